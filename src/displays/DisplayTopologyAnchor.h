@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/JsonCoding.h"
+
+namespace wharfside {
+
+// How sure a topology anchor is of the connection it describes.
+enum class TopologyAnchorConfidence { servicePath, portID, frameAndDisplayIndex, runtimeOnly, userConfirmed };
+
+template <>
+struct EnumTraits<TopologyAnchorConfidence> {
+    static constexpr std::string_view name = "TopologyAnchorConfidence";
+    static constexpr std::pair<TopologyAnchorConfidence, std::string_view> cases[] = {
+        {TopologyAnchorConfidence::servicePath, "servicePath"},
+        {TopologyAnchorConfidence::portID, "portID"},
+        {TopologyAnchorConfidence::frameAndDisplayIndex, "frameAndDisplayIndex"},
+        {TopologyAnchorConfidence::runtimeOnly, "runtimeOnly"},
+        {TopologyAnchorConfidence::userConfirmed, "userConfirmed"}};
+};
+
+// Where a display was attached when it was last seen: its connection, index and frames.
+struct DisplayTopologyAnchor {
+    std::optional<std::string> stableServicePathHash;
+    std::optional<std::string> serviceLocation;
+    std::optional<std::int64_t> portID;
+    std::optional<std::int64_t> displayIndex;
+    Rect frame;
+    Rect visibleFrame;
+    std::optional<std::string> runtimeID;
+    Date capturedAt;
+    TopologyAnchorConfidence confidence = TopologyAnchorConfidence::runtimeOnly;
+
+    friend bool operator==(const DisplayTopologyAnchor&, const DisplayTopologyAnchor&) = default;
+};
+
+// The dock file writes the capture date as ISO-8601 text, the screen registry as seconds since 2001.
+enum class AnchorDateForm { iso8601, secondsSinceReferenceDate };
+
+DisplayTopologyAnchor decodeTopologyAnchor(const Json& v, const CodingPath& path, AnchorDateForm form);
+Json encodeTopologyAnchor(const DisplayTopologyAnchor& anchor, AnchorDateForm form);
+
+template <>
+struct Coder<DisplayTopologyAnchor> {
+    static DisplayTopologyAnchor decode(const Json& v, const CodingPath& path) {
+        return decodeTopologyAnchor(v, path, AnchorDateForm::iso8601);
+    }
+    static Json encode(const DisplayTopologyAnchor& anchor) {
+        return encodeTopologyAnchor(anchor, AnchorDateForm::iso8601);
+    }
+};
+
+}  // namespace wharfside

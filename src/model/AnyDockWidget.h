@@ -1,0 +1,138 @@
+#pragma once
+
+#include <any>
+#include <concepts>
+#include <memory>
+
+#include "DockOptions.h"
+#include "WidgetMetadata.h"
+#include "platform/Bytes.h"
+#include "platform/JsonCoding.h"
+#include "platform/Uuid.h"
+
+namespace wharfside {
+
+// A widget type is a value with an `id`, a `configuration` and the static `metadata()` of its type.
+// Its configuration is a value whose first field is its own `id` and which has a Coder. A type may
+// also offer renderSize, handleAction, onAppear and onDisappear; those it leaves out do nothing
+// (the render size is then the icon size).
+template <class W>
+concept DockWidgetType = requires(W w, const W cw) {
+    typename W::Configuration;
+    { cw.id } -> std::convertible_to<Uuid>;
+    { W::metadata() } -> std::convertible_to<const WidgetMetadata&>;
+    { Coder<typename W::Configuration>::encode(cw.configuration) } -> std::convertible_to<Json>;
+    { cw.configuration.id } -> std::convertible_to<Uuid>;
+};
+
+// A widget's configuration bytes: its JSON form, compact, as every widget stores it.
+template <class C>
+Bytes encodeWidgetConfiguration(const C& configuration) {
+    return bytesFromString(writeJson(Coder<C>::encode(configuration)));
+}
+
+// The widget held by a dock element, whatever its type. Copies share one widget, so a change made
+// through one copy is seen through all. Equal, and hashed, by the widget's id alone.
+class AnyDockWidget {
+  public:
+    template <DockWidgetType W>
+    explicit AnyDockWidget(W widget)
+        : id_(widget.id), widget_(std::make_shared<Holder<W>>(std::move(widget))) {}
+
+    const Uuid& id() const { return id_; }
+    const WidgetMetadata& metadata() const { return widget_->metadata(); }
+    // Throws EncodeError when the configuration cannot be written.
+    Bytes encodeConfiguration() const { return widget_->encodeConfiguration(); }
+    // The configuration, of the widget type's own configuration type.
+    std::any configuration() const { return widget_->configuration(); }
+    // Replaces the configuration when the value is of the widget's configuration type; ignores it otherwise.
+    void setConfiguration(const std::any& value) const { widget_->setConfiguration(value); }
+    // Changes whenever the configuration does; together with the id it names a widget's view.
+    std::size_t configurationHash() const { return widget_->configurationHash(); }
+    double renderSize(double iconSize, DockOrientation orientation) const {
+        return widget_->renderSize(iconSize, orientation);
+    }
+    void handleAction(const WidgetAction& action) const { widget_->handleAction(action); }
+    void onAppear() const { widget_->onAppear(); }
+    void onDisappear() const { widget_->onDisappear(); }
+
+    friend bool operator==(const AnyDockWidget& a, const AnyDockWidget& b) { return a.id_ == b.id_; }
+
+  private:
+    struct Concept {
+        virtual ~Concept() = default;
+        virtual const WidgetMetadata& metadata() const = 0;
+        virtual Bytes encodeConfiguration() const = 0;
+        virtual std::any configuration() const = 0;
+        virtual void setConfiguration(const std::any& value) = 0;
+        virtual std::size_t configurationHash() const = 0;
+        virtual double renderSize(double iconSize, DockOrientation orientation) const = 0;
+        virtual void handleAction(const WidgetAction& action) = 0;
+        virtual void onAppear() = 0;
+        virtual void onDisappear() = 0;
+    };
+
+    template <class W>
+    struct Holder final : Concept {
+        using Configuration = typename W::Configuration;
+        explicit Holder(W w) : widget(std::move(w)) {}
+
+        const WidgetMetadata& metadata() const override { return W::metadata(); }
+        Bytes encodeConfiguration() const override { return encodeWidgetConfiguration(widget.configuration); }
+        std::any configuration() const override { return widget.configuration; }
+        void setConfiguration(const std::any& value) override {
+            if (auto* configuration = std::any_cast<Configuration>(&value))
+                widget.configuration = *configuration;
+        }
+        std::size_t configurationHash() const override {
+            if constexpr (requires(const Configuration& c) { std::hash<Configuration>{}(c); }) {
+                return std::hash<Configuration>{}(widget.configuration);
+            } else {
+                // Configurations without a hash of their own are told apart by their bytes.
+                try {
+                    return std::hash<std::string>{}(stringFromBytes(encodeConfiguration()));
+                } catch (const EncodeError&) {
+                    return 0;
+                }
+            }
+        }
+        double renderSize(double iconSize, DockOrientation orientation) const override {
+            if constexpr (requires { widget.renderSize(iconSize, orientation); })
+                return widget.renderSize(iconSize, orientation);
+            else
+                return iconSize;
+        }
+        void handleAction(const WidgetAction& action) override {
+            if constexpr (requires { widget.handleAction(action); }) widget.handleAction(action);
+        }
+        void onAppear() override {
+            if constexpr (requires { widget.onAppear(); }) widget.onAppear();
+        }
+        void onDisappear() override {
+            if constexpr (requires { widget.onDisappear(); }) widget.onDisappear();
+        }
+
+        W widget;
+    };
+
+    Uuid id_;
+    std::shared_ptr<Concept> widget_;
+};
+
+// The stored form of a widget: "id", "widgetIdentifier" and the Base64 "configurationData". Reading
+// builds the widget through the shared widget registry; an identifier it does not know fails with
+// "Unknown widget identifier: " and the identifier.
+template <>
+struct Coder<AnyDockWidget> {
+    static AnyDockWidget decode(const Json& v, const CodingPath& path);
+    static Json encode(const AnyDockWidget& widget);
+};
+
+}  // namespace wharfside
+
+template <>
+struct std::hash<wharfside::AnyDockWidget> {
+    std::size_t operator()(const wharfside::AnyDockWidget& w) const noexcept {
+        return std::hash<wharfside::Uuid>{}(w.id());
+    }
+};

@@ -1,0 +1,507 @@
+#include "DockDataV5.h"
+
+#include "platform/Log.h"
+
+namespace wharfside {
+
+namespace {
+
+using V5 = DockDataV5;
+
+const platform::Log& persistenceLog() {
+    static const platform::Log log("com.wharfSide", "Persistence");
+    return log;
+}
+
+// Reads a list one entry at a time. An entry that does not read is left out and logged, so one bad
+// entry never costs the dock its other entries.
+template <class T>
+std::vector<T> decodeEachReadable(const Json& list, const CodingPath& path, const std::string& dockName) {
+    if (!list.is_array()) throw DecodeError::typeMismatch(path, "Array");
+    std::vector<T> values;
+    values.reserve(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        try {
+            values.push_back(Coder<T>::decode(list[i], appendingPath(path, "Index " + std::to_string(i))));
+        } catch (const DecodeError& error) {
+            persistenceLog().error("Skipped unreadable element " + std::to_string(i) + " of dock " +
+                                   dockName + ": " + error.what());
+        }
+    }
+    return values;
+}
+
+constexpr std::string_view kBlurMaterialFallback = "menu";
+
+}  // namespace
+
+const std::vector<std::string_view>& blurMaterialNames() {
+    static const std::vector<std::string_view> names = {"titlebar",
+                                                        "selection",
+                                                        "menu",
+                                                        "popover",
+                                                        "sidebar",
+                                                        "headerView",
+                                                        "sheet",
+                                                        "windowBackground",
+                                                        "hudWindow",
+                                                        "fullScreenUI",
+                                                        "toolTip",
+                                                        "contentBackground",
+                                                        "underWindowBackground",
+                                                        "underPageBackground"};
+    return names;
+}
+
+std::string_view normalizedBlurMaterial(std::string_view name) {
+    for (auto known : blurMaterialNames())
+        if (known == name) return known;
+    return kBlurMaterialFallback;
+}
+
+// MARK: colour
+
+V5::DockAppearance::Color V5::DockAppearance::Color::from(const wharfside::Color& color) {
+    // Every colour of ours has an RGB form, so colours are always written as hexadecimal text.
+    return {Type::hex, color.hexString()};
+}
+
+wharfside::Color V5::DockAppearance::Color::resolved() const {
+    switch (type) {
+        case Type::hex:
+            return wharfside::Color::fromHexString(value).value_or(wharfside::Color::clear());
+        case Type::system:
+            return wharfside::Color::systemColor(value).value_or(wharfside::Color::clear());
+        case Type::named:
+            return wharfside::Color::clear();
+    }
+    return wharfside::Color::clear();
+}
+
+V5::DockAppearance::Color Coder<V5::DockAppearance::Color>::decode(const Json& v, const CodingPath& path) {
+    const ObjectReader r(v, path);
+    const auto type = r.required<std::string>("type");
+    const auto value = r.required<std::string>("value");
+    using Type = V5::DockAppearance::Color::Type;
+    if (type == "hex") return {Type::hex, value};
+    if (type == "named") return {Type::named, value};
+    if (type == "system") return {Type::system, value};
+    throw DecodeError::dataCorrupted(path, "Unknown color type: " + type);
+}
+
+Json Coder<V5::DockAppearance::Color>::encode(const V5::DockAppearance::Color& c) {
+    using Type = V5::DockAppearance::Color::Type;
+    const char* type = c.type == Type::hex ? "hex" : c.type == Type::named ? "named" : "system";
+    return Json{{"type", type}, {"value", c.value}};
+}
+
+// MARK: document
+
+V5 Coder<V5>::decode(const Json& v, const CodingPath& path) {
+    const ObjectReader r(v, path);
+    V5 data;
+    data.version = r.required<std::int64_t>("version");
+    data.docks = r.required<std::vector<V5::DockConfiguration>>("docks");
+    data.globalSettings = r.required<V5::GlobalSettings>("globalSettings");
+    return data;
+}
+
+Json Coder<V5>::encode(const V5& d) {
+    return Json{{"version", d.version},
+                {"docks", encodeJson(d.docks)},
+                {"globalSettings", encodeJson(d.globalSettings)}};
+}
+
+V5::GlobalSettings Coder<V5::GlobalSettings>::decode(const Json& v, const CodingPath& path) {
+    const ObjectReader r(v, path);
+    return {r.required<double>("defaultIconSize"), r.required<double>("animationSpeed")};
+}
+
+Json Coder<V5::GlobalSettings>::encode(const V5::GlobalSettings& g) {
+    return Json{{"defaultIconSize", g.defaultIconSize}, {"animationSpeed", g.animationSpeed}};
+}
+
+// MARK: dock
+
+V5::DockConfiguration Coder<V5::DockConfiguration>::decode(const Json& v, const CodingPath& path) {
+    const ObjectReader r(v, path);
+    V5::DockConfiguration dock;
+    dock.id = r.required<Uuid>("id");
+    dock.metadata = r.required<V5::DockMetadata>("metadata");
+    dock.appearance = r.required<V5::DockAppearance>("appearance");
+    dock.behavior = r.required<V5::DockBehavior>("behavior");
+    dock.position = r.required<V5::DockPosition>("position");
+    dock.screenAssignments = r.optional<std::vector<V5::ScreenAssignmentData>>("screenAssignments");
+
+    // The element list; documents of early version-5 builds kept only items under "items".
+    const std::string dockName = dock.id.toString();
+    if (const Json* elements = r.find("elements"); elements && elements->is_array()) {
+        dock.elements = decodeEachReadable<V5::DockElementData>(*elements, r.pathFor("elements"), dockName);
+    } else if (const Json* items = r.find("items"); items && items->is_array()) {
+        for (auto& item : decodeEachReadable<V5::DockItem>(*items, r.pathFor("items"), dockName))
+            dock.elements.push_back(V5::DockElementData{std::move(item)});
+    } else if (elements || items) {
+        persistenceLog().error("Dock " + dockName +
+                               " has no readable element list; it is read without elements");
+    }
+    return dock;
+}
+
+Json Coder<V5::DockConfiguration>::encode(const V5::DockConfiguration& d) {
+    Json object{{"id", encodeJson(d.id)},
+                {"metadata", encodeJson(d.metadata)},
+                {"appearance", encodeJson(d.appearance)},
+                {"behavior", encodeJson(d.behavior)},
+                {"position", encodeJson(d.position)},
+                {"elements", encodeJson(d.elements)}};
+    if (d.screenAssignments && !d.screenAssignments->empty())
+        object["screenAssignments"] = encodeJson(*d.screenAssignments);
+    return object;
+}
+
+V5::DockMetadata Coder<V5::DockMetadata>::decode(const Json& v, const CodingPath& path) {
+    const ObjectReader r(v, path);
+    return {r.required<std::string>("name"), r.required<Date>("createdAt"), r.required<Date>("modifiedAt")};
+}
+
+Json Coder<V5::DockMetadata>::encode(const V5::DockMetadata& m) {
+    return Json{
+        {"name", m.name}, {"createdAt", encodeJson(m.createdAt)}, {"modifiedAt", encodeJson(m.modifiedAt)}};
+}
+
+// MARK: appearance
+
+V5::DockAppearance Coder<V5::DockAppearance>::decode(const Json& v, const CodingPath& path) {
+    const ObjectReader r(v, path);
+    V5::DockAppearance a;
+    a.color = r.required<V5::DockAppearance::Color>("color");
+    a.iconSize = r.required<double>("iconSize");
+    a.itemSpacingPreset = r.valueOr("itemSpacingPreset", DockItemSpacingPreset::defaultSpacing);
+    a.orientation = r.required<V5::DockAppearance::Orientation>("orientation");
+    a.showDockName = r.optional<bool>("showDockName");
+    a.showDragIcon = r.optional<bool>("showDragIcon");
+    a.dragHandleSide = r.optional<DockDragHandleSide>("dragHandleSide");
+    a.magnification = r.optional<DockMagnificationSettings>("magnification");
+    a.backgroundColor = r.optional<std::string>("backgroundColor");
+    a.backgroundOpacity = r.optional<double>("backgroundOpacity");
+    a.blurEnabled = r.optional<bool>("blurEnabled");
+    a.blurMaterial = r.optional<std::string>("blurMaterial");
+    a.liquidGlassEnabled = r.optional<bool>("liquidGlassEnabled");
+    a.liquidGlassStyle = r.optional<std::string>("liquidGlassStyle");
+    a.borderEnabled = r.optional<bool>("borderEnabled");
+    a.borderWidth = r.optional<double>("borderWidth");
+    a.borderColor = r.optional<std::string>("borderColor");
+    a.snowEffectEnabled = r.optional<bool>("snowEffectEnabled");
+    a.fireworksEffectEnabled = r.optional<bool>("fireworksEffectEnabled");
+    a.auroraEffectEnabled = r.optional<bool>("auroraEffectEnabled");
+    return a;
+}
+
+Json Coder<V5::DockAppearance>::encode(const V5::DockAppearance& a) {
+    Json o{{"color", encodeJson(a.color)},
+           {"iconSize", a.iconSize},
+           {"itemSpacingPreset", encodeJson(a.itemSpacingPreset)},
+           {"orientation", encodeJson(a.orientation)}};
+    putIfPresent(o, "showDockName", a.showDockName);
+    putIfPresent(o, "showDragIcon", a.showDragIcon);
+    putIfPresent(o, "dragHandleSide", a.dragHandleSide);
+    putIfPresent(o, "magnification", a.magnification);
+    putIfPresent(o, "backgroundColor", a.backgroundColor);
+    putIfPresent(o, "backgroundOpacity", a.backgroundOpacity);
+    putIfPresent(o, "blurEnabled", a.blurEnabled);
+    putIfPresent(o, "blurMaterial", a.blurMaterial);
+    putIfPresent(o, "liquidGlassEnabled", a.liquidGlassEnabled);
+    putIfPresent(o, "liquidGlassStyle", a.liquidGlassStyle);
+    putIfPresent(o, "borderEnabled", a.borderEnabled);
+    putIfPresent(o, "borderWidth", a.borderWidth);
+    putIfPresent(o, "borderColor", a.borderColor);
+    putIfPresent(o, "snowEffectEnabled", a.snowEffectEnabled);
+    putIfPresent(o, "fireworksEffectEnabled", a.fireworksEffectEnabled);
+    putIfPresent(o, "auroraEffectEnabled", a.auroraEffectEnabled);
+    return o;
+}
+
+// MARK: behaviour
+
+V5::DockBehavior Coder<V5::DockBehavior>::decode(const Json& v, const CodingPath& path) {
+    const ObjectReader r(v, path);
+    V5::DockBehavior b;
+    b.mode = r.required<V5::DockBehavior::DockMode>("mode");
+    b.autohide = r.required<V5::DockBehavior::AutohideSettings>("autohide");
+    b.collapse = r.required<V5::DockBehavior::CollapseSettings>("collapse");
+    b.fullscreen = r.required<V5::DockBehavior::FullscreenSettings>("fullscreen");
+    b.desktopWidget = r.optional<V5::DockBehavior::DesktopWidgetSettings>("desktopWidget");
+    b.hotkey = r.optional<V5::DockBehavior::HotkeySettings>("hotkey");
+    b.isVisible = r.optional<bool>("isVisible");
+    b.layout = r.optional<std::string>("layout");
+    b.hideOnWindowHover = r.valueOr("hideOnWindowHover", false);
+    return b;
+}
+
+Json Coder<V5::DockBehavior>::encode(const V5::DockBehavior& b) {
+    Json o{{"mode", encodeJson(b.mode)},
+           {"autohide", encodeJson(b.autohide)},
+           {"collapse", encodeJson(b.collapse)},
+           {"fullscreen", encodeJson(b.fullscreen)},
+           {"hideOnWindowHover", b.hideOnWindowHover}};
+    putIfPresent(o, "desktopWidget", b.desktopWidget);
+    putIfPresent(o, "hotkey", b.hotkey);
+    putIfPresent(o, "isVisible", b.isVisible);
+    putIfPresent(o, "layout", b.layout);
+    return o;
+}
+
+V5::DockBehavior::DockMode Coder<V5::DockBehavior::DockMode>::decode(const Json& v, const CodingPath& path) {
+    return {ObjectReader(v, path).required<std::string>("type")};
+}
+
+Json Coder<V5::DockBehavior::DockMode>::encode(const V5::DockBehavior::DockMode& m) {
+    return Json{{"type", m.type}};
+}
+
+V5::DockBehavior::AutohideSettings Coder<V5::DockBehavior::AutohideSettings>::decode(const Json& v,
+                                                                                     const CodingPath& path) {
+    const ObjectReader r(v, path);
+    return {r.required<bool>("enabled"), r.required<double>("delay"), r.optional<double>("revealDelay")};
+}
+
+Json Coder<V5::DockBehavior::AutohideSettings>::encode(const V5::DockBehavior::AutohideSettings& a) {
+    Json o{{"enabled", a.enabled}, {"delay", a.delay}};
+    putIfPresent(o, "revealDelay", a.revealDelay);
+    return o;
+}
+
+V5::DockBehavior::CollapseSettings Coder<V5::DockBehavior::CollapseSettings>::decode(const Json& v,
+                                                                                     const CodingPath& path) {
+    const ObjectReader r(v, path);
+    V5::DockBehavior::CollapseSettings c;
+    c.mode = r.required<std::string>("mode");
+    c.isCollapsed = r.required<bool>("isCollapsed");
+    c.hoverToExpand = r.required<bool>("hoverToExpand");
+    c.iconType = r.optional<std::string>("iconType");
+    c.iconSymbolName = r.optional<std::string>("iconSymbolName");
+    c.iconText = r.optional<std::string>("iconText");
+    c.iconTextSize = r.optional<std::string>("iconTextSize");
+    c.iconColorHex = r.optional<std::string>("iconColorHex");
+    c.hoverExpandDelay = r.optional<double>("hoverExpandDelay");
+    c.hoverCollapseDelay = r.optional<double>("hoverCollapseDelay");
+    return c;
+}
+
+Json Coder<V5::DockBehavior::CollapseSettings>::encode(const V5::DockBehavior::CollapseSettings& c) {
+    Json o{{"mode", c.mode}, {"isCollapsed", c.isCollapsed}, {"hoverToExpand", c.hoverToExpand}};
+    putIfPresent(o, "iconType", c.iconType);
+    putIfPresent(o, "iconSymbolName", c.iconSymbolName);
+    putIfPresent(o, "iconText", c.iconText);
+    putIfPresent(o, "iconTextSize", c.iconTextSize);
+    putIfPresent(o, "iconColorHex", c.iconColorHex);
+    putIfPresent(o, "hoverExpandDelay", c.hoverExpandDelay);
+    putIfPresent(o, "hoverCollapseDelay", c.hoverCollapseDelay);
+    return o;
+}
+
+V5::DockBehavior::FullscreenSettings Coder<V5::DockBehavior::FullscreenSettings>::decode(
+    const Json& v, const CodingPath& path) {
+    return {ObjectReader(v, path).required<bool>("hideOnFullscreen")};
+}
+
+Json Coder<V5::DockBehavior::FullscreenSettings>::encode(const V5::DockBehavior::FullscreenSettings& f) {
+    return Json{{"hideOnFullscreen", f.hideOnFullscreen}};
+}
+
+V5::DockBehavior::DesktopWidgetSettings Coder<V5::DockBehavior::DesktopWidgetSettings>::decode(
+    const Json& v, const CodingPath& path) {
+    return {ObjectReader(v, path).required<bool>("enabled")};
+}
+
+Json Coder<V5::DockBehavior::DesktopWidgetSettings>::encode(
+    const V5::DockBehavior::DesktopWidgetSettings& d) {
+    return Json{{"enabled", d.enabled}};
+}
+
+V5::DockBehavior::HotkeySettings Coder<V5::DockBehavior::HotkeySettings>::decode(const Json& v,
+                                                                                 const CodingPath& path) {
+    const ObjectReader r(v, path);
+    return {r.required<bool>("enabled"), r.optional<double>("autoHideDelay")};
+}
+
+Json Coder<V5::DockBehavior::HotkeySettings>::encode(const V5::DockBehavior::HotkeySettings& h) {
+    Json o{{"enabled", h.enabled}};
+    putIfPresent(o, "autoHideDelay", h.autoHideDelay);
+    return o;
+}
+
+// MARK: position
+
+V5::DockPosition Coder<V5::DockPosition>::decode(const Json& v, const CodingPath& path) {
+    const ObjectReader r(v, path);
+    V5::DockPosition p;
+    p.screenId = r.optional<std::string>("screenId");
+    p.preferredScreenId = r.optional<std::string>("preferredScreenId");
+    p.preferredScreenName = r.optional<std::string>("preferredScreenName");
+    p.screenFingerprint = r.optional<std::string>("screenFingerprint");
+    p.preferredScreenInstanceKey = r.optional<std::string>("preferredScreenInstanceKey");
+    p.coordinates = r.required<V5::DockPosition::Point>("coordinates");
+    p.pinnedEdge = r.optional<V5::DockPosition::Edge>("pinnedEdge");
+    p.positionPercentage = r.optional<V5::DockPosition::Point>("positionPercentage");
+    p.attachedToScreen = r.required<bool>("attachedToScreen");
+    p.showOnAllScreens = r.valueOr("showOnAllScreens", false);
+    p.spaceFromEdges = r.valueOr("spaceFromEdges", false);
+    p.fullWidthEnabled = r.valueOr("fullWidthEnabled", false);
+    p.respectDockSpace = r.valueOr("respectDockSpace", false);
+    p.isPositionLocked = r.valueOr("isPositionLocked", false);
+    p.edgeAlignment = r.optional<std::string>("edgeAlignment");
+    p.fixedEdgePadding = r.valueOr("fixedEdgePadding", V5::DockPosition::EdgePadding{});
+    return p;
+}
+
+Json Coder<V5::DockPosition>::encode(const V5::DockPosition& p) {
+    Json o{{"coordinates", encodeJson(p.coordinates)},
+           {"attachedToScreen", p.attachedToScreen},
+           {"spaceFromEdges", p.spaceFromEdges},
+           {"fullWidthEnabled", p.fullWidthEnabled.value_or(false)},
+           {"respectDockSpace", p.respectDockSpace.value_or(false)},
+           {"isPositionLocked", p.isPositionLocked.value_or(false)}};
+    putIfPresent(o, "screenId", p.screenId);
+    putIfPresent(o, "preferredScreenId", p.preferredScreenId);
+    putIfPresent(o, "preferredScreenName", p.preferredScreenName);
+    putIfPresent(o, "screenFingerprint", p.screenFingerprint);
+    putIfPresent(o, "preferredScreenInstanceKey", p.preferredScreenInstanceKey);
+    putIfPresent(o, "pinnedEdge", p.pinnedEdge);
+    putIfPresent(o, "positionPercentage", p.positionPercentage);
+    if (p.showOnAllScreens) o["showOnAllScreens"] = true;
+    putIfPresent(o, "edgeAlignment", p.edgeAlignment);
+    if (!p.fixedEdgePadding.isZero()) o["fixedEdgePadding"] = encodeJson(p.fixedEdgePadding);
+    return o;
+}
+
+V5::DockPosition::Point Coder<V5::DockPosition::Point>::decode(const Json& v, const CodingPath& path) {
+    const ObjectReader r(v, path);
+    return {r.required<double>("x"), r.required<double>("y")};
+}
+
+Json Coder<V5::DockPosition::Point>::encode(const V5::DockPosition::Point& p) {
+    return Json{{"x", p.x}, {"y", p.y}};
+}
+
+V5::DockPosition::EdgePadding Coder<V5::DockPosition::EdgePadding>::decode(const Json& v,
+                                                                           const CodingPath& path) {
+    const ObjectReader r(v, path);
+    return {r.valueOr("top", 0.0), r.valueOr("right", 0.0), r.valueOr("bottom", 0.0), r.valueOr("left", 0.0)};
+}
+
+Json Coder<V5::DockPosition::EdgePadding>::encode(const V5::DockPosition::EdgePadding& p) {
+    return Json{{"top", p.top}, {"right", p.right}, {"bottom", p.bottom}, {"left", p.left}};
+}
+
+V5::ScreenAssignmentData Coder<V5::ScreenAssignmentData>::decode(const Json& v, const CodingPath& path) {
+    const ObjectReader r(v, path);
+    V5::ScreenAssignmentData s;
+    s.fingerprint = r.required<std::string>("fingerprint");
+    s.label = r.optional<std::string>("label");
+    s.preferredInstanceKey = r.optional<std::string>("preferredInstanceKey");
+    s.topologyAnchor = r.optional<DisplayTopologyAnchor>("topologyAnchor");
+    s.userConfirmedAt = r.optional<Date>("userConfirmedAt");
+    return s;
+}
+
+Json Coder<V5::ScreenAssignmentData>::encode(const V5::ScreenAssignmentData& s) {
+    Json o{{"fingerprint", s.fingerprint}};
+    putIfPresent(o, "label", s.label);
+    putIfPresent(o, "preferredInstanceKey", s.preferredInstanceKey);
+    putIfPresent(o, "topologyAnchor", s.topologyAnchor);
+    putIfPresent(o, "userConfirmedAt", s.userConfirmedAt);
+    return o;
+}
+
+// MARK: elements
+
+V5::DockElementData Coder<V5::DockElementData>::decode(const Json& v, const CodingPath& path) {
+    const ObjectReader r(v, path);
+    if (r.required<V5::DockElementData::ElementType>("type") == V5::DockElementData::ElementType::widget)
+        return {r.required<V5::WidgetData>("data")};
+    return {r.required<V5::DockItem>("data")};
+}
+
+Json Coder<V5::DockElementData>::encode(const V5::DockElementData& e) {
+    if (const auto* item = e.item()) return Json{{"type", "item"}, {"data", encodeJson(*item)}};
+    return Json{{"type", "widget"}, {"data", encodeJson(*e.widget())}};
+}
+
+V5::WidgetData Coder<V5::WidgetData>::decode(const Json& v, const CodingPath& path) {
+    const ObjectReader r(v, path);
+    return {r.required<Uuid>("id"), r.required<std::string>("widgetIdentifier"),
+            r.required<Bytes>("configurationData")};
+}
+
+Json Coder<V5::WidgetData>::encode(const V5::WidgetData& w) {
+    return Json{{"id", encodeJson(w.id)},
+                {"widgetIdentifier", w.widgetIdentifier},
+                {"configurationData", encodeJson(w.configurationData)}};
+}
+
+V5::DockItem Coder<V5::DockItem>::decode(const Json& v, const CodingPath& path) {
+    const ObjectReader r(v, path);
+    V5::DockItem item;
+    item.id = r.required<Uuid>("id");
+    item.name = r.required<std::string>("name");
+    item.path = r.required<std::string>("path");
+    item.bundleID = r.optional<std::string>("bundleID");
+    item.type = r.required<V5::DockItem::ItemType>("type");
+    item.metadata = r.required<V5::DockItem::ItemMetadata>("metadata");
+    item.customDisplayName = r.optional<std::string>("customDisplayName");
+    item.displayNameMode = r.valueOr<std::string>("displayNameMode", "name");
+    item.customVisibleName = r.optional<std::string>("customVisibleName");
+    item.iconTintColor = r.optional<std::string>("iconTintColor");
+    item.alwaysDisplayName = r.optional<bool>("alwaysDisplayName");
+    item.customIconId = r.optional<std::string>("customIconId");
+    item.networkURL = r.optional<std::string>("networkURL");
+    item.hideFileExtension = r.optional<bool>("hideFileExtension");
+    item.folderBrowser = r.lenient("folderBrowser", FolderBrowserSettings{});
+    item.folderOpenWithAppBundleID = r.optional<std::string>("folderOpenWithAppBundleID");
+    return item;
+}
+
+Json Coder<V5::DockItem>::encode(const V5::DockItem& item) {
+    Json o{{"id", encodeJson(item.id)},
+           {"name", item.name},
+           {"path", item.path},
+           {"type", encodeJson(item.type)},
+           {"metadata", encodeJson(item.metadata)},
+           {"displayNameMode", item.displayNameMode},
+           {"folderBrowser", encodeJson(item.folderBrowser)}};
+    putIfPresent(o, "bundleID", item.bundleID);
+    putIfPresent(o, "customDisplayName", item.customDisplayName);
+    putIfPresent(o, "customVisibleName", item.customVisibleName);
+    putIfPresent(o, "iconTintColor", item.iconTintColor);
+    putIfPresent(o, "alwaysDisplayName", item.alwaysDisplayName);
+    putIfPresent(o, "customIconId", item.customIconId);
+    putIfPresent(o, "networkURL", item.networkURL);
+    putIfPresent(o, "hideFileExtension", item.hideFileExtension);
+    putIfPresent(o, "folderOpenWithAppBundleID", item.folderOpenWithAppBundleID);
+    return o;
+}
+
+V5::DockItem::ItemMetadata Coder<V5::DockItem::ItemMetadata>::decode(const Json& v, const CodingPath& path) {
+    const ObjectReader r(v, path);
+    return {r.required<Date>("addedAt"), r.optional<Date>("lastUsed"),
+            r.required<std::int64_t>("usageCount")};
+}
+
+Json Coder<V5::DockItem::ItemMetadata>::encode(const V5::DockItem::ItemMetadata& m) {
+    Json o{{"addedAt", encodeJson(m.addedAt)}, {"usageCount", m.usageCount}};
+    putIfPresent(o, "lastUsed", m.lastUsed);
+    return o;
+}
+
+// MARK: document text
+
+std::string encodeDockDataV5(const DockDataV5& data) {
+    return writeJson(encodeJson(data), {.pretty = true, .escapeSlashes = true});
+}
+
+DockDataV5 decodeDockDataV5(std::string_view text) {
+    return decodeJson<DockDataV5>(parseJson(text), {});
+}
+
+}  // namespace wharfside

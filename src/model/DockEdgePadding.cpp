@@ -1,0 +1,44 @@
+#include "DockEdgePadding.h"
+
+#include <cmath>
+
+namespace wharfside {
+
+double sanitizedLength(double value) {
+    return std::isfinite(value) && value > 0 ? value : 0;
+}
+
+DockEdgePadding DockEdgePadding::addingEdgeSpacing(std::optional<DockEdge> edge, double spacing) const {
+    const double extra = sanitizedLength(spacing);
+    if (!edge || extra <= 0) return *this;
+    DockEdgePadding result{sanitizedLength(top), sanitizedLength(right), sanitizedLength(bottom),
+                           sanitizedLength(left)};
+    switch (*edge) {
+        case DockEdge::left:
+            result.left = sanitizedLength(result.left + extra);
+            break;
+        case DockEdge::right:
+            result.right = sanitizedLength(result.right + extra);
+            break;
+        case DockEdge::top:
+            result.top = sanitizedLength(result.top + extra);
+            break;
+        case DockEdge::bottom:
+            result.bottom = sanitizedLength(result.bottom + extra);
+            break;
+    }
+    return result;
+}
+
+DockEdgePadding Coder<DockEdgePadding>::decode(const Json& v, const CodingPath& path) {
+    const ObjectReader reader(v, path);
+    return DockEdgePadding{
+        sanitizedLength(reader.valueOr("top", 0.0)), sanitizedLength(reader.valueOr("right", 0.0)),
+        sanitizedLength(reader.valueOr("bottom", 0.0)), sanitizedLength(reader.valueOr("left", 0.0))};
+}
+
+Json Coder<DockEdgePadding>::encode(const DockEdgePadding& p) {
+    return Json{{"top", p.top}, {"right", p.right}, {"bottom", p.bottom}, {"left", p.left}};
+}
+
+}  // namespace wharfside

@@ -1,0 +1,26 @@
+#include "DockMagnificationSettings.h"
+
+namespace wharfside {
+
+DockMagnificationSettings Coder<DockMagnificationSettings>::decode(const Json& v, const CodingPath& path) {
+    const ObjectReader reader(v, path);
+    const DockMagnificationSettings defaults;
+    DockMagnificationSettings s;
+    s.enabled = reader.valueOr("enabled", defaults.enabled);
+    s.maxScale = reader.valueOr("maxScale", defaults.maxScale);
+    s.falloffRadius = reader.valueOr("falloffRadius", defaults.falloffRadius);
+    s.userConfigured = reader.valueOr("userConfigured", defaults.userConfigured);
+    if (s.enabled && !s.userConfigured && s.maxScale == defaults.maxScale &&
+        s.falloffRadius == defaults.falloffRadius)
+        s.enabled = false;
+    return s;
+}
+
+Json Coder<DockMagnificationSettings>::encode(const DockMagnificationSettings& s) {
+    return Json{{"enabled", s.enabled},
+                {"maxScale", s.maxScale},
+                {"falloffRadius", s.falloffRadius},
+                {"userConfigured", s.userConfigured}};
+}
+
+}  // namespace wharfside

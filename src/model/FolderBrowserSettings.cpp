@@ -1,0 +1,65 @@
+#include "FolderBrowserSettings.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "HashCombine.h"
+
+namespace wharfside {
+
+double FolderBrowserSettings::clampedIconSize() const {
+    if (!std::isfinite(iconSize)) return 48.0;
+    return std::clamp(iconSize, 24.0, 96.0);
+}
+
+std::int64_t FolderBrowserSettings::clampedColumns() const {
+    return std::clamp<std::int64_t>(columns, 3, 8);
+}
+
+FolderBrowserSettings Coder<FolderBrowserSettings>::decode(const Json& v, const CodingPath& path) {
+    const ObjectReader reader(v, path);
+    const FolderBrowserSettings defaults;
+    FolderBrowserSettings s;
+    s.openMode = reader.lenient("openMode", defaults.openMode);
+    s.layout = reader.lenient("layout", defaults.layout);
+    s.iconSize = reader.lenient("iconSize", defaults.iconSize);
+    s.columns = reader.lenient("columns", defaults.columns);
+    s.showNames = reader.lenient("showNames", defaults.showNames);
+    s.showHiddenFiles = reader.lenient("showHiddenFiles", defaults.showHiddenFiles);
+    s.foldersFirst = reader.lenient("foldersFirst", defaults.foldersFirst);
+    s.sort = reader.lenient("sort", defaults.sort);
+    s.descending = reader.lenient("descending", defaults.descending);
+    s.iconSize = s.clampedIconSize();
+    s.columns = s.clampedColumns();
+    return s;
+}
+
+Json Coder<FolderBrowserSettings>::encode(const FolderBrowserSettings& s) {
+    return Json{{"openMode", encodeJson(s.openMode)},
+                {"layout", encodeJson(s.layout)},
+                {"iconSize", s.iconSize},
+                {"columns", s.columns},
+                {"showNames", s.showNames},
+                {"showHiddenFiles", s.showHiddenFiles},
+                {"foldersFirst", s.foldersFirst},
+                {"sort", encodeJson(s.sort)},
+                {"descending", s.descending}};
+}
+
+}  // namespace wharfside
+
+std::size_t std::hash<wharfside::FolderBrowserSettings>::operator()(
+    const wharfside::FolderBrowserSettings& s) const noexcept {
+    using wharfside::hashCombine;
+    std::size_t h = 0;
+    hashCombine(h, wharfside::toRaw(s.openMode));
+    hashCombine(h, wharfside::toRaw(s.layout));
+    hashCombine(h, s.iconSize);
+    hashCombine(h, s.columns);
+    hashCombine(h, s.showNames);
+    hashCombine(h, s.showHiddenFiles);
+    hashCombine(h, s.foldersFirst);
+    hashCombine(h, wharfside::toRaw(s.sort));
+    hashCombine(h, s.descending);
+    return h;
+}

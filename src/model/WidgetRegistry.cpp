@@ -1,0 +1,76 @@
+#include "WidgetRegistry.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace wharfside {
+
+WidgetRegistry& WidgetRegistry::shared() {
+    static WidgetRegistry registry;
+    return registry;
+}
+
+void WidgetRegistry::registerType(const WidgetMetadata& metadata, Factory factory,
+                                  TemplateProvider automationTemplate) {
+    std::unique_lock lock(mutex_);
+    entries_[metadata.identifier] = Entry{metadata, std::move(factory), std::move(automationTemplate)};
+}
+
+std::optional<WidgetRegistry::Factory> WidgetRegistry::factory(const std::string& identifier) const {
+    std::shared_lock lock(mutex_);
+    auto it = entries_.find(identifier);
+    if (it == entries_.end()) return std::nullopt;
+    return it->second.factory;
+}
+
+std::optional<WidgetMetadata> WidgetRegistry::metadata(const std::string& identifier) const {
+    std::shared_lock lock(mutex_);
+    auto it = entries_.find(identifier);
+    if (it == entries_.end()) return std::nullopt;
+    return it->second.metadata;
+}
+
+std::vector<WidgetMetadata> WidgetRegistry::allMetadata() const {
+    std::vector<WidgetMetadata> result;
+    {
+        std::shared_lock lock(mutex_);
+        for (const auto& [identifier, entry] : entries_) result.push_back(entry.metadata);
+    }
+    std::stable_sort(result.begin(), result.end(),
+                     [](const auto& a, const auto& b) { return a.displayName < b.displayName; });
+    return result;
+}
+
+Json WidgetRegistry::automationTemplate(const std::string& identifier) const {
+    TemplateProvider provider;
+    {
+        std::shared_lock lock(mutex_);
+        auto it = entries_.find(identifier);
+        if (it == entries_.end()) throw UnknownWidgetTypeError();
+        provider = it->second.automationTemplate;
+    }
+    return provider();
+}
+
+bool WidgetRegistry::isEmpty() const {
+    std::shared_lock lock(mutex_);
+    return entries_.empty();
+}
+
+AnyDockWidget Coder<AnyDockWidget>::decode(const Json& v, const CodingPath& path) {
+    const ObjectReader reader(v, path);
+    const auto id = reader.required<Uuid>("id");
+    const auto identifier = reader.required<std::string>("widgetIdentifier");
+    const auto configuration = reader.required<Bytes>("configurationData");
+    auto factory = WidgetRegistry::shared().factory(identifier);
+    if (!factory) throw DecodeError::dataCorrupted(path, "Unknown widget identifier: " + identifier);
+    return (*factory)(id, configuration);
+}
+
+Json Coder<AnyDockWidget>::encode(const AnyDockWidget& widget) {
+    return Json{{"id", encodeJson(widget.id())},
+                {"widgetIdentifier", widget.metadata().identifier},
+                {"configurationData", encodeJson(widget.encodeConfiguration())}};
+}
+
+}  // namespace wharfside

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace wharfside::platform {
+
+enum class LogLevel { debug, info, notice, error, fault };
+
+struct LogRecord {
+    std::string subsystem;
+    std::string category;
+    LogLevel level;
+    std::string message;
+};
+
+// The application's log: one subsystem and category per component ("com.wharfSide", "Persistence").
+// Lines go to a rotating file in the state folder and to standard error, and to any observers.
+class Log {
+  public:
+    Log(std::string subsystem, std::string category);
+
+    void debug(std::string_view message) const { write(LogLevel::debug, message); }
+    void info(std::string_view message) const { write(LogLevel::info, message); }
+    void notice(std::string_view message) const { write(LogLevel::notice, message); }
+    void error(std::string_view message) const { write(LogLevel::error, message); }
+    void fault(std::string_view message) const { write(LogLevel::fault, message); }
+    void write(LogLevel level, std::string_view message) const;
+
+    const std::string& subsystem() const { return subsystem_; }
+    const std::string& category() const { return category_; }
+
+    // Adds the rotating file "wharfside.log" in the given folder. Called once by the application.
+    static void startFileLogging(const std::filesystem::path& folder);
+
+    using Observer = std::function<void(const LogRecord&)>;
+    static std::size_t addObserver(Observer observer);
+    static void removeObserver(std::size_t token);
+
+  private:
+    std::string subsystem_;
+    std::string category_;
+};
+
+// Records every line written while it lives; tests read the lines back.
+class LogCapture {
+  public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::vector<LogRecord> records() const;
+    // Whether a line with exactly this message was written (optionally in this category).
+    bool contains(std::string_view message, std::string_view category = {}) const;
+
+  private:
+    struct State;
+    std::shared_ptr<State> state_;
+    std::size_t token_;
+};
+
+}  // namespace wharfside::platform

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace wharfside::platform {
+
+struct Notification {
+    std::string name;
+    const void* object = nullptr;  // the sender, compared by identity only
+    nlohmann::json userInfo;       // null when there is none
+};
+
+// Named notifications within the process. Observers run synchronously on the posting thread.
+class NotificationCenter {
+  public:
+    using Observer = std::function<void(const Notification&)>;
+    using Token = std::uint64_t;
+
+    static NotificationCenter& shared();
+
+    // An observer of one name; with an object, only of notifications from that sender.
+    Token addObserver(std::string name, Observer observer, const void* object = nullptr);
+    void removeObserver(Token token);
+    void post(const std::string& name, const void* object = nullptr, nlohmann::json userInfo = nullptr);
+
+  private:
+    struct Entry {
+        std::string name;
+        const void* object;
+        std::shared_ptr<Observer> observer;
+        // Cleared on removal, so a post already under way skips an observer removed meanwhile.
+        std::shared_ptr<std::atomic<bool>> active;
+    };
+    std::mutex mutex_;
+    std::map<Token, Entry> entries_;
+    Token nextToken_ = 1;
+};
+
+// Removes its observer when it goes away.
+class ObserverRegistration {
+  public:
+    ObserverRegistration() = default;
+    ObserverRegistration(NotificationCenter& center, NotificationCenter::Token token)
+        : center_(&center), token_(token) {}
+    ObserverRegistration(ObserverRegistration&& other) noexcept { *this = std::move(other); }
+    ObserverRegistration& operator=(ObserverRegistration&& other) noexcept {
+        if (this != &other) {
+            reset();
+            center_ = std::exchange(other.center_, nullptr);
+            token_ = other.token_;
+        }
+        return *this;
+    }
+    ~ObserverRegistration() { reset(); }
+    void reset() {
+        if (center_) center_->removeObserver(token_);
+        center_ = nullptr;
+    }
+
+  private:
+    NotificationCenter* center_ = nullptr;
+    NotificationCenter::Token token_ = 0;
+};
+
+}  // namespace wharfside::platform

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Bytes.h"
+#include "Date.h"
+#include "JsonText.h"
+
+namespace wharfside::platform {
+
+// Typed settings kept in one JSON file, written whole and atomically on every change.
+// Texts, numbers, booleans, lists and dictionaries are stored as plain JSON; binary data and
+// dates as one-key objects ({"$data": Base64} and {"$date": seconds since 2001}).
+// A getter returns nothing when the key is missing or holds a value of another kind.
+class UserDefaults {
+  public:
+    explicit UserDefaults(std::filesystem::path file);
+
+    // The application's own settings: "defaults.json" in the config folder.
+    static UserDefaults& standard();
+    // The settings of another domain, kept beside the application's ("com.apple.dock.json").
+    static std::filesystem::path domainFile(const std::string& domain);
+
+    const std::filesystem::path& file() const { return file_; }
+
+    bool contains(const std::string& key) const;
+    std::vector<std::string> keys() const;
+
+    std::optional<bool> boolValue(const std::string& key) const;
+    // Integers; also a double that holds a whole number.
+    std::optional<std::int64_t> integer(const std::string& key) const;
+    // Any number.
+    std::optional<double> doubleValue(const std::string& key) const;
+    std::optional<std::string> string(const std::string& key) const;
+    std::optional<Bytes> data(const std::string& key) const;
+    std::optional<Date> date(const std::string& key) const;
+    // The stored JSON as it is (lists, dictionaries, anything).
+    std::optional<Json> object(const std::string& key) const;
+
+    void set(const std::string& key, bool value);
+    void set(const std::string& key, std::int64_t value);
+    void set(const std::string& key, int value) { set(key, static_cast<std::int64_t>(value)); }
+    void set(const std::string& key, double value);
+    void set(const std::string& key, const std::string& value);
+    void set(const std::string& key, const char* value) { set(key, std::string(value)); }
+    void setData(const std::string& key, const Bytes& value);
+    void setDate(const std::string& key, Date value);
+    void setObject(const std::string& key, const Json& value);
+    void remove(const std::string& key);
+
+    // Reads the file again, taking changes made by another process.
+    void synchronize();
+
+  private:
+    std::optional<Json> raw(const std::string& key) const;
+    void store(const std::string& key, Json value);
+    void load();
+    void save();
+
+    std::filesystem::path file_;
+    mutable std::mutex mutex_;
+    Json values_ = Json::object();
+};
+
+}  // namespace wharfside::platform

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "model/AnyDockWidget.h"
+
+namespace wharfside {
+
+enum class SpacerSizePreset { quarter, half, single, double_, custom };
+
+template <>
+struct EnumTraits<SpacerSizePreset> {
+    static constexpr std::string_view name = "SpacerSizePreset";
+    static constexpr std::pair<SpacerSizePreset, std::string_view> cases[] = {
+        {SpacerSizePreset::quarter, "Quarter"},
+        {SpacerSizePreset::half, "Half"},
+        {SpacerSizePreset::single, "Single"},
+        {SpacerSizePreset::double_, "Double"},
+        {SpacerSizePreset::custom, "Custom"}};
+};
+
+struct SpacerConfiguration {
+    Uuid id = Uuid::generate();
+    SpacerSizePreset sizePreset = SpacerSizePreset::quarter;
+    double customSize = 160;
+};
+
+// "id" is required; an unreadable preset falls back to a quarter; a missing custom size is 160.
+template <>
+struct Coder<SpacerConfiguration> {
+    static SpacerConfiguration decode(const Json& v, const CodingPath& path);
+    static Json encode(const SpacerConfiguration& c);
+};
+
+// Empty space between items: a fraction or multiple of the icon size, or a custom length.
+struct SpacerWidget {
+    using Configuration = SpacerConfiguration;
+
+    Uuid id;
+    SpacerConfiguration configuration;
+
+    static const WidgetMetadata& metadata();
+
+    // Length along the dock: the preset's share of the icon size, or the custom size (at least 1).
+    double extent(double iconSize) const;
+    double renderSize(double iconSize, DockOrientation) const { return extent(iconSize); }
+};
+
+}  // namespace wharfside

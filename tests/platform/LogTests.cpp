@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TestSupport.h"
+#include "platform/Log.h"
+
+namespace wharfside::platform {
+namespace {
+
+std::vector<std::string> messages(const LogCapture& capture) {
+    std::vector<std::string> result;
+    for (const auto& record : capture.records()) result.push_back(record.message);
+    return result;
+}
+
+TEST(Log, CaptureRecordsSubsystemCategoryLevelAndMessage) {
+    LogCapture capture;
+    const Log log("com.wharfSide", "Persistence");
+    log.debug("d");
+    log.info("i");
+    log.notice("n");
+    log.error("e");
+    log.fault("f");
+    Log("com.wharfSide.bridge", "Server").write(LogLevel::notice, "Listening on port 52001");
+
+    const auto records = capture.records();
+    ASSERT_EQ(records.size(), 6u);
+    const LogLevel levels[] = {LogLevel::debug, LogLevel::info, LogLevel::notice, LogLevel::error,
+                               LogLevel::fault};
+    const char* texts[] = {"d", "i", "n", "e", "f"};
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(records[i].subsystem, "com.wharfSide");
+        EXPECT_EQ(records[i].category, "Persistence");
+        EXPECT_EQ(records[i].level, levels[i]);
+        EXPECT_EQ(records[i].message, texts[i]);
+    }
+    EXPECT_EQ(records[5].subsystem, "com.wharfSide.bridge");
+    EXPECT_EQ(records[5].category, "Server");
+    EXPECT_EQ(records[5].level, LogLevel::notice);
+    EXPECT_EQ(records[5].message, "Listening on port 52001");
+}
+
+TEST(Log, ContainsMatchesWholeMessagesAndOptionallyTheCategory) {
+    LogCapture capture;
+    Log("com.wharfSide", "Persistence").info("Saved 3 docks");
+    EXPECT_TRUE(capture.contains("Saved 3 docks"));
+    EXPECT_TRUE(capture.contains("Saved 3 docks", "Persistence"));
+    EXPECT_FALSE(capture.contains("Saved 3 docks", "Migration"));
+    EXPECT_FALSE(capture.contains("Saved 3"));
+    EXPECT_FALSE(capture.contains("Saved 3 docks "));
+}
+
+TEST(Log, MessagesKeepTheirExactText) {
+    LogCapture capture;
+    const Log log("com.wharfSide", "Text");
+    const std::vector<std::string> texts = {
+        "{}", "{0} {:>10} %s %d %n", "", "line\nbreak", "\xC3\xBCnicode \xE2\x9C\x93", "[AppDelegate] tag"};
+    for (const auto& text : texts) log.error(text);
+    EXPECT_EQ(messages(capture), texts);
+}
+
+TEST(Log, CaptureSeesOnlyTheLinesWrittenWhileItLives) {
+    const Log log("com.wharfSide", "Window");
+    log.info("before");
+    std::optional<LogCapture> outer(std::in_place);
+    log.info("first");
+    {
+        LogCapture inner;
+        log.info("second");
+        EXPECT_EQ(messages(inner), std::vector<std::string>{"second"});
+    }
+    log.info("third");
+    EXPECT_EQ(messages(*outer), (std::vector<std::string>{"first", "second", "third"}));
+    outer.reset();
+    LogCapture later;
+    log.info("fourth");
+    EXPECT_EQ(messages(later), std::vector<std::string>{"fourth"});
+}
+
+TEST(Log, LinesFromManyThreadsAreAllRecordedInTheirOrder) {
+    LogCapture capture;
+    constexpr int kThreads = 4;
+    constexpr int kLines = 250;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t] {
+            const Log log("com.wharfSide", "Thread" + std::to_string(t));
+            for (int i = 0; i < kLines; ++i) log.debug(std::to_string(i));
+        });
+    for (auto& thread : threads) thread.join();
+
+    std::vector<int> next(kThreads, 0);
+    const auto records = capture.records();
+    ASSERT_EQ(records.size(), static_cast<std::size_t>(kThreads * kLines));
+    for (const auto& record : records) {
+        const int t = std::stoi(record.category.substr(6));
+        EXPECT_EQ(record.message, std::to_string(next[t]++)) << record.category;
+    }
+}
+
+TEST(Log, FileLoggingWritesTheLinesToWharfsideLog) {
+    testing::TempFolder temp;
+    const auto folder = temp / "state" / "Wharfside";
+    Log::startFileLogging(folder);
+    Log("com.wharfSide", "FileTest").error("Written to the state folder");
+    const std::string text = testing::readText(folder / "wharfside.log");
+    EXPECT_NE(text.find("Written to the state folder"), std::string::npos) << text;
+    EXPECT_NE(text.find("com.wharfSide"), std::string::npos) << text;
+    EXPECT_NE(text.find("FileTest"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace wharfside::platform

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "TestSupport.h"
+#include "platform/Paths.h"
+
+namespace wharfside::platform {
+namespace {
+
+using std::filesystem::path;
+using wharfside::testing::EnvironmentGuard;
+
+class PathsTest : public ::testing::Test {
+  protected:
+    EnvironmentGuard guard{"HOME",           "XDG_DATA_HOME",   "XDG_CONFIG_HOME",
+                           "XDG_STATE_HOME", "XDG_RUNTIME_DIR", "TMPDIR"};
+    // Never a real home: only the texts of paths are compared, nothing is created.
+    const path home = "/nonexistent/wharfside-test-home";
+
+    void SetUp() override { EnvironmentGuard::set("HOME", home.string()); }
+};
+
+TEST_F(PathsTest, BaseFoldersHonourAbsoluteVariablesOnly) {
+    struct Base {
+        const char* variable;
+        std::function<path()> base;
+        std::function<path()> application;
+        path fallback;
+    };
+    const Base bases[] = {
+        {"XDG_DATA_HOME", Paths::dataHome, Paths::applicationSupport, home / ".local" / "share"},
+        {"XDG_CONFIG_HOME", Paths::configHome, Paths::configFolder, home / ".config"},
+        {"XDG_STATE_HOME", Paths::stateHome, Paths::stateFolder, home / ".local" / "state"},
+    };
+    struct Value {
+        std::optional<std::string> text;
+        std::optional<path> expected;  // nothing: the fallback
+    };
+    const Value values[] = {
+        {"/srv/xdg", path("/srv/xdg")}, {"/srv/with space/", path("/srv/with space/")},
+        {std::nullopt, std::nullopt},   {"", std::nullopt},
+        {"relative/xdg", std::nullopt}, {"./xdg", std::nullopt},
+        {"~/xdg", std::nullopt},
+    };
+    for (const auto& b : bases)
+        for (const auto& v : values) {
+            SCOPED_TRACE(std::string(b.variable) + "=" + v.text.value_or("(unset)"));
+            EnvironmentGuard::set(b.variable, v.text);
+            const path expected = v.expected.value_or(b.fallback);
+            EXPECT_EQ(b.base(), expected);
+            EXPECT_EQ(b.application(), expected / "Wharfside");
+        }
+}
+
+TEST_F(PathsTest, EachVariableMovesOnlyItsOwnFolder) {
+    EnvironmentGuard::set("XDG_DATA_HOME", "/d");
+    EnvironmentGuard::set("XDG_CONFIG_HOME", "/c");
+    EnvironmentGuard::set("XDG_STATE_HOME", "/s");
+    EXPECT_EQ(Paths::applicationSupport(), path("/d/Wharfside"));
+    EXPECT_EQ(Paths::configFolder(), path("/c/Wharfside"));
+    EXPECT_EQ(Paths::stateFolder(), path("/s/Wharfside"));
+}
+
+TEST_F(PathsTest, RuntimeFolderPrefersXdgThenTmpdirThenTmp) {
+    struct Case {
+        std::optional<std::string> runtime;
+        std::optional<std::string> tmpdir;
+        path expected;
+    };
+    const Case cases[] = {
+        {"/run/user/1000", "/var/tmp/mine", "/run/user/1000"},
+        {std::nullopt, "/var/tmp/mine", "/var/tmp/mine"},
+        {"", "/var/tmp/mine", "/var/tmp/mine"},
+        {"run/user", "/var/tmp/mine", "/var/tmp/mine"},
+        {std::nullopt, std::nullopt, "/tmp"},
+        {std::nullopt, "tmp", "/tmp"},
+        {"relative", "", "/tmp"},
+    };
+    for (const auto& c : cases) {
+        EnvironmentGuard::set("XDG_RUNTIME_DIR", c.runtime);
+        EnvironmentGuard::set("TMPDIR", c.tmpdir);
+        EXPECT_EQ(Paths::runtimeDir(), c.expected)
+            << c.runtime.value_or("(unset)") << " / " << c.tmpdir.value_or("(unset)");
+    }
+}
+
+TEST_F(PathsTest, HomeComesFromTheVariableOrElseTheAccount) {
+    EXPECT_EQ(Paths::home(), home);
+    const passwd* account = ::getpwuid(::getuid());
+    ASSERT_NE(account, nullptr);
+    const path accountHome = account->pw_dir;
+    for (const std::optional<std::string>& value :
+         {std::optional<std::string>(), std::optional<std::string>("")}) {
+        EnvironmentGuard::set("HOME", value);
+        EXPECT_EQ(Paths::home(), accountHome);
+    }
+}
+
+}  // namespace
+}  // namespace wharfside::platform

@@ -1,0 +1,326 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TestSupport.h"
+#include "platform/Log.h"
+#include "platform/UserDefaults.h"
+
+namespace wharfside::platform {
+namespace {
+
+using wharfside::testing::entryNames;
+using wharfside::testing::readText;
+using wharfside::testing::TempFolder;
+using wharfside::testing::writeText;
+
+class UserDefaultsTest : public ::testing::Test {
+  protected:
+    TempFolder temp;
+    const std::filesystem::path file = temp / "defaults.json";
+};
+
+// What each typed getter gives for one key.
+struct Reading {
+    std::optional<bool> boolean = std::nullopt;
+    std::optional<std::int64_t> integer = std::nullopt;
+    std::optional<double> number = std::nullopt;
+    std::optional<std::string> text = std::nullopt;
+    std::optional<Bytes> data = std::nullopt;
+    std::optional<Date> date = std::nullopt;
+
+    static Reading of(const UserDefaults& defaults, const std::string& key) {
+        return {defaults.boolValue(key), defaults.integer(key), defaults.doubleValue(key),
+                defaults.string(key),    defaults.data(key),    defaults.date(key)};
+    }
+    friend bool operator==(const Reading&, const Reading&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Reading& r) {
+    out << "bool=" << (r.boolean ? std::to_string(*r.boolean) : "-");
+    out << " int=" << (r.integer ? std::to_string(*r.integer) : "-");
+    out << " double=" << (r.number ? std::to_string(*r.number) : "-");
+    out << " string=" << (r.text ? *r.text : "-");
+    out << " data=" << (r.data ? std::to_string(r.data->size()) + " bytes" : "-");
+    out << " date=" << (r.date ? std::to_string(r.date->secondsSinceReferenceDate) : "-");
+    return out;
+}
+
+TEST_F(UserDefaultsTest, GettersAnswerOnlyForTheirOwnKind) {
+    {
+        UserDefaults defaults(file);
+        defaults.set("flag", true);
+        defaults.set("count", 7);
+        defaults.set("whole", 45.0);
+        defaults.set("ratio", 1.5);
+        defaults.set("name", "Dock");
+        defaults.setData("blob", Bytes{0, 1, 2});
+        defaults.setDate("when", Date{736250400.5});
+        defaults.setObject("list", Json::array({1, 2}));
+        defaults.setObject("lookalikeData", Json{{"$data", 5}});
+        defaults.setObject("badBase64", Json{{"$data", "Zm9vYg"}});
+        defaults.setObject("lookalikeDate", Json{{"$date", 1}, {"x", 2}});
+        defaults.setObject("textDate", Json{{"$date", "2024-05-01T10:00:00Z"}});
+    }
+    struct Case {
+        const char* key;
+        Reading expected;
+    };
+    const Case cases[] = {
+        {"flag", {.boolean = true}},
+        {"count", {.integer = 7, .number = 7.0}},
+        {"whole", {.integer = 45, .number = 45.0}},
+        {"ratio", {.number = 1.5}},
+        {"name", {.text = "Dock"}},
+        {"blob", {.data = Bytes{0, 1, 2}}},
+        {"when", {.date = Date{736250400.5}}},
+        {"list", {}},
+        {"lookalikeData", {}},
+        {"badBase64", {}},
+        {"lookalikeDate", {}},
+        {"textDate", {}},
+        {"missing", {}},
+    };
+    UserDefaults reopened(file);
+    for (const auto& c : cases) EXPECT_EQ(Reading::of(reopened, c.key), c.expected) << c.key;
+
+    EXPECT_EQ(reopened.object("list"), Json::array({1, 2}));
+    EXPECT_EQ(reopened.object("lookalikeData"), (Json{{"$data", 5}}));
+    EXPECT_FALSE(reopened.object("missing").has_value());
+    EXPECT_FALSE(reopened.contains("missing"));
+    EXPECT_TRUE(reopened.contains("list"));
+}
+
+TEST_F(UserDefaultsTest, ValuesPersistInAPrivateJsonFile) {
+    {
+        UserDefaults defaults(file);
+        defaults.set("name", "a/b");
+        defaults.set("count", 7);
+        defaults.set("stale", false);
+        defaults.setData("blob", Bytes{0, 1, 2});
+        defaults.setDate("when", Date{736250400.5});
+        defaults.set("count", 8);
+        defaults.remove("stale");
+    }
+    const Json stored = nlohmann::json::parse(readText(file));
+    EXPECT_EQ(
+        stored,
+        Json::parse(R"({"blob":{"$data":"AAEC"},"count":8,"name":"a/b","when":{"$date":736250400.5}})"));
+    EXPECT_EQ(testing::permissionBits(file), 0600u);
+    EXPECT_EQ(entryNames(temp.path()), std::vector<std::string>{"defaults.json"});
+
+    const UserDefaults reopened(file);
+    EXPECT_EQ(reopened.keys(), (std::vector<std::string>{"blob", "count", "name", "when"}));
+    EXPECT_EQ(reopened.integer("count"), 8);
+    EXPECT_FALSE(reopened.contains("stale"));
+}
+
+TEST_F(UserDefaultsTest, DataAndDatesReadBackExactly) {
+    Bytes all;
+    for (int i = 0; i < 256; ++i) all.push_back(static_cast<std::uint8_t>(i));
+    const std::vector<Bytes> blobs = {{}, {0}, all};
+    const std::vector<Date> dates = {Date{0},         Date{-978307200.25},        Date{736250400.123456},
+                                     Date{1e9 + 0.1}, Date::fromUnixSeconds(1.5), Date{-63113904000}};
+    {
+        UserDefaults defaults(file);
+        for (std::size_t i = 0; i < blobs.size(); ++i) defaults.setData("blob" + std::to_string(i), blobs[i]);
+        for (std::size_t i = 0; i < dates.size(); ++i) defaults.setDate("date" + std::to_string(i), dates[i]);
+    }
+    const UserDefaults reopened(file);
+    for (std::size_t i = 0; i < blobs.size(); ++i)
+        EXPECT_EQ(reopened.data("blob" + std::to_string(i)), blobs[i]) << i;
+    for (std::size_t i = 0; i < dates.size(); ++i) {
+        const auto date = reopened.date("date" + std::to_string(i));
+        ASSERT_TRUE(date.has_value()) << i;
+        EXPECT_EQ(date->secondsSinceReferenceDate, dates[i].secondsSinceReferenceDate) << i;
+    }
+}
+
+TEST_F(UserDefaultsTest, UnreadableFileIsMovedAsideAndTheSettingsStartEmpty) {
+    const std::string contents[] = {
+        "{\"truncated\": ", "", "[1, 2]", "\"text\"", "null", std::string(1000, '[') + std::string(1000, ']'),
+    };
+    for (const auto& content : contents) {
+        SCOPED_TRACE(content.substr(0, 20));
+        TempFolder folder;
+        const auto path = folder / "defaults.json";
+        writeText(path, content);
+
+        LogCapture log;
+        UserDefaults defaults(path);
+        EXPECT_TRUE(defaults.keys().empty());
+        EXPECT_FALSE(std::filesystem::exists(path));
+        const auto names = entryNames(folder.path());
+        ASSERT_EQ(names.size(), 1u);
+        EXPECT_EQ(names[0].rfind("defaults.json.corrupt-", 0), 0u) << names[0];
+        EXPECT_EQ(readText(folder.path() / names[0]), content);
+
+        bool logged = false;
+        for (const auto& record : log.records())
+            logged = logged || (record.level == LogLevel::error && record.category == "UserDefaults" &&
+                                record.subsystem == "com.wharfSide");
+        EXPECT_TRUE(logged);
+
+        defaults.set("fresh", true);
+        EXPECT_EQ(UserDefaults(path).boolValue("fresh"), true);
+        EXPECT_EQ(readText(folder.path() / names[0]), content);
+    }
+}
+
+TEST_F(UserDefaultsTest, EachUnreadableFileIsKeptSeparately) {
+    writeText(file, "first{");
+    UserDefaults{file};
+    writeText(file, "second{");
+    UserDefaults{file};
+    std::vector<std::string> kept;
+    for (const auto& name : entryNames(temp.path())) {
+        EXPECT_EQ(name.rfind("defaults.json.corrupt-", 0), 0u) << name;
+        kept.push_back(readText(temp / name));
+    }
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string>{"first{", "second{"}));
+}
+
+TEST_F(UserDefaultsTest, NumbersThatAreNotFiniteAreRefused) {
+    UserDefaults defaults(file);
+    defaults.set("ratio", 2.5);
+    for (const double value :
+         {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+          -std::numeric_limits<double>::infinity()}) {
+        defaults.set("ratio", value);
+        defaults.set("other", value);
+        EXPECT_EQ(defaults.doubleValue("ratio"), 2.5);
+        EXPECT_FALSE(defaults.contains("other"));
+    }
+    defaults.set("after", 1);
+    const UserDefaults reopened(file);
+    EXPECT_EQ(reopened.doubleValue("ratio"), 2.5);
+    EXPECT_EQ(reopened.integer("after"), 1);
+    EXPECT_FALSE(reopened.contains("other"));
+}
+
+TEST(UserDefaultsNonFinite, NumberInsideAnObjectOrDateDoesNotStopLaterWrites) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<std::pair<const char*, std::function<void(UserDefaults&)>>> poisons = {
+        {"object",
+         [&](UserDefaults& d) {
+             d.setObject("list", Json::array({1.0, nan}));
+         }},
+        {"nested object",
+         [&](UserDefaults& d) {
+             d.setObject("frame", Json{{"size", Json{{"width", -inf}}}});
+         }},
+        {"date", [&](UserDefaults& d) { d.setDate("when", Date{inf}); }},
+    };
+    for (const auto& [name, poison] : poisons) {
+        TempFolder temp;
+        UserDefaults defaults(temp / "defaults.json");
+        defaults.set("before", 1);
+        poison(defaults);
+        defaults.set("after", 2);
+        const UserDefaults reopened(temp / "defaults.json");
+        EXPECT_EQ(reopened.integer("after"), 2) << name;
+    }
+}
+
+TEST_F(UserDefaultsTest, IntegersBeyondTheSignedRangeAreNotWrapped) {
+    writeText(file, R"({"huge": 18446744073709551615, "justOver": 9223372036854775808})");
+    const UserDefaults defaults(file);
+    EXPECT_EQ(defaults.integer("huge"), std::nullopt);
+    EXPECT_EQ(defaults.integer("justOver"), std::nullopt);
+}
+
+TEST_F(UserDefaultsTest, SynchronizeTakesAnotherInstancesChanges) {
+    UserDefaults first(file);
+    UserDefaults second(file);
+    first.set("edge", "left");
+    first.set("size", 64);
+    EXPECT_FALSE(second.contains("edge"));
+    second.synchronize();
+    EXPECT_EQ(second.string("edge"), "left");
+
+    second.remove("edge");
+    second.set("magnify", true);
+    first.synchronize();
+    EXPECT_FALSE(first.contains("edge"));
+    EXPECT_EQ(first.boolValue("magnify"), true);
+    EXPECT_EQ(first.integer("size"), 64);
+}
+
+TEST_F(UserDefaultsTest, ReadingNeverCreatesTheFileAndWritingCreatesItsFolder) {
+    const auto nested = temp / "config" / "Wharfside" / "defaults.json";
+    UserDefaults defaults(nested);
+    EXPECT_FALSE(defaults.contains("x"));
+    EXPECT_FALSE(defaults.string("x").has_value());
+    defaults.remove("x");
+    defaults.synchronize();
+    EXPECT_FALSE(std::filesystem::exists(temp / "config"));
+
+    defaults.set("x", "y");
+    EXPECT_EQ(UserDefaults(nested).string("x"), "y");
+}
+
+TEST_F(UserDefaultsTest, ThreadsSettingKeysLoseNone) {
+    UserDefaults defaults(file);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 10; ++i) defaults.set("t" + std::to_string(t) + "-" + std::to_string(i), i);
+        });
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(UserDefaults(file).keys().size(), 40u);
+}
+
+// A file the user cannot open is not "missing": replacing it would lose the settings in it.
+TEST_F(UserDefaultsTest, FileThatCannotBeOpenedIsNotOverwritten) {
+    const auto folder = temp / "config";
+    std::filesystem::create_directory(folder);
+    const auto path = folder / "defaults.json";
+    writeText(path, R"({"size": 64})");
+    ::chmod(temp.path().c_str(), 0711);
+    testing::handToUnprivilegedUser(folder);
+    testing::handToUnprivilegedUser(path);
+    ::chmod(path.c_str(), 0);
+
+    const auto outcome = testing::runWithoutRoot(folder, [&] {
+        UserDefaults defaults(path);
+        defaults.set("magnify", true);
+        return true;
+    });
+    ::chmod(path.c_str(), 0600);
+    if (outcome == testing::ChildOutcome::unavailable) GTEST_SKIP() << "cannot run as an ordinary user here";
+    ASSERT_EQ(outcome, testing::ChildOutcome::passed);
+
+    bool kept = false;
+    for (const auto& name : entryNames(folder)) {
+        ::chmod((folder / name).c_str(), 0600);
+        kept = kept || readText(folder / name) == R"({"size": 64})";
+    }
+    EXPECT_TRUE(kept) << "the original settings are gone";
+}
+
+TEST(UserDefaultsLocation, StandardAndDomainFilesLiveInTheConfigFolder) {
+    TempFolder temp;
+    testing::EnvironmentGuard guard{"XDG_CONFIG_HOME"};
+    testing::EnvironmentGuard::set("XDG_CONFIG_HOME", temp.path().string());
+    EXPECT_EQ(UserDefaults::domainFile("org.example.companion"),
+              temp / "Wharfside" / "org.example.companion.json");
+    // standard() keeps the first folder it sees for the life of the process.
+    const auto outcome = testing::runInChild([&] {
+        return UserDefaults::standard().file() == temp / "Wharfside" / "defaults.json" &&
+               &UserDefaults::standard() == &UserDefaults::standard();
+    });
+    EXPECT_EQ(outcome, testing::ChildOutcome::passed);
+}
+
+}  // namespace
+}  // namespace wharfside::platform

@@ -59,6 +59,18 @@ void decodeConfiguration(benchmark::State& state) {
     state.SetLabel("20 docks x 50 elements");
 }
 
+void buildConfigurationJson(benchmark::State& state) {
+    const auto data = makeConfiguration(20, 50);
+    for (auto _ : state) benchmark::DoNotOptimize(encodeJson(data));
+}
+
+void writeConfigurationJson(benchmark::State& state) {
+    const auto json = encodeJson(makeConfiguration(20, 50));
+    for (auto _ : state) benchmark::DoNotOptimize(writeJson(json, {.pretty = true}));
+}
+
+BENCHMARK(buildConfigurationJson)->Unit(benchmark::kMillisecond);
+BENCHMARK(writeConfigurationJson)->Unit(benchmark::kMillisecond);
 BENCHMARK(encodeConfiguration)->Unit(benchmark::kMillisecond);
 BENCHMARK(decodeConfiguration)->Unit(benchmark::kMillisecond);
 

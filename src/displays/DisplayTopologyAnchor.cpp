@@ -2,7 +2,7 @@
 
 namespace wharfside {
 
-DisplayTopologyAnchor decodeTopologyAnchor(const Json& v, const CodingPath& path, AnchorDateForm form) {
+DisplayTopologyAnchor decodeTopologyAnchor(JsonView v, const CodingPath& path, AnchorDateForm form) {
     const ObjectReader reader(v, path);
     DisplayTopologyAnchor anchor;
     anchor.stableServicePathHash = reader.optional<std::string>("stableServicePathHash");
@@ -19,18 +19,18 @@ DisplayTopologyAnchor decodeTopologyAnchor(const Json& v, const CodingPath& path
 }
 
 Json encodeTopologyAnchor(const DisplayTopologyAnchor& anchor, AnchorDateForm form) {
-    Json object = Json::object();
-    putIfPresent(object, "stableServicePathHash", anchor.stableServicePathHash);
-    putIfPresent(object, "serviceLocation", anchor.serviceLocation);
-    putIfPresent(object, "portID", anchor.portID);
-    putIfPresent(object, "displayIndex", anchor.displayIndex);
-    object["frame"] = encodeJson(anchor.frame);
-    object["visibleFrame"] = encodeJson(anchor.visibleFrame);
-    putIfPresent(object, "runtimeID", anchor.runtimeID);
-    object["capturedAt"] = form == AnchorDateForm::iso8601
-                               ? encodeJson(anchor.capturedAt)
-                               : Json(anchor.capturedAt.secondsSinceReferenceDate);
-    object["confidence"] = encodeJson(anchor.confidence);
+    JsonObject object;
+    object.setIfPresent("stableServicePathHash", anchor.stableServicePathHash);
+    object.setIfPresent("serviceLocation", anchor.serviceLocation);
+    object.setIfPresent("portID", anchor.portID);
+    object.setIfPresent("displayIndex", anchor.displayIndex);
+    object.set("frame", anchor.frame);
+    object.set("visibleFrame", anchor.visibleFrame);
+    object.setIfPresent("runtimeID", anchor.runtimeID);
+    object.set("capturedAt", form == AnchorDateForm::iso8601
+                                 ? encodeJson(anchor.capturedAt)
+                                 : Json(anchor.capturedAt.secondsSinceReferenceDate));
+    object.set("confidence", anchor.confidence);
     return object;
 }
 

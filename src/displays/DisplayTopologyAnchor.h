@@ -40,12 +40,12 @@ struct DisplayTopologyAnchor {
 // The dock file writes the capture date as ISO-8601 text, the screen registry as seconds since 2001.
 enum class AnchorDateForm { iso8601, secondsSinceReferenceDate };
 
-DisplayTopologyAnchor decodeTopologyAnchor(const Json& v, const CodingPath& path, AnchorDateForm form);
+DisplayTopologyAnchor decodeTopologyAnchor(JsonView v, const CodingPath& path, AnchorDateForm form);
 Json encodeTopologyAnchor(const DisplayTopologyAnchor& anchor, AnchorDateForm form);
 
 template <>
 struct Coder<DisplayTopologyAnchor> {
-    static DisplayTopologyAnchor decode(const Json& v, const CodingPath& path) {
+    static DisplayTopologyAnchor decode(JsonView v, const CodingPath& path) {
         return decodeTopologyAnchor(v, path, AnchorDateForm::iso8601);
     }
     static Json encode(const DisplayTopologyAnchor& anchor) {

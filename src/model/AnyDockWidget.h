@@ -124,7 +124,7 @@ class AnyDockWidget {
 // "Unknown widget identifier: " and the identifier.
 template <>
 struct Coder<AnyDockWidget> {
-    static AnyDockWidget decode(const Json& v, const CodingPath& path);
+    static AnyDockWidget decode(JsonView v, const CodingPath& path);
     static Json encode(const AnyDockWidget& widget);
 };
 

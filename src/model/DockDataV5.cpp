@@ -16,18 +16,17 @@ const platform::Log& persistenceLog() {
 // Reads a list one entry at a time. An entry that does not read is left out and logged, so one bad
 // entry never costs the dock its other entries.
 template <class T>
-std::vector<T> decodeEachReadable(const Json& list, const CodingPath& path, const std::string& dockName) {
-    if (!list.is_array()) throw DecodeError::typeMismatch(path, "Array");
+std::vector<T> decodeEachReadable(JsonView list, const CodingPath& path, const std::string& dockName) {
     std::vector<T> values;
     values.reserve(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i) {
+    list.forEachElement([&](std::size_t i, JsonView element) {
         try {
-            values.push_back(Coder<T>::decode(list[i], appendingPath(path, "Index " + std::to_string(i))));
+            values.push_back(Coder<T>::decode(element, path.appending(i)));
         } catch (const DecodeError& error) {
             persistenceLog().error("Skipped unreadable element " + std::to_string(i) + " of dock " +
                                    dockName + ": " + error.what());
         }
-    }
+    });
     return values;
 }
 
@@ -78,7 +77,7 @@ wharfside::Color V5::DockAppearance::Color::resolved() const {
     return wharfside::Color::clear();
 }
 
-V5::DockAppearance::Color Coder<V5::DockAppearance::Color>::decode(const Json& v, const CodingPath& path) {
+V5::DockAppearance::Color Coder<V5::DockAppearance::Color>::decode(JsonView v, const CodingPath& path) {
     const ObjectReader r(v, path);
     const auto type = r.required<std::string>("type");
     const auto value = r.required<std::string>("value");
@@ -92,12 +91,12 @@ V5::DockAppearance::Color Coder<V5::DockAppearance::Color>::decode(const Json& v
 Json Coder<V5::DockAppearance::Color>::encode(const V5::DockAppearance::Color& c) {
     using Type = V5::DockAppearance::Color::Type;
     const char* type = c.type == Type::hex ? "hex" : c.type == Type::named ? "named" : "system";
-    return Json{{"type", type}, {"value", c.value}};
+    return JsonObject().set("type", type).set("value", c.value);
 }
 
 // MARK: document
 
-V5 Coder<V5>::decode(const Json& v, const CodingPath& path) {
+V5 Coder<V5>::decode(JsonView v, const CodingPath& path) {
     const ObjectReader r(v, path);
     V5 data;
     data.version = r.required<std::int64_t>("version");
@@ -107,23 +106,24 @@ V5 Coder<V5>::decode(const Json& v, const CodingPath& path) {
 }
 
 Json Coder<V5>::encode(const V5& d) {
-    return Json{{"version", d.version},
-                {"docks", encodeJson(d.docks)},
-                {"globalSettings", encodeJson(d.globalSettings)}};
+    return JsonObject()
+        .set("version", d.version)
+        .set("docks", encodeJson(d.docks))
+        .set("globalSettings", encodeJson(d.globalSettings));
 }
 
-V5::GlobalSettings Coder<V5::GlobalSettings>::decode(const Json& v, const CodingPath& path) {
+V5::GlobalSettings Coder<V5::GlobalSettings>::decode(JsonView v, const CodingPath& path) {
     const ObjectReader r(v, path);
     return {r.required<double>("defaultIconSize"), r.required<double>("animationSpeed")};
 }
 
 Json Coder<V5::GlobalSettings>::encode(const V5::GlobalSettings& g) {
-    return Json{{"defaultIconSize", g.defaultIconSize}, {"animationSpeed", g.animationSpeed}};
+    return JsonObject().set("defaultIconSize", g.defaultIconSize).set("animationSpeed", g.animationSpeed);
 }
 
 // MARK: dock
 
-V5::DockConfiguration Coder<V5::DockConfiguration>::decode(const Json& v, const CodingPath& path) {
+V5::DockConfiguration Coder<V5::DockConfiguration>::decode(JsonView v, const CodingPath& path) {
     const ObjectReader r(v, path);
     V5::DockConfiguration dock;
     dock.id = r.required<Uuid>("id");
@@ -135,9 +135,9 @@ V5::DockConfiguration Coder<V5::DockConfiguration>::decode(const Json& v, const 
 
     // The element list; documents of early version-5 builds kept only items under "items".
     const std::string dockName = dock.id.toString();
-    if (const Json* elements = r.find("elements"); elements && elements->is_array()) {
+    if (auto elements = r.find("elements"); elements && elements->isArray()) {
         dock.elements = decodeEachReadable<V5::DockElementData>(*elements, r.pathFor("elements"), dockName);
-    } else if (const Json* items = r.find("items"); items && items->is_array()) {
+    } else if (auto items = r.find("items"); items && items->isArray()) {
         for (auto& item : decodeEachReadable<V5::DockItem>(*items, r.pathFor("items"), dockName))
             dock.elements.push_back(V5::DockElementData{std::move(item)});
     } else if (elements || items) {
@@ -148,18 +148,19 @@ V5::DockConfiguration Coder<V5::DockConfiguration>::decode(const Json& v, const 
 }
 
 Json Coder<V5::DockConfiguration>::encode(const V5::DockConfiguration& d) {
-    Json object{{"id", encodeJson(d.id)},
-                {"metadata", encodeJson(d.metadata)},
-                {"appearance", encodeJson(d.appearance)},
-                {"behavior", encodeJson(d.behavior)},
-                {"position", encodeJson(d.position)},
-                {"elements", encodeJson(d.elements)}};
+    JsonObject object;
+    object.set("id", encodeJson(d.id))
+        .set("metadata", encodeJson(d.metadata))
+        .set("appearance", encodeJson(d.appearance))
+        .set("behavior", encodeJson(d.behavior))
+        .set("position", encodeJson(d.position))
+        .set("elements", encodeJson(d.elements));
     if (d.screenAssignments && !d.screenAssignments->empty())
-        object["screenAssignments"] = encodeJson(*d.screenAssignments);
+        object.set("screenAssignments", *d.screenAssignments);
     return object;
 }
 
-V5::DockMetadata Coder<V5::DockMetadata>::decode(const Json& v, const CodingPath& path) {
+V5::DockMetadata Coder<V5::DockMetadata>::decode(JsonView v, const CodingPath& path) {
     const ObjectReader r(v, path);
     return {r.required<std::string>("name"), r.required<Date>("createdAt"), r.required<Date>("modifiedAt")};
 }
@@ -171,7 +172,7 @@ Json Coder<V5::DockMetadata>::encode(const V5::DockMetadata& m) {
 
 // MARK: appearance
 
-V5::DockAppearance Coder<V5::DockAppearance>::decode(const Json& v, const CodingPath& path) {
+V5::DockAppearance Coder<V5::DockAppearance>::decode(JsonView v, const CodingPath& path) {
     const ObjectReader r(v, path);
     V5::DockAppearance a;
     a.color = r.required<V5::DockAppearance::Color>("color");
@@ -198,32 +199,33 @@ V5::DockAppearance Coder<V5::DockAppearance>::decode(const Json& v, const Coding
 }
 
 Json Coder<V5::DockAppearance>::encode(const V5::DockAppearance& a) {
-    Json o{{"color", encodeJson(a.color)},
-           {"iconSize", a.iconSize},
-           {"itemSpacingPreset", encodeJson(a.itemSpacingPreset)},
-           {"orientation", encodeJson(a.orientation)}};
-    putIfPresent(o, "showDockName", a.showDockName);
-    putIfPresent(o, "showDragIcon", a.showDragIcon);
-    putIfPresent(o, "dragHandleSide", a.dragHandleSide);
-    putIfPresent(o, "magnification", a.magnification);
-    putIfPresent(o, "backgroundColor", a.backgroundColor);
-    putIfPresent(o, "backgroundOpacity", a.backgroundOpacity);
-    putIfPresent(o, "blurEnabled", a.blurEnabled);
-    putIfPresent(o, "blurMaterial", a.blurMaterial);
-    putIfPresent(o, "liquidGlassEnabled", a.liquidGlassEnabled);
-    putIfPresent(o, "liquidGlassStyle", a.liquidGlassStyle);
-    putIfPresent(o, "borderEnabled", a.borderEnabled);
-    putIfPresent(o, "borderWidth", a.borderWidth);
-    putIfPresent(o, "borderColor", a.borderColor);
-    putIfPresent(o, "snowEffectEnabled", a.snowEffectEnabled);
-    putIfPresent(o, "fireworksEffectEnabled", a.fireworksEffectEnabled);
-    putIfPresent(o, "auroraEffectEnabled", a.auroraEffectEnabled);
+    JsonObject o;
+    o.set("color", encodeJson(a.color))
+        .set("iconSize", a.iconSize)
+        .set("itemSpacingPreset", encodeJson(a.itemSpacingPreset))
+        .set("orientation", encodeJson(a.orientation));
+    o.setIfPresent("showDockName", a.showDockName);
+    o.setIfPresent("showDragIcon", a.showDragIcon);
+    o.setIfPresent("dragHandleSide", a.dragHandleSide);
+    o.setIfPresent("magnification", a.magnification);
+    o.setIfPresent("backgroundColor", a.backgroundColor);
+    o.setIfPresent("backgroundOpacity", a.backgroundOpacity);
+    o.setIfPresent("blurEnabled", a.blurEnabled);
+    o.setIfPresent("blurMaterial", a.blurMaterial);
+    o.setIfPresent("liquidGlassEnabled", a.liquidGlassEnabled);
+    o.setIfPresent("liquidGlassStyle", a.liquidGlassStyle);
+    o.setIfPresent("borderEnabled", a.borderEnabled);
+    o.setIfPresent("borderWidth", a.borderWidth);
+    o.setIfPresent("borderColor", a.borderColor);
+    o.setIfPresent("snowEffectEnabled", a.snowEffectEnabled);
+    o.setIfPresent("fireworksEffectEnabled", a.fireworksEffectEnabled);
+    o.setIfPresent("auroraEffectEnabled", a.auroraEffectEnabled);
     return o;
 }
 
 // MARK: behaviour
 
-V5::DockBehavior Coder<V5::DockBehavior>::decode(const Json& v, const CodingPath& path) {
+V5::DockBehavior Coder<V5::DockBehavior>::decode(JsonView v, const CodingPath& path) {
     const ObjectReader r(v, path);
     V5::DockBehavior b;
     b.mode = r.required<V5::DockBehavior::DockMode>("mode");
@@ -239,39 +241,41 @@ V5::DockBehavior Coder<V5::DockBehavior>::decode(const Json& v, const CodingPath
 }
 
 Json Coder<V5::DockBehavior>::encode(const V5::DockBehavior& b) {
-    Json o{{"mode", encodeJson(b.mode)},
-           {"autohide", encodeJson(b.autohide)},
-           {"collapse", encodeJson(b.collapse)},
-           {"fullscreen", encodeJson(b.fullscreen)},
-           {"hideOnWindowHover", b.hideOnWindowHover}};
-    putIfPresent(o, "desktopWidget", b.desktopWidget);
-    putIfPresent(o, "hotkey", b.hotkey);
-    putIfPresent(o, "isVisible", b.isVisible);
-    putIfPresent(o, "layout", b.layout);
+    JsonObject o;
+    o.set("mode", encodeJson(b.mode))
+        .set("autohide", encodeJson(b.autohide))
+        .set("collapse", encodeJson(b.collapse))
+        .set("fullscreen", encodeJson(b.fullscreen))
+        .set("hideOnWindowHover", b.hideOnWindowHover);
+    o.setIfPresent("desktopWidget", b.desktopWidget);
+    o.setIfPresent("hotkey", b.hotkey);
+    o.setIfPresent("isVisible", b.isVisible);
+    o.setIfPresent("layout", b.layout);
     return o;
 }
 
-V5::DockBehavior::DockMode Coder<V5::DockBehavior::DockMode>::decode(const Json& v, const CodingPath& path) {
+V5::DockBehavior::DockMode Coder<V5::DockBehavior::DockMode>::decode(JsonView v, const CodingPath& path) {
     return {ObjectReader(v, path).required<std::string>("type")};
 }
 
 Json Coder<V5::DockBehavior::DockMode>::encode(const V5::DockBehavior::DockMode& m) {
-    return Json{{"type", m.type}};
+    return JsonObject().set("type", m.type);
 }
 
-V5::DockBehavior::AutohideSettings Coder<V5::DockBehavior::AutohideSettings>::decode(const Json& v,
+V5::DockBehavior::AutohideSettings Coder<V5::DockBehavior::AutohideSettings>::decode(JsonView v,
                                                                                      const CodingPath& path) {
     const ObjectReader r(v, path);
     return {r.required<bool>("enabled"), r.required<double>("delay"), r.optional<double>("revealDelay")};
 }
 
 Json Coder<V5::DockBehavior::AutohideSettings>::encode(const V5::DockBehavior::AutohideSettings& a) {
-    Json o{{"enabled", a.enabled}, {"delay", a.delay}};
-    putIfPresent(o, "revealDelay", a.revealDelay);
+    JsonObject o;
+    o.set("enabled", a.enabled).set("delay", a.delay);
+    o.setIfPresent("revealDelay", a.revealDelay);
     return o;
 }
 
-V5::DockBehavior::CollapseSettings Coder<V5::DockBehavior::CollapseSettings>::decode(const Json& v,
+V5::DockBehavior::CollapseSettings Coder<V5::DockBehavior::CollapseSettings>::decode(JsonView v,
                                                                                      const CodingPath& path) {
     const ObjectReader r(v, path);
     V5::DockBehavior::CollapseSettings c;
@@ -289,51 +293,53 @@ V5::DockBehavior::CollapseSettings Coder<V5::DockBehavior::CollapseSettings>::de
 }
 
 Json Coder<V5::DockBehavior::CollapseSettings>::encode(const V5::DockBehavior::CollapseSettings& c) {
-    Json o{{"mode", c.mode}, {"isCollapsed", c.isCollapsed}, {"hoverToExpand", c.hoverToExpand}};
-    putIfPresent(o, "iconType", c.iconType);
-    putIfPresent(o, "iconSymbolName", c.iconSymbolName);
-    putIfPresent(o, "iconText", c.iconText);
-    putIfPresent(o, "iconTextSize", c.iconTextSize);
-    putIfPresent(o, "iconColorHex", c.iconColorHex);
-    putIfPresent(o, "hoverExpandDelay", c.hoverExpandDelay);
-    putIfPresent(o, "hoverCollapseDelay", c.hoverCollapseDelay);
+    JsonObject o;
+    o.set("mode", c.mode).set("isCollapsed", c.isCollapsed).set("hoverToExpand", c.hoverToExpand);
+    o.setIfPresent("iconType", c.iconType);
+    o.setIfPresent("iconSymbolName", c.iconSymbolName);
+    o.setIfPresent("iconText", c.iconText);
+    o.setIfPresent("iconTextSize", c.iconTextSize);
+    o.setIfPresent("iconColorHex", c.iconColorHex);
+    o.setIfPresent("hoverExpandDelay", c.hoverExpandDelay);
+    o.setIfPresent("hoverCollapseDelay", c.hoverCollapseDelay);
     return o;
 }
 
 V5::DockBehavior::FullscreenSettings Coder<V5::DockBehavior::FullscreenSettings>::decode(
-    const Json& v, const CodingPath& path) {
+    JsonView v, const CodingPath& path) {
     return {ObjectReader(v, path).required<bool>("hideOnFullscreen")};
 }
 
 Json Coder<V5::DockBehavior::FullscreenSettings>::encode(const V5::DockBehavior::FullscreenSettings& f) {
-    return Json{{"hideOnFullscreen", f.hideOnFullscreen}};
+    return JsonObject().set("hideOnFullscreen", f.hideOnFullscreen);
 }
 
 V5::DockBehavior::DesktopWidgetSettings Coder<V5::DockBehavior::DesktopWidgetSettings>::decode(
-    const Json& v, const CodingPath& path) {
+    JsonView v, const CodingPath& path) {
     return {ObjectReader(v, path).required<bool>("enabled")};
 }
 
 Json Coder<V5::DockBehavior::DesktopWidgetSettings>::encode(
     const V5::DockBehavior::DesktopWidgetSettings& d) {
-    return Json{{"enabled", d.enabled}};
+    return JsonObject().set("enabled", d.enabled);
 }
 
-V5::DockBehavior::HotkeySettings Coder<V5::DockBehavior::HotkeySettings>::decode(const Json& v,
+V5::DockBehavior::HotkeySettings Coder<V5::DockBehavior::HotkeySettings>::decode(JsonView v,
                                                                                  const CodingPath& path) {
     const ObjectReader r(v, path);
     return {r.required<bool>("enabled"), r.optional<double>("autoHideDelay")};
 }
 
 Json Coder<V5::DockBehavior::HotkeySettings>::encode(const V5::DockBehavior::HotkeySettings& h) {
-    Json o{{"enabled", h.enabled}};
-    putIfPresent(o, "autoHideDelay", h.autoHideDelay);
+    JsonObject o;
+    o.set("enabled", h.enabled);
+    o.setIfPresent("autoHideDelay", h.autoHideDelay);
     return o;
 }
 
 // MARK: position
 
-V5::DockPosition Coder<V5::DockPosition>::decode(const Json& v, const CodingPath& path) {
+V5::DockPosition Coder<V5::DockPosition>::decode(JsonView v, const CodingPath& path) {
     const ObjectReader r(v, path);
     V5::DockPosition p;
     p.screenId = r.optional<std::string>("screenId");
@@ -356,45 +362,46 @@ V5::DockPosition Coder<V5::DockPosition>::decode(const Json& v, const CodingPath
 }
 
 Json Coder<V5::DockPosition>::encode(const V5::DockPosition& p) {
-    Json o{{"coordinates", encodeJson(p.coordinates)},
-           {"attachedToScreen", p.attachedToScreen},
-           {"spaceFromEdges", p.spaceFromEdges},
-           {"fullWidthEnabled", p.fullWidthEnabled.value_or(false)},
-           {"respectDockSpace", p.respectDockSpace.value_or(false)},
-           {"isPositionLocked", p.isPositionLocked.value_or(false)}};
-    putIfPresent(o, "screenId", p.screenId);
-    putIfPresent(o, "preferredScreenId", p.preferredScreenId);
-    putIfPresent(o, "preferredScreenName", p.preferredScreenName);
-    putIfPresent(o, "screenFingerprint", p.screenFingerprint);
-    putIfPresent(o, "preferredScreenInstanceKey", p.preferredScreenInstanceKey);
-    putIfPresent(o, "pinnedEdge", p.pinnedEdge);
-    putIfPresent(o, "positionPercentage", p.positionPercentage);
-    if (p.showOnAllScreens) o["showOnAllScreens"] = true;
-    putIfPresent(o, "edgeAlignment", p.edgeAlignment);
-    if (!p.fixedEdgePadding.isZero()) o["fixedEdgePadding"] = encodeJson(p.fixedEdgePadding);
+    JsonObject o;
+    o.set("coordinates", encodeJson(p.coordinates))
+        .set("attachedToScreen", p.attachedToScreen)
+        .set("spaceFromEdges", p.spaceFromEdges)
+        .set("fullWidthEnabled", p.fullWidthEnabled.value_or(false))
+        .set("respectDockSpace", p.respectDockSpace.value_or(false))
+        .set("isPositionLocked", p.isPositionLocked.value_or(false));
+    o.setIfPresent("screenId", p.screenId);
+    o.setIfPresent("preferredScreenId", p.preferredScreenId);
+    o.setIfPresent("preferredScreenName", p.preferredScreenName);
+    o.setIfPresent("screenFingerprint", p.screenFingerprint);
+    o.setIfPresent("preferredScreenInstanceKey", p.preferredScreenInstanceKey);
+    o.setIfPresent("pinnedEdge", p.pinnedEdge);
+    o.setIfPresent("positionPercentage", p.positionPercentage);
+    if (p.showOnAllScreens) o.set("showOnAllScreens", true);
+    o.setIfPresent("edgeAlignment", p.edgeAlignment);
+    if (!p.fixedEdgePadding.isZero()) o.set("fixedEdgePadding", p.fixedEdgePadding);
     return o;
 }
 
-V5::DockPosition::Point Coder<V5::DockPosition::Point>::decode(const Json& v, const CodingPath& path) {
+V5::DockPosition::Point Coder<V5::DockPosition::Point>::decode(JsonView v, const CodingPath& path) {
     const ObjectReader r(v, path);
     return {r.required<double>("x"), r.required<double>("y")};
 }
 
 Json Coder<V5::DockPosition::Point>::encode(const V5::DockPosition::Point& p) {
-    return Json{{"x", p.x}, {"y", p.y}};
+    return JsonObject().set("x", p.x).set("y", p.y);
 }
 
-V5::DockPosition::EdgePadding Coder<V5::DockPosition::EdgePadding>::decode(const Json& v,
+V5::DockPosition::EdgePadding Coder<V5::DockPosition::EdgePadding>::decode(JsonView v,
                                                                            const CodingPath& path) {
     const ObjectReader r(v, path);
     return {r.valueOr("top", 0.0), r.valueOr("right", 0.0), r.valueOr("bottom", 0.0), r.valueOr("left", 0.0)};
 }
 
 Json Coder<V5::DockPosition::EdgePadding>::encode(const V5::DockPosition::EdgePadding& p) {
-    return Json{{"top", p.top}, {"right", p.right}, {"bottom", p.bottom}, {"left", p.left}};
+    return JsonObject().set("top", p.top).set("right", p.right).set("bottom", p.bottom).set("left", p.left);
 }
 
-V5::ScreenAssignmentData Coder<V5::ScreenAssignmentData>::decode(const Json& v, const CodingPath& path) {
+V5::ScreenAssignmentData Coder<V5::ScreenAssignmentData>::decode(JsonView v, const CodingPath& path) {
     const ObjectReader r(v, path);
     V5::ScreenAssignmentData s;
     s.fingerprint = r.required<std::string>("fingerprint");
@@ -406,17 +413,18 @@ V5::ScreenAssignmentData Coder<V5::ScreenAssignmentData>::decode(const Json& v, 
 }
 
 Json Coder<V5::ScreenAssignmentData>::encode(const V5::ScreenAssignmentData& s) {
-    Json o{{"fingerprint", s.fingerprint}};
-    putIfPresent(o, "label", s.label);
-    putIfPresent(o, "preferredInstanceKey", s.preferredInstanceKey);
-    putIfPresent(o, "topologyAnchor", s.topologyAnchor);
-    putIfPresent(o, "userConfirmedAt", s.userConfirmedAt);
+    JsonObject o;
+    o.set("fingerprint", s.fingerprint);
+    o.setIfPresent("label", s.label);
+    o.setIfPresent("preferredInstanceKey", s.preferredInstanceKey);
+    o.setIfPresent("topologyAnchor", s.topologyAnchor);
+    o.setIfPresent("userConfirmedAt", s.userConfirmedAt);
     return o;
 }
 
 // MARK: elements
 
-V5::DockElementData Coder<V5::DockElementData>::decode(const Json& v, const CodingPath& path) {
+V5::DockElementData Coder<V5::DockElementData>::decode(JsonView v, const CodingPath& path) {
     const ObjectReader r(v, path);
     if (r.required<V5::DockElementData::ElementType>("type") == V5::DockElementData::ElementType::widget)
         return {r.required<V5::WidgetData>("data")};
@@ -424,23 +432,24 @@ V5::DockElementData Coder<V5::DockElementData>::decode(const Json& v, const Codi
 }
 
 Json Coder<V5::DockElementData>::encode(const V5::DockElementData& e) {
-    if (const auto* item = e.item()) return Json{{"type", "item"}, {"data", encodeJson(*item)}};
-    return Json{{"type", "widget"}, {"data", encodeJson(*e.widget())}};
+    if (const auto* item = e.item()) return JsonObject().set("type", "item").set("data", encodeJson(*item));
+    return JsonObject().set("type", "widget").set("data", encodeJson(*e.widget()));
 }
 
-V5::WidgetData Coder<V5::WidgetData>::decode(const Json& v, const CodingPath& path) {
+V5::WidgetData Coder<V5::WidgetData>::decode(JsonView v, const CodingPath& path) {
     const ObjectReader r(v, path);
     return {r.required<Uuid>("id"), r.required<std::string>("widgetIdentifier"),
             r.required<Bytes>("configurationData")};
 }
 
 Json Coder<V5::WidgetData>::encode(const V5::WidgetData& w) {
-    return Json{{"id", encodeJson(w.id)},
-                {"widgetIdentifier", w.widgetIdentifier},
-                {"configurationData", encodeJson(w.configurationData)}};
+    return JsonObject()
+        .set("id", encodeJson(w.id))
+        .set("widgetIdentifier", w.widgetIdentifier)
+        .set("configurationData", encodeJson(w.configurationData));
 }
 
-V5::DockItem Coder<V5::DockItem>::decode(const Json& v, const CodingPath& path) {
+V5::DockItem Coder<V5::DockItem>::decode(JsonView v, const CodingPath& path) {
     const ObjectReader r(v, path);
     V5::DockItem item;
     item.id = r.required<Uuid>("id");
@@ -463,34 +472,36 @@ V5::DockItem Coder<V5::DockItem>::decode(const Json& v, const CodingPath& path) 
 }
 
 Json Coder<V5::DockItem>::encode(const V5::DockItem& item) {
-    Json o{{"id", encodeJson(item.id)},
-           {"name", item.name},
-           {"path", item.path},
-           {"type", encodeJson(item.type)},
-           {"metadata", encodeJson(item.metadata)},
-           {"displayNameMode", item.displayNameMode},
-           {"folderBrowser", encodeJson(item.folderBrowser)}};
-    putIfPresent(o, "bundleID", item.bundleID);
-    putIfPresent(o, "customDisplayName", item.customDisplayName);
-    putIfPresent(o, "customVisibleName", item.customVisibleName);
-    putIfPresent(o, "iconTintColor", item.iconTintColor);
-    putIfPresent(o, "alwaysDisplayName", item.alwaysDisplayName);
-    putIfPresent(o, "customIconId", item.customIconId);
-    putIfPresent(o, "networkURL", item.networkURL);
-    putIfPresent(o, "hideFileExtension", item.hideFileExtension);
-    putIfPresent(o, "folderOpenWithAppBundleID", item.folderOpenWithAppBundleID);
+    JsonObject o;
+    o.set("id", encodeJson(item.id))
+        .set("name", item.name)
+        .set("path", item.path)
+        .set("type", encodeJson(item.type))
+        .set("metadata", encodeJson(item.metadata))
+        .set("displayNameMode", item.displayNameMode)
+        .set("folderBrowser", encodeJson(item.folderBrowser));
+    o.setIfPresent("bundleID", item.bundleID);
+    o.setIfPresent("customDisplayName", item.customDisplayName);
+    o.setIfPresent("customVisibleName", item.customVisibleName);
+    o.setIfPresent("iconTintColor", item.iconTintColor);
+    o.setIfPresent("alwaysDisplayName", item.alwaysDisplayName);
+    o.setIfPresent("customIconId", item.customIconId);
+    o.setIfPresent("networkURL", item.networkURL);
+    o.setIfPresent("hideFileExtension", item.hideFileExtension);
+    o.setIfPresent("folderOpenWithAppBundleID", item.folderOpenWithAppBundleID);
     return o;
 }
 
-V5::DockItem::ItemMetadata Coder<V5::DockItem::ItemMetadata>::decode(const Json& v, const CodingPath& path) {
+V5::DockItem::ItemMetadata Coder<V5::DockItem::ItemMetadata>::decode(JsonView v, const CodingPath& path) {
     const ObjectReader r(v, path);
     return {r.required<Date>("addedAt"), r.optional<Date>("lastUsed"),
             r.required<std::int64_t>("usageCount")};
 }
 
 Json Coder<V5::DockItem::ItemMetadata>::encode(const V5::DockItem::ItemMetadata& m) {
-    Json o{{"addedAt", encodeJson(m.addedAt)}, {"usageCount", m.usageCount}};
-    putIfPresent(o, "lastUsed", m.lastUsed);
+    JsonObject o;
+    o.set("addedAt", encodeJson(m.addedAt)).set("usageCount", m.usageCount);
+    o.setIfPresent("lastUsed", m.lastUsed);
     return o;
 }
 
@@ -501,7 +512,7 @@ std::string encodeDockDataV5(const DockDataV5& data) {
 }
 
 DockDataV5 decodeDockDataV5(std::string_view text) {
-    return decodeJson<DockDataV5>(parseJson(text), {});
+    return decodeJsonText<DockDataV5>(text);
 }
 
 }  // namespace wharfside

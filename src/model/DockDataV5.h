@@ -256,11 +256,11 @@ std::string encodeDockDataV5(const DockDataV5& data);
 // Throws DecodeError when the document does not read as version 5.
 DockDataV5 decodeDockDataV5(std::string_view text);
 
-#define WHARFSIDE_DECLARE_CODER(Type)                              \
-    template <>                                                    \
-    struct Coder<Type> {                                           \
-        static Type decode(const Json& v, const CodingPath& path); \
-        static Json encode(const Type& value);                     \
+#define WHARFSIDE_DECLARE_CODER(Type)                           \
+    template <>                                                 \
+    struct Coder<Type> {                                        \
+        static Type decode(JsonView v, const CodingPath& path); \
+        static Json encode(const Type& value);                  \
     };
 
 WHARFSIDE_DECLARE_CODER(DockDataV5)

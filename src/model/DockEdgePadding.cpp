@@ -30,7 +30,7 @@ DockEdgePadding DockEdgePadding::addingEdgeSpacing(std::optional<DockEdge> edge,
     return result;
 }
 
-DockEdgePadding Coder<DockEdgePadding>::decode(const Json& v, const CodingPath& path) {
+DockEdgePadding Coder<DockEdgePadding>::decode(JsonView v, const CodingPath& path) {
     const ObjectReader reader(v, path);
     return DockEdgePadding{
         sanitizedLength(reader.valueOr("top", 0.0)), sanitizedLength(reader.valueOr("right", 0.0)),
@@ -38,7 +38,7 @@ DockEdgePadding Coder<DockEdgePadding>::decode(const Json& v, const CodingPath& 
 }
 
 Json Coder<DockEdgePadding>::encode(const DockEdgePadding& p) {
-    return Json{{"top", p.top}, {"right", p.right}, {"bottom", p.bottom}, {"left", p.left}};
+    return JsonObject().set("top", p.top).set("right", p.right).set("bottom", p.bottom).set("left", p.left);
 }
 
 }  // namespace wharfside

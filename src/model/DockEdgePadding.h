@@ -30,7 +30,7 @@ double sanitizedLength(double value);
 // All four keys are written; missing keys read as 0 and every side is made sane.
 template <>
 struct Coder<DockEdgePadding> {
-    static DockEdgePadding decode(const Json& v, const CodingPath& path);
+    static DockEdgePadding decode(JsonView v, const CodingPath& path);
     static Json encode(const DockEdgePadding& v);
 };
 
@@ -47,7 +47,7 @@ struct EnumTraits<DockLayoutMode> {
 // Reads "notch" as notch and any other text as dock.
 template <>
 struct Coder<DockLayoutMode> {
-    static DockLayoutMode decode(const Json& v, const CodingPath& path) {
+    static DockLayoutMode decode(JsonView v, const CodingPath& path) {
         return Coder<std::string>::decode(v, path) == "notch" ? DockLayoutMode::notch : DockLayoutMode::dock;
     }
     static Json encode(DockLayoutMode v) { return std::string(toRaw(v)); }

@@ -21,7 +21,7 @@ bool operator==(const DockElement& a, const DockElement& b) {
            x.folderBrowser == y.folderBrowser && x.folderOpenWithAppBundleID == y.folderOpenWithAppBundleID;
 }
 
-DockElement Coder<DockElement>::decode(const Json& v, const CodingPath& path) {
+DockElement Coder<DockElement>::decode(JsonView v, const CodingPath& path) {
     const ObjectReader reader(v, path);
     const auto type = reader.required<DockElement::ElementType>("type");
     if (type == DockElement::ElementType::item)
@@ -30,8 +30,9 @@ DockElement Coder<DockElement>::decode(const Json& v, const CodingPath& path) {
 }
 
 Json Coder<DockElement>::encode(const DockElement& element) {
-    if (const auto* item = element.item()) return Json{{"type", "item"}, {"data", encodeJson(item->id)}};
-    return Json{{"type", "widget"}, {"data", encodeJson(*element.widget())}};
+    if (const auto* item = element.item())
+        return JsonObject().set("type", "item").set("data", encodeJson(item->id));
+    return JsonObject().set("type", "widget").set("data", encodeJson(*element.widget()));
 }
 
 }  // namespace wharfside

@@ -42,7 +42,7 @@ struct EnumTraits<DockElement::ElementType> {
 // this form: they are read only through the stored configuration formats.
 template <>
 struct Coder<DockElement> {
-    static DockElement decode(const Json& v, const CodingPath& path);
+    static DockElement decode(JsonView v, const CodingPath& path);
     static Json encode(const DockElement& element);
 };
 

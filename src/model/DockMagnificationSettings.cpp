@@ -2,7 +2,7 @@
 
 namespace wharfside {
 
-DockMagnificationSettings Coder<DockMagnificationSettings>::decode(const Json& v, const CodingPath& path) {
+DockMagnificationSettings Coder<DockMagnificationSettings>::decode(JsonView v, const CodingPath& path) {
     const ObjectReader reader(v, path);
     const DockMagnificationSettings defaults;
     DockMagnificationSettings s;
@@ -17,10 +17,11 @@ DockMagnificationSettings Coder<DockMagnificationSettings>::decode(const Json& v
 }
 
 Json Coder<DockMagnificationSettings>::encode(const DockMagnificationSettings& s) {
-    return Json{{"enabled", s.enabled},
-                {"maxScale", s.maxScale},
-                {"falloffRadius", s.falloffRadius},
-                {"userConfigured", s.userConfigured}};
+    return JsonObject()
+        .set("enabled", s.enabled)
+        .set("maxScale", s.maxScale)
+        .set("falloffRadius", s.falloffRadius)
+        .set("userConfigured", s.userConfigured);
 }
 
 }  // namespace wharfside

@@ -19,7 +19,7 @@ struct DockMagnificationSettings {
 // enabled without the user having configured it comes back disabled.
 template <>
 struct Coder<DockMagnificationSettings> {
-    static DockMagnificationSettings decode(const Json& v, const CodingPath& path);
+    static DockMagnificationSettings decode(JsonView v, const CodingPath& path);
     static Json encode(const DockMagnificationSettings& v);
 };
 

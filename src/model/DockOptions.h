@@ -127,10 +127,9 @@ struct EnumTraits<DockDragHandleSide> {
 // The drag-handle side reads tolerantly: anything that is not one of its texts is `automatic`.
 template <>
 struct Coder<DockDragHandleSide> {
-    static DockDragHandleSide decode(const Json& v, const CodingPath&) {
-        if (!v.is_string()) return DockDragHandleSide::automatic;
-        return fromRaw<DockDragHandleSide>(v.get_ref<const std::string&>())
-            .value_or(DockDragHandleSide::automatic);
+    static DockDragHandleSide decode(JsonView v, const CodingPath&) {
+        if (!v.isString()) return DockDragHandleSide::automatic;
+        return fromRaw<DockDragHandleSide>(v.string()).value_or(DockDragHandleSide::automatic);
     }
     static Json encode(DockDragHandleSide v) { return std::string(toRaw(v)); }
 };

@@ -16,7 +16,7 @@ std::int64_t FolderBrowserSettings::clampedColumns() const {
     return std::clamp<std::int64_t>(columns, 3, 8);
 }
 
-FolderBrowserSettings Coder<FolderBrowserSettings>::decode(const Json& v, const CodingPath& path) {
+FolderBrowserSettings Coder<FolderBrowserSettings>::decode(JsonView v, const CodingPath& path) {
     const ObjectReader reader(v, path);
     const FolderBrowserSettings defaults;
     FolderBrowserSettings s;
@@ -35,15 +35,16 @@ FolderBrowserSettings Coder<FolderBrowserSettings>::decode(const Json& v, const 
 }
 
 Json Coder<FolderBrowserSettings>::encode(const FolderBrowserSettings& s) {
-    return Json{{"openMode", encodeJson(s.openMode)},
-                {"layout", encodeJson(s.layout)},
-                {"iconSize", s.iconSize},
-                {"columns", s.columns},
-                {"showNames", s.showNames},
-                {"showHiddenFiles", s.showHiddenFiles},
-                {"foldersFirst", s.foldersFirst},
-                {"sort", encodeJson(s.sort)},
-                {"descending", s.descending}};
+    return JsonObject()
+        .set("openMode", encodeJson(s.openMode))
+        .set("layout", encodeJson(s.layout))
+        .set("iconSize", s.iconSize)
+        .set("columns", s.columns)
+        .set("showNames", s.showNames)
+        .set("showHiddenFiles", s.showHiddenFiles)
+        .set("foldersFirst", s.foldersFirst)
+        .set("sort", encodeJson(s.sort))
+        .set("descending", s.descending);
 }
 
 }  // namespace wharfside

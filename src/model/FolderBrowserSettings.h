@@ -59,7 +59,7 @@ struct EnumTraits<FolderBrowserSettings::Sort> {
 // value that is not an object fails.
 template <>
 struct Coder<FolderBrowserSettings> {
-    static FolderBrowserSettings decode(const Json& v, const CodingPath& path);
+    static FolderBrowserSettings decode(JsonView v, const CodingPath& path);
     static Json encode(const FolderBrowserSettings& v);
 };
 

@@ -20,16 +20,20 @@ struct WidgetMetadata {
 
 template <>
 struct Coder<WidgetMetadata> {
-    static WidgetMetadata decode(const Json& v, const CodingPath& path) {
+    static WidgetMetadata decode(JsonView v, const CodingPath& path) {
         const ObjectReader r(v, path);
         return {r.required<std::string>("identifier"),  r.required<std::string>("displayName"),
                 r.required<std::string>("description"), r.required<std::string>("iconName"),
                 r.required<std::string>("category"),    r.required<std::string>("version")};
     }
     static Json encode(const WidgetMetadata& m) {
-        return Json{{"identifier", m.identifier},   {"displayName", m.displayName},
-                    {"description", m.description}, {"iconName", m.iconName},
-                    {"category", m.category},       {"version", m.version}};
+        return JsonObject()
+            .set("identifier", m.identifier)
+            .set("displayName", m.displayName)
+            .set("description", m.description)
+            .set("iconName", m.iconName)
+            .set("category", m.category)
+            .set("version", m.version);
     }
 };
 

@@ -57,7 +57,7 @@ bool WidgetRegistry::isEmpty() const {
     return entries_.empty();
 }
 
-AnyDockWidget Coder<AnyDockWidget>::decode(const Json& v, const CodingPath& path) {
+AnyDockWidget Coder<AnyDockWidget>::decode(JsonView v, const CodingPath& path) {
     const ObjectReader reader(v, path);
     const auto id = reader.required<Uuid>("id");
     const auto identifier = reader.required<std::string>("widgetIdentifier");
@@ -68,9 +68,10 @@ AnyDockWidget Coder<AnyDockWidget>::decode(const Json& v, const CodingPath& path
 }
 
 Json Coder<AnyDockWidget>::encode(const AnyDockWidget& widget) {
-    return Json{{"id", encodeJson(widget.id())},
-                {"widgetIdentifier", widget.metadata().identifier},
-                {"configurationData", encodeJson(widget.encodeConfiguration())}};
+    return JsonObject()
+        .set("id", encodeJson(widget.id()))
+        .set("widgetIdentifier", widget.metadata().identifier)
+        .set("configurationData", encodeJson(widget.encodeConfiguration()));
 }
 
 }  // namespace wharfside

@@ -58,7 +58,8 @@ class WidgetRegistry {
     static C configurationFromBytes(const std::optional<Bytes>& data) {
         if (data) {
             try {
-                return Coder<C>::decode(parseJson(stringFromBytes(*data)), {});
+                return decodeJsonText<C>(
+                    std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
             } catch (const DecodeError&) {
             }
         }

@@ -1,5 +1,7 @@
 #include "DecodeError.h"
 
+#include <algorithm>
+
 namespace wharfside {
 
 namespace {
@@ -20,16 +22,25 @@ const char* kindName(DecodeError::Kind kind) {
 
 }  // namespace
 
-std::string describeCodingPath(const CodingPath& path) {
+std::vector<std::string> CodingPath::components() const {
+    std::vector<std::string> result;
+    for (const CodingPath* node = this; node && node->parent_; node = node->parent_)
+        result.push_back(node->indexPlusOne_ ? "Index " + std::to_string(node->indexPlusOne_ - 1)
+                                             : std::string(node->key_));
+    std::reverse(result.begin(), result.end());
+    return result;
+}
+
+std::string describeCodingPath(const std::vector<std::string>& components) {
     std::string text;
-    for (const auto& component : path) {
+    for (const auto& component : components) {
         if (!text.empty()) text += '.';
         text += component;
     }
     return text.empty() ? "<root>" : text;
 }
 
-DecodeError::DecodeError(Kind kind, CodingPath path, std::string description)
+DecodeError::DecodeError(Kind kind, std::vector<std::string> path, std::string description)
     : std::runtime_error(std::string(kindName(kind)) + " at " + describeCodingPath(path) + ": " +
                          description),
       kind_(kind),
@@ -37,20 +48,21 @@ DecodeError::DecodeError(Kind kind, CodingPath path, std::string description)
       description_(std::move(description)) {}
 
 DecodeError DecodeError::keyNotFound(const CodingPath& path, const std::string& key) {
-    return DecodeError(Kind::KeyNotFound, path, "No value associated with key \"" + key + "\".");
+    return DecodeError(Kind::KeyNotFound, path.components(), "No value associated with key \"" + key + "\".");
 }
 
 DecodeError DecodeError::typeMismatch(const CodingPath& path, const std::string& expected) {
-    return DecodeError(Kind::TypeMismatch, path,
+    return DecodeError(Kind::TypeMismatch, path.components(),
                        "Expected to decode " + expected + " but found another type.");
 }
 
 DecodeError DecodeError::valueNotFound(const CodingPath& path, const std::string& expected) {
-    return DecodeError(Kind::ValueNotFound, path, "Expected " + expected + " value but found null instead.");
+    return DecodeError(Kind::ValueNotFound, path.components(),
+                       "Expected " + expected + " value but found null instead.");
 }
 
 DecodeError DecodeError::dataCorrupted(const CodingPath& path, std::string description) {
-    return DecodeError(Kind::DataCorrupted, path, std::move(description));
+    return DecodeError(Kind::DataCorrupted, path.components(), std::move(description));
 }
 
 }  // namespace wharfside

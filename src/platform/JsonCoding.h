@@ -12,19 +12,33 @@
 #include "DecodeError.h"
 #include "Geometry.h"
 #include "JsonText.h"
+#include "JsonView.h"
 #include "RawEnum.h"
 #include "Uuid.h"
 
 namespace wharfside {
 
-// How one type is read from and written to a JSON value. Dates use the stored files' ISO-8601 form;
-// formats that keep dates as numbers call Coder<double> on secondsSinceReferenceDate themselves.
+// How one type is read from a parsed document and written as a JSON value. Dates use the stored
+// files' ISO-8601 form; formats that keep dates as numbers code secondsSinceReferenceDate themselves.
 template <class T>
 struct Coder;
 
 template <class T>
-T decodeJson(const Json& value, const CodingPath& path) {
+T decodeJson(JsonView value, const CodingPath& path = {}) {
     return Coder<T>::decode(value, path);
+}
+
+// Parses a whole text and reads it as a T. Throws DecodeError.
+template <class T>
+T decodeJsonText(std::string_view text) {
+    const auto document = JsonDocument::parse(text);
+    return Coder<T>::decode(document.root(), {});
+}
+
+// Reads a JSON value built in memory (settings, messages, tests).
+template <class T>
+T decodeJson(const Json& value) {
+    return decodeJsonText<T>(writeJson(value));
 }
 
 template <class T>
@@ -32,57 +46,53 @@ Json encodeJson(const T& value) {
     return Coder<T>::encode(value);
 }
 
-inline CodingPath appendingPath(const CodingPath& path, std::string component) {
-    CodingPath result = path;
-    result.push_back(std::move(component));
-    return result;
-}
-
 template <>
 struct Coder<bool> {
-    static bool decode(const Json& v, const CodingPath& path) {
-        if (!v.is_boolean()) throw DecodeError::typeMismatch(path, "Bool");
-        return v.get<bool>();
+    static bool decode(JsonView v, const CodingPath& path) {
+        if (!v.isBool()) throw DecodeError::typeMismatch(path, "Bool");
+        return v.boolean();
     }
     static Json encode(bool v) { return v; }
 };
 
 template <>
 struct Coder<double> {
-    static double decode(const Json& v, const CodingPath& path) {
-        if (!v.is_number()) throw DecodeError::typeMismatch(path, "Double");
-        return v.get<double>();
+    static double decode(JsonView v, const CodingPath& path) {
+        if (!v.isNumber()) throw DecodeError::typeMismatch(path, "Double");
+        return v.number();
     }
     static Json encode(double v) { return v; }
 };
 
 template <>
 struct Coder<std::int64_t> {
-    static std::int64_t decode(const Json& v, const CodingPath& path) {
-        if (v.is_number_integer() && !v.is_number_unsigned()) return v.get<std::int64_t>();
-        if (v.is_number_unsigned()) {
-            auto u = v.get<std::uint64_t>();
-            if (u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-                return static_cast<std::int64_t>(u);
-        } else if (v.is_number_float()) {
-            const double d = v.get<double>();
-            if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.2e18)
-                return static_cast<std::int64_t>(d);
-        } else {
-            throw DecodeError::typeMismatch(path, "Int");
+    static std::int64_t decode(JsonView v, const CodingPath& path) {
+        switch (v.type()) {
+            case JsonView::Type::integer:
+                return v.element().get_int64().value_unsafe();
+            case JsonView::Type::unsignedInteger:
+                break;
+            case JsonView::Type::floating: {
+                const double d = v.number();
+                if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.2e18)
+                    return static_cast<std::int64_t>(d);
+                break;
+            }
+            default:
+                throw DecodeError::typeMismatch(path, "Int");
         }
-        throw DecodeError::dataCorrupted(path, "Parsed JSON number <" + v.dump() + "> does not fit in Int.");
+        throw DecodeError::dataCorrupted(path, "Parsed JSON number <" + v.text() + "> does not fit in Int.");
     }
     static Json encode(std::int64_t v) { return v; }
 };
 
 template <>
 struct Coder<int> {
-    static int decode(const Json& v, const CodingPath& path) {
+    static int decode(JsonView v, const CodingPath& path) {
         const auto wide = Coder<std::int64_t>::decode(v, path);
         if (wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max())
             throw DecodeError::dataCorrupted(path,
-                                             "Parsed JSON number <" + v.dump() + "> does not fit in Int.");
+                                             "Parsed JSON number <" + v.text() + "> does not fit in Int.");
         return static_cast<int>(wide);
     }
     static Json encode(int v) { return v; }
@@ -90,18 +100,18 @@ struct Coder<int> {
 
 template <>
 struct Coder<std::string> {
-    static std::string decode(const Json& v, const CodingPath& path) {
-        if (!v.is_string()) throw DecodeError::typeMismatch(path, "String");
-        return v.get<std::string>();
+    static std::string decode(JsonView v, const CodingPath& path) {
+        if (!v.isString()) throw DecodeError::typeMismatch(path, "String");
+        return std::string(v.string());
     }
     static Json encode(const std::string& v) { return v; }
 };
 
 template <>
 struct Coder<Uuid> {
-    static Uuid decode(const Json& v, const CodingPath& path) {
-        auto text = Coder<std::string>::decode(v, path);
-        auto id = Uuid::parse(text);
+    static Uuid decode(JsonView v, const CodingPath& path) {
+        if (!v.isString()) throw DecodeError::typeMismatch(path, "String");
+        auto id = Uuid::parse(v.string());
         if (!id) throw DecodeError::dataCorrupted(path, "Attempted to decode UUID from invalid UUID string.");
         return *id;
     }
@@ -110,9 +120,9 @@ struct Coder<Uuid> {
 
 template <>
 struct Coder<Date> {
-    static Date decode(const Json& v, const CodingPath& path) {
-        auto text = Coder<std::string>::decode(v, path);
-        auto date = Date::parseIso8601(text);
+    static Date decode(JsonView v, const CodingPath& path) {
+        if (!v.isString()) throw DecodeError::typeMismatch(path, "String");
+        auto date = Date::parseIso8601(v.string());
         if (!date) throw DecodeError::dataCorrupted(path, "Expected date string to be ISO8601-formatted.");
         return *date;
     }
@@ -121,9 +131,9 @@ struct Coder<Date> {
 
 template <>
 struct Coder<Bytes> {
-    static Bytes decode(const Json& v, const CodingPath& path) {
-        auto text = Coder<std::string>::decode(v, path);
-        auto bytes = base64Decode(text);
+    static Bytes decode(JsonView v, const CodingPath& path) {
+        if (!v.isString()) throw DecodeError::typeMismatch(path, "String");
+        auto bytes = base64Decode(v.string());
         if (!bytes) throw DecodeError::dataCorrupted(path, "Encountered Data is not valid Base64.");
         return *bytes;
     }
@@ -133,17 +143,7 @@ struct Coder<Bytes> {
 // The standard rectangle form [[x, y], [width, height]].
 template <>
 struct Coder<Rect> {
-    static Rect decode(const Json& v, const CodingPath& path) {
-        auto pair = [&](const Json& p, const CodingPath& at) {
-            if (!p.is_array() || p.size() != 2) throw DecodeError::typeMismatch(at, "a pair of numbers");
-            return std::pair{Coder<double>::decode(p[0], appendingPath(at, "0")),
-                             Coder<double>::decode(p[1], appendingPath(at, "1"))};
-        };
-        if (!v.is_array() || v.size() != 2) throw DecodeError::typeMismatch(path, "CGRect");
-        auto [x, y] = pair(v[0], appendingPath(path, "0"));
-        auto [w, h] = pair(v[1], appendingPath(path, "1"));
-        return Rect(x, y, w, h);
-    }
+    static Rect decode(JsonView v, const CodingPath& path);
     static Json encode(const Rect& r) {
         return Json::array(
             {Json::array({r.origin.x, r.origin.y}), Json::array({r.size.width, r.size.height})});
@@ -152,12 +152,13 @@ struct Coder<Rect> {
 
 template <RawEnum E>
 struct Coder<E> {
-    static E decode(const Json& v, const CodingPath& path) {
-        auto text = Coder<std::string>::decode(v, path);
-        auto value = fromRaw<E>(text);
+    static E decode(JsonView v, const CodingPath& path) {
+        if (!v.isString()) throw DecodeError::typeMismatch(path, "String");
+        auto value = fromRaw<E>(v.string());
         if (!value)
             throw DecodeError::dataCorrupted(path, "Cannot initialize " + std::string(EnumTraits<E>::name) +
-                                                       " from invalid String value " + text);
+                                                       " from invalid String value " +
+                                                       std::string(v.string()));
         return *value;
     }
     static Json encode(E v) { return std::string(toRaw(v)); }
@@ -165,17 +166,19 @@ struct Coder<E> {
 
 template <class T>
 struct Coder<std::vector<T>> {
-    static std::vector<T> decode(const Json& v, const CodingPath& path) {
-        if (!v.is_array()) throw DecodeError::typeMismatch(path, "Array");
+    static std::vector<T> decode(JsonView v, const CodingPath& path) {
+        if (!v.isArray()) throw DecodeError::typeMismatch(path, "Array");
         std::vector<T> values;
         values.reserve(v.size());
-        for (std::size_t i = 0; i < v.size(); ++i)
-            values.push_back(Coder<T>::decode(v[i], appendingPath(path, "Index " + std::to_string(i))));
+        v.forEachElement(
+            [&](std::size_t i, JsonView e) { values.push_back(Coder<T>::decode(e, path.appending(i))); });
         return values;
     }
     static Json encode(const std::vector<T>& values) {
         Json array = Json::array();
-        for (const auto& value : values) array.push_back(Coder<T>::encode(value));
+        auto& elements = array.get_ref<Json::array_t&>();
+        elements.reserve(values.size());
+        for (const auto& value : values) elements.push_back(Coder<T>::encode(value));
         return array;
     }
 };
@@ -183,46 +186,49 @@ struct Coder<std::vector<T>> {
 // Reads the keys of one JSON object and names the path of every failure.
 class ObjectReader {
   public:
-    ObjectReader(const Json& value, CodingPath path) : value_(value), path_(std::move(path)) {
-        if (!value_.is_object()) throw DecodeError::typeMismatch(path_, "Dictionary");
+    ObjectReader(JsonView value, const CodingPath& path) : value_(value), path_(path) {
+        if (!value_.isObject()) throw DecodeError::typeMismatch(path_, "Dictionary");
     }
+    // The reader keeps a reference to its path, so the path must outlive it.
+    ObjectReader(JsonView, CodingPath&&) = delete;
 
     const CodingPath& path() const { return path_; }
-    CodingPath pathFor(const std::string& key) const { return appendingPath(path_, key); }
+    CodingPath pathFor(std::string_view key) const { return path_.appending(key); }
 
-    // The raw value of a key that is present and not null.
-    const Json* find(const std::string& key) const {
-        auto it = value_.find(key);
-        if (it == value_.end() || it->is_null()) return nullptr;
-        return &*it;
+    // The value of a key that is present and not null.
+    std::optional<JsonView> find(std::string_view key) const {
+        auto v = value_.find(key);
+        if (!v || v->isNull()) return std::nullopt;
+        return v;
     }
-    bool contains(const std::string& key) const { return value_.contains(key); }
+    bool contains(std::string_view key) const { return value_.find(key).has_value(); }
 
     template <class T>
-    T required(const std::string& key) const {
-        auto it = value_.find(key);
-        if (it == value_.end()) throw DecodeError::keyNotFound(path_, key);
-        if (it->is_null()) throw DecodeError::valueNotFound(pathFor(key), "a");
-        return Coder<T>::decode(*it, pathFor(key));
+    T required(std::string_view key) const {
+        auto v = value_.find(key);
+        if (!v) throw DecodeError::keyNotFound(path_, std::string(key));
+        if (v->isNull()) throw DecodeError::valueNotFound(pathFor(key), "a");
+        return Coder<T>::decode(*v, pathFor(key));
     }
 
     // Missing and null read as absent; a value of the wrong type still fails.
     template <class T>
-    std::optional<T> optional(const std::string& key) const {
-        const Json* v = find(key);
+    std::optional<T> optional(std::string_view key) const {
+        auto v = find(key);
         if (!v) return std::nullopt;
         return Coder<T>::decode(*v, pathFor(key));
     }
 
     template <class T>
-    T valueOr(const std::string& key, T fallback) const {
-        auto v = optional<T>(key);
-        return v ? std::move(*v) : std::move(fallback);
+    T valueOr(std::string_view key, T fallback) const {
+        auto v = find(key);
+        if (!v) return fallback;
+        return Coder<T>::decode(*v, pathFor(key));
     }
 
     // Never fails: a missing, null or unreadable value gives the fallback.
     template <class T>
-    T lenient(const std::string& key, T fallback) const {
+    T lenient(std::string_view key, T fallback) const {
         try {
             return valueOr<T>(key, fallback);
         } catch (const DecodeError&) {
@@ -231,14 +237,49 @@ class ObjectReader {
     }
 
   private:
-    const Json& value_;
-    CodingPath path_;
+    JsonView value_;
+    const CodingPath& path_;
 };
 
-// Writes optional values only when present.
-template <class T>
-void putIfPresent(Json& object, const char* key, const std::optional<T>& value) {
-    if (value) object[key] = Coder<T>::encode(*value);
-}
+// Builds one JSON object member by member; cheaper than an initializer list, which copies each value.
+// `JsonObject().set("a", 1).set("b", x)` converts to a Json as it is returned.
+class JsonObject {
+  public:
+    JsonObject() : object_(Json::object()) {}
+
+    template <class T>
+    JsonObject& set(const char* key, const T& value) & {
+        members().emplace(key, Coder<T>::encode(value));
+        return *this;
+    }
+    JsonObject& set(const char* key, Json value) & {
+        members().emplace(key, std::move(value));
+        return *this;
+    }
+    JsonObject& set(const char* key, const char* value) & { return set(key, Json(value)); }
+    // Optional values are written only when present.
+    template <class T>
+    JsonObject& setIfPresent(const char* key, const std::optional<T>& value) & {
+        if (value) members().emplace(key, Coder<T>::encode(*value));
+        return *this;
+    }
+
+    template <class T>
+    JsonObject&& set(const char* key, T&& value) && {
+        set(key, std::forward<T>(value));
+        return std::move(*this);
+    }
+    template <class T>
+    JsonObject&& setIfPresent(const char* key, const std::optional<T>& value) && {
+        setIfPresent(key, value);
+        return std::move(*this);
+    }
+
+    operator Json() && { return std::move(object_); }
+
+  private:
+    Json::object_t& members() { return object_.get_ref<Json::object_t&>(); }
+    Json object_;
+};
 
 }  // namespace wharfside

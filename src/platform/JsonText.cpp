@@ -1,9 +1,11 @@
 #include "JsonText.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 
 #include "DecodeError.h"
+#include "JsonView.h"
 
 namespace wharfside {
 
@@ -54,14 +56,37 @@ class Writer {
             return;
         }
         char buffer[64];
-        auto result = std::to_chars(buffer, buffer + sizeof buffer, d);
+        // Other whole numbers keep an exponent: readers refuse digit runs beyond the 64-bit integers.
+        auto result = d == std::floor(d)
+                          ? std::to_chars(buffer, buffer + sizeof buffer, d, std::chars_format::scientific)
+                          : std::to_chars(buffer, buffer + sizeof buffer, d);
         out_.append(buffer, result.ptr);
     }
 
+    // Which bytes need an escape: control characters, the quote and the backslash, and the slash
+    // where the format escapes it.
+    static constexpr std::array<bool, 256> escapeTable(bool slashes) {
+        std::array<bool, 256> table{};
+        for (int c = 0; c < 0x20; ++c) table[c] = true;
+        table['"'] = table['\\'] = true;
+        table['/'] = slashes;
+        return table;
+    }
+
     void string(const std::string& s) {
+        static constexpr auto withSlashes = escapeTable(true);
+        static constexpr auto withoutSlashes = escapeTable(false);
         static constexpr char hex[] = "0123456789abcdef";
+        const auto& needsEscape = options_.escapeSlashes ? withSlashes : withoutSlashes;
         out_ += '"';
-        for (unsigned char c : s) {
+        const char* run = s.data();
+        const char* end = s.data() + s.size();
+        // Copy runs of plain characters at once; only the few that need escaping go one by one.
+        for (const char* p = run; p != end; ++p) {
+            const auto c = static_cast<unsigned char>(*p);
+            if (!needsEscape[c]) continue;
+            out_.append(run, p);
+            run = p + 1;
             switch (c) {
                 case '"':
                     out_ += "\\\"";
@@ -70,7 +95,7 @@ class Writer {
                     out_ += "\\\\";
                     break;
                 case '/':
-                    out_ += options_.escapeSlashes ? "\\/" : "/";
+                    out_ += "\\/";
                     break;
                 case '\b':
                     out_ += "\\b";
@@ -88,15 +113,12 @@ class Writer {
                     out_ += "\\t";
                     break;
                 default:
-                    if (c < 0x20) {
-                        out_ += "\\u00";
-                        out_ += hex[c >> 4];
-                        out_ += hex[c & 0xF];
-                    } else {
-                        out_ += static_cast<char>(c);
-                    }
+                    out_ += "\\u00";
+                    out_ += hex[c >> 4];
+                    out_ += hex[c & 0xF];
             }
         }
+        out_.append(run, end);
         out_ += '"';
     }
 
@@ -151,24 +173,13 @@ class Writer {
 
 std::string writeJson(const Json& value, const JsonWriteOptions& options) {
     std::string out;
+    out.reserve(4096);
     Writer(options, out).value(value, 0);
     return out;
 }
 
 Json parseJson(std::string_view text, std::size_t maxDepth) {
-    const auto limit = static_cast<int>(maxDepth);
-    auto guard = [limit](int depth, Json::parse_event_t event, Json&) {
-        if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
-            depth >= limit)
-            throw DecodeError::dataCorrupted(
-                {}, "The given data nests deeper than " + std::to_string(limit) + " levels.");
-        return true;
-    };
-    try {
-        return Json::parse(text.begin(), text.end(), guard);
-    } catch (const Json::exception& e) {
-        throw DecodeError::dataCorrupted({}, std::string("The given data was not valid JSON. ") + e.what());
-    }
+    return JsonDocument::parse(text, maxDepth).root().toJson();
 }
 
 }  // namespace wharfside

@@ -11,6 +11,7 @@ namespace wharfside {
 namespace {
 
 using testing::decodeErrorOf;
+using testing::documentOf;
 
 DisplayTopologyAnchor fullAnchor() {
     DisplayTopologyAnchor a;
@@ -31,9 +32,9 @@ TEST(TopologyAnchorConfidence, RawTextsInOrderAndStrictReading) {
     EXPECT_EQ(allCases<C>(), (std::vector{C::servicePath, C::portID, C::frameAndDisplayIndex, C::runtimeOnly,
                                           C::userConfirmed}));
     for (const char* raw : {"servicePath", "portID", "frameAndDisplayIndex", "runtimeOnly", "userConfirmed"})
-        EXPECT_EQ(toRaw(decodeJson<C>(Json(raw), {})), raw);
+        EXPECT_EQ(toRaw(decodeJson<C>(Json(raw))), raw);
     for (const char* raw : {"ServicePath", "portId", "runtime", ""}) {
-        auto error = decodeErrorOf([&] { decodeJson<C>(Json(raw), {}); });
+        auto error = decodeErrorOf([&] { decodeJson<C>(Json(raw)); });
         ASSERT_TRUE(error.has_value()) << raw;
         EXPECT_EQ(error->kind(), DecodeError::Kind::DataCorrupted) << raw;
     }
@@ -46,14 +47,15 @@ TEST(DisplayTopologyAnchorJson, WritesEveryFieldAndReadsItBackInBothDateForms) {
         "stableServicePathHash": "5f2c9a", "serviceLocation": "DP-2", "portID": 3, "displayIndex": 1,
         "frame": [[1920, 0], [2560, 1440]], "visibleFrame": [[1920, 0], [2560, 1415]],
         "runtimeID": "69733382", "capturedAt": "2024-05-01T10:00:00Z", "confidence": "servicePath"})"));
-    EXPECT_EQ(decodeJson<DisplayTopologyAnchor>(iso, {}), anchor);
+    EXPECT_EQ(decodeJson<DisplayTopologyAnchor>(iso), anchor);
 
     // The screen registry keeps the capture date as seconds since 2001, fractions included.
     auto precise = anchor;
     precise.capturedAt = Date{736250400.25};
     const Json seconds = encodeTopologyAnchor(precise, AnchorDateForm::secondsSinceReferenceDate);
     EXPECT_EQ(seconds["capturedAt"], Json(736250400.25));
-    EXPECT_EQ(decodeTopologyAnchor(seconds, {}, AnchorDateForm::secondsSinceReferenceDate), precise);
+    EXPECT_EQ(decodeTopologyAnchor(documentOf(seconds).root(), {}, AnchorDateForm::secondsSinceReferenceDate),
+              precise);
 }
 
 TEST(DisplayTopologyAnchorJson, OptionalKeysAreLeftOutWhenAbsentAndReadAsAbsentWhenNull) {
@@ -74,7 +76,7 @@ TEST(DisplayTopologyAnchorJson, OptionalKeysAreLeftOutWhenAbsentAndReadAsAbsentW
          {"stableServicePathHash", "serviceLocation", "portID", "displayIndex", "runtimeID"})
         withNulls[key] = nullptr;
     withNulls["somethingNew"] = {{"nested", true}};
-    EXPECT_EQ(decodeJson<DisplayTopologyAnchor>(withNulls, {}), sparse);
+    EXPECT_EQ(decodeJson<DisplayTopologyAnchor>(withNulls), sparse);
 }
 
 TEST(DisplayTopologyAnchorJson, RefusesMissingRequiredKeysWrongTypesAndForeignDateForms) {
@@ -112,7 +114,8 @@ TEST(DisplayTopologyAnchorJson, RefusesMissingRequiredKeysWrongTypesAndForeignDa
     for (const auto& c : cases) {
         Json json = encodeJson(fullAnchor());
         c.change(json);
-        auto error = decodeErrorOf([&] { decodeTopologyAnchor(json, {}, c.form); });
+        const auto document = documentOf(json);
+        auto error = decodeErrorOf([&] { decodeTopologyAnchor(document.root(), {}, c.form); });
         EXPECT_TRUE(error.has_value()) << c.what;
     }
 }

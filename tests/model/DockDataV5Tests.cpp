@@ -773,7 +773,7 @@ TEST(DockDataV5Colors, UnknownTypeFailsTheDocumentWithItsText) {
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->kind(), DecodeError::Kind::DataCorrupted);
     EXPECT_EQ(error->description(), "Unknown color type: rgb");
-    EXPECT_EQ(error->codingPath(), (CodingPath{"docks", "Index 0", "appearance", "color"}));
+    EXPECT_EQ(error->codingPath(), (std::vector<std::string>{"docks", "Index 0", "appearance", "color"}));
 
     setAt(doc, "/docks/0/appearance/color", {{"type", "Hex"}, {"value", "#FFFFFFFF"}});
     auto caseError = decodeErrorOf([&] { decode(doc); });

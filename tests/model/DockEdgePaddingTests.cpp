@@ -70,12 +70,12 @@ TEST(DockEdgePaddingJson, ReadsMissingAndNullAsZeroAndMakesEverySideSane) {
         {R"({"top": 1, "right": 2, "bottom": 3, "left": 4, "extra": "ignored"})", {1, 2, 3, 4}},
     };
     for (const auto& [text, expected] : cases)
-        expectSameSides(decodeJson<DockEdgePadding>(Json::parse(text), {}), expected, text);
+        expectSameSides(decodeJsonText<DockEdgePadding>(text), expected, text);
 }
 
 TEST(DockEdgePaddingJson, RefusesValuesOfTheWrongType) {
     for (const char* text : {R"({"top": "4"})", R"({"left": true})", R"([0, 0, 0, 0])", R"(12)"}) {
-        auto error = decodeErrorOf([&] { decodeJson<DockEdgePadding>(Json::parse(text), {}); });
+        auto error = decodeErrorOf([&] { decodeJsonText<DockEdgePadding>(text); });
         ASSERT_TRUE(error.has_value()) << text;
         EXPECT_EQ(error->kind(), DecodeError::Kind::TypeMismatch) << text;
     }
@@ -94,7 +94,7 @@ TEST(DockLayoutModeJson, ReadsNotchAndAnyOtherTextAsDock) {
         {"NOTCH", DockLayoutMode::dock}, {"", DockLayoutMode::dock},       {"island", DockLayoutMode::dock},
     };
     for (const auto& [text, expected] : cases)
-        EXPECT_EQ(decodeJson<DockLayoutMode>(Json(text), {}), expected) << text;
+        EXPECT_EQ(decodeJson<DockLayoutMode>(Json(text)), expected) << text;
 
     EXPECT_EQ(encodeJson(DockLayoutMode::dock), Json("dock"));
     EXPECT_EQ(encodeJson(DockLayoutMode::notch), Json("notch"));
@@ -106,7 +106,7 @@ TEST(DockLayoutModeJson, ReadsNotchAndAnyOtherTextAsDock) {
 
 TEST(DockLayoutModeJson, ANonTextValueIsADecodingError) {
     for (const Json& value : {Json(1), Json(), Json::object()}) {
-        auto error = decodeErrorOf([&] { decodeJson<DockLayoutMode>(value, {}); });
+        auto error = decodeErrorOf([&] { decodeJson<DockLayoutMode>(value); });
         EXPECT_TRUE(error.has_value()) << value;
     }
 }

@@ -15,6 +15,7 @@ namespace wharfside {
 namespace {
 
 using testing::decodeErrorOf;
+using testing::documentOf;
 using testing::uuid;
 
 const Uuid kSharedId = uuid("0D7E9A10-5B2C-4C3D-9E4F-A0B1C2D3E4F5");
@@ -129,16 +130,19 @@ TEST(DockElementJson, AnItemIsWrittenAsItsIdAndCannotBeReadBack) {
     const Json encoded = encodeJson(DockElement(notesItem()));
     EXPECT_EQ(encoded, (Json{{"type", "item"}, {"data", "0D7E9A10-5B2C-4C3D-9E4F-A0B1C2D3E4F5"}}));
 
-    auto error = decodeErrorOf([&] { decodeJson<DockElement>(encoded, {}); });
+    auto error = decodeErrorOf([&] { decodeJson<DockElement>(encoded); });
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->kind(), DecodeError::Kind::DataCorrupted);
     EXPECT_EQ(error->description(), "DockElement.item decoding must be handled by DockDataV4");
     EXPECT_TRUE(error->codingPath().empty());
 
     // At the decoder's current path when nested.
-    auto nested = decodeErrorOf([&] { decodeJson<DockElement>(encoded, {"elements", "Index 2"}); });
+    const auto document = documentOf(encoded);
+    const CodingPath root;
+    const CodingPath elements = root.appending("elements");
+    auto nested = decodeErrorOf([&] { decodeJson<DockElement>(document.root(), elements.appending(2)); });
     ASSERT_TRUE(nested.has_value());
-    EXPECT_EQ(nested->codingPath(), (CodingPath{"elements", "Index 2"}));
+    EXPECT_EQ(nested->codingPath(), (std::vector<std::string>{"elements", "Index 2"}));
 }
 
 TEST(DockElementJson, AWidgetIsWrittenInItsStoredFormAndReadBackThroughTheRegistry) {
@@ -154,7 +158,7 @@ TEST(DockElementJson, AWidgetIsWrittenInItsStoredFormAndReadBackThroughTheRegist
     EXPECT_EQ(parseJson(stringFromBytes(*bytes)),
               encodeJson(SpacerConfiguration{kConfigId, SpacerSizePreset::half, 160}));
 
-    const DockElement decoded = decodeJson<DockElement>(encoded, {});
+    const DockElement decoded = decodeJson<DockElement>(encoded);
     ASSERT_TRUE(decoded.isWidget());
     EXPECT_EQ(decoded.id(), widgetId);
     const std::any value = decoded.widget()->configuration();
@@ -220,7 +224,7 @@ TEST(DockElementJson, ReadingFailures) {
         {"type not a text", Json{{"type", 1}, {"data", {}}}, DecodeError::Kind::TypeMismatch, ""},
     };
     for (const auto& c : cases) {
-        auto error = decodeErrorOf([&] { decodeJson<DockElement>(c.json, {}); });
+        auto error = decodeErrorOf([&] { decodeJson<DockElement>(c.json); });
         ASSERT_TRUE(error.has_value()) << c.what;
         EXPECT_EQ(error->kind(), c.kind) << c.what << ": " << error->what();
         if (!c.description.empty()) {
@@ -235,7 +239,7 @@ TEST(DockElementJson, UnreadableConfigurationOfAKnownTypeGivesItsDefaultWithTheS
                      {{"id", "6B1D2C3E-4F50-4A61-8B72-9C83D4E5F607"},
                       {"widgetIdentifier", "com.wharfside.widget.spacer"},
                       {"configurationData", base64Encode(bytesFromString("definitely not a spacer"))}}}};
-    const DockElement element = decodeJson<DockElement>(json, {});
+    const DockElement element = decodeJson<DockElement>(json);
     EXPECT_EQ(element.id(), uuid("6B1D2C3E-4F50-4A61-8B72-9C83D4E5F607"));
     const std::any value = element.widget()->configuration();
     const auto* config = std::any_cast<SpacerConfiguration>(&value);

@@ -22,17 +22,17 @@ TEST(DockItemEnumerations, RawTextsAndStrictReading) {
     EXPECT_EQ(toRaw(DockItemType::folder), "folder");
     EXPECT_EQ(allCases<Mode>(), (std::vector{Mode::name, Mode::fullPath, Mode::custom}));
     EXPECT_EQ(toRaw(Mode::fullPath), "fullPath");
-    EXPECT_EQ(decodeJson<Mode>(Json("custom"), {}), Mode::custom);
+    EXPECT_EQ(decodeJson<Mode>(Json("custom")), Mode::custom);
     EXPECT_EQ(encodeJson(DockItemType::folder), Json("folder"));
 
     // There is no file or URL kind at run time, and texts are matched exactly.
     for (const char* raw : {"file", "url", "Folder", ""}) {
         EXPECT_EQ(fromRaw<DockItemType>(raw), std::nullopt) << raw;
-        EXPECT_TRUE(decodeErrorOf([&] { decodeJson<DockItemType>(Json(raw), {}); }).has_value()) << raw;
+        EXPECT_TRUE(decodeErrorOf([&] { decodeJson<DockItemType>(Json(raw)); }).has_value()) << raw;
     }
     for (const char* raw : {"Name", "fullpath", "full_path"}) {
         EXPECT_EQ(fromRaw<Mode>(raw), std::nullopt) << raw;
-        EXPECT_TRUE(decodeErrorOf([&] { decodeJson<Mode>(Json(raw), {}); }).has_value()) << raw;
+        EXPECT_TRUE(decodeErrorOf([&] { decodeJson<Mode>(Json(raw)); }).has_value()) << raw;
     }
 }
 

@@ -37,13 +37,13 @@ TEST(DockMagnificationSettingsJson, ReadsDefaultsAndTurnsAnUntouchedEnabledDefau
         {R"({"enabled": true, "userConfigured": true, "unknown": [1, 2]})", {true, 1.5, 96.0, true}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(decodeJson<DockMagnificationSettings>(Json::parse(c.text), {}), c.expected) << c.text;
+        EXPECT_EQ(decodeJsonText<DockMagnificationSettings>(c.text), c.expected) << c.text;
 }
 
 TEST(DockMagnificationSettingsJson, AValueOfTheWrongTypeFails) {
     for (const char* text : {R"({"enabled": "yes"})", R"({"maxScale": "2"})", R"({"falloffRadius": true})",
                              R"({"userConfigured": 1})", R"([true, 1.5, 96, false])"}) {
-        auto error = decodeErrorOf([&] { decodeJson<DockMagnificationSettings>(Json::parse(text), {}); });
+        auto error = decodeErrorOf([&] { decodeJsonText<DockMagnificationSettings>(text); });
         ASSERT_TRUE(error.has_value()) << text;
         EXPECT_EQ(error->kind(), DecodeError::Kind::TypeMismatch) << text;
     }
@@ -59,7 +59,7 @@ TEST(DockMagnificationSettingsJson, WritesAllFourKeysAsStored) {
         Json::parse(R"({"enabled": false, "maxScale": 1.5, "falloffRadius": 96, "userConfigured": false})"));
 
     const DockMagnificationSettings configured{true, 2.25, 150.0, true};
-    EXPECT_EQ(decodeJson<DockMagnificationSettings>(encodeJson(configured), {}), configured);
+    EXPECT_EQ(decodeJson<DockMagnificationSettings>(encodeJson(configured)), configured);
 }
 
 TEST(DockMagnificationSettingsJson, ANumberThatIsNotFiniteCannotBeWritten) {

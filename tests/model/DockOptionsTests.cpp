@@ -33,7 +33,7 @@ void expectRawTexts(const std::vector<std::pair<E, std::string>>& expected) {
         EXPECT_EQ(toRaw(value), raw);
         EXPECT_EQ(fromRaw<E>(raw), value) << raw;
         EXPECT_EQ(encodeJson(value), Json(raw));
-        EXPECT_EQ(decodeJson<E>(Json(raw), {}), value) << raw;
+        EXPECT_EQ(decodeJson<E>(Json(raw)), value) << raw;
     }
     EXPECT_EQ(allCases<E>(), expectedOrder);
 }
@@ -96,21 +96,21 @@ TEST(DockOptionEnumerations, StrictDecodingRefusesUnknownTextsAndOtherTypes) {
         DecodeError::Kind kind;
     };
     const std::vector<Case> cases = {
-        {"DockMode left", [] { decodeJson<DockMode>(Json("left"), {}); }, DecodeError::Kind::DataCorrupted},
-        {"DockEdge Top", [] { decodeJson<DockEdge>(Json("Top"), {}); }, DecodeError::Kind::DataCorrupted},
-        {"DockIconSizePreset defaultSize", [] { decodeJson<DockIconSizePreset>(Json("defaultSize"), {}); },
+        {"DockMode left", [] { decodeJson<DockMode>(Json("left")); }, DecodeError::Kind::DataCorrupted},
+        {"DockEdge Top", [] { decodeJson<DockEdge>(Json("Top")); }, DecodeError::Kind::DataCorrupted},
+        {"DockIconSizePreset defaultSize", [] { decodeJson<DockIconSizePreset>(Json("defaultSize")); },
          DecodeError::Kind::DataCorrupted},
-        {"DockItemSpacingPreset huge", [] { decodeJson<DockItemSpacingPreset>(Json("huge"), {}); },
+        {"DockItemSpacingPreset huge", [] { decodeJson<DockItemSpacingPreset>(Json("huge")); },
          DecodeError::Kind::DataCorrupted},
-        {"CollapseMode diagonal", [] { decodeJson<CollapseMode>(Json("diagonal"), {}); },
+        {"CollapseMode diagonal", [] { decodeJson<CollapseMode>(Json("diagonal")); },
          DecodeError::Kind::DataCorrupted},
-        {"CollapseIconType number", [] { decodeJson<CollapseIconType>(Json(1), {}); },
+        {"CollapseIconType number", [] { decodeJson<CollapseIconType>(Json(1)); },
          DecodeError::Kind::TypeMismatch},
-        {"ExpansionDirection null", [] { decodeJson<ExpansionDirection>(Json(), {}); },
+        {"ExpansionDirection null", [] { decodeJson<ExpansionDirection>(Json()); },
          DecodeError::Kind::TypeMismatch},
-        {"CollapseIconTextSize Big", [] { decodeJson<CollapseIconTextSize>(Json("Big"), {}); },
+        {"CollapseIconTextSize Big", [] { decodeJson<CollapseIconTextSize>(Json("Big")); },
          DecodeError::Kind::DataCorrupted},
-        {"DockEdgeAlignment array", [] { decodeJson<DockEdgeAlignment>(Json::array({"center"}), {}); },
+        {"DockEdgeAlignment array", [] { decodeJson<DockEdgeAlignment>(Json::array({"center"})); },
          DecodeError::Kind::TypeMismatch},
     };
     for (const auto& c : cases) {
@@ -133,7 +133,7 @@ TEST(DockOptionEnumerations, DragHandleSideReadsAnythingUnknownAsAutomatic) {
         {Json("trailing"), DockDragHandleSide::trailing},
     };
     for (const auto& [json, expected] : cases)
-        EXPECT_EQ(decodeJson<DockDragHandleSide>(json, {}), expected) << json;
+        EXPECT_EQ(decodeJson<DockDragHandleSide>(json), expected) << json;
     EXPECT_EQ(encodeJson(DockDragHandleSide::screenEdge), Json("screenEdge"));
 }
 

@@ -15,7 +15,7 @@ using testing::decodeErrorOf;
 using FB = FolderBrowserSettings;
 
 FB decode(const char* text) {
-    return decodeJson<FB>(Json::parse(text), {});
+    return decodeJsonText<FB>(text);
 }
 
 TEST(FolderBrowserSettingsValue, DefaultsOfANewItem) {

@@ -12,6 +12,7 @@
 
 #include "platform/DecodeError.h"
 #include "platform/JsonText.h"
+#include "platform/JsonView.h"
 #include "platform/Uuid.h"
 
 namespace wharfside::testing {
@@ -55,6 +56,12 @@ std::optional<DecodeError> decodeErrorOf(Action&& action) {
         return error;
     }
     return std::nullopt;
+}
+
+// A JSON value built in memory, parsed into the form that the readers take. Views into it are valid
+// while the returned document lives.
+inline JsonDocument documentOf(const Json& value) {
+    return JsonDocument::parse(writeJson(value));
 }
 
 inline Uuid uuid(const char* text) {

@@ -98,7 +98,7 @@ TEST(SpacerConfigurationJson, Reading) {
          SpacerSizePreset::single, 160},
     };
     for (const auto& c : cases) {
-        const auto config = decodeJson<SpacerConfiguration>(Json::parse(c.text), {});
+        const auto config = decodeJsonText<SpacerConfiguration>(c.text);
         EXPECT_EQ(config.id, kConfigId) << c.text;
         EXPECT_EQ(config.sizePreset, c.preset) << c.text;
         EXPECT_EQ(config.customSize, c.customSize) << c.text;
@@ -109,9 +109,7 @@ TEST(SpacerConfigurationJson, RefusesAMissingOrBadIdAndAMistypedCustomSize) {
     for (const char* text :
          {R"({})", R"({"sizePreset": "Half"})", R"({"id": "not-a-uuid"})", R"({"id": 7})",
           R"({"id": "11111111-2222-4333-8444-555555555555", "customSize": "big"})", R"([])"}) {
-        EXPECT_TRUE(
-            decodeErrorOf([&] { decodeJson<SpacerConfiguration>(Json::parse(text), {}); }).has_value())
-            << text;
+        EXPECT_TRUE(decodeErrorOf([&] { decodeJsonText<SpacerConfiguration>(text); }).has_value()) << text;
     }
 }
 

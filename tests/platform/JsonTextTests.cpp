@@ -118,15 +118,19 @@ TEST(WriteJson, EveryFiniteDoubleReadsBackExactly) {
         if (!std::isfinite(value)) continue;
         ++checked;
         const std::string text = writeJson(Json(value));
-        const Json back = parseJson(text);
+        Json back;
+        ASSERT_NO_THROW(back = parseJson(text)) << text;
         ASSERT_TRUE(back.is_number()) << text;
         ASSERT_EQ(back.get<double>(), value) << text;
     }
-    for (const double value : {std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest(),
-                               std::numeric_limits<double>::min(), std::numeric_limits<double>::denorm_min(),
-                               9007199254740992.0, 9007199254740994.0, -9007199254740993.0}) {
+    // Whole doubles beyond the 64-bit integers are written as long runs of digits when that is shortest.
+    for (const double value :
+         {std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest(),
+          std::numeric_limits<double>::min(), std::numeric_limits<double>::denorm_min(), 9007199254740992.0,
+          9007199254740994.0, -9007199254740993.0, 18446744073709551616.0, 41750398482768109568.0,
+          -39297858620778455040.0, 1e20}) {
         const std::string text = writeJson(Json(value));
-        EXPECT_EQ(parseJson(text).get<double>(), value) << text;
+        EXPECT_NO_THROW(EXPECT_EQ(parseJson(text).get<double>(), value) << text) << text;
     }
 }
 
@@ -186,7 +190,14 @@ TEST(ParseJson, RefusesInvalidTextAsCorruptedData) {
     }
 }
 
-TEST(ParseJson, DISABLED_RefusesTextAfterANulByte) {
+TEST(ParseJson, RefusesAViewWithoutAnyBytes) {
+    // Empty byte buffers give views whose data pointer is null.
+    const auto error = parseFailure(std::string_view());
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->kind(), DecodeError::Kind::DataCorrupted);
+}
+
+TEST(ParseJson, RefusesTextAfterANulByte) {
     using namespace std::string_view_literals;
     for (const auto text : {"[1]\0"sv, "{\"a\":1}\0garbage"sv, "1\0 2"sv}) {
         const auto error = parseFailure(text);
@@ -197,7 +208,7 @@ TEST(ParseJson, DISABLED_RefusesTextAfterANulByte) {
 std::string nested(std::size_t depth, bool objects) {
     std::string text;
     for (std::size_t i = 0; i < depth; ++i) text += objects ? "{\"k\":" : "[";
-    text += objects ? "{}" : "[]";
+    text += objects ? "{\"k\":1}" : "[1]";
     for (std::size_t i = 0; i < depth; ++i) text += objects ? "}" : "]";
     return text;
 }
@@ -214,10 +225,34 @@ TEST(ParseJson, AcceptsNestingUpToTheLimitAndRefusesDeeper) {
         EXPECT_FALSE(parseFailure(nested(3, objects), 4).has_value());
         EXPECT_TRUE(parseFailure(nested(4, objects), 4).has_value());
     }
-    EXPECT_FALSE(parseFailure(R"([{"a":[{"b":[]}]}])", 5).has_value());
-    EXPECT_TRUE(parseFailure(R"([{"a":[{"b":[]}]}])", 4).has_value());
+    EXPECT_FALSE(parseFailure(R"([{"a":[{"b":[1]}]}])", 5).has_value());
+    EXPECT_TRUE(parseFailure(R"([{"a":[{"b":[1]}]}])", 4).has_value());
     EXPECT_FALSE(parseFailure("1", 0).has_value());
-    EXPECT_TRUE(parseFailure("[]", 0).has_value());
+    EXPECT_TRUE(parseFailure("[1]", 0).has_value());
+
+    // Containers that hold values count; an empty one adds nothing to read, so one just past the
+    // limit is let through.
+    struct Case {
+        std::string text;
+        std::size_t limit;
+        bool accepted;
+    };
+    const std::string numberIn128Arrays = std::string(128, '[') + "1" + std::string(128, ']');
+    const Case cases[] = {
+        {"[1]", 1, true},
+        {"{}", 1, true},
+        {R"({"a":[1]})", 2, true},
+        {R"({"a":[1]})", 1, false},
+        {"[[]]", 1, true},
+        {"[[[]]]", 1, false},
+        {"[1,[2]]", 2, true},
+        {"[1,[2]]", 1, false},
+        {numberIn128Arrays, 128, true},
+        {numberIn128Arrays, 127, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(!parseFailure(c.text, c.limit).has_value(), c.accepted)
+            << c.text.substr(0, 12) << " at " << c.limit;
 
     // Depth, not the number of containers, is what counts.
     std::string wide = "[";
@@ -226,7 +261,7 @@ TEST(ParseJson, AcceptsNestingUpToTheLimitAndRefusesDeeper) {
     EXPECT_EQ(parseJson(wide, 3).size(), 5000u);
 }
 
-TEST(ParseJson, DISABLED_AnyLimitBeyondIntStillAllowsShallowInput) {
+TEST(ParseJson, AnyLimitBeyondIntStillAllowsShallowInput) {
     for (const std::size_t limit : {std::size_t{1} << 32, (std::size_t{1} << 32) + 5, std::size_t(-1)})
         EXPECT_FALSE(parseFailure("[[]]", limit).has_value()) << limit;
 }

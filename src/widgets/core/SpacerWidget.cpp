@@ -4,7 +4,7 @@
 
 namespace wharfside {
 
-SpacerConfiguration Coder<SpacerConfiguration>::decode(const Json& v, const CodingPath& path) {
+SpacerConfiguration Coder<SpacerConfiguration>::decode(JsonView v, const CodingPath& path) {
     const ObjectReader r(v, path);
     SpacerConfiguration c;
     c.id = r.required<Uuid>("id");

@@ -26,7 +26,7 @@ struct SpacerConfiguration {
 // "id" is required; an unreadable preset falls back to a quarter; a missing custom size is 160.
 template <>
 struct Coder<SpacerConfiguration> {
-    static SpacerConfiguration decode(const Json& v, const CodingPath& path);
+    static SpacerConfiguration decode(JsonView v, const CodingPath& path);
     static Json encode(const SpacerConfiguration& c);
 };
 

@@ -20,6 +20,7 @@ test: setup
 	@$(CMAKE_GENERATE) -B build/test -DCMAKE_BUILD_TYPE=Debug -DWHARFSIDE_SANITIZE=ON >/dev/null
 	@cmake --build build/test -j $(JOBS)
 	cd build/test && ctest --output-on-failure -j $(JOBS)
+	@scripts/fuzz-configuration
 
 bench: setup
 	@$(CMAKE_GENERATE) -B build/bench -DCMAKE_BUILD_TYPE=Release -DWHARFSIDE_TESTS=OFF -DWHARFSIDE_BENCH=ON >/dev/null

@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "model/DockPersistenceManager.h"
 #include "model/WidgetRegistry.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
@@ -18,6 +19,16 @@ int main(int argc, char** argv) {
 
     // Widget types must be known before any dock configuration is read.
     registerBuiltInWidgets(WidgetRegistry::shared());
+
+    // The docks are built from this configuration once their windows exist; until then the load
+    // shows that the stored configuration reads, and where it came from, in the log.
+    try {
+        const auto configuration = DockPersistenceManager::shared().loadDockData();
+        log.notice("Loaded the dock configuration with " + std::to_string(configuration.docks.size()) +
+                   " docks");
+    } catch (const PersistenceError& error) {
+        log.error(std::string("Dock configuration not loaded: ") + error.what());
+    }
 
     log.notice("Wharfside started");
     const int status = QApplication::exec();

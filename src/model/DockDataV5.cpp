@@ -1,5 +1,6 @@
 #include "DockDataV5.h"
 
+#include "ElementListDecoding.h"
 #include "platform/Log.h"
 
 namespace wharfside {
@@ -11,23 +12,6 @@ using V5 = DockDataV5;
 const platform::Log& persistenceLog() {
     static const platform::Log log("com.wharfSide", "Persistence");
     return log;
-}
-
-// Reads a list one entry at a time. An entry that does not read is left out and logged, so one bad
-// entry never costs the dock its other entries.
-template <class T>
-std::vector<T> decodeEachReadable(JsonView list, const CodingPath& path, const std::string& dockName) {
-    std::vector<T> values;
-    values.reserve(list.size());
-    list.forEachElement([&](std::size_t i, JsonView element) {
-        try {
-            values.push_back(Coder<T>::decode(element, path.appending(i)));
-        } catch (const DecodeError& error) {
-            persistenceLog().error("Skipped unreadable element " + std::to_string(i) + " of dock " +
-                                   dockName + ": " + error.what());
-        }
-    });
-    return values;
 }
 
 constexpr std::string_view kBlurMaterialFallback = "menu";

@@ -40,25 +40,28 @@ std::string describeCodingPath(const std::vector<std::string>& components) {
     return text.empty() ? "<root>" : text;
 }
 
-DecodeError::DecodeError(Kind kind, std::vector<std::string> path, std::string description)
+DecodeError::DecodeError(Kind kind, std::vector<std::string> path, std::string description,
+                         std::string subject)
     : std::runtime_error(std::string(kindName(kind)) + " at " + describeCodingPath(path) + ": " +
                          description),
       kind_(kind),
       path_(std::move(path)),
-      description_(std::move(description)) {}
+      description_(std::move(description)),
+      subject_(std::move(subject)) {}
 
 DecodeError DecodeError::keyNotFound(const CodingPath& path, const std::string& key) {
-    return DecodeError(Kind::KeyNotFound, path.components(), "No value associated with key \"" + key + "\".");
+    return DecodeError(Kind::KeyNotFound, path.components(), "No value associated with key \"" + key + "\".",
+                       key);
 }
 
 DecodeError DecodeError::typeMismatch(const CodingPath& path, const std::string& expected) {
     return DecodeError(Kind::TypeMismatch, path.components(),
-                       "Expected to decode " + expected + " but found another type.");
+                       "Expected to decode " + expected + " but found another type.", expected);
 }
 
 DecodeError DecodeError::valueNotFound(const CodingPath& path, const std::string& expected) {
     return DecodeError(Kind::ValueNotFound, path.components(),
-                       "Expected " + expected + " value but found null instead.");
+                       "Expected " + expected + " value but found null instead.", expected);
 }
 
 DecodeError DecodeError::dataCorrupted(const CodingPath& path, std::string description) {

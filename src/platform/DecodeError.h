@@ -37,7 +37,7 @@ class DecodeError : public std::runtime_error {
   public:
     enum class Kind { KeyNotFound, TypeMismatch, ValueNotFound, DataCorrupted };
 
-    DecodeError(Kind kind, std::vector<std::string> path, std::string description);
+    DecodeError(Kind kind, std::vector<std::string> path, std::string description, std::string subject = {});
 
     static DecodeError keyNotFound(const CodingPath& path, const std::string& key);
     static DecodeError typeMismatch(const CodingPath& path, const std::string& expected);
@@ -48,11 +48,14 @@ class DecodeError : public std::runtime_error {
     const std::vector<std::string>& codingPath() const { return path_; }
     // The description alone, without the path ("Unknown widget identifier: com.x").
     const std::string& description() const { return description_; }
+    // The missing key, or the name of the type that was expected; empty for corrupted data.
+    const std::string& subject() const { return subject_; }
 
   private:
     Kind kind_;
     std::vector<std::string> path_;
     std::string description_;
+    std::string subject_;
 };
 
 // A value could not be written (a number that is not finite, a widget that cannot encode itself).

@@ -207,7 +207,7 @@ class ObjectReader {
     T required(std::string_view key) const {
         auto v = value_.find(key);
         if (!v) throw DecodeError::keyNotFound(path_, std::string(key));
-        if (v->isNull()) throw DecodeError::valueNotFound(pathFor(key), "a");
+        if (v->isNull()) throw DecodeError::valueNotFound(pathFor(key), "Value");
         return Coder<T>::decode(*v, pathFor(key));
     }
 

@@ -175,6 +175,10 @@ std::string writeJson(const Json& value, const JsonWriteOptions& options) {
     std::string out;
     out.reserve(4096);
     Writer(options, out).value(value, 0);
+    // JSON is UTF-8: a text with other bytes (a file name from a foreign disk, say) would make the
+    // whole document unreadable later, so it is not written at all.
+    if (!simdjson::validate_utf8(out.data(), out.size()))
+        throw EncodeError("The text to write is not valid UTF-8");
     return out;
 }
 

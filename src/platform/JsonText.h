@@ -17,7 +17,7 @@ struct JsonWriteOptions {
 
 // The one writer of every file and wire text: keys sorted at every level, whole doubles without a
 // fraction ("45", not "45.0"), other doubles in their shortest round-trip form. A number that is
-// not finite cannot be written: throws EncodeError.
+// not finite, or a text that is not UTF-8, cannot be written: throws EncodeError.
 std::string writeJson(const Json& value, const JsonWriteOptions& options = {});
 
 // Parses a complete JSON text. Input nested deeper than maxDepth is refused rather than followed.

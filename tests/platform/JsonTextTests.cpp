@@ -89,6 +89,16 @@ TEST(WriteJson, EscapesQuotesBackslashesAndControlCharacters) {
     EXPECT_EQ(writeJson(Json{{"a/\"b", 1}}), R"({"a\/\"b":1})");
 }
 
+TEST(WriteJson, RefusesTextThatIsNotUtf8) {
+    for (const std::string& bad :
+         {std::string("\xFF"), std::string("caf\xE9"), std::string("\xC3"), std::string("\xED\xA0\x80")}) {
+        EXPECT_THROW(writeJson(Json(bad)), EncodeError) << bad.size();
+        EXPECT_THROW(writeJson(Json{{"k", Json::array({bad})}}), EncodeError);
+        EXPECT_THROW(writeJson(Json{{bad, 1}}), EncodeError) << "keys too";
+    }
+    EXPECT_EQ(writeJson(Json("caf\xC3\xA9 \xF0\x9F\x9A\xA2")), "\"caf\xC3\xA9 \xF0\x9F\x9A\xA2\"");
+}
+
 TEST(WriteJson, WritesWholeDoublesWithoutAFraction) {
     struct Case {
         Json value;

@@ -207,6 +207,22 @@ TEST_F(UserDefaultsTest, NumbersThatAreNotFiniteAreRefused) {
     EXPECT_FALSE(reopened.contains("other"));
 }
 
+// Text that is not UTF-8 has no JSON form; storing it would make the whole file unreadable later.
+TEST_F(UserDefaultsTest, TextThatIsNotUtf8IsRefusedAndTheFileStaysReadable) {
+    UserDefaults defaults(file);
+    defaults.set("kept", "value");
+    defaults.set("name", std::string("caf\xE9"));
+    defaults.setObject("names", Json::array({"ok", std::string("\xFF\xFE")}));
+    defaults.set("after", "later");
+    const UserDefaults reopened(file);
+    EXPECT_EQ(reopened.string("kept"), "value");
+    EXPECT_EQ(reopened.string("after"), "later");
+    EXPECT_FALSE(reopened.contains("name"));
+    EXPECT_FALSE(reopened.contains("names"));
+    defaults.set("accented", "caf\xC3\xA9");
+    EXPECT_EQ(UserDefaults(file).string("accented"), "caf\xC3\xA9");
+}
+
 TEST(UserDefaultsNonFinite, NumberInsideAnObjectOrDateDoesNotStopLaterWrites) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();

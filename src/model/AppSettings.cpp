@@ -1,0 +1,421 @@
+#include "AppSettings.h"
+
+#include <QPointer>
+#include <array>
+#include <iostream>
+
+#include "NativeDockManager.h"
+#include "platform/DecodeError.h"
+#include "platform/JsonCoding.h"
+#include "platform/LoginItems.h"
+#include "platform/MainQueue.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "platform/linux/AutostartLoginItems.h"
+
+namespace wharfside {
+
+namespace {
+
+using platform::UserDefaults;
+
+constexpr std::array<std::string_view, AppSettings::kSettingCount> kKeys = {
+    "launchAtLogin",
+    "appMode",
+    "showManagementWindowOnLaunch",
+    "leftClickBehavior",
+    "folderOpenerPreference",
+    "disableMagneticSnapping",
+    "respectDockSpace",
+    "respectDockSpaceActiveOnDrag",
+    "disableNativeMacOSDock",
+    "accessibilityPermissionBannerSuppressed",
+    "enableDockHoverWindowPreviews",
+    "previewShowCurrentSpaceOnly",
+    "previewIncludeHiddenWindows",
+    "previewIncludeMinimizedWindows",
+    "previewGroupAppInstances",
+    "previewKeepOnAppTerminate",
+    "previewHoverDelay",
+    "previewSortOrder",
+    "previewBufferDistance",
+    "excludedAppNames",
+    "windowTitleFilters",
+    "customAppDirectories",
+    "previewWidth",
+    "previewHeight",
+    "lockAspectRatio",
+    "allowDynamicImageSizing",
+    "showAppName",
+    "appNameStyle",
+    "showAppIconOnly",
+    "dockPreviewControlPosition",
+    "showWindowTitle",
+    "windowTitleVisibility",
+    "disableDockStyleTitles",
+    "disableDockStyleTrafficLights",
+    "useEmbeddedDockPreviewElements",
+    "previewMaxRows",
+    "previewMaxColumns",
+    "disableImagePreview",
+    "compactModeTitleFormat",
+    "compactModeItemSize",
+    "compactModeHideTrafficLights",
+    "dockPreviewCompactThreshold",
+    "hoverWindowOpenDelay",
+    "useDelayOnlyForInitialOpen",
+    "fadeOutDuration",
+    "preventPreviewReentryDuringFadeOut",
+    "inactivityTimeout",
+    "windowProcessingDebounceInterval",
+    "preventDockHide",
+    "raisedWindowLevel",
+    "windowImageCaptureQuality",
+    "screenCaptureCacheLifespan",
+    "windowPreviewImageScale",
+    "PreferredDockMapping",
+    "",
+    "StripeAPIKeyLastUpdated",
+};
+
+constexpr const char* kLegacyToggleKey = "leftClickTogglesWindowState";
+constexpr const char* kHoverPreviewsMigrationKey = "enableDockHoverWindowPreviews";
+
+void print(const std::string& line) {
+    std::cout << line + "\n" << std::flush;
+}
+
+std::string keyText(AppSettings::Setting setting) {
+    return std::string(kKeys[static_cast<std::size_t>(setting)]);
+}
+
+bool isHoverPreviewSetting(AppSettings::Setting setting) {
+    return setting >= AppSettings::Setting::enableDockHoverWindowPreviews &&
+           setting <= AppSettings::Setting::windowPreviewImageScale;
+}
+
+// The reading rules: a value of another kind, or a text that is no raw value, gives the default.
+class Reader {
+  public:
+    explicit Reader(const UserDefaults& defaults) : defaults_(defaults) {}
+
+    bool boolean(AppSettings::Setting s, bool fallback) const {
+        return defaults_.boolValue(keyText(s)).value_or(fallback);
+    }
+    double number(AppSettings::Setting s, double fallback) const {
+        return defaults_.doubleValue(keyText(s)).value_or(fallback);
+    }
+    std::int64_t integer(AppSettings::Setting s, std::int64_t fallback) const {
+        return defaults_.integer(keyText(s)).value_or(fallback);
+    }
+    template <RawEnum E>
+    E option(AppSettings::Setting s, E fallback) const {
+        const auto text = defaults_.string(keyText(s));
+        if (!text) return fallback;
+        return fromRaw<E>(*text).value_or(fallback);
+    }
+    std::vector<std::string> texts(AppSettings::Setting s) const {
+        const auto value = defaults_.object(keyText(s));
+        if (!value || !value->is_array()) return {};
+        std::vector<std::string> result;
+        for (const auto& element : *value) {
+            if (!element.is_string()) return {};
+            result.push_back(element.get<std::string>());
+        }
+        return result;
+    }
+
+  private:
+    const UserDefaults& defaults_;
+};
+
+std::map<std::string, std::string> readDockMapping(const UserDefaults& defaults) {
+    const auto data = defaults.data(keyText(AppSettings::Setting::preferredDockMapping));
+    if (!data) return {};
+    try {
+        const Json value = parseJson(stringFromBytes(*data));
+        if (!value.is_object()) return {};
+        std::map<std::string, std::string> mapping;
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (!it.value().is_string()) return {};
+            mapping.emplace(it.key(), it.value().get<std::string>());
+        }
+        return mapping;
+    } catch (const DecodeError&) {
+        return {};
+    }
+}
+
+}  // namespace
+
+std::optional<std::string_view> AppSettings::key(Setting setting) {
+    if (setting == Setting::hasStripeAPIKey) return std::nullopt;
+    return kKeys[static_cast<std::size_t>(setting)];
+}
+
+AppSettings::AppSettings(Collaborators collaborators, QObject* parent)
+    : QObject(parent),
+      defaults_(collaborators.defaults),
+      notifications_(collaborators.notifications),
+      keychainContains_(std::move(collaborators.keychainContains)),
+      nativeDock_(collaborators.nativeDock),
+      loginItems_(collaborators.loginItems) {
+    migrateSettingsIfNeeded();
+    readSettings();
+    preferredDockMapping_ = readDockMapping(defaults_);
+    hasStripeAPIKey_ = keychainContains_ && keychainContains_(kStripeKeychainAccount);
+    // Through the setter, so that a value of another kind under the key is cleared.
+    setStripeAPIKeyLastUpdated(defaults_.date(keyText(Setting::stripeAPIKeyLastUpdated)));
+    defaults_.set(keyText(Setting::leftClickBehavior), std::string(toRaw(leftClickBehavior_)));
+    for (const char* legacy : {"cycleWindows", "rotateWindows", "normalLeftClickMultiWindowBehavior"})
+        defaults_.remove(legacy);
+}
+
+AppSettings& AppSettings::shared() {
+    static platform::AutostartLoginItems loginItems = platform::AutostartLoginItems::forThisProgram();
+    // The keychain service plugs its query in through setKeychainQuery once it exists.
+    static AppSettings* settings =
+        new AppSettings({platform::UserDefaults::standard(), platform::NotificationCenter::shared(),
+                         [](const std::string&) { return false; }, NativeDockManager::shared(), loginItems});
+    return *settings;
+}
+
+void AppSettings::readSettings() {
+    const Reader read(defaults_);
+    using S = Setting;
+    launchAtLogin_ = read.boolean(S::launchAtLogin, false);
+    appMode_ = defaults_.string(keyText(S::appMode)).value_or("menuBarOnly");
+    showManagementWindowOnLaunch_ = read.boolean(S::showManagementWindowOnLaunch, true);
+    leftClickBehavior_ = resolveLeftClickBehavior(defaults_.string(keyText(S::leftClickBehavior)),
+                                                  defaults_.boolValue(kLegacyToggleKey).value_or(false));
+    folderOpenerPreference_ = loadFolderOpenerPreference(defaults_);
+    disableMagneticSnapping_ = read.boolean(S::disableMagneticSnapping, false);
+    respectDockSpace_ = read.boolean(S::respectDockSpace, false);
+    respectDockSpaceActiveOnDrag_ = read.boolean(S::respectDockSpaceActiveOnDrag, false);
+    disableNativeMacOSDock_ = read.boolean(S::disableNativeMacOSDock, false);
+    accessibilityPermissionBannerSuppressed_ =
+        read.boolean(S::accessibilityPermissionBannerSuppressed, false);
+    enableDockHoverWindowPreviews_ = read.boolean(S::enableDockHoverWindowPreviews, false);
+    previewShowCurrentSpaceOnly_ = read.boolean(S::previewShowCurrentSpaceOnly, false);
+    previewIncludeHiddenWindows_ = read.boolean(S::previewIncludeHiddenWindows, true);
+    previewIncludeMinimizedWindows_ = read.boolean(S::previewIncludeMinimizedWindows, true);
+    previewGroupAppInstances_ = read.boolean(S::previewGroupAppInstances, false);
+    previewKeepOnAppTerminate_ = read.boolean(S::previewKeepOnAppTerminate, false);
+    previewHoverDelay_ = read.number(S::previewHoverDelay, 0.2);
+    previewSortOrder_ = read.option(S::previewSortOrder, PreviewSortOrder::mostRecentFirst);
+    previewBufferDistance_ = read.number(S::previewBufferDistance, 12.0);
+    excludedAppNames_ = read.texts(S::excludedAppNames);
+    windowTitleFilters_ = read.texts(S::windowTitleFilters);
+    customAppDirectories_ = read.texts(S::customAppDirectories);
+    previewWidth_ = read.number(S::previewWidth, 300.0);
+    previewHeight_ = read.number(S::previewHeight, 187.5);
+    lockAspectRatio_ = read.boolean(S::lockAspectRatio, true);
+    allowDynamicImageSizing_ = read.boolean(S::allowDynamicImageSizing, false);
+    showAppName_ = read.boolean(S::showAppName, true);
+    appNameStyle_ = read.option(S::appNameStyle, AppNameStyle::defaultStyle);
+    showAppIconOnly_ = read.boolean(S::showAppIconOnly, false);
+    dockPreviewControlPosition_ =
+        read.option(S::dockPreviewControlPosition, PreviewControlPosition::topLeading);
+    showWindowTitle_ = read.boolean(S::showWindowTitle, true);
+    windowTitleVisibility_ =
+        read.option(S::windowTitleVisibility, WindowTitleVisibility::whenHoveringPreview);
+    disableDockStyleTitles_ = read.boolean(S::disableDockStyleTitles, false);
+    disableDockStyleTrafficLights_ = read.boolean(S::disableDockStyleTrafficLights, false);
+    useEmbeddedDockPreviewElements_ = read.boolean(S::useEmbeddedDockPreviewElements, false);
+    previewMaxRows_ = read.integer(S::previewMaxRows, 3);
+    previewMaxColumns_ = read.integer(S::previewMaxColumns, 3);
+    disableImagePreview_ = read.boolean(S::disableImagePreview, false);
+    compactModeTitleFormat_ = read.option(S::compactModeTitleFormat, CompactModeTitleFormat::appNameAndTitle);
+    const auto itemSize = defaults_.integer(keyText(S::compactModeItemSize));
+    compactModeItemSize_ = (itemSize ? wharfside::compactModeItemSize(*itemSize) : std::nullopt)
+                               .value_or(CompactModeItemSize::medium);
+    compactModeHideTrafficLights_ = read.boolean(S::compactModeHideTrafficLights, false);
+    dockPreviewCompactThreshold_ = read.integer(S::dockPreviewCompactThreshold, 0);
+    hoverWindowOpenDelay_ = read.number(S::hoverWindowOpenDelay, 0.2);
+    useDelayOnlyForInitialOpen_ = read.boolean(S::useDelayOnlyForInitialOpen, false);
+    fadeOutDuration_ = read.number(S::fadeOutDuration, 0.4);
+    preventPreviewReentryDuringFadeOut_ = read.boolean(S::preventPreviewReentryDuringFadeOut, false);
+    inactivityTimeout_ = read.number(S::inactivityTimeout, 0.2);
+    windowProcessingDebounceInterval_ = read.number(S::windowProcessingDebounceInterval, 0.3);
+    preventDockHide_ = read.boolean(S::preventDockHide, false);
+    raisedWindowLevel_ = read.boolean(S::raisedWindowLevel, true);
+    windowImageCaptureQuality_ =
+        read.option(S::windowImageCaptureQuality, WindowImageCaptureQuality::nominal);
+    screenCaptureCacheLifespan_ = read.number(S::screenCaptureCacheLifespan, 60.0);
+    windowPreviewImageScale_ = read.number(S::windowPreviewImageScale, 1.0);
+}
+
+LeftClickBehavior AppSettings::resolveLeftClickBehavior(const std::optional<std::string>& stored,
+                                                        bool legacyToggle) {
+    const auto legacy = legacyToggle ? LeftClickBehavior::toggleMinimize : LeftClickBehavior::normal;
+    if (!stored) return legacy;
+    // The retired window-cycling behaviours become a plain click.
+    if (*stored == "cycleWindows" || *stored == "rotateWindows") return LeftClickBehavior::normal;
+    return fromRaw<LeftClickBehavior>(*stored).value_or(legacy);
+}
+
+FolderOpenerPreference AppSettings::loadFolderOpenerPreference(const platform::UserDefaults& defaults) {
+    const auto data = defaults.data(keyText(Setting::folderOpenerPreference));
+    if (!data) return FolderOpenerPreference::finder();
+    try {
+        return decodeJsonText<FolderOpenerPreference>(stringFromBytes(*data));
+    } catch (const DecodeError&) {
+        return FolderOpenerPreference::finder();
+    }
+}
+
+void AppSettings::storeFolderOpenerPreference(const FolderOpenerPreference& preference,
+                                              platform::UserDefaults& defaults) {
+    const std::string key = keyText(Setting::folderOpenerPreference);
+    try {
+        defaults.setData(key, bytesFromString(writeJson(encodeJson(preference))));
+    } catch (const EncodeError&) {
+        // The next start then uses the file manager.
+        defaults.remove(key);
+    }
+}
+
+void AppSettings::writeValue(Setting setting, bool value) {
+    defaults_.set(keyText(setting), value);
+}
+void AppSettings::writeValue(Setting setting, double value) {
+    defaults_.set(keyText(setting), value);
+}
+void AppSettings::writeValue(Setting setting, std::int64_t value) {
+    defaults_.set(keyText(setting), value);
+}
+void AppSettings::writeValue(Setting setting, const std::string& value) {
+    defaults_.set(keyText(setting), value);
+}
+void AppSettings::writeValue(Setting setting, const std::vector<std::string>& value) {
+    defaults_.setObject(keyText(setting), Json(value));
+}
+void AppSettings::writeValue(Setting setting, CompactModeItemSize value) {
+    defaults_.set(keyText(setting), rawValue(value));
+}
+void AppSettings::writeValue(Setting, const FolderOpenerPreference& value) {
+    storeFolderOpenerPreference(value, defaults_);
+}
+void AppSettings::writeValue(Setting setting, const std::map<std::string, std::string>& value) {
+    // A map that cannot be encoded leaves the key's earlier data in place.
+    try {
+        defaults_.setData(keyText(setting), bytesFromString(writeJson(Json(value))));
+    } catch (const EncodeError&) {
+    }
+}
+void AppSettings::writeValue(Setting setting, const std::optional<Date>& value) {
+    if (value)
+        defaults_.setDate(keyText(setting), *value);
+    else
+        defaults_.remove(keyText(setting));
+}
+
+void AppSettings::runSideEffect(Setting setting) {
+    switch (setting) {
+        case Setting::launchAtLogin:
+            applyLaunchAtLogin(launchAtLogin_);
+            return;
+        case Setting::appMode:
+            applyAppMode();
+            return;
+        case Setting::respectDockSpace:
+        case Setting::respectDockSpaceActiveOnDrag:
+            notifications_.post(kDockConfigurationChanged);
+            return;
+        case Setting::disableNativeMacOSDock: {
+            QPointer<AppSettings> self(this);
+            nativeDock_.setNativeDockHiddenInBackground(disableNativeMacOSDock_, [self](bool) {
+                if (self && self->renormalizeNotchDocks_) self->renormalizeNotchDocks_();
+            });
+            return;
+        }
+        default:
+            if (isHoverPreviewSetting(setting)) notifications_.post(kDockHoverPreviewsSettingChanged);
+    }
+}
+
+void AppSettings::setHasStripeAPIKey(bool value) {
+    emit willChange(Setting::hasStripeAPIKey);
+    const bool changed = hasStripeAPIKey_ != value;
+    hasStripeAPIKey_ = value;
+    if (changed) notifications_.post(kStripeIntegrationStatusDidChange, nullptr, Json{{"hasKey", value}});
+    emit didChange(Setting::hasStripeAPIKey);
+}
+
+void AppSettings::applyAppMode() {
+    QPointer<AppSettings> self(this);
+    platform::MainQueue::async([self] {
+        if (self) self->applyAppModeNow();
+    });
+}
+
+void AppSettings::applyAppModeNow() {
+    using Policy = AppPresentation::ActivationPolicy;
+    Policy policy = Policy::accessory;
+    bool showStatusItem = true;
+    if (appMode_ == "dockAppOnly") {
+        print("AppSettings: Changing to dock app only mode");
+        policy = Policy::regular;
+        showStatusItem = false;
+    } else if (appMode_ == "withDockIcon") {
+        print("AppSettings: Changing to menu bar with dock icon mode");
+        policy = Policy::regular;
+    } else if (appMode_ == "menuBarOnly") {
+        print("AppSettings: Changing to menu bar only mode");
+    } else {
+        print("AppSettings: Unknown app mode, defaulting to menu bar only");
+    }
+    if (!presentation_) return;
+    presentation_->setActivationPolicy(policy);
+    if (showStatusItem)
+        presentation_->showStatusItem();
+    else
+        presentation_->hideStatusItem();
+}
+
+void AppSettings::reapplyNativeDockPreference() {
+    if (!disableNativeMacOSDock_) return;
+    nativeDock_.setNativeDockHiddenInBackground(true);
+}
+
+void AppSettings::markStripeAPIKeyStored(Date at) {
+    setHasStripeAPIKey(true);
+    setStripeAPIKeyLastUpdated(at);
+}
+
+void AppSettings::markStripeAPIKeyRemoved() {
+    setHasStripeAPIKey(false);
+    setStripeAPIKeyLastUpdated(std::nullopt);
+}
+
+void AppSettings::refreshStripeAPIKeyState() {
+    const bool present = keychainContains_ && keychainContains_(kStripeKeychainAccount);
+    if (present != hasStripeAPIKey_) setHasStripeAPIKey(present);
+    if (!present) setStripeAPIKeyLastUpdated(std::nullopt);
+}
+
+void AppSettings::applyLaunchAtLogin(bool enabled) {
+    const bool registered = loginItems_.status() == platform::LoginItems::Status::enabled;
+    if (enabled == registered) return;
+    try {
+        if (enabled) {
+            loginItems_.registerApplication();
+            print("✅ Successfully registered Wharfside as login item");
+        } else {
+            loginItems_.unregisterApplication();
+            print("✅ Successfully unregistered Wharfside as login item");
+        }
+    } catch (const platform::LoginItemError& error) {
+        print(std::string("❌ Failed to ") + (enabled ? "enable" : "disable") +
+              " launch at login: " + error.what());
+    }
+}
+
+void AppSettings::migrateSettingsIfNeeded() {
+    if (defaults_.integer(kSettingsVersionKey).value_or(0) != 0) return;
+    // An installation that never chose has hover window previews off.
+    if (!defaults_.contains(kHoverPreviewsMigrationKey)) defaults_.set(kHoverPreviewsMigrationKey, false);
+    defaults_.set(kSettingsVersionKey, kCurrentSettingsVersion);
+}
+
+}  // namespace wharfside

@@ -1,0 +1,7 @@
+#include "Applications.h"
+
+namespace wharfside::platform {
+
+Applications::~Applications() = default;
+
+}  // namespace wharfside::platform

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QObject>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace wharfside::platform {
+
+// An application installed through a desktop entry.
+struct InstalledApplication {
+    std::string id;  // the desktop file ID: "org.example.Files.desktop"
+    std::string name;
+    std::string icon;  // a theme icon name or an absolute path
+    std::string exec;  // the Exec line, general escapes undone
+    std::string startupWMClass;
+    std::vector<std::string> mimeTypes;
+    std::filesystem::path file;
+    bool noDisplay = false;  // installed, but kept out of application lists
+    bool terminal = false;
+
+    friend bool operator==(const InstalledApplication&, const InstalledApplication&) = default;
+};
+
+// A process that shows (or showed) windows on the desktop.
+struct RunningApplication {
+    int pid = 0;
+    std::optional<std::string> desktopId;  // the installed application it was matched to
+    std::string name;
+    std::string icon;
+    std::filesystem::path executable;
+    std::string wmClass;
+
+    friend bool operator==(const RunningApplication&, const RunningApplication&) = default;
+};
+
+class LaunchError : public std::runtime_error {
+  public:
+    enum class Code {
+        unknownApplication,  // no installed application has the ID
+        invalidCommand,      // its Exec line cannot be read
+        startFailed,         // the program did not start
+    };
+    LaunchError(Code code, const std::string& message) : std::runtime_error(message), code_(code) {}
+    Code code() const { return code_; }
+
+  private:
+    Code code_;
+};
+
+// The installed and running applications; starting and opening things with them.
+class Applications : public QObject {
+    Q_OBJECT
+
+  public:
+    using QObject::QObject;
+    ~Applications() override;
+
+    // Ordered by ID.
+    virtual std::vector<InstalledApplication> installedApplications() const = 0;
+    // By desktop file ID, with or without ".desktop".
+    virtual std::optional<InstalledApplication> installedApplication(const std::string& id) const = 0;
+    virtual std::vector<RunningApplication> runningApplications() const = 0;
+
+    // Starts the application with the files (absolute paths) or URLs for its Exec line; the ids of
+    // the started processes (several when it takes one file per process). Throws LaunchError.
+    virtual std::vector<int> launch(const std::string& id, const std::vector<std::string>& targets = {}) = 0;
+    // Opens each file, folder or URL with its default application. Throws LaunchError when the
+    // opener cannot start.
+    virtual void open(const std::vector<std::string>& targets) = 0;
+    // Shows the file or folder selected in the file manager.
+    virtual void reveal(const std::filesystem::path& path) = 0;
+    // Brings the application's most recent window to the front; false when it has none.
+    virtual bool activate(int pid) = 0;
+    // Asks the application to close its windows, as their close buttons would; false when it has none.
+    virtual bool requestQuit(int pid) = 0;
+
+  signals:
+    void applicationLaunched(const wharfside::platform::RunningApplication& application);
+    void applicationTerminated(const wharfside::platform::RunningApplication& application);
+    void applicationActivated(const wharfside::platform::RunningApplication& application);
+};
+
+}  // namespace wharfside::platform

@@ -1,0 +1,322 @@
+#include "DesktopEntries.h"
+
+#include <unistd.h>
+
+#include <QProcess>
+#include <QStringList>
+#include <QUrl>
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "AtomicFile.h"
+#include "Paths.h"
+
+namespace wharfside::platform {
+
+namespace {
+
+std::string trim(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(" \t\r");
+    return std::string(text.substr(first, last - first + 1));
+}
+
+std::string unescapeValue(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            out += text[i];
+            continue;
+        }
+        switch (text[++i]) {
+            case 's':
+                out += ' ';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case '\\':
+                out += '\\';
+                break;
+            default:
+                // Kept as it is: list values escape ";" this way and split on it later.
+                out += '\\';
+                out += text[i];
+        }
+    }
+    return out;
+}
+
+// The key=value lines of one group of an ini-style file.
+std::map<std::string, std::string> readGroup(const std::string& text, std::string_view group) {
+    std::map<std::string, std::string> values;
+    std::istringstream lines(text);
+    std::string line;
+    bool inGroup = false;
+    while (std::getline(lines, line)) {
+        const std::string trimmed = trim(line);
+        if (trimmed.empty() || trimmed[0] == '#') continue;
+        if (trimmed.front() == '[') {
+            inGroup = trimmed == "[" + std::string(group) + "]";
+            continue;
+        }
+        if (!inGroup) continue;
+        const auto equals = trimmed.find('=');
+        if (equals == std::string::npos) continue;
+        const std::string key = trim(std::string_view(trimmed).substr(0, equals));
+        // The first occurrence of a key counts.
+        values.emplace(key, unescapeValue(trim(std::string_view(trimmed).substr(equals + 1))));
+    }
+    return values;
+}
+
+std::vector<std::string> splitList(const std::string& value) {
+    std::vector<std::string> items;
+    std::string current;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '\\' && i + 1 < value.size() && value[i + 1] == ';') {
+            current += ';';
+            ++i;
+        } else if (value[i] == ';') {
+            if (!current.empty()) items.push_back(current);
+            current.clear();
+        } else {
+            current += value[i];
+        }
+    }
+    if (!current.empty()) items.push_back(current);
+    return items;
+}
+
+std::vector<std::filesystem::path> environmentFolders(const char* name, const char* fallback) {
+    const char* value = std::getenv(name);
+    std::string text = value && *value ? value : fallback;
+    std::vector<std::filesystem::path> folders;
+    std::istringstream parts(text);
+    std::string part;
+    while (std::getline(parts, part, ':'))
+        if (!part.empty() && part[0] == '/') folders.emplace_back(part);
+    return folders;
+}
+
+bool isExecutableFile(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec) && ::access(path.c_str(), X_OK) == 0;
+}
+
+bool programExists(const std::string& program) {
+    if (program.empty()) return false;
+    if (program.find('/') != std::string::npos) return isExecutableFile(program);
+    for (const auto& folder : environmentFolders("PATH", "/usr/local/bin:/usr/bin:/bin"))
+        if (isExecutableFile(folder / program)) return true;
+    return false;
+}
+
+bool isInstalledApplication(const DesktopEntry& entry) {
+    if (entry.value("Type") != "Application") return false;
+    if (entry.value("Hidden") == "true") return false;
+    const std::string tryExec = entry.value("TryExec");
+    return tryExec.empty() || programExists(tryExec);
+}
+
+std::string fileUrl(const std::filesystem::path& file) {
+    return QUrl::fromLocalFile(QString::fromStdString(file.string()))
+        .toString(QUrl::FullyEncoded)
+        .toStdString();
+}
+
+}  // namespace
+
+std::string DesktopEntry::value(const std::string& key) const {
+    auto it = values.find(key);
+    return it == values.end() ? std::string() : it->second;
+}
+
+std::vector<std::string> DesktopEntry::list(const std::string& key) const {
+    return splitList(value(key));
+}
+
+bool DesktopEntry::handles(const std::string& mimeType) const {
+    const auto types = list("MimeType");
+    return std::find(types.begin(), types.end(), mimeType) != types.end();
+}
+
+std::optional<DesktopEntry> readDesktopEntryFile(const std::filesystem::path& file, std::string id) {
+    const auto text = readWholeFile(file);
+    if (!text || text->find("[Desktop Entry]") == std::string::npos) return std::nullopt;
+    DesktopEntry entry;
+    entry.id = id.empty() ? file.filename().string() : std::move(id);
+    entry.file = file;
+    entry.values = readGroup(*text, "Desktop Entry");
+    return entry;
+}
+
+DesktopEntries::DesktopEntries(std::vector<std::filesystem::path> applicationFolders,
+                               std::vector<std::filesystem::path> mimeappsLists)
+    : mimeappsLists_(std::move(mimeappsLists)) {
+    std::set<std::string> seen;
+    for (const auto& folder : applicationFolders) {
+        std::vector<std::pair<std::string, std::filesystem::path>> found;
+        std::error_code ec;
+        for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+            if (it->path().extension() != ".desktop" || !it->is_regular_file(ec)) continue;
+            // Files in subfolders get IDs with "-" for "/": "kde/app.desktop" is "kde-app.desktop".
+            std::string id = std::filesystem::relative(it->path(), folder, ec).string();
+            std::replace(id.begin(), id.end(), '/', '-');
+            found.emplace_back(std::move(id), it->path());
+        }
+        std::sort(found.begin(), found.end());
+        for (auto& [id, path] : found) {
+            // An entry earlier in precedence hides the later ones of its ID, also when it hides itself.
+            if (!seen.insert(id).second) continue;
+            if (auto entry = readDesktopEntryFile(path, id); entry && isInstalledApplication(*entry))
+                entries_.push_back(std::move(*entry));
+        }
+    }
+}
+
+DesktopEntries DesktopEntries::fromEnvironment() {
+    std::vector<std::filesystem::path> applications{Paths::dataHome() / "applications"};
+    for (const auto& folder : environmentFolders("XDG_DATA_DIRS", "/usr/local/share:/usr/share"))
+        applications.push_back(folder / "applications");
+    std::vector<std::filesystem::path> lists{Paths::configHome() / "mimeapps.list"};
+    for (const auto& folder : environmentFolders("XDG_CONFIG_DIRS", "/etc/xdg"))
+        lists.push_back(folder / "mimeapps.list");
+    for (const auto& folder : applications) lists.push_back(folder / "mimeapps.list");
+    return DesktopEntries(std::move(applications), std::move(lists));
+}
+
+std::optional<DesktopEntry> DesktopEntries::find(const std::string& id) const {
+    const std::string fileId = id.ends_with(".desktop") ? id : id + ".desktop";
+    for (const auto& entry : entries_)
+        if (entry.id == fileId) return entry;
+    return std::nullopt;
+}
+
+std::vector<DesktopEntry> DesktopEntries::applicationsFor(const std::string& mimeType) const {
+    std::vector<DesktopEntry> result;
+    for (const auto& entry : entries_)
+        if (entry.handles(mimeType)) result.push_back(entry);
+    return result;
+}
+
+std::optional<DesktopEntry> DesktopEntries::defaultApplicationFor(const std::string& mimeType) const {
+    for (const auto& list : mimeappsLists_) {
+        const auto text = readWholeFile(list);
+        if (!text) continue;
+        const auto defaults = readGroup(*text, "Default Applications");
+        auto it = defaults.find(mimeType);
+        if (it == defaults.end()) continue;
+        for (const auto& id : splitList(it->second))
+            if (auto entry = find(id)) return entry;
+    }
+    auto candidates = applicationsFor(mimeType);
+    if (candidates.empty()) return std::nullopt;
+    return candidates.front();
+}
+
+std::optional<std::vector<std::string>> launchArguments(const DesktopEntry& entry,
+                                                        const std::filesystem::path& file) {
+    const std::string exec = entry.value("Exec");
+    std::vector<std::string> arguments;
+    std::string current;
+    bool inQuotes = false;
+    bool literal = false;  // the argument holds more than field codes that expanded to nothing
+    bool namedFile = false;
+
+    auto finish = [&] {
+        if (literal || !current.empty()) arguments.push_back(current);
+        current.clear();
+        literal = false;
+    };
+    for (std::size_t i = 0; i < exec.size(); ++i) {
+        const char c = exec[i];
+        // Field codes count inside quotes too, as the common desktops read them.
+        if (c == '%') {
+            if (++i == exec.size()) return std::nullopt;
+            switch (exec[i]) {
+                case '%':
+                    current += '%';
+                    literal = true;
+                    break;
+                case 'f':
+                case 'F':
+                    current += file.string();
+                    namedFile = true;
+                    break;
+                case 'u':
+                case 'U':
+                    current += fileUrl(file);
+                    namedFile = true;
+                    break;
+                case 'c':
+                    current += entry.name();
+                    break;
+                case 'k':
+                    current += entry.file.string();
+                    break;
+                case 'i':
+                    if (!inQuotes && !entry.value("Icon").empty()) {
+                        finish();
+                        arguments.push_back("--icon");
+                        arguments.push_back(entry.value("Icon"));
+                    }
+                    break;
+                case 'd':
+                case 'D':
+                case 'n':
+                case 'N':
+                case 'v':
+                case 'm':
+                    break;  // deprecated: removed
+                default:
+                    return std::nullopt;
+            }
+        } else if (inQuotes) {
+            if (c == '\\' && i + 1 < exec.size() &&
+                std::string_view("\"`$\\").find(exec[i + 1]) != std::string_view::npos)
+                current += exec[++i];
+            else if (c == '"')
+                inQuotes = false;
+            else
+                current += c;
+        } else if (c == ' ' || c == '\t') {
+            finish();
+        } else if (c == '"') {
+            inQuotes = true;
+            literal = true;
+        } else {
+            current += c;
+            literal = true;
+        }
+    }
+    if (inQuotes) return std::nullopt;
+    finish();
+    if (arguments.empty()) return std::nullopt;
+    if (!namedFile) arguments.push_back(file.string());
+    return arguments;
+}
+
+std::optional<std::string> launchDetached(const std::vector<std::string>& arguments) {
+    if (arguments.empty()) return std::string("No program to start");
+    QProcess process;
+    process.setProgram(QString::fromStdString(arguments.front()));
+    QStringList rest;
+    for (std::size_t i = 1; i < arguments.size(); ++i) rest << QString::fromStdString(arguments[i]);
+    process.setArguments(rest);
+    if (process.startDetached()) return std::nullopt;
+    return process.errorString().toStdString();
+}
+
+}  // namespace wharfside::platform

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Geometry.h"
+
+class QWidget;
+
+namespace wharfside::platform {
+
+// Where a dock window sits among the other windows.
+enum class WindowLevel {
+    belowNormal,  // behind normal windows, as a desktop widget
+    normal,
+    aboveNormal,  // above normal windows, where docks and panels live
+};
+
+enum class ScreenEdge { left, right, top, bottom };
+
+// A strip along an edge that other windows should keep clear of (maximised windows stop short of
+// it). `area` is global, y up.
+struct ReservedSpace {
+    ScreenEdge edge = ScreenEdge::bottom;
+    Rect area;
+    friend bool operator==(const ReservedSpace&, const ReservedSpace&) = default;
+};
+
+// A borderless window for one dock: out of the taskbar and pager, of the desktop's dock type.
+// Every rectangle is global, y up, except the input region, which is window-local with its origin at
+// the window's bottom-left corner.
+class DockWindow {
+  public:
+    virtual ~DockWindow();
+
+    // The top-level widget that holds the dock's content.
+    virtual QWidget* widget() = 0;
+
+    virtual void setFrame(const Rect& frame) = 0;
+    virtual Rect frame() const = 0;
+
+    virtual void show() = 0;
+    virtual void hide() = 0;
+    virtual bool isVisible() const = 0;
+    // To the front or the back within its level.
+    virtual void raise() = 0;
+    virtual void lower() = 0;
+
+    virtual void setLevel(WindowLevel level) = 0;
+    virtual WindowLevel level() const = 0;
+    // Shown on every workspace (the default), or only on the one it was shown on.
+    virtual void setOnAllWorkspaces(bool onAll) = 0;
+    virtual bool isOnAllWorkspaces() const = 0;
+
+    virtual void setOpacity(double opacity) = 0;
+    virtual double opacity() const = 0;
+
+    // Where the window takes pointer input; elsewhere the pointer reaches the windows beneath.
+    // None: everywhere (the default). An empty list: nowhere.
+    virtual void setInputRegion(std::optional<std::vector<Rect>> region) = 0;
+    virtual std::optional<std::vector<Rect>> inputRegion() const = 0;
+
+    // None gives the space back.
+    virtual void setReservedSpace(std::optional<ReservedSpace> space) = 0;
+    virtual std::optional<ReservedSpace> reservedSpace() const = 0;
+};
+
+class DockWindowFactory {
+  public:
+    virtual ~DockWindowFactory();
+    // A hidden window, on all workspaces, above normal windows, taking input everywhere.
+    virtual std::unique_ptr<DockWindow> create(const std::string& title) = 0;
+};
+
+}  // namespace wharfside::platform

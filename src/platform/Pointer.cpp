@@ -1,0 +1,7 @@
+#include "Pointer.h"
+
+namespace wharfside::platform {
+
+Pointer::~Pointer() = default;
+
+}  // namespace wharfside::platform

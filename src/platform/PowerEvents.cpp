@@ -1,0 +1,7 @@
+#include "PowerEvents.h"
+
+namespace wharfside::platform {
+
+PowerEvents::~PowerEvents() = default;
+
+}  // namespace wharfside::platform

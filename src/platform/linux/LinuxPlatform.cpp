@@ -1,0 +1,21 @@
+#include "LinuxPlatform.h"
+
+#include "platform/linux/LogindPowerEvents.h"
+#include "platform/linux/QtScreens.h"
+#include "platform/linux/X11Applications.h"
+#include "platform/linux/X11DockWindow.h"
+#include "platform/linux/X11Pointer.h"
+
+namespace wharfside::platform {
+
+Platform makeLinuxPlatform() {
+    Platform platform;
+    platform.screens = std::make_unique<QtScreens>();
+    platform.dockWindows = std::make_unique<X11DockWindowFactory>();
+    platform.applications = std::make_unique<X11Applications>(X11Applications::defaultOptions());
+    platform.pointer = std::make_unique<X11Pointer>();
+    platform.power = std::make_unique<LogindPowerEvents>();
+    return platform;
+}
+
+}  // namespace wharfside::platform

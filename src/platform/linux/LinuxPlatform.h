@@ -1,0 +1,11 @@
+#pragma once
+
+#include "platform/Platform.h"
+
+namespace wharfside::platform {
+
+// The services of this desktop: Qt's screens, X11 windows, the XDG applications, logind. Needs a
+// QApplication.
+Platform makeLinuxPlatform();
+
+}  // namespace wharfside::platform

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QFileSystemWatcher>
+#include <QSocketNotifier>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "platform/Applications.h"
+#include "platform/linux/ApplicationCatalog.h"
+#include "platform/linux/ApplicationLauncher.h"
+#include "platform/linux/XConnection.h"
+
+namespace wharfside::platform {
+
+// Installed applications from the desktop entries; running ones from the window manager's client
+// list (_NET_CLIENT_LIST with _NET_WM_PID and WM_CLASS) and /proc. An application counts as launched
+// when its first window appears and as terminated when its process ends, which a pidfd reports
+// without polling (without pidfds: when its last window goes). Windows without _NET_WM_PID belong
+// to no application.
+class X11Applications final : public Applications {
+    Q_OBJECT
+
+  public:
+    struct Options {
+        std::function<ApplicationCatalog()> loadCatalog = &ApplicationCatalog::fromEnvironment;
+        // Watched for new and removed entries.
+        std::vector<std::filesystem::path> applicationFolders;
+        ApplicationLauncher::Options launcher;
+    };
+
+    explicit X11Applications(Options options, QObject* parent = nullptr);
+    // The XDG folders, xdg-open and the session bus; the X server of $DISPLAY.
+    static Options defaultOptions();
+    ~X11Applications() override;
+
+    std::vector<InstalledApplication> installedApplications() const override;
+    std::optional<InstalledApplication> installedApplication(const std::string& id) const override;
+    std::vector<RunningApplication> runningApplications() const override;
+    std::vector<int> launch(const std::string& id, const std::vector<std::string>& targets = {}) override;
+    void open(const std::vector<std::string>& targets) override;
+    void reveal(const std::filesystem::path& path) override;
+    bool activate(int pid) override;
+    bool requestQuit(int pid) override;
+
+  private:
+    struct WindowFacts {
+        int pid = 0;
+        std::string instance;
+        std::string wmClass;
+    };
+    struct Tracked {
+        RunningApplication application;
+        std::uint64_t sequence = 0;
+        std::vector<xcb_window_t> windows;
+        int pidfd = -1;
+        std::unique_ptr<QSocketNotifier> exitNotifier;
+    };
+
+    const ApplicationCatalog& catalog() const;
+    void readEvents();
+    void refreshClients();
+    void refreshActive();
+    void track(int pid, const WindowFacts& window, std::vector<xcb_window_t> windows);
+    void ended(int pid);
+    std::vector<xcb_window_t> windowsOf(int pid) const;
+
+    Options options_;
+    mutable std::optional<ApplicationCatalog> catalog_;
+    QFileSystemWatcher folderWatcher_;
+    ApplicationLauncher launcher_;
+    std::unique_ptr<XConnection> x_;
+    std::unique_ptr<QSocketNotifier> eventNotifier_;
+    std::map<xcb_window_t, WindowFacts> windows_;
+    std::map<int, Tracked> tracked_;
+    std::uint64_t nextSequence_ = 0;
+    int activePid_ = 0;
+    bool starting_ = true;
+};
+
+}  // namespace wharfside::platform

@@ -1,0 +1,257 @@
+#include "X11DockWindow.h"
+
+#include <xcb/shape.h>
+
+#include <QGuiApplication>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ScreenGeometry.h"
+#include "platform/linux/X11Struts.h"
+#include "platform/linux/XConnection.h"
+
+namespace wharfside::platform {
+
+namespace {
+
+constexpr std::uint32_t kAllDesktops = 0xFFFFFFFF;
+constexpr std::uint32_t kRemoveState = 0;
+constexpr std::uint32_t kAddState = 1;
+// Source indication of EWMH client messages: a pager or other direct user action.
+constexpr std::uint32_t kSourcePager = 2;
+
+// Qt keeps a screen's top-left corner in device pixels and scales the rest of it.
+QRect toDevicePixels(const QRect& logical) {
+    const QScreen* screen = QGuiApplication::screenAt(logical.center());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return logical;
+    const double ratio = screen->devicePixelRatio();
+    const QPoint origin = screen->geometry().topLeft();
+    auto scale = [&](int value, int base) {
+        return base + static_cast<int>(std::lround((value - base) * ratio));
+    };
+    const int left = scale(logical.left(), origin.x());
+    const int top = scale(logical.top(), origin.y());
+    const int right = scale(logical.x() + logical.width(), origin.x());
+    const int bottom = scale(logical.y() + logical.height(), origin.y());
+    return QRect(left, top, right - left, bottom - top);
+}
+
+}  // namespace
+
+// The top-level widget; the input shape is in window pixels from the top, so it follows resizes.
+class X11DockWindow::Host final : public QWidget {
+  public:
+    explicit Host(X11DockWindow& owner) : owner_(owner) {}
+
+    // Window managers that copy the input shape onto their frame read it when they take the window
+    // on and follow its changes after that; a change in between goes unseen. So the shape is set
+    // once more when the window first shows after mapping.
+    void setShapeAgainWhenExposed() {
+        if (!filtering_ && windowHandle()) {
+            windowHandle()->installEventFilter(this);
+            filtering_ = true;
+        }
+        shapePending_ = true;
+    }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        if (owner_.inputRegion_) owner_.applyInputRegion();
+    }
+
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::Expose && shapePending_ && windowHandle()->isExposed()) {
+            shapePending_ = false;
+            if (owner_.inputRegion_) owner_.applyInputRegion();
+        }
+        return QWidget::eventFilter(object, event);
+    }
+
+  private:
+    X11DockWindow& owner_;
+    bool filtering_ = false;
+    bool shapePending_ = false;
+};
+
+X11DockWindow::X11DockWindow(const std::string& title)
+    : x_(XConnection::qt()), host_(std::make_unique<Host>(*this)) {
+    host_->setWindowTitle(QString::fromStdString(title));
+    host_->setWindowFlags(Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+    host_->setAttribute(Qt::WA_X11NetWmWindowTypeDock);
+    host_->setAttribute(Qt::WA_TranslucentBackground);
+    host_->setAttribute(Qt::WA_ShowWithoutActivating);
+    host_->winId();
+    if (x_) {
+        // Only the dock type: a second type Qt adds for frameless windows would come first for some
+        // window managers.
+        x_->setProperty32(windowId(), x_->atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM,
+                          {x_->atom("_NET_WM_WINDOW_TYPE_DOCK")});
+        x_->flush();
+    }
+    // Struts count from the edges of the whole desktop, which move when screens come and go.
+    auto watchScreen = [this](QScreen* screen) {
+        QObject::connect(screen, &QScreen::virtualGeometryChanged, host_.get(), [this] {
+            if (reservedSpace_) applyReservedSpace();
+        });
+    };
+    for (QScreen* screen : QGuiApplication::screens()) watchScreen(screen);
+    QObject::connect(qGuiApp, &QGuiApplication::screenAdded, host_.get(), watchScreen);
+}
+
+X11DockWindow::~X11DockWindow() = default;
+
+QWidget* X11DockWindow::widget() {
+    return host_.get();
+}
+
+std::uint32_t X11DockWindow::windowId() const {
+    return x_ ? static_cast<std::uint32_t>(host_->winId()) : 0;
+}
+
+void X11DockWindow::setFrame(const Rect& frame) {
+    host_->setGeometry(ScreenGeometry::current().toQRect(frame));
+}
+
+Rect X11DockWindow::frame() const {
+    return ScreenGeometry::current().toGlobal(host_->geometry());
+}
+
+void X11DockWindow::show() {
+    if (host_->isVisible()) return;
+    writeStateBeforeMapping();
+    if (x_) host_->setShapeAgainWhenExposed();
+    host_->show();
+}
+
+void X11DockWindow::hide() {
+    host_->hide();
+}
+
+bool X11DockWindow::isVisible() const {
+    return host_->isVisible();
+}
+
+void X11DockWindow::raise() {
+    host_->raise();
+}
+
+void X11DockWindow::lower() {
+    host_->lower();
+}
+
+void X11DockWindow::writeStateBeforeMapping() {
+    if (!x_) return;
+    // The window manager drops these when a window is withdrawn, so every mapping sets them again.
+    std::vector<std::uint32_t> states{x_->atom("_NET_WM_STATE_SKIP_TASKBAR"),
+                                      x_->atom("_NET_WM_STATE_SKIP_PAGER")};
+    if (level_ == WindowLevel::aboveNormal) states.push_back(x_->atom("_NET_WM_STATE_ABOVE"));
+    if (level_ == WindowLevel::belowNormal) states.push_back(x_->atom("_NET_WM_STATE_BELOW"));
+    if (onAllWorkspaces_) states.push_back(x_->atom("_NET_WM_STATE_STICKY"));
+    x_->setProperty32(windowId(), x_->atom("_NET_WM_STATE"), XCB_ATOM_ATOM, states);
+    if (onAllWorkspaces_)
+        x_->setProperty32(windowId(), x_->atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, {kAllDesktops});
+    else
+        x_->deleteProperty(windowId(), x_->atom("_NET_WM_DESKTOP"));
+    x_->flush();
+}
+
+void X11DockWindow::changeState(bool add, const char* first, const char* second) {
+    x_->sendToWindowManager(
+        windowId(), x_->atom("_NET_WM_STATE"),
+        {add ? kAddState : kRemoveState, x_->atom(first), second ? x_->atom(second) : 0, kSourcePager, 0});
+}
+
+void X11DockWindow::setLevel(WindowLevel level) {
+    level_ = level;
+    if (!x_ || !host_->isVisible()) return;
+    changeState(false, "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_BELOW");
+    if (level == WindowLevel::aboveNormal) changeState(true, "_NET_WM_STATE_ABOVE");
+    if (level == WindowLevel::belowNormal) changeState(true, "_NET_WM_STATE_BELOW");
+    x_->flush();
+}
+
+void X11DockWindow::setOnAllWorkspaces(bool onAll) {
+    onAllWorkspaces_ = onAll;
+    if (!x_ || !host_->isVisible()) return;
+    std::uint32_t desktop = kAllDesktops;
+    if (!onAll) {
+        const auto current = x_->property32(x_->root(), x_->atom("_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL);
+        desktop = current.empty() ? 0 : current.front();
+    }
+    x_->sendToWindowManager(windowId(), x_->atom("_NET_WM_DESKTOP"), {desktop, kSourcePager, 0, 0, 0});
+    changeState(onAll, "_NET_WM_STATE_STICKY");
+    x_->flush();
+}
+
+void X11DockWindow::setOpacity(double opacity) {
+    host_->setWindowOpacity(opacity);
+}
+
+double X11DockWindow::opacity() const {
+    return host_->windowOpacity();
+}
+
+void X11DockWindow::setInputRegion(std::optional<std::vector<Rect>> region) {
+    inputRegion_ = std::move(region);
+    applyInputRegion();
+}
+
+void X11DockWindow::applyInputRegion() {
+    if (!x_) return;
+    const xcb_query_extension_reply_t* shape = xcb_get_extension_data(x_->raw(), &xcb_shape_id);
+    if (!shape || !shape->present) return;
+    if (!inputRegion_) {
+        xcb_shape_mask(x_->raw(), XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, windowId(), 0, 0, XCB_PIXMAP_NONE);
+    } else {
+        const double ratio = host_->devicePixelRatioF();
+        std::vector<xcb_rectangle_t> rectangles;
+        for (const Rect& rect : *inputRegion_) {
+            const QRect local = localRectTopDown(rect, host_->height());
+            auto pixels = [&](int value) { return static_cast<int>(std::lround(value * ratio)); };
+            const int left = pixels(local.x()), top = pixels(local.y());
+            const int width = pixels(local.x() + local.width()) - left;
+            const int height = pixels(local.y() + local.height()) - top;
+            if (width <= 0 || height <= 0) continue;
+            rectangles.push_back({static_cast<int16_t>(left), static_cast<int16_t>(top),
+                                  static_cast<uint16_t>(width), static_cast<uint16_t>(height)});
+        }
+        xcb_shape_rectangles(x_->raw(), XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED,
+                             windowId(), 0, 0, rectangles.size(), rectangles.data());
+    }
+    x_->flush();
+}
+
+void X11DockWindow::setReservedSpace(std::optional<ReservedSpace> space) {
+    reservedSpace_ = std::move(space);
+    applyReservedSpace();
+}
+
+void X11DockWindow::applyReservedSpace() {
+    if (!x_) return;
+    const xcb_atom_t partial = x_->atom("_NET_WM_STRUT_PARTIAL");
+    const xcb_atom_t legacy = x_->atom("_NET_WM_STRUT");
+    if (!reservedSpace_) {
+        x_->deleteProperty(windowId(), partial);
+        x_->deleteProperty(windowId(), legacy);
+    } else {
+        const QRect area = toDevicePixels(ScreenGeometry::current().toQRect(reservedSpace_->area));
+        const auto [rootWidth, rootHeight] = x_->rootSize();
+        const auto values = strutPartialValues(reservedSpace_->edge, area, rootWidth, rootHeight);
+        x_->setProperty32(windowId(), partial, XCB_ATOM_CARDINAL, {values.begin(), values.end()});
+        // Older window managers read only the four widths.
+        x_->setProperty32(windowId(), legacy, XCB_ATOM_CARDINAL, {values.begin(), values.begin() + 4});
+    }
+    x_->flush();
+}
+
+std::unique_ptr<DockWindow> X11DockWindowFactory::create(const std::string& title) {
+    return std::make_unique<X11DockWindow>(title);
+}
+
+}  // namespace wharfside::platform

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wharfside::platform {
+
+// A connection to the X server with the few property and message helpers the desktop services
+// share. Either our own connection (from $DISPLAY) or Qt's, borrowed, when Qt runs on X.
+class XConnection {
+  public:
+    // Our own connection; nothing when there is no X server to reach.
+    static std::unique_ptr<XConnection> open();
+    // Qt's connection while the application runs on the xcb platform, else nothing. The object
+    // lives as long as the process; it must not outlive the application object in use.
+    static XConnection* qt();
+
+    ~XConnection();
+    XConnection(const XConnection&) = delete;
+    XConnection& operator=(const XConnection&) = delete;
+
+    xcb_connection_t* raw() const { return connection_; }
+    xcb_window_t root() const { return root_; }
+    xcb_atom_t atom(const std::string& name);
+    // Interns several names with one round trip.
+    void preloadAtoms(const std::vector<std::string>& names);
+
+    // The 32-bit items of a property (CARDINAL, WINDOW, ATOM lists); empty when missing.
+    std::vector<std::uint32_t> property32(xcb_window_t window, xcb_atom_t property, xcb_atom_t type);
+    // The bytes of an 8-bit property (STRING, UTF8_STRING).
+    std::optional<std::string> propertyBytes(xcb_window_t window, xcb_atom_t property, xcb_atom_t type);
+    void setProperty32(xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
+                       const std::vector<std::uint32_t>& values);
+    void deleteProperty(xcb_window_t window, xcb_atom_t property);
+    // A client message about `window` to the window manager, through the root window.
+    void sendToWindowManager(xcb_window_t window, xcb_atom_t messageType, std::array<std::uint32_t, 5> data);
+    // Whether the window manager announces support for the atom in _NET_SUPPORTED.
+    bool windowManagerSupports(const std::string& name);
+    // The root window's size in device pixels, as the server has it now.
+    std::pair<int, int> rootSize();
+
+    void flush();
+    // Waits until the server has handled every request sent so far.
+    void sync();
+
+  private:
+    XConnection(xcb_connection_t* connection, int screenNumber, bool owned);
+
+    xcb_connection_t* connection_;
+    bool owned_;
+    xcb_window_t root_ = 0;
+    std::map<std::string, xcb_atom_t> atoms_;
+};
+
+}  // namespace wharfside::platform

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/Applications.h"
+
+namespace wharfside::platform {
+
+// Applications set by tests: what is installed and running, and a record of what was asked.
+class SimApplications final : public Applications {
+    Q_OBJECT
+
+  public:
+    struct Launch {
+        std::string id;
+        std::vector<std::string> targets;
+        friend bool operator==(const Launch&, const Launch&) = default;
+    };
+
+    using Applications::Applications;
+
+    std::vector<InstalledApplication> installedApplications() const override { return installed_; }
+    std::optional<InstalledApplication> installedApplication(const std::string& id) const override;
+    std::vector<RunningApplication> runningApplications() const override { return running_; }
+    // Records the launch and gives one new process id; throws unknownApplication like the real one.
+    std::vector<int> launch(const std::string& id, const std::vector<std::string>& targets = {}) override;
+    void open(const std::vector<std::string>& targets) override;
+    void reveal(const std::filesystem::path& path) override { revealed_.push_back(path); }
+    // Recorded; true when the application runs.
+    bool activate(int pid) override;
+    bool requestQuit(int pid) override;
+
+    void setInstalled(std::vector<InstalledApplication> applications);
+    // Report as the real service does.
+    void startRunning(RunningApplication application);
+    void stopRunning(int pid);
+    void makeActive(int pid);
+
+    const std::vector<Launch>& launches() const { return launches_; }
+    const std::vector<std::string>& opened() const { return opened_; }
+    const std::vector<std::filesystem::path>& revealed() const { return revealed_; }
+    const std::vector<int>& activated() const { return activated_; }
+    const std::vector<int>& quitRequests() const { return quitRequests_; }
+
+  private:
+    bool isRunning(int pid) const;
+
+    std::vector<InstalledApplication> installed_;
+    std::vector<RunningApplication> running_;
+    std::vector<Launch> launches_;
+    std::vector<std::string> opened_;
+    std::vector<std::filesystem::path> revealed_;
+    std::vector<int> activated_;
+    std::vector<int> quitRequests_;
+    int nextPid_ = 10000;
+};
+
+}  // namespace wharfside::platform

@@ -1,0 +1,94 @@
+#include "SystemDockPreferencesFile.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace wharfside::platform::sim {
+
+namespace {
+
+constexpr int kUsageError = 1;
+
+std::optional<double> parseFloat(const std::string& text) {
+    double value = 0;
+    const auto* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || stop != end || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+SystemDockPreferencesFile::SystemDockPreferencesFile(std::filesystem::path file)
+    : defaults_(std::move(file)) {}
+
+bool SystemDockPreferencesFile::synchronize() {
+    defaults_.synchronize();
+    return true;
+}
+
+std::optional<Json> SystemDockPreferencesFile::value(const std::string& key) const {
+    return defaults_.object(key);
+}
+
+CommandResult SystemDockPreferencesFile::run(const std::string& program,
+                                             const std::vector<std::string>& arguments,
+                                             std::chrono::milliseconds) {
+    const Command command{program, arguments};
+    Interceptor interceptor;
+    {
+        std::lock_guard lock(mutex_);
+        history_.push_back(command);
+        interceptor = interceptor_;
+    }
+    if (interceptor)
+        if (auto result = interceptor(command)) return *result;
+    return perform(command);
+}
+
+CommandResult SystemDockPreferencesFile::perform(const Command& command) {
+    const auto& args = command.arguments;
+    if (command.program == "/usr/bin/killall")
+        return CommandResult::exited(args.size() == 1 && args[0] == "Dock" ? 0 : kUsageError);
+    if (command.program != "/usr/bin/defaults") return CommandResult::notStarted("No such file or directory");
+
+    if (args.size() < 3 || args[1] != kDomain) return CommandResult::exited(kUsageError);
+    const std::string& key = args[2];
+    if (args[0] == "delete" && args.size() == 3) {
+        defaults_.synchronize();
+        if (!defaults_.contains(key)) return CommandResult::exited(kUsageError);
+        defaults_.remove(key);
+        return CommandResult::exited(0);
+    }
+    if (args[0] == "write" && args.size() == 5) {
+        defaults_.synchronize();
+        if (args[3] == "-bool" && (args[4] == "true" || args[4] == "false")) {
+            defaults_.set(key, args[4] == "true");
+            return CommandResult::exited(0);
+        }
+        if (args[3] == "-float") {
+            if (auto number = parseFloat(args[4])) {
+                defaults_.set(key, *number);
+                return CommandResult::exited(0);
+            }
+        }
+    }
+    return CommandResult::exited(kUsageError);
+}
+
+std::vector<SystemDockPreferencesFile::Command> SystemDockPreferencesFile::history() const {
+    std::lock_guard lock(mutex_);
+    return history_;
+}
+
+void SystemDockPreferencesFile::clearHistory() {
+    std::lock_guard lock(mutex_);
+    history_.clear();
+}
+
+void SystemDockPreferencesFile::setInterceptor(Interceptor interceptor) {
+    std::lock_guard lock(mutex_);
+    interceptor_ = std::move(interceptor);
+}
+
+}  // namespace wharfside::platform::sim

@@ -1,0 +1,162 @@
+#include <signal.h>
+
+#include <QProcess>
+#include <set>
+
+#include "DesktopTestSupport.h"
+#include "platform/linux/X11Applications.h"
+
+namespace wharfside::platform {
+namespace {
+
+using wharfside::testing::runTool;
+using wharfside::testing::spinUntil;
+using wharfside::testing::TempFolder;
+using wharfside::testing::writeText;
+using wharfside::testing::XServerTest;
+
+constexpr const char* kTerminalId = "wharfside-test-terminal.desktop";
+
+bool hasPid(const std::vector<RunningApplication>& applications, int pid) {
+    return std::any_of(applications.begin(), applications.end(), [&](const auto& a) { return a.pid == pid; });
+}
+
+std::optional<RunningApplication> withPid(const std::vector<RunningApplication>& applications, int pid) {
+    for (const auto& application : applications)
+        if (application.pid == pid) return application;
+    return std::nullopt;
+}
+
+class X11ApplicationsTest : public XServerTest {
+  protected:
+    TempFolder data;
+    std::filesystem::path folder = data / "applications";
+    std::unique_ptr<X11Applications> applications;
+    std::vector<RunningApplication> launched, terminated, activated;
+    std::set<int> started;
+
+    void SetUp() override {
+        XServerTest::SetUp();
+        if (IsSkipped()) return;
+        std::filesystem::create_directories(folder);
+        writeText(folder / kTerminalId,
+                  "[Desktop Entry]\nType=Application\nName=Test Terminal\nIcon=utilities-terminal\n"
+                  "Exec=xterm -class WharfsideTestTerm -e sleep 60\nStartupWMClass=WharfsideTestTerm\n");
+    }
+
+    void TearDown() override {
+        applications.reset();
+        for (int pid : started) ::kill(pid, SIGKILL);
+    }
+
+    void startService() {
+        X11Applications::Options options;
+        options.loadCatalog = [this] { return ApplicationCatalog(DesktopEntries({folder}, {}), "C"); };
+        options.applicationFolders = {folder};
+        applications = std::make_unique<X11Applications>(options);
+        QObject::connect(applications.get(), &Applications::applicationLaunched,
+                         [this](const RunningApplication& a) { launched.push_back(a); });
+        QObject::connect(applications.get(), &Applications::applicationTerminated,
+                         [this](const RunningApplication& a) { terminated.push_back(a); });
+        QObject::connect(applications.get(), &Applications::applicationActivated,
+                         [this](const RunningApplication& a) { activated.push_back(a); });
+    }
+
+    int launchTerminal() {
+        const auto pids = applications->launch(kTerminalId);
+        EXPECT_EQ(pids.size(), 1u);
+        started.insert(pids.at(0));
+        return pids.at(0);
+    }
+};
+
+TEST_F(X11ApplicationsTest, ALaunchedTerminalIsTrackedUntilItsProcessEnds) {
+    startService();
+    ASSERT_EQ(applications->installedApplications().size(), 1u);
+    EXPECT_EQ(applications->installedApplication("wharfside-test-terminal")->name, "Test Terminal");
+
+    const int pid = launchTerminal();
+    ASSERT_TRUE(spinUntil([&] { return hasPid(launched, pid); }, 10000)) << "no window from the terminal";
+    const auto running = withPid(applications->runningApplications(), pid);
+    ASSERT_TRUE(running);
+    EXPECT_EQ(running->desktopId, kTerminalId);
+    EXPECT_EQ(running->name, "Test Terminal");
+    EXPECT_EQ(running->icon, "utilities-terminal");
+    EXPECT_EQ(running->wmClass, "WharfsideTestTerm");
+    EXPECT_EQ(running->executable.filename(), "xterm");
+    EXPECT_EQ(withPid(launched, pid), running);
+    // The window manager gives a new window the focus.
+    EXPECT_TRUE(spinUntil([&] { return hasPid(activated, pid); }));
+
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    ASSERT_TRUE(spinUntil([&] { return hasPid(terminated, pid); })) << "the end of the process went unseen";
+    EXPECT_EQ(withPid(terminated, pid)->desktopId, kTerminalId);
+    EXPECT_FALSE(hasPid(applications->runningApplications(), pid));
+    EXPECT_EQ(terminated.size(), 1u);
+}
+
+TEST_F(X11ApplicationsTest, ActivateAndQuitGoThroughTheWindowManager) {
+    startService();
+    const int first = launchTerminal();
+    ASSERT_TRUE(spinUntil([&] { return hasPid(launched, first) && hasPid(activated, first); }, 10000));
+    const int second = launchTerminal();
+    ASSERT_TRUE(spinUntil([&] { return hasPid(activated, second); }, 10000));
+
+    activated.clear();
+    EXPECT_TRUE(applications->activate(first));
+    ASSERT_TRUE(spinUntil([&] { return hasPid(activated, first); }));
+    const std::string active = runTool("xdotool", {"getactivewindow", "getwindowpid"});
+    EXPECT_EQ(std::stoi(active), first);
+
+    EXPECT_TRUE(applications->requestQuit(first));
+    ASSERT_TRUE(spinUntil([&] { return hasPid(terminated, first); }));
+    EXPECT_TRUE(hasPid(applications->runningApplications(), second));
+
+    EXPECT_FALSE(applications->activate(first)) << "it has no windows any more";
+    EXPECT_FALSE(applications->requestQuit(999999));
+}
+
+TEST_F(X11ApplicationsTest, ApplicationsRunningBeforehandAreListedButNotAnnounced) {
+    // Started outside the service, without the launcher's hint: found through its program.
+    QProcess terminal;
+    terminal.start("xterm", {"-class", "SomethingElse", "-e", "sleep", "60"});
+    ASSERT_TRUE(terminal.waitForStarted());
+    const int pid = static_cast<int>(terminal.processId());
+    // wmctrl lists the managed windows with their process ids.
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            return wharfside::testing::contains(runTool("wmctrl", {"-lp"}), " " + std::to_string(pid) + " ");
+        },
+        10000));
+
+    startService();
+    const auto running = withPid(applications->runningApplications(), pid);
+    ASSERT_TRUE(running);
+    EXPECT_EQ(running->desktopId, kTerminalId);
+    EXPECT_EQ(running->wmClass, "SomethingElse");
+    EXPECT_TRUE(launched.empty());
+
+    terminal.terminate();
+    terminal.waitForFinished();
+    EXPECT_TRUE(spinUntil([&] { return hasPid(terminated, pid); }));
+}
+
+TEST_F(X11ApplicationsTest, InstalledApplicationsFollowTheirFolder) {
+    startService();
+    ASSERT_FALSE(applications->installedApplication("org.example.Notes"));
+    writeText(folder / "org.example.Notes.desktop",
+              "[Desktop Entry]\nType=Application\nName=Notes\nExec=notes\n");
+    ASSERT_TRUE(
+        spinUntil([&] { return applications->installedApplication("org.example.Notes").has_value(); }));
+    std::filesystem::remove(folder / kTerminalId);
+    ASSERT_TRUE(spinUntil([&] { return applications->installedApplications().size() == 1; }));
+    try {
+        applications->launch(kTerminalId);
+        ADD_FAILURE() << "launched an application that is gone";
+    } catch (const LaunchError& error) {
+        EXPECT_EQ(error.code(), LaunchError::Code::unknownApplication);
+    }
+}
+
+}  // namespace
+}  // namespace wharfside::platform

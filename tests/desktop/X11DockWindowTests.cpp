@@ -1,0 +1,207 @@
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWidget>
+#include <QWindow>
+#include <regex>
+
+#include "DesktopTestSupport.h"
+#include "platform/linux/QtScreens.h"
+#include "platform/linux/X11DockWindow.h"
+
+namespace wharfside::platform {
+namespace {
+
+using wharfside::testing::contains;
+using wharfside::testing::runTool;
+using wharfside::testing::spinFor;
+using wharfside::testing::spinUntil;
+using wharfside::testing::TempFolder;
+using wharfside::testing::XServerTest;
+
+struct WindowState {
+    int x = -1, y = -1, width = -1, height = -1;
+    bool viewable = false;
+};
+
+// The window as the X server has it, read with xwininfo.
+WindowState serverState(std::uint32_t window) {
+    const std::string info = runTool("xwininfo", {"-id", QString::number(window)});
+    WindowState state;
+    auto number = [&](const char* label) {
+        std::smatch match;
+        const std::regex pattern(std::string(label) + R"(\s+(-?\d+))");
+        return std::regex_search(info, match, pattern) ? std::stoi(match[1]) : -1;
+    };
+    state.x = number("Absolute upper-left X:");
+    state.y = number("Absolute upper-left Y:");
+    state.width = number("Width:");
+    state.height = number("Height:");
+    state.viewable = contains(info, "Map State: IsViewable");
+    return state;
+}
+
+std::string property(std::uint32_t window, const char* name) {
+    return runTool("xprop", {"-id", QString::number(window), name});
+}
+
+std::uint32_t windowOf(QWidget& widget) {
+    return static_cast<std::uint32_t>(widget.winId());
+}
+
+void switchToDesktop(int desktop) {
+    runTool("wmctrl", {"-s", QString::number(desktop)});
+    ASSERT_TRUE(spinUntil([&] {
+        return contains(runTool("xprop", {"-root", "_NET_CURRENT_DESKTOP"}), "= " + std::to_string(desktop));
+    }));
+}
+
+class X11DockWindowTest : public XServerTest {
+  protected:
+    X11DockWindow dock{"Test Dock"};
+};
+
+TEST_F(X11DockWindowTest, ShowsAsAStickyDockAtTheFrameAskedForInGlobalCoordinates) {
+    // A plain window beside it shows that switching desktops hides what is not on every desktop.
+    QWidget ordinary;
+    ordinary.setGeometry(900, 400, 200, 100);
+    ordinary.show();
+    dock.setFrame(Rect(100, 20, 600, 80));
+    dock.show();
+    const std::uint32_t id = dock.windowId();
+    ASSERT_TRUE(
+        spinUntil([&] { return serverState(id).viewable && serverState(windowOf(ordinary)).viewable; }));
+
+    const WindowState placed = serverState(id);
+    EXPECT_EQ(placed.x, 100);
+    EXPECT_EQ(placed.y, 1080 - 20 - 80);
+    EXPECT_EQ(placed.width, 600);
+    EXPECT_EQ(placed.height, 80);
+    EXPECT_EQ(dock.frame(), Rect(100, 20, 600, 80));
+
+    EXPECT_TRUE(contains(property(id, "_NET_WM_WINDOW_TYPE"), "= _NET_WM_WINDOW_TYPE_DOCK\n"));
+    const std::string state = property(id, "_NET_WM_STATE");
+    for (const char* expected :
+         {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_ABOVE"})
+        EXPECT_TRUE(contains(state, expected)) << state;
+    // Sticky in the window manager's sense: on every desktop. Openbox says so through the desktop
+    // number alone; managers that know the sticky state keep it in the list as well.
+    EXPECT_TRUE(contains(property(id, "_NET_WM_DESKTOP"), "= 4294967295")) << property(id, "_NET_WM_DESKTOP");
+    const bool stickyKnown = contains(runTool("xprop", {"-root", "_NET_SUPPORTED"}), "_NET_WM_STATE_STICKY");
+    EXPECT_EQ(contains(state, "_NET_WM_STATE_STICKY"), stickyKnown) << state;
+
+    switchToDesktop(2);
+    EXPECT_TRUE(spinUntil([&] { return !serverState(windowOf(ordinary)).viewable; }));
+    EXPECT_TRUE(serverState(id).viewable) << "the dock must stay on every desktop";
+    switchToDesktop(0);
+
+    dock.setFrame(Rect(0, 500, 300, 60));
+    ASSERT_TRUE(spinUntil([&] { return serverState(id).y == 1080 - 500 - 60; }));
+    EXPECT_EQ(serverState(id).x, 0);
+    EXPECT_EQ(serverState(id).width, 300);
+}
+
+TEST_F(X11DockWindowTest, LevelAndWorkspaceChangesReachTheWindowManagerShownOrHidden) {
+    dock.setFrame(Rect(0, 0, 400, 60));
+    dock.show();
+    const std::uint32_t id = dock.windowId();
+    ASSERT_TRUE(spinUntil([&] { return serverState(id).viewable; }));
+
+    dock.setLevel(WindowLevel::belowNormal);
+    ASSERT_TRUE(spinUntil([&] { return contains(property(id, "_NET_WM_STATE"), "_NET_WM_STATE_BELOW"); }));
+    EXPECT_FALSE(contains(property(id, "_NET_WM_STATE"), "_NET_WM_STATE_ABOVE"));
+    dock.setLevel(WindowLevel::normal);
+    ASSERT_TRUE(spinUntil([&] { return !contains(property(id, "_NET_WM_STATE"), "_NET_WM_STATE_BELOW"); }));
+    EXPECT_FALSE(contains(property(id, "_NET_WM_STATE"), "_NET_WM_STATE_ABOVE"));
+
+    dock.setOnAllWorkspaces(false);
+    ASSERT_TRUE(spinUntil([&] { return contains(property(id, "_NET_WM_DESKTOP"), "= 0"); }));
+    switchToDesktop(1);
+    EXPECT_TRUE(spinUntil([&] { return !serverState(id).viewable; }));
+    switchToDesktop(0);
+
+    // The window manager forgets a withdrawn window's state; showing it again must bring it back.
+    dock.hide();
+    ASSERT_TRUE(spinUntil([&] { return !serverState(id).viewable; }));
+    dock.setLevel(WindowLevel::aboveNormal);
+    dock.setOnAllWorkspaces(true);
+    dock.show();
+    ASSERT_TRUE(spinUntil([&] { return serverState(id).viewable; }));
+    EXPECT_TRUE(contains(property(id, "_NET_WM_STATE"), "_NET_WM_STATE_ABOVE"));
+    EXPECT_TRUE(contains(property(id, "_NET_WM_DESKTOP"), "= 4294967295"));
+}
+
+TEST_F(X11DockWindowTest, ReservedSpaceShrinksTheVisibleFrameOfTheScreen) {
+    TempFolder noDrm;
+    QtScreens screens(noDrm.path());
+    std::vector<ScreenChanges> reports;
+    QObject::connect(&screens, &Screens::screensChanged,
+                     [&](const ScreenChanges& changes) { reports.push_back(changes); });
+    ASSERT_EQ(screens.screens().size(), 1u);
+    EXPECT_EQ(screens.screens()[0].visibleFrame, Rect(0, 0, 1920, 1080));
+
+    dock.setFrame(Rect(200, 0, 1000, 80));
+    dock.setReservedSpace(ReservedSpace{ScreenEdge::bottom, Rect(200, 0, 1000, 80)});
+    dock.show();
+    const std::uint32_t id = dock.windowId();
+    EXPECT_TRUE(contains(property(id, "_NET_WM_STRUT_PARTIAL"), "= 0, 0, 0, 80, 0, 0, 0, 0, 0, 0, 200, 1199"))
+        << property(id, "_NET_WM_STRUT_PARTIAL");
+    ASSERT_TRUE(spinUntil([&] { return screens.screens()[0].visibleFrame == Rect(0, 80, 1920, 1000); }));
+    ASSERT_TRUE(spinUntil([&] { return !reports.empty(); }));
+    ASSERT_EQ(reports.back().changed.size(), 1u);
+    EXPECT_EQ(reports.back().changed[0].visibleFrame, Rect(0, 80, 1920, 1000));
+    EXPECT_EQ(reports.back().changed[0].frame, Rect(0, 0, 1920, 1080));
+
+    dock.setReservedSpace(std::nullopt);
+    EXPECT_TRUE(spinUntil([&] { return screens.screens()[0].visibleFrame == Rect(0, 0, 1920, 1080); }));
+    EXPECT_TRUE(contains(property(id, "_NET_WM_STRUT_PARTIAL"), "not found"));
+}
+
+// Which top-level widget each mouse press reached.
+class PressRecorder : public QObject {
+  public:
+    std::vector<QWidget*> pressed;
+
+  protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress)
+            if (auto* widget = qobject_cast<QWidget*>(object); widget && widget->isWindow())
+                pressed.push_back(widget);
+        return false;
+    }
+};
+
+TEST_F(X11DockWindowTest, ClicksOutsideTheInputRegionReachTheWindowBeneath) {
+    QWidget beneath;
+    beneath.setGeometry(200, 200, 400, 200);
+    beneath.show();
+    // The same place in global coordinates: y = 1080 - 200 - 200.
+    dock.setFrame(Rect(200, 680, 400, 200));
+    dock.setInputRegion(std::vector<Rect>{Rect(0, 0, 200, 200)});
+    dock.show();
+    ASSERT_TRUE(spinUntil(
+        [&] { return serverState(dock.windowId()).viewable && serverState(windowOf(beneath)).viewable; }));
+    spinFor(100);
+    PressRecorder recorder;
+    qApp->installEventFilter(&recorder);
+
+    auto clickAt = [&](int x, int y) -> QWidget* {
+        recorder.pressed.clear();
+        runTool("xdotool", {"mousemove", QString::number(x), QString::number(y), "click", "1"});
+        spinUntil([&] { return !recorder.pressed.empty(); }, 2000);
+        return recorder.pressed.empty() ? nullptr : recorder.pressed.front();
+    };
+    EXPECT_EQ(clickAt(250, 300), dock.widget()) << "inside the region";
+    EXPECT_EQ(clickAt(550, 300), &beneath) << "outside the region";
+
+    dock.setInputRegion(std::vector<Rect>{});
+    spinFor(50);
+    EXPECT_EQ(clickAt(250, 300), &beneath) << "an empty region passes every click through";
+
+    dock.setInputRegion(std::nullopt);
+    spinFor(50);
+    EXPECT_EQ(clickAt(550, 300), dock.widget()) << "no region takes every click";
+    qApp->removeEventFilter(&recorder);
+}
+
+}  // namespace
+}  // namespace wharfside::platform

@@ -1,0 +1,137 @@
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QProcess>
+#include <QStringList>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/linux/XConnection.h"
+
+namespace wharfside::testing {
+
+// An Xvfb server on a free display with openbox as its window manager, for the whole test process.
+// Both die with the process, also when it crashes.
+class XSession {
+  public:
+    static XSession& shared() {
+        static XSession session;
+        return session;
+    }
+
+    // Starts the servers and points DISPLAY at them; false when they cannot start.
+    bool start() {
+        int ends[2];
+        if (::pipe(ends) != 0) return false;
+        ::fcntl(ends[0], F_SETFD, FD_CLOEXEC);
+        server_ = spawn({"Xvfb", "-displayfd", std::to_string(ends[1]), "-screen", "0", "1920x1080x24",
+                         "-nolisten", "tcp"});
+        ::close(ends[1]);
+        const std::string number = readLine(ends[0]);
+        ::close(ends[0]);
+        if (server_ < 0 || number.empty()) {
+            stop();
+            return false;
+        }
+        display_ = ":" + number;
+        ::setenv("DISPLAY", display_.c_str(), 1);
+        windowManager_ = spawn({"openbox", "--sm-disable"});
+        if (windowManager_ < 0 || !waitForWindowManager()) {
+            stop();
+            return false;
+        }
+        return true;
+    }
+
+    void stop() {
+        for (pid_t* pid : {&windowManager_, &server_}) {
+            if (*pid <= 0) continue;
+            ::kill(*pid, SIGTERM);
+            ::waitpid(*pid, nullptr, 0);
+            *pid = -1;
+        }
+        running_ = false;
+    }
+
+    bool isRunning() const { return running_; }
+    const std::string& display() const { return display_; }
+
+  private:
+    XSession() = default;
+
+    static pid_t spawn(const std::vector<std::string>& arguments) {
+        const pid_t pid = ::fork();
+        if (pid != 0) return pid;
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, STDIN_FILENO);
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);
+        std::vector<char*> argv;
+        for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+
+    // The display number Xvfb writes once it accepts connections.
+    static std::string readLine(int fd) {
+        std::string line;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            pollfd entry{fd, POLLIN, 0};
+            if (::poll(&entry, 1, 100) <= 0) continue;
+            char c;
+            if (::read(fd, &c, 1) != 1) break;
+            if (c == '\n') return line;
+            line += c;
+        }
+        return {};
+    }
+
+    // Openbox announces itself before it manages windows; a window mapped in between stays
+    // unmanaged. Ready means a probe window shows up in its client list (and has gone again).
+    bool waitForWindowManager() {
+        auto x = platform::XConnection::open();
+        if (!x) return false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto clients = [&] { return x->property32(x->root(), x->atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW); };
+        const xcb_window_t probe = xcb_generate_id(x->raw());
+        xcb_create_window(x->raw(), XCB_COPY_FROM_PARENT, probe, x->root(), 0, 0, 10, 10, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        bool managed = false;
+        while (!managed && std::chrono::steady_clock::now() < deadline) {
+            xcb_unmap_window(x->raw(), probe);
+            xcb_map_window(x->raw(), probe);
+            x->flush();
+            for (int i = 0; i < 20 && !managed; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                const auto list = clients();
+                managed = std::find(list.begin(), list.end(), probe) != list.end();
+            }
+        }
+        xcb_destroy_window(x->raw(), probe);
+        x->flush();
+        while (managed && !clients().empty() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        running_ = managed && clients().empty();
+        return running_;
+    }
+
+    pid_t server_ = -1;
+    pid_t windowManager_ = -1;
+    std::string display_;
+    bool running_ = false;
+};
+
+}  // namespace wharfside::testing

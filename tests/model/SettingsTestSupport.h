@@ -1,0 +1,96 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <functional>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/NotificationCenter.h"
+
+namespace wharfside::testing {
+
+// The main queue needs an application object; this test program's main makes none.
+inline void ensureApplication() {
+    if (QCoreApplication::instance()) return;
+    static int argc = 1;
+    static char name[] = "model_tests";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app = new QCoreApplication(argc, argv);
+    (void)app;
+}
+
+// Runs the event loop until done() holds or the time is up; returns done().
+inline bool spinUntil(const std::function<bool()>& done, int timeoutMilliseconds = 5000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && !clock.hasExpired(timeoutMilliseconds)) {
+        QEventLoop loop;
+        QTimer::singleShot(2, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return done();
+}
+
+// Runs the work already queued on the main queue, and what that work queues in turn.
+inline void drainMainQueue() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+// Every notification of the given names posted on a centre while it lives.
+class NotificationRecorder {
+  public:
+    NotificationRecorder(platform::NotificationCenter& center, const std::vector<std::string>& names) {
+        for (const auto& name : names)
+            registrations_.emplace_back(center,
+                                        center.addObserver(name, [this](const platform::Notification& n) {
+                                            std::lock_guard lock(mutex_);
+                                            posted_.push_back(n);
+                                        }));
+    }
+    std::vector<platform::Notification> posted() const {
+        std::lock_guard lock(mutex_);
+        return posted_;
+    }
+    std::vector<std::string> names() const {
+        std::vector<std::string> result;
+        for (const auto& n : posted()) result.push_back(n.name);
+        return result;
+    }
+    void clear() {
+        std::lock_guard lock(mutex_);
+        posted_.clear();
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    std::vector<platform::Notification> posted_;
+    std::vector<platform::ObserverRegistration> registrations_;
+};
+
+// The lines written to standard output while it lives.
+class StdoutCapture {
+  public:
+    StdoutCapture() { ::testing::internal::CaptureStdout(); }
+    ~StdoutCapture() {
+        if (!taken_) ::testing::internal::GetCapturedStdout();
+    }
+    std::vector<std::string> lines() {
+        taken_ = true;
+        std::istringstream text(::testing::internal::GetCapturedStdout());
+        std::vector<std::string> result;
+        for (std::string line; std::getline(text, line);) result.push_back(line);
+        return result;
+    }
+
+  private:
+    bool taken_ = false;
+};
+
+}  // namespace wharfside::testing

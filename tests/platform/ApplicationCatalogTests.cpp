@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "TestSupport.h"
+#include "platform/linux/ApplicationCatalog.h"
+
+namespace wharfside::platform {
+namespace {
+
+using wharfside::testing::TempFolder;
+using wharfside::testing::writeText;
+
+void writeEntry(const std::filesystem::path& file, const std::string& body) {
+    std::filesystem::create_directories(file.parent_path());
+    writeText(file, "[Desktop Entry]\nType=Application\n" + body);
+}
+
+std::vector<std::string> idsOf(const std::vector<InstalledApplication>& applications) {
+    std::vector<std::string> ids;
+    for (const auto& application : applications) ids.push_back(application.id);
+    return ids;
+}
+
+class ApplicationCatalogTest : public ::testing::Test {
+  protected:
+    TempFolder home, system;
+    std::filesystem::path homeApps = home / "applications";
+    std::filesystem::path systemApps = system / "applications";
+
+    ApplicationCatalog catalog(const std::string& locale = "C") const {
+        return ApplicationCatalog(DesktopEntries({homeApps, systemApps}, {}), locale);
+    }
+};
+
+TEST_F(ApplicationCatalogTest, ListsTheApplicationsOfEveryFolderOnceByPrecedence) {
+    writeEntry(systemApps / "org.example.Editor.desktop", "Name=System Editor\nExec=editor %F\n");
+    writeEntry(homeApps / "org.example.Editor.desktop",
+               "Name=My Editor\nName[de]=Mein Editor\nExec=editor --mine %F\nIcon=accessories-text-editor\n"
+               "StartupWMClass=Editor\nMimeType=text/plain;text/x-c++src;\n");
+    writeEntry(systemApps / "kde" / "viewer.desktop", "Name=Viewer\nExec=viewer %u\nTerminal=true\n");
+    writeEntry(systemApps / "helper.desktop", "Name=Helper\nExec=helper\nNoDisplay=true\n");
+    writeEntry(systemApps / "removed.desktop", "Name=Removed\nExec=removed\n");
+    writeEntry(homeApps / "removed.desktop", "Name=Removed\nExec=removed\nHidden=true\n");
+    writeText(systemApps / "link.desktop",
+              "[Desktop Entry]\nType=Link\nName=Site\nURL=https://example.org\n");
+
+    const auto found = catalog("de_DE.UTF-8");
+    EXPECT_EQ(idsOf(found.applications()), (std::vector<std::string>{"helper.desktop", "kde-viewer.desktop",
+                                                                     "org.example.Editor.desktop"}));
+
+    const auto editor = found.find("org.example.Editor");
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->name, "Mein Editor");
+    EXPECT_EQ(editor->exec, "editor --mine %F");
+    EXPECT_EQ(editor->icon, "accessories-text-editor");
+    EXPECT_EQ(editor->startupWMClass, "Editor");
+    EXPECT_EQ(editor->mimeTypes, (std::vector<std::string>{"text/plain", "text/x-c++src"}));
+    EXPECT_EQ(editor->file, homeApps / "org.example.Editor.desktop");
+    EXPECT_FALSE(editor->noDisplay);
+
+    EXPECT_TRUE(found.find("helper.desktop")->noDisplay);
+    EXPECT_TRUE(found.find("kde-viewer.desktop")->terminal);
+    EXPECT_EQ(catalog().find("org.example.Editor.desktop")->name, "My Editor");
+    EXPECT_FALSE(found.find("removed"));
+    EXPECT_FALSE(found.find("link"));
+    EXPECT_EQ(found.entry("kde-viewer")->value("Exec"), "viewer %u");
+}
+
+TEST_F(ApplicationCatalogTest, FindsTheApplicationOfAProcess) {
+    writeEntry(systemApps / "org.example.Files.desktop", "Name=Files\nExec=/usr/bin/example-files %U\n");
+    writeEntry(systemApps / "firefox-esr.desktop",
+               "Name=Browser\nExec=/usr/lib/firefox-esr/firefox-esr %u\n"
+               "StartupWMClass=Firefox-esr\n");
+    writeEntry(systemApps / "debian-xterm.desktop", "Name=XTerm\nExec=xterm\n");
+    writeEntry(systemApps / "debian-uxterm.desktop", "Name=UXTerm\nExec=uxterm\n");
+    writeEntry(systemApps / "python-tool.desktop", "Name=Tool\nExec=python3 /opt/tool.py\n");
+    writeEntry(systemApps / "python-other.desktop", "Name=Other\nExec=python3 /opt/other.py\n");
+    writeEntry(systemApps / "term-helper.desktop",
+               "Name=Term helper\nExec=xterm -e helper\nNoDisplay=true\n");
+    writeEntry(systemApps / "broken.desktop", "Name=Broken\nExec=\"broken\n");
+    const auto found = catalog();
+
+    struct Case {
+        const char* what;
+        ProcessFacts process;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {"StartupWMClass",
+         {"Navigator", "Firefox-esr", "/usr/lib/firefox-esr/firefox-esr", {"firefox-esr"}, {}},
+         "firefox-esr.desktop"},
+        {"the last part of a reverse-DNS ID, any case",
+         {"example-files", "files", "/usr/bin/x", {"x"}, {}},
+         "org.example.Files.desktop"},
+        {"the program, preferring the entry shown in menus",
+         {"xterm", "XTerm", "/usr/bin/xterm", {"xterm"}, {}},
+         "debian-xterm.desktop"},
+        {"the program by its path",
+         {"", "", "/usr/bin/uxterm", {"/usr/bin/uxterm", "-fa", "Mono"}, {}},
+         "debian-uxterm.desktop"},
+        {"the entry it was launched from beats everything",
+         {"xterm", "XTerm", "/usr/bin/xterm", {"xterm"}, systemApps / "term-helper.desktop"},
+         "term-helper.desktop"},
+        {"two entries start the same interpreter",
+         {"python3", "Python3", "/usr/bin/python3.11", {"python3"}, {}},
+         std::nullopt},
+        {"nothing fits", {"gimp", "Gimp", "/usr/bin/gimp", {"gimp"}, {}}, std::nullopt},
+        {"no facts at all", {}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(found.matchProcess(c.process), c.expected);
+    }
+}
+
+}  // namespace
+}  // namespace wharfside::platform

@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QDBusMessage>
+#include <QStringList>
+#include <set>
+
+#include "ServiceTestSupport.h"
+#include "platform/Applications.h"
+#include "platform/linux/ApplicationLauncher.h"
+
+namespace wharfside::platform {
+namespace {
+
+using wharfside::testing::PrivateBus;
+using wharfside::testing::spinFor;
+using wharfside::testing::spinUntil;
+using wharfside::testing::TempFolder;
+using wharfside::testing::writeText;
+
+// What one run of the recorder saw: its working folder, the launcher's variable and its arguments,
+// the program itself first.
+struct Recording {
+    std::string folder;
+    std::string launchedFrom;
+    std::vector<std::string> arguments;
+};
+
+class ApplicationLauncherTest : public ::testing::Test {
+  protected:
+    TempFolder temp;
+    // Spaces in the program's own path must survive as well.
+    std::filesystem::path recorder = temp / "bin dir" / "record";
+    std::filesystem::path recordings = temp / "recordings";
+
+    void SetUp() override {
+        std::filesystem::create_directories(recorder.parent_path());
+        std::filesystem::create_directories(recordings);
+        // Each run writes NUL-separated fields to a file named by its process id, complete or not at all.
+        writeText(recorder,
+                  "#!/bin/sh\nout='" + (recordings / "").string() +
+                      "'$$\nprintf '%s\\0' \"$(pwd)\" \"${GIO_LAUNCHED_DESKTOP_FILE-}\" \"$0\" \"$@\" "
+                      "> \"$out.part\" && mv \"$out.part\" \"$out\"\n");
+        ::chmod(recorder.c_str(), 0755);
+    }
+
+    ApplicationLauncher::Options options() const {
+        ApplicationLauncher::Options options;
+        options.opener = recorder.string();
+        options.terminal = {recorder.string(), "--in-terminal"};
+        return options;
+    }
+
+    DesktopEntry entry(const std::string& exec, std::map<std::string, std::string> more = {}) const {
+        DesktopEntry entry;
+        entry.id = "recorder.desktop";
+        entry.file = temp / "applications" / "recorder.desktop";
+        entry.values = std::move(more);
+        entry.values["Exec"] = exec;
+        return entry;
+    }
+
+    std::string quotedRecorder() const { return "\"" + recorder.string() + "\""; }
+
+    std::optional<Recording> recording(int pid) const {
+        const auto file = recordings / std::to_string(pid);
+        if (!spinUntil([&] { return std::filesystem::exists(file); })) return std::nullopt;
+        const std::string text = wharfside::testing::readText(file);
+        std::vector<std::string> fields;
+        std::size_t start = 0;
+        for (std::size_t end; (end = text.find('\0', start)) != std::string::npos; start = end + 1)
+            fields.push_back(text.substr(start, end - start));
+        if (fields.size() < 3) return std::nullopt;
+        return Recording{fields[0], fields[1], std::vector<std::string>(fields.begin() + 2, fields.end())};
+    }
+
+    // The arguments of every recording made, after the program, in no particular order.
+    std::multiset<std::vector<std::string>> allRecordings(std::size_t expected) const {
+        spinUntil([&] {
+            std::size_t count = 0;
+            for (const auto& file : std::filesystem::directory_iterator(recordings))
+                count += file.path().extension() != ".part";
+            return count >= expected;
+        });
+        std::multiset<std::vector<std::string>> all;
+        for (const auto& file : std::filesystem::directory_iterator(recordings))
+            if (file.path().extension() != ".part")
+                if (auto seen = recording(std::stoi(file.path().filename())))
+                    all.insert(std::vector<std::string>(seen->arguments.begin() + 1, seen->arguments.end()));
+        return all;
+    }
+};
+
+TEST_F(ApplicationLauncherTest, RunsTheExecArgumentsExactlyWithoutAShell) {
+    const std::filesystem::path work = temp / "work";
+    std::filesystem::create_directories(work);
+    const std::string awkward = (temp / "it's a \"file\" with  spaces; $(touch pwned) `id`.txt").string();
+    const std::string other = (temp / "*").string();
+    ApplicationLauncher launcher(options());
+
+    const auto pids = launcher.launch(
+        entry(quotedRecorder() + " --title %c \"two  words\" %F", {{"Name", "Rec"}, {"Path", work.string()}}),
+        {awkward, other}, "C");
+
+    ASSERT_EQ(pids.size(), 1u);
+    const auto seen = recording(pids[0]);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->arguments,
+              (std::vector<std::string>{recorder.string(), "--title", "Rec", "two  words", awkward, other}));
+    EXPECT_EQ(seen->folder, work.string());
+    EXPECT_EQ(seen->launchedFrom, (temp / "applications" / "recorder.desktop").string());
+    EXPECT_FALSE(std::filesystem::exists(work / "pwned"));
+    EXPECT_FALSE(std::filesystem::exists(temp / "pwned"));
+}
+
+TEST_F(ApplicationLauncherTest, StartsOneProcessPerFileForASingleFileCode) {
+    ApplicationLauncher launcher(options());
+    const auto pids = launcher.launch(entry(quotedRecorder() + " --open %f"), {"/a b", "/c"}, "C");
+    ASSERT_EQ(pids.size(), 2u);
+    EXPECT_NE(pids[0], pids[1]);
+    EXPECT_EQ(recording(pids[0])->arguments, (std::vector<std::string>{recorder.string(), "--open", "/a b"}));
+    EXPECT_EQ(recording(pids[1])->arguments, (std::vector<std::string>{recorder.string(), "--open", "/c"}));
+}
+
+TEST_F(ApplicationLauncherTest, TerminalApplicationsRunInsideTheTerminalCommand) {
+    ApplicationLauncher launcher(options());
+    const auto pids = launcher.launch(entry("top -d 1", {{"Terminal", "true"}}), {}, "C");
+    ASSERT_EQ(pids.size(), 1u);
+    EXPECT_EQ(recording(pids[0])->arguments,
+              (std::vector<std::string>{recorder.string(), "--in-terminal", "top", "-d", "1"}));
+}
+
+TEST_F(ApplicationLauncherTest, AProgramThatCannotStartIsAnError) {
+    ApplicationLauncher launcher(options());
+    try {
+        launcher.launch(entry((temp / "missing program").string()), {}, "C");
+        FAIL() << "no error";
+    } catch (const LaunchError& error) {
+        EXPECT_EQ(error.code(), LaunchError::Code::startFailed);
+    }
+    auto missingOpener = options();
+    missingOpener.opener = (temp / "no-opener").string();
+    ApplicationLauncher opener(missingOpener);
+    EXPECT_THROW(opener.open({"/x"}), LaunchError);
+}
+
+TEST_F(ApplicationLauncherTest, OpensEachTargetWithTheOpener) {
+    ApplicationLauncher launcher(options());
+    const std::string folder = (temp / "a folder; rm -rf ~").string();
+    launcher.open({folder, "https://example.org/?q=a b&x=$HOME"});
+    EXPECT_EQ(allRecordings(2),
+              (std::multiset<std::vector<std::string>>{{folder}, {"https://example.org/?q=a b&x=$HOME"}}));
+}
+
+TEST_F(ApplicationLauncherTest, RevealOpensTheFolderWhenNoFileManagerServiceAnswers) {
+    const std::string file = (temp / "docs" / "report 1.pdf").string();
+    {
+        ApplicationLauncher launcher(options());  // no session bus at all
+        launcher.reveal(file);
+        EXPECT_EQ(allRecordings(1), (std::multiset<std::vector<std::string>>{{(temp / "docs").string()}}));
+    }
+    PrivateBus bus;
+    if (!bus.isRunning()) GTEST_SKIP() << "dbus-daemon is not available";
+    std::filesystem::remove_all(recordings);
+    std::filesystem::create_directories(recordings);
+    auto withBus = options();
+    withBus.sessionBus = bus.connect("launcher");  // a bus without a file manager on it
+    ApplicationLauncher launcher(withBus);
+    launcher.reveal(file);
+    EXPECT_EQ(allRecordings(1), (std::multiset<std::vector<std::string>>{{(temp / "docs").string()}}));
+}
+
+class FakeFileManager : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+
+  public:
+    std::vector<QStringList> shown;
+
+  public slots:
+    void ShowItems(const QStringList& uris, const QString&) { shown.push_back(uris); }
+};
+
+TEST_F(ApplicationLauncherTest, RevealAsksTheFileManagerToSelectTheItem) {
+    PrivateBus bus;
+    if (!bus.isRunning()) GTEST_SKIP() << "dbus-daemon is not available";
+    FakeFileManager fileManager;
+    QDBusConnection service = bus.connect("file-manager");
+    ASSERT_TRUE(service.registerService("org.freedesktop.FileManager1"));
+    ASSERT_TRUE(service.registerObject("/org/freedesktop/FileManager1", &fileManager,
+                                       QDBusConnection::ExportAllSlots));
+    auto withBus = options();
+    withBus.sessionBus = bus.connect("launcher");
+    ApplicationLauncher launcher(withBus);
+
+    launcher.reveal(temp / "docs" / "report #1.pdf");
+
+    ASSERT_TRUE(spinUntil([&] { return !fileManager.shown.empty(); }));
+    const QString expected =
+        "file://" + QString::fromStdString(temp.path().string()) + "/docs/report%20%231.pdf";
+    EXPECT_EQ(fileManager.shown[0], QStringList{expected});
+    spinFor(100);
+    EXPECT_TRUE(std::filesystem::is_empty(recordings)) << "the folder must not be opened as well";
+}
+
+}  // namespace
+}  // namespace wharfside::platform
+
+#include "ApplicationLauncherTests.moc"

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "TestSupport.h"
+
+namespace wharfside::testing {
+
+// Runs the event loop until done() holds or the time is up; returns done().
+inline bool spinUntil(const std::function<bool()>& done, int timeoutMilliseconds = 5000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && !clock.hasExpired(timeoutMilliseconds)) {
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return done();
+}
+
+inline void spinFor(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// A D-Bus daemon of our own for one test, with its socket in a private folder, so services can be
+// faked under their real names without touching the machine's buses.
+class PrivateBus {
+  public:
+    PrivateBus() {
+        const QString daemon = QStandardPaths::findExecutable("dbus-daemon");
+        if (daemon.isEmpty()) return;
+        daemon_.setProgram(daemon);
+        daemon_.setArguments({"--session", "--nofork", "--nopidfile", "--print-address=1",
+                              "--address=unix:dir=" + QString::fromStdString(folder_.path().string())});
+        daemon_.start();
+        if (!daemon_.waitForStarted(5000)) return;
+        QElapsedTimer clock;
+        clock.start();
+        while (!daemon_.canReadLine() && !clock.hasExpired(5000)) daemon_.waitForReadyRead(100);
+        address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
+    }
+    ~PrivateBus() {
+        for (const auto& name : names_) QDBusConnection::disconnectFromBus(name);
+        daemon_.terminate();
+        daemon_.waitForFinished(2000);
+    }
+    PrivateBus(const PrivateBus&) = delete;
+    PrivateBus& operator=(const PrivateBus&) = delete;
+
+    bool isRunning() const { return !address_.isEmpty(); }
+
+    // A new connection to the bus under a name unique in this process.
+    QDBusConnection connect(const QString& name) {
+        names_.push_back(name);
+        return QDBusConnection::connectToBus(address_, name);
+    }
+
+  private:
+    TempFolder folder_;
+    QProcess daemon_;
+    QString address_;
+    std::vector<QString> names_;
+};
+
+}  // namespace wharfside::testing

@@ -1,4 +1,5 @@
 #include "DesktopEntries.h"
+#include "DesktopExec.h"
 
 #include <unistd.h>
 
@@ -228,84 +229,16 @@ std::optional<DesktopEntry> DesktopEntries::defaultApplicationFor(const std::str
 
 std::optional<std::vector<std::string>> launchArguments(const DesktopEntry& entry,
                                                         const std::filesystem::path& file) {
-    const std::string exec = entry.value("Exec");
-    std::vector<std::string> arguments;
-    std::string current;
-    bool inQuotes = false;
-    bool literal = false;  // the argument holds more than field codes that expanded to nothing
-    bool namedFile = false;
-
-    auto finish = [&] {
-        if (literal || !current.empty()) arguments.push_back(current);
-        current.clear();
-        literal = false;
-    };
-    for (std::size_t i = 0; i < exec.size(); ++i) {
-        const char c = exec[i];
-        // Field codes count inside quotes too, as the common desktops read them.
-        if (c == '%') {
-            if (++i == exec.size()) return std::nullopt;
-            switch (exec[i]) {
-                case '%':
-                    current += '%';
-                    literal = true;
-                    break;
-                case 'f':
-                case 'F':
-                    current += file.string();
-                    namedFile = true;
-                    break;
-                case 'u':
-                case 'U':
-                    current += fileUrl(file);
-                    namedFile = true;
-                    break;
-                case 'c':
-                    current += entry.name();
-                    break;
-                case 'k':
-                    current += entry.file.string();
-                    break;
-                case 'i':
-                    if (!inQuotes && !entry.value("Icon").empty()) {
-                        finish();
-                        arguments.push_back("--icon");
-                        arguments.push_back(entry.value("Icon"));
-                    }
-                    break;
-                case 'd':
-                case 'D':
-                case 'n':
-                case 'N':
-                case 'v':
-                case 'm':
-                    break;  // deprecated: removed
-                default:
-                    return std::nullopt;
-            }
-        } else if (inQuotes) {
-            if (c == '\\' && i + 1 < exec.size() &&
-                std::string_view("\"`$\\").find(exec[i + 1]) != std::string_view::npos)
-                current += exec[++i];
-            else if (c == '"')
-                inQuotes = false;
-            else
-                current += c;
-        } else if (c == ' ' || c == '\t') {
-            finish();
-        } else if (c == '"') {
-            inQuotes = true;
-            literal = true;
-        } else {
-            current += c;
-            literal = true;
-        }
+    try {
+        // The URL form serves both kinds of code: file codes turn it back into the path.
+        auto commands = execCommands(entry, {fileUrl(file)});
+        if (commands.size() != 1) return std::nullopt;
+        auto arguments = std::move(commands.front());
+        if (!execNamesTargets(entry)) arguments.push_back(file.string());
+        return arguments;
+    } catch (const std::exception&) {
+        return std::nullopt;
     }
-    if (inQuotes) return std::nullopt;
-    finish();
-    if (arguments.empty()) return std::nullopt;
-    if (!namedFile) arguments.push_back(file.string());
-    return arguments;
 }
 
 std::optional<std::string> launchDetached(const std::vector<std::string>& arguments) {

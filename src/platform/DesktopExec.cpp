@@ -239,4 +239,12 @@ std::vector<std::vector<std::string>> execCommands(const DesktopEntry& entry,
     return commands;
 }
 
+bool execNamesTargets(const DesktopEntry& entry) {
+    try {
+        return usesCode(splitExec(entry, entry.value("Exec")), "fFuU");
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 }  // namespace wharfside::platform

@@ -24,4 +24,7 @@ std::vector<std::vector<std::string>> execCommands(const DesktopEntry& entry,
                                                    const std::vector<std::string>& targets,
                                                    std::string_view locale = {});
 
+// Whether the entry's Exec line has a code that takes files or URLs (%f, %F, %u or %U).
+bool execNamesTargets(const DesktopEntry& entry);
+
 }  // namespace wharfside::platform

@@ -1,8 +1,10 @@
 #include <QApplication>
 
+#include "model/AppSettings.h"
 #include "model/DockPersistenceManager.h"
 #include "model/WidgetRegistry.h"
 #include "platform/Log.h"
+#include "platform/linux/LinuxPlatform.h"
 #include "platform/Paths.h"
 #include "widgets/core/BuiltInWidgets.h"
 
@@ -17,6 +19,10 @@ int main(int argc, char** argv) {
     platform::Log::startFileLogging(platform::Paths::stateFolder());
     const platform::Log log("com.wharfSide", "Startup");
 
+    // The desktop's services, chosen once for the whole run.
+    const platform::Platform desktop = platform::makeLinuxPlatform();
+    log.notice("Desktop has " + std::to_string(desktop.screens->screens().size()) + " screens");
+
     // Widget types must be known before any dock configuration is read.
     registerBuiltInWidgets(WidgetRegistry::shared());
 
@@ -29,6 +35,10 @@ int main(int argc, char** argv) {
     } catch (const PersistenceError& error) {
         log.error(std::string("Dock configuration not loaded: ") + error.what());
     }
+
+    // Settings come after the load: their first read writes "appSettingsVersion", one of the markers
+    // by which the load tells an existing installation from a first run.
+    AppSettings::shared().reapplyNativeDockPreference();
 
     log.notice("Wharfside started");
     const int status = QApplication::exec();

@@ -3,10 +3,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/JsonCoding.h"
 
 namespace wharfside {
+
+struct DisplayIdentitySnapshot;
 
 // How sure a topology anchor is of the connection it describes.
 enum class TopologyAnchorConfidence { servicePath, portID, frameAndDisplayIndex, runtimeOnly, userConfirmed };
@@ -52,5 +55,16 @@ struct Coder<DisplayTopologyAnchor> {
         return encodeTopologyAnchor(anchor, AnchorDateForm::iso8601);
     }
 };
+
+// Whether origins and sizes differ by at most `tolerance` each; a NaN never passes.
+bool framesApproximatelyEqual(const Rect& a, const Rect& b, double tolerance);
+
+// How well a stored anchor fits a connected screen: 0 for no fit, up to 260 for connector, port,
+// location, position and runtime id all agreeing.
+int topologyAnchorScore(const DisplayTopologyAnchor& stored, const DisplayIdentitySnapshot& snapshot);
+
+// The one snapshot with the highest positive score; none when nothing scores or the top is a tie.
+const DisplayIdentitySnapshot* bestTopologyAnchorMatch(const std::optional<DisplayTopologyAnchor>& stored,
+                                                       const std::vector<DisplayIdentitySnapshot>& snapshots);
 
 }  // namespace wharfside

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include <cctype>
+#include "displays/IdentityText.h"
 #include "displays/ScreenIdentityKeys.h"
 #include "displays/ScreenResolver.h"
 
@@ -30,12 +30,9 @@ ScreenResolutionResult DisplayScreenResolving::resolveScreen(
 
 std::vector<std::string> DisplayScreenResolving::equivalentFingerprints(
     const std::string& fingerprint) const {
-    auto trimmed = fingerprint;
-    const auto isSpace = [](unsigned char c) { return std::isspace(c) != 0; };
-    trimmed.erase(trimmed.begin(), std::find_if_not(trimmed.begin(), trimmed.end(), isSpace));
-    trimmed.erase(std::find_if_not(trimmed.rbegin(), trimmed.rend(), isSpace).base(), trimmed.end());
-    if (trimmed.empty()) return {};
-    return {trimmed};
+    auto trimmed = trimmedIdentityText(std::string_view(fingerprint));
+    if (!trimmed) return {};
+    return {*trimmed};
 }
 
 std::vector<platform::ScreenInfo> DisplayScreenResolving::screensMatchingFingerprint(

@@ -1,5 +1,7 @@
 #include "DockState.h"
 
+#include "displays/IdentityText.h"
+
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
@@ -20,10 +22,7 @@ bool isEdidFingerprint(const std::string& fingerprint) {
 }
 
 std::string trimmed(const std::string& text) {
-    constexpr const char* kWhitespace = " \t\n\r\v\f";
-    const auto first = text.find_first_not_of(kWhitespace);
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(kWhitespace) - first + 1);
+    return trimmedIdentityText(std::string_view(text)).value_or("");
 }
 
 bool isBlank(const std::optional<std::string>& text) {

@@ -11,7 +11,7 @@ namespace {
 
 std::filesystem::path fromEnvironment(const char* name, const std::filesystem::path& fallback) {
     const char* value = std::getenv(name);
-    // The base directory specification ignores relative paths.
+    // The XDG base directory rules ignore relative paths.
     if (value && *value && value[0] == '/') return value;
     return fallback;
 }

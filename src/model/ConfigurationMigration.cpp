@@ -168,6 +168,22 @@ V2::DockConfiguration migrateDockV1ToV2(const V1::DockConfiguration& dock, Date 
     return result;
 }
 
+namespace {
+
+// One step of the whole document: the version, the global settings carried over, each dock
+// through the step's dock conversion.
+template <class To, class From, class MigrateDock>
+To migrateDocument(const From& data, std::int64_t version, MigrateDock migrateDock) {
+    To result;
+    result.version = version;
+    result.globalSettings = {data.globalSettings.defaultIconSize, data.globalSettings.animationSpeed};
+    result.docks.reserve(data.docks.size());
+    for (const auto& dock : data.docks) result.docks.push_back(migrateDock(dock));
+    return result;
+}
+
+}  // namespace
+
 DockDataV2 migrateV1ToV2(const DockDataV1& data, Date now) {
     DockDataV2 result;
     result.version = 2;
@@ -223,12 +239,7 @@ V3::DockConfiguration migrateDockV2ToV3(const V2::DockConfiguration& dock) {
 }
 
 DockDataV3 migrateV2ToV3(const DockDataV2& data) {
-    DockDataV3 result;
-    result.version = 3;
-    result.globalSettings = {data.globalSettings.defaultIconSize, data.globalSettings.animationSpeed};
-    result.docks.reserve(data.docks.size());
-    for (const auto& dock : data.docks) result.docks.push_back(migrateDockV2ToV3(dock));
-    return result;
+    return migrateDocument<DockDataV3>(data, 3, [](const auto& dock) { return migrateDockV2ToV3(dock); });
 }
 
 // MARK: version 3
@@ -259,12 +270,7 @@ V4::DockConfiguration migrateDockV3ToV4(const V3::DockConfiguration& dock) {
 }
 
 DockDataV4 migrateV3ToV4(const DockDataV3& data) {
-    DockDataV4 result;
-    result.version = 4;
-    result.globalSettings = data.globalSettings;
-    result.docks.reserve(data.docks.size());
-    for (const auto& dock : data.docks) result.docks.push_back(migrateDockV3ToV4(dock));
-    return result;
+    return migrateDocument<DockDataV4>(data, 4, [](const auto& dock) { return migrateDockV3ToV4(dock); });
 }
 
 // MARK: version 4
@@ -337,12 +343,7 @@ V5::DockConfiguration migrateDockV4ToV5(const V4::DockConfiguration& dock) {
 }
 
 DockDataV5 migrateV4ToV5(const DockDataV4& data) {
-    DockDataV5 result;
-    result.version = 5;
-    result.globalSettings = {data.globalSettings.defaultIconSize, data.globalSettings.animationSpeed};
-    result.docks.reserve(data.docks.size());
-    for (const auto& dock : data.docks) result.docks.push_back(migrateDockV4ToV5(dock));
-    return result;
+    return migrateDocument<DockDataV5>(data, 5, [](const auto& dock) { return migrateDockV4ToV5(dock); });
 }
 
 }  // namespace wharfside

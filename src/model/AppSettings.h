@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "DockNotifications.h"
 #include "FolderOpenerPreference.h"
 #include "SettingsOptions.h"
 #include "platform/Date.h"
@@ -105,9 +106,9 @@ class AppSettings : public QObject {
     // The user-defaults key of a setting; nothing for hasStripeAPIKey, which the keychain holds.
     static std::optional<std::string_view> key(Setting setting);
 
-    static constexpr const char* kDockConfigurationChanged = "wharfSide.dockConfigurationChanged";
+    static constexpr const char* kDockConfigurationChanged = DockNotifications::dockConfigurationChanged;
     static constexpr const char* kDockHoverPreviewsSettingChanged =
-        "wharfSide.dockHoverPreviewsSettingChanged";
+        DockNotifications::dockHoverPreviewsSettingChanged;
     static constexpr const char* kStripeIntegrationStatusDidChange = "StripeIntegrationStatusDidChange";
     static constexpr const char* kStripeKeychainAccount = "kbeatl_vjz_rku_ugtoob";
     static constexpr const char* kSettingsVersionKey = "appSettingsVersion";

@@ -8,6 +8,7 @@
 
 #include "DockEdgePadding.h"
 #include "DockMagnificationSettings.h"
+#include "DockNotifications.h"
 #include "DockOptions.h"
 #include "ScreenAssignment.h"
 #include "ScreenResolving.h"
@@ -141,9 +142,9 @@ class DockState : public QObject {
     };
     Q_ENUM(Property)
 
-    static constexpr const char* kAutohideStateChanged = "DockAutohideStateChanged";
-    static constexpr const char* kFullscreenHideStateChanged = "DockFullscreenHideStateChanged";
-    static constexpr const char* kCollapsedStateChanged = "DockCollapsedStateChanged";
+    static constexpr const char* kAutohideStateChanged = DockNotifications::dockAutohideStateChanged;
+    static constexpr const char* kFullscreenHideStateChanged = DockNotifications::dockFullscreenHideStateChanged;
+    static constexpr const char* kCollapsedStateChanged = DockNotifications::dockCollapsedStateChanged;
     static constexpr double kEdgeSpacing = 5.0;
 
     DockState(Uuid id, DockOrientation orientation, Color color, std::string customName,

@@ -4,6 +4,8 @@
 #include <map>
 #include <string>
 
+#include "DockNotifications.h"
+
 namespace wharfside {
 
 namespace platform {
@@ -18,7 +20,7 @@ class NotificationSettings : public QObject {
     Q_OBJECT
 
   public:
-    static constexpr const char* kDidChange = "com.wharfSide.notificationSettingsDidChange";
+    static constexpr const char* kDidChange = DockNotifications::notificationSettingsDidChange;
     static constexpr const char* kGlobalEnabledKey = "notification.badges.globalEnabled";
     static constexpr const char* kUserOptedInKey = "notification.badges.userOptedIn";
     static constexpr const char* kShowFullNumberKey = "notification.badges.showFullNumber";

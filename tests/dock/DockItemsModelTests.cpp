@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "FakeAppDelegate.h"
 #include "dock/DockItemsModel.h"
 #include "widgets/core/SpacerWidget.h"
 
@@ -87,6 +88,15 @@ TEST(DockItemsModel, BuildsFromItemsWithoutWindowOrCallback) {
     const DockItemsModel model(std::vector<DockItem>{a});
     ASSERT_EQ(model.elements().size(), 1u);
     EXPECT_TRUE(model.elements()[0].isItem());
+}
+
+TEST(DockAppDelegateAccess, ReachesTheInstalledDelegateOnlyWhileItLives) {
+    EXPECT_EQ(currentAppDelegate(), nullptr);
+    {
+        testing::FakeAppDelegate delegate;
+        EXPECT_EQ(currentAppDelegate(), &delegate);
+    }
+    EXPECT_EQ(currentAppDelegate(), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "dock/DockAppDelegate.h"
+#include "dock/DockItemsModel.h"
+
+namespace wharfside::testing {
+
+// An application delegate for tests: holds the windows and models it is given, records what it is
+// asked to do, and installs itself as the current delegate while it lives.
+class FakeAppDelegate : public DockAppDelegate {
+  public:
+    FakeAppDelegate() { setCurrentAppDelegate(this); }
+    ~FakeAppDelegate() override {
+        if (currentAppDelegate() == this) setCurrentAppDelegate(nullptr);
+    }
+
+    std::vector<std::shared_ptr<CustomWindow>> primaryWindows;
+    std::vector<std::shared_ptr<CustomWindow>> replicaWindows;
+    std::map<Uuid, std::shared_ptr<DockItemsModel>> models;
+    bool deferringInitialVisibility = false;
+
+    std::vector<bool> scheduledSaves;  // the postChange argument of each call
+    int flushedSaves = 0;
+    std::vector<std::pair<Uuid, std::vector<DockElement>>> updatedElements;
+    std::vector<std::optional<Uuid>> replicaReconciles;
+    std::vector<bool> screenReconciles;
+    int deferredReveals = 0;
+    std::vector<std::pair<CustomWindow*, bool>> dragAssignments;
+
+    std::vector<std::shared_ptr<CustomWindow>> docks() const override { return primaryWindows; }
+    std::vector<std::shared_ptr<CustomWindow>> allDockWindows() const override {
+        auto all = primaryWindows;
+        all.insert(all.end(), replicaWindows.begin(), replicaWindows.end());
+        return all;
+    }
+    DockItemsModel* itemsModel(const Uuid& dock) const override {
+        const auto found = models.find(dock);
+        return found == models.end() ? nullptr : found->second.get();
+    }
+    void scheduleSaveDocks(bool postChange) override { scheduledSaves.push_back(postChange); }
+    void flushPendingSave() override { ++flushedSaves; }
+    void updateDockElements(std::vector<DockElement> elements, const Uuid& dock) override {
+        updatedElements.emplace_back(dock, elements);
+        if (auto* model = itemsModel(dock)) model->setElements(std::move(elements));
+    }
+    void reconcileAllScreenReplicas(std::optional<Uuid> dock) override { replicaReconciles.push_back(dock); }
+    void reconcileDocksWithScreens(bool showing) override { screenReconciles.push_back(showing); }
+    bool isDeferringInitialDockVisibility() const override { return deferringInitialVisibility; }
+    void performPostDeferredReveal() override { ++deferredReveals; }
+    void updateScreenAssignmentAfterDrag(CustomWindow& window, bool snap) override {
+        dragAssignments.emplace_back(&window, snap);
+    }
+};
+
+}  // namespace wharfside::testing

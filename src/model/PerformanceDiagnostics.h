@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,15 +15,27 @@ namespace wharfside::PerformanceDiagnostics {
 // performance diagnostics are on.
 void logBadgeFlow(std::string_view step, const std::map<std::string, std::string>& details = {});
 
-// Whether performance diagnostics are on: "WHARFSIDE_PERF_DIAGNOSTICS" set to "1" in the environment,
-// read once per process. The loggers below write nothing while they are off.
+// The performance switch, fixed at its first read: "WHARFSIDE_PERF_DIAGNOSTICS" when set ("1",
+// "true", "yes" or "on" in any case turn it on, any other text off), else the user default
+// "WharfsidePerformanceDiagnosticsEnabled", else off.
 bool isEnabled();
-// One event of an area ("com.wharfSide.performance", category the area): "[Area] event details".
-void logEvent(std::string_view area, std::string_view event, std::string_view details = {});
-// Counts the event and writes it at its first occurrence and at every tenth, with the count.
-void logCountedEvent(std::string_view area, std::string_view event, std::string_view details = {});
-// An event that took the given time, written in milliseconds.
-void logDuration(std::string_view area, std::string_view event, double seconds,
-                 std::string_view details = {});
+bool computeEnabled(const char* environmentValue, std::optional<bool> storedSetting);
+
+// Details are built only when a line is written.
+using Details = std::function<std::string()>;
+
+// "[<category>] <event> <details>" on ("com.wharfSide.performance", "Diagnostics"), when the switch is on.
+void logEvent(std::string_view event, std::string_view category, const Details& details = {});
+// Adds a duration (seconds) to the event's counter and, for the first and every `every`-th sample,
+// writes "[<category>] <event> count=<n> latestMs=<ms> avgMs=<ms> maxMs=<ms> <details>". Only when on.
+void recordDuration(std::string_view event, std::string_view category, std::int64_t every, double seconds,
+                    const Details& details = {});
+
+// Records an exception that ends the process: a fault line and the file "last-uncaught-exception.log"
+// in the support folder. Installed once; the handler installed before it still runs afterwards.
+void installUncaughtExceptionReporter();
+std::optional<std::filesystem::path> uncaughtExceptionLogLocation();
+void writeUncaughtExceptionLog(const std::string& name, const std::string& reason,
+                               const std::string& userInfo, const std::string& callStack);
 
 }  // namespace wharfside::PerformanceDiagnostics

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "DockTestSupport.h"
+#include "DockWorld.h"
 #include "dock/DockPositionCalculator.h"
 #include "platform/Log.h"
 

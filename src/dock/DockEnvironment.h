@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "NotchLayout.h"
 #include "platform/Scheduler.h"
 #include "platform/Screens.h"
 
@@ -56,9 +57,18 @@ class FullscreenDetecting {
     virtual bool isFullscreen(const platform::ScreenInfo& screen) const = 0;
 };
 
+// Moves a notch dock to another placement, staged so that the surface never jumps; the change of
+// edge and alignment itself goes through the settings service's edge-position step.
+class NotchPositionTransitioning {
+  public:
+    virtual ~NotchPositionTransitioning() = default;
+    virtual void begin(CustomWindow& window, NotchPlacement target) = 0;
+};
+
 // What the dock code reaches beyond its own library, installed once by the program (and by tests).
 // Every absent service is skipped: no screens, no overlap watch, no pointer tracking, no tooltips,
-// no full-screen state; an absent scheduler means the main thread's event loop.
+// no full-screen state; an absent scheduler means the main thread's event loop; without a notch
+// transition a notch dock moves to its new placement at once.
 struct DockEnvironment {
     const ScreenResolving* screens = nullptr;
     platform::Scheduler* scheduler = nullptr;
@@ -66,6 +76,7 @@ struct DockEnvironment {
     std::function<std::unique_ptr<MouseTrackingControlling>(CustomWindow&)> makeMouseTracking;
     TooltipHiding* tooltips = nullptr;
     FullscreenDetecting* fullscreen = nullptr;
+    NotchPositionTransitioning* notchTransitions = nullptr;
 };
 
 // The one environment of the process. Main thread only.

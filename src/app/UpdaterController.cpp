@@ -107,7 +107,9 @@ Updater::Updater(Options options, const UpdaterDelegate& delegate, const Updater
     }
 }
 
-Updater::~Updater() = default;
+Updater::~Updater() {
+    automaticCheck_.cancel();
+}
 
 bool Updater::canCheckForUpdates() const {
     return !options_.feedURL.empty() && !checking_;

@@ -136,11 +136,11 @@ TEST_F(SaveCoordination, AFailingSaveAlertsOncePerRunAfterTheSaveReturned) {
     alerts.answers = {0};
     coordinator().saveDocks();
     EXPECT_TRUE(alerts.shown.empty());  // never inside the failing save
-    scheduler.runPending();
+    scheduler.runDue();
     ASSERT_EQ(alerts.shown.size(), 1u);
     const Alert& alert = alerts.shown.front();
     EXPECT_EQ(alert.style, Alert::Style::warning);
-    EXPECT_EQ(alert.messageText, "Wharfside Could Not Save Your Docks");
+    EXPECT_EQ(alert.message, "Wharfside Could Not Save Your Docks");
     EXPECT_TRUE(
         alert.informativeText.starts_with("Your dock configuration could not be written to disk, so recent "
                                           "changes may be lost when the app quits. "
@@ -160,7 +160,7 @@ TEST_F(SaveCoordination, AFailingSaveAlertsOncePerRunAfterTheSaveReturned) {
     std::filesystem::remove_all(fixture.support());
     writeText(fixture.support(), "in the way");
     coordinator().saveDocks();
-    scheduler.runPending();
+    scheduler.runDue();
     EXPECT_EQ(alerts.shown.size(), 1u);
 }
 

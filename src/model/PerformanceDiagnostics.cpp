@@ -80,9 +80,11 @@ std::string prefix(std::string_view event, std::string_view category) {
 
 }  // namespace
 
-void logEvent(std::string_view event, std::string_view category, const Details& details) {
+void logEvent(std::string_view area, std::string_view event, std::string_view details) {
     if (!isEnabled()) return;
-    diagnosticsLog().info(prefix(event, category) + " " + (details ? details() : std::string()));
+    std::string line = prefix(event, area);
+    if (!details.empty()) line += " " + std::string(details);
+    platform::Log("com.wharfSide.performance", std::string(area)).info(line);
 }
 
 void recordDuration(std::string_view event, std::string_view category, std::int64_t every, double seconds,

@@ -53,7 +53,7 @@ class MainLoopScheduler final : public Scheduler {
         return Task(state);
     }
 
-    double now() const override { return static_cast<double>(clock_.nsecsElapsed()) / 1e9; }
+    double uptime() const override { return static_cast<double>(clock_.nsecsElapsed()) / 1e9; }
 
   private:
     QElapsedTimer clock_;

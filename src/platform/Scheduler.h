@@ -35,8 +35,8 @@ class Scheduler {
     virtual Task schedule(double seconds, std::function<void()> work) = 0;
     // The same, for work that is never cancelled.
     void after(double seconds, std::function<void()> work) { schedule(seconds, std::move(work)); }
-    // Seconds on a clock that only moves forwards; its origin means nothing.
-    virtual double now() const = 0;
+    // Seconds on a clock that only moves forwards, for measuring durations.
+    virtual double uptime() const = 0;
 
     // The Qt event loop of the application's main thread.
     static Scheduler& main();

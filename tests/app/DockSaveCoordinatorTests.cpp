@@ -136,7 +136,7 @@ TEST_F(SaveCoordination, AFailingSaveAlertsOncePerRunAfterTheSaveReturned) {
     alerts.answers = {0};
     coordinator().saveDocks();
     EXPECT_TRUE(alerts.shown.empty());  // never inside the failing save
-    scheduler.runDue();
+    scheduler.runPending();
     ASSERT_EQ(alerts.shown.size(), 1u);
     const Alert& alert = alerts.shown.front();
     EXPECT_EQ(alert.style, Alert::Style::warning);
@@ -160,7 +160,7 @@ TEST_F(SaveCoordination, AFailingSaveAlertsOncePerRunAfterTheSaveReturned) {
     std::filesystem::remove_all(fixture.support());
     writeText(fixture.support(), "in the way");
     coordinator().saveDocks();
-    scheduler.runDue();
+    scheduler.runPending();
     EXPECT_EQ(alerts.shown.size(), 1u);
 }
 

@@ -61,27 +61,27 @@ TEST_F(Coordinator, LaunchesAndTerminationsReachTheTracker) {
 TEST_F(Coordinator, ActivationsWorkspaceSwitchesAndOurFullScreenWindowsAskForADetectionPass) {
     coordinator.setupObservers();
     applications.startRunning({42, std::nullopt, "Editor", "", "/usr/bin/editor", "editor"});
-    scheduler.runDue();
+    scheduler.runPending();
     EXPECT_EQ(detection.passes, 0);  // a launch alone is no reason
 
     applications.makeActive(42);
     EXPECT_EQ(detection.passes, 0);  // the pass runs on a later turn
-    scheduler.runDue();
+    scheduler.runPending();
     EXPECT_EQ(detection.passes, 1);
 
     workspaces.switchWorkspace();
-    scheduler.runDue();
+    scheduler.runPending();
     EXPECT_EQ(detection.passes, 2);
 
     QWidget window;
     window.show();
     window.showFullScreen();
     drainMainQueue();
-    scheduler.runDue();
+    scheduler.runPending();
     EXPECT_EQ(detection.passes, 3);
     window.showNormal();
     drainMainQueue();
-    scheduler.runDue();
+    scheduler.runPending();
     EXPECT_EQ(detection.passes, 4);
 }
 

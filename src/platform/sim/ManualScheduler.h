@@ -24,11 +24,14 @@ class ManualScheduler final : public Scheduler {
         queue_->emplace(key, Entry{state, std::move(work)});
         return Task(state);
     }
-    double now() const override { return now_; }
+    double uptime() const override { return now_; }
+
+    // Seconds since the scheduler was made.
+    double now() const { return now_; }
     // Moves time forwards, running what falls due on the way.
     void advance(double seconds) {
         const double end = now_ + seconds;
-        while (!queue_->empty() && queue_->begin()->first.first <= end + 1e-9) {
+        while (!queue_->empty() && queue_->begin()->first.first <= end) {
             auto node = queue_->extract(queue_->begin());
             now_ = std::max(now_, node.key().first);
             node.mapped().state->finished = true;
@@ -37,8 +40,8 @@ class ManualScheduler final : public Scheduler {
         }
         now_ = end;
     }
-    // Runs what is due now, as an event-loop turn would.
-    void runDue() { advance(0); }
+    // Runs what is due now, without moving time.
+    void runPending() { advance(0); }
     std::size_t pendingCount() const { return queue_->size(); }
 
   private:
@@ -47,7 +50,7 @@ class ManualScheduler final : public Scheduler {
         std::function<void()> work;
     };
     using Queue = std::map<std::pair<double, std::uint64_t>, Entry>;
-    double now_ = 1000.0;
+    double now_ = 0;
     std::uint64_t next_ = 0;
     std::shared_ptr<Queue> queue_ = std::make_shared<Queue>();
 };

@@ -105,18 +105,22 @@ QColor VisualEffectView::tint(int material, bool emphasized) {
     return color;
 }
 
+void VisualEffectView::paintMaterial(QPainter& p, const QRectF& rect, int material, bool emphasized,
+                                     double cornerRadius, double alpha) {
+    QColor color = tint(material, emphasized);
+    color.setAlphaF(color.alphaF() * alpha);
+    if (cornerRadius > 0)
+        p.fillPath(roundedPath(rect, cornerRadius), color);
+    else
+        p.fillRect(rect, color);
+}
+
 void VisualEffectView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QColor color = tint(material_, emphasized_);
-    color.setAlphaF(color.alphaF() * alpha_);
     // An inactive material looks flatter.
-    if (state_ == VisualEffectState::inactive) color.setAlpha(color.alpha() * 3 / 4);
-    const QRectF bounds(rect());
-    if (clips_ && cornerRadius_ > 0)
-        p.fillPath(roundedPath(bounds, cornerRadius_), color);
-    else
-        p.fillRect(bounds, color);
+    const double alpha = alpha_ * (state_ == VisualEffectState::inactive ? 0.75 : 1.0);
+    paintMaterial(p, QRectF(rect()), material_, emphasized_, clips_ ? cornerRadius_ : 0, alpha);
 }
 
 GlassEffectView::GlassEffectView(QWidget* parent) : QWidget(parent) {
@@ -138,19 +142,24 @@ void GlassEffectView::setCornerRadius(double radius) {
     update();
 }
 
-void GlassEffectView::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const QPainterPath path = roundedPath(bounds, cornerRadius_);
+void GlassEffectView::paintGlass(QPainter& p, const QRectF& rect, GlassEffectStyle style,
+                                 double cornerRadius) {
+    const QRectF bounds = rect.adjusted(0.5, 0.5, -0.5, -0.5);
+    const QPainterPath path = roundedPath(bounds, cornerRadius);
     QLinearGradient sheen(bounds.topLeft(), bounds.bottomLeft());
-    const int strength = style_ == GlassEffectStyle::clear ? 1 : 2;
+    const int strength = style == GlassEffectStyle::clear ? 1 : 2;
     sheen.setColorAt(0, QColor(255, 255, 255, 36 * strength));
     sheen.setColorAt(0.5, QColor(255, 255, 255, 10 * strength));
     sheen.setColorAt(1, QColor(255, 255, 255, 18 * strength));
     p.fillPath(path, sheen);
     p.setPen(QPen(QColor(255, 255, 255, 70), 1));
     p.drawPath(path);
+}
+
+void GlassEffectView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintGlass(p, QRectF(rect()), style_, cornerRadius_);
 }
 
 DockLiquidGlassPlateView::DockLiquidGlassPlateView(int platformMajorVersion, QWidget* parent)

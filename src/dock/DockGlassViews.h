@@ -56,6 +56,8 @@ class VisualEffectView : public QWidget {
     void setAlphaValue(double alpha);
     // The colour of a material: its tint before the view's opacity.
     static QColor tint(int material, bool emphasized);
+    static void paintMaterial(QPainter& painter, const QRectF& rect, int material, bool emphasized,
+                              double cornerRadius, double alpha);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -86,6 +88,8 @@ class GlassEffectView : public QWidget {
     static bool respondsToSetVariant() { return true; }
     double cornerRadius() const { return cornerRadius_; }
     void setCornerRadius(double radius);
+    static void paintGlass(QPainter& painter, const QRectF& rect, GlassEffectStyle style,
+                           double cornerRadius);
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -134,9 +134,10 @@ class MagnificationStage::Layer final : public QWidget {
         show();
     }
 
-    void setTarget(MagnifiedPainter paint, const QRectF& frame, std::optional<QRectF> clip) {
+    void setTarget(MagnifiedPainter paint, const QRectF& frame, std::optional<QRectF> clip,
+                   double bleed = 0) {
         paint_ = std::move(paint);
-        QRectF bounds = frame;
+        QRectF bounds = frame.adjusted(-bleed, -bleed, bleed, bleed);
         if (clip) bounds = bounds.intersected(*clip);
         const QRect geometry = bounds.toAlignedRect();
         frame_ = frame.translated(-geometry.topLeft());
@@ -424,8 +425,23 @@ void MagnificationStage::place() {
         std::optional<QRectF> clip;
         if (p->clip) clip = qRect(*p->clip).translated(contentOrigin);
         p->drawn = qRect(frame).translated(contentOrigin);
-        p->layer->setTarget(std::move(paint), p->drawn, clip);
+        const double bleed = p->kind == Placement::Kind::surface
+                                 ? static_cast<MagnificationSurface*>(p->source.data())->bleed()
+                                 : 0;
+        p->layer->setTarget(std::move(paint), p->drawn, clip, bleed);
     }
+}
+
+void MagnificationStage::reportRestingBarSize(const QObject* source, QSizeF size) {
+    if (!source) return;
+    if (barSizes_.find(source) == barSizes_.end())
+        connect(source, &QObject::destroyed, this, [this, source] { barSizes_.erase(source); });
+    barSizes_[source] = size;
+    QSizeF combined;
+    for (const auto& [from, reported] : barSizes_) combined = combined.expandedTo(reported);
+    if (combined == combinedBarSize_) return;
+    combinedBarSize_ = combined;
+    if (onBarSize) onBarSize(combined);
 }
 
 std::optional<QRectF> MagnificationStage::drawnFrame(const QWidget* source) const {

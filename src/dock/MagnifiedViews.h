@@ -82,6 +82,10 @@ class MagnificationStage : public QWidget {
     std::optional<QRectF> drawnFrame(const QWidget* source) const;
     // Queues one sync for the next turn of the event loop; several requests give one sync.
     void scheduleSync();
+    // The stack layouts report the resting bar's size here; several reports combine by the greater of
+    // each dimension, and `onBarSize` hears every new combined size.
+    void reportRestingBarSize(const QObject* source, QSizeF size);
+    std::function<void(QSizeF)> onBarSize;
     // Called with each new list of participant frames before it goes to the model.
     std::function<void(const std::vector<DockMagnificationNode>&)> onNodes;
 
@@ -118,6 +122,8 @@ class MagnificationStage : public QWidget {
     bool syncPending_ = false;
     std::vector<std::unique_ptr<Placement>> placements_;
     std::vector<QPointer<MagnificationSlot>> floatedSlots_;
+    std::map<const QObject*, QSizeF> barSizes_;
+    QSizeF combinedBarSize_;
 };
 
 // A dock element taking part in magnification (the participant): reports its resting frame and is
@@ -186,6 +192,9 @@ class MagnificationSurface : public QWidget {
     void setPainter(MagnifiedPainter paint);
     void setSurfaceSize(QSizeF size);
     QSizeF surfaceSize() const { return size_; }
+    // Room around the surface that its painting may use (shadows), when drawn by the stage.
+    void setBleed(double bleed) { bleed_ = bleed; }
+    double bleed() const { return bleed_; }
     bool isMagnified() const { return magnified_; }
     QSize sizeHint() const override;
 
@@ -196,6 +205,7 @@ class MagnificationSurface : public QWidget {
     friend class MagnificationStage;
     MagnifiedPainter paint_;
     QSizeF size_;
+    double bleed_ = 0;
     bool magnified_ = false;
 };
 

@@ -30,12 +30,12 @@ void moveItem(const fs::path& from, const fs::path& to) {
     fs::remove_all(from);
 }
 
-// A hidden name in the folder that nothing uses.
-fs::path privateName(const fs::path& folder, const std::string& name, const char* purpose) {
+// A hidden name in the folder that nothing uses; short, so it fits wherever the real name fits.
+fs::path privateName(const fs::path& folder, const char* purpose) {
     static std::mt19937_64 random{std::random_device{}()};
     for (;;) {
         const fs::path candidate =
-            folder / ("." + name + "." + purpose + "-" + std::to_string(random() % 1000000000));
+            folder / (".wharfside-" + std::string(purpose) + "-" + std::to_string(random() % 1000000000));
         if (!pathExists(candidate)) return candidate;
     }
 }
@@ -45,10 +45,9 @@ fs::path privateName(const fs::path& folder, const std::string& name, const char
 // one takes the name, and only then is the old one deleted. A failure on the way puts things back.
 void replaceItem(const fs::path& dropped, const fs::path& destination) {
     const fs::path folder = destination.parent_path();
-    const std::string name = destination.filename().string();
-    const fs::path incoming = privateName(folder, name, "incoming");
+    const fs::path incoming = privateName(folder, "incoming");
     moveItem(dropped, incoming);
-    const fs::path aside = privateName(folder, name, "replaced");
+    const fs::path aside = privateName(folder, "replaced");
     std::error_code error;
     fs::rename(destination, aside, error);
     if (error) {

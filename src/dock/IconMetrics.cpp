@@ -41,7 +41,8 @@ std::string labelText(const DockItem& item) {
         if (std::string custom = trimmed(*item.customVisibleName); !custom.empty()) text = std::move(custom);
     const auto codePoints = QString::fromStdString(text).toUcs4();
     if (codePoints.size() < 11) return text;
-    return QString::fromUcs4(reinterpret_cast<const char32_t*>(codePoints.constData()), 9).toStdString() + "\u2026";
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(codePoints.constData()), 9).toStdString() +
+           "\u2026";
 }
 
 double labelFontSize(double iconSize) {

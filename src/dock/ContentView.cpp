@@ -8,9 +8,9 @@
 #include <QScreen>
 #include <cmath>
 
-#include "AlertPresenter.h"
 #include "CollapseControls.h"
 #include "ConsoleTrace.h"
+#include "DockAlerts.h"
 #include "DockAppDelegate.h"
 #include "DockItemsModel.h"
 #include "DockServices.h"
@@ -494,7 +494,7 @@ void ContentView::confirmRemoval(const DockItem& item) {
                                                          "Are you sure you want to remove \"" +
                                                              item.displayLabel() + "\" from this dock?",
                                                          {"Remove", "Cancel"},
-                                                         Alert::Style::warning})
+                                                         DockAlert::Style::warning})
                            : -1;
     if (answer != 0) {
         consoleTrace("[ReorderMode] User cancelled removal of: " + item.name);

@@ -4,8 +4,8 @@
 #include <random>
 #include <system_error>
 
-#include "AlertPresenter.h"
 #include "ConsoleTrace.h"
+#include "DockAlerts.h"
 #include "platform/Applications.h"
 #include "platform/Scheduler.h"
 
@@ -89,7 +89,7 @@ std::string DockItemDropError::errorDescription() const {
     return {};
 }
 
-DockItemDropService::DockItemDropService(platform::Applications* applications, AlertPresenter& alerts,
+DockItemDropService::DockItemDropService(platform::Applications* applications, DockAlertPresenter& alerts,
                                          platform::Scheduler& scheduler)
     : applications_(applications), alerts_(alerts), scheduler_(scheduler) {}
 
@@ -180,7 +180,7 @@ NameClashChoice DockItemDropService::askOnNameClash(const std::string& name) {
         {"File Already Exists",
          "A file named \"" + name + "\" already exists at this location. What would you like to do?",
          {"Replace", "Keep Both", "Cancel"},
-         Alert::Style::warning});
+         DockAlert::Style::warning});
     if (answer == 0) return NameClashChoice::replace;
     if (answer == 1) return NameClashChoice::keepBoth;
     return NameClashChoice::cancel;
@@ -197,8 +197,8 @@ std::string DockItemDropService::uniqueDestination(const std::string& file, cons
 }
 
 void DockItemDropService::showError(const DockItemDropError& error) {
-    scheduler_.after(0, [this, error] {
-        alerts_.runModal({"Drop Failed", error.errorDescription(), {"OK"}, Alert::Style::warning});
+    scheduler_.schedule(0, [this, error] {
+        alerts_.runModal({"Drop Failed", error.errorDescription(), {"OK"}, DockAlert::Style::warning});
     });
 }
 

@@ -10,7 +10,7 @@ class Applications;
 class Scheduler;
 }  // namespace platform
 
-class AlertPresenter;
+class DockAlertPresenter;
 
 // Why files dropped onto an item could not be handled; `errorDescription` is the alert's text.
 struct DockItemDropError {
@@ -36,7 +36,7 @@ enum class NameClashChoice { replace, keepBoth, cancel };
 // Failures are shown as "Drop Failed" alerts. Main thread.
 class DockItemDropService {
   public:
-    DockItemDropService(platform::Applications* applications, AlertPresenter& alerts,
+    DockItemDropService(platform::Applications* applications, DockAlertPresenter& alerts,
                         platform::Scheduler& scheduler);
 
     // Opens the existing files with the application of the desktop entry at the path.
@@ -51,7 +51,7 @@ class DockItemDropService {
 
   private:
     platform::Applications* applications_;
-    AlertPresenter& alerts_;
+    DockAlertPresenter& alerts_;
     platform::Scheduler& scheduler_;
 };
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <optional>
 
-#include "AlertPresenter.h"
 #include "AppWindowToggleService.h"
+#include "DockAlerts.h"
 #include "DockItemDropService.h"
 #include "FolderBrowserPanel.h"
 #include "NetworkVolumeService.h"
@@ -43,7 +43,7 @@ void DockServices::setShared(const DockServices& services) {
 }
 
 DockServices DockServices::standard(platform::Applications* applications) {
-    static QtAlertPresenter alerts;
+    static QtDockAlertPresenter alerts;
     static FolderOpeningRouter router;
     static std::vector<Owned> owned;
     DockServices services;

@@ -8,7 +8,7 @@ class FileIcons;
 class Scheduler;
 }  // namespace platform
 
-class AlertPresenter;
+class DockAlertPresenter;
 class AppSettings;
 class AppWindowToggleService;
 class DockItemDropService;
@@ -25,7 +25,7 @@ struct DockServices {
     platform::Applications* applications = nullptr;
     platform::FileIcons* icons = nullptr;
     platform::Scheduler* scheduler = nullptr;
-    AlertPresenter* alerts = nullptr;
+    DockAlertPresenter* alerts = nullptr;
     AppWindowToggleService* windowToggle = nullptr;
     FolderBrowserPresenting* folderBrowser = nullptr;
     const FolderOpeningRouter* folderRouter = nullptr;

@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "AlertPresenter.h"
 #include "ApplicationResolution.h"
 #include "ConsoleTrace.h"
+#include "DockAlerts.h"
 #include "DockAppDelegate.h"
 #include "DockItemsModel.h"
 #include "DockServices.h"
@@ -59,7 +59,7 @@ bool DragAndDropHandler::loadURL(const std::vector<QUrl>& urls) {
         if (!url.isLocalFile()) continue;
         any = true;
         // Dropped URLs arrive at once; each is handled on a later turn, as a loader's answer would be.
-        services_.scheduler->after(0, [this, url, alive = std::weak_ptr(alive_)] {
+        services_.scheduler->schedule(0, [this, url, alive = std::weak_ptr(alive_)] {
             if (!alive.expired()) handleDrop(url, std::nullopt);
         });
     }
@@ -78,7 +78,7 @@ void DragAndDropHandler::handleDrop(const std::optional<QUrl>& url, const std::o
     const std::string given = url->toLocalFile().toStdString();
     const auto resolved = resolveDroppedURL(given);
     if (!resolved) {
-        services_.scheduler->after(0, [this, given, alive = std::weak_ptr(alive_)] {
+        services_.scheduler->schedule(0, [this, given, alive = std::weak_ptr(alive_)] {
             if (!alive.expired()) showFileNotFoundAlert(given);
         });
         return;
@@ -88,11 +88,11 @@ void DragAndDropHandler::handleDrop(const std::optional<QUrl>& url, const std::o
     const bool directory = exists && fs::is_directory(*resolved, failure);
     const std::string path = *resolved;
     if (exists)
-        services_.scheduler->after(0, [this, path, directory, alive = std::weak_ptr(alive_)] {
+        services_.scheduler->schedule(0, [this, path, directory, alive = std::weak_ptr(alive_)] {
             if (!alive.expired()) addDroppedItem(path, directory);
         });
     else
-        services_.scheduler->after(0, [this, path, alive = std::weak_ptr(alive_)] {
+        services_.scheduler->schedule(0, [this, path, alive = std::weak_ptr(alive_)] {
             if (!alive.expired()) showFileNotFoundAlert(path);
         });
 }
@@ -204,7 +204,7 @@ void DragAndDropHandler::showAddItemsPanel() {
 
 void DragAndDropHandler::showDropFailedAlert(const std::string& text) {
     if (services_.alerts)
-        services_.alerts->runModal({"Drop Failed", text, {"OK"}, Alert::Style::informational});
+        services_.alerts->runModal({"Drop Failed", text, {"OK"}, DockAlert::Style::informational});
 }
 
 void DragAndDropHandler::showFileNotFoundAlert(const std::string& path) {

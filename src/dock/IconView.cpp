@@ -399,7 +399,7 @@ void IconView::dropEvent(QDropEvent* event) {
 }
 
 void IconView::later(double seconds, std::function<void(IconView&)> work) {
-    services_.scheduler->after(seconds, [view = QPointer<IconView>(this), work = std::move(work)] {
+    services_.scheduler->schedule(seconds, [view = QPointer<IconView>(this), work = std::move(work)] {
         if (view) work(*view);
     });
 }

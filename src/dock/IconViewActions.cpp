@@ -2,10 +2,10 @@
 #include <QUrl>
 #include <filesystem>
 
-#include "AlertPresenter.h"
 #include "AppWindowToggleService.h"
 #include "ApplicationResolution.h"
 #include "ConsoleTrace.h"
+#include "DockAlerts.h"
 #include "DockAppDelegate.h"
 #include "DockItemDropService.h"
 #include "DockItemsModel.h"
@@ -40,12 +40,12 @@ std::string trimmed(const std::string& text) {
 
 void pollUntil(std::function<bool()> condition, double startedAt, double timeout, double interval,
                std::function<void()> completion, platform::Scheduler& scheduler) {
-    if (condition() || scheduler.now() - startedAt >= timeout) {
+    if (condition() || scheduler.uptime() - startedAt >= timeout) {
         completion();
         return;
     }
-    scheduler.after(interval, [condition = std::move(condition), startedAt, timeout, interval,
-                               completion = std::move(completion), &scheduler]() mutable {
+    scheduler.schedule(interval, [condition = std::move(condition), startedAt, timeout, interval,
+                                  completion = std::move(completion), &scheduler]() mutable {
         pollUntil(std::move(condition), startedAt, timeout, interval, std::move(completion), scheduler);
     });
 }
@@ -126,7 +126,7 @@ void IconView::startLaunchFeedback() {
         bounceOffset_ = 0;
         bounceUp(0);
     }
-    const double start = services_.scheduler->now();
+    const double start = services_.scheduler->uptime();
     later(0.25, [start](IconView& view) {
         QPointer<IconView> guard(&view);
         pollUntil([guard] { return guard && guard->runningApplication().has_value(); }, start, 20.0, 0.25,
@@ -232,7 +232,7 @@ void IconView::showItemNotFoundAlert() {
         {item_.type == DockItemType::folder ? "Folder Not Found" : "Application Not Found",
          "'" + item_.name + "' could not be found. It may have been moved or deleted.",
          {"Remove from Dock", "Choose Location", "Cancel"},
-         Alert::Style::warning});
+         DockAlert::Style::warning});
     if (answer == 0) {
         if (removeAction_) removeAction_();
     } else if (answer == 1) {
@@ -292,7 +292,7 @@ void IconView::showLaunchFailedAlert() {
         {"Failed to Launch",
          "Could not open '" + item_.name + "'. The file may be corrupted or incompatible.",
          {"OK"},
-         Alert::Style::warning});
+         DockAlert::Style::warning});
 }
 
 // The context menu's actions.
@@ -450,7 +450,7 @@ void IconView::showConnectionFailedAlert() {
                                 "Could not reconnect to the network share for '" + item_.name +
                                     "'.\n\nPlease check your network connection and try again.",
                                 {"OK"},
-                                Alert::Style::warning});
+                                DockAlert::Style::warning});
 }
 
 void IconView::showNetworkFolderUnavailableAlert() {
@@ -469,7 +469,7 @@ void IconView::showNetworkFolderUnavailableAlert() {
                                       "' is on a network share that is currently disconnected.\n\nWould you "
                                       "like to open the Network browser to reconnect?",
                                   {"Open Network Browser", "Cancel"},
-                                  Alert::Style::warning})
+                                  DockAlert::Style::warning})
                            : -1;
     if (answer == 0 && services_.applications) {
         try {

@@ -170,8 +170,8 @@ void NetworkVolumeService::reconnect(const std::string& url, const std::string& 
 
 void NetworkVolumeService::waitForVolume(const std::string& mountPoint, const std::string& name,
                                          double timeout, Completion completion) {
-    const double start = scheduler_.now();
-    scheduler_.after(kPollInterval, [this, alive = alive_, mountPoint, name, start, timeout, completion] {
+    const double start = scheduler_.uptime();
+    scheduler_.schedule(kPollInterval, [this, alive = alive_, mountPoint, name, start, timeout, completion] {
         if (!*alive) {
             completion(false);
             return;
@@ -185,15 +185,15 @@ void NetworkVolumeService::poll(std::string mountPoint, std::string name, double
     std::error_code error;
     if (std::filesystem::exists(mountPoint, error)) {
         consoleTrace("[NetworkVolumeService] Volume '" + name + "' mounted successfully");
-        scheduler_.after(0, [completion] { completion(true); });
+        scheduler_.schedule(0, [completion] { completion(true); });
         return;
     }
-    if (scheduler_.now() - start >= timeout - 1e-9) {
+    if (scheduler_.uptime() - start >= timeout - 1e-9) {
         consoleTrace("[NetworkVolumeService] Timeout waiting for volume '" + name + "'");
-        scheduler_.after(0, [completion] { completion(false); });
+        scheduler_.schedule(0, [completion] { completion(false); });
         return;
     }
-    scheduler_.after(kPollInterval, [this, alive = alive_, mountPoint, name, start, timeout, completion] {
+    scheduler_.schedule(kPollInterval, [this, alive = alive_, mountPoint, name, start, timeout, completion] {
         if (!*alive) {
             completion(false);
             return;

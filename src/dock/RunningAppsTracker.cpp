@@ -1,5 +1,6 @@
 #include "RunningAppsTracker.h"
 
+#include <QCoreApplication>
 #include <QThreadPool>
 
 #include "ApplicationResolution.h"
@@ -24,12 +25,7 @@ RunningAppsTracker::RunningAppsTracker(platform::Applications& applications, pla
       applications_(applications),
       scheduler_(scheduler),
       docks_(std::move(docks)),
-      worker_(worker ? std::move(worker) : Worker(&onThreadPool)) {
-    connect(&applications_, &platform::Applications::applicationLaunched, this,
-            &RunningAppsTracker::applicationDidLaunch);
-    connect(&applications_, &platform::Applications::applicationTerminated, this,
-            &RunningAppsTracker::applicationDidTerminate);
-}
+      worker_(worker ? std::move(worker) : Worker(&onThreadPool)) {}
 
 RunningAppsTracker::~RunningAppsTracker() {
     stopTracking();
@@ -46,26 +42,18 @@ void RunningAppsTracker::setShared(RunningAppsTracker* tracker) {
 
 void RunningAppsTracker::startTracking(double interval) {
     log_.debug("Starting running apps tracking with interval: " + std::to_string(interval) + "s");
-    interval_ = interval;
-    const unsigned long generation = ++generation_;
-    scheduler_.after(interval, [this, generation, alive = std::weak_ptr(alive_)] {
-        if (!alive.expired()) tick(generation);
-    });
+    timer_.cancel();
+    timer_ = scheduler_.schedule(interval, [this, interval] { tick(interval); });
 }
 
 void RunningAppsTracker::stopTracking() {
-    if (interval_) log_.debug("Stopping running apps tracking");
-    interval_.reset();
-    ++generation_;
+    if (timer_.isPending()) log_.debug("Stopping running apps tracking");
+    timer_.cancel();
 }
 
-void RunningAppsTracker::tick(unsigned long generation) {
-    // A newer start or a stop retired this timer.
-    if (generation != generation_ || !interval_) return;
+void RunningAppsTracker::tick(double interval) {
+    timer_ = scheduler_.schedule(interval, [this, interval] { tick(interval); });
     refresh();
-    scheduler_.after(*interval_, [this, generation, alive = std::weak_ptr(alive_)] {
-        if (!alive.expired()) tick(generation);
-    });
 }
 
 void RunningAppsTracker::applicationDidLaunch(const platform::RunningApplication& application) {
@@ -90,9 +78,13 @@ void RunningAppsTracker::refresh() {
                              ApplicationResolution::bundlePath(application, applications_));
     worker_([this, running = std::move(running), alive = std::weak_ptr(alive_)] {
         Snapshot snapshot = collect(running);
-        scheduler_.after(0, [this, snapshot = std::move(snapshot), alive] {
-            if (!alive.expired()) apply(snapshot);
-        });
+        // Back on the main thread; at once when the worker ran there.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [this, snapshot = std::move(snapshot), alive] {
+                if (!alive.expired()) apply(snapshot);
+            },
+            Qt::AutoConnection);
     });
 }
 

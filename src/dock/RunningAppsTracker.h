@@ -11,19 +11,16 @@
 #include "model/DockElement.h"
 #include "platform/Applications.h"
 #include "platform/Log.h"
+#include "platform/Scheduler.h"
 
 namespace wharfside {
-
-namespace platform {
-class Scheduler;
-}
 
 class DockItemsModel;
 
 // Keeps every dock item's running flag in step with the applications that run: it polls on a
-// repeating timer and refreshes at once when an application starts or ends. Nothing changes while
-// a dock is dragged or reordered. Main thread; the symbolic links of the running applications'
-// paths are resolved on a worker.
+// repeating timer and refreshes at once when told that an application started or ended. Nothing
+// changes while a dock is dragged or reordered. Main thread; the symbolic links of the running
+// applications' paths are resolved on a worker, whose result comes back through the main loop.
 class RunningAppsTracker : public QObject {
     Q_OBJECT
 
@@ -54,7 +51,7 @@ class RunningAppsTracker : public QObject {
 
     void startTracking(double interval);
     void stopTracking();
-    bool isTracking() const { return interval_.has_value(); }
+    bool isTracking() const { return timer_.isPending(); }
     bool isUpdating() const { return isUpdating_; }
     void refresh();
     void applicationDidLaunch(const platform::RunningApplication& application);
@@ -69,7 +66,7 @@ class RunningAppsTracker : public QObject {
             identifiersAndPaths);
 
   private:
-    void tick(unsigned long generation);
+    void tick(double interval);
     void apply(const Snapshot& snapshot);
 
     platform::Applications& applications_;
@@ -78,8 +75,7 @@ class RunningAppsTracker : public QObject {
     Worker worker_;
     platform::Log log_{"com.wharfSide", "RunningAppsTracker"};
     bool isUpdating_ = false;
-    std::optional<double> interval_;
-    unsigned long generation_ = 0;
+    platform::Scheduler::Task timer_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,5 +14,28 @@ namespace wharfside::PerformanceDiagnostics {
 // "[BadgeFlow] <step> key=value ..." with the details sorted by key. Written whether or not
 // performance diagnostics are on.
 void logBadgeFlow(std::string_view step, const std::map<std::string, std::string>& details = {});
+
+// The performance switch, fixed at its first read: "WHARFSIDE_PERF_DIAGNOSTICS" when set ("1",
+// "true", "yes" or "on" in any case turn it on, any other text off), else the user default
+// "WharfsidePerformanceDiagnosticsEnabled", else off.
+bool isEnabled();
+bool computeEnabled(const char* environmentValue, std::optional<bool> storedSetting);
+
+// Details are built only when a line is written.
+using Details = std::function<std::string()>;
+
+// "[<category>] <event> <details>" on ("com.wharfSide.performance", "Diagnostics"), when the switch is on.
+void logEvent(std::string_view event, std::string_view category, const Details& details = {});
+// Adds a duration (seconds) to the event's counter and, for the first and every `every`-th sample,
+// writes "[<category>] <event> count=<n> latestMs=<ms> avgMs=<ms> maxMs=<ms> <details>". Only when on.
+void recordDuration(std::string_view event, std::string_view category, std::int64_t every, double seconds,
+                    const Details& details = {});
+
+// Records an exception that ends the process: a fault line and the file "last-uncaught-exception.log"
+// in the support folder. Installed once; the handler installed before it still runs afterwards.
+void installUncaughtExceptionReporter();
+std::optional<std::filesystem::path> uncaughtExceptionLogLocation();
+void writeUncaughtExceptionLog(const std::string& name, const std::string& reason,
+                               const std::string& userInfo, const std::string& callStack);
 
 }  // namespace wharfside::PerformanceDiagnostics

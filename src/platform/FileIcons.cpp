@@ -19,7 +19,7 @@ FileIcons::~FileIcons() {
 }
 
 QImage FileIcons::highResolutionIcon(const std::string& path) {
-    const double now = scheduler_.now();
+    const double now = scheduler_.uptime();
     {
         std::lock_guard lock(mutex_);
         if (auto it = cache_.find(path); it != cache_.end() && now - it->second.loadedAt < kReuseSeconds)

@@ -7,6 +7,7 @@
 #include "platform/Pointer.h"
 #include "platform/PowerEvents.h"
 #include "platform/Screens.h"
+#include "platform/WorkspaceEvents.h"
 
 namespace wharfside::platform {
 
@@ -18,6 +19,7 @@ struct Platform {
     std::unique_ptr<Applications> applications;
     std::unique_ptr<Pointer> pointer;
     std::unique_ptr<PowerEvents> power;
+    std::unique_ptr<WorkspaceEvents> workspaces;
 };
 
 }  // namespace wharfside::platform

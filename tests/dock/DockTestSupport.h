@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "FakeAppDelegate.h"
-#include "dock/AlertPresenter.h"
 #include "dock/AppWindowToggleService.h"
+#include "dock/DockAlerts.h"
 #include "dock/DockItemDropService.h"
 #include "dock/DockServices.h"
 #include "dock/FolderBrowserPanel.h"
@@ -60,16 +60,16 @@ inline void writeApplicationEntry(const fs::path& file, const std::string& name)
 }
 
 // Answers alerts from a script (button indexes, -1 for none left) and records every alert.
-class ScriptedAlerts final : public AlertPresenter {
+class ScriptedAlerts final : public DockAlertPresenter {
   public:
     std::deque<int> answers;
-    std::vector<Alert> shown;
+    std::vector<DockAlert> shown;
     std::optional<std::string> location;
     std::vector<std::string> chosenItems;
     std::vector<std::pair<std::string, std::string>> locationRequests;
     std::vector<std::string> itemRequests;
 
-    int runModal(const Alert& alert) override {
+    int runModal(const DockAlert& alert) override {
         shown.push_back(alert);
         if (answers.empty()) return -1;
         const int answer = answers.front();
@@ -147,7 +147,7 @@ struct ServicesFixture {
     }
 
     // Runs the work due now, as the next turns of the main loop would.
-    void settle() { scheduler.runDue(); }
+    void settle() { scheduler.runPending(); }
 
     Folder settingsFolder;
     Folder volumes;

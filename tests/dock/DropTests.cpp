@@ -43,11 +43,12 @@ TEST(DockItemDropService, MovesFilesAndAsksOnEveryClash) {
          (d.source / "new.txt").string(), (d.source / "gone.txt").string()},
         d.target.path().string());
     ASSERT_EQ(d.f.alerts.shown.size(), 3u);
-    EXPECT_EQ(d.f.alerts.shown[0],
-              (Alert{"File Already Exists",
-                     "A file named \"one.txt\" already exists at this location. What would you like to do?",
-                     {"Replace", "Keep Both", "Cancel"},
-                     Alert::Style::warning}));
+    EXPECT_EQ(
+        d.f.alerts.shown[0],
+        (DockAlert{"File Already Exists",
+                   "A file named \"one.txt\" already exists at this location. What would you like to do?",
+                   {"Replace", "Keep Both", "Cancel"},
+                   DockAlert::Style::warning}));
     EXPECT_EQ(read(d.target / "one (1).txt"), "one.txt");
     EXPECT_EQ(read(d.target / "one.txt"), "old");
     EXPECT_EQ(read(d.target / "two.txt"), "old") << "cancelled";
@@ -160,10 +161,10 @@ TEST(DragAndDropHandler, DroppedFilesBecomeItemsOfTheirKind) {
 
     h.drop(h.files / "shortcut.desktop");
     ASSERT_EQ(h.f.alerts.shown.size(), 1u) << "the link leads to the application already in the dock";
-    EXPECT_EQ(
-        h.f.alerts.shown[0],
-        (Alert{
-            "Drop Failed", "tools.desktop is already in this dock.", {"OK"}, Alert::Style::informational}));
+    EXPECT_EQ(h.f.alerts.shown[0], (DockAlert{"Drop Failed",
+                                              "tools.desktop is already in this dock.",
+                                              {"OK"},
+                                              DockAlert::Style::informational}));
     EXPECT_EQ(h.model.items().size(), 3u);
 
     h.drop(h.files / "vanished.txt");

@@ -105,10 +105,10 @@ TEST(IconView, AFileThatIsNoApplicationFailsToLaunchAndBouncesToTheLimit) {
     c.f.settle();
     ASSERT_EQ(c.f.alerts.shown.size(), 1u);
     EXPECT_EQ(c.f.alerts.shown[0],
-              (Alert{"Failed to Launch",
-                     "Could not open 'notes.txt'. The file may be corrupted or incompatible.",
-                     {"OK"},
-                     Alert::Style::warning}));
+              (DockAlert{"Failed to Launch",
+                         "Could not open 'notes.txt'. The file may be corrupted or incompatible.",
+                         {"OK"},
+                         DockAlert::Style::warning}));
     EXPECT_TRUE(c.view->isBouncing());
     c.f.scheduler.advance(19.0);
     EXPECT_TRUE(c.view->isBouncing());
@@ -126,10 +126,10 @@ TEST(IconView, AMissingItemOffersRemovalOrANewLocation) {
     c.f.settle();
     ASSERT_EQ(c.f.alerts.shown.size(), 1u);
     EXPECT_EQ(c.f.alerts.shown[0],
-              (Alert{"Application Not Found",
-                     "'Gone Editor' could not be found. It may have been moved or deleted.",
-                     {"Remove from Dock", "Choose Location", "Cancel"},
-                     Alert::Style::warning}));
+              (DockAlert{"Application Not Found",
+                         "'Gone Editor' could not be found. It may have been moved or deleted.",
+                         {"Remove from Dock", "Choose Location", "Cancel"},
+                         DockAlert::Style::warning}));
     EXPECT_EQ(c.removals, 1);
 
     DockItem folder("Old Projects", "/nonexistent/projects", DockItemType::folder);

@@ -61,7 +61,7 @@ struct TrackerFixture {
     void runWorker() {
         auto work = std::move(queued);
         for (auto& w : work) w();
-        scheduler.runDue();
+        scheduler.runPending();
     }
     bool editorRuns() const { return model.elements()[0].item()->isRunning; }
     void startEditor(int pid) {
@@ -69,6 +69,7 @@ struct TrackerFixture {
         app.pid = pid;
         app.desktopId = "org.example.Editor.desktop";
         applications.startRunning(app);
+        tracker.applicationDidLaunch(app);
     }
 
     platform::sim::ManualScheduler scheduler;
@@ -80,7 +81,7 @@ struct TrackerFixture {
     int publications = 0;
 };
 
-TEST(RunningAppsTracker, LaunchAndTerminateEventsRefreshAtOnce) {
+TEST(RunningAppsTracker, LaunchAndTerminateReportsRefreshAtOnce) {
     TrackerFixture t;
     t.startEditor(7);
     ASSERT_EQ(t.queued.size(), 1u) << "the launch started a pass";
@@ -95,6 +96,7 @@ TEST(RunningAppsTracker, LaunchAndTerminateEventsRefreshAtOnce) {
     EXPECT_EQ(t.publications, 1) << "a dock whose flags are right is not republished";
 
     t.applications.stopRunning(7);
+    t.tracker.applicationDidTerminate({7, std::string("org.example.Editor.desktop"), "", "", "", ""});
     t.runWorker();
     EXPECT_FALSE(t.editorRuns());
 }

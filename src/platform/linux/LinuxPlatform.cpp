@@ -5,6 +5,7 @@
 #include "platform/linux/X11Applications.h"
 #include "platform/linux/X11DockWindow.h"
 #include "platform/linux/X11Pointer.h"
+#include "platform/linux/X11WorkspaceEvents.h"
 
 namespace wharfside::platform {
 
@@ -15,6 +16,7 @@ Platform makeLinuxPlatform() {
     platform.applications = std::make_unique<X11Applications>(X11Applications::defaultOptions());
     platform.pointer = std::make_unique<X11Pointer>();
     platform.power = std::make_unique<LogindPowerEvents>();
+    platform.workspaces = std::make_unique<X11WorkspaceEvents>();
     return platform;
 }
 

@@ -1,42 +1,58 @@
 #pragma once
 
-#include <functional>
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <utility>
 
 #include "../Scheduler.h"
 
 namespace wharfside::platform::sim {
 
-// Time that moves only when a test advances it; due work runs in order of its time, then of its
-// scheduling, on the calling thread.
+// A scheduler whose time moves only when a test says so. Work runs inside `advance`, in due-time
+// order and, for equal times, in the order it was scheduled; work scheduled meanwhile runs too when
+// it falls due before the end of the step.
 class ManualScheduler final : public Scheduler {
   public:
-    double now() const override { return now_; }
-    void after(double seconds, std::function<void()> work) override {
-        pending_.emplace(std::make_pair(now_ + (seconds > 0 ? seconds : 0), next_++), std::move(work));
+    Task schedule(double seconds, std::function<void()> work) override {
+        auto state = std::make_shared<Task::State>();
+        const double due = now_ + (seconds > 0 ? seconds : 0);
+        const auto key = std::make_pair(due, next_++);
+        state->onCancel = [queue = std::weak_ptr<Queue>(queue_), key] {
+            if (auto alive = queue.lock()) alive->erase(key);
+        };
+        queue_->emplace(key, Entry{state, std::move(work)});
+        return Task(state);
     }
+    double uptime() const override { return now_; }
 
-    // Moves time forward, running everything that falls due on the way (also work scheduled by it).
+    // Seconds since the scheduler was made.
+    double now() const { return now_; }
+    // Moves time forwards, running what falls due on the way.
     void advance(double seconds) {
         const double end = now_ + seconds;
-        while (!pending_.empty() && pending_.begin()->first.first <= end + 1e-9) {
-            auto first = pending_.begin();
-            now_ = std::max(now_, first->first.first);
-            auto work = std::move(first->second);
-            pending_.erase(first);
-            work();
+        while (!queue_->empty() && queue_->begin()->first.first <= end) {
+            auto node = queue_->extract(queue_->begin());
+            now_ = std::max(now_, node.key().first);
+            node.mapped().state->finished = true;
+            node.mapped().state->onCancel = nullptr;
+            node.mapped().work();
         }
         now_ = end;
     }
-    // Runs what is due now, as an event-loop turn would.
-    void runDue() { advance(0); }
-    std::size_t pendingCount() const { return pending_.size(); }
+    // Runs what is due now, without moving time.
+    void runPending() { advance(0); }
+    std::size_t pendingCount() const { return queue_->size(); }
 
   private:
-    double now_ = 1000.0;
-    unsigned long next_ = 0;
-    std::map<std::pair<double, unsigned long>, std::function<void()>> pending_;
+    struct Entry {
+        std::shared_ptr<Task::State> state;
+        std::function<void()> work;
+    };
+    using Queue = std::map<std::pair<double, std::uint64_t>, Entry>;
+    double now_ = 0;
+    std::uint64_t next_ = 0;
+    std::shared_ptr<Queue> queue_ = std::make_shared<Queue>();
 };
 
 }  // namespace wharfside::platform::sim

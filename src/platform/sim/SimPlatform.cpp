@@ -20,6 +20,9 @@ SimPlatform makeSimPlatform() {
     auto power = std::make_unique<SimPowerEvents>();
     sim.power = power.get();
     sim.platform.power = std::move(power);
+    auto workspaces = std::make_unique<SimWorkspaceEvents>();
+    sim.workspaces = workspaces.get();
+    sim.platform.workspaces = std::move(workspaces);
     return sim;
 }
 

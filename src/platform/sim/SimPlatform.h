@@ -6,6 +6,7 @@
 #include "platform/sim/SimPointer.h"
 #include "platform/sim/SimPowerEvents.h"
 #include "platform/sim/SimScreens.h"
+#include "platform/sim/SimWorkspaceEvents.h"
 
 namespace wharfside::platform {
 
@@ -17,6 +18,7 @@ struct SimPlatform {
     SimApplications* applications = nullptr;
     SimPointer* pointer = nullptr;
     SimPowerEvents* power = nullptr;
+    SimWorkspaceEvents* workspaces = nullptr;
 };
 
 // One primary screen of 1920 x 1080 and nothing else.

@@ -1,4 +1,4 @@
-#include "AlertPresenter.h"
+#include "DockAlerts.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -33,9 +33,10 @@ class FilesAndFoldersDialog final : public QFileDialog {
 
 }  // namespace
 
-int QtAlertPresenter::runModal(const Alert& alert) {
-    QMessageBox box(alert.style == Alert::Style::warning ? QMessageBox::Warning : QMessageBox::Information,
-                    QString::fromStdString(alert.message), QString::fromStdString(alert.message));
+int QtDockAlertPresenter::runModal(const DockAlert& alert) {
+    QMessageBox box(
+        alert.style == DockAlert::Style::warning ? QMessageBox::Warning : QMessageBox::Information,
+        QString::fromStdString(alert.message), QString::fromStdString(alert.message));
     box.setInformativeText(QString::fromStdString(alert.informativeText));
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     std::vector<QPushButton*> buttons;
@@ -49,15 +50,15 @@ int QtAlertPresenter::runModal(const Alert& alert) {
     return -1;
 }
 
-std::optional<std::string> QtAlertPresenter::chooseLocation(const std::string& title,
-                                                            const std::string& prompt) {
+std::optional<std::string> QtDockAlertPresenter::chooseLocation(const std::string& title,
+                                                                const std::string& prompt) {
     FilesAndFoldersDialog dialog(QString::fromStdString(title), false);
     dialog.setLabelText(QFileDialog::Accept, QString::fromStdString(prompt));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().front().toStdString();
 }
 
-std::vector<std::string> QtAlertPresenter::chooseItems(const std::string& title) {
+std::vector<std::string> QtDockAlertPresenter::chooseItems(const std::string& title) {
     FilesAndFoldersDialog dialog(QString::fromStdString(title), true);
     if (dialog.exec() != QDialog::Accepted) return {};
     std::vector<std::string> result;

@@ -7,23 +7,23 @@
 namespace wharfside {
 
 // A modal question or message of the docks.
-struct Alert {
+struct DockAlert {
     enum class Style { warning, informational };
     std::string message;
     std::string informativeText;
     std::vector<std::string> buttons;  // the first is the default
     Style style = Style::warning;
 
-    friend bool operator==(const Alert&, const Alert&) = default;
+    friend bool operator==(const DockAlert&, const DockAlert&) = default;
 };
 
 // Shows the docks' alerts and file choosers and waits for the answer. The application installs
 // the Qt one; tests install one that answers from a script. Main thread.
-class AlertPresenter {
+class DockAlertPresenter {
   public:
-    virtual ~AlertPresenter() = default;
+    virtual ~DockAlertPresenter() = default;
     // The index of the chosen button; -1 when the alert was closed without one.
-    virtual int runModal(const Alert& alert) = 0;
+    virtual int runModal(const DockAlert& alert) = 0;
     // One file or folder; none when cancelled.
     virtual std::optional<std::string> chooseLocation(const std::string& title,
                                                       const std::string& prompt) = 0;
@@ -32,9 +32,9 @@ class AlertPresenter {
 };
 
 // Message boxes and file dialogs of Qt Widgets, in front of other windows.
-class QtAlertPresenter final : public AlertPresenter {
+class QtDockAlertPresenter final : public DockAlertPresenter {
   public:
-    int runModal(const Alert& alert) override;
+    int runModal(const DockAlert& alert) override;
     std::optional<std::string> chooseLocation(const std::string& title, const std::string& prompt) override;
     std::vector<std::string> chooseItems(const std::string& title) override;
 };

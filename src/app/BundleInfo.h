@@ -1,0 +1,17 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace wharfside {
+
+// The application's version texts, as reports and windows show them. Either may be missing.
+struct BundleInfo {
+    std::optional<std::string> shortVersion;  // what people read: "1.2.0"
+    std::optional<std::string> version;       // the build number, compared by the update check
+
+    // Of this build.
+    static BundleInfo main();
+};
+
+}  // namespace wharfside

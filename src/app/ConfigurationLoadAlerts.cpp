@@ -1,0 +1,218 @@
+#include "ConfigurationLoadAlerts.h"
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <system_error>
+#include <typeinfo>
+
+#include "model/PersistenceError.h"
+
+namespace wharfside {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) text += "\n";
+        text += lines[i];
+    }
+    return text;
+}
+
+std::string withDecimals(double value, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    std::string result = text;
+    if (result.find('.') != std::string::npos) {
+        while (result.back() == '0') result.pop_back();
+        if (result.back() == '.') result.pop_back();
+    }
+    return result;
+}
+
+Date fileTimeToDate(fs::file_time_type time) {
+    const auto system = std::chrono::file_clock::to_sys(time);
+    const double seconds = std::chrono::duration<double>(system.time_since_epoch()).count();
+    return Date::fromUnixSeconds(seconds);
+}
+
+std::string errorDomain(const std::exception& error) {
+    std::string name = errorTypeName(error);
+    for (std::size_t at = name.find("::"); at != std::string::npos; at = name.find("::", at))
+        name.replace(at, 2, ".");
+    if (!name.empty()) name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    return name;
+}
+
+long errorCode(const std::exception& error) {
+    if (const auto* persistence = dynamic_cast<const PersistenceError*>(&error))
+        return static_cast<long>(persistence->kind());
+    if (const auto* system = dynamic_cast<const std::system_error*>(&error)) return system->code().value();
+    return 1;
+}
+
+}  // namespace
+
+std::string fileByteCountText(std::int64_t bytes) {
+    if (bytes == 0) return "Zero KB";
+    if (bytes == 1) return "1 byte";
+    if (bytes < 1000) return std::to_string(bytes) + " bytes";
+    const double value = static_cast<double>(bytes);
+    if (bytes < 1'000'000) return withDecimals(std::round(value / 1e3), 0) + " KB";
+    if (bytes < 1'000'000'000) return withDecimals(value / 1e6, 1) + " MB";
+    return withDecimals(value / 1e9, 2) + " GB";
+}
+
+std::string errorTypeName(const std::exception& error) {
+    const char* mangled = typeid(error).name();
+    int status = 0;
+    char* readable = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string name = status == 0 && readable ? readable : mangled;
+    std::free(readable);
+    return name;
+}
+
+std::vector<std::string> ConfigurationLoadAlerts::fileDiagnosticLines(const fs::path& file) {
+    std::vector<std::string> lines{"- Path: " + file.string()};
+    std::error_code error;
+    const auto status = fs::status(file, error);
+    if (!fs::exists(status)) {
+        lines.push_back("- Exists: No");
+        return lines;
+    }
+    lines.push_back("- Exists: Yes");
+    const auto modified = fs::last_write_time(file, error);
+    if (error) {
+        lines.push_back("- Metadata error: " + error.message());
+        return lines;
+    }
+    const bool regular = fs::is_regular_file(status);
+    lines.push_back(std::string("- Regular file: ") + (regular ? "Yes" : "No"));
+    std::error_code sizeError;
+    const auto size = regular ? fs::file_size(file, sizeError) : 0;
+    lines.push_back("- Size: " + (regular && !sizeError ? fileByteCountText(static_cast<std::int64_t>(size))
+                                                        : std::string("unknown")));
+    lines.push_back("- Modified: " + fileTimeToDate(modified).iso8601());
+    return lines;
+}
+
+std::string ConfigurationLoadAlerts::configurationLoadDiagnostics(const std::exception& error,
+                                                                  bool persistenceDisabled) const {
+    const auto& store = c_.persistence;
+    std::vector<std::string> lines{
+        "Wharfside Dock Configuration Load Failure Diagnostics",
+        "Generated: " + c_.clock.now().iso8601(),
+        "Support: " + c_.supportAddress,
+        "",
+        "App",
+        "- Version: " + c_.bundle.shortVersion.value_or("unknown") + " (build " +
+            c_.bundle.version.value_or("unknown") + ")",
+        "- macOS: " + c_.operatingSystemVersion,
+        "",
+        "Load Error",
+        "- Type: " + errorTypeName(error),
+        std::string("- Description: ") + error.what(),
+        "- NSError Domain: " + errorDomain(error),
+        "- NSError Code: " + std::to_string(errorCode(error)),
+        "",
+        "Recovery State",
+        "- Primary configuration was not overwritten: Yes",
+        persistenceDisabled ? "- Temporary starter dock opened for this session: Yes"
+                            : "- Fresh starter dock created: Yes",
+        persistenceDisabled ? "- Persistence disabled until restore/import succeeds: Yes (session work is "
+                              "kept in dockState.recovery.json)"
+                            : "- Persistence remains enabled (nothing on disk to overwrite): Yes",
+        std::string("- Emergency snapshot in user defaults: ") +
+            (store.hasEmergencySnapshot() ? "Yes" : "No"),
+        "",
+        "Primary Configuration",
+    };
+    for (auto& line : fileDiagnosticLines(store.fileURL())) lines.push_back(std::move(line));
+    if (const auto legacy = store.legacyStateFileURLs(); !legacy.empty()) {
+        lines.push_back("");
+        lines.push_back("Legacy Configuration Candidates");
+        for (const auto& candidate : legacy)
+            for (auto& line : fileDiagnosticLines(candidate)) lines.push_back(std::move(line));
+    }
+    lines.push_back("");
+    lines.push_back("Automatic Backups");
+    const auto& folder = store.backupService().backupDirectoryURL();
+    lines.push_back("- Directory: " + folder.string());
+    std::error_code ignored;
+    lines.push_back(std::string("- Directory exists: ") + (fs::exists(folder, ignored) ? "Yes" : "No"));
+    std::vector<std::string> names;
+    std::error_code listError;
+    for (fs::directory_iterator it(folder, listError), end; !listError && it != end; it.increment(listError))
+        names.push_back(it->path().filename().string());
+    if (listError) names.clear();
+    std::sort(names.begin(), names.end());
+    lines.push_back("- Files in directory: " + std::to_string(names.size()));
+    for (const auto& name : names) lines.push_back("  - " + name);
+    const auto backups = store.listBackups();
+    lines.push_back("- Available backups: " + std::to_string(backups.size()));
+    for (const auto& backup : backups)
+        lines.push_back("- " + backup.createdAt.iso8601() + ": " + std::to_string(backup.dockCount) +
+                        " dock(s), " + std::to_string(backup.elementCount) + " item/widget(s), " +
+                        fileByteCountText(backup.byteCount) + ", file " + backup.url.filename().string());
+    return joined(lines);
+}
+
+void ConfigurationLoadAlerts::answer(std::size_t choice, const std::string& report) {
+    if (choice == 0) {
+        if (c_.copyToPasteboard) c_.copyToPasteboard(report);
+        presentDiagnosticsCopiedAlert();
+    } else if (choice == 1 && c_.openImportExport) {
+        c_.openImportExport();
+    }
+}
+
+void ConfigurationLoadAlerts::presentConfigurationNotFoundAlert(const std::exception& error) {
+    const auto report = configurationLoadDiagnostics(error, false);
+    answer(
+        c_.alerts.runModal(
+            {Alert::Style::warning,
+             "Dock Configuration Not Found",
+             "Wharfside could not find your saved dock configuration or any automatic backup, so it started "
+             "a "
+             "fresh dock. New changes WILL be saved from now on.\n\nIf you have an exported backup, you can "
+             "import it from Settings > Import / Export.\n\nPlease copy the diagnostics and email them to " +
+                 c_.supportAddress + " so we can check what happened.",
+             {"Copy Diagnostics", "Open Import / Export", "OK"}}),
+        report);
+}
+
+void ConfigurationLoadAlerts::presentConfigurationLoadFailureAlert(const std::exception& error) {
+    const auto report = configurationLoadDiagnostics(error, true);
+    answer(c_.alerts.runModal(
+               {Alert::Style::critical,
+                "Failed to Load Dock Configuration",
+                "Wharfside could not load your dock configuration, so it opened a temporary starter dock "
+                "without "
+                "saving it over your existing files.\n\nYou can try restoring a saved configuration from "
+                "Settings > "
+                "Import / Export > Automatic Backups.\n\nPlease copy the diagnostics and email them to " +
+                    c_.supportAddress + " so we can check what happened.\n\nError: " + error.what(),
+                {"Copy Diagnostics", "Open Backups", "OK"}}),
+           report);
+}
+
+void ConfigurationLoadAlerts::presentDiagnosticsCopiedAlert() {
+    const auto choice = c_.alerts.runModal(
+        {Alert::Style::informational,
+         "Diagnostics Copied",
+         "The dock configuration diagnostics were copied to the clipboard. Please email them to " +
+             c_.supportAddress +
+             ". You can also open Automatic Backups now and try restoring a saved configuration.",
+         {"Open Backups", "OK"}});
+    if (choice == 0 && c_.openImportExport) c_.openImportExport();
+}
+
+}  // namespace wharfside

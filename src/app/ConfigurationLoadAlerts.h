@@ -1,0 +1,56 @@
+#pragma once
+
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/AlertPresenter.h"
+#include "app/BundleInfo.h"
+#include "model/DockPersistenceManager.h"
+#include "platform/Clock.h"
+
+namespace wharfside {
+
+// The alerts shown when the dock configuration could not be loaded at launch, and the plain-text
+// diagnostics report they offer to copy for support. Main thread only.
+class ConfigurationLoadAlerts {
+  public:
+    struct Collaborators {
+        AlertPresenter& alerts;
+        const DockPersistenceManager& persistence;
+        const platform::Clock& clock;
+        BundleInfo bundle;
+        std::string supportAddress;
+        std::string operatingSystemVersion;
+        // Replaces the clipboard's contents with the text.
+        std::function<void(const std::string&)> copyToPasteboard;
+        // Opens the settings window at its import and export page.
+        std::function<void()> openImportExport;
+    };
+
+    explicit ConfigurationLoadAlerts(Collaborators collaborators) : c_(std::move(collaborators)) {}
+
+    // After a load found no configuration at all and a fresh dock was created (and will be saved).
+    void presentConfigurationNotFoundAlert(const std::exception& error);
+    // After any other load failure: a temporary dock, and saves go to the recovery side file.
+    void presentConfigurationLoadFailureAlert(const std::exception& error);
+    void presentDiagnosticsCopiedAlert();
+
+    // Lines joined by line feeds, none after the last.
+    std::string configurationLoadDiagnostics(const std::exception& error, bool persistenceDisabled) const;
+    static std::vector<std::string> fileDiagnosticLines(const std::filesystem::path& file);
+
+  private:
+    void answer(std::size_t choice, const std::string& report);
+
+    Collaborators c_;
+};
+
+// Byte counts as file sizes are shown: "Zero KB", "1 byte", "532 bytes", "12 KB", "1.2 MB", "3.45 GB".
+std::string fileByteCountText(std::int64_t bytes);
+// The error's type with its namespaces ("wharfside::PersistenceError").
+std::string errorTypeName(const std::exception& error);
+
+}  // namespace wharfside

@@ -1,0 +1,103 @@
+#include "DockSaveCoordinator.h"
+
+#include <ostream>
+
+#include "model/DockNotifications.h"
+#include "platform/MainQueue.h"
+
+namespace wharfside {
+
+DockSaveCoordinator::DockSaveCoordinator(Collaborators collaborators)
+    : c_(std::move(collaborators)), self_(std::make_shared<DockSaveCoordinator*>(this)) {}
+
+DockSaveCoordinator::~DockSaveCoordinator() {
+    saveTimer_.cancel();
+}
+
+void DockSaveCoordinator::scheduleSaveDocks(bool postChange) {
+    if (c_.isAnyDockDragging()) {
+        c_.console << "[Drag] scheduleSaveDocks skipped during drag" << std::endl;
+        return;
+    }
+    saveTimer_.cancel();
+    saveTimer_ = c_.scheduler.schedule(kSaveDelay, [weak = std::weak_ptr(self_)] {
+        if (auto self = weak.lock()) (*self)->saveDocks();
+    });
+    if (postChange) c_.notifications.post(DockNotifications::dockConfigurationChanged);
+}
+
+void DockSaveCoordinator::saveDocks() {
+    if (c_.isAnyDockDragging()) {
+        c_.console << "[Drag] saveDocks skipped during drag" << std::endl;
+        return;
+    }
+    try {
+        persistDockConfiguration();
+    } catch (const std::exception& error) {
+        logger_.error(std::string("Failed to save docks: ") + error.what());
+        presentDockSaveFailureAlertIfNeeded(error);
+    }
+}
+
+std::string DockSaveCoordinator::persistDockConfiguration() {
+    const DockDataV5 configuration = c_.makeConfiguration();
+    if (persistenceDisabledDueToRecovery) {
+        c_.persistence.writeRecoveryFile(configuration);
+        logger_.error(
+            "Recovery mode active; saved dock state to recovery side file instead of primary configuration");
+        return kRecoveryTarget;
+    }
+    c_.persistence.save(configuration);
+    return kPrimaryTarget;
+}
+
+void DockSaveCoordinator::flushPendingSave() {
+    if (platform::MainQueue::isMainThread()) {
+        flushOnMainThread();
+        return;
+    }
+    platform::MainQueue::async([weak = std::weak_ptr(self_)] {
+        if (auto self = weak.lock()) (*self)->flushOnMainThread();
+    });
+}
+
+void DockSaveCoordinator::flushOnMainThread() {
+    saveTimer_.cancel();
+    saveTimer_ = {};
+    saveDocks();
+}
+
+void DockSaveCoordinator::ensureNoDockIsDragging() const {
+    if (c_.isAnyDockDragging()) throw DockAutomationError();
+}
+
+std::string DockSaveCoordinator::flushPendingSaveForAutomation() {
+    ensureNoDockIsDragging();
+    saveTimer_.cancel();
+    saveTimer_ = {};
+    return persistDockConfiguration();
+}
+
+void DockSaveCoordinator::presentDockSaveFailureAlertIfNeeded(const std::exception& error) {
+    if (hasPresentedDockSaveFailureAlert) return;
+    hasPresentedDockSaveFailureAlert = true;
+    // Never inside the save that failed.
+    c_.scheduler.schedule(0, [weak = std::weak_ptr(self_), description = std::string(error.what())] {
+        if (auto self = weak.lock()) (*self)->runDockSaveFailureAlert(description);
+    });
+}
+
+void DockSaveCoordinator::runDockSaveFailureAlert(const std::string& description) {
+    const auto choice = c_.alerts.runModal(
+        {Alert::Style::warning,
+         "Wharfside Could Not Save Your Docks",
+         "Your dock configuration could not be written to disk, so recent changes may be lost when the app "
+         "quits. Wharfside will keep retrying automatically.\n\nYou can also export a backup now from "
+         "Settings > "
+         "Import / Export.\n\nError: " +
+             description,
+         {"Open Import / Export", "OK"}});
+    if (choice == 0 && c_.openImportExport) c_.openImportExport();
+}
+
+}  // namespace wharfside

@@ -1,0 +1,47 @@
+#include "StoredDockRecords.h"
+
+#include <algorithm>
+
+namespace wharfside {
+
+void StoredDockRecords::rememberLoaded(const DockDataV5& data) {
+    for (const auto& dock : data.docks) {
+        createdAt_[dock.id] = dock.metadata.createdAt;
+        for (const auto& element : dock.elements) {
+            if (const auto* item = element.item())
+                items_[item->id] = {item->type, item->metadata};
+            else if (const auto* widget = element.widget())
+                widgets_[widget->id] = *widget;
+        }
+    }
+}
+
+Date StoredDockRecords::createdAt(const Uuid& dock, Date now) {
+    return createdAt_.try_emplace(dock, now).first->second;
+}
+
+const StoredDockRecords::ItemRecord& StoredDockRecords::item(const Uuid& id, Date now) {
+    return items_
+        .try_emplace(id, ItemRecord{DockDataV5::DockItem::ItemType::application, {now, std::nullopt, 0}})
+        .first->second;
+}
+
+const DockDataV5::WidgetData* StoredDockRecords::widget(const Uuid& id) const {
+    const auto found = widgets_.find(id);
+    return found == widgets_.end() ? nullptr : &found->second;
+}
+
+const std::vector<StoredDockRecords::KeptWidget>& StoredDockRecords::keptWidgets(const Uuid& dock) const {
+    static const std::vector<KeptWidget> none;
+    const auto found = kept_.find(dock);
+    return found == kept_.end() ? none : found->second;
+}
+
+void StoredDockRecords::retainOnly(const std::set<Uuid>& docks, const std::set<Uuid>& elements) {
+    std::erase_if(createdAt_, [&](const auto& entry) { return !docks.contains(entry.first); });
+    std::erase_if(kept_, [&](const auto& entry) { return !docks.contains(entry.first); });
+    std::erase_if(items_, [&](const auto& entry) { return !elements.contains(entry.first); });
+    std::erase_if(widgets_, [&](const auto& entry) { return !elements.contains(entry.first); });
+}
+
+}  // namespace wharfside

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "model/DockDataV5.h"
+#include "platform/Uuid.h"
+
+namespace wharfside {
+
+// What the stored configuration holds that the live docks do not: a dock's creation date, an
+// item's stored type (file, url) and metadata, the last stored form of each widget, and widgets
+// that could not be rebuilt at all. Kept from the load and from earlier saves, so that every save
+// writes them back as they were. Main thread only.
+class StoredDockRecords {
+  public:
+    struct ItemRecord {
+        DockDataV5::DockItem::ItemType type = DockDataV5::DockItem::ItemType::application;
+        DockDataV5::DockItem::ItemMetadata metadata;
+    };
+    // A stored widget that no factory can rebuild, with the id of the element stored before it.
+    struct KeptWidget {
+        DockDataV5::WidgetData data;
+        std::optional<Uuid> after;
+    };
+
+    void clear() { *this = StoredDockRecords(); }
+    // Everything of the loaded docks; widgets are kept only when `keepWidget` is called for them.
+    void rememberLoaded(const DockDataV5& data);
+
+    // The dock's creation date; a dock seen for the first time is created now.
+    Date createdAt(const Uuid& dock, Date now);
+    // The item's stored type and metadata; an item seen for the first time is added now.
+    const ItemRecord& item(const Uuid& id, Date now);
+    // The last form of a widget that was written or read.
+    void rememberWidget(const DockDataV5::WidgetData& data) { widgets_[data.id] = data; }
+    const DockDataV5::WidgetData* widget(const Uuid& id) const;
+    void keepUnrestorableWidget(const Uuid& dock, KeptWidget widget) {
+        kept_[dock].push_back(std::move(widget));
+    }
+    const std::vector<KeptWidget>& keptWidgets(const Uuid& dock) const;
+
+    // Forgets what belongs to docks, items and widgets that are gone.
+    void retainOnly(const std::set<Uuid>& docks, const std::set<Uuid>& elements);
+
+  private:
+    std::map<Uuid, Date> createdAt_;
+    std::map<Uuid, ItemRecord> items_;
+    std::map<Uuid, DockDataV5::WidgetData> widgets_;
+    std::map<Uuid, std::vector<KeptWidget>> kept_;
+};
+
+}  // namespace wharfside

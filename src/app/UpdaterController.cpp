@@ -1,0 +1,245 @@
+#include "UpdaterController.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+#include <charconv>
+#include <iostream>
+
+#include "platform/Applications.h"
+#include "platform/JsonCoding.h"
+#include "platform/UserDefaults.h"
+
+namespace wharfside {
+
+namespace {
+
+constexpr qint64 kLargestFeed = 1024 * 1024;
+constexpr int kTransferTimeoutMs = 30'000;
+
+std::vector<std::string_view> split(std::string_view text) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    while (true) {
+        const auto dot = text.find('.', start);
+        parts.push_back(
+            text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
+        if (dot == std::string_view::npos) return parts;
+        start = dot + 1;
+    }
+}
+
+std::optional<std::uint64_t> number(std::string_view text) {
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+template <>
+struct Coder<UpdateItem> {
+    static UpdateItem decode(JsonView v, const CodingPath& path) {
+        const ObjectReader item(v, path);
+        return {item.required<std::string>("version"), item.required<std::string>("displayVersion"),
+                item.optional<std::string>("channel"), item.optional<std::string>("infoURL")};
+    }
+};
+
+std::vector<UpdateItem> parseUpdateFeed(std::string_view text) {
+    const auto document = JsonDocument::parse(text);
+    const CodingPath root;
+    return ObjectReader(document.root(), root).required<std::vector<UpdateItem>>("items");
+}
+
+int compareVersions(std::string_view a, std::string_view b) {
+    const auto left = split(a), right = split(b);
+    for (std::size_t i = 0; i < std::max(left.size(), right.size()); ++i) {
+        const std::string_view l = i < left.size() ? left[i] : "0";
+        const std::string_view r = i < right.size() ? right[i] : "0";
+        const auto ln = number(l), rn = number(r);
+        if (ln && rn) {
+            if (*ln != *rn) return *ln < *rn ? -1 : 1;
+        } else if (const int c = l.compare(r); c != 0) {
+            return c < 0 ? -1 : 1;
+        }
+    }
+    return 0;
+}
+
+std::optional<UpdateItem> bestUpdate(const std::vector<UpdateItem>& items, std::string_view currentVersion,
+                                     const std::set<std::string>& allowedChannels) {
+    std::optional<UpdateItem> best;
+    for (const auto& item : items) {
+        if (item.channel && !allowedChannels.contains(*item.channel)) continue;
+        if (compareVersions(item.versionString, currentVersion) <= 0) continue;
+        if (!best || compareVersions(item.versionString, best->versionString) > 0) best = item;
+    }
+    return best;
+}
+
+bool isAllowedFeedURL(std::string_view text) {
+    const QUrl url(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty()) return false;
+    if (url.scheme() == "https") return true;
+    const QString host = url.host();
+    return url.scheme() == "http" && (host == "localhost" || host == "127.0.0.1" || host == "::1");
+}
+
+UpdaterDelegate::UpdaterDelegate(BundleInfo bundle) : bundle_(std::move(bundle)) {}
+
+void UpdaterDelegate::didFindValidUpdate(const UpdateItem& item, std::ostream& out) const {
+    out << "📦 Update Check: Found valid update\n"
+        << "  Current version: " << bundle_.version.value_or("unknown") << " (build)\n"
+        << "  Current display: " << bundle_.shortVersion.value_or("unknown") << "\n"
+        << "  Update version: " << item.versionString << "\n"
+        << "  Update display: " << item.displayVersionString << std::endl;
+}
+
+Updater::Updater(Options options, const UpdaterDelegate& delegate, const UpdaterUserDriver& userDriver,
+                 QObject* parent)
+    : QObject(parent), options_(std::move(options)), delegate_(delegate), userDriver_(userDriver) {
+    if (!options_.feedURL.empty() && !isAllowedFeedURL(options_.feedURL)) {
+        log_.error("Update feed address refused (https only): " + options_.feedURL);
+        options_.feedURL.clear();
+    }
+}
+
+Updater::~Updater() = default;
+
+bool Updater::canCheckForUpdates() const {
+    return !options_.feedURL.empty() && !checking_;
+}
+
+bool Updater::automaticallyChecksForUpdates() const {
+    return options_.defaults.boolValue(kAutomaticChecksKey).value_or(true);
+}
+
+void Updater::start() {
+    if (started_) return;
+    started_ = true;
+    options_.defaults.set(kHasLaunchedBeforeKey, true);
+    if (options_.feedURL.empty()) {
+        log_.info("No update feed configured; update checks are off");
+        return;
+    }
+    emit canCheckForUpdatesChanged(canCheckForUpdates());
+    if (automaticallyChecksForUpdates()) scheduleAutomaticCheck(options_.firstAutomaticCheckDelay);
+}
+
+void Updater::scheduleAutomaticCheck(double afterSeconds) {
+    automaticCheck_.cancel();
+    automaticCheck_ = options_.scheduler.schedule(afterSeconds, [this] {
+        if (automaticallyChecksForUpdates()) checkForUpdatesInBackground();
+        scheduleAutomaticCheck(options_.automaticCheckInterval);
+    });
+}
+
+void Updater::checkForUpdates() {
+    runCheck(true);
+}
+
+void Updater::checkForUpdatesInBackground() {
+    runCheck(false);
+}
+
+void Updater::setChecking(bool checking) {
+    const bool before = canCheckForUpdates();
+    checking_ = checking;
+    if (before != canCheckForUpdates()) emit canCheckForUpdatesChanged(canCheckForUpdates());
+}
+
+void Updater::runCheck(bool userInitiated) {
+    if (!canCheckForUpdates()) return;
+    setChecking(true);
+    if (!network_) network_ = std::make_unique<QNetworkAccessManager>();
+    QNetworkRequest request(QUrl(QString::fromStdString(options_.feedURL)));
+    request.setTransferTimeout(kTransferTimeoutMs);
+    // A redirect must not lead the check away from https.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    QNetworkReply* reply = network_->get(request);
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
+        if (received > kLargestFeed) reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply, userInitiated] { finishCheck(reply, userInitiated); });
+}
+
+void Updater::finishCheck(QNetworkReply* reply, bool userInitiated) {
+    reply->deleteLater();
+    setChecking(false);
+    std::optional<UpdateItem> found;
+    std::string failure;
+    if (reply->error() != QNetworkReply::NoError) {
+        failure = reply->errorString().toStdString();
+    } else {
+        const QByteArray body = reply->readAll();
+        try {
+            if (body.size() > kLargestFeed) throw std::runtime_error("the update feed is too large");
+            found = bestUpdate(
+                parseUpdateFeed(std::string_view(body.constData(), static_cast<std::size_t>(body.size()))),
+                options_.bundle.version.value_or("0"), delegate_.allowedChannels());
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+    }
+    if (!failure.empty()) {
+        log_.error("Update check failed: " + failure);
+        if (userInitiated)
+            options_.alerts.runModal(
+                {Alert::Style::warning,
+                 "Update Check Failed",
+                 "The update information could not be read. Please try again later.\n\n" + failure,
+                 {"OK"}});
+    } else if (found) {
+        delegate_.didFindValidUpdate(*found, options_.console ? *options_.console : std::cout);
+        // A background check must not take focus; the driver decides whether it is shown.
+        if (userInitiated || userDriver_.shouldShowScheduledUpdate(false)) {
+            userDriver_.willHandleShowingUpdate(false, *found);
+            present(*found);
+        }
+    } else if (userInitiated) {
+        options_.alerts.runModal({Alert::Style::informational,
+                                  "Wharfside Is Up to Date",
+                                  "Wharfside " + options_.bundle.shortVersion.value_or("unknown") +
+                                      " is the newest version available.",
+                                  {"OK"}});
+    }
+    emit checkFinished();
+}
+
+void Updater::present(const UpdateItem& item) {
+    const bool hasPage = item.infoURL && QUrl(QString::fromStdString(*item.infoURL)).scheme() == "https";
+    Alert alert{Alert::Style::informational,
+                "A New Version of Wharfside Is Available",
+                "Wharfside " + item.displayVersionString + " is available; you have " +
+                    options_.bundle.shortVersion.value_or("unknown") +
+                    ". Wharfside does not download or install updates itself.",
+                {}};
+    if (hasPage) alert.buttons.push_back("Open Release Page");
+    alert.buttons.push_back("OK");
+    const auto choice = options_.alerts.runModal(alert);
+    if (hasPage && choice == 0 && options_.opener) options_.opener->open({*item.infoURL});
+}
+
+StandardUpdaterController::StandardUpdaterController(bool startingUpdater, const UpdaterDelegate& delegate,
+                                                     const UpdaterUserDriver& userDriver,
+                                                     Updater::Options options)
+    : updater_(std::move(options), delegate, userDriver) {
+    if (startingUpdater) updater_.start();
+}
+
+CheckForUpdatesViewModel::CheckForUpdatesViewModel(Updater& updater, QObject* parent) : QObject(parent) {
+    connect(&updater, &Updater::canCheckForUpdatesChanged, this, &CheckForUpdatesViewModel::set);
+    set(updater.canCheckForUpdates());
+}
+
+void CheckForUpdatesViewModel::set(bool canCheck) {
+    if (canCheck == canCheckForUpdates_) return;
+    canCheckForUpdates_ = canCheck;
+    emit canCheckForUpdatesChanged(canCheck);
+}
+
+}  // namespace wharfside

@@ -1,0 +1,7 @@
+#include "WorkspaceEvents.h"
+
+namespace wharfside::platform {
+
+WorkspaceEvents::~WorkspaceEvents() = default;
+
+}  // namespace wharfside::platform

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "../model/ModelTestSupport.h"
+#include "../model/SettingsTestSupport.h"
+#include "app/AlertPresenter.h"
+#include "model/DockPersistenceManager.h"
+#include "platform/Log.h"
+#include "platform/UserDefaults.h"
+#include "platform/sim/ManualClock.h"
+#include "platform/sim/ManualScheduler.h"
+
+namespace wharfside::testing {
+
+// Records every alert and answers with the scripted choices in turn (the last button when the
+// script runs out, as closing an alert would).
+class RecordingAlertPresenter final : public AlertPresenter {
+  public:
+    std::size_t runModal(const Alert& alert) override {
+        shown.push_back(alert);
+        if (answers.empty()) return alert.buttons.empty() ? 0 : alert.buttons.size() - 1;
+        const auto choice = answers.front();
+        answers.pop_front();
+        return choice;
+    }
+    std::vector<std::string> messages() const {
+        std::vector<std::string> result;
+        for (const auto& alert : shown) result.push_back(alert.messageText);
+        return result;
+    }
+
+    std::vector<Alert> shown;
+    std::deque<std::size_t> answers;
+};
+
+// A private support folder, defaults file and clock for a configuration store.
+struct StoreFixture {
+    TempFolder folder;
+    platform::UserDefaults defaults{folder / "defaults.json"};
+    platform::sim::ManualClock clock{*Date::parseIso8601("2024-05-01T10:00:00Z")};
+
+    std::filesystem::path support() const { return folder / "Wharfside"; }
+    std::filesystem::path primary() const { return support() / "dockState.json"; }
+    std::filesystem::path recovery() const { return support() / "dockState.recovery.json"; }
+    DockPersistenceManager makeStore() {
+        DockPersistenceManager::Options options;
+        options.supportDirectory = support();
+        return DockPersistenceManager(options, defaults, clock);
+    }
+};
+
+inline Date at(const char* text) {
+    return *Date::parseIso8601(text);
+}
+
+}  // namespace wharfside::testing

@@ -1,0 +1,204 @@
+// The load-failure alerts and the diagnostics report they copy for support.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "AppTestSupport.h"
+#include "app/ConfigurationLoadAlerts.h"
+#include "model/PersistenceError.h"
+
+namespace wharfside::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (true) {
+        const auto end = text.find('\n', start);
+        lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) return lines;
+        start = end + 1;
+    }
+}
+
+class LoadAlerts : public ::testing::Test {
+  protected:
+    LoadAlerts() : store(fixture.makeStore()) {}
+
+    ConfigurationLoadAlerts alertsFor(BundleInfo bundle = {"1.4.0", "77"}) {
+        return ConfigurationLoadAlerts({alerts, store, fixture.clock, std::move(bundle), "help@example.org",
+                                        "Debian GNU/Linux 12 (bookworm), kernel 6.1.0",
+                                        [this](const std::string& text) { pasteboard.push_back(text); },
+                                        [this] { ++importExportOpened; }});
+    }
+
+    StoreFixture fixture;
+    DockPersistenceManager store;
+    RecordingAlertPresenter alerts;
+    std::vector<std::string> pasteboard;
+    int importExportOpened = 0;
+    const PersistenceError error = PersistenceError::unrecoverableConfiguration("bad file");
+};
+
+TEST_F(LoadAlerts, TheReportWithNothingOnDiskReadsLineForLine) {
+    const auto report = alertsFor().configurationLoadDiagnostics(error, true);
+    EXPECT_EQ(report.back(), '0');  // no line feed after the last line
+    const auto backups = store.backupService().backupDirectoryURL();
+    EXPECT_EQ(linesOf(report),
+              (std::vector<std::string>{
+                  "Wharfside Dock Configuration Load Failure Diagnostics",
+                  "Generated: 2024-05-01T10:00:00Z",
+                  "Support: help@example.org",
+                  "",
+                  "App",
+                  "- Version: 1.4.0 (build 77)",
+                  "- macOS: Debian GNU/Linux 12 (bookworm), kernel 6.1.0",
+                  "",
+                  "Load Error",
+                  "- Type: wharfside::PersistenceError",
+                  "- Description: bad file",
+                  "- NSError Domain: Wharfside.PersistenceError",
+                  "- NSError Code: 2",
+                  "",
+                  "Recovery State",
+                  "- Primary configuration was not overwritten: Yes",
+                  "- Temporary starter dock opened for this session: Yes",
+                  "- Persistence disabled until restore/import succeeds: Yes (session work is kept "
+                  "in dockState.recovery.json)",
+                  "- Emergency snapshot in user defaults: No",
+                  "",
+                  "Primary Configuration",
+                  "- Path: " + fixture.primary().string(),
+                  "- Exists: No",
+                  "",
+                  "Automatic Backups",
+                  "- Directory: " + backups.string(),
+                  "- Directory exists: No",
+                  "- Files in directory: 0",
+                  "- Available backups: 0",
+              }));
+}
+
+TEST_F(LoadAlerts, TheTwoAlertsReportsDifferOnlyInTheRecoveryLines) {
+    const auto disabled = linesOf(alertsFor().configurationLoadDiagnostics(error, true));
+    const auto enabled = linesOf(alertsFor().configurationLoadDiagnostics(error, false));
+    ASSERT_EQ(disabled.size(), enabled.size());
+    std::vector<std::size_t> differing;
+    for (std::size_t i = 0; i < disabled.size(); ++i)
+        if (disabled[i] != enabled[i]) differing.push_back(i + 1);
+    EXPECT_EQ(differing, (std::vector<std::size_t>{17, 18}));
+    EXPECT_EQ(enabled[16], "- Fresh starter dock created: Yes");
+    EXPECT_EQ(enabled[17], "- Persistence remains enabled (nothing on disk to overwrite): Yes");
+}
+
+TEST_F(LoadAlerts, FilesBackupsAndLegacyCandidatesAreDescribed) {
+    writeText(fixture.primary(), std::string(1500, 'x'));
+    const auto folder = store.backupService().backupDirectoryURL();
+    writeText(folder / "zeta.txt", "z");
+    writeText(folder / "alpha.txt", "a");
+    const auto backupFile = folder / "dockState-20240430.json";
+    writeText(backupFile, encodeDockDataV5(DockDataV5{}));
+    DockPersistenceManager::Options options;
+    options.supportDirectory = fixture.support();
+    options.legacySupportDirectories = {fixture.folder / "Old"};
+    DockPersistenceManager withLegacy(options, fixture.defaults, fixture.clock);
+
+    const auto lines = linesOf(ConfigurationLoadAlerts({alerts,
+                                                        withLegacy,
+                                                        fixture.clock,
+                                                        BundleInfo{"1.0", std::nullopt},
+                                                        "help@example.org",
+                                                        "os",
+                                                        {},
+                                                        {}})
+                                   .configurationLoadDiagnostics(error, false));
+    const auto find = [&](const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) - lines.begin();
+    };
+    EXPECT_EQ(lines[5], "- Version: 1.0 (build unknown)");
+    const auto primary = find("- Path: " + fixture.primary().string());
+    ASSERT_LT(primary + 4, static_cast<std::ptrdiff_t>(lines.size()));
+    EXPECT_EQ(lines[primary + 1], "- Exists: Yes");
+    EXPECT_EQ(lines[primary + 2], "- Regular file: Yes");
+    EXPECT_EQ(lines[primary + 3], "- Size: 2 KB");
+    EXPECT_TRUE(lines[primary + 4].starts_with("- Modified: 20"));
+    const auto legacy = find("Legacy Configuration Candidates");
+    EXPECT_EQ(lines[legacy - 1], "");
+    EXPECT_EQ(lines[legacy + 1], "- Path: " + (fixture.folder / "Old" / "dockState.json").string());
+    EXPECT_EQ(lines[legacy + 2], "- Exists: No");
+    const auto listed = find("- Files in directory: 3");
+    EXPECT_EQ(lines[listed + 1], "  - alpha.txt");
+    EXPECT_EQ(lines[listed + 2], "  - dockState-20240430.json");
+    EXPECT_EQ(lines[listed + 3], "  - zeta.txt");
+    EXPECT_EQ(lines[listed + 4], "- Available backups: 1");
+    EXPECT_TRUE(lines[listed + 5].starts_with("- 2024-04-"));
+    EXPECT_TRUE(
+        lines[listed + 5].ends_with(": 0 dock(s), 0 item/widget(s), " +
+                                    fileByteCountText(static_cast<std::int64_t>(fs::file_size(backupFile))) +
+                                    ", file dockState-20240430.json"));
+}
+
+TEST(FileByteCounts, AreWrittenAsFileSizesNeverAsRawNumbers) {
+    const std::vector<std::pair<std::int64_t, std::string>> cases = {
+        {0, "Zero KB"},      {1, "1 byte"},         {532, "532 bytes"},  {1500, "2 KB"},
+        {999'499, "999 KB"}, {1'234'567, "1.2 MB"}, {2'000'000, "2 MB"}, {3'456'000'000, "3.46 GB"}};
+    for (const auto& [bytes, text] : cases) EXPECT_EQ(fileByteCountText(bytes), text) << bytes;
+}
+
+TEST_F(LoadAlerts, CopyingPutsExactlyTheReportOnThePasteboardThenOffersTheBackups) {
+    alerts.answers = {0, 0};
+    auto loadAlerts = alertsFor();
+    loadAlerts.presentConfigurationLoadFailureAlert(error);
+    ASSERT_EQ(alerts.shown.size(), 2u);
+    const Alert& failure = alerts.shown[0];
+    EXPECT_EQ(failure.style, Alert::Style::critical);
+    EXPECT_EQ(failure.messageText, "Failed to Load Dock Configuration");
+    EXPECT_EQ(
+        failure.informativeText,
+        "Wharfside could not load your dock configuration, so it opened a temporary starter dock without "
+        "saving "
+        "it over your existing files.\n\nYou can try restoring a saved configuration from Settings > Import "
+        "/ "
+        "Export > Automatic Backups.\n\nPlease copy the diagnostics and email them to help@example.org so we "
+        "can check what happened.\n\nError: bad file");
+    EXPECT_EQ(failure.buttons, (std::vector<std::string>{"Copy Diagnostics", "Open Backups", "OK"}));
+    ASSERT_EQ(pasteboard.size(), 1u);
+    EXPECT_EQ(pasteboard[0], loadAlerts.configurationLoadDiagnostics(error, true));
+    const Alert& copied = alerts.shown[1];
+    EXPECT_EQ(copied.style, Alert::Style::informational);
+    EXPECT_EQ(copied.messageText, "Diagnostics Copied");
+    EXPECT_EQ(
+        copied.informativeText,
+        "The dock configuration diagnostics were copied to the clipboard. Please email them to "
+        "help@example.org. You can also open Automatic Backups now and try restoring a saved configuration.");
+    EXPECT_EQ(copied.buttons, (std::vector<std::string>{"Open Backups", "OK"}));
+    EXPECT_EQ(importExportOpened, 1);
+}
+
+TEST_F(LoadAlerts, TheNotFoundAlertOpensImportExportOrNothing) {
+    const auto missing = PersistenceError::configurationMissing("nothing found");
+    alerts.answers = {1, 2};
+    auto loadAlerts = alertsFor();
+    loadAlerts.presentConfigurationNotFoundAlert(missing);
+    loadAlerts.presentConfigurationNotFoundAlert(missing);
+    ASSERT_EQ(alerts.shown.size(), 2u);
+    EXPECT_EQ(alerts.shown[0].style, Alert::Style::warning);
+    EXPECT_EQ(alerts.shown[0].messageText, "Dock Configuration Not Found");
+    EXPECT_EQ(
+        alerts.shown[0].informativeText,
+        "Wharfside could not find your saved dock configuration or any automatic backup, so it started a "
+        "fresh "
+        "dock. New changes WILL be saved from now on.\n\nIf you have an exported backup, you can import it "
+        "from Settings > Import / Export.\n\nPlease copy the diagnostics and email them to help@example.org "
+        "so "
+        "we can check what happened.");
+    EXPECT_EQ(alerts.shown[0].buttons,
+              (std::vector<std::string>{"Copy Diagnostics", "Open Import / Export", "OK"}));
+    EXPECT_EQ(importExportOpened, 1);
+    EXPECT_TRUE(pasteboard.empty());
+}
+
+}  // namespace
+}  // namespace wharfside::testing

@@ -52,7 +52,8 @@ EmptyDockPlate::EmptyDockPlate(DockState& state, std::function<void()> addItems,
     QPalette palette = label_->palette();
     palette.setColor(QPalette::WindowText, QColor(235, 235, 245, 153));
     label_->setPalette(palette);
-    button_ = new QPushButton("Add Apps & Folders", this);
+    // "&&" shows one "&": a single one would mark a keyboard accelerator.
+    button_ = new QPushButton("Add Apps && Folders", this);
     connect(button_, &QPushButton::clicked, this, [addItems = std::move(addItems)] {
         if (addItems) addItems();
     });

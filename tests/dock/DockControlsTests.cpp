@@ -103,7 +103,7 @@ TEST(EmptyPlate, ShowsTheMessageAndAddsItemsFromItsButton) {
     int requests = 0;
     EmptyDockPlate plate(*state, [&] { ++requests; });
     EXPECT_EQ(plate.message()->text(), "No Items");
-    EXPECT_EQ(plate.addButton()->text(), "Add Apps & Folders");
+    EXPECT_EQ(plate.addButton()->text().replace("&&", "&"), "Add Apps & Folders");
     plate.addButton()->click();
     EXPECT_EQ(requests, 1);
     const QSize size = plate.plateSize();

@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <cmath>
 
+#include "PaintColor.h"
 #include "SymbolPainter.h"
 #include "model/DockState.h"
 
@@ -69,14 +70,6 @@ std::string helpTag(bool collapsed) {
 
 }  // namespace CollapseControls
 
-namespace {
-
-QColor qColor(const Color& c, double opacity = 1.0) {
-    return QColor::fromRgbF(c.red, c.green, c.blue, c.alpha * opacity);
-}
-
-}  // namespace
-
 CollapseButton::CollapseButton(DockState& state, std::function<void()> toggle, QWidget* parent)
     : QWidget(parent), state_(state), toggle_(std::move(toggle)) {
     setObjectName("dock.collapseButton");
@@ -112,10 +105,10 @@ void CollapseButton::paintEvent(QPaintEvent*) {
         const double radius = 0.22 * s;
         QPainterPath shadow;
         shadow.addRoundedRect(face.translated(0, 1), radius, radius);
-        painter.fillPath(shadow, qColor(c, neon ? 0.6 : 0.3));
+        painter.fillPath(shadow, paintColor(c, neon ? 0.6 : 0.3));
         QPainterPath path;
         path.addRoundedRect(face, radius, radius);
-        painter.fillPath(path, qColor(c, neon ? 0.95 : 0.85));
+        painter.fillPath(path, paintColor(c, neon ? 0.95 : 0.85));
     }
     const bool collapsed = state_.isCollapsed();
     const double iconScale = collapsed ? 0.95 : 1.0;
@@ -133,7 +126,7 @@ void CollapseButton::paintEvent(QPaintEvent*) {
                         QColor::fromRgbF(1, 1, 1, clear ? 0.85 : 0.95));
             break;
         case CollapseIconType::symbol:
-            paintSymbol(painter, state_.collapseIconSymbol(), glyph, qColor(state_.collapseIconColor()));
+            paintSymbol(painter, state_.collapseIconSymbol(), glyph, paintColor(state_.collapseIconColor()));
             break;
         case CollapseIconType::text: {
             const QString text = QString::fromStdString(state_.collapseIconText());
@@ -149,7 +142,7 @@ void CollapseButton::paintEvent(QPaintEvent*) {
                 size = std::max(minimum, size * 0.9);
             }
             painter.setFont(font);
-            painter.setPen(qColor(state_.collapseIconColor()));
+            painter.setPen(paintColor(state_.collapseIconColor()));
             const QRectF frame(rect().center().x() - s * 0.425, 0, s * 0.85, height());
             painter.drawText(frame, Qt::AlignCenter | Qt::TextSingleLine, text);
             break;

@@ -16,6 +16,7 @@
 #include "DockServices.h"
 #include "EmptyDockPlate.h"
 #include "IconView.h"
+#include "PaintColor.h"
 #include "SymbolPainter.h"
 #include "WidgetView.h"
 #include "model/DockNotifications.h"
@@ -31,10 +32,6 @@ namespace {
 ContentView::CollapseToggler& installedToggler() {
     static ContentView::CollapseToggler toggler;
     return toggler;
-}
-
-QColor qColor(const Color& c, double opacity = 1.0) {
-    return QColor::fromRgbF(c.red, c.green, c.blue, c.alpha * opacity);
 }
 
 }  // namespace
@@ -347,10 +344,10 @@ void ContentView::paintEvent(QPaintEvent*) {
     const double radius = 0.32 * dockState_.iconSize();
     QPainterPath shape;
     shape.addRoundedRect(bar, radius, radius);
-    painter.fillPath(shape, qColor(dockState_.backgroundColor(), dockState_.backgroundOpacity()));
+    painter.fillPath(shape, paintColor(dockState_.backgroundColor(), dockState_.backgroundOpacity()));
     if (dockState_.borderEnabled() && dockState_.backgroundOpacity() > 0.01) {
         const double inset = dockState_.borderWidth() / 2;
-        painter.setPen(QPen(qColor(dockState_.borderColor()), dockState_.borderWidth()));
+        painter.setPen(QPen(paintColor(dockState_.borderColor()), dockState_.borderWidth()));
         painter.drawRoundedRect(bar.adjusted(inset, inset, -inset, -inset), radius, radius);
     }
 }
@@ -459,6 +456,7 @@ bool ContentView::eventFilter(QObject* watched, QEvent* event) {
 void ContentView::expandFromPill() {
     if (dockState_.isRepositioningNotch) return;
     dockState_.isMouseOverCollapsed = true;
+    dockState_.cancelHoverCollapse();
     dockState_.isHoverExpanded = true;
     dockState_.setIsCollapsed(false);
     platform::NotificationCenter::shared().post(DockNotifications::dockCollapsedStateChanged, &dockState_);

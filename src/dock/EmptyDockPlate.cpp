@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 
+#include "PaintColor.h"
 #include "model/DockState.h"
 
 namespace wharfside {
@@ -36,14 +37,6 @@ std::array<Shadow, 3> shadows(const DockState& state) {
 }
 
 }  // namespace EmptyPlateRules
-
-namespace {
-
-QColor qColor(const Color& c, double opacity = 1.0) {
-    return QColor::fromRgbF(c.red, c.green, c.blue, c.alpha * opacity);
-}
-
-}  // namespace
 
 EmptyDockPlate::EmptyDockPlate(DockState& state, std::function<void()> addItems, QWidget* parent)
     : QWidget(parent), state_(state) {
@@ -118,7 +111,7 @@ void EmptyDockPlate::paintEvent(QPaintEvent*) {
         }
         case EmptyPlateRules::Surface::blurred:
         case EmptyPlateRules::Surface::plain:
-            painter.fillPath(shape, qColor(state_.backgroundColor(), opacity));
+            painter.fillPath(shape, paintColor(state_.backgroundColor(), opacity));
             break;
     }
     if (!EmptyPlateRules::drawsSheenAndBorder(state_)) return;
@@ -133,7 +126,7 @@ void EmptyDockPlate::paintEvent(QPaintEvent*) {
     double inset = 0.25;
     if (state_.borderEnabled()) {
         inset = state_.borderWidth() / 2;
-        pen.setColor(qColor(state_.borderColor()));
+        pen.setColor(paintColor(state_.borderColor()));
         pen.setWidthF(state_.borderWidth());
     } else {
         pen.setColor(QColor::fromRgbF(1, 1, 1, 0.18));

@@ -60,7 +60,6 @@ IconView::IconView(DockItem item, DockState& dockState, std::function<void()> re
     setAcceptDrops(true);
     setMouseTracking(true);
     setAttribute(Qt::WA_NoSystemBackground);
-    setToolTip(QString::fromStdString(item_.displayLabel()));
     recaptureObserver_ = platform::ObserverRegistration(
         platform::NotificationCenter::shared(),
         platform::NotificationCenter::shared().addObserver(
@@ -84,7 +83,6 @@ void IconView::setItem(DockItem item) {
                              item.iconTintColor != item_.iconTintColor ||
                              item.alwaysDisplayName != item_.alwaysDisplayName;
     item_ = std::move(item);
-    setToolTip(QString::fromStdString(item_.displayLabel()));
     if (iconChanged) refreshDisplayIcon();
     emit artworkChanged();
 }

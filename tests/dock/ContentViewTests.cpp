@@ -174,6 +174,33 @@ TEST(ContentView, AnEmptyDockShowsThePlateUnlessItIsANotchDock) {
     EXPECT_FALSE(c.view.emptyPlate());
 }
 
+TEST(ContentView, ExpandingAFoldedNotchDockOpensItAndAnnouncesIt) {
+    ContentFixture c({application("a")});
+    c.state->setLayoutMode(DockLayoutMode::notch);
+    c.state->setIsCollapsed(true);
+    c.state->setHoverToExpand(true);
+    c.state->isHoverExpanded = true;
+    c.state->scheduleHoverCollapse();
+    std::vector<const void*> senders;
+    platform::ObserverRegistration observer(
+        platform::NotificationCenter::shared(),
+        platform::NotificationCenter::shared().addObserver(
+            "DockCollapsedStateChanged",
+            [&](const platform::Notification& n) { senders.push_back(n.object); }));
+
+    c.state->isRepositioningNotch = true;
+    c.view.expandFromPill();
+    EXPECT_TRUE(c.state->isCollapsed()) << "not while the notch dock moves";
+    EXPECT_TRUE(senders.empty());
+
+    c.state->isRepositioningNotch = false;
+    c.view.expandFromPill();
+    EXPECT_FALSE(c.state->isCollapsed());
+    EXPECT_TRUE(c.state->isMouseOverCollapsed);
+    EXPECT_FALSE(c.state->hoverCollapseTimer()) << "the pending fold is dropped";
+    EXPECT_EQ(senders, std::vector<const void*>{c.state.get()});
+}
+
 TEST(ContentView, DragHandleSideFollowsTheWindowOnlyAfterADrag) {
     ContentFixture c({application("a")});
     c.attachWindow();

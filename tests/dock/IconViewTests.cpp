@@ -33,6 +33,20 @@ struct IconFixture {
         return DockItem(id, file.string(), DockItemType::application, id);
     }
 
+    // Shows an installed editor's item instead.
+    DockItem showEditor() {
+        const DockItem app = installedApplication("org.example.Editor");
+        view = std::make_unique<IconView>(
+            app, *state, [] {}, f.services);
+        return app;
+    }
+    void runEditor(int pid) {
+        platform::RunningApplication running;
+        running.pid = pid;
+        running.desktopId = "org.example.Editor.desktop";
+        f.applications.startRunning(running);
+    }
+
     testing::ServicesFixture f;
     testing::FakeAppDelegate delegate;
     Folder folder;
@@ -44,9 +58,7 @@ struct IconFixture {
 
 TEST(IconView, ClickingAStoppedApplicationLaunchesAndBouncesUntilItRuns) {
     IconFixture c(DockItem("x", "/nonexistent", DockItemType::application));
-    const DockItem app = c.installedApplication("org.example.Editor");
-    c.view = std::make_unique<IconView>(
-        app, *c.state, [] {}, c.f.services);
+    const DockItem app = c.showEditor();
 
     c.view->openItem();
     ASSERT_EQ(c.f.applications.fileLaunches().size(), 1u);
@@ -64,10 +76,7 @@ TEST(IconView, ClickingAStoppedApplicationLaunchesAndBouncesUntilItRuns) {
     c.f.scheduler.advance(0.153 + 0.05);
     EXPECT_NEAR(c.view->bounceOffset(), 19.712, 1e-9);
 
-    platform::RunningApplication running;
-    running.pid = 4242;
-    running.desktopId = "org.example.Editor.desktop";
-    c.f.applications.startRunning(running);
+    c.runEditor(4242);
     c.f.scheduler.advance(0.117);  // to 0.5 s: the check that finds it
     EXPECT_TRUE(c.view->isLaunching());
     c.f.scheduler.advance(0.1);
@@ -79,13 +88,8 @@ TEST(IconView, ClickingAStoppedApplicationLaunchesAndBouncesUntilItRuns) {
 
 TEST(IconView, ClickingARunningApplicationActivatesItWithoutBouncing) {
     IconFixture c(DockItem("x", "/nonexistent", DockItemType::application));
-    const DockItem app = c.installedApplication("org.example.Editor");
-    c.view = std::make_unique<IconView>(
-        app, *c.state, [] {}, c.f.services);
-    platform::RunningApplication running;
-    running.pid = 77;
-    running.desktopId = "org.example.Editor.desktop";
-    c.f.applications.startRunning(running);
+    const DockItem app = c.showEditor();
+    c.runEditor(77);
 
     c.view->openItem();
     EXPECT_EQ(c.f.applications.activated(), std::vector<int>{77});
@@ -256,13 +260,8 @@ TEST(IconView, AMissingNetworkFolderIsMountedAgainOrOffersTheBrowser) {
 
 TEST(IconView, QuitAsksAndOnlyForceQuitForces) {
     IconFixture c(DockItem("x", "/nonexistent", DockItemType::application));
-    const DockItem app = c.installedApplication("org.example.Editor");
-    c.view = std::make_unique<IconView>(
-        app, *c.state, [] {}, c.f.services);
-    platform::RunningApplication running;
-    running.pid = 31;
-    running.desktopId = "org.example.Editor.desktop";
-    c.f.applications.startRunning(running);
+    const DockItem app = c.showEditor();
+    c.runEditor(31);
 
     const auto menu = c.view->contextMenuItems();
     std::vector<std::string> titles;
@@ -302,9 +301,7 @@ TEST(IconView, WindowEntriesAreLabelledFromTheirTitles) {
 
 TEST(IconView, FilesDroppedOnAnApplicationOpenWithIt) {
     IconFixture c(DockItem("x", "/nonexistent", DockItemType::application));
-    const DockItem app = c.installedApplication("org.example.Editor");
-    c.view = std::make_unique<IconView>(
-        app, *c.state, [] {}, c.f.services);
+    const DockItem app = c.showEditor();
     testing::write(c.folder / "a.txt", "a");
     const QString existing = QString::fromStdString((c.folder / "a.txt").string());
     EXPECT_TRUE(c.view->handleFileDrop({QUrl("https://example.com/"), QUrl::fromLocalFile(existing),

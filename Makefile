@@ -26,6 +26,7 @@ bench: setup
 	@$(CMAKE_GENERATE) -B build/bench -DCMAKE_BUILD_TYPE=Release -DWHARFSIDE_TESTS=OFF -DWHARFSIDE_BENCH=ON >/dev/null
 	@cmake --build build/bench -j $(JOBS)
 	build/bench/bench/model_bench
+	build/bench/bench/dock_bench
 
 clean:
 	rm -rf build

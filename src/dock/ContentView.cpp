@@ -173,21 +173,22 @@ std::vector<QWidget*> ContentView::slotWidgets() const {
     return widgets;
 }
 
-std::vector<std::pair<std::string, DockContentRules::MagnificationRole>>
-ContentView::magnificationParticipants() const {
-    using Role = DockContentRules::MagnificationRole;
-    std::vector<std::pair<std::string, Role>> result;
+std::vector<DockMagnificationNode> ContentView::magnificationNodes() const {
+    std::vector<DockMagnificationNode> nodes;
     for (QWidget* widget : slotWidgets()) {
+        const QRect g = widget->geometry();
+        const ContentRect frame{double(g.x()), double(g.y()), double(g.width()), double(g.height())};
         if (auto* icon = qobject_cast<IconView*>(widget))
-            result.emplace_back(icon->item().id.toString(), Role::icon);
+            nodes.push_back({icon->item().id.toString(), DockMagnificationRole::icon, frame});
         else if (auto* host = qobject_cast<WidgetView*>(widget))
-            result.emplace_back(host->widget().id().toString(), DockContentRules::widgetRole(host->widget()));
+            nodes.push_back(
+                {host->widget().id().toString(), DockContentRules::widgetRole(host->widget()), frame});
         else if (widget == collapseButton_)
-            result.emplace_back("collapse", Role::fixed);
+            nodes.push_back({"collapse", DockMagnificationRole::fixed, frame});
         else if (widget == dragHandle_)
-            result.emplace_back("dragHandle", Role::fixed);
+            nodes.push_back({"dragHandle", DockMagnificationRole::fixed, frame});
     }
-    return result;
+    return nodes;
 }
 
 // Building and laying out.

@@ -60,9 +60,9 @@ class ContentView final : public QWidget {
     EmptyDockPlate* emptyPlate() const { return emptyPlate_; }
     // The slot widgets in their order along the dock; empty while the plate shows.
     std::vector<QWidget*> slotWidgets() const;
-    // Each element's id text with its role in the dock's magnification, then the two controls.
-    std::vector<std::pair<std::string, DockContentRules::MagnificationRole>> magnificationParticipants()
-        const;
+    // The shown elements and controls as participants of the dock's magnification: id text, role and
+    // resting frame in this view's coordinates, in slot order.
+    std::vector<DockMagnificationNode> magnificationNodes() const;
     // The size of the dock's bar at rest: the plate, or the elements with their padding.
     QSize restingBarSize() const;
     QSize sizeHint() const override;

@@ -132,11 +132,11 @@ std::string widgetIdentity(const AnyDockWidget& widget, double iconSize) {
            std::to_string(iconSizeKey(iconSize));
 }
 
-MagnificationRole widgetRole(const AnyDockWidget& widget) {
+DockMagnificationRole widgetRole(const AnyDockWidget& widget) {
     const auto& id = widget.metadata().identifier;
     if (id == "com.wharfside.widget.livedock" || id == "com.wharfside.widget.spaceawareness")
-        return MagnificationRole::container;
-    return MagnificationRole::fixed;
+        return DockMagnificationRole::container;
+    return DockMagnificationRole::fixed;
 }
 
 bool widgetHasDockContextMenu(const AnyDockWidget& widget) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "DockMagnification.h"
 #include "model/AnyDockWidget.h"
 #include "model/DockItem.h"
 #include "model/DockState.h"
@@ -19,8 +20,6 @@ enum class MainContent { notch, emptyPlate, layout };
 enum class Slot { dragHandle, collapseButton, elements, flexibleSpace };
 // Where a collapsed dock's content sits within its bar.
 enum class Alignment { center, leading, trailing, top, bottom };
-// How an element takes part in the dock's magnification.
-enum class MagnificationRole { icon, fixed, container };
 
 // A notch dock always shows its notch view, even when empty.
 MainContent mainContent(const DockState& state, std::size_t elementCount);
@@ -48,7 +47,7 @@ std::string widgetIdentity(const AnyDockWidget& widget, double iconSize);
 // Towards zero; 0 for sizes that are not finite, clamped to the integer range.
 long long iconSizeKey(double iconSize);
 
-MagnificationRole widgetRole(const AnyDockWidget& widget);
+DockMagnificationRole widgetRole(const AnyDockWidget& widget);
 // Stacks bring their own menus.
 bool widgetHasDockContextMenu(const AnyDockWidget& widget);
 

@@ -2,7 +2,7 @@
 
 #include <QPointer>
 
-#include "DockTestSupport.h"
+#include "DockViewTestSupport.h"
 #include "dock/CollapseControls.h"
 #include "dock/ContentView.h"
 #include "dock/DockItemsModel.h"
@@ -37,7 +37,6 @@ struct CountingWidget {
 
 namespace {
 
-using DockContentRules::MagnificationRole;
 using testing::application;
 using testing::pumpEvents;
 
@@ -140,12 +139,17 @@ TEST(ContentView, SlotsFollowTheCollapseButtonAndHandle) {
     // Laid out along the row in that order.
     for (std::size_t i = 1; i < widgets.size(); ++i) EXPECT_LT(widgets[i - 1]->x(), widgets[i]->x());
 
-    const auto participants = c.view.magnificationParticipants();
-    ASSERT_EQ(participants.size(), 5u);
-    EXPECT_EQ(participants[0], std::make_pair(std::string("collapse"), MagnificationRole::fixed));
-    EXPECT_EQ(participants[1], std::make_pair(a.id.toString(), MagnificationRole::icon));
-    EXPECT_EQ(participants[2], std::make_pair(spacer.id().toString(), MagnificationRole::fixed));
-    EXPECT_EQ(participants[4], std::make_pair(std::string("dragHandle"), MagnificationRole::fixed));
+    const auto nodes = c.view.magnificationNodes();
+    ASSERT_EQ(nodes.size(), 5u);
+    EXPECT_EQ(nodes[0].id, "collapse");
+    EXPECT_EQ(nodes[0].role, DockMagnificationRole::fixed);
+    EXPECT_EQ(nodes[1].id, a.id.toString());
+    EXPECT_EQ(nodes[1].role, DockMagnificationRole::icon);
+    EXPECT_EQ(nodes[1].frame.x, widgets[1]->x());
+    EXPECT_EQ(nodes[1].frame.width, 48);
+    EXPECT_EQ(nodes[2].id, spacer.id().toString());
+    EXPECT_EQ(nodes[2].role, DockMagnificationRole::fixed);
+    EXPECT_EQ(nodes[4].id, "dragHandle");
 
     c.view.toggleCollapse();
     pumpEvents();

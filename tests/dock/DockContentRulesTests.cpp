@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "DockTestSupport.h"
+#include "DockViewTestSupport.h"
 #include "dock/DockContentRules.h"
 #include "widgets/core/SpacerWidget.h"
 
@@ -200,7 +200,7 @@ TEST(DockContentRules, WidgetIdentityFollowsConfigurationAndWholeIconSize) {
     configuration.sizePreset = SpacerSizePreset::custom;
     spacer.setConfiguration(configuration);
     EXPECT_NE(widgetIdentity(spacer, 48.0), at48) << "a new configuration rebuilds the widget's view";
-    EXPECT_EQ(widgetRole(spacer), MagnificationRole::fixed);
+    EXPECT_EQ(widgetRole(spacer), DockMagnificationRole::fixed);
     EXPECT_TRUE(widgetHasDockContextMenu(spacer));
 }
 

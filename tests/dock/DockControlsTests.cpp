@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "DockTestSupport.h"
+#include "DockViewTestSupport.h"
 #include "dock/CollapseControls.h"
 #include "dock/DockManagementSelectionRequest.h"
 #include "dock/EmptyDockPlate.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "DockTestSupport.h"
+#include "DockViewTestSupport.h"
 #include "dock/IconImage.h"
 #include "dock/IconMetrics.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "DockTestSupport.h"
+#include "DockViewTestSupport.h"
 #include "dock/NetworkVolumeService.h"
 
 namespace wharfside {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "DockTestSupport.h"
+#include "DockViewTestSupport.h"
 #include "dock/ApplicationResolution.h"
 #include "dock/DockItemsModel.h"
 #include "dock/RunningAppsTracker.h"

@@ -90,20 +90,12 @@ void AutohideBehaviorController::updateVisibilityForHidingStates() {
     }
     const std::int64_t generation = transitionGate.generation;
     const std::string dock = state->id().toString();
-    if (PerformanceDiagnostics::isEnabled()) {
-        // Counted on every call, written at the first and every tenth.
-        const std::int64_t count = ++visibilityUpdates_;
-        if (count == 1 || count % 10 == 0) {
-            const bool windowVisible = window->isVisible();
-            const bool dockVisible = isDockVisible_;
-            PerformanceDiagnostics::logEvent("visibility.update", "Autohide", [=] {
-                return "dock=" + dock + " isDockVisible=" + text(dockVisible) +
-                       " shouldBeHidden=" + text(hidden) + " windowVisible=" + text(windowVisible) +
-                       " targetVisible=" + text(target) + " targetChanged=" + text(changed) +
-                       " count=" + std::to_string(count);
-            });
-        }
-    }
+    if (PerformanceDiagnostics::isEnabled())
+        PerformanceDiagnostics::logCountedEvent(
+            "Autohide", "visibility.update",
+            "dock=" + dock + " isDockVisible=" + text(isDockVisible_) + " shouldBeHidden=" + text(hidden) +
+                " windowVisible=" + text(window->isVisible()) + " targetVisible=" + text(target) +
+                " targetChanged=" + text(changed));
     std::cout << "[Visibility] updateVisibilityForHidingStates: isDockVisible=" << text(isDockVisible_)
               << ", shouldBeHidden=" << text(hidden) << ", isVisible=" << text(window->isVisible())
               << ", shouldBeVisible=" << text(target) << std::endl;
@@ -124,13 +116,11 @@ void AutohideBehaviorController::updateVisibilityForHidingStates() {
     }
     const std::string details = "dock=" + dock + " generation=" + std::to_string(generation);
     if (target) {
-        PerformanceDiagnostics::logEvent("visibility.showRequested", "Autohide",
-                                         [details] { return details; });
+        PerformanceDiagnostics::logEvent("Autohide", "visibility.showRequested", details);
         std::cout << "[Visibility] Calling showDockWithAnimation()" << std::endl;
         showDockWithAnimation(generation);
     } else {
-        PerformanceDiagnostics::logEvent("visibility.hideRequested", "Autohide",
-                                         [details] { return details; });
+        PerformanceDiagnostics::logEvent("Autohide", "visibility.hideRequested", details);
         std::cout << "[Visibility] Calling hideDockWithAnimation()" << std::endl;
         hideDockWithAnimation(generation);
     }
@@ -184,14 +174,13 @@ void AutohideBehaviorController::showDockWithAnimation(std::optional<std::int64_
     window->setAlphaValue(0);
     window->orderFrontRespectingDesktopWidget();
     const std::string dock = state->id().toString();
-    animate(showDuration, true, 1.0, slide ? std::optional<Rect>(target) : std::nullopt,
-            [started, dock, generation, offset] {
-                PerformanceDiagnostics::recordDuration(
-                    "show.animation", "Autohide", 1, dockScheduler().uptime() - started, [=] {
-                        return "dock=" + dock + " generation=" + std::to_string(generation) +
-                               " offset=" + describe(offset);
-                    });
-            });
+    animate(
+        showDuration, true, 1.0, slide ? std::optional<Rect>(target) : std::nullopt,
+        [started, dock, generation, offset] {
+            PerformanceDiagnostics::logDuration(
+                "Autohide", "show.animation", dockScheduler().uptime() - started,
+                "dock=" + dock + " generation=" + std::to_string(generation) + " offset=" + describe(offset));
+        });
 }
 
 void AutohideBehaviorController::hideDockWithAnimation(std::optional<std::int64_t> expectedGeneration) {
@@ -226,23 +215,19 @@ void AutohideBehaviorController::hideDockWithAnimation(std::optional<std::int64_
                 if (alive.expired()) return;
                 const auto window = window_.lock();
                 if (transitionGate.generation != generation || transitionGate.requestedVisibility != false) {
-                    PerformanceDiagnostics::logEvent("hide.staleCompletionIgnored", "Autohide", [generation] {
-                        return "generation=" + std::to_string(generation);
-                    });
+                    PerformanceDiagnostics::logEvent("Autohide", "hide.staleCompletionIgnored",
+                                                     "generation=" + std::to_string(generation));
                     return;
                 }
                 const auto state = dockState_.lock();
                 if (!state || (isDockVisible_ && !state->isEffectivelyHidden())) {
-                    PerformanceDiagnostics::logEvent("hide.completionSkipped", "Autohide", [generation] {
-                        return "generation=" + std::to_string(generation);
-                    });
+                    PerformanceDiagnostics::logEvent("Autohide", "hide.completionSkipped",
+                                                     "generation=" + std::to_string(generation));
                     return;
                 }
-                const std::string dock = state->id().toString();
-                PerformanceDiagnostics::recordDuration(
-                    "hide.animation", "Autohide", 1, dockScheduler().uptime() - started, [dock, generation] {
-                        return "dock=" + dock + " generation=" + std::to_string(generation);
-                    });
+                PerformanceDiagnostics::logDuration(
+                    "Autohide", "hide.animation", dockScheduler().uptime() - started,
+                    "dock=" + state->id().toString() + " generation=" + std::to_string(generation));
                 if (window) window->orderOut();
             });
         });

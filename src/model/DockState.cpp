@@ -470,6 +470,10 @@ void DockState::scheduleHoverCollapse() {
     hoverCollapseTimer_ = startTimer(hoverCollapseDelay_, &DockState::hoverCollapseTimerFired);
 }
 
+void DockState::cancelHoverCollapse() {
+    hoverCollapseTimer_.reset();
+}
+
 void DockState::hoverCollapseTimerFired() {
     if (!(hoverToExpand_ && isHoverExpanded && !isMouseOverCollapsed)) return;
     isHoverExpanded = false;

@@ -240,6 +240,8 @@ class DockState : public QObject {
     void clearFullscreenHide();
     void scheduleHoverExpand();
     void scheduleHoverCollapse();
+    // Stops a pending hover collapse.
+    void cancelHoverCollapse();
     void scheduleHotkeyAutoHide();
     bool isEffectivelyHidden() const;
     const QTimer* autohideTimer() const {

@@ -3,7 +3,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
-#include "DockTestSupport.h"
+#include "MagnificationTestSupport.h"
 #include "dock/MagnifiedViews.h"
 
 namespace wharfside {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "DockTestSupport.h"
+#include "MagnificationTestSupport.h"
 #include "ReorderTestSupport.h"
 #include "widgets/core/SpacerWidget.h"
 

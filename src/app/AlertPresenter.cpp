@@ -5,7 +5,7 @@
 
 namespace wharfside {
 
-std::size_t MessageBoxAlertPresenter::runModal(const Alert& alert) {
+int MessageBoxAlertPresenter::runModal(const Alert& alert) {
     QMessageBox box;
     switch (alert.style) {
         case Alert::Style::informational:
@@ -19,7 +19,7 @@ std::size_t MessageBoxAlertPresenter::runModal(const Alert& alert) {
             break;
     }
     box.setWindowTitle("Wharfside");
-    box.setText(QString::fromStdString(alert.messageText));
+    box.setText(QString::fromStdString(alert.message));
     box.setInformativeText(QString::fromStdString(alert.informativeText));
     const auto buttonTitles = alert.buttons.empty() ? std::vector<std::string>{"OK"} : alert.buttons;
     std::vector<QAbstractButton*> buttons;
@@ -34,8 +34,8 @@ std::size_t MessageBoxAlertPresenter::runModal(const Alert& alert) {
     }
     box.exec();
     for (std::size_t i = 0; i < buttons.size(); ++i)
-        if (box.clickedButton() == buttons[i]) return i;
-    return buttons.size() - 1;
+        if (box.clickedButton() == buttons[i]) return static_cast<int>(i);
+    return -1;
 }
 
 }  // namespace wharfside

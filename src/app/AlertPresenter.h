@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -8,11 +7,11 @@ namespace wharfside {
 
 // A modal alert: a message, an explanation and its buttons in order (the first is the default).
 struct Alert {
-    enum class Style { informational, warning, critical };
-    Style style = Style::informational;
-    std::string messageText;
+    enum class Style { warning, informational, critical };
+    std::string message;
     std::string informativeText;
     std::vector<std::string> buttons;
+    Style style = Style::warning;
 
     friend bool operator==(const Alert&, const Alert&) = default;
 };
@@ -21,14 +20,14 @@ struct Alert {
 class AlertPresenter {
   public:
     virtual ~AlertPresenter() = default;
-    // The index of the chosen button.
-    virtual std::size_t runModal(const Alert& alert) = 0;
+    // The index of the chosen button; -1 when the alert was closed without one.
+    virtual int runModal(const Alert& alert) = 0;
 };
 
 // Qt's message box.
 class MessageBoxAlertPresenter final : public AlertPresenter {
   public:
-    std::size_t runModal(const Alert& alert) override;
+    int runModal(const Alert& alert) override;
 };
 
 }  // namespace wharfside

@@ -127,6 +127,8 @@ class DockReactions {
     virtual void tearDownAllReplicas() = 0;
     // Screen reconciliation after display changes; with showing off it only moves docks.
     virtual void reconcileDocksWithScreens(bool showing) = 0;
+    // After a dock was dragged: its new screen, position and assignment.
+    virtual void updateScreenAssignmentAfterDrag(CustomWindow& window, bool snap) = 0;
 };
 
 // Merges the legacy per-widget shelves of a loaded configuration into the shared shelves.
@@ -163,7 +165,20 @@ class DockLayoutUpdates {
     virtual void normalizeForNotch(DockState& state, bool allowBottomEdge) = 0;
 };
 
+// The performance diagnostics of the launch (the process-wide ones unless a test says otherwise).
+class LaunchDiagnostics {
+  public:
+    virtual ~LaunchDiagnostics() = default;
+    virtual bool isEnabled() = 0;
+    virtual void logEvent(const std::string& category, const std::string& event,
+                          const std::string& details) = 0;
+    virtual void recordDuration(const std::string& event, const std::string& category, double seconds,
+                                const std::string& details) = 0;
+    virtual void installUncaughtExceptionReporter() = 0;
+};
+
 struct AppServices {
+    LaunchDiagnostics* diagnostics = nullptr;
     StatusMenuService* statusMenu = nullptr;
     ScreenConfigurationMonitoring* screenConfiguration = nullptr;
     RunningAppsTracking* runningApps = nullptr;

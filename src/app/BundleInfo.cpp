@@ -6,4 +6,8 @@ BundleInfo BundleInfo::main() {
     return {WHARFSIDE_VERSION, WHARFSIDE_BUILD_NUMBER};
 }
 
+BuildSettings BuildSettings::current() {
+    return {WHARFSIDE_SUPPORT_EMAIL, WHARFSIDE_UPDATE_FEED_URL, WHARFSIDE_NEXT_GENERATION_URL};
+}
+
 }  // namespace wharfside

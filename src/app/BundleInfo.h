@@ -14,4 +14,13 @@ struct BundleInfo {
     static BundleInfo main();
 };
 
+// Addresses chosen when the application is built.
+struct BuildSettings {
+    std::string supportAddress;     // shown in the load-failure alerts and report
+    std::string updateFeedURL;      // empty: no update checks
+    std::string nextGenerationURL;  // empty: the upgrade notice is not offered
+
+    static BuildSettings current();
+};
+
 }  // namespace wharfside

@@ -165,7 +165,7 @@ std::string ConfigurationLoadAlerts::configurationLoadDiagnostics(const std::exc
     return joined(lines);
 }
 
-void ConfigurationLoadAlerts::answer(std::size_t choice, const std::string& report) {
+void ConfigurationLoadAlerts::answer(int choice, const std::string& report) {
     if (choice == 0) {
         if (c_.copyToPasteboard) c_.copyToPasteboard(report);
         presentDiagnosticsCopiedAlert();
@@ -176,42 +176,45 @@ void ConfigurationLoadAlerts::answer(std::size_t choice, const std::string& repo
 
 void ConfigurationLoadAlerts::presentConfigurationNotFoundAlert(const std::exception& error) {
     const auto report = configurationLoadDiagnostics(error, false);
-    answer(
-        c_.alerts.runModal(
-            {Alert::Style::warning,
-             "Dock Configuration Not Found",
-             "Wharfside could not find your saved dock configuration or any automatic backup, so it started "
-             "a "
-             "fresh dock. New changes WILL be saved from now on.\n\nIf you have an exported backup, you can "
-             "import it from Settings > Import / Export.\n\nPlease copy the diagnostics and email them to " +
-                 c_.supportAddress + " so we can check what happened.",
-             {"Copy Diagnostics", "Open Import / Export", "OK"}}),
-        report);
+    const std::string text =
+        "Wharfside could not find your saved dock configuration or any automatic backup, so it started a "
+        "fresh "
+        "dock. New changes WILL be saved from now on.\n\n"
+        "If you have an exported backup, you can import it from Settings > Import / Export.\n\n"
+        "Please copy the diagnostics and email them to " +
+        c_.supportAddress + " so we can check what happened.";
+    answer(c_.alerts.runModal({.message = "Dock Configuration Not Found",
+                               .informativeText = text,
+                               .buttons = {"Copy Diagnostics", "Open Import / Export", "OK"},
+                               .style = Alert::Style::warning}),
+           report);
 }
 
 void ConfigurationLoadAlerts::presentConfigurationLoadFailureAlert(const std::exception& error) {
     const auto report = configurationLoadDiagnostics(error, true);
-    answer(c_.alerts.runModal(
-               {Alert::Style::critical,
-                "Failed to Load Dock Configuration",
-                "Wharfside could not load your dock configuration, so it opened a temporary starter dock "
-                "without "
-                "saving it over your existing files.\n\nYou can try restoring a saved configuration from "
-                "Settings > "
-                "Import / Export > Automatic Backups.\n\nPlease copy the diagnostics and email them to " +
-                    c_.supportAddress + " so we can check what happened.\n\nError: " + error.what(),
-                {"Copy Diagnostics", "Open Backups", "OK"}}),
+    const std::string text =
+        "Wharfside could not load your dock configuration, so it opened a temporary starter dock without "
+        "saving "
+        "it over your existing files.\n\n"
+        "You can try restoring a saved configuration from Settings > Import / Export > Automatic Backups.\n\n"
+        "Please copy the diagnostics and email them to " +
+        c_.supportAddress + " so we can check what happened.\n\nError: " + error.what();
+    answer(c_.alerts.runModal({.message = "Failed to Load Dock Configuration",
+                               .informativeText = text,
+                               .buttons = {"Copy Diagnostics", "Open Backups", "OK"},
+                               .style = Alert::Style::critical}),
            report);
 }
 
 void ConfigurationLoadAlerts::presentDiagnosticsCopiedAlert() {
     const auto choice = c_.alerts.runModal(
-        {Alert::Style::informational,
-         "Diagnostics Copied",
-         "The dock configuration diagnostics were copied to the clipboard. Please email them to " +
+        {.message = "Diagnostics Copied",
+         .informativeText =
+             "The dock configuration diagnostics were copied to the clipboard. Please email them to " +
              c_.supportAddress +
              ". You can also open Automatic Backups now and try restoring a saved configuration.",
-         {"Open Backups", "OK"}});
+         .buttons = {"Open Backups", "OK"},
+         .style = Alert::Style::informational});
     if (choice == 0 && c_.openImportExport) c_.openImportExport();
 }
 

@@ -43,7 +43,7 @@ class ConfigurationLoadAlerts {
     static std::vector<std::string> fileDiagnosticLines(const std::filesystem::path& file);
 
   private:
-    void answer(std::size_t choice, const std::string& report);
+    void answer(int choice, const std::string& report);
 
     Collaborators c_;
 };

@@ -308,6 +308,13 @@ V5::DockConfiguration snapshotDock(const DockState& s, const std::vector<DockEle
                 sanitise(assignment.topologyAnchor->frame, "topologyAnchor.frame");
                 sanitise(assignment.topologyAnchor->visibleFrame, "topologyAnchor.visibleFrame");
             }
+    // A dock that is as it was last written keeps that modification date.
+    if (const auto* last = records.lastWritten(c.id)) {
+        auto unchanged = c;
+        unchanged.metadata.modifiedAt = last->metadata.modifiedAt;
+        if (unchanged == *last) c.metadata.modifiedAt = last->metadata.modifiedAt;
+    }
+    records.rememberWritten(c);
     return c;
 }
 

@@ -22,7 +22,8 @@ struct DockWindowFacts {
 };
 
 // One live dock in the newest stored form. Numbers that are not finite are written as their
-// field's default (and logged), so one bad value cannot make every later save fail.
+// field's default (and logged), so one bad value cannot make every later save fail. The dock keeps
+// the modification date it was last written with while nothing else about it changed.
 DockDataV5::DockConfiguration snapshotDock(const DockState& state, const std::vector<DockElement>& elements,
                                            const DockWindowFacts& window, Date now,
                                            StoredDockRecords& records, std::ostream& console);

@@ -88,15 +88,17 @@ void DockSaveCoordinator::presentDockSaveFailureAlertIfNeeded(const std::excepti
 }
 
 void DockSaveCoordinator::runDockSaveFailureAlert(const std::string& description) {
-    const auto choice = c_.alerts.runModal(
-        {Alert::Style::warning,
-         "Wharfside Could Not Save Your Docks",
-         "Your dock configuration could not be written to disk, so recent changes may be lost when the app "
-         "quits. Wharfside will keep retrying automatically.\n\nYou can also export a backup now from "
-         "Settings > "
-         "Import / Export.\n\nError: " +
-             description,
-         {"Open Import / Export", "OK"}});
+    const std::string text =
+        "Your dock configuration could not be written to disk, so recent changes may be lost when the app "
+        "quits. "
+        "Wharfside will keep retrying automatically.\n\n"
+        "You can also export a backup now from Settings > Import / Export.\n\n"
+        "Error: " +
+        description;
+    const auto choice = c_.alerts.runModal({.message = "Wharfside Could Not Save Your Docks",
+                                            .informativeText = text,
+                                            .buttons = {"Open Import / Export", "OK"},
+                                            .style = Alert::Style::warning});
     if (choice == 0 && c_.openImportExport) c_.openImportExport();
 }
 

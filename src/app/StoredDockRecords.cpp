@@ -7,6 +7,7 @@ namespace wharfside {
 void StoredDockRecords::rememberLoaded(const DockDataV5& data) {
     for (const auto& dock : data.docks) {
         createdAt_[dock.id] = dock.metadata.createdAt;
+        written_[dock.id] = dock;
         for (const auto& element : dock.elements) {
             if (const auto* item = element.item())
                 items_[item->id] = {item->type, item->metadata};
@@ -37,9 +38,15 @@ const std::vector<StoredDockRecords::KeptWidget>& StoredDockRecords::keptWidgets
     return found == kept_.end() ? none : found->second;
 }
 
+const DockDataV5::DockConfiguration* StoredDockRecords::lastWritten(const Uuid& dock) const {
+    const auto found = written_.find(dock);
+    return found == written_.end() ? nullptr : &found->second;
+}
+
 void StoredDockRecords::retainOnly(const std::set<Uuid>& docks, const std::set<Uuid>& elements) {
     std::erase_if(createdAt_, [&](const auto& entry) { return !docks.contains(entry.first); });
     std::erase_if(kept_, [&](const auto& entry) { return !docks.contains(entry.first); });
+    std::erase_if(written_, [&](const auto& entry) { return !docks.contains(entry.first); });
     std::erase_if(items_, [&](const auto& entry) { return !elements.contains(entry.first); });
     std::erase_if(widgets_, [&](const auto& entry) { return !elements.contains(entry.first); });
 }

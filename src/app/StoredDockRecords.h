@@ -42,6 +42,10 @@ class StoredDockRecords {
     }
     const std::vector<KeptWidget>& keptWidgets(const Uuid& dock) const;
 
+    // The dock as it was last written; a dock that has not changed since keeps its modification date.
+    const DockDataV5::DockConfiguration* lastWritten(const Uuid& dock) const;
+    void rememberWritten(const DockDataV5::DockConfiguration& dock) { written_[dock.id] = dock; }
+
     // Forgets what belongs to docks, items and widgets that are gone.
     void retainOnly(const std::set<Uuid>& docks, const std::set<Uuid>& elements);
 
@@ -50,6 +54,7 @@ class StoredDockRecords {
     std::map<Uuid, ItemRecord> items_;
     std::map<Uuid, DockDataV5::WidgetData> widgets_;
     std::map<Uuid, std::vector<KeptWidget>> kept_;
+    std::map<Uuid, DockDataV5::DockConfiguration> written_;
 };
 
 }  // namespace wharfside

@@ -107,7 +107,9 @@ Updater::Updater(Options options, const UpdaterDelegate& delegate, const Updater
     }
 }
 
-Updater::~Updater() = default;
+Updater::~Updater() {
+    automaticCheck_.cancel();
+}
 
 bool Updater::canCheckForUpdates() const {
     return !options_.feedURL.empty() && !checking_;
@@ -189,10 +191,11 @@ void Updater::finishCheck(QNetworkReply* reply, bool userInitiated) {
         log_.error("Update check failed: " + failure);
         if (userInitiated)
             options_.alerts.runModal(
-                {Alert::Style::warning,
-                 "Update Check Failed",
-                 "The update information could not be read. Please try again later.\n\n" + failure,
-                 {"OK"}});
+                {.message = "Update Check Failed",
+                 .informativeText =
+                     "The update information could not be read. Please try again later.\n\n" + failure,
+                 .buttons = {"OK"},
+                 .style = Alert::Style::warning});
     } else if (found) {
         delegate_.didFindValidUpdate(*found, options_.console ? *options_.console : std::cout);
         // A background check must not take focus; the driver decides whether it is shown.
@@ -201,23 +204,24 @@ void Updater::finishCheck(QNetworkReply* reply, bool userInitiated) {
             present(*found);
         }
     } else if (userInitiated) {
-        options_.alerts.runModal({Alert::Style::informational,
-                                  "Wharfside Is Up to Date",
-                                  "Wharfside " + options_.bundle.shortVersion.value_or("unknown") +
-                                      " is the newest version available.",
-                                  {"OK"}});
+        options_.alerts.runModal({.message = "Wharfside Is Up to Date",
+                                  .informativeText = "Wharfside " +
+                                                     options_.bundle.shortVersion.value_or("unknown") +
+                                                     " is the newest version available.",
+                                  .buttons = {"OK"},
+                                  .style = Alert::Style::informational});
     }
     emit checkFinished();
 }
 
 void Updater::present(const UpdateItem& item) {
     const bool hasPage = item.infoURL && QUrl(QString::fromStdString(*item.infoURL)).scheme() == "https";
-    Alert alert{Alert::Style::informational,
-                "A New Version of Wharfside Is Available",
-                "Wharfside " + item.displayVersionString + " is available; you have " +
-                    options_.bundle.shortVersion.value_or("unknown") +
-                    ". Wharfside does not download or install updates itself.",
-                {}};
+    Alert alert{.message = "A New Version of Wharfside Is Available",
+                .informativeText = "Wharfside " + item.displayVersionString + " is available; you have " +
+                                   options_.bundle.shortVersion.value_or("unknown") +
+                                   ". Wharfside does not download or install updates itself.",
+                .buttons = {},
+                .style = Alert::Style::informational};
     if (hasPage) alert.buttons.push_back("Open Release Page");
     alert.buttons.push_back("OK");
     const auto choice = options_.alerts.runModal(alert);

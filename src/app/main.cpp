@@ -4,8 +4,8 @@
 #include "model/DockPersistenceManager.h"
 #include "model/WidgetRegistry.h"
 #include "platform/Log.h"
-#include "platform/linux/LinuxPlatform.h"
 #include "platform/Paths.h"
+#include "platform/linux/LinuxPlatform.h"
 #include "widgets/core/BuiltInWidgets.h"
 
 int main(int argc, char** argv) {

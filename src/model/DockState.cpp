@@ -492,6 +492,22 @@ void DockState::hotkeyAutoHideTimerFired() {
     if (services_.dockSettings) services_.dockSettings->setVisibility(false, id_);
 }
 
+void DockState::stopAutohideTimer() {
+    autohideTimer_.reset();
+}
+
+void DockState::stopHoverExpandTimer() {
+    hoverExpandTimer_.reset();
+}
+
+void DockState::stopHoverCollapseTimer() {
+    hoverCollapseTimer_.reset();
+}
+
+void DockState::stopHotkeyAutoHideTimer() {
+    hotkeyAutoHideTimer_.reset();
+}
+
 bool DockState::isEffectivelyHidden() const {
     return isAutoHidden_ || isHiddenForFullscreen_ || isAssignedScreenMissing();
 }

@@ -256,6 +256,11 @@ class DockState : public QObject {
     const QTimer* hotkeyAutoHideTimer() const {
         return hotkeyAutoHideTimer_.get();
     }
+    // Stopping a timer invalidates it and clears it.
+    void stopAutohideTimer();
+    void stopHoverExpandTimer();
+    void stopHoverCollapseTimer();
+    void stopHotkeyAutoHideTimer();
 
   signals:
     // After every write of a published property, also of an equal value.

@@ -33,6 +33,8 @@ class Scheduler {
     // Runs the work once the delay (seconds; 0 or less: on a later turn of the loop) has passed.
     // Work with the same due time runs in the order it was scheduled.
     virtual Task schedule(double seconds, std::function<void()> work) = 0;
+    // The same, for work that is never cancelled.
+    void after(double seconds, std::function<void()> work) { schedule(seconds, std::move(work)); }
     // Seconds on a clock that only moves forwards, for measuring durations.
     virtual double uptime() const = 0;
 

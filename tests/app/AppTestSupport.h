@@ -18,24 +18,24 @@
 namespace wharfside::testing {
 
 // Records every alert and answers with the scripted choices in turn (the last button when the
-// script runs out, as closing an alert would).
+// script runs out).
 class RecordingAlertPresenter final : public AlertPresenter {
   public:
-    std::size_t runModal(const Alert& alert) override {
+    int runModal(const Alert& alert) override {
         shown.push_back(alert);
-        if (answers.empty()) return alert.buttons.empty() ? 0 : alert.buttons.size() - 1;
+        if (answers.empty()) return static_cast<int>(alert.buttons.size()) - 1;
         const auto choice = answers.front();
         answers.pop_front();
         return choice;
     }
     std::vector<std::string> messages() const {
         std::vector<std::string> result;
-        for (const auto& alert : shown) result.push_back(alert.messageText);
+        for (const auto& alert : shown) result.push_back(alert.message);
         return result;
     }
 
     std::vector<Alert> shown;
-    std::deque<std::size_t> answers;
+    std::deque<int> answers;
 };
 
 // A private support folder, defaults file and clock for a configuration store.

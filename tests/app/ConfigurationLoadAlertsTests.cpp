@@ -154,7 +154,7 @@ TEST_F(LoadAlerts, CopyingPutsExactlyTheReportOnThePasteboardThenOffersTheBackup
     ASSERT_EQ(alerts.shown.size(), 2u);
     const Alert& failure = alerts.shown[0];
     EXPECT_EQ(failure.style, Alert::Style::critical);
-    EXPECT_EQ(failure.messageText, "Failed to Load Dock Configuration");
+    EXPECT_EQ(failure.message, "Failed to Load Dock Configuration");
     EXPECT_EQ(
         failure.informativeText,
         "Wharfside could not load your dock configuration, so it opened a temporary starter dock without "
@@ -168,7 +168,7 @@ TEST_F(LoadAlerts, CopyingPutsExactlyTheReportOnThePasteboardThenOffersTheBackup
     EXPECT_EQ(pasteboard[0], loadAlerts.configurationLoadDiagnostics(error, true));
     const Alert& copied = alerts.shown[1];
     EXPECT_EQ(copied.style, Alert::Style::informational);
-    EXPECT_EQ(copied.messageText, "Diagnostics Copied");
+    EXPECT_EQ(copied.message, "Diagnostics Copied");
     EXPECT_EQ(
         copied.informativeText,
         "The dock configuration diagnostics were copied to the clipboard. Please email them to "
@@ -185,7 +185,7 @@ TEST_F(LoadAlerts, TheNotFoundAlertOpensImportExportOrNothing) {
     loadAlerts.presentConfigurationNotFoundAlert(missing);
     ASSERT_EQ(alerts.shown.size(), 2u);
     EXPECT_EQ(alerts.shown[0].style, Alert::Style::warning);
-    EXPECT_EQ(alerts.shown[0].messageText, "Dock Configuration Not Found");
+    EXPECT_EQ(alerts.shown[0].message, "Dock Configuration Not Found");
     EXPECT_EQ(
         alerts.shown[0].informativeText,
         "Wharfside could not find your saved dock configuration or any automatic backup, so it started a "

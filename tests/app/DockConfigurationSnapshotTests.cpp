@@ -210,12 +210,18 @@ TEST_F(Snapshot, StoredTypesMetadataAndCreationDateSurviveASave) {
     EXPECT_EQ(first.elements[2].item()->type, V5::DockItem::ItemType::application);
     EXPECT_EQ(first.elements[2].item()->metadata.addedAt, now);
 
-    // A later save writes the same dates again; only modifiedAt moves.
+    // A later save of the unchanged dock writes the same dock, dates included.
     now = now.addingSeconds(60);
     const auto second = take(*state, elements);
-    EXPECT_EQ(second.metadata.createdAt, first.metadata.createdAt);
-    EXPECT_EQ(second.metadata.modifiedAt, now);
-    EXPECT_EQ(second.elements, first.elements);
+    EXPECT_EQ(second, first);
+
+    // A change moves the modification date, and only that date.
+    state->setCustomName("Renamed");
+    now = now.addingSeconds(60);
+    const auto third = take(*state, elements);
+    EXPECT_EQ(third.metadata.createdAt, first.metadata.createdAt);
+    EXPECT_EQ(third.metadata.modifiedAt, now);
+    EXPECT_EQ(third.elements, first.elements);
 }
 
 TEST_F(Snapshot, AWidgetThatCannotBeEncodedKeepsItsLastStoredForm) {

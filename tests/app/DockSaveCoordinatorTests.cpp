@@ -140,7 +140,7 @@ TEST_F(SaveCoordination, AFailingSaveAlertsOncePerRunAfterTheSaveReturned) {
     ASSERT_EQ(alerts.shown.size(), 1u);
     const Alert& alert = alerts.shown.front();
     EXPECT_EQ(alert.style, Alert::Style::warning);
-    EXPECT_EQ(alert.messageText, "Wharfside Could Not Save Your Docks");
+    EXPECT_EQ(alert.message, "Wharfside Could Not Save Your Docks");
     EXPECT_TRUE(
         alert.informativeText.starts_with("Your dock configuration could not be written to disk, so recent "
                                           "changes may be lost when the app quits. "

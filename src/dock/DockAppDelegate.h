@@ -30,6 +30,9 @@ class DockAppDelegate {
     virtual void flushPendingSave() = 0;
     // Takes over a changed element list of a dock: stores it, relays the dock out, saves, announces.
     virtual void updateDockElements(std::vector<DockElement> elements, const Uuid& dock) = 0;
+    // Takes over a dock's model after a view changed it: stores it as the dock's model, saves and
+    // announces it with the dock's window as sender.
+    virtual void updateDockData(DockItemsModel& model, const Uuid& dock) = 0;
 
     virtual void reconcileAllScreenReplicas(std::optional<Uuid> dock) = 0;
     virtual void reconcileDocksWithScreens(bool showing) = 0;

@@ -470,6 +470,10 @@ void DockState::scheduleHoverCollapse() {
     hoverCollapseTimer_ = startTimer(hoverCollapseDelay_, &DockState::hoverCollapseTimerFired);
 }
 
+void DockState::cancelHoverCollapse() {
+    hoverCollapseTimer_.reset();
+}
+
 void DockState::hoverCollapseTimerFired() {
     if (!(hoverToExpand_ && isHoverExpanded && !isMouseOverCollapsed)) return;
     isHoverExpanded = false;
@@ -486,6 +490,22 @@ void DockState::scheduleHotkeyAutoHide() {
 void DockState::hotkeyAutoHideTimerFired() {
     if (!(hotkeyAutoHideDelay_ > 0) || isMouseNearDock) return;
     if (services_.dockSettings) services_.dockSettings->setVisibility(false, id_);
+}
+
+void DockState::stopAutohideTimer() {
+    autohideTimer_.reset();
+}
+
+void DockState::stopHoverExpandTimer() {
+    hoverExpandTimer_.reset();
+}
+
+void DockState::stopHoverCollapseTimer() {
+    hoverCollapseTimer_.reset();
+}
+
+void DockState::stopHotkeyAutoHideTimer() {
+    hotkeyAutoHideTimer_.reset();
 }
 
 bool DockState::isEffectivelyHidden() const {

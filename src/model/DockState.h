@@ -143,7 +143,8 @@ class DockState : public QObject {
     Q_ENUM(Property)
 
     static constexpr const char* kAutohideStateChanged = DockNotifications::dockAutohideStateChanged;
-    static constexpr const char* kFullscreenHideStateChanged = DockNotifications::dockFullscreenHideStateChanged;
+    static constexpr const char* kFullscreenHideStateChanged =
+        DockNotifications::dockFullscreenHideStateChanged;
     static constexpr const char* kCollapsedStateChanged = DockNotifications::dockCollapsedStateChanged;
     static constexpr double kEdgeSpacing = 5.0;
 
@@ -239,6 +240,8 @@ class DockState : public QObject {
     void clearFullscreenHide();
     void scheduleHoverExpand();
     void scheduleHoverCollapse();
+    // Stops a pending hover collapse.
+    void cancelHoverCollapse();
     void scheduleHotkeyAutoHide();
     bool isEffectivelyHidden() const;
     const QTimer* autohideTimer() const {
@@ -253,6 +256,11 @@ class DockState : public QObject {
     const QTimer* hotkeyAutoHideTimer() const {
         return hotkeyAutoHideTimer_.get();
     }
+    // Stopping a timer invalidates it and clears it.
+    void stopAutohideTimer();
+    void stopHoverExpandTimer();
+    void stopHoverCollapseTimer();
+    void stopHotkeyAutoHideTimer();
 
   signals:
     // After every write of a published property, also of an equal value.

@@ -87,6 +87,25 @@ void logEvent(std::string_view area, std::string_view event, std::string_view de
     platform::Log("com.wharfSide.performance", std::string(area)).info(line);
 }
 
+void logCountedEvent(std::string_view area, std::string_view event, std::string_view details) {
+    if (!isEnabled()) return;
+    static std::mutex lock;
+    static std::map<std::string, std::uint64_t, std::less<>> counts;
+    std::uint64_t count = 0;
+    {
+        std::lock_guard guard(lock);
+        count = ++counts[std::string(area) + "." + std::string(event)];
+    }
+    if (count != 1 && count % 10 != 0) return;
+    logEvent(area, event,
+             std::string(details) + (details.empty() ? "" : " ") + "count=" + std::to_string(count));
+}
+
+void logDuration(std::string_view area, std::string_view event, double seconds, std::string_view details) {
+    logEvent(area, event,
+             std::string(details) + (details.empty() ? "" : " ") + "ms=" + milliseconds(seconds));
+}
+
 void recordDuration(std::string_view event, std::string_view category, std::int64_t every, double seconds,
                     const Details& details) {
     if (!isEnabled()) return;

@@ -26,6 +26,11 @@ using Details = std::function<std::string()>;
 
 // "[<area>] <event> <details>" on ("com.wharfSide.performance", the area), when the switch is on.
 void logEvent(std::string_view area, std::string_view event, std::string_view details = {});
+// Counts the event and writes it, with " count=<n>" added, at its first occurrence and every tenth.
+void logCountedEvent(std::string_view area, std::string_view event, std::string_view details = {});
+// An event that took the given time, with " ms=<milliseconds>" added.
+void logDuration(std::string_view area, std::string_view event, double seconds,
+                 std::string_view details = {});
 // Adds a duration (seconds) to the event's counter and, for the first and every `every`-th sample,
 // writes "[<category>] <event> count=<n> latestMs=<ms> avgMs=<ms> maxMs=<ms> <details>". Only when on.
 void recordDuration(std::string_view event, std::string_view category, std::int64_t every, double seconds,

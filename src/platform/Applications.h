@@ -77,6 +77,16 @@ class Applications : public QObject {
     // Asks the application to close its windows, as their close buttons would; false when it has none.
     virtual bool requestQuit(int pid) = 0;
 
+    // Starts the application of a desktop entry file, which need not be installed, with the files
+    // or URLs for its Exec line; the ids of the started processes. Throws LaunchError
+    // (invalidCommand when the file is no application entry).
+    virtual std::vector<int> launchFile(const std::filesystem::path& entryFile,
+                                        const std::vector<std::string>& targets = {}) = 0;
+    // Minimises the application's windows; false when it has none.
+    virtual bool hide(int pid) = 0;
+    // Signals the process to end: SIGTERM, or SIGKILL when forced. False when it is not running.
+    virtual bool terminate(int pid, bool force) = 0;
+
   signals:
     void applicationLaunched(const wharfside::platform::RunningApplication& application);
     void applicationTerminated(const wharfside::platform::RunningApplication& application);

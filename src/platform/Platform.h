@@ -4,6 +4,7 @@
 
 #include "platform/Applications.h"
 #include "platform/DockWindow.h"
+#include "platform/Pasteboard.h"
 #include "platform/Pointer.h"
 #include "platform/PowerEvents.h"
 #include "platform/Screens.h"
@@ -20,6 +21,7 @@ struct Platform {
     std::unique_ptr<Pointer> pointer;
     std::unique_ptr<PowerEvents> power;
     std::unique_ptr<WorkspaceEvents> workspaces;
+    std::unique_ptr<Pasteboard> pasteboard;
 };
 
 }  // namespace wharfside::platform

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "DockTestSupport.h"
+#include "MagnificationTestSupport.h"
 #include "dock/DockMagnification.h"
 
 namespace wharfside {

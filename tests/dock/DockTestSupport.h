@@ -2,51 +2,229 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <iostream>
 #include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
 
-#include "dock/DockMagnification.h"
+#include "FakeAppDelegate.h"
+#include "dock/CustomWindow.h"
+#include "dock/DockEnvironment.h"
+#include "dock/DockItemsModel.h"
+#include "model/DisplayScreenResolving.h"
 #include "model/DockState.h"
-#include "platform/sim/SimPointer.h"
+#include "platform/Clock.h"
+#include "platform/NotificationCenter.h"
+#include "platform/sim/SimDockWindow.h"
+#include "platform/sim/SimScreens.h"
+
+namespace wharfside {
+
+// Readable geometry in test messages.
+inline void PrintTo(const Point& p, std::ostream* out) {
+    *out << "(" << p.x << ", " << p.y << ")";
+}
+inline void PrintTo(const Size& s, std::ostream* out) {
+    *out << "(" << s.width << " x " << s.height << ")";
+}
+inline void PrintTo(const Rect& r, std::ostream* out) {
+    *out << "(" << r.origin.x << ", " << r.origin.y << ", " << r.size.width << ", " << r.size.height << ")";
+}
+
+}  // namespace wharfside
 
 namespace wharfside::testing {
 
-inline void expectNear(const ContentRect& actual, const ContentRect& expected, double tolerance = 1e-9) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.width, expected.width, tolerance);
-    EXPECT_NEAR(actual.height, expected.height, tolerance);
-}
-
-// A dock window as the magnification reads it, changed freely by the test.
-class FakeMagnificationWindow final : public DockMagnification::Window {
+// A scheduler whose time moves only when a test moves it. Work that falls due runs in time order,
+// and the event loop's queued work runs between steps.
+class ManualScheduler final : public DockScheduler {
   public:
-    std::optional<DockMagnification::WindowSnapshot> snapshot() const override { return snapshotValue; }
-    DockMagnification::WindowSnapshot snapshotValue{Rect{100, 100, 200, 64}};
+    double now() const override { return now_; }
+    Handle after(double seconds, std::function<void()> work) override {
+        auto handle = std::make_shared<Work>();
+        entries_.push_back({now_ + std::max(seconds, 0.0), sequence_++, handle, std::move(work)});
+        return handle;
+    }
+
+    // Moves the time on, running everything that falls due on the way.
+    void advance(double seconds) {
+        const double target = now_ + seconds;
+        pump();
+        while (true) {
+            std::erase_if(entries_, [](const Entry& e) { return e.handle->isCancelled(); });
+            auto next =
+                std::min_element(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+                    return a.due != b.due ? a.due < b.due : a.sequence < b.sequence;
+                });
+            if (next == entries_.end() || next->due > target + 1e-9) break;
+            Entry entry = std::move(*next);
+            entries_.erase(next);
+            now_ = std::max(now_, entry.due);
+            entry.work();
+            pump();
+        }
+        now_ = target;
+        pump();
+    }
+
+    std::size_t pendingCount() const {
+        return static_cast<std::size_t>(std::count_if(
+            entries_.begin(), entries_.end(), [](const Entry& e) { return !e.handle->isCancelled(); }));
+    }
+
+    static void pump() {
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    }
+
+  private:
+    struct Entry {
+        double due;
+        std::uint64_t sequence;
+        Handle handle;
+        std::function<void()> work;
+    };
+    double now_ = 100;
+    std::uint64_t sequence_ = 0;
+    std::vector<Entry> entries_;
 };
 
-// A horizontal dock with magnification on at its defaults, 64-point icons, a window at (100, 100)
-// 200 × 64 and a simulated pointer.
-struct MagnificationFixture {
-    explicit MagnificationFixture(DockOrientation orientation = DockOrientation::horizontal)
-        : state(std::make_unique<DockState>(Uuid::generate(), orientation, Color{}, "Dock")),
-          windowOwner(std::make_shared<FakeMagnificationWindow>()),
-          window(windowOwner.get()) {
-        state->setMagnification({true, 1.5, 96, true});
-        state->setIconSize(64);
-        model = std::make_unique<DockMagnification>(*state, windowOwner, pointer);
+// Records what is written to standard output while it lives.
+class ConsoleCapture {
+  public:
+    ConsoleCapture() : previous_(std::cout.rdbuf(buffer_.rdbuf())) {}
+    ~ConsoleCapture() { std::cout.rdbuf(previous_); }
+    ConsoleCapture(const ConsoleCapture&) = delete;
+    ConsoleCapture& operator=(const ConsoleCapture&) = delete;
+
+    std::string text() const { return buffer_.str(); }
+    std::vector<std::string> lines() const {
+        std::vector<std::string> result;
+        std::istringstream in(buffer_.str());
+        for (std::string line; std::getline(in, line);) result.push_back(line);
+        return result;
+    }
+    bool contains(const std::string& line) const {
+        const auto all = lines();
+        return std::find(all.begin(), all.end(), line) != all.end();
     }
 
-    // A point of the window's content space (top-left, y down) as a global pointer location.
-    Point global(Point content) const {
-        const Rect frame = window->snapshotValue.frame;
-        return {frame.minX() + content.x, frame.maxY() - content.y};
+  private:
+    std::ostringstream buffer_;
+    std::streambuf* previous_;
+};
+
+// Records the notifications of the shared centre with the given names.
+class NotificationRecorder {
+  public:
+    explicit NotificationRecorder(std::vector<std::string> names) {
+        auto& center = platform::NotificationCenter::shared();
+        for (const auto& name : names)
+            registrations_.emplace_back(
+                center,
+                center.addObserver(name, [this](const platform::Notification& n) { posted.push_back(n); }));
+    }
+    std::vector<std::string> names() const {
+        std::vector<std::string> result;
+        for (const auto& n : posted) result.push_back(n.name);
+        return result;
+    }
+    std::size_t count(const std::string& name) const {
+        return static_cast<std::size_t>(
+            std::count_if(posted.begin(), posted.end(), [&](const auto& n) { return n.name == name; }));
     }
 
-    std::unique_ptr<DockState> state;
-    std::shared_ptr<FakeMagnificationWindow> windowOwner;
-    FakeMagnificationWindow* window;
-    platform::SimPointer pointer;
-    std::unique_ptr<DockMagnification> model;
+    std::vector<platform::Notification> posted;
+
+  private:
+    std::vector<platform::ObserverRegistration> registrations_;
+};
+
+inline platform::ScreenInfo screenWithVisibleFrame(int number, const std::string& name, const Rect& frame,
+                                                   const Rect& visible, bool primary) {
+    auto screen = platform::simScreen(number, name, frame, primary);
+    screen.visibleFrame = visible;
+    return screen;
+}
+
+inline DockItem appItem(const std::string& name) {
+    return DockItem(name, "/usr/share/applications/" + name + ".desktop", DockItemType::application);
+}
+
+// One dock with its state, window and items model, registered with the fake delegate.
+struct TestDock {
+    std::shared_ptr<DockState> state;
+    std::shared_ptr<CustomWindow> window;
+    std::shared_ptr<DockItemsModel> model;
+    platform::SimDockWindow* simWindow = nullptr;
+};
+
+// Screens, a manual scheduler, sim dock windows and the fake application delegate, installed in the
+// dock environment for one test.
+class DockWorld {
+  public:
+    explicit DockWorld(std::vector<platform::ScreenInfo> screens = {screenWithVisibleFrame(
+                           1, "Main", Rect(0, 0, 1440, 900), Rect(0, 25, 1440, 875), true)})
+        : screens(std::move(screens)), resolver(this->screens, platform::Clock::system()) {
+        auto& environment = dockEnvironment();
+        saved_ = environment;
+        environment = DockEnvironment{};
+        environment.screens = &resolver;
+        environment.scheduler = &scheduler;
+    }
+    ~DockWorld() {
+        for (auto& dock : docks_)
+            if (dock.window) dock.window->close();
+        docks_.clear();
+        delegate.primaryWindows.clear();
+        delegate.replicaWindows.clear();
+        delegate.models.clear();
+        dockEnvironment() = saved_;
+        ManualScheduler::pump();
+    }
+    DockWorld(const DockWorld&) = delete;
+    DockWorld& operator=(const DockWorld&) = delete;
+
+    DockStateServices services(int majorVersion = 26) {
+        DockStateServices result;
+        result.screens = &resolver;
+        result.platformMajorVersion = majorVersion;
+        return result;
+    }
+
+    // A dock with the given elements; `configure` adjusts its state before the window exists.
+    TestDock& addDock(std::vector<DockElement> elements = {},
+                      const std::function<void(DockState&)>& configure = {},
+                      const Rect& frame = Rect(0, 0, 200, 100), int majorVersion = 26,
+                      bool registered = true) {
+        TestDock dock;
+        dock.state = std::make_shared<DockState>(Uuid::generate(), DockOrientation::horizontal, Color{},
+                                                 "Dock", services(majorVersion));
+        if (configure) configure(*dock.state);
+        dock.window = CustomWindow::create(frame, dock.state, factory);
+        dock.simWindow = factory.windows().back();
+        dock.model = std::make_shared<DockItemsModel>(std::move(elements), dock.window);
+        if (registered) {
+            delegate.primaryWindows.push_back(dock.window);
+            delegate.models[dock.state->id()] = dock.model;
+        }
+        docks_.push_back(dock);
+        return docks_.back();
+    }
+
+    platform::SimScreens screens;
+    DisplayScreenResolving resolver;
+    ManualScheduler scheduler;
+    platform::SimDockWindowFactory factory;
+    FakeAppDelegate delegate;
+
+  private:
+    DockEnvironment saved_;
+    std::deque<TestDock> docks_;
 };
 
 }  // namespace wharfside::testing

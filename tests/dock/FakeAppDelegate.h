@@ -27,6 +27,7 @@ class FakeAppDelegate : public DockAppDelegate {
     std::vector<bool> scheduledSaves;  // the postChange argument of each call
     int flushedSaves = 0;
     std::vector<std::pair<Uuid, std::vector<DockElement>>> updatedElements;
+    std::vector<std::pair<Uuid, DockItemsModel*>> updatedData;
     std::vector<std::optional<Uuid>> replicaReconciles;
     std::vector<bool> screenReconciles;
     int deferredReveals = 0;
@@ -47,6 +48,9 @@ class FakeAppDelegate : public DockAppDelegate {
     void updateDockElements(std::vector<DockElement> elements, const Uuid& dock) override {
         updatedElements.emplace_back(dock, elements);
         if (auto* model = itemsModel(dock)) model->setElements(std::move(elements));
+    }
+    void updateDockData(DockItemsModel& model, const Uuid& dock) override {
+        updatedData.emplace_back(dock, &model);
     }
     void reconcileAllScreenReplicas(std::optional<Uuid> dock) override { replicaReconciles.push_back(dock); }
     void reconcileDocksWithScreens(bool showing) override { screenReconciles.push_back(showing); }

@@ -1,6 +1,7 @@
 #include "LinuxPlatform.h"
 
 #include "platform/linux/LogindPowerEvents.h"
+#include "platform/linux/QtPasteboard.h"
 #include "platform/linux/QtScreens.h"
 #include "platform/linux/X11Applications.h"
 #include "platform/linux/X11DockWindow.h"
@@ -17,6 +18,7 @@ Platform makeLinuxPlatform() {
     platform.pointer = std::make_unique<X11Pointer>();
     platform.power = std::make_unique<LogindPowerEvents>();
     platform.workspaces = std::make_unique<X11WorkspaceEvents>();
+    platform.pasteboard = std::make_unique<QtPasteboard>();
     return platform;
 }
 

@@ -1,6 +1,7 @@
 #include "X11Applications.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -337,6 +338,30 @@ bool X11Applications::requestQuit(int pid) {
         x_->sendToWindowManager(window, x_->atom("_NET_CLOSE_WINDOW"), {XCB_CURRENT_TIME, 2, 0, 0, 0});
     x_->flush();
     return true;
+}
+
+std::vector<int> X11Applications::launchFile(const std::filesystem::path& entryFile,
+                                             const std::vector<std::string>& targets) {
+    const auto entry = readDesktopEntryFile(entryFile);
+    if (!entry || entry->value("Type") != "Application")
+        throw LaunchError(LaunchError::Code::invalidCommand,
+                          entryFile.filename().string() + " is no application");
+    return launcher_.launch(*entry, targets, catalog().locale());
+}
+
+bool X11Applications::hide(int pid) {
+    const auto windows = windowsOf(pid);
+    if (!x_ || windows.empty()) return false;
+    // WM_CHANGE_STATE with IconicState (3) asks the window manager to minimise the window.
+    for (xcb_window_t window : windows)
+        x_->sendToWindowManager(window, x_->atom("WM_CHANGE_STATE"), {3, 0, 0, 0, 0});
+    x_->flush();
+    return true;
+}
+
+bool X11Applications::terminate(int pid, bool force) {
+    if (pid <= 0 || !tracked_.contains(pid)) return false;
+    return ::kill(pid, force ? SIGKILL : SIGTERM) == 0;
 }
 
 }  // namespace wharfside::platform

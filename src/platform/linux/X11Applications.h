@@ -43,6 +43,10 @@ class X11Applications final : public Applications {
     void reveal(const std::filesystem::path& path) override;
     bool activate(int pid) override;
     bool requestQuit(int pid) override;
+    std::vector<int> launchFile(const std::filesystem::path& entryFile,
+                                const std::vector<std::string>& targets = {}) override;
+    bool hide(int pid) override;
+    bool terminate(int pid, bool force) override;
 
   private:
     struct WindowFacts {

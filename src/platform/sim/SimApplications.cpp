@@ -39,6 +39,27 @@ bool SimApplications::requestQuit(int pid) {
     return isRunning(pid);
 }
 
+std::vector<int> SimApplications::launchFile(const std::filesystem::path& entryFile,
+                                             const std::vector<std::string>& targets) {
+    if (std::find(launchableFiles_.begin(), launchableFiles_.end(), entryFile) == launchableFiles_.end())
+        throw LaunchError(LaunchError::Code::invalidCommand,
+                          entryFile.filename().string() + " is no application");
+    fileLaunches_.push_back({entryFile.string(), targets});
+    return {nextPid_++};
+}
+
+bool SimApplications::hide(int pid) {
+    hidden_.push_back(pid);
+    return isRunning(pid);
+}
+
+bool SimApplications::terminate(int pid, bool force) {
+    terminations_.emplace_back(pid, force);
+    if (!isRunning(pid)) return false;
+    stopRunning(pid);
+    return true;
+}
+
 void SimApplications::setInstalled(std::vector<InstalledApplication> applications) {
     std::sort(applications.begin(), applications.end(),
               [](const InstalledApplication& a, const InstalledApplication& b) { return a.id < b.id; });

@@ -27,18 +27,29 @@ class SimApplications final : public Applications {
     // Recorded; true when the application runs.
     bool activate(int pid) override;
     bool requestQuit(int pid) override;
+    // Recorded; launches a desktop entry the test named with `setLaunchableFiles`, else throws.
+    std::vector<int> launchFile(const std::filesystem::path& entryFile,
+                                const std::vector<std::string>& targets = {}) override;
+    // Recorded; true when the application runs.
+    bool hide(int pid) override;
+    // Recorded; a running application stops running at once.
+    bool terminate(int pid, bool force) override;
 
     void setInstalled(std::vector<InstalledApplication> applications);
     // Report as the real service does.
     void startRunning(RunningApplication application);
     void stopRunning(int pid);
     void makeActive(int pid);
+    void setLaunchableFiles(std::vector<std::filesystem::path> files) { launchableFiles_ = std::move(files); }
 
     const std::vector<Launch>& launches() const { return launches_; }
     const std::vector<std::string>& opened() const { return opened_; }
     const std::vector<std::filesystem::path>& revealed() const { return revealed_; }
     const std::vector<int>& activated() const { return activated_; }
     const std::vector<int>& quitRequests() const { return quitRequests_; }
+    const std::vector<Launch>& fileLaunches() const { return fileLaunches_; }
+    const std::vector<int>& hidden() const { return hidden_; }
+    const std::vector<std::pair<int, bool>>& terminations() const { return terminations_; }
 
   private:
     bool isRunning(int pid) const;
@@ -50,6 +61,10 @@ class SimApplications final : public Applications {
     std::vector<std::filesystem::path> revealed_;
     std::vector<int> activated_;
     std::vector<int> quitRequests_;
+    std::vector<std::filesystem::path> launchableFiles_;
+    std::vector<Launch> fileLaunches_;
+    std::vector<int> hidden_;
+    std::vector<std::pair<int, bool>> terminations_;
     int nextPid_ = 10000;
 };
 

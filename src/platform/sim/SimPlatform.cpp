@@ -23,6 +23,9 @@ SimPlatform makeSimPlatform() {
     auto workspaces = std::make_unique<SimWorkspaceEvents>();
     sim.workspaces = workspaces.get();
     sim.platform.workspaces = std::move(workspaces);
+    auto pasteboard = std::make_unique<SimPasteboard>();
+    sim.pasteboard = pasteboard.get();
+    sim.platform.pasteboard = std::move(pasteboard);
     return sim;
 }
 

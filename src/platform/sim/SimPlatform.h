@@ -3,6 +3,7 @@
 #include "platform/Platform.h"
 #include "platform/sim/SimApplications.h"
 #include "platform/sim/SimDockWindow.h"
+#include "platform/sim/SimPasteboard.h"
 #include "platform/sim/SimPointer.h"
 #include "platform/sim/SimPowerEvents.h"
 #include "platform/sim/SimScreens.h"
@@ -19,6 +20,7 @@ struct SimPlatform {
     SimPointer* pointer = nullptr;
     SimPowerEvents* power = nullptr;
     SimWorkspaceEvents* workspaces = nullptr;
+    SimPasteboard* pasteboard = nullptr;
 };
 
 // One primary screen of 1920 x 1080 and nothing else.

@@ -1,0 +1,586 @@
+#include "ContentView.h"
+
+#include <QDragEnterEvent>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <cmath>
+
+#include "CollapseControls.h"
+#include "ConsoleTrace.h"
+#include "DockAlerts.h"
+#include "DockAppDelegate.h"
+#include "DockItemsModel.h"
+#include "DockServices.h"
+#include "EmptyDockPlate.h"
+#include "IconView.h"
+#include "PaintColor.h"
+#include "SymbolPainter.h"
+#include "WidgetView.h"
+#include "model/DockNotifications.h"
+#include "model/DockState.h"
+#include "platform/NotificationCenter.h"
+
+namespace wharfside {
+
+using DockContentRules::Slot;
+
+namespace {
+
+ContentView::CollapseToggler& installedToggler() {
+    static ContentView::CollapseToggler toggler;
+    return toggler;
+}
+
+}  // namespace
+
+// Paints the items' artwork above every child, so bounces, hover growth, badges and running dots can
+// reach past their views' boxes; also the dragged copy and the removal indicator. Takes no input.
+class ContentView::ArtworkLayer final : public QWidget {
+  public:
+    explicit ArtworkLayer(ContentView& owner) : QWidget(&owner), owner_(owner) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        for (const auto& id : owner_.elementOrder_) {
+            auto* view = qobject_cast<IconView*>(owner_.elementViews_[id].view.data());
+            if (!view || !view->isVisible()) continue;
+            if (owner_.draggedItem_ && owner_.draggedItem_->id == id)
+                continue;  // the floating copy stands in
+            painter.save();
+            painter.translate(view->geometry().topLeft());
+            view->paintArtwork(painter);
+            painter.restore();
+        }
+        if (owner_.draggedItem_ && !owner_.dockState_.isCollapsed())
+            if (auto* view = owner_.itemView(owner_.draggedItem_->id)) {
+                painter.save();
+                painter.translate(owner_.dragOffset_ - QPointF(view->width() / 2.0, view->height() / 2.0));
+                view->paintArtwork(painter);
+                painter.restore();
+            }
+        if (owner_.showRemovalIndicator_) {
+            painter.fillRect(rect(), QColor::fromRgbF(1, 0, 0, 0.2));
+            const QRectF symbol(rect().center().x() - 16, rect().center().y() - 16, 32, 32);
+            paintSymbol(painter, "trash", symbol, Qt::red);
+        }
+    }
+
+  private:
+    ContentView& owner_;
+};
+
+ContentView::ContentView(DockItemsModel& itemsModel, DockState& dockState, DockServices& services,
+                         QWidget* parent)
+    : QWidget(parent),
+      itemsModel_(itemsModel),
+      dockState_(dockState),
+      services_(services),
+      dragDropHandler_(itemsModel, &dockState, services) {
+    setAcceptDrops(true);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::ClickFocus);
+    setAttribute(Qt::WA_TranslucentBackground);
+    collapseButton_ = new CollapseButton(
+        dockState_, [this] { toggleCollapse(); }, this);
+    dragHandle_ = new DragHandle(dockState_, this);
+    artwork_ = new ArtworkLayer(*this);
+    connect(&itemsModel_, &DockItemsModel::elementsChanged, this, &ContentView::rebuild);
+    connect(&dockState_, &DockState::changed, this, &ContentView::rebuild);
+    connect(&dockState_, &DockState::propertyWritten, this,
+            [this](DockState::Property property) { stateWritten(static_cast<int>(property)); });
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, &ContentView::updateDragHandleCenter);
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, &ContentView::updateDragHandleCenter);
+    connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, &ContentView::updateDragHandleCenter);
+    rebuild();
+}
+
+ContentView::~ContentView() = default;
+
+void ContentView::setCollapseToggler(CollapseToggler toggler) {
+    installedToggler() = std::move(toggler);
+}
+
+// Derived values.
+
+bool ContentView::shouldShowDragHandle() const {
+    return DockContentRules::shouldShowDragHandle(dockState_);
+}
+
+bool ContentView::shouldShowButtonFirst() const {
+    return DockContentRules::shouldShowButtonFirst(dockState_);
+}
+
+bool ContentView::shouldShowDragHandleFirst() const {
+    return DockContentRules::shouldShowDragHandleFirst(dockState_, dragHandleCenter_);
+}
+
+DockContentRules::Alignment ContentView::collapseAlignment() const {
+    return DockContentRules::collapseAlignment(dockState_);
+}
+
+bool ContentView::needsAutohideTracking() const {
+    return DockContentRules::needsAutohideTracking(dockState_);
+}
+
+DockContentRules::MainContent ContentView::mainContent() const {
+    return DockContentRules::mainContent(dockState_, itemsModel_.elements().size());
+}
+
+std::vector<Slot> ContentView::slotOrder() const {
+    if (mainContent() == DockContentRules::MainContent::notch) return {Slot::elements};
+    return DockContentRules::dockSlots(dockState_, dragHandleCenter_);
+}
+
+// Views.
+
+IconView* ContentView::itemView(const Uuid& id) const {
+    auto it = elementViews_.find(id);
+    return it == elementViews_.end() ? nullptr : qobject_cast<IconView*>(it->second.view.data());
+}
+
+WidgetView* ContentView::widgetView(const Uuid& id) const {
+    auto it = elementViews_.find(id);
+    return it == elementViews_.end() ? nullptr : qobject_cast<WidgetView*>(it->second.view.data());
+}
+
+std::vector<QWidget*> ContentView::slotWidgets() const {
+    std::vector<QWidget*> widgets;
+    if (mainContent() == DockContentRules::MainContent::emptyPlate) return widgets;
+    for (Slot slot : slotOrder()) {
+        switch (slot) {
+            case Slot::dragHandle:
+                widgets.push_back(dragHandle_);
+                break;
+            case Slot::collapseButton:
+                widgets.push_back(collapseButton_);
+                break;
+            case Slot::elements:
+                for (const auto& id : elementOrder_)
+                    if (auto it = elementViews_.find(id); it != elementViews_.end() && it->second.view)
+                        widgets.push_back(it->second.view);
+                break;
+            case Slot::flexibleSpace:
+                break;
+        }
+    }
+    return widgets;
+}
+
+std::vector<DockMagnificationNode> ContentView::magnificationNodes() const {
+    std::vector<DockMagnificationNode> nodes;
+    for (QWidget* widget : slotWidgets()) {
+        const QRect g = widget->geometry();
+        const ContentRect frame{double(g.x()), double(g.y()), double(g.width()), double(g.height())};
+        if (auto* icon = qobject_cast<IconView*>(widget))
+            nodes.push_back({icon->item().id.toString(), DockMagnificationRole::icon, frame});
+        else if (auto* host = qobject_cast<WidgetView*>(widget))
+            nodes.push_back(
+                {host->widget().id().toString(), DockContentRules::widgetRole(host->widget()), frame});
+        else if (widget == collapseButton_)
+            nodes.push_back({"collapse", DockMagnificationRole::fixed, frame});
+        else if (widget == dragHandle_)
+            nodes.push_back({"dragHandle", DockMagnificationRole::fixed, frame});
+    }
+    return nodes;
+}
+
+// Building and laying out.
+
+void ContentView::rebuild() {
+    syncElementViews();
+    const bool plate = mainContent() == DockContentRules::MainContent::emptyPlate;
+    if (plate && !emptyPlate_) {
+        emptyPlate_ = new EmptyDockPlate(
+            dockState_, [this] { showAddItemsPanel(); }, this);
+        emptyPlate_->show();
+    } else if (!plate && emptyPlate_) {
+        discard(emptyPlate_);
+        emptyPlate_ = nullptr;
+    }
+    updateDragHandleVisibility();
+    layoutSlots();
+}
+
+void ContentView::discard(QWidget* view) {
+    // Views may be discarded from inside their own handlers (a remove action), so they go later.
+    view->hide();
+    view->setParent(nullptr);
+    view->deleteLater();
+}
+
+void ContentView::syncElementViews() {
+    const double iconSize = dockState_.iconSize();
+    std::map<Uuid, ElementView> kept;
+    elementOrder_.clear();
+    for (const auto& element : itemsModel_.elements()) {
+        const Uuid id = element.id();
+        elementOrder_.push_back(id);
+        const std::string identity = element.item()
+                                         ? DockContentRules::itemIdentity(*element.item(), iconSize)
+                                         : DockContentRules::widgetIdentity(*element.widget(), iconSize);
+        auto existing = elementViews_.find(id);
+        if (existing != elementViews_.end() && existing->second.identity == identity &&
+            existing->second.view) {
+            if (auto* icon = qobject_cast<IconView*>(existing->second.view.data()))
+                icon->setItem(*element.item());
+            kept[id] = existing->second;
+            elementViews_.erase(existing);
+            continue;
+        }
+        QWidget* view = nullptr;
+        if (const DockItem* item = element.item()) {
+            auto* icon = new IconView(
+                *item, dockState_, [this, item = *item] { removeItem(item); }, services_, this);
+            connect(icon, &IconView::artworkChanged, artwork_, qOverload<>(&QWidget::update));
+            view = icon;
+        } else {
+            view = new WidgetView(*element.widget(), dockState_, this);
+        }
+        kept[id] = ElementView{identity, view};
+    }
+    for (auto& [id, old] : elementViews_)
+        if (old.view) discard(old.view);
+    elementViews_ = std::move(kept);
+}
+
+double ContentView::barPadding() const {
+    return std::max(6.0, std::round(dockState_.iconSize() * 0.15));
+}
+
+double ContentView::overhang() const {
+    return std::ceil(dockState_.iconSize() * 0.45) + 8;
+}
+
+QSize ContentView::restingBarSize() const {
+    if (emptyPlate_) return emptyPlate_->plateSize();
+    const bool horizontal = dockState_.orientation() == DockOrientation::horizontal;
+    const double spacing = dockState_.isCollapsed() ? 0 : dockState_.iconSpacing();
+    double along = 0, across = dockState_.iconSize();
+    const auto widgets = slotWidgets();
+    for (QWidget* widget : widgets) {
+        const QSize hint = widget->sizeHint();
+        along += horizontal ? hint.width() : hint.height();
+        across = std::max<double>(across, horizontal ? hint.height() : hint.width());
+    }
+    if (widgets.size() > 1) along += spacing * static_cast<double>(widgets.size() - 1);
+    const double padding = 2 * barPadding();
+    const QSizeF size =
+        horizontal ? QSizeF(along + padding, across + padding) : QSizeF(across + padding, along + padding);
+    return size.toSize();
+}
+
+QSize ContentView::sizeHint() const {
+    if (emptyPlate_) return emptyPlate_->minimumSize();
+    const int margin = static_cast<int>(overhang());
+    return restingBarSize() + QSize(2 * margin, 2 * margin);
+}
+
+QRectF ContentView::barRect() const {
+    const QSize bar = restingBarSize();
+    return QRectF((width() - bar.width()) / 2.0, (height() - bar.height()) / 2.0, bar.width(), bar.height());
+}
+
+void ContentView::layoutSlots() {
+    artwork_->setGeometry(rect());
+    if (emptyPlate_) {
+        emptyPlate_->setGeometry(rect());
+        collapseButton_->hide();
+        dragHandle_->hide();
+        for (auto& [id, element] : elementViews_)
+            if (element.view) element.view->hide();
+    } else {
+        const bool horizontal = dockState_.orientation() == DockOrientation::horizontal;
+        const double spacing = dockState_.isCollapsed() ? 0 : dockState_.iconSpacing();
+        const QRectF bar = barRect();
+        double cursor = (horizontal ? bar.left() : bar.top()) + barPadding();
+        const auto widgets = slotWidgets();
+        for (QWidget* widget : widgets) {
+            const QSize hint = widget->sizeHint();
+            if (horizontal)
+                widget->setGeometry(
+                    QRectF(cursor, bar.center().y() - hint.height() / 2.0, hint.width(), hint.height())
+                        .toRect());
+            else
+                widget->setGeometry(
+                    QRectF(bar.center().x() - hint.width() / 2.0, cursor, hint.width(), hint.height())
+                        .toRect());
+            cursor += (horizontal ? hint.width() : hint.height()) + spacing;
+            widget->show();
+        }
+        const auto shown = [&widgets](QWidget* w) {
+            return std::find(widgets.begin(), widgets.end(), w) != widgets.end();
+        };
+        if (!shown(collapseButton_)) collapseButton_->hide();
+        if (!shown(dragHandle_)) dragHandle_->hide();
+        for (auto& [id, element] : elementViews_)
+            if (element.view && !shown(element.view)) element.view->hide();
+    }
+    artwork_->raise();
+    artwork_->update();
+    updateGeometry();
+    update();
+    if (const QSize bar = restingBarSize(); bar != lastBarSize_) {
+        lastBarSize_ = bar;
+        emit restingBarSizeChanged(bar);
+    }
+}
+
+void ContentView::resizeEvent(QResizeEvent*) {
+    layoutSlots();
+}
+
+void ContentView::paintEvent(QPaintEvent*) {
+    if (emptyPlate_) return;
+    // The bar behind the elements, drawn with the dock's background.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bar = barRect();
+    const double radius = 0.32 * dockState_.iconSize();
+    QPainterPath shape;
+    shape.addRoundedRect(bar, radius, radius);
+    painter.fillPath(shape, paintColor(dockState_.backgroundColor(), dockState_.backgroundOpacity()));
+    if (dockState_.borderEnabled() && dockState_.backgroundOpacity() > 0.01) {
+        const double inset = dockState_.borderWidth() / 2;
+        painter.setPen(QPen(paintColor(dockState_.borderColor()), dockState_.borderWidth()));
+        painter.drawRoundedRect(bar.adjusted(inset, inset, -inset, -inset), radius, radius);
+    }
+}
+
+// View state.
+
+void ContentView::setDraggedItem(std::optional<DockItem> item) {
+    draggedItem_ = std::move(item);
+    artwork_->update();
+}
+
+void ContentView::setDragOffset(QPointF offset) {
+    dragOffset_ = offset;
+    artwork_->update();
+}
+
+void ContentView::setShowRemovalIndicator(bool show) {
+    showRemovalIndicator_ = show;
+    artwork_->update();
+}
+
+void ContentView::setIsMovingDock(bool moving) {
+    isMovingDock_ = moving;
+    dragHandle_->setMoving(moving);
+}
+
+void ContentView::setPendingRemovalItem(std::optional<DockItem> item) {
+    const std::optional<Uuid> before =
+        pendingRemovalItem_ ? std::optional(pendingRemovalItem_->id) : std::nullopt;
+    const std::optional<Uuid> after = item ? std::optional(item->id) : std::nullopt;
+    pendingRemovalItem_ = std::move(item);
+    if (before != after) presentPendingRemoval();
+}
+
+void ContentView::stateWritten(int value) {
+    using Property = DockState::Property;
+    switch (static_cast<Property>(value)) {
+        case Property::dragHandleSide:
+            updateDragHandleCenter();
+            break;
+        case Property::isDraggingWindow:
+            if (!dockState_.isDraggingWindow()) updateDragHandleCenter();
+            break;
+        case Property::showDragIcon:
+        case Property::mode:
+            updateDragHandleVisibility();
+            break;
+        case Property::isCollapsed:
+            updateDragHandleVisibility();
+            updateDragHandleCenter();
+            break;
+        default:
+            break;
+    }
+}
+
+void ContentView::updateDragHandleVisibility() {
+    showDragHandle_ =
+        dockState_.mode() == DockMode::floating && !dockState_.isCollapsed() && dockState_.showDragIcon();
+    dragHandle_->setShown(showDragHandle_);
+}
+
+void ContentView::updateDragHandleCenter() {
+    const auto side = dockState_.dragHandleSide();
+    if (side != DockDragHandleSide::screenEdge && side != DockDragHandleSide::inward) return;
+    if (dockState_.isDraggingWindow() || dockState_.isCollapsed()) return;
+    const auto window = dockState_.window.lock();
+    if (!window) return;
+    const auto screen = window->screen();
+    if (!screen) return;
+    const Point center = relativeCenter(window->frame(), screen->frame);
+    if (center == dragHandleCenter_) return;
+    dragHandleCenter_ = center;
+    layoutSlots();
+}
+
+void ContentView::setHoveringDock(bool hovering) {
+    isHoveringDock_ = hovering;
+    updateDragHandleVisibility();
+}
+
+bool ContentView::event(QEvent* event) {
+    if (event->type() == QEvent::Show || event->type() == QEvent::ParentChange) {
+        // The dock window's moves and resizes move the handle's side.
+        if (QWidget* top = window(); top != watchedWindow_) {
+            if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+            watchedWindow_ = top;
+            if (top && top != this) top->installEventFilter(this);
+        }
+        if (event->type() == QEvent::Show) {
+            updateDragHandleVisibility();
+            updateDragHandleCenter();
+        }
+    }
+    return QWidget::event(event);
+}
+
+bool ContentView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == watchedWindow_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        updateDragHandleCenter();
+    return QWidget::eventFilter(watched, event);
+}
+
+// Operations.
+
+void ContentView::expandFromPill() {
+    if (dockState_.isRepositioningNotch) return;
+    dockState_.isMouseOverCollapsed = true;
+    dockState_.cancelHoverCollapse();
+    dockState_.isHoverExpanded = true;
+    dockState_.setIsCollapsed(false);
+    platform::NotificationCenter::shared().post(DockNotifications::dockCollapsedStateChanged, &dockState_);
+}
+
+void ContentView::showAddItemsPanel() {
+    dragDropHandler_.showAddItemsPanel();
+}
+
+bool ContentView::handleDrop(const std::vector<QUrl>& urls) {
+    return dragDropHandler_.loadURL(urls);
+}
+
+void ContentView::presentPendingRemoval() {
+    if (!pendingRemovalItem_) return;
+    const DockItem item = *pendingRemovalItem_;
+    setPendingRemovalItem(std::nullopt);
+    confirmRemoval(item);
+}
+
+namespace {
+
+std::vector<DockElement> without(std::vector<DockElement> elements, const Uuid& id) {
+    std::erase_if(elements, [&id](const DockElement& element) { return element.id() == id; });
+    return elements;
+}
+
+}  // namespace
+
+void ContentView::confirmRemoval(const DockItem& item) {
+    const int answer = services_.alerts
+                           ? services_.alerts->runModal({"Remove from Dock?",
+                                                         "Are you sure you want to remove \"" +
+                                                             item.displayLabel() + "\" from this dock?",
+                                                         {"Remove", "Cancel"},
+                                                         DockAlert::Style::warning})
+                           : -1;
+    if (answer != 0) {
+        consoleTrace("[ReorderMode] User cancelled removal of: " + item.name);
+        return;
+    }
+    consoleTrace("[ReorderMode] User confirmed removal of: " + item.name);
+    itemsModel_.setElements(without(itemsModel_.elements(), item.id));
+    DockAppDelegate* delegate = currentAppDelegate();
+    if (delegate && !dockState_.window.expired()) delegate->updateDockData(itemsModel_, dockState_.id());
+    if (itemsModel_.itemsDidChange) itemsModel_.itemsDidChange();
+    if (delegate) delegate->flushPendingSave();
+}
+
+void ContentView::removeItem(const DockItem& item) {
+    itemsModel_.setElements(without(itemsModel_.elements(), item.id));
+    DockAppDelegate* delegate = currentAppDelegate();
+    if (!delegate || dockState_.window.expired()) return;
+    consoleTrace("[REMOVE] Syncing with AppDelegate after removing item from dock " +
+                 dockState_.id().toString());
+    delegate->updateDockData(itemsModel_, dockState_.id());
+}
+
+void ContentView::toggleCollapse() {
+    if (installedToggler()) {
+        installedToggler()(*this);
+        return;
+    }
+    // Without the window's collapse controller the dock folds in place.
+    dockState_.setIsCollapsed(!dockState_.isCollapsed());
+    platform::NotificationCenter::shared().post(DockNotifications::dockCollapsedStateChanged, &dockState_);
+}
+
+// Pointer and keyboard.
+
+void ContentView::enterEvent(QEnterEvent*) {
+    setHoveringDock(true);
+}
+
+void ContentView::leaveEvent(QEvent*) {
+    setHoveringDock(false);
+}
+
+void ContentView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) dragStart_ = event->position();
+}
+
+void ContentView::mouseMoveEvent(QMouseEvent* event) {
+    if (!dragStart_ || !(event->buttons() & Qt::LeftButton)) return;
+    const QPointF delta = event->position() - *dragStart_;
+    if (std::hypot(delta.x(), delta.y()) < kDragThreshold) return;
+    emit dragChanged(*dragStart_, event->position());
+}
+
+void ContentView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !dragStart_) return;
+    emit dragEnded(*dragStart_, event->position());
+    dragStart_.reset();
+}
+
+void ContentView::contextMenuEvent(QContextMenuEvent* event) {
+    // A widget's own area opens its menu; the rest of the dock the quick menu.
+    for (auto& [id, element] : elementViews_)
+        if (auto* host = qobject_cast<WidgetView*>(element.view.data());
+            host && host->isVisible() && host->geometry().contains(event->pos())) {
+            if (DockContentRules::widgetHasDockContextMenu(host->widget()))
+                emit widgetMenuRequested(host->widget(), event->globalPos());
+            return;
+        }
+    emit quickMenuRequested(event->globalPos());
+}
+
+void ContentView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_A && (event->modifiers() & Qt::ControlModifier)) {
+        showAddItemsPanel();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ContentView::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void ContentView::dropEvent(QDropEvent* event) {
+    std::vector<QUrl> urls;
+    for (const QUrl& url : event->mimeData()->urls()) urls.push_back(url);
+    if (handleDrop(urls)) event->acceptProposedAction();
+}
+
+}  // namespace wharfside

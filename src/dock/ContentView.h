@@ -1,0 +1,172 @@
+#pragma once
+
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "DockContentRules.h"
+#include "DragAndDropHandler.h"
+#include "model/DockItem.h"
+
+namespace wharfside {
+
+class CollapseButton;
+class DockItemsModel;
+class DockState;
+struct DockServices;
+class DragHandle;
+class EmptyDockPlate;
+class IconView;
+class WidgetView;
+
+// The root view of one dock window: the empty plate, or the row or column of the dock's elements
+// between its collapse button and drag handle, with the item and widget views kept under their
+// identity texts. It answers drops of files, the hover, Ctrl+A and removals; the window's drag,
+// quick menu and widget menus reach their owners through its signals. Main thread.
+class ContentView final : public QWidget {
+    Q_OBJECT
+
+  public:
+    // Folds or unfolds the dock; the collapse controller of the dock window installs itself here.
+    using CollapseToggler = std::function<void(ContentView& view)>;
+
+    ContentView(DockItemsModel& itemsModel, DockState& dockState, DockServices& services,
+                QWidget* parent = nullptr);
+    ~ContentView() override;
+
+    DockItemsModel& itemsModel() const { return itemsModel_; }
+    DockState& dockState() const { return dockState_; }
+
+    // Derived values.
+    bool shouldShowDragHandle() const;
+    bool shouldShowButtonFirst() const;
+    bool shouldShowDragHandleFirst() const;
+    DockContentRules::Alignment collapseAlignment() const;
+    bool needsAutohideTracking() const;
+    DockContentRules::MainContent mainContent() const;
+    std::vector<DockContentRules::Slot> slotOrder() const;
+
+    // The views.
+    IconView* itemView(const Uuid& id) const;
+    WidgetView* widgetView(const Uuid& id) const;
+    CollapseButton* collapseButton() const { return collapseButton_; }
+    DragHandle* dragHandle() const { return dragHandle_; }
+    EmptyDockPlate* emptyPlate() const { return emptyPlate_; }
+    // The slot widgets in their order along the dock; empty while the plate shows.
+    std::vector<QWidget*> slotWidgets() const;
+    // The shown elements and controls as participants of the dock's magnification: id text, role and
+    // resting frame in this view's coordinates, in slot order.
+    std::vector<DockMagnificationNode> magnificationNodes() const;
+    // The size of the dock's bar at rest: the plate, or the elements with their padding.
+    QSize restingBarSize() const;
+    QSize sizeHint() const override;
+
+    // View state, also written by the dock's reorder controller.
+    const std::optional<DockItem>& draggedItem() const { return draggedItem_; }
+    void setDraggedItem(std::optional<DockItem> item);
+    void setDragOffset(QPointF offset);
+    bool showRemovalIndicator() const { return showRemovalIndicator_; }
+    void setShowRemovalIndicator(bool show);
+    bool isMovingDock() const { return isMovingDock_; }
+    void setIsMovingDock(bool moving);
+    bool isReorderMode() const { return isReorderMode_; }
+    void setIsReorderMode(bool reordering) { isReorderMode_ = reordering; }
+    const std::optional<DockItem>& pendingRemovalItem() const { return pendingRemovalItem_; }
+    // A change of the item's id asks the user about removing it.
+    void setPendingRemovalItem(std::optional<DockItem> item);
+    bool isHoveringDock() const { return isHoveringDock_; }
+    bool showDragHandle() const { return showDragHandle_; }
+    Point dragHandleCenter() const { return dragHandleCenter_; }
+    bool isAnimating() const { return isAnimating_; }
+    void setIsAnimating(bool animating) { isAnimating_ = animating; }
+
+    // Operations.
+    void updateDragHandleVisibility();
+    void updateDragHandleCenter();
+    void setHoveringDock(bool hovering);
+    void expandFromPill();
+    void showAddItemsPanel();
+    bool handleDrop(const std::vector<QUrl>& urls);
+    void presentPendingRemoval();
+    void confirmRemoval(const DockItem& item);
+    void removeItem(const DockItem& item);
+    void toggleCollapse();
+    DragAndDropHandler& dragDropHandler() { return dragDropHandler_; }
+
+    static void setCollapseToggler(CollapseToggler toggler);
+
+  signals:
+    void restingBarSizeChanged(QSize size);
+    // A right click on the dock outside its items and widgets.
+    void quickMenuRequested(QPoint globalPosition);
+    void widgetMenuRequested(const wharfside::AnyDockWidget& widget, QPoint globalPosition);
+    // The drag on the dock's area, in this view's coordinates, for the reorder controller.
+    void dragChanged(QPointF start, QPointF location);
+    void dragEnded(QPointF start, QPointF location);
+
+  protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    class ArtworkLayer;
+    struct ElementView {
+        std::string identity;
+        QPointer<QWidget> view;
+    };
+
+    void rebuild();
+    void syncElementViews();
+    void layoutSlots();
+    QRectF barRect() const;
+    double barPadding() const;
+    double overhang() const;
+    void stateWritten(int property);
+    void discard(QWidget* view);
+
+    DockItemsModel& itemsModel_;
+    DockState& dockState_;
+    DockServices& services_;
+    DragAndDropHandler dragDropHandler_;
+
+    std::optional<DockItem> draggedItem_;
+    QPointF dragOffset_;
+    bool isMovingDock_ = false;
+    bool isReorderMode_ = false;
+    bool showRemovalIndicator_ = false;
+    std::optional<DockItem> pendingRemovalItem_;
+    bool isHoveringDock_ = false;
+    bool isAnimating_ = false;
+    bool showDragHandle_ = false;
+    Point dragHandleCenter_{0.5, 0.5};
+    static constexpr double kDragThreshold = 1.0;
+
+    std::map<Uuid, ElementView> elementViews_;
+    std::vector<Uuid> elementOrder_;
+    CollapseButton* collapseButton_ = nullptr;
+    DragHandle* dragHandle_ = nullptr;
+    EmptyDockPlate* emptyPlate_ = nullptr;
+    ArtworkLayer* artwork_ = nullptr;
+    std::optional<QPointF> dragStart_;
+    QSize lastBarSize_;
+    QPointer<QWidget> watchedWindow_;
+};
+
+}  // namespace wharfside

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wharfside {
+
+// A modal question or message of the docks.
+struct DockAlert {
+    enum class Style { warning, informational };
+    std::string message;
+    std::string informativeText;
+    std::vector<std::string> buttons;  // the first is the default
+    Style style = Style::warning;
+
+    friend bool operator==(const DockAlert&, const DockAlert&) = default;
+};
+
+// Shows the docks' alerts and file choosers and waits for the answer. The application installs
+// the Qt one; tests install one that answers from a script. Main thread.
+class DockAlertPresenter {
+  public:
+    virtual ~DockAlertPresenter() = default;
+    // The index of the chosen button; -1 when the alert was closed without one.
+    virtual int runModal(const DockAlert& alert) = 0;
+    // One file or folder; none when cancelled.
+    virtual std::optional<std::string> chooseLocation(const std::string& title,
+                                                      const std::string& prompt) = 0;
+    // Any number of files and folders; empty when cancelled.
+    virtual std::vector<std::string> chooseItems(const std::string& title) = 0;
+};
+
+// Message boxes and file dialogs of Qt Widgets, in front of other windows.
+class QtDockAlertPresenter final : public DockAlertPresenter {
+  public:
+    int runModal(const DockAlert& alert) override;
+    std::optional<std::string> chooseLocation(const std::string& title, const std::string& prompt) override;
+    std::vector<std::string> chooseItems(const std::string& title) override;
+};
+
+}  // namespace wharfside

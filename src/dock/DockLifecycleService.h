@@ -1,0 +1,53 @@
+#pragma once
+
+#include <optional>
+
+#include "platform/Geometry.h"
+#include "platform/Log.h"
+#include "platform/Screens.h"
+
+namespace wharfside {
+
+class CustomWindow;
+class DockItemsModel;
+class DockState;
+
+// Re-lays a dock window out after anything that changes its shape or place: computes the window size
+// from the dock's state and elements, places a fixed dock through the position calculation, and
+// resizes collapsed and notch docks around their anchors. One shared instance; main thread only.
+class DockLifecycleService {
+  public:
+    static DockLifecycleService& shared();
+
+    // Nothing without an application delegate or an items model for the dock.
+    void applyLayout(CustomWindow& window, bool animated);
+    // A collapsed dock shrinks around its collapse button's anchor; an expanded one is laid out again
+    // and kept on the anchor while the collapse animation runs.
+    void resizeCollapsedWindow(CustomWindow& window);
+    void resizeForNotchFold(CustomWindow& window);
+
+    // A floating dock's screen is its window's; a fixed dock's is resolved from its stored screen.
+    std::optional<platform::ScreenInfo> resolvedScreen(const CustomWindow& window) const;
+    // The stored screen of the dock as the resolver finds it, else the window's screen.
+    std::optional<platform::ScreenInfo> resolvedFixedDockScreen(const CustomWindow& window) const;
+    Size targetWindowSize(const CustomWindow& window, const DockItemsModel& itemsModel,
+                          const std::optional<platform::ScreenInfo>& screen) const;
+    // None for notch docks and docks without an items model.
+    std::optional<Size> expectedWindowSize(const CustomWindow& window) const;
+
+    static Size collapsedWindowSize(const DockState& state);
+    // The collapse button's centre inside a window of this size.
+    static Point collapseButtonOffset(const DockState& state, Size windowSize);
+    static double collapseAnimationDuration(const DockState& state);
+
+    // After a collapsed or notch resize, the delay before "DockCollapsedStateChanged" follows.
+    static constexpr double kResizeSettleSeconds = 0.35;
+
+  private:
+    DockLifecycleService();
+    void announceResizeLater(CustomWindow& window, const char* completionLine);
+
+    platform::Log logger_;
+};
+
+}  // namespace wharfside

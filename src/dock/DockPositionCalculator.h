@@ -1,0 +1,111 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/DockEdgePadding.h"
+#include "model/DockOptions.h"
+#include "platform/Geometry.h"
+#include "platform/Screens.h"
+#include "platform/Uuid.h"
+
+namespace wharfside {
+
+class CustomWindow;
+class DockState;
+
+// What a caller asks the position calculation for.
+struct DockPositionRequest {
+    Uuid dockId;
+    DockMode mode = DockMode::floating;
+    std::optional<DockEdge> edge;
+    // None: the main screen.
+    std::optional<platform::ScreenInfo> targetScreen;
+    bool forceRecalculation = false;
+    bool needsLayoutWait = false;
+    // None: the dock's current orientation is read instead.
+    std::optional<DockOrientation> previousOrientation;
+    // Added across the pinned edge on top of the padding; sanitised before use.
+    double edgeSpacing = 0;
+    // Used as given.
+    DockEdgePadding edgePadding;
+    DockEdgeAlignment alignment = DockEdgeAlignment::center;
+
+    // A fixed request from the dock's own settings: its pinned edge, its padding with the edge
+    // spacing folded in, centred when it spans the full width.
+    static DockPositionRequest fixed(const DockState& state,
+                                     std::optional<platform::ScreenInfo> targetScreen);
+};
+
+struct DockPositionResult {
+    Point origin;
+    Size size;
+    DockOrientation orientation = DockOrientation::horizontal;
+    // The origin had to be pulled onto the screen.
+    bool constrainedToBounds = false;
+    platform::ScreenInfo targetScreen;
+};
+
+// The frame moved onto the bounds, size unchanged; the left and bottom sides win.
+Rect constrainFrame(const Rect& frame, const Rect& bounds);
+// A finite origin and a finite size above zero.
+bool isUsableFrame(const Rect& frame);
+// The origin of a fixed dock of this size on the edge of the bounds. The spacing is sanitised, the
+// padding used as given.
+Point fixedDockOrigin(DockEdge edge, DockEdgeAlignment alignment, Size size, const DockEdgePadding& padding,
+                      double spacing, const Rect& bounds);
+// "(1380.0, 262.5)".
+std::string describePair(double first, double second);
+inline std::string describe(Point point) {
+    return describePair(point.x, point.y);
+}
+inline std::string describe(Size size) {
+    return describePair(size.width, size.height);
+}
+
+// Where a dock window goes on a screen. Stateless; reads the screens and the application delegate's
+// dock list. It never moves a window itself. Main thread only.
+class DockPositionCalculator {
+  public:
+    // None only when there is no screen at all: the caller leaves the window alone.
+    static std::optional<DockPositionResult> calculatePosition(const DockPositionRequest& request,
+                                                               const Rect& currentFrame);
+    static Rect positioningBounds(const DockPositionRequest& request, const platform::ScreenInfo& screen);
+    // A frame given relative to the screen's origin is turned into global coordinates; one already on
+    // the screen is left alone.
+    static Rect normalizedFrame(const Rect& frame, const platform::ScreenInfo& screen,
+                                const DockPositionRequest* request);
+
+    // Calculates for a request that may turn the dock to the other orientation: the size is then the
+    // content size in the new orientation and the dock is marked as updating its position. The
+    // result goes to the settings service's apply step, which runs the completion with whether the
+    // frame was applied.
+    static void calculatePositionAcrossOrientationChange(const DockPositionRequest& request,
+                                                         CustomWindow& window,
+                                                         std::function<void(bool applied)> completion);
+    // The same for the window's own snapping back to its edge; the result goes to its apply step.
+    static void calculateSnapPositionAcrossOrientationChange(const DockPositionRequest& request,
+                                                             CustomWindow& window);
+
+    // The calculation shared by both: none without any screen.
+    static std::optional<DockPositionResult> positionAcrossOrientationChange(
+        const DockPositionRequest& request, CustomWindow& window);
+};
+
+// How several full-width docks share one screen.
+class DockFullWidthResolver {
+  public:
+    // The visible frame left to the window by the full-width docks fixed on the same screen before it
+    // in the list (the application delegate's docks when none is given).
+    static Rect availableFrame(
+        const CustomWindow* window, const platform::ScreenInfo& screen,
+        const std::optional<std::vector<std::shared_ptr<CustomWindow>>>& among = std::nullopt);
+};
+
+// The first primary dock window of the application delegate with this dock id.
+std::shared_ptr<CustomWindow> dockWindowWithId(const Uuid& dockId);
+
+}  // namespace wharfside

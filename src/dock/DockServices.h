@@ -1,0 +1,45 @@
+#pragma once
+
+namespace wharfside {
+
+namespace platform {
+class Applications;
+class FileIcons;
+class Scheduler;
+}  // namespace platform
+
+class DockAlertPresenter;
+class AppSettings;
+class AppWindowToggleService;
+class DockItemDropService;
+class FolderBrowserPresenting;
+struct FolderOpeningRouter;
+class NetworkVolumeService;
+class NotificationSettings;
+
+// The services the dock's views reach: the desktop's applications and icons, time, alerts, the
+// window service, the folder browser and opener, network shares and the settings. The application
+// installs one set at start-up; tests install their own. A missing member is a missing service:
+// what needs it reports a failure instead. Main thread.
+struct DockServices {
+    platform::Applications* applications = nullptr;
+    platform::FileIcons* icons = nullptr;
+    platform::Scheduler* scheduler = nullptr;
+    DockAlertPresenter* alerts = nullptr;
+    AppWindowToggleService* windowToggle = nullptr;
+    FolderBrowserPresenting* folderBrowser = nullptr;
+    const FolderOpeningRouter* folderRouter = nullptr;
+    NetworkVolumeService* networkVolumes = nullptr;
+    DockItemDropService* itemDrops = nullptr;
+    AppSettings* appSettings = nullptr;
+    NotificationSettings* notificationSettings = nullptr;
+
+    // The installed set; before any is installed, the shared icons, main-loop time, Qt alerts,
+    // shared settings and the services built on them, without applications.
+    static DockServices& shared();
+    static void setShared(const DockServices& services);
+    // A complete set around the desktop's applications, built on the defaults above.
+    static DockServices standard(platform::Applications* applications);
+};
+
+}  // namespace wharfside

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "model/DockElement.h"
+#include "platform/Applications.h"
+#include "platform/Log.h"
+#include "platform/Scheduler.h"
+
+namespace wharfside {
+
+class DockItemsModel;
+
+// Keeps every dock item's running flag in step with the applications that run: it polls on a
+// repeating timer and refreshes at once when told that an application started or ended. Nothing
+// changes while a dock is dragged or reordered. Main thread; the symbolic links of the running
+// applications' paths are resolved on a worker, whose result comes back through the main loop.
+class RunningAppsTracker : public QObject {
+    Q_OBJECT
+
+  public:
+    // One dock as the tracker sees it: its model, and whether it is being dragged or reordered.
+    struct TrackedDock {
+        DockItemsModel* model = nullptr;
+        bool isBusy = false;
+    };
+    using DockSource = std::function<std::vector<TrackedDock>()>;
+    // Runs work off the main thread.
+    using Worker = std::function<void(std::function<void()>)>;
+
+    // What runs: desktop IDs without ".desktop", and the entry files or programs with symbolic
+    // links resolved.
+    struct Snapshot {
+        std::unordered_set<std::string> bundleIdentifiers;
+        std::unordered_set<std::string> bundlePaths;
+    };
+
+    RunningAppsTracker(platform::Applications& applications, platform::Scheduler& scheduler, DockSource docks,
+                       Worker worker = {}, QObject* parent = nullptr);
+    ~RunningAppsTracker() override;
+
+    // The instance the application installed; none before.
+    static RunningAppsTracker* shared();
+    static void setShared(RunningAppsTracker* tracker);
+
+    void startTracking(double interval);
+    void stopTracking();
+    bool isTracking() const { return timer_.isPending(); }
+    bool isUpdating() const { return isUpdating_; }
+    void refresh();
+    void applicationDidLaunch(const platform::RunningApplication& application);
+    void applicationDidTerminate(const platform::RunningApplication& application);
+
+    // The dock's elements with their running flags brought up to date; none when nothing changed.
+    static std::optional<std::vector<DockElement>> updatedElements(const std::vector<DockElement>& elements,
+                                                                   const Snapshot& snapshot);
+    // Builds the snapshot from the running applications and their paths; resolves symbolic links.
+    static Snapshot collect(
+        const std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>>&
+            identifiersAndPaths);
+
+  private:
+    void tick(double interval);
+    void apply(const Snapshot& snapshot);
+
+    platform::Applications& applications_;
+    platform::Scheduler& scheduler_;
+    DockSource docks_;
+    Worker worker_;
+    platform::Log log_{"com.wharfSide", "RunningAppsTracker"};
+    bool isUpdating_ = false;
+    platform::Scheduler::Task timer_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+}  // namespace wharfside

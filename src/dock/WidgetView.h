@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "model/AnyDockWidget.h"
+
+namespace wharfside {
+
+class DockState;
+
+// Places one widget in a dock: asks the widget's view maker for its content and tells the widget
+// when that content comes on screen and leaves it, once each per appearance. Adds nothing of its
+// own. Main thread.
+class WidgetView final : public QWidget {
+    Q_OBJECT
+
+  public:
+    // Makes a widget's content for a dock; the content may observe the dock state itself.
+    using ViewMaker = std::function<QWidget*(const AnyDockWidget& widget, DockState& state, QWidget* parent)>;
+
+    WidgetView(AnyDockWidget widget, DockState& state, QWidget* parent = nullptr);
+    ~WidgetView() override;
+
+    const AnyDockWidget& widget() const { return widget_; }
+    QWidget* content() const { return content_; }
+    QSize sizeHint() const override;
+
+    // By widget identifier; widgets without a maker show an empty area of their render size.
+    static void registerViewMaker(const std::string& identifier, ViewMaker maker);
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void appear();
+    void disappear();
+
+    AnyDockWidget widget_;
+    DockState& state_;
+    QWidget* content_ = nullptr;
+    bool onScreen_ = false;
+};
+
+}  // namespace wharfside

@@ -1,0 +1,73 @@
+#include "FileIcons.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include "Scheduler.h"
+#include "linux/ThemeFileIcons.h"
+
+namespace wharfside::platform {
+
+namespace {
+FileIcons* installedIcons = nullptr;
+}
+
+FileIcons::FileIcons(Scheduler& scheduler) : scheduler_(scheduler) {}
+
+FileIcons::~FileIcons() {
+    if (installedIcons == this) installedIcons = nullptr;
+}
+
+QImage FileIcons::highResolutionIcon(const std::string& path) {
+    const double now = scheduler_.uptime();
+    {
+        std::lock_guard lock(mutex_);
+        if (auto it = cache_.find(path); it != cache_.end() && now - it->second.loadedAt < kReuseSeconds)
+            return it->second.image;
+    }
+    QImage image = loadIcon(path);
+    if (image.isNull()) image = genericFileIcon(false);
+    std::lock_guard lock(mutex_);
+    cache_[path] = Entry{image, now};
+    return image;
+}
+
+FileIcons& FileIcons::shared() {
+    if (installedIcons) return *installedIcons;
+    static ThemeFileIcons icons(Scheduler::main());
+    return icons;
+}
+
+void FileIcons::setShared(FileIcons* icons) {
+    installedIcons = icons;
+}
+
+QImage genericFileIcon(bool folder, int pixels) {
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double s = pixels;
+    if (folder) {
+        QPainterPath tab;
+        tab.addRoundedRect(QRectF(s * 0.1, s * 0.2, s * 0.35, s * 0.15), s * 0.03, s * 0.03);
+        painter.fillPath(tab, QColor(70, 140, 220));
+        QPainterPath body;
+        body.addRoundedRect(QRectF(s * 0.1, s * 0.28, s * 0.8, s * 0.55), s * 0.05, s * 0.05);
+        painter.fillPath(body, QColor(100, 170, 240));
+    } else {
+        QPainterPath sheet;
+        sheet.moveTo(s * 0.22, s * 0.1);
+        sheet.lineTo(s * 0.62, s * 0.1);
+        sheet.lineTo(s * 0.78, s * 0.26);
+        sheet.lineTo(s * 0.78, s * 0.9);
+        sheet.lineTo(s * 0.22, s * 0.9);
+        sheet.closeSubpath();
+        painter.fillPath(sheet, QColor(245, 245, 245));
+        painter.setPen(QPen(QColor(150, 150, 150), s * 0.015));
+        painter.drawPath(sheet);
+    }
+    return image;
+}
+
+}  // namespace wharfside::platform

@@ -1,0 +1,40 @@
+#include "QtPasteboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+namespace wharfside::platform {
+
+bool QtPasteboard::write(const std::vector<PasteboardEntry>& entries) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard) return false;
+    auto* mime = new QMimeData;
+    for (const auto& entry : entries) {
+        const QByteArray bytes(reinterpret_cast<const char*>(entry.data.data()),
+                               qsizetype(entry.data.size()));
+        if (entry.type == kTextType)
+            mime->setText(QString::fromUtf8(bytes));
+        else
+            mime->setData(QString::fromStdString(entry.type), bytes);
+    }
+    clipboard->setMimeData(mime, QClipboard::Clipboard);
+    return true;
+}
+
+std::optional<Bytes> QtPasteboard::data(const std::string& type) const {
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard) return std::nullopt;
+    const QMimeData* mime = clipboard->mimeData(QClipboard::Clipboard);
+    if (!mime) return std::nullopt;
+    if (type == kTextType) {
+        if (!mime->hasText()) return std::nullopt;
+        return bytesFromString(mime->text().toStdString());
+    }
+    const QString format = QString::fromStdString(type);
+    if (!mime->hasFormat(format)) return std::nullopt;
+    const QByteArray bytes = mime->data(format);
+    return Bytes(bytes.begin(), bytes.end());
+}
+
+}  // namespace wharfside::platform

@@ -1,0 +1,63 @@
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include "DesktopTestSupport.h"
+#include "platform/linux/QtPasteboard.h"
+
+namespace wharfside::platform {
+namespace {
+
+using wharfside::testing::XServerTest;
+
+using QtPasteboardTest = XServerTest;
+
+// Runs a clipboard tool while our event loop keeps serving the clipboard we own.
+std::string runServing(const QStringList& arguments) {
+    QProcess process;
+    process.start("xclip", arguments);
+    QElapsedTimer waited;
+    waited.start();
+    while (process.state() != QProcess::NotRunning && waited.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        process.waitForFinished(10);
+    }
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    return process.readAllStandardOutput().toStdString();
+}
+
+TEST_F(QtPasteboardTest, OffersEachTypeUnderItsOwnNameToOtherPrograms) {
+    QtPasteboard pasteboard;
+    const Bytes payload{'b', 'p', 'l', 'i', 's', 't', '0', '0', 0, 1, 2, 0xff};
+    ASSERT_TRUE(pasteboard.write(
+        {{"com.wharfSide.settings", payload}, {Pasteboard::kTextType, bytesFromString("hello")}}));
+    EXPECT_EQ(runServing({"-selection", "clipboard", "-t", "com.wharfSide.settings", "-o"}),
+              stringFromBytes(payload));
+    EXPECT_EQ(runServing({"-selection", "clipboard", "-o"}), "hello");
+    const std::string targets = runServing({"-selection", "clipboard", "-t", "TARGETS", "-o"});
+    EXPECT_TRUE(wharfside::testing::contains(targets, "com.wharfSide.settings")) << targets;
+    EXPECT_EQ(pasteboard.data("com.wharfSide.settings"), payload);
+}
+
+TEST_F(QtPasteboardTest, ReadsWhatAnotherProgramCopied) {
+    QtPasteboard pasteboard;
+    // xclip keeps serving the selection in the background until another program takes it.
+    QProcess xclip;
+    xclip.start("xclip", {"-selection", "clipboard", "-t", "com.wharfSide.settings", "-i", "-quiet"});
+    ASSERT_TRUE(xclip.waitForStarted());
+    xclip.write("not a property list");
+    xclip.closeWriteChannel();
+    QElapsedTimer waited;
+    waited.start();
+    std::optional<Bytes> read;
+    while (waited.elapsed() < 5000 && !(read = pasteboard.data("com.wharfSide.settings")))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(stringFromBytes(*read), "not a property list");
+    EXPECT_EQ(pasteboard.data("image/png"), std::nullopt);
+    xclip.kill();
+    xclip.waitForFinished();
+}
+
+}  // namespace
+}  // namespace wharfside::platform

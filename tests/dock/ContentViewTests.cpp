@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+
+#include <QPointer>
+
+#include "DockViewTestSupport.h"
+#include "dock/CollapseControls.h"
+#include "dock/ContentView.h"
+#include "dock/DockItemsModel.h"
+#include "dock/EmptyDockPlate.h"
+#include "dock/IconView.h"
+#include "dock/WidgetView.h"
+#include "widgets/core/SpacerWidget.h"
+
+namespace wharfside {
+
+// A widget that counts its appearances.
+struct CountingConfiguration {
+    Uuid id = Uuid::generate();
+};
+template <>
+struct Coder<CountingConfiguration> {
+    static CountingConfiguration decode(JsonView, const CodingPath&) { return {}; }
+    static Json encode(const CountingConfiguration& c) { return Json{{"id", encodeJson(c.id)}}; }
+};
+struct CountingWidget {
+    using Configuration = CountingConfiguration;
+    Uuid id = Uuid::generate();
+    Configuration configuration;
+    std::shared_ptr<std::pair<int, int>> counts = std::make_shared<std::pair<int, int>>();
+    static const WidgetMetadata& metadata() {
+        static const WidgetMetadata m{"com.wharfside.widget.counting", "Counting", "", "", "", "1"};
+        return m;
+    }
+    void onAppear() { ++counts->first; }
+    void onDisappear() { ++counts->second; }
+};
+
+namespace {
+
+using testing::application;
+using testing::pumpEvents;
+
+struct ContentFixture {
+    ContentFixture(std::vector<DockElement> elements)
+        : state(sizedState()),
+          model(std::make_shared<DockItemsModel>(std::move(elements))),
+          view(*model, *state, f.services) {
+        delegate.models[state->id()] = model;
+        model->itemsDidChange = [this] { ++callbacks; };
+        view.resize(view.sizeHint());
+        view.show();
+        pumpEvents();
+    }
+    void attachWindow() { state->window = window; }
+    static std::unique_ptr<DockState> sizedState() {
+        auto state = testing::makeDockState();
+        state->setIconSize(48);
+        return state;
+    }
+
+    testing::ServicesFixture f;
+    testing::FakeAppDelegate delegate;
+    std::unique_ptr<DockState> state;
+    std::shared_ptr<DockItemsModel> model;
+    std::shared_ptr<testing::FakeDockStateWindow> window = std::make_shared<testing::FakeDockStateWindow>();
+    ContentView view;
+    int callbacks = 0;
+};
+
+TEST(ContentView, ItemViewsAreKeptUntilTheirIdentityChanges) {
+    const DockItem mail = application("mail", "org.example.Mail");
+    const DockItem files = application("files");
+    ContentFixture c({mail, files});
+    QPointer<IconView> mailView = c.view.itemView(mail.id);
+    ASSERT_TRUE(mailView);
+    const int renders = mailView->iconRenderCount();
+
+    DockItem running = mail;
+    running.isRunning = true;
+    running.notificationCount = 4;
+    c.model->setElements({running, files});
+    pumpEvents();
+    EXPECT_EQ(c.view.itemView(mail.id), mailView.data())
+        << "running state and badge update the view in place";
+    EXPECT_TRUE(mailView->item().isRunning);
+    EXPECT_EQ(mailView->item().notificationCount, 4);
+    EXPECT_EQ(mailView->iconRenderCount(), renders) << "the rendered icon is reused";
+
+    DockItem custom = running;
+    custom.customIconId = Uuid::generate();
+    custom.icon = QImage(16, 16, QImage::Format_ARGB32);
+    c.model->setElements({custom, files});
+    pumpEvents();
+    EXPECT_FALSE(mailView) << "a new custom icon rebuilds the view";
+    ASSERT_TRUE(c.view.itemView(mail.id));
+    EXPECT_NE(c.view.itemView(mail.id)->cachedDisplayIcon().cacheKey(), 0);
+}
+
+TEST(ContentView, WidgetViewsFollowIdentityAndAppearOncePerShowing) {
+    CountingWidget counting;
+    const auto counts = counting.counts;
+    const AnyDockWidget widget(counting);
+    const DockItem mail = application("mail");
+    ContentFixture c({mail, widget});
+    QPointer<WidgetView> host = c.view.widgetView(widget.id());
+    ASSERT_TRUE(host);
+    EXPECT_EQ(*counts, std::make_pair(1, 0));
+
+    c.state->setIconSize(48.7);
+    pumpEvents();
+    EXPECT_EQ(c.view.widgetView(widget.id()), host.data()) << "48.7 cuts to 48 like 48.0";
+    c.state->setIconSize(49);
+    pumpEvents();
+    EXPECT_FALSE(host);
+    EXPECT_EQ(*counts, std::make_pair(2, 1)) << "the old content left, the new one came";
+
+    c.model->setElements({mail});
+    pumpEvents();
+    EXPECT_EQ(*counts, std::make_pair(2, 2)) << "removal ends the appearance once";
+    c.model->setElements({mail, widget});
+    pumpEvents();
+    EXPECT_EQ(*counts, std::make_pair(3, 2));
+}
+
+TEST(ContentView, SlotsFollowTheCollapseButtonAndHandle) {
+    const DockItem a = application("a"), b = application("b");
+    const AnyDockWidget spacer(SpacerWidget{Uuid::generate(), SpacerConfiguration{}});
+    ContentFixture c({a, spacer, b});
+    c.state->setCollapseMode(CollapseMode::leftToRight);
+    c.state->setShowDragIcon(true);
+    pumpEvents();
+    const auto widgets = c.view.slotWidgets();
+    ASSERT_EQ(widgets.size(), 5u);
+    EXPECT_EQ(widgets[0], c.view.collapseButton());
+    EXPECT_EQ(widgets[1], c.view.itemView(a.id));
+    EXPECT_EQ(widgets[2], c.view.widgetView(spacer.id()));
+    EXPECT_EQ(widgets[4], c.view.dragHandle());
+    EXPECT_TRUE(c.view.showDragHandle());
+    // Laid out along the row in that order.
+    for (std::size_t i = 1; i < widgets.size(); ++i) EXPECT_LT(widgets[i - 1]->x(), widgets[i]->x());
+
+    const auto nodes = c.view.magnificationNodes();
+    ASSERT_EQ(nodes.size(), 5u);
+    EXPECT_EQ(nodes[0].id, "collapse");
+    EXPECT_EQ(nodes[0].role, DockMagnificationRole::fixed);
+    EXPECT_EQ(nodes[1].id, a.id.toString());
+    EXPECT_EQ(nodes[1].role, DockMagnificationRole::icon);
+    EXPECT_EQ(nodes[1].frame.x, widgets[1]->x());
+    EXPECT_EQ(nodes[1].frame.width, 48);
+    EXPECT_EQ(nodes[2].id, spacer.id().toString());
+    EXPECT_EQ(nodes[2].role, DockMagnificationRole::fixed);
+    EXPECT_EQ(nodes[4].id, "dragHandle");
+
+    c.view.toggleCollapse();
+    pumpEvents();
+    EXPECT_TRUE(c.state->isCollapsed());
+    EXPECT_FALSE(c.view.showDragHandle());
+    EXPECT_EQ(c.view.slotWidgets(), std::vector<QWidget*>{c.view.collapseButton()});
+    EXPECT_FALSE(c.view.itemView(a.id)->isVisible());
+    EXPECT_EQ(c.view.collapseButton()->accessibleName(), "Expand dock");
+}
+
+TEST(ContentView, AnEmptyDockShowsThePlateUnlessItIsANotchDock) {
+    ContentFixture c({});
+    ASSERT_TRUE(c.view.emptyPlate());
+    EXPECT_EQ(c.view.restingBarSize(), c.view.emptyPlate()->plateSize());
+    EXPECT_TRUE(c.view.slotWidgets().empty());
+
+    const DockItem a = application("a");
+    c.model->setElements({a});
+    pumpEvents();
+    EXPECT_FALSE(c.view.emptyPlate());
+    EXPECT_TRUE(c.view.itemView(a.id)->isVisible());
+
+    c.model->setElements({});
+    c.state->setLayoutMode(DockLayoutMode::notch);
+    pumpEvents();
+    EXPECT_FALSE(c.view.emptyPlate());
+}
+
+TEST(ContentView, ExpandingAFoldedNotchDockOpensItAndAnnouncesIt) {
+    ContentFixture c({application("a")});
+    c.state->setLayoutMode(DockLayoutMode::notch);
+    c.state->setIsCollapsed(true);
+    c.state->setHoverToExpand(true);
+    c.state->isHoverExpanded = true;
+    c.state->scheduleHoverCollapse();
+    std::vector<const void*> senders;
+    platform::ObserverRegistration observer(
+        platform::NotificationCenter::shared(),
+        platform::NotificationCenter::shared().addObserver(
+            "DockCollapsedStateChanged",
+            [&](const platform::Notification& n) { senders.push_back(n.object); }));
+
+    c.state->isRepositioningNotch = true;
+    c.view.expandFromPill();
+    EXPECT_TRUE(c.state->isCollapsed()) << "not while the notch dock moves";
+    EXPECT_TRUE(senders.empty());
+
+    c.state->isRepositioningNotch = false;
+    c.view.expandFromPill();
+    EXPECT_FALSE(c.state->isCollapsed());
+    EXPECT_TRUE(c.state->isMouseOverCollapsed);
+    EXPECT_FALSE(c.state->hoverCollapseTimer()) << "the pending fold is dropped";
+    EXPECT_EQ(senders, std::vector<const void*>{c.state.get()});
+}
+
+TEST(ContentView, DragHandleSideFollowsTheWindowOnlyAfterADrag) {
+    ContentFixture c({application("a")});
+    c.attachWindow();
+    c.state->setShowDragIcon(true);
+    c.state->setCollapseMode(CollapseMode::none);
+    c.window->windowFrame = Rect{200, 0, 376, 80};  // centre at x 388 of 1920: about 0.2
+    c.state->setDragHandleSide(DockDragHandleSide::screenEdge);
+    pumpEvents();
+    EXPECT_NEAR(c.view.dragHandleCenter().x, 388.0 / 1920, 1e-9);
+    EXPECT_TRUE(c.view.shouldShowDragHandleFirst());
+
+    c.state->setIsDraggingWindow(true);
+    c.window->windowFrame = Rect{1500, 0, 376, 80};
+    c.view.updateDragHandleCenter();
+    EXPECT_NEAR(c.view.dragHandleCenter().x, 388.0 / 1920, 1e-9) << "no update while the window is dragged";
+    c.state->setIsDraggingWindow(false);
+    EXPECT_NEAR(c.view.dragHandleCenter().x, 1688.0 / 1920, 1e-9);
+    EXPECT_FALSE(c.view.shouldShowDragHandleFirst());
+}
+
+TEST(ContentView, ConfirmedRemovalSyncsAndSavesAtOnce) {
+    DockItem a = application("a");
+    a.displayNameMode = FolderDisplayNameMode::custom;
+    a.customDisplayName = "Alpha";
+    const DockItem b = application("b");
+    ContentFixture c({a, b, a});  // a broken list holding a twice
+    c.attachWindow();
+
+    c.f.alerts.answers = {1};
+    {
+        testing::StdoutCapture out;
+        c.view.setPendingRemovalItem(a);
+        EXPECT_NE(out.text().find("[ReorderMode] User cancelled removal of: a\n"), std::string::npos);
+    }
+    EXPECT_FALSE(c.view.pendingRemovalItem()) << "cleared before the question";
+    ASSERT_EQ(c.f.alerts.shown.size(), 1u);
+    EXPECT_EQ(c.f.alerts.shown[0], (DockAlert{"Remove from Dock?",
+                                              "Are you sure you want to remove \"Alpha\" from this dock?",
+                                              {"Remove", "Cancel"},
+                                              DockAlert::Style::warning}));
+    EXPECT_EQ(c.model->elements().size(), 3u);
+
+    c.f.alerts.answers = {0};
+    testing::StdoutCapture out;
+    c.view.setPendingRemovalItem(a);
+    EXPECT_NE(out.text().find("[ReorderMode] User confirmed removal of: a\n"), std::string::npos);
+    ASSERT_EQ(c.model->elements().size(), 1u) << "every element with the id goes";
+    EXPECT_EQ(c.model->elements()[0].id(), b.id);
+    ASSERT_EQ(c.delegate.updatedData.size(), 1u);
+    EXPECT_EQ(c.delegate.updatedData[0].first, c.state->id());
+    EXPECT_EQ(c.callbacks, 2) << "once from the model's change, once called explicitly";
+    EXPECT_EQ(c.delegate.flushedSaves, 1);
+}
+
+TEST(ContentView, TheRemoveActionRemovesWithoutAskingOrSavingAtOnce) {
+    const DockItem a = application("a"), b = application("b");
+    ContentFixture c({a, b});
+    c.view.removeItem(a);
+    EXPECT_EQ(c.model->elements().size(), 1u);
+    EXPECT_TRUE(c.delegate.updatedData.empty()) << "no window: no write-back";
+
+    c.attachWindow();
+    testing::StdoutCapture out;
+    c.view.removeItem(b);
+    EXPECT_NE(out.text().find("[REMOVE] Syncing with AppDelegate after removing item from dock " +
+                              c.state->id().toString()),
+              std::string::npos);
+    EXPECT_EQ(c.delegate.updatedData.size(), 1u);
+    EXPECT_EQ(c.delegate.flushedSaves, 0);
+    EXPECT_TRUE(c.f.alerts.shown.empty());
+}
+
+TEST(ContentView, DropsOfFilesAddItems) {
+    testing::Folder files;
+    testing::write(files / "notes.txt", "x");
+    ContentFixture c({application("a")});
+    EXPECT_FALSE(c.view.handleDrop({QUrl("https://example.com/")}));
+    EXPECT_TRUE(
+        c.view.handleDrop({QUrl::fromLocalFile(QString::fromStdString((files / "notes.txt").string()))}));
+    EXPECT_EQ(c.model->elements().size(), 1u) << "added on a later turn";
+    c.f.settle();
+    ASSERT_EQ(c.model->items().size(), 2u);
+    EXPECT_EQ(c.model->items()[1].name, "notes.txt");
+    pumpEvents();
+    EXPECT_TRUE(c.view.itemView(c.model->items()[1].id));
+}
+
+}  // namespace
+}  // namespace wharfside

@@ -1,0 +1,754 @@
+#include <gtest/gtest.h>
+
+#include "DockTestSupport.h"
+#include "DockWindowFakes.h"
+#include "dock/AutohideBehaviorController.h"
+#include "dock/NotchGeometry.h"
+#include "model/AppSettings.h"
+#include "platform/Log.h"
+
+namespace wharfside {
+namespace {
+
+using testing::appItem;
+using testing::ConsoleCapture;
+using testing::DockWorld;
+using testing::FakeMouseTracking;
+using testing::FakeOverlapController;
+using testing::NotificationRecorder;
+using testing::RecordingCanvas;
+using testing::screenWithVisibleFrame;
+using testing::TestDock;
+using Ordering = platform::SimDockWindow::Ordering;
+
+// ---- Levels and workspace behaviour ----
+
+TEST(DockWindowLevel, Table) {
+    struct Case {
+        const char* what;
+        int version;
+        std::function<void(DockState&)> configure;
+        int level;
+        unsigned behavior;
+        platform::WindowLevel platformLevel;
+    };
+    const auto mode = [](DockMode m) { return [m](DockState& s) { s.setMode(m); }; };
+    const auto notch = [](DockEdge edge, DockEdgeAlignment alignment, DockMode m) {
+        return [=](DockState& s) {
+            s.setLayoutMode(DockLayoutMode::notch);
+            s.setPinnedEdge(edge);
+            s.setEdgeAlignment(alignment);
+            s.setMode(m);
+        };
+    };
+    const auto widget = [](DockState& s) { s.setActAsDesktopWidget(true); };
+    using platform::WindowLevel;
+    const std::vector<Case> cases = {
+        {"floating before 26", 15, mode(DockMode::floating), 21, 257, WindowLevel::aboveNormal},
+        {"fixed before 26", 15, mode(DockMode::fixed), 20, 273, WindowLevel::aboveNormal},
+        {"floating from 26", 26, mode(DockMode::floating), 3, 257, WindowLevel::aboveNormal},
+        {"fixed from 26", 27, mode(DockMode::fixed), 3, 273, WindowLevel::aboveNormal},
+        {"desktop widget before 26", 15, widget, -1, 273, WindowLevel::belowNormal},
+        {"desktop widget from 26", 26, widget, 0, 273, WindowLevel::normal},
+        {"notch at the top centre, floating, old", 15,
+         notch(DockEdge::top, DockEdgeAlignment::center, DockMode::floating), 25, 273,
+         WindowLevel::aboveNormal},
+        {"notch at the top centre, fixed, new", 26,
+         notch(DockEdge::top, DockEdgeAlignment::center, DockMode::fixed), 25, 273, WindowLevel::aboveNormal},
+        {"notch at the top leading takes the mode's level", 15,
+         notch(DockEdge::top, DockEdgeAlignment::leading, DockMode::floating), 21, 257,
+         WindowLevel::aboveNormal},
+        {"notch on the left takes the mode's level", 26,
+         notch(DockEdge::left, DockEdgeAlignment::center, DockMode::fixed), 3, 273, WindowLevel::aboveNormal},
+    };
+    for (const auto& c : cases) {
+        DockWorld world;
+        auto& dock = world.addDock({}, c.configure, Rect(0, 0, 200, 100), c.version);
+        EXPECT_EQ(dock.window->level(), c.level) << c.what;
+        EXPECT_EQ(dock.window->collectionBehavior(), c.behavior) << c.what;
+        EXPECT_EQ(dock.simWindow->level(), c.platformLevel) << c.what;
+        EXPECT_TRUE(dock.simWindow->isOnAllWorkspaces()) << c.what;
+    }
+}
+
+class DesktopWidgetDock : public ::testing::Test {
+  protected:
+    DockWorld world;
+    TestDock& dock = world.addDock(
+        {}, [](DockState& s) { s.setActAsDesktopWidget(true); }, Rect(0, 0, 200, 100), 15);
+};
+
+TEST_F(DesktopWidgetDock, RestsBehindOtherWindowsAndRisesForARightClickUntilTheMenuIsGone) {
+    dock.window->orderFrontRespectingDesktopWidget();
+    EXPECT_EQ(dock.window->level(), -1);
+    EXPECT_EQ(dock.simWindow->lastOrdering(), Ordering::back);
+    EXPECT_TRUE(dock.window->isVisible());
+
+    dock.window->rightMouseDown({{50, 50}});
+    EXPECT_TRUE(dock.window->desktopWidgetInteractionElevated());
+    EXPECT_EQ(dock.window->level(), 21);
+    EXPECT_EQ(dock.simWindow->lastOrdering(), Ordering::front);
+    // The menu closes at once when it has nothing to show; the dock falls back 2.5 s later.
+    world.scheduler.advance(2.49);
+    EXPECT_EQ(dock.window->level(), 21);
+    world.scheduler.advance(0.01);
+    EXPECT_FALSE(dock.window->desktopWidgetInteractionElevated());
+    EXPECT_EQ(dock.window->level(), -1);
+    EXPECT_EQ(dock.simWindow->lastOrdering(), Ordering::back);
+}
+
+TEST_F(DesktopWidgetDock, DemotionWaitsForTheDragToEnd) {
+    dock.window->elevateDesktopWidgetInteraction();
+    dock.window->scheduleDesktopWidgetDemotion();
+    dock.state->setIsDraggingWindow(true);
+    world.scheduler.advance(1.25);
+    EXPECT_TRUE(dock.window->desktopWidgetInteractionElevated());
+    world.scheduler.advance(1.25);
+    EXPECT_TRUE(dock.window->desktopWidgetInteractionElevated());
+    dock.state->setIsDraggingWindow(false);
+    world.scheduler.advance(1.25);
+    EXPECT_FALSE(dock.window->desktopWidgetInteractionElevated());
+    EXPECT_EQ(dock.window->level(), -1);
+}
+
+TEST_F(DesktopWidgetDock, SwitchingTheModeOffDropsTheElevationAndThePendingDemotion) {
+    dock.window->elevateDesktopWidgetInteraction();
+    dock.window->scheduleDesktopWidgetDemotion(5);
+    EXPECT_TRUE(dock.window->hasPendingDesktopWidgetDemotion());
+    dock.state->setActAsDesktopWidget(false);
+    dock.window->updateWindowLevel();
+    EXPECT_FALSE(dock.window->desktopWidgetInteractionElevated());
+    EXPECT_FALSE(dock.window->hasPendingDesktopWidgetDemotion());
+    EXPECT_EQ(world.scheduler.pendingCount(), 0u);
+    EXPECT_EQ(dock.window->level(), 21);
+}
+
+TEST_F(DesktopWidgetDock, AClickWithoutMovingDemotesAtOnceAndAMoveAfterAWhile) {
+    dock.window->setBaseFrame(Rect(300, 300, 200, 60));
+    dock.window->elevateDesktopWidgetInteraction();
+    dock.window->mouseDown({{350, 320}});
+    dock.window->mouseUp({{350, 320}});
+    EXPECT_FALSE(dock.window->desktopWidgetInteractionElevated());
+
+    dock.window->mouseDown({{350, 320}});
+    dock.window->mouseDragged({{360, 330}});
+    EXPECT_TRUE(dock.window->desktopWidgetInteractionElevated());
+    dock.window->mouseUp({{360, 330}});
+    EXPECT_TRUE(dock.window->desktopWidgetInteractionElevated());
+    world.scheduler.advance(1.25);
+    EXPECT_FALSE(dock.window->desktopWidgetInteractionElevated());
+}
+
+TEST(DockWindowOrdering, CanvasFollowsLevelBehaviourAndOrderAndVisibilityIsAnnounced) {
+    DockWorld world;
+    auto& dock = world.addDock();
+    auto canvas = std::make_shared<RecordingCanvas>();
+    dock.window->setCanvasController(canvas);
+    NotificationRecorder recorder({DockNotifications::dockVisibilityChanged});
+    dock.window->setLevel(20);
+    dock.window->setCollectionBehavior(273);
+    dock.window->orderFront();
+    dock.window->orderFront();
+    dock.window->orderOut();
+    EXPECT_EQ(canvas->levels, std::vector<int>{20});
+    EXPECT_EQ(canvas->behaviors, std::vector<unsigned>{273});
+    EXPECT_EQ(canvas->visibilitySyncs, 3);
+    ASSERT_EQ(recorder.posted.size(), 2u);
+    EXPECT_EQ(recorder.posted[0].object, dock.window.get());
+    EXPECT_EQ(recorder.posted[0].userInfo["dockId"], dock.state->id().toString());
+    EXPECT_EQ(recorder.posted[0].userInfo["isVisible"], true);
+    EXPECT_EQ(recorder.posted[1].userInfo["isVisible"], false);
+}
+
+// ---- Alpha, pass-through and the overlap watch ----
+
+class OverlapDock : public ::testing::Test {
+  protected:
+    bool installFactory() {
+        dockEnvironment().makeOverlapController = [this](CustomWindow&) {
+            auto controller = std::make_unique<FakeOverlapController>();
+            overlap = controller.get();
+            return controller;
+        };
+        return true;
+    }
+    DockWorld world;
+    FakeOverlapController* overlap = nullptr;
+    bool installed = installFactory();
+    TestDock& dock = world.addDock({}, [](DockState& s) { s.setHideOnWindowHover(true); });
+};
+
+TEST_F(OverlapDock, FadeComposesWithTheRequestedAlphaAndLetsThePointerThrough) {
+    ASSERT_NE(overlap, nullptr);
+    auto canvas = std::make_shared<RecordingCanvas>();
+    dock.window->setCanvasController(canvas);
+    dock.window->overlapOpacity = 0.5;
+    dock.window->setAlphaValue(0.8);
+    dock.window->setIgnoresMouseEvents(false);
+    EXPECT_EQ(dock.window->alphaValue(), 0.8);
+    EXPECT_DOUBLE_EQ(dock.simWindow->opacity(), 0.4);
+    EXPECT_TRUE(dock.window->ignoresMouseEvents());
+    EXPECT_EQ(dock.simWindow->inputRegion(), std::vector<Rect>{});
+    EXPECT_DOUBLE_EQ(canvas->alphas.back(), 0.4);
+    EXPECT_GT(canvas->passThroughUpdates, 0);
+
+    dock.window->overlapOpacity = 1.0;
+    dock.window->applyEffectiveAlpha();
+    EXPECT_FALSE(dock.window->ignoresMouseEvents());
+    EXPECT_EQ(dock.simWindow->inputRegion(), std::nullopt);
+    overlap->suppressed = true;
+    dock.window->applyEffectiveAlpha();
+    EXPECT_TRUE(dock.window->ignoresMouseEvents());
+}
+
+TEST_F(OverlapDock, EffectiveVisibilityNeedsEveryConditionAndMoreThanOnePercentAlpha) {
+    dock.window->orderFront();
+    EXPECT_TRUE(dock.window->isEffectivelyVisible());
+    dock.window->overlapOpacity = 0.5;
+    dock.window->setAlphaValue(0.02);
+    EXPECT_FALSE(dock.window->isEffectivelyVisible());
+    dock.window->setAlphaValue(0.021);
+    EXPECT_TRUE(dock.window->isEffectivelyVisible());
+    overlap->suppressed = true;
+    EXPECT_FALSE(dock.window->isEffectivelyVisible());
+    overlap->suppressed = false;
+    dock.state->setIsAutoHidden(true);
+    EXPECT_FALSE(dock.window->isEffectivelyVisible());
+    dock.state->setIsAutoHidden(false);
+    dock.window->isDockVisible = false;
+    EXPECT_FALSE(dock.window->isEffectivelyVisible());
+}
+
+TEST_F(OverlapDock, SwitchingTheWatchOffRestoresFullOpacityAtOnce) {
+    auto canvas = std::make_shared<RecordingCanvas>();
+    dock.window->setCanvasController(canvas);
+    auto* controller = overlap;
+    dock.window->overlapOpacity = 0.3;
+    dock.window->applyEffectiveAlpha();
+    dock.state->setHideOnWindowHover(false);
+    EXPECT_EQ(dock.window->overlapController(), nullptr);
+    EXPECT_EQ(dock.window->overlapOpacity, 1.0);
+    EXPECT_EQ(dock.simWindow->opacity(), 1.0);
+    EXPECT_FALSE(dock.window->ignoresMouseEvents());
+    EXPECT_EQ(canvas->opacityChanges, (std::vector<std::pair<double, double>>{{0.3, 1.0}}));
+    (void)controller;
+    // Switching it on again makes a new controller; an existing one would stay.
+    dock.state->setHideOnWindowHover(true);
+    ASSERT_NE(dock.window->overlapController(), nullptr);
+    auto* second = dock.window->overlapController();
+    dock.window->configureOverlapController();
+    EXPECT_EQ(dock.window->overlapController(), second);
+}
+
+TEST_F(OverlapDock, ClosingStopsTheWatchAndDropsTheCanvas) {
+    dock.window->setCanvasController(std::make_shared<RecordingCanvas>());
+    auto* controller = overlap;
+    std::weak_ptr<DockCanvasControlling> canvas;
+    {
+        auto owned = std::make_shared<RecordingCanvas>();
+        canvas = owned;
+        dock.window->setCanvasController(owned);
+    }
+    dock.window->orderFront();
+    EXPECT_EQ(controller->stops, 0);
+    dock.window->close();
+    EXPECT_EQ(dock.window->overlapController(), nullptr);
+    EXPECT_TRUE(canvas.expired());
+    EXPECT_FALSE(dock.window->isVisible());
+    EXPECT_TRUE(dock.window->isClosed());
+}
+
+// ---- Notifications ----
+
+class TrackedDocks : public ::testing::Test {
+  protected:
+    TrackedDocks() {
+        dockEnvironment().makeMouseTracking = [this](CustomWindow&) {
+            auto tracking = std::make_unique<FakeMouseTracking>();
+            trackers.push_back(tracking->log);
+            return tracking;
+        };
+    }
+    DockWorld world;
+    std::vector<std::shared_ptr<std::vector<std::string>>> trackers;
+};
+
+TEST_F(TrackedDocks, AutohideChangesReachOnlyTheirOwnDock) {
+    auto& first = world.addDock();
+    auto& second = world.addDock();
+    ASSERT_EQ(trackers.size(), 2u);
+    EXPECT_EQ(*trackers[0], (std::vector<std::string>{"install", "start"}));
+    trackers[0]->clear();
+    trackers[1]->clear();
+
+    first.state->setAutohideEnabled(true);
+    platform::NotificationCenter::shared().post(DockNotifications::dockAutohideStateChanged,
+                                                first.state.get());
+    EXPECT_EQ(*trackers[0], std::vector<std::string>{"install"});
+    EXPECT_TRUE(trackers[1]->empty());
+
+    first.state->setAutohideEnabled(false);
+    platform::NotificationCenter::shared().post(DockNotifications::dockAutohideStateChanged,
+                                                first.state.get());
+    EXPECT_EQ(trackers[0]->back(), "remove");
+    // An object that is no dock state of ours is ignored.
+    int unrelated = 0;
+    platform::NotificationCenter::shared().post(DockNotifications::dockAutohideStateChanged, &unrelated);
+    EXPECT_TRUE(trackers[1]->empty());
+    (void)second;
+}
+
+TEST_F(TrackedDocks, CollapsedStateChangesRefreshEveryDock) {
+    auto& expanded = world.addDock({}, [](DockState& s) { s.setBackgroundOpacity(0.5); });
+    auto& collapsed = world.addDock({}, [](DockState& s) { s.setIsCollapsed(true); });
+    for (auto& t : trackers) t->clear();
+    expanded.window->setHasShadow(false);
+    collapsed.window->setHasShadow(true);
+    platform::NotificationCenter::shared().post(DockNotifications::dockCollapsedStateChanged);
+    EXPECT_TRUE(expanded.window->hasShadow());
+    EXPECT_FALSE(collapsed.window->hasShadow());
+    for (auto& t : trackers) EXPECT_EQ(*t, (std::vector<std::string>{"removeGlobal", "refresh"}));
+}
+
+TEST_F(TrackedDocks, ReleasingTheWindowTearsTheTrackingDown) {
+    auto state = std::make_shared<DockState>(Uuid::generate(), DockOrientation::horizontal, Color{}, "Gone",
+                                             world.services());
+    auto window = CustomWindow::create(Rect(0, 0, 100, 50), state, world.factory);
+    ASSERT_EQ(trackers.size(), 1u);
+    trackers[0]->clear();
+    window.reset();
+    EXPECT_TRUE(state->window.expired());
+    EXPECT_EQ(*trackers[0], (std::vector<std::string>{"removeGlobal", "removeBackup", "stopPolling",
+                                                      "removeObservers", "cancelReveal", "remove"}));
+}
+
+TEST(DockWindowNotch, FrameOffByMoreThanHalfAPointIsResizedAfterTheFoldDelay) {
+    DockWorld world;
+    auto& dock = world.addDock({appItem("a")}, [](DockState& s) {
+        s.setLayoutMode(DockLayoutMode::notch);
+        s.setMode(DockMode::fixed);
+        s.setPinnedEdge(DockEdge::left);
+        s.setEdgeAlignment(DockEdgeAlignment::center);
+        s.setOrientation(DockOrientation::vertical);
+    });
+    const auto screen = world.screens.screens().front();
+    const Size expanded = notchLayoutGeometry(*dock.state, screen, notchContentSize(*dock.state, *dock.model))
+                              .surfaceSize(false);
+    dock.window->setBaseFrame(Rect(0, 300, expanded.width + 0.5, expanded.height - 0.5));
+    dock.window->reconcileNotchFrame();
+    EXPECT_EQ(world.scheduler.pendingCount(), 0u);
+
+    dock.window->setBaseFrame(Rect(0, 300, expanded.width + 0.6, expanded.height));
+    dock.window->reconcileNotchFrame();
+    world.scheduler.advance(0.04);
+    EXPECT_EQ(dock.window->frame().size.width, expanded.width + 0.6);
+    world.scheduler.advance(0.01);
+    EXPECT_EQ(dock.window->frame().size, expanded);
+
+    // Collapsed: 0.4 s, and not when the dock expanded again meanwhile.
+    dock.state->setIsCollapsed(true);
+    dock.window->reconcileNotchFrame();
+    dock.state->setIsCollapsed(false);
+    world.scheduler.advance(0.5);
+    EXPECT_EQ(dock.window->frame().size, expanded);
+}
+
+// ---- Frame anchoring ----
+
+struct AnchorCase {
+    const char* what;
+    DockOrientation orientation;
+    CollapseMode collapse;
+    Rect last;
+    Rect proposed;
+    Point expected;
+    const char* line;  // the console line, or none
+};
+
+TEST(FrameAnchoring, Table) {
+    const std::vector<AnchorCase> cases = {
+        {"vertical topToBottom keeps the top",
+         DockOrientation::vertical,
+         CollapseMode::topToBottom,
+         Rect(100, 100, 57, 300),
+         Rect(100, 100, 57, 55),
+         {100, 345},
+         "[Anchor] Vertical topToBottom: preserving top edge, y from 100.0 to 345.0"},
+        {"vertical bottomToTop keeps the bottom",
+         DockOrientation::vertical,
+         CollapseMode::bottomToTop,
+         Rect(100, 100, 57, 300),
+         Rect(100, 345, 57, 55),
+         {100, 100},
+         "[Anchor] Vertical bottomToTop: preserving bottom edge at y=100.0"},
+        {"vertical leftToRight keeps the origin",
+         DockOrientation::vertical,
+         CollapseMode::leftToRight,
+         Rect(100, 100, 57, 300),
+         Rect(100, 120, 57, 55),
+         {100, 120},
+         nullptr},
+        {"vertical with an unchanged height stays",
+         DockOrientation::vertical,
+         CollapseMode::topToBottom,
+         Rect(100, 100, 57, 300),
+         Rect(140, 100.05, 57, 300.05),
+         {140, 100.05},
+         nullptr},
+        {"horizontal height change keeps the bottom",
+         DockOrientation::horizontal,
+         CollapseMode::none,
+         Rect(100, 100, 300, 57),
+         Rect(100, 80, 300, 77),
+         {100, 100},
+         "[Anchor] Horizontal height change: preserving Y from 80.0 to 100.0"},
+        {"horizontal rightToLeft keeps the right edge",
+         DockOrientation::horizontal,
+         CollapseMode::rightToLeft,
+         Rect(100, 100, 300, 57),
+         Rect(100, 100, 55, 57),
+         {345, 100},
+         "[Anchor] Horizontal rightToLeft: preserving right edge at x=345.0"},
+        {"horizontal leftToRight keeps the origin",
+         DockOrientation::horizontal,
+         CollapseMode::leftToRight,
+         Rect(100, 100, 300, 57),
+         Rect(100, 100, 55, 57),
+         {100, 100},
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        DockWorld world;
+        auto& dock = world.addDock({}, [&](DockState& s) {
+            s.setOrientation(c.orientation);
+            s.setCollapseMode(c.collapse);
+        });
+        dock.window->setBaseFrame(c.last);
+        ConsoleCapture console;
+        dock.window->setFrame(c.proposed, true);
+        EXPECT_EQ(dock.window->frame(), Rect(c.expected, c.proposed.size)) << c.what;
+        EXPECT_EQ(dock.window->lastAppliedFrame, dock.window->frame()) << c.what;
+        if (c.line)
+            EXPECT_EQ(console.lines(), std::vector<std::string>{c.line}) << c.what;
+        else
+            EXPECT_TRUE(console.lines().empty()) << c.what << ": " << console.text();
+    }
+}
+
+TEST(FrameAnchoring, AnimatedFormLogsItsOwnLinesAndEndsAtTheAnchoredFrame) {
+    DockWorld world;
+    auto& dock = world.addDock({}, [](DockState& s) { s.setCollapseMode(CollapseMode::rightToLeft); });
+    dock.window->setBaseFrame(Rect(100, 100, 300, 57));
+    ConsoleCapture console;
+    dock.window->setFrame(Rect(100, 100, 55, 57), true, true);
+    EXPECT_TRUE(
+        console.contains("[Anchor] Horizontal rightToLeft (animated): preserving right edge at x=345.0"));
+    world.scheduler.advance(0.1);
+    EXPECT_GT(dock.window->frame().size.width, 55);
+    world.scheduler.advance(0.2);
+    EXPECT_EQ(dock.window->frame(), Rect(345, 100, 55, 57));
+}
+
+TEST(FrameAnchoring, PositionUpdatesAndDragsTakeTheFrameAsProposed) {
+    DockWorld world;
+    auto& dock = world.addDock({}, [](DockState& s) { s.setCollapseMode(CollapseMode::rightToLeft); });
+    dock.window->setBaseFrame(Rect(100, 100, 300, 57));
+    dock.state->setIsUpdatingPosition(true);
+    ConsoleCapture console;
+    dock.window->setFrame(Rect(10, 10, 55, 80), true);
+    EXPECT_EQ(dock.window->frame(), Rect(10, 10, 55, 80));
+    EXPECT_EQ(console.lines(),
+              std::vector<std::string>{"[Anchor] Skipping anchor logic during position update"});
+    dock.state->setIsUpdatingPosition(false);
+    dock.window->isDragging = true;
+    dock.window->setFrame(Rect(20, 20, 300, 57), true);
+    EXPECT_EQ(dock.window->frame(), Rect(20, 20, 300, 57));
+}
+
+TEST(FrameAnchoring, NotchDockStaysOnItsEdgeAndCentredWhenItGrows) {
+    DockWorld world;
+    auto& dock = world.addDock({}, [](DockState& s) {
+        s.setLayoutMode(DockLayoutMode::notch);
+        s.setMode(DockMode::fixed);
+        s.setPinnedEdge(DockEdge::top);
+        s.setEdgeAlignment(DockEdgeAlignment::center);
+    });
+    dock.window->setBaseFrame(Rect(688, 892, 64, 8));
+    dock.window->setFrame(Rect(0, 0, 200, 57), true);
+    EXPECT_EQ(dock.window->frame(), Rect(620, 843, 200, 57));
+    // The same size takes the proposed origin.
+    dock.window->setFrame(Rect(10, 10, 200, 57), true);
+    EXPECT_EQ(dock.window->frame(), Rect(10, 10, 200, 57));
+    // Trailing on the right edge keeps the bottom.
+    dock.state->setPinnedEdge(DockEdge::right);
+    dock.state->setEdgeAlignment(DockEdgeAlignment::trailing);
+    dock.window->setBaseFrame(Rect(1383, 100, 57, 200));
+    dock.window->setFrame(Rect(0, 0, 8, 64), true);
+    EXPECT_EQ(dock.window->frame(), Rect(1432, 100, 8, 64));
+}
+
+TEST(ContentSize, KeepsTheEdgeThatMustStayUnlessACanvasSizesTheWindow) {
+    DockWorld world;
+    auto& vertical = world.addDock({}, [](DockState& s) {
+        s.setOrientation(DockOrientation::vertical);
+        s.setCollapseMode(CollapseMode::bottomToTop);
+    });
+    vertical.window->setBaseFrame(Rect(100, 100, 57, 300));
+    ConsoleCapture console;
+    vertical.window->setContentSize({57, 55});
+    EXPECT_EQ(vertical.window->frame(), Rect(100, 100, 57, 55));
+    EXPECT_TRUE(
+        console.contains("[AnchorContentSize] Vertical bottomToTop: preserving bottom edge at y=100.0"));
+
+    auto& horizontal = world.addDock({}, [](DockState& s) { s.setCollapseMode(CollapseMode::rightToLeft); });
+    horizontal.window->setBaseFrame(Rect(100, 100, 300, 57));
+    horizontal.window->setContentSize({55, 50});
+    EXPECT_EQ(horizontal.window->frame(), Rect(345, 100, 55, 50));
+    EXPECT_TRUE(console.contains("[AnchorContentSize] Horizontal: preserving Y from 107.0 to 100.0"));
+    EXPECT_TRUE(
+        console.contains("[AnchorContentSize] Horizontal rightToLeft: anchoring right edge to x=345.0"));
+    // A width change alone is not re-anchored.
+    horizontal.window->setContentSize({100, 50});
+    EXPECT_EQ(horizontal.window->frame(), Rect(345, 100, 100, 50));
+
+    horizontal.window->setCanvasController(std::make_shared<RecordingCanvas>());
+    horizontal.window->setContentSize({10, 10});
+    EXPECT_EQ(horizontal.window->frame(), Rect(345, 100, 100, 50));
+}
+
+// ---- Origins, dragging and snapping ----
+
+TEST(DockOrigin, StaysInsideTheDocksAreaAndACollapsedDockKeepsTwoPointsAway) {
+    DockWorld world;
+    auto& dock = world.addDock({}, {}, Rect(100, 100, 200, 60));
+    // A floating dock may use the whole frame of its screen.
+    dock.window->setFrameOrigin({-50, -10});
+    EXPECT_EQ(dock.window->frame().origin, (Point{0, 0}));
+    dock.window->setFrameOrigin({1300, 880});
+    EXPECT_EQ(dock.window->frame().origin, (Point{1240, 840}));
+    // A fixed one its visible frame; a collapsed one stays 2 points inside.
+    dock.state->setMode(DockMode::fixed);
+    dock.window->setFrameOrigin({-50, -10});
+    EXPECT_EQ(dock.window->frame().origin, (Point{0, 25}));
+    dock.state->setIsCollapsed(true);
+    dock.window->setFrameOrigin({-50, -10});
+    EXPECT_EQ(dock.window->frame().origin, (Point{2, 27}));
+    EXPECT_EQ(dock.window->clampedOrigin({5000, 5000}, Rect(0, 0, 1000, 800)), (Point{798, 738}));
+}
+
+TEST(DockOrigin, ApplyDockOriginClampsIntoTheTargetScreen) {
+    DockWorld world(
+        {screenWithVisibleFrame(1, "Main", Rect(0, 0, 1440, 900), Rect(0, 25, 1440, 875), true),
+         screenWithVisibleFrame(2, "Side", Rect(1440, 0, 1920, 1080), Rect(1440, 0, 1920, 1050), false)});
+    auto& dock = world.addDock(
+        {}, [](DockState& s) { s.setMode(DockMode::fixed); }, Rect(0, 0, 300, 60));
+    dock.window->applyDockOrigin({3300, 1040}, world.screens.screens()[1]);
+    EXPECT_EQ(dock.window->frame(), Rect(3060, 990, 300, 60));
+    EXPECT_EQ(dock.window->lastAppliedFrame, dock.window->frame());
+}
+
+TEST(DockOrigin, TargetScreenPrefersTheStoredScreenOutsideADrag) {
+    DockWorld world(
+        {screenWithVisibleFrame(1, "Main", Rect(0, 0, 1440, 900), Rect(0, 25, 1440, 875), true),
+         screenWithVisibleFrame(2, "Side", Rect(1440, 0, 1920, 1080), Rect(1440, 0, 1920, 1050), false)});
+    auto& dock = world.addDock();
+    const auto side = world.screens.screens()[1];
+    dock.state->preferredScreenID = world.resolver.enhancedStableID(side);
+    const Rect onMain(100, 100, 200, 60);
+    EXPECT_EQ(dock.window->resolveTargetScreen(false, onMain)->runtimeId, "2");
+    EXPECT_EQ(dock.window->resolveTargetScreen(true, onMain)->runtimeId, "1");
+    dock.state->preferredScreenID.reset();
+    dock.state->screenId = "2";
+    // The runtime id counts only when that screen holds the frame.
+    EXPECT_EQ(dock.window->resolveTargetScreen(false, onMain)->runtimeId, "1");
+    EXPECT_EQ(dock.window->resolveTargetScreen(false, Rect(1400, 100, 200, 60))->runtimeId, "2");
+}
+
+class DraggedDock : public ::testing::Test {
+  protected:
+    DockWorld world{
+        {screenWithVisibleFrame(1, "Main", Rect(0, 0, 1440, 900), Rect(0, 25, 1440, 875), true),
+         screenWithVisibleFrame(2, "Side", Rect(1440, 0, 1920, 1080), Rect(1440, 0, 1920, 1050), false)}};
+    TestDock& dock = world.addDock({}, {}, Rect(300, 300, 200, 60));
+    NotificationRecorder recorder{{DockNotifications::dockDragStarted, DockNotifications::dockDragEnded}};
+};
+
+TEST_F(DraggedDock, FollowsThePointerAcrossScreensAndReportsTheMove) {
+    ConsoleCapture console;
+    dock.window->mouseDown({{350, 320}});
+    EXPECT_TRUE(dock.window->isDragging);
+    EXPECT_TRUE(dock.state->isDraggingWindow());
+    EXPECT_EQ(dock.window->dragStartPosition, (Point{300, 300}));
+    dock.window->mouseDragged({{1550, 420}});
+    EXPECT_EQ(dock.window->frame().origin, (Point{1500, 400}));
+    EXPECT_TRUE(console.contains("[Position] Screen changed during drag: nil -> 2"));
+    EXPECT_FALSE(dock.state->screenId);
+    dock.window->mouseUp({{1550, 420}});
+    EXPECT_FALSE(dock.window->isDragging);
+    EXPECT_FALSE(dock.state->isDraggingWindow());
+    EXPECT_FALSE(dock.window->dragStartPosition);
+    ASSERT_EQ(recorder.names(), (std::vector<std::string>{DockNotifications::dockDragStarted,
+                                                          DockNotifications::dockDragEnded}));
+    EXPECT_EQ(recorder.posted[0].object, dock.window.get());
+    EXPECT_EQ(recorder.posted[0].userInfo["dockId"], dock.state->id().toString());
+    EXPECT_EQ(recorder.posted[1].userInfo["didMove"], true);
+    ASSERT_EQ(world.delegate.dragAssignments.size(), 1u);
+    EXPECT_EQ(world.delegate.dragAssignments[0], std::make_pair(dock.window.get(), false));
+    EXPECT_EQ(world.delegate.scheduledSaves, std::vector<bool>{true});
+    EXPECT_TRUE(
+        console.contains("[Drag] Started dragging dock from mouseDown: " + dock.state->id().toString()));
+    EXPECT_TRUE(
+        console.contains("[Drag] Ended dragging dock: " + dock.state->id().toString() + ", moved: true"));
+}
+
+TEST_F(DraggedDock, AClickWithoutMovingIsNoMove) {
+    dock.window->mouseDown({{350, 320}});
+    dock.window->mouseUp({{350, 320}});
+    ASSERT_EQ(recorder.posted.size(), 2u);
+    EXPECT_EQ(recorder.posted[1].userInfo["didMove"], false);
+    EXPECT_TRUE(world.delegate.dragAssignments.empty());
+    EXPECT_TRUE(world.delegate.scheduledSaves.empty());
+}
+
+TEST_F(DraggedDock, LockedOrFixedDocksDoNotMove) {
+    dock.state->setIsPositionLocked(true);
+    dock.window->mouseDown({{350, 320}});
+    dock.window->mouseDragged({{450, 420}});
+    dock.window->mouseUp({{450, 420}});
+    EXPECT_EQ(dock.window->frame().origin, (Point{300, 300}));
+    dock.state->setIsPositionLocked(false);
+    dock.state->setMode(DockMode::fixed);
+    dock.window->mouseDown({{350, 320}});
+    dock.window->mouseDragged({{450, 420}});
+    dock.window->mouseUp({{450, 420}});
+    EXPECT_EQ(dock.window->frame().origin, (Point{300, 300}));
+    EXPECT_TRUE(recorder.posted.empty());
+}
+
+TEST_F(DraggedDock, AutohideRestartsAfterTheDrag) {
+    dock.state->setAutohideEnabled(true);
+    dock.state->scheduleAutohide();
+    dock.window->mouseDown({{350, 320}});
+    EXPECT_EQ(dock.state->autohideTimer(), nullptr);
+    ConsoleCapture console;
+    dock.window->mouseUp({{350, 320}});
+    EXPECT_NE(dock.state->autohideTimer(), nullptr);
+    EXPECT_TRUE(console.contains("[Autohide] Restarting timer after drag"));
+}
+
+struct SnapCase {
+    const char* what;
+    Rect frame;
+    bool spaceFromEdges;
+    bool disabled;
+    Point expected;
+};
+
+TEST(MagneticSnapping, Table) {
+    const std::vector<SnapCase> cases = {
+        {"39 from the left snaps to the edge", Rect(39, 300, 200, 60), false, false, {0, 300}},
+        {"40 from the left stays", Rect(40, 300, 200, 60), false, false, {40, 300}},
+        {"with space from edges it snaps 5 from the edge", Rect(39, 300, 200, 60), true, false, {5, 300}},
+        {"near the right and the top", Rect(1220, 820, 200, 60), false, false, {1240, 840}},
+        {"partly beyond the bottom snaps to it", Rect(600, -30, 200, 60), false, false, {600, 0}},
+        {"magnetic snapping off only pulls it back onto the screen",
+         Rect(-30, 300, 200, 60),
+         false,
+         true,
+         {0, 300}},
+        {"magnetic snapping off leaves a near dock where it is",
+         Rect(20, 300, 200, 60),
+         false,
+         true,
+         {20, 300}},
+    };
+    for (const auto& c : cases) {
+        DockWorld world;
+        AppSettings::shared().setDisableMagneticSnapping(c.disabled);
+        auto& dock = world.addDock(
+            {}, [&](DockState& s) { s.setSpaceFromEdges(c.spaceFromEdges); }, c.frame);
+        dock.window->snapAfterDrag(40);
+        EXPECT_EQ(dock.window->frame().origin, c.expected) << c.what;
+    }
+    AppSettings::shared().setDisableMagneticSnapping(false);
+}
+
+TEST(MagneticSnapping, NarrowScreenRightSnapWinsThenTheClampPullsAWideDockLeft) {
+    DockWorld world({screenWithVisibleFrame(1, "Narrow", Rect(0, 0, 300, 600), Rect(0, 0, 300, 600), true)});
+    auto& dock = world.addDock({}, {}, Rect(30, 100, 250, 60));
+    dock.window->snapAfterDrag(40);
+    EXPECT_EQ(dock.window->frame().origin, (Point{50, 100}));
+    auto& wide = world.addDock({}, {}, Rect(10, 200, 400, 60));
+    wide.window->snapAfterDrag(40);
+    EXPECT_EQ(wide.window->frame().origin, (Point{0, 200}));
+}
+
+TEST(MagneticSnapping, ADockSpanningTwoScreensDuringADragIsLeftAlone) {
+    DockWorld world(
+        {screenWithVisibleFrame(1, "Main", Rect(0, 0, 1440, 900), Rect(0, 25, 1440, 875), true),
+         screenWithVisibleFrame(2, "Side", Rect(1440, 0, 1920, 1080), Rect(1440, 0, 1920, 1050), false)});
+    auto& dock = world.addDock({}, {}, Rect(1400, 10, 200, 60));
+    dock.state->setIsDraggingWindow(true);
+    dock.window->snapAfterDrag(40);
+    EXPECT_EQ(dock.window->frame().origin, (Point{1400, 10}));
+    dock.state->setIsDraggingWindow(false);
+    dock.window->snapAfterDrag(40);
+    EXPECT_EQ(dock.window->frame().origin, (Point{1440, 0}));
+}
+
+TEST(FixedEdgeSnap, PutsAFixedDockBackOnItsEdgeOnTheNextTurn) {
+    DockWorld world;
+    auto& dock = world.addDock(
+        {appItem("a"), appItem("b"), appItem("c")},
+        [](DockState& s) {
+            s.setMode(DockMode::fixed);
+            s.setPinnedEdge(DockEdge::bottom);
+        },
+        Rect(500, 400, 202, 57));
+    NotificationRecorder recorder({DockNotifications::dockConfigurationChanged});
+    platform::LogCapture log;
+    dock.window->snapAfterDrag(40);
+    EXPECT_EQ(dock.window->frame().origin, (Point{500, 400}));
+    testing::ManualScheduler::pump();
+    EXPECT_EQ(dock.window->frame(), Rect(619, 25, 202, 57));
+    EXPECT_EQ(dock.state->positionOnScreen, (Point{619, 25}));
+    EXPECT_FALSE(dock.state->isUpdatingPosition());
+    ASSERT_EQ(recorder.posted.size(), 1u);
+    EXPECT_EQ(recorder.posted[0].object, dock.window.get());
+    EXPECT_EQ(recorder.posted[0].userInfo["dockId"], dock.state->id().toString());
+    EXPECT_TRUE(log.contains(
+        "[CustomWindow] snapToFixedEdge: edge=bottom, currentFrame=(500.0, 400.0, 202.0, 57.0)"));
+    EXPECT_TRUE(log.contains("[CustomWindow] snapToFixedEdge: Applying calculated position: (619.0, 25.0)"));
+}
+
+TEST(FixedEdgeSnap, MovingToAnEdgeOfTheOtherOrientationUsesTheEstimatedSize) {
+    DockWorld world;
+    auto& dock = world.addDock(
+        {appItem("a"), appItem("b"), appItem("c")},
+        [](DockState& s) {
+            s.setMode(DockMode::fixed);
+            s.setPinnedEdge(DockEdge::left);
+            s.setCollapseMode(CollapseMode::none);
+        },
+        Rect(500, 400, 202, 57));
+    dock.window->snapToFixedEdge();
+    EXPECT_TRUE(dock.state->isUpdatingPosition());
+    testing::ManualScheduler::pump();
+    // Three icons stand 149 high and 57 wide on the left edge.
+    EXPECT_EQ(dock.window->frame(), Rect(0, 388, 57, 149));
+    EXPECT_FALSE(dock.state->isUpdatingPosition());
+}
+
+TEST(FixedEdgeSnap, WithoutAPinnedEdgeNothingHappens) {
+    DockWorld world;
+    auto& dock = world.addDock(
+        {}, [](DockState& s) { s.setMode(DockMode::fixed); }, Rect(500, 400, 202, 57));
+    platform::LogCapture log;
+    dock.window->snapAfterDrag(40);
+    testing::ManualScheduler::pump();
+    EXPECT_EQ(dock.window->frame(), Rect(500, 400, 202, 57));
+    EXPECT_TRUE(log.contains("[CustomWindow] snapToFixedEdge: No pinned edge set"));
+}
+
+}  // namespace
+}  // namespace wharfside

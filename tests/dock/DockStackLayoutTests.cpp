@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include "dock/DockItemsModel.h"
+#include "dock/DockStackLayout.h"
+#include "dock/MagnifiedViews.h"
+#include "model/DockState.h"
+
+namespace wharfside {
+namespace {
+
+DockBarInputs inputs(DockOrientation orientation, std::vector<double> lengths = {}) {
+    DockBarInputs in;
+    in.iconSize = 48;
+    in.iconSpacing = 4;
+    in.orientation = orientation;
+    in.elementLengths = std::move(lengths);
+    return in;
+}
+
+TEST(DockBarSize, FollowsElementsHandleCollapseAndFullLength) {
+    constexpr auto h = DockOrientation::horizontal, v = DockOrientation::vertical;
+    struct Case {
+        const char* name;
+        DockBarInputs in;
+        Size expected;
+    };
+    auto with = [](DockBarInputs in, auto change) {
+        change(in);
+        return in;
+    };
+    const std::vector<Case> cases{
+        {"empty: the minimum, not 10", inputs(h), {60, 60}},
+        {"two items and a widget", inputs(h, {48, 48, 100}), {48 + 48 + 100 + 8 + 10, 60}},
+        {"collapse button slot",
+         with(inputs(h, {48}), [](auto& in) { in.collapseMode = CollapseMode::leftToRight; }),
+         {48 + 52 + 10, 60}},
+        {"handle of a floating dock",
+         with(inputs(h, {48}), [](auto& in) { in.showsDragHandle = true; }),
+         {52 + 48 + 10, 60}},
+        {"no handle slot on a fixed dock",
+         with(inputs(h, {48}),
+              [](auto& in) {
+                  in.showsDragHandle = true;
+                  in.mode = DockMode::fixed;
+              }),
+         {60, 60}},
+        {"vertical with a collapse mode is thinner",
+         with(inputs(v, {48, 48}), [](auto& in) { in.collapseMode = CollapseMode::topToBottom; }),
+         {58, 48 + 48 + 4 + 52 + 10}},
+        {"collapsed horizontal",
+         with(inputs(h, {48, 48}),
+              [](auto& in) {
+                  in.collapseMode = CollapseMode::leftToRight;
+                  in.isCollapsed = true;
+              }),
+         {58, 60}},
+        {"collapsed vertical",
+         with(inputs(v, {48, 48}),
+              [](auto& in) {
+                  in.collapseMode = CollapseMode::topToBottom;
+                  in.isCollapsed = true;
+              }),
+         {58, 58}},
+        {"full length", with(inputs(h, {48}), [](auto& in) { in.fullLength = 1200; }), {1200, 60}},
+        {"collapsed full-width dock",
+         with(inputs(h, {48}),
+              [](auto& in) {
+                  in.fullLength = 1200;
+                  in.isCollapsed = true;
+              }),
+         {60, 60}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(dockBarSize(c.in), c.expected) << c.name;
+}
+
+TEST(DockBarSize, FullLengthTakesThePaddingOffAndNeverFallsBelowOne) {
+    DockState state(Uuid::generate(), DockOrientation::horizontal, Color{}, "Dock");
+    state.setMode(DockMode::fixed);
+    state.setPinnedEdge(DockEdge::bottom);
+    state.setFixedEdgePadding({0, 20, 0, 30});
+    EXPECT_EQ(dockBarFullLength(Rect{0, 0, 1000, 800}, state), 950);
+    EXPECT_EQ(dockBarFullLength(Rect{0, 0, 40, 800}, state), 1);
+    state.setOrientation(DockOrientation::vertical);
+    state.setFixedEdgePadding({10, 0, 15, 0});
+    state.setSpaceFromEdges(true);  // 5 more on the bottom edge
+    EXPECT_EQ(dockBarFullLength(Rect{0, 0, 1000, 800}, state), 800 - 10 - 15 - 5);
+}
+
+TEST(DockBarContent, AlignmentFollowsCollapseAndFullLength) {
+    DockState state(Uuid::generate(), DockOrientation::horizontal, Color{}, "Dock");
+    const Qt::Alignment callers = Qt::AlignLeft | Qt::AlignVCenter;
+    state.setEdgeAlignment(DockEdgeAlignment::trailing);
+    EXPECT_EQ(dockBarContentAlignment(state, false, callers, 26), callers);
+    EXPECT_EQ(dockBarContentAlignment(state, true, callers, 26), Qt::AlignRight | Qt::AlignVCenter);
+    state.setIsCollapsed(true);
+    EXPECT_EQ(dockBarContentAlignment(state, true, callers, 26), Qt::AlignCenter);
+    EXPECT_EQ(dockBarContentAlignment(state, true, callers, 15), callers);
+    state.setIsCollapsed(false);
+    state.setOrientation(DockOrientation::vertical);
+    state.setEdgeAlignment(DockEdgeAlignment::leading);
+    EXPECT_EQ(dockBarContentAlignment(state, true, callers, 26), Qt::AlignTop | Qt::AlignHCenter);
+}
+
+TEST(DockBarChrome, GlossBorderStripAndShadowsFollowTheAppearance) {
+    DockState state(Uuid::generate(), DockOrientation::horizontal, Color{0.2, 0.4, 0.6, 1}, "Dock");
+    state.setIconSize(50);
+    state.setCollapseMode(CollapseMode::none);
+    state.setBorderEnabled(true);
+    state.setBorderColor({1, 0, 0, 1});
+    state.setBorderWidth(2);
+    auto chrome = DockBarChrome::from(state);
+    EXPECT_EQ(chrome.plate, DockBarChrome::Plate::blur);
+    EXPECT_DOUBLE_EQ(chrome.cornerRadius, 16);
+    EXPECT_EQ(chrome.gloss.size(), 3u);
+    ASSERT_TRUE(chrome.border);
+    EXPECT_EQ(chrome.border->second, 2);
+    EXPECT_TRUE(chrome.strip);
+    EXPECT_EQ(chrome.shadows, (std::array{0.05, 0.15, 0.08}));
+
+    state.setBorderEnabled(false);
+    state.setBlurEnabled(false);
+    chrome = DockBarChrome::from(state);
+    EXPECT_EQ(chrome.plate, DockBarChrome::Plate::solid);
+    EXPECT_EQ(chrome.gloss.size(), 2u);
+    EXPECT_EQ(chrome.border->second, 0.5);
+    EXPECT_EQ(chrome.shadows, (std::array{0.02, 0.05, 0.03}));
+
+    state.setBackgroundOpacity(0.01);
+    chrome = DockBarChrome::from(state);
+    EXPECT_TRUE(chrome.gloss.empty());
+    EXPECT_FALSE(chrome.border);
+    EXPECT_EQ(chrome.shadows, (std::array{0.0, 0.0, 0.0}));
+
+    state.setBackgroundOpacity(0.9);
+    state.setLiquidGlassEnabled(true);
+    chrome = DockBarChrome::from(state);
+    EXPECT_EQ(chrome.plate, DockBarChrome::Plate::liquidGlass);
+    EXPECT_TRUE(chrome.gloss.empty());
+    EXPECT_FALSE(chrome.border);
+    EXPECT_EQ(chrome.shadows, (std::array{0.0, 0.045, 0.0}));
+
+    state.setColor(Color::clear());
+    EXPECT_FALSE(DockBarChrome::from(state).strip);
+    state.setColor({1, 1, 1, 1});
+    state.setCollapseMode(CollapseMode::leftToRight);
+    EXPECT_FALSE(DockBarChrome::from(state).strip);
+}
+
+struct LayoutFixture {
+    LayoutFixture()
+        : state(Uuid::generate(), DockOrientation::horizontal, Color{}, "Dock"),
+          items(std::vector<DockItem>{}) {
+        state.setIconSize(48);
+        state.setIconSpacing(4);
+        state.setCollapseMode(CollapseMode::none);
+        content = new QWidget;
+        content->setFixedSize(290, 50);
+        layout =
+            std::make_unique<HorizontalDockLayout>(state, items, false, Qt::AlignCenter, content, &stage);
+        stage.setContent(layout.get());
+        layout->setClock([this] { return now; });
+    }
+    DockState state;
+    DockItemsModel items;
+    MagnificationStage stage;
+    QWidget* content;
+    std::unique_ptr<HorizontalDockLayout> layout;
+    double now = 10;
+};
+
+TEST(DockStackLayout, EffectsAddLayersWithoutResizingTheBarAndIgnoreClicks) {
+    LayoutFixture f;
+    const Size before = f.layout->barSize();
+    EXPECT_TRUE(f.layout->effectSurfaces().empty());
+    f.state.setSnowEffectEnabled(true);
+    f.state.setAuroraEffectEnabled(true);
+    ASSERT_EQ(f.layout->effectSurfaces().size(), 2u);
+    EXPECT_EQ(f.layout->barSize(), before);
+    for (auto* effect : f.layout->effectSurfaces())
+        EXPECT_TRUE(effect->testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+TEST(DockStackLayout, ReportsTheGreaterOfContentAndBar) {
+    LayoutFixture f;
+    // The padded content (290 + 10 wide) is longer than the empty bar (60); the bar is thicker.
+    EXPECT_EQ(f.layout->restingBarSize(), QSizeF(300, 60));
+    // Reports of two layouts combine by the greater of each dimension.
+    QSizeF heard;
+    f.stage.onBarSize = [&](QSizeF size) { heard = size; };
+    QObject other;
+    f.stage.reportRestingBarSize(&other, {280, 64});
+    EXPECT_EQ(heard, QSizeF(300, 64));
+    heard = {};
+    f.stage.reportRestingBarSize(&other, {280, 64});  // nothing new
+    EXPECT_TRUE(heard.isEmpty());
+}
+
+TEST(DockStackLayout, AFullWidthDockWithoutAScreenIsSizedByItsContent) {
+    LayoutFixture f;
+    f.state.setMode(DockMode::fixed);
+    f.state.setFullWidthEnabled(true);
+    EXPECT_EQ(f.layout->barSize(), (Size{60, 60}));  // no window: no screen
+    f.layout->availableFrame = [] { return std::optional(Rect{0, 0, 1440, 900}); };
+    f.layout->refresh();
+    EXPECT_EQ(f.layout->barSize(), (Size{1440, 60}));
+}
+
+TEST(DockStackLayout, CollapsingAnimatesTheBarWithTheSpring) {
+    LayoutFixture f;
+    f.state.setCollapseMode(CollapseMode::leftToRight);
+    f.items.setElements({DockItem("a", "/a.desktop", DockItemType::application),
+                         DockItem("b", "/b.desktop", DockItemType::application)});
+    const QSizeF expanded = f.layout->displayedBarSize();
+    EXPECT_EQ(expanded, QSizeF(48 * 2 + 4 + 52 + 10, 60));
+    f.state.setIsCollapsed(true);
+    EXPECT_EQ(f.layout->barSize(), (Size{58, 60}));
+    EXPECT_EQ(f.layout->displayedBarSize(), expanded);  // the spring starts where the bar was
+    f.now += 0.05;
+    f.layout->advanceAnimation();
+    EXPECT_LT(f.layout->displayedBarSize().width(), expanded.width());
+    EXPECT_GT(f.layout->displayedBarSize().width(), 58);
+    f.now += 1;
+    f.layout->advanceAnimation();
+    EXPECT_EQ(f.layout->displayedBarSize(), QSizeF(58, 60));
+    EXPECT_EQ(f.layout->size(), QSize(58, 60));
+}
+
+TEST(CollapseSpring, SettlesAtTheTargetWithALittleOvershoot) {
+    EXPECT_EQ(CollapseSpring::progress(0), 0);
+    EXPECT_NEAR(CollapseSpring::progress(CollapseSpring::kSettleSeconds), 1, 1e-3);
+    double peak = 0;
+    for (double t = 0; t < 0.6; t += 0.005) peak = std::max(peak, CollapseSpring::progress(t));
+    EXPECT_GT(peak, 1);
+    EXPECT_LT(peak, 1.05);
+}
+
+}  // namespace
+}  // namespace wharfside

@@ -1,0 +1,338 @@
+#include <gtest/gtest.h>
+
+#include "DockViewTestSupport.h"
+#include "dock/DockItemsModel.h"
+#include "dock/IconView.h"
+
+namespace wharfside {
+namespace {
+
+using testing::Folder;
+using testing::pumpEvents;
+
+// One item view on stand-in services, with the dock's model registered at a recording delegate.
+struct IconFixture {
+    explicit IconFixture(DockItem shown) : state(testing::makeDockState()) {
+        state->setIconSize(64);
+        model = std::make_shared<DockItemsModel>(std::vector<DockElement>{shown});
+        delegate.models[state->id()] = model;
+        view = std::make_unique<IconView>(
+            shown, *state, [this] { ++removals; }, f.services);
+    }
+
+    // An installed application whose entry lives in the test's folder.
+    DockItem installedApplication(const std::string& id) {
+        const auto file = folder / (id + ".desktop");
+        testing::writeApplicationEntry(file, id);
+        platform::InstalledApplication installed;
+        installed.id = id + ".desktop";
+        installed.name = id;
+        installed.file = file;
+        f.applications.setInstalled({installed});
+        f.applications.setLaunchableFiles({file});
+        return DockItem(id, file.string(), DockItemType::application, id);
+    }
+
+    // Shows an installed editor's item instead.
+    DockItem showEditor() {
+        const DockItem app = installedApplication("org.example.Editor");
+        view = std::make_unique<IconView>(
+            app, *state, [] {}, f.services);
+        return app;
+    }
+    void runEditor(int pid) {
+        platform::RunningApplication running;
+        running.pid = pid;
+        running.desktopId = "org.example.Editor.desktop";
+        f.applications.startRunning(running);
+    }
+
+    testing::ServicesFixture f;
+    testing::FakeAppDelegate delegate;
+    Folder folder;
+    std::unique_ptr<DockState> state;
+    std::shared_ptr<DockItemsModel> model;
+    std::unique_ptr<IconView> view;
+    int removals = 0;
+};
+
+TEST(IconView, ClickingAStoppedApplicationLaunchesAndBouncesUntilItRuns) {
+    IconFixture c(DockItem("x", "/nonexistent", DockItemType::application));
+    const DockItem app = c.showEditor();
+
+    c.view->openItem();
+    ASSERT_EQ(c.f.applications.fileLaunches().size(), 1u);
+    EXPECT_EQ(c.f.applications.fileLaunches()[0].id, app.path);
+    EXPECT_TRUE(c.view->isLaunching());
+    EXPECT_TRUE(c.view->isBouncing());
+    EXPECT_DOUBLE_EQ(c.view->bounceOffset(), 22.4);
+
+    c.view->openItem();
+    EXPECT_EQ(c.f.applications.fileLaunches().size(), 1u) << "a second click while launching does nothing";
+
+    // Up 0.18 s, down 0.153 s, a pause of 0.05 s: the next bounce is lower.
+    c.f.scheduler.advance(0.18);
+    EXPECT_DOUBLE_EQ(c.view->bounceOffset(), 0);
+    c.f.scheduler.advance(0.153 + 0.05);
+    EXPECT_NEAR(c.view->bounceOffset(), 19.712, 1e-9);
+
+    c.runEditor(4242);
+    c.f.scheduler.advance(0.117);  // to 0.5 s: the check that finds it
+    EXPECT_TRUE(c.view->isLaunching());
+    c.f.scheduler.advance(0.1);
+    EXPECT_FALSE(c.view->isLaunching());
+    EXPECT_FALSE(c.view->isBouncing());
+    c.f.scheduler.advance(1.0);
+    EXPECT_DOUBLE_EQ(c.view->bounceOffset(), 0) << "the bounce chain ended";
+}
+
+TEST(IconView, ClickingARunningApplicationActivatesItWithoutBouncing) {
+    IconFixture c(DockItem("x", "/nonexistent", DockItemType::application));
+    const DockItem app = c.showEditor();
+    c.runEditor(77);
+
+    c.view->openItem();
+    EXPECT_EQ(c.f.applications.activated(), std::vector<int>{77});
+    EXPECT_TRUE(c.f.applications.fileLaunches().empty());
+    EXPECT_FALSE(c.view->isBouncing());
+    c.f.scheduler.advance(0.1);
+    EXPECT_FALSE(c.view->isLaunching());
+}
+
+TEST(IconView, AFileThatIsNoApplicationFailsToLaunchAndBouncesToTheLimit) {
+    IconFixture c(DockItem("x", "/nonexistent", DockItemType::application));
+    testing::write(c.folder / "notes.txt", "x");
+    c.view = std::make_unique<IconView>(
+        DockItem("notes.txt", (c.folder / "notes.txt").string(), DockItemType::application), *c.state, [] {},
+        c.f.services);
+    c.view->openItem();
+    c.f.settle();
+    ASSERT_EQ(c.f.alerts.shown.size(), 1u);
+    EXPECT_EQ(c.f.alerts.shown[0],
+              (DockAlert{"Failed to Launch",
+                         "Could not open 'notes.txt'. The file may be corrupted or incompatible.",
+                         {"OK"},
+                         DockAlert::Style::warning}));
+    EXPECT_TRUE(c.view->isBouncing());
+    c.f.scheduler.advance(19.0);
+    EXPECT_TRUE(c.view->isBouncing());
+    c.f.scheduler.advance(1.5);
+    EXPECT_FALSE(c.view->isBouncing());
+    EXPECT_FALSE(c.view->isLaunching());
+}
+
+TEST(IconView, AMissingItemOffersRemovalOrANewLocation) {
+    const DockItem gone("Gone Editor", "/nonexistent/gone.desktop", DockItemType::application, "gone");
+    IconFixture c(gone);
+    c.f.alerts.answers = {0};
+    c.view->openItem();
+    EXPECT_FALSE(c.view->isLaunching()) << "cleared at once on the missing-item route";
+    c.f.settle();
+    ASSERT_EQ(c.f.alerts.shown.size(), 1u);
+    EXPECT_EQ(c.f.alerts.shown[0],
+              (DockAlert{"Application Not Found",
+                         "'Gone Editor' could not be found. It may have been moved or deleted.",
+                         {"Remove from Dock", "Choose Location", "Cancel"},
+                         DockAlert::Style::warning}));
+    EXPECT_EQ(c.removals, 1);
+
+    DockItem folder("Old Projects", "/nonexistent/projects", DockItemType::folder);
+    folder.customVisibleName = "Mine";
+    folder.iconTintColor = "#FF0000";
+    IconFixture d(folder);
+    testing::write(d.folder / "New Projects" / "a.txt", "x");
+    d.f.alerts.answers = {1};
+    d.f.alerts.location = (d.folder / "New Projects").string();
+    testing::StdoutCapture out;
+    d.view->openItem();
+    d.f.settle();
+    EXPECT_EQ(d.f.alerts.shown.at(0).message, "Folder Not Found");
+    ASSERT_EQ(d.f.alerts.locationRequests.size(), 1u);
+    EXPECT_EQ(d.f.alerts.locationRequests[0],
+              std::make_pair(std::string("Locate Old Projects"), std::string("Choose")));
+    ASSERT_EQ(d.delegate.updatedElements.size(), 1u);
+    const DockItem* moved = d.delegate.updatedElements[0].second.at(0).item();
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->id, folder.id);
+    EXPECT_EQ(moved->name, "New Projects");
+    EXPECT_EQ(moved->path, (d.folder / "New Projects").string());
+    EXPECT_EQ(moved->type, DockItemType::folder);
+    EXPECT_EQ(moved->customVisibleName, "Mine");
+    EXPECT_EQ(moved->iconTintColor, "#FF0000");
+    EXPECT_NE(
+        out.text().find("[Relocate] Updated item 'Old Projects' path to: " + moved->path + " (type: folder)"),
+        std::string::npos);
+}
+
+TEST(IconView, RelocatingAnApplicationToAFolderMakesAFolderItem) {
+    DockItem app("Editor", "/gone/editor.desktop", DockItemType::application, "editor");
+    app.customIconId = Uuid::generate();
+    app.notificationCount = 5;
+    app.isRunning = true;
+    Folder place;
+    const DockItem folder = IconView::relocatedItem(app, place.path().string(), QImage());
+    EXPECT_EQ(folder.type, DockItemType::folder);
+    EXPECT_FALSE(folder.bundleID);
+    EXPECT_EQ(folder.customIconId, app.customIconId);
+    EXPECT_EQ(folder.notificationCount, 0);
+    EXPECT_FALSE(folder.isRunning);
+
+    testing::writeApplicationEntry(place / "viewer.desktop", "Viewer");
+    const DockItem viewer = IconView::relocatedItem(app, (place / "viewer.desktop").string(), QImage());
+    EXPECT_EQ(viewer.type, DockItemType::application);
+    EXPECT_EQ(viewer.bundleID, "viewer");
+}
+
+TEST(IconView, RelocationWithoutTheDocksModelChangesNothing) {
+    IconFixture c(DockItem("a", "/gone", DockItemType::application));
+    c.delegate.models.clear();
+    testing::StdoutCapture out;
+    c.view->relocateItem("/tmp");
+    EXPECT_NE(out.text().find("[Relocate] Failed to get dock data for item relocation"), std::string::npos);
+    EXPECT_TRUE(c.delegate.updatedElements.empty());
+}
+
+TEST(IconView, FoldersOpenInTheBrowserOrWithTheOpener) {
+    Folder place;
+    DockItem folder("Projects", place.path().string(), DockItemType::folder);
+    IconFixture c(folder);
+    c.view->openItem();
+    ASSERT_EQ(c.f.browser.shown.size(), 1u);
+    EXPECT_EQ(c.f.browser.shown[0].second, c.state->id());
+    EXPECT_FALSE(c.view->isLaunching());
+
+    folder.folderBrowser.openMode = FolderBrowserSettings::OpenMode::finder;
+    folder.folderOpenWithAppBundleID = "   ";
+    IconFixture d(folder);
+    EXPECT_EQ(d.view->effectiveFolderOpener(), d.f.services.appSettings->folderOpenerPreference())
+        << "an opener of only spaces falls back to the application's";
+    d.view->openItem();
+    EXPECT_EQ(d.f.openedInFileManager.size(), 1u);
+    EXPECT_TRUE(d.view->isLaunching());
+    d.f.scheduler.advance(0.4);
+    EXPECT_FALSE(d.view->isLaunching());
+}
+
+TEST(IconView, AMissingNetworkFolderIsMountedAgainOrOffersTheBrowser) {
+    IconFixture c(DockItem("x", "/x", DockItemType::folder));
+    const std::string share = (c.f.volumes.path() / "Share").string();
+    DockItem remote("Reports", share + "/Reports", DockItemType::folder);
+    remote.networkURL = "smb://server/Share";
+    c.view = std::make_unique<IconView>(
+        remote, *c.state, [] {}, c.f.services);
+    c.view->openItem();
+    EXPECT_EQ(c.f.applications.opened(), std::vector<std::string>{"smb://server/Share"});
+    testing::write(share + "/Reports/r.txt", "x");
+    c.f.scheduler.advance(0.5);
+    c.f.settle();
+    ASSERT_EQ(c.f.browser.shown.size(), 1u) << "mounted again, the folder opens";
+    EXPECT_EQ(c.f.browser.shown[0].first.path, share + "/Reports");
+    c.f.settle();
+    EXPECT_FALSE(c.view->isLaunching());
+    EXPECT_TRUE(c.f.alerts.shown.empty());
+
+    // A stored address of another scheme is never opened.
+    DockItem hostile("Evil", (c.f.volumes.path() / "Gone" / "x").string(), DockItemType::folder);
+    hostile.networkURL = "file:///usr/bin/xterm";
+    c.view = std::make_unique<IconView>(
+        hostile, *c.state, [] {}, c.f.services);
+    c.view->openItem();
+    c.f.settle();
+    c.f.settle();
+    EXPECT_EQ(c.f.applications.opened().size(), 1u);
+    ASSERT_EQ(c.f.alerts.shown.size(), 1u);
+    EXPECT_EQ(c.f.alerts.shown[0].message, "Connection Failed");
+    EXPECT_EQ(c.f.alerts.shown[0].informativeText,
+              "Could not reconnect to the network share for 'Evil'.\n\nPlease check your network connection "
+              "and try "
+              "again.");
+
+    DockItem legacy("Old", (c.f.volumes.path() / "Away" / "Old").string(), DockItemType::folder);
+    c.view = std::make_unique<IconView>(
+        legacy, *c.state, [] {}, c.f.services);
+    c.f.alerts.answers = {0};
+    c.view->openItem();
+    EXPECT_EQ(c.f.alerts.shown.back().message, "Network Folder Unavailable");
+    EXPECT_EQ(c.f.alerts.shown.back().buttons, (std::vector<std::string>{"Open Network Browser", "Cancel"}));
+    EXPECT_EQ(c.f.applications.opened().back(), "smb://");
+    EXPECT_FALSE(c.view->isLaunching());
+}
+
+TEST(IconView, QuitAsksAndOnlyForceQuitForces) {
+    IconFixture c(DockItem("x", "/nonexistent", DockItemType::application));
+    const DockItem app = c.showEditor();
+    c.runEditor(31);
+
+    const auto menu = c.view->contextMenuItems();
+    std::vector<std::string> titles;
+    for (const auto& entry : menu) titles.push_back(entry.title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Open", "Reveal in Finder", "Hide", "Quit", "Force Quit", "",
+                                                "Remove from Dock"}));
+    menu[3].action();  // Quit
+    EXPECT_EQ(c.f.applications.quitRequests(), std::vector<int>{31});
+    EXPECT_TRUE(c.f.applications.terminations().empty()) << "a running application is asked, never killed";
+    c.f.scheduler.advance(5);
+    EXPECT_TRUE(c.f.applications.terminations().empty());
+    menu[4].action();  // Force Quit
+    EXPECT_EQ(c.f.applications.terminations(), (std::vector<std::pair<int, bool>>{{31, true}}));
+    menu[2].action();  // Hide: it has ended by now
+    EXPECT_EQ(c.f.applications.hidden(), std::vector<int>{31});
+
+    const auto stopped = c.view->contextMenuItems();
+    titles.clear();
+    for (const auto& entry : stopped) titles.push_back(entry.title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Open", "Reveal in Finder", "", "Remove from Dock"}));
+    stopped[1].action();
+    EXPECT_EQ(c.f.applications.revealed().back(), app.path);
+    stopped[3].action();
+}
+
+TEST(IconView, WindowEntriesAreLabelledFromTheirTitles) {
+    PreviewWindowDescriptor window;
+    window.title = "  Report.txt \n";
+    EXPECT_EQ(windowEntryLabel(window), "Report.txt");
+    window.state.isMinimized = true;
+    EXPECT_EQ(windowEntryLabel(window), "Report.txt (Minimized)");
+    window.title = " ";
+    EXPECT_EQ(windowEntryLabel(window), "Minimized Window");
+    window.state.isMinimized = false;
+    EXPECT_EQ(windowEntryLabel(window), "Window");
+}
+
+TEST(IconView, FilesDroppedOnAnApplicationOpenWithIt) {
+    IconFixture c(DockItem("x", "/nonexistent", DockItemType::application));
+    const DockItem app = c.showEditor();
+    testing::write(c.folder / "a.txt", "a");
+    const QString existing = QString::fromStdString((c.folder / "a.txt").string());
+    EXPECT_TRUE(c.view->handleFileDrop({QUrl("https://example.com/"), QUrl::fromLocalFile(existing),
+                                        QUrl::fromLocalFile("/nonexistent/b.txt")}));
+    testing::StdoutCapture out;
+    c.f.settle();
+    ASSERT_EQ(c.f.applications.fileLaunches().size(), 1u);
+    EXPECT_EQ(c.f.applications.fileLaunches()[0].targets, std::vector<std::string>{existing.toStdString()});
+    EXPECT_NE(out.text().find("[DockItemDrop] Opened 1 file(s) with org.example.Editor.desktop"),
+              std::string::npos);
+
+    EXPECT_TRUE(c.view->handleFileDrop({QUrl("https://example.com/")}));
+    c.f.settle();
+    EXPECT_EQ(c.f.applications.fileLaunches().size(), 1u) << "web links are ignored";
+}
+
+TEST(IconView, RecaptureRequestsOfOtherDocksAreIgnored) {
+    IconFixture c(DockItem("x", "/x", DockItemType::application));
+    const Uuid before = c.view->forceRecaptureID();
+    platform::NotificationCenter::shared().post("ForceIconFrameRecapture", nullptr,
+                                                {{"dockId", Uuid::generate().toString()}});
+    platform::NotificationCenter::shared().post("ForceIconFrameRecapture", nullptr, {{"dockId", 12}});
+    platform::NotificationCenter::shared().post("ForceIconFrameRecapture");
+    EXPECT_EQ(c.view->forceRecaptureID(), before);
+    platform::NotificationCenter::shared().post("ForceIconFrameRecapture", nullptr,
+                                                {{"dockId", c.state->id().toString()}});
+    EXPECT_NE(c.view->forceRecaptureID(), before);
+
+    c.view->frameCaptured(QRect(1, 2, 3, 4));
+    EXPECT_EQ(c.view->iconFrame(), QRect(1, 2, 3, 4));
+}
+
+}  // namespace
+}  // namespace wharfside

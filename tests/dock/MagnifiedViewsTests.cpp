@@ -1,0 +1,294 @@
+#include <gtest/gtest.h>
+
+#include <QHBoxLayout>
+#include <QPainter>
+
+#include "MagnificationTestSupport.h"
+#include "dock/MagnifiedViews.h"
+
+namespace wharfside {
+namespace {
+
+using testing::MagnificationFixture;
+
+MagnifiedPainter fill(QColor color) {
+    return [color](QPainter& p, const QRectF& r) { p.fillRect(r, color); };
+}
+
+// A fixed-size element with its icon as artwork filling it.
+QWidget* iconElement(MagnificationArtwork** artwork = nullptr) {
+    auto* element = new QWidget;
+    element->setFixedSize(64, 64);
+    auto* art = new MagnificationArtwork(fill(Qt::blue), element);
+    art->setGeometry(0, 0, 64, 64);
+    if (artwork) *artwork = art;
+    return element;
+}
+
+// A stage 300 × 150 whose content (the dock's resting bar, 200 × 64) sits at (20, 30), holding the
+// given participants side by side.
+struct StageFixture {
+    explicit StageFixture(bool withModel = true) {
+        stage.resize(300, 150);
+        content = new QWidget(&stage);
+        content->setGeometry(20, 30, 200, 64);
+        row = new QHBoxLayout(content);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        row->setAlignment(Qt::AlignLeft);
+        stage.setContent(content);
+        if (withModel) stage.setModel(dock.model.get());
+        stage.setClock([this] { return now; });
+        stage.onNodes = [this](const auto& n) { reported = n; };
+    }
+    MagnificationSlot* add(const QString& id, MagnificationArtwork** artwork = nullptr) {
+        auto* slot = magnificationParticipant(iconElement(artwork), id, DockMagnificationRole::icon);
+        row->addWidget(slot);
+        return slot;
+    }
+    void sync() {
+        row->activate();
+        stage.syncNow();
+    }
+    // The pointer at a point of the resting bar, then one tracking step.
+    void pointAt(Point content) {
+        dock.pointer.moveTo(dock.global(content));
+        dock.model->trackPointer();
+    }
+
+    MagnificationFixture dock;
+    MagnificationStage stage;
+    QWidget* content;
+    QHBoxLayout* row;
+    double now = 100;
+    std::vector<DockMagnificationNode> reported;
+};
+
+TEST(MagnifiedViewGeometry, ArtworkScalesAboutItsAnchorAndLifts) {
+    // Bottom anchor, 48-point icons: 1.5 times as large, bottom edge in place, raised by 2.4.
+    const auto r = magnified::artworkFrame({10, 6, 48, 48}, 1.5, 0, UnitPoint::bottom(), 48, true);
+    testing::expectNear(r, {10 - 12, 6 - 24 - 2.4, 72, 72});
+    EXPECT_NEAR(r.maxY(), 54 - 2.4, 1e-9);
+    // A vertical dock shifts along y; at rest nothing moves.
+    testing::expectNear(magnified::artworkFrame({0, 0, 48, 48}, 1, 7, UnitPoint::center(), 48, false),
+                        {0, 7, 48, 48});
+}
+
+TEST(MagnifiedViewGeometry, RunningIndicatorEndsOnWholeDevicePixels) {
+    struct Case {
+        double shift, backingScale, drawnAt;
+    };
+    for (const Case& c : {Case{10.3, 2, 10.5}, Case{10.3, 1, 10}, Case{10.25, 2, 10.5},
+                          Case{-10.25, 2, -10.5}, Case{10.3, 0.5, 10}}) {
+        const Point correction = magnified::runningIndicatorCorrection({c.shift, 0}, c.backingScale);
+        EXPECT_NEAR(c.shift + correction.x, c.drawnAt, 1e-9) << c.shift << " at " << c.backingScale;
+        EXPECT_EQ(correction.y, 0);
+    }
+}
+
+TEST(MagnifiedViewGeometry, SurfaceIsDrawnOverTheStretchedRow) {
+    MagnificationFixture f;
+    DockMagnification::Pose pose;
+    pose.leading = -24;
+    pose.trailing = 24;
+    const ContentRect bar{5, 2, 400, 60};
+    testing::expectNear(magnified::surfaceDrawFrame(bar, f.model->surfaceFrame({400, 60}, &pose)),
+                        {-19, 2, 448, 60});
+    pose.leading = 0;
+    pose.trailing = 48;
+    testing::expectNear(magnified::surfaceDrawFrame(bar, f.model->surfaceFrame({400, 60}, &pose)),
+                        {5, 2, 448, 60});
+    testing::expectNear(magnified::surfaceDrawFrame(bar, f.model->surfaceFrame({400, 60}, nullptr)), bar);
+}
+
+TEST(MagnifiedViews, WithoutAModelEverythingStaysInPlaceAndNothingIsReported) {
+    QWidget host;
+    auto* row = new QHBoxLayout(&host);
+    MagnificationArtwork* artwork = nullptr;
+    auto* slot = magnificationParticipant(iconElement(&artwork), "item", DockMagnificationRole::icon);
+    row->addWidget(slot);
+    auto* surface = new MagnificationSurface(fill(Qt::gray), {120, 40});
+    row->addWidget(surface);
+    host.show();
+    row->activate();
+    EXPECT_FALSE(slot->isFloating());
+    EXPECT_EQ(slot->content()->parentWidget(), slot);
+    EXPECT_EQ(slot->content()->geometry(), slot->rect());
+    EXPECT_FALSE(artwork->isMagnified());
+    EXPECT_EQ(dockMagnification(artwork), nullptr);
+    EXPECT_EQ(dockMagnificationID(artwork), "item");
+    EXPECT_EQ(surface->size(), QSize(120, 40));
+    EXPECT_FALSE(surface->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+    StageFixture noModel(false);
+    noModel.add("a");
+    noModel.sync();
+    EXPECT_TRUE(noModel.reported.empty());
+}
+
+TEST(MagnifiedViews, ParticipantsReportRestingFramesWithTheirScope) {
+    StageFixture f;
+    f.add("a");
+    auto* container = new QWidget;
+    container->setFixedSize(64, 64);
+    setDockMagnificationScope(container, "S");
+    auto* inner = magnificationParticipant(iconElement(), "X", DockMagnificationRole::icon);
+    inner->setParent(container);
+    inner->setGeometry(0, 0, 64, 64);
+    f.row->addWidget(magnificationParticipant(container, "S", DockMagnificationRole::container));
+    f.sync();
+
+    ASSERT_EQ(f.reported.size(), 3u);
+    EXPECT_EQ(f.reported[0].id, "a");
+    EXPECT_EQ(f.reported[0].frame, (ContentRect{0, 0, 64, 64}));
+    EXPECT_EQ(f.reported[1].id, "S");
+    EXPECT_EQ(f.reported[1].role, DockMagnificationRole::container);
+    EXPECT_EQ(f.reported[2].id, "S/X");
+    EXPECT_EQ(f.reported[2].frame, (ContentRect{64, 0, 64, 64}));
+    EXPECT_EQ(f.dock.model->nodes().size(), 3u);
+    EXPECT_EQ(dockMagnificationID(inner->content()), "S/X");
+}
+
+TEST(MagnifiedViews, ArtworkOutsideAnyParticipantIsNotScaled) {
+    StageFixture f;
+    auto* loose = new MagnificationArtwork(fill(Qt::red));
+    loose->setFixedSize(64, 64);
+    f.row->addWidget(loose);
+    f.sync();
+    EXPECT_FALSE(loose->isMagnified());
+    EXPECT_EQ(f.stage.drawnFrame(loose), std::nullopt);
+}
+
+TEST(MagnifiedViews, ThePoseMovesParticipantsAndScalesArtworksBeyondTheBar) {
+    StageFixture f;
+    f.stage.setReduceMotion(true);
+    MagnificationArtwork *left = nullptr, *middle = nullptr;
+    auto* leftSlot = f.add("a", &left);
+    f.add("b", &middle);
+    f.add("c");
+    f.sync();
+    EXPECT_TRUE(leftSlot->isFloating());
+    EXPECT_EQ(leftSlot->content()->geometry(), QRect(20, 30, 64, 64));  // at rest over its slot
+
+    f.pointAt({96, 32});
+    ASSERT_TRUE(f.stage.paintedPose().isEngaged());
+    EXPECT_EQ(f.stage.paintedPose(), f.dock.model->pose());
+    // The middle icon grows 1.5 times upwards out of the bar, into the stage's margin.
+    const auto drawn = f.stage.drawnFrame(middle);
+    ASSERT_TRUE(drawn);
+    EXPECT_NEAR(drawn->x(), 20 + 64 - 16, 1e-9);
+    EXPECT_NEAR(drawn->y(), 30 - 32 - 3.2, 1e-9);
+    EXPECT_NEAR(drawn->width(), 96, 1e-9);
+    EXPECT_LT(drawn->y(), f.content->y());
+    // Its neighbour moves 20 points to the left, artwork and participant alike.
+    EXPECT_EQ(leftSlot->content()->x(), 20 - 20);
+    EXPECT_NEAR(f.stage.drawnFrame(left)->x(), 20 - 20 - 64 * 0.125 * 0.5, 1e-9);
+}
+
+TEST(MagnifiedViews, TheSpringAnimatesArrivalAndDepartureButNotMovesAlongTheDock) {
+    StageFixture f;
+    f.add("a");
+    f.add("b");
+    f.add("c");
+    f.sync();
+
+    f.pointAt({96, 32});
+    EXPECT_TRUE(f.stage.isAnimating());
+    EXPECT_EQ(f.stage.paintedPose().scales.valueOr("b", 1), 1);  // starts from rest
+    f.now += 0.05;
+    f.stage.advanceAnimation();
+    const double midway = f.stage.paintedPose().scales.valueOr("b", 1);
+    EXPECT_GT(midway, 1);
+    EXPECT_LT(midway, 1.5);
+    f.now += 1;
+    f.stage.advanceAnimation();
+    EXPECT_FALSE(f.stage.isAnimating());
+    EXPECT_EQ(f.stage.paintedPose(), f.dock.model->pose());
+
+    f.pointAt({60, 32});  // along the dock: at once
+    EXPECT_FALSE(f.stage.isAnimating());
+    EXPECT_EQ(f.stage.paintedPose(), f.dock.model->pose());
+
+    f.pointAt({60, 500});  // away: back to rest with the spring
+    EXPECT_TRUE(f.stage.isAnimating());
+    EXPECT_TRUE(f.stage.paintedPose().isEngaged());
+    f.now += 1;
+    f.stage.advanceAnimation();
+    EXPECT_FALSE(f.stage.paintedPose().isEngaged());
+}
+
+TEST(MagnifiedViews, SurfacesStretchBehindTheContentAndLetThePointerThrough) {
+    StageFixture f;
+    f.stage.setReduceMotion(true);
+    auto* surface = new MagnificationSurface(fill(Qt::gray), {200, 64}, f.content);
+    surface->move(0, 0);
+    surface->lower();
+    f.add("a");
+    f.add("b");
+    f.add("c");
+    f.sync();
+    EXPECT_TRUE(surface->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(f.stage.drawnFrame(surface), QRectF(20, 30, 200, 64));  // at rest: its resting frame
+
+    f.pointAt({96, 32});
+    const auto& pose = f.dock.model->pose();
+    EXPECT_EQ(f.stage.drawnFrame(surface),
+              QRectF(20 + pose.leading, 30, 200 + pose.trailing - pose.leading, 64));
+    EXPECT_EQ(surface->size(), QSize(200, 64));  // the layout keeps the resting size
+}
+
+TEST(MagnifiedViews, RunningIndicatorsFollowTheirItemOnWholePixels) {
+    StageFixture f;
+    f.stage.setReduceMotion(true);
+    f.dock.window->snapshotValue.backingScaleFactor = 2;
+    f.add("a");
+    auto* element = new QWidget;
+    element->setFixedSize(64, 64);
+    auto* indicator = new MagnificationRunningIndicator(fill(Qt::white), element);
+    indicator->setGeometry(28, 58, 8, 4);
+    f.row->addWidget(magnificationParticipant(element, "b", DockMagnificationRole::icon));
+    f.add("c");
+    f.sync();
+    f.pointAt({20, 32});
+    const double shift = f.dock.model->pose().offsets.valueOr("b", 0);
+    ASSERT_NE(shift, std::round(shift * 2) / 2);
+    const auto drawn = f.stage.drawnFrame(indicator);
+    ASSERT_TRUE(drawn);
+    EXPECT_DOUBLE_EQ(drawn->x(), 20 + 64 + 28 + std::round(shift * 2) / 2);
+    EXPECT_DOUBLE_EQ(drawn->y(), 30 + 58);
+    EXPECT_EQ(drawn->size(), QSizeF(8, 4));
+}
+
+TEST(MagnifiedViews, TheNotchClipKeepsParticipantsInsideIt) {
+    StageFixture f;
+    auto* clip = new DockNotchClip(true);
+    clip->setFixedSize(200, 64);
+    auto* inside = new QHBoxLayout(clip);
+    inside->setContentsMargins(0, 0, 0, 0);
+    auto* slot = magnificationParticipant(iconElement(), "a", DockMagnificationRole::icon);
+    inside->addWidget(slot, 0, Qt::AlignLeft);
+    f.row->addWidget(clip);
+    inside->activate();
+    f.sync();
+    EXPECT_FALSE(slot->isFloating());
+    ASSERT_EQ(f.reported.size(), 1u);  // still a participant for the hit tests
+
+    clip->setClipping(false);
+    f.stage.syncNow();
+    EXPECT_TRUE(slot->isFloating());
+}
+
+TEST(MagnifiedViews, RemovedParticipantsTakeTheirContentAlong) {
+    StageFixture f;
+    auto* slot = f.add("a");
+    f.sync();
+    QPointer<QWidget> content = slot->content();
+    ASSERT_TRUE(slot->isFloating());
+    delete slot;
+    EXPECT_TRUE(content.isNull());
+    f.stage.syncNow();
+    EXPECT_TRUE(f.reported.empty());
+}
+
+}  // namespace
+}  // namespace wharfside

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include "DockViewTestSupport.h"
+#include "dock/ApplicationResolution.h"
+#include "dock/DockItemsModel.h"
+#include "dock/RunningAppsTracker.h"
+#include "widgets/core/SpacerWidget.h"
+
+namespace wharfside {
+namespace {
+
+using testing::Folder;
+using Snapshot = RunningAppsTracker::Snapshot;
+
+bool runs(const std::vector<DockElement>& elements, std::size_t index) {
+    return elements.at(index).item()->isRunning;
+}
+
+TEST(RunningAppsTracker, MarksItemsByDesktopIdOrByResolvedPath) {
+    Folder folder;
+    testing::writeApplicationEntry(folder / "real.desktop", "Real");
+    std::filesystem::create_symlink(folder / "real.desktop", folder / "link.desktop");
+    const Snapshot snapshot =
+        RunningAppsTracker::collect({{std::string("org.example.Mail"), std::nullopt},
+                                     {std::nullopt, (folder / "link.desktop").string()}});
+
+    DockItem byId("Mail", "/elsewhere/mail.desktop", DockItemType::application, "org.example.Mail");
+    DockItem throughLink("Link", (folder / "link.desktop").string(), DockItemType::application);
+    DockItem atTarget("Real", (folder / "real.desktop").string(), DockItemType::application, "unknown.id");
+    DockItem folderItem("Folder", (folder / "real.desktop").string(), DockItemType::folder);
+    DockItem idle("Idle", "/elsewhere/idle.desktop", DockItemType::application, "org.example.Idle");
+    idle.isRunning = true;
+    const AnyDockWidget spacer(SpacerWidget{Uuid::generate(), SpacerConfiguration{}});
+
+    const auto updated = RunningAppsTracker::updatedElements(
+        {byId, throughLink, atTarget, folderItem, idle, spacer}, snapshot);
+    ASSERT_TRUE(updated);
+    EXPECT_TRUE(runs(*updated, 0)) << "by desktop id, wherever its path points";
+    EXPECT_TRUE(runs(*updated, 1)) << "through the symbolic link";
+    EXPECT_TRUE(runs(*updated, 2)) << "an unknown id falls through to the path";
+    EXPECT_TRUE(runs(*updated, 3)) << "folders take the same tests";
+    EXPECT_FALSE(runs(*updated, 4));
+    EXPECT_TRUE(updated->at(5).isWidget());
+
+    EXPECT_FALSE(RunningAppsTracker::updatedElements(*updated, snapshot)) << "nothing to change";
+    EXPECT_FALSE(RunningAppsTracker::updatedElements({}, snapshot));
+}
+
+struct TrackerFixture {
+    TrackerFixture()
+        : model(std::vector<DockElement>{
+              DockItem("Editor", "/opt/editor.desktop", DockItemType::application, "org.example.Editor")}),
+          tracker(
+              applications, scheduler,
+              [this] {
+                  return std::vector<RunningAppsTracker::TrackedDock>{{&model, busy}};
+              },
+              [this](std::function<void()> work) { queued.push_back(std::move(work)); }) {
+        QObject::connect(&model, &DockItemsModel::elementsChanged, [this] { ++publications; });
+    }
+    void runWorker() {
+        auto work = std::move(queued);
+        for (auto& w : work) w();
+        scheduler.runPending();
+    }
+    bool editorRuns() const { return model.elements()[0].item()->isRunning; }
+    void startEditor(int pid) {
+        platform::RunningApplication app;
+        app.pid = pid;
+        app.desktopId = "org.example.Editor.desktop";
+        applications.startRunning(app);
+        tracker.applicationDidLaunch(app);
+    }
+
+    platform::sim::ManualScheduler scheduler;
+    platform::SimApplications applications;
+    DockItemsModel model;
+    bool busy = false;
+    std::vector<std::function<void()>> queued;
+    RunningAppsTracker tracker;
+    int publications = 0;
+};
+
+TEST(RunningAppsTracker, LaunchAndTerminateReportsRefreshAtOnce) {
+    TrackerFixture t;
+    t.startEditor(7);
+    ASSERT_EQ(t.queued.size(), 1u) << "the launch started a pass";
+    EXPECT_TRUE(t.tracker.isUpdating());
+    t.runWorker();
+    EXPECT_TRUE(t.editorRuns());
+    EXPECT_FALSE(t.tracker.isUpdating());
+    EXPECT_EQ(t.publications, 1);
+
+    t.tracker.refresh();
+    t.runWorker();
+    EXPECT_EQ(t.publications, 1) << "a dock whose flags are right is not republished";
+
+    t.applications.stopRunning(7);
+    t.tracker.applicationDidTerminate({7, std::string("org.example.Editor.desktop"), "", "", "", ""});
+    t.runWorker();
+    EXPECT_FALSE(t.editorRuns());
+}
+
+TEST(RunningAppsTracker, PassesDoNotOverlapAndWaitForDragsToEnd) {
+    TrackerFixture t;
+    t.tracker.refresh();
+    t.startEditor(7);  // arrives while the first pass is in flight
+    EXPECT_EQ(t.queued.size(), 1u);
+
+    t.busy = true;
+    t.runWorker();
+    EXPECT_FALSE(t.tracker.isUpdating());
+    t.tracker.refresh();
+    EXPECT_TRUE(t.queued.empty()) << "skipped while a dock is dragged";
+    EXPECT_FALSE(t.tracker.isUpdating());
+
+    t.busy = false;
+    t.tracker.refresh();
+    t.runWorker();
+    EXPECT_TRUE(t.editorRuns());
+}
+
+TEST(RunningAppsTracker, PollsOnOneTimer) {
+    TrackerFixture t;
+    t.tracker.startTracking(3.0);
+    t.tracker.startTracking(2.0);
+    t.scheduler.advance(1.9);
+    EXPECT_TRUE(t.queued.empty()) << "no pass at once";
+    t.scheduler.advance(0.1);
+    EXPECT_EQ(t.queued.size(), 1u);
+    t.runWorker();
+    t.scheduler.advance(1.0);
+    EXPECT_TRUE(t.queued.empty()) << "the replaced 3 s timer does not fire";
+    t.scheduler.advance(1.0);
+    EXPECT_EQ(t.queued.size(), 1u);
+    t.runWorker();
+    t.tracker.stopTracking();
+    t.scheduler.advance(10);
+    EXPECT_TRUE(t.queued.empty());
+}
+
+TEST(ApplicationResolution, SymbolicLinksToApplicationsKeepTheirOwnPath) {
+    Folder folder;
+    testing::writeApplicationEntry(folder / "tool.desktop", "Tool");
+    std::filesystem::create_symlink(folder / "tool.desktop", folder / "alias.desktop");
+    testing::write(folder / "notes.desktop", "[Desktop Entry]\nType=Link\nURL=https://example.com/\n");
+    platform::SimApplications applications;
+    platform::InstalledApplication installed;
+    installed.id = "org.example.Tool.desktop";
+    installed.file = folder / "tool.desktop";
+    applications.setInstalled({installed});
+
+    using ApplicationResolution::resolveApplicationPath;
+    EXPECT_EQ(resolveApplicationPath((folder / "alias.desktop").string(), std::nullopt, applications),
+              (folder / "alias.desktop").string());
+    EXPECT_EQ(resolveApplicationPath((folder / "notes.desktop").string(), "org.example.Tool", applications),
+              (folder / "tool.desktop").string())
+        << "a path that holds no application falls back to the installed one";
+    EXPECT_FALSE(resolveApplicationPath((folder / "notes.desktop").string(), std::nullopt, applications));
+    EXPECT_FALSE(resolveApplicationPath((folder / "notes.desktop").string(), "", applications));
+    EXPECT_FALSE(resolveApplicationPath("/gone.desktop", "org.example.Unknown", applications));
+}
+
+}  // namespace
+}  // namespace wharfside

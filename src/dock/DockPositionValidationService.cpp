@@ -133,7 +133,7 @@ void DockPositionValidationService::requestGeometryPass(const std::string& reaso
 }
 
 void DockPositionValidationService::performGeometryPass(const std::string& reason, bool force) {
-    for (const auto& pending : pendingGeometryPasses_) pending->cancel();
+    for (auto& pending : pendingGeometryPasses_) pending.cancel();
     pendingGeometryPasses_.clear();
     const auto applied = geometryPass(reason, force ? Scope::all() : Scope::none());
     Scope followUp = Scope::all();
@@ -144,14 +144,14 @@ void DockPositionValidationService::performGeometryPass(const std::string& reaso
     for (double delay : kFollowUpDelays) {
         const std::string label = reason + " +" + seconds(delay) + "s";
         pendingGeometryPasses_.push_back(
-            dockScheduler().after(delay, [this, label, followUp] { geometryPass(label, followUp); }));
+            dockScheduler().schedule(delay, [this, label, followUp] { geometryPass(label, followUp); }));
     }
 }
 
 std::size_t DockPositionValidationService::pendingGeometryPassCount() const {
     std::size_t count = 0;
     for (const auto& pending : pendingGeometryPasses_)
-        if (!pending->isCancelled()) ++count;
+        if (pending.isPending()) ++count;
     return count;
 }
 

@@ -7,6 +7,7 @@
 
 #include "dock/DockEnvironment.h"
 #include "model/ScreenResolving.h"
+#include "platform/Scheduler.h"
 #include "platform/Screens.h"
 #include "platform/Uuid.h"
 
@@ -56,7 +57,7 @@ class DockPositionValidationService {
     std::optional<platform::ScreenInfo> currentScreen(const CustomWindow& window) const;
 
     bool hasScheduled_ = false;
-    std::vector<DockScheduler::Handle> pendingGeometryPasses_;
+    std::vector<platform::Scheduler::Task> pendingGeometryPasses_;
 };
 
 }  // namespace wharfside

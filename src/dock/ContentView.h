@@ -18,6 +18,8 @@ namespace wharfside {
 
 class CollapseButton;
 class DockItemsModel;
+class DockStackLayout;
+class MagnificationSlot;
 class DockState;
 struct DockServices;
 class DragHandle;
@@ -58,11 +60,14 @@ class ContentView final : public QWidget {
     CollapseButton* collapseButton() const { return collapseButton_; }
     DragHandle* dragHandle() const { return dragHandle_; }
     EmptyDockPlate* emptyPlate() const { return emptyPlate_; }
-    // The slot widgets in their order along the dock; empty while the plate shows.
+    // The views of the slots in their order along the dock; empty while the plate shows.
     std::vector<QWidget*> slotWidgets() const;
-    // The shown elements and controls as participants of the dock's magnification: id text, role and
-    // resting frame in this view's coordinates, in slot order.
-    std::vector<DockMagnificationNode> magnificationNodes() const;
+    // The magnification participant that wraps a slot's view.
+    static MagnificationSlot* participant(const QWidget* view);
+    // The dock layout that draws the bar around the content; none for the plate and the notch layout.
+    DockStackLayout* stackLayout() const { return stackLayout_; }
+    // The stack of slots handed to the dock layout.
+    QWidget* dockContent() const { return content_; }
     // The size of the dock's bar at rest: the plate, or the elements with their padding.
     QSize restingBarSize() const;
     QSize sizeHint() const override;
@@ -125,20 +130,20 @@ class ContentView final : public QWidget {
     void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
   private:
     class ArtworkLayer;
     struct ElementView {
         std::string identity;
         QPointer<QWidget> view;
+        QPointer<MagnificationSlot> slot;
     };
 
     void rebuild();
     void syncElementViews();
     void layoutSlots();
-    QRectF barRect() const;
-    double barPadding() const;
+    void ensureStackLayout();
+    QSize contentSize() const;
     double overhang() const;
     void stateWritten(int property);
     void discard(QWidget* view);
@@ -165,6 +170,15 @@ class ContentView final : public QWidget {
     CollapseButton* collapseButton_ = nullptr;
     DragHandle* dragHandle_ = nullptr;
     EmptyDockPlate* emptyPlate_ = nullptr;
+    QWidget* content_ = nullptr;
+    DockStackLayout* stackLayout_ = nullptr;
+    struct StackKey {
+        DockOrientation orientation;
+        bool showsDragHandle;
+        DockContentRules::Alignment alignment;
+        friend bool operator==(const StackKey&, const StackKey&) = default;
+    };
+    std::optional<StackKey> stackKey_;
     ArtworkLayer* artwork_ = nullptr;
     std::optional<QPointF> dragStart_;
     QSize lastBarSize_;

@@ -9,7 +9,9 @@
 #include <cmath>
 
 #include "CollapseControls.h"
+#include "CollapseExpandController.h"
 #include "ConsoleTrace.h"
+#include "CustomWindow.h"
 #include "DockAlerts.h"
 #include "DockAppDelegate.h"
 #include "DockItemsModel.h"
@@ -29,14 +31,7 @@ namespace wharfside {
 
 using DockContentRules::Slot;
 
-namespace {
-
-ContentView::CollapseToggler& installedToggler() {
-    static ContentView::CollapseToggler toggler;
-    return toggler;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 // Paints the items' artwork above every child, so bounces, hover growth, badges and running dots can
 // reach past their views' boxes; also the dragged copy and the removal indicator. Takes no input.
@@ -108,10 +103,6 @@ ContentView::ContentView(DockItemsModel& itemsModel, DockState& dockState, DockS
 }
 
 ContentView::~ContentView() = default;
-
-void ContentView::setCollapseToggler(CollapseToggler toggler) {
-    installedToggler() = std::move(toggler);
-}
 
 // Derived values.
 
@@ -571,13 +562,18 @@ void ContentView::removeItem(const DockItem& item) {
 }
 
 void ContentView::toggleCollapse() {
-    if (installedToggler()) {
-        installedToggler()(*this);
-        return;
-    }
-    // Without the window's collapse controller the dock folds in place.
-    dockState_.setIsCollapsed(!dockState_.isCollapsed());
-    platform::NotificationCenter::shared().post(DockNotifications::dockCollapsedStateChanged, &dockState_);
+    auto window = std::dynamic_pointer_cast<CustomWindow>(dockState_.window.lock());
+    // The window shares its dock state; a view without one lends the controller its state for the toggle.
+    std::shared_ptr<DockState> state =
+        window ? window->sharedDockState()
+               : std::shared_ptr<DockState>(std::shared_ptr<DockState>(), &dockState_);
+    const QPointer<ContentView> view(this);
+    BoolBinding animating{[view] { return view && view->isAnimating_; },
+                          [view](bool value) {
+                              if (view) view->isAnimating_ = value;
+                          }};
+    std::make_shared<CollapseExpandController>(window, std::move(state), itemsModel_, std::move(animating))
+        ->toggleCollapse();
 }
 
 // Pointer and keyboard.

@@ -35,9 +35,6 @@ class ContentView final : public QWidget {
     Q_OBJECT
 
   public:
-    // Folds or unfolds the dock; the collapse controller of the dock window installs itself here.
-    using CollapseToggler = std::function<void(ContentView& view)>;
-
     ContentView(DockItemsModel& itemsModel, DockState& dockState, DockServices& services,
                 QWidget* parent = nullptr);
     ~ContentView() override;
@@ -105,8 +102,6 @@ class ContentView final : public QWidget {
     DragAndDropHandler& dragDropHandler() { return dragDropHandler_; }
     // The magnification model of the canvas that hosts this view; its item views follow it.
     void setMagnification(DockMagnification* magnification);
-
-    static void setCollapseToggler(CollapseToggler toggler);
 
   signals:
     void restingBarSizeChanged(QSize size);

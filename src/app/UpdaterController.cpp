@@ -122,7 +122,6 @@ bool Updater::automaticallyChecksForUpdates() const {
 void Updater::start() {
     if (started_) return;
     started_ = true;
-    options_.defaults.set(kHasLaunchedBeforeKey, true);
     if (options_.feedURL.empty()) {
         log_.info("No update feed configured; update checks are off");
         return;

@@ -86,7 +86,6 @@ class Updater : public QObject {
     };
 
     static constexpr const char* kAutomaticChecksKey = "SUEnableAutomaticChecks";
-    static constexpr const char* kHasLaunchedBeforeKey = "SUHasLaunchedBefore";
 
     Updater(Options options, const UpdaterDelegate& delegate, const UpdaterUserDriver& userDriver,
             QObject* parent = nullptr);
@@ -98,7 +97,8 @@ class Updater : public QObject {
     bool automaticallyChecksForUpdates() const;
     bool isStarted() const { return started_; }
 
-    // Marks the application as launched before and, with automatic checks on, schedules them.
+    // With automatic checks on, schedules them. (It leaves the launched-before mark alone: the
+    // configuration load reads it to tell a first run from an existing installation.)
     void start();
     // Asked by the user: the result is always shown.
     void checkForUpdates();

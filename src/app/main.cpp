@@ -1,47 +1,60 @@
 #include <QApplication>
 
+#include "app/AlertPresenter.h"
+#include "app/AppDelegate.h"
+#include "app/DesktopServices.h"
+#include "app/WharfsideApp.h"
+#include "dock/DockEnvironment.h"
+#include "dock/DockServices.h"
 #include "model/AppSettings.h"
+#include "model/DisplayScreenResolving.h"
 #include "model/DockPersistenceManager.h"
 #include "model/WidgetRegistry.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "platform/PlatformInfo.h"
+#include "platform/ProcessEnvironment.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "widgets/core/BuiltInWidgets.h"
 
 int main(int argc, char** argv) {
     using namespace wharfside;
-    QApplication app(argc, argv);
+    QApplication application(argc, argv);
     QApplication::setApplicationName("Wharfside");
     QApplication::setOrganizationName("Wharfside");
     // Docks live on even when no window of ours is open.
     QApplication::setQuitOnLastWindowClosed(false);
 
     platform::Log::startFileLogging(platform::Paths::stateFolder());
-    const platform::Log log("com.wharfSide", "Startup");
+    // Whether this is a first run is read before anything of this run writes the settings.
+    DockPersistenceManager::shared().captureInstallState();
 
     // The desktop's services, chosen once for the whole run.
-    const platform::Platform desktop = platform::makeLinuxPlatform();
-    log.notice("Desktop has " + std::to_string(desktop.screens->screens().size()) + " screens");
-
+    platform::Platform desktop = platform::makeLinuxPlatform();
     // Widget types must be known before any dock configuration is read.
     registerBuiltInWidgets(WidgetRegistry::shared());
+    DisplayScreenResolving screens(*desktop.screens, platform::Clock::system());
+    dockEnvironment().screens = &screens;
+    DockServices::setShared(DockServices::standard(desktop.applications.get()));
 
-    // The docks are built from this configuration once their windows exist; until then the load
-    // shows that the stored configuration reads, and where it came from, in the log.
-    try {
-        const auto configuration = DockPersistenceManager::shared().loadDockData();
-        log.notice("Loaded the dock configuration with " + std::to_string(configuration.docks.size()) +
-                   " docks");
-    } catch (const PersistenceError& error) {
-        log.error(std::string("Dock configuration not loaded: ") + error.what());
-    }
-
-    // Settings come after the load: their first read writes "appSettingsVersion", one of the markers
-    // by which the load tells an existing installation from a first run.
-    AppSettings::shared().reapplyNativeDockPreference();
-
-    log.notice("Wharfside started");
-    const int status = QApplication::exec();
-    log.notice("Wharfside stopped");
+    DesktopServices services(desktop, platform::Scheduler::main());
+    MessageBoxAlertPresenter alerts;
+    AppDelegate::Collaborators delegate{desktop,
+                                        platform::UserDefaults::standard(),
+                                        platform::NotificationCenter::shared(),
+                                        platform::Scheduler::main(),
+                                        platform::Clock::system(),
+                                        DockPersistenceManager::shared(),
+                                        []() -> AppSettings& { return AppSettings::shared(); },
+                                        alerts,
+                                        WidgetRegistry::shared(),
+                                        screens,
+                                        services.services()};
+    delegate.platformMajorVersion = platform::PlatformInfo::majorVersion();
+    delegate.isUITesting = [] { return platform::isUITesting(); };
+    WharfsideApp wharfside(
+        {delegate, platform::UserDefaults::standard(), platform::Scheduler::main(), alerts});
+    const int status = wharfside.run(application);
+    dockEnvironment().screens = nullptr;
     return status;
 }

@@ -312,7 +312,12 @@ std::vector<fs::path> DockPersistenceManager::legacyStateFileURLs() const {
     return files;
 }
 
+void DockPersistenceManager::captureInstallState() {
+    if (!capturedExistingInstall_) capturedExistingInstall_ = isExistingInstall();
+}
+
 bool DockPersistenceManager::isExistingInstall() const {
+    if (capturedExistingInstall_) return *capturedExistingInstall_;
     for (const char* key : kInstallMarkers)
         if (userDefaults_.contains(key)) return true;
     return userDefaults_.boolValue(kUpdaterLaunchedKey).value_or(false);

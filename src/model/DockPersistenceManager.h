@@ -88,6 +88,9 @@ class DockPersistenceManager {
     bool hasEmergencySnapshot() const;
     std::vector<std::filesystem::path> legacyStateFileURLs() const;
     bool isExistingInstall() const;
+    // Fixes the answer of isExistingInstall for the rest of the run. Called at start, before anything
+    // of this run writes one of the markers (the application settings do on their first read).
+    void captureInstallState();
     std::vector<std::filesystem::path> candidateStateFiles() const;
     std::optional<DockDataV5> loadRecoveryCandidate(bool requireNonEmpty) const;
     DockDataV5 recoverFromZeroDockPrimary(DockDataV5 data, bool isExistingInstall) const;
@@ -121,6 +124,7 @@ class DockPersistenceManager {
     platform::UserDefaults& userDefaults_;
     const platform::Clock& clock_;
     bool uiTesting_;
+    std::optional<bool> capturedExistingInstall_;
 };
 
 // The day stamp "yyyyMMdd" and time stamp "yyyyMMdd-HHmmss" of a date in local time.

@@ -155,7 +155,7 @@ TEST_F(UpdateCheck, AutomaticChecksRunAfterStartUnlessSwitchedOff) {
     server.body = R"({"items": [{"version": "130", "displayVersion": "1.3.0"}]})";
     auto& u = updater(server.url());
     u.start();
-    EXPECT_EQ(store.defaults.boolValue(Updater::kHasLaunchedBeforeKey), true);
+    EXPECT_FALSE(store.defaults.contains("SUHasLaunchedBefore"));
     scheduler.advance(30);
     ASSERT_TRUE(spinUntil([&] { return !alerts.shown.empty(); }));
     EXPECT_EQ(alerts.shown[0].buttons, std::vector<std::string>{"OK"});

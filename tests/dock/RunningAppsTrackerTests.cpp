@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "DockTestSupport.h"
+#include "DockWorld.h"
 #include "DockViewTestSupport.h"
 #include "dock/ApplicationResolution.h"
 #include "dock/DockItemsModel.h"

@@ -1,0 +1,327 @@
+#include "AppDelegate.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <iostream>
+
+#include "app/UpdaterController.h"
+#include "dock/CustomWindow.h"
+#include "dock/DockItemsModel.h"
+#include "model/DockNotifications.h"
+#include "model/PerformanceDiagnostics.h"
+#include "platform/MainQueue.h"
+#include "platform/PlatformInfo.h"
+#include "platform/ProcessEnvironment.h"
+#include "ui/management/ManagementWindowController.h"
+#include "ui/settings/OnboardingWindowController.h"
+#include "ui/settings/SettingsWindowController.h"
+
+namespace wharfside {
+
+namespace {
+
+AppDelegate* sharedDelegate = nullptr;
+
+std::string text(bool value) {
+    return value ? "true" : "false";
+}
+
+// The process-wide performance diagnostics.
+class ProcessLaunchDiagnostics final : public LaunchDiagnostics {
+  public:
+    bool isEnabled() override { return PerformanceDiagnostics::isEnabled(); }
+    void logEvent(const std::string& category, const std::string& event,
+                  const std::string& details) override {
+        PerformanceDiagnostics::logEvent(category, event, details);
+    }
+    void recordDuration(const std::string& event, const std::string& category, double seconds,
+                        const std::string& details) override {
+        PerformanceDiagnostics::recordDuration(event, category, 1, seconds, [&details] { return details; });
+    }
+    void installUncaughtExceptionReporter() override {
+        PerformanceDiagnostics::installUncaughtExceptionReporter();
+    }
+};
+
+}  // namespace
+
+// Registrations that end with the delegate.
+struct AppDelegate::Observers {
+    std::vector<platform::ObserverRegistration> notifications;
+    std::vector<QMetaObject::Connection> connections;
+    ~Observers() {
+        for (auto& connection : connections) QObject::disconnect(connection);
+    }
+};
+
+AppDelegate::AppDelegate(Collaborators collaborators, QObject* parent)
+    : QObject(parent),
+      c_(std::move(collaborators)),
+      observers_(std::make_unique<Observers>()),
+      self_(std::make_shared<AppDelegate*>(this)) {
+    if (!c_.isUITesting) c_.isUITesting = [] { return platform::isUITesting(); };
+    c_.persistence.captureInstallState();
+    if (!c_.copyToPasteboard)
+        c_.copyToPasteboard = [](const std::string& report) {
+            if (auto* clipboard = QGuiApplication::clipboard())
+                clipboard->setText(QString::fromStdString(report));
+        };
+    saves_ = std::make_unique<DockSaveCoordinator>(DockSaveCoordinator::Collaborators{
+        c_.persistence, c_.scheduler, c_.notifications, c_.alerts, console(),
+        [this] { return isAnyDockDragging(); }, [this] { return makeDockConfigurations(); },
+        [this] { showSettingsWindow("importExport"); }});
+    loadAlerts_ = std::make_unique<ConfigurationLoadAlerts>(ConfigurationLoadAlerts::Collaborators{
+        c_.alerts, c_.persistence, c_.clock, c_.bundle, c_.build.supportAddress,
+        platform::PlatformInfo::operatingSystemVersionString(), c_.copyToPasteboard,
+        [this] { showSettingsWindow("importExport"); }});
+    notificationCoordinator_ =
+        std::make_unique<NotificationCoordinator>(NotificationCoordinator::Collaborators{
+            *c_.platform.applications, c_.platform.workspaces.get(), c_.scheduler, c_.services.runningApps,
+            c_.services.fullscreenDetection});
+    if (platform::MainQueue::isMainThread()) {
+        sharedDelegate = this;
+        setCurrentAppDelegate(this);
+    } else {
+        platform::MainQueue::async([weak = std::weak_ptr(self_)] {
+            if (auto self = weak.lock()) {
+                sharedDelegate = *self;
+                setCurrentAppDelegate(*self);
+            }
+        });
+    }
+}
+
+AppDelegate::~AppDelegate() {
+    parleyProviderStartTask_.cancel();
+    // The docks go before the delegate they reach through `currentAppDelegate()`.
+    for (auto& window : docks_) window->close();
+    docks_.clear();
+    dockData_.clear();
+    if (sharedDelegate == this) sharedDelegate = nullptr;
+    if (currentAppDelegate() == this) setCurrentAppDelegate(nullptr);
+}
+
+AppDelegate* AppDelegate::shared() {
+    return sharedDelegate;
+}
+
+std::ostream& AppDelegate::console() const {
+    return c_.console ? *c_.console : std::cout;
+}
+
+bool AppDelegate::isUITesting() const {
+    return c_.isUITesting();
+}
+
+DockStateServices AppDelegate::dockStateServices() const {
+    DockStateServices services;
+    services.notifications = &c_.notifications;
+    services.screens = &c_.screens;
+    services.platformMajorVersion = c_.platformMajorVersion;
+    return services;
+}
+
+// MARK: start-up
+
+void AppDelegate::applicationWillFinishLaunching() {
+    if (isUITesting() && c_.presentation)
+        c_.presentation->setActivationPolicy(AppPresentation::ActivationPolicy::regular);
+}
+
+void AppDelegate::applyUITestingDefaults() {
+    if (!isUITesting()) return;
+    c_.defaults.set(OnboardingWindowController::kSeenKey, true);
+    c_.defaults.set(kUpgradeNoticeKey, true);
+    c_.defaults.set("accessibilityPermissionBannerSuppressed", true);
+    c_.defaults.set("showManagementWindowOnLaunch", true);
+    c_.defaults.set("appMode", "dockAppOnly");
+    c_.defaults.set(Updater::kAutomaticChecksKey, false);
+    if (c_.presentation) c_.presentation->setActivationPolicy(AppPresentation::ActivationPolicy::regular);
+}
+
+void AppDelegate::performStartup() {
+    static ProcessLaunchDiagnostics processDiagnostics;
+    LaunchDiagnostics& diagnostics = c_.services.diagnostics ? *c_.services.diagnostics : processDiagnostics;
+    auto& s = c_.services;
+    const bool measuring = diagnostics.isEnabled();
+    if (measuring) launchStart_ = c_.scheduler.uptime();
+    applyUITestingDefaults();
+    const bool uiTesting = isUITesting();
+    if (measuring) diagnostics.logEvent("Startup", "launch.start", "uiTesting=" + text(uiTesting));
+    if (!uiTesting) diagnostics.installUncaughtExceptionReporter();
+    if (s.statusMenu) s.statusMenu->setupStatusItem();
+    notificationCoordinator_->setupObservers();
+    if (s.screenConfiguration) {
+        s.screenConfiguration->startMonitoring();
+        s.screenConfiguration->logDisplayFingerprintBanner();
+    }
+    if (s.runningApps) s.runningApps->startTracking(kRunningAppsInterval);
+    if (s.previewCache) s.previewCache->start();
+    if (s.badges) s.badges->setupBadgeSystem();
+    isDeferringInitialDockVisibility_ = true;
+    c_.settings().reapplyNativeDockPreference();
+    restoreDocks();
+
+    const auto weak = std::weak_ptr(self_);
+    const auto later = [this, weak](double seconds, std::function<void(AppDelegate&)> work) {
+        return c_.scheduler.schedule(seconds, [weak, work = std::move(work)] {
+            if (auto self = weak.lock()) work(**self);
+        });
+    };
+    later(0, [](AppDelegate& d) { d.revealDocks("post-restore", false); });
+    if (s.positionValidation) s.positionValidation->schedulePostLaunchValidation();
+    later(0.1, [](AppDelegate& d) {
+        d.console() << "[DockManager] Performing initial sync" << std::endl;
+        if (auto* mirror = d.c_.services.dockManager) mirror->updateDocksList();
+    });
+    later(0.2, [](AppDelegate& d) {
+        if (auto* publisher = d.c_.services.companionData) publisher->publishDocks();
+    });
+    parleyProviderStartTask_.cancel();
+    parleyProviderStartTask_ = later(0, [](AppDelegate& d) {
+        if (auto* provider = d.c_.services.parleyProvider) provider->start();
+    });
+    if (c_.platformMajorVersion >= 13)
+        later(0, [](AppDelegate& d) {
+            if (auto* assistant = d.c_.services.assistant) assistant->start();
+        });
+    if (s.fullscreenDetection) s.fullscreenDetection->setupDetection();
+    auto& n = c_.notifications;
+    observers_->notifications.emplace_back(
+        n, n.addObserver(DockNotifications::fullscreenStateDidChange,
+                         [this](const platform::Notification& note) {
+                             if (auto* reactions = c_.services.reactions)
+                                 reactions->fullscreenServiceStateDidChange(note);
+                         }));
+    observers_->notifications.emplace_back(
+        n, n.addObserver(DockNotifications::dockHotkeyTriggered, [this](const platform::Notification& note) {
+            if (auto* reactions = c_.services.reactions) reactions->handleHotkeyTrigger(note);
+        }));
+    if (s.reactions) {
+        s.reactions->observeDockAndScreenChanges();
+        s.reactions->reconcileAllScreenReplicas();
+    }
+    if (auto* power = c_.platform.power.get()) {
+        observers_->connections.push_back(
+            connect(power, &platform::PowerEvents::willSleep, this, &AppDelegate::workspaceWillSleep));
+        observers_->connections.push_back(
+            connect(power, &platform::PowerEvents::willPowerOff, this, &AppDelegate::workspaceWillPowerOff));
+    }
+    later(0.5, [](AppDelegate& d) { d.presentOnboardingIfNeeded(); });
+    later(0.2, [](AppDelegate& d) { d.presentManagementWindowIfRequested(); });
+    later(1.5, [](AppDelegate& d) { d.presentUpgradeNoticeIfNeeded(); });
+    if (measuring)
+        diagnostics.recordDuration(
+            "launch.didFinishLaunching", "Startup", c_.scheduler.uptime() - launchStart_,
+            "docks=" + std::to_string(docks_.size()) + " uiTesting=" + text(uiTesting));
+}
+
+void AppDelegate::presentOnboardingIfNeeded() {
+    if (!c_.defaults.boolValue(OnboardingWindowController::kSeenKey).value_or(false)) openOnboardingWindow();
+}
+
+void AppDelegate::presentManagementWindowIfRequested() {
+    if (isUITesting() || c_.settings().showManagementWindowOnLaunch()) showManagementWindow();
+}
+
+void AppDelegate::presentUpgradeNoticeIfNeeded() {
+    if (c_.platformMajorVersion < 26 || isUITesting()) return;
+    // Without a download address there is nothing to offer.
+    if (c_.build.nextGenerationURL.empty()) return;
+    if (c_.defaults.boolValue(kUpgradeNoticeKey).value_or(false)) return;
+    c_.defaults.set(kUpgradeNoticeKey, true);
+    const auto choice = c_.alerts.runModal(
+        {.message = "Wharfside 5 is available for macOS 26",
+         .informativeText =
+             "A new version of Wharfside built specifically for macOS 26 (Tahoe) is available as a "
+             "separate app, and upgrading is free.\n\nWharfside 5 can import all the docks and "
+             "settings of this app.",
+         .buttons = {"Download Wharfside 5", "Maybe Later"},
+         .style = Alert::Style::informational});
+    if (choice == 0) c_.platform.applications->open({c_.build.nextGenerationURL});
+}
+
+// MARK: termination
+
+void AppDelegate::performTermination() {
+    auto& s = c_.services;
+    if (c_.platformMajorVersion >= 13 && s.assistant) s.assistant->stop();
+    parleyProviderStartTask_.cancel();
+    parleyProviderStartTask_ = {};
+    // Not waited for: the quit goes on, and the stop may not get to run before the process ends.
+    c_.scheduler.after(0, [provider = s.parleyProvider] {
+        if (provider) provider->stop();
+    });
+    saves_->flushPendingSave();
+    if (s.reactions) s.reactions->tearDownAllReplicas();
+    if (s.spaceReservation) s.spaceReservation->stop("serviceStop");
+    if (s.runningApps) s.runningApps->stopTracking();
+    if (s.previewCache) s.previewCache->stop();
+    notificationCoordinator_->removeAllObservers();
+    if (s.screenConfiguration) s.screenConfiguration->stopMonitoring();
+}
+
+// MARK: auxiliary windows
+
+template <class Controller>
+void AppDelegate::openWindow(std::unique_ptr<Controller>& controller,
+                             std::function<std::unique_ptr<Controller>()> create) {
+    if (!controller) controller = create();
+    controller->showWindow();
+}
+
+void AppDelegate::showManagementWindow(std::optional<Uuid> dock, const std::string& destination) {
+    openWindow<ManagementWindowController>(managementWindowController_,
+                                           [] { return std::make_unique<ManagementWindowController>(); });
+    if (!dock) return;
+    // One turn later, so a window made just now is listening.
+    c_.scheduler.after(0, [weak = std::weak_ptr(self_), dock = *dock, destination] {
+        if (auto self = weak.lock()) (*self)->postManagementDockSelection(dock, destination);
+    });
+}
+
+void AppDelegate::postManagementDockSelection(const Uuid& dock, const std::string& destination) {
+    c_.notifications.post(DockNotifications::managementDockSelectionRequested, nullptr,
+                          {{"dockId", dock.toString()}, {"destination", destination}});
+}
+
+void AppDelegate::openSettingsWindow() {
+    openWindow<SettingsWindowController>(settingsWindowController_,
+                                         [] { return std::make_unique<SettingsWindowController>(); });
+}
+
+void AppDelegate::showSettingsWindow(const std::string& category) {
+    openSettingsWindow();
+    c_.notifications.post(DockNotifications::settingsCategoryRequested, nullptr, {{"category", category}});
+}
+
+void AppDelegate::openAboutWindow() {
+    openWindow<AboutWindowController>(aboutWindowController_,
+                                      [] { return std::make_unique<AboutWindowController>(); });
+}
+
+void AppDelegate::openOnboardingWindow() {
+    openWindow<OnboardingWindowController>(onboardingWindowController_, [this] {
+        return std::make_unique<OnboardingWindowController>(
+            c_.defaults, c_.bundle.shortVersion, [weak = std::weak_ptr(self_)] {
+                if (auto self = weak.lock()) (*self)->onboardingWindowController_.reset();
+            });
+    });
+}
+
+// MARK: what the dock code asks of the delegate
+
+DockItemsModel* AppDelegate::itemsModel(const Uuid& dock) const {
+    const auto found = dockData_.find(dock);
+    return found == dockData_.end() ? nullptr : found->second.get();
+}
+
+void AppDelegate::reconcileAllScreenReplicas(std::optional<Uuid>) {
+    if (auto* reactions = c_.services.reactions) reactions->reconcileAllScreenReplicas();
+}
+
+void AppDelegate::reconcileDocksWithScreens(bool showing) {
+    if (auto* reactions = c_.services.reactions) reactions->reconcileDocksWithScreens(showing);
+}
+
+}  // namespace wharfside

@@ -1,0 +1,209 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/AlertPresenter.h"
+#include "app/AppServices.h"
+#include "app/BundleInfo.h"
+#include "app/ConfigurationLoadAlerts.h"
+#include "app/DockRestoreMapping.h"
+#include "app/DockSaveCoordinator.h"
+#include "app/NotificationCoordinator.h"
+#include "app/StoredDockConversion.h"
+#include "app/StoredDockRecords.h"
+#include "dock/DockAppDelegate.h"
+#include "model/AppSettings.h"
+#include "model/DockDataV3.h"
+#include "model/DockDataV5.h"
+#include "model/DockPersistenceManager.h"
+#include "model/ScreenResolving.h"
+#include "model/WidgetRegistry.h"
+#include "platform/Clock.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Platform.h"
+#include "platform/Scheduler.h"
+#include "platform/UserDefaults.h"
+
+namespace wharfside {
+
+class AboutWindowController;
+class CustomWindow;
+class DockItemsModel;
+class ManagementWindowController;
+class OnboardingWindowController;
+class SettingsWindowController;
+
+// The application's one delegate: it owns every dock window and every dock's element model, starts
+// and stops the services, restores the docks at launch and saves them after every change, creates
+// docks, and opens the application's own windows. Reached through `AppDelegate::shared()` or, from
+// the dock code, `currentAppDelegate()`. Main thread only.
+class AppDelegate : public QObject, public DockAppDelegate {
+    Q_OBJECT
+
+  public:
+    struct Collaborators {
+        platform::Platform& platform;
+        platform::UserDefaults& defaults;
+        platform::NotificationCenter& notifications;
+        platform::Scheduler& scheduler;
+        const platform::Clock& clock;
+        DockPersistenceManager& persistence;
+        // Made on first use.
+        std::function<AppSettings&()> settings;
+        AlertPresenter& alerts;
+        const WidgetRegistry& widgets;
+        const ScreenResolving& screens;
+        AppServices services = {};
+        BundleInfo bundle = BundleInfo::main();
+        BuildSettings build = BuildSettings::current();
+        int platformMajorVersion = 26;
+        std::function<bool()> isUITesting = {};
+        std::ostream* console = nullptr;  // standard output when absent
+        AppPresentation* presentation = nullptr;
+        // Replaces the clipboard's text; Qt's clipboard when absent.
+        std::function<void(const std::string&)> copyToPasteboard = {};
+    };
+
+    static constexpr const char* kUpgradeNoticeKey = "hasShownWharfside5UpgradeNotice";
+    static constexpr const char* kRespectDockSpaceMigratedKey = "respectDockSpaceMigrated";
+    static constexpr double kRunningAppsInterval = 3.0;
+
+    explicit AppDelegate(Collaborators collaborators, QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    // The running delegate; set when it is made (from another thread: once the main loop ran).
+    static AppDelegate* shared();
+
+    // Start-up.
+    void applicationWillFinishLaunching();
+    void applicationDidFinishLaunching() { performStartup(); }
+    void performStartup();
+    void applyUITestingDefaults();
+    void presentOnboardingIfNeeded();
+    void presentManagementWindowIfRequested();
+    void presentUpgradeNoticeIfNeeded();
+
+    // Termination, sleep and focus.
+    void applicationWillTerminate() { performTermination(); }
+    void performTermination();
+    void workspaceWillSleep() { flushPendingSave(); }
+    void workspaceWillPowerOff() { flushPendingSave(); }
+    void applicationWillResignActive() { flushPendingSave(); }
+
+    // The application's own windows: created on first use and kept (onboarding until it closes).
+    void showManagementWindow() { showManagementWindow(std::nullopt, "items"); }
+    // With a dock, the window is then asked to select it and open the tab ("items", "properties").
+    void showManagementWindow(std::optional<Uuid> dock, const std::string& destination);
+    void openSettingsWindow();
+    void showSettingsWindow(const std::string& category);
+    void openAboutWindow();
+    void openOnboardingWindow();
+    ManagementWindowController* managementWindowController() const {
+        return managementWindowController_.get();
+    }
+    SettingsWindowController* settingsWindowController() const { return settingsWindowController_.get(); }
+    AboutWindowController* aboutWindowController() const { return aboutWindowController_.get(); }
+    OnboardingWindowController* onboardingWindowController() const {
+        return onboardingWindowController_.get();
+    }
+
+    // Saving.
+    void scheduleSaveDocks(bool postChange) override { saves_->scheduleSaveDocks(postChange); }
+    void saveDocks() { saves_->saveDocks(); }
+    std::string persistDockConfiguration() { return saves_->persistDockConfiguration(); }
+    void flushPendingSave() override { saves_->flushPendingSave(); }
+    void ensureNoDockIsDragging() const { saves_->ensureNoDockIsDragging(); }
+    std::string flushPendingSaveForAutomation() { return saves_->flushPendingSaveForAutomation(); }
+    bool isAnyDockDragging() const;
+    bool persistenceDisabledDueToRecovery() const { return saves_->persistenceDisabledDueToRecovery; }
+    // Every primary dock in the newest stored form.
+    DockDataV5 makeDockConfigurations();
+
+    // Restoring. (The delegate fixes whether this is an existing installation when it is made, before
+    // the settings mark it as one.)
+    struct LoadedConfiguration {
+        std::optional<DockDataV5> data;
+        std::exception_ptr error;
+        bool missing = false;
+    };
+    LoadedConfiguration loadConfiguration();
+    void restoreDocks();
+    void restoreDocks(LoadedConfiguration loaded);
+    void applyLoadedDockData(DockDataV5 data);
+    void restoreDockWindows(const std::vector<DockDataV3::DockConfiguration>& configurations);
+    const std::map<Uuid, std::vector<DockElement>>& v4ElementsCache() const { return v4ElementsCache_; }
+
+    // Creating docks.
+    void createNewDock() { makeNewDock(true); }
+    void makeNewDock(bool save);
+    void placeNewDockWindow(CustomWindow& window);
+    void dockItemsDidChange(DockItemsModel& model, CustomWindow& window);
+    void restoredItemsDidChange(CustomWindow& window, DockItemsModel& model);
+    void updateRunningStatus();
+    bool isUpdatingRunningStatus() const { return isUpdatingRunningStatus_; }
+
+    // Puts a dock on the screen recorded for it, at its saved position (relative to the screen).
+    void repositionDock(CustomWindow& window, std::optional<std::string> runtimeID,
+                        std::optional<std::string> stableID, Point savedPosition);
+
+    // The start-up reveal.
+    void revealDocks(const std::string& reason, bool force);
+
+    // DockAppDelegate.
+    std::vector<std::shared_ptr<CustomWindow>> docks() const override { return docks_; }
+    std::vector<std::shared_ptr<CustomWindow>> allDockWindows() const override { return docks_; }
+    DockItemsModel* itemsModel(const Uuid& dock) const override;
+    void updateDockElements(std::vector<DockElement> elements, const Uuid& dock) override;
+    void updateDockData(DockItemsModel& model, const Uuid& dock) override;
+    void reconcileAllScreenReplicas(std::optional<Uuid> dock) override;
+    void reconcileDocksWithScreens(bool showing) override;
+    bool isDeferringInitialDockVisibility() const override { return isDeferringInitialDockVisibility_; }
+    void performPostDeferredReveal() override;
+    void updateScreenAssignmentAfterDrag(CustomWindow& window, bool snap) override;
+
+  private:
+    struct Observers;
+
+    std::ostream& console() const;
+    bool isUITesting() const;
+    DockStateServices dockStateServices() const;
+    void installItemsCallback(DockItemsModel& model, const std::shared_ptr<CustomWindow>& window,
+                              bool restored);
+    void attachCanvas(const std::shared_ptr<CustomWindow>& window,
+                      const std::shared_ptr<DockItemsModel>& model);
+    void applyRunningStatus(const std::vector<std::pair<Uuid, std::vector<DockElement>>>& result);
+    void presentLoadFailure(std::exception_ptr error, bool missing);
+    void postManagementDockSelection(const Uuid& dock, const std::string& destination);
+    template <class Controller>
+    void openWindow(std::unique_ptr<Controller>& controller,
+                    std::function<std::unique_ptr<Controller>()> create);
+
+    Collaborators c_;
+    std::vector<std::shared_ptr<CustomWindow>> docks_;
+    std::map<Uuid, std::shared_ptr<DockItemsModel>> dockData_;
+    bool isUpdatingRunningStatus_ = false;
+    bool isDeferringInitialDockVisibility_ = false;
+    std::map<Uuid, std::vector<DockElement>> v4ElementsCache_;
+    PendingEdgeSettings pending_;
+    StoredDockRecords records_;
+    std::unique_ptr<DockSaveCoordinator> saves_;
+    std::unique_ptr<ConfigurationLoadAlerts> loadAlerts_;
+    std::unique_ptr<NotificationCoordinator> notificationCoordinator_;
+    std::unique_ptr<ManagementWindowController> managementWindowController_;
+    std::unique_ptr<SettingsWindowController> settingsWindowController_;
+    std::unique_ptr<AboutWindowController> aboutWindowController_;
+    std::unique_ptr<OnboardingWindowController> onboardingWindowController_;
+    platform::Scheduler::Task parleyProviderStartTask_;
+    std::unique_ptr<Observers> observers_;
+    std::shared_ptr<AppDelegate*> self_;
+    double launchStart_ = 0;
+};
+
+}  // namespace wharfside

@@ -1,0 +1,680 @@
+// The delegate's docks: saving them, restoring them at launch, creating them, keeping their running
+// state, placing them on their screens and revealing them after launch.
+#include <QCoreApplication>
+#include <QThreadPool>
+#include <filesystem>
+#include <iostream>
+#include <set>
+
+#include "app/AppDelegate.h"
+#include "app/DockConfigurationSnapshot.h"
+#include "displays/IdentityText.h"
+#include "displays/ScreenIdentityKeys.h"
+#include "dock/ApplicationResolution.h"
+#include "dock/AutohideBehaviorController.h"
+#include "dock/CustomWindow.h"
+#include "dock/DockItemsModel.h"
+#include "dock/DockLifecycleService.h"
+#include "dock/DockPositionCalculator.h"
+#include "dock/DockScreens.h"
+#include "dock/RunningAppsTracker.h"
+#include "model/DockNotifications.h"
+#include "model/NativeDockManager.h"
+#include "model/PersistenceError.h"
+
+namespace wharfside {
+
+namespace {
+
+using V3 = DockDataV3;
+using V5 = DockDataV5;
+
+const platform::Log& appLog() {
+    static const platform::Log log("com.yourcompany.Wharfside", "AppDelegate");
+    return log;
+}
+
+std::string text(bool value) {
+    return value ? "true" : "false";
+}
+
+std::string decimal(double value) {
+    return shortestDoubleText(value);
+}
+
+// The items of a model as the "wharfSide.dockItemsChanged" user info lists them.
+nlohmann::json itemsInfo(const std::vector<DockItem>& items) {
+    auto list = nlohmann::json::array();
+    for (const auto& item : items)
+        list.push_back({{"id", item.id.toString()},
+                        {"name", item.name},
+                        {"path", item.path},
+                        {"type", std::string(toRaw(item.type))}});
+    return list;
+}
+
+std::shared_ptr<CustomWindow> windowWithId(const std::vector<std::shared_ptr<CustomWindow>>& docks,
+                                           const Uuid& id) {
+    for (const auto& window : docks)
+        if (window->dockState().id() == id) return window;
+    return nullptr;
+}
+
+std::string edgeName(DockEdge edge) {
+    return std::string(toRaw(edge));
+}
+
+}  // namespace
+
+// MARK: saving
+
+bool AppDelegate::isAnyDockDragging() const {
+    for (const auto& window : allDockWindows())
+        if (window->isDragging || window->dockState().isDraggingWindow()) return true;
+    return false;
+}
+
+DockDataV5 AppDelegate::makeDockConfigurations() {
+    DockDataV5 data;
+    const Date now = c_.clock.now();
+    std::set<Uuid> dockIds, elementIds;
+    for (const auto& window : docks_) {
+        const auto& state = window->dockState();
+        const auto model = dockData_.find(state.id());
+        if (model == dockData_.end()) continue;
+        const DockWindowFacts facts{window->frame(), window->screen(), window->isDockVisible};
+        data.docks.push_back(snapshotDock(state, model->second->elements(), facts, now, records_, console()));
+        dockIds.insert(state.id());
+        for (const auto& element : model->second->elements()) elementIds.insert(element.id());
+    }
+    records_.retainOnly(dockIds, elementIds);
+    return data;
+}
+
+// MARK: restoring
+
+AppDelegate::LoadedConfiguration AppDelegate::loadConfiguration() {
+    LoadedConfiguration loaded;
+    try {
+        loaded.data = c_.persistence.loadDockData();
+    } catch (const PersistenceError& error) {
+        loaded.error = std::make_exception_ptr(error);
+        loaded.missing = error.kind() == PersistenceError::Kind::configurationMissing;
+    } catch (const std::exception& error) {
+        loaded.error = std::make_exception_ptr(std::runtime_error(error.what()));
+    }
+    return loaded;
+}
+
+void AppDelegate::restoreDocks() {
+    restoreDocks(loadConfiguration());
+}
+
+void AppDelegate::restoreDocks(LoadedConfiguration loaded) {
+    auto& s = c_.services;
+    if (!loaded.data) {
+        try {
+            std::rethrow_exception(loaded.error);
+        } catch (const std::exception& error) {
+            appLog().error(std::string("Failed to restore docks: ") + error.what());
+        }
+        presentLoadFailure(loaded.error, loaded.missing);
+        return;
+    }
+    DockDataV5 data = std::move(*loaded.data);
+    if (s.shelves) s.shelves->migrateLegacyShelves(data);
+    const auto count = data.docks.size();
+    applyLoadedDockData(std::move(data));
+    saves_->persistenceDisabledDueToRecovery = false;
+    appLog().debug("Successfully restored " + std::to_string(count) + " docks");
+    if (s.reactions) s.reactions->registerHotkeysForAllDocks();
+    if (count == 0) {
+        appLog().info("No existing docks found - creating default dock for new user");
+        makeNewDock(true);
+    }
+    if (s.badges) s.badges->startBadgeObservation();
+}
+
+void AppDelegate::presentLoadFailure(std::exception_ptr error, bool missing) {
+    const auto show = [weak = std::weak_ptr(self_), error, missing] {
+        auto self = weak.lock();
+        if (!self) return;
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            if (missing)
+                (*self)->loadAlerts_->presentConfigurationNotFoundAlert(e);
+            else
+                (*self)->loadAlerts_->presentConfigurationLoadFailureAlert(e);
+        }
+    };
+    if (missing) {
+        saves_->persistenceDisabledDueToRecovery = false;
+        makeNewDock(true);
+        if (auto* badges = c_.services.badges) badges->startBadgeObservation();
+        c_.scheduler.after(0, show);
+        return;
+    }
+    c_.scheduler.after(0, show);
+    // Later saves go to the recovery side file; the existing files stay as they are.
+    saves_->persistenceDisabledDueToRecovery = true;
+    makeNewDock(false);
+}
+
+void AppDelegate::applyLoadedDockData(DockDataV5 data) {
+    // Two docks with one id would share one model and lose the later one's items.
+    std::set<Uuid> seen;
+    for (auto& dock : data.docks) {
+        if (seen.insert(dock.id).second) continue;
+        const Uuid fresh = Uuid::generate();
+        appLog().error("Dock '" + dock.metadata.name + "' shares the id " + dock.id.toString() +
+                       " with an earlier dock; restored with the new id " + fresh.toString());
+        dock.id = fresh;
+        seen.insert(fresh);
+    }
+    records_.rememberLoaded(data);
+
+    const StoredDockConversion conversion(c_.widgets, c_.services.icons, console());
+    const Date now = c_.clock.now();
+    std::vector<V3::DockConfiguration> converted;
+    for (const auto& dock : data.docks)
+        converted.push_back(conversion.thirdGenerationConfiguration(dock, v4ElementsCache_, records_, now));
+    for (const auto& dock : data.docks) {
+        if (dock.position.edgeAlignment)
+            if (const auto alignment = fromRaw<DockEdgeAlignment>(*dock.position.edgeAlignment))
+                pending_.alignments[dock.id] = *alignment;
+        pending_.padding[dock.id] = sanitizedPadding(dock.position.fixedEdgePadding);
+        pending_.spaceFromEdges[dock.id] = dock.position.spaceFromEdges;
+    }
+    restoreDockWindows(converted);
+    pending_ = {};
+
+    const bool allowBottomEdge = c_.settings().disableNativeMacOSDock();
+    for (const auto& dock : data.docks) {
+        const auto window = windowWithId(docks_, dock.id);
+        if (!window) continue;
+        std::weak_ptr<CustomWindow> weak = window;
+        auto* layout = c_.services.layout;
+        applyNewerSettings(window->dockState(), dock,
+                           {c_.notifications,
+                            [weak] {
+                                if (auto w = weak.lock()) w->updateWindowLevel();
+                            },
+                            [weak, layout](bool animated) {
+                                if (auto w = weak.lock(); w && layout) layout->applyLayout(*w, animated);
+                            },
+                            [layout, allowBottomEdge](DockState& state) {
+                                if (layout) layout->normalizeForNotch(state, allowBottomEdge);
+                            },
+                            [layout](const Uuid& id, DockMode mode, std::optional<DockEdge> edge) {
+                                if (layout) layout->updatePosition(id, mode, edge);
+                            }});
+    }
+
+    if (auto* registry = c_.services.screenRegistry) {
+        std::vector<DockState*> states;
+        for (const auto& window : docks_) states.push_back(&window->dockState());
+        if (registry->restoreAssignments(states)) scheduleSaveDocks(true);
+    }
+
+    if (!c_.defaults.boolValue(kRespectDockSpaceMigratedKey).value_or(false)) {
+        for (const auto& dock : data.docks)
+            if (dock.position.respectDockSpace.value_or(false)) {
+                c_.settings().setRespectDockSpace(true);
+                break;
+            }
+        c_.defaults.set(kRespectDockSpaceMigratedKey, true);
+    }
+}
+
+void AppDelegate::restoreDockWindows(const std::vector<V3::DockConfiguration>& configurations) {
+    auto& out = console();
+    for (const auto& c : configurations) {
+        auto state = std::shared_ptr<DockState>(makeRestoredState(c, pending_, dockStateServices()));
+        const Size size = restoredContentSize(c, *state);
+        auto window =
+            CustomWindow::create(Rect(Point{c.position.coordinates.x, c.position.coordinates.y}, size), state,
+                                 *c_.platform.dockWindows);
+        window->isDockVisible = c.behavior.isVisible.value_or(true);
+        window->autohideBehaviorController().setIsDockVisible(window->isDockVisible);
+
+        std::shared_ptr<DockItemsModel> model;
+        if (const auto cached = v4ElementsCache_.find(c.id); cached != v4ElementsCache_.end()) {
+            model = std::make_shared<DockItemsModel>(cached->second, window);
+            out << "[RESTORE] Using V4 elements cache: " << cached->second.size() << " elements" << std::endl;
+        } else {
+            std::vector<DockItem> items;
+            for (const auto& item : c.items) items.push_back(restoredDockItem(item, c_.services.icons));
+            model = std::make_shared<DockItemsModel>(items);
+            out << "[RESTORE] Using V3 items: " << items.size() << " items" << std::endl;
+        }
+        model->window = window;
+        installItemsCallback(*model, window, true);
+        attachCanvas(window, model);
+        docks_.push_back(window);
+        dockData_[c.id] = model;
+        if (!isUpdatingRunningStatus_) updateRunningStatus();
+
+        const auto items = model->items();
+        const auto widgets = model->widgets();
+        out << "[RESTORE] ===== DOCK RESTORED (V3) =====\n"
+            << "[RESTORE] Dock ID: " << c.id.toString() << "\n"
+            << "[RESTORE] Dock Color: " << state->color().hexString() << "\n"
+            << "[RESTORE] Dock Name: " << state->customName() << "\n"
+            << "[RESTORE] Attached to Screen: "
+            << text(!state->screenAssignments().empty() || state->_attachedToScreen) << "\n"
+            << "[RESTORE] Position Percentage: "
+            << (state->positionPercentage ? describe(*state->positionPercentage) : std::string("nil")) << "\n"
+            << "[RESTORE] Elements Count: " << model->elements().size() << " (" << items.size() << " items, "
+            << widgets.size() << " widgets)\n";
+        for (const auto& element : model->elements()) {
+            if (const auto* item = element.item())
+                out << "[RESTORE]   - Item: " << item->name << "\n";
+            else
+                out << "[RESTORE]   - Widget: " << element.widget()->metadata().displayName << "\n";
+        }
+        out << "[RESTORE] ItemsModel assigned to dockData[" << c.id.toString() << "]\n"
+            << "[RESTORE] ===================================" << std::endl;
+
+        if (state->hoverToExpand() || state->autohideEnabled())
+            c_.scheduler.after(0, [state, &notifications = c_.notifications] {
+                notifications.post(DockNotifications::dockAutohideStateChanged, state.get());
+            });
+        window->updateWindowLevel();
+        repositionDock(*window, c.position.screenId, c.position.preferredScreenId,
+                       restoredPosition(c, c_.screens, out));
+
+        const bool hidden = state->isEffectivelyHidden();
+        if (window->isDockVisible && !hidden) {
+            if (!isDeferringInitialDockVisibility_) {
+                window->orderFrontRespectingDesktopWidget();
+                out << "[RESTORE] V3: Dock " << c.id.toString()
+                    << " shown (isDockVisible=true, shouldBeHidden=false)" << std::endl;
+            } else {
+                out << "[RESTORE] V3: Dock " << c.id.toString() << " shown after the start-up reveal"
+                    << std::endl;
+            }
+        } else {
+            out << "[RESTORE] V3: Dock " << c.id.toString()
+                << " kept hidden (isDockVisible=" << text(window->isDockVisible)
+                << ", shouldBeHidden=" << text(hidden) << ")" << std::endl;
+        }
+        if (state->autohideEnabled()) c_.scheduler.after(0.5, [state] { state->scheduleAutohide(); });
+    }
+    updateRunningStatus();
+}
+
+// MARK: creating docks
+
+void AppDelegate::makeNewDock(bool save) {
+    auto& out = console();
+    const std::string name = "Dock " + std::to_string(docks_.size() + 1);
+    auto state = std::make_shared<DockState>(Uuid::generate(), DockOrientation::horizontal, Color::clear(),
+                                             name, dockStateServices());
+    auto window = CustomWindow::create(Rect(0, 0, 200, 100), state, *c_.platform.dockWindows);
+    window->isDockVisible = true;
+    window->autohideBehaviorController().setIsDockVisible(true);
+    auto model = std::make_shared<DockItemsModel>(std::vector<DockElement>{}, window);
+    installItemsCallback(*model, window, false);
+    attachCanvas(window, model);
+    docks_.push_back(window);
+    dockData_[state->id()] = model;
+    if (!isUpdatingRunningStatus_) updateRunningStatus();
+    const std::string id = state->id().toString();
+    out << "[CREATE] ===== NEW DOCK CREATED =====\n"
+        << "[CREATE] Dock ID: " << id << "\n"
+        << "[CREATE] Dock Color: " << state->color().hexString() << "\n"
+        << "[CREATE] Dock Name: " << state->customName() << "\n"
+        << "[CREATE] ItemsModel assigned to dockData[" << id << "]\n"
+        << "[CREATE] ===================================" << std::endl;
+    placeNewDockWindow(*window);
+    window->orderFrontRespectingDesktopWidget();
+    if (state->autohideEnabled()) c_.scheduler.after(0.5, [state] { state->scheduleAutohide(); });
+    if (save) scheduleSaveDocks(true);
+    c_.notifications.post(DockNotifications::dockAdded, window.get(), {{"dockId", id}});
+}
+
+void AppDelegate::placeNewDockWindow(CustomWindow& window) {
+    auto& state = window.dockState();
+    const double p = 100 + 50 * static_cast<double>(docks_.size() - 1);
+    const Point cascade{p, p};
+    std::optional<platform::ScreenInfo> chosen;
+    Point origin = cascade;
+    for (const auto& screen : c_.screens.connectedScreens()) {
+        const Rect& f = screen.frame;
+        if (cascade.x >= f.minX() && cascade.x < f.maxX() && cascade.y >= f.minY() && cascade.y < f.maxY()) {
+            chosen = screen;
+            break;
+        }
+    }
+    if (!chosen) {
+        chosen = DockScreens::mainScreen();
+        if (!chosen) return;
+        const Rect base = state.mode() == DockMode::floating ? chosen->frame : chosen->visibleFrame;
+        const Rect frame = window.frame();
+        origin = {base.midX() - frame.width() / 2, base.midY() - frame.height() / 2};
+    }
+    window.applyDockOrigin(origin, *chosen);
+    state.screenId = chosen->runtimeId.empty() ? std::nullopt : std::optional(chosen->runtimeId);
+    state.recordPreferredScreen(*chosen);
+    state.positionOnScreen = Point{origin.x - chosen->frame.minX(), origin.y - chosen->frame.minY()};
+}
+
+void AppDelegate::installItemsCallback(DockItemsModel& model, const std::shared_ptr<CustomWindow>& window,
+                                       bool restored) {
+    std::weak_ptr<CustomWindow> weakWindow = window;
+    model.itemsDidChange = [weakSelf = std::weak_ptr(self_), weakWindow, &model, restored] {
+        auto self = weakSelf.lock();
+        auto w = weakWindow.lock();
+        if (!self || !w) return;
+        if (restored)
+            (*self)->restoredItemsDidChange(*w, model);
+        else
+            (*self)->dockItemsDidChange(model, *w);
+    };
+}
+
+void AppDelegate::attachCanvas(const std::shared_ptr<CustomWindow>&, const std::shared_ptr<DockItemsModel>&) {
+}
+
+void AppDelegate::dockItemsDidChange(DockItemsModel& model, CustomWindow& window) {
+    auto& state = window.dockState();
+    const auto stored = dockData_.find(state.id());
+    if (stored == dockData_.end() || stored->second.get() != &model) return;
+    if (!state.isReordering()) {
+        console() << "[SYNC] itemsDidChange: Updating dockData for dock " << state.id().toString() << " with "
+                  << model.items().size() << " items" << std::endl;
+    }
+    if (!isUpdatingRunningStatus_) updateRunningStatus();
+    if (state.isReordering()) return;
+    if (auto* layout = c_.services.layout) layout->applyLayout(window, true);
+    scheduleSaveDocks(true);
+    c_.notifications.post(DockNotifications::dockItemsChanged, &window,
+                          {{"dockId", state.id().toString()}, {"items", itemsInfo(model.items())}});
+}
+
+void AppDelegate::restoredItemsDidChange(CustomWindow& window, DockItemsModel& model) {
+    auto& state = window.dockState();
+    const auto stored = dockData_.find(state.id());
+    if (stored == dockData_.end() || stored->second.get() != &model) return;
+    if (!state.isReordering()) {
+        console() << "[SYNC] itemsDidChange: Updating dockData for dock " << state.id().toString() << " with "
+                  << model.elements().size() << " elements (" << model.items().size() << " items, "
+                  << model.widgets().size() << " widgets)" << std::endl;
+    }
+    if (!isUpdatingRunningStatus_) updateRunningStatus();
+    if (state.isReordering()) return;
+    if (auto* layout = c_.services.layout) layout->applyLayout(window, true);
+    scheduleSaveDocks(true);
+    c_.notifications.post(DockNotifications::dockItemsChanged, &window,
+                          {{"dockId", state.id().toString()}, {"items", itemsInfo(model.items())}});
+}
+
+void AppDelegate::updateDockElements(std::vector<DockElement> elements, const Uuid& dock) {
+    auto& out = console();
+    out << "[AppDelegate] updateDockElements for dock " << dock.toString() << "\n"
+        << "[AppDelegate] Elements: " << elements.size() << " items\n";
+    for (const auto& element : elements) {
+        if (const auto* widget = element.widget())
+            out << "[AppDelegate]   - Widget: " << widget->metadata().displayName << "\n";
+        else
+            out << "[AppDelegate]   - Item: " << element.item()->name << "\n";
+    }
+    out.flush();
+    const auto window = windowWithId(docks_, dock);
+    if (!window) {
+        out << "[AppDelegate] ❌ Dock not found for ID: " << dock.toString() << std::endl;
+        return;
+    }
+    std::shared_ptr<DockItemsModel> model;
+    if (auto found = dockData_.find(dock); found != dockData_.end()) {
+        model = found->second;
+        model->setElements(std::move(elements));
+        out << "[AppDelegate] Updated existing model" << std::endl;
+    } else {
+        model = std::make_shared<DockItemsModel>(std::move(elements), window);
+        dockData_[dock] = model;
+        if (!isUpdatingRunningStatus_) updateRunningStatus();
+        out << "[AppDelegate] Created new model" << std::endl;
+    }
+    scheduleSaveDocks(true);
+    if (auto* badges = c_.services.badges) badges->startBadgeObservation();
+    out << "[AppDelegate] Posting .dockItemsChanged notification" << std::endl;
+    c_.notifications.post(DockNotifications::dockItemsChanged, window.get(),
+                          {{"dockId", dock.toString()}, {"items", itemsInfo(model->items())}});
+}
+
+void AppDelegate::updateDockData(DockItemsModel& model, const Uuid& dock) {
+    auto& out = console();
+    const auto window = windowWithId(docks_, dock);
+    out << "[SYNC] ===== UPDATE DOCK DATA =====\n"
+        << "[SYNC] Dock ID: " << dock.toString() << "\n"
+        << "[SYNC] Dock Color: " << (window ? window->dockState().color().hexString() : std::string("nil"))
+        << "\n"
+        << "[SYNC] Items Count: " << model.items().size() << "\n";
+    for (const auto& item : model.items()) out << "[SYNC]   - " << item.name << " at " << item.path << "\n";
+    out.flush();
+    // The model a view changed is one the delegate holds; it becomes the dock's model.
+    for (const auto& [id, held] : dockData_)
+        if (held.get() == &model) {
+            dockData_[dock] = held;
+            break;
+        }
+    if (!isUpdatingRunningStatus_) updateRunningStatus();
+    scheduleSaveDocks(true);
+    if (auto* badges = c_.services.badges) badges->startBadgeObservation();
+    c_.notifications.post(DockNotifications::dockItemsChanged, window.get(),
+                          {{"dockId", dock.toString()}, {"items", itemsInfo(model.items())}});
+    out << "[SYNC] Posted notification for dock " << dock.toString() << "\n"
+        << "[SYNC] ===================================" << std::endl;
+}
+
+// MARK: running state
+
+void AppDelegate::updateRunningStatus() {
+    if (isUpdatingRunningStatus_) return;
+    for (const auto& window : docks_)
+        if (window->isDragging || window->dockState().isDraggingWindow() ||
+            window->dockState().isReordering())
+            return;
+    isUpdatingRunningStatus_ = true;
+    std::vector<std::pair<Uuid, std::vector<DockElement>>> snapshot;
+    for (const auto& [id, model] : dockData_) snapshot.emplace_back(id, model->elements());
+    // Identifiers and paths are read here; the links are resolved on the worker.
+    std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>> running;
+    const auto& applications = *c_.platform.applications;
+    for (const auto& application : applications.runningApplications())
+        running.emplace_back(ApplicationResolution::bundleIdentifier(application),
+                             ApplicationResolution::bundlePath(application, applications));
+    QThreadPool::globalInstance()->start(
+        [weak = std::weak_ptr(self_), snapshot = std::move(snapshot), running = std::move(running)] {
+            const auto found = RunningAppsTracker::collect(running);
+            auto result = std::make_shared<std::vector<std::pair<Uuid, std::vector<DockElement>>>>();
+            for (const auto& [id, elements] : snapshot)
+                if (auto updated = RunningAppsTracker::updatedElements(elements, found))
+                    result->emplace_back(id, std::move(*updated));
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [weak, result] {
+                if (auto self = weak.lock()) (*self)->applyRunningStatus(*result);
+            });
+        });
+}
+
+void AppDelegate::applyRunningStatus(const std::vector<std::pair<Uuid, std::vector<DockElement>>>& result) {
+    // A dock removed meanwhile is skipped; a list that differs reaches the model's callback.
+    for (const auto& [id, elements] : result)
+        if (const auto found = dockData_.find(id); found != dockData_.end())
+            found->second->setElements(elements);
+    isUpdatingRunningStatus_ = false;
+}
+
+// MARK: placing docks on their screens
+
+void AppDelegate::repositionDock(CustomWindow& window, std::optional<std::string> runtimeID,
+                                 std::optional<std::string> stableID, Point savedPosition) {
+    auto& out = console();
+    auto& state = window.dockState();
+    out << "[REPOSITION] Runtime ID: " << runtimeID.value_or("nil")
+        << ", Stable ID: " << stableID.value_or("nil") << std::endl;
+    const std::optional<std::string> stable = stableID ? stableID : state.preferredScreenID;
+    const std::optional<std::string> runtime = runtimeID ? runtimeID : state.screenId;
+    const auto currentOf = [&] {
+        auto screen = window.screen();
+        return screen ? screen : c_.screens.screenBestMatching(window.frame());
+    };
+    const auto resolve = [&](const std::optional<platform::ScreenInfo>& current,
+                             const std::optional<std::string>& id,
+                             const std::optional<std::string>& runtimeHint) -> ScreenResolutionResult {
+        if (!state.screenAssignments().empty())
+            return state.resolveScreen(current, ScreenResolutionContext::positionValidation);
+        LegacyScreenHints hints;
+        hints.preferredInstanceKey = state.preferredScreenInstanceKey;
+        hints.preferredID = id;
+        hints.preferredName = state.preferredScreenName;
+        hints.runtimeID = runtimeHint;
+        if (current && !current->runtimeId.empty()) hints.currentRuntimeID = current->runtimeId;
+        const auto fingerprint = trimmedIdentityText(state.preferredScreenFingerprint).value_or("");
+        return c_.screens.resolveScreen(
+            fingerprint, c_.screens.makeDisplayIdentitySnapshots(c_.screens.connectedScreens()), hints,
+            ScreenResolutionContext::statusQuery);
+    };
+    const bool fixedOnEdge = state.mode() == DockMode::fixed && state.pinnedEdge().has_value();
+    const auto result = resolve(currentOf(), stable, runtime);
+    if (const auto* resolved = std::get_if<ScreenResolved>(&result); resolved && resolved->screen) {
+        const auto& target = *resolved->screen;
+        out << "[REPOSITION] Target screen found: " << c_.screens.uniqueName(target) << std::endl;
+        Point origin{target.frame.minX() + savedPosition.x, target.frame.minY() + savedPosition.y};
+        Point relative = savedPosition;
+        if (fixedOnEdge) {
+            out << "[REPOSITION] Fixed mode dock - recalculating from pinnedEdge: "
+                << edgeName(*state.pinnedEdge()) << std::endl;
+            if (const auto position = DockPositionCalculator::calculatePosition(
+                    DockPositionRequest::fixed(state, target), window.frame()))
+                origin = position->origin;
+            relative = {origin.x - target.frame.minX(), origin.y - target.frame.minY()};
+            out << "[REPOSITION] Calculated fixed position: " << describe(relative) << std::endl;
+        } else {
+            out << "[REPOSITION] Floating mode - using saved position: " << describe(origin) << std::endl;
+        }
+        if (!target.runtimeId.empty()) state.screenId = target.runtimeId;
+        window.applyDockOrigin(origin, target);
+        if (!stableID || stableID->empty()) {
+            if (state.screenAssignments().empty()) state.recordPreferredScreen(target);
+        } else {
+            const auto confirmed = resolve(currentOf(), stableID, runtimeID);
+            if (const auto* again = std::get_if<ScreenResolved>(&confirmed);
+                again && again->shouldCommitMetadata && again->screen &&
+                again->screen->runtimeId == target.runtimeId)
+                state.recordPreferredScreen(*again->screen);
+        }
+        state.positionOnScreen = relative;
+        return;
+    }
+    out << "[REPOSITION] No screen found" << std::endl;
+    if (!state.screenAssignments().empty() || state._attachedToScreen) {
+        out << "[REPOSITION] Dock is attached to screen - NOT moving to main screen, keeping it hidden until "
+               "preferred screen reconnects\n"
+            << "[REPOSITION] Preserving preferredScreenID: " << stableID.value_or("nil") << std::endl;
+        return;
+    }
+    out << "[REPOSITION] Dock NOT attached, falling back to main screen" << std::endl;
+    const auto main = DockScreens::mainScreen();
+    if (!main) return;
+    const Rect frame = window.frame();
+    Point origin;
+    if (fixedOnEdge) {
+        out << "[REPOSITION] Fixed mode dock - recalculating from pinnedEdge: "
+            << edgeName(*state.pinnedEdge()) << std::endl;
+        if (const auto position =
+                DockPositionCalculator::calculatePosition(DockPositionRequest::fixed(state, main), frame))
+            origin = position->origin;
+        out << "[REPOSITION] Calculated fixed position on main: " << describe(origin) << std::endl;
+    } else if (!state.positionPercentage) {
+        const Rect base = state.mode() == DockMode::floating ? main->frame : main->visibleFrame;
+        origin = {base.midX() - frame.width() * 0.5, base.midY() - frame.height() * 0.5};
+        out << "[REPOSITION] Centering on main screen" << std::endl;
+    } else {
+        const Point fraction = *state.positionPercentage;
+        origin = {main->frame.minX() + fraction.x * main->frame.width(),
+                  main->frame.minY() + fraction.y * main->frame.height()};
+        out << "[REPOSITION] Using percentage position: " << decimal(fraction.x) << ", "
+            << decimal(fraction.y) << " -> " << describe(origin) << std::endl;
+    }
+    origin.x = std::max(main->frame.minX(), std::min(origin.x, main->frame.maxX() - frame.width()));
+    origin.y = std::max(main->frame.minY(), std::min(origin.y, main->frame.maxY() - frame.height()));
+    window.applyDockOrigin(origin, *main);
+    state.screenId = main->runtimeId.empty() ? std::nullopt : std::optional(main->runtimeId);
+    if (!state.preferredScreenID && state.screenAssignments().empty()) state.recordPreferredScreen(*main);
+    state.positionOnScreen = Point{origin.x - main->frame.minX(), origin.y - main->frame.minY()};
+    state.positionPercentage = Point{(origin.x - main->frame.minX()) / main->frame.width(),
+                                     (origin.y - main->frame.minY()) / main->frame.height()};
+    out << "[REPOSITION] Moved non-attached dock to main screen at " << describe(origin) << std::endl;
+}
+
+void AppDelegate::updateScreenAssignmentAfterDrag(CustomWindow& window, bool snap) {
+    if (auto* reactions = c_.services.reactions) {
+        reactions->updateScreenAssignmentAfterDrag(window, snap);
+        return;
+    }
+    // Until the post-drag placement is there: keep where the dock was dropped, so it is saved.
+    auto& state = window.dockState();
+    const auto screen = window.screen() ? window.screen() : c_.screens.screenBestMatching(window.frame());
+    if (!screen) return;
+    if (!screen->runtimeId.empty()) state.screenId = screen->runtimeId;
+    state.positionOnScreen =
+        Point{window.frame().origin.x - screen->frame.minX(), window.frame().origin.y - screen->frame.minY()};
+    state.positionPercentage.reset();
+}
+
+// MARK: the start-up reveal
+
+void AppDelegate::revealDocks(const std::string& reason, bool force) {
+    reconcileDocksWithScreens(false);
+    for (const auto& window : docks_) {
+        auto& state = window->dockState();
+        const std::string name = state.customName().empty() ? "Unnamed Dock" : state.customName();
+        const std::string prefix = "[StartupVisibility] Dock " + state.id().toString() + " '" + name + "' ";
+        std::optional<std::string> reason_;
+        if (!force)
+            reason_ = isDeferringInitialDockVisibility_ ? "startup visibility is deferred"
+                                                        : "showing disabled for this reconciliation pass";
+        else if (!window->isDockVisible)
+            reason_ = "manual visibility is off (isDockVisible=false)";
+        else if (state.isAutoHidden())
+            reason_ = "autohide is active";
+        else if (state.isHiddenForFullscreen())
+            reason_ = "fullscreen hiding is active";
+        else if (!state.showOnAllScreens() && state.isAssignedScreenMissing())
+            reason_ = "no connected assigned screen";
+        if (reason_) {
+            console() << prefix << "hidden after " << reason << ": " << *reason_ << std::endl;
+            continue;
+        }
+        window->autohideBehaviorController().updateVisibilityForHidingStates();
+        if (window->isVisible())
+            console() << prefix << "visible after " << reason << std::endl;
+        else
+            console() << prefix << "remained hidden after " << reason
+                      << ": window did not become visible after refreshVisibility()" << std::endl;
+    }
+}
+
+void AppDelegate::performPostDeferredReveal() {
+    if (!isDeferringInitialDockVisibility_) return;
+    isDeferringInitialDockVisibility_ = false;
+    revealDocks("post-deferred reveal", true);
+    const auto weak = std::weak_ptr(self_);
+    c_.scheduler.after(0.1, [weak] {
+        if (auto self = weak.lock())
+            if (auto* mirror = (*self)->c_.services.dockManager) mirror->updateDocksList();
+    });
+    c_.scheduler.after(0.2, [weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        auto* reservation = (*self)->c_.services.spaceReservation;
+        if (!reservation) return;
+        if (!reservation->isStarted()) reservation->start();
+        reservation->refresh(0.05);
+    });
+}
+
+}  // namespace wharfside

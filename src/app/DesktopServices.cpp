@@ -1,0 +1,83 @@
+#include "DesktopServices.h"
+
+#include "app/AppDelegate.h"
+#include "dock/CustomWindow.h"
+#include "dock/DockItemsModel.h"
+#include "dock/DockLifecycleService.h"
+#include "dock/NotchLayout.h"
+#include "dock/RunningAppsTracker.h"
+#include "platform/FileIcons.h"
+
+namespace wharfside {
+
+// Layout of dock windows by the dock lifecycle service.
+class DesktopServices::Layout final : public DockLayoutUpdates {
+  public:
+    void applyLayout(CustomWindow& window, bool animated) override {
+        DockLifecycleService::shared().applyLayout(window, animated);
+    }
+    // The per-dock settings service moves docks once it is there.
+    void updatePosition(const Uuid&, DockMode, std::optional<DockEdge>) override {}
+    void normalizeForNotch(DockState& state, bool allowBottomEdge) override {
+        normalizeNotchLayout(state, allowBottomEdge);
+    }
+};
+
+class DesktopServices::RunningApps final : public RunningAppsTracking {
+  public:
+    explicit RunningApps(RunningAppsTracker& tracker) : tracker_(tracker) {}
+    void startTracking(double interval) override { tracker_.startTracking(interval); }
+    void stopTracking() override { tracker_.stopTracking(); }
+    void applicationDidLaunch(const platform::RunningApplication& application) override {
+        tracker_.applicationDidLaunch(application);
+    }
+    void applicationDidTerminate(const platform::RunningApplication& application) override {
+        tracker_.applicationDidTerminate(application);
+    }
+
+  private:
+    RunningAppsTracker& tracker_;
+};
+
+// Items show the desktop's icon of their path; the custom icon library comes later.
+class DesktopServices::Icons final : public ItemIcons {
+  public:
+    std::optional<QImage> customIcon(const Uuid&) override { return std::nullopt; }
+    std::optional<QImage> workspaceIcon(const std::string& path) override {
+        return platform::FileIcons::shared().highResolutionIcon(path);
+    }
+};
+
+DesktopServices::DesktopServices(platform::Platform& platform, platform::Scheduler& scheduler)
+    : layout_(std::make_unique<Layout>()), icons_(std::make_unique<Icons>()) {
+    tracker_ = std::make_unique<RunningAppsTracker>(*platform.applications, scheduler, [] {
+        std::vector<RunningAppsTracker::TrackedDock> docks;
+        if (auto* delegate = AppDelegate::shared())
+            for (const auto& window : delegate->docks()) {
+                const auto& state = window->dockState();
+                docks.push_back({delegate->itemsModel(state.id()),
+                                 window->isDragging || state.isDraggingWindow() || state.isReordering()});
+            }
+        return docks;
+    });
+    RunningAppsTracker::setShared(tracker_.get());
+    runningApps_ = std::make_unique<RunningApps>(*tracker_);
+    reveal_ = std::make_unique<PostLaunchRevealSchedule>(scheduler, nullptr, [] {
+        if (auto* delegate = AppDelegate::shared()) delegate->performPostDeferredReveal();
+    });
+}
+
+DesktopServices::~DesktopServices() {
+    if (RunningAppsTracker::shared() == tracker_.get()) RunningAppsTracker::setShared(nullptr);
+}
+
+AppServices DesktopServices::services() {
+    AppServices services;
+    services.runningApps = runningApps_.get();
+    services.positionValidation = reveal_.get();
+    services.icons = icons_.get();
+    services.layout = layout_.get();
+    return services;
+}
+
+}  // namespace wharfside

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+
+#include "app/AppServices.h"
+#include "app/PostLaunchRevealSchedule.h"
+#include "platform/Platform.h"
+#include "platform/Scheduler.h"
+
+namespace wharfside {
+
+class RunningAppsTracker;
+
+// The services of this build as the application delegate sees them: the dock code's layout and
+// running-applications tracker, the desktop's icons and the post-launch reveal. Services that no
+// part of the application provides yet stay absent. Lives as long as the delegate.
+class DesktopServices {
+  public:
+    DesktopServices(platform::Platform& platform, platform::Scheduler& scheduler);
+    ~DesktopServices();
+
+    AppServices services();
+
+  private:
+    class Layout;
+    class RunningApps;
+    class Icons;
+
+    std::unique_ptr<Layout> layout_;
+    std::unique_ptr<RunningAppsTracker> tracker_;
+    std::unique_ptr<RunningApps> runningApps_;
+    std::unique_ptr<Icons> icons_;
+    std::unique_ptr<PostLaunchRevealSchedule> reveal_;
+};
+
+}  // namespace wharfside

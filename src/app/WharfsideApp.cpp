@@ -1,0 +1,55 @@
+#include "WharfsideApp.h"
+
+#include <QApplication>
+
+#include "app/BrindleServicesCoordinator.h"
+#include "ui/settings/OnboardingWindowController.h"
+
+namespace wharfside {
+
+WharfsideApp::WharfsideApp(Options options)
+    : appDelegate_(std::make_unique<AppDelegate>(options.delegate)),
+      updaterDelegate_(options.delegate.bundle),
+      checkForUpdates_("Check for Updates…") {
+    const bool uiTesting = options.delegate.isUITesting ? options.delegate.isUITesting() : false;
+    if (uiTesting) {
+        options.defaults.set(OnboardingWindowController::kSeenKey, true);
+        options.defaults.set("accessibilityPermissionBannerSuppressed", true);
+        options.defaults.set("showManagementWindowOnLaunch", true);
+        options.defaults.set("appMode", "dockAppOnly");
+        options.defaults.set(Updater::kAutomaticChecksKey, false);
+    }
+    BrindleServicesCoordinator::shared().configureServices();
+    updaterController_ = std::make_shared<StandardUpdaterController>(
+        !uiTesting, updaterDelegate_, userDriverDelegate_,
+        Updater::Options{options.delegate.build.updateFeedURL, options.delegate.bundle, options.defaults,
+                         options.scheduler, options.alerts, options.delegate.platform.applications.get()});
+    UpdaterControllerStorage::controller = updaterController_;
+
+    auto& updater = updaterController_->updater();
+    checkForUpdatesModel_ = std::make_unique<CheckForUpdatesViewModel>(updater);
+    checkForUpdates_.setEnabled(checkForUpdatesModel_->canCheckForUpdates());
+    QObject::connect(checkForUpdatesModel_.get(), &CheckForUpdatesViewModel::canCheckForUpdatesChanged,
+                     &checkForUpdates_, &QAction::setEnabled);
+    QObject::connect(&checkForUpdates_, &QAction::triggered, &updater, &Updater::checkForUpdates);
+}
+
+WharfsideApp::~WharfsideApp() {
+    if (UpdaterControllerStorage::controller == updaterController_)
+        UpdaterControllerStorage::controller.reset();
+}
+
+int WharfsideApp::run(QApplication& application) {
+    auto& delegate = *appDelegate_;
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate,
+                     &AppDelegate::applicationWillTerminate);
+    QObject::connect(&application, &QGuiApplication::applicationStateChanged, &delegate,
+                     [&delegate](Qt::ApplicationState state) {
+                         if (state != Qt::ApplicationActive) delegate.applicationWillResignActive();
+                     });
+    delegate.applicationWillFinishLaunching();
+    delegate.applicationDidFinishLaunching();
+    return QApplication::exec();
+}
+
+}  // namespace wharfside

@@ -1,0 +1,238 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <iomanip>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "AppTestSupport.h"
+#include "app/AppDelegate.h"
+#include "app/PostLaunchRevealSchedule.h"
+#include "dock/CustomWindow.h"
+#include "dock/DockEnvironment.h"
+#include "dock/DockItemsModel.h"
+#include "model/DisplayScreenResolving.h"
+#include "model/NativeDockManager.h"
+#include "platform/LoginItems.h"
+#include "platform/sim/SimPlatform.h"
+#include "platform/sim/SystemDockPreferencesFile.h"
+
+namespace wharfside::testing {
+
+// Every service the delegate starts, stops and calls, recording each call as "<call>@<seconds>".
+class RecordingServices final : public LaunchDiagnostics,
+                                public StatusMenuService,
+                                public ScreenConfigurationMonitoring,
+                                public RunningAppsTracking,
+                                public BadgeCoordination,
+                                public ManagementMirror,
+                                public CompanionDataPublisher,
+                                public FullscreenDetection,
+                                public SpaceReservation,
+                                public DockReactions,
+                                public ShelfMigration,
+                                public ScreenRegistryService {
+  public:
+    explicit RecordingServices(platform::Scheduler& scheduler) : scheduler_(scheduler) {}
+
+    class Background final : public BackgroundService {
+      public:
+        Background(RecordingServices& owner, std::string name) : owner_(owner), name_(std::move(name)) {}
+        void start() override { owner_.record(name_ + ".start"); }
+        void stop() override { owner_.record(name_ + ".stop"); }
+
+      private:
+        RecordingServices& owner_;
+        std::string name_;
+    };
+
+    void record(const std::string& call) {
+        std::ostringstream at;
+        at << call << "@" << std::fixed << std::setprecision(2) << scheduler_.uptime();
+        calls.push_back(at.str());
+    }
+
+    bool isEnabled() override {
+        record("diagnostics.isEnabled");
+        return diagnosticsOn;
+    }
+    void logEvent(const std::string& category, const std::string& event,
+                  const std::string& details) override {
+        record("diagnostics.logEvent " + category + " " + event + " " + details);
+    }
+    void recordDuration(const std::string& event, const std::string& category, double,
+                        const std::string& details) override {
+        record("diagnostics.recordDuration " + event + " " + category + " " + details);
+    }
+    void installUncaughtExceptionReporter() override {
+        record("diagnostics.installUncaughtExceptionReporter");
+    }
+    void setupStatusItem() override { record("statusMenu.setupStatusItem"); }
+    void startMonitoring() override { record("screenConfiguration.startMonitoring"); }
+    void stopMonitoring() override { record("screenConfiguration.stopMonitoring"); }
+    void logDisplayFingerprintBanner() override { record("screenConfiguration.logDisplayFingerprintBanner"); }
+    void startTracking(double interval) override {
+        record("runningApps.startTracking " + shortestDoubleText(interval));
+    }
+    void stopTracking() override { record("runningApps.stopTracking"); }
+    void applicationDidLaunch(const platform::RunningApplication&) override {
+        record("runningApps.launched");
+    }
+    void applicationDidTerminate(const platform::RunningApplication&) override {
+        record("runningApps.terminated");
+    }
+    void start() override {
+        started = true;
+        record("spaceReservation.start");
+    }
+    void setupBadgeSystem() override { record("badges.setupBadgeSystem"); }
+    void startBadgeObservation() override { record("badges.startBadgeObservation"); }
+    void updateDocksList() override { record("dockManager.updateDocksList"); }
+    void publishDocks() override { record("companionData.publishDocks"); }
+    void setupDetection() override { record("fullscreenDetection.setupDetection"); }
+    void scheduleDetection() override { record("fullscreenDetection.scheduleDetection"); }
+    bool isStarted() const override { return started; }
+    void refresh(double after) override { record("spaceReservation.refresh " + shortestDoubleText(after)); }
+    void stop(const std::string& reason) override { record("spaceReservation.stop " + reason); }
+    void fullscreenServiceStateDidChange(const platform::Notification&) override {
+        record("reactions.fullscreenServiceStateDidChange");
+    }
+    void handleHotkeyTrigger(const platform::Notification&) override {
+        record("reactions.handleHotkeyTrigger");
+    }
+    void registerHotkeysForAllDocks() override { record("reactions.registerHotkeysForAllDocks"); }
+    void observeDockAndScreenChanges() override { record("reactions.observeDockAndScreenChanges"); }
+    void reconcileAllScreenReplicas() override { record("reactions.reconcileAllScreenReplicas"); }
+    void tearDownAllReplicas() override { record("reactions.tearDownAllReplicas"); }
+    void reconcileDocksWithScreens(bool showing) override {
+        record(std::string("reactions.reconcileDocksWithScreens ") + (showing ? "true" : "false"));
+    }
+    void updateScreenAssignmentAfterDrag(CustomWindow&, bool) override { record("reactions.afterDrag"); }
+    void migrateLegacyShelves(const DockDataV5& data) override {
+        record("shelves.migrateLegacyShelves " + std::to_string(data.docks.size()));
+    }
+    bool restoreAssignments(const std::vector<DockState*>& docks) override {
+        record("screenRegistry.restoreAssignments " + std::to_string(docks.size()));
+        return registryChanges;
+    }
+
+    // The preview cache and the space reservation share `start`; each has its own recorder.
+    class PreviewCache final : public PreviewWindowCache {
+      public:
+        explicit PreviewCache(RecordingServices& owner) : owner_(owner) {}
+        void start() override { owner_.record("previewCache.start"); }
+        void stop() override { owner_.record("previewCache.stop"); }
+
+      private:
+        RecordingServices& owner_;
+    };
+
+    AppServices all(PostLaunchValidation* validation) {
+        AppServices s;
+        s.diagnostics = this;
+        s.statusMenu = this;
+        s.screenConfiguration = this;
+        s.runningApps = this;
+        s.previewCache = &previewCache;
+        s.badges = this;
+        s.positionValidation = validation;
+        s.dockManager = this;
+        s.companionData = this;
+        s.parleyProvider = &parley;
+        s.assistant = &assistant;
+        s.fullscreenDetection = this;
+        s.spaceReservation = this;
+        s.reactions = this;
+        s.shelves = this;
+        s.screenRegistry = this;
+        return s;
+    }
+
+    std::vector<std::string> calls;
+    bool diagnosticsOn = true;
+    bool started = false;
+    bool registryChanges = false;
+    Background parley{*this, "parley"};
+    Background assistant{*this, "assistant"};
+    PreviewCache previewCache{*this};
+
+  private:
+    platform::Scheduler& scheduler_;
+};
+
+class NoLoginItems final : public platform::LoginItems {
+  public:
+    Status status() const override { return Status::notRegistered; }
+    void registerApplication() override {}
+    void unregisterApplication() override {}
+};
+
+// A delegate on the simulated desktop (one 1920 x 1080 screen) with a private store, settings and
+// clock, time in the test's hands, and recording services.
+class AppHarness {
+  public:
+    AppHarness() {
+        dockEnvironment().screens = &screens;
+        validation = std::make_unique<PostLaunchRevealSchedule>(
+            scheduler, [this](const std::string& reason) { services.record("validation.pass " + reason); },
+            [this] {
+                services.record("validation.reveal");
+                if (delegate) delegate->performPostDeferredReveal();
+            });
+    }
+    ~AppHarness() {
+        delegate.reset();
+        dockEnvironment().screens = nullptr;
+    }
+
+    AppDelegate& make(bool uiTesting = false, int majorVersion = 26, std::string nextGenerationURL = {}) {
+        AppDelegate::Collaborators c{sim.platform,
+                                     store.defaults,
+                                     platform::NotificationCenter::shared(),
+                                     scheduler,
+                                     store.clock,
+                                     persistence,
+                                     [this]() -> AppSettings& { return settings(); },
+                                     alerts,
+                                     WidgetRegistry::shared(),
+                                     screens};
+        c.services = services.all(validation.get());
+        c.bundle = {"1.2.0", "120"};
+        c.build = {"help@example.org", "", std::move(nextGenerationURL)};
+        c.platformMajorVersion = majorVersion;
+        c.isUITesting = [uiTesting] { return uiTesting; };
+        c.console = &console;
+        c.copyToPasteboard = [this](const std::string& text) { pasteboard.push_back(text); };
+        delegate = std::make_unique<AppDelegate>(c);
+        return *delegate;
+    }
+
+    StoreFixture store;
+    platform::sim::ManualScheduler scheduler;
+    platform::SimPlatform sim = platform::makeSimPlatform();
+    DisplayScreenResolving screens{*sim.screens, store.clock};
+    DockPersistenceManager persistence = store.makeStore();
+    platform::sim::SystemDockPreferencesFile dockPreferences{store.folder / "com.apple.dock.json"};
+    NativeDockManager nativeDock{store.defaults, dockPreferences, dockPreferences};
+    NoLoginItems loginItems;
+    // Made on first use, as the application makes its settings.
+    AppSettings& settings() {
+        if (!settings_)
+            settings_.emplace(
+                AppSettings::Collaborators{store.defaults, platform::NotificationCenter::shared(),
+                                           [](const std::string&) { return false; }, nativeDock, loginItems});
+        return *settings_;
+    }
+    std::optional<AppSettings> settings_;
+    RecordingAlertPresenter alerts;
+    std::ostringstream console;
+    std::vector<std::string> pasteboard;
+    RecordingServices services{scheduler};
+    std::unique_ptr<PostLaunchRevealSchedule> validation;
+    std::unique_ptr<AppDelegate> delegate;
+};
+
+}  // namespace wharfside::testing

@@ -1,0 +1,242 @@
+// Restoring the saved docks at launch, and what happens when the configuration cannot be loaded.
+#include <gtest/gtest.h>
+
+#include "AppDelegateTestSupport.h"
+#include "widgets/core/SpacerWidget.h"
+
+namespace wharfside::testing {
+namespace {
+
+using V5 = DockDataV5;
+
+V5::DockItem storedItem(const std::string& name, V5::DockItem::ItemType type) {
+    V5::DockItem item;
+    item.id = Uuid::generate();
+    item.name = name;
+    item.path = "/apps/" + name;
+    item.type = type;
+    item.metadata = {at("2021-01-02T03:04:05Z"), at("2023-01-01T00:00:00Z"), 7};
+    return item;
+}
+
+// Two docks with items, widgets and most settings away from their defaults.
+V5 savedConfiguration() {
+    V5 data;
+    V5::DockConfiguration fixed;
+    fixed.id = Uuid::generate();
+    fixed.metadata = {"Work", at("2020-01-01T00:00:00Z"), at("2020-06-01T00:00:00Z")};
+    auto& a = fixed.appearance;
+    a.color = {V5::DockAppearance::Color::Type::hex, "#336699FF"};
+    a.iconSize = 52;
+    a.itemSpacingPreset = DockItemSpacingPreset::more;
+    a.showDockName = true;
+    a.showDragIcon = true;
+    a.dragHandleSide = DockDragHandleSide::trailing;
+    a.magnification = DockMagnificationSettings{true, 2, 120, true};
+    a.backgroundColor = "#102030FF";
+    a.backgroundOpacity = 0.5;
+    a.blurEnabled = false;
+    a.blurMaterial = "sidebar";
+    a.liquidGlassEnabled = true;
+    a.liquidGlassStyle = "frosted";
+    a.borderEnabled = false;
+    a.borderWidth = 2;
+    a.borderColor = "#FF000080";
+    a.snowEffectEnabled = true;
+    auto& b = fixed.behavior;
+    b.mode = {"fixed"};
+    b.autohide = {false, 2.5, 0.4};
+    b.collapse = {"none", false, false, "text", "circle", "W", "big", "#00FF00FF", 0.1, 0.3};
+    b.fullscreen.hideOnFullscreen = false;
+    b.hotkey = V5::DockBehavior::HotkeySettings{true, 3};
+    b.isVisible = true;
+    b.hideOnWindowHover = false;
+    auto& p = fixed.position;
+    p.coordinates = {0, 0};
+    p.pinnedEdge = V5::DockPosition::Edge::bottom;
+    p.spaceFromEdges = true;
+    p.fullWidthEnabled = false;
+    p.respectDockSpace = false;
+    p.isPositionLocked = true;
+    p.edgeAlignment = "leading";
+    p.fixedEdgePadding = {1, 2, 3, 4};
+    const SpacerWidget spacer{Uuid::generate(), {}};
+    fixed.elements = {{storedItem("Mail", V5::DockItem::ItemType::application)},
+                      {V5::WidgetData{spacer.id, "com.wharfside.widget.spacer",
+                                      encodeWidgetConfiguration(SpacerConfiguration{spacer.id})}},
+                      {storedItem("Documents", V5::DockItem::ItemType::folder)},
+                      {storedItem("Report.pdf", V5::DockItem::ItemType::file)},
+                      {storedItem("Site", V5::DockItem::ItemType::url)}};
+    fixed.screenAssignments = std::vector<V5::ScreenAssignmentData>{
+        {"edid-v1:UNPLUGGED", "Studio", "instance", std::nullopt, at("2022-02-02T00:00:00Z")}};
+    data.docks.push_back(fixed);
+
+    V5::DockConfiguration floating;
+    floating.id = Uuid::generate();
+    floating.metadata = {"Tools", at("2021-01-01T00:00:00Z"), at("2021-06-01T00:00:00Z")};
+    floating.appearance.color = {V5::DockAppearance::Color::Type::hex, "#00000000"};
+    floating.appearance.iconSize = 40;
+    floating.appearance.orientation = V5::DockAppearance::Orientation::vertical;
+    floating.behavior.mode = {"floating"};
+    floating.behavior.autohide = {false, 1, 0.16};
+    floating.behavior.collapse.mode = "topToBottom";
+    floating.behavior.isVisible = false;
+    floating.position.coordinates = {300, 200};
+    floating.elements = {{storedItem("Terminal", V5::DockItem::ItemType::application)}};
+    data.docks.push_back(floating);
+    return data;
+}
+
+TEST(Restore, ReproducesEveryDockWithItsItemsWidgetsSettingsAndAssignments) {
+    AppHarness app;
+    const auto saved = savedConfiguration();
+    app.persistence.save(saved);
+    auto& delegate = app.make();
+    delegate.restoreDocks();
+    ASSERT_EQ(delegate.docks().size(), 2u);
+    const auto again = delegate.makeDockConfigurations();
+    ASSERT_EQ(again.docks.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const auto& before = saved.docks[i];
+        const auto& after = again.docks[i];
+        SCOPED_TRACE(before.metadata.name);
+        EXPECT_EQ(after.id, before.id);
+        EXPECT_EQ(after.metadata.name, before.metadata.name);
+        EXPECT_EQ(after.metadata.createdAt, before.metadata.createdAt);
+        EXPECT_EQ(after.elements, before.elements);
+        EXPECT_EQ(after.screenAssignments, before.screenAssignments);
+        EXPECT_EQ(after.position.pinnedEdge, before.position.pinnedEdge);
+        EXPECT_EQ(after.position.edgeAlignment, before.position.edgeAlignment);
+        EXPECT_EQ(after.position.fixedEdgePadding, before.position.fixedEdgePadding);
+        EXPECT_EQ(after.position.spaceFromEdges, before.position.spaceFromEdges);
+        EXPECT_EQ(after.position.isPositionLocked.value_or(false),
+                  before.position.isPositionLocked.value_or(false));
+        EXPECT_EQ(after.behavior.isVisible, before.behavior.isVisible);
+    }
+    EXPECT_EQ(again.docks[0].appearance, saved.docks[0].appearance);
+    EXPECT_EQ(again.docks[0].behavior, saved.docks[0].behavior);
+    // A floating dock comes back where it was on its screen.
+    EXPECT_EQ(again.docks[1].position.coordinates, (V5::DockPosition::Point{300, 200}));
+    EXPECT_EQ(delegate.docks()[1]->frame().origin, (Point{300, 200}));
+    EXPECT_EQ(delegate.docks()[1]->dockState().orientation(), DockOrientation::vertical);
+    EXPECT_FALSE(delegate.docks()[1]->isDockVisible);
+}
+
+TEST(Restore, KeepsRestoredDocksHiddenUntilTheStartUpReveal) {
+    AppHarness app;
+    auto saved = savedConfiguration();
+    saved.docks[0].screenAssignments.reset();
+    saved.docks[1].behavior.isVisible = true;
+    app.persistence.save(saved);
+    app.store.defaults.set("hasSeenV4Onboarding", true);
+    auto& delegate = app.make();
+    delegate.performStartup();
+    app.scheduler.advance(2.4);
+    for (const auto& window : delegate.docks()) EXPECT_FALSE(window->isVisible());
+    EXPECT_NE(app.console.str().find("' hidden after post-restore: startup visibility is deferred"),
+              std::string::npos);
+    app.scheduler.advance(0.1);
+    spinUntil([&] { return delegate.docks()[1]->isVisible(); }, 1000);
+    for (const auto& window : delegate.docks()) EXPECT_TRUE(window->isVisible());
+    EXPECT_NE(app.console.str().find("' visible after post-deferred reveal"), std::string::npos);
+}
+
+TEST(Restore, AFirstRunCreatesOneDefaultDockThatIsSaved) {
+    AppHarness app;
+    platform::LogCapture log;
+    auto& delegate = app.make();
+    delegate.restoreDocks();
+    EXPECT_TRUE(log.contains("Successfully restored 0 docks"));
+    EXPECT_TRUE(log.contains("No existing docks found - creating default dock for new user"));
+    ASSERT_EQ(delegate.docks().size(), 1u);
+    EXPECT_EQ(delegate.docks()[0]->dockState().customName(), "Dock 1");
+    app.scheduler.advance(0.5);
+    EXPECT_NE(readText(app.store.primary()).find("\"Dock 1\""), std::string::npos);
+    EXPECT_TRUE(app.alerts.shown.empty());
+}
+
+TEST(Restore, AnUnreadableFileWithoutBackupsGivesATemporaryDockAndRecoveryMode) {
+    AppHarness app;
+    writeText(app.store.primary(), "{ \"version\": 5, \"docks\": [ broken");
+    const std::string before = readText(app.store.primary());
+    app.alerts.answers = {2};
+    auto& delegate = app.make();
+    delegate.restoreDocks();
+    ASSERT_EQ(delegate.docks().size(), 1u);
+    EXPECT_TRUE(delegate.persistenceDisabledDueToRecovery());
+    EXPECT_TRUE(app.alerts.shown.empty());  // shown once the restore has returned
+    app.scheduler.runPending();
+    ASSERT_EQ(app.alerts.shown.size(), 1u);
+    EXPECT_EQ(app.alerts.shown[0].message, "Failed to Load Dock Configuration");
+    EXPECT_EQ(app.alerts.shown[0].style, Alert::Style::critical);
+    app.scheduler.advance(1);
+    EXPECT_FALSE(std::filesystem::exists(app.store.recovery()));  // the temporary dock arms no save
+
+    delegate.docks()[0]->dockState().setCustomName("Session work");
+    delegate.scheduleSaveDocks(true);
+    app.scheduler.advance(0.5);
+    EXPECT_EQ(readText(app.store.primary()), before);
+    EXPECT_NE(readText(app.store.recovery()).find("\"Session work\""), std::string::npos);
+}
+
+TEST(Restore, AnExistingInstallWithNothingOnDiskStartsFreshAndSays) {
+    AppHarness app;
+    app.store.defaults.set("hasSeenV4Onboarding", true);
+    app.alerts.answers = {0, 1};  // copy the diagnostics, then OK
+    auto& delegate = app.make();
+    delegate.restoreDocks();
+    EXPECT_FALSE(delegate.persistenceDisabledDueToRecovery());
+    app.scheduler.runPending();
+    EXPECT_EQ(app.alerts.messages(),
+              (std::vector<std::string>{"Dock Configuration Not Found", "Diagnostics Copied"}));
+    ASSERT_EQ(app.pasteboard.size(), 1u);
+    EXPECT_TRUE(app.pasteboard[0].starts_with("Wharfside Dock Configuration Load Failure Diagnostics\n"));
+    EXPECT_NE(app.pasteboard[0].find("- Fresh starter dock created: Yes"), std::string::npos);
+    app.scheduler.advance(0.5);
+    EXPECT_TRUE(std::filesystem::exists(app.store.primary()));
+}
+
+TEST(Restore, TwoDocksWithOneIdBothKeepTheirItems) {
+    AppHarness app;
+    auto saved = savedConfiguration();
+    saved.docks[1].id = saved.docks[0].id;
+    app.persistence.save(saved);
+    platform::LogCapture log;
+    auto& delegate = app.make();
+    delegate.restoreDocks();
+    ASSERT_EQ(delegate.docks().size(), 2u);
+    const Uuid first = delegate.docks()[0]->dockState().id();
+    const Uuid second = delegate.docks()[1]->dockState().id();
+    EXPECT_EQ(first, saved.docks[0].id);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(delegate.itemsModel(first)->elements().size(), 5u);
+    EXPECT_EQ(delegate.itemsModel(second)->items()[0].name, "Terminal");
+    bool logged = false;
+    for (const auto& record : log.records())
+        logged = logged || record.message.starts_with("Dock 'Tools' shares the id " + first.toString());
+    EXPECT_TRUE(logged);
+}
+
+TEST(Restore, AnAutohidingDockAnnouncesItselfAndStartsItsTimer) {
+    AppHarness app;
+    auto saved = savedConfiguration();
+    saved.docks.resize(1);
+    saved.docks[0].screenAssignments.reset();
+    saved.docks[0].behavior.autohide.enabled = true;
+    app.persistence.save(saved);
+    NotificationRecorder posted(platform::NotificationCenter::shared(),
+                                {DockNotifications::dockAutohideStateChanged});
+    auto& delegate = app.make();
+    delegate.restoreDocks();
+    const auto& state = delegate.docks()[0]->dockState();
+    EXPECT_TRUE(posted.posted().empty());
+    app.scheduler.runPending();
+    ASSERT_EQ(posted.posted().size(), 1u);
+    EXPECT_EQ(posted.posted()[0].object, &state);
+    EXPECT_FALSE(state.autohideTimer());
+    app.scheduler.advance(0.5);
+    EXPECT_TRUE(state.autohideTimer());
+}
+
+}  // namespace
+}  // namespace wharfside::testing

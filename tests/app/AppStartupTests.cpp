@@ -1,0 +1,225 @@
+// The start-up sequence: every service in its order, the timed follow-ups, the one-time windows.
+#include <gtest/gtest.h>
+
+#include "AppDelegateTestSupport.h"
+#include "ui/management/ManagementWindowController.h"
+#include "ui/settings/OnboardingWindowController.h"
+#include "ui/settings/SettingsWindowController.h"
+
+namespace wharfside::testing {
+namespace {
+
+std::vector<std::string> without(const std::vector<std::string>& calls, const std::string& prefix) {
+    std::vector<std::string> kept;
+    for (const auto& call : calls)
+        if (!call.starts_with(prefix)) kept.push_back(call);
+    return kept;
+}
+
+TEST(Startup, CallsEveryServiceInOrderThenTheFollowUpsOnTime) {
+    AppHarness app;
+    auto& delegate = app.make();
+    app.store.defaults.set(OnboardingWindowController::kSeenKey, true);
+    app.store.defaults.set("showManagementWindowOnLaunch", false);
+    delegate.performStartup();
+    EXPECT_TRUE(delegate.isDeferringInitialDockVisibility());
+    app.scheduler.advance(3);
+    EXPECT_FALSE(delegate.isDeferringInitialDockVisibility());
+    EXPECT_EQ(app.services.calls, (std::vector<std::string>{
+                                      "diagnostics.isEnabled@0.00",
+                                      "diagnostics.logEvent Startup launch.start uiTesting=false@0.00",
+                                      "diagnostics.installUncaughtExceptionReporter@0.00",
+                                      "statusMenu.setupStatusItem@0.00",
+                                      "screenConfiguration.startMonitoring@0.00",
+                                      "screenConfiguration.logDisplayFingerprintBanner@0.00",
+                                      "runningApps.startTracking 3.0@0.00",
+                                      "previewCache.start@0.00",
+                                      "badges.setupBadgeSystem@0.00",
+                                      "shelves.migrateLegacyShelves 0@0.00",
+                                      "screenRegistry.restoreAssignments 0@0.00",
+                                      "reactions.registerHotkeysForAllDocks@0.00",
+                                      "badges.startBadgeObservation@0.00",
+                                      "fullscreenDetection.setupDetection@0.00",
+                                      "reactions.observeDockAndScreenChanges@0.00",
+                                      "reactions.reconcileAllScreenReplicas@0.00",
+                                      "diagnostics.recordDuration launch.didFinishLaunching Startup docks=1 "
+                                      "uiTesting=false@0.00",
+                                      "reactions.reconcileDocksWithScreens false@0.00",
+                                      "parley.start@0.00",
+                                      "assistant.start@0.00",
+                                      "dockManager.updateDocksList@0.10",
+                                      "companionData.publishDocks@0.20",
+                                      "validation.pass post-launch 0.3s@0.30",
+                                      "validation.pass post-launch 0.8s@0.80",
+                                      "validation.pass post-launch 1.6s@1.60",
+                                      "validation.pass post-launch 2.4s@2.40",
+                                      "validation.reveal@2.45",
+                                      "reactions.reconcileDocksWithScreens false@2.45",
+                                      "dockManager.updateDocksList@2.55",
+                                      "spaceReservation.start@2.65",
+                                      "spaceReservation.refresh 0.05@2.65",
+                                  }));
+    EXPECT_NE(app.console.str().find("[DockManager] Performing initial sync"), std::string::npos);
+    // No window opened: only the docks.
+    EXPECT_FALSE(delegate.onboardingWindowController() || delegate.managementWindowController());
+    EXPECT_TRUE(app.alerts.shown.empty());
+}
+
+TEST(Startup, WithDiagnosticsOffNoLaunchEventIsWrittenAndOlderSystemsSkipTheAssistant) {
+    AppHarness app;
+    app.services.diagnosticsOn = false;
+    app.make(false, 12).performStartup();
+    app.scheduler.advance(3);
+    const auto& calls = app.services.calls;
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                            [](const auto& c) {
+                                return c.starts_with("diagnostics.logEvent") ||
+                                       c.starts_with("diagnostics.recordDuration");
+                            }),
+              0);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "assistant.start@0.00"), 0);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "parley.start@0.00"), 1);
+}
+
+TEST(Startup, UITestingWritesItsDefaultsOpensTheManagerAndNothingElse) {
+    AppHarness app;
+    app.store.defaults.set("showManagementWindowOnLaunch", false);
+    auto& delegate = app.make(true, 26, "https://example.org/next");
+    delegate.performStartup();
+    const auto& calls = app.services.calls;
+    EXPECT_EQ(calls[1], "diagnostics.logEvent Startup launch.start uiTesting=true@0.00");
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "diagnostics.installUncaughtExceptionReporter@0.00"), 0);
+    auto& defaults = app.store.defaults;
+    EXPECT_EQ(defaults.boolValue("hasSeenV4Onboarding"), true);
+    EXPECT_EQ(defaults.boolValue("hasShownWharfside5UpgradeNotice"), true);
+    EXPECT_EQ(defaults.boolValue("accessibilityPermissionBannerSuppressed"), true);
+    EXPECT_EQ(defaults.boolValue("showManagementWindowOnLaunch"), true);
+    EXPECT_EQ(defaults.string("appMode"), "dockAppOnly");
+    EXPECT_EQ(defaults.boolValue("SUEnableAutomaticChecks"), false);
+    app.scheduler.advance(0.19);
+    EXPECT_FALSE(delegate.managementWindowController());
+    app.scheduler.advance(0.02);
+    ASSERT_TRUE(delegate.managementWindowController());
+    EXPECT_TRUE(delegate.managementWindowController()->window()->isVisible());
+    app.scheduler.advance(3);
+    EXPECT_FALSE(delegate.onboardingWindowController());
+    EXPECT_TRUE(app.alerts.shown.empty());
+}
+
+TEST(Startup, OnboardingAndTheUpgradeNoticeAppearOnce) {
+    AppHarness app;
+    app.store.defaults.set("showManagementWindowOnLaunch", false);
+    auto& delegate = app.make(false, 26, "https://example.org/next");
+    app.alerts.answers = {1};  // Maybe Later
+    delegate.performStartup();
+    app.scheduler.advance(0.49);
+    EXPECT_FALSE(delegate.onboardingWindowController());
+    app.scheduler.advance(0.02);
+    ASSERT_TRUE(delegate.onboardingWindowController());
+    EXPECT_EQ(delegate.onboardingWindowController()->window()->windowTitle(), "Welcome to Wharfside v1.2.0");
+    EXPECT_EQ(app.store.defaults.boolValue("hasSeenV4Onboarding"), true);
+    app.scheduler.advance(1);
+    ASSERT_EQ(app.alerts.shown.size(), 1u);
+    EXPECT_EQ(app.alerts.shown[0].message, "Wharfside 5 is available for macOS 26");
+    EXPECT_EQ(app.alerts.shown[0].buttons, (std::vector<std::string>{"Download Wharfside 5", "Maybe Later"}));
+    EXPECT_EQ(app.store.defaults.boolValue("hasShownWharfside5UpgradeNotice"), true);
+    EXPECT_TRUE(app.sim.applications->opened().empty());
+
+    // The next launch shows neither.
+    delegate.presentUpgradeNoticeIfNeeded();
+    EXPECT_EQ(app.alerts.shown.size(), 1u);
+}
+
+TEST(Startup, TheUpgradeNoticeNeedsANewEnoughSystemAndADownloadAddress) {
+    for (const auto& [major, url, shown] :
+         std::vector<std::tuple<int, std::string, bool>>{{25, "https://example.org/next", false},
+                                                         {26, "", false},
+                                                         {26, "https://example.org/next", true}}) {
+        AppHarness app;
+        app.alerts.answers = {0};
+        app.make(false, major, url).presentUpgradeNoticeIfNeeded();
+        EXPECT_EQ(app.alerts.shown.size(), shown ? 1u : 0u) << major << " " << url;
+        EXPECT_EQ(app.sim.applications->opened(),
+                  shown ? std::vector<std::string>{url} : std::vector<std::string>{});
+    }
+}
+
+TEST(AuxiliaryWindows, AreMadeOnceAndSteeredOneTurnLater) {
+    AppHarness app;
+    auto& delegate = app.make();
+    NotificationRecorder posted(
+        platform::NotificationCenter::shared(),
+        {DockNotifications::managementDockSelectionRequested, DockNotifications::settingsCategoryRequested});
+    delegate.showManagementWindow();
+    auto* first = delegate.managementWindowController();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->window()->windowTitle(), "Wharfside Manager");
+    const Uuid dock = Uuid::generate();
+    delegate.showManagementWindow(dock, "properties");
+    EXPECT_EQ(delegate.managementWindowController(), first);
+    EXPECT_TRUE(posted.posted().empty());
+    app.scheduler.runPending();
+    ASSERT_EQ(posted.posted().size(), 1u);
+    EXPECT_EQ(posted.posted()[0].userInfo,
+              (nlohmann::json{{"dockId", dock.toString()}, {"destination", "properties"}}));
+
+    delegate.showSettingsWindow("importExport");
+    auto* settings = delegate.settingsWindowController();
+    delegate.showSettingsWindow("general");
+    EXPECT_EQ(delegate.settingsWindowController(), settings);
+    EXPECT_EQ(settings->window()->windowTitle(), "Wharfside Settings");
+    ASSERT_EQ(posted.posted().size(), 3u);
+    EXPECT_EQ(posted.posted()[2].userInfo, (nlohmann::json{{"category", "general"}}));
+
+    delegate.openAboutWindow();
+    EXPECT_EQ(delegate.aboutWindowController()->window()->windowTitle(), "About Wharfside");
+}
+
+TEST(AuxiliaryWindows, ClosingOnboardingLetsTheNextRequestBuildItAnew) {
+    AppHarness app;
+    auto& delegate = app.make();
+    delegate.openOnboardingWindow();
+    auto* first = delegate.onboardingWindowController();
+    ASSERT_TRUE(first);
+    first->window()->close();
+    drainMainQueue();
+    EXPECT_FALSE(delegate.onboardingWindowController());
+    delegate.openOnboardingWindow();
+    EXPECT_TRUE(delegate.onboardingWindowController());
+}
+
+TEST(Termination, StopsTheServicesInOrderAndWritesTheLatestLayout) {
+    AppHarness app;
+    auto& delegate = app.make();
+    delegate.performStartup();
+    app.scheduler.advance(3);
+    app.services.calls.clear();
+    delegate.scheduleSaveDocks(true);
+    std::filesystem::remove(app.store.primary());
+    delegate.performTermination();
+    EXPECT_TRUE(std::filesystem::exists(app.store.primary()));
+    app.scheduler.runPending();
+    EXPECT_EQ(without(app.services.calls, "fullscreenDetection"),
+              (std::vector<std::string>{"assistant.stop@3.00", "reactions.tearDownAllReplicas@3.00",
+                                        "spaceReservation.stop serviceStop@3.00",
+                                        "runningApps.stopTracking@3.00", "previewCache.stop@3.00",
+                                        "screenConfiguration.stopMonitoring@3.00", "parley.stop@3.00"}));
+    // The armed save does not fire again.
+    app.scheduler.advance(1);
+}
+
+TEST(Termination, SleepAndPowerOffFlushThePendingSave) {
+    AppHarness app;
+    auto& delegate = app.make();
+    delegate.performStartup();
+    app.scheduler.advance(3);
+    for (const auto signal : {&platform::SimPowerEvents::sleep, &platform::SimPowerEvents::powerOff}) {
+        std::filesystem::remove(app.store.primary());
+        delegate.scheduleSaveDocks(true);
+        (app.sim.power->*signal)();
+        EXPECT_TRUE(std::filesystem::exists(app.store.primary()));
+    }
+}
+
+}  // namespace
+}  // namespace wharfside::testing

@@ -9,7 +9,6 @@
 #include "DockPositionCalculator.h"
 #include "DockScreens.h"
 #include "model/PerformanceDiagnostics.h"
-#include "platform/MainQueue.h"
 
 namespace wharfside {
 
@@ -92,11 +91,18 @@ void AutohideBehaviorController::updateVisibilityForHidingStates() {
     const std::int64_t generation = transitionGate.generation;
     const std::string dock = state->id().toString();
     if (PerformanceDiagnostics::isEnabled()) {
-        PerformanceDiagnostics::logCountedEvent(
-            "Autohide", "visibility.update",
-            "dock=" + dock + " isDockVisible=" + text(isDockVisible_) + " shouldBeHidden=" + text(hidden) +
-                " windowVisible=" + text(window->isVisible()) + " targetVisible=" + text(target) +
-                " targetChanged=" + text(changed));
+        // Counted on every call, written at the first and every tenth.
+        const std::int64_t count = ++visibilityUpdates_;
+        if (count == 1 || count % 10 == 0) {
+            const bool windowVisible = window->isVisible();
+            const bool dockVisible = isDockVisible_;
+            PerformanceDiagnostics::logEvent("visibility.update", "Autohide", [=] {
+                return "dock=" + dock + " isDockVisible=" + text(dockVisible) +
+                       " shouldBeHidden=" + text(hidden) + " windowVisible=" + text(windowVisible) +
+                       " targetVisible=" + text(target) + " targetChanged=" + text(changed) +
+                       " count=" + std::to_string(count);
+            });
+        }
     }
     std::cout << "[Visibility] updateVisibilityForHidingStates: isDockVisible=" << text(isDockVisible_)
               << ", shouldBeHidden=" << text(hidden) << ", isVisible=" << text(window->isVisible())
@@ -118,11 +124,13 @@ void AutohideBehaviorController::updateVisibilityForHidingStates() {
     }
     const std::string details = "dock=" + dock + " generation=" + std::to_string(generation);
     if (target) {
-        PerformanceDiagnostics::logEvent("Autohide", "visibility.showRequested", details);
+        PerformanceDiagnostics::logEvent("visibility.showRequested", "Autohide",
+                                         [details] { return details; });
         std::cout << "[Visibility] Calling showDockWithAnimation()" << std::endl;
         showDockWithAnimation(generation);
     } else {
-        PerformanceDiagnostics::logEvent("Autohide", "visibility.hideRequested", details);
+        PerformanceDiagnostics::logEvent("visibility.hideRequested", "Autohide",
+                                         [details] { return details; });
         std::cout << "[Visibility] Calling hideDockWithAnimation()" << std::endl;
         hideDockWithAnimation(generation);
     }
@@ -171,18 +179,19 @@ void AutohideBehaviorController::showDockWithAnimation(std::optional<std::int64_
     const Rect target = visibleFrameForShowing();
     const Point offset = slideOffset();
     const bool slide = slides(*window);
-    const double started = dockScheduler().now();
+    const double started = dockScheduler().uptime();
     if (slide) window->setFrame(offsetRect(target, offset.x, offset.y), true);
     window->setAlphaValue(0);
     window->orderFrontRespectingDesktopWidget();
     const std::string dock = state->id().toString();
-    animate(
-        showDuration, true, 1.0, slide ? std::optional<Rect>(target) : std::nullopt,
-        [started, dock, generation, offset] {
-            PerformanceDiagnostics::logDuration(
-                "Autohide", "show.animation", dockScheduler().now() - started,
-                "dock=" + dock + " generation=" + std::to_string(generation) + " offset=" + describe(offset));
-        });
+    animate(showDuration, true, 1.0, slide ? std::optional<Rect>(target) : std::nullopt,
+            [started, dock, generation, offset] {
+                PerformanceDiagnostics::recordDuration(
+                    "show.animation", "Autohide", 1, dockScheduler().uptime() - started, [=] {
+                        return "dock=" + dock + " generation=" + std::to_string(generation) +
+                               " offset=" + describe(offset);
+                    });
+            });
 }
 
 void AutohideBehaviorController::hideDockWithAnimation(std::optional<std::int64_t> expectedGeneration) {
@@ -207,29 +216,33 @@ void AutohideBehaviorController::hideDockWithAnimation(std::optional<std::int64_
     lastVisibleFrame = visible;
     const Point offset = slideOffset();
     const bool slide = slides(*window);
-    const double started = dockScheduler().now();
+    const double started = dockScheduler().uptime();
     std::weak_ptr<bool> alive = alive_;
     animate(
         hideDuration, false, 0.0,
         slide ? std::optional<Rect>(offsetRect(visible, offset.x, offset.y)) : std::nullopt,
         [this, alive, generation, started] {
-            platform::MainQueue::async([this, alive, generation, started] {
+            dockScheduler().schedule(0, [this, alive, generation, started] {
                 if (alive.expired()) return;
                 const auto window = window_.lock();
                 if (transitionGate.generation != generation || transitionGate.requestedVisibility != false) {
-                    PerformanceDiagnostics::logEvent("Autohide", "hide.staleCompletionIgnored",
-                                                     "generation=" + std::to_string(generation));
+                    PerformanceDiagnostics::logEvent("hide.staleCompletionIgnored", "Autohide", [generation] {
+                        return "generation=" + std::to_string(generation);
+                    });
                     return;
                 }
                 const auto state = dockState_.lock();
                 if (!state || (isDockVisible_ && !state->isEffectivelyHidden())) {
-                    PerformanceDiagnostics::logEvent("Autohide", "hide.completionSkipped",
-                                                     "generation=" + std::to_string(generation));
+                    PerformanceDiagnostics::logEvent("hide.completionSkipped", "Autohide", [generation] {
+                        return "generation=" + std::to_string(generation);
+                    });
                     return;
                 }
-                PerformanceDiagnostics::logDuration(
-                    "Autohide", "hide.animation", dockScheduler().now() - started,
-                    "dock=" + state->id().toString() + " generation=" + std::to_string(generation));
+                const std::string dock = state->id().toString();
+                PerformanceDiagnostics::recordDuration(
+                    "hide.animation", "Autohide", 1, dockScheduler().uptime() - started, [dock, generation] {
+                        return "dock=" + dock + " generation=" + std::to_string(generation);
+                    });
                 if (window) window->orderOut();
             });
         });

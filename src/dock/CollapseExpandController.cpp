@@ -82,24 +82,24 @@ void CollapseExpandController::finishToggle(double resizeAfter) {
     auto& scheduler = dockScheduler();
     std::weak_ptr<CollapseExpandController> weak = weak_from_this();
     const auto window = window_;
-    scheduler.after(resizeAfter, [weak, window] {
+    scheduler.schedule(resizeAfter, [weak, window] {
         const auto controller = weak.lock();
         const auto w = window.lock();
         if (controller && w) DockLifecycleService::shared().resizeCollapsedWindow(*w);
     });
     // The later steps keep the controller alive until they ran.
     auto self = shared_from_this();
-    scheduler.after(kRecaptureDelay, [self] {
+    scheduler.schedule(kRecaptureDelay, [self] {
         self->requestIconFrameRecapture([self] { self->dockState_->setIsAnimatingCollapse(false); });
     });
     platform::NotificationCenter::shared().post(DockNotifications::dockCollapsedStateChanged);
-    scheduler.after(kAnimatingFlagDelay, [self] { self->isAnimating_.set(false); });
+    scheduler.schedule(kAnimatingFlagDelay, [self] { self->isAnimating_.set(false); });
 }
 
 void CollapseExpandController::requestIconFrameRecapture(std::function<void()> completion) {
     platform::NotificationCenter::shared().post(DockNotifications::forceIconFrameRecapture, nullptr,
                                                 {{"dockId", dockState_->id().toString()}});
-    dockScheduler().after(kRecaptureCompletionDelay, std::move(completion));
+    dockScheduler().schedule(kRecaptureCompletionDelay, std::move(completion));
 }
 
 Point CollapseExpandController::collapseButtonScreenAnchor(const CustomWindow& window) {

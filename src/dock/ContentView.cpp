@@ -208,6 +208,12 @@ void ContentView::rebuild() {
     layoutSlots();
 }
 
+void ContentView::setMagnification(DockMagnification* magnification) {
+    magnification_ = magnification;
+    for (auto& [id, element] : elementViews_)
+        if (auto* icon = qobject_cast<IconView*>(element.view.data())) icon->setMagnification(magnification);
+}
+
 void ContentView::discard(QWidget* view) {
     // Views may be discarded from inside their own handlers (a remove action), so they go later.
     view->hide();
@@ -239,6 +245,7 @@ void ContentView::syncElementViews() {
             auto* icon = new IconView(
                 *item, dockState_, [this, item = *item] { removeItem(item); }, services_, this);
             connect(icon, &IconView::artworkChanged, artwork_, qOverload<>(&QWidget::update));
+            icon->setMagnification(magnification_);
             view = icon;
         } else {
             view = new WidgetView(*element.widget(), dockState_, this);

@@ -98,6 +98,8 @@ class ContentView final : public QWidget {
     void removeItem(const DockItem& item);
     void toggleCollapse();
     DragAndDropHandler& dragDropHandler() { return dragDropHandler_; }
+    // The magnification model of the canvas that hosts this view; its item views follow it.
+    void setMagnification(DockMagnification* magnification);
 
     static void setCollapseToggler(CollapseToggler toggler);
 
@@ -167,6 +169,7 @@ class ContentView final : public QWidget {
     std::optional<QPointF> dragStart_;
     QSize lastBarSize_;
     QPointer<QWidget> watchedWindow_;
+    QPointer<DockMagnification> magnification_;
 };
 
 }  // namespace wharfside

@@ -22,7 +22,6 @@
 #include "model/NativeDockManager.h"
 #include "model/PerformanceDiagnostics.h"
 #include "platform/Log.h"
-#include "platform/MainQueue.h"
 #include "platform/ScreenGeometry.h"
 
 namespace wharfside {
@@ -158,8 +157,7 @@ std::shared_ptr<CustomWindow> CustomWindow::create(const Rect& contentRect,
 }
 
 CustomWindow::~CustomWindow() {
-    if (demoteWork_) demoteWork_->cancel();
-    demoteWork_.reset();
+    demoteWork_.cancel();
     observers_.clear();
     if (frameAnimation_) frameAnimation_->interrupt();
     if (auto* tracking = mouseTracking_.get()) {
@@ -167,10 +165,11 @@ CustomWindow::~CustomWindow() {
         tracking->removeGlobalMouseMonitor();
         tracking->removeBackupMouseMonitor();
         if (tracking->stopBackupMousePolling())
-            PerformanceDiagnostics::logEvent("MouseTracking", "backupPolling.stop", dock);
+            PerformanceDiagnostics::logEvent("backupPolling.stop", "MouseTracking", [dock] { return dock; });
         tracking->removeBackupMouseObservers();
         if (tracking->cancelFixedEdgeRevealTimer())
-            PerformanceDiagnostics::logEvent("MouseTracking", "fixedRevealTimer.cancel", dock);
+            PerformanceDiagnostics::logEvent("fixedRevealTimer.cancel", "MouseTracking",
+                                             [dock] { return dock; });
         tracking->removeTrackingView();
     }
     if (overlapController_) overlapController_->stop();
@@ -282,8 +281,7 @@ void CustomWindow::updateWindowLevel() {
     const auto& state = *dockState_;
     if (!state.actAsDesktopWidget()) {
         desktopWidgetInteractionElevated_ = false;
-        if (demoteWork_) demoteWork_->cancel();
-        demoteWork_.reset();
+        demoteWork_.cancel();
     }
     const bool modern = state.services().platformMajorVersion >= 26;
     constexpr unsigned kStationaryBehavior = kCanJoinAllSpaces | kStationary | kFullScreenAuxiliary;
@@ -367,8 +365,7 @@ void CustomWindow::close() {
 
 void CustomWindow::elevateDesktopWidgetInteraction() {
     if (!dockState_->actAsDesktopWidget()) return;
-    if (demoteWork_) demoteWork_->cancel();
-    demoteWork_.reset();
+    demoteWork_.cancel();
     if (desktopWidgetInteractionElevated_) return;
     desktopWidgetInteractionElevated_ = true;
     updateWindowLevel();
@@ -377,16 +374,15 @@ void CustomWindow::elevateDesktopWidgetInteraction() {
 
 void CustomWindow::scheduleDesktopWidgetDemotion(std::optional<double> afterSeconds) {
     if (!dockState_->actAsDesktopWidget()) return;
-    if (demoteWork_) demoteWork_->cancel();
+    demoteWork_.cancel();
     std::weak_ptr<CustomWindow> weak = self();
-    demoteWork_ = dockScheduler().after(afterSeconds.value_or(desktopWidgetDemotionDelay), [weak] {
+    demoteWork_ = dockScheduler().schedule(afterSeconds.value_or(desktopWidgetDemotionDelay), [weak] {
         const auto w = weak.lock();
         if (!w || !w->dockState_->actAsDesktopWidget()) return;
         if (w->isDraggingAny()) {
             w->scheduleDesktopWidgetDemotion();
             return;
         }
-        w->demoteWork_.reset();
         w->desktopWidgetInteractionElevated_ = false;
         w->updateWindowLevel();
     });
@@ -394,8 +390,7 @@ void CustomWindow::scheduleDesktopWidgetDemotion(std::optional<double> afterSeco
 
 void CustomWindow::demoteDesktopWidgetIfIdle() {
     if (!dockState_->actAsDesktopWidget() || isDraggingAny()) return;
-    if (demoteWork_) demoteWork_->cancel();
-    demoteWork_.reset();
+    demoteWork_.cancel();
     desktopWidgetInteractionElevated_ = false;
     updateWindowLevel();
 }
@@ -433,7 +428,7 @@ void CustomWindow::updateWindowAppearance() {
         hasShadow_ = state.layoutMode() != DockLayoutMode::notch && state.backgroundOpacity() > 0.01;
         setIgnoresMouseEvents(false);
         if (mouseTracking_) mouseTracking_->removeGlobalMouseMonitor();
-        platform::MainQueue::async([weak] {
+        dockScheduler().schedule(0, [weak] {
             if (auto w = weak.lock()) w->invalidateShadow();
         });
     } else {
@@ -443,7 +438,7 @@ void CustomWindow::updateWindowAppearance() {
     }
     if (mouseTracking_) mouseTracking_->refreshTrackingView();
     if (state.hoverToExpand() || state.autohideEnabled()) {
-        platform::MainQueue::async([weak] {
+        dockScheduler().schedule(0, [weak] {
             if (auto w = weak.lock())
                 if (w->mouseTracking_) w->mouseTracking_->refreshTrackingView();
         });
@@ -464,7 +459,7 @@ void CustomWindow::reconcileNotchFrame() {
         return;
     const bool collapsed = state.isCollapsed();
     std::weak_ptr<CustomWindow> weak = self();
-    dockScheduler().after(collapsed ? 0.4 : 0.05, [weak, collapsed] {
+    dockScheduler().schedule(collapsed ? 0.4 : 0.05, [weak, collapsed] {
         const auto w = weak.lock();
         if (!w || w->dockState_->layoutMode() != DockLayoutMode::notch ||
             w->dockState_->isCollapsed() != collapsed)
@@ -479,7 +474,7 @@ void CustomWindow::screenParametersChanged() {
 
 void CustomWindow::redisplaySoon() {
     std::weak_ptr<CustomWindow> weak = self();
-    platform::MainQueue::async([weak] {
+    dockScheduler().schedule(0, [weak] {
         if (auto w = weak.lock()) {
             if (w->contentHost_) w->contentHost_->setNeedsDisplay();
             w->window_->widget()->update();
@@ -800,7 +795,7 @@ void CustomWindow::snapToFixedEdge() {
 
 void CustomWindow::applySnapResult(const std::optional<DockPositionResult>& result) {
     std::weak_ptr<CustomWindow> weak = self();
-    platform::MainQueue::async([weak, result] {
+    dockScheduler().schedule(0, [weak, result] {
         const auto w = weak.lock();
         if (!w) return;
         auto& state = *w->dockState_;

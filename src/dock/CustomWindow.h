@@ -151,7 +151,7 @@ class CustomWindow : public QObject,
 
     // Desktop-widget mode: resting below ordinary windows, raised while the user works with it.
     bool desktopWidgetInteractionElevated() const { return desktopWidgetInteractionElevated_; }
-    bool hasPendingDesktopWidgetDemotion() const { return demoteWork_ != nullptr; }
+    bool hasPendingDesktopWidgetDemotion() const { return demoteWork_.isPending(); }
     void elevateDesktopWidgetInteraction();
     void scheduleDesktopWidgetDemotion(std::optional<double> afterSeconds = std::nullopt);
     void demoteDesktopWidgetIfIdle();
@@ -224,7 +224,7 @@ class CustomWindow : public QObject,
     bool movable_ = true;
     bool closed_ = false;
     bool desktopWidgetInteractionElevated_ = false;
-    DockScheduler::Handle demoteWork_;
+    platform::Scheduler::Task demoteWork_;
     // Where the pointer and the window were when the current press began.
     std::optional<Point> pressLocation_;
     std::optional<Point> pressOrigin_;

@@ -53,7 +53,7 @@ std::shared_ptr<DockAnimation> DockAnimation::start(double seconds, Timing timin
                                                     std::function<void()> completion) {
     std::shared_ptr<DockAnimation> animation(
         new DockAnimation(seconds, timing, std::move(step), std::move(completion)));
-    animation->start_ = dockScheduler().now();
+    animation->start_ = dockScheduler().uptime();
     if (!(seconds > 0)) {
         animation->finish();
         return animation;
@@ -64,14 +64,14 @@ std::shared_ptr<DockAnimation> DockAnimation::start(double seconds, Timing timin
 
 void DockAnimation::tick() {
     if (!running_) return;
-    const double progress = (dockScheduler().now() - start_) / seconds_;
+    const double progress = (dockScheduler().uptime() - start_) / seconds_;
     if (progress >= 1) {
         finish();
         return;
     }
     if (step_) step_(ease(timing_, progress));
     std::weak_ptr<DockAnimation> weak = shared_from_this();
-    next_ = dockScheduler().after(kFrameInterval, [weak] {
+    next_ = dockScheduler().schedule(kFrameInterval, [weak] {
         if (auto animation = weak.lock()) animation->tick();
     });
 }
@@ -80,7 +80,7 @@ void DockAnimation::finish() {
     if (!running_) return;
     if (step_) step_(1);
     running_ = false;
-    if (next_) next_->cancel();
+    next_.cancel();
     // The completion may start the next animation; keep this one alive meanwhile.
     auto keep = weak_from_this().lock();
     if (auto completion = std::move(completion_)) completion();
@@ -89,7 +89,7 @@ void DockAnimation::finish() {
 void DockAnimation::interrupt() {
     if (!running_) return;
     running_ = false;
-    if (next_) next_->cancel();
+    next_.cancel();
     if (auto completion = std::move(completion_)) completion();
 }
 

@@ -38,7 +38,7 @@ class DockAnimation : public std::enable_shared_from_this<DockAnimation> {
     std::function<void()> completion_;
     double start_ = 0;
     bool running_ = true;
-    DockScheduler::Handle next_;
+    platform::Scheduler::Task next_;
 };
 
 }  // namespace wharfside

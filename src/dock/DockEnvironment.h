@@ -1,36 +1,16 @@
 #pragma once
 
-#include <atomic>
 #include <functional>
 #include <memory>
 
+#include "NotchLayout.h"
+#include "platform/Scheduler.h"
 #include "platform/Screens.h"
 
 namespace wharfside {
 
 class CustomWindow;
 class ScreenResolving;
-
-// Later work of the dock code on the main thread. The program uses the main queue's timers; tests
-// install one whose time they move themselves.
-class DockScheduler {
-  public:
-    class Work {
-      public:
-        void cancel() { cancelled_ = true; }
-        bool isCancelled() const { return cancelled_; }
-
-      private:
-        std::atomic<bool> cancelled_ = false;
-    };
-    using Handle = std::shared_ptr<Work>;
-
-    virtual ~DockScheduler();
-    // Seconds on a clock that only moves forward.
-    virtual double now() const = 0;
-    // Runs the work on the main thread once the delay (seconds) has passed, unless it was cancelled.
-    virtual Handle after(double seconds, std::function<void()> work) = 0;
-};
 
 // The window-overlap controller of one dock window: fades the dock while other windows cover it.
 class DockWindowOverlapControlling {
@@ -77,20 +57,32 @@ class FullscreenDetecting {
     virtual bool isFullscreen(const platform::ScreenInfo& screen) const = 0;
 };
 
+// Moves a notch dock to another placement, staged so that the surface never jumps; the change of
+// edge and alignment itself goes through the settings service's edge-position step.
+class NotchPositionTransitioning {
+  public:
+    virtual ~NotchPositionTransitioning() = default;
+    virtual void begin(CustomWindow& window, NotchPlacement target) = 0;
+};
+
 // What the dock code reaches beyond its own library, installed once by the program (and by tests).
 // Every absent service is skipped: no screens, no overlap watch, no pointer tracking, no tooltips,
-// no full-screen state; an absent scheduler means the main queue's timers.
+// no full-screen state; an absent scheduler means the main thread's event loop; without a notch
+// transition a notch dock moves to its new placement at once.
 struct DockEnvironment {
     const ScreenResolving* screens = nullptr;
-    DockScheduler* scheduler = nullptr;
+    platform::Scheduler* scheduler = nullptr;
     std::function<std::unique_ptr<DockWindowOverlapControlling>(CustomWindow&)> makeOverlapController;
     std::function<std::unique_ptr<MouseTrackingControlling>(CustomWindow&)> makeMouseTracking;
     TooltipHiding* tooltips = nullptr;
     FullscreenDetecting* fullscreen = nullptr;
+    NotchPositionTransitioning* notchTransitions = nullptr;
 };
 
 // The one environment of the process. Main thread only.
 DockEnvironment& dockEnvironment();
-DockScheduler& dockScheduler();
+// Every delayed step of the dock code, and every step "on a later turn of the main queue" that starts
+// on the main thread, goes through this scheduler, so tests decide when time passes.
+platform::Scheduler& dockScheduler();
 
 }  // namespace wharfside

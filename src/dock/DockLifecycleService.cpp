@@ -175,7 +175,7 @@ void DockLifecycleService::applyLayout(CustomWindow& window, bool animated) {
 void DockLifecycleService::announceResizeLater(CustomWindow& window, const char* completionLine) {
     std::weak_ptr<CustomWindow> weak = window.shared_from_this();
     const std::string line = completionLine;
-    dockScheduler().after(kResizeSettleSeconds, [this, weak, line] {
+    dockScheduler().schedule(kResizeSettleSeconds, [this, weak, line] {
         if (weak.expired()) return;
         platform::NotificationCenter::shared().post(DockNotifications::dockCollapsedStateChanged);
         logger_.debug(line);

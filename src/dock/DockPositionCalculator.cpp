@@ -8,6 +8,7 @@
 #include "DockItemsModel.h"
 #include "DockLayoutCalculator.h"
 #include "DockScreens.h"
+#include "DockSettingsService.h"
 #include "NotchGeometry.h"
 #include "displays/ScreenIdentityKeys.h"
 #include "model/DockState.h"
@@ -201,6 +202,12 @@ std::optional<DockPositionResult> DockPositionCalculator::positionAcrossOrientat
     auto result = calculatePosition(request, Rect(current.origin, estimate));
     if (result) log("Position calculated with estimated dimensions: " + describe(result->origin));
     return result;
+}
+
+void DockPositionCalculator::calculatePositionAcrossOrientationChange(
+    const DockPositionRequest& request, CustomWindow& window, std::function<void(bool applied)> completion) {
+    DockSettingsService::shared().applyCalculatedPosition(positionAcrossOrientationChange(request, window),
+                                                          window, std::move(completion));
 }
 
 void DockPositionCalculator::calculateSnapPositionAcrossOrientationChange(const DockPositionRequest& request,

@@ -10,6 +10,7 @@
 #include <QVariantAnimation>
 #include <QWindow>
 
+#include "DockMagnification.h"
 #include "DockServices.h"
 #include "IconImage.h"
 #include "SymbolPainter.h"
@@ -18,6 +19,7 @@
 #include "model/NotificationSettings.h"
 #include "platform/FileIcons.h"
 #include "platform/Scheduler.h"
+#include "platform/ScreenGeometry.h"
 
 namespace wharfside {
 
@@ -87,9 +89,24 @@ void IconView::setItem(DockItem item) {
     emit artworkChanged();
 }
 
-void IconView::setMagnifies(bool magnifies) {
-    magnifies_ = magnifies;
+void IconView::setMagnification(DockMagnification* magnification) {
+    magnification_ = magnification;
     animateScale();
+}
+
+bool IconView::magnifies() const {
+    return magnification_ && dockState_.layoutMode() != DockLayoutMode::notch;
+}
+
+QRect IconView::anchorFrame() const {
+    if (magnification_)
+        if (const auto frame = magnification_->magnifiedFrame(item_.id.toString()))
+            if (const auto window = magnification_->window()) {
+                const Rect global(window->frame.minX() + frame->x, window->frame.minY() + frame->y,
+                                  frame->width, frame->height);
+                return platform::ScreenGeometry::current().toQRect(global);
+            }
+    return iconFrame_;
 }
 
 QSize IconView::sizeHint() const {
@@ -123,8 +140,7 @@ Point IconView::bounceVector() const {
 }
 
 double IconView::hoverScale() const {
-    const bool notch = dockState_.layoutMode() == DockLayoutMode::notch;
-    return IconMetrics::hoverScale(isDropTargeted_, hovered_, magnifies_ && !notch);
+    return IconMetrics::hoverScale(isDropTargeted_, hovered_, magnifies());
 }
 
 std::optional<IconMetrics::IndicatorSide> IconView::runningIndicatorSide() const {
@@ -328,7 +344,7 @@ void IconView::frameCaptured(const QRect& frame) {
 
 void IconView::captureFrame() {
     // The magnification knows where a magnified dock's icons are; only the others report.
-    if (magnifies_ && dockState_.layoutMode() != DockLayoutMode::notch) return;
+    if (magnifies()) return;
     frameCaptured(QRect(mapToGlobal(QPoint(0, 0)), size()));
 }
 

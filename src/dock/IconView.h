@@ -24,6 +24,7 @@ namespace platform {
 class Scheduler;
 }
 
+class DockMagnification;
 class DockState;
 struct DockServices;
 struct PreviewWindowDescriptor;
@@ -57,9 +58,11 @@ class IconView final : public QWidget {
     const DockItem& item() const { return item_; }
     // The same item with new values (its identity text unchanged): running state, badge, name.
     void setItem(DockItem item);
-    // A magnification model lays the dock out and knows where the icon is: no hover growth, no frame
-    // reports.
-    void setMagnifies(bool magnifies);
+    // The dock's magnification model, when one lays the dock out: it knows where the icon is drawn,
+    // so the view neither grows under the pointer nor reports its frame (notch docks aside).
+    void setMagnification(DockMagnification* magnification);
+    // Where the icon is drawn, in global screen pixels: the magnified frame, else the reported one.
+    QRect anchorFrame() const;
 
     // Sizes and placement.
     QSize sizeHint() const override;
@@ -168,6 +171,7 @@ class IconView final : public QWidget {
     void animateBounce(double target, double seconds, bool easeIn);
     void animateScale();
     void captureFrame();
+    bool magnifies() const;
     // Runs the work on a later turn while this view still exists.
     void later(double seconds, std::function<void(IconView&)> work);
 
@@ -177,7 +181,7 @@ class IconView final : public QWidget {
     DockServices& services_;
     DockOrientation orientation_;
     double iconSize_;
-    bool magnifies_ = false;
+    QPointer<DockMagnification> magnification_;
 
     bool hovered_ = false;
     bool isLaunching_ = false;

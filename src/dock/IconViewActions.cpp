@@ -196,7 +196,8 @@ void IconView::openFolder(const std::string& path, std::function<void(bool)> com
         DockItem shown = item_;
         shown.path = path;
         captureFrame();
-        services_.folderBrowser->show(shown, dockState_.id(), FolderBrowserAnchor{iconFrame_, orientation_});
+        services_.folderBrowser->show(shown, dockState_.id(),
+                                      FolderBrowserAnchor{anchorFrame(), orientation_});
         isLaunching_ = false;
         if (completion) completion(true);
         return;

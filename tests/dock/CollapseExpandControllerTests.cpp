@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "DockTestSupport.h"
+#include "DockWorld.h"
 #include "dock/CollapseExpandController.h"
 
 namespace wharfside {
@@ -48,12 +48,14 @@ TEST_F(CollapseToggle, CollapseRunsAlongItsTimeline) {
     EXPECT_EQ(recorder.names(), std::vector<std::string>{DockNotifications::dockCollapsedStateChanged});
     EXPECT_EQ(dock.window->frame().size, (Size{202, 57}));
 
-    world.scheduler.advance(0.39);
+    world.scheduler.advance(0.35);
     EXPECT_EQ(dock.window->frame().size, (Size{202, 57}));
-    world.scheduler.advance(0.01);
+    EXPECT_TRUE(animating.get());
+    world.scheduler.advance(0.07);
     // After the animation (0.4 s from version 26) the window shrinks around the button.
     EXPECT_EQ(dock.window->frame(), Rect(974.5 - 27.5, 300, 55, 57));
     EXPECT_FALSE(animating.get());
+    EXPECT_EQ(recorder.count(DockNotifications::forceIconFrameRecapture), 0u);
     world.scheduler.advance(0.05);
     ASSERT_EQ(recorder.count(DockNotifications::forceIconFrameRecapture), 1u);
     const auto& recapture = recorder.posted.back();
@@ -63,6 +65,7 @@ TEST_F(CollapseToggle, CollapseRunsAlongItsTimeline) {
     world.scheduler.advance(0.05);
     EXPECT_FALSE(dock.state->isAnimatingCollapse());
     // The resize is followed 0.35 s later by its own announcement.
+    EXPECT_EQ(recorder.count(DockNotifications::dockCollapsedStateChanged), 1u);
     world.scheduler.advance(0.3);
     EXPECT_EQ(recorder.count(DockNotifications::dockCollapsedStateChanged), 2u);
 }
@@ -74,7 +77,9 @@ TEST_F(CollapseToggle, ExpandResizesAfterAMomentAroundTheRememberedButton) {
     ASSERT_EQ(dock.window->frame().size, (Size{55, 57}));
     controllerFor(dock)->toggleCollapse();
     EXPECT_FALSE(dock.state->isCollapsed());
-    world.scheduler.advance(0.05);
+    world.scheduler.advance(0.04);
+    EXPECT_EQ(dock.window->frame().size, (Size{55, 57}));
+    world.scheduler.advance(0.02);
     EXPECT_EQ(dock.window->frame(), Rect(974.5 - (202 - 27.5), 300, 202, 57));
     world.scheduler.advance(0.45);
     EXPECT_FALSE(dock.state->isAnimatingCollapse());

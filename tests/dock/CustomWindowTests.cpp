@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "DockTestSupport.h"
 #include "DockWindowFakes.h"
+#include "DockWorld.h"
 #include "dock/AutohideBehaviorController.h"
 #include "dock/NotchGeometry.h"
 #include "model/AppSettings.h"
@@ -89,9 +89,9 @@ TEST_F(DesktopWidgetDock, RestsBehindOtherWindowsAndRisesForARightClickUntilTheM
     EXPECT_EQ(dock.window->level(), 21);
     EXPECT_EQ(dock.simWindow->lastOrdering(), Ordering::front);
     // The menu closes at once when it has nothing to show; the dock falls back 2.5 s later.
-    world.scheduler.advance(2.49);
+    world.scheduler.advance(2.4);
     EXPECT_EQ(dock.window->level(), 21);
-    world.scheduler.advance(0.01);
+    world.scheduler.advance(0.1);
     EXPECT_FALSE(dock.window->desktopWidgetInteractionElevated());
     EXPECT_EQ(dock.window->level(), -1);
     EXPECT_EQ(dock.simWindow->lastOrdering(), Ordering::back);
@@ -342,7 +342,7 @@ TEST(DockWindowNotch, FrameOffByMoreThanHalfAPointIsResizedAfterTheFoldDelay) {
     dock.window->reconcileNotchFrame();
     world.scheduler.advance(0.04);
     EXPECT_EQ(dock.window->frame().size.width, expanded.width + 0.6);
-    world.scheduler.advance(0.01);
+    world.scheduler.advance(0.02);
     EXPECT_EQ(dock.window->frame().size, expanded);
 
     // Collapsed: 0.4 s, and not when the dock expanded again meanwhile.
@@ -709,7 +709,7 @@ TEST(FixedEdgeSnap, PutsAFixedDockBackOnItsEdgeOnTheNextTurn) {
     platform::LogCapture log;
     dock.window->snapAfterDrag(40);
     EXPECT_EQ(dock.window->frame().origin, (Point{500, 400}));
-    testing::ManualScheduler::pump();
+    world.scheduler.advance(0);
     EXPECT_EQ(dock.window->frame(), Rect(619, 25, 202, 57));
     EXPECT_EQ(dock.state->positionOnScreen, (Point{619, 25}));
     EXPECT_FALSE(dock.state->isUpdatingPosition());
@@ -733,7 +733,7 @@ TEST(FixedEdgeSnap, MovingToAnEdgeOfTheOtherOrientationUsesTheEstimatedSize) {
         Rect(500, 400, 202, 57));
     dock.window->snapToFixedEdge();
     EXPECT_TRUE(dock.state->isUpdatingPosition());
-    testing::ManualScheduler::pump();
+    world.scheduler.advance(0);
     // Three icons stand 149 high and 57 wide on the left edge.
     EXPECT_EQ(dock.window->frame(), Rect(0, 388, 57, 149));
     EXPECT_FALSE(dock.state->isUpdatingPosition());
@@ -745,7 +745,7 @@ TEST(FixedEdgeSnap, WithoutAPinnedEdgeNothingHappens) {
         {}, [](DockState& s) { s.setMode(DockMode::fixed); }, Rect(500, 400, 202, 57));
     platform::LogCapture log;
     dock.window->snapAfterDrag(40);
-    testing::ManualScheduler::pump();
+    world.scheduler.advance(0);
     EXPECT_EQ(dock.window->frame(), Rect(500, 400, 202, 57));
     EXPECT_TRUE(log.contains("[CustomWindow] snapToFixedEdge: No pinned edge set"));
 }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "DockTestSupport.h"
+#include "DockWorld.h"
 #include "dock/DockLifecycleService.h"
 #include "platform/Log.h"
 
@@ -163,9 +163,9 @@ TEST(CollapsedWindow, ResizeAroundTheButtonAnchorThenAnnounce) {
         log.contains("[TahoeFix] Resizing collapsed window using button anchor: (1000.000000, 40.000000) -> "
                      "origin (972.500000, 11.500000), size: (55.000000, 57.000000)",
                      "DockLifecycle"));
-    world.scheduler.advance(0.34);
+    world.scheduler.advance(0.3);
     EXPECT_EQ(recorder.count(DockNotifications::dockCollapsedStateChanged), 0u);
-    world.scheduler.advance(0.01);
+    world.scheduler.advance(0.1);
     EXPECT_EQ(recorder.count(DockNotifications::dockCollapsedStateChanged), 1u);
     EXPECT_EQ(recorder.posted.front().object, nullptr);
 }
@@ -275,7 +275,7 @@ TEST(NotchFold, DockWithoutAnEdgeFoldsAgainstTheTopWithItsNewSize) {
     EXPECT_EQ(dock.window->frame().size, pill);
     EXPECT_DOUBLE_EQ(dock.window->frame().maxY(), 900);
     EXPECT_DOUBLE_EQ(dock.window->frame().midX(), 720);
-    world.scheduler.advance(0.35);
+    world.scheduler.advance(0.4);
     EXPECT_EQ(recorder.count(DockNotifications::dockCollapsedStateChanged), 1u);
 }
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "DockTestSupport.h"
+#include "DockWorld.h"
 #include "dock/DockPositionCalculator.h"
 #include "platform/Log.h"
 
@@ -318,6 +318,77 @@ TEST(DockPositionRequest, FixedRequestFromTheDockFoldsItsEdgeSpacingIntoThePaddi
     EXPECT_FALSE(request.previousOrientation);
     dock.state->setFullWidthEnabled(true);
     EXPECT_EQ(DockPositionRequest::fixed(*dock.state, std::nullopt).alignment, DockEdgeAlignment::center);
+}
+
+}  // namespace
+}  // namespace wharfside
+
+namespace wharfside {
+namespace {
+
+class AcrossOrientation : public ::testing::Test {
+  protected:
+    DockWorld world;
+    testing::TestDock& dock = world.addDock(
+        {testing::appItem("a"), testing::appItem("b")},
+        [](DockState& s) {
+            s.setMode(DockMode::fixed);
+            s.setPinnedEdge(DockEdge::bottom);
+            s.setCollapseMode(CollapseMode::none);
+        },
+        Rect(600, 25, 120, 57));
+
+    DockPositionRequest request(DockMode mode, std::optional<DockEdge> edge) {
+        auto r = DockPositionRequest::fixed(*dock.state, std::nullopt);
+        r.mode = mode;
+        r.edge = edge;
+        return r;
+    }
+};
+
+TEST_F(AcrossOrientation, ATurnIsPlacedWithTheEstimatedSizeAndMarksTheDock) {
+    platform::LogCapture log;
+    const auto result = DockPositionCalculator::positionAcrossOrientationChange(
+        request(DockMode::fixed, DockEdge::left), *dock.window);
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(dock.state->isUpdatingPosition());
+    EXPECT_EQ(result->size, (Size{57, 102}));
+    EXPECT_EQ(result->origin, (Point{0, 25 + (875 - 102) / 2.0}));
+    EXPECT_TRUE(log.contains("[DockPositionCalculator] Orientation change detected: horizontal -> vertical"));
+    EXPECT_TRUE(log.contains("[DockPositionCalculator] Estimated dimensions for vertical: (57.0, 102.0)"));
+    EXPECT_TRUE(log.contains("[DockPositionCalculator] Current dimensions: (120.0, 57.0)"));
+    EXPECT_TRUE(log.contains("[DockPositionCalculator] Dock collapsed state: false"));
+    EXPECT_TRUE(log.contains("[DockPositionCalculator] Element count: 2, Icon size: 45.0"));
+}
+
+TEST_F(AcrossOrientation, NoTurnWhenTheEdgeKeepsTheOrientation) {
+    platform::LogCapture log;
+    // The previous orientation given wins over the dock's own.
+    auto r = request(DockMode::fixed, DockEdge::right);
+    r.previousOrientation = DockOrientation::vertical;
+    auto result = DockPositionCalculator::positionAcrossOrientationChange(r, *dock.window);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->size, (Size{120, 57}));
+    EXPECT_FALSE(dock.state->isUpdatingPosition());
+    EXPECT_TRUE(
+        log.contains("[DockPositionCalculator] No orientation change needed, calculating immediately"));
+    // A floating request never estimates.
+    result = DockPositionCalculator::positionAcrossOrientationChange(
+        request(DockMode::floating, DockEdge::left), *dock.window);
+    EXPECT_EQ(result->size, (Size{120, 57}));
+    EXPECT_FALSE(dock.state->isUpdatingPosition());
+}
+
+TEST_F(AcrossOrientation, WithoutAnItemsModelTheCurrentSizeIsUsed) {
+    world.delegate.models.clear();
+    platform::LogCapture log;
+    const auto result = DockPositionCalculator::positionAcrossOrientationChange(
+        request(DockMode::fixed, DockEdge::left), *dock.window);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->size, (Size{120, 57}));
+    EXPECT_TRUE(dock.state->isUpdatingPosition());
+    EXPECT_TRUE(
+        log.contains("[DockPositionCalculator] ERROR: Could not get items model for dimension estimation"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -32,6 +33,8 @@ class FakeAppDelegate : public DockAppDelegate {
     std::vector<bool> screenReconciles;
     int deferredReveals = 0;
     std::vector<std::pair<CustomWindow*, bool>> dragAssignments;
+    // Runs inside scheduleSaveDocks, to look at the state the save is asked for in.
+    std::function<void()> onScheduleSave;
 
     std::vector<std::shared_ptr<CustomWindow>> docks() const override { return primaryWindows; }
     std::vector<std::shared_ptr<CustomWindow>> allDockWindows() const override {
@@ -43,7 +46,10 @@ class FakeAppDelegate : public DockAppDelegate {
         const auto found = models.find(dock);
         return found == models.end() ? nullptr : found->second.get();
     }
-    void scheduleSaveDocks(bool postChange) override { scheduledSaves.push_back(postChange); }
+    void scheduleSaveDocks(bool postChange) override {
+        scheduledSaves.push_back(postChange);
+        if (onScheduleSave) onScheduleSave();
+    }
     void flushPendingSave() override { ++flushedSaves; }
     void updateDockElements(std::vector<DockElement> elements, const Uuid& dock) override {
         updatedElements.emplace_back(dock, elements);

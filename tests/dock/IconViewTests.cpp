@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "DockTestSupport.h"
 #include "DockViewTestSupport.h"
 #include "dock/DockItemsModel.h"
 #include "dock/IconView.h"
@@ -316,6 +317,24 @@ TEST(IconView, FilesDroppedOnAnApplicationOpenWithIt) {
     EXPECT_TRUE(c.view->handleFileDrop({QUrl("https://example.com/")}));
     c.f.settle();
     EXPECT_EQ(c.f.applications.fileLaunches().size(), 1u) << "web links are ignored";
+}
+
+TEST(IconView, HoverGrowsTheIconOnlyWhereNoMagnificationLaysTheDockOut) {
+    IconFixture c(testing::application("a"));
+    c.view->handleHoverChange(true);
+    EXPECT_DOUBLE_EQ(c.view->hoverScale(), 1.1);
+    platform::SimPointer pointer;
+    const auto window = std::make_shared<testing::FakeMagnificationWindow>();
+    DockMagnification magnification(*c.state, window, pointer);
+    c.view->setMagnification(&magnification);
+    EXPECT_DOUBLE_EQ(c.view->hoverScale(), 1.0);
+    c.state->setLayoutMode(DockLayoutMode::notch);
+    EXPECT_DOUBLE_EQ(c.view->hoverScale(), 1.1) << "a notch dock grows its hovered icon";
+    c.view->setDropTargeted(true);
+    EXPECT_DOUBLE_EQ(c.view->hoverScale(), 1.15);
+    c.view->handleHoverChange(false);
+    c.view->setDropTargeted(false);
+    EXPECT_DOUBLE_EQ(c.view->hoverScale(), 1.0);
 }
 
 TEST(IconView, RecaptureRequestsOfOtherDocksAreIgnored) {

@@ -20,6 +20,7 @@
 #include "model/DockState.h"
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
+#include "platform/sim/ManualScheduler.h"
 #include "platform/sim/SimDockWindow.h"
 #include "platform/sim/SimScreens.h"
 
@@ -40,57 +41,21 @@ inline void PrintTo(const Rect& r, std::ostream* out) {
 
 namespace wharfside::testing {
 
-// A scheduler whose time moves only when a test moves it. Work that falls due runs in time order,
-// and the event loop's queued work runs between steps.
-class ManualScheduler final : public DockScheduler {
+// The manual scheduler of the dock environment, with the event loop's queued work run after each
+// step (the work other threads hand to the main thread).
+class ManualScheduler {
   public:
-    double now() const override { return now_; }
-    Handle after(double seconds, std::function<void()> work) override {
-        auto handle = std::make_shared<Work>();
-        entries_.push_back({now_ + std::max(seconds, 0.0), sequence_++, handle, std::move(work)});
-        return handle;
-    }
-
-    // Moves the time on, running everything that falls due on the way.
     void advance(double seconds) {
-        const double target = now_ + seconds;
         pump();
-        while (true) {
-            std::erase_if(entries_, [](const Entry& e) { return e.handle->isCancelled(); });
-            auto next =
-                std::min_element(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
-                    return a.due != b.due ? a.due < b.due : a.sequence < b.sequence;
-                });
-            if (next == entries_.end() || next->due > target + 1e-9) break;
-            Entry entry = std::move(*next);
-            entries_.erase(next);
-            now_ = std::max(now_, entry.due);
-            entry.work();
-            pump();
-        }
-        now_ = target;
+        manual.advance(seconds);
         pump();
     }
-
-    std::size_t pendingCount() const {
-        return static_cast<std::size_t>(std::count_if(
-            entries_.begin(), entries_.end(), [](const Entry& e) { return !e.handle->isCancelled(); }));
-    }
-
+    std::size_t pendingCount() const { return manual.pendingCount(); }
     static void pump() {
         for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     }
 
-  private:
-    struct Entry {
-        double due;
-        std::uint64_t sequence;
-        Handle handle;
-        std::function<void()> work;
-    };
-    double now_ = 100;
-    std::uint64_t sequence_ = 0;
-    std::vector<Entry> entries_;
+    platform::sim::ManualScheduler manual;
 };
 
 // Records what is written to standard output while it lives.
@@ -174,7 +139,7 @@ class DockWorld {
         saved_ = environment;
         environment = DockEnvironment{};
         environment.screens = &resolver;
-        environment.scheduler = &scheduler;
+        environment.scheduler = &scheduler.manual;
     }
     ~DockWorld() {
         for (auto& dock : docks_)

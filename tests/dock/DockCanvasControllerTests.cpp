@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include "DockTestSupport.h"
+#include "dock/DockCanvasController.h"
+#include "platform/sim/SimPointer.h"
+
+namespace wharfside {
+namespace {
+
+using testing::DockWorld;
+using testing::ManualScheduler;
+
+struct CanvasFixture {
+    explicit CanvasFixture(const std::function<void(DockState&)>& configure = {},
+                           Rect frame = Rect(400, 25, 300, 60)) {
+        dock = &world.addDock(
+            {testing::appItem("a"), testing::appItem("b")},
+            [&](DockState& s) {
+                s.setMagnification({true, 1.5, 96, true});
+                s.setIconSize(48);
+                if (configure) configure(s);
+            },
+            frame);
+        dock->window->orderFront();
+        canvas = DockCanvasController::create(dock->window, *dock->model, world.factory, pointer);
+        dock->window->setCanvasController(canvas);
+        canvasWindow = world.factory.windows().back();
+        ManualScheduler::pump();
+    }
+    DockState& state() { return *dock->state; }
+
+    DockWorld world;
+    testing::TestDock* dock;
+    platform::SimPointer pointer;
+    std::shared_ptr<DockCanvasController> canvas;
+    platform::SimDockWindow* canvasWindow;
+};
+
+DockCanvasController::Overflow overflow{128, 67.2};
+
+TEST(DockCanvasGrowth, HorizontalDocksGrowAwayFromTheNearerScreenEdge) {
+    DockState state(Uuid::generate(), DockOrientation::horizontal, Color{}, "Dock");
+    const Rect visible{0, 25, 1440, 875};
+    // Near the bottom with room above: anchored at the bottom, room above only.
+    auto g = DockCanvasController::growthFor(state, 700, overflow, visible, Rect{400, 30, 300, 60});
+    EXPECT_EQ(g.anchor, UnitPoint::bottom());
+    EXPECT_EQ(DockCanvasController::marginsFor(g, DockOrientation::horizontal, overflow),
+              (CanvasPadding{67.2, 128, 0, 128}));
+    // Its middle above the screen's middle: anchored at the top, room below.
+    g = DockCanvasController::growthFor(state, 300, overflow, visible, Rect{400, 600, 300, 60});
+    EXPECT_EQ(g.anchor, UnitPoint::top());
+    EXPECT_EQ(DockCanvasController::marginsFor(g, DockOrientation::horizontal, overflow),
+              (CanvasPadding{0, 128, 67.2, 128}));
+    // Too little room above, even low on the screen.
+    EXPECT_EQ(DockCanvasController::growthFor(state, 60, overflow, visible, Rect{400, 30, 300, 60}).anchor,
+              UnitPoint::top());
+    // No screen at all: unbounded headroom, the bottom anchor.
+    EXPECT_EQ(
+        DockCanvasController::growthFor(state, 1e300, overflow, std::nullopt, Rect{400, 600, 300, 60}).anchor,
+        UnitPoint::bottom());
+}
+
+TEST(DockCanvasGrowth, APinnedVerticalDockGrowsInwardAndTowardItsEndNearTheTop) {
+    DockState state(Uuid::generate(), DockOrientation::vertical, Color{}, "Dock");
+    state.setMode(DockMode::fixed);
+    state.setPinnedEdge(DockEdge::left);
+    auto g =
+        DockCanvasController::growthFor(state, 400, overflow, Rect{0, 25, 1440, 875}, Rect{0, 200, 60, 300});
+    EXPECT_EQ(g.anchor, UnitPoint::leading());
+    EXPECT_FALSE(g.mainTowardEnd);
+    EXPECT_EQ(DockCanvasController::marginsFor(g, DockOrientation::vertical, overflow),
+              (CanvasPadding{128, 0, 128, 67.2}));
+    g = DockCanvasController::growthFor(state, 100, overflow, Rect{0, 25, 1440, 875}, Rect{0, 500, 60, 300});
+    EXPECT_TRUE(g.mainTowardEnd);
+    EXPECT_EQ(DockCanvasController::marginsFor(g, DockOrientation::vertical, overflow).top, 0);
+}
+
+TEST(DockCanvasController, OverflowFollowsTheSettingsAndTheLongestNode) {
+    CanvasFixture f(
+        [](DockState& s) {
+            s.setIconSize(64);
+            s.setIconSpacing(8);
+        },
+        Rect(400, 25, 600, 80));
+    f.canvas->magnification().setNodes({{"a", DockMagnificationRole::icon, {0, 0, 64, 64}}});
+    const auto o = f.canvas->magnificationOverflow();
+    EXPECT_DOUBLE_EQ(o.main, 192 * 0.5 + 32);
+    EXPECT_NEAR(o.cross, 64 * 0.5 * 1.1 + 32, 1e-9);
+}
+
+TEST(DockCanvasController, TheCanvasCoversTheDockAndItsMargins) {
+    CanvasFixture f;
+    const Rect dock = f.dock->window->frame();
+    const auto p = f.canvas->geometry().padding();
+    EXPECT_GT(p.top, 0);  // low on the screen: room above
+    EXPECT_EQ(p.bottom, 0);
+    EXPECT_EQ(f.canvasWindow->frame(), (Rect{dock.minX() - p.leading, dock.minY() - p.bottom,
+                                             dock.width() + p.leading + p.trailing, dock.height() + p.top}));
+    EXPECT_EQ(f.canvas->geometry().size(), dock.size);
+    EXPECT_EQ(f.canvas->alignmentDescription().substr(f.canvas->alignmentDescription().size() - 7),
+              "aligned");
+
+    // Moving the dock window moves the canvas with it.
+    f.dock->window->setFrameOrigin({500, 25});
+    EXPECT_EQ(f.canvasWindow->frame().origin.x, f.dock->window->frame().minX() - p.leading);
+
+    // Off, or in the notch layout, the canvas is the dock window's frame and the growth stays.
+    const auto growth = f.canvas->magnification().growth;
+    f.state().setMagnification({false, 1.5, 96, false});
+    f.canvas->syncCanvasFrame();
+    EXPECT_EQ(f.canvasWindow->frame(), f.dock->window->frame());
+    EXPECT_EQ(f.canvas->magnification().growth, growth);
+}
+
+TEST(DockCanvasController, ChangesInOneTurnGiveOneSync) {
+    CanvasFixture f;
+    const int before = f.canvas->performedSyncs();
+    f.state().setIconSpacing(6);
+    f.state().setBorderEnabled(false);
+    f.state().setBackgroundOpacity(0.5);
+    f.dock->model->setElements({testing::appItem("c")});
+    ManualScheduler::pump();
+    EXPECT_EQ(f.canvas->performedSyncs(), before + 1);
+}
+
+TEST(DockCanvasController, BarSizeReportsAreRoundedUpAndDeduplicated) {
+    CanvasFixture f;
+    f.canvas->restingBarSizeDidChange({120.2, 60.7});
+    EXPECT_EQ(f.canvas->measuredBarSize(), (Size{121, 61}));
+    ManualScheduler::pump();
+    const int syncs = f.canvas->performedSyncs();
+    f.canvas->restingBarSizeDidChange({120.2, 60.7});
+    f.canvas->restingBarSizeDidChange({0, 60});
+    f.canvas->restingBarSizeDidChange({std::nan(""), 60});
+    ManualScheduler::pump();
+    EXPECT_EQ(f.canvas->performedSyncs(), syncs);
+    EXPECT_EQ(f.canvas->measuredBarSize(), (Size{121, 61}));
+}
+
+TEST(DockCanvasController, PollsOnlyChangesAndLetsThePointerThroughOutsideTheDock) {
+    CanvasFixture f;
+    const Rect dock = f.dock->window->frame();
+    f.pointer.moveTo({dock.minX() + 20, dock.maxY() - 20});
+    f.canvas->pollPointer();
+    const int polls = f.canvas->changedPolls();
+    f.canvas->pollPointer();
+    EXPECT_EQ(f.canvas->changedPolls(), polls);  // nothing moved
+    EXPECT_FALSE(f.canvas->canvas().ignoresMouseEvents());
+    EXPECT_EQ(f.canvasWindow->inputRegion(), std::nullopt);
+
+    f.pointer.moveTo({dock.minX() - 300, dock.maxY() + 300});
+    f.canvas->pollPointer();
+    EXPECT_TRUE(f.canvas->canvas().ignoresMouseEvents());
+    EXPECT_EQ(f.canvasWindow->inputRegion(), std::vector<Rect>{});
+
+    // With a button held the state stays as it was, also over the dock.
+    f.pointer.setPressedButtons(platform::kLeftMouseButton);
+    f.pointer.moveTo({dock.minX() + 20, dock.maxY() - 20});
+    f.canvas->pollPointer();
+    EXPECT_TRUE(f.canvas->canvas().ignoresMouseEvents());
+    f.pointer.setPressedButtons(0);
+    f.canvas->pollPointer();
+    EXPECT_FALSE(f.canvas->canvas().ignoresMouseEvents());
+
+    // A faded dock never takes the pointer.
+    f.dock->window->setAlphaValue(0.98);
+    EXPECT_TRUE(f.canvas->canvas().ignoresMouseEvents());
+}
+
+TEST(DockCanvasController, OrderingTheDockOutHidesTheCanvasAndStopsPolling) {
+    CanvasFixture f;
+    EXPECT_TRUE(f.canvasWindow->isVisible());
+    EXPECT_TRUE(f.canvas->isPolling());
+    f.dock->window->orderOut();
+    EXPECT_FALSE(f.canvasWindow->isVisible());
+    EXPECT_FALSE(f.canvas->isPolling());
+    EXPECT_FALSE(f.canvas->magnification().pose().isEngaged());
+    f.dock->window->orderFront();
+    EXPECT_TRUE(f.canvasWindow->isVisible());
+    EXPECT_TRUE(f.canvas->isPolling());
+    EXPECT_EQ(f.canvasWindow->lastOrdering(), platform::SimDockWindow::Ordering::front);
+}
+
+TEST(DockCanvasController, TheAlignmentDescriptionNamesAnOffset) {
+    CanvasFixture f;
+    const Rect canvas = f.canvasWindow->frame();
+    f.canvasWindow->setFrame(Rect{canvas.minX() + 3, canvas.minY() - 2, canvas.width(), canvas.height()});
+    const std::string text = f.canvas->alignmentDescription();
+    EXPECT_TRUE(text.ends_with(", offset dx 3, dy -2")) << text;
+    EXPECT_TRUE(text.starts_with("x " + std::to_string(int(canvas.minX() + 3)))) << text;
+}
+
+TEST(DockWindowFootprint, EmptyDocksTakeTheDefaultAndBarsTheirThickness) {
+    DockState state(Uuid::generate(), DockOrientation::horizontal, Color{}, "Dock");
+    state.setIconSize(48);
+    DockItemsModel empty(std::vector<DockItem>{});
+    EXPECT_EQ(dockWindowFootprint(state, empty, std::nullopt), (Size{200, 100}));
+    DockItemsModel one(std::vector<DockItem>{testing::appItem("a")});
+    EXPECT_EQ(dockWindowFootprint(state, one, std::nullopt).height, 60);
+    state.setIsCollapsed(true);
+    EXPECT_GE(dockWindowFootprint(state, one, std::nullopt).width, 58);
+}
+
+}  // namespace
+}  // namespace wharfside

@@ -1,0 +1,969 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QThread>
+#include <cmath>
+#include <limits>
+#include <thread>
+
+#include "DockWindowFakes.h"
+#include "DockWorld.h"
+#include "dock/AutohideBehaviorController.h"
+#include "dock/DockLifecycleService.h"
+#include "dock/DockSettingsService.h"
+#include "model/AppSettings.h"
+#include "platform/Log.h"
+
+namespace wharfside {
+namespace {
+
+using testing::appItem;
+using testing::ConsoleCapture;
+using testing::DockWorld;
+using testing::FakeOverlapController;
+using testing::NotificationRecorder;
+using testing::screenWithVisibleFrame;
+using testing::TestDock;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+DockSettingsService& service() {
+    return DockSettingsService::shared();
+}
+
+std::vector<DockElement> items(int count) {
+    std::vector<DockElement> result;
+    for (int i = 0; i < count; ++i) result.emplace_back(appItem("app" + std::to_string(i)));
+    return result;
+}
+
+class SettingsService : public ::testing::Test {
+  protected:
+    DockWorld world;
+    NotificationRecorder recorder{{DockNotifications::dockConfigurationChanged,
+                                   DockNotifications::dockAutohideStateChanged,
+                                   DockNotifications::dockCollapsedStateChanged}};
+
+    // Runs what the main queue holds.
+    void settle() { world.scheduler.advance(0); }
+    std::size_t configurationPosts() const {
+        return recorder.count(DockNotifications::dockConfigurationChanged);
+    }
+    void forget() {
+        recorder.posted.clear();
+        world.delegate.scheduledSaves.clear();
+    }
+    std::string errorOf(const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const MCPHostError& error) {
+            EXPECT_EQ(error.code(), "invalid_argument");
+            return error.message();
+        }
+        return {};
+    }
+};
+
+// ---- The thread rule and the lookup ----
+
+TEST_F(SettingsService, MainThreadChangesWaitForALaterTurnExceptInsideAnAutomationBatch) {
+    auto& dock = world.addDock(items(1));
+    service().setIconSize(2.0, dock.state->id());
+    EXPECT_EQ(dock.state->iconSize(), 45);
+    settle();
+    EXPECT_EQ(dock.state->iconSize(), 90);
+
+    DockSettingsService::AutomationBatch batch;
+    EXPECT_EQ(service().automationMutationDepth(), 1);
+    service().setIconSize(1.0, dock.state->id());
+    EXPECT_EQ(dock.state->iconSize(), 45);
+}
+
+TEST_F(SettingsService, ChangesFromAWorkerThreadArriveOnTheMainThreadInOrder) {
+    auto& dock = world.addDock();
+    const Uuid id = dock.state->id();
+    std::vector<int> order;
+    bool allOnMain = true;
+    std::thread worker([&] {
+        DockSettingsService::AutomationBatch batch;  // a batch elsewhere does not make a worker synchronous
+        for (int i = 0; i < 20; ++i)
+            service().updateDock(id, [&, i](CustomWindow&) {
+                order.push_back(i);
+                allOnMain = allOnMain && QThread::currentThread() == QCoreApplication::instance()->thread();
+            });
+        service().setBorderWidth(3, id);
+    });
+    worker.join();
+    EXPECT_TRUE(order.empty());
+    settle();
+    std::vector<int> expected(20);
+    for (int i = 0; i < 20; ++i) expected[i] = i;
+    EXPECT_EQ(order, expected);
+    EXPECT_TRUE(allOnMain);
+    EXPECT_EQ(dock.state->borderWidth(), 3);
+}
+
+TEST_F(SettingsService, UnknownOrDraggedDocksChangeNothingAndFailInsideABatch) {
+    auto& dock = world.addDock();
+    const Uuid unknown = Uuid::generate();
+    ConsoleCapture console;
+    service().setPositionLocked(true, unknown);
+    settle();
+    EXPECT_TRUE(console.contains("DockSettingsService: Could not find dock with ID " + unknown.toString()));
+    EXPECT_EQ(configurationPosts(), 0u);
+
+    dock.state->setIsDraggingWindow(true);
+    service().setPositionLocked(true, dock.state->id());
+    settle();
+    EXPECT_FALSE(dock.state->isPositionLocked());
+    EXPECT_EQ(console.lines().size(), 1u);
+
+    DockSettingsService::AutomationBatch batch;
+    EXPECT_EQ(errorOf([&] { service().setPositionLocked(true, unknown); }),
+              "Dock is missing or being dragged");
+    EXPECT_EQ(errorOf([&] { service().setPositionLocked(true, dock.state->id()); }),
+              "Dock is missing or being dragged");
+    dock.state->setIsDraggingWindow(false);
+    EXPECT_EQ(errorOf([&] { service().setPositionLocked(true, dock.state->id()); }), "");
+    EXPECT_TRUE(dock.state->isPositionLocked());
+}
+
+// ---- The setter table ----
+
+struct SetterCase {
+    const char* what;
+    std::function<void(const Uuid&)> call;
+    std::function<bool(const DockState&)> holds;
+};
+
+TEST_F(SettingsService, EverySetterStoresItsValueThenAnnouncesAndArmsOneSave) {
+    const std::vector<SetterCase> cases = {
+        {"drag icon", [](auto& id) { service().setShowDragIcon(true, id); },
+         [](auto& s) { return s.showDragIcon(); }},
+        {"position lock", [](auto& id) { service().setPositionLocked(true, id); },
+         [](auto& s) { return s.isPositionLocked(); }},
+        {"blur", [](auto& id) { service().setBlurEnabled(false, id); },
+         [](auto& s) { return !s.blurEnabled(); }},
+        {"blur material", [](auto& id) { service().setBlurMaterial(9, id); },
+         [](auto& s) { return s.blurMaterial() == 9; }},
+        {"liquid glass", [](auto& id) { service().setLiquidGlassEnabled(true, id); },
+         [](auto& s) { return s.liquidGlassEnabled(); }},
+        {"glass style", [](auto& id) { service().setLiquidGlassStyle(DockLiquidGlassStyle::frosted, id); },
+         [](auto& s) { return s.liquidGlassStyle() == DockLiquidGlassStyle::frosted; }},
+        {"border", [](auto& id) { service().setBorderEnabled(false, id); },
+         [](auto& s) { return !s.borderEnabled(); }},
+        {"snow", [](auto& id) { service().setSnowEffectEnabled(true, id); },
+         [](auto& s) { return s.snowEffectEnabled(); }},
+        {"fireworks", [](auto& id) { service().setFireworksEffectEnabled(true, id); },
+         [](auto& s) { return s.fireworksEffectEnabled(); }},
+        {"aurora", [](auto& id) { service().setAuroraEffectEnabled(true, id); },
+         [](auto& s) { return s.auroraEffectEnabled(); }},
+        {"an empty name is stored", [](auto& id) { service().renameDock(id, ""); },
+         [](auto& s) { return s.customName().empty(); }},
+        {"colour",
+         [](auto& id) {
+             service().setColor({0.2, 0.4, 0.6, 1}, id);
+         },
+         [](auto& s) {
+             return s.color() == Color{0.2, 0.4, 0.6, 1};
+         }},
+        {"colour components are kept in 0...1",
+         [](auto& id) {
+             service().setBackgroundColor({1.5, -1, 0.5, 2}, id);
+         },
+         [](auto& s) {
+             return s.backgroundColor() == Color{1, 0, 0.5, 1};
+         }},
+        {"border colour",
+         [](auto& id) {
+             service().setBorderColor({0, 0, 0, 0.5}, id);
+         },
+         [](auto& s) {
+             return s.borderColor() == Color{0, 0, 0, 0.5};
+         }},
+        {"icon size 1.0", [](auto& id) { service().setIconSize(1.0, id); },
+         [](auto& s) { return s.iconSize() == 45; }},
+        {"icon size 2.0", [](auto& id) { service().setIconSize(2.0, id); },
+         [](auto& s) { return s.iconSize() == 90; }},
+        {"opacity above 1", [](auto& id) { service().setBackgroundOpacity(1.7, id); },
+         [](auto& s) { return s.backgroundOpacity() == 1; }},
+        {"opacity below 0", [](auto& id) { service().setBackgroundOpacity(-0.2, id); },
+         [](auto& s) { return s.backgroundOpacity() == 0; }},
+        {"opacity that is no number", [](auto& id) { service().setBackgroundOpacity(kNaN, id); },
+         [](auto& s) { return s.backgroundOpacity() == 1; }},
+        {"thin border", [](auto& id) { service().setBorderWidth(0.1, id); },
+         [](auto& s) { return s.borderWidth() == 0.5; }},
+        {"thick border", [](auto& id) { service().setBorderWidth(25, id); },
+         [](auto& s) { return s.borderWidth() == 10; }},
+        {"autohide delay", [](auto& id) { service().setAutohideDelay(2.5, id); },
+         [](auto& s) { return s.autohideDelay() == 2.5; }},
+        {"negative autohide delay", [](auto& id) { service().setAutohideDelay(-3, id); },
+         [](auto& s) { return s.autohideDelay() == 0; }},
+        {"reveal delay", [](auto& id) { service().setAutohideRevealDelay(0.4, id); },
+         [](auto& s) { return s.autohideRevealDelay() == 0.4; }},
+        {"hot-key hide delay", [](auto& id) { service().setHotkeyAutoHideDelay(3, id); },
+         [](auto& s) { return s.hotkeyAutoHideDelay() == 3; }},
+        {"negative hover delay", [](auto& id) { service().setHoverExpandDelay(-1, id); },
+         [](auto& s) { return s.hoverExpandDelay() == 0; }},
+        {"hover delay that is no number", [](auto& id) { service().setHoverCollapseDelay(kNaN, id); },
+         [](auto& s) { return s.hoverCollapseDelay() == 0; }},
+        {"spacious spacing",
+         [](auto& id) { service().setItemSpacingPreset(DockItemSpacingPreset::spacious, id); },
+         [](auto& s) {
+             return s.iconSpacing() == 14 && s.itemSpacingPreset() == DockItemSpacingPreset::spacious;
+         }},
+        {"drag handle side", [](auto& id) { service().setDragHandleSide(DockDragHandleSide::inward, id); },
+         [](auto& s) { return s.dragHandleSide() == DockDragHandleSide::inward; }},
+        {"collapse icon text is cut to five characters",
+         [](auto& id) { service().setCollapseIconText("ABCDEFG", id); },
+         [](auto& s) { return s.collapseIconText() == "ABCDE"; }},
+        {"five characters counted whole",
+         [](auto& id) { service().setCollapseIconText("\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9", id); },
+         [](auto& s) { return s.collapseIconText() == "\u00e9\u00e9\u00e9\u00e9\u00e9"; }},
+        {"collapse icon symbol", [](auto& id) { service().setCollapseIconSymbol("bolt", id); },
+         [](auto& s) { return s.collapseIconSymbol() == "bolt"; }},
+        {"collapse icon type", [](auto& id) { service().setCollapseIconType(CollapseIconType::text, id); },
+         [](auto& s) { return s.collapseIconType() == CollapseIconType::text; }},
+        {"collapse icon text size",
+         [](auto& id) { service().setCollapseIconTextSize(CollapseIconTextSize::big, id); },
+         [](auto& s) { return s.collapseIconTextSize() == CollapseIconTextSize::big; }},
+        {"collapse icon colour",
+         [](auto& id) {
+             service().setCollapseIconColor({1, 0, 0, 1}, id);
+         },
+         [](auto& s) {
+             return s.collapseIconColor() == Color{1, 0, 0, 1};
+         }},
+        {"toggle collapsed", [](auto& id) { service().toggleCollapsed(id); },
+         [](auto& s) { return s.isCollapsed(); }},
+        {"hover to expand", [](auto& id) { service().setHoverToExpand(true, id); },
+         [](auto& s) { return s.hoverToExpand(); }},
+    };
+    for (const auto& c : cases) {
+        auto& dock = world.addDock(items(2));
+        forget();
+        c.call(dock.state->id());
+        settle();
+        EXPECT_TRUE(c.holds(*dock.state)) << c.what;
+        EXPECT_EQ(configurationPosts(), 1u) << c.what;
+        EXPECT_EQ(world.delegate.scheduledSaves, std::vector<bool>{true}) << c.what;
+    }
+}
+
+TEST_F(SettingsService, GuardedSettersDoNothingWithoutACollapseModeOrAChange) {
+    auto& dock = world.addDock(items(2), [](DockState& s) { s.setCollapseMode(CollapseMode::none); });
+    const Uuid id = dock.state->id();
+    service().setHoverToExpand(true, id);
+    service().setCollapseIconColor({1, 0, 0, 1}, id);
+    service().setCollapseIconType(CollapseIconType::text, id);
+    service().setCollapseIconTextSize(CollapseIconTextSize::big, id);
+    service().setCollapseIconSymbol("bolt", id);
+    service().setCollapseIconText("X", id);
+    service().toggleCollapsed(id);
+    service().setLiquidGlassEnabled(false, id);
+    service().setLiquidGlassStyle(DockLiquidGlassStyle::clear, id);
+    settle();
+    EXPECT_FALSE(dock.state->hoverToExpand());
+    EXPECT_FALSE(dock.state->isCollapsed());
+    EXPECT_EQ(dock.state->collapseIconSymbol(), "star.fill");
+    EXPECT_TRUE(recorder.posted.empty());
+    EXPECT_TRUE(world.delegate.scheduledSaves.empty());
+}
+
+TEST_F(SettingsService, EmptyCollapseTextOrSymbolIsRefusedWithItsLine) {
+    auto& dock = world.addDock(items(1));
+    platform::LogCapture log;
+    service().setCollapseIconText("", dock.state->id());
+    service().setCollapseIconSymbol("", dock.state->id());
+    settle();
+    EXPECT_EQ(dock.state->collapseIconText(), "\u2022");
+    EXPECT_EQ(dock.state->collapseIconSymbol(), "star.fill");
+    EXPECT_TRUE(log.contains("[DockSettingsService] Icon text cannot be empty"));
+    EXPECT_TRUE(log.contains("[DockSettingsService] Symbol name cannot be empty"));
+    EXPECT_EQ(configurationPosts(), 0u);
+}
+
+TEST_F(SettingsService, NumbersThatAreNoneNeverReachTheModel) {
+    auto& dock = world.addDock(items(1));
+    const Uuid id = dock.state->id();
+    const std::vector<std::pair<const char*, std::function<void()>>> refused = {
+        {"icon size NaN", [&] { service().setIconSize(kNaN, id); }},
+        {"icon size infinite", [&] { service().setIconSize(kInf, id); }},
+        {"icon size 0", [&] { service().setIconSize(0, id); }},
+        {"icon size negative", [&] { service().setIconSize(-1, id); }},
+        {"border width NaN", [&] { service().setBorderWidth(kNaN, id); }},
+        {"autohide delay NaN", [&] { service().setAutohideDelay(kNaN, id); }},
+        {"autohide delay infinite", [&] { service().setAutohide(true, kInf, id); }},
+        {"reveal delay infinite", [&] { service().setAutohideRevealDelay(kInf, id); }},
+        {"hot-key delay NaN", [&] { service().setHotkeyAutoHideDelay(kNaN, id); }},
+        {"hover delay infinite", [&] { service().setHoverExpandDelay(kInf, id); }},
+        {"colour with NaN",
+         [&] {
+             service().setColor({kNaN, 0, 0, 1}, id);
+         }},
+        {"border colour infinite",
+         [&] {
+             service().setBorderColor({0, 0, 0, kInf}, id);
+         }},
+    };
+    const std::uint64_t writes = dock.state->publishedWriteCount();
+    for (const auto& [what, call] : refused) {
+        call();
+        settle();
+        EXPECT_EQ(dock.state->publishedWriteCount(), writes) << what;
+    }
+    EXPECT_EQ(configurationPosts(), 0u);
+    // Inside an automation batch each is a typed error for the caller.
+    DockSettingsService::AutomationBatch batch;
+    for (const auto& [what, call] : refused) EXPECT_NE(errorOf(call), "") << what;
+    EXPECT_EQ(dock.state->publishedWriteCount(), writes);
+    // The change made through the autohide entry itself is refused too.
+    EXPECT_NE(errorOf([&] { service().applyAutohide(true, kNaN, *dock.window); }), "");
+    EXPECT_TRUE(std::isfinite(dock.state->autohideDelay()));
+}
+
+// ---- Orientation, collapse mode and layout ----
+
+TEST_F(SettingsService, OrientationAdjustsACollapseModeThatRunsAcrossIt) {
+    auto& dock = world.addDock(items(2), [](DockState& s) { s.setCollapseMode(CollapseMode::rightToLeft); });
+    platform::LogCapture log;
+    service().setOrientation(DockOrientation::vertical, dock.state->id());
+    settle();
+    EXPECT_EQ(dock.state->collapseMode(), CollapseMode::topToBottom);
+    EXPECT_TRUE(
+        log.contains("[DockSettingsService] Auto-adjusting collapse mode from Right to Left to Top to Bottom "
+                     "for orientation vertical"));
+    // Laid out again: two icons stand 45 x 2 + 2 + 47 + 16 high.
+    EXPECT_EQ(dock.window->frame().size, (Size{57, 155}));
+    EXPECT_EQ(configurationPosts(), 1u);
+
+    // Without an items model the orientation changes but nothing is laid out, announced or saved.
+    auto& bare = world.addDock({}, {}, Rect(0, 0, 200, 100), 26, false);
+    forget();
+    world.delegate.primaryWindows.push_back(bare.window);
+    service().setOrientation(DockOrientation::vertical, bare.state->id());
+    settle();
+    EXPECT_EQ(bare.state->orientation(), DockOrientation::vertical);
+    EXPECT_EQ(bare.state->collapseMode(), CollapseMode::topToBottom);
+    EXPECT_EQ(configurationPosts(), 0u);
+}
+
+TEST_F(SettingsService, CollapseModeTurnsTheDockAlongItOrExpandsIt) {
+    auto& dock = world.addDock(items(2));
+    platform::LogCapture log;
+    service().setCollapseMode(CollapseMode::bottomToTop, dock.state->id());
+    settle();
+    EXPECT_EQ(dock.state->orientation(), DockOrientation::vertical);
+    EXPECT_TRUE(log.contains(
+        "[DockSettingsService] Auto-updating orientation to vertical for collapse mode Bottom to Top"));
+    EXPECT_EQ(configurationPosts(), 1u);
+
+    dock.state->setIsCollapsed(true);
+    dock.state->setHoverToExpand(true);
+    service().setCollapseMode(CollapseMode::none, dock.state->id());
+    settle();
+    EXPECT_FALSE(dock.state->isCollapsed());
+    EXPECT_FALSE(dock.state->hoverToExpand());
+    EXPECT_EQ(dock.state->orientation(), DockOrientation::vertical);
+}
+
+TEST_F(SettingsService, EnteringTheNotchLayoutFoldsTheDockIntoAPill) {
+    auto& dock = world.addDock(items(2), [](DockState& s) {
+        s.setAutohideEnabled(true);
+        s.setShowDragIcon(true);
+    });
+    platform::LogCapture log;
+    service().setLayoutMode(DockLayoutMode::notch, dock.state->id());
+    settle();
+    const auto& state = *dock.state;
+    EXPECT_EQ(state.layoutMode(), DockLayoutMode::notch);
+    EXPECT_TRUE(state.isCollapsed());
+    EXPECT_EQ(notchIdleMode(state), NotchIdleMode::pill);
+    EXPECT_EQ(state.hoverExpandDelay(), 0.05);
+    EXPECT_EQ(state.hoverCollapseDelay(), 0.5);
+    EXPECT_FALSE(state.autohideEnabled());
+    EXPECT_EQ(state.mode(), DockMode::fixed);
+    EXPECT_EQ(state.pinnedEdge(), DockEdge::top);
+    EXPECT_FALSE(state.showDragIcon());
+    EXPECT_EQ(recorder.names(), (std::vector<std::string>{DockNotifications::dockAutohideStateChanged,
+                                                          DockNotifications::dockCollapsedStateChanged,
+                                                          DockNotifications::dockConfigurationChanged}));
+    EXPECT_TRUE(log.contains(
+        "layout.switch dock=" + state.id().toString() + " layout=notch edge=top idle=pill", "notch"));
+    EXPECT_EQ(dock.window->level(), 25);
+
+    // The notch rules come back after any change: a notch dock at the top stays horizontal.
+    service().setOrientation(DockOrientation::vertical, dock.state->id());
+    settle();
+    EXPECT_EQ(state.orientation(), DockOrientation::horizontal);
+
+    forget();
+    service().setLayoutMode(DockLayoutMode::notch, dock.state->id());
+    settle();
+    EXPECT_TRUE(recorder.posted.empty());
+
+    service().setLayoutMode(DockLayoutMode::dock, dock.state->id());
+    settle();
+    EXPECT_FALSE(state.isCollapsed());
+    EXPECT_EQ(state.mode(), DockMode::fixed);
+}
+
+TEST_F(SettingsService, NotchIdleModeAppliesOnlyToNotchDocks) {
+    auto& plain = world.addDock(items(1));
+    service().setNotchIdleMode(NotchIdleMode::hidden, plain.state->id());
+    settle();
+    EXPECT_FALSE(plain.state->autohideEnabled());
+    EXPECT_EQ(configurationPosts(), 0u);
+
+    auto& notch = world.addDock(items(1), [](DockState& s) { s.setLayoutMode(DockLayoutMode::notch); });
+    platform::LogCapture log;
+    service().setNotchIdleMode(NotchIdleMode::hidden, notch.state->id());
+    settle();
+    EXPECT_TRUE(notch.state->autohideEnabled());
+    EXPECT_EQ(notch.state->autohideTimer(), nullptr);
+    EXPECT_TRUE(log.contains("layout.idle dock=" + notch.state->id().toString() + " idle=hidden", "notch"));
+    // Half a second later the autohide timer starts.
+    world.scheduler.advance(0.5);
+    EXPECT_NE(notch.state->autohideTimer(), nullptr);
+
+    service().setNotchIdleMode(NotchIdleMode::pill, notch.state->id());
+    settle();
+    EXPECT_TRUE(notch.state->isCollapsed());
+    EXPECT_FALSE(notch.state->autohideEnabled());
+    EXPECT_EQ(notch.state->collapseMode(), CollapseMode::leftToRight);
+}
+
+// ---- Visibility-related setters ----
+
+class FullscreenScreens final : public FullscreenDetecting {
+  public:
+    bool isFullscreen(const platform::ScreenInfo&) const override { return fullscreen; }
+    bool fullscreen = true;
+};
+
+TEST_F(SettingsService, DesktopWidgetModeHidesForFullScreenOnlyOnALaterTurn) {
+    FullscreenScreens detection;
+    dockEnvironment().fullscreen = &detection;
+    auto& dock = world.addDock(items(1));
+    std::vector<std::string> order;
+    auto& center = platform::NotificationCenter::shared();
+    platform::ObserverRegistration a(center,
+                                     center.addObserver(DockNotifications::dockConfigurationChanged,
+                                                        [&](auto&) { order.push_back("configuration"); }));
+    platform::ObserverRegistration b(center,
+                                     center.addObserver(DockNotifications::dockFullscreenHideStateChanged,
+                                                        [&](auto&) { order.push_back("fullscreen"); }));
+    DockSettingsService::AutomationBatch batch;
+    service().setActAsDesktopWidget(true, dock.state->id());
+    EXPECT_FALSE(dock.state->isHiddenForFullscreen());
+    EXPECT_EQ(dock.window->level(), 0);
+    settle();
+    EXPECT_TRUE(dock.state->isHiddenForFullscreen());
+    ASSERT_GE(order.size(), 2u);
+    EXPECT_EQ(order.front(), "configuration");
+    EXPECT_EQ(order.back(), "fullscreen");
+
+    // Off again: the full-screen hide goes when the dock does not hide for full screen itself.
+    dock.state->setHideOnFullscreen(false);
+    service().setActAsDesktopWidget(false, dock.state->id());
+    EXPECT_FALSE(dock.state->isHiddenForFullscreen());
+
+    auto& other = world.addDock(items(1), [](DockState& s) { s.setHideOnFullscreen(false); });
+    service().setActAsDesktopWidget(true, other.state->id());
+    settle();
+    EXPECT_FALSE(other.state->isHiddenForFullscreen());
+}
+
+TEST_F(SettingsService, AutohideOffRevealsAndHideOnFullscreenOffShows) {
+    auto& dock = world.addDock(items(1), [](DockState& s) {
+        s.setAutohideEnabled(true);
+        s.setIsAutoHidden(true);
+        s.setIsHiddenForFullscreen(true);
+    });
+    dock.state->scheduleAutohide();
+    service().setAutohide(false, 2.0, dock.state->id());
+    settle();
+    EXPECT_FALSE(dock.state->autohideEnabled());
+    EXPECT_EQ(dock.state->autohideDelay(), 2.0);
+    EXPECT_FALSE(dock.state->isAutoHidden());
+    EXPECT_EQ(dock.state->autohideTimer(), nullptr);
+    service().setHideOnFullscreen(false, dock.state->id());
+    settle();
+    EXPECT_FALSE(dock.state->isHiddenForFullscreen());
+}
+
+TEST_F(SettingsService, HoverToExpandOffStopsItsTimersAndTellsTheWindow) {
+    auto& dock = world.addDock(items(1), [](DockState& s) {
+        s.setHoverToExpand(true);
+        s.setIsCollapsed(true);
+    });
+    dock.state->isHoverExpanded = true;
+    dock.state->isMouseOverCollapsed = true;
+    service().setHoverToExpand(false, dock.state->id());
+    settle();
+    EXPECT_FALSE(dock.state->isHoverExpanded);
+    EXPECT_FALSE(dock.state->isMouseOverCollapsed);
+    ASSERT_EQ(recorder.count(DockNotifications::dockAutohideStateChanged), 1u);
+    EXPECT_EQ(recorder.posted[0].object, dock.state.get());
+}
+
+// ---- Showing, hiding, moving ----
+
+class VisibilityService : public SettingsService {
+  protected:
+    bool install() {
+        dockEnvironment().makeOverlapController = [this](CustomWindow&) {
+            auto controller = std::make_unique<FakeOverlapController>();
+            overlap = controller.get();
+            return controller;
+        };
+        return true;
+    }
+    bool installed = install();
+    FakeOverlapController* overlap = nullptr;
+    TestDock& dock = world.addDock(items(1), [](DockState& s) { s.setHideOnWindowHover(true); });
+};
+
+TEST_F(VisibilityService, HidingSetsBothFlagsAndHidesTheWindow) {
+    dock.window->orderFront();
+    ConsoleCapture console;
+    service().setVisibility(false, dock.state->id());
+    settle();
+    world.scheduler.advance(0.3);
+    EXPECT_FALSE(dock.window->isDockVisible);
+    EXPECT_FALSE(dock.window->autohideBehaviorController().isDockVisible());
+    EXPECT_FALSE(dock.window->isVisible());
+    EXPECT_TRUE(console.contains("[AutohideBehavior] isDockVisible changed: true -> false"));
+    EXPECT_EQ(overlap->reveals, 0);
+    EXPECT_EQ(configurationPosts(), 1u);
+}
+
+TEST_F(VisibilityService, ShowingRevealsThroughTheOverlapWatchAndClearsTheFullScreenHide) {
+    dock.state->setIsHiddenForFullscreen(true);
+    service().setVisibility(true, dock.state->id());
+    settle();
+    world.scheduler.advance(0.3);
+    EXPECT_EQ(overlap->reveals, 1);
+    EXPECT_FALSE(dock.state->isHiddenForFullscreen());
+    EXPECT_TRUE(dock.window->isVisible());
+    // The same value again still runs the observer and still saves.
+    ConsoleCapture console;
+    service().setVisibility(true, dock.state->id());
+    settle();
+    EXPECT_TRUE(console.contains("[AutohideBehavior] isDockVisible changed: true -> true"));
+    EXPECT_EQ(configurationPosts(), 2u);
+}
+
+TEST_F(VisibilityService, ToggleFlipsTheRequestAndSaysSo) {
+    dock.window->isDockVisible = false;
+    ConsoleCapture console;
+    service().toggleVisibility(dock.state->id());
+    settle();
+    EXPECT_TRUE(dock.window->isDockVisible);
+    EXPECT_EQ(overlap->reveals, 1);
+    EXPECT_TRUE(console.contains("[DockSettings] toggleVisibility: Before toggle - isDockVisible=false"));
+    EXPECT_TRUE(console.contains("[DockSettings] toggleVisibility: After toggle - isDockVisible=true"));
+    service().toggleVisibility(dock.state->id());
+    settle();
+    EXPECT_FALSE(dock.window->isDockVisible);
+}
+
+class TwoScreens : public SettingsService {
+  protected:
+    TwoScreens() {
+        world.screens.setScreens(
+            {screenWithVisibleFrame(1, "Main", Rect(0, 0, 1440, 900), Rect(0, 25, 1440, 875), true),
+             screenWithVisibleFrame(2, "Side", Rect(1440, 0, 1920, 1080), Rect(1440, 0, 1920, 1050), false)});
+    }
+    platform::ScreenInfo side() { return world.screens.screens()[1]; }
+    std::string sideId() { return world.resolver.enhancedStableID(side()); }
+};
+
+TEST_F(TwoScreens, MovingAFloatingDockKeepsItsRelativePlace) {
+    auto& dock = world.addDock(items(1), {}, Rect(360, 450, 120, 57));
+    dock.state->positionOnScreen = Point{360, 450};
+    platform::LogCapture log;
+    service().updateScreen(dock.state->id(), sideId());
+    settle();
+    EXPECT_EQ(dock.state->positionPercentage, (Point{0.25, 0.5}));
+    EXPECT_EQ(dock.window->frame().origin, (Point{1440 + 480, 540}));
+    EXPECT_EQ(dock.state->positionOnScreen, (Point{480, 540}));
+    EXPECT_EQ(dock.state->screenId, "2");
+    EXPECT_EQ(dock.state->preferredScreenID, sideId());
+    EXPECT_TRUE(log.contains("[DockSettingsService] Calculated position percentage: (0.25, 0.5)"));
+    EXPECT_TRUE(
+        log.contains("[DockSettingsService] Dock positioned at: (1920.0, 540.0) using percentage-based "
+                     "position"));
+    EXPECT_EQ(configurationPosts(), 1u);
+}
+
+TEST_F(TwoScreens, AFixedDockGoesToTheCentreAndUnknownScreensMoveNothing) {
+    auto& dock = world.addDock(
+        items(1), [](DockState& s) { s.setMode(DockMode::fixed); }, Rect(100, 100, 120, 57));
+    service().updateScreen(dock.state->id(), sideId());
+    settle();
+    // Centre of the side screen, kept inside its visible frame.
+    EXPECT_EQ(dock.window->frame().origin, (Point{2400, 540}));
+
+    platform::LogCapture log;
+    forget();
+    service().updateScreen(dock.state->id(), "no-such-screen");
+    settle();
+    EXPECT_EQ(dock.window->frame().origin, (Point{2400, 540}));
+    EXPECT_TRUE(log.contains("[DockSettingsService] ERROR: Failed to find screen with ID: no-such-screen"));
+    EXPECT_EQ(configurationPosts(), 1u);
+
+    forget();
+    service().updateScreen(dock.state->id(), std::nullopt);
+    settle();
+    EXPECT_EQ(configurationPosts(), 1u);
+
+    DockSettingsService::AutomationBatch batch;
+    EXPECT_EQ(errorOf([&] { service().updateScreen(dock.state->id(), "no-such-screen"); }),
+              "No connected display has the ID no-such-screen");
+}
+
+TEST_F(TwoScreens, AssignmentsThatDoNotNameTheTargetKeepThePreferredScreen) {
+    auto& dock = world.addDock(items(1), {}, Rect(100, 100, 120, 57));
+    dock.state->preferredScreenID = "keep";
+    dock.state->upsertScreenAssignment("edid-v1:elsewhere", std::string("Elsewhere"), std::nullopt,
+                                       std::nullopt, std::nullopt);
+    service().updateScreen(dock.state->id(), sideId());
+    settle();
+    EXPECT_EQ(dock.state->preferredScreenID, "keep");
+    EXPECT_EQ(dock.state->screenId, "2");
+}
+
+// ---- Position updates ----
+
+class PositionUpdates : public SettingsService {
+  protected:
+    TestDock& dock = world.addDock(
+        items(3),
+        [](DockState& s) {
+            s.setMode(DockMode::fixed);
+            s.setPinnedEdge(DockEdge::bottom);
+        },
+        Rect(619, 25, 202, 57));
+    Uuid id = dock.state->id();
+};
+
+TEST_F(PositionUpdates, SameOrientationMovesWithoutTheInFlightGuard) {
+    platform::LogCapture log;
+    bool updatingSeen = false;
+    QObject::connect(dock.state.get(), &DockState::propertyWritten, [&](DockState::Property p) {
+        if (p == DockState::Property::isUpdatingPosition && dock.state->isUpdatingPosition())
+            updatingSeen = true;
+    });
+    service().updatePosition(id, DockMode::fixed, DockEdge::top);
+    EXPECT_EQ(dock.window->frame().origin, (Point{619, 25}));
+    settle();
+    EXPECT_EQ(dock.window->frame(), Rect(619, 843, 202, 57));
+    EXPECT_FALSE(updatingSeen);
+    EXPECT_FALSE(log.contains("[DockSettingsService] Orientation change: horizontal -> horizontal"));
+    EXPECT_TRUE(log.contains("[DockSettingsService] updatePosition called: dockId=" + id.toString() +
+                             ", mode=fixed, edge=top"));
+    EXPECT_TRUE(log.contains("[DockSettingsService] Applying calculated position: (619.0, 843.0)"));
+    EXPECT_EQ(dock.state->positionOnScreen, (Point{619, 843}));
+    EXPECT_EQ(dock.state->lastKnownDimensions, (Size{202, 57}));
+    EXPECT_EQ(dock.state->collapseMode(), CollapseMode::leftToRight);
+    EXPECT_EQ(configurationPosts(), 1u);
+    EXPECT_EQ(recorder.count(DockNotifications::dockAutohideStateChanged), 0u);
+}
+
+TEST_F(PositionUpdates, TurningToAnotherOrientationIsGuardedUntilItsFrameIsApplied) {
+    dock.state->buttonScreenPosition = Point{700, 50};
+    platform::LogCapture log;
+    EXPECT_TRUE(service().requestPositionUpdate(*dock.window, DockMode::fixed, DockEdge::left));
+    EXPECT_EQ(dock.state->orientation(), DockOrientation::vertical);
+    EXPECT_EQ(dock.state->collapseMode(), CollapseMode::topToBottom);
+    EXPECT_FALSE(dock.state->buttonScreenPosition);
+    EXPECT_TRUE(dock.state->isUpdatingPosition());
+    EXPECT_TRUE(log.contains("[DockSettingsService] Orientation change: horizontal -> vertical"));
+    EXPECT_TRUE(
+        log.contains("[DockSettingsService] Auto-adjusting collapse mode from Left to Right to Top to Bottom "
+                     "for orientation vertical"));
+    bool secondCompleted = false;
+    EXPECT_FALSE(service().performPositionUpdate(*dock.window, DockMode::fixed, DockEdge::right, std::nullopt,
+                                                 [&](bool) { secondCompleted = true; }));
+    EXPECT_TRUE(log.contains("[DockSettingsService] Position update already in progress, skipping"));
+    settle();
+    EXPECT_FALSE(dock.state->isUpdatingPosition());
+    EXPECT_FALSE(secondCompleted);
+    EXPECT_EQ(dock.state->pinnedEdge(), DockEdge::left);
+    // The estimated vertical size: 135 + 4 + 47 + 10 high, 55 wide, centred on the left edge.
+    EXPECT_EQ(dock.window->frame(), Rect(0, 25 + (875 - 196) / 2.0, 55, 196));
+}
+
+TEST_F(PositionUpdates, FloatingKeepsTheEdgeAndFixedWithoutAnEdgeClearsIt) {
+    service().updatePosition(id, DockMode::floating, DockEdge::right);
+    settle();
+    EXPECT_EQ(dock.state->mode(), DockMode::floating);
+    EXPECT_EQ(dock.state->pinnedEdge(), DockEdge::right);
+    EXPECT_EQ(dock.state->orientation(), DockOrientation::horizontal);
+    service().updatePosition(id, DockMode::fixed, std::nullopt);
+    settle();
+    EXPECT_EQ(dock.state->mode(), DockMode::fixed);
+    EXPECT_FALSE(dock.state->pinnedEdge());
+    EXPECT_EQ(dock.state->orientation(), DockOrientation::horizontal);
+}
+
+TEST_F(PositionUpdates, SpaceFromEdgesPlacesTheDockWhereItsNextRelayoutKeepsIt) {
+    service().setSpaceFromEdges(true, id);
+    settle();
+    settle();
+    EXPECT_EQ(dock.window->frame().origin.y, 30);
+    DockLifecycleService::shared().applyLayout(*dock.window, false);
+    EXPECT_EQ(dock.window->frame().origin.y, 30);
+}
+
+TEST_F(PositionUpdates, NotchDockIsLevelledAndLaidOutAgainAfterItsMove) {
+    dock.state->setLayoutMode(DockLayoutMode::notch);
+    service().updatePosition(id, DockMode::fixed, DockEdge::top);
+    settle();
+    EXPECT_EQ(recorder.count(DockNotifications::dockAutohideStateChanged), 1u);
+    EXPECT_EQ(dock.window->level(), 25);
+    EXPECT_EQ(dock.state->lastKnownDimensions, dock.window->frame().size);
+}
+
+TEST_F(PositionUpdates, AutomationEntryReportsEveryOutcome) {
+    std::vector<std::string> results;
+    const auto record = [&](std::optional<MCPHostError> error) {
+        results.push_back(error ? error->message() : "applied");
+    };
+    dock.state->setIsDraggingWindow(true);
+    service().updatePositionForAutomation(id, DockMode::fixed, DockEdge::top, std::nullopt, record);
+    EXPECT_EQ(results, std::vector<std::string>{"Dock is missing or being dragged"});
+    EXPECT_EQ(dock.state->pinnedEdge(), DockEdge::bottom);
+    dock.state->setIsDraggingWindow(false);
+
+    service().updatePositionForAutomation(id, DockMode::fixed, DockEdge::left, std::nullopt, record);
+    service().updatePositionForAutomation(id, DockMode::fixed, DockEdge::right, std::nullopt, record);
+    EXPECT_EQ(results.back(), "Dock positioning is already in progress");
+    EXPECT_EQ(results.size(), 2u);
+    settle();
+    EXPECT_EQ(results.back(), "applied");
+    EXPECT_EQ(dock.window->frame().origin.x, 0);
+}
+
+TEST_F(PositionUpdates, WithoutAnyScreenTheDockDoesNotStayMarkedAsMoving) {
+    world.screens.setScreens({});
+    std::vector<std::string> results;
+    service().updatePositionForAutomation(
+        id, DockMode::fixed, DockEdge::left, std::nullopt,
+        [&](std::optional<MCPHostError> error) { results.push_back(error ? error->message() : "applied"); });
+    EXPECT_TRUE(dock.state->isUpdatingPosition());
+    settle();
+    EXPECT_FALSE(dock.state->isUpdatingPosition());
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_NE(results[0], "applied");
+    EXPECT_EQ(dock.window->frame(), Rect(619, 25, 202, 57));
+    // The next update is not skipped.
+    EXPECT_TRUE(service().requestPositionUpdate(*dock.window, DockMode::fixed, DockEdge::bottom));
+}
+
+// ---- Settings that move a fixed dock ----
+
+TEST_F(PositionUpdates, PaddingIsSanitisedAndMovesTheDock) {
+    service().setFixedEdgePadding({-3, 4, 20, kNaN}, id);
+    settle();
+    settle();
+    EXPECT_EQ(dock.state->fixedEdgePadding(), (DockEdgePadding{0, 4, 20, 0}));
+    EXPECT_EQ(dock.window->frame().origin.y, 45);
+}
+
+TEST_F(PositionUpdates, AlignmentOfAFloatingDockMovesNothing) {
+    dock.state->setMode(DockMode::floating);
+    service().setEdgeAlignment(DockEdgeAlignment::leading, id);
+    settle();
+    settle();
+    EXPECT_EQ(dock.state->edgeAlignment(), DockEdgeAlignment::leading);
+    EXPECT_EQ(dock.window->frame().origin, (Point{619, 25}));
+    EXPECT_EQ(configurationPosts(), 1u);
+}
+
+TEST_F(PositionUpdates, FullWidthOnACollapsedDockStillMovesIt) {
+    dock.state->setIsCollapsed(true);
+    dock.window->setBaseFrame(Rect(100, 25, 55, 57));
+    service().setFullWidthEnabled(true, id);
+    settle();
+    // Not laid out again (it would grow to the full width), but re-placed by the position update:
+    // centred on the bottom edge.
+    EXPECT_EQ(dock.window->frame().size, (Size{55, 57}));
+    EXPECT_EQ(dock.window->frame().origin, (Point{(1440 - 55) / 2.0, 25}));
+}
+
+TEST_F(PositionUpdates, AttachingADockWithAPreferredScreenOnlySetsTheFlag) {
+    dock.state->preferredScreenID = "known";
+    service().setAttachedToScreen(true, id);
+    settle();
+    EXPECT_TRUE(dock.state->_attachedToScreen);
+    EXPECT_EQ(dock.state->preferredScreenID, "known");
+    ASSERT_EQ(configurationPosts(), 1u);
+    EXPECT_EQ(recorder.posted[0].object, dock.window.get());
+    EXPECT_EQ(world.delegate.scheduledSaves, std::vector<bool>{true});
+
+    auto& other = world.addDock(items(1));
+    service().setAttachedToScreen(true, other.state->id());
+    settle();
+    EXPECT_EQ(other.state->preferredScreenID, world.resolver.enhancedStableID(world.screens.screens()[0]));
+}
+
+TEST_F(SettingsService, HideOnWindowHoverReachesTheCopiesOfTheDockOnly) {
+    auto& dock = world.addDock(items(1));
+    auto& other = world.addDock(items(1));
+    auto& copy = world.addDock(items(1), {}, Rect(0, 0, 200, 100), 26, false);
+    copy.window->sourceDockId = dock.state->id();
+    world.delegate.replicaWindows.push_back(copy.window);
+    service().setHideOnWindowHover(true, dock.state->id());
+    settle();
+    EXPECT_TRUE(dock.state->hideOnWindowHover());
+    EXPECT_TRUE(copy.state->hideOnWindowHover());
+    EXPECT_FALSE(other.state->hideOnWindowHover());
+}
+
+TEST_F(SettingsService, ShowOnAllScreensReconcilesTheReplicas) {
+    auto& dock = world.addDock(items(1));
+    service().updateDock(dock.state->id(), [&](CustomWindow& w) {
+        service().applyShowOnAllScreens(true, w, dock.state->id());
+    });
+    settle();
+    EXPECT_TRUE(dock.state->showOnAllScreens());
+    EXPECT_EQ(world.delegate.replicaReconciles, std::vector<std::optional<Uuid>>{dock.state->id()});
+    EXPECT_EQ(world.delegate.screenReconciles, std::vector<bool>{true});
+}
+
+// ---- Notch docks ----
+
+class RecordingTransitions final : public NotchPositionTransitioning {
+  public:
+    void begin(CustomWindow& window, NotchPlacement target) override {
+        begun.emplace_back(window.dockState().id(), target);
+    }
+    std::vector<std::pair<Uuid, NotchPlacement>> begun;
+};
+
+class NotchDocks : public SettingsService {
+  protected:
+    NotchDocks() { AppSettings::shared().setDisableNativeMacOSDock(false); }
+    ~NotchDocks() override { AppSettings::shared().setDisableNativeMacOSDock(false); }
+
+    TestDock& notchDock(std::optional<DockEdge> edge) {
+        return world.addDock(items(2), [edge](DockState& s) {
+            s.setLayoutMode(DockLayoutMode::notch);
+            s.setMode(DockMode::fixed);
+            s.setPinnedEdge(edge);
+        });
+    }
+};
+
+TEST_F(NotchDocks, SwitchingTheSystemDockOnMovesBottomDocksToTheTop) {
+    AppSettings::shared().setDisableNativeMacOSDock(true);
+    auto& bottom = notchDock(DockEdge::bottom);
+    auto& none = notchDock(std::nullopt);
+    auto& left = notchDock(DockEdge::left);
+    service().refreshNotchPlacement(bottom.state->id());
+    settle();
+    EXPECT_EQ(bottom.state->pinnedEdge(), DockEdge::bottom);
+
+    AppSettings::shared().setDisableNativeMacOSDock(false);
+    platform::LogCapture log;
+    service().renormalizeNotchDocks();
+    EXPECT_EQ(bottom.state->pinnedEdge(), DockEdge::top);
+    EXPECT_EQ(none.state->pinnedEdge(), DockEdge::top);
+    EXPECT_EQ(left.state->pinnedEdge(), DockEdge::left);
+    EXPECT_TRUE(log.contains("layout.renormalize dock=" + bottom.state->id().toString() + " edge=bottom->top",
+                             "notch"));
+    EXPECT_TRUE(
+        log.contains("layout.renormalize dock=" + none.state->id().toString() + " edge=none->top", "notch"));
+    EXPECT_FALSE(
+        log.contains("layout.renormalize dock=" + left.state->id().toString() + " edge=left->left", "notch"));
+    settle();
+    settle();
+    // The position update for the top edge has placed it there.
+    EXPECT_EQ(bottom.window->frame().maxY(), 900);
+    EXPECT_TRUE(log.contains("[DockSettingsService] updatePosition called: dockId=" +
+                             bottom.state->id().toString() + ", mode=fixed, edge=top"));
+}
+
+TEST_F(NotchDocks, PlacementRequestsGoToTheTransitionForAllowedEdgesOnly) {
+    RecordingTransitions transitions;
+    dockEnvironment().notchTransitions = &transitions;
+    auto& notch = notchDock(DockEdge::top);
+    auto& plain = world.addDock(items(1));
+    service().setNotchPosition(DockEdge::bottom, DockEdgeAlignment::center, notch.state->id());
+    service().setNotchPosition(DockEdge::left, DockEdgeAlignment::leading, notch.state->id());
+    service().setNotchPosition(DockEdge::left, DockEdgeAlignment::leading, plain.state->id());
+    settle();
+    ASSERT_EQ(transitions.begun.size(), 1u);
+    EXPECT_EQ(transitions.begun[0].first, notch.state->id());
+    EXPECT_EQ(transitions.begun[0].second, (NotchPlacement{DockEdge::left, DockEdgeAlignment::leading}));
+
+    const auto entries = service().notchPlacementEntries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].id, notch.state->id());
+}
+
+TEST_F(NotchDocks, WithoutATransitionTheDockMovesAtOnce) {
+    auto& notch = notchDock(DockEdge::top);
+    platform::LogCapture log;
+    service().setNotchPosition(DockEdge::right, DockEdgeAlignment::trailing, notch.state->id());
+    settle();
+    settle();
+    EXPECT_EQ(notch.state->pinnedEdge(), DockEdge::right);
+    EXPECT_EQ(notch.state->edgeAlignment(), DockEdgeAlignment::trailing);
+    EXPECT_EQ(notch.state->orientation(), DockOrientation::vertical);
+    EXPECT_EQ(notch.window->frame().maxX(), 1440);
+    EXPECT_TRUE(log.contains(
+        "layout.position dock=" + notch.state->id().toString() + " edge=right alignment=trailing", "notch"));
+}
+
+TEST_F(NotchDocks, EdgePositionRetriesWhileAnotherUpdateIsInFlightThenGivesUp) {
+    auto& notch = notchDock(DockEdge::top);
+    notch.state->setIsUpdatingPosition(true);
+    int completions = 0;
+    platform::LogCapture log;
+    service().applyEdgePosition(DockEdge::left, DockEdgeAlignment::center, *notch.window, false, 0,
+                                [&] { ++completions; });
+    world.scheduler.advance(0.45);
+    EXPECT_EQ(completions, 0);
+    world.scheduler.advance(0.1);
+    EXPECT_EQ(completions, 1);
+    EXPECT_TRUE(log.contains(
+        "layout.position.skipped dock=" + notch.state->id().toString() + " edge=left alignment=center",
+        "notch"));
+    EXPECT_EQ(notch.state->pinnedEdge(), DockEdge::top);
+
+    // Freed before the last try, it moves and completes once.
+    notch.state->setIsUpdatingPosition(true);
+    service().applyEdgePosition(DockEdge::left, DockEdgeAlignment::center, *notch.window, false, 0,
+                                [&] { ++completions; });
+    world.scheduler.advance(0.25);
+    notch.state->setIsUpdatingPosition(false);
+    world.scheduler.advance(1);
+    EXPECT_EQ(completions, 2);
+    EXPECT_EQ(notch.state->pinnedEdge(), DockEdge::left);
+}
+
+TEST_F(NotchDocks, EdgePositionKeepsAFoldedDockFoldedWhenAsked) {
+    auto& notch = notchDock(DockEdge::top);
+    notch.state->setCollapseMode(CollapseMode::leftToRight);
+    notch.state->setIsCollapsed(true);
+    int completions = 0;
+    service().applyEdgePosition(DockEdge::right, DockEdgeAlignment::center, *notch.window, true, 0,
+                                [&] { ++completions; });
+    settle();
+    EXPECT_EQ(completions, 1);
+    EXPECT_TRUE(notch.state->isCollapsed());
+    EXPECT_EQ(notch.state->collapseMode(), CollapseMode::topToBottom);
+
+    auto& plain = world.addDock(items(1));
+    service().applyEdgePosition(DockEdge::right, DockEdgeAlignment::center, *plain.window, true, 0,
+                                [&] { ++completions; });
+    EXPECT_EQ(completions, 2);
+    EXPECT_EQ(plain.state->mode(), DockMode::floating);
+}
+
+}  // namespace
+}  // namespace wharfside

@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include "MagnificationTestSupport.h"
+#include "ReorderTestSupport.h"
+#include "widgets/core/SpacerWidget.h"
+
+namespace wharfside {
+namespace {
+
+using testing::ReorderFixture;
+
+bool has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+TEST(IconReorderController, APressThatBarelyMovesChangesNothing) {
+    ReorderFixture f;
+    const Point start = ReorderFixture::slot(1);
+    f.dragThrough(start, {{start.x + 0.5, start.y - 0.5}});
+    EXPECT_FALSE(f.drag.isReorderMode);
+    EXPECT_FALSE(f.drag.isMovingDock);
+    EXPECT_EQ(f.drag.initialHitItem->name, "b");
+    f.end(start, start);
+    EXPECT_FALSE(f.drag.initialHitItem);
+    EXPECT_EQ(f.names(), (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_EQ(f.delegate.flushedSaves, 0);
+    EXPECT_TRUE(f.delegate.scheduledSaves.empty());
+}
+
+TEST(IconReorderController, DraggingAnItemReordersLiveOncePerSlot) {
+    ReorderFixture f;
+    const Point start = ReorderFixture::slot(2);
+    ::testing::internal::CaptureStdout();
+    f.dragThrough(start,
+                  {{start.x + 5, start.y}, ReorderFixture::slot(3), {ReorderFixture::slot(3).x + 3, 30}});
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(f.drag.isReorderMode);
+    EXPECT_TRUE(f.state.isReordering());
+    EXPECT_FALSE(f.window->movable);
+    EXPECT_EQ(f.names(), (std::vector<std::string>{"a", "b", "d", "c"}));
+    EXPECT_TRUE(has(out, "[Reorder] Moving element from index 2 to 3\n"));
+    EXPECT_EQ(out.find("[Reorder]"), out.rfind("[Reorder]"));  // once
+    EXPECT_TRUE(has(out, "[ReorderMode] ✅ Window locked for item reordering"));
+    EXPECT_EQ(f.drag.dragOffset, (Point{ReorderFixture::slot(3).x + 3, 30}));
+
+    ::testing::internal::CaptureStdout();
+    f.end(start, ReorderFixture::slot(3));
+    const std::string ended = ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(has(ended, "[ReorderMode] Item reorder completed, final position saved"));
+    EXPECT_TRUE(has(ended, "[ReorderMode] Triggering sync to Management UI"));
+    EXPECT_FALSE(f.drag.pendingRemovalItem);
+    EXPECT_FALSE(f.state.isReordering());
+    EXPECT_TRUE(f.window->movable);
+    EXPECT_EQ(f.delegate.flushedSaves, 1);
+    EXPECT_GE(f.itemChanges, 3);  // the two steps of the move and the sync at the end
+}
+
+TEST(IconReorderController, DroppingOutsideTheDockAsksToRemoveTheItem) {
+    struct Case {
+        Point release;
+        bool removal;
+    };
+    // The frames span x 8...204, y 6...54; the drop zone reaches 30 further.
+    for (const Case& c : {Case{{100, 54 + 31}, true}, Case{{100, 54 + 29}, false}, Case{{-23, 30}, true}}) {
+        ReorderFixture f;
+        const Point start = ReorderFixture::slot(0);
+        f.dragThrough(start, {{start.x, start.y + 3}, c.release});
+        EXPECT_EQ(f.drag.showRemovalIndicator, c.removal) << c.release.x << "," << c.release.y;
+        ::testing::internal::CaptureStdout();
+        f.end(start, c.release);
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(f.drag.pendingRemovalItem.has_value(), c.removal);
+        EXPECT_EQ(has(out, "[ReorderMode] Item dragged outside dock, requesting removal confirmation: a\n"),
+                  c.removal);
+        EXPECT_EQ(f.delegate.flushedSaves, 1);
+        EXPECT_FALSE(f.drag.showRemovalIndicator);
+    }
+}
+
+TEST(IconReorderController, TheRemovalIndicatorFollowsThePointer) {
+    ReorderFixture f;
+    const Point start = ReorderFixture::slot(0);
+    f.dragThrough(start, {{start.x, 200}});
+    EXPECT_TRUE(f.drag.showRemovalIndicator);
+    f.dragThrough(start, {{start.x, 40}});
+    EXPECT_FALSE(f.drag.showRemovalIndicator);
+}
+
+TEST(IconReorderController, EmptySpaceOfAFloatingDockMovesTheWindowWithSnapping) {
+    ReorderFixture f;
+    const Point start{300, 30};  // beyond the last element
+    ::testing::internal::CaptureStdout();
+    f.dragThrough(start, {{310, 20}, {340, 10}});
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(f.drag.isMovingDock);
+    EXPECT_TRUE(f.state.isDraggingWindow());
+    // The move starts at the first change past the threshold; from there the window follows the
+    // pointer exactly (y up: the pointer rose 10).
+    EXPECT_EQ(f.window->windowFrame.origin, (Point{100 + 30, 50 + 10}));
+    EXPECT_EQ(f.window->snaps, (std::vector<double>{40, 40}));
+    EXPECT_TRUE(has(out, "[Drag] Started dragging dock via empty space"));
+
+    bool draggingWhenSaved = true;
+    f.delegate.onScheduleSave = [&] { draggingWhenSaved = f.state.isDraggingWindow(); };
+    f.end(start, {340, 10});
+    EXPECT_FALSE(draggingWhenSaved);
+    EXPECT_EQ(f.delegate.scheduledSaves, (std::vector<bool>{true}));
+    EXPECT_EQ(f.window->screenAssignments, (std::vector<bool>{true}));
+    EXPECT_FALSE(f.drag.isMovingDock);
+
+    ReorderFixture fixed;
+    fixed.state.setMode(DockMode::fixed);
+    fixed.dragThrough(start, {{340, 10}});
+    EXPECT_FALSE(fixed.drag.isMovingDock);
+    EXPECT_EQ(fixed.window->windowFrame.origin, (Point{100, 50}));
+}
+
+TEST(IconReorderController, AGestureOnAWidgetMovesAFloatingDock) {
+    ReorderFixture f;
+    auto elements = f.items.elements();
+    elements[1] = AnyDockWidget(SpacerWidget{Uuid::generate(), SpacerConfiguration{}});
+    f.items.setElements(elements);
+    const Point start = ReorderFixture::slot(1);
+    f.dragThrough(start, {{start.x + 10, start.y}});
+    EXPECT_FALSE(f.drag.isReorderMode);
+    EXPECT_TRUE(f.drag.isMovingDock);
+}
+
+TEST(IconReorderController, ACollapsedDockMovesByItsHandleWithFeedbackOnce) {
+    ReorderFixture f;
+    f.state.setCollapseMode(CollapseMode::leftToRight);
+    f.state.setIsCollapsed(true);
+    int feedback = 0;
+    f.controller->levelChangeFeedback = [&] { ++feedback; };
+    ::testing::internal::CaptureStdout();
+    f.dragThrough({20, 20}, {{30, 20}});
+    f.end({20, 20}, {30, 20});
+    f.state.setIsDraggingWindow(true);  // the window's own drag already runs
+    f.dragThrough({20, 20}, {{30, 20}});
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(feedback, 1);
+    EXPECT_EQ(out.find("[Drag] Started dragging collapsed dock"),
+              out.rfind("[Drag] Started dragging collapsed dock"));
+    EXPECT_TRUE(has(out, "[Drag] Started dragging collapsed dock"));
+    EXPECT_TRUE(f.drag.isMovingDock);
+}
+
+TEST(IconReorderController, ALockedPositionKeepsTheDockButItemsStillReorder) {
+    ReorderFixture f;
+    f.state.setIsPositionLocked(true);
+    f.dragThrough({300, 30}, {{340, 10}});
+    EXPECT_FALSE(f.drag.isMovingDock);
+    EXPECT_EQ(f.window->windowFrame.origin, (Point{100, 50}));
+    f.end({300, 30}, {340, 10});
+    f.state.setIsCollapsed(true);
+    f.dragThrough({20, 20}, {{60, 20}});
+    EXPECT_FALSE(f.drag.isMovingDock);
+    f.end({20, 20}, {60, 20});
+    f.state.setIsCollapsed(false);
+    f.dragThrough(ReorderFixture::slot(0), {ReorderFixture::slot(1)});
+    EXPECT_EQ(f.names(), (std::vector<std::string>{"b", "a", "c", "d"}));
+}
+
+TEST(IconReorderController, TheHandleEstimateWalksTheElements) {
+    ReorderFixture f;
+    f.state.setCollapseMode(CollapseMode::leftToRight);
+    ::testing::internal::CaptureStdout();
+    // Handle last: 8 + 4 × 48 + 3 × 4 + 4 (spacing before it) + 52 (the end button) = 268.
+    EXPECT_TRUE(f.controller->isOnDragHandle({270, 10}));
+    EXPECT_FALSE(f.controller->isOnDragHandle({260, 10}));
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(has(out, "[DragHandle] Calculating position after 4 elements\n"));
+    EXPECT_TRUE(has(out, "[DragHandle] Element 0 size: 48.0\n"));
+    EXPECT_TRUE(has(out, "[DragHandle] Added spacing before handle, x: 216.0\n"));
+    EXPECT_TRUE(has(out, "[DragHandle] Added end button, x: 268.0\n"));
+    EXPECT_TRUE(
+        has(out, "[DragHandle] Last position check: true, rect: {{268, 6}, {48, 48}}, point: {270, 10}\n"));
+
+    f.state.setMode(DockMode::fixed);
+    EXPECT_FALSE(f.controller->isOnDragHandle({270, 10}));
+}
+
+TEST(IconReorderController, HitTestsAskTheMagnificationFirst) {
+    ReorderFixture f;
+    testing::MagnificationFixture m;
+    f.window->magnificationModel = m.model.get();
+    const auto c = f.items.elements()[2];
+    m.model->setNodes({{c.id().toString(), DockMagnificationRole::icon, {500, 0, 48, 48}},
+                       {"dragHandle", DockMagnificationRole::fixed, {600, 0, 48, 48}}});
+    EXPECT_EQ(f.controller->item({510, 10})->name, "c");
+    EXPECT_TRUE(f.controller->isOnDragHandle({610, 10}));
+    EXPECT_FALSE(f.controller->isOnDragHandle({510, 10}));
+    // Off the magnified nodes the estimated frames answer.
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(f.controller->item(ReorderFixture::slot(1))->name, "b");
+    EXPECT_FALSE(f.controller->item({700, 200}));
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(has(out, "[HitTest] Testing point {84, 30} against 4 frames\n"));
+    EXPECT_TRUE(has(out, "[HitTest] Hit element 1: item(b)\n"));
+    EXPECT_TRUE(has(out, "[HitTest] No element hit\n"));
+}
+
+TEST(IconReorderController, FramesThatDoNotMatchTheElementsStopTheLiveReorder) {
+    ReorderFixture f;
+    f.controller = std::make_unique<IconReorderController>(
+        f.window, f.state, f.items, f.drag, [](bool, bool, bool) { return std::vector<Rect>{}; }, true,
+        [] { return false; }, [] { return false; });
+    const Uuid first = f.items.elements()[0].id();
+    f.controller->moveDraggedElement(first, ReorderFixture::slot(3));
+    EXPECT_EQ(f.names(), (std::vector<std::string>{"a", "b", "c", "d"}));
+    f.controller->moveDraggedElement(Uuid::generate(), ReorderFixture::slot(3));
+    EXPECT_EQ(f.controller->dockDropZone(), Rect{});
+}
+
+}  // namespace
+}  // namespace wharfside

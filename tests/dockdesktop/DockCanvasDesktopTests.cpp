@@ -1,0 +1,196 @@
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+#include <QTemporaryDir>
+
+#include "../desktop/DesktopTestSupport.h"
+#include "../dock/FakeAppDelegate.h"
+#include "dock/CustomWindow.h"
+#include "dock/DockCanvasController.h"
+#include "dock/DockEnvironment.h"
+#include "dock/DockItemsModel.h"
+#include "dock/DockStackLayout.h"
+#include "dock/MagnifiedViews.h"
+#include "model/DisplayScreenResolving.h"
+#include "platform/Clock.h"
+#include "platform/linux/QtScreens.h"
+#include "platform/linux/X11DockWindow.h"
+#include "platform/linux/X11Pointer.h"
+
+namespace wharfside {
+namespace {
+
+using testing::runTool;
+using testing::spinFor;
+using testing::spinUntil;
+using testing::XServerTest;
+
+const QColor kIconColours[] = {QColor(220, 40, 40), QColor(40, 60, 230), QColor(40, 200, 60)};
+
+// A bar of three 48-point icons, each a participant whose artwork is a solid square.
+QWidget* threeIconBar(DockItemsModel& items, DockState& state) {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(int(state.iconSpacing()));
+    for (std::size_t i = 0; i < items.elements().size(); ++i) {
+        auto* element = new QWidget;
+        element->setFixedSize(48, 48);
+        auto* artwork = new MagnificationArtwork(
+            [colour = kIconColours[i % 3]](QPainter& p, const QRectF& r) { p.fillRect(r, colour); }, element);
+        artwork->setGeometry(0, 0, 48, 48);
+        layout->addWidget(
+            magnificationParticipant(element, QString::fromStdString(items.elements()[i].id().toString()),
+                                     DockMagnificationRole::icon));
+    }
+    return new HorizontalDockLayout(state, items, false, Qt::AlignCenter, row);
+}
+
+// A plain window that counts the presses it gets.
+class ClickTarget final : public QWidget {
+  public:
+    int presses = 0;
+
+  protected:
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+};
+
+class DockCanvasOnX : public XServerTest {
+  protected:
+    void SetUp() override {
+        XServerTest::SetUp();
+        if (IsSkipped()) return;
+        screens_ = std::make_unique<platform::QtScreens>();
+        resolver_ = std::make_unique<DisplayScreenResolving>(*screens_, platform::Clock::system());
+        saved_ = dockEnvironment();
+        dockEnvironment() = DockEnvironment{};
+        dockEnvironment().screens = resolver_.get();
+    }
+    void TearDown() override {
+        canvas_.reset();
+        if (window_) window_->close();
+        window_.reset();
+        if (resolver_) dockEnvironment() = saved_;
+        spinFor(20);
+    }
+
+    // A floating dock of three icons whose window is exactly its bar, 162 × 60 at (800, 100).
+    void makeDock() {
+        DockStateServices services;
+        services.screens = resolver_.get();
+        state_ = std::make_shared<DockState>(Uuid::generate(), DockOrientation::horizontal, Color{}, "Dock",
+                                             services);
+        state_->setIconSize(48);
+        state_->setIconSpacing(4);
+        state_->setCollapseMode(CollapseMode::none);
+        state_->setMagnification({true, 1.5, 96, true});
+        window_ = CustomWindow::create(Rect(800, 100, 162, 60), state_, factory_);
+        std::vector<DockElement> elements;
+        for (const char* name : {"red", "blue", "green"})
+            elements.emplace_back(DockItem(name, "/tmp/app.desktop", DockItemType::application));
+        items_ = std::make_shared<DockItemsModel>(std::move(elements), window_);
+        window_->setBaseFrame(Rect(800, 100, 162, 60));
+        window_->orderFront();
+        canvas_ = DockCanvasController::create(window_, *items_, factory_, pointer_,
+                                               [](DockItemsModel& items, DockState& state, CustomWindow&) {
+                                                   return threeIconBar(items, state);
+                                               });
+        window_->setCanvasController(canvas_);
+        canvas_->syncVisibility();
+    }
+
+    static void pointAt(int x, int y) {
+        runTool("xdotool", {"mousemove", QString::number(x), QString::number(y)});
+    }
+
+    testing::FakeAppDelegate delegate_;
+    platform::X11DockWindowFactory factory_;
+    platform::X11Pointer pointer_;
+    std::unique_ptr<platform::QtScreens> screens_;
+    std::unique_ptr<DisplayScreenResolving> resolver_;
+    DockEnvironment saved_;
+    std::shared_ptr<DockState> state_;
+    std::shared_ptr<CustomWindow> window_;
+    std::shared_ptr<DockItemsModel> items_;
+    std::shared_ptr<DockCanvasController> canvas_;
+};
+
+TEST_F(DockCanvasOnX, ThePointerMovingAlongTheDockMagnifiesTheIconsUnderIt) {
+    makeDock();
+    // The window's top edge is at 1080 - 160 = 920 on the server; the icons' centres at y 950.
+    const std::string blue = items_->elements()[1].id().toString();
+    const std::string green = items_->elements()[2].id().toString();
+    ASSERT_TRUE(spinUntil([&] { return canvas_->magnification().nodes().size() == 3; }, 3000));
+
+    pointAt(800 + 5 + 52 + 24, 950);  // the middle icon's centre
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            return !canvas_->root()->isAnimating() &&
+                   canvas_->root()->paintedPose().scales.valueOr(blue, 1) > 1.49;
+        },
+        3000));
+    const auto& painted = canvas_->root()->paintedPose();
+    EXPECT_NEAR(painted.scales.valueOr(blue, 1), 1.5, 1e-6);
+    EXPECT_LT(painted.scales.valueOr(green, 1), 1.5);
+    EXPECT_GT(painted.offsets.valueOr(green, 0), 0);  // pushed to the right
+
+    // On screen the middle icon now reaches above the dock window into the canvas's margin.
+    spinFor(150);
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    QTemporaryDir dir;
+    shot.save(dir.filePath("magnified.png"));
+    EXPECT_EQ(QColor(shot.pixel(881, 910)), kIconColours[1])
+        << "screenshot " << dir.filePath("magnified.png").toStdString();
+    EXPECT_EQ(QColor(shot.pixel(881, 950)), kIconColours[1]);
+
+    // Further along, the last icon is the largest.
+    pointAt(800 + 5 + 104 + 24, 950);
+    ASSERT_TRUE(
+        spinUntil([&] { return canvas_->root()->paintedPose().scales.valueOr(green, 1) > 1.49; }, 3000));
+    EXPECT_LT(canvas_->root()->paintedPose().scales.valueOr(blue, 1), 1.5);
+
+    // Away from the dock everything returns to rest.
+    pointAt(200, 200);
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            return !canvas_->root()->paintedPose().isEngaged() ||
+                   canvas_->root()->paintedPose().scales.valueOr(green, 1) == 1;
+        },
+        3000));
+    EXPECT_FALSE(canvas_->magnification().pose().isEngaged());
+}
+
+TEST_F(DockCanvasOnX, ClicksOutsideTheMagnifiedDockReachTheWindowBelow) {
+    ClickTarget below;
+    below.setGeometry(600, 780, 600, 280);
+    below.show();
+    ASSERT_TRUE(spinUntil([&] { return below.isVisible(); }, 2000));
+    spinFor(100);
+    makeDock();
+    ASSERT_TRUE(spinUntil([&] { return canvas_->magnification().nodes().size() == 3; }, 3000));
+    const Rect canvasFrame = canvas_->canvas().window().frame();
+    ASSERT_GT(canvasFrame.width(), 162);  // the canvas reaches past the dock window
+
+    // In the canvas's margin, left of the dock and above it: not on the magnified dock.
+    const int x = 800 - 60, y = 900;
+    ASSERT_LT(canvasFrame.minX(), x);
+    pointAt(x, y);
+    ASSERT_TRUE(spinUntil([&] { return canvas_->canvas().ignoresMouseEvents(); }, 2000));
+    spinFor(50);
+    runTool("xdotool", {"click", "1"});
+    ASSERT_TRUE(spinUntil([&] { return below.presses == 1; }, 2000));
+
+    // Over the dock the canvas takes the pointer.
+    pointAt(881, 950);
+    EXPECT_TRUE(spinUntil([&] { return !canvas_->canvas().ignoresMouseEvents(); }, 2000));
+    runTool("xdotool", {"click", "1"});
+    spinFor(100);
+    EXPECT_EQ(below.presses, 1);
+}
+
+}  // namespace
+}  // namespace wharfside

@@ -96,12 +96,11 @@ void AutohideBehaviorController::updateVisibilityForHidingStates() {
         if (count == 1 || count % 10 == 0) {
             const bool windowVisible = window->isVisible();
             const bool dockVisible = isDockVisible_;
-            PerformanceDiagnostics::logEvent("visibility.update", "Autohide", [=] {
-                return "dock=" + dock + " isDockVisible=" + text(dockVisible) +
-                       " shouldBeHidden=" + text(hidden) + " windowVisible=" + text(windowVisible) +
-                       " targetVisible=" + text(target) + " targetChanged=" + text(changed) +
-                       " count=" + std::to_string(count);
-            });
+            PerformanceDiagnostics::logEvent(
+                "Autohide", "visibility.update",
+                "dock=" + dock + " isDockVisible=" + text(dockVisible) + " shouldBeHidden=" + text(hidden) +
+                    " windowVisible=" + text(windowVisible) + " targetVisible=" + text(target) +
+                    " targetChanged=" + text(changed) + " count=" + std::to_string(count));
         }
     }
     std::cout << "[Visibility] updateVisibilityForHidingStates: isDockVisible=" << text(isDockVisible_)
@@ -124,13 +123,11 @@ void AutohideBehaviorController::updateVisibilityForHidingStates() {
     }
     const std::string details = "dock=" + dock + " generation=" + std::to_string(generation);
     if (target) {
-        PerformanceDiagnostics::logEvent("visibility.showRequested", "Autohide",
-                                         [details] { return details; });
+        PerformanceDiagnostics::logEvent("Autohide", "visibility.showRequested", details);
         std::cout << "[Visibility] Calling showDockWithAnimation()" << std::endl;
         showDockWithAnimation(generation);
     } else {
-        PerformanceDiagnostics::logEvent("visibility.hideRequested", "Autohide",
-                                         [details] { return details; });
+        PerformanceDiagnostics::logEvent("Autohide", "visibility.hideRequested", details);
         std::cout << "[Visibility] Calling hideDockWithAnimation()" << std::endl;
         hideDockWithAnimation(generation);
     }
@@ -226,16 +223,14 @@ void AutohideBehaviorController::hideDockWithAnimation(std::optional<std::int64_
                 if (alive.expired()) return;
                 const auto window = window_.lock();
                 if (transitionGate.generation != generation || transitionGate.requestedVisibility != false) {
-                    PerformanceDiagnostics::logEvent("hide.staleCompletionIgnored", "Autohide", [generation] {
-                        return "generation=" + std::to_string(generation);
-                    });
+                    PerformanceDiagnostics::logEvent("Autohide", "hide.staleCompletionIgnored",
+                                                     "generation=" + std::to_string(generation));
                     return;
                 }
                 const auto state = dockState_.lock();
                 if (!state || (isDockVisible_ && !state->isEffectivelyHidden())) {
-                    PerformanceDiagnostics::logEvent("hide.completionSkipped", "Autohide", [generation] {
-                        return "generation=" + std::to_string(generation);
-                    });
+                    PerformanceDiagnostics::logEvent("Autohide", "hide.completionSkipped",
+                                                     "generation=" + std::to_string(generation));
                     return;
                 }
                 const std::string dock = state->id().toString();

@@ -165,11 +165,10 @@ CustomWindow::~CustomWindow() {
         tracking->removeGlobalMouseMonitor();
         tracking->removeBackupMouseMonitor();
         if (tracking->stopBackupMousePolling())
-            PerformanceDiagnostics::logEvent("backupPolling.stop", "MouseTracking", [dock] { return dock; });
+            PerformanceDiagnostics::logEvent("MouseTracking", "backupPolling.stop", dock);
         tracking->removeBackupMouseObservers();
         if (tracking->cancelFixedEdgeRevealTimer())
-            PerformanceDiagnostics::logEvent("fixedRevealTimer.cancel", "MouseTracking",
-                                             [dock] { return dock; });
+            PerformanceDiagnostics::logEvent("MouseTracking", "fixedRevealTimer.cancel", dock);
         tracking->removeTrackingView();
     }
     if (overlapController_) overlapController_->stop();

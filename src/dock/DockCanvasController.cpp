@@ -199,7 +199,7 @@ void DockCanvasController::build(platform::DockWindowFactory& windows, ContentFa
 }
 
 DockCanvasController::~DockCanvasController() {
-    if (pendingCollapseReconcile_) pendingCollapseReconcile_->cancel();
+    pendingCollapseReconcile_.cancel();
     if (timer_) timer_->stop();
     if (const auto window = window_.lock()) window->platformWindow().widget()->removeEventFilter(this);
     if (canvas_) canvas_->window().hide();
@@ -501,12 +501,11 @@ void DockCanvasController::reconcileRestingSize() {
         return;
     }
     if (collapseChanged) {
-        if (pendingCollapseReconcile_) pendingCollapseReconcile_->cancel();
+        pendingCollapseReconcile_.cancel();
         const double delay = collapsed ? DockLifecycleService::collapseAnimationDuration(state) : 0.05;
         std::weak_ptr<DockCanvasController> self = weak_from_this();
-        pendingCollapseReconcile_ = dockScheduler().after(delay, [self] {
+        pendingCollapseReconcile_ = dockScheduler().schedule(delay, [self] {
             if (auto controller = self.lock()) {
-                controller->pendingCollapseReconcile_.reset();
                 controller->reconcileRestingSize();
             }
         });

@@ -182,7 +182,7 @@ class DockCanvasController final : public QObject,
     std::optional<Point> lastPointer_;
     std::uint32_t lastButtons_ = 0;
     std::optional<bool> lastCollapsed_;
-    DockScheduler::Handle pendingCollapseReconcile_;
+    platform::Scheduler::Task pendingCollapseReconcile_;
     std::optional<Size> lastReconciledSize_;
     bool loggedFrameMismatch_ = false;
     std::optional<Size> measuredBarSize_;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "DockTestSupport.h"
+#include "DockWorld.h"
 #include "dock/DockCanvasController.h"
 #include "platform/sim/SimPointer.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "DockTestSupport.h"
+#include "MagnificationTestSupport.h"
 #include "DockViewTestSupport.h"
 #include "dock/DockItemsModel.h"
 #include "dock/IconView.h"

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
 
+#include "DockViewTestSupport.h"
 #include "DockWorld.h"
+#include "dock/ContentView.h"
 #include "dock/DockQuickMenu.h"
 #include "dock/DockSettingsService.h"
 #include "platform/UserDefaults.h"
@@ -277,6 +281,32 @@ TEST_F(QuickMenuActions, TheDockWindowsMenuActsAndThenShowsTheNewState) {
     dock.window->handleDockQuickAction(QVariant(42));
     settle();
     EXPECT_FALSE(dock.window->isDockVisible);
+}
+
+TEST_F(QuickMenuActions, ARightClickOnTheDocksViewsOpensItsQuickMenu) {
+    testing::ServicesFixture services;
+    dock.state->setMode(DockMode::floating);
+    ContentView view(*dock.model, *dock.state, services.services);
+    view.resize(300, 60);
+    const auto openMenus = [] {
+        std::vector<QMenu*> menus;
+        for (auto* widget : QApplication::topLevelWidgets())
+            if (auto* menu = qobject_cast<QMenu*>(widget); menu && menu->isVisible()) menus.push_back(menu);
+        return menus;
+    };
+    for (auto* menu : openMenus()) menu->close();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(2, 2), QPoint(100, 100));
+    QApplication::sendEvent(&view, &click);
+    const auto menus = openMenus();
+    ASSERT_EQ(menus.size(), 1u);
+    const auto actions = menus[0]->actions();
+    ASSERT_EQ(actions.size(), 7);
+    EXPECT_EQ(actions[3]->text(), "Copy Settings");
+    // Its items act by themselves.
+    actions[2]->trigger();
+    settle();
+    EXPECT_TRUE(dock.state->isPositionLocked());
+    menus[0]->close();
 }
 
 }  // namespace

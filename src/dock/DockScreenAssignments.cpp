@@ -6,6 +6,7 @@
 #include <iostream>
 #include <regex>
 
+#include "displays/IdentityText.h"
 #include "dock/CustomWindow.h"
 #include "dock/DockAppDelegate.h"
 #include "dock/DockScreens.h"
@@ -19,17 +20,11 @@ namespace wharfside {
 namespace {
 
 std::string trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n\v\f");
-    if (first == std::string::npos) return {};
-    const auto last = text.find_last_not_of(" \t\r\n\v\f");
-    return text.substr(first, last - first + 1);
+    return trimmedIdentityText(std::string_view(text)).value_or("");
 }
 
 std::optional<std::string> nonEmptyTrimmed(const std::optional<std::string>& text) {
-    if (!text) return std::nullopt;
-    std::string t = trimmed(*text);
-    if (t.empty()) return std::nullopt;
-    return t;
+    return trimmedIdentityText(text);
 }
 
 void say(const std::string& line) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 
+#include "displays/IdentityText.h"
 #include "dock/CustomWindow.h"
 #include "dock/DockAppDelegate.h"
 #include "dock/DockCanvasController.h"
@@ -23,17 +24,11 @@ std::string yesNo(bool value) {
 }
 
 std::string trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n\v\f");
-    if (first == std::string::npos) return {};
-    const auto last = text.find_last_not_of(" \t\r\n\v\f");
-    return text.substr(first, last - first + 1);
+    return trimmedIdentityText(std::string_view(text)).value_or("");
 }
 
 std::optional<std::string> nonEmptyTrimmed(const std::optional<std::string>& text) {
-    if (!text) return std::nullopt;
-    std::string t = trimmed(*text);
-    if (t.empty()) return std::nullopt;
-    return t;
+    return trimmedIdentityText(text);
 }
 
 // Numbers that are not finite are written as 0: the report never stops on them.

@@ -104,6 +104,12 @@ ContentView::ContentView(DockItemsModel& itemsModel, DockState& dockState, DockS
 
 ContentView::~ContentView() = default;
 
+DockCanvasController::ContentFactory ContentView::canvasContent(DockServices& services) {
+    return [&services](DockItemsModel& itemsModel, DockState& dockState, CustomWindow&) -> QWidget* {
+        return new ContentView(itemsModel, dockState, services);
+    };
+}
+
 // Derived values.
 
 bool ContentView::shouldShowDragHandle() const {

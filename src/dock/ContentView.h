@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "DockCanvasController.h"
 #include "DockContentRules.h"
 #include "DragAndDropHandler.h"
 #include "model/DockItem.h"
@@ -38,6 +39,8 @@ class ContentView final : public QWidget {
     ContentView(DockItemsModel& itemsModel, DockState& dockState, DockServices& services,
                 QWidget* parent = nullptr);
     ~ContentView() override;
+    // Makes the root view of a dock's canvas on these services.
+    static DockCanvasController::ContentFactory canvasContent(DockServices& services);
 
     DockItemsModel& itemsModel() const { return itemsModel_; }
     DockState& dockState() const { return dockState_; }

@@ -112,14 +112,19 @@ void IconView::setMagnification(DockMagnification* magnification) {
     animateScale();
 }
 
+DockMagnification* IconView::magnificationModel() const {
+    // Set by the root view, else the model of the canvas this view lies in.
+    return magnification_ ? magnification_.data() : dockMagnification(this);
+}
+
 bool IconView::magnifies() const {
-    return magnification_ && dockState_.layoutMode() != DockLayoutMode::notch;
+    return magnificationModel() && dockState_.layoutMode() != DockLayoutMode::notch;
 }
 
 QRect IconView::anchorFrame() const {
-    if (magnification_)
-        if (const auto frame = magnification_->magnifiedFrame(item_.id.toString()))
-            if (const auto window = magnification_->window()) {
+    if (DockMagnification* model = magnificationModel())
+        if (const auto frame = model->magnifiedFrame(item_.id.toString()))
+            if (const auto window = model->window()) {
                 const Rect global(window->frame.minX() + frame->x, window->frame.minY() + frame->y,
                                   frame->width, frame->height);
                 return platform::ScreenGeometry::current().toQRect(global);

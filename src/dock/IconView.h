@@ -178,6 +178,7 @@ class IconView final : public QWidget {
     void animateBounce(double target, double seconds, bool easeIn);
     void animateScale();
     void captureFrame();
+    DockMagnification* magnificationModel() const;
     bool magnifies() const;
     double boxSize() const;
     void paintRunningDot(QPainter& painter, QPointF center);

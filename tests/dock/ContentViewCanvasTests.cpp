@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include "DockViewTestSupport.h"
+#include "DockWorld.h"
+#include "dock/ContentView.h"
+#include "dock/DockCanvasController.h"
+#include "dock/IconView.h"
+#include "dock/MagnifiedViews.h"
+#include "platform/sim/SimPointer.h"
+
+namespace wharfside {
+namespace {
+
+TEST(ContentViewOnACanvas, ItemsBecomeParticipantsOfTheCanvasMagnification) {
+    testing::DockWorld world;
+    testing::ServicesFixture f;
+    const DockItem a = testing::appItem("a"), b = testing::appItem("b");
+    auto& dock = world.addDock({a, b}, [](DockState& s) {
+        s.setMagnification({true, 2.0, 96, true});
+        s.setIconSize(48);
+    });
+    dock.window->orderFront();
+    platform::SimPointer pointer;
+    auto canvas = DockCanvasController::create(dock.window, *dock.model, world.factory, pointer,
+                                               ContentView::canvasContent(f.services));
+    dock.window->setCanvasController(canvas);
+    testing::ManualScheduler::pump();
+
+    auto* view = qobject_cast<ContentView*>(canvas->root()->content());
+    ASSERT_TRUE(view) << "the canvas hosts the dock's root view";
+    IconView* icon = view->itemView(a.id);
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(dockMagnification(icon), &canvas->magnification());
+    EXPECT_EQ(dockMagnificationID(icon), QString::fromStdString(a.id.toString()));
+    icon->handleHoverChange(true);
+    EXPECT_DOUBLE_EQ(icon->hoverScale(), 1.0) << "the canvas magnifies; the icon does not grow by itself";
+
+    canvas->root()->syncNow();
+    std::vector<std::string> ids;
+    for (const auto& node : canvas->magnification().nodes()) ids.push_back(node.id);
+    EXPECT_NE(std::find(ids.begin(), ids.end(), a.id.toString()), ids.end());
+    EXPECT_NE(std::find(ids.begin(), ids.end(), b.id.toString()), ids.end());
+    canvas.reset();
+}
+
+}  // namespace
+}  // namespace wharfside

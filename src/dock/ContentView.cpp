@@ -26,6 +26,7 @@
 #include "model/DockNotifications.h"
 #include "model/DockState.h"
 #include "platform/NotificationCenter.h"
+#include "platform/ScreenGeometry.h"
 
 namespace wharfside {
 
@@ -619,6 +620,9 @@ void ContentView::contextMenuEvent(QContextMenuEvent* event) {
             return;
         }
     emit quickMenuRequested(event->globalPos());
+    // The dock's quick menu is the window's own menu.
+    if (auto window = std::dynamic_pointer_cast<CustomWindow>(dockState_.window.lock()))
+        window->rightMouseDown({platform::ScreenGeometry::current().toGlobal(event->globalPos())});
 }
 
 void ContentView::keyPressEvent(QKeyEvent* event) {

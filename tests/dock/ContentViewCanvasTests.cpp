@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QContextMenuEvent>
+#include <QMenu>
+
 #include "DockViewTestSupport.h"
 #include "DockWorld.h"
 #include "dock/ContentView.h"
@@ -41,6 +44,22 @@ TEST(ContentViewOnACanvas, ItemsBecomeParticipantsOfTheCanvasMagnification) {
     EXPECT_NE(std::find(ids.begin(), ids.end(), a.id.toString()), ids.end());
     EXPECT_NE(std::find(ids.begin(), ids.end(), b.id.toString()), ids.end());
     canvas.reset();
+}
+
+TEST(ContentViewOnACanvas, ARightClickOnTheDockOpensItsQuickMenu) {
+    testing::DockWorld world;
+    testing::ServicesFixture f;
+    auto& dock = world.addDock({testing::appItem("a")}, [](DockState& s) { s.setActAsDesktopWidget(true); });
+    ContentView view(*dock.model, *dock.state, f.services);
+    std::vector<QPoint> requests;
+    QObject::connect(&view, &ContentView::quickMenuRequested, [&](QPoint p) { requests.push_back(p); });
+    view.resize(view.sizeHint());
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), QPoint(102, 202));
+    QCoreApplication::sendEvent(&view, &event);
+    EXPECT_EQ(requests, std::vector<QPoint>{QPoint(102, 202)});
+    EXPECT_TRUE(dock.window->desktopWidgetInteractionElevated()) << "the window took the right click";
+    ASSERT_TRUE(dock.window->contextMenu());
+    dock.window->contextMenu()->hide();
 }
 
 }  // namespace

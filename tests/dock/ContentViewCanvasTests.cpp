@@ -46,6 +46,46 @@ TEST(ContentViewOnACanvas, ItemsBecomeParticipantsOfTheCanvasMagnification) {
     canvas.reset();
 }
 
+TEST(ContentViewOnACanvas, DraggingAnItemReordersTheDockAndDraggingItOutAsksToRemoveIt) {
+    testing::DockWorld world;
+    testing::ServicesFixture f;
+    const DockItem a = testing::appItem("a"), b = testing::appItem("b"), c = testing::appItem("c");
+    auto& dock = world.addDock({a, b, c}, [](DockState& s) {
+        s.setCollapseMode(CollapseMode::none);
+        s.setIconSize(48);
+    });
+    ContentView view(*dock.model, *dock.state, f.services);
+    view.resize(view.sizeHint());
+    view.show();
+    testing::pumpEvents();
+    const auto center = [&view](const DockItem& item) {
+        QWidget* icon = view.itemView(item.id);
+        return QPointF(icon->mapTo(&view, icon->rect().center()));
+    };
+    const QPointF start = center(a), end = center(c) + QPointF(10, 0);
+    view.handleDragChanged(start, start + QPointF(5, 0));
+    EXPECT_TRUE(view.isReorderMode());
+    ASSERT_TRUE(view.draggedItem());
+    EXPECT_EQ(view.draggedItem()->id, a.id);
+    view.handleDragChanged(start, end);
+    view.handleDragEnded(start, end);
+    EXPECT_FALSE(view.draggedItem());
+    std::vector<Uuid> order;
+    for (const auto& element : dock.model->elements()) order.push_back(element.id());
+    EXPECT_EQ(order, (std::vector<Uuid>{b.id, c.id, a.id}));
+
+    f.alerts.answers = {1};
+    const QPointF from = center(b), away = from + QPointF(0, -400);
+    view.handleDragChanged(from, from + QPointF(0, -2));
+    view.handleDragChanged(from, away);
+    EXPECT_TRUE(view.showRemovalIndicator());
+    view.handleDragEnded(from, away);
+    ASSERT_EQ(f.alerts.shown.size(), 1u) << "dropped outside, the item's removal is asked for once";
+    EXPECT_EQ(f.alerts.shown[0].message, "Remove from Dock?");
+    EXPECT_FALSE(view.pendingRemovalItem());
+    EXPECT_EQ(dock.model->elements().size(), 3u) << "cancelled";
+}
+
 TEST(ContentViewOnACanvas, ARightClickOnTheDockOpensItsQuickMenu) {
     testing::DockWorld world;
     testing::ServicesFixture f;

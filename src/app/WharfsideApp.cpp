@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "app/BrindleServicesCoordinator.h"
+#include "platform/TerminationSignals.h"
 #include "ui/settings/OnboardingWindowController.h"
 
 namespace wharfside {
@@ -47,6 +48,8 @@ int WharfsideApp::run(QApplication& application) {
                      [&delegate](Qt::ApplicationState state) {
                          if (state != Qt::ApplicationActive) delegate.applicationWillResignActive();
                      });
+    // A session that ends or a kill quits like any other quit: the docks are saved.
+    const platform::TerminationSignals terminationSignals;
     delegate.applicationWillFinishLaunching();
     delegate.applicationDidFinishLaunching();
     return QApplication::exec();

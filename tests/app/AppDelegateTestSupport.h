@@ -189,6 +189,13 @@ class AppHarness {
     }
 
     AppDelegate& make(bool uiTesting = false, int majorVersion = 26, std::string nextGenerationURL = {}) {
+        delegate = std::make_unique<AppDelegate>(
+            collaborators(uiTesting, majorVersion, std::move(nextGenerationURL)));
+        return *delegate;
+    }
+
+    AppDelegate::Collaborators collaborators(bool uiTesting, int majorVersion = 26,
+                                             std::string nextGenerationURL = {}) {
         AppDelegate::Collaborators c{sim.platform,
                                      store.defaults,
                                      platform::NotificationCenter::shared(),
@@ -206,8 +213,7 @@ class AppHarness {
         c.isUITesting = [uiTesting] { return uiTesting; };
         c.console = &console;
         c.copyToPasteboard = [this](const std::string& text) { pasteboard.push_back(text); };
-        delegate = std::make_unique<AppDelegate>(c);
-        return *delegate;
+        return c;
     }
 
     StoreFixture store;

@@ -240,3 +240,68 @@ TEST(Restore, AnAutohidingDockAnnouncesItselfAndStartsItsTimer) {
 
 }  // namespace
 }  // namespace wharfside::testing
+
+namespace wharfside::testing {
+namespace {
+
+TEST(Restore, ADockWithoutCachedElementsIsBuiltFromTheRecordsItems) {
+    AppHarness app;
+    auto& delegate = app.make();
+    DockDataV3::DockConfiguration record;
+    record.id = Uuid::generate();
+    record.metadata.name = "Old";
+    record.appearance.iconSize = 45;
+    record.behavior.collapse = DockDataV3::DockBehavior::CollapseSettings{"none", false, false};
+    for (const auto type : {DockDataV3::DockItem::ItemType::file, DockDataV3::DockItem::ItemType::url,
+                            DockDataV3::DockItem::ItemType::folder}) {
+        DockDataV3::DockItem item;
+        item.id = Uuid::generate();
+        item.name = "Thing";
+        item.path = "/things/thing";
+        item.type = type;
+        record.items.push_back(item);
+    }
+    delegate.restoreDockWindows({record});
+    ASSERT_EQ(delegate.docks().size(), 1u);
+    const auto items = delegate.itemsModel(record.id)->items();
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].type, DockItemType::application);
+    EXPECT_EQ(items[1].type, DockItemType::application);
+    EXPECT_EQ(items[2].type, DockItemType::folder);
+    EXPECT_NE(app.console.str().find("[RESTORE] Using V3 items: 3 items"), std::string::npos);
+    EXPECT_NE(app.console.str().find("[RESTORE] Elements Count: 3 (3 items, 0 widgets)"), std::string::npos);
+}
+
+TEST(Restore, RespectingDockSpaceMovesToTheApplicationSettingOncePerInstallation) {
+    AppHarness app;
+    auto& delegate = app.make();
+    V5 data;
+    V5::DockConfiguration dock;
+    dock.id = Uuid::generate();
+    dock.behavior.mode = {"floating"};
+    dock.position.respectDockSpace = true;
+    data.docks.push_back(dock);
+    delegate.applyLoadedDockData(data);
+    EXPECT_TRUE(app.settings().respectDockSpace());
+    EXPECT_EQ(app.store.defaults.boolValue("respectDockSpaceMigrated"), true);
+
+    app.settings().setRespectDockSpace(false);
+    dock.id = Uuid::generate();
+    delegate.applyLoadedDockData(V5{5, {dock}, {}});
+    EXPECT_FALSE(app.settings().respectDockSpace());
+}
+
+TEST(Restore, AChangedScreenRegistryArmsASave) {
+    AppHarness app;
+    app.services.registryChanges = true;
+    auto& delegate = app.make();
+    NotificationRecorder posted(platform::NotificationCenter::shared(),
+                                {DockNotifications::dockConfigurationChanged});
+    delegate.applyLoadedDockData(V5{});
+    EXPECT_EQ(posted.posted().size(), 1u);
+    app.scheduler.advance(0.5);
+    EXPECT_TRUE(std::filesystem::exists(app.store.primary()));
+}
+
+}  // namespace
+}  // namespace wharfside::testing

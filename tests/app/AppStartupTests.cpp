@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "AppDelegateTestSupport.h"
+#include "app/WharfsideApp.h"
 #include "ui/management/ManagementWindowController.h"
 #include "ui/settings/OnboardingWindowController.h"
 #include "ui/settings/SettingsWindowController.h"
@@ -219,6 +220,33 @@ TEST(Termination, SleepAndPowerOffFlushThePendingSave) {
         (app.sim.power->*signal)();
         EXPECT_TRUE(std::filesystem::exists(app.store.primary()));
     }
+}
+
+}  // namespace
+}  // namespace wharfside::testing
+
+namespace wharfside::testing {
+namespace {
+
+TEST(Entry, UnderUITestingTheUpdaterIsNotStartedButItsCommandIsThere) {
+    AppHarness app;
+    auto delegate = app.collaborators(true);
+    WharfsideApp entry({delegate, app.store.defaults, app.scheduler, app.alerts});
+    EXPECT_FALSE(entry.updaterController().updater().isStarted());
+    EXPECT_EQ(UpdaterControllerStorage::controller.get(), &entry.updaterController());
+    EXPECT_EQ(entry.checkForUpdatesCommand().text(), "Check for Updates…");
+    EXPECT_FALSE(entry.checkForUpdatesCommand().isEnabled());  // no feed: it cannot check
+    EXPECT_EQ(app.store.defaults.boolValue("hasSeenV4Onboarding"), true);
+    EXPECT_EQ(app.store.defaults.string("appMode"), "dockAppOnly");
+    EXPECT_FALSE(app.store.defaults.contains("hasShownWharfside5UpgradeNotice"));  // written by the start-up
+    EXPECT_EQ(AppDelegate::shared(), &entry.appDelegate());
+}
+
+TEST(Entry, OutsideUITestingTheUpdaterStarts) {
+    AppHarness app;
+    WharfsideApp entry({app.collaborators(false), app.store.defaults, app.scheduler, app.alerts});
+    EXPECT_TRUE(entry.updaterController().updater().isStarted());
+    EXPECT_FALSE(app.store.defaults.contains("appMode"));
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 #include "dock/CustomWindow.h"
 #include "dock/DockItemsModel.h"
 #include "dock/DockLifecycleService.h"
+#include "dock/DockSettingsService.h"
 #include "dock/NotchLayout.h"
 #include "dock/RunningAppsTracker.h"
 #include "platform/FileIcons.h"
+#include "platform/MainQueue.h"
 
 namespace wharfside {
 
@@ -16,8 +18,11 @@ class DesktopServices::Layout final : public DockLayoutUpdates {
     void applyLayout(CustomWindow& window, bool animated) override {
         DockLifecycleService::shared().applyLayout(window, animated);
     }
-    // The per-dock settings service moves docks once it is there.
-    void updatePosition(const Uuid&, DockMode, std::optional<DockEdge>) override {}
+    // Queued, as the settings service's own entry does outside an automation batch.
+    void updatePosition(const Uuid& dock, DockMode mode, std::optional<DockEdge> edge) override {
+        platform::MainQueue::async(
+            [dock, mode, edge] { DockSettingsService::shared().updatePosition(dock, mode, edge); });
+    }
     void normalizeForNotch(DockState& state, bool allowBottomEdge) override {
         normalizeNotchLayout(state, allowBottomEdge);
     }
@@ -39,6 +44,13 @@ class DesktopServices::RunningApps final : public RunningAppsTracking {
     RunningAppsTracker& tracker_;
 };
 
+class DesktopServices::Visibility final : public DockVisibilitySetting {
+  public:
+    void setVisibility(bool visible, const Uuid& dock) override {
+        DockSettingsService::shared().setVisibility(visible, dock);
+    }
+};
+
 // Items show the desktop's icon of their path; the custom icon library comes later.
 class DesktopServices::Icons final : public ItemIcons {
   public:
@@ -49,7 +61,9 @@ class DesktopServices::Icons final : public ItemIcons {
 };
 
 DesktopServices::DesktopServices(platform::Platform& platform, platform::Scheduler& scheduler)
-    : layout_(std::make_unique<Layout>()), icons_(std::make_unique<Icons>()) {
+    : layout_(std::make_unique<Layout>()),
+      icons_(std::make_unique<Icons>()),
+      visibility_(std::make_unique<Visibility>()) {
     tracker_ = std::make_unique<RunningAppsTracker>(*platform.applications, scheduler, [] {
         std::vector<RunningAppsTracker::TrackedDock> docks;
         if (auto* delegate = AppDelegate::shared())
@@ -77,6 +91,7 @@ AppServices DesktopServices::services() {
     services.positionValidation = reveal_.get();
     services.icons = icons_.get();
     services.layout = layout_.get();
+    services.dockVisibility = visibility_.get();
     return services;
 }
 

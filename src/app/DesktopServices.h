@@ -25,12 +25,14 @@ class DesktopServices {
     class Layout;
     class RunningApps;
     class Icons;
+    class Visibility;
 
     std::unique_ptr<Layout> layout_;
     std::unique_ptr<RunningAppsTracker> tracker_;
     std::unique_ptr<RunningApps> runningApps_;
     std::unique_ptr<Icons> icons_;
     std::unique_ptr<PostLaunchRevealSchedule> reveal_;
+    std::unique_ptr<Visibility> visibility_;
 };
 
 }  // namespace wharfside

@@ -5,7 +5,9 @@
 #include "app/DesktopServices.h"
 #include "app/WharfsideApp.h"
 #include "dock/DockEnvironment.h"
+#include "dock/DockGlassViews.h"
 #include "dock/DockServices.h"
+#include "dock/DockSettingsPasteboard.h"
 #include "model/AppSettings.h"
 #include "model/DisplayScreenResolving.h"
 #include "model/DockPersistenceManager.h"
@@ -37,6 +39,11 @@ int main(int argc, char** argv) {
     dockEnvironment().screens = &screens;
     DockServices::setShared(DockServices::standard(desktop.applications.get()));
 
+    // Copied dock settings travel on the desktop's clipboard; glass plates refresh after a wake.
+    DockSettingsPasteboard settingsClipboard(*desktop.pasteboard, DockSettingsService::shared());
+    DockSettingsService::shared().setClipboard(&settingsClipboard);
+    DockLiquidGlassPlateView::setPowerEvents(desktop.power.get());
+
     DesktopServices services(desktop, platform::Scheduler::main());
     MessageBoxAlertPresenter alerts;
     AppDelegate::Collaborators delegate{desktop,
@@ -56,5 +63,7 @@ int main(int argc, char** argv) {
         {delegate, platform::UserDefaults::standard(), platform::Scheduler::main(), alerts});
     const int status = wharfside.run(application);
     dockEnvironment().screens = nullptr;
+    DockSettingsService::shared().setClipboard(nullptr);
+    DockLiquidGlassPlateView::setPowerEvents(nullptr);
     return status;
 }

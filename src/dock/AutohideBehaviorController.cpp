@@ -90,19 +90,12 @@ void AutohideBehaviorController::updateVisibilityForHidingStates() {
     }
     const std::int64_t generation = transitionGate.generation;
     const std::string dock = state->id().toString();
-    if (PerformanceDiagnostics::isEnabled()) {
-        // Counted on every call, written at the first and every tenth.
-        const std::int64_t count = ++visibilityUpdates_;
-        if (count == 1 || count % 10 == 0) {
-            const bool windowVisible = window->isVisible();
-            const bool dockVisible = isDockVisible_;
-            PerformanceDiagnostics::logEvent(
-                "Autohide", "visibility.update",
-                "dock=" + dock + " isDockVisible=" + text(dockVisible) + " shouldBeHidden=" + text(hidden) +
-                    " windowVisible=" + text(windowVisible) + " targetVisible=" + text(target) +
-                    " targetChanged=" + text(changed) + " count=" + std::to_string(count));
-        }
-    }
+    if (PerformanceDiagnostics::isEnabled())
+        PerformanceDiagnostics::logCountedEvent(
+            "Autohide", "visibility.update",
+            "dock=" + dock + " isDockVisible=" + text(isDockVisible_) + " shouldBeHidden=" + text(hidden) +
+                " windowVisible=" + text(window->isVisible()) + " targetVisible=" + text(target) +
+                " targetChanged=" + text(changed));
     std::cout << "[Visibility] updateVisibilityForHidingStates: isDockVisible=" << text(isDockVisible_)
               << ", shouldBeHidden=" << text(hidden) << ", isVisible=" << text(window->isVisible())
               << ", shouldBeVisible=" << text(target) << std::endl;
@@ -181,14 +174,13 @@ void AutohideBehaviorController::showDockWithAnimation(std::optional<std::int64_
     window->setAlphaValue(0);
     window->orderFrontRespectingDesktopWidget();
     const std::string dock = state->id().toString();
-    animate(showDuration, true, 1.0, slide ? std::optional<Rect>(target) : std::nullopt,
-            [started, dock, generation, offset] {
-                PerformanceDiagnostics::recordDuration(
-                    "show.animation", "Autohide", 1, dockScheduler().uptime() - started, [=] {
-                        return "dock=" + dock + " generation=" + std::to_string(generation) +
-                               " offset=" + describe(offset);
-                    });
-            });
+    animate(
+        showDuration, true, 1.0, slide ? std::optional<Rect>(target) : std::nullopt,
+        [started, dock, generation, offset] {
+            PerformanceDiagnostics::logDuration(
+                "Autohide", "show.animation", dockScheduler().uptime() - started,
+                "dock=" + dock + " generation=" + std::to_string(generation) + " offset=" + describe(offset));
+        });
 }
 
 void AutohideBehaviorController::hideDockWithAnimation(std::optional<std::int64_t> expectedGeneration) {
@@ -233,11 +225,9 @@ void AutohideBehaviorController::hideDockWithAnimation(std::optional<std::int64_
                                                      "generation=" + std::to_string(generation));
                     return;
                 }
-                const std::string dock = state->id().toString();
-                PerformanceDiagnostics::recordDuration(
-                    "hide.animation", "Autohide", 1, dockScheduler().uptime() - started, [dock, generation] {
-                        return "dock=" + dock + " generation=" + std::to_string(generation);
-                    });
+                PerformanceDiagnostics::logDuration(
+                    "Autohide", "hide.animation", dockScheduler().uptime() - started,
+                    "dock=" + state->id().toString() + " generation=" + std::to_string(generation));
                 if (window) window->orderOut();
             });
         });

@@ -59,7 +59,6 @@ class AutohideBehaviorController {
     bool isDockVisible_ = true;
     std::shared_ptr<DockAnimation> animation_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-    std::int64_t visibilityUpdates_ = 0;
 };
 
 }  // namespace wharfside

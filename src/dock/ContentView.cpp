@@ -9,13 +9,17 @@
 #include <cmath>
 
 #include "CollapseControls.h"
+#include "CollapseExpandController.h"
 #include "ConsoleTrace.h"
+#include "CustomWindow.h"
 #include "DockAlerts.h"
 #include "DockAppDelegate.h"
 #include "DockItemsModel.h"
 #include "DockServices.h"
+#include "DockStackLayout.h"
 #include "EmptyDockPlate.h"
 #include "IconView.h"
+#include "MagnifiedViews.h"
 #include "PaintColor.h"
 #include "SymbolPainter.h"
 #include "WidgetView.h"
@@ -27,14 +31,7 @@ namespace wharfside {
 
 using DockContentRules::Slot;
 
-namespace {
-
-ContentView::CollapseToggler& installedToggler() {
-    static ContentView::CollapseToggler toggler;
-    return toggler;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 // Paints the items' artwork above every child, so bounces, hover growth, badges and running dots can
 // reach past their views' boxes; also the dragged copy and the removal indicator. Takes no input.
@@ -50,11 +47,13 @@ class ContentView::ArtworkLayer final : public QWidget {
         QPainter painter(this);
         for (const auto& id : owner_.elementOrder_) {
             auto* view = qobject_cast<IconView*>(owner_.elementViews_[id].view.data());
-            if (!view || !view->isVisible()) continue;
+            // Under a magnification stage the stage draws the artwork.
+            if (!view || !view->isVisible() || !owner_.isAncestorOf(view) || dockMagnification(view))
+                continue;
             if (owner_.draggedItem_ && owner_.draggedItem_->id == id)
                 continue;  // the floating copy stands in
             painter.save();
-            painter.translate(view->geometry().topLeft());
+            painter.translate(view->mapTo(&owner_, QPoint(0, 0)));
             view->paintArtwork(painter);
             painter.restore();
         }
@@ -87,9 +86,11 @@ ContentView::ContentView(DockItemsModel& itemsModel, DockState& dockState, DockS
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);
     setAttribute(Qt::WA_TranslucentBackground);
-    collapseButton_ = new CollapseButton(
-        dockState_, [this] { toggleCollapse(); }, this);
-    dragHandle_ = new DragHandle(dockState_, this);
+    content_ = new QWidget(this);
+    collapseButton_ = new CollapseButton(dockState_, [this] { toggleCollapse(); });
+    magnificationParticipant(collapseButton_, "collapse", DockMagnificationRole::fixed)->setParent(content_);
+    dragHandle_ = new DragHandle(dockState_);
+    magnificationParticipant(dragHandle_, "dragHandle", DockMagnificationRole::fixed)->setParent(content_);
     artwork_ = new ArtworkLayer(*this);
     connect(&itemsModel_, &DockItemsModel::elementsChanged, this, &ContentView::rebuild);
     connect(&dockState_, &DockState::changed, this, &ContentView::rebuild);
@@ -102,10 +103,6 @@ ContentView::ContentView(DockItemsModel& itemsModel, DockState& dockState, DockS
 }
 
 ContentView::~ContentView() = default;
-
-void ContentView::setCollapseToggler(CollapseToggler toggler) {
-    installedToggler() = std::move(toggler);
-}
 
 // Derived values.
 
@@ -173,22 +170,8 @@ std::vector<QWidget*> ContentView::slotWidgets() const {
     return widgets;
 }
 
-std::vector<DockMagnificationNode> ContentView::magnificationNodes() const {
-    std::vector<DockMagnificationNode> nodes;
-    for (QWidget* widget : slotWidgets()) {
-        const QRect g = widget->geometry();
-        const ContentRect frame{double(g.x()), double(g.y()), double(g.width()), double(g.height())};
-        if (auto* icon = qobject_cast<IconView*>(widget))
-            nodes.push_back({icon->item().id.toString(), DockMagnificationRole::icon, frame});
-        else if (auto* host = qobject_cast<WidgetView*>(widget))
-            nodes.push_back(
-                {host->widget().id().toString(), DockContentRules::widgetRole(host->widget()), frame});
-        else if (widget == collapseButton_)
-            nodes.push_back({"collapse", DockMagnificationRole::fixed, frame});
-        else if (widget == dragHandle_)
-            nodes.push_back({"dragHandle", DockMagnificationRole::fixed, frame});
-    }
-    return nodes;
+MagnificationSlot* ContentView::participant(const QWidget* view) {
+    return view ? qobject_cast<MagnificationSlot*>(view->parentWidget()) : nullptr;
 }
 
 // Building and laying out.
@@ -241,35 +224,41 @@ void ContentView::syncElementViews() {
             continue;
         }
         QWidget* view = nullptr;
+        DockMagnificationRole role = DockMagnificationRole::icon;
         if (const DockItem* item = element.item()) {
             auto* icon = new IconView(
-                *item, dockState_, [this, item = *item] { removeItem(item); }, services_, this);
+                *item, dockState_, [this, item = *item] { removeItem(item); }, services_);
             connect(icon, &IconView::artworkChanged, artwork_, qOverload<>(&QWidget::update));
             icon->setMagnification(magnification_);
             view = icon;
         } else {
-            view = new WidgetView(*element.widget(), dockState_, this);
+            view = new WidgetView(*element.widget(), dockState_);
+            // A widget's own parts take part in the magnification under its id.
+            setDockMagnificationScope(view, QString::fromStdString(id.toString()));
+            role = DockContentRules::widgetRole(*element.widget());
         }
-        kept[id] = ElementView{identity, view};
+        MagnificationSlot* slot = magnificationParticipant(view, QString::fromStdString(id.toString()), role);
+        slot->setParent(content_);
+        kept[id] = ElementView{identity, view, slot};
     }
-    for (auto& [id, old] : elementViews_)
-        if (old.view) discard(old.view);
+    for (auto& [id, old] : elementViews_) {
+        if (old.slot)
+            discard(old.slot);
+        else if (old.view)
+            discard(old.view);
+    }
     elementViews_ = std::move(kept);
 }
 
-double ContentView::barPadding() const {
-    return std::max(6.0, std::round(dockState_.iconSize() * 0.15));
-}
-
 double ContentView::overhang() const {
+    // Room for bounces, hover growth, badges and running dots around the bar.
     return std::ceil(dockState_.iconSize() * 0.45) + 8;
 }
 
-QSize ContentView::restingBarSize() const {
-    if (emptyPlate_) return emptyPlate_->plateSize();
+QSize ContentView::contentSize() const {
     const bool horizontal = dockState_.orientation() == DockOrientation::horizontal;
     const double spacing = dockState_.isCollapsed() ? 0 : dockState_.iconSpacing();
-    double along = 0, across = dockState_.iconSize();
+    double along = 0, across = 0;
     const auto widgets = slotWidgets();
     for (QWidget* widget : widgets) {
         const QSize hint = widget->sizeHint();
@@ -277,57 +266,121 @@ QSize ContentView::restingBarSize() const {
         across = std::max<double>(across, horizontal ? hint.height() : hint.width());
     }
     if (widgets.size() > 1) along += spacing * static_cast<double>(widgets.size() - 1);
-    const double padding = 2 * barPadding();
-    const QSizeF size =
-        horizontal ? QSizeF(along + padding, across + padding) : QSizeF(across + padding, along + padding);
+    const QSizeF size = horizontal ? QSizeF(along, across) : QSizeF(across, along);
     return size.toSize();
+}
+
+QSize ContentView::restingBarSize() const {
+    if (emptyPlate_) return emptyPlate_->plateSize();
+    if (stackLayout_) {
+        const QSizeF reported = stackLayout_->restingBarSize();
+        if (!reported.isEmpty())
+            return QSize(int(std::ceil(reported.width())), int(std::ceil(reported.height())));
+        const Size bar = stackLayout_->barSize();
+        return QSize(int(std::ceil(bar.width)), int(std::ceil(bar.height)));
+    }
+    return contentSize();
 }
 
 QSize ContentView::sizeHint() const {
     if (emptyPlate_) return emptyPlate_->minimumSize();
     const int margin = static_cast<int>(overhang());
-    return restingBarSize() + QSize(2 * margin, 2 * margin);
+    const QSize inner = stackLayout_ ? stackLayout_->sizeHint().expandedTo(restingBarSize()) : contentSize();
+    return inner + QSize(2 * margin, 2 * margin);
 }
 
-QRectF ContentView::barRect() const {
-    const QSize bar = restingBarSize();
-    return QRectF((width() - bar.width()) / 2.0, (height() - bar.height()) / 2.0, bar.width(), bar.height());
+namespace {
+
+Qt::Alignment qtAlignment(DockContentRules::Alignment alignment) {
+    using A = DockContentRules::Alignment;
+    switch (alignment) {
+        case A::center:
+            return Qt::AlignCenter;
+        case A::leading:
+            return Qt::AlignLeft | Qt::AlignVCenter;
+        case A::trailing:
+            return Qt::AlignRight | Qt::AlignVCenter;
+        case A::top:
+            return Qt::AlignTop | Qt::AlignHCenter;
+        case A::bottom:
+            return Qt::AlignBottom | Qt::AlignHCenter;
+    }
+    return Qt::AlignCenter;
+}
+
+}  // namespace
+
+void ContentView::ensureStackLayout() {
+    const StackKey key{dockState_.orientation(), shouldShowDragHandle(), collapseAlignment()};
+    if (stackLayout_ && stackKey_ == key) return;
+    if (stackLayout_) {
+        // The content outlives the layout it was handed to.
+        content_->setParent(this);
+        delete stackLayout_;
+    }
+    stackKey_ = key;
+    stackLayout_ = new DockStackLayout(key.orientation, dockState_, itemsModel_, key.showsDragHandle,
+                                       qtAlignment(key.alignment), content_, this);
+    for (QWidget* w = content_; w && w != this; w = w->parentWidget()) w->installEventFilter(this);
+    connect(stackLayout_, &DockStackLayout::restingBarSizeChanged, this, &ContentView::layoutSlots,
+            Qt::QueuedConnection);
+    stackLayout_->show();
 }
 
 void ContentView::layoutSlots() {
     artwork_->setGeometry(rect());
+    const auto widgets = slotWidgets();
+    const auto shown = [&widgets](QWidget* w) {
+        return std::find(widgets.begin(), widgets.end(), w) != widgets.end();
+    };
+    for (QWidget* control : {static_cast<QWidget*>(collapseButton_), static_cast<QWidget*>(dragHandle_)})
+        if (auto* slot = participant(control)) slot->setVisible(shown(control));
+    for (auto& [id, element] : elementViews_)
+        if (element.slot) element.slot->setVisible(element.view && shown(element.view));
+
     if (emptyPlate_) {
         emptyPlate_->setGeometry(rect());
-        collapseButton_->hide();
-        dragHandle_->hide();
-        for (auto& [id, element] : elementViews_)
-            if (element.view) element.view->hide();
+        content_->hide();
+        if (stackLayout_) stackLayout_->hide();
     } else {
+        // The slots along the stack, each at its view's size.
         const bool horizontal = dockState_.orientation() == DockOrientation::horizontal;
         const double spacing = dockState_.isCollapsed() ? 0 : dockState_.iconSpacing();
-        const QRectF bar = barRect();
-        double cursor = (horizontal ? bar.left() : bar.top()) + barPadding();
-        const auto widgets = slotWidgets();
+        const QSize size = contentSize();
+        double cursor = 0;
         for (QWidget* widget : widgets) {
             const QSize hint = widget->sizeHint();
+            QWidget* slot = participant(widget) ? static_cast<QWidget*>(participant(widget)) : widget;
             if (horizontal)
-                widget->setGeometry(
-                    QRectF(cursor, bar.center().y() - hint.height() / 2.0, hint.width(), hint.height())
+                slot->setGeometry(
+                    QRectF(cursor, (size.height() - hint.height()) / 2.0, hint.width(), hint.height())
                         .toRect());
             else
-                widget->setGeometry(
-                    QRectF(bar.center().x() - hint.width() / 2.0, cursor, hint.width(), hint.height())
+                slot->setGeometry(
+                    QRectF((size.width() - hint.width()) / 2.0, cursor, hint.width(), hint.height())
                         .toRect());
             cursor += (horizontal ? hint.width() : hint.height()) + spacing;
-            widget->show();
         }
-        const auto shown = [&widgets](QWidget* w) {
-            return std::find(widgets.begin(), widgets.end(), w) != widgets.end();
-        };
-        if (!shown(collapseButton_)) collapseButton_->hide();
-        if (!shown(dragHandle_)) dragHandle_->hide();
-        for (auto& [id, element] : elementViews_)
-            if (element.view && !shown(element.view)) element.view->hide();
+        content_->setFixedSize(size);
+        content_->show();
+        if (mainContent() == DockContentRules::MainContent::notch) {
+            // The notch layout shows the stack alone.
+            if (stackLayout_) {
+                content_->setParent(this);
+                delete stackLayout_;
+                stackLayout_ = nullptr;
+                stackKey_.reset();
+            }
+            content_->move((width() - size.width()) / 2, (height() - size.height()) / 2);
+            content_->show();
+        } else {
+            ensureStackLayout();
+            stackLayout_->refresh();
+            const QSize hint = stackLayout_->sizeHint();
+            stackLayout_->setGeometry((width() - hint.width()) / 2, (height() - hint.height()) / 2,
+                                      hint.width(), hint.height());
+            stackLayout_->show();
+        }
     }
     artwork_->raise();
     artwork_->update();
@@ -341,23 +394,6 @@ void ContentView::layoutSlots() {
 
 void ContentView::resizeEvent(QResizeEvent*) {
     layoutSlots();
-}
-
-void ContentView::paintEvent(QPaintEvent*) {
-    if (emptyPlate_) return;
-    // The bar behind the elements, drawn with the dock's background.
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF bar = barRect();
-    const double radius = 0.32 * dockState_.iconSize();
-    QPainterPath shape;
-    shape.addRoundedRect(bar, radius, radius);
-    painter.fillPath(shape, paintColor(dockState_.backgroundColor(), dockState_.backgroundOpacity()));
-    if (dockState_.borderEnabled() && dockState_.backgroundOpacity() > 0.01) {
-        const double inset = dockState_.borderWidth() / 2;
-        painter.setPen(QPen(paintColor(dockState_.borderColor()), dockState_.borderWidth()));
-        painter.drawRoundedRect(bar.adjusted(inset, inset, -inset, -inset), radius, radius);
-    }
 }
 
 // View state.
@@ -454,8 +490,10 @@ bool ContentView::event(QEvent* event) {
 }
 
 bool ContentView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == watchedWindow_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
-        updateDragHandleCenter();
+    const bool moved = event->type() == QEvent::Move || event->type() == QEvent::Resize;
+    if (watched == watchedWindow_ && moved) updateDragHandleCenter();
+    // The dock layout moves the content as its bar animates; the artwork follows.
+    if (watched != watchedWindow_ && moved) artwork_->update();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -524,13 +562,18 @@ void ContentView::removeItem(const DockItem& item) {
 }
 
 void ContentView::toggleCollapse() {
-    if (installedToggler()) {
-        installedToggler()(*this);
-        return;
-    }
-    // Without the window's collapse controller the dock folds in place.
-    dockState_.setIsCollapsed(!dockState_.isCollapsed());
-    platform::NotificationCenter::shared().post(DockNotifications::dockCollapsedStateChanged, &dockState_);
+    auto window = std::dynamic_pointer_cast<CustomWindow>(dockState_.window.lock());
+    // The window shares its dock state; a view without one lends the controller its state for the toggle.
+    std::shared_ptr<DockState> state =
+        window ? window->sharedDockState()
+               : std::shared_ptr<DockState>(std::shared_ptr<DockState>(), &dockState_);
+    const QPointer<ContentView> view(this);
+    BoolBinding animating{[view] { return view && view->isAnimating_; },
+                          [view](bool value) {
+                              if (view) view->isAnimating_ = value;
+                          }};
+    std::make_shared<CollapseExpandController>(window, std::move(state), itemsModel_, std::move(animating))
+        ->toggleCollapse();
 }
 
 // Pointer and keyboard.

@@ -18,6 +18,8 @@ namespace wharfside {
 
 class CollapseButton;
 class DockItemsModel;
+class DockStackLayout;
+class MagnificationSlot;
 class DockState;
 struct DockServices;
 class DragHandle;
@@ -33,9 +35,6 @@ class ContentView final : public QWidget {
     Q_OBJECT
 
   public:
-    // Folds or unfolds the dock; the collapse controller of the dock window installs itself here.
-    using CollapseToggler = std::function<void(ContentView& view)>;
-
     ContentView(DockItemsModel& itemsModel, DockState& dockState, DockServices& services,
                 QWidget* parent = nullptr);
     ~ContentView() override;
@@ -58,11 +57,14 @@ class ContentView final : public QWidget {
     CollapseButton* collapseButton() const { return collapseButton_; }
     DragHandle* dragHandle() const { return dragHandle_; }
     EmptyDockPlate* emptyPlate() const { return emptyPlate_; }
-    // The slot widgets in their order along the dock; empty while the plate shows.
+    // The views of the slots in their order along the dock; empty while the plate shows.
     std::vector<QWidget*> slotWidgets() const;
-    // The shown elements and controls as participants of the dock's magnification: id text, role and
-    // resting frame in this view's coordinates, in slot order.
-    std::vector<DockMagnificationNode> magnificationNodes() const;
+    // The magnification participant that wraps a slot's view.
+    static MagnificationSlot* participant(const QWidget* view);
+    // The dock layout that draws the bar around the content; none for the plate and the notch layout.
+    DockStackLayout* stackLayout() const { return stackLayout_; }
+    // The stack of slots handed to the dock layout.
+    QWidget* dockContent() const { return content_; }
     // The size of the dock's bar at rest: the plate, or the elements with their padding.
     QSize restingBarSize() const;
     QSize sizeHint() const override;
@@ -101,8 +103,6 @@ class ContentView final : public QWidget {
     // The magnification model of the canvas that hosts this view; its item views follow it.
     void setMagnification(DockMagnification* magnification);
 
-    static void setCollapseToggler(CollapseToggler toggler);
-
   signals:
     void restingBarSizeChanged(QSize size);
     // A right click on the dock outside its items and widgets.
@@ -125,20 +125,20 @@ class ContentView final : public QWidget {
     void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
   private:
     class ArtworkLayer;
     struct ElementView {
         std::string identity;
         QPointer<QWidget> view;
+        QPointer<MagnificationSlot> slot;
     };
 
     void rebuild();
     void syncElementViews();
     void layoutSlots();
-    QRectF barRect() const;
-    double barPadding() const;
+    void ensureStackLayout();
+    QSize contentSize() const;
     double overhang() const;
     void stateWritten(int property);
     void discard(QWidget* view);
@@ -165,6 +165,15 @@ class ContentView final : public QWidget {
     CollapseButton* collapseButton_ = nullptr;
     DragHandle* dragHandle_ = nullptr;
     EmptyDockPlate* emptyPlate_ = nullptr;
+    QWidget* content_ = nullptr;
+    DockStackLayout* stackLayout_ = nullptr;
+    struct StackKey {
+        DockOrientation orientation;
+        bool showsDragHandle;
+        DockContentRules::Alignment alignment;
+        friend bool operator==(const StackKey&, const StackKey&) = default;
+    };
+    std::optional<StackKey> stackKey_;
     ArtworkLayer* artwork_ = nullptr;
     std::optional<QPointF> dragStart_;
     QSize lastBarSize_;

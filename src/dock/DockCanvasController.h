@@ -14,6 +14,7 @@
 #include "dock/MagnifiedViews.h"
 #include "platform/DockWindow.h"
 #include "platform/Log.h"
+#include "platform/Scheduler.h"
 
 class QTimer;
 

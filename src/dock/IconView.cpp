@@ -13,6 +13,7 @@
 #include "DockMagnification.h"
 #include "DockServices.h"
 #include "IconImage.h"
+#include "MagnifiedViews.h"
 #include "SymbolPainter.h"
 #include "model/DockNotifications.h"
 #include "model/DockState.h"
@@ -62,6 +63,22 @@ IconView::IconView(DockItem item, DockState& dockState, std::function<void()> re
     setAcceptDrops(true);
     setMouseTracking(true);
     setAttribute(Qt::WA_NoSystemBackground);
+    // Under a magnification stage these are drawn by the stage, magnified and free of this view's box;
+    // without one the root view paints the artwork itself.
+    artwork_ = new MagnificationArtwork(
+        [this](QPainter& painter, const QRectF& frame) {
+            if (dockMagnification(this)) paintIcon(painter, frame);
+        },
+        this);
+    indicator_ = new MagnificationRunningIndicator(
+        [this](QPainter& painter, const QRectF& frame) {
+            if (dockMagnification(this)) paintRunningDot(painter, frame.center());
+        },
+        this);
+    artwork_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    indicator_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(this, &IconView::artworkChanged, artwork_, qOverload<>(&QWidget::update));
+    placeMagnifiedParts();
     recaptureObserver_ = platform::ObserverRegistration(
         platform::NotificationCenter::shared(),
         platform::NotificationCenter::shared().addObserver(
@@ -85,6 +102,7 @@ void IconView::setItem(DockItem item) {
                              item.iconTintColor != item_.iconTintColor ||
                              item.alwaysDisplayName != item_.alwaysDisplayName;
     item_ = std::move(item);
+    placeMagnifiedParts();
     if (iconChanged) refreshDisplayIcon();
     emit artworkChanged();
 }
@@ -155,11 +173,17 @@ void IconView::paintEvent(QPaintEvent*) {
     // The root view paints the artwork above all its children, so it can reach past this box.
 }
 
-void IconView::paintArtwork(QPainter& painter) {
-    const double scale = backingScale();
-    const double box = IconMetrics::alignedToPixels(iconSize_, scale);
-    const double d = displayIconSize();
-    const QPointF center(box / 2, box / 2);
+double IconView::boxSize() const {
+    return IconMetrics::alignedToPixels(iconSize_, backingScale());
+}
+
+void IconView::paintIcon(QPainter& painter, const QRectF& frame) {
+    const double box = boxSize();
+    if (box <= 0) return;
+    // A magnified frame is larger than the box: everything grows with it.
+    const double k = frame.width() / box;
+    const double d = displayIconSize() * k;
+    const QPointF center = frame.center();
     const bool labelled = item_.type == DockItemType::folder && item_.alwaysDisplayName;
 
     painter.save();
@@ -172,7 +196,8 @@ void IconView::paintArtwork(QPainter& painter) {
     painter.translate(-center);
 
     QFont labelFont = painter.font();
-    labelFont.setPixelSize(std::max(1, static_cast<int>(std::lround(IconMetrics::labelFontSize(iconSize_)))));
+    labelFont.setPixelSize(
+        std::max(1, static_cast<int>(std::lround(IconMetrics::labelFontSize(iconSize_) * k))));
     labelFont.setWeight(QFont::Medium);
     const double labelHeight = labelled ? QFontMetricsF(labelFont).height() : 0;
     const double stack = d + (labelled ? 1 + labelHeight : 0);
@@ -184,40 +209,48 @@ void IconView::paintArtwork(QPainter& painter) {
     if (labelled) {
         painter.setFont(labelFont);
         painter.setPen(Qt::white);
-        const QRectF label(center.x() - iconSize_ / 2, icon.bottom() + 1, iconSize_, labelHeight);
-        painter.drawText(label, Qt::AlignCenter | Qt::TextSingleLine,
-                         QFontMetricsF(labelFont).elidedText(QString::fromStdString(labelText()),
-                                                             Qt::ElideNone, iconSize_));
+        const QRectF label(center.x() - iconSize_ * k / 2, icon.bottom() + 1, iconSize_ * k, labelHeight);
+        painter.drawText(label, Qt::AlignCenter | Qt::TextSingleLine, QString::fromStdString(labelText()));
     }
     if (const auto value = badge()) {
         const Point offset = badgeOffset();
-        paintBadge(painter, *value, QPointF(box + offset.x, offset.y), IconMetrics::badgeScale(iconSize_));
+        paintBadge(painter, *value, QPointF(frame.right() + offset.x * k, frame.top() + offset.y * k),
+                   IconMetrics::badgeScale(iconSize_) * k);
     }
     painter.restore();
+}
 
-    if (const auto side = runningIndicatorSide()) {
-        const bool dark = palette().color(QPalette::Window).lightness() < 128;
-        const QColor fill = dark ? QColor::fromRgbF(1, 1, 1, 0.82) : QColor::fromRgbF(0, 0, 0, 0.68);
-        const QColor outline = dark ? QColor::fromRgbF(0, 0, 0, 0.2) : QColor::fromRgbF(1, 1, 1, 0.35);
-        QPointF dot;
-        switch (*side) {
-            case IconMetrics::IndicatorSide::bottom:
-                dot = QPointF(box / 2, box + 2);
-                break;
-            case IconMetrics::IndicatorSide::leading:
-                dot = QPointF(-2, box / 2);
-                break;
-            case IconMetrics::IndicatorSide::trailing:
-                dot = QPointF(box + 2, box / 2);
-                break;
-        }
-        painter.save();
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setBrush(fill);
-        painter.setPen(QPen(outline, 0.3));
-        painter.drawEllipse(dot, 2, 2);
-        painter.restore();
+void IconView::paintRunningDot(QPainter& painter, QPointF center) {
+    const bool dark = palette().color(QPalette::Window).lightness() < 128;
+    const QColor fill = dark ? QColor::fromRgbF(1, 1, 1, 0.82) : QColor::fromRgbF(0, 0, 0, 0.68);
+    const QColor outline = dark ? QColor::fromRgbF(0, 0, 0, 0.2) : QColor::fromRgbF(1, 1, 1, 0.35);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(fill);
+    painter.setPen(QPen(outline, 0.3));
+    painter.drawEllipse(center, 2, 2);
+    painter.restore();
+}
+
+QRectF IconView::runningDotFrame() const {
+    const double box = boxSize();
+    const auto side = runningIndicatorSide();
+    if (!side) return {};
+    switch (*side) {
+        case IconMetrics::IndicatorSide::bottom:
+            return {box / 2 - 2, box, 4, 4};
+        case IconMetrics::IndicatorSide::leading:
+            return {-4, box / 2 - 2, 4, 4};
+        case IconMetrics::IndicatorSide::trailing:
+            return {box, box / 2 - 2, 4, 4};
     }
+    return {};
+}
+
+void IconView::paintArtwork(QPainter& painter) {
+    const double box = boxSize();
+    paintIcon(painter, QRectF(0, 0, box, box));
+    if (const QRectF dot = runningDotFrame(); !dot.isEmpty()) paintRunningDot(painter, dot.center());
     if (isDropTargeted_) {
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
@@ -229,6 +262,13 @@ void IconView::paintArtwork(QPainter& painter) {
         painter.drawRoundedRect(QRectF(0, 0, box, box), 8, 8);
         painter.restore();
     }
+}
+
+void IconView::placeMagnifiedParts() {
+    artwork_->setGeometry(rect());
+    const QRectF dot = runningDotFrame();
+    indicator_->setVisible(!dot.isEmpty());
+    if (!dot.isEmpty()) indicator_->setGeometry(dot.toAlignedRect());
 }
 
 QImage IconView::baseIconImage() const {
@@ -362,6 +402,7 @@ void IconView::moveEvent(QMoveEvent*) {
 }
 
 void IconView::resizeEvent(QResizeEvent*) {
+    placeMagnifiedParts();
     captureFrame();
 }
 

@@ -26,6 +26,8 @@ class Scheduler;
 
 class DockMagnification;
 class DockState;
+class MagnificationArtwork;
+class MagnificationRunningIndicator;
 struct DockServices;
 struct PreviewWindowDescriptor;
 
@@ -75,7 +77,12 @@ class IconView final : public QWidget {
     double hoverScale() const;
     // None when the item is no running application.
     std::optional<IconMetrics::IndicatorSide> runningIndicatorSide() const;
+    // The icon, badge, running dot and drop highlight in this view's coordinates, reaching past its box.
     void paintArtwork(QPainter& painter);
+    // The icon and its badge drawn into a frame (the box, or its magnified frame).
+    void paintIcon(QPainter& painter, const QRectF& frame);
+    // Where the running dot sits, in this view's coordinates; empty when there is none.
+    QRectF runningDotFrame() const;
 
     // View state.
     bool isHovered() const { return hovered_; }
@@ -172,6 +179,9 @@ class IconView final : public QWidget {
     void animateScale();
     void captureFrame();
     bool magnifies() const;
+    double boxSize() const;
+    void paintRunningDot(QPainter& painter, QPointF center);
+    void placeMagnifiedParts();
     // Runs the work on a later turn while this view still exists.
     void later(double seconds, std::function<void(IconView&)> work);
 
@@ -182,6 +192,8 @@ class IconView final : public QWidget {
     DockOrientation orientation_;
     double iconSize_;
     QPointer<DockMagnification> magnification_;
+    MagnificationArtwork* artwork_ = nullptr;
+    MagnificationRunningIndicator* indicator_ = nullptr;
 
     bool hovered_ = false;
     bool isLaunching_ = false;

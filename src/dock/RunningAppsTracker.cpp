@@ -4,6 +4,8 @@
 #include <QThreadPool>
 
 #include "ApplicationResolution.h"
+#include "CustomWindow.h"
+#include "DockAppDelegate.h"
 #include "DockItemsModel.h"
 #include "platform/Scheduler.h"
 
@@ -24,12 +26,24 @@ RunningAppsTracker::RunningAppsTracker(platform::Applications& applications, pla
     : QObject(parent),
       applications_(applications),
       scheduler_(scheduler),
-      docks_(std::move(docks)),
+      docks_(docks ? std::move(docks) : DockSource(&RunningAppsTracker::delegateDocks)),
       worker_(worker ? std::move(worker) : Worker(&onThreadPool)) {}
 
 RunningAppsTracker::~RunningAppsTracker() {
     stopTracking();
     if (installedTracker == this) installedTracker = nullptr;
+}
+
+std::vector<RunningAppsTracker::TrackedDock> RunningAppsTracker::delegateDocks() {
+    std::vector<TrackedDock> docks;
+    DockAppDelegate* delegate = currentAppDelegate();
+    if (!delegate) return docks;
+    for (const auto& window : delegate->docks()) {
+        const DockState& state = window->dockState();
+        docks.push_back({delegate->itemsModel(state.id()),
+                         window->isDragging || state.isDraggingWindow() || state.isReordering()});
+    }
+    return docks;
 }
 
 RunningAppsTracker* RunningAppsTracker::shared() {

@@ -41,8 +41,12 @@ class RunningAppsTracker : public QObject {
         std::unordered_set<std::string> bundlePaths;
     };
 
-    RunningAppsTracker(platform::Applications& applications, platform::Scheduler& scheduler, DockSource docks,
-                       Worker worker = {}, QObject* parent = nullptr);
+    // Without a dock source, the docks of the current application delegate.
+    RunningAppsTracker(platform::Applications& applications, platform::Scheduler& scheduler,
+                       DockSource docks = {}, Worker worker = {}, QObject* parent = nullptr);
+    // The application delegate's docks: each window's model, busy while the window or its items are
+    // dragged.
+    static std::vector<TrackedDock> delegateDocks();
     ~RunningAppsTracker() override;
 
     // The instance the application installed; none before.

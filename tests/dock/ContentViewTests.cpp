@@ -6,8 +6,10 @@
 #include "dock/CollapseControls.h"
 #include "dock/ContentView.h"
 #include "dock/DockItemsModel.h"
+#include "dock/DockStackLayout.h"
 #include "dock/EmptyDockPlate.h"
 #include "dock/IconView.h"
+#include "dock/MagnifiedViews.h"
 #include "dock/WidgetView.h"
 #include "widgets/core/SpacerWidget.h"
 
@@ -137,19 +139,22 @@ TEST(ContentView, SlotsFollowTheCollapseButtonAndHandle) {
     EXPECT_EQ(widgets[4], c.view.dragHandle());
     EXPECT_TRUE(c.view.showDragHandle());
     // Laid out along the row in that order.
-    for (std::size_t i = 1; i < widgets.size(); ++i) EXPECT_LT(widgets[i - 1]->x(), widgets[i]->x());
+    const auto x = [&c](QWidget* w) { return w->mapTo(&c.view, QPoint(0, 0)).x(); };
+    for (std::size_t i = 1; i < widgets.size(); ++i) EXPECT_LT(x(widgets[i - 1]), x(widgets[i]));
 
-    const auto nodes = c.view.magnificationNodes();
-    ASSERT_EQ(nodes.size(), 5u);
-    EXPECT_EQ(nodes[0].id, "collapse");
-    EXPECT_EQ(nodes[0].role, DockMagnificationRole::fixed);
-    EXPECT_EQ(nodes[1].id, a.id.toString());
-    EXPECT_EQ(nodes[1].role, DockMagnificationRole::icon);
-    EXPECT_EQ(nodes[1].frame.x, widgets[1]->x());
-    EXPECT_EQ(nodes[1].frame.width, 48);
-    EXPECT_EQ(nodes[2].id, spacer.id().toString());
-    EXPECT_EQ(nodes[2].role, DockMagnificationRole::fixed);
-    EXPECT_EQ(nodes[4].id, "dragHandle");
+    // Each slot is a participant of the dock's magnification under its id and role.
+    const auto participant = [](QWidget* view) { return ContentView::participant(view); };
+    ASSERT_TRUE(participant(widgets[0]) && participant(widgets[1]) && participant(widgets[2]));
+    EXPECT_EQ(participant(widgets[0])->id(), "collapse");
+    EXPECT_EQ(participant(widgets[0])->role(), DockMagnificationRole::fixed);
+    EXPECT_EQ(participant(widgets[1])->id(), QString::fromStdString(a.id.toString()));
+    EXPECT_EQ(participant(widgets[1])->role(), DockMagnificationRole::icon);
+    EXPECT_EQ(participant(widgets[2])->role(), DockMagnificationRole::fixed);
+    EXPECT_EQ(dockMagnificationScope(widgets[2]), QString::fromStdString(spacer.id().toString()));
+    EXPECT_EQ(participant(widgets[4])->id(), "dragHandle");
+    // The dock layout draws the bar around the content.
+    ASSERT_TRUE(c.view.stackLayout());
+    EXPECT_TRUE(c.view.stackLayout()->isAncestorOf(c.view.dockContent()));
 
     c.view.toggleCollapse();
     pumpEvents();

@@ -12,6 +12,7 @@
 #include "dock/DockLifecycleService.h"
 #include "dock/DockSettingsService.h"
 #include "model/AppSettings.h"
+#include "model/NativeDockManager.h"
 #include "platform/Log.h"
 
 namespace wharfside {
@@ -847,7 +848,12 @@ class RecordingTransitions final : public NotchPositionTransitioning {
 class NotchDocks : public SettingsService {
   protected:
     NotchDocks() { AppSettings::shared().setDisableNativeMacOSDock(false); }
-    ~NotchDocks() override { AppSettings::shared().setDisableNativeMacOSDock(false); }
+    ~NotchDocks() override {
+        AppSettings::shared().setDisableNativeMacOSDock(false);
+        // The system dock's settings are written in the background; nothing may be left running.
+        NativeDockManager::shared().waitUntilIdle();
+        settle();
+    }
 
     TestDock& notchDock(std::optional<DockEdge> edge) {
         return world.addDock(items(2), [edge](DockState& s) {

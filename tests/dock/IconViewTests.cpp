@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "MagnificationTestSupport.h"
 #include "DockViewTestSupport.h"
+#include "MagnificationTestSupport.h"
 #include "dock/DockItemsModel.h"
 #include "dock/IconView.h"
 

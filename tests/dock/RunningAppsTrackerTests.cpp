@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "DockWorld.h"
 #include "DockViewTestSupport.h"
 #include "dock/ApplicationResolution.h"
 #include "dock/DockItemsModel.h"
@@ -137,6 +138,32 @@ TEST(RunningAppsTracker, PollsOnOneTimer) {
     t.tracker.stopTracking();
     t.scheduler.advance(10);
     EXPECT_TRUE(t.queued.empty());
+}
+
+TEST(RunningAppsTracker, FollowsTheDelegatesDocksAndWaitsWhileOneIsDragged) {
+    testing::DockWorld world;
+    const DockItem editor("Editor", "/opt/editor.desktop", DockItemType::application, "org.example.Editor");
+    auto& first = world.addDock({editor});
+    auto& second = world.addDock({DockItem(editor.name, editor.path, editor.type, editor.bundleID)});
+    platform::sim::ManualScheduler scheduler;
+    platform::SimApplications applications;
+    RunningAppsTracker tracker(applications, scheduler, {}, [](std::function<void()> work) { work(); });
+    platform::RunningApplication app;
+    app.pid = 9;
+    app.desktopId = "org.example.Editor.desktop";
+    applications.startRunning(app);
+
+    second.window->isDragging = true;
+    tracker.refresh();
+    EXPECT_FALSE(first.model->items()[0].isRunning) << "no dock changes while one is dragged";
+    second.window->isDragging = false;
+    second.state->setIsReordering(true);
+    tracker.refresh();
+    EXPECT_FALSE(first.model->items()[0].isRunning);
+    second.state->setIsReordering(false);
+    tracker.refresh();
+    EXPECT_TRUE(first.model->items()[0].isRunning);
+    EXPECT_TRUE(second.model->items()[0].isRunning);
 }
 
 TEST(ApplicationResolution, SymbolicLinksToApplicationsKeepTheirOwnPath) {

@@ -14,6 +14,7 @@
 #include "dock/DockEnvironment.h"
 #include "dock/DockItemsModel.h"
 #include "dock/DockStackLayout.h"
+#include "dock/DockWindowReordering.h"
 #include "dock/MagnifiedViews.h"
 #include "model/DisplayScreenResolving.h"
 #include "platform/Clock.h"
@@ -49,6 +50,45 @@ QWidget* threeIconBar(DockItemsModel& items, DockState& state) {
     }
     return new HorizontalDockLayout(state, items, false, Qt::AlignCenter, row);
 }
+
+// Stands in for the content view's drag gesture: presses, moves and releases over the dock's canvas
+// become gesture values in the dock content's coordinates.
+class GestureForwarder final : public QObject {
+  public:
+    GestureForwarder(IconReorderController& controller, CustomWindow& window, QWidget* canvas)
+        : controller_(controller), window_(window), canvas_(canvas) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        const auto type = event->type();
+        if (!widget || widget->window() != canvas_ ||
+            (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
+             type != QEvent::MouseButtonRelease))
+            return false;
+        if (widget != canvas_) return false;  // each event once, at the top of the canvas
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const Rect frame = window_.frame();
+        const QPointF global = mouse->globalPosition();
+        const Point location{global.x() - frame.minX(), global.y() - (1080 - frame.maxY())};
+        if (type == QEvent::MouseButtonPress) start_ = location;
+        if (!start_) return false;
+        const DockDragGestureValue value{location, *start_, {location.x - start_->x, location.y - start_->y}};
+        if (type == QEvent::MouseButtonRelease) {
+            controller_.handleDragEnded(value);
+            start_.reset();
+        } else {
+            controller_.handleDragChanged(value);
+        }
+        return false;
+    }
+
+  private:
+    IconReorderController& controller_;
+    CustomWindow& window_;
+    QWidget* canvas_;
+    std::optional<Point> start_;
+};
 
 // A plain window that counts the presses it gets.
 class ClickTarget final : public QWidget {
@@ -190,6 +230,39 @@ TEST_F(DockCanvasOnX, ClicksOutsideTheMagnifiedDockReachTheWindowBelow) {
     runTool("xdotool", {"click", "1"});
     spinFor(100);
     EXPECT_EQ(below.presses, 1);
+}
+
+TEST_F(DockCanvasOnX, DraggingAnIconAlongTheDockReordersItAndSavesTheOrder) {
+    makeDock();
+    ASSERT_TRUE(spinUntil([&] { return canvas_->magnification().nodes().size() == 3; }, 3000));
+    IconReorderState drag;
+    auto reordering = makeReorderController(
+        window_, *items_, drag, false, [] { return false; }, [] { return false; });
+    QWidget* canvasWidget = canvas_->canvas().window().widget();
+    GestureForwarder forwarder(*reordering.controller, *window_, canvasWidget);
+    qApp->installEventFilter(&forwarder);
+    // The window's own drag on the content is the canvas's; grab moves that reach the canvas widget.
+    canvasWidget->setMouseTracking(true);
+
+    const int y = 950;
+    pointAt(800 + 5 + 24, y);  // the red icon
+    ASSERT_TRUE(spinUntil([&] { return !canvas_->canvas().ignoresMouseEvents(); }, 2000));
+    runTool("xdotool", {"mousedown", "1"});
+    spinFor(50);
+    for (int x = 800 + 5 + 24; x <= 800 + 5 + 104 + 24; x += 8) {
+        pointAt(x, y);
+        spinFor(15);
+    }
+    runTool("xdotool", {"mouseup", "1"});
+    ASSERT_TRUE(spinUntil([&] { return delegate_.flushedSaves == 1; }, 3000));
+    qApp->removeEventFilter(&forwarder);
+
+    std::vector<std::string> order;
+    for (const auto& element : items_->elements()) order.push_back(element.item()->name);
+    EXPECT_EQ(order, (std::vector<std::string>{"blue", "green", "red"}));
+    EXPECT_FALSE(state_->isReordering());
+    EXPECT_FALSE(drag.pendingRemovalItem);
+    EXPECT_EQ(window_->frame().origin, (Point{800, 100}));  // the dock itself stayed
 }
 
 }  // namespace

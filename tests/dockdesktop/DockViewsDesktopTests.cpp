@@ -121,7 +121,8 @@ TEST_F(DockViewsDesktopTest, ADockShowsItsIconsLabelsAndTheEmptyPlate) {
 
     // The spacer leaves a gap between the applications and the folder.
     IconView* calculator = dock.view->itemView(dock.model.items()[2].id);
-    EXPECT_GE(folderView->geometry().left() - calculator->geometry().right(), 32);
+    EXPECT_GE(
+        folderView->mapTo(dock.view, QPoint(0, 0)).x() - calculator->mapTo(dock.view, QPoint(64, 0)).x(), 32);
 
     // The empty dock shows the plate with its message and button.
     ASSERT_TRUE(empty.view->emptyPlate());

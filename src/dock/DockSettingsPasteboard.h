@@ -1,0 +1,51 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "dock/DockSettingsService.h"
+#include "model/CopyableDockSettings.h"
+#include "platform/Pasteboard.h"
+
+namespace wharfside {
+
+// Copies a dock's behaviour settings to the clipboard as the "com.wharfSide.settings" binary
+// property list, and pastes them onto a dock through the settings service's setters. Main thread.
+class DockSettingsPasteboard final : public DockSettingsClipboard {
+  public:
+    static constexpr const char* kPasteboardType = "com.wharfSide.settings";
+
+    DockSettingsPasteboard(platform::Pasteboard& pasteboard, DockSettingsService& service)
+        : pasteboard_(pasteboard), service_(service) {}
+
+    // True when the settings are on the clipboard. A failed encode leaves the clipboard as it was.
+    bool copy(const Uuid& dock);
+    // True when settings were read and handed to the setters (which apply on a later turn).
+    bool paste(const Uuid& dock);
+    bool canPaste() const;
+    // The summary as text, with the dock's settings beside it when they encode.
+    bool copyTroubleshootingSummary(const Uuid& dock,
+                                    const std::function<std::string(CustomWindow&)>& summary);
+
+    // DockSettingsClipboard.
+    void copySettings(const Uuid& dock) override { copy(dock); }
+    void pasteSettings(const Uuid& dock) override { paste(dock); }
+    bool canPasteSettings() const override { return canPaste(); }
+
+    // Pasted settings as they may reach a dock: none when a number is not finite; sizes, delays and
+    // magnification brought into their ranges.
+    static std::optional<CopyableDockSettings> sanitized(const CopyableDockSettings& settings);
+    static constexpr double kMinimumIconSize = 16;
+    static constexpr double kMaximumIconSize = 256;
+    static constexpr double kMaximumDelay = 3600;
+
+  private:
+    std::optional<CopyableDockSettings> read() const;
+    void apply(const CopyableDockSettings& settings, DockState& state);
+
+    platform::Pasteboard& pasteboard_;
+    DockSettingsService& service_;
+};
+
+}  // namespace wharfside

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include "DockWorld.h"
+#include "dock/DockPositionValidationService.h"
+#include "dock/DockScreens.h"
+
+namespace wharfside {
+namespace {
+
+using testing::ConsoleCapture;
+using testing::DockWorld;
+
+std::size_t countLines(const ConsoleCapture& console, const std::string& prefix) {
+    std::size_t n = 0;
+    for (const auto& line : console.lines())
+        if (line.rfind(prefix, 0) == 0) ++n;
+    return n;
+}
+
+TEST(DockPositionValidation, TheScreenSignatureNamesItsGeometry) {
+    auto screen = platform::simScreen(7, "Built-in", Rect(0, 0, 1512, 982), true);
+    screen.visibleFrame = Rect(0, 0, 1512, 949);
+    screen.scaleFactor = 2;
+    const std::string signature = DockPositionValidationService::screenGeometrySignature(screen);
+    EXPECT_TRUE(signature.ends_with("|0|0|1512|982|0|0|1512|949|2.00")) << signature;
+    EXPECT_TRUE(signature.starts_with(screen.runtimeId + "|")) << signature;
+    screen.frame = Rect(-1.7, 0.9, 1512.6, 982);
+    EXPECT_TRUE(DockPositionValidationService::screenGeometrySignature(screen).find("|-1|0|1512|982|") !=
+                std::string::npos);
+}
+
+TEST(DockPositionValidation, PostLaunchPassesAreScheduledOnceAndRevealTheDocks) {
+    DockWorld world;
+    DockPositionValidationService service;
+    service.schedulePostLaunchValidation();
+    service.schedulePostLaunchValidation();
+    EXPECT_EQ(world.scheduler.pendingCount(), 5u);
+    world.scheduler.advance(2.4);
+    EXPECT_EQ(world.delegate.deferredReveals, 0);
+    world.scheduler.advance(0.06);
+    EXPECT_EQ(world.delegate.deferredReveals, 1);
+}
+
+TEST(DockPositionValidation, AnUnforcedPassLeavesDocksOnUnchangedScreensAlone) {
+    DockWorld world;
+    world.addDock({}, {}, Rect(100, 100, 200, 60));
+    DockPositionValidationService service;
+    ConsoleCapture console;
+    EXPECT_EQ(service.geometryPass("first", DockPositionValidationService::Scope::none()).size(), 1u);
+    world.delegate.scheduledSaves.clear();
+
+    service.requestGeometryPass("screen reconciliation (test)", false);
+    EXPECT_EQ(countLines(console, "[PositionValidation] Re-applied"), 1u);  // only the first pass
+    EXPECT_EQ(service.pendingGeometryPassCount(), 0u);
+    EXPECT_TRUE(world.delegate.scheduledSaves.empty());
+}
+
+TEST(DockPositionValidation, AManualRepositionForcesEveryDockAndItsFollowUps) {
+    DockWorld world;
+    auto& floating = world.addDock({}, {}, Rect(100, 100, 200, 60));
+    auto& dragged = world.addDock(
+        {}, [](DockState& s) { s.setIsDraggingWindow(true); }, Rect(500, 100, 200, 60));
+    world.addDock({}, [](DockState& s) { s.setIsAnimatingCollapse(true); });
+    world.addDock({}, [](DockState& s) { s.setShowOnAllScreens(true); });
+    DockPositionValidationService service;
+    ConsoleCapture console;
+    service.requestGeometryPass("manual reposition", true);
+    EXPECT_EQ(countLines(console, "[PositionValidation] Re-applied"), 1u);
+    EXPECT_TRUE(console.contains(
+        "[PositionValidation] Re-applied position for dock " + floating.state->id().toString() + " on " +
+        DockScreens::uniqueName(world.screens.screens()[0]) + " (manual reposition)"));
+    EXPECT_EQ(world.delegate.scheduledSaves, (std::vector<bool>{true}));
+    EXPECT_EQ(service.pendingGeometryPassCount(), 3u);
+    EXPECT_EQ(dragged.window->frame().origin, (Point{500, 100}));
+
+    world.scheduler.advance(0.4);
+    EXPECT_TRUE(console.contains(
+        "[PositionValidation] Re-applied position for dock " + floating.state->id().toString() + " on " +
+        DockScreens::uniqueName(world.screens.screens()[0]) + " (manual reposition +0.35s)"));
+    // A second request cancels the follow-ups still waiting.
+    world.scheduler.advance(0.1);
+    service.requestGeometryPass("manual reposition", true);
+    const std::size_t before = countLines(console, "[PositionValidation] Re-applied");
+    world.scheduler.advance(0.3);  // the first request's 1.0 s follow-up would fall due here
+    EXPECT_EQ(countLines(console, "[PositionValidation] Re-applied"), before);
+    world.scheduler.advance(3);
+    EXPECT_EQ(countLines(console, "[PositionValidation] Re-applied"), before + 3);
+}
+
+TEST(DockPositionValidation, AFloatingDockWithoutAStoredPlaceIsCentredAndRemembersIt) {
+    DockWorld world;
+    auto& dock = world.addDock({}, {}, Rect(0, 0, 200, 100));
+    DockPositionValidationService service;
+    ConsoleCapture console;
+    ASSERT_TRUE(service.reapplyPosition(*dock.window, "test", true));
+    const Rect frame = dock.window->frame();
+    EXPECT_EQ(frame.origin, (Point{(1440 - 200) / 2.0, (900 - 100) / 2.0}));
+    ASSERT_TRUE(dock.state->positionPercentage);
+    EXPECT_DOUBLE_EQ(dock.state->positionPercentage->x, 620.0 / 1440);
+    EXPECT_EQ(dock.window->lastAppliedScreenGeometry,
+              DockPositionValidationService::screenGeometrySignature(world.screens.screens()[0]));
+    EXPECT_EQ(dock.state->screenId, world.screens.screens()[0].runtimeId);
+    EXPECT_FALSE(service.reapplyPosition(*dock.window, "test", false));  // same geometry: nothing to do
+}
+
+}  // namespace
+}  // namespace wharfside

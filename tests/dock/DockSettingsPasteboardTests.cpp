@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <limits>
+
+#include "DockWorld.h"
+#include "dock/DockSettingsPasteboard.h"
+#include "platform/sim/SimPasteboard.h"
+
+namespace wharfside {
+namespace {
+
+using testing::ConsoleCapture;
+using testing::DockWorld;
+using testing::ManualScheduler;
+
+Bytes plistlib(const std::string& dictionary) {
+    QProcess process;
+    process.start(
+        "python3",
+        {"-c", QString::fromStdString("import plistlib, sys\nsys.stdout.buffer.write(plistlib.dumps(" +
+                                      dictionary + ", fmt=plistlib.FMT_BINARY))")});
+    process.waitForFinished(10000);
+    const QByteArray out = process.readAllStandardOutput();
+    return Bytes(out.begin(), out.end());
+}
+
+const std::string kRequired =
+    "'iconSizeRatio': 2.0, 'showDragIcon': True, 'autohideEnabled': True, 'autohideDelay': 2.5, "
+    "'hideOnFullscreen': False, 'hoverToExpand': False";
+
+struct PasteFixture {
+    PasteFixture() : clipboard(pasteboard, DockSettingsService::shared()) {
+        source = &world.addDock();
+        target = &world.addDock({}, [](DockState& s) {
+            s.setDragHandleSide(DockDragHandleSide::inward);
+            s.setHideOnWindowHover(true);
+            s.setActAsDesktopWidget(true);
+            s.setAutohideRevealDelay(0.7);
+            s.setMagnification({true, 2.5, 150, true});
+        });
+    }
+    void settle() { world.scheduler.advance(0); }
+    DockState& targetState() { return *target->state; }
+
+    DockWorld world;
+    platform::SimPasteboard pasteboard;
+    DockSettingsPasteboard clipboard;
+    testing::TestDock* source;
+    testing::TestDock* target;
+};
+
+TEST(DockSettingsPasteboard, CopyReplacesTheClipboardAndPasteAppliesTheSettings) {
+    PasteFixture f;
+    f.source->state->setIconSize(45);
+    f.source->state->setHoverToExpand(true);
+    f.pasteboard.contents = {{platform::Pasteboard::kTextType, bytesFromString("earlier text")}};
+    ConsoleCapture console;
+    ASSERT_TRUE(f.clipboard.copy(f.source->state->id()));
+    EXPECT_TRUE(console.contains("[DockSettingsService] Settings copied from dock " +
+                                 f.source->state->id().toString()));
+    ASSERT_EQ(f.pasteboard.contents.size(), 1u);  // the text is gone
+    EXPECT_EQ(f.pasteboard.contents[0].type, "com.wharfSide.settings");
+    EXPECT_EQ(decodePropertyList(f.pasteboard.contents[0].data).iconSizeRatio, 1.0);
+    EXPECT_TRUE(f.clipboard.canPaste());
+
+    f.targetState().setIconSize(60);
+    ASSERT_TRUE(f.clipboard.paste(f.target->state->id()));
+    EXPECT_TRUE(console.contains("[DockSettingsService] Settings pasted to dock " +
+                                 f.target->state->id().toString()));
+    EXPECT_EQ(f.targetState().magnification(), f.source->state->magnification());  // at once
+    EXPECT_EQ(f.targetState().iconSize(), 60);                                     // the setters follow later
+    f.settle();
+    EXPECT_EQ(f.targetState().iconSize(), 45);
+    EXPECT_TRUE(f.targetState().hoverToExpand());
+    EXPECT_EQ(f.targetState().dragHandleSide(), DockDragHandleSide::automatic);
+    EXPECT_FALSE(f.targetState().hideOnWindowHover());
+}
+
+TEST(DockSettingsPasteboard, OnlyTheRequiredKeysPasteWithTheDefaultsForTheRest) {
+    PasteFixture f;
+    f.pasteboard.contents = {{"com.wharfSide.settings", plistlib("{" + kRequired + ", 'version': 2}")}};
+    ASSERT_TRUE(f.clipboard.paste(f.target->state->id()));
+    f.settle();
+    EXPECT_EQ(f.targetState().iconSize(), 90);
+    EXPECT_TRUE(f.targetState().showDragIcon());
+    EXPECT_EQ(f.targetState().dragHandleSide(), DockDragHandleSide::automatic);
+    EXPECT_FALSE(f.targetState().hideOnWindowHover());
+    EXPECT_FALSE(f.targetState().actAsDesktopWidget());
+    EXPECT_FALSE(f.targetState().showOnAllScreens());
+    EXPECT_TRUE(f.targetState().autohideEnabled());
+    EXPECT_EQ(f.targetState().autohideDelay(), 2.5);
+    // Kept as they were.
+    EXPECT_EQ(f.targetState().autohideRevealDelay(), 0.7);
+    EXPECT_EQ(f.targetState().magnification(), (DockMagnificationSettings{true, 2.5, 150, true}));
+}
+
+TEST(DockSettingsPasteboard, InvalidPayloadsAreRefusedAndChangeNothing) {
+    const std::vector<std::pair<const char*, Bytes>> cases{
+        {"missing hoverToExpand",
+         plistlib("{'iconSizeRatio': 1.0, 'showDragIcon': True, 'autohideEnabled': True, "
+                  "'autohideDelay': 2.5, 'hideOnFullscreen': False, 'version': 1}")},
+        {"not a number",
+         plistlib("{'iconSizeRatio': float('nan'), 'showDragIcon': True, 'autohideEnabled': True, "
+                  "'autohideDelay': 2.5, 'hideOnFullscreen': False, 'hoverToExpand': False, 'version': 1}")},
+        {"an infinite delay",
+         plistlib("{'iconSizeRatio': 1.0, 'showDragIcon': True, 'autohideEnabled': True, 'autohideDelay': "
+                  "float('inf'), 'hideOnFullscreen': False, 'hoverToExpand': False, 'version': 1}")},
+        {"plain text", bytesFromString("iconSizeRatio=2")},
+    };
+    for (const auto& [name, payload] : cases) {
+        PasteFixture f;
+        f.pasteboard.contents = {{"com.wharfSide.settings", payload}};
+        const double before = f.targetState().iconSize();
+        EXPECT_FALSE(f.clipboard.canPaste()) << name;
+        ConsoleCapture console;
+        EXPECT_FALSE(f.clipboard.paste(f.target->state->id())) << name;
+        EXPECT_TRUE(console.contains("[DockSettingsService] Paste failed: no valid settings on clipboard"))
+            << name;
+        f.settle();
+        EXPECT_EQ(f.targetState().iconSize(), before) << name;
+        EXPECT_EQ(f.targetState().magnification(), (DockMagnificationSettings{true, 2.5, 150, true})) << name;
+    }
+}
+
+TEST(DockSettingsPasteboard, OutOfRangeValuesAreBroughtIntoRange) {
+    PasteFixture f;
+    f.pasteboard.contents = {
+        {"com.wharfSide.settings",
+         plistlib("{'iconSizeRatio': 1000.0, 'showDragIcon': False, 'autohideEnabled': True, "
+                  "'autohideDelay': 1e12, 'autohideRevealDelay': -4.0, 'hideOnFullscreen': "
+                  "False, 'hoverToExpand': False, 'version': 1, 'magnification': {'enabled': "
+                  "True, 'maxScale': 50.0, 'falloffRadius': 0.0, 'userConfigured': True}}")}};
+    ASSERT_TRUE(f.clipboard.paste(f.target->state->id()));
+    f.settle();
+    EXPECT_EQ(f.targetState().iconSize(), DockSettingsPasteboard::kMaximumIconSize);
+    EXPECT_EQ(f.targetState().autohideDelay(), DockSettingsPasteboard::kMaximumDelay);
+    EXPECT_EQ(f.targetState().autohideRevealDelay(), 0);
+    EXPECT_EQ(f.targetState().magnification(), (DockMagnificationSettings{true, 4, 1, true}));
+}
+
+TEST(DockSettingsPasteboard, UnknownDocksAndRefusedWritesReportFailure) {
+    PasteFixture f;
+    f.pasteboard.contents = {{platform::Pasteboard::kTextType, bytesFromString("keep me")}};
+    ConsoleCapture console;
+    EXPECT_FALSE(f.clipboard.copy(Uuid::generate()));
+    EXPECT_TRUE(console.contains("[DockSettingsService] Copy failed: dock not found"));
+    EXPECT_FALSE(f.clipboard.paste(Uuid::generate()));
+    EXPECT_TRUE(console.contains("[DockSettingsService] Paste failed: dock not found"));
+    EXPECT_EQ(f.pasteboard.contents.size(), 1u);
+
+    f.pasteboard.refusesWrites = true;
+    EXPECT_FALSE(f.clipboard.copy(f.source->state->id()));
+    EXPECT_EQ(stringFromBytes(f.pasteboard.contents[0].data), "keep me");
+}
+
+TEST(DockSettingsPasteboard, TheTroubleshootingCopyCarriesTextAndSettings) {
+    PasteFixture f;
+    ASSERT_TRUE(f.clipboard.copyTroubleshootingSummary(f.source->state->id(),
+                                                       [](CustomWindow&) { return std::string("summary"); }));
+    EXPECT_EQ(f.pasteboard.text(), "summary");
+    EXPECT_TRUE(f.clipboard.canPaste());
+    EXPECT_TRUE(f.clipboard.paste(f.target->state->id()));
+    ConsoleCapture console;
+    EXPECT_FALSE(f.clipboard.copyTroubleshootingSummary(Uuid::generate(),
+                                                        [](CustomWindow&) { return std::string(); }));
+    EXPECT_TRUE(console.contains("[DockSettingsService] Troubleshooting copy failed: dock not found"));
+}
+
+}  // namespace
+}  // namespace wharfside

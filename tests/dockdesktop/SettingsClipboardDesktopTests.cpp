@@ -1,0 +1,83 @@
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include "../desktop/DesktopTestSupport.h"
+#include "../dock/DockWorld.h"
+#include "dock/DockSettingsPasteboard.h"
+#include "platform/linux/QtPasteboard.h"
+
+namespace wharfside {
+namespace {
+
+using testing::XServerTest;
+
+// Runs a program while our event loop keeps serving the clipboard we own; gives its output.
+QByteArray runServing(const QString& program, const QStringList& arguments, const QByteArray& input = {}) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!input.isEmpty()) process.write(input);
+    process.closeWriteChannel();
+    QElapsedTimer waited;
+    waited.start();
+    while (process.state() != QProcess::NotRunning && waited.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        process.waitForFinished(10);
+    }
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    return process.readAllStandardOutput();
+}
+
+using SettingsClipboardOnX = XServerTest;
+
+TEST_F(SettingsClipboardOnX, TheCopiedSettingsReadWithPlistlib) {
+    testing::DockWorld world;
+    auto& dock = world.addDock({}, [](DockState& s) {
+        s.setIconSize(90);
+        s.setAutohideEnabled(true);
+        s.setDragHandleSide(DockDragHandleSide::leading);
+    });
+    platform::QtPasteboard pasteboard;
+    DockSettingsPasteboard clipboard(pasteboard, DockSettingsService::shared());
+    ASSERT_TRUE(clipboard.copy(dock.state->id()));
+    const QByteArray payload =
+        runServing("xclip", {"-selection", "clipboard", "-t", "com.wharfSide.settings", "-o"});
+    ASSERT_TRUE(payload.startsWith("bplist00"));
+    const QByteArray read =
+        runServing("python3",
+                   {"-c",
+                    "import plistlib, sys\nd = plistlib.loads(sys.stdin.buffer.read())\n"
+                    "print(d['iconSizeRatio'], d['autohideEnabled'], d['dragHandleSide'], d['version'], "
+                    "sorted(d['magnification']), len(d))"},
+                   payload);
+    EXPECT_EQ(read.toStdString(),
+              "2.0 True leading 1 ['enabled', 'falloffRadius', 'maxScale', 'userConfigured'] 13\n");
+}
+
+TEST_F(SettingsClipboardOnX, AMalformedPayloadFromAnotherProgramIsRefused) {
+    testing::DockWorld world;
+    auto& dock = world.addDock();
+    const double iconSize = dock.state->iconSize();
+    platform::QtPasteboard pasteboard;
+    DockSettingsPasteboard clipboard(pasteboard, DockSettingsService::shared());
+
+    QProcess xclip;
+    xclip.start("xclip", {"-selection", "clipboard", "-t", "com.wharfSide.settings", "-i", "-quiet"});
+    ASSERT_TRUE(xclip.waitForStarted());
+    xclip.write("bplist00 but not really");
+    xclip.closeWriteChannel();
+    ASSERT_TRUE(
+        testing::spinUntil([&] { return pasteboard.data("com.wharfSide.settings").has_value(); }, 5000));
+
+    EXPECT_FALSE(clipboard.canPaste());
+    testing::ConsoleCapture console;
+    EXPECT_FALSE(clipboard.paste(dock.state->id()));
+    EXPECT_TRUE(console.contains("[DockSettingsService] Paste failed: no valid settings on clipboard"));
+    world.scheduler.advance(0);
+    EXPECT_EQ(dock.state->iconSize(), iconSize);
+    xclip.kill();
+    xclip.waitForFinished();
+}
+
+}  // namespace
+}  // namespace wharfside

@@ -4,6 +4,7 @@
 #include "dock/CustomWindow.h"
 #include "dock/DockItemsModel.h"
 #include "dock/DockLifecycleService.h"
+#include "dock/DockPositionValidationService.h"
 #include "dock/DockSettingsService.h"
 #include "dock/NotchLayout.h"
 #include "dock/RunningAppsTracker.h"
@@ -44,6 +45,14 @@ class DesktopServices::RunningApps final : public RunningAppsTracking {
     RunningAppsTracker& tracker_;
 };
 
+// The post-launch passes of the position validation; the last one ends the start-up deferral.
+class DesktopServices::Validation final : public PostLaunchValidation {
+  public:
+    void schedulePostLaunchValidation() override {
+        DockPositionValidationService::shared().schedulePostLaunchValidation();
+    }
+};
+
 class DesktopServices::Visibility final : public DockVisibilitySetting {
   public:
     void setVisibility(bool visible, const Uuid& dock) override {
@@ -76,9 +85,7 @@ DesktopServices::DesktopServices(platform::Platform& platform, platform::Schedul
     });
     RunningAppsTracker::setShared(tracker_.get());
     runningApps_ = std::make_unique<RunningApps>(*tracker_);
-    reveal_ = std::make_unique<PostLaunchRevealSchedule>(scheduler, nullptr, [] {
-        if (auto* delegate = AppDelegate::shared()) delegate->performPostDeferredReveal();
-    });
+    validation_ = std::make_unique<Validation>();
 }
 
 DesktopServices::~DesktopServices() {
@@ -88,7 +95,7 @@ DesktopServices::~DesktopServices() {
 AppServices DesktopServices::services() {
     AppServices services;
     services.runningApps = runningApps_.get();
-    services.positionValidation = reveal_.get();
+    services.positionValidation = validation_.get();
     services.icons = icons_.get();
     services.layout = layout_.get();
     services.dockVisibility = visibility_.get();

@@ -13,6 +13,7 @@
 #include "dock/DockLayoutCalculator.h"
 #include "dock/DockLifecycleService.h"
 #include "dock/DockScreens.h"
+#include "dock/GeometryText.h"
 #include "dock/NotchGeometry.h"
 #include "model/DockState.h"
 #include "platform/Pointer.h"
@@ -21,13 +22,6 @@
 namespace wharfside {
 
 namespace {
-
-std::string rectText(const Rect& r) {
-    char text[160];
-    std::snprintf(text, sizeof text, "{{%g, %g}, {%g, %g}}", r.origin.x, r.origin.y, r.size.width,
-                  r.size.height);
-    return text;
-}
 
 // Truncated toward zero, as plain decimal integers.
 long long truncated(double value) {

@@ -16,7 +16,6 @@
 #include "DockAppDelegate.h"
 #include "DockCanvasController.h"
 #include "DockItemsModel.h"
-#include "DockQuickMenu.h"
 #include "DockServices.h"
 #include "DockStackLayout.h"
 #include "EmptyDockPlate.h"
@@ -103,9 +102,6 @@ ContentView::ContentView(DockItemsModel& itemsModel, DockState& dockState, DockS
     connect(qGuiApp, &QGuiApplication::screenAdded, this, &ContentView::updateDragHandleCenter);
     connect(qGuiApp, &QGuiApplication::screenRemoved, this, &ContentView::updateDragHandleCenter);
     connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, &ContentView::updateDragHandleCenter);
-    // A right click on the dock itself opens the dock's quick menu.
-    connect(this, &ContentView::quickMenuRequested, this,
-            [this](QPoint globalPosition) { DockQuickMenuContent::popUp(dockState_, globalPosition); });
     rebuild();
 }
 

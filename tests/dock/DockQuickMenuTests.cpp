@@ -283,7 +283,7 @@ TEST_F(QuickMenuActions, TheDockWindowsMenuActsAndThenShowsTheNewState) {
     EXPECT_FALSE(dock.window->isDockVisible);
 }
 
-TEST_F(QuickMenuActions, ARightClickOnTheDocksViewsOpensItsQuickMenu) {
+TEST_F(QuickMenuActions, ARightClickOnTheDocksViewsOpensItsQuickMenuOnce) {
     testing::ServicesFixture services;
     dock.state->setMode(DockMode::floating);
     ContentView view(*dock.model, *dock.state, services.services);
@@ -302,11 +302,21 @@ TEST_F(QuickMenuActions, ARightClickOnTheDocksViewsOpensItsQuickMenu) {
     const auto actions = menus[0]->actions();
     ASSERT_EQ(actions.size(), 7);
     EXPECT_EQ(actions[3]->text(), "Copy Settings");
-    // Its items act by themselves.
     actions[2]->trigger();
     settle();
     EXPECT_TRUE(dock.state->isPositionLocked());
     menus[0]->close();
+}
+
+TEST_F(QuickMenuActions, TheViewsOwnMenuContentActsByItself) {
+    dock.window->orderFront();
+    QMenu menu;
+    DockQuickMenuContent{makeDockQuickMenuNodes(DockQuickMenuContext::of(*dock.state, false), true), id}
+        .populate(menu);
+    ASSERT_EQ(menu.actions().size(), 6);
+    menu.actions()[0]->trigger();
+    settle();
+    EXPECT_FALSE(dock.window->isDockVisible) << "the window was shown, so the first entry hides it";
 }
 
 }  // namespace

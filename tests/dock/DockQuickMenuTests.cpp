@@ -308,6 +308,25 @@ TEST_F(QuickMenuActions, ARightClickOnTheDocksViewsOpensItsQuickMenuOnce) {
     menus[0]->close();
 }
 
+TEST(DockQuickMenuContent, ViewsWithoutADockWindowShowTheirOwnMenu) {
+    testing::ServicesFixture services;
+    DockState state(Uuid::generate(), DockOrientation::horizontal, Color{}, "Loose");
+    DockItemsModel model(std::vector<DockElement>{appItem("a")});
+    ContentView view(model, state, services.services);
+    view.resize(300, 60);
+    for (auto* widget : QApplication::topLevelWidgets())
+        if (auto* menu = qobject_cast<QMenu*>(widget)) menu->close();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(2, 2), QPoint(100, 100));
+    QApplication::sendEvent(&view, &click);
+    QMenu* shown = nullptr;
+    for (auto* widget : QApplication::topLevelWidgets())
+        if (auto* menu = qobject_cast<QMenu*>(widget); menu && menu->isVisible()) shown = menu;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->actions()[0]->text(), "Show Dock");
+    EXPECT_EQ(shown->actions().size(), 7);
+    shown->close();
+}
+
 TEST_F(QuickMenuActions, TheViewsOwnMenuContentActsByItself) {
     dock.window->orderFront();
     QMenu menu;

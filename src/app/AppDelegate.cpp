@@ -117,6 +117,7 @@ DockStateServices AppDelegate::dockStateServices() const {
     DockStateServices services;
     services.notifications = &c_.notifications;
     services.screens = &c_.screens;
+    services.dockSettings = c_.services.dockVisibility;
     services.platformMajorVersion = c_.platformMajorVersion;
     return services;
 }

@@ -12,11 +12,14 @@
 #include "displays/ScreenIdentityKeys.h"
 #include "dock/ApplicationResolution.h"
 #include "dock/AutohideBehaviorController.h"
+#include "dock/ContentView.h"
 #include "dock/CustomWindow.h"
+#include "dock/DockCanvasController.h"
 #include "dock/DockItemsModel.h"
 #include "dock/DockLifecycleService.h"
 #include "dock/DockPositionCalculator.h"
 #include "dock/DockScreens.h"
+#include "dock/DockServices.h"
 #include "dock/RunningAppsTracker.h"
 #include "model/DockNotifications.h"
 #include "model/NativeDockManager.h"
@@ -374,7 +377,27 @@ void AppDelegate::installItemsCallback(DockItemsModel& model, const std::shared_
     };
 }
 
-void AppDelegate::attachCanvas(const std::shared_ptr<CustomWindow>&, const std::shared_ptr<DockItemsModel>&) {
+void AppDelegate::attachCanvas(const std::shared_ptr<CustomWindow>& window,
+                               const std::shared_ptr<DockItemsModel>& model) {
+    if (!c_.platform.pointer || !c_.platform.dockWindows) return;
+    window->setCanvasController(nullptr);
+    ContentView* content = nullptr;
+    auto canvas =
+        DockCanvasController::create(window, *model, *c_.platform.dockWindows, *c_.platform.pointer,
+                                     [&content](DockItemsModel& items, DockState& state, CustomWindow&) {
+                                         content = new ContentView(items, state, DockServices::shared());
+                                         return content;
+                                     });
+    // The canvas sizes the dock window after the bar its content measures (the empty plate included).
+    // The report is filed under the dock window, which outlives the stage: the stage forgets a source
+    // when it goes, and its own descendants go while it is half destroyed.
+    if (auto* stage = canvas->root(); stage && content) {
+        const QObject* source = window.get();
+        QObject::connect(content, &ContentView::restingBarSizeChanged, stage,
+                         [stage, source](QSize size) { stage->reportRestingBarSize(source, QSizeF(size)); });
+        stage->reportRestingBarSize(source, QSizeF(content->restingBarSize()));
+    }
+    window->setCanvasController(std::move(canvas));
 }
 
 void AppDelegate::dockItemsDidChange(DockItemsModel& model, CustomWindow& window) {

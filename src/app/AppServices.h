@@ -7,6 +7,7 @@
 
 #include "model/DockDataV5.h"
 #include "model/DockOptions.h"
+#include "model/DockState.h"
 #include "platform/Applications.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Uuid.h"
@@ -179,6 +180,8 @@ class LaunchDiagnostics {
 
 struct AppServices {
     LaunchDiagnostics* diagnostics = nullptr;
+    // Shows and hides docks for their own timers (the hot key's auto-hide).
+    DockVisibilitySetting* dockVisibility = nullptr;
     StatusMenuService* statusMenu = nullptr;
     ScreenConfigurationMonitoring* screenConfiguration = nullptr;
     RunningAppsTracking* runningApps = nullptr;

@@ -4,9 +4,12 @@
 #include "dock/CustomWindow.h"
 #include "dock/DockItemsModel.h"
 #include "dock/DockLifecycleService.h"
+#include "dock/DockPositionValidationService.h"
+#include "dock/DockSettingsService.h"
 #include "dock/NotchLayout.h"
 #include "dock/RunningAppsTracker.h"
 #include "platform/FileIcons.h"
+#include "platform/MainQueue.h"
 
 namespace wharfside {
 
@@ -16,8 +19,11 @@ class DesktopServices::Layout final : public DockLayoutUpdates {
     void applyLayout(CustomWindow& window, bool animated) override {
         DockLifecycleService::shared().applyLayout(window, animated);
     }
-    // The per-dock settings service moves docks once it is there.
-    void updatePosition(const Uuid&, DockMode, std::optional<DockEdge>) override {}
+    // Queued, as the settings service's own entry does outside an automation batch.
+    void updatePosition(const Uuid& dock, DockMode mode, std::optional<DockEdge> edge) override {
+        platform::MainQueue::async(
+            [dock, mode, edge] { DockSettingsService::shared().updatePosition(dock, mode, edge); });
+    }
     void normalizeForNotch(DockState& state, bool allowBottomEdge) override {
         normalizeNotchLayout(state, allowBottomEdge);
     }
@@ -39,6 +45,21 @@ class DesktopServices::RunningApps final : public RunningAppsTracking {
     RunningAppsTracker& tracker_;
 };
 
+// The post-launch passes of the position validation; the last one ends the start-up deferral.
+class DesktopServices::Validation final : public PostLaunchValidation {
+  public:
+    void schedulePostLaunchValidation() override {
+        DockPositionValidationService::shared().schedulePostLaunchValidation();
+    }
+};
+
+class DesktopServices::Visibility final : public DockVisibilitySetting {
+  public:
+    void setVisibility(bool visible, const Uuid& dock) override {
+        DockSettingsService::shared().setVisibility(visible, dock);
+    }
+};
+
 // Items show the desktop's icon of their path; the custom icon library comes later.
 class DesktopServices::Icons final : public ItemIcons {
   public:
@@ -49,7 +70,9 @@ class DesktopServices::Icons final : public ItemIcons {
 };
 
 DesktopServices::DesktopServices(platform::Platform& platform, platform::Scheduler& scheduler)
-    : layout_(std::make_unique<Layout>()), icons_(std::make_unique<Icons>()) {
+    : layout_(std::make_unique<Layout>()),
+      icons_(std::make_unique<Icons>()),
+      visibility_(std::make_unique<Visibility>()) {
     tracker_ = std::make_unique<RunningAppsTracker>(*platform.applications, scheduler, [] {
         std::vector<RunningAppsTracker::TrackedDock> docks;
         if (auto* delegate = AppDelegate::shared())
@@ -62,9 +85,7 @@ DesktopServices::DesktopServices(platform::Platform& platform, platform::Schedul
     });
     RunningAppsTracker::setShared(tracker_.get());
     runningApps_ = std::make_unique<RunningApps>(*tracker_);
-    reveal_ = std::make_unique<PostLaunchRevealSchedule>(scheduler, nullptr, [] {
-        if (auto* delegate = AppDelegate::shared()) delegate->performPostDeferredReveal();
-    });
+    validation_ = std::make_unique<Validation>();
 }
 
 DesktopServices::~DesktopServices() {
@@ -74,9 +95,10 @@ DesktopServices::~DesktopServices() {
 AppServices DesktopServices::services() {
     AppServices services;
     services.runningApps = runningApps_.get();
-    services.positionValidation = reveal_.get();
+    services.positionValidation = validation_.get();
     services.icons = icons_.get();
     services.layout = layout_.get();
+    services.dockVisibility = visibility_.get();
     return services;
 }
 

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "app/AppServices.h"
-#include "app/PostLaunchRevealSchedule.h"
 #include "platform/Platform.h"
 #include "platform/Scheduler.h"
 
@@ -11,8 +10,8 @@ namespace wharfside {
 
 class RunningAppsTracker;
 
-// The services of this build as the application delegate sees them: the dock code's layout and
-// running-applications tracker, the desktop's icons and the post-launch reveal. Services that no
+// The services of this build as the application delegate sees them: the dock code's layout, position
+// validation and running-applications tracker, and the desktop's icons. Services that no
 // part of the application provides yet stay absent. Lives as long as the delegate.
 class DesktopServices {
   public:
@@ -25,12 +24,15 @@ class DesktopServices {
     class Layout;
     class RunningApps;
     class Icons;
+    class Visibility;
+    class Validation;
 
     std::unique_ptr<Layout> layout_;
     std::unique_ptr<RunningAppsTracker> tracker_;
     std::unique_ptr<RunningApps> runningApps_;
     std::unique_ptr<Icons> icons_;
-    std::unique_ptr<PostLaunchRevealSchedule> reveal_;
+    std::unique_ptr<Validation> validation_;
+    std::unique_ptr<Visibility> visibility_;
 };
 
 }  // namespace wharfside

@@ -190,6 +190,9 @@ MagnificationStage::MagnificationStage(QWidget* parent) : QWidget(parent), now_(
 }
 
 MagnificationStage::~MagnificationStage() {
+    // Sources among the stage's own descendants are destroyed after this body has run; their
+    // destruction must not reach the bar sizes, which are gone by then.
+    for (const auto& [source, size] : barSizes_) QObject::disconnect(source, nullptr, this, nullptr);
     // Floated participants go back to their slots, which own them.
     for (const auto& slot : floatedSlots_)
         if (slot) slot->settle();

@@ -10,10 +10,10 @@
 
 #include "AppTestSupport.h"
 #include "app/AppDelegate.h"
-#include "app/PostLaunchRevealSchedule.h"
 #include "dock/CustomWindow.h"
 #include "dock/DockEnvironment.h"
 #include "dock/DockItemsModel.h"
+#include "dock/DockPositionValidationService.h"
 #include "model/DisplayScreenResolving.h"
 #include "model/NativeDockManager.h"
 #include "platform/LoginItems.h"
@@ -163,6 +163,20 @@ class RecordingServices final : public LaunchDiagnostics,
     platform::Scheduler& scheduler_;
 };
 
+// The position validation of the dock code, on the test's time, with its scheduling recorded.
+class RecordingValidation final : public PostLaunchValidation {
+  public:
+    explicit RecordingValidation(RecordingServices& services) : services_(services) {}
+    void schedulePostLaunchValidation() override {
+        services_.record("validation.schedulePostLaunchValidation");
+        service_.schedulePostLaunchValidation();
+    }
+
+  private:
+    RecordingServices& services_;
+    DockPositionValidationService service_;
+};
+
 class NoLoginItems final : public platform::LoginItems {
   public:
     Status status() const override { return Status::notRegistered; }
@@ -176,16 +190,12 @@ class AppHarness {
   public:
     AppHarness() {
         dockEnvironment().screens = &screens;
-        validation = std::make_unique<PostLaunchRevealSchedule>(
-            scheduler, [this](const std::string& reason) { services.record("validation.pass " + reason); },
-            [this] {
-                services.record("validation.reveal");
-                if (delegate) delegate->performPostDeferredReveal();
-            });
+        dockEnvironment().scheduler = &scheduler;
     }
     ~AppHarness() {
         delegate.reset();
         dockEnvironment().screens = nullptr;
+        dockEnvironment().scheduler = nullptr;
     }
 
     AppDelegate& make(bool uiTesting = false, int majorVersion = 26, std::string nextGenerationURL = {}) {
@@ -206,7 +216,7 @@ class AppHarness {
                                      alerts,
                                      WidgetRegistry::shared(),
                                      screens};
-        c.services = services.all(validation.get());
+        c.services = services.all(&validation);
         c.bundle = {"1.2.0", "120"};
         c.build = {"help@example.org", "", std::move(nextGenerationURL)};
         c.platformMajorVersion = majorVersion;
@@ -237,7 +247,7 @@ class AppHarness {
     std::ostringstream console;
     std::vector<std::string> pasteboard;
     RecordingServices services{scheduler};
-    std::unique_ptr<PostLaunchRevealSchedule> validation;
+    RecordingValidation validation{services};
     std::unique_ptr<AppDelegate> delegate;
 };
 

@@ -24,8 +24,12 @@ TEST(Startup, CallsEveryServiceInOrderThenTheFollowUpsOnTime) {
     app.store.defaults.set("showManagementWindowOnLaunch", false);
     delegate.performStartup();
     EXPECT_TRUE(delegate.isDeferringInitialDockVisibility());
-    app.scheduler.advance(3);
+    // The reveal comes after the last validation pass (2.4 s).
+    app.scheduler.advance(2.44);
+    EXPECT_TRUE(delegate.isDeferringInitialDockVisibility());
+    app.scheduler.advance(0.02);
     EXPECT_FALSE(delegate.isDeferringInitialDockVisibility());
+    app.scheduler.advance(3 - 2.46);
     EXPECT_EQ(app.services.calls, (std::vector<std::string>{
                                       "diagnostics.isEnabled@0.00",
                                       "diagnostics.logEvent Startup launch.start uiTesting=false@0.00",
@@ -40,6 +44,7 @@ TEST(Startup, CallsEveryServiceInOrderThenTheFollowUpsOnTime) {
                                       "screenRegistry.restoreAssignments 0@0.00",
                                       "reactions.registerHotkeysForAllDocks@0.00",
                                       "badges.startBadgeObservation@0.00",
+                                      "validation.schedulePostLaunchValidation@0.00",
                                       "fullscreenDetection.setupDetection@0.00",
                                       "reactions.observeDockAndScreenChanges@0.00",
                                       "reactions.reconcileAllScreenReplicas@0.00",
@@ -50,11 +55,6 @@ TEST(Startup, CallsEveryServiceInOrderThenTheFollowUpsOnTime) {
                                       "assistant.start@0.00",
                                       "dockManager.updateDocksList@0.10",
                                       "companionData.publishDocks@0.20",
-                                      "validation.pass post-launch 0.3s@0.30",
-                                      "validation.pass post-launch 0.8s@0.80",
-                                      "validation.pass post-launch 1.6s@1.60",
-                                      "validation.pass post-launch 2.4s@2.40",
-                                      "validation.reveal@2.45",
                                       "reactions.reconcileDocksWithScreens false@2.45",
                                       "dockManager.updateDocksList@2.55",
                                       "spaceReservation.start@2.65",

@@ -127,6 +127,7 @@ TEST_F(ProgramOnX, AFirstRunShowsADefaultDock) {
     // (100, 100) from the bottom-left corner of the 1920 x 1080 screen.
     EXPECT_EQ(dock.x, 100);
     EXPECT_EQ(dock.y + dock.height, 980);
+    spinFor(1500);  // the windows of the first run settle
     const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     EXPECT_FALSE(screen.isNull());
     screen.save(QString::fromStdString((fs::current_path() / "first-run.png").string()));
@@ -184,8 +185,8 @@ TEST_F(ProgramOnX, AnUnreadableConfigurationIsLeftAloneAndSessionWorkGoesToTheSi
     ASSERT_TRUE(waitForWindows("Dock 1", 1)) << program.output();
     // The alert of the failed load, titled with the application's name.
     ASSERT_TRUE(waitForWindows("Wharfside", 1)) << program.output();
-    runTool("xdotool", {"search", "--onlyvisible", "--name", "^Wharfside$", "windowactivate", "--sync", "key",
-                        "Escape"});
+    // Closing the alert answers it as its last button does.
+    runTool("wmctrl", {"-F", "-c", "Wharfside"});
     EXPECT_TRUE(spinUntil([] { return visibleWindows("Wharfside").empty(); }, 5000));
     program.quit();
     EXPECT_EQ(readText(primary()), before);

@@ -103,9 +103,14 @@ ContentView::ContentView(DockItemsModel& itemsModel, DockState& dockState, DockS
     connect(qGuiApp, &QGuiApplication::screenAdded, this, &ContentView::updateDragHandleCenter);
     connect(qGuiApp, &QGuiApplication::screenRemoved, this, &ContentView::updateDragHandleCenter);
     connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, &ContentView::updateDragHandleCenter);
-    // A right click on the dock itself opens the dock's quick menu.
-    connect(this, &ContentView::quickMenuRequested, this,
-            [this](QPoint globalPosition) { DockQuickMenuContent::popUp(dockState_, globalPosition); });
+    // A right click on the dock itself opens the dock's quick menu: the window's own menu, which
+    // also raises a desktop-widget dock, or a menu of its own for views without a window.
+    connect(this, &ContentView::quickMenuRequested, this, [this](QPoint globalPosition) {
+        if (auto window = std::dynamic_pointer_cast<CustomWindow>(dockState_.window.lock()))
+            window->rightMouseDown({platform::ScreenGeometry::current().toGlobal(globalPosition)});
+        else
+            DockQuickMenuContent::popUp(dockState_, globalPosition);
+    });
     rebuild();
 }
 
@@ -722,9 +727,6 @@ void ContentView::contextMenuEvent(QContextMenuEvent* event) {
             return;
         }
     emit quickMenuRequested(event->globalPos());
-    // The dock's quick menu is the window's own menu.
-    if (auto window = std::dynamic_pointer_cast<CustomWindow>(dockState_.window.lock()))
-        window->rightMouseDown({platform::ScreenGeometry::current().toGlobal(event->globalPos())});
 }
 
 void ContentView::keyPressEvent(QKeyEvent* event) {

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <iostream>
 
+#include "app/AppDelegateLog.h"
 #include "app/UpdaterController.h"
 #include "dock/CustomWindow.h"
 #include "dock/DockItemsModel.h"
@@ -44,6 +45,11 @@ class ProcessLaunchDiagnostics final : public LaunchDiagnostics {
 };
 
 }  // namespace
+
+const platform::Log& appDelegateLog() {
+    static const platform::Log log("com.yourcompany.Wharfside", "AppDelegate");
+    return log;
+}
 
 // Registrations that end with the delegate.
 struct AppDelegate::Observers {

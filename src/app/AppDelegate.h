@@ -182,6 +182,9 @@ class AppDelegate : public QObject, public DockAppDelegate {
     void attachCanvas(const std::shared_ptr<CustomWindow>& window,
                       const std::shared_ptr<DockItemsModel>& model);
     void applyRunningStatus(const std::vector<std::pair<Uuid, std::vector<DockElement>>>& result);
+    // Stores, relays out, saves and announces a dock's changed elements; `count` writes the trace's count.
+    void takeItemsChange(DockItemsModel& model, CustomWindow& window,
+                         const std::function<void(std::ostream&)>& count);
     void presentLoadFailure(std::exception_ptr error, bool missing);
     void postManagementDockSelection(const Uuid& dock, const std::string& destination);
     template <class Controller>

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "app/AppDelegate.h"
+#include "app/AppDelegateLog.h"
 #include "app/DockConfigurationSnapshot.h"
 #include "displays/IdentityText.h"
 #include "displays/ScreenIdentityKeys.h"
@@ -31,11 +32,6 @@ namespace {
 
 using V3 = DockDataV3;
 using V5 = DockDataV5;
-
-const platform::Log& appLog() {
-    static const platform::Log log("com.yourcompany.Wharfside", "AppDelegate");
-    return log;
-}
 
 std::string text(bool value) {
     return value ? "true" : "false";
@@ -119,7 +115,7 @@ void AppDelegate::restoreDocks(LoadedConfiguration loaded) {
         try {
             std::rethrow_exception(loaded.error);
         } catch (const std::exception& error) {
-            appLog().error(std::string("Failed to restore docks: ") + error.what());
+            appDelegateLog().error(std::string("Failed to restore docks: ") + error.what());
         }
         presentLoadFailure(loaded.error, loaded.missing);
         return;
@@ -129,10 +125,10 @@ void AppDelegate::restoreDocks(LoadedConfiguration loaded) {
     const auto count = data.docks.size();
     applyLoadedDockData(std::move(data));
     saves_->persistenceDisabledDueToRecovery = false;
-    appLog().debug("Successfully restored " + std::to_string(count) + " docks");
+    appDelegateLog().debug("Successfully restored " + std::to_string(count) + " docks");
     if (s.reactions) s.reactions->registerHotkeysForAllDocks();
     if (count == 0) {
-        appLog().info("No existing docks found - creating default dock for new user");
+        appDelegateLog().info("No existing docks found - creating default dock for new user");
         makeNewDock(true);
     }
     if (s.badges) s.badges->startBadgeObservation();
@@ -170,8 +166,8 @@ void AppDelegate::applyLoadedDockData(DockDataV5 data) {
     for (auto& dock : data.docks) {
         if (seen.insert(dock.id).second) continue;
         const Uuid fresh = Uuid::generate();
-        appLog().error("Dock '" + dock.metadata.name + "' shares the id " + dock.id.toString() +
-                       " with an earlier dock; restored with the new id " + fresh.toString());
+        appDelegateLog().error("Dock '" + dock.metadata.name + "' shares the id " + dock.id.toString() +
+                               " with an earlier dock; restored with the new id " + fresh.toString());
         dock.id = fresh;
         seen.insert(fresh);
     }
@@ -401,32 +397,31 @@ void AppDelegate::attachCanvas(const std::shared_ptr<CustomWindow>& window,
 }
 
 void AppDelegate::dockItemsDidChange(DockItemsModel& model, CustomWindow& window) {
-    auto& state = window.dockState();
-    const auto stored = dockData_.find(state.id());
-    if (stored == dockData_.end() || stored->second.get() != &model) return;
-    if (!state.isReordering()) {
-        console() << "[SYNC] itemsDidChange: Updating dockData for dock " << state.id().toString() << " with "
-                  << model.items().size() << " items" << std::endl;
-    }
-    if (!isUpdatingRunningStatus_) updateRunningStatus();
-    if (state.isReordering()) return;
-    if (auto* layout = c_.services.layout) layout->applyLayout(window, true);
-    scheduleSaveDocks(true);
-    c_.notifications.post(DockNotifications::dockItemsChanged, &window,
-                          {{"dockId", state.id().toString()}, {"items", itemsInfo(model.items())}});
+    takeItemsChange(model, window, [&model](std::ostream& out) { out << model.items().size() << " items"; });
 }
 
 void AppDelegate::restoredItemsDidChange(CustomWindow& window, DockItemsModel& model) {
+    takeItemsChange(model, window, [&model](std::ostream& out) {
+        out << model.elements().size() << " elements (" << model.items().size() << " items, "
+            << model.widgets().size() << " widgets)";
+    });
+}
+
+void AppDelegate::takeItemsChange(DockItemsModel& model, CustomWindow& window,
+                                  const std::function<void(std::ostream&)>& count) {
     auto& state = window.dockState();
     const auto stored = dockData_.find(state.id());
     if (stored == dockData_.end() || stored->second.get() != &model) return;
-    if (!state.isReordering()) {
-        console() << "[SYNC] itemsDidChange: Updating dockData for dock " << state.id().toString() << " with "
-                  << model.elements().size() << " elements (" << model.items().size() << " items, "
-                  << model.widgets().size() << " widgets)" << std::endl;
+    // While icons are reordered only the running state follows; the end of the reorder saves.
+    if (state.isReordering()) {
+        if (!isUpdatingRunningStatus_) updateRunningStatus();
+        return;
     }
+    auto& out = console();
+    out << "[SYNC] itemsDidChange: Updating dockData for dock " << state.id().toString() << " with ";
+    count(out);
+    out << std::endl;
     if (!isUpdatingRunningStatus_) updateRunningStatus();
-    if (state.isReordering()) return;
     if (auto* layout = c_.services.layout) layout->applyLayout(window, true);
     scheduleSaveDocks(true);
     c_.notifications.post(DockNotifications::dockItemsChanged, &window,

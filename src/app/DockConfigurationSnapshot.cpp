@@ -4,19 +4,14 @@
 #include <ostream>
 #include <utility>
 
+#include "app/AppDelegateLog.h"
 #include "model/NativeDockManager.h"
-#include "platform/Log.h"
 
 namespace wharfside {
 
 namespace {
 
 using V5 = DockDataV5;
-
-const platform::Log& log() {
-    static const platform::Log log("com.yourcompany.Wharfside", "AppDelegate");
-    return log;
-}
 
 std::string pointText(Point p) {
     return "(" + shortestDoubleText(p.x) + ", " + shortestDoubleText(p.y) + ")";
@@ -29,8 +24,8 @@ class Sanitiser {
 
     void operator()(double& value, double fallback, std::string_view field) const {
         if (std::isfinite(value)) return;
-        log().error("Non-finite " + std::string(field) + " in dock " + dock_.toString() + " saved as " +
-                    shortestDoubleText(fallback));
+        appDelegateLog().error("Non-finite " + std::string(field) + " in dock " + dock_.toString() +
+                               " saved as " + shortestDoubleText(fallback));
         value = fallback;
     }
     void operator()(std::optional<double>& value, double fallback, std::string_view field) const {
@@ -270,7 +265,8 @@ V5::DockConfiguration snapshotDock(const DockState& s, const std::vector<DockEle
         if (std::isfinite(percentage->x) && std::isfinite(percentage->y)) {
             p.positionPercentage = V5::DockPosition::Point{percentage->x, percentage->y};
         } else {
-            log().error("Non-finite positionPercentage in dock " + s.id().toString() + " left out");
+            appDelegateLog().error("Non-finite positionPercentage in dock " + s.id().toString() +
+                                   " left out");
         }
     }
     p.attachedToScreen = !s.screenAssignments().empty() || s._attachedToScreen;

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <ostream>
 
+#include "app/AppDelegateLog.h"
 #include "app/DockConfigurationSnapshot.h"
 #include "model/NativeDockManager.h"
-#include "platform/Log.h"
 
 namespace wharfside {
 
@@ -13,11 +13,6 @@ namespace {
 
 using V3 = DockDataV3;
 using V5 = DockDataV5;
-
-const platform::Log& appLog() {
-    static const platform::Log log("com.yourcompany.Wharfside", "AppDelegate");
-    return log;
-}
 
 DockEdge liveEdge(V3::DockPosition::Edge edge) {
     switch (edge) {
@@ -260,14 +255,14 @@ void applyNewerSettings(DockState& s, const V5::DockConfiguration& c, const Newe
         const auto count = assignments.size();
         s.setScreenAssignments(std::move(assignments));
         s._attachedToScreen = false;
-        appLog().notice("[wharfSide] Restored " + std::to_string(count) + " screen assignment(s) for dock '" +
-                        s.customName() + "'");
+        appDelegateLog().notice("[wharfSide] Restored " + std::to_string(count) +
+                                " screen assignment(s) for dock '" + s.customName() + "'");
     } else if (s._attachedToScreen && p.screenFingerprint && !p.screenFingerprint->empty()) {
         s.setScreenAssignments({ScreenAssignment{*p.screenFingerprint, s.preferredScreenName,
                                                  p.preferredScreenInstanceKey, std::nullopt, std::nullopt}});
         s._attachedToScreen = false;
-        appLog().notice("[wharfSide] Migrated dock '" + s.customName() +
-                        "' to screen assignment: " + *p.screenFingerprint);
+        appDelegateLog().notice("[wharfSide] Migrated dock '" + s.customName() +
+                                "' to screen assignment: " + *p.screenFingerprint);
     }
 
     if (s.fullWidthEnabled() && s.mode() == DockMode::fixed && s.pinnedEdge()) {

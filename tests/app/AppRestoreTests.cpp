@@ -9,16 +9,6 @@ namespace {
 
 using V5 = DockDataV5;
 
-V5::DockItem storedItem(const std::string& name, V5::DockItem::ItemType type) {
-    V5::DockItem item;
-    item.id = Uuid::generate();
-    item.name = name;
-    item.path = "/apps/" + name;
-    item.type = type;
-    item.metadata = {at("2021-01-02T03:04:05Z"), at("2023-01-01T00:00:00Z"), 7};
-    return item;
-}
-
 // Two docks with items, widgets and most settings away from their defaults.
 V5 savedConfiguration() {
     V5 data;

@@ -9,6 +9,7 @@
 #include "../model/ModelTestSupport.h"
 #include "../model/SettingsTestSupport.h"
 #include "app/AlertPresenter.h"
+#include "model/DockDataV5.h"
 #include "model/DockPersistenceManager.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
@@ -56,6 +57,17 @@ struct StoreFixture {
 
 inline Date at(const char* text) {
     return *Date::parseIso8601(text);
+}
+
+// A stored item under "/apps/", added long ago and used a few times.
+inline DockDataV5::DockItem storedItem(const std::string& name, DockDataV5::DockItem::ItemType type) {
+    DockDataV5::DockItem item;
+    item.id = Uuid::generate();
+    item.name = name;
+    item.path = "/apps/" + name;
+    item.type = type;
+    item.metadata = {at("2021-01-02T03:04:05Z"), at("2023-01-01T00:00:00Z"), 7};
+    return item;
 }
 
 }  // namespace wharfside::testing

@@ -28,16 +28,6 @@ class RecordingIcons final : public ItemIcons {
     std::vector<std::string> workspaceAsked;
 };
 
-V5::DockItem storedItem(const std::string& name, V5::DockItem::ItemType type) {
-    V5::DockItem item;
-    item.id = Uuid::generate();
-    item.name = name;
-    item.path = "/apps/" + name;
-    item.type = type;
-    item.metadata = {at("2020-01-01T00:00:00Z"), std::nullopt, 3};
-    return item;
-}
-
 V5::DockConfiguration storedDock() {
     V5::DockConfiguration dock;
     dock.id = Uuid::generate();

@@ -1,9 +1,9 @@
 #include <QApplication>
 
-#include "app/AlertPresenter.h"
 #include "app/AppDelegate.h"
 #include "app/DesktopServices.h"
 #include "app/WharfsideApp.h"
+#include "dock/DockAlerts.h"
 #include "dock/DockEnvironment.h"
 #include "dock/DockGlassViews.h"
 #include "dock/DockServices.h"
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     DockLiquidGlassPlateView::setPowerEvents(desktop.power.get());
 
     DesktopServices services(desktop, platform::Scheduler::main());
-    MessageBoxAlertPresenter alerts;
+    QtDockAlertPresenter alerts;
     AppDelegate::Collaborators delegate{desktop,
                                         platform::UserDefaults::standard(),
                                         platform::NotificationCenter::shared(),

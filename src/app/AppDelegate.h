@@ -101,6 +101,9 @@ class AppDelegate : public QObject, public DockAppDelegate {
     void showManagementWindow() { showManagementWindow(std::nullopt, "items"); }
     // With a dock, the window is then asked to select it and open the tab ("items", "properties").
     void showManagementWindow(std::optional<Uuid> dock, const std::string& destination);
+    void showManagementWindow(std::optional<Uuid> dock, DockManagementDestination destination) override {
+        showManagementWindow(dock, std::string(toRaw(destination)));
+    }
     void openSettingsWindow();
     void showSettingsWindow(const std::string& category);
     void openAboutWindow();

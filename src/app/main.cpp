@@ -1,6 +1,9 @@
 #include <QApplication>
+#include <QDateTime>
+#include <QLocale>
 
 #include "app/AppDelegate.h"
+#include "app/BundleInfo.h"
 #include "app/DesktopServices.h"
 #include "app/WharfsideApp.h"
 #include "dock/DockAlerts.h"
@@ -8,6 +11,7 @@
 #include "dock/DockGlassViews.h"
 #include "dock/DockServices.h"
 #include "dock/DockSettingsPasteboard.h"
+#include "dock/DockTroubleshootingSummary.h"
 #include "model/AppSettings.h"
 #include "model/DisplayScreenResolving.h"
 #include "model/DockPersistenceManager.h"
@@ -43,6 +47,26 @@ int main(int argc, char** argv) {
     DockSettingsPasteboard settingsClipboard(*desktop.pasteboard, DockSettingsService::shared());
     DockSettingsService::shared().setClipboard(&settingsClipboard);
     DockLiquidGlassPlateView::setPowerEvents(desktop.power.get());
+    // The troubleshooting summary copied beside the settings. Reading other windows and the screen
+    // needs no permission on this desktop.
+    ConnectedScreenRegistry knownScreens(screens);
+    TroubleshootingSources troubleshooting;
+    troubleshooting.formatDate = [](Date date) {
+        const auto time = QDateTime::fromSecsSinceEpoch(
+            static_cast<qint64>(date.secondsSinceReferenceDate + Date::kReferenceDateUnixOffset));
+        return QLocale::system().toString(time, "d MMM yyyy, HH:mm:ss").toStdString();
+    };
+    troubleshooting.shortVersion = BundleInfo::main().shortVersion;
+    troubleshooting.build = BundleInfo::main().version;
+    troubleshooting.operatingSystem = platform::PlatformInfo::operatingSystemVersionString();
+    troubleshooting.accessibilityTrusted = [] { return true; };
+    troubleshooting.screenRecordingAllowed = [] { return true; };
+    troubleshooting.screens = &screens;
+    troubleshooting.registry = &knownScreens;
+    const DockTroubleshootingSummary troubleshootingSummary(troubleshooting);
+    settingsClipboard.summary = [&troubleshootingSummary](CustomWindow& window) {
+        return troubleshootingSummary.summary(window);
+    };
 
     DesktopServices services(desktop, platform::Scheduler::main());
     QtDockAlertPresenter alerts;

@@ -150,18 +150,9 @@ void AutohideBehaviorController::showDockWithAnimation(std::optional<std::int64_
     const auto window = window_.lock();
     const auto state = dockState_.lock();
     if (!window || !state) return;
-    std::int64_t generation = 0;
-    if (!expectedGeneration) {
-        if (transitionGate.requestedVisibility != true) {
-            transitionGate.requestedVisibility = true;
-            ++transitionGate.generation;
-        }
-        generation = transitionGate.generation;
-    } else {
-        if (transitionGate.generation != *expectedGeneration || transitionGate.requestedVisibility != true)
-            return;
-        generation = *expectedGeneration;
-    }
+    const auto admitted = admit(true, expectedGeneration);
+    if (!admitted) return;
+    const std::int64_t generation = *admitted;
     if (state->originalWindowLevel) {
         window->setLevel(*state->originalWindowLevel);
         state->originalWindowLevel.reset();
@@ -187,18 +178,9 @@ void AutohideBehaviorController::hideDockWithAnimation(std::optional<std::int64_
     const auto window = window_.lock();
     const auto state = dockState_.lock();
     if (!window || !state) return;
-    std::int64_t generation = 0;
-    if (!expectedGeneration) {
-        if (transitionGate.requestedVisibility != false) {
-            transitionGate.requestedVisibility = false;
-            ++transitionGate.generation;
-        }
-        generation = transitionGate.generation;
-    } else {
-        if (transitionGate.generation != *expectedGeneration || transitionGate.requestedVisibility != false)
-            return;
-        generation = *expectedGeneration;
-    }
+    const auto admitted = admit(false, expectedGeneration);
+    if (!admitted) return;
+    const std::int64_t generation = *admitted;
     if (!state->originalWindowLevel) state->originalWindowLevel = window->level();
     if (state->isHiddenForFullscreen()) window->setLevel(CustomWindow::kNormalWindowLevel);
     const Rect visible = window->frame();
@@ -231,6 +213,21 @@ void AutohideBehaviorController::hideDockWithAnimation(std::optional<std::int64_
                 if (window) window->orderOut();
             });
         });
+}
+
+std::optional<std::int64_t> AutohideBehaviorController::admit(
+    bool visible, std::optional<std::int64_t> expectedGeneration) {
+    if (!expectedGeneration) {
+        // A request of its own claims the gate.
+        if (transitionGate.requestedVisibility != visible) {
+            transitionGate.requestedVisibility = visible;
+            ++transitionGate.generation;
+        }
+        return transitionGate.generation;
+    }
+    if (transitionGate.generation != *expectedGeneration || transitionGate.requestedVisibility != visible)
+        return std::nullopt;
+    return expectedGeneration;
 }
 
 Rect AutohideBehaviorController::visibleFrameForShowing() const {

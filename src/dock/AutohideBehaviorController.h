@@ -49,6 +49,8 @@ class AutohideBehaviorController {
     Point slideOffset() const;
 
   private:
+    // The generation a show (true) or hide (false) runs under; none when a newer request replaced it.
+    std::optional<std::int64_t> admit(bool visible, std::optional<std::int64_t> expectedGeneration);
     bool slides(const CustomWindow& window) const;
     void animate(double seconds, bool easeOut, double alphaTarget, std::optional<Rect> frameTarget,
                  std::function<void()> completion);

@@ -14,7 +14,9 @@
 #include "CustomWindow.h"
 #include "DockAlerts.h"
 #include "DockAppDelegate.h"
+#include "DockCanvasController.h"
 #include "DockItemsModel.h"
+#include "DockQuickMenu.h"
 #include "DockServices.h"
 #include "DockStackLayout.h"
 #include "EmptyDockPlate.h"
@@ -26,6 +28,7 @@
 #include "model/DockNotifications.h"
 #include "model/DockState.h"
 #include "platform/NotificationCenter.h"
+#include "platform/ScreenGeometry.h"
 
 namespace wharfside {
 
@@ -50,21 +53,22 @@ class ContentView::ArtworkLayer final : public QWidget {
             // Under a magnification stage the stage draws the artwork.
             if (!view || !view->isVisible() || !owner_.isAncestorOf(view) || dockMagnification(view))
                 continue;
-            if (owner_.draggedItem_ && owner_.draggedItem_->id == id)
+            if (owner_.drag_.draggedItem && owner_.drag_.draggedItem->id == id)
                 continue;  // the floating copy stands in
             painter.save();
             painter.translate(view->mapTo(&owner_, QPoint(0, 0)));
             view->paintArtwork(painter);
             painter.restore();
         }
-        if (owner_.draggedItem_ && !owner_.dockState_.isCollapsed())
-            if (auto* view = owner_.itemView(owner_.draggedItem_->id)) {
+        if (owner_.drag_.draggedItem && !owner_.dockState_.isCollapsed())
+            if (auto* view = owner_.itemView(owner_.drag_.draggedItem->id)) {
                 painter.save();
-                painter.translate(owner_.dragOffset_ - QPointF(view->width() / 2.0, view->height() / 2.0));
+                painter.translate(QPointF(owner_.drag_.dragOffset.x, owner_.drag_.dragOffset.y) -
+                                  QPointF(view->width() / 2.0, view->height() / 2.0));
                 view->paintArtwork(painter);
                 painter.restore();
             }
-        if (owner_.showRemovalIndicator_) {
+        if (owner_.drag_.showRemovalIndicator) {
             painter.fillRect(rect(), QColor::fromRgbF(1, 0, 0, 0.2));
             const QRectF symbol(rect().center().x() - 16, rect().center().y() - 16, 32, 32);
             paintSymbol(painter, "trash", symbol, Qt::red);
@@ -99,10 +103,24 @@ ContentView::ContentView(DockItemsModel& itemsModel, DockState& dockState, DockS
     connect(qGuiApp, &QGuiApplication::screenAdded, this, &ContentView::updateDragHandleCenter);
     connect(qGuiApp, &QGuiApplication::screenRemoved, this, &ContentView::updateDragHandleCenter);
     connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, &ContentView::updateDragHandleCenter);
+    // A right click on the dock itself opens the dock's quick menu: the window's own menu, which
+    // also raises a desktop-widget dock, or a menu of its own for views without a window.
+    connect(this, &ContentView::quickMenuRequested, this, [this](QPoint globalPosition) {
+        if (auto window = std::dynamic_pointer_cast<CustomWindow>(dockState_.window.lock()))
+            window->rightMouseDown({platform::ScreenGeometry::current().toGlobal(globalPosition)});
+        else
+            DockQuickMenuContent::popUp(dockState_, globalPosition);
+    });
     rebuild();
 }
 
 ContentView::~ContentView() = default;
+
+DockCanvasController::ContentFactory ContentView::canvasContent(DockServices& services) {
+    return [&services](DockItemsModel& itemsModel, DockState& dockState, CustomWindow&) -> QWidget* {
+        return new ContentView(itemsModel, dockState, services);
+    };
+}
 
 // Derived values.
 
@@ -229,6 +247,12 @@ void ContentView::syncElementViews() {
             auto* icon = new IconView(
                 *item, dockState_, [this, item = *item] { removeItem(item); }, services_);
             connect(icon, &IconView::artworkChanged, artwork_, qOverload<>(&QWidget::update));
+            connect(icon, &IconView::dragMoved, this, [this](QPointF start, QPointF location) {
+                handleDragChanged(mapFromGlobal(start), mapFromGlobal(location));
+            });
+            connect(icon, &IconView::dragFinished, this, [this](QPointF start, QPointF location) {
+                handleDragEnded(mapFromGlobal(start), mapFromGlobal(location));
+            });
             icon->setMagnification(magnification_);
             view = icon;
         } else {
@@ -399,31 +423,38 @@ void ContentView::resizeEvent(QResizeEvent*) {
 // View state.
 
 void ContentView::setDraggedItem(std::optional<DockItem> item) {
-    draggedItem_ = std::move(item);
-    artwork_->update();
+    drag_.draggedItem = std::move(item);
+    dragStateChanged();
 }
 
 void ContentView::setDragOffset(QPointF offset) {
-    dragOffset_ = offset;
-    artwork_->update();
+    drag_.dragOffset = {offset.x(), offset.y()};
+    dragStateChanged();
 }
 
 void ContentView::setShowRemovalIndicator(bool show) {
-    showRemovalIndicator_ = show;
-    artwork_->update();
+    drag_.showRemovalIndicator = show;
+    dragStateChanged();
 }
 
 void ContentView::setIsMovingDock(bool moving) {
-    isMovingDock_ = moving;
-    dragHandle_->setMoving(moving);
+    drag_.isMovingDock = moving;
+    dragStateChanged();
 }
 
 void ContentView::setPendingRemovalItem(std::optional<DockItem> item) {
-    const std::optional<Uuid> before =
-        pendingRemovalItem_ ? std::optional(pendingRemovalItem_->id) : std::nullopt;
-    const std::optional<Uuid> after = item ? std::optional(item->id) : std::nullopt;
-    pendingRemovalItem_ = std::move(item);
-    if (before != after) presentPendingRemoval();
+    drag_.pendingRemovalItem = std::move(item);
+    dragStateChanged();
+}
+
+void ContentView::dragStateChanged() {
+    dragHandle_->setMoving(drag_.isMovingDock);
+    artwork_->update();
+    const std::optional<Uuid> pending =
+        drag_.pendingRemovalItem ? std::optional(drag_.pendingRemovalItem->id) : std::nullopt;
+    if (pending == presentedPendingId_) return;
+    presentedPendingId_ = pending;
+    presentPendingRemoval();
 }
 
 void ContentView::stateWritten(int value) {
@@ -517,8 +548,8 @@ bool ContentView::handleDrop(const std::vector<QUrl>& urls) {
 }
 
 void ContentView::presentPendingRemoval() {
-    if (!pendingRemovalItem_) return;
-    const DockItem item = *pendingRemovalItem_;
+    if (!drag_.pendingRemovalItem) return;
+    const DockItem item = *drag_.pendingRemovalItem;
     setPendingRemovalItem(std::nullopt);
     confirmRemoval(item);
 }
@@ -591,16 +622,99 @@ void ContentView::mousePressEvent(QMouseEvent* event) {
 }
 
 void ContentView::mouseMoveEvent(QMouseEvent* event) {
-    if (!dragStart_ || !(event->buttons() & Qt::LeftButton)) return;
-    const QPointF delta = event->position() - *dragStart_;
-    if (std::hypot(delta.x(), delta.y()) < kDragThreshold) return;
-    emit dragChanged(*dragStart_, event->position());
+    if (dragStart_ && (event->buttons() & Qt::LeftButton)) handleDragChanged(*dragStart_, event->position());
 }
 
 void ContentView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !dragStart_) return;
-    emit dragEnded(*dragStart_, event->position());
+    handleDragEnded(*dragStart_, event->position());
     dragStart_.reset();
+}
+
+namespace {
+
+DockDragGestureValue gesture(QPointF start, QPointF location) {
+    return {{location.x(), location.y()},
+            {start.x(), start.y()},
+            {location.x() - start.x(), location.y() - start.y()}};
+}
+
+// The dock window as the reorder controller moves it.
+class ReorderWindow final : public IconReorderController::Window {
+  public:
+    explicit ReorderWindow(std::weak_ptr<CustomWindow> window) : window_(std::move(window)) {}
+    Rect frame() const override {
+        const auto w = window_.lock();
+        return w ? w->frame() : Rect{};
+    }
+    void setFrameOrigin(Point origin) override {
+        if (const auto w = window_.lock()) w->setFrameOrigin(origin);
+    }
+    void setMovable(bool movable) override {
+        if (const auto w = window_.lock()) w->setMovable(movable);
+    }
+    void snapAfterDrag(double threshold) override {
+        if (const auto w = window_.lock()) w->snapAfterDrag(threshold);
+    }
+    DockMagnification* magnification() const override {
+        const auto w = window_.lock();
+        auto* canvas = w ? dynamic_cast<DockCanvasController*>(w->canvasController()) : nullptr;
+        return canvas ? &canvas->magnification() : nullptr;
+    }
+    bool hasContentView() const override { return true; }
+    void updateScreenAssignmentAfterDrag(bool snap) override {
+        const auto w = window_.lock();
+        if (DockAppDelegate* delegate = currentAppDelegate(); w && delegate)
+            delegate->updateScreenAssignmentAfterDrag(*w, snap);
+    }
+    bool holds(const std::shared_ptr<CustomWindow>& window) const { return window_.lock() == window; }
+
+  private:
+    std::weak_ptr<CustomWindow> window_;
+};
+
+}  // namespace
+
+std::vector<Rect> ContentView::elementFrames() const {
+    std::vector<Rect> frames;
+    for (const auto& id : elementOrder_) {
+        auto it = elementViews_.find(id);
+        QWidget* view = it == elementViews_.end() ? nullptr : it->second.view.data();
+        if (!view || !isAncestorOf(view)) {
+            frames.emplace_back();
+            continue;
+        }
+        const QPoint at = view->mapTo(this, QPoint(0, 0));
+        frames.emplace_back(at.x(), at.y(), view->width(), view->height());
+    }
+    return frames;
+}
+
+std::unique_ptr<IconReorderController> ContentView::makeReorderController() {
+    const auto window = std::dynamic_pointer_cast<CustomWindow>(dockState_.window.lock());
+    auto* current = dynamic_cast<ReorderWindow*>(reorderWindow_.get());
+    if (!window)
+        reorderWindow_.reset();
+    else if (!current || !current->holds(window))
+        reorderWindow_ = std::make_shared<ReorderWindow>(window);
+    const QPointer<ContentView> view(this);
+    auto controller = std::make_unique<IconReorderController>(
+        reorderWindow_, dockState_, itemsModel_, drag_,
+        [view](bool, bool, bool) { return view ? view->elementFrames() : std::vector<Rect>{}; },
+        shouldShowDragHandle(), [view] { return view && view->shouldShowDragHandleFirst(); },
+        [view] { return view && view->shouldShowButtonFirst(); });
+    controller->stateChanged = [view] {
+        if (view) view->dragStateChanged();
+    };
+    return controller;
+}
+
+void ContentView::handleDragChanged(QPointF start, QPointF location) {
+    makeReorderController()->handleDragChanged(gesture(start, location));
+}
+
+void ContentView::handleDragEnded(QPointF start, QPointF location) {
+    makeReorderController()->handleDragEnded(gesture(start, location));
 }
 
 void ContentView::contextMenuEvent(QContextMenuEvent* event) {

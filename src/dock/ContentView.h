@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "DockCanvasController.h"
 #include "DockContentRules.h"
 #include "DragAndDropHandler.h"
+#include "IconReorderController.h"
 #include "model/DockItem.h"
 
 namespace wharfside {
@@ -38,6 +40,8 @@ class ContentView final : public QWidget {
     ContentView(DockItemsModel& itemsModel, DockState& dockState, DockServices& services,
                 QWidget* parent = nullptr);
     ~ContentView() override;
+    // Makes the root view of a dock's canvas on these services.
+    static DockCanvasController::ContentFactory canvasContent(DockServices& services);
 
     DockItemsModel& itemsModel() const { return itemsModel_; }
     DockState& dockState() const { return dockState_; }
@@ -70,16 +74,16 @@ class ContentView final : public QWidget {
     QSize sizeHint() const override;
 
     // View state, also written by the dock's reorder controller.
-    const std::optional<DockItem>& draggedItem() const { return draggedItem_; }
+    const IconReorderState& dragState() const { return drag_; }
+    const std::optional<DockItem>& draggedItem() const { return drag_.draggedItem; }
     void setDraggedItem(std::optional<DockItem> item);
     void setDragOffset(QPointF offset);
-    bool showRemovalIndicator() const { return showRemovalIndicator_; }
+    bool showRemovalIndicator() const { return drag_.showRemovalIndicator; }
     void setShowRemovalIndicator(bool show);
-    bool isMovingDock() const { return isMovingDock_; }
+    bool isMovingDock() const { return drag_.isMovingDock; }
     void setIsMovingDock(bool moving);
-    bool isReorderMode() const { return isReorderMode_; }
-    void setIsReorderMode(bool reordering) { isReorderMode_ = reordering; }
-    const std::optional<DockItem>& pendingRemovalItem() const { return pendingRemovalItem_; }
+    bool isReorderMode() const { return drag_.isReorderMode; }
+    const std::optional<DockItem>& pendingRemovalItem() const { return drag_.pendingRemovalItem; }
     // A change of the item's id asks the user about removing it.
     void setPendingRemovalItem(std::optional<DockItem> item);
     bool isHoveringDock() const { return isHoveringDock_; }
@@ -99,6 +103,11 @@ class ContentView final : public QWidget {
     void confirmRemoval(const DockItem& item);
     void removeItem(const DockItem& item);
     void toggleCollapse();
+    // A controller for one event of the drag on the dock; all it keeps lives in this view's drag state.
+    std::unique_ptr<IconReorderController> makeReorderController();
+    // The drag on the dock's area, in this view's coordinates.
+    void handleDragChanged(QPointF start, QPointF location);
+    void handleDragEnded(QPointF start, QPointF location);
     DragAndDropHandler& dragDropHandler() { return dragDropHandler_; }
     // The magnification model of the canvas that hosts this view; its item views follow it.
     void setMagnification(DockMagnification* magnification);
@@ -108,9 +117,6 @@ class ContentView final : public QWidget {
     // A right click on the dock outside its items and widgets.
     void quickMenuRequested(QPoint globalPosition);
     void widgetMenuRequested(const wharfside::AnyDockWidget& widget, QPoint globalPosition);
-    // The drag on the dock's area, in this view's coordinates, for the reorder controller.
-    void dragChanged(QPointF start, QPointF location);
-    void dragEnded(QPointF start, QPointF location);
 
   protected:
     bool event(QEvent* event) override;
@@ -142,18 +148,17 @@ class ContentView final : public QWidget {
     double overhang() const;
     void stateWritten(int property);
     void discard(QWidget* view);
+    void dragStateChanged();
+    std::vector<Rect> elementFrames() const;
 
     DockItemsModel& itemsModel_;
     DockState& dockState_;
     DockServices& services_;
     DragAndDropHandler dragDropHandler_;
 
-    std::optional<DockItem> draggedItem_;
-    QPointF dragOffset_;
-    bool isMovingDock_ = false;
-    bool isReorderMode_ = false;
-    bool showRemovalIndicator_ = false;
-    std::optional<DockItem> pendingRemovalItem_;
+    IconReorderState drag_;
+    std::optional<Uuid> presentedPendingId_;
+    std::shared_ptr<IconReorderController::Window> reorderWindow_;
     bool isHoveringDock_ = false;
     bool isAnimating_ = false;
     bool showDragHandle_ = false;

@@ -15,6 +15,7 @@
 #include "DockItemsModel.h"
 #include "DockLifecycleService.h"
 #include "DockPositionCalculator.h"
+#include "DockQuickMenu.h"
 #include "DockScreens.h"
 #include "NotchGeometry.h"
 #include "displays/ScreenIdentityKeys.h"
@@ -311,6 +312,8 @@ void CustomWindow::postVisibilityChange(bool wasVisible) {
     platform::NotificationCenter::shared().post(
         DockNotifications::dockVisibilityChanged, this,
         {{"dockId", dockState_->id().toString()}, {"isVisible", visible}});
+    // The menu offers "Show Dock" or "Hide Dock" by what is shown now.
+    rebuildContextMenu();
 }
 
 void CustomWindow::orderFront() {
@@ -397,10 +400,38 @@ void CustomWindow::demoteDesktopWidgetIfIdle() {
 // ---- Context menu ----
 
 void CustomWindow::rebuildContextMenu() {
-    contextMenu_ = std::make_unique<QMenu>();
+    std::weak_ptr<CustomWindow> weak = weak_from_this();
+    // A menu on screen stays as it is; it is rebuilt once it closes.
+    if (contextMenu_ && contextMenu_->isVisible()) {
+        connect(
+            contextMenu_.get(), &QMenu::aboutToHide, this,
+            [weak] {
+                dockScheduler().schedule(0, [weak] {
+                    if (auto w = weak.lock()) w->rebuildContextMenu();
+                });
+            },
+            Qt::SingleShotConnection);
+        return;
+    }
+    auto menu = std::make_unique<QMenu>();
+    const auto context = DockQuickMenuContext::of(*this);
+    buildDockQuickMenu(makeDockQuickMenuNodes(context, true), context.dockId, *menu,
+                       [weak](const QVariant& value) {
+                           if (auto w = weak.lock()) w->handleDockQuickAction(value);
+                       });
+    // The menu being replaced may be the one whose item is being chosen right now.
+    if (auto old = std::exchange(contextMenu_, std::move(menu))) old.release()->deleteLater();
 }
 
-void CustomWindow::handleDockQuickAction(const QVariant&) {}
+void CustomWindow::handleDockQuickAction(const QVariant& representedObject) {
+    if (!representedObject.canConvert<DockQuickMenuInvocation>()) return;
+    const auto invocation = representedObject.value<DockQuickMenuInvocation>();
+    performDockQuickMenuAction(invocation.action, invocation.dockId);
+    std::weak_ptr<CustomWindow> weak = weak_from_this();
+    dockScheduler().schedule(0, [weak] {
+        if (auto w = weak.lock()) w->rebuildContextMenu();
+    });
+}
 
 void CustomWindow::rightMouseDown(const DockMouseEvent& event) {
     elevateDesktopWidgetInteraction();

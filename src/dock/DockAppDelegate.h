@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "DockManagementSelectionRequest.h"
 #include "model/DockElement.h"
 #include "platform/Uuid.h"
 
@@ -39,6 +40,8 @@ class DockAppDelegate {
     virtual bool isDeferringInitialDockVisibility() const = 0;
     virtual void performPostDeferredReveal() = 0;
     virtual void updateScreenAssignmentAfterDrag(CustomWindow& window, bool snap) = 0;
+    // Shows the management window, then asks it to select the dock and open the tab.
+    virtual void showManagementWindow(std::optional<Uuid> dock, DockManagementDestination destination) = 0;
 };
 
 // The running application delegate, or none (before it exists, and in tests that install none).

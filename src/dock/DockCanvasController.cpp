@@ -13,6 +13,7 @@
 #include "dock/DockLayoutCalculator.h"
 #include "dock/DockLifecycleService.h"
 #include "dock/DockScreens.h"
+#include "dock/GeometryText.h"
 #include "dock/NotchGeometry.h"
 #include "model/DockState.h"
 #include "platform/Pointer.h"
@@ -21,13 +22,6 @@
 namespace wharfside {
 
 namespace {
-
-std::string rectText(const Rect& r) {
-    char text[160];
-    std::snprintf(text, sizeof text, "{{%g, %g}, {%g, %g}}", r.origin.x, r.origin.y, r.size.width,
-                  r.size.height);
-    return text;
-}
 
 // Truncated toward zero, as plain decimal integers.
 long long truncated(double value) {
@@ -119,6 +113,31 @@ Size dockWindowFootprint(const DockState& state, const DockItemsModel& items,
     return {std::max(content.width, s + rest), s + 12};
 }
 
+DockWindowFootprint::DockWindowFootprint(DockState& state, DockItemsModel& items,
+                                         std::weak_ptr<CustomWindow> window, QWidget* parent)
+    : QWidget(parent), state_(state), items_(items), window_(std::move(window)) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_TranslucentBackground);
+    connect(&state_, &DockState::propertyWritten, this, &DockWindowFootprint::refresh);
+    connect(&items_, &DockItemsModel::elementsChanged, this, &DockWindowFootprint::refresh);
+    if (parent) parent->installEventFilter(this);
+    refresh();
+}
+
+bool DockWindowFootprint::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) refresh();
+    return QWidget::eventFilter(watched, event);
+}
+
+void DockWindowFootprint::refresh() {
+    const auto window = window_.lock();
+    footprint_ = dockWindowFootprint(state_, items_, window ? window->screen() : std::nullopt);
+    if (!parentWidget()) return;
+    const QSize box = parentWidget()->size();
+    const int w = int(std::ceil(footprint_.width)), h = int(std::ceil(footprint_.height));
+    setGeometry((box.width() - w) / 2, (box.height() - h) / 2, w, h);
+}
+
 DockCanvasWindow::DockCanvasWindow(std::unique_ptr<platform::DockWindow> window,
                                    std::weak_ptr<CustomWindow> dockWindow)
     : window_(std::move(window)), dockWindow_(std::move(dockWindow)) {}
@@ -173,6 +192,8 @@ void DockCanvasController::build(platform::DockWindowFactory& windows, ContentFa
     root_ = new DockCanvasRoot(geometry_, *magnification_, content, canvas.widget());
     root_->setCanvasSize(window->frame().size);
     canvas.setFrame(window->frame());
+    footprint_ = new DockWindowFootprint(state, itemsModel_, window_, window->platformWindow().widget());
+    footprint_->show();
 
     // Bar sizes that arrive after the controller is gone are dropped with it (the root is the
     // canvas window's child).
@@ -203,6 +224,7 @@ DockCanvasController::~DockCanvasController() {
     if (timer_) timer_->stop();
     if (const auto window = window_.lock()) window->platformWindow().widget()->removeEventFilter(this);
     if (canvas_) canvas_->window().hide();
+    delete footprint_.data();
 }
 
 bool DockCanvasController::eventFilter(QObject* watched, QEvent* event) {

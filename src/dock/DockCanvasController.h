@@ -79,6 +79,26 @@ class DockCanvasRoot : public MagnificationStage {
 Size dockWindowFootprint(const DockState& state, const DockItemsModel& items,
                          const std::optional<platform::ScreenInfo>& screen);
 
+// The dock window's own content: a clear area of the footprint's size in the middle of the window,
+// kept up to date with the dock; the pointer passes through it to the window.
+class DockWindowFootprint : public QWidget {
+    Q_OBJECT
+  public:
+    DockWindowFootprint(DockState& state, DockItemsModel& items, std::weak_ptr<CustomWindow> window,
+                        QWidget* parent);
+    Size footprint() const { return footprint_; }
+    void refresh();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    DockState& state_;
+    DockItemsModel& items_;
+    std::weak_ptr<CustomWindow> window_;
+    Size footprint_;
+};
+
 // The transparent window above a dock window that shows the dock's content with room for magnified
 // icons; it takes pointer input only while the pointer is over the (magnified) dock.
 class DockCanvasWindow {
@@ -125,6 +145,7 @@ class DockCanvasController final : public QObject,
     DockCanvasWindow& canvas() { return *canvas_; }
     DockCanvasGeometry& geometry() { return geometry_; }
     DockCanvasRoot* root() const { return root_; }
+    DockWindowFootprint* footprint() const { return footprint_; }
     bool isPolling() const;
     // How many deferred syncs ran, and how many polls saw a change; for diagnostics and tests.
     int performedSyncs() const { return performedSyncs_; }
@@ -178,6 +199,7 @@ class DockCanvasController final : public QObject,
     std::unique_ptr<DockCanvasWindow> canvas_;
     DockCanvasGeometry geometry_;
     QPointer<DockCanvasRoot> root_;
+    QPointer<DockWindowFootprint> footprint_;
     QTimer* timer_ = nullptr;
     bool pendingSync_ = false;
     std::optional<Point> lastPointer_;

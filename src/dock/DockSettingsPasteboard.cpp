@@ -125,7 +125,8 @@ bool DockSettingsPasteboard::copyTroubleshootingSummary(
     } catch (const PropertyListError&) {
         // The text goes on its own.
     }
-    entries.push_back({platform::Pasteboard::kTextType, bytesFromString(summary(*window))});
+    entries.push_back(
+        {platform::Pasteboard::kTextType, bytesFromString(summary ? summary(*window) : std::string())});
     if (!pasteboard_.write(entries)) {
         say("Troubleshooting copy failed: unable to write string payload");
         return false;

@@ -27,6 +27,10 @@ class DockSettingsPasteboard final : public DockSettingsClipboard {
     // The summary as text, with the dock's settings beside it when they encode.
     bool copyTroubleshootingSummary(const Uuid& dock,
                                     const std::function<std::string(CustomWindow&)>& summary);
+    // The same with the installed summary.
+    bool copyTroubleshootingSummary(const Uuid& dock) { return copyTroubleshootingSummary(dock, summary); }
+    // Writes a dock's troubleshooting summary; the program installs it.
+    std::function<std::string(CustomWindow&)> summary;
 
     // DockSettingsClipboard.
     void copySettings(const Uuid& dock) override { copy(dock); }

@@ -244,80 +244,69 @@ bool hasCollapseMode(const CustomWindow& window) {
 
 }  // namespace
 
-void DockSettingsService::setShowDragIcon(bool value, const Uuid& dock) {
-    submit(dock, [this, value](CustomWindow& w) {
-        w.dockState().setShowDragIcon(value);
-        relayout(w);
+template <class Value>
+void DockSettingsService::storeValue(const Uuid& dock, void (DockState::*setter)(Value), Value value,
+                                     Follow follow) {
+    submit(dock, [this, setter, value = std::move(value), follow](CustomWindow& w) {
+        auto& state = w.dockState();
+        if (follow == Follow::onlyWithCollapseMode && state.collapseMode() == CollapseMode::none) return;
+        (state.*setter)(value);
+        if (follow == Follow::relayout) relayout(w);
+        if (follow == Follow::redraw) redraw(w);
+        if (follow == Follow::rootRebuild) rebuildRoot(w);
         postAndSave();
     });
+}
+
+template <class Value>
+void DockSettingsService::storeChangedValue(const Uuid& dock, const Value& (DockState::*getter)() const,
+                                            void (DockState::*setter)(Value), Value value) {
+    submit(dock, [this, getter, setter, value](CustomWindow& w) {
+        auto& state = w.dockState();
+        if ((state.*getter)() == value) return;
+        (state.*setter)(value);
+        postAndSave();
+    });
+}
+
+void DockSettingsService::setShowDragIcon(bool value, const Uuid& dock) {
+    storeValue(dock, &DockState::setShowDragIcon, value, Follow::relayout);
 }
 
 void DockSettingsService::setPositionLocked(bool value, const Uuid& dock) {
-    submit(dock, [this, value](CustomWindow& w) {
-        w.dockState().setIsPositionLocked(value);
-        postAndSave();
-    });
+    storeValue(dock, &DockState::setIsPositionLocked, value);
 }
 
 void DockSettingsService::setBlurEnabled(bool value, const Uuid& dock) {
-    submit(dock, [this, value](CustomWindow& w) {
-        w.dockState().setBlurEnabled(value);
-        rebuildRoot(w);
-        postAndSave();
-    });
+    storeValue(dock, &DockState::setBlurEnabled, value, Follow::rootRebuild);
 }
 
 void DockSettingsService::setBlurMaterial(int material, const Uuid& dock) {
-    submit(dock, [this, material](CustomWindow& w) {
-        w.dockState().setBlurMaterial(material);
-        rebuildRoot(w);
-        postAndSave();
-    });
+    storeValue(dock, &DockState::setBlurMaterial, material, Follow::rootRebuild);
 }
 
 void DockSettingsService::setLiquidGlassEnabled(bool value, const Uuid& dock) {
-    submit(dock, [this, value](CustomWindow& w) {
-        if (w.dockState().liquidGlassEnabled() == value) return;
-        w.dockState().setLiquidGlassEnabled(value);
-        postAndSave();
-    });
+    storeChangedValue(dock, &DockState::liquidGlassEnabled, &DockState::setLiquidGlassEnabled, value);
 }
 
 void DockSettingsService::setLiquidGlassStyle(DockLiquidGlassStyle style, const Uuid& dock) {
-    submit(dock, [this, style](CustomWindow& w) {
-        if (w.dockState().liquidGlassStyle() == style) return;
-        w.dockState().setLiquidGlassStyle(style);
-        postAndSave();
-    });
+    storeChangedValue(dock, &DockState::liquidGlassStyle, &DockState::setLiquidGlassStyle, style);
 }
 
 void DockSettingsService::setBorderEnabled(bool value, const Uuid& dock) {
-    submit(dock, [this, value](CustomWindow& w) {
-        w.dockState().setBorderEnabled(value);
-        redraw(w);
-        postAndSave();
-    });
+    storeValue(dock, &DockState::setBorderEnabled, value, Follow::redraw);
 }
 
 void DockSettingsService::setSnowEffectEnabled(bool value, const Uuid& dock) {
-    submit(dock, [this, value](CustomWindow& w) {
-        w.dockState().setSnowEffectEnabled(value);
-        postAndSave();
-    });
+    storeValue(dock, &DockState::setSnowEffectEnabled, value);
 }
 
 void DockSettingsService::setFireworksEffectEnabled(bool value, const Uuid& dock) {
-    submit(dock, [this, value](CustomWindow& w) {
-        w.dockState().setFireworksEffectEnabled(value);
-        postAndSave();
-    });
+    storeValue(dock, &DockState::setFireworksEffectEnabled, value);
 }
 
 void DockSettingsService::setAuroraEffectEnabled(bool value, const Uuid& dock) {
-    submit(dock, [this, value](CustomWindow& w) {
-        w.dockState().setAuroraEffectEnabled(value);
-        postAndSave();
-    });
+    storeValue(dock, &DockState::setAuroraEffectEnabled, value);
 }
 
 void DockSettingsService::setAutohide(bool enabled, std::optional<double> delay, const Uuid& dock) {
@@ -393,49 +382,27 @@ void DockSettingsService::setHoverToExpand(bool value, const Uuid& dock) {
 }
 
 void DockSettingsService::renameDock(const Uuid& dock, std::string name) {
-    submit(dock, [this, name = std::move(name)](CustomWindow& w) {
-        w.dockState().setCustomName(name);
-        postAndSave();
-    });
+    storeValue(dock, &DockState::setCustomName, std::move(name));
 }
 
 void DockSettingsService::setColor(Color color, const Uuid& dock) {
-    const auto accepted = acceptedColor(color, "color");
-    if (!accepted) return;
-    submit(dock, [this, c = *accepted](CustomWindow& w) {
-        w.dockState().setColor(c);
-        postAndSave();
-    });
+    if (const auto accepted = acceptedColor(color, "color"))
+        storeValue(dock, &DockState::setColor, *accepted);
 }
 
 void DockSettingsService::setBackgroundColor(Color color, const Uuid& dock) {
-    const auto accepted = acceptedColor(color, "backgroundColor");
-    if (!accepted) return;
-    submit(dock, [this, c = *accepted](CustomWindow& w) {
-        w.dockState().setBackgroundColor(c);
-        redraw(w);
-        postAndSave();
-    });
+    if (const auto accepted = acceptedColor(color, "backgroundColor"))
+        storeValue(dock, &DockState::setBackgroundColor, *accepted, Follow::redraw);
 }
 
 void DockSettingsService::setBorderColor(Color color, const Uuid& dock) {
-    const auto accepted = acceptedColor(color, "borderColor");
-    if (!accepted) return;
-    submit(dock, [this, c = *accepted](CustomWindow& w) {
-        w.dockState().setBorderColor(c);
-        redraw(w);
-        postAndSave();
-    });
+    if (const auto accepted = acceptedColor(color, "borderColor"))
+        storeValue(dock, &DockState::setBorderColor, *accepted, Follow::redraw);
 }
 
 void DockSettingsService::setCollapseIconColor(Color color, const Uuid& dock) {
-    const auto accepted = acceptedColor(color, "collapseIconColor");
-    if (!accepted) return;
-    submit(dock, [this, c = *accepted](CustomWindow& w) {
-        if (!hasCollapseMode(w)) return;
-        w.dockState().setCollapseIconColor(c);
-        postAndSave();
-    });
+    if (const auto accepted = acceptedColor(color, "collapseIconColor"))
+        storeValue(dock, &DockState::setCollapseIconColor, *accepted, Follow::onlyWithCollapseMode);
 }
 
 void DockSettingsService::setIconSize(double scale, const Uuid& dock) {
@@ -444,19 +411,11 @@ void DockSettingsService::setIconSize(double scale, const Uuid& dock) {
         refuse("iconSize must be a finite scale above 0");
         return;
     }
-    submit(dock, [this, size = scale * kIconSizeUnit](CustomWindow& w) {
-        w.dockState().setIconSize(size);
-        relayout(w);
-        postAndSave();
-    });
+    storeValue(dock, &DockState::setIconSize, scale * kIconSizeUnit, Follow::relayout);
 }
 
 void DockSettingsService::setBackgroundOpacity(double value, const Uuid& dock) {
-    const double opacity = std::isnan(value) ? 1.0 : std::clamp(value, 0.0, 1.0);
-    submit(dock, [this, opacity](CustomWindow& w) {
-        w.dockState().setBackgroundOpacity(opacity);
-        postAndSave();
-    });
+    storeValue(dock, &DockState::setBackgroundOpacity, std::isnan(value) ? 1.0 : std::clamp(value, 0.0, 1.0));
 }
 
 void DockSettingsService::setBorderWidth(double value, const Uuid& dock) {
@@ -464,29 +423,17 @@ void DockSettingsService::setBorderWidth(double value, const Uuid& dock) {
         refuse("borderWidth must be a number");
         return;
     }
-    submit(dock, [this, width = std::clamp(value, 0.5, 10.0)](CustomWindow& w) {
-        w.dockState().setBorderWidth(width);
-        redraw(w);
-        postAndSave();
-    });
+    storeValue(dock, &DockState::setBorderWidth, std::clamp(value, 0.5, 10.0), Follow::redraw);
 }
 
 void DockSettingsService::setAutohideDelay(double seconds, const Uuid& dock) {
-    const auto delay = acceptedDelay(seconds, "autohideDelay");
-    if (!delay) return;
-    submit(dock, [this, d = *delay](CustomWindow& w) {
-        w.dockState().setAutohideDelay(d);
-        postAndSave();
-    });
+    if (const auto delay = acceptedDelay(seconds, "autohideDelay"))
+        storeValue(dock, &DockState::setAutohideDelay, *delay);
 }
 
 void DockSettingsService::setAutohideRevealDelay(double seconds, const Uuid& dock) {
-    const auto delay = acceptedDelay(seconds, "autohideRevealDelay");
-    if (!delay) return;
-    submit(dock, [this, d = *delay](CustomWindow& w) {
-        w.dockState().setAutohideRevealDelay(d);
-        postAndSave();
-    });
+    if (const auto delay = acceptedDelay(seconds, "autohideRevealDelay"))
+        storeValue(dock, &DockState::setAutohideRevealDelay, *delay);
 }
 
 void DockSettingsService::setHotkeyAutoHideDelay(double seconds, const Uuid& dock) {
@@ -500,21 +447,13 @@ void DockSettingsService::setHotkeyAutoHideDelay(double seconds, const Uuid& doc
 }
 
 void DockSettingsService::setHoverExpandDelay(double seconds, const Uuid& dock) {
-    const auto delay = acceptedDelay(std::isnan(seconds) ? 0 : seconds, "hoverExpandDelay");
-    if (!delay) return;
-    submit(dock, [this, d = *delay](CustomWindow& w) {
-        w.dockState().setHoverExpandDelay(d);
-        postAndSave();
-    });
+    if (const auto delay = acceptedDelay(std::isnan(seconds) ? 0 : seconds, "hoverExpandDelay"))
+        storeValue(dock, &DockState::setHoverExpandDelay, *delay);
 }
 
 void DockSettingsService::setHoverCollapseDelay(double seconds, const Uuid& dock) {
-    const auto delay = acceptedDelay(std::isnan(seconds) ? 0 : seconds, "hoverCollapseDelay");
-    if (!delay) return;
-    submit(dock, [this, d = *delay](CustomWindow& w) {
-        w.dockState().setHoverCollapseDelay(d);
-        postAndSave();
-    });
+    if (const auto delay = acceptedDelay(std::isnan(seconds) ? 0 : seconds, "hoverCollapseDelay"))
+        storeValue(dock, &DockState::setHoverCollapseDelay, *delay);
 }
 
 void DockSettingsService::setOrientation(DockOrientation orientation, const Uuid& dock) {
@@ -547,10 +486,7 @@ void DockSettingsService::setItemSpacingPreset(DockItemSpacingPreset preset, con
 }
 
 void DockSettingsService::setDragHandleSide(DockDragHandleSide side, const Uuid& dock) {
-    submit(dock, [this, side](CustomWindow& w) {
-        w.dockState().setDragHandleSide(side);
-        postAndSave();
-    });
+    storeValue(dock, &DockState::setDragHandleSide, side);
 }
 
 void DockSettingsService::setCollapseMode(CollapseMode mode, const Uuid& dock) {
@@ -646,19 +582,11 @@ void DockSettingsService::setNotchIdleMode(NotchIdleMode mode, const Uuid& dock)
 }
 
 void DockSettingsService::setCollapseIconType(CollapseIconType type, const Uuid& dock) {
-    submit(dock, [this, type](CustomWindow& w) {
-        if (!hasCollapseMode(w)) return;
-        w.dockState().setCollapseIconType(type);
-        postAndSave();
-    });
+    storeValue(dock, &DockState::setCollapseIconType, type, Follow::onlyWithCollapseMode);
 }
 
 void DockSettingsService::setCollapseIconTextSize(CollapseIconTextSize size, const Uuid& dock) {
-    submit(dock, [this, size](CustomWindow& w) {
-        if (!hasCollapseMode(w)) return;
-        w.dockState().setCollapseIconTextSize(size);
-        postAndSave();
-    });
+    storeValue(dock, &DockState::setCollapseIconTextSize, size, Follow::onlyWithCollapseMode);
 }
 
 void DockSettingsService::setCollapseIconSymbol(std::string symbol, const Uuid& dock) {

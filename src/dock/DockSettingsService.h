@@ -166,7 +166,17 @@ class DockSettingsService {
     void refreshContentView(CustomWindow& window);
 
   private:
+    // What a plain setter does after it stored its value, before it announces and saves.
+    enum class Follow { save, relayout, redraw, rootRebuild, onlyWithCollapseMode };
+
     DockSettingsService();
+    template <class Value>
+    void storeValue(const Uuid& dock, void (DockState::*setter)(Value), Value value,
+                    Follow follow = Follow::save);
+    // Stores and announces only a value that differs from the current one.
+    template <class Value>
+    void storeChangedValue(const Uuid& dock, const Value& (DockState::*getter)() const,
+                           void (DockState::*setter)(Value), Value value);
     bool inAutomation() const;
     bool reportsErrors() const;
     void submit(const Uuid& dock, Mutation mutation);

@@ -8,6 +8,7 @@
 #include "dock/DockAppDelegate.h"
 #include "dock/DockItemsModel.h"
 #include "dock/DockMagnification.h"
+#include "dock/GeometryText.h"
 #include "model/DockState.h"
 
 namespace wharfside {
@@ -21,20 +22,6 @@ std::string number(double value) {
         std::snprintf(text, sizeof text, "%.1f", value);
     else
         std::snprintf(text, sizeof text, "%.15g", value);
-    return text;
-}
-
-// The standard text forms of a point and a rectangle: "{8, 6}", "{{8, 6}, {48, 48}}".
-std::string pointText(Point p) {
-    char text[96];
-    std::snprintf(text, sizeof text, "{%g, %g}", p.x, p.y);
-    return text;
-}
-
-std::string rectText(const Rect& r) {
-    char text[160];
-    std::snprintf(text, sizeof text, "{{%g, %g}, {%g, %g}}", r.origin.x, r.origin.y, r.size.width,
-                  r.size.height);
     return text;
 }
 

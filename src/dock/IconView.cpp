@@ -112,14 +112,19 @@ void IconView::setMagnification(DockMagnification* magnification) {
     animateScale();
 }
 
+DockMagnification* IconView::magnificationModel() const {
+    // Set by the root view, else the model of the canvas this view lies in.
+    return magnification_ ? magnification_.data() : dockMagnification(this);
+}
+
 bool IconView::magnifies() const {
-    return magnification_ && dockState_.layoutMode() != DockLayoutMode::notch;
+    return magnificationModel() && dockState_.layoutMode() != DockLayoutMode::notch;
 }
 
 QRect IconView::anchorFrame() const {
-    if (magnification_)
-        if (const auto frame = magnification_->magnifiedFrame(item_.id.toString()))
-            if (const auto window = magnification_->window()) {
+    if (DockMagnification* model = magnificationModel())
+        if (const auto frame = model->magnifiedFrame(item_.id.toString()))
+            if (const auto window = model->window()) {
                 const Rect global(window->frame.minX() + frame->x, window->frame.minY() + frame->y,
                                   frame->width, frame->height);
                 return platform::ScreenGeometry::current().toQRect(global);
@@ -415,8 +420,31 @@ void IconView::hideEvent(QHideEvent*) {
     viewDisappeared();
 }
 
+void IconView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    pressedAt_ = event->globalPosition();
+    dragged_ = false;
+}
+
+void IconView::mouseMoveEvent(QMouseEvent* event) {
+    if (!pressedAt_ || !(event->buttons() & Qt::LeftButton)) return;
+    const QPointF moved = event->globalPosition() - *pressedAt_;
+    // Beyond the dock's drag threshold the press is a drag, not a click.
+    if (!dragged_ && std::hypot(moved.x(), moved.y()) < 1.0) return;
+    dragged_ = true;
+    emit dragMoved(*pressedAt_, event->globalPosition());
+}
+
 void IconView::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) openItem();
+    if (event->button() != Qt::LeftButton || !pressedAt_) return;
+    const QPointF start = *pressedAt_;
+    pressedAt_.reset();
+    if (dragged_) {
+        dragged_ = false;
+        emit dragFinished(start, event->globalPosition());
+    } else if (rect().contains(event->position().toPoint())) {
+        openItem();
+    }
 }
 
 void IconView::contextMenuEvent(QContextMenuEvent* event) {

@@ -155,6 +155,9 @@ class IconView final : public QWidget {
     void hoverEnded(const wharfside::Uuid& itemId);
     // A click is being handled: hover previews give way.
     void clickStarted();
+    // A drag that started on the icon, in global coordinates; the dock's drag handles it.
+    void dragMoved(QPointF globalStart, QPointF globalLocation);
+    void dragFinished(QPointF globalStart, QPointF globalLocation);
     void artworkChanged();
 
   protected:
@@ -162,6 +165,8 @@ class IconView final : public QWidget {
     bool event(QEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
@@ -178,6 +183,7 @@ class IconView final : public QWidget {
     void animateBounce(double target, double seconds, bool easeIn);
     void animateScale();
     void captureFrame();
+    DockMagnification* magnificationModel() const;
     bool magnifies() const;
     double boxSize() const;
     void paintRunningDot(QPainter& painter, QPointF center);
@@ -205,6 +211,8 @@ class IconView final : public QWidget {
     bool isDropTargeted_ = false;
     int renderCount_ = 0;
 
+    std::optional<QPointF> pressedAt_;
+    bool dragged_ = false;
     double shownBounce_ = 0;
     double shownScale_ = 1.0;
     QVariantAnimation* bounceAnimation_ = nullptr;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QMenu>
+
 #include "DockWindowFakes.h"
 #include "DockWorld.h"
 #include "dock/AutohideBehaviorController.h"
@@ -88,7 +91,13 @@ TEST_F(DesktopWidgetDock, RestsBehindOtherWindowsAndRisesForARightClickUntilTheM
     EXPECT_TRUE(dock.window->desktopWidgetInteractionElevated());
     EXPECT_EQ(dock.window->level(), 21);
     EXPECT_EQ(dock.simWindow->lastOrdering(), Ordering::front);
-    // The menu closes at once when it has nothing to show; the dock falls back 2.5 s later.
+    QMenu* menu = dock.window->contextMenu();
+    ASSERT_TRUE(menu && menu->isVisible());
+    EXPECT_EQ(menu->actions()[0]->text(), "Hide Dock");
+    // Raised while the menu is open; it falls back 2.5 s after the menu closed.
+    world.scheduler.advance(5);
+    EXPECT_TRUE(dock.window->desktopWidgetInteractionElevated());
+    menu->close();
     world.scheduler.advance(2.4);
     EXPECT_EQ(dock.window->level(), 21);
     world.scheduler.advance(0.1);

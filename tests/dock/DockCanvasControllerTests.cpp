@@ -190,6 +190,16 @@ TEST(DockCanvasController, TheAlignmentDescriptionNamesAnOffset) {
     EXPECT_TRUE(text.starts_with("x " + std::to_string(int(canvas.minX() + 3)))) << text;
 }
 
+TEST(DockCanvasController, TheDockWindowHoldsItsFootprintInTheMiddle) {
+    CanvasFixture f;
+    auto* footprint = f.canvas->footprint();
+    ASSERT_NE(footprint, nullptr);
+    EXPECT_EQ(footprint->footprint().height, 48 + 12);
+    EXPECT_TRUE(footprint->testAttribute(Qt::WA_TransparentForMouseEvents));
+    f.dock->model->setElements({});
+    EXPECT_EQ(footprint->footprint(), (Size{200, 100}));
+}
+
 TEST(DockWindowFootprint, EmptyDocksTakeTheDefaultAndBarsTheirThickness) {
     DockState state(Uuid::generate(), DockOrientation::horizontal, Color{}, "Dock");
     state.setIconSize(48);

@@ -865,7 +865,13 @@ class NotchDocks : public SettingsService {
 };
 
 TEST_F(NotchDocks, SwitchingTheSystemDockOnMovesBottomDocksToTheTop) {
-    AppSettings::shared().setDisableNativeMacOSDock(true);
+    const auto switchSystemDockOff = [this](bool off) {
+        AppSettings::shared().setDisableNativeMacOSDock(off);
+        // The switch applies the system dock's settings in the background, then renormalises.
+        NativeDockManager::shared().waitUntilIdle();
+        for (int i = 0; i < 3; ++i) settle();
+    };
+    switchSystemDockOff(true);
     auto& bottom = notchDock(DockEdge::bottom);
     auto& none = notchDock(std::nullopt);
     auto& left = notchDock(DockEdge::left);
@@ -873,9 +879,8 @@ TEST_F(NotchDocks, SwitchingTheSystemDockOnMovesBottomDocksToTheTop) {
     settle();
     EXPECT_EQ(bottom.state->pinnedEdge(), DockEdge::bottom);
 
-    AppSettings::shared().setDisableNativeMacOSDock(false);
     platform::LogCapture log;
-    service().renormalizeNotchDocks();
+    switchSystemDockOff(false);
     EXPECT_EQ(bottom.state->pinnedEdge(), DockEdge::top);
     EXPECT_EQ(none.state->pinnedEdge(), DockEdge::top);
     EXPECT_EQ(left.state->pinnedEdge(), DockEdge::left);
@@ -885,12 +890,14 @@ TEST_F(NotchDocks, SwitchingTheSystemDockOnMovesBottomDocksToTheTop) {
         log.contains("layout.renormalize dock=" + none.state->id().toString() + " edge=none->top", "notch"));
     EXPECT_FALSE(
         log.contains("layout.renormalize dock=" + left.state->id().toString() + " edge=left->left", "notch"));
-    settle();
-    settle();
     // The position update for the top edge has placed it there.
     EXPECT_EQ(bottom.window->frame().maxY(), 900);
     EXPECT_TRUE(log.contains("[DockSettingsService] updatePosition called: dockId=" +
                              bottom.state->id().toString() + ", mode=fixed, edge=top"));
+    // Once more, nothing is left to move.
+    platform::LogCapture again;
+    service().renormalizeNotchDocks();
+    for (const auto& record : again.records()) EXPECT_NE(record.message.rfind("layout.renormalize", 0), 0u);
 }
 
 TEST_F(NotchDocks, PlacementRequestsGoToTheTransitionForAllowedEdgesOnly) {

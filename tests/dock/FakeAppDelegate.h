@@ -33,6 +33,7 @@ class FakeAppDelegate : public DockAppDelegate {
     std::vector<bool> screenReconciles;
     int deferredReveals = 0;
     std::vector<std::pair<CustomWindow*, bool>> dragAssignments;
+    std::vector<std::pair<std::optional<Uuid>, DockManagementDestination>> managementWindowRequests;
     // Runs inside scheduleSaveDocks, to look at the state the save is asked for in.
     std::function<void()> onScheduleSave;
 
@@ -64,6 +65,9 @@ class FakeAppDelegate : public DockAppDelegate {
     void performPostDeferredReveal() override { ++deferredReveals; }
     void updateScreenAssignmentAfterDrag(CustomWindow& window, bool snap) override {
         dragAssignments.emplace_back(&window, snap);
+    }
+    void showManagementWindow(std::optional<Uuid> dock, DockManagementDestination destination) override {
+        managementWindowRequests.emplace_back(dock, destination);
     }
 };
 

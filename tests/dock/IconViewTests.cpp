@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QMouseEvent>
+
 #include "DockViewTestSupport.h"
 #include "MagnificationTestSupport.h"
 #include "dock/DockItemsModel.h"
@@ -286,6 +288,28 @@ TEST(IconView, QuitAsksAndOnlyForceQuitForces) {
     stopped[1].action();
     EXPECT_EQ(c.f.applications.revealed().back(), app.path);
     stopped[3].action();
+}
+
+TEST(IconView, APressThatMovesIsADragNotAClick) {
+    IconFixture c(DockItem("x", "/nonexistent", DockItemType::application));
+    c.showEditor();
+    c.view->resize(64, 64);
+    std::vector<QPointF> finished;
+    QObject::connect(c.view.get(), &IconView::dragFinished,
+                     [&](QPointF, QPointF location) { finished.push_back(location); });
+    const auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, c.view->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(c.view.get(), &event);
+    };
+    send(QEvent::MouseButtonPress, {20, 20}, Qt::LeftButton);
+    send(QEvent::MouseMove, {30, 20}, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, {30, 20}, Qt::NoButton);
+    EXPECT_EQ(finished.size(), 1u);
+    EXPECT_TRUE(c.f.applications.fileLaunches().empty()) << "a drag opens nothing";
+
+    send(QEvent::MouseButtonPress, {20, 20}, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, {20, 20}, Qt::NoButton);
+    EXPECT_EQ(c.f.applications.fileLaunches().size(), 1u) << "a click opens the item";
 }
 
 TEST(IconView, WindowEntriesAreLabelledFromTheirTitles) {

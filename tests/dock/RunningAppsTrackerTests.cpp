@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "DockWorld.h"
 #include "DockViewTestSupport.h"
+#include "DockWorld.h"
 #include "dock/ApplicationResolution.h"
 #include "dock/DockItemsModel.h"
 #include "dock/RunningAppsTracker.h"

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <QContextMenuEvent>
+#include <QMenu>
+
+#include "DockViewTestSupport.h"
+#include "DockWorld.h"
+#include "dock/ContentView.h"
+#include "dock/DockCanvasController.h"
+#include "dock/IconView.h"
+#include "dock/MagnifiedViews.h"
+#include "platform/sim/SimPointer.h"
+
+namespace wharfside {
+namespace {
+
+TEST(ContentViewOnACanvas, ItemsBecomeParticipantsOfTheCanvasMagnification) {
+    testing::DockWorld world;
+    testing::ServicesFixture f;
+    const DockItem a = testing::appItem("a"), b = testing::appItem("b");
+    auto& dock = world.addDock({a, b}, [](DockState& s) {
+        s.setMagnification({true, 2.0, 96, true});
+        s.setIconSize(48);
+    });
+    dock.window->orderFront();
+    platform::SimPointer pointer;
+    auto canvas = DockCanvasController::create(dock.window, *dock.model, world.factory, pointer,
+                                               ContentView::canvasContent(f.services));
+    dock.window->setCanvasController(canvas);
+    testing::ManualScheduler::pump();
+
+    auto* view = qobject_cast<ContentView*>(canvas->root()->content());
+    ASSERT_TRUE(view) << "the canvas hosts the dock's root view";
+    IconView* icon = view->itemView(a.id);
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(dockMagnification(icon), &canvas->magnification());
+    EXPECT_EQ(dockMagnificationID(icon), QString::fromStdString(a.id.toString()));
+    icon->handleHoverChange(true);
+    EXPECT_DOUBLE_EQ(icon->hoverScale(), 1.0) << "the canvas magnifies; the icon does not grow by itself";
+
+    canvas->root()->syncNow();
+    std::vector<std::string> ids;
+    for (const auto& node : canvas->magnification().nodes()) ids.push_back(node.id);
+    EXPECT_NE(std::find(ids.begin(), ids.end(), a.id.toString()), ids.end());
+    EXPECT_NE(std::find(ids.begin(), ids.end(), b.id.toString()), ids.end());
+    canvas.reset();
+}
+
+TEST(ContentViewOnACanvas, DraggingAnItemReordersTheDockAndDraggingItOutAsksToRemoveIt) {
+    testing::DockWorld world;
+    testing::ServicesFixture f;
+    const DockItem a = testing::appItem("a"), b = testing::appItem("b"), c = testing::appItem("c");
+    auto& dock = world.addDock({a, b, c}, [](DockState& s) {
+        s.setCollapseMode(CollapseMode::none);
+        s.setIconSize(48);
+    });
+    ContentView view(*dock.model, *dock.state, f.services);
+    view.resize(view.sizeHint());
+    view.show();
+    testing::pumpEvents();
+    const auto center = [&view](const DockItem& item) {
+        QWidget* icon = view.itemView(item.id);
+        return QPointF(icon->mapTo(&view, icon->rect().center()));
+    };
+    const QPointF start = center(a), end = center(c) + QPointF(10, 0);
+    view.handleDragChanged(start, start + QPointF(5, 0));
+    EXPECT_TRUE(view.isReorderMode());
+    ASSERT_TRUE(view.draggedItem());
+    EXPECT_EQ(view.draggedItem()->id, a.id);
+    view.handleDragChanged(start, end);
+    view.handleDragEnded(start, end);
+    EXPECT_FALSE(view.draggedItem());
+    std::vector<Uuid> order;
+    for (const auto& element : dock.model->elements()) order.push_back(element.id());
+    EXPECT_EQ(order, (std::vector<Uuid>{b.id, c.id, a.id}));
+
+    f.alerts.answers = {1};
+    const QPointF from = center(b), away = from + QPointF(0, -400);
+    view.handleDragChanged(from, from + QPointF(0, -2));
+    view.handleDragChanged(from, away);
+    EXPECT_TRUE(view.showRemovalIndicator());
+    view.handleDragEnded(from, away);
+    ASSERT_EQ(f.alerts.shown.size(), 1u) << "dropped outside, the item's removal is asked for once";
+    EXPECT_EQ(f.alerts.shown[0].message, "Remove from Dock?");
+    EXPECT_FALSE(view.pendingRemovalItem());
+    EXPECT_EQ(dock.model->elements().size(), 3u) << "cancelled";
+}
+
+TEST(ContentViewOnACanvas, ARightClickOnTheDockOpensItsQuickMenu) {
+    testing::DockWorld world;
+    testing::ServicesFixture f;
+    auto& dock = world.addDock({testing::appItem("a")}, [](DockState& s) { s.setActAsDesktopWidget(true); });
+    ContentView view(*dock.model, *dock.state, f.services);
+    std::vector<QPoint> requests;
+    QObject::connect(&view, &ContentView::quickMenuRequested, [&](QPoint p) { requests.push_back(p); });
+    view.resize(view.sizeHint());
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), QPoint(102, 202));
+    QCoreApplication::sendEvent(&view, &event);
+    EXPECT_EQ(requests, std::vector<QPoint>{QPoint(102, 202)});
+    EXPECT_TRUE(dock.window->desktopWidgetInteractionElevated()) << "the window took the right click";
+    ASSERT_TRUE(dock.window->contextMenu());
+    dock.window->contextMenu()->hide();
+}
+
+}  // namespace
+}  // namespace wharfside

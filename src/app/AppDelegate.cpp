@@ -244,7 +244,7 @@ void AppDelegate::presentUpgradeNoticeIfNeeded() {
              "separate app, and upgrading is free.\n\nWharfside 5 can import all the docks and "
              "settings of this app.",
          .buttons = {"Download Wharfside 5", "Maybe Later"},
-         .style = Alert::Style::informational});
+         .style = DockAlert::Style::informational});
     if (choice == 0) c_.platform.applications->open({c_.build.nextGenerationURL});
 }
 

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/AlertPresenter.h"
 #include "app/AppServices.h"
 #include "app/BundleInfo.h"
 #include "app/ConfigurationLoadAlerts.h"
@@ -18,6 +17,7 @@
 #include "app/NotificationCoordinator.h"
 #include "app/StoredDockConversion.h"
 #include "app/StoredDockRecords.h"
+#include "dock/DockAlerts.h"
 #include "dock/DockAppDelegate.h"
 #include "model/AppSettings.h"
 #include "model/DockDataV3.h"
@@ -57,7 +57,7 @@ class AppDelegate : public QObject, public DockAppDelegate {
         DockPersistenceManager& persistence;
         // Made on first use.
         std::function<AppSettings&()> settings;
-        AlertPresenter& alerts;
+        DockAlertPresenter& alerts;
         const WidgetRegistry& widgets;
         const ScreenResolving& screens;
         AppServices services = {};

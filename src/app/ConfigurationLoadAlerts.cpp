@@ -186,7 +186,7 @@ void ConfigurationLoadAlerts::presentConfigurationNotFoundAlert(const std::excep
     answer(c_.alerts.runModal({.message = "Dock Configuration Not Found",
                                .informativeText = text,
                                .buttons = {"Copy Diagnostics", "Open Import / Export", "OK"},
-                               .style = Alert::Style::warning}),
+                               .style = DockAlert::Style::warning}),
            report);
 }
 
@@ -202,7 +202,7 @@ void ConfigurationLoadAlerts::presentConfigurationLoadFailureAlert(const std::ex
     answer(c_.alerts.runModal({.message = "Failed to Load Dock Configuration",
                                .informativeText = text,
                                .buttons = {"Copy Diagnostics", "Open Backups", "OK"},
-                               .style = Alert::Style::critical}),
+                               .style = DockAlert::Style::critical}),
            report);
 }
 
@@ -214,7 +214,7 @@ void ConfigurationLoadAlerts::presentDiagnosticsCopiedAlert() {
              c_.supportAddress +
              ". You can also open Automatic Backups now and try restoring a saved configuration.",
          .buttons = {"Open Backups", "OK"},
-         .style = Alert::Style::informational});
+         .style = DockAlert::Style::informational});
     if (choice == 0 && c_.openImportExport) c_.openImportExport();
 }
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/AlertPresenter.h"
 #include "app/BundleInfo.h"
+#include "dock/DockAlerts.h"
 #include "model/DockPersistenceManager.h"
 #include "platform/Clock.h"
 
@@ -18,7 +18,7 @@ namespace wharfside {
 class ConfigurationLoadAlerts {
   public:
     struct Collaborators {
-        AlertPresenter& alerts;
+        DockAlertPresenter& alerts;
         const DockPersistenceManager& persistence;
         const platform::Clock& clock;
         BundleInfo bundle;

@@ -98,7 +98,7 @@ void DockSaveCoordinator::runDockSaveFailureAlert(const std::string& description
     const auto choice = c_.alerts.runModal({.message = "Wharfside Could Not Save Your Docks",
                                             .informativeText = text,
                                             .buttons = {"Open Import / Export", "OK"},
-                                            .style = Alert::Style::warning});
+                                            .style = DockAlert::Style::warning});
     if (choice == 0 && c_.openImportExport) c_.openImportExport();
 }
 

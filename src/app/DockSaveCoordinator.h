@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/AlertPresenter.h"
+#include "dock/DockAlerts.h"
 #include "model/DockPersistenceManager.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
@@ -32,7 +32,7 @@ class DockSaveCoordinator {
         DockPersistenceManager& persistence;
         platform::Scheduler& scheduler;
         platform::NotificationCenter& notifications;
-        AlertPresenter& alerts;
+        DockAlertPresenter& alerts;
         std::ostream& console;
         std::function<bool()> isAnyDockDragging;
         std::function<DockDataV5()> makeConfiguration;

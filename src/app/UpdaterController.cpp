@@ -194,7 +194,7 @@ void Updater::finishCheck(QNetworkReply* reply, bool userInitiated) {
                  .informativeText =
                      "The update information could not be read. Please try again later.\n\n" + failure,
                  .buttons = {"OK"},
-                 .style = Alert::Style::warning});
+                 .style = DockAlert::Style::warning});
     } else if (found) {
         delegate_.didFindValidUpdate(*found, options_.console ? *options_.console : std::cout);
         // A background check must not take focus; the driver decides whether it is shown.
@@ -208,19 +208,19 @@ void Updater::finishCheck(QNetworkReply* reply, bool userInitiated) {
                                                      options_.bundle.shortVersion.value_or("unknown") +
                                                      " is the newest version available.",
                                   .buttons = {"OK"},
-                                  .style = Alert::Style::informational});
+                                  .style = DockAlert::Style::informational});
     }
     emit checkFinished();
 }
 
 void Updater::present(const UpdateItem& item) {
     const bool hasPage = item.infoURL && QUrl(QString::fromStdString(*item.infoURL)).scheme() == "https";
-    Alert alert{.message = "A New Version of Wharfside Is Available",
-                .informativeText = "Wharfside " + item.displayVersionString + " is available; you have " +
-                                   options_.bundle.shortVersion.value_or("unknown") +
-                                   ". Wharfside does not download or install updates itself.",
-                .buttons = {},
-                .style = Alert::Style::informational};
+    DockAlert alert{.message = "A New Version of Wharfside Is Available",
+                    .informativeText = "Wharfside " + item.displayVersionString + " is available; you have " +
+                                       options_.bundle.shortVersion.value_or("unknown") +
+                                       ". Wharfside does not download or install updates itself.",
+                    .buttons = {},
+                    .style = DockAlert::Style::informational};
     if (hasPage) alert.buttons.push_back("Open Release Page");
     alert.buttons.push_back("OK");
     const auto choice = options_.alerts.runModal(alert);

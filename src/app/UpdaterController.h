@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/AlertPresenter.h"
 #include "app/BundleInfo.h"
+#include "dock/DockAlerts.h"
 #include "platform/Log.h"
 #include "platform/Scheduler.h"
 
@@ -78,7 +78,7 @@ class Updater : public QObject {
         BundleInfo bundle = BundleInfo::main();
         platform::UserDefaults& defaults;
         platform::Scheduler& scheduler;
-        AlertPresenter& alerts;
+        DockAlertPresenter& alerts;
         platform::Applications* opener = nullptr;  // opens a release's page
         std::ostream* console = nullptr;           // standard output when absent
         double firstAutomaticCheckDelay = 30;

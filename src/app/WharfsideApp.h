@@ -20,7 +20,7 @@ class WharfsideApp {
         // Everything but the feed, which comes from the build settings.
         platform::UserDefaults& defaults;
         platform::Scheduler& scheduler;
-        AlertPresenter& alerts;
+        DockAlertPresenter& alerts;
     };
 
     explicit WharfsideApp(Options options);

@@ -2,11 +2,11 @@
 #include <QDateTime>
 #include <QLocale>
 
-#include "app/AlertPresenter.h"
 #include "app/AppDelegate.h"
 #include "app/BundleInfo.h"
 #include "app/DesktopServices.h"
 #include "app/WharfsideApp.h"
+#include "dock/DockAlerts.h"
 #include "dock/DockEnvironment.h"
 #include "dock/DockGlassViews.h"
 #include "dock/DockServices.h"
@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     };
 
     DesktopServices services(desktop, platform::Scheduler::main());
-    MessageBoxAlertPresenter alerts;
+    QtDockAlertPresenter alerts;
     AppDelegate::Collaborators delegate{desktop,
                                         platform::UserDefaults::standard(),
                                         platform::NotificationCenter::shared(),

@@ -34,9 +34,10 @@ class FilesAndFoldersDialog final : public QFileDialog {
 }  // namespace
 
 int QtDockAlertPresenter::runModal(const DockAlert& alert) {
-    QMessageBox box(
-        alert.style == DockAlert::Style::warning ? QMessageBox::Warning : QMessageBox::Information,
-        QString::fromStdString(alert.message), QString::fromStdString(alert.message));
+    const auto icon = alert.style == DockAlert::Style::critical        ? QMessageBox::Critical
+                      : alert.style == DockAlert::Style::informational ? QMessageBox::Information
+                                                                       : QMessageBox::Warning;
+    QMessageBox box(icon, QString::fromStdString(alert.message), QString::fromStdString(alert.message));
     box.setInformativeText(QString::fromStdString(alert.informativeText));
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     std::vector<QPushButton*> buttons;

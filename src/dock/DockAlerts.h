@@ -8,7 +8,7 @@ namespace wharfside {
 
 // A modal question or message of the docks.
 struct DockAlert {
-    enum class Style { warning, informational };
+    enum class Style { warning, informational, critical };
     std::string message;
     std::string informativeText;
     std::vector<std::string> buttons;  // the first is the default

@@ -48,7 +48,8 @@ void TerminationSignals::readSignal() {
     char byte = 0;
     if (::read(signalPipe[0], &byte, 1) != 1) return;
     emit received(static_cast<unsigned char>(byte));
-    QCoreApplication::quit();
+    // Not quit(): that asks every window first, and an open alert would keep the process alive.
+    QCoreApplication::exit(0);
 }
 
 }  // namespace wharfside::platform

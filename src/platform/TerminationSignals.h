@@ -6,9 +6,9 @@
 
 namespace wharfside::platform {
 
-// Turns SIGTERM, SIGINT and SIGHUP (a session ending, a kill, Ctrl+C) into a quit of the event loop,
-// so the application's quit steps run as for any other quit. One per process; needs a
-// QCoreApplication. The default handling comes back when it goes.
+// Turns SIGTERM, SIGINT and SIGHUP (a session ending, a kill, Ctrl+C) into an exit of the event loops
+// (also of an open alert's), so the application's quit steps run as for any other quit. One per process;
+// needs a QCoreApplication. The default handling comes back when it goes.
 class TerminationSignals : public QObject {
     Q_OBJECT
 

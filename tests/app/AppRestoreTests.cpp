@@ -158,7 +158,7 @@ TEST(Restore, AnUnreadableFileWithoutBackupsGivesATemporaryDockAndRecoveryMode) 
     app.scheduler.runPending();
     ASSERT_EQ(app.alerts.shown.size(), 1u);
     EXPECT_EQ(app.alerts.shown[0].message, "Failed to Load Dock Configuration");
-    EXPECT_EQ(app.alerts.shown[0].style, Alert::Style::critical);
+    EXPECT_EQ(app.alerts.shown[0].style, DockAlert::Style::critical);
     app.scheduler.advance(1);
     EXPECT_FALSE(std::filesystem::exists(app.store.recovery()));  // the temporary dock arms no save
 

@@ -8,7 +8,7 @@
 
 #include "../model/ModelTestSupport.h"
 #include "../model/SettingsTestSupport.h"
-#include "app/AlertPresenter.h"
+#include "dock/DockAlerts.h"
 #include "model/DockDataV5.h"
 #include "model/DockPersistenceManager.h"
 #include "platform/Log.h"
@@ -20,22 +20,26 @@ namespace wharfside::testing {
 
 // Records every alert and answers with the scripted choices in turn (the last button when the
 // script runs out).
-class RecordingAlertPresenter final : public AlertPresenter {
+class RecordingAlertPresenter final : public DockAlertPresenter {
   public:
-    int runModal(const Alert& alert) override {
+    int runModal(const DockAlert& alert) override {
         shown.push_back(alert);
         if (answers.empty()) return static_cast<int>(alert.buttons.size()) - 1;
         const auto choice = answers.front();
         answers.pop_front();
         return choice;
     }
+    std::optional<std::string> chooseLocation(const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+    std::vector<std::string> chooseItems(const std::string&) override { return {}; }
     std::vector<std::string> messages() const {
         std::vector<std::string> result;
         for (const auto& alert : shown) result.push_back(alert.message);
         return result;
     }
 
-    std::vector<Alert> shown;
+    std::vector<DockAlert> shown;
     std::deque<int> answers;
 };
 

@@ -152,8 +152,8 @@ TEST_F(LoadAlerts, CopyingPutsExactlyTheReportOnThePasteboardThenOffersTheBackup
     auto loadAlerts = alertsFor();
     loadAlerts.presentConfigurationLoadFailureAlert(error);
     ASSERT_EQ(alerts.shown.size(), 2u);
-    const Alert& failure = alerts.shown[0];
-    EXPECT_EQ(failure.style, Alert::Style::critical);
+    const DockAlert& failure = alerts.shown[0];
+    EXPECT_EQ(failure.style, DockAlert::Style::critical);
     EXPECT_EQ(failure.message, "Failed to Load Dock Configuration");
     EXPECT_EQ(
         failure.informativeText,
@@ -166,8 +166,8 @@ TEST_F(LoadAlerts, CopyingPutsExactlyTheReportOnThePasteboardThenOffersTheBackup
     EXPECT_EQ(failure.buttons, (std::vector<std::string>{"Copy Diagnostics", "Open Backups", "OK"}));
     ASSERT_EQ(pasteboard.size(), 1u);
     EXPECT_EQ(pasteboard[0], loadAlerts.configurationLoadDiagnostics(error, true));
-    const Alert& copied = alerts.shown[1];
-    EXPECT_EQ(copied.style, Alert::Style::informational);
+    const DockAlert& copied = alerts.shown[1];
+    EXPECT_EQ(copied.style, DockAlert::Style::informational);
     EXPECT_EQ(copied.message, "Diagnostics Copied");
     EXPECT_EQ(
         copied.informativeText,
@@ -184,7 +184,7 @@ TEST_F(LoadAlerts, TheNotFoundAlertOpensImportExportOrNothing) {
     loadAlerts.presentConfigurationNotFoundAlert(missing);
     loadAlerts.presentConfigurationNotFoundAlert(missing);
     ASSERT_EQ(alerts.shown.size(), 2u);
-    EXPECT_EQ(alerts.shown[0].style, Alert::Style::warning);
+    EXPECT_EQ(alerts.shown[0].style, DockAlert::Style::warning);
     EXPECT_EQ(alerts.shown[0].message, "Dock Configuration Not Found");
     EXPECT_EQ(
         alerts.shown[0].informativeText,

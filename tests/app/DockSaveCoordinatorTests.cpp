@@ -138,8 +138,8 @@ TEST_F(SaveCoordination, AFailingSaveAlertsOncePerRunAfterTheSaveReturned) {
     EXPECT_TRUE(alerts.shown.empty());  // never inside the failing save
     scheduler.runPending();
     ASSERT_EQ(alerts.shown.size(), 1u);
-    const Alert& alert = alerts.shown.front();
-    EXPECT_EQ(alert.style, Alert::Style::warning);
+    const DockAlert& alert = alerts.shown.front();
+    EXPECT_EQ(alert.style, DockAlert::Style::warning);
     EXPECT_EQ(alert.message, "Wharfside Could Not Save Your Docks");
     EXPECT_TRUE(
         alert.informativeText.starts_with("Your dock configuration could not be written to disk, so recent "

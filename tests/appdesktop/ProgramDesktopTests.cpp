@@ -183,11 +183,8 @@ TEST_F(ProgramOnX, AnUnreadableConfigurationIsLeftAloneAndSessionWorkGoesToTheSi
     Program program(home());
     program.start();
     ASSERT_TRUE(waitForWindows("Dock 1", 1)) << program.output();
-    // The alert of the failed load, titled with the application's name.
-    ASSERT_TRUE(waitForWindows("Wharfside", 1)) << program.output();
-    // Closing the alert answers it as its last button does.
-    runTool("wmctrl", {"-F", "-c", "Wharfside"});
-    EXPECT_TRUE(spinUntil([] { return visibleWindows("Wharfside").empty(); }, 5000));
+    // The alert of the failed load; the session ends while it is open.
+    ASSERT_TRUE(waitForWindows("Failed to Load Dock Configuration", 1)) << program.output();
     program.quit();
     EXPECT_EQ(readText(primary()), before);
     const auto side = decodeDockDataV5(readText(home() / "data" / "Wharfside" / "dockState.recovery.json"));

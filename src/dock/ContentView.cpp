@@ -36,6 +36,35 @@ using DockContentRules::Slot;
 
 namespace {}  // namespace
 
+// The dock window's handle on the root view it shows: the settings service rebuilds, re-measures and
+// redraws the dock's content through it after a change of layout or appearance.
+class ContentView::WindowHost final : public DockContentHosting {
+  public:
+    WindowHost(ContentView& view, std::weak_ptr<CustomWindow> window)
+        : view_(&view), window_(std::move(window)) {}
+    // The window no longer shows the view once it goes.
+    void detach() {
+        if (const auto window = window_.lock(); window && window->contentHost() == this)
+            window->setContentHost(nullptr);
+    }
+    bool rebuildRootView(DockItemsModel& itemsModel) override {
+        // The view shows the dock's model; another model needs another view.
+        if (!view_ || &view_->itemsModel_ != &itemsModel) return false;
+        view_->rebuild();
+        return true;
+    }
+    void invalidateIntrinsicContentSize() override {
+        if (view_) view_->updateGeometry();
+    }
+    void setNeedsDisplay() override {
+        if (view_) view_->update();
+    }
+
+  private:
+    QPointer<ContentView> view_;
+    std::weak_ptr<CustomWindow> window_;
+};
+
 // Paints the items' artwork above every child, so bounces, hover growth, badges and running dots can
 // reach past their views' boxes; also the dragged copy and the removal indicator. Takes no input.
 class ContentView::ArtworkLayer final : public QWidget {
@@ -112,9 +141,15 @@ ContentView::ContentView(DockItemsModel& itemsModel, DockState& dockState, DockS
             DockQuickMenuContent::popUp(dockState_, globalPosition);
     });
     rebuild();
+    if (auto window = std::dynamic_pointer_cast<CustomWindow>(dockState_.window.lock())) {
+        windowHost_ = std::make_shared<WindowHost>(*this, window);
+        window->setContentHost(windowHost_);
+    }
 }
 
-ContentView::~ContentView() = default;
+ContentView::~ContentView() {
+    if (windowHost_) windowHost_->detach();
+}
 
 DockCanvasController::ContentFactory ContentView::canvasContent(DockServices& services) {
     return [&services](DockItemsModel& itemsModel, DockState& dockState, CustomWindow&) -> QWidget* {

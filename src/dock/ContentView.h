@@ -134,6 +134,7 @@ class ContentView final : public QWidget {
 
   private:
     class ArtworkLayer;
+    class WindowHost;
     struct ElementView {
         std::string identity;
         QPointer<QWidget> view;
@@ -184,6 +185,8 @@ class ContentView final : public QWidget {
     QSize lastBarSize_;
     QPointer<QWidget> watchedWindow_;
     QPointer<DockMagnification> magnification_;
+    // How the dock window reaches this view while it hosts it.
+    std::shared_ptr<WindowHost> windowHost_;
 };
 
 }  // namespace wharfside

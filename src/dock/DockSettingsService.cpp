@@ -1,5 +1,7 @@
 #include "DockSettingsService.h"
 
+#include <QString>
+#include <QTextBoundaryFinder>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -164,6 +166,8 @@ void DockSettingsService::normalizeNotch(CustomWindow& window) {
 }
 
 bool DockSettingsService::reportsErrors() const {
+    // Only the main thread runs changes; a caller on another thread never gets an error.
+    if (!platform::MainQueue::isMainThread()) return false;
     return mutationReportsErrors_ ? *mutationReportsErrors_ : inAutomation();
 }
 
@@ -318,16 +322,15 @@ void DockSettingsService::setAutohide(bool enabled, std::optional<double> delay,
 }
 
 void DockSettingsService::applyAutohide(bool enabled, std::optional<double> delay, CustomWindow& window) {
+    // Also this entry keeps numbers that are none out of the model, and a refused change leaves
+    // nothing half done.
+    if (delay && !std::isfinite(*delay)) {
+        refuse("autohideDelay must be a finite number of seconds");
+        return;
+    }
     auto& state = window.dockState();
     state.setAutohideEnabled(enabled);
-    if (delay) {
-        // Also this entry keeps numbers that are none out of the model.
-        if (!std::isfinite(*delay)) {
-            refuse("autohideDelay must be a finite number of seconds");
-            return;
-        }
-        state.setAutohideDelay(std::max(*delay, 0.0));
-    }
+    if (delay) state.setAutohideDelay(std::max(*delay, 0.0));
     if (!enabled) {
         state.stopAutohideTimer();
         state.revealFromAutohide();
@@ -603,15 +606,18 @@ void DockSettingsService::setCollapseIconSymbol(std::string symbol, const Uuid& 
 
 namespace {
 
-// The first characters of a text, counting whole UTF-8 characters.
-std::string firstCharacters(const std::string& text, std::size_t count) {
-    std::size_t end = 0, taken = 0;
-    while (end < text.size() && taken < count) {
-        ++end;
-        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
-        ++taken;
+// The first characters of a text as a reader counts them: an accented letter, a flag or an emoji
+// with its skin tone is one character however many code points it takes.
+std::string firstCharacters(const std::string& text, int count) {
+    const QString whole = QString::fromStdString(text);
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, whole);
+    qsizetype end = 0;
+    for (int taken = 0; taken < count; ++taken) {
+        const qsizetype next = graphemes.toNextBoundary();
+        if (next < 0) break;
+        end = next;
     }
-    return text.substr(0, end);
+    return whole.left(end).toStdString();
 }
 
 }  // namespace

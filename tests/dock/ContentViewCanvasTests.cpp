@@ -7,8 +7,11 @@
 #include "DockWorld.h"
 #include "dock/ContentView.h"
 #include "dock/DockCanvasController.h"
+#include "dock/DockSettingsService.h"
+#include "dock/DockStackLayout.h"
 #include "dock/IconView.h"
 #include "dock/MagnifiedViews.h"
+#include "platform/Log.h"
 #include "platform/sim/SimPointer.h"
 
 namespace wharfside {
@@ -100,6 +103,30 @@ TEST(ContentViewOnACanvas, ARightClickOnTheDockOpensItsQuickMenu) {
     EXPECT_TRUE(dock.window->desktopWidgetInteractionElevated()) << "the window took the right click";
     ASSERT_TRUE(dock.window->contextMenu());
     dock.window->contextMenu()->hide();
+}
+
+TEST(ContentViewOnACanvas, TheDockWindowRebuildsTheViewItShowsWhenTheDockTurns) {
+    testing::DockWorld world;
+    testing::ServicesFixture f;
+    auto& dock = world.addDock({testing::appItem("a"), testing::appItem("b")});
+    platform::LogCapture log;
+    {
+        ContentView view(*dock.model, *dock.state, f.services);
+        ASSERT_TRUE(dock.window->contentHost()) << "the window reaches the view it shows";
+        ASSERT_TRUE(view.stackLayout());
+        EXPECT_EQ(view.stackLayout()->orientation(), DockOrientation::horizontal);
+        // Moving the dock to the left edge turns it; the view is rebuilt within the move, before it
+        // hears of the change itself.
+        DockSettingsService::shared().updatePosition(dock.state->id(), DockMode::fixed, DockEdge::left);
+        ASSERT_TRUE(view.stackLayout());
+        EXPECT_EQ(view.stackLayout()->orientation(), DockOrientation::vertical);
+        EXPECT_TRUE(log.contains("[DockSettingsService] Refreshing ContentView for orientation change"));
+        EXPECT_FALSE(
+            log.contains("[DockSettingsService] WARNING: Could not refresh ContentView for orientation "
+                         "change"));
+    }
+    EXPECT_FALSE(dock.window->contentHost()) << "a view that is gone is no longer shown";
+    world.scheduler.advance(0);
 }
 
 }  // namespace

@@ -222,6 +222,15 @@ TEST_F(SettingsService, EverySetterStoresItsValueThenAnnouncesAndArmsOneSave) {
         {"five characters counted whole",
          [](auto& id) { service().setCollapseIconText("\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9", id); },
          [](auto& s) { return s.collapseIconText() == "\u00e9\u00e9\u00e9\u00e9\u00e9"; }},
+        {"five characters as a reader counts them: a flag, an accent, a skin tone",
+         [](auto& id) {
+             service().setCollapseIconText(
+                 "\U0001F1E9\U0001F1EAe\u0301\U0001F1EB\U0001F1F7\U0001F44D\U0001F3FDab", id);
+         },
+         [](auto& s) {
+             return s.collapseIconText() ==
+                    "\U0001F1E9\U0001F1EAe\u0301\U0001F1EB\U0001F1F7\U0001F44D\U0001F3FDa";
+         }},
         {"collapse icon symbol", [](auto& id) { service().setCollapseIconSymbol("bolt", id); },
          [](auto& s) { return s.collapseIconSymbol() == "bolt"; }},
         {"collapse icon type", [](auto& id) { service().setCollapseIconType(CollapseIconType::text, id); },
@@ -249,6 +258,60 @@ TEST_F(SettingsService, EverySetterStoresItsValueThenAnnouncesAndArmsOneSave) {
         EXPECT_TRUE(c.holds(*dock.state)) << c.what;
         EXPECT_EQ(configurationPosts(), 1u) << c.what;
         EXPECT_EQ(world.delegate.scheduledSaves, std::vector<bool>{true}) << c.what;
+    }
+}
+
+TEST_F(SettingsService, EverySetterFollowsItsChangeWithTheStepItNeeds) {
+    // What the dock window's root view is asked to do after each change: laid out again (the window
+    // takes its new size and the content is measured again), rebuilt, or redrawn.
+    struct Case {
+        const char* what;
+        std::function<void(const Uuid&)> call;
+        bool relaidOut;
+        int rebuilds;
+        int invalidations;
+        int displays;
+    };
+    const std::vector<Case> cases = {
+        {"drag icon", [](auto& id) { service().setShowDragIcon(true, id); }, true, 0, 1, 0},
+        {"icon size", [](auto& id) { service().setIconSize(2.0, id); }, true, 0, 1, 0},
+        {"spacing", [](auto& id) { service().setItemSpacingPreset(DockItemSpacingPreset::spacious, id); },
+         true, 0, 1, 0},
+        {"blur", [](auto& id) { service().setBlurEnabled(false, id); }, false, 1, 0, 0},
+        {"blur material", [](auto& id) { service().setBlurMaterial(9, id); }, false, 1, 0, 0},
+        {"border", [](auto& id) { service().setBorderEnabled(false, id); }, false, 0, 0, 1},
+        {"border width", [](auto& id) { service().setBorderWidth(4, id); }, false, 0, 0, 1},
+        {"background colour",
+         [](auto& id) {
+             service().setBackgroundColor({0, 0, 1, 1}, id);
+         },
+         false, 0, 0, 1},
+        {"border colour",
+         [](auto& id) {
+             service().setBorderColor({0, 1, 0, 1}, id);
+         },
+         false, 0, 0, 1},
+        {"turning the dock", [](auto& id) { service().setOrientation(DockOrientation::vertical, id); }, true,
+         1, 2, 0},
+        {"a collapse mode that turns the dock",
+         [](auto& id) { service().setCollapseMode(CollapseMode::topToBottom, id); }, true, 1, 2, 0},
+        {"a collapse mode along the dock",
+         [](auto& id) { service().setCollapseMode(CollapseMode::rightToLeft, id); }, true, 0, 1, 0},
+        {"position lock", [](auto& id) { service().setPositionLocked(true, id); }, false, 0, 0, 0},
+        {"name", [](auto& id) { service().renameDock(id, "Work"); }, false, 0, 0, 0},
+        {"opacity", [](auto& id) { service().setBackgroundOpacity(0.5, id); }, false, 0, 0, 0},
+        {"snow", [](auto& id) { service().setSnowEffectEnabled(true, id); }, false, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        auto& dock = world.addDock(items(3), {}, Rect(300, 200, 100, 40));
+        auto host = std::make_shared<testing::RecordingContentHost>();
+        dock.window->setContentHost(host);
+        c.call(dock.state->id());
+        settle();
+        EXPECT_EQ(dock.window->frame() != Rect(300, 200, 100, 40), c.relaidOut) << c.what;
+        EXPECT_EQ(host->rebuilds, c.rebuilds) << c.what;
+        EXPECT_EQ(host->invalidations, c.invalidations) << c.what;
+        EXPECT_EQ(host->displays, c.displays) << c.what;
     }
 }
 
@@ -319,9 +382,11 @@ TEST_F(SettingsService, NumbersThatAreNoneNeverReachTheModel) {
     DockSettingsService::AutomationBatch batch;
     for (const auto& [what, call] : refused) EXPECT_NE(errorOf(call), "") << what;
     EXPECT_EQ(dock.state->publishedWriteCount(), writes);
-    // The change made through the autohide entry itself is refused too.
+    // The change made through the autohide entry itself is refused too, and as a whole.
     EXPECT_NE(errorOf([&] { service().applyAutohide(true, kNaN, *dock.window); }), "");
     EXPECT_TRUE(std::isfinite(dock.state->autohideDelay()));
+    EXPECT_FALSE(dock.state->autohideEnabled());
+    EXPECT_EQ(dock.state->publishedWriteCount(), writes);
 }
 
 // ---- Orientation, collapse mode and layout ----

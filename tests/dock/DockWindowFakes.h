@@ -65,4 +65,19 @@ class RecordingCanvas final : public DockCanvasControlling {
     std::optional<Size> measured;
 };
 
+// A host of the dock's root view that counts what the dock window asks of it.
+class RecordingContentHost final : public DockContentHosting {
+  public:
+    bool rebuildRootView(DockItemsModel&) override {
+        ++rebuilds;
+        return true;
+    }
+    void invalidateIntrinsicContentSize() override { ++invalidations; }
+    void setNeedsDisplay() override { ++displays; }
+
+    int rebuilds = 0;
+    int invalidations = 0;
+    int displays = 0;
+};
+
 }  // namespace wharfside::testing

@@ -700,6 +700,9 @@ bool CustomWindow::eventFilter(QObject* watched, QEvent* event) {
     const QPointF global = mouse->globalPosition();
     const DockMouseEvent dockEvent{
         platform::ScreenGeometry::current().toGlobal(Point{global.x(), global.y()})};
+    // Window managers raise a window that is clicked before the click reaches it; the canvas, which
+    // shows the dock's content, must come back above the dock window.
+    if (type == QEvent::MouseButtonPress && canvasController_) canvasController_->syncVisibility();
     if (type == QEvent::MouseButtonPress && mouse->button() == Qt::RightButton) {
         rightMouseDown(dockEvent);
         return true;

@@ -18,6 +18,7 @@
 #include "dock/MagnifiedViews.h"
 #include "model/DisplayScreenResolving.h"
 #include "platform/Clock.h"
+#include "platform/NotificationCenter.h"
 #include "platform/linux/QtScreens.h"
 #include "platform/linux/X11DockWindow.h"
 #include "platform/linux/X11Pointer.h"
@@ -230,6 +231,38 @@ TEST_F(DockCanvasOnX, ClicksOutsideTheMagnifiedDockReachTheWindowBelow) {
     runTool("xdotool", {"click", "1"});
     spinFor(100);
     EXPECT_EQ(below.presses, 1);
+}
+
+TEST_F(DockCanvasOnX, AClickThatLandsOnTheDockWindowLeavesTheContentAboveIt) {
+    makeDock();
+    ASSERT_TRUE(spinUntil([&] { return canvas_->magnification().nodes().size() == 3; }, 3000));
+    pointAt(200, 200);
+    ASSERT_TRUE(spinUntil([&] { return canvas_->canvas().ignoresMouseEvents(); }, 2000));
+    int clicks = 0;
+    auto& center = platform::NotificationCenter::shared();
+    platform::ObserverRegistration ended(
+        center, center.addObserver(DockNotifications::dockDragEnded, [&](const auto&) { ++clicks; }));
+
+    // Moved and clicked in one go, before the canvas takes the pointer: the click goes to the dock
+    // window below it, which the window manager raises.
+    runTool("xdotool", {"mousemove", "881", "950", "click", "1"});
+    ASSERT_TRUE(spinUntil([&] { return clicks == 1; }, 2000)) << "the click reached the dock window";
+    spinFor(200);
+
+    const auto id = [](platform::DockWindow& w) {
+        return "0x" + QString::number(static_cast<platform::X11DockWindow&>(w).windowId(), 16).toStdString();
+    };
+    const std::string stacking = runTool("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
+    const auto dockAt = stacking.find(id(window_->platformWindow()));
+    const auto canvasAt = stacking.find(id(canvas_->canvas().window()));
+    ASSERT_NE(dockAt, std::string::npos) << stacking;
+    ASSERT_NE(canvasAt, std::string::npos) << stacking;
+    EXPECT_GT(canvasAt, dockAt) << "the canvas stays above the dock window: " << stacking;
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    QTemporaryDir dir;
+    shot.save(dir.filePath("clicked.png"));
+    EXPECT_EQ(QColor(shot.pixel(881, 950)), kIconColours[1])
+        << "the icons still show: " << dir.filePath("clicked.png").toStdString();
 }
 
 TEST_F(DockCanvasOnX, DraggingAnIconAlongTheDockReordersItAndSavesTheOrder) {

@@ -838,8 +838,10 @@ void DockSettingsService::updatePositionForAutomation(
 void DockSettingsService::applyCalculatedPosition(const std::optional<DockPositionResult>& result,
                                                   CustomWindow& window,
                                                   std::function<void(bool)> completion) {
-    dockScheduler().schedule(0, [this, result, window = window.shared_from_this(),
-                                 completion = std::move(completion)] {
+    // On the queue the service's changes wait on, so a change asked for after this update is applied
+    // after its frame.
+    platform::MainQueue::async([this, result, window = window.shared_from_this(),
+                                completion = std::move(completion)] {
         auto& state = window->dockState();
         if (!result) {
             // Without a screen nothing is applied, and the dock must not stay marked as moving.

@@ -218,6 +218,9 @@ TEST_F(QuickMenuActions, PositionCommandsGoThroughTheSettingsService) {
     settle();
     EXPECT_EQ(dock.state->mode(), DockMode::floating);
     EXPECT_EQ(dock.state->orientation(), DockOrientation::vertical);
+    // The position is applied before the orientation change that was asked for after it, so the
+    // window ends laid out for the orientation the dock ended with.
+    EXPECT_EQ(dock.window->frame().size, (Size{57, 155}));
 
     performDockQuickMenuAction(A::SetFixed{DockEdge::top}, id);
     settle();

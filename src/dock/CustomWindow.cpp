@@ -49,9 +49,10 @@ Rect lerp(const Rect& from, const Rect& to, double t) {
                 mix(from.size.width, to.size.width), mix(from.size.height, to.size.height));
 }
 
+// Window managers keep a dock window above ordinary windows unless it asks to be below them, so the
+// normal level, where a dock rests at the back among ordinary windows, is below them here too.
 platform::WindowLevel platformLevel(int level) {
-    if (level < CustomWindow::kNormalWindowLevel) return platform::WindowLevel::belowNormal;
-    if (level == CustomWindow::kNormalWindowLevel) return platform::WindowLevel::normal;
+    if (level <= CustomWindow::kNormalWindowLevel) return platform::WindowLevel::belowNormal;
     return platform::WindowLevel::aboveNormal;
 }
 

@@ -52,7 +52,7 @@ TEST(DockWindowLevel, Table) {
         {"floating from 26", 26, mode(DockMode::floating), 3, 257, WindowLevel::aboveNormal},
         {"fixed from 26", 27, mode(DockMode::fixed), 3, 273, WindowLevel::aboveNormal},
         {"desktop widget before 26", 15, widget, -1, 273, WindowLevel::belowNormal},
-        {"desktop widget from 26", 26, widget, 0, 273, WindowLevel::normal},
+        {"desktop widget from 26", 26, widget, 0, 273, WindowLevel::belowNormal},
         {"notch at the top centre, floating, old", 15,
          notch(DockEdge::top, DockEdgeAlignment::center, DockMode::floating), 25, 273,
          WindowLevel::aboveNormal},

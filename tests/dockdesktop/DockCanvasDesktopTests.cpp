@@ -123,6 +123,7 @@ class DockCanvasOnX : public XServerTest {
     void makeDock() {
         DockStateServices services;
         services.screens = resolver_.get();
+        services.platformMajorVersion = majorVersion_;
         state_ = std::make_shared<DockState>(Uuid::generate(), DockOrientation::horizontal, Color{}, "Dock",
                                              services);
         state_->setIconSize(48);
@@ -158,6 +159,7 @@ class DockCanvasOnX : public XServerTest {
     std::shared_ptr<CustomWindow> window_;
     std::shared_ptr<DockItemsModel> items_;
     std::shared_ptr<DockCanvasController> canvas_;
+    int majorVersion_ = 26;
 };
 
 TEST_F(DockCanvasOnX, ThePointerMovingAlongTheDockMagnifiesTheIconsUnderIt) {
@@ -263,6 +265,38 @@ TEST_F(DockCanvasOnX, AClickThatLandsOnTheDockWindowLeavesTheContentAboveIt) {
     shot.save(dir.filePath("clicked.png"));
     EXPECT_EQ(QColor(shot.pixel(881, 950)), kIconColours[1])
         << "the icons still show: " << dir.filePath("clicked.png").toStdString();
+}
+
+TEST_F(DockCanvasOnX, ADesktopWidgetDockRestsWithItsContentBehindOtherWindows) {
+    ClickTarget other;
+    other.setGeometry(700, 850, 400, 200);
+    other.show();
+    ASSERT_TRUE(spinUntil([&] { return other.isVisible(); }, 2000));
+    spinFor(100);
+    const auto id = [](std::uint32_t w) { return "0x" + QString::number(w, 16).toStdString(); };
+    // Below the normal level before 26, at the back of the normal level from 26: behind other windows
+    // either way, with the content just above the dock window.
+    for (const int version : {25, 26}) {
+        majorVersion_ = version;
+        makeDock();
+        state_->setActAsDesktopWidget(true);
+        window_->updateWindowLevel();
+        spinFor(300);
+        const std::string stacking = runTool("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
+        const auto dockAt =
+            stacking.find(id(static_cast<platform::X11DockWindow&>(window_->platformWindow()).windowId()));
+        const auto canvasAt =
+            stacking.find(id(static_cast<platform::X11DockWindow&>(canvas_->canvas().window()).windowId()));
+        const auto otherAt = stacking.find(id(static_cast<std::uint32_t>(other.winId())));
+        ASSERT_NE(dockAt, std::string::npos) << stacking;
+        ASSERT_NE(canvasAt, std::string::npos) << stacking;
+        EXPECT_LT(dockAt, canvasAt) << version << ": " << stacking;
+        EXPECT_LT(canvasAt, otherAt) << version << ": " << stacking;
+        canvas_.reset();
+        window_->close();
+        window_.reset();
+        spinFor(50);
+    }
 }
 
 TEST_F(DockCanvasOnX, DraggingAnIconAlongTheDockReordersItAndSavesTheOrder) {

@@ -35,14 +35,16 @@ CollapseExpandController::CollapseExpandController(std::weak_ptr<CustomWindow> w
       isAnimating_(std::move(isAnimating)) {}
 
 void CollapseExpandController::toggleCollapse() {
-    if (dockState_->isCollapsed()) {
+    const auto state = dockState_.lock();
+    if (!state) return;
+    if (state->isCollapsed()) {
         expand();
         return;
     }
-    if (dockState_->layoutMode() != DockLayoutMode::notch)
+    if (state->layoutMode() != DockLayoutMode::notch)
         if (const auto window = window_.lock()) {
             const Rect frame = window->frame();
-            dockState_->buttonScreenPosition = Point{frame.midX(), frame.midY()};
+            state->buttonScreenPosition = Point{frame.midX(), frame.midY()};
         }
     collapse();
 }
@@ -55,7 +57,9 @@ void CollapseExpandController::hideTooltip() {
 }
 
 void CollapseExpandController::collapse() {
-    auto& state = *dockState_;
+    const auto held = dockState_.lock();
+    if (!held) return;
+    auto& state = *held;
     const bool notch = state.layoutMode() == DockLayoutMode::notch;
     const bool empty = !itemsModel_ || itemsModel_->elements().empty();
     if ((empty && !notch) || state.collapseMode() == CollapseMode::none || isAnimating_.get()) return;
@@ -70,11 +74,12 @@ void CollapseExpandController::collapse() {
 }
 
 void CollapseExpandController::expand() {
-    if (isAnimating_.get()) return;
+    const auto state = dockState_.lock();
+    if (!state || isAnimating_.get()) return;
     isAnimating_.set(true);
     hideTooltip();
-    dockState_->setIsAnimatingCollapse(true);
-    dockState_->setIsCollapsed(false);
+    state->setIsAnimatingCollapse(true);
+    state->setIsCollapsed(false);
     finishToggle(kExpandResizeDelay);
 }
 
@@ -90,15 +95,19 @@ void CollapseExpandController::finishToggle(double resizeAfter) {
     // The later steps keep the controller alive until they ran.
     auto self = shared_from_this();
     scheduler.schedule(kRecaptureDelay, [self] {
-        self->requestIconFrameRecapture([self] { self->dockState_->setIsAnimatingCollapse(false); });
+        self->requestIconFrameRecapture([self] {
+            if (const auto state = self->dockState_.lock()) state->setIsAnimatingCollapse(false);
+        });
     });
     platform::NotificationCenter::shared().post(DockNotifications::dockCollapsedStateChanged);
     scheduler.schedule(kAnimatingFlagDelay, [self] { self->isAnimating_.set(false); });
 }
 
 void CollapseExpandController::requestIconFrameRecapture(std::function<void()> completion) {
+    const auto state = dockState_.lock();
+    if (!state) return;
     platform::NotificationCenter::shared().post(DockNotifications::forceIconFrameRecapture, nullptr,
-                                                {{"dockId", dockState_->id().toString()}});
+                                                {{"dockId", state->id().toString()}});
     dockScheduler().schedule(kRecaptureCompletionDelay, std::move(completion));
 }
 

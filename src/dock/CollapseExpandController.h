@@ -24,7 +24,8 @@ struct BoolBinding {
 // Collapses a dock to its collapse button and expands it again: flips the dock's collapsed state,
 // keeps the small window under the button, has the lifecycle service resize the window once the
 // views moved, asks the icons to measure their frames again and announces the change. The collapse
-// button's view makes one per press (held by `std::shared_ptr`). Main thread only.
+// button's view makes one per press (held by `std::shared_ptr`). Steps due after the dock state is
+// gone do nothing. Main thread only.
 //
 // Timeline of one toggle: at 0 the state flips and "DockCollapsedStateChanged" is posted; the window
 // is resized after 0.05 s (expand) or the collapse animation's duration (collapse); the animating
@@ -52,7 +53,8 @@ class CollapseExpandController : public std::enable_shared_from_this<CollapseExp
     void finishToggle(double resizeAfter);
 
     std::weak_ptr<CustomWindow> window_;
-    std::shared_ptr<DockState> dockState_;
+    // Not kept alive by the later steps: a view without a window lends a state that goes with it.
+    std::weak_ptr<DockState> dockState_;
     QPointer<DockItemsModel> itemsModel_;
     BoolBinding isAnimating_;
 };

@@ -251,10 +251,12 @@ void ContentView::setMagnification(DockMagnification* magnification) {
 }
 
 void ContentView::discard(QWidget* view) {
-    // Views may be discarded from inside their own handlers (a remove action), so they go later.
+    // Views may be discarded from inside their own handlers (a remove action), so they go later,
+    // and with this view at the latest: they still read its dock state.
     view->hide();
     view->setParent(nullptr);
     view->deleteLater();
+    connect(this, &QObject::destroyed, view, [view] { delete view; });
 }
 
 void ContentView::syncElementViews() {
@@ -629,10 +631,10 @@ void ContentView::removeItem(const DockItem& item) {
 
 void ContentView::toggleCollapse() {
     auto window = std::dynamic_pointer_cast<CustomWindow>(dockState_.window.lock());
-    // The window shares its dock state; a view without one lends the controller its state for the toggle.
+    // The window shares its dock state; a view without one lends the controller its state for as
+    // long as the view lives, so steps still due after that find it gone.
     std::shared_ptr<DockState> state =
-        window ? window->sharedDockState()
-               : std::shared_ptr<DockState>(std::shared_ptr<DockState>(), &dockState_);
+        window ? window->sharedDockState() : std::shared_ptr<DockState>(lentStateLifetime_, &dockState_);
     const QPointer<ContentView> view(this);
     BoolBinding animating{[view] { return view && view->isAnimating_; },
                           [view](bool value) {

@@ -160,6 +160,8 @@ class ContentView final : public QWidget {
     IconReorderState drag_;
     std::optional<Uuid> presentedPendingId_;
     std::shared_ptr<IconReorderController::Window> reorderWindow_;
+    // Owns nothing: the lifetime that a state lent without a window is tied to (the view's).
+    std::shared_ptr<void> lentStateLifetime_ = std::make_shared<char>();
     bool isHoveringDock_ = false;
     bool isAnimating_ = false;
     bool showDragHandle_ = false;

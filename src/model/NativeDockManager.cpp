@@ -1,6 +1,8 @@
 #include "NativeDockManager.h"
 
 #include <locale.h>
+
+#include <QCoreApplication>
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
@@ -165,6 +167,14 @@ NativeDockManager& NativeDockManager::shared() {
     // that would change and restart it are carried out on that file.
     static platform::sim::SystemDockPreferencesFile systemDock;
     static NativeDockManager manager(platform::UserDefaults::standard(), systemDock, systemDock);
+    // Statics first used by a request (the JSON parser's, the log's) are made after this one, so at
+    // exit they go before it while its worker could still be running queued requests. The requests
+    // finish while the application object goes away instead, before the program's teardown starts.
+    static const bool drainsAtQuit = [] {
+        qAddPostRoutine([] { manager.waitUntilIdle(); });
+        return true;
+    }();
+    (void)drainsAtQuit;
     return manager;
 }
 

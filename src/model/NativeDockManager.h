@@ -63,6 +63,7 @@ class NativeDockManager {
     NativeDockManager(const NativeDockManager&) = delete;
     NativeDockManager& operator=(const NativeDockManager&) = delete;
 
+    // Requests it still has queued when the application object is destroyed finish then.
     static NativeDockManager& shared();
 
     // Hides (true) or restores (false) the system Dock and restarts it when anything changed.

@@ -4,10 +4,13 @@
 
 #include <QProcess>
 #include <QStringList>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "../platform/ServiceTestSupport.h"
 #include "XSession.h"
+#include "platform/linux/XConnection.h"
 
 namespace wharfside::testing {
 
@@ -36,6 +39,44 @@ inline std::string runTool(const QString& program, const QStringList& arguments)
 
 inline bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
+}
+
+// The top-level window that holds `window` on the X server: the frame the window manager put
+// around it, or the window itself; 0 when the server does not know it.
+inline std::uint32_t topLevelOf(std::uint32_t window) {
+    auto* x = platform::XConnection::qt();
+    while (x && window != XCB_NONE) {
+        auto* tree = xcb_query_tree_reply(x->raw(), xcb_query_tree(x->raw(), window), nullptr);
+        if (!tree) return 0;
+        const xcb_window_t parent = tree->parent, root = tree->root;
+        std::free(tree);
+        if (parent == root) return window;
+        window = parent;
+    }
+    return 0;
+}
+
+// The top-level window the X server gives the pointer's events to now.
+inline std::uint32_t topLevelUnderPointer() {
+    auto* x = platform::XConnection::qt();
+    if (!x) return 0;
+    auto* pointer = xcb_query_pointer_reply(x->raw(), xcb_query_pointer(x->raw(), x->root()), nullptr);
+    if (!pointer) return 0;
+    const xcb_window_t child = pointer->child;
+    std::free(pointer);
+    return child;
+}
+
+// Waits until the pointer's events go to the window. The window manager copies a changed input
+// shape onto its frame only when it gets to it, so a click sent at once can still land on the
+// window the old shape chose.
+inline bool pointerReaches(std::uint32_t window, int timeoutMilliseconds = 3000) {
+    return spinUntil(
+        [&] {
+            const std::uint32_t top = topLevelOf(window);
+            return top != 0 && topLevelUnderPointer() == top;
+        },
+        timeoutMilliseconds);
 }
 
 }  // namespace wharfside::testing

@@ -12,6 +12,7 @@ namespace wharfside::platform {
 namespace {
 
 using wharfside::testing::contains;
+using wharfside::testing::pointerReaches;
 using wharfside::testing::runTool;
 using wharfside::testing::spinFor;
 using wharfside::testing::spinUntil;
@@ -184,22 +185,24 @@ TEST_F(X11DockWindowTest, ClicksOutsideTheInputRegionReachTheWindowBeneath) {
     PressRecorder recorder;
     qApp->installEventFilter(&recorder);
 
-    auto clickAt = [&](int x, int y) -> QWidget* {
+    // The click waits (a while at most) for the window it should reach: the window manager takes
+    // a changed region onto the dock's frame when it gets to it.
+    auto clickAt = [&](int x, int y, QWidget* expected) -> QWidget* {
         recorder.pressed.clear();
-        runTool("xdotool", {"mousemove", QString::number(x), QString::number(y), "click", "1"});
+        runTool("xdotool", {"mousemove", QString::number(x), QString::number(y)});
+        pointerReaches(windowOf(*expected), 2000);
+        runTool("xdotool", {"click", "1"});
         spinUntil([&] { return !recorder.pressed.empty(); }, 2000);
         return recorder.pressed.empty() ? nullptr : recorder.pressed.front();
     };
-    EXPECT_EQ(clickAt(250, 300), dock.widget()) << "inside the region";
-    EXPECT_EQ(clickAt(550, 300), &beneath) << "outside the region";
+    EXPECT_EQ(clickAt(250, 300, dock.widget()), dock.widget()) << "inside the region";
+    EXPECT_EQ(clickAt(550, 300, &beneath), &beneath) << "outside the region";
 
     dock.setInputRegion(std::vector<Rect>{});
-    spinFor(50);
-    EXPECT_EQ(clickAt(250, 300), &beneath) << "an empty region passes every click through";
+    EXPECT_EQ(clickAt(250, 300, &beneath), &beneath) << "an empty region passes every click through";
 
     dock.setInputRegion(std::nullopt);
-    spinFor(50);
-    EXPECT_EQ(clickAt(550, 300), dock.widget()) << "no region takes every click";
+    EXPECT_EQ(clickAt(550, 300, dock.widget()), dock.widget()) << "no region takes every click";
     qApp->removeEventFilter(&recorder);
 }
 

@@ -5,6 +5,7 @@
 #include "DockViewTestSupport.h"
 #include "dock/CollapseControls.h"
 #include "dock/ContentView.h"
+#include "dock/DockEnvironment.h"
 #include "dock/DockItemsModel.h"
 #include "dock/DockStackLayout.h"
 #include "dock/EmptyDockPlate.h"
@@ -165,6 +166,25 @@ TEST(ContentView, SlotsFollowTheCollapseButtonAndHandle) {
     EXPECT_EQ(c.view.collapseButton()->accessibleName(), "Expand dock");
 }
 
+TEST(ContentView, ACollapseWithoutAWindowLeavesNothingBehindTheView) {
+    platform::sim::ManualScheduler scheduler;
+    const DockEnvironment saved = dockEnvironment();
+    dockEnvironment().scheduler = &scheduler;
+    {
+        ContentFixture c({application("a")});
+        c.state->setCollapseMode(CollapseMode::leftToRight);
+        c.view.toggleCollapse();
+        EXPECT_TRUE(c.state->isAnimatingCollapse());
+        scheduler.advance(1);
+        EXPECT_FALSE(c.state->isAnimatingCollapse()) << "the later steps run while the view lives";
+        c.view.toggleCollapse();
+        EXPECT_FALSE(c.state->isCollapsed());
+    }
+    // The view and its state are gone with the expansion's steps still due: they find nothing.
+    scheduler.advance(1);
+    dockEnvironment() = saved;
+}
+
 TEST(ContentView, AnEmptyDockShowsThePlateUnlessItIsANotchDock) {
     ContentFixture c({});
     ASSERT_TRUE(c.view.emptyPlate());
@@ -262,6 +282,19 @@ TEST(ContentView, ConfirmedRemovalSyncsAndSavesAtOnce) {
     EXPECT_EQ(c.delegate.updatedData[0].first, c.state->id());
     EXPECT_EQ(c.callbacks, 2) << "once from the model's change, once called explicitly";
     EXPECT_EQ(c.delegate.flushedSaves, 1);
+}
+
+TEST(ContentView, AnItemViewRemovedJustBeforeTheDockViewGoesGoesWithIt) {
+    const DockItem a = application("a"), b = application("b");
+    QPointer<QWidget> removed;
+    {
+        ContentFixture c({a, b});
+        removed = c.view.itemView(a.id);
+        c.view.removeItem(a);
+        EXPECT_FALSE(c.view.itemView(a.id));
+    }
+    // Its deletion was still queued; it reads the dock state, which may go with the dock view.
+    EXPECT_FALSE(removed);
 }
 
 TEST(ContentView, TheRemoveActionRemovesWithoutAskingOrSavingAtOnce) {

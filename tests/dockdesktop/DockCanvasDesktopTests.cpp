@@ -26,6 +26,7 @@
 namespace wharfside {
 namespace {
 
+using testing::pointerReaches;
 using testing::runTool;
 using testing::spinFor;
 using testing::spinUntil;
@@ -223,13 +224,14 @@ TEST_F(DockCanvasOnX, ClicksOutsideTheMagnifiedDockReachTheWindowBelow) {
     ASSERT_LT(canvasFrame.minX(), x);
     pointAt(x, y);
     ASSERT_TRUE(spinUntil([&] { return canvas_->canvas().ignoresMouseEvents(); }, 2000));
-    spinFor(50);
+    ASSERT_TRUE(pointerReaches(below.winId()));
     runTool("xdotool", {"click", "1"});
     ASSERT_TRUE(spinUntil([&] { return below.presses == 1; }, 2000));
 
     // Over the dock the canvas takes the pointer.
     pointAt(881, 950);
     EXPECT_TRUE(spinUntil([&] { return !canvas_->canvas().ignoresMouseEvents(); }, 2000));
+    EXPECT_TRUE(pointerReaches(canvas_->canvas().window().widget()->winId()));
     runTool("xdotool", {"click", "1"});
     spinFor(100);
     EXPECT_EQ(below.presses, 1);
@@ -314,6 +316,7 @@ TEST_F(DockCanvasOnX, DraggingAnIconAlongTheDockReordersItAndSavesTheOrder) {
     const int y = 950;
     pointAt(800 + 5 + 24, y);  // the red icon
     ASSERT_TRUE(spinUntil([&] { return !canvas_->canvas().ignoresMouseEvents(); }, 2000));
+    ASSERT_TRUE(pointerReaches(canvasWidget->winId())) << "the press would move the dock window instead";
     runTool("xdotool", {"mousedown", "1"});
     spinFor(50);
     for (int x = 800 + 5 + 24; x <= 800 + 5 + 104 + 24; x += 8) {

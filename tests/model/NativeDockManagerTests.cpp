@@ -2,7 +2,9 @@
 
 #include <QThread>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -11,6 +13,7 @@
 #include "ModelTestSupport.h"
 #include "SettingsTestSupport.h"
 #include "model/NativeDockManager.h"
+#include "platform/SystemDockPreferences.h"
 #include "platform/UserDefaults.h"
 #include "platform/sim/SystemDockPreferencesFile.h"
 
@@ -317,6 +320,29 @@ TEST_F(NativeDockManagerTest, BackgroundRequestsRunInOrderOffTheMainThreadAndRep
     EXPECT_EQ(history[3], kRestartDock);
     EXPECT_EQ(history[4], defaults({"write", "com.apple.dock", "autohide", "-bool", "false"}));
     EXPECT_EQ(manager.currentSettings(), (Snapshot{false, 0.5, std::nullopt}));
+}
+
+// A program that quits with requests still queued: the application object goes away, then it exits.
+// Exits with 0 when the last request, to hide the system dock, was carried out by then.
+[[noreturn]] void quitWithQueuedRequests() {
+    int argc = 1;
+    char name[] = "model_tests";
+    char* argv[] = {name, nullptr};
+    auto application = std::make_unique<QCoreApplication>(argc, argv);
+    auto& manager = NativeDockManager::shared();
+    for (int i = 0; i < 40; ++i) manager.setNativeDockHiddenInBackground(i % 2 == 1);
+    application.reset();
+    const UserDefaults dock(UserDefaults::domainFile(platform::SystemDockPreferences::kDomain));
+    const bool hidden = dock.boolValue("autohide") == true && dock.doubleValue("autohide-delay") == 1000.0;
+    std::exit(hidden ? 0 : 1);
+}
+
+// At exit the statics a request uses (the JSON parser's among them) are destroyed before the
+// shared manager, so a request still running then would use destroyed objects. The program runs in
+// a process of its own.
+TEST(SharedNativeDockManager, RequestsStillQueuedAtQuitFinishBeforeTheProgramTearsDown) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(quitWithQueuedRequests(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "PaintColor.h"
 #include "SymbolPainter.h"
+#include "TextCharacters.h"
 #include "model/DockState.h"
 
 namespace wharfside {
@@ -30,7 +31,7 @@ std::string chevronSymbol(CollapseMode mode, bool collapsed) {
 }
 
 double textScale(const std::string& text, CollapseIconTextSize size) {
-    const auto n = QString::fromStdString(text).toUcs4().size();
+    const auto n = TextCharacters::count(text);
     const double scale = n < 2 ? 0.4 : n < 4 ? 0.25 : 0.19;
     return size == CollapseIconTextSize::big ? scale * 1.5 : scale;
 }

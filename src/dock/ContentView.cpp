@@ -224,7 +224,7 @@ std::vector<QWidget*> ContentView::slotWidgets() const {
 }
 
 MagnificationSlot* ContentView::participant(const QWidget* view) {
-    return view ? qobject_cast<MagnificationSlot*>(view->parentWidget()) : nullptr;
+    return magnificationSlotOf(view);
 }
 
 // Building and laying out.
@@ -716,7 +716,11 @@ std::vector<Rect> ContentView::elementFrames() const {
     std::vector<Rect> frames;
     for (const auto& id : elementOrder_) {
         auto it = elementViews_.find(id);
-        QWidget* view = it == elementViews_.end() ? nullptr : it->second.view.data();
+        QWidget* view = nullptr;
+        // On a canvas the stage draws the element's view; its participant keeps the resting place here.
+        if (it != elementViews_.end())
+            view = it->second.slot && isAncestorOf(it->second.slot) ? it->second.slot.data()
+                                                                    : it->second.view.data();
         if (!view || !isAncestorOf(view)) {
             frames.emplace_back();
             continue;

@@ -291,20 +291,7 @@ DockMagnificationGrowth DockCanvasController::growthFor(const DockState& state, 
     const bool vertical = state.orientation() == DockOrientation::vertical;
     DockMagnificationGrowth growth;
     if (state.mode() == DockMode::fixed && state.pinnedEdge()) {
-        switch (*state.pinnedEdge()) {
-            case DockEdge::left:
-                growth.anchor = UnitPoint::leading();
-                break;
-            case DockEdge::right:
-                growth.anchor = UnitPoint::trailing();
-                break;
-            case DockEdge::top:
-                growth.anchor = UnitPoint::top();
-                break;
-            case DockEdge::bottom:
-                growth.anchor = UnitPoint::bottom();
-                break;
-        }
+        growth.anchor = growthAnchor(*state.pinnedEdge());
         growth.mainTowardEnd = vertical && headroom < overflow.main;
     } else if (vertical) {
         growth.anchor = UnitPoint::center();
@@ -426,8 +413,11 @@ void DockCanvasController::updateMousePassThrough() {
     const Point global = pointer_.location();
     const Point q{global.x - frame.minX(), frame.maxY() - global.y};
     const bool inside = magnification_->containsPointer(q, frame.size);
-    // While a button is held the state chosen before the press holds.
-    if (pointer_.pressedButtons() != 0) return;
+    // While a button is held the state chosen before the press holds, except that the canvas takes
+    // the pointer when it comes over the dock: X drag sources look for the window to drop on by its
+    // input shape, so files dragged in from another window could otherwise never be dropped here.
+    // The pointer stays grabbed by the window where the press began, so nothing else changes hands.
+    if (pointer_.pressedButtons() != 0 && !(inside && canvas_->ignoresMouseEvents())) return;
     canvas_->setIgnoresMouseEvents(!inside);
 }
 

@@ -76,6 +76,20 @@ void PoseValues::set(std::string_view id, double value) {
     keys_ = std::move(keys);
 }
 
+UnitPoint growthAnchor(DockEdge pinnedEdge) {
+    switch (pinnedEdge) {
+        case DockEdge::left:
+            return UnitPoint::leading();
+        case DockEdge::right:
+            return UnitPoint::trailing();
+        case DockEdge::top:
+            return UnitPoint::top();
+        case DockEdge::bottom:
+            return UnitPoint::bottom();
+    }
+    return UnitPoint::bottom();
+}
+
 bool operator==(const PoseValues& a, const PoseValues& b) {
     if (a.values_ != b.values_) return false;
     if (a.keys_ == b.keys_ || a.values_.empty()) return true;
@@ -86,20 +100,7 @@ DockMagnification::DockMagnification(DockState& state, std::weak_ptr<const Windo
                                      const platform::Pointer& pointer, QObject* parent)
     : QObject(parent), state_(state), window_(std::move(window)), pointer_(pointer) {
     if (state.mode() == DockMode::fixed && state.pinnedEdge()) {
-        switch (*state.pinnedEdge()) {
-            case DockEdge::left:
-                growth.anchor = UnitPoint::leading();
-                break;
-            case DockEdge::right:
-                growth.anchor = UnitPoint::trailing();
-                break;
-            case DockEdge::top:
-                growth.anchor = UnitPoint::top();
-                break;
-            case DockEdge::bottom:
-                growth.anchor = UnitPoint::bottom();
-                break;
-        }
+        growth.anchor = growthAnchor(*state.pinnedEdge());
     } else {
         growth.anchor = isHorizontal() ? UnitPoint::bottom() : UnitPoint::center();
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/DockMagnificationSettings.h"
+#include "model/DockOptions.h"
 #include "platform/Geometry.h"
 #include "platform/Uuid.h"
 
@@ -77,6 +78,9 @@ struct DockMagnificationGrowth {
 
     friend bool operator==(const DockMagnificationGrowth&, const DockMagnificationGrowth&) = default;
 };
+
+// The side a dock pinned to an edge keeps in place while it grows: that edge.
+UnitPoint growthAnchor(DockEdge pinnedEdge);
 
 // The settings as every computation uses them; the stored numbers are never rewritten.
 double effectiveMagnificationRadius(const DockMagnificationSettings& settings);

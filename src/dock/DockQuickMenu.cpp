@@ -33,20 +33,6 @@ DockQuickMenuNode submenu(std::string title, std::optional<std::string> icon,
     return {DockQuickMenuSubmenu{std::move(title), std::move(icon), std::move(children)}};
 }
 
-std::string edgeTitle(DockEdge edge) {
-    switch (edge) {
-        case DockEdge::left:
-            return "Left";
-        case DockEdge::right:
-            return "Right";
-        case DockEdge::top:
-            return "Top";
-        case DockEdge::bottom:
-            return "Bottom";
-    }
-    return {};
-}
-
 std::string alignmentTitle(DockEdge edge, DockEdgeAlignment alignment) {
     const bool vertical = edge == DockEdge::left || edge == DockEdge::right;
     switch (alignment) {
@@ -180,7 +166,7 @@ std::vector<DockQuickMenuNode> makePositionModeNodes(const DockQuickMenuContext&
                                       A::SetFloating{DockOrientation::vertical})}));
         std::vector<DockQuickMenuNode> edges;
         for (const DockEdge edge : {DockEdge::left, DockEdge::right, DockEdge::top, DockEdge::bottom})
-            edges.push_back(item(edgeTitle(edge), std::nullopt, true,
+            edges.push_back(item(displayName(edge), std::nullopt, true,
                                  context.mode == DockMode::fixed && context.pinnedEdge == edge,
                                  A::SetFixed{edge}));
         nodes.push_back(submenu("Fixed", "pin", std::move(edges)));
@@ -196,7 +182,7 @@ std::vector<DockQuickMenuNode> makePositionModeNodes(const DockQuickMenuContext&
                                       context.mode == DockMode::fixed && context.pinnedEdge == edge &&
                                           context.edgeAlignment == alignment,
                                       A::SetNotchPosition{edge, alignment}));
-        nodes.push_back(submenu(edgeTitle(edge), std::nullopt, std::move(alignments)));
+        nodes.push_back(submenu(displayName(edge), std::nullopt, std::move(alignments)));
     }
     return nodes;
 }

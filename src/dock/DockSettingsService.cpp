@@ -1,7 +1,6 @@
 #include "DockSettingsService.h"
 
 #include <QString>
-#include <QTextBoundaryFinder>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -14,6 +13,7 @@
 #include "DockItemsModel.h"
 #include "DockLifecycleService.h"
 #include "DockScreens.h"
+#include "TextCharacters.h"
 #include "displays/ScreenIdentityKeys.h"
 #include "model/AppSettings.h"
 #include "model/DockState.h"
@@ -29,22 +29,6 @@ constexpr double kIconSizeUnit = 45.0;
 constexpr double kEdgeRetrySeconds = 0.1;
 constexpr int kLastEdgeAttempt = 5;
 constexpr double kHiddenIdleAutohideDelay = 0.5;
-
-std::string collapseModeName(CollapseMode mode) {
-    switch (mode) {
-        case CollapseMode::leftToRight:
-            return "Left to Right";
-        case CollapseMode::rightToLeft:
-            return "Right to Left";
-        case CollapseMode::topToBottom:
-            return "Top to Bottom";
-        case CollapseMode::bottomToTop:
-            return "Bottom to Top";
-        case CollapseMode::none:
-            break;
-    }
-    return "None";
-}
 
 std::string edgeName(std::optional<DockEdge> edge) {
     return edge ? std::string(toRaw(*edge)) : "none";
@@ -465,8 +449,8 @@ void DockSettingsService::setOrientation(DockOrientation orientation, const Uuid
         state.setOrientation(orientation);
         const CollapseMode old = state.collapseMode();
         if (const auto fitting = fittingCollapseMode(old, orientation)) {
-            log_.notice("[DockSettingsService] Auto-adjusting collapse mode from " + collapseModeName(old) +
-                        " to " + collapseModeName(*fitting) + " for orientation " +
+            log_.notice("[DockSettingsService] Auto-adjusting collapse mode from " + displayName(old) +
+                        " to " + displayName(*fitting) + " for orientation " +
                         std::string(toRaw(orientation)));
             state.setCollapseMode(*fitting);
         }
@@ -506,7 +490,7 @@ void DockSettingsService::setCollapseMode(CollapseMode mode, const Uuid& dock) {
                     : DockOrientation::vertical;
             if (state.orientation() != required) {
                 log_.notice("[DockSettingsService] Auto-updating orientation to " +
-                            std::string(toRaw(required)) + " for collapse mode " + collapseModeName(mode));
+                            std::string(toRaw(required)) + " for collapse mode " + displayName(mode));
                 state.setOrientation(required);
                 if (!currentAppDelegate() || !itemsModelOf(w)) return;
                 rebuildRoot(w);
@@ -604,26 +588,9 @@ void DockSettingsService::setCollapseIconSymbol(std::string symbol, const Uuid& 
     });
 }
 
-namespace {
-
-// The first characters of a text as a reader counts them: an accented letter, a flag or an emoji
-// with its skin tone is one character however many code points it takes.
-std::string firstCharacters(const std::string& text, int count) {
-    const QString whole = QString::fromStdString(text);
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, whole);
-    qsizetype end = 0;
-    for (int taken = 0; taken < count; ++taken) {
-        const qsizetype next = graphemes.toNextBoundary();
-        if (next < 0) break;
-        end = next;
-    }
-    return whole.left(end).toStdString();
-}
-
-}  // namespace
 
 void DockSettingsService::setCollapseIconText(std::string text, const Uuid& dock) {
-    submit(dock, [this, text = firstCharacters(text, 5)](CustomWindow& w) {
+    submit(dock, [this, text = TextCharacters::prefix(text, 5)](CustomWindow& w) {
         if (!hasCollapseMode(w)) return;
         if (text.empty()) {
             log_.notice("[DockSettingsService] Icon text cannot be empty");
@@ -759,9 +726,8 @@ bool DockSettingsService::performPositionUpdate(CustomWindow& window, DockMode m
             state.setOrientation(next);
             const CollapseMode old = state.collapseMode();
             if (const auto fitting = fittingCollapseMode(old, next)) {
-                log_.notice("[DockSettingsService] Auto-adjusting collapse mode from " +
-                            collapseModeName(old) + " to " + collapseModeName(*fitting) +
-                            " for orientation " + std::string(toRaw(next)));
+                log_.notice("[DockSettingsService] Auto-adjusting collapse mode from " + displayName(old) +
+                            " to " + displayName(*fitting) + " for orientation " + std::string(toRaw(next)));
                 state.setCollapseMode(*fitting);
             }
             state.buttonScreenPosition.reset();
@@ -878,22 +844,24 @@ void DockSettingsService::positionUpdateUnderRule(const Uuid& dock, DockMode mod
     platform::MainQueue::async([this, dock, mode, edge] { updatePosition(dock, mode, edge); });
 }
 
+void DockSettingsService::repositionOnPinnedEdge(const CustomWindow& window, const Uuid& dock) {
+    const auto& state = window.dockState();
+    if (state.mode() == DockMode::fixed && state.pinnedEdge())
+        positionUpdateUnderRule(dock, DockMode::fixed, state.pinnedEdge());
+}
+
 void DockSettingsService::setSpaceFromEdges(bool value, const Uuid& dock) {
     submit(dock, [this, value, dock](CustomWindow& w) {
-        auto& state = w.dockState();
-        state.setSpaceFromEdges(value);
-        if (state.mode() == DockMode::fixed && state.pinnedEdge())
-            positionUpdateUnderRule(dock, DockMode::fixed, state.pinnedEdge());
+        w.dockState().setSpaceFromEdges(value);
+        repositionOnPinnedEdge(w, dock);
         postAndSave();
     });
 }
 
 void DockSettingsService::setEdgeAlignment(DockEdgeAlignment alignment, const Uuid& dock) {
     submit(dock, [this, alignment, dock](CustomWindow& w) {
-        auto& state = w.dockState();
-        state.setEdgeAlignment(alignment);
-        if (state.mode() == DockMode::fixed && state.pinnedEdge())
-            positionUpdateUnderRule(dock, DockMode::fixed, state.pinnedEdge());
+        w.dockState().setEdgeAlignment(alignment);
+        repositionOnPinnedEdge(w, dock);
         postAndSave();
     });
 }
@@ -902,10 +870,9 @@ void DockSettingsService::setFullWidthEnabled(bool value, const Uuid& dock) {
     submit(dock, [this, value, dock](CustomWindow& w) {
         auto& state = w.dockState();
         state.setFullWidthEnabled(value);
-        if (state.mode() == DockMode::fixed) {
-            if (!state.isCollapsed()) DockLifecycleService::shared().applyLayout(w, true);
-            if (state.pinnedEdge()) positionUpdateUnderRule(dock, DockMode::fixed, state.pinnedEdge());
-        }
+        if (state.mode() == DockMode::fixed && !state.isCollapsed())
+            DockLifecycleService::shared().applyLayout(w, true);
+        repositionOnPinnedEdge(w, dock);
         postAndSave();
     });
 }
@@ -916,11 +883,9 @@ void DockSettingsService::setFixedEdgePadding(DockEdgePadding padding, const Uui
     submit(dock, [this, sane, dock](CustomWindow& w) {
         auto& state = w.dockState();
         state.setFixedEdgePadding(sane);
-        if (state.mode() == DockMode::fixed) {
-            if (state.fullWidthEnabled() && !state.isCollapsed())
-                DockLifecycleService::shared().applyLayout(w, true);
-            if (state.pinnedEdge()) positionUpdateUnderRule(dock, DockMode::fixed, state.pinnedEdge());
-        }
+        if (state.mode() == DockMode::fixed && state.fullWidthEnabled() && !state.isCollapsed())
+            DockLifecycleService::shared().applyLayout(w, true);
+        repositionOnPinnedEdge(w, dock);
         postAndSave();
     });
 }

@@ -187,6 +187,8 @@ class DockSettingsService {
     std::optional<Color> acceptedColor(Color color, const char* name);
     void normalizeNotch(CustomWindow& window);
     void positionUpdateUnderRule(const Uuid& dock, DockMode mode, std::optional<DockEdge> edge);
+    // A fixed dock pinned to an edge takes its place there again after a change of how it sits there.
+    void repositionOnPinnedEdge(const CustomWindow& window, const Uuid& dock);
     void postAndSave();
     void relayout(CustomWindow& window);
     void redraw(CustomWindow& window);

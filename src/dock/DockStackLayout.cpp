@@ -8,8 +8,10 @@
 #include <chrono>
 #include <cmath>
 
+#include "dock/CustomWindow.h"
 #include "dock/DockGlassViews.h"
 #include "dock/DockItemsModel.h"
+#include "dock/DockPositionCalculator.h"
 #include "dock/MagnifiedViews.h"
 #include "model/DockState.h"
 #include "platform/PlatformInfo.h"
@@ -258,12 +260,14 @@ DockStackLayout::DockStackLayout(DockOrientation orientation, DockState& state, 
       content_(dockContent),
       now_(steadySeconds),
       frameTimer_(new QTimer(this)) {
+    // What the screen leaves once the full-width docks before this one took their strips, as the
+    // window itself is sized.
     availableFrame = [this]() -> std::optional<Rect> {
-        const auto window = state_.window.lock();
+        const auto window = std::dynamic_pointer_cast<CustomWindow>(state_.window.lock());
         if (!window) return std::nullopt;
         const auto screen = window->screen();
         if (!screen) return std::nullopt;
-        return screen->visibleFrame;
+        return DockFullWidthResolver::availableFrame(window.get(), *screen);
     };
     chromeSurface_ =
         new MagnificationSurface([this](QPainter& p, const QRectF& r) { chrome_.paint(p, r); }, {}, this);

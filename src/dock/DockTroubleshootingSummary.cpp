@@ -76,35 +76,8 @@ std::string materialName(int material) {
     }
 }
 
-std::string collapseModeName(CollapseMode mode) {
-    switch (mode) {
-        case CollapseMode::none:
-            return "None";
-        case CollapseMode::leftToRight:
-            return "Left to Right";
-        case CollapseMode::rightToLeft:
-            return "Right to Left";
-        case CollapseMode::topToBottom:
-            return "Top to Bottom";
-        case CollapseMode::bottomToTop:
-            return "Bottom to Top";
-    }
-    return "None";
-}
-
 std::string edgeName(std::optional<DockEdge> edge) {
-    if (!edge) return "Unspecified";
-    switch (*edge) {
-        case DockEdge::left:
-            return "Left";
-        case DockEdge::right:
-            return "Right";
-        case DockEdge::top:
-            return "Top";
-        case DockEdge::bottom:
-            return "Bottom";
-    }
-    return "Unspecified";
+    return edge ? displayName(*edge) : "Unspecified";
 }
 
 std::string confidenceName(ScreenIdentityConfidence c) {
@@ -259,7 +232,7 @@ std::string DockTroubleshootingSummary::collapseSummary(const DockState& state) 
             button = "Text (" + state.collapseIconText() + ")";
             break;
     }
-    return collapseModeName(state.collapseMode()) + ", collapsed " + yesNo(state.isCollapsed()) +
+    return displayName(state.collapseMode()) + ", collapsed " + yesNo(state.isCollapsed()) +
            ", hover to expand " + yesNo(state.hoverToExpand()) + ", button " + button;
 }
 

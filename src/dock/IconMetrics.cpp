@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "TextCharacters.h"
 #include "model/NotificationSettings.h"
 
 namespace wharfside::IconMetrics {
@@ -39,10 +40,8 @@ std::string labelText(const DockItem& item) {
     std::string text = item.name;
     if (item.customVisibleName)
         if (std::string custom = trimmed(*item.customVisibleName); !custom.empty()) text = std::move(custom);
-    const auto codePoints = QString::fromStdString(text).toUcs4();
-    if (codePoints.size() < 11) return text;
-    return QString::fromUcs4(reinterpret_cast<const char32_t*>(codePoints.constData()), 9).toStdString() +
-           "\u2026";
+    if (TextCharacters::count(text) < 11) return text;
+    return TextCharacters::prefix(text, 9) + "\u2026";
 }
 
 double labelFontSize(double iconSize) {

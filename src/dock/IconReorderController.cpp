@@ -308,9 +308,9 @@ void IconReorderController::moveElement(std::size_t from, std::size_t to) {
     if (from >= list.size()) return;
     const DockElement moved = list[from];
     list.erase(list.begin() + std::ptrdiff_t(from));
-    items_.setElements(list);
-    list = items_.elements();
     list.insert(list.begin() + std::ptrdiff_t(std::min(to, list.size())), moved);
+    // One change: a list without the dragged element, even for a moment, would take its view, and
+    // with it the pointer's grab, out of the dock in the middle of the gesture.
     items_.setElements(std::move(list));
 }
 

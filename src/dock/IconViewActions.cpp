@@ -168,7 +168,10 @@ void IconView::stopLaunchFeedback() {
 // Folders.
 
 void IconView::openFolderItem() {
-    if (fileExists(item_.path)) {
+    // A share that went away can leave its empty mount folder behind: that is no folder to open.
+    const bool shareAway =
+        item_.networkURL && services_.networkVolumes && !services_.networkVolumes->isVolumeMounted(item_.path);
+    if (fileExists(item_.path) && !shareAway) {
         openFolder(item_.path, [view = QPointer<IconView>(this)](bool) {
             if (view) view->later(0.4, [](IconView& v) { v.isLaunching_ = false; });
         });

@@ -42,6 +42,7 @@ namespace {
 constexpr const char* kModelProperty = "wharfside.dockMagnification";
 constexpr const char* kScopeProperty = "wharfside.dockMagnificationScope";
 constexpr const char* kIdProperty = "wharfside.dockMagnificationID";
+constexpr const char* kSlotProperty = "wharfside.magnificationSlot";
 
 // The spring of the pose's arrival and departure: response 0.18 s, critically damped.
 constexpr double kSpringResponse = 0.18;
@@ -522,6 +523,8 @@ MagnificationSlot::MagnificationSlot(QWidget* content, QString id, DockMagnifica
                                      QWidget* parent)
     : QWidget(parent), content_(content), id_(std::move(id)), fullId_(id_), role_(role) {
     if (content_) {
+        // The stage may hold the content for a while; it still finds its participant.
+        content_->setProperty(kSlotProperty, QVariant::fromValue<QObject*>(this));
         content_->setParent(this);
         setSizePolicy(content_->sizePolicy());
         setMinimumSize(content_->minimumSize());
@@ -530,7 +533,17 @@ MagnificationSlot::MagnificationSlot(QWidget* content, QString id, DockMagnifica
 }
 
 MagnificationSlot::~MagnificationSlot() {
+    if (content_) content_->setProperty(kSlotProperty, QVariant());
     if (content_ && content_->parent() != this) delete content_.data();
+}
+
+MagnificationSlot* magnificationSlotOf(const QWidget* content) {
+    if (!content) return nullptr;
+    if (auto* slot = qobject_cast<MagnificationSlot*>(content->parentWidget());
+        slot && slot->content() == content)
+        return slot;
+    auto* slot = qobject_cast<MagnificationSlot*>(content->property(kSlotProperty).value<QObject*>());
+    return slot && slot->content() == content ? slot : nullptr;
 }
 
 MagnificationSlot* magnificationParticipant(QWidget* content, const QString& id, DockMagnificationRole role) {

@@ -162,6 +162,8 @@ class MagnificationSlot : public QWidget {
 
 // Applies the participant to a view: the slot that wraps it.
 MagnificationSlot* magnificationParticipant(QWidget* content, const QString& id, DockMagnificationRole role);
+// The participant that wraps a view, also while the stage draws the view; none for other views.
+MagnificationSlot* magnificationSlotOf(const QWidget* content);
 
 // An element's icon image: scaled and lifted with its participant's pose.
 class MagnificationArtwork : public QWidget {

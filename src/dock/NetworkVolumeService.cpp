@@ -88,16 +88,38 @@ std::string NetworkVolumeService::mountPoint(const std::string& path) const {
 
 std::optional<std::string> NetworkVolumeService::networkURL(const std::string& path) const {
     const std::string point = mountPoint(path);
-    if (point.empty() || !options_.readMountTable) return std::nullopt;
-    std::istringstream table(options_.readMountTable());
+    if (point.empty()) return std::nullopt;
+    if (!options_.readMountTable) return std::nullopt;
+    if (const auto source = mountSource(options_.readMountTable(), point))
+        return networkURLFromMountSource(*source);
+    return std::nullopt;
+}
+
+std::optional<std::string> NetworkVolumeService::mountSource(const std::string& mountTable,
+                                                             const std::string& mountPoint) {
+    std::istringstream table(mountTable);
     std::string line;
     while (std::getline(table, line)) {
         std::istringstream fields(line);
         std::string source, target;
         if (!(fields >> source >> target)) continue;
-        if (unescapeMountField(target) == point) return networkURLFromMountSource(unescapeMountField(source));
+        if (unescapeMountField(target) == mountPoint) return unescapeMountField(source);
     }
     return std::nullopt;
+}
+
+bool NetworkVolumeService::isMountPoint(const std::string& mountPoint) const {
+    const std::string table = options_.readMountTable ? options_.readMountTable() : std::string();
+    if (table.empty()) {
+        std::error_code error;
+        return std::filesystem::exists(mountPoint, error);
+    }
+    return mountSource(table, mountPoint).has_value();
+}
+
+bool NetworkVolumeService::isVolumeMounted(const std::string& path) const {
+    const std::string point = mountPoint(path);
+    return point.empty() || isMountPoint(point);
 }
 
 std::optional<std::string> NetworkVolumeService::networkURLFromMountSource(const std::string& source) {
@@ -182,8 +204,7 @@ void NetworkVolumeService::waitForVolume(const std::string& mountPoint, const st
 
 void NetworkVolumeService::poll(std::string mountPoint, std::string name, double start, double timeout,
                                 Completion completion) {
-    std::error_code error;
-    if (std::filesystem::exists(mountPoint, error)) {
+    if (isMountPoint(mountPoint)) {
         consoleTrace("[NetworkVolumeService] Volume '" + name + "' mounted successfully");
         scheduler_.schedule(0, [completion] { completion(true); });
         return;

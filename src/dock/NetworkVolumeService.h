@@ -49,6 +49,9 @@ class NetworkVolumeService {
     static std::optional<std::string> networkURLFromMountSource(const std::string& source);
     // Whether the path lies on a file system of the network.
     bool isNetworkVolume(const std::string& path) const;
+    // Whether the volume the path lies on is mounted: its mount point is in the mount table (an empty
+    // folder is left there when a share goes away). Paths outside the volume folders always are.
+    bool isVolumeMounted(const std::string& path) const;
     // Addresses of smb, afp and nfs shares only: a stored address of any other scheme is never opened.
     static bool isShareAddress(const std::string& url);
 
@@ -56,11 +59,15 @@ class NetworkVolumeService {
     // (the folder itself when it is back, else the volume); reports false when the share is not back.
     void reconnect(const std::string& url, const std::string& path, OnMounted onMounted,
                    Completion completion);
-    // Looks every half second for the mount point until the timeout; the answer arrives on a later turn.
+    // Looks every half second for the mounted volume until the timeout; the answer arrives on a later turn.
     void waitForVolume(const std::string& mountPoint, const std::string& name, double timeout,
                        Completion completion);
 
   private:
+    // The source of the file system mounted at the mount point in a table of mounts.
+    static std::optional<std::string> mountSource(const std::string& mountTable, const std::string& mountPoint);
+    // Listed as mounted; without a readable mount table, anything at the mount point counts.
+    bool isMountPoint(const std::string& mountPoint) const;
     void poll(std::string mountPoint, std::string name, double start, double timeout, Completion completion);
 
     platform::Applications* applications_;

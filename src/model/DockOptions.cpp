@@ -64,6 +64,36 @@ std::string displayName(DockIconSizePreset preset) {
                        preset == DockIconSizePreset::defaultSize ? macOSDockTileSize() : std::nullopt);
 }
 
+std::string displayName(DockEdge edge) {
+    switch (edge) {
+        case DockEdge::left:
+            return "Left";
+        case DockEdge::right:
+            return "Right";
+        case DockEdge::top:
+            return "Top";
+        case DockEdge::bottom:
+            return "Bottom";
+    }
+    return {};
+}
+
+std::string displayName(CollapseMode mode) {
+    switch (mode) {
+        case CollapseMode::none:
+            return "None";
+        case CollapseMode::leftToRight:
+            return "Left to Right";
+        case CollapseMode::rightToLeft:
+            return "Right to Left";
+        case CollapseMode::topToBottom:
+            return "Top to Bottom";
+        case CollapseMode::bottomToTop:
+            return "Bottom to Top";
+    }
+    return "None";
+}
+
 double itemSpacing(DockItemSpacingPreset preset) {
     switch (preset) {
         case DockItemSpacingPreset::defaultSpacing:

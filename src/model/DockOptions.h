@@ -148,6 +148,10 @@ double iconSize(DockIconSizePreset preset);
 // "Small (50 px)"; "Default (45 px, macOS Dock)".
 std::string displayName(DockIconSizePreset preset, std::optional<double> systemTileSize);
 std::string displayName(DockIconSizePreset preset);
+// "Left", "Right", "Top", "Bottom".
+std::string displayName(DockEdge edge);
+// "None", "Left to Right", "Right to Left", "Top to Bottom", "Bottom to Top".
+std::string displayName(CollapseMode mode);
 
 // Item spacing in points: 2, 8 and 14.
 double itemSpacing(DockItemSpacingPreset preset);

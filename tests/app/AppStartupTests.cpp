@@ -1,6 +1,7 @@
 // The start-up sequence: every service in its order, the timed follow-ups, the one-time windows.
 #include <gtest/gtest.h>
 
+#include "../displays/DisplaysTestSupport.h"
 #include "AppDelegateTestSupport.h"
 #include "app/WharfsideApp.h"
 #include "ui/management/ManagementWindowController.h"
@@ -24,6 +25,9 @@ TEST(Startup, CallsEveryServiceInOrderThenTheFollowUpsOnTime) {
     app.store.defaults.set("showManagementWindowOnLaunch", false);
     delegate.performStartup();
     EXPECT_TRUE(delegate.isDeferringInitialDockVisibility());
+    // The first run's default dock is created, and shown, without waiting for the reveal.
+    ASSERT_EQ(delegate.docks().size(), 1u);
+    EXPECT_TRUE(delegate.docks()[0]->isVisible());
     // The reveal comes after the last validation pass (2.4 s).
     app.scheduler.advance(2.44);
     EXPECT_TRUE(delegate.isDeferringInitialDockVisibility());
@@ -64,6 +68,34 @@ TEST(Startup, CallsEveryServiceInOrderThenTheFollowUpsOnTime) {
     // No window opened: only the docks.
     EXPECT_FALSE(delegate.onboardingWindowController() || delegate.managementWindowController());
     EXPECT_TRUE(app.alerts.shown.empty());
+}
+
+TEST(Startup, ThePositionValidationPassesRunAtTheirTimes) {
+    AppHarness app;
+    app.sim.screens->setScreens({monitor("1", "Left", Rect(0, 0, 1920, 1080), makeEdid(1, 11), true),
+                                 monitor("2", "Right", Rect(1920, 0, 1920, 1080), makeEdid(2, 22))});
+    auto& delegate = app.make();
+    delegate.performStartup();
+    auto& window = *delegate.docks()[0];
+    const Point home = window.frame().origin;
+    // Each pass brings a dock that strayed to another screen back to its own.
+    for (const double pass : {0.3, 0.8, 1.6, 2.4}) {
+        window.setFrame(Rect(Point{2500, 300}, window.frame().size), false);
+        app.scheduler.advance(pass - 0.01 - app.scheduler.now());
+        EXPECT_EQ(window.frame().origin, (Point{2500, 300})) << pass;
+        app.scheduler.advance(0.01);
+        EXPECT_EQ(window.frame().origin, home) << pass;
+    }
+}
+
+TEST(Startup, ReappliesTheSavedChoiceToHideTheSystemDock) {
+    for (const bool hidden : {false, true}) {
+        AppHarness app;
+        app.store.defaults.set("disableNativeMacOSDock", hidden);
+        app.make().performStartup();
+        app.nativeDock.waitUntilIdle();
+        EXPECT_EQ(app.dockPreferences.history().empty(), !hidden) << hidden;
+    }
 }
 
 TEST(Startup, WithDiagnosticsOffNoLaunchEventIsWrittenAndOlderSystemsSkipTheAssistant) {
@@ -205,8 +237,10 @@ TEST(Termination, StopsTheServicesInOrderAndWritesTheLatestLayout) {
                                         "spaceReservation.stop serviceStop@3.00",
                                         "runningApps.stopTracking@3.00", "previewCache.stop@3.00",
                                         "screenConfiguration.stopMonitoring@3.00", "parley.stop@3.00"}));
-    // The armed save does not fire again.
+    // The armed save was cancelled: nothing is written after the quit.
+    std::filesystem::remove(app.store.primary());
     app.scheduler.advance(1);
+    EXPECT_FALSE(std::filesystem::exists(app.store.primary()));
 }
 
 TEST(Termination, SleepAndPowerOffFlushThePendingSave) {

@@ -17,20 +17,32 @@
 namespace wharfside {
 namespace {
 
-TEST(ContentViewOnACanvas, ItemsBecomeParticipantsOfTheCanvasMagnification) {
-    testing::DockWorld world;
-    testing::ServicesFixture f;
-    const DockItem a = testing::appItem("a"), b = testing::appItem("b");
-    auto& dock = world.addDock({a, b}, [](DockState& s) {
+// Shows a magnifying dock of 48-point icons on its canvas with the dock's own root view.
+struct DockOnCanvas {
+    testing::TestDock* dock;
+    std::shared_ptr<DockCanvasController> canvas;
+};
+DockOnCanvas showOnCanvas(testing::DockWorld& world, testing::ServicesFixture& f,
+                          const platform::Pointer& pointer, std::vector<DockElement> elements) {
+    auto& dock = world.addDock(std::move(elements), [](DockState& s) {
         s.setMagnification({true, 2.0, 96, true});
+        s.setCollapseMode(CollapseMode::none);
         s.setIconSize(48);
     });
     dock.window->orderFront();
-    platform::SimPointer pointer;
     auto canvas = DockCanvasController::create(dock.window, *dock.model, world.factory, pointer,
                                                ContentView::canvasContent(f.services));
     dock.window->setCanvasController(canvas);
     testing::ManualScheduler::pump();
+    return {&dock, canvas};
+}
+
+TEST(ContentViewOnACanvas, ItemsBecomeParticipantsOfTheCanvasMagnification) {
+    testing::DockWorld world;
+    testing::ServicesFixture f;
+    const DockItem a = testing::appItem("a"), b = testing::appItem("b");
+    platform::SimPointer pointer;
+    auto canvas = showOnCanvas(world, f, pointer, {a, b}).canvas;
 
     auto* view = qobject_cast<ContentView*>(canvas->root()->content());
     ASSERT_TRUE(view) << "the canvas hosts the dock's root view";
@@ -87,6 +99,42 @@ TEST(ContentViewOnACanvas, DraggingAnItemReordersTheDockAndDraggingItOutAsksToRe
     EXPECT_EQ(f.alerts.shown[0].message, "Remove from Dock?");
     EXPECT_FALSE(view.pendingRemovalItem());
     EXPECT_EQ(dock.model->elements().size(), 3u) << "cancelled";
+}
+
+TEST(ContentViewOnACanvas, DraggingAnItemAlongAMagnifyingDockReordersIt) {
+    testing::DockWorld world;
+    testing::ServicesFixture f;
+    const DockItem a = testing::appItem("a"), b = testing::appItem("b"), c = testing::appItem("c");
+    platform::SimPointer pointer;
+    auto [dock, canvas] = showOnCanvas(world, f, pointer, {a, b, c});
+    canvas->root()->syncNow();
+    auto* view = qobject_cast<ContentView*>(canvas->root()->content());
+    ASSERT_TRUE(view);
+    // The stage draws the icons; their resting places are where the participants report them.
+    const auto centre = [&](const DockItem& item) {
+        for (const auto& node : canvas->magnification().nodes())
+            if (node.id == item.id.toString()) return QPointF(node.frame.midX(), node.frame.midY());
+        ADD_FAILURE() << "no participant for " << item.name;
+        return QPointF();
+    };
+    const QPointF start = centre(a), end = centre(c) + QPointF(10, 0);
+    testing::ConsoleCapture console;
+    // The pointer passes each slot on the way: the item moves into each once, as the slots really lie.
+    for (QPointF at = start + QPointF(4, 0); at.x() < end.x(); at += QPointF(4, 0))
+        view->handleDragChanged(start, at);
+    view->handleDragChanged(start, end);
+    EXPECT_FALSE(view->showRemovalIndicator()) << "still over the dock";
+    view->handleDragEnded(start, end);
+    std::vector<std::string> moves;
+    for (const auto& line : console.lines())
+        if (line.rfind("[Reorder]", 0) == 0) moves.push_back(line);
+    EXPECT_EQ(moves, (std::vector<std::string>{"[Reorder] Moving element from index 0 to 1",
+                                               "[Reorder] Moving element from index 1 to 2"}));
+    std::vector<Uuid> order;
+    for (const auto& element : dock->model->elements()) order.push_back(element.id());
+    EXPECT_EQ(order, (std::vector<Uuid>{b.id, c.id, a.id}));
+    EXPECT_TRUE(f.alerts.shown.empty()) << "no removal is asked for";
+    canvas.reset();
 }
 
 TEST(ContentViewOnACanvas, ARightClickOnTheDockOpensItsQuickMenu) {

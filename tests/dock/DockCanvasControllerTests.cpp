@@ -153,12 +153,22 @@ TEST(DockCanvasController, PollsOnlyChangesAndLetsThePointerThroughOutsideTheDoc
     EXPECT_TRUE(f.canvas->canvas().ignoresMouseEvents());
     EXPECT_EQ(f.canvasWindow->inputRegion(), std::vector<Rect>{});
 
-    // With a button held the state stays as it was, also over the dock.
+    // With a button held the state stays as it was when the pointer leaves the dock; coming over the
+    // dock (files dragged in from another window) the canvas takes the pointer, so it can take the drop.
     f.pointer.setPressedButtons(platform::kLeftMouseButton);
-    f.pointer.moveTo({dock.minX() + 20, dock.maxY() - 20});
+    f.pointer.moveTo({dock.minX() - 250, dock.maxY() + 250});
     f.canvas->pollPointer();
     EXPECT_TRUE(f.canvas->canvas().ignoresMouseEvents());
+    f.pointer.moveTo({dock.minX() + 20, dock.maxY() - 20});
+    f.canvas->pollPointer();
+    EXPECT_FALSE(f.canvas->canvas().ignoresMouseEvents());
+    f.pointer.moveTo({dock.minX() - 300, dock.maxY() + 300});
+    f.canvas->pollPointer();
+    EXPECT_FALSE(f.canvas->canvas().ignoresMouseEvents()) << "a drag that began over the dock keeps it";
     f.pointer.setPressedButtons(0);
+    f.canvas->pollPointer();
+    EXPECT_TRUE(f.canvas->canvas().ignoresMouseEvents());
+    f.pointer.moveTo({dock.minX() + 20, dock.maxY() - 20});
     f.canvas->pollPointer();
     EXPECT_FALSE(f.canvas->canvas().ignoresMouseEvents());
 

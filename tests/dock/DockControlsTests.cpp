@@ -37,6 +37,9 @@ TEST(CollapseControls, TextScaleIdentityAndNeonColours) {
     EXPECT_DOUBLE_EQ(textScale("abc", CollapseIconTextSize::normal), 0.25);
     EXPECT_DOUBLE_EQ(textScale("abcde", CollapseIconTextSize::normal), 0.19);
     EXPECT_DOUBLE_EQ(textScale("\u2022", CollapseIconTextSize::normal), 0.4) << "one character, three bytes";
+    EXPECT_DOUBLE_EQ(textScale("\U0001F44D\U0001F3FD", CollapseIconTextSize::normal), 0.4)
+        << "an emoji with its skin tone is one character";
+    EXPECT_DOUBLE_EQ(textScale("e\u0301e\u0301", CollapseIconTextSize::normal), 0.25);
 
     auto state = makeDockState();
     state->setCollapseMode(CollapseMode::leftToRight);

@@ -264,14 +264,7 @@ TEST_F(PositionCalculation, NotchAndFullWidthDocksArePlacedInsideTheirOwnBounds)
 TEST_F(PositionCalculation, FullWidthDocksShareTheirScreenInDockOrder) {
     world.screens.add(
         screenWithVisibleFrame(2, "Side", Rect(1440, 0, 1000, 800), Rect(1440, 0, 1000, 800), false));
-    const auto fixedFullWidth = [](DockEdge edge, DockOrientation orientation) {
-        return [edge, orientation](DockState& s) {
-            s.setMode(DockMode::fixed);
-            s.setPinnedEdge(edge);
-            s.setOrientation(orientation);
-            s.setFullWidthEnabled(true);
-        };
-    };
+    using testing::fixedFullWidth;
     auto& bottom = world.addDock({}, fixedFullWidth(DockEdge::bottom, DockOrientation::horizontal));
     bottom.window->setBaseFrame(Rect(0, 25, 1440, 57));
     auto& top = world.addDock({}, fixedFullWidth(DockEdge::top, DockOrientation::horizontal));

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "DockWorld.h"
+#include "dock/CustomWindow.h"
 #include "dock/DockItemsModel.h"
+#include "dock/DockLayoutCalculator.h"
 #include "dock/DockStackLayout.h"
 #include "dock/MagnifiedViews.h"
 #include "model/DockState.h"
@@ -203,6 +206,21 @@ TEST(DockStackLayout, AFullWidthDockWithoutAScreenIsSizedByItsContent) {
     f.layout->availableFrame = [] { return std::optional(Rect{0, 0, 1440, 900}); };
     f.layout->refresh();
     EXPECT_EQ(f.layout->barSize(), (Size{1440, 60}));
+}
+
+TEST(DockStackLayout, AFullWidthBarTakesOnlyWhatTheFullWidthDocksBeforeItLeave) {
+    testing::DockWorld world;
+    using testing::fixedFullWidth;
+    auto& left = world.addDock({}, fixedFullWidth(DockEdge::left, DockOrientation::vertical));
+    left.window->setBaseFrame(Rect(0, 25, 57, 875));
+    auto& bottom =
+        world.addDock({testing::appItem("a")}, fixedFullWidth(DockEdge::bottom, DockOrientation::horizontal));
+    HorizontalDockLayout layout(*bottom.state, *bottom.model, false, Qt::AlignCenter, nullptr);
+    // The bar is as long as its window: the left dock's strip is not drawn over.
+    const Size window = DockLayoutCalculator::contentSize(
+        *bottom.model, *bottom.state, DockOrientation::horizontal, world.screens.screens().front());
+    EXPECT_EQ(layout.barSize().width, window.width);
+    EXPECT_LE(layout.barSize().width, 1440 - 57);
 }
 
 TEST(DockStackLayout, CollapsingAnimatesTheBarWithTheSpring) {

@@ -120,6 +120,16 @@ inline DockItem appItem(const std::string& name) {
     return DockItem(name, "/usr/share/applications/" + name + ".desktop", DockItemType::application);
 }
 
+// Configures a dock as fixed to an edge with full width on.
+inline std::function<void(DockState&)> fixedFullWidth(DockEdge edge, DockOrientation orientation) {
+    return [edge, orientation](DockState& s) {
+        s.setMode(DockMode::fixed);
+        s.setPinnedEdge(edge);
+        s.setOrientation(orientation);
+        s.setFullWidthEnabled(true);
+    };
+}
+
 // One dock with its state, window and items model, registered with the fake delegate.
 struct TestDock {
     std::shared_ptr<DockState> state;

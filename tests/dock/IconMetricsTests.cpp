@@ -27,6 +27,12 @@ TEST(IconMetrics, LabelsAreCutAfterNineCharactersFromElevenOn) {
         {"Documents", std::string("   \n "), "Documents"},
         {"Documents", std::string("  Work  "), "Work"},
         {"Caf\u00e9 Cr\u00e8me Br\u00fbl\u00e9e", {}, "Caf\u00e9 Cr\u00e8m\u2026"},  // characters, not bytes
+        // Characters as a reader counts them: a letter with a combining accent, a flag.
+        {"Cafe\u0301 Cre\u0300me", {}, "Cafe\u0301 Cre\u0300me"},
+        {"Cafe\u0301 Cre\u0300me Bru\u0302le\u0301e", {}, "Cafe\u0301 Cre\u0300m\u2026"},
+        {"Trips \U0001F1EB\U0001F1F7\U0001F1EE\U0001F1F9\U0001F1EA\U0001F1F8\U0001F1E9\U0001F1EA\U0001F1EC\U0001F1E7",
+         {},
+         "Trips \U0001F1EB\U0001F1F7\U0001F1EE\U0001F1F9\U0001F1EA\U0001F1F8\u2026"},
     };
     for (const auto& c : cases) {
         DockItem item = folder(c.name);

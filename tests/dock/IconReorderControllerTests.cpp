@@ -52,7 +52,7 @@ TEST(IconReorderController, DraggingAnItemReordersLiveOncePerSlot) {
     EXPECT_FALSE(f.state.isReordering());
     EXPECT_TRUE(f.window->movable);
     EXPECT_EQ(f.delegate.flushedSaves, 1);
-    EXPECT_GE(f.itemChanges, 3);  // the two steps of the move and the sync at the end
+    EXPECT_EQ(f.itemChanges, 2);  // the move, as one change of the list, and the sync at the end
 }
 
 TEST(IconReorderController, DroppingOutsideTheDockAsksToRemoveTheItem) {

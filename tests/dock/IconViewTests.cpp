@@ -261,6 +261,32 @@ TEST(IconView, AMissingNetworkFolderIsMountedAgainOrOffersTheBrowser) {
     EXPECT_FALSE(c.view->isLaunching());
 }
 
+TEST(IconView, AShareFolderWhoseShareIsAwayIsMountedAgainEvenWhenItsMountFolderIsLeft) {
+    IconFixture c(DockItem("x", "/x", DockItemType::folder));
+    const std::string share = (c.f.volumes.path() / "Share").string();
+    std::filesystem::create_directories(share);  // left behind, empty, when the share went away
+    c.f.mountTable = "/dev/sda1 / ext4 rw 0 0\n";
+    DockItem root("Share", share, DockItemType::folder);
+    root.networkURL = "smb://server/Share";
+    c.view = std::make_unique<IconView>(
+        root, *c.state, [] {}, c.f.services);
+    c.view->openItem();
+    EXPECT_TRUE(c.f.browser.shown.empty()) << "the empty folder is not the share";
+    EXPECT_EQ(c.f.applications.opened(), std::vector<std::string>{"smb://server/Share"});
+    c.f.mountTable += "//server/Share " + share + " cifs rw 0 0\n";
+    c.f.scheduler.advance(0.5);
+    c.f.settle();
+    ASSERT_EQ(c.f.browser.shown.size(), 1u);
+    EXPECT_EQ(c.f.browser.shown[0].first.path, share);
+
+    c.f.settle();
+    ASSERT_FALSE(c.view->isLaunching());
+    c.f.browser.shown.clear();
+    c.view->openItem();
+    EXPECT_EQ(c.f.browser.shown.size(), 1u) << "a mounted share opens at once";
+    EXPECT_EQ(c.f.applications.opened().size(), 1u);
+}
+
 TEST(IconView, QuitAsksAndOnlyForceQuitForces) {
     IconFixture c(DockItem("x", "/nonexistent", DockItemType::application));
     const DockItem app = c.showEditor();
@@ -359,6 +385,27 @@ TEST(IconView, HoverGrowsTheIconOnlyWhereNoMagnificationLaysTheDockOut) {
     c.view->handleHoverChange(false);
     c.view->setDropTargeted(false);
     EXPECT_DOUBLE_EQ(c.view->hoverScale(), 1.0);
+}
+
+TEST(IconView, TheIconBitmapHasPixelsForTheDocksLargestMagnification) {
+    IconFixture c(testing::application("a"));
+    ASSERT_DOUBLE_EQ(c.view->backingScale(), 1.0) << "the offscreen screen has a pixel per point";
+    c.state->setMagnification({false, 2.0, 96, true});
+    c.view->refreshDisplayIcon();
+    EXPECT_EQ(c.view->cachedDisplayIcon().size(), QSize(74, 74)) << "64 x 1.15 = 73.6, rounded up";
+
+    const int renders = c.view->iconRenderCount();
+    c.state->setMagnification({true, 2.0, 96, true});
+    EXPECT_EQ(c.view->iconRenderCount(), renders + 1) << "new magnification settings render it again";
+    EXPECT_EQ(c.view->cachedDisplayIcon().size(), QSize(128, 128));
+
+    DockItem folder("Applications", "/home/user/Applications", DockItemType::folder);
+    folder.alwaysDisplayName = true;
+    folder.icon = QImage(32, 32, QImage::Format_ARGB32_Premultiplied);
+    IconFixture d(folder);
+    d.view->refreshDisplayIcon();
+    EXPECT_DOUBLE_EQ(d.view->displayIconSize(), 45.0);
+    EXPECT_EQ(d.view->cachedDisplayIcon().size(), QSize(52, 52)) << "a named folder's icon at 45 x 1.15";
 }
 
 TEST(IconView, RecaptureRequestsOfOtherDocksAreIgnored) {

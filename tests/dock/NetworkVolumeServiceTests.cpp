@@ -63,6 +63,22 @@ TEST(NetworkVolumeService, WaitsHalfASecondAtATimeUpToTheTimeout) {
     f.scheduler.advance(0.5);
     EXPECT_EQ(answers, std::vector<bool>{true}) << "found on the last tick: existence is checked before time";
 
+    // An empty folder left where a share was mounted is no volume until the share is mounted there.
+    answers.clear();
+    const std::string kept = (f.volumes.path() / "Kept").string();
+    std::filesystem::create_directories(kept);
+    f.mountTable = "/dev/sda1 / ext4 rw 0 0\n";
+    EXPECT_FALSE(f.networkVolumes.isVolumeMounted(kept + "/Reports"));
+    EXPECT_TRUE(f.networkVolumes.isVolumeMounted("/home/user/Reports")) << "not on a volume";
+    f.networkVolumes.waitForVolume(kept, "Kept", 15.0, [&](bool ok) { answers.push_back(ok); });
+    f.scheduler.advance(5);
+    EXPECT_TRUE(answers.empty());
+    f.mountTable += "//nas/kept " + kept + " cifs rw 0 0\n";
+    f.scheduler.advance(0.5);
+    EXPECT_EQ(answers, std::vector<bool>{true});
+    EXPECT_TRUE(f.networkVolumes.isVolumeMounted(kept + "/Reports"));
+    f.mountTable.clear();
+
     answers.clear();
     f.networkVolumes.waitForVolume(point + "-other", "Other", 15.0, [&](bool ok) { answers.push_back(ok); });
     f.scheduler.advance(14.9);

@@ -8,13 +8,15 @@
 #include <QTemporaryDir>
 
 #include "../desktop/DesktopTestSupport.h"
+#include "../dock/DockViewTestSupport.h"
 #include "../dock/FakeAppDelegate.h"
+#include "dock/ContentView.h"
 #include "dock/CustomWindow.h"
 #include "dock/DockCanvasController.h"
 #include "dock/DockEnvironment.h"
 #include "dock/DockItemsModel.h"
+#include "dock/DockServices.h"
 #include "dock/DockStackLayout.h"
-#include "dock/DockWindowReordering.h"
 #include "dock/MagnifiedViews.h"
 #include "model/DisplayScreenResolving.h"
 #include "platform/Clock.h"
@@ -53,45 +55,6 @@ QWidget* threeIconBar(DockItemsModel& items, DockState& state) {
     return new HorizontalDockLayout(state, items, false, Qt::AlignCenter, row);
 }
 
-// Stands in for the content view's drag gesture: presses, moves and releases over the dock's canvas
-// become gesture values in the dock content's coordinates.
-class GestureForwarder final : public QObject {
-  public:
-    GestureForwarder(IconReorderController& controller, CustomWindow& window, QWidget* canvas)
-        : controller_(controller), window_(window), canvas_(canvas) {}
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        const auto type = event->type();
-        if (!widget || widget->window() != canvas_ ||
-            (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
-             type != QEvent::MouseButtonRelease))
-            return false;
-        if (widget != canvas_) return false;  // each event once, at the top of the canvas
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        const Rect frame = window_.frame();
-        const QPointF global = mouse->globalPosition();
-        const Point location{global.x() - frame.minX(), global.y() - (1080 - frame.maxY())};
-        if (type == QEvent::MouseButtonPress) start_ = location;
-        if (!start_) return false;
-        const DockDragGestureValue value{location, *start_, {location.x - start_->x, location.y - start_->y}};
-        if (type == QEvent::MouseButtonRelease) {
-            controller_.handleDragEnded(value);
-            start_.reset();
-        } else {
-            controller_.handleDragChanged(value);
-        }
-        return false;
-    }
-
-  private:
-    IconReorderController& controller_;
-    CustomWindow& window_;
-    QWidget* canvas_;
-    std::optional<Point> start_;
-};
-
 // A plain window that counts the presses it gets.
 class ClickTarget final : public QWidget {
   public:
@@ -120,8 +83,9 @@ class DockCanvasOnX : public XServerTest {
         spinFor(20);
     }
 
-    // A floating dock of three icons whose window is exactly its bar, 162 × 60 at (800, 100).
-    void makeDock() {
+    // A floating dock of three icons whose window is exactly its bar, 162 × 60 at (800, 100); its
+    // content is a plain bar of coloured squares unless the test gives the dock's own root view.
+    void makeDock(DockCanvasController::ContentFactory content = {}) {
         DockStateServices services;
         services.screens = resolver_.get();
         services.platformMajorVersion = majorVersion_;
@@ -138,10 +102,11 @@ class DockCanvasOnX : public XServerTest {
         items_ = std::make_shared<DockItemsModel>(std::move(elements), window_);
         window_->setBaseFrame(Rect(800, 100, 162, 60));
         window_->orderFront();
-        canvas_ = DockCanvasController::create(window_, *items_, factory_, pointer_,
-                                               [](DockItemsModel& items, DockState& state, CustomWindow&) {
-                                                   return threeIconBar(items, state);
-                                               });
+        if (!content)
+            content = [](DockItemsModel& items, DockState& state, CustomWindow&) {
+                return threeIconBar(items, state);
+            };
+        canvas_ = DockCanvasController::create(window_, *items_, factory_, pointer_, std::move(content));
         window_->setCanvasController(canvas_);
         canvas_->syncVisibility();
     }
@@ -302,37 +267,45 @@ TEST_F(DockCanvasOnX, ADesktopWidgetDockRestsWithItsContentBehindOtherWindows) {
 }
 
 TEST_F(DockCanvasOnX, DraggingAnIconAlongTheDockReordersItAndSavesTheOrder) {
-    makeDock();
-    ASSERT_TRUE(spinUntil([&] { return canvas_->magnification().nodes().size() == 3; }, 3000));
-    IconReorderState drag;
-    auto reordering = makeReorderController(
-        window_, *items_, drag, false, [] { return false; }, [] { return false; });
-    QWidget* canvasWidget = canvas_->canvas().window().widget();
-    GestureForwarder forwarder(*reordering.controller, *window_, canvasWidget);
-    qApp->installEventFilter(&forwarder);
-    // The window's own drag on the content is the canvas's; grab moves that reach the canvas widget.
-    canvasWidget->setMouseTracking(true);
+    DockServices services = DockServices::standard(nullptr);
+    testing::ScriptedAlerts alerts;  // a removal would be asked here, and refused
+    services.alerts = &alerts;
+    makeDock(ContentView::canvasContent(services));
+    ASSERT_TRUE(spinUntil([&] { return canvas_->magnification().nodes().size() >= 3; }, 3000));
+    spinFor(300);  // the window takes the size its root view measures
+    // Where each icon rests on the server's screen (top-left origin).
+    const auto onScreen = [&](std::size_t index) {
+        const std::string id = items_->elements()[index].id().toString();
+        const Rect frame = window_->frame();
+        for (const auto& node : canvas_->magnification().nodes())
+            if (node.id == id)
+                return QPoint(int(frame.minX() + node.frame.midX()),
+                              int(1080 - frame.maxY() + node.frame.midY()));
+        ADD_FAILURE() << "no participant for element " << index;
+        return QPoint();
+    };
+    const QPoint red = onScreen(0), green = onScreen(2);
+    const Point dockOrigin = window_->frame().origin;
 
-    const int y = 950;
-    pointAt(800 + 5 + 24, y);  // the red icon
+    pointAt(red.x(), red.y());
     ASSERT_TRUE(spinUntil([&] { return !canvas_->canvas().ignoresMouseEvents(); }, 2000));
+    QWidget* canvasWidget = canvas_->canvas().window().widget();
     ASSERT_TRUE(pointerReaches(canvasWidget->winId())) << "the press would move the dock window instead";
     runTool("xdotool", {"mousedown", "1"});
     spinFor(50);
-    for (int x = 800 + 5 + 24; x <= 800 + 5 + 104 + 24; x += 8) {
-        pointAt(x, y);
+    for (int x = red.x(); x <= green.x() + 10; x += 8) {
+        pointAt(x, red.y());
         spinFor(15);
     }
     runTool("xdotool", {"mouseup", "1"});
     ASSERT_TRUE(spinUntil([&] { return delegate_.flushedSaves == 1; }, 3000));
-    qApp->removeEventFilter(&forwarder);
 
     std::vector<std::string> order;
     for (const auto& element : items_->elements()) order.push_back(element.item()->name);
     EXPECT_EQ(order, (std::vector<std::string>{"blue", "green", "red"}));
     EXPECT_FALSE(state_->isReordering());
-    EXPECT_FALSE(drag.pendingRemovalItem);
-    EXPECT_EQ(window_->frame().origin, (Point{800, 100}));  // the dock itself stayed
+    EXPECT_TRUE(alerts.shown.empty()) << "released over the dock, nothing is offered for removal";
+    EXPECT_EQ(window_->frame().origin, dockOrigin);  // the dock itself stayed
 }
 
 }  // namespace

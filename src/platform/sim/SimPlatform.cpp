@@ -2,30 +2,30 @@
 
 namespace wharfside::platform {
 
+namespace {
+
+// Gives the platform its stand-in and keeps the stand-in's own type for the tests.
+template <class Stand, class Slot>
+Stand* install(std::unique_ptr<Stand> stand, Slot& slot) {
+    Stand* kept = stand.get();
+    slot = std::move(stand);
+    return kept;
+}
+
+}  // namespace
+
 SimPlatform makeSimPlatform() {
     SimPlatform sim;
-    auto screens = std::make_unique<SimScreens>(
-        std::vector{simScreen(1, "Built-in Display", Rect(0, 0, 1920, 1080), true)});
-    sim.screens = screens.get();
-    sim.platform.screens = std::move(screens);
-    auto windows = std::make_unique<SimDockWindowFactory>();
-    sim.dockWindows = windows.get();
-    sim.platform.dockWindows = std::move(windows);
-    auto applications = std::make_unique<SimApplications>();
-    sim.applications = applications.get();
-    sim.platform.applications = std::move(applications);
-    auto pointer = std::make_unique<SimPointer>();
-    sim.pointer = pointer.get();
-    sim.platform.pointer = std::move(pointer);
-    auto power = std::make_unique<SimPowerEvents>();
-    sim.power = power.get();
-    sim.platform.power = std::move(power);
-    auto workspaces = std::make_unique<SimWorkspaceEvents>();
-    sim.workspaces = workspaces.get();
-    sim.platform.workspaces = std::move(workspaces);
-    auto pasteboard = std::make_unique<SimPasteboard>();
-    sim.pasteboard = pasteboard.get();
-    sim.platform.pasteboard = std::move(pasteboard);
+    auto& p = sim.platform;
+    sim.screens = install(std::make_unique<SimScreens>(
+                              std::vector{simScreen(1, "Built-in Display", Rect(0, 0, 1920, 1080), true)}),
+                          p.screens);
+    sim.dockWindows = install(std::make_unique<SimDockWindowFactory>(), p.dockWindows);
+    sim.applications = install(std::make_unique<SimApplications>(), p.applications);
+    sim.pointer = install(std::make_unique<SimPointer>(), p.pointer);
+    sim.power = install(std::make_unique<SimPowerEvents>(), p.power);
+    sim.workspaces = install(std::make_unique<SimWorkspaceEvents>(), p.workspaces);
+    sim.pasteboard = install(std::make_unique<SimPasteboard>(), p.pasteboard);
     return sim;
 }
 

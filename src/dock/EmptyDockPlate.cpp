@@ -51,7 +51,9 @@ EmptyDockPlate::EmptyDockPlate(DockState& state, std::function<void()> addItems,
         if (addItems) addItems();
     });
     connect(&state_, &DockState::changed, this, qOverload<>(&QWidget::update));
-    setMinimumSize(plateSize() + QSize(2 * kShadowRoom, 2 * kShadowRoom));
+    // The plate is the dock's bar: the window is as large as the plate, so the plate needs no more
+    // room than that and its shadows fall on what the window leaves around it.
+    setMinimumSize(plateSize());
 }
 
 QSize EmptyDockPlate::plateSize() const {

@@ -38,8 +38,6 @@ class EmptyDockPlate final : public QWidget {
   public:
     static constexpr int kMargin = 20;
     static constexpr int kSpacing = 8;
-    // The margin the shadows need around the plate.
-    static constexpr int kShadowRoom = 24;
 
     EmptyDockPlate(DockState& state, std::function<void()> addItems, QWidget* parent = nullptr);
     // The plate with its margin, without shadows: the dock's resting bar size.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QPointer>
+#include <QPushButton>
 
 #include "DockViewTestSupport.h"
 #include "dock/CollapseControls.h"
@@ -190,6 +191,11 @@ TEST(ContentView, AnEmptyDockShowsThePlateUnlessItIsANotchDock) {
     ASSERT_TRUE(c.view.emptyPlate());
     EXPECT_EQ(c.view.restingBarSize(), c.view.emptyPlate()->plateSize());
     EXPECT_TRUE(c.view.slotWidgets().empty());
+    // A window of the resting size shows the whole plate, its button included.
+    c.view.resize(c.view.restingBarSize());
+    pumpEvents();
+    QWidget* button = c.view.emptyPlate()->addButton();
+    EXPECT_TRUE(c.view.rect().contains(QRect(button->mapTo(&c.view, QPoint(0, 0)), button->size())));
 
     const DockItem a = application("a");
     c.model->setElements({a});

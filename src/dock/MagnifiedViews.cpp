@@ -613,7 +613,8 @@ void MagnificationSurface::setPainter(MagnifiedPainter paint) {
 
 void MagnificationSurface::setSurfaceSize(QSizeF size) {
     size_ = size;
-    setFixedSize(size.toSize());
+    // A surface not sized yet (an invalid size) takes no room.
+    setFixedSize(size.toSize().expandedTo(QSize(0, 0)));
     updateGeometry();
 }
 

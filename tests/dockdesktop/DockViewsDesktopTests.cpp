@@ -3,20 +3,32 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
+#include <QProcess>
 #include <QScreen>
 #include <QWidget>
 #include <filesystem>
 
 #include "../desktop/DesktopTestSupport.h"
+#include "../dock/DockViewTestSupport.h"
+#include "../dock/FakeAppDelegate.h"
 #include "dock/ContentView.h"
+#include "dock/CustomWindow.h"
+#include "dock/DockCanvasController.h"
+#include "dock/DockEnvironment.h"
+#include "dock/DockItemDropService.h"
 #include "dock/DockItemsModel.h"
 #include "dock/DockServices.h"
 #include "dock/EmptyDockPlate.h"
 #include "dock/IconView.h"
 #include "dock/RunningAppsTracker.h"
+#include "model/DisplayScreenResolving.h"
 #include "model/DockState.h"
+#include "platform/Clock.h"
 #include "platform/FileIcons.h"
+#include "platform/linux/QtScreens.h"
 #include "platform/linux/X11Applications.h"
+#include "platform/linux/X11DockWindow.h"
+#include "platform/linux/X11Pointer.h"
 #include "widgets/core/SpacerWidget.h"
 
 namespace wharfside {
@@ -194,6 +206,153 @@ TEST_F(RunningDotDesktopTest, AnApplicationLaunchedFromTheDockGetsItsRunningDotU
     ::kill(*started.begin(), SIGTERM);
     EXPECT_TRUE(spinUntil([&] { return !dock.model.items()[0].isRunning; }, 10000)) << "the dot stays";
     EXPECT_FALSE(dock.view->itemView(item.id)->runningIndicatorSide());
+}
+
+// Drags `file` out of a window of another application (the drag source helper, at 100,100 on the
+// server) and lets it go at `target`, as the user would with the pointer. The source stays until
+// `landed` holds (or a while has passed): the target reads the dropped data from it after the drop.
+// Gives the drop action the target chose, or none when the drag did not end; never waits long.
+std::optional<Qt::DropAction> dragFileFromAnotherApplication(const std::string& file, QPoint target,
+                                                             const std::function<bool()>& landed) {
+    QProcess source;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("ASAN_OPTIONS", "detect_leaks=0");  // what Qt keeps at exit is not ours
+    source.setProcessEnvironment(environment);
+    QByteArray output;
+    QObject::connect(&source, &QProcess::readyReadStandardOutput,
+                     [&] { output += source.readAllStandardOutput(); });
+    source.start(WHARFSIDE_DRAG_SOURCE, {QString::fromStdString(file), "100", "100", "120", "80"});
+    auto finish = [&] {
+        if (source.state() != QProcess::NotRunning) source.kill();
+        source.waitForFinished(2000);
+    };
+    if (!spinUntil([&] { return output.contains("shown\n"); }, 5000)) {
+        finish();
+        ADD_FAILURE() << "the drag source did not show its window";
+        return std::nullopt;
+    }
+    runTool("xdotool", {"mousemove", "160", "140"});
+    if (!spinUntil([&] { return testing::topLevelUnderPointer() != 0; }, 3000)) {
+        finish();
+        ADD_FAILURE() << "the pointer is over no window";
+        return std::nullopt;
+    }
+    spinFor(200);
+
+    // Pressed on the source, carried over to the target in steps and let go there after a rest.
+    QStringList steps{"mousedown", "1", "sleep", "0.3"};
+    const QPoint start(160, 140);
+    for (int i = 1; i <= 10; ++i) {
+        const QPoint at = start + (target - QPoint(2, 0) - start) * i / 10;
+        steps << "mousemove" << QString::number(at.x()) << QString::number(at.y()) << "sleep"
+              << "0.05";
+    }
+    steps << "sleep"
+          << "0.4"
+          << "mousemove" << QString::number(target.x()) << QString::number(target.y()) << "sleep"
+          << "0.4"
+          << "mouseup"
+          << "1";
+    QProcess pointer;
+    pointer.start("xdotool", steps);
+    const bool ended = spinUntil([&] { return output.contains("result "); }, 15000);
+    pointer.waitForFinished(5000);
+    if (pointer.state() != QProcess::NotRunning) pointer.kill();
+    if (ended) spinUntil(landed, 3000);
+    finish();
+    if (!ended) {
+        runTool("xdotool", {"mouseup", "1"});
+        ADD_FAILURE() << "the drag never ended: " << output.toStdString();
+        return std::nullopt;
+    }
+    const qsizetype at = output.indexOf("result ");
+    return Qt::DropAction(output.mid(at + 7).trimmed().toInt());
+}
+
+class DockDropDesktopTest : public XServerTest {
+  protected:
+    void SetUp() override {
+        XServerTest::SetUp();
+        if (IsSkipped()) return;
+        screens_ = std::make_unique<platform::QtScreens>();
+        resolver_ = std::make_unique<DisplayScreenResolving>(*screens_, platform::Clock::system());
+        saved_ = dockEnvironment();
+        dockEnvironment() = DockEnvironment{};
+        dockEnvironment().screens = resolver_.get();
+    }
+    void TearDown() override {
+        canvas_.reset();
+        if (window_) window_->close();
+        window_.reset();
+        if (resolver_) dockEnvironment() = saved_;
+        spinFor(20);
+    }
+
+    testing::FakeAppDelegate delegate_;
+    platform::X11DockWindowFactory factory_;
+    platform::X11Pointer pointer_;
+    std::unique_ptr<platform::QtScreens> screens_;
+    std::unique_ptr<DisplayScreenResolving> resolver_;
+    DockEnvironment saved_;
+    std::shared_ptr<DockState> state_;
+    std::shared_ptr<CustomWindow> window_;
+    std::shared_ptr<DockItemsModel> items_;
+    std::shared_ptr<DockCanvasController> canvas_;
+};
+
+// The dock as the application shows it: its window, and its root view on the canvas laid over it.
+TEST_F(DockDropDesktopTest, AFileDraggedInFromAnotherWindowBecomesAnItemOfTheDock) {
+    TempFolder files;
+    writeText(files / "notes.txt", "notes");
+    DockServices services = DockServices::standard(nullptr);
+    testing::ScriptedAlerts alerts;  // a real alert would wait for a click that never comes
+    DockItemDropService drops(nullptr, alerts, *services.scheduler);
+    services.alerts = &alerts;
+    services.itemDrops = &drops;
+    DockStateServices stateServices;
+    stateServices.screens = resolver_.get();
+    state_ = std::make_shared<DockState>(Uuid::generate(), DockOrientation::horizontal,
+                                         Color{0.3, 0.3, 0.35, 1}, "Drop Dock", stateServices);
+    state_->setIconSize(48);
+    state_->setCollapseMode(CollapseMode::none);
+    state_->setMagnification({false, 1.0, 96, true});
+    window_ = CustomWindow::create(Rect(800, 100, 120, 60), state_, factory_);
+    items_ = std::make_shared<DockItemsModel>(
+        std::vector<DockElement>{DockItem("Terminal", (files / "terminal.desktop").string(),
+                                          DockItemType::application, "terminal")},
+        window_);
+    window_->setBaseFrame(Rect(800, 100, 120, 60));
+    window_->orderFront();
+    canvas_ = DockCanvasController::create(window_, *items_, factory_, pointer_,
+                                           ContentView::canvasContent(services));
+    window_->setCanvasController(canvas_);
+    canvas_->syncVisibility();
+
+    // A spot on the dock beside the item: a file dropped on an application's icon goes to it.
+    auto* content = qobject_cast<ContentView*>(canvas_->root()->content());
+    ASSERT_NE(content, nullptr);
+    ASSERT_TRUE(
+        spinUntil([&] { return content->isVisible() && content->itemView(items_->items()[0].id); }, 3000));
+    spinFor(300);
+    std::optional<QPoint> spot;
+    const QWidget* icon = content->itemView(items_->items()[0].id);
+    for (int x = 6; x < content->width() - 6 && !spot; x += 2) {
+        const QPoint local(x, content->height() / 2);
+        const QPoint global = content->mapToGlobal(local);
+        if (!QRect(icon->mapToGlobal(QPoint(0, 0)), icon->size()).adjusted(-2, 0, 2, 0).contains(global) &&
+            window_->platformWindow().widget()->geometry().contains(global))
+            spot = global;
+    }
+    ASSERT_TRUE(spot) << "no room on the dock beside its item";
+
+    const auto result = dragFileFromAnotherApplication((files / "notes.txt").string(), *spot,
+                                                       [&] { return items_->items().size() == 2; });
+    ASSERT_TRUE(result);
+    EXPECT_NE(*result, Qt::IgnoreAction) << "the dock refused the drop";
+    ASSERT_EQ(items_->items().size(), 2u);
+    EXPECT_EQ(items_->items()[1].name, "notes.txt");
+    EXPECT_EQ(items_->items()[1].path, (files / "notes.txt").string());
+    EXPECT_TRUE(alerts.shown.empty());
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ bool DockSettingsPasteboard::copy(const Uuid& dock) {
     }
     Bytes payload;
     try {
-        payload = encodePropertyList(CopyableDockSettings::from(window->dockState()));
+        payload = encode(CopyableDockSettings::from(window->dockState()));
     } catch (const PropertyListError&) {
         // Encoded before the clipboard is touched, so a failure keeps what the user had copied.
         say("Copy failed: encoding error");
@@ -120,8 +120,7 @@ bool DockSettingsPasteboard::copyTroubleshootingSummary(
     }
     std::vector<platform::PasteboardEntry> entries;
     try {
-        entries.push_back(
-            {kPasteboardType, encodePropertyList(CopyableDockSettings::from(window->dockState()))});
+        entries.push_back({kPasteboardType, encode(CopyableDockSettings::from(window->dockState()))});
     } catch (const PropertyListError&) {
         // The text goes on its own.
     }

@@ -31,6 +31,8 @@ class DockSettingsPasteboard final : public DockSettingsClipboard {
     bool copyTroubleshootingSummary(const Uuid& dock) { return copyTroubleshootingSummary(dock, summary); }
     // Writes a dock's troubleshooting summary; the program installs it.
     std::function<std::string(CustomWindow&)> summary;
+    // Writes the settings as the payload; throws `PropertyListError` when they cannot be written.
+    std::function<Bytes(const CopyableDockSettings&)> encode = encodePropertyList;
 
     // DockSettingsClipboard.
     void copySettings(const Uuid& dock) override { copy(dock); }

@@ -106,6 +106,12 @@ TEST(DockSettingsPasteboard, InvalidPayloadsAreRefusedAndChangeNothing) {
         {"an infinite delay",
          plistlib("{'iconSizeRatio': 1.0, 'showDragIcon': True, 'autohideEnabled': True, 'autohideDelay': "
                   "float('inf'), 'hideOnFullscreen': False, 'hoverToExpand': False, 'version': 1}")},
+        {"a magnification scale that is no number",
+         plistlib("{" + kRequired +
+                  ", 'version': 1, 'magnification': {'enabled': True, 'maxScale': float('nan')}}")},
+        {"an infinite falloff radius",
+         plistlib("{" + kRequired +
+                  ", 'version': 1, 'magnification': {'enabled': True, 'falloffRadius': float('-inf')}}")},
         {"plain text", bytesFromString("iconSizeRatio=2")},
     };
     for (const auto& [name, payload] : cases) {
@@ -152,6 +158,25 @@ TEST(DockSettingsPasteboard, UnknownDocksAndRefusedWritesReportFailure) {
     f.pasteboard.refusesWrites = true;
     EXPECT_FALSE(f.clipboard.copy(f.source->state->id()));
     EXPECT_EQ(stringFromBytes(f.pasteboard.contents[0].data), "keep me");
+}
+
+TEST(DockSettingsPasteboard, SettingsThatCannotBeWrittenLeaveTheClipboardAsItWas) {
+    PasteFixture f;
+    f.clipboard.encode = [](const CopyableDockSettings&) -> Bytes {
+        throw PropertyListError("cannot write");
+    };
+    f.pasteboard.contents = {{platform::Pasteboard::kTextType, bytesFromString("keep me")}};
+    ConsoleCapture console;
+    EXPECT_FALSE(f.clipboard.copy(f.source->state->id()));
+    EXPECT_TRUE(console.contains("[DockSettingsService] Copy failed: encoding error"));
+    ASSERT_EQ(f.pasteboard.contents.size(), 1u);
+    EXPECT_EQ(stringFromBytes(f.pasteboard.contents[0].data), "keep me");
+
+    // The troubleshooting copy still carries its text, without the settings.
+    ASSERT_TRUE(f.clipboard.copyTroubleshootingSummary(f.source->state->id(),
+                                                       [](CustomWindow&) { return std::string("summary"); }));
+    EXPECT_EQ(f.pasteboard.text(), "summary");
+    EXPECT_FALSE(f.clipboard.canPaste());
 }
 
 TEST(DockSettingsPasteboard, TheTroubleshootingCopyCarriesTextAndSettings) {

@@ -393,12 +393,14 @@ void DockSettingsService::setCollapseIconColor(Color color, const Uuid& dock) {
 }
 
 void DockSettingsService::setIconSize(double scale, const Uuid& dock) {
-    // A size that is no number, or none at all, would break every layout and every later save.
-    if (!std::isfinite(scale) || scale <= 0) {
+    // A size that is no number (also from a scale so large that it overflows), or none at all, would
+    // break every layout and every later save.
+    const double size = scale * kIconSizeUnit;
+    if (!std::isfinite(size) || scale <= 0) {
         refuse("iconSize must be a finite scale above 0");
         return;
     }
-    storeValue(dock, &DockState::setIconSize, scale * kIconSizeUnit, Follow::relayout);
+    storeValue(dock, &DockState::setIconSize, size, Follow::relayout);
 }
 
 void DockSettingsService::setBackgroundOpacity(double value, const Uuid& dock) {
@@ -587,7 +589,6 @@ void DockSettingsService::setCollapseIconSymbol(std::string symbol, const Uuid& 
         postAndSave();
     });
 }
-
 
 void DockSettingsService::setCollapseIconText(std::string text, const Uuid& dock) {
     submit(dock, [this, text = TextCharacters::prefix(text, 5)](CustomWindow& w) {

@@ -145,6 +145,38 @@ TEST(DockContentSize, Table) {
          DockOrientation::vertical,
          {},
          {57, 45 + 2 + 50 + 10}},
+        // Icon size s = 60 and spacing g = 8: every length follows them, none is the default's.
+        {"large icons and wide spacing, handle and button slots",
+         3,
+         false,
+         with([](DockState& s) {
+             s.setIconSize(60);
+             s.setIconSpacing(8);
+             s.setShowDragIcon(true);
+         }),
+         DockOrientation::horizontal,
+         {},
+         {3 * 60 + 2 * 8 + 2 * (60 + 8) + 10, 60 + 12}},
+        {"large icons and wide spacing, vertical",
+         3,
+         false,
+         with([](DockState& s) {
+             s.setIconSize(60);
+             s.setIconSpacing(8);
+         }),
+         DockOrientation::vertical,
+         {},
+         {60 + 10, 3 * 60 + 2 * 8 + (60 + 8) + 10}},
+        {"large icons collapsed",
+         3,
+         false,
+         with([](DockState& s) {
+             s.setIconSize(60);
+             s.setIconSpacing(8);
+         }),
+         DockOrientation::horizontal,
+         true,
+         {70, 70}},
     };
     for (const auto& c : cases) {
         DockWorld world;

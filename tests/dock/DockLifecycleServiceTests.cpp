@@ -90,6 +90,24 @@ TEST(DockWindowSize, Table) {
          [](DockState& s) { s.setShowDragIcon(true); },
          Size{10, 10},
          {249, 57}},
+        {"60-point icons 8 apart with button and drag icon",
+         3,
+         [](DockState& s) {
+             s.setIconSize(60);
+             s.setIconSpacing(8);
+             s.setShowDragIcon(true);
+         },
+         {},
+         {3 * 60 + 2 * 8 + 2 * (60 + 8) + 16, 72}},
+        {"60-point icons 8 apart, vertical with a button",
+         3,
+         [](DockState& s) {
+             s.setIconSize(60);
+             s.setIconSpacing(8);
+             s.setOrientation(DockOrientation::vertical);
+         },
+         {},
+         {72, 3 * 60 + 2 * 8 + (60 + 8) + 16}},
     };
     for (const auto& c : cases) {
         DockWorld world;

@@ -354,6 +354,7 @@ TEST_F(SettingsService, NumbersThatAreNoneNeverReachTheModel) {
     const std::vector<std::pair<const char*, std::function<void()>>> refused = {
         {"icon size NaN", [&] { service().setIconSize(kNaN, id); }},
         {"icon size infinite", [&] { service().setIconSize(kInf, id); }},
+        {"icon size that overflows", [&] { service().setIconSize(std::numeric_limits<double>::max(), id); }},
         {"icon size 0", [&] { service().setIconSize(0, id); }},
         {"icon size negative", [&] { service().setIconSize(-1, id); }},
         {"border width NaN", [&] { service().setBorderWidth(kNaN, id); }},

@@ -85,7 +85,8 @@ class DockCanvasOnX : public XServerTest {
 
     // A floating dock of three icons whose window is exactly its bar, 162 × 60 at (800, 100); its
     // content is a plain bar of coloured squares unless the test gives the dock's own root view.
-    void makeDock(DockCanvasController::ContentFactory content = {}) {
+    void makeDock(DockCanvasController::ContentFactory content = {},
+                  const std::function<void(DockState&)>& configure = {}) {
         DockStateServices services;
         services.screens = resolver_.get();
         services.platformMajorVersion = majorVersion_;
@@ -95,6 +96,7 @@ class DockCanvasOnX : public XServerTest {
         state_->setIconSpacing(4);
         state_->setCollapseMode(CollapseMode::none);
         state_->setMagnification({true, 1.5, 96, true});
+        if (configure) configure(*state_);
         window_ = CustomWindow::create(Rect(800, 100, 162, 60), state_, factory_);
         std::vector<DockElement> elements;
         for (const char* name : {"red", "blue", "green"})
@@ -306,6 +308,71 @@ TEST_F(DockCanvasOnX, DraggingAnIconAlongTheDockReordersItAndSavesTheOrder) {
     EXPECT_FALSE(state_->isReordering());
     EXPECT_TRUE(alerts.shown.empty()) << "released over the dock, nothing is offered for removal";
     EXPECT_EQ(window_->frame().origin, dockOrigin);  // the dock itself stayed
+}
+
+TEST_F(DockCanvasOnX, ADockDraggedByItsHandleSnapsToAScreenEdgeOnlyWithinTheSnapDistance) {
+    DockServices services = DockServices::standard(nullptr);
+    makeDock(ContentView::canvasContent(services), [](DockState& s) { s.setShowDragIcon(true); });
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            for (const auto& node : canvas_->magnification().nodes())
+                if (node.id == "dragHandle") return true;
+            return false;
+        },
+        3000));
+    spinFor(300);  // the window takes the size its root view measures
+    const Rect start = window_->frame();
+    QPoint handle;
+    for (const auto& node : canvas_->magnification().nodes())
+        if (node.id == "dragHandle")
+            handle =
+                QPoint(int(start.minX() + node.frame.midX()), int(1080 - start.maxY() + node.frame.midY()));
+
+    // The move begins once the pointer has left its press point; from there the dock follows the
+    // pointer. Drags it left in small steps until the dock's left end would be `gap` points from the
+    // screen's left edge.
+    const int moveStart = handle.x() - 2;
+    int pointerX = handle.x();
+    const auto dragLeftTo = [&](double gap) {
+        const int target = moveStart - int(start.minX() - gap);
+        while (pointerX > target) {
+            pointerX = std::max(target, pointerX - 24);
+            pointAt(pointerX, handle.y());
+            spinFor(15);
+        }
+        spinFor(50);
+    };
+    pointAt(handle.x(), handle.y());
+    ASSERT_TRUE(spinUntil([&] { return !canvas_->canvas().ignoresMouseEvents(); }, 2000));
+    ASSERT_TRUE(pointerReaches(canvas_->canvas().window().widget()->winId()));
+    runTool("xdotool", {"mousedown", "1"});
+    spinFor(50);
+    pointerX = moveStart;
+    pointAt(pointerX, handle.y());
+    ASSERT_TRUE(spinUntil([&] { return state_->isDraggingWindow(); }, 2000));
+    dragLeftTo(40);
+    EXPECT_TRUE(state_->isDraggingWindow());
+    EXPECT_EQ(window_->frame().origin, (Point{40, start.minY()})) << "40 points away it follows the pointer";
+    dragLeftTo(25);
+    EXPECT_EQ(window_->frame().origin, (Point{0, start.minY()})) << "closer than 40 points it snaps";
+    runTool("xdotool", {"mouseup", "1"});
+    ASSERT_TRUE(spinUntil([&] { return !state_->isDraggingWindow(); }, 3000));
+
+    EXPECT_EQ(window_->frame(), Rect(Point{0, start.minY()}, start.size));
+    ASSERT_EQ(delegate_.dragAssignments.size(), 1u);
+    EXPECT_TRUE(delegate_.dragAssignments[0].second) << "the delegate is asked to snap too";
+    EXPECT_EQ(delegate_.scheduledSaves, std::vector<bool>{true});
+    // The X server has the window at the left edge.
+    const QString id =
+        QString::number(static_cast<platform::X11DockWindow&>(window_->platformWindow()).windowId());
+    std::string info;
+    EXPECT_TRUE(spinUntil(
+        [&] {
+            info = runTool("xwininfo", {"-id", id});
+            return testing::contains(info, "Absolute upper-left X:  0\n");
+        },
+        2000))
+        << info;
 }
 
 }  // namespace

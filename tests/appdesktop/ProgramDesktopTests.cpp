@@ -103,6 +103,24 @@ DockDataV5 twoDocks() {
         dock.behavior.autohide = {false, 1, 0.16};
         dock.behavior.collapse.mode = "none";
         dock.position.coordinates = {x, y};
+        if (name == "Beta") {
+            // An application, a folder and a file: what the program restores and writes back.
+            const std::tuple<const char*, const char*, DockDataV5::DockItem::ItemType> items[] = {
+                {"XTerm", "/usr/share/applications/debian-xterm.desktop",
+                 DockDataV5::DockItem::ItemType::application},
+                {"Applications", "/usr/share/applications", DockDataV5::DockItem::ItemType::folder},
+                {"Cache", "/usr/share/applications/mimeinfo.cache", DockDataV5::DockItem::ItemType::file},
+            };
+            for (const auto& [itemName, path, type] : items) {
+                DockDataV5::DockItem item;
+                item.id = Uuid::generate();
+                item.name = itemName;
+                item.path = path;
+                item.type = type;
+                item.metadata = {*Date::parseIso8601("2024-02-03T04:05:06Z"), std::nullopt, 2};
+                dock.elements.push_back({item});
+            }
+        }
         data.docks.push_back(dock);
     }
     return data;
@@ -152,7 +170,8 @@ TEST_F(ProgramOnX, ARestartShowsTheSavedDocksWhereTheyWere) {
 }
 
 TEST_F(ProgramOnX, QuittingWritesTheLatestLayout) {
-    store(encodeDockDataV5(twoDocks()));
+    const DockDataV5 stored = twoDocks();
+    store(encodeDockDataV5(stored));
     Program program(home());
     program.start();
     ASSERT_TRUE(waitForWindows("Alpha", 1)) << program.output();
@@ -175,6 +194,8 @@ TEST_F(ProgramOnX, QuittingWritesTheLatestLayout) {
     EXPECT_EQ(saved.docks[0].position.coordinates.x, 500) << program.output();
     EXPECT_EQ(saved.docks[0].position.coordinates.y, 300);
     EXPECT_EQ(saved.docks[1].position.coordinates.x, 900);
+    EXPECT_EQ(saved.docks[1].elements, stored.docks[1].elements) << "the items come back as they were stored";
+    EXPECT_EQ(saved.docks[1].metadata.createdAt, stored.docks[1].metadata.createdAt);
 }
 
 TEST_F(ProgramOnX, AnUnreadableConfigurationIsLeftAloneAndSessionWorkGoesToTheSideFile) {

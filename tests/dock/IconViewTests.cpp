@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QMouseEvent>
+#include <QPainter>
 
 #include "DockViewTestSupport.h"
 #include "MagnificationTestSupport.h"
@@ -406,6 +407,72 @@ TEST(IconView, TheIconBitmapHasPixelsForTheDocksLargestMagnification) {
     d.view->refreshDisplayIcon();
     EXPECT_DOUBLE_EQ(d.view->displayIconSize(), 45.0);
     EXPECT_EQ(d.view->cachedDisplayIcon().size(), QSize(52, 52)) << "a named folder's icon at 45 x 1.15";
+}
+
+TEST(IconView, TheBadgeSitsInTheTopTrailingCornerAndTheRunningDotJustOutsideTheIcon) {
+    // The artwork of a 64-point icon drawn 8 pixels in from the corner of a transparent picture.
+    constexpr int kInset = 8;
+    const auto paint = [](IconView& view) {
+        QImage image(64 + 2 * kInset, 64 + 2 * kInset, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.translate(kInset, kInset);
+        view.paintArtwork(painter);
+        painter.end();
+        return image;
+    };
+    const auto isRed = [](QColor c) { return c.alpha() > 200 && c.red() > 200 && c.green() < 120; };
+    struct Case {
+        DockOrientation orientation;
+        DockMode mode;
+        std::optional<DockEdge> edge;
+        QPoint dotCentre;  // in the icon's own points
+    };
+    const Case cases[] = {
+        {DockOrientation::horizontal, DockMode::floating, std::nullopt, {32, 66}},
+        {DockOrientation::vertical, DockMode::fixed, DockEdge::right, {66, 32}},
+        {DockOrientation::vertical, DockMode::fixed, DockEdge::left, {-2, 32}},
+    };
+    for (const auto& c : cases) {
+        testing::ServicesFixture f;
+        f.notificationSettings.setGlobalBadgesEnabled(true);
+        f.notificationSettings.setBadgeEnabled(true, "org.example.Mail");
+        DockState state(Uuid::generate(), c.orientation, Color{0.2, 0.2, 0.2, 1}, "Dock");
+        state.setIconSize(64);
+        state.setMode(c.mode);
+        state.setPinnedEdge(c.edge);
+        DockItem mail = testing::application("Mail", "org.example.Mail");
+        mail.isRunning = true;
+        mail.notificationCount = 3;
+        IconView view(
+            mail, state, [] {}, f.services);
+        view.refreshDisplayIcon();
+        const QImage image = paint(view);
+        const auto at = [&](int x, int y) { return image.pixelColor(x + kInset, y + kInset); };
+        const std::string where =
+            QString("dot at %1,%2").arg(c.dotCentre.x()).arg(c.dotCentre.y()).toStdString();
+
+        // The gap for a 64-point icon is 2 points: the badge's right edge at 62, its top at 2.
+        EXPECT_TRUE(isRed(at(60, 12))) << where;
+        EXPECT_FALSE(isRed(at(63, 12))) << where << ": the badge is pulled in by the gap";
+        EXPECT_FALSE(isRed(at(59, 1))) << where << ": the badge is pulled down by the gap";
+        for (int y = 24; y < 64; ++y)
+            for (int x = 0; x < 40; ++x)
+                ASSERT_FALSE(isRed(at(x, y))) << where << ": red at " << x << "," << y;
+
+        // The 4-point dot lies wholly outside the 64-point box, its centre 2 points out.
+        EXPECT_GT(at(c.dotCentre.x(), c.dotCentre.y()).alpha(), 100) << where;
+        const QPoint outward = c.dotCentre - QPoint(32, 32);
+        const QPoint beyond = c.dotCentre + QPoint(outward.x() > 0   ? 4
+                                                   : outward.x() < 0 ? -4
+                                                                     : 0,
+                                                   outward.y() > 0   ? 4
+                                                   : outward.y() < 0 ? -4
+                                                                     : 0);
+        const QPoint beside = c.dotCentre + (outward.y() != 0 ? QPoint(4, 0) : QPoint(0, 4));
+        EXPECT_EQ(at(beyond.x(), beyond.y()).alpha(), 0) << where;
+        EXPECT_EQ(at(beside.x(), beside.y()).alpha(), 0) << where << ": the dot is centred on its side";
+    }
 }
 
 TEST(IconView, RecaptureRequestsOfOtherDocksAreIgnored) {

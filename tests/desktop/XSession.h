@@ -57,7 +57,16 @@ class XSession {
         for (pid_t* pid : {&windowManager_, &server_}) {
             if (*pid <= 0) continue;
             ::kill(*pid, SIGTERM);
-            ::waitpid(*pid, nullptr, 0);
+            // A server busy with a departed client must not keep the test process from ending.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (::waitpid(*pid, nullptr, WNOHANG) == 0) {
+                if (std::chrono::steady_clock::now() >= deadline) {
+                    ::kill(*pid, SIGKILL);
+                    ::waitpid(*pid, nullptr, 0);
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
             *pid = -1;
         }
         running_ = false;

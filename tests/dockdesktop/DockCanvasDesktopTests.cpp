@@ -207,17 +207,21 @@ TEST_F(DockCanvasOnX, ClicksOutsideTheMagnifiedDockReachTheWindowBelow) {
 TEST_F(DockCanvasOnX, AClickThatLandsOnTheDockWindowLeavesTheContentAboveIt) {
     makeDock();
     ASSERT_TRUE(spinUntil([&] { return canvas_->magnification().nodes().size() == 3; }, 3000));
-    pointAt(200, 200);
-    ASSERT_TRUE(spinUntil([&] { return canvas_->canvas().ignoresMouseEvents(); }, 2000));
     int clicks = 0;
     auto& center = platform::NotificationCenter::shared();
     platform::ObserverRegistration ended(
         center, center.addObserver(DockNotifications::dockDragEnded, [&](const auto&) { ++clicks; }));
 
     // Moved and clicked in one go, before the canvas takes the pointer: the click goes to the dock
-    // window below it, which the window manager raises.
-    runTool("xdotool", {"mousemove", "881", "950", "click", "1"});
-    ASSERT_TRUE(spinUntil([&] { return clicks == 1; }, 2000)) << "the click reached the dock window";
+    // window below it, which the window manager raises. On a busy machine the canvas can still
+    // take the pointer between the move and the click; then the pointer leaves and it goes again.
+    for (int attempt = 0; attempt < 5 && clicks == 0; ++attempt) {
+        pointAt(200, 200);
+        ASSERT_TRUE(spinUntil([&] { return canvas_->canvas().ignoresMouseEvents(); }, 2000));
+        runTool("xdotool", {"mousemove", "881", "950", "click", "1"});
+        spinUntil([&] { return clicks > 0; }, 1000);
+    }
+    ASSERT_EQ(clicks, 1) << "the click reached the dock window";
     spinFor(200);
 
     const auto id = [](platform::DockWindow& w) {

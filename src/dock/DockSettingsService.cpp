@@ -459,9 +459,7 @@ void DockSettingsService::setOrientation(DockOrientation orientation, const Uuid
         if (!itemsModelOf(w)) return;
         rebuildRoot(w);
         invalidateIntrinsicSize(w);
-        DockLifecycleService::shared().applyLayout(w, true);
-        invalidateIntrinsicSize(w);
-        w.invalidateShadow();
+        relayout(w);
         postAndSave();
     });
 }
@@ -499,9 +497,7 @@ void DockSettingsService::setCollapseMode(CollapseMode mode, const Uuid& dock) {
                 invalidateIntrinsicSize(w);
             }
         }
-        DockLifecycleService::shared().applyLayout(w, true);
-        invalidateIntrinsicSize(w);
-        w.invalidateShadow();
+        relayout(w);
         postAndSave();
     });
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStringList>
 #include <cstdint>
@@ -35,6 +37,23 @@ inline std::string runTool(const QString& program, const QStringList& arguments)
     EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << " " << arguments.join(' ').toStdString()
                                      << ": " << process.readAllStandardError().toStdString();
     return process.readAllStandardOutput().toStdString();
+}
+
+// Runs a program while our event loop keeps serving the clipboard we own; gives its output.
+inline QByteArray runServing(const QString& program, const QStringList& arguments,
+                             const QByteArray& input = {}) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!input.isEmpty()) process.write(input);
+    process.closeWriteChannel();
+    QElapsedTimer waited;
+    waited.start();
+    while (process.state() != QProcess::NotRunning && waited.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        process.waitForFinished(10);
+    }
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    return process.readAllStandardOutput();
 }
 
 inline bool contains(const std::string& text, const std::string& part) {

@@ -12,18 +12,9 @@ using wharfside::testing::XServerTest;
 
 using QtPasteboardTest = XServerTest;
 
-// Runs a clipboard tool while our event loop keeps serving the clipboard we own.
-std::string runServing(const QStringList& arguments) {
-    QProcess process;
-    process.start("xclip", arguments);
-    QElapsedTimer waited;
-    waited.start();
-    while (process.state() != QProcess::NotRunning && waited.elapsed() < 10000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        process.waitForFinished(10);
-    }
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    return process.readAllStandardOutput().toStdString();
+// What xclip reads from the clipboard we serve.
+std::string xclipOutput(const QStringList& arguments) {
+    return wharfside::testing::runServing("xclip", arguments).toStdString();
 }
 
 TEST_F(QtPasteboardTest, OffersEachTypeUnderItsOwnNameToOtherPrograms) {
@@ -31,10 +22,10 @@ TEST_F(QtPasteboardTest, OffersEachTypeUnderItsOwnNameToOtherPrograms) {
     const Bytes payload{'b', 'p', 'l', 'i', 's', 't', '0', '0', 0, 1, 2, 0xff};
     ASSERT_TRUE(pasteboard.write(
         {{"com.wharfSide.settings", payload}, {Pasteboard::kTextType, bytesFromString("hello")}}));
-    EXPECT_EQ(runServing({"-selection", "clipboard", "-t", "com.wharfSide.settings", "-o"}),
+    EXPECT_EQ(xclipOutput({"-selection", "clipboard", "-t", "com.wharfSide.settings", "-o"}),
               stringFromBytes(payload));
-    EXPECT_EQ(runServing({"-selection", "clipboard", "-o"}), "hello");
-    const std::string targets = runServing({"-selection", "clipboard", "-t", "TARGETS", "-o"});
+    EXPECT_EQ(xclipOutput({"-selection", "clipboard", "-o"}), "hello");
+    const std::string targets = xclipOutput({"-selection", "clipboard", "-t", "TARGETS", "-o"});
     EXPECT_TRUE(wharfside::testing::contains(targets, "com.wharfSide.settings")) << targets;
     EXPECT_EQ(pasteboard.data("com.wharfSide.settings"), payload);
 }

@@ -3,7 +3,7 @@
 #include <regex>
 
 #include "../desktop/DesktopTestSupport.h"
-#include "../dock/FakeAppDelegate.h"
+#include "DockOnXTest.h"
 #include "dock/CollapseExpandController.h"
 #include "dock/CustomWindow.h"
 #include "dock/DockEnvironment.h"
@@ -50,23 +50,13 @@ void xdotool(const QStringList& arguments) {
     runTool("xdotool", arguments);
 }
 
-class DockWindowOnX : public XServerTest {
+class DockWindowOnX : public testing::DockOnXTest {
   protected:
-    void SetUp() override {
-        XServerTest::SetUp();
-        if (IsSkipped()) return;
-        screens_ = std::make_unique<platform::QtScreens>();
-        resolver_ = std::make_unique<DisplayScreenResolving>(*screens_, platform::Clock::system());
-        saved_ = dockEnvironment();
-        dockEnvironment() = DockEnvironment{};
-        dockEnvironment().screens = resolver_.get();
-    }
     void TearDown() override {
         for (auto& window : delegate_.primaryWindows) window->close();
         delegate_.primaryWindows.clear();
         delegate_.models.clear();
-        if (resolver_) dockEnvironment() = saved_;
-        spinFor(20);
+        DockOnXTest::TearDown();
     }
 
     std::shared_ptr<CustomWindow> addDock(int items, const std::function<void(DockState&)>& configure,
@@ -93,12 +83,6 @@ class DockWindowOnX : public XServerTest {
     static bool showsAt(CustomWindow& window, const Rect& frame) {
         return spinUntil([&] { return serverGeometry(idOf(window)) == expectedOnServer(frame); }, 3000);
     }
-
-    testing::FakeAppDelegate delegate_;
-    platform::X11DockWindowFactory factory_;
-    std::unique_ptr<platform::QtScreens> screens_;
-    std::unique_ptr<DisplayScreenResolving> resolver_;
-    DockEnvironment saved_;
 };
 
 TEST_F(DockWindowOnX, FixedDockShowsAtItsComputedFrame) {

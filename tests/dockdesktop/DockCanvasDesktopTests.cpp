@@ -9,7 +9,7 @@
 
 #include "../desktop/DesktopTestSupport.h"
 #include "../dock/DockViewTestSupport.h"
-#include "../dock/FakeAppDelegate.h"
+#include "DockOnXTest.h"
 #include "dock/ContentView.h"
 #include "dock/CustomWindow.h"
 #include "dock/DockCanvasController.h"
@@ -64,25 +64,8 @@ class ClickTarget final : public QWidget {
     void mousePressEvent(QMouseEvent*) override { ++presses; }
 };
 
-class DockCanvasOnX : public XServerTest {
+class DockCanvasOnX : public testing::CanvasDockOnXTest {
   protected:
-    void SetUp() override {
-        XServerTest::SetUp();
-        if (IsSkipped()) return;
-        screens_ = std::make_unique<platform::QtScreens>();
-        resolver_ = std::make_unique<DisplayScreenResolving>(*screens_, platform::Clock::system());
-        saved_ = dockEnvironment();
-        dockEnvironment() = DockEnvironment{};
-        dockEnvironment().screens = resolver_.get();
-    }
-    void TearDown() override {
-        canvas_.reset();
-        if (window_) window_->close();
-        window_.reset();
-        if (resolver_) dockEnvironment() = saved_;
-        spinFor(20);
-    }
-
     // A floating dock of three icons whose window is exactly its bar, 162 × 60 at (800, 100); its
     // content is a plain bar of coloured squares unless the test gives the dock's own root view.
     void makeDock(DockCanvasController::ContentFactory content = {},
@@ -117,16 +100,6 @@ class DockCanvasOnX : public XServerTest {
         runTool("xdotool", {"mousemove", QString::number(x), QString::number(y)});
     }
 
-    testing::FakeAppDelegate delegate_;
-    platform::X11DockWindowFactory factory_;
-    platform::X11Pointer pointer_;
-    std::unique_ptr<platform::QtScreens> screens_;
-    std::unique_ptr<DisplayScreenResolving> resolver_;
-    DockEnvironment saved_;
-    std::shared_ptr<DockState> state_;
-    std::shared_ptr<CustomWindow> window_;
-    std::shared_ptr<DockItemsModel> items_;
-    std::shared_ptr<DockCanvasController> canvas_;
     int majorVersion_ = 26;
 };
 

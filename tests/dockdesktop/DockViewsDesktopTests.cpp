@@ -10,7 +10,7 @@
 
 #include "../desktop/DesktopTestSupport.h"
 #include "../dock/DockViewTestSupport.h"
-#include "../dock/FakeAppDelegate.h"
+#include "DockOnXTest.h"
 #include "dock/ContentView.h"
 #include "dock/CustomWindow.h"
 #include "dock/DockCanvasController.h"
@@ -269,36 +269,7 @@ std::optional<Qt::DropAction> dragFileFromAnotherApplication(const std::string& 
     return Qt::DropAction(output.mid(at + 7).trimmed().toInt());
 }
 
-class DockDropDesktopTest : public XServerTest {
-  protected:
-    void SetUp() override {
-        XServerTest::SetUp();
-        if (IsSkipped()) return;
-        screens_ = std::make_unique<platform::QtScreens>();
-        resolver_ = std::make_unique<DisplayScreenResolving>(*screens_, platform::Clock::system());
-        saved_ = dockEnvironment();
-        dockEnvironment() = DockEnvironment{};
-        dockEnvironment().screens = resolver_.get();
-    }
-    void TearDown() override {
-        canvas_.reset();
-        if (window_) window_->close();
-        window_.reset();
-        if (resolver_) dockEnvironment() = saved_;
-        spinFor(20);
-    }
-
-    testing::FakeAppDelegate delegate_;
-    platform::X11DockWindowFactory factory_;
-    platform::X11Pointer pointer_;
-    std::unique_ptr<platform::QtScreens> screens_;
-    std::unique_ptr<DisplayScreenResolving> resolver_;
-    DockEnvironment saved_;
-    std::shared_ptr<DockState> state_;
-    std::shared_ptr<CustomWindow> window_;
-    std::shared_ptr<DockItemsModel> items_;
-    std::shared_ptr<DockCanvasController> canvas_;
-};
+class DockDropDesktopTest : public testing::CanvasDockOnXTest {};
 
 // The dock as the application shows it: its window, and its root view on the canvas laid over it.
 TEST_F(DockDropDesktopTest, AFileDraggedInFromAnotherWindowBecomesAnItemOfTheDock) {

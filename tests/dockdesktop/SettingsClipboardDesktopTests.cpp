@@ -1,5 +1,3 @@
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 
 #include "../desktop/DesktopTestSupport.h"
@@ -12,21 +10,7 @@ namespace {
 
 using testing::XServerTest;
 
-// Runs a program while our event loop keeps serving the clipboard we own; gives its output.
-QByteArray runServing(const QString& program, const QStringList& arguments, const QByteArray& input = {}) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!input.isEmpty()) process.write(input);
-    process.closeWriteChannel();
-    QElapsedTimer waited;
-    waited.start();
-    while (process.state() != QProcess::NotRunning && waited.elapsed() < 10000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        process.waitForFinished(10);
-    }
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    return process.readAllStandardOutput();
-}
+using testing::runServing;
 
 using SettingsClipboardOnX = XServerTest;
 

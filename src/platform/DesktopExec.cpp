@@ -3,10 +3,13 @@
 #include <QString>
 #include <QUrl>
 #include <cstdlib>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <variant>
 
 #include "platform/Applications.h"
+#include "platform/Log.h"
 
 namespace wharfside::platform {
 
@@ -31,6 +34,19 @@ void appendText(ExecArgument& argument, char c) {
     std::get<std::string>(argument.back()) += c;
 }
 
+// Once per entry file: the line is split again at every launch and drop.
+void reportQuotedCode(const DesktopEntry& entry) {
+    static std::mutex mutex;
+    static std::set<std::string> reported;
+    {
+        const std::lock_guard lock(mutex);
+        if (!reported.insert(entry.file.string() + '\n' + entry.id).second) return;
+    }
+    static const Log log("com.wharfSide", "Applications");
+    log.error("The Exec line of " + entry.id +
+              " has a field code inside quotes; it is passed on as text, not replaced");
+}
+
 std::vector<ExecArgument> splitExec(const DesktopEntry& entry, std::string_view exec) {
     std::vector<ExecArgument> arguments;
     ExecArgument current;
@@ -41,9 +57,18 @@ std::vector<ExecArgument> splitExec(const DesktopEntry& entry, std::string_view 
         current.clear();
         inArgument = false;
     };
+    bool quotedCode = false;
     for (std::size_t i = 0; i < exec.size(); ++i) {
         const char c = exec[i];
-        if (c == '%') {
+        if (c == '%' && inQuotes) {
+            // Codes are not allowed inside quotes: expanded there, a file name would become part of
+            // text the program may hand to a shell ("sh -c \"echo %f\""). They stay as they are.
+            appendText(current, '%');
+            if (i + 1 < exec.size() && exec[i + 1] == '%')
+                ++i;
+            else if (i + 1 < exec.size() && isKnownCode(exec[i + 1]))
+                quotedCode = true;
+        } else if (c == '%') {
             if (i + 1 == exec.size()) malformed(entry, "it ends in \"%\"");
             const char code = exec[++i];
             inArgument = true;
@@ -76,6 +101,7 @@ std::vector<ExecArgument> splitExec(const DesktopEntry& entry, std::string_view 
     }
     if (inQuotes) malformed(entry, "a quote is not closed");
     finish();
+    if (quotedCode) reportQuotedCode(entry);
     return arguments;
 }
 

@@ -18,8 +18,9 @@ std::string messagesLocale();
 // URLs), one per process: an Exec line with %f or %u takes one target per process, one with %F
 // or %U takes them all, one with neither takes none. File codes pass file: URLs as paths and skip
 // other URLs. The Exec line is split by the desktop entry quoting rules, never by a shell, so a
-// target is always exactly one argument. Throws LaunchError (invalidCommand) for a missing or
-// malformed line.
+// target is always exactly one argument. Codes inside quotes, which the standard forbids, stay as
+// text (logged once per entry), so a target never lands in a quoted command such as
+// sh -c "echo %f". Throws LaunchError (invalidCommand) for a missing or malformed line.
 std::vector<std::vector<std::string>> execCommands(const DesktopEntry& entry,
                                                    const std::vector<std::string>& targets,
                                                    std::string_view locale = {});

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/Applications.h"
 #include "platform/DesktopExec.h"
+#include "platform/Log.h"
 
 namespace wharfside::platform {
 namespace {
@@ -75,6 +78,41 @@ TEST(DesktopExec, ExpandsFieldCodesIntoWholeArguments) {
         EXPECT_EQ(
             execCommands(entryWith(c.exec, {{"Name", "Recorder"}, {"Icon", "media-record"}}), c.targets),
             c.expected);
+    }
+}
+
+// The standard forbids codes inside quotes; expanded there, a file name would run in the
+// application's shell command.
+TEST(DesktopExec, FieldCodesInsideQuotesStayText) {
+    const std::vector<std::string> hostile = {"/tmp/x;touch p;#.txt", "/tmp/y$(touch p)z.txt"};
+    struct Case {
+        const char* exec;
+        Commands expected;
+        bool reported;
+    };
+    const Case cases[] = {
+        {R"(/bin/sh -c "echo %f >> log")", {{"/bin/sh", "-c", "echo %f >> log"}}, true},
+        {R"(/bin/sh -c "cat %F %u %U %i %c %k")", {{"/bin/sh", "-c", "cat %F %u %U %i %c %k"}}, true},
+        {R"(record "--in=%f" %F)", {{"record", "--in=%f", hostile[0], hostile[1]}}, true},
+        {R"(record "100%%" "%%f" "a%" "%" "date +%s")",
+         {{"record", "100%", "%f", "a%", "%", "date +%s"}},
+         false},
+        {R"(record "%\$x" "%"%f)",
+         {{"record", "%$x", "%" + hostile[0]}, {"record", "%$x", "%" + hostile[1]}},
+         false},
+    };
+    LogCapture log;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.exec);
+        auto entry = entryWith(c.exec, {{"Name", "Recorder"}, {"Icon", "media-record"}});
+        entry.id = std::string("quoted ") + c.exec;
+        EXPECT_EQ(execCommands(entry, hostile), c.expected);
+        execCommands(entry, hostile);
+        const auto records = log.records();
+        EXPECT_EQ(
+            std::count_if(records.begin(), records.end(),
+                          [&](const LogRecord& r) { return r.message.find(entry.id) != std::string::npos; }),
+            c.reported ? 1 : 0);
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <QDBusMessage>
 #include <QStringList>
+#include <fstream>
 #include <set>
 
 #include "ServiceTestSupport.h"
@@ -111,6 +112,39 @@ TEST_F(ApplicationLauncherTest, RunsTheExecArgumentsExactlyWithoutAShell) {
     EXPECT_EQ(seen->launchedFrom, (temp / "applications" / "recorder.desktop").string());
     EXPECT_FALSE(std::filesystem::exists(work / "pwned"));
     EXPECT_FALSE(std::filesystem::exists(temp / "pwned"));
+}
+
+// A started program is detached: it is gone, or a zombie until whoever adopted it reaps it.
+bool hasExited(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    const std::string text(std::istreambuf_iterator<char>(stat), {});
+    const auto name = text.rfind(')');
+    return text.empty() || (name != std::string::npos && text.compare(name, 3, ") Z") == 0);
+}
+
+TEST_F(ApplicationLauncherTest, AFileNameNeverBecomesPartOfTheEntrysShellCommand) {
+    const std::filesystem::path work = temp / "work";
+    std::filesystem::create_directories(work);
+    std::vector<std::string> dropped;
+    for (const char* name : {"x;touch p;#.txt", "y$(touch p)z.txt"}) {
+        dropped.push_back((temp / name).string());
+        writeText(dropped.back(), "");
+    }
+    const auto file = temp / "applications" / "logger.desktop";
+    std::filesystem::create_directories(file.parent_path());
+    writeText(file, "[Desktop Entry]\nType=Application\nName=Logger\nPath=" + work.string() +
+                        "\nExec=/bin/sh -c \"echo %f >> log\"\n");
+    const auto loaded = readDesktopEntryFile(file);
+    ASSERT_TRUE(loaded);
+    ApplicationLauncher launcher(options());
+
+    const auto pids = launcher.launch(*loaded, dropped, "C");
+
+    for (const int pid : pids) EXPECT_TRUE(spinUntil([&] { return hasExited(pid); })) << pid;
+    ASSERT_TRUE(std::filesystem::exists(work / "log"));
+    EXPECT_EQ(wharfside::testing::readText(work / "log"), "%f\n");
+    EXPECT_FALSE(std::filesystem::exists(work / "p"));
+    EXPECT_FALSE(std::filesystem::exists(temp / "p"));
 }
 
 TEST_F(ApplicationLauncherTest, StartsOneProcessPerFileForASingleFileCode) {

@@ -53,8 +53,9 @@ TEST(DesktopEntries, ExecLinesBecomeArgumentVectors) {
                    "/usr/share/applications/org.example.App.desktop", folder.string()}},
         {"files %d %D %n %N %v %m %f", "", Arguments{"files", folder.string()}},
         {"files 100%% %f", "", Arguments{"files", "100%", folder.string()}},
-        {"files \"%f\"", "", Arguments{"files", folder.string()}},
-        {"files \"--dir=%f 100%%\"", "", Arguments{"files", "--dir=" + folder.string() + " 100%"}},
+        // Codes inside quotes stay text, so the line names no file and the path comes last.
+        {"files \"%f\"", "", Arguments{"files", "%f", folder.string()}},
+        {"files \"--dir=%f 100%%\"", "", Arguments{"files", "--dir=%f 100%", folder.string()}},
         {"", "", std::nullopt},
         {"files \"unclosed %f", "", std::nullopt},
         {"files %z", "", std::nullopt},

@@ -321,8 +321,11 @@ ScreenResolutionResult DockState::resolveScreen(const std::optional<platform::Sc
         if (currentScreen) hints.currentRuntimeID = runtimeID(*currentScreen);
         const auto fingerprint =
             preferredScreenFingerprint ? trimmed(*preferredScreenFingerprint) : std::string();
-        return resolver.resolveScreen(
-            fingerprint, resolver.makeDisplayIdentitySnapshots(resolver.connectedScreens()), hints, context);
+        // The recorded screen is all such a dock has to go on, and on a screen without an EDID it
+        // has no fingerprint: every situation falls back to its hints, as the general one does.
+        return resolver.resolveScreen(fingerprint,
+                                      resolver.makeDisplayIdentitySnapshots(resolver.connectedScreens()),
+                                      hints, ScreenResolutionContext::general);
     }
     if ((context == ScreenResolutionContext::dragEnded || context == ScreenResolutionContext::statusQuery) &&
         currentScreen && hasAssignment(*currentScreen)) {

@@ -97,6 +97,35 @@ TEST_F(ResolvingOverScreens, TwoMonitorsWithOneEdidAreAmbiguousWithoutMoreToGoOn
     EXPECT_EQ(std::get<ScreenResolved>(picked).screen->runtimeId, "22");
 }
 
+TEST_F(ResolvingOverScreens, ANewDockOnScreensWithoutEdidFindsItsScreenInEverySituation) {
+    // Virtual machines and Xvfb: no EDID, so a new dock records its screen by name and id only.
+    const auto side = platform::simScreen(2, "Side", kRight);
+    screens.setScreens({platform::simScreen(1, "Main", kLeft, true), side});
+    auto state = dock();
+    state->screenId = side.runtimeId;
+    state->recordPreferredScreen(side);
+    ASSERT_FALSE(state->preferredScreenFingerprint);
+    ASSERT_TRUE(state->screenAssignments().empty());
+
+    for (const auto context :
+         {ScreenResolutionContext::startup, ScreenResolutionContext::positionValidation,
+          ScreenResolutionContext::displayReconfiguration, ScreenResolutionContext::dragEnded,
+          ScreenResolutionContext::general, ScreenResolutionContext::statusQuery}) {
+        SCOPED_TRACE(toRaw(context));
+        screens.setScreens({platform::simScreen(1, "Main", kLeft, true), side});
+        const auto result = state->resolveScreen(std::nullopt, context);
+        const auto* resolved = std::get_if<ScreenResolved>(&result);
+        ASSERT_TRUE(resolved && resolved->screen) << toRaw(reasonOf(result));
+        EXPECT_EQ(resolved->screen->runtimeId, "2");
+        EXPECT_FALSE(resolved->shouldCommitMetadata);
+
+        // Unplugged, the hints name no other screen: missing rather than a guess.
+        screens.remove("2");
+        EXPECT_EQ(state->resolveScreen(std::nullopt, context),
+                  ScreenResolutionResult(ScreenMissing{ScreenResolutionReason::legacyMissing}));
+    }
+}
+
 TEST_F(ResolvingOverScreens, BestMatchingScreenAndFingerprintEquivalents) {
     screens.setScreens({monitor("1", "DP-1", kLeft, {}, true), monitor("2", "DP-2", kRight, {})});
     EXPECT_EQ(resolving.screenBestMatching(Rect(1800, 100, 400, 60))->runtimeId, "2") << "largest overlap";

@@ -276,7 +276,7 @@ TEST_F(DockStateResolution, WithoutAssignmentsTheOlderHintsAreHandedOn) {
     EXPECT_EQ(resolver.calls[0].hints.preferredInstanceKey, "k");
     EXPECT_EQ(resolver.calls[0].hints.legacyPreferredInstanceKey, std::nullopt);
     EXPECT_EQ(resolver.calls[0].hints.currentRuntimeID, "2");
-    EXPECT_EQ(resolver.calls[0].context, Context::dragEnded);
+    EXPECT_EQ(resolver.calls[0].context, Context::general) << "the hints count in every situation";
 
     state->preferredScreenFingerprint = "   ";
     state->resolveScreen(std::nullopt, Context::general);
@@ -341,7 +341,7 @@ TEST_F(DockStateResolution, IsAssignedScreenMissing) {
     }
 }
 
-TEST_F(DockStateResolution, MissingCheckAsksWithTheWindowsScreenAndStatusQuery) {
+TEST_F(DockStateResolution, MissingCheckAsksWithTheWindowsScreen) {
     auto window = std::make_shared<testing::RecordingWindow>();
     window->currentScreen = right;
     state->window = window;
@@ -349,7 +349,7 @@ TEST_F(DockStateResolution, MissingCheckAsksWithTheWindowsScreenAndStatusQuery) 
     state->screenId = "2";
     state->isAssignedScreenMissing();
     ASSERT_EQ(resolver.calls.size(), 1u);
-    EXPECT_EQ(resolver.calls[0].context, Context::statusQuery);
+    EXPECT_EQ(resolver.calls[0].context, Context::general);
     EXPECT_EQ(resolver.calls[0].hints.currentRuntimeID, "2");
 
     window->currentScreen.reset();  // falls back to the screen that best matches the frame

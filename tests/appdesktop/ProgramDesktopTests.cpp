@@ -221,6 +221,89 @@ TEST_F(ProgramOnX, QuittingWritesTheLatestLayout) {
     EXPECT_EQ(saved.docks[1].metadata.createdAt, stored.docks[1].metadata.createdAt);
 }
 
+// A drag that begins on the collapse button goes to the dock, whatever view has the press, and
+// always ends: on a release the button must not take for a click, on Escape, when the window with
+// the pointer goes away, and when the program quits with the button still down. The last save then
+// holds the dock where it shows, and as it shows.
+TEST_F(ProgramOnX, EveryWayADragEndsLeavesTheDockSavedWhereItShows) {
+    enum class Ending { release, escape, lostWindow, quitWhileHeld };
+    const struct {
+        const char* name;
+        int pressX;  // from the dock's left edge
+        Ending ending;
+    } cases[] = {
+        {"on the collapse button, let go", 30, Ending::release},
+        {"on the left padding, let go", 10, Ending::release},
+        {"on the collapse button, Escape", 30, Ending::escape},
+        {"on the collapse button, its window gone", 30, Ending::lostWindow},
+        {"on the collapse button, quit while held", 30, Ending::quitWhileHeld},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir caseHome;
+        const fs::path home = caseHome.path().toStdString();
+        storeIn(home, encodeDockDataV5(collapsibleDock()));
+        Program program(home);
+        program.start();
+        ASSERT_TRUE(waitForWindows("Gamma", 1)) << program.output();
+        const auto start = visibleWindows("Gamma").front();
+        const QString canvas =
+            QString::fromStdString(runTool("xdotool", {"search", "--name", "^Gamma — Dock$"}))
+                .split('\n', Qt::SkipEmptyParts)
+                .value(0);
+        ASSERT_FALSE(canvas.isEmpty());
+        // The dock's content takes the pointer once the pointer rests over it.
+        const int x = start.x + c.pressX, y = start.y + start.height / 2;
+        runTool("xdotool", {"mousemove", QString::number(x), QString::number(y)});
+        ASSERT_TRUE(pointerReaches(canvas.toUInt()));
+        const auto moveTo = [&](int step) {
+            runTool("xdotool", {"mousemove", QString::number(x + 5 * step), QString::number(y - 2 * step)});
+            spinFor(30);
+        };
+        runTool("xdotool", {"mousedown", "1"});
+        for (int step = 1; step <= 9; ++step) moveTo(step);
+        spinFor(200);
+        const auto dragged = visibleWindows("Gamma").front();
+        EXPECT_NE(dragged.x, start.x) << "the dock follows the pointer";
+        switch (c.ending) {
+            case Ending::release:
+                runTool("xdotool", {"mouseup", "1"});
+                break;
+            case Ending::escape:
+                runTool("xdotool", {"key", "Escape"});
+                spinFor(200);
+                // The rest of the press moves nothing.
+                for (int step = 10; step <= 15; ++step) moveTo(step);
+                runTool("xdotool", {"mouseup", "1"});
+                break;
+            case Ending::lostWindow:
+                runTool("xdotool", {"windowunmap", "--sync", canvas});
+                runTool("xdotool", {"mouseup", "1"});
+                spinFor(500);
+                runTool("xdotool", {"windowmap", canvas});
+                break;
+            case Ending::quitWhileHeld:
+                program.quit();
+                runTool("xdotool", {"mouseup", "1"});
+                break;
+        }
+        spinFor(500);
+        if (c.ending != Ending::quitWhileHeld) {
+            const auto shown = visibleWindows("Gamma").front();
+            EXPECT_EQ(shown.x, dragged.x);
+            EXPECT_EQ(shown.y, dragged.y);
+            EXPECT_EQ(shown.width, start.width) << "a drag is no click on the collapse button";
+            program.quit();
+        }
+        const auto saved = decodeDockDataV5(readText(primaryIn(home)));
+        ASSERT_EQ(saved.docks.size(), 1u);
+        EXPECT_EQ(saved.docks[0].position.coordinates.x, dragged.x) << program.output();
+        EXPECT_EQ(saved.docks[0].position.coordinates.y, 1080 - (dragged.y + dragged.height));
+        EXPECT_FALSE(saved.docks[0].behavior.collapse.isCollapsed);
+        EXPECT_FALSE(contains(program.output(), "skipped during drag")) << program.output();
+    }
+}
+
 // The folder browser is a window of its own; the program's end takes it down in order.
 TEST_F(ProgramOnX, QuittingWhileAFolderIsShownEndsCleanly) {
     store(encodeDockDataV5(collapsibleDock()));

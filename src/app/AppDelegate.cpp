@@ -259,6 +259,8 @@ void AppDelegate::performTermination() {
     c_.scheduler.after(0, [provider = s.parleyProvider] {
         if (provider) provider->stop();
     });
+    // A drag still going on would keep the last save from being written.
+    for (const auto& window : allDockWindows()) window->endDrag();
     saves_->flushPendingSave();
     if (s.reactions) s.reactions->tearDownAllReplicas();
     if (s.spaceReservation) s.spaceReservation->stop("serviceStop");

@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
     registerBuiltInWidgets(WidgetRegistry::shared());
     DisplayScreenResolving screens(*desktop.screens, platform::Clock::system());
     dockEnvironment().screens = &screens;
+    dockEnvironment().pointer = desktop.pointer.get();
     DockServices::setShared(DockServices::standard(desktop.applications.get()));
 
     // Copied dock settings travel on the desktop's clipboard; glass plates refresh after a wake.
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
         {delegate, platform::UserDefaults::standard(), platform::Scheduler::main(), alerts});
     const int status = wharfside.run(application);
     dockEnvironment().screens = nullptr;
+    dockEnvironment().pointer = nullptr;
     DockSettingsService::shared().setClipboard(nullptr);
     DockLiquidGlassPlateView::setPowerEvents(nullptr);
     return status;

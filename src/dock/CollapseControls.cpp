@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <cmath>
 
+#include "IconReorderController.h"
 #include "PaintColor.h"
 #include "SymbolPainter.h"
 #include "TextCharacters.h"
@@ -151,9 +152,36 @@ void CollapseButton::paintEvent(QPaintEvent*) {
     }
 }
 
+void CollapseButton::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        pressedAt_ = event->globalPosition();
+        dragged_ = false;
+    }
+    event->ignore();
+}
+
+void CollapseButton::mouseMoveEvent(QMouseEvent* event) {
+    // Globally: a dock that follows the pointer keeps the button under it.
+    if (pressedAt_) {
+        const QPointF moved = event->globalPosition() - *pressedAt_;
+        if (std::abs(moved.x()) >= IconReorderController::kDragThreshold ||
+            std::abs(moved.y()) >= IconReorderController::kDragThreshold)
+            dragged_ = true;
+    }
+    event->ignore();
+}
+
 void CollapseButton::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && toggle_)
+    if (event->button() != Qt::LeftButton) return event->ignore();
+    const bool click = pressedAt_ && !dragged_ && rect().contains(event->position().toPoint());
+    pressedAt_.reset();
+    dragged_ = false;
+    if (click && toggle_) {
         toggle_();
+        return;
+    }
+    // The end of the dock's drag.
+    event->ignore();
 }
 
 DragHandle::DragHandle(DockState& state, QWidget* parent) : QWidget(parent), state_(state) {

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "model/DockOptions.h"
@@ -29,7 +30,7 @@ std::string helpTag(bool collapsed);
 }  // namespace CollapseControls
 
 // Folds the dock to the button alone and unfolds it; drawn in the dock's colour with its chosen
-// arrow, symbol or text.
+// arrow, symbol or text. A press that moves is the dock's drag, not a click: the dock hears all of it.
 class CollapseButton final : public QWidget {
     Q_OBJECT
 
@@ -39,12 +40,16 @@ class CollapseButton final : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
     void refresh();
     DockState& state_;
     std::function<void()> toggle_;
+    std::optional<QPointF> pressedAt_;
+    bool dragged_ = false;
 };
 
 // Shows where the dock can be grabbed; the dock's own drag does the moving. Takes no clicks while

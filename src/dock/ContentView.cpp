@@ -59,6 +59,9 @@ class ContentView::WindowHost final : public DockContentHosting {
     void setNeedsDisplay() override {
         if (view_) view_->update();
     }
+    void endDrag() override {
+        if (view_) view_->endDrag();
+    }
 
   private:
     QPointer<ContentView> view_;
@@ -756,6 +759,16 @@ void ContentView::handleDragChanged(QPointF start, QPointF location) {
 
 void ContentView::handleDragEnded(QPointF start, QPointF location) {
     makeReorderController()->handleDragEnded(gesture(start, location));
+}
+
+void ContentView::endDrag() {
+    dragStart_.reset();
+    if (!drag_.isReorderMode && !drag_.isMovingDock) return;
+    // Let go inside the dock: a moved item keeps its new place and nothing is offered for removal.
+    const auto controller = makeReorderController();
+    const Rect zone = controller->dockDropZone();
+    const Point inside{zone.midX(), zone.midY()};
+    controller->handleDragEnded({inside, inside, {}});
 }
 
 void ContentView::contextMenuEvent(QContextMenuEvent* event) {

@@ -108,6 +108,8 @@ class ContentView final : public QWidget {
     // The drag on the dock's area, in this view's coordinates.
     void handleDragChanged(QPointF start, QPointF location);
     void handleDragEnded(QPointF start, QPointF location);
+    // Ends the drag going on where it is, as the window asks when the press was lost.
+    void endDrag();
     DragAndDropHandler& dragDropHandler() { return dragDropHandler_; }
     // The magnification model of the canvas that hosts this view; its item views follow it.
     void setMagnification(DockMagnification* magnification);

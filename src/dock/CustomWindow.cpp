@@ -12,6 +12,7 @@
 #include "AutohideBehaviorController.h"
 #include "DockAnimation.h"
 #include "DockAppDelegate.h"
+#include "DockDragWatch.h"
 #include "DockItemsModel.h"
 #include "DockLifecycleService.h"
 #include "DockPositionCalculator.h"
@@ -155,6 +156,14 @@ std::shared_ptr<CustomWindow> CustomWindow::create(const Rect& contentRect,
         center.addObserver(DockNotifications::dockFullscreenHideStateChanged, [concernsDock](const auto& n) {
             if (const auto w = concernsDock(n)) w->autohide_->updateVisibilityForHidingStates();
         }));
+    // A drag shows in the dock state, whether the window or its content began it.
+    connect(dockState.get(), &DockState::propertyWritten, window.get(), [weak](DockState::Property property) {
+        const auto w = weak.lock();
+        if (!w) return;
+        if ((property == DockState::Property::isDraggingWindow && w->dockState_->isDraggingWindow()) ||
+            (property == DockState::Property::isReordering && w->dockState_->isReordering()))
+            w->watchDrag();
+    });
     return window;
 }
 
@@ -732,6 +741,8 @@ void CustomWindow::mouseDown(const DockMouseEvent& event) {
 }
 
 void CustomWindow::mouseDragged(const DockMouseEvent& event) {
+    // A press whose drag was ended (by Escape or by quitting) moves nothing more.
+    if (!pressLocation_) return;
     elevateDesktopWidgetInteraction();
     const auto& state = *dockState_;
     if (state.isPositionLocked()) return;
@@ -739,9 +750,10 @@ void CustomWindow::mouseDragged(const DockMouseEvent& event) {
         isDragging = true;
         if (!dragStartPosition) dragStartPosition = frame().origin;
         std::cout << "[Drag] Setting drag state from mouseDragged" << std::endl;
+        watchDrag();
     }
     // Only a floating dock moves with the pointer: a fixed one keeps its edge.
-    if (!movable_ || state.mode() != DockMode::floating || !pressLocation_ || !pressOrigin_) return;
+    if (!movable_ || state.mode() != DockMode::floating || !pressOrigin_) return;
     setFrameOrigin({pressOrigin_->x + event.location.x - pressLocation_->x,
                     pressOrigin_->y + event.location.y - pressLocation_->y});
 }
@@ -778,6 +790,25 @@ void CustomWindow::mouseUp(const DockMouseEvent&) {
         scheduleDesktopWidgetDemotion(desktopWidgetDemotionDelay);
     else
         demoteDesktopWidgetIfIdle();
+}
+
+void CustomWindow::watchDrag() {
+    if (!dragWatch_) {
+        std::weak_ptr<CustomWindow> weak = self();
+        dragWatch_ = std::make_unique<DockDragWatch>(dockEnvironment().pointer, [weak] {
+            if (const auto w = weak.lock()) w->endDrag();
+        });
+    }
+    dragWatch_->arm(window_->widget());
+}
+
+void CustomWindow::endDrag() {
+    if (contentHost_) contentHost_->endDrag();
+    if (isDragging) mouseUp({frame().origin});
+    pressLocation_.reset();
+    pressOrigin_.reset();
+    // Whatever else set it, no drag goes on now; a left-over flag would hold every save back.
+    if (dockState_->isDraggingWindow()) dockState_->setIsDraggingWindow(false);
 }
 
 void CustomWindow::snapAfterDrag(double threshold) {

@@ -17,6 +17,7 @@ namespace wharfside {
 
 class AutohideBehaviorController;
 class DockAnimation;
+class DockDragWatch;
 class DockItemsModel;
 struct DockPositionResult;
 
@@ -46,6 +47,9 @@ class DockContentHosting {
     virtual bool rebuildRootView(DockItemsModel& itemsModel) = 0;
     virtual void invalidateIntrinsicContentSize() = 0;
     virtual void setNeedsDisplay() = 0;
+    // Ends a drag on the content (a move of the dock or of an item) where it is, without asking to
+    // remove anything; nothing when none is going on.
+    virtual void endDrag() {}
 };
 
 // A pointer event on the dock window; global, y up.
@@ -182,6 +186,9 @@ class CustomWindow : public QObject,
     void mouseDown(const DockMouseEvent& event);
     void mouseDragged(const DockMouseEvent& event);
     void mouseUp(const DockMouseEvent& event);
+    // Ends every drag of this dock, its own and its content's, as a release would; a release, a
+    // lost grab and Escape all come here, and so does quitting before its last save.
+    void endDrag();
     void snapAfterDrag(double threshold);
     void snapToFixedEdge();
     // The snap's apply step for a calculated result (none: nothing could be calculated).
@@ -204,6 +211,7 @@ class CustomWindow : public QObject,
     void redisplaySoon();
     void setPlatformFrame(const Rect& frame);
     void postVisibilityChange(bool wasVisible);
+    void watchDrag();
     std::shared_ptr<CustomWindow> self() { return shared_from_this(); }
 
     std::shared_ptr<DockState> dockState_;
@@ -215,6 +223,7 @@ class CustomWindow : public QObject,
     std::unique_ptr<DockWindowOverlapControlling> overlapController_;
     std::unique_ptr<QMenu> contextMenu_;
     std::shared_ptr<DockAnimation> frameAnimation_;
+    std::unique_ptr<DockDragWatch> dragWatch_;
     double requestedDockAlpha_ = 1.0;
     bool requestedIgnoresMouseEvents_ = false;
     bool ignoresMouseEvents_ = false;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "NotchLayout.h"
+#include "platform/Pointer.h"
 #include "platform/Scheduler.h"
 #include "platform/Screens.h"
 
@@ -68,7 +69,8 @@ class NotchPositionTransitioning {
 // What the dock code reaches beyond its own library, installed once by the program (and by tests).
 // Every absent service is skipped: no screens, no overlap watch, no pointer tracking, no tooltips,
 // no full-screen state; an absent scheduler means the main thread's event loop; without a notch
-// transition a notch dock moves to its new placement at once.
+// transition a notch dock moves to its new placement at once; without the desktop's pointer a drag
+// knows its button only from the events that reach us.
 struct DockEnvironment {
     const ScreenResolving* screens = nullptr;
     platform::Scheduler* scheduler = nullptr;
@@ -77,6 +79,7 @@ struct DockEnvironment {
     TooltipHiding* tooltips = nullptr;
     FullscreenDetecting* fullscreen = nullptr;
     NotchPositionTransitioning* notchTransitions = nullptr;
+    const platform::Pointer* pointer = nullptr;
 };
 
 // The one environment of the process. Main thread only.

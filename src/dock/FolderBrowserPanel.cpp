@@ -1,7 +1,7 @@
 #include "FolderBrowserPanel.h"
 
+#include <QApplication>
 #include <QFileSystemModel>
-#include <QGuiApplication>
 #include <QListView>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -13,21 +13,27 @@ namespace wharfside {
 
 FolderBrowserPanel::FolderBrowserPanel(platform::Applications* applications) : applications_(applications) {}
 
-FolderBrowserPanel::~FolderBrowserPanel() = default;
+FolderBrowserPanel::~FolderBrowserPanel() {
+    // A widget cannot be deleted once the application is gone.
+    if (QCoreApplication::instance()) delete panel_.data();
+}
 
 QWidget* FolderBrowserPanel::panel() const {
-    return panel_.get();
+    return panel_.data();
 }
 
 void FolderBrowserPanel::show(const DockItem& folder, const Uuid&, const FolderBrowserAnchor& anchor) {
-    panel_ = std::make_unique<QWidget>(nullptr, Qt::Popup);
+    delete panel_.data();
+    panel_ = new QWidget(nullptr, Qt::Popup);
+    panel_->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, panel_, [this] { delete panel_.data(); });
     panel_->setWindowTitle(QString::fromStdString(folder.name));
-    auto* layout = new QVBoxLayout(panel_.get());
+    auto* layout = new QVBoxLayout(panel_);
     layout->setContentsMargins(4, 4, 4, 4);
-    auto* model = new QFileSystemModel(panel_.get());
+    auto* model = new QFileSystemModel(panel_);
     model->setFilter(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::AllDirs);
     const QModelIndex root = model->setRootPath(QString::fromStdString(folder.path));
-    auto* list = new QListView(panel_.get());
+    auto* list = new QListView(panel_);
     list->setModel(model);
     list->setRootIndex(root);
     list->setViewMode(QListView::IconMode);
@@ -35,14 +41,14 @@ void FolderBrowserPanel::show(const DockItem& folder, const Uuid&, const FolderB
     list->setGridSize(QSize(96, 80));
     list->setIconSize(QSize(48, 48));
     layout->addWidget(list);
-    QObject::connect(list, &QListView::activated, panel_.get(), [this, model](const QModelIndex& index) {
+    QObject::connect(list, &QListView::activated, panel_, [this, model](const QModelIndex& index) {
         const std::string path = model->filePath(index).toStdString();
         try {
             if (applications_) applications_->open({path});
         } catch (const platform::LaunchError& error) {
             platform::Log("com.wharfSide", "FolderBrowser").error(error.what());
         }
-        if (panel_) panel_->hide();
+        if (panel_) panel_->close();
     });
     const QSize size(420, 320);
     QRect frame(QPoint(), size);

@@ -1,13 +1,12 @@
 #pragma once
 
+#include <QPointer>
 #include <QRect>
-#include <memory>
+#include <QWidget>
 
 #include "model/DockItem.h"
 #include "model/DockOptions.h"
 #include "platform/Uuid.h"
-
-class QWidget;
 
 namespace wharfside {
 
@@ -29,7 +28,8 @@ class FolderBrowserPresenting {
 };
 
 // A popup list of the folder's entries, folders first by name; activating an entry opens it with
-// its default application. One popup at a time.
+// its default application. One popup at a time. The popup goes when it closes and, at the latest,
+// when the application quits: its owner may live longer than the application does.
 class FolderBrowserPanel final : public FolderBrowserPresenting {
   public:
     explicit FolderBrowserPanel(platform::Applications* applications);
@@ -39,7 +39,7 @@ class FolderBrowserPanel final : public FolderBrowserPresenting {
 
   private:
     platform::Applications* applications_;
-    std::unique_ptr<QWidget> panel_;
+    QPointer<QWidget> panel_;
 };
 
 }  // namespace wharfside

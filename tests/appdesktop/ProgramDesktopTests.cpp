@@ -77,6 +77,10 @@ class Program {
         output_ += process_.readAll().toStdString();
         return output_;
     }
+    // Once it has quit: whether it ended by itself with status 0.
+    bool endedCleanly() const {
+        return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
+    }
     fs::path support() const { return home_ / "data" / "Wharfside"; }
 
   private:
@@ -89,50 +93,69 @@ bool waitForWindows(const std::string& name, std::size_t count, int milliseconds
     return spinUntil([&] { return visibleWindows(name).size() == count; }, milliseconds);
 }
 
+// An application, a folder and a file: what the program restores and writes back.
+std::vector<DockDataV5::DockElementData> threeItems() {
+    const std::tuple<const char*, const char*, DockDataV5::DockItem::ItemType> items[] = {
+        {"XTerm", "/usr/share/applications/debian-xterm.desktop",
+         DockDataV5::DockItem::ItemType::application},
+        {"Applications", "/usr/share/applications", DockDataV5::DockItem::ItemType::folder},
+        {"Cache", "/usr/share/applications/mimeinfo.cache", DockDataV5::DockItem::ItemType::file},
+    };
+    std::vector<DockDataV5::DockElementData> elements;
+    for (const auto& [itemName, path, type] : items) {
+        DockDataV5::DockItem item;
+        item.id = Uuid::generate();
+        item.name = itemName;
+        item.path = path;
+        item.type = type;
+        item.metadata = {*Date::parseIso8601("2024-02-03T04:05:06Z"), std::nullopt, 2};
+        elements.push_back({item});
+    }
+    return elements;
+}
+
+// A floating dock of 45-point icons without autohide or collapse button, its bottom-left corner at
+// (x, y).
+DockDataV5::DockConfiguration floatingDock(const std::string& name, double x, double y) {
+    DockDataV5::DockConfiguration dock;
+    dock.id = Uuid::generate();
+    dock.metadata = {name, *Date::parseIso8601("2024-01-01T00:00:00Z"),
+                     *Date::parseIso8601("2024-01-01T00:00:00Z")};
+    dock.appearance.color = {DockDataV5::DockAppearance::Color::Type::hex, "#00000000"};
+    dock.appearance.iconSize = 45;
+    dock.behavior.mode = {"floating"};
+    dock.behavior.autohide = {false, 1, 0.16};
+    dock.behavior.collapse.mode = "none";
+    dock.position.coordinates = {x, y};
+    return dock;
+}
+
 DockDataV5 twoDocks() {
     DockDataV5 data;
-    for (const auto& [name, x, y] :
-         std::vector<std::tuple<std::string, double, double>>{{"Alpha", 300, 200}, {"Beta", 900, 600}}) {
-        DockDataV5::DockConfiguration dock;
-        dock.id = Uuid::generate();
-        dock.metadata = {name, *Date::parseIso8601("2024-01-01T00:00:00Z"),
-                         *Date::parseIso8601("2024-01-01T00:00:00Z")};
-        dock.appearance.color = {DockDataV5::DockAppearance::Color::Type::hex, "#00000000"};
-        dock.appearance.iconSize = 45;
-        dock.behavior.mode = {"floating"};
-        dock.behavior.autohide = {false, 1, 0.16};
-        dock.behavior.collapse.mode = "none";
-        dock.position.coordinates = {x, y};
-        if (name == "Beta") {
-            // An application, a folder and a file: what the program restores and writes back.
-            const std::tuple<const char*, const char*, DockDataV5::DockItem::ItemType> items[] = {
-                {"XTerm", "/usr/share/applications/debian-xterm.desktop",
-                 DockDataV5::DockItem::ItemType::application},
-                {"Applications", "/usr/share/applications", DockDataV5::DockItem::ItemType::folder},
-                {"Cache", "/usr/share/applications/mimeinfo.cache", DockDataV5::DockItem::ItemType::file},
-            };
-            for (const auto& [itemName, path, type] : items) {
-                DockDataV5::DockItem item;
-                item.id = Uuid::generate();
-                item.name = itemName;
-                item.path = path;
-                item.type = type;
-                item.metadata = {*Date::parseIso8601("2024-02-03T04:05:06Z"), std::nullopt, 2};
-                dock.elements.push_back({item});
-            }
-        }
-        data.docks.push_back(dock);
-    }
+    data.docks = {floatingDock("Alpha", 300, 200), floatingDock("Beta", 900, 600)};
+    data.docks[1].elements = threeItems();
+    return data;
+}
+
+// Gamma at (900, 600): a collapse button that folds the dock to the left, then the three items.
+// Its window is 202 x 57; the button's middle is 30 px in, the folder's 127 px.
+DockDataV5 collapsibleDock() {
+    DockDataV5 data;
+    data.docks = {floatingDock("Gamma", 900, 600)};
+    data.docks[0].behavior.collapse.mode = "leftToRight";
+    data.docks[0].elements = threeItems();
     return data;
 }
 
 class ProgramOnX : public XServerTest {
   protected:
     fs::path home() const { return fs::path(home_.path().toStdString()); }
-    fs::path primary() const { return home() / "data" / "Wharfside" / "dockState.json"; }
-    void store(const std::string& text) const {
-        fs::create_directories(primary().parent_path());
-        writeText(primary(), text);
+    fs::path primary() const { return primaryIn(home()); }
+    static fs::path primaryIn(const fs::path& home) { return home / "data" / "Wharfside" / "dockState.json"; }
+    void store(const std::string& text) const { storeIn(home(), text); }
+    static void storeIn(const fs::path& home, const std::string& text) {
+        fs::create_directories(primaryIn(home).parent_path());
+        writeText(primaryIn(home), text);
     }
     QTemporaryDir home_;
 };
@@ -196,6 +219,105 @@ TEST_F(ProgramOnX, QuittingWritesTheLatestLayout) {
     EXPECT_EQ(saved.docks[1].position.coordinates.x, 900);
     EXPECT_EQ(saved.docks[1].elements, stored.docks[1].elements) << "the items come back as they were stored";
     EXPECT_EQ(saved.docks[1].metadata.createdAt, stored.docks[1].metadata.createdAt);
+}
+
+// A drag that begins on the collapse button goes to the dock, whatever view has the press, and
+// always ends: on a release the button must not take for a click, on Escape, when the window with
+// the pointer goes away, and when the program quits with the button still down. The last save then
+// holds the dock where it shows, and as it shows.
+TEST_F(ProgramOnX, EveryWayADragEndsLeavesTheDockSavedWhereItShows) {
+    enum class Ending { release, escape, lostWindow, quitWhileHeld };
+    const struct {
+        const char* name;
+        int pressX;  // from the dock's left edge
+        Ending ending;
+    } cases[] = {
+        {"on the collapse button, let go", 30, Ending::release},
+        {"on the left padding, let go", 10, Ending::release},
+        {"on the collapse button, Escape", 30, Ending::escape},
+        {"on the collapse button, its window gone", 30, Ending::lostWindow},
+        {"on the collapse button, quit while held", 30, Ending::quitWhileHeld},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir caseHome;
+        const fs::path home = caseHome.path().toStdString();
+        storeIn(home, encodeDockDataV5(collapsibleDock()));
+        Program program(home);
+        program.start();
+        ASSERT_TRUE(waitForWindows("Gamma", 1)) << program.output();
+        const auto start = visibleWindows("Gamma").front();
+        const QString canvas =
+            QString::fromStdString(runTool("xdotool", {"search", "--name", "^Gamma — Dock$"}))
+                .split('\n', Qt::SkipEmptyParts)
+                .value(0);
+        ASSERT_FALSE(canvas.isEmpty());
+        // The dock's content takes the pointer once the pointer rests over it.
+        const int x = start.x + c.pressX, y = start.y + start.height / 2;
+        runTool("xdotool", {"mousemove", QString::number(x), QString::number(y)});
+        ASSERT_TRUE(pointerReaches(canvas.toUInt()));
+        const auto moveTo = [&](int step) {
+            runTool("xdotool", {"mousemove", QString::number(x + 5 * step), QString::number(y - 2 * step)});
+            spinFor(30);
+        };
+        runTool("xdotool", {"mousedown", "1"});
+        for (int step = 1; step <= 9; ++step) moveTo(step);
+        spinFor(200);
+        const auto dragged = visibleWindows("Gamma").front();
+        EXPECT_NE(dragged.x, start.x) << "the dock follows the pointer";
+        switch (c.ending) {
+            case Ending::release:
+                runTool("xdotool", {"mouseup", "1"});
+                break;
+            case Ending::escape:
+                runTool("xdotool", {"key", "Escape"});
+                spinFor(200);
+                // The rest of the press moves nothing.
+                for (int step = 10; step <= 15; ++step) moveTo(step);
+                runTool("xdotool", {"mouseup", "1"});
+                break;
+            case Ending::lostWindow:
+                runTool("xdotool", {"windowunmap", "--sync", canvas});
+                runTool("xdotool", {"mouseup", "1"});
+                spinFor(500);
+                runTool("xdotool", {"windowmap", canvas});
+                break;
+            case Ending::quitWhileHeld:
+                program.quit();
+                runTool("xdotool", {"mouseup", "1"});
+                break;
+        }
+        spinFor(500);
+        if (c.ending != Ending::quitWhileHeld) {
+            const auto shown = visibleWindows("Gamma").front();
+            EXPECT_EQ(shown.x, dragged.x);
+            EXPECT_EQ(shown.y, dragged.y);
+            EXPECT_EQ(shown.width, start.width) << "a drag is no click on the collapse button";
+            program.quit();
+        }
+        const auto saved = decodeDockDataV5(readText(primaryIn(home)));
+        ASSERT_EQ(saved.docks.size(), 1u);
+        EXPECT_EQ(saved.docks[0].position.coordinates.x, dragged.x) << program.output();
+        EXPECT_EQ(saved.docks[0].position.coordinates.y, 1080 - (dragged.y + dragged.height));
+        EXPECT_FALSE(saved.docks[0].behavior.collapse.isCollapsed);
+        EXPECT_FALSE(contains(program.output(), "skipped during drag")) << program.output();
+    }
+}
+
+// The folder browser is a window of its own; the program's end takes it down in order.
+TEST_F(ProgramOnX, QuittingWhileAFolderIsShownEndsCleanly) {
+    store(encodeDockDataV5(collapsibleDock()));
+    Program program(home());
+    program.start();
+    ASSERT_TRUE(waitForWindows("Gamma", 1)) << program.output();
+    const auto dock = visibleWindows("Gamma").front();
+    runTool("xdotool",
+            {"mousemove", QString::number(dock.x + 127), QString::number(dock.y + dock.height / 2)});
+    spinFor(500);
+    runTool("xdotool", {"click", "1"});
+    ASSERT_TRUE(waitForWindows("Applications", 1)) << program.output();
+    program.quit();
+    EXPECT_TRUE(program.endedCleanly()) << program.output();
 }
 
 TEST_F(ProgramOnX, AnUnreadableConfigurationIsLeftAloneAndSessionWorkGoesToTheSideFile) {

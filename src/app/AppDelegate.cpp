@@ -167,6 +167,7 @@ void AppDelegate::performStartup() {
     if (s.badges) s.badges->setupBadgeSystem();
     isDeferringInitialDockVisibility_ = true;
     c_.settings().reapplyNativeDockPreference();
+    c_.persistence.removeLeftoverTemporaryFiles();
     restoreDocks();
 
     const auto weak = std::weak_ptr(self_);

@@ -59,6 +59,16 @@ std::shared_ptr<CustomWindow> windowWithId(const std::vector<std::shared_ptr<Cus
     return nullptr;
 }
 
+// An id met before gets a fresh value, and the log says so.
+void giveFreshIdIfRepeated(Uuid& id, std::set<Uuid>& seen, const std::string& what, const std::string& kind) {
+    if (seen.insert(id).second) return;
+    const Uuid fresh = Uuid::generate();
+    appDelegateLog().error(what + " shares the id " + id.toString() + " with an earlier " + kind +
+                           "; restored with the new id " + fresh.toString());
+    id = fresh;
+    seen.insert(fresh);
+}
+
 std::string edgeName(DockEdge edge) {
     return std::string(toRaw(edge));
 }
@@ -161,15 +171,22 @@ void AppDelegate::presentLoadFailure(std::exception_ptr error, bool missing) {
 }
 
 void AppDelegate::applyLoadedDockData(DockDataV5 data) {
-    // Two docks with one id would share one model and lose the later one's items.
-    std::set<Uuid> seen;
+    // Two docks with one id would share one model and lose the later one's items; two elements with
+    // one id would be removed, moved and remembered as one.
+    std::set<Uuid> docks, elements;
     for (auto& dock : data.docks) {
-        if (seen.insert(dock.id).second) continue;
-        const Uuid fresh = Uuid::generate();
-        appDelegateLog().error("Dock '" + dock.metadata.name + "' shares the id " + dock.id.toString() +
-                               " with an earlier dock; restored with the new id " + fresh.toString());
-        dock.id = fresh;
-        seen.insert(fresh);
+        giveFreshIdIfRepeated(dock.id, docks, "Dock '" + dock.metadata.name + "'", "dock");
+        for (auto& element : dock.elements) {
+            if (auto* item = std::get_if<V5::DockItem>(&element.value))
+                giveFreshIdIfRepeated(item->id, elements,
+                                      "Item '" + item->name + "' of dock '" + dock.metadata.name + "'",
+                                      "element");
+            else if (auto* widget = std::get_if<V5::WidgetData>(&element.value))
+                giveFreshIdIfRepeated(
+                    widget->id, elements,
+                    "Widget '" + widget->widgetIdentifier + "' of dock '" + dock.metadata.name + "'",
+                    "element");
+        }
     }
     records_.rememberLoaded(data);
 

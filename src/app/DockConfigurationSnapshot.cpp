@@ -1,5 +1,6 @@
 #include "DockConfigurationSnapshot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <utility>
@@ -78,22 +79,27 @@ constexpr Material kMaterials[] = {
     {"underPageBackground", 22},
 };
 
-// Inserts the widgets that could not be rebuilt where they were stored: after the element that
-// preceded them, at the front when nothing did, at the end when that element is gone.
-void insertKeptWidgets(std::vector<V5::DockElementData>& elements,
-                       const std::vector<StoredDockRecords::KeptWidget>& kept) {
-    std::size_t front = 0;
-    for (const auto& widget : kept) {
-        V5::DockElementData element{widget.data};
-        if (!widget.after) {
-            elements.insert(elements.begin() + static_cast<std::ptrdiff_t>(front++), std::move(element));
-            continue;
+// Inserts the elements that could not be rebuilt where they were stored: after the element that
+// preceded them, at the front when nothing did, at the end when that element is gone. Kept elements
+// stored one after another stay together in their order.
+void insertKeptElements(std::vector<V5::DockElementData>& elements,
+                        const std::vector<StoredDockRecords::KeptElement>& kept) {
+    const StoredDockRecords::KeptElement* previous = nullptr;
+    std::size_t position = 0;
+    for (const auto& element : kept) {
+        if (previous && previous->after == element.after) {
+            ++position;
+        } else if (!element.after) {
+            position = 0;
+        } else {
+            const auto anchor =
+                std::find_if(elements.begin(), elements.end(),
+                             [&](const V5::DockElementData& e) { return e.id() == element.after; });
+            position = anchor == elements.end() ? elements.size()
+                                                : static_cast<std::size_t>(anchor - elements.begin()) + 1;
         }
-        auto anchor = std::find_if(elements.begin(), elements.end(), [&](const V5::DockElementData& e) {
-            const auto* item = e.item();
-            return item ? item->id == *widget.after : e.widget()->id == *widget.after;
-        });
-        elements.insert(anchor == elements.end() ? anchor : anchor + 1, std::move(element));
+        elements.insert(elements.begin() + static_cast<std::ptrdiff_t>(position), element.data);
+        previous = &element;
     }
 }
 
@@ -194,7 +200,7 @@ V5::DockConfiguration snapshotDock(const DockState& s, const std::vector<DockEle
     for (const auto& element : elements)
         if (auto stored = persistedElement(element, now, records, console))
             c.elements.push_back(std::move(*stored));
-    insertKeptWidgets(c.elements, records.keptWidgets(s.id()));
+    insertKeptElements(c.elements, records.keptElements(s.id()));
     if (!s.screenAssignments().empty()) {
         std::vector<V5::ScreenAssignmentData> assignments;
         for (const auto& a : s.screenAssignments())

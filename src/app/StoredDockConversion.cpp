@@ -61,7 +61,9 @@ std::optional<DockElement> StoredDockConversion::restoredElement(const V5::DockE
         item.folderOpenWithAppBundleID = stored->folderOpenWithAppBundleID;
         return DockElement(std::move(item));
     }
-    const auto& widget = *element.widget();
+    const auto* stored = element.widget();
+    if (!stored) return std::nullopt;
+    const auto& widget = *stored;
     const auto factory = registry_.factory(widget.widgetIdentifier);
     if (!factory) {
         console_ << "⚠️ [RESTORE] Failed to recreate widget: " << widget.widgetIdentifier << std::endl;
@@ -74,14 +76,12 @@ V3::DockConfiguration StoredDockConversion::thirdGenerationConfiguration(
     const V5::DockConfiguration& dock, std::map<Uuid, std::vector<DockElement>>& elements,
     StoredDockRecords& records, Date now) const {
     std::vector<DockElement> restored;
-    std::optional<Uuid> previous;
     for (const auto& stored : dock.elements) {
-        if (auto element = restoredElement(stored)) {
+        if (auto element = restoredElement(stored))
             restored.push_back(std::move(*element));
-        } else if (const auto* widget = stored.widget()) {
-            records.keepUnrestorableWidget(dock.id, {*widget, previous});
-        }
-        previous = stored.item() ? stored.item()->id : stored.widget()->id;
+        else
+            records.keepUnrestorableElement(
+                dock.id, {stored, restored.empty() ? std::nullopt : std::optional(restored.back().id())});
     }
 
     V3::DockConfiguration record;

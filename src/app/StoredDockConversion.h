@@ -21,11 +21,11 @@ class StoredDockConversion {
         : registry_(registry), icons_(icons), console_(console) {}
 
     // One stored element as a live one: an item with its icon, or a widget built by the registry;
-    // none for a widget whose identifier no factory knows.
+    // none for a widget whose identifier no factory knows and for an element that was not read.
     std::optional<DockElement> restoredElement(const DockDataV5::DockElementData& element) const;
 
     // The dock as a third-generation record. Its full element list goes to `elements`, replacing an
-    // earlier entry; widgets that cannot be rebuilt are kept in `records` so saves write them back.
+    // earlier entry; elements that cannot be rebuilt are kept in `records` so saves write them back.
     DockDataV3::DockConfiguration thirdGenerationConfiguration(
         const DockDataV5::DockConfiguration& dock, std::map<Uuid, std::vector<DockElement>>& elements,
         StoredDockRecords& records, Date now) const;

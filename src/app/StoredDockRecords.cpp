@@ -32,8 +32,8 @@ const DockDataV5::WidgetData* StoredDockRecords::widget(const Uuid& id) const {
     return found == widgets_.end() ? nullptr : &found->second;
 }
 
-const std::vector<StoredDockRecords::KeptWidget>& StoredDockRecords::keptWidgets(const Uuid& dock) const {
-    static const std::vector<KeptWidget> none;
+const std::vector<StoredDockRecords::KeptElement>& StoredDockRecords::keptElements(const Uuid& dock) const {
+    static const std::vector<KeptElement> none;
     const auto found = kept_.find(dock);
     return found == kept_.end() ? none : found->second;
 }

@@ -11,18 +11,19 @@
 namespace wharfside {
 
 // What the stored configuration holds that the live docks do not: a dock's creation date, an
-// item's stored type (file, url) and metadata, the last stored form of each widget, and widgets
-// that could not be rebuilt at all. Kept from the load and from earlier saves, so that every save
-// writes them back as they were. Main thread only.
+// item's stored type (file, url) and metadata, the last stored form of each widget, and elements
+// that could not be rebuilt at all (widgets no factory knows, elements that did not read). Kept from
+// the load and from earlier saves, so that every save writes them back as they were. Main thread only.
 class StoredDockRecords {
   public:
     struct ItemRecord {
         DockDataV5::DockItem::ItemType type = DockDataV5::DockItem::ItemType::application;
         DockDataV5::DockItem::ItemMetadata metadata;
     };
-    // A stored widget that no factory can rebuild, with the id of the element stored before it.
-    struct KeptWidget {
-        DockDataV5::WidgetData data;
+    // A stored element that cannot be rebuilt, with the id of the nearest rebuilt element stored
+    // before it (none at the front of the dock).
+    struct KeptElement {
+        DockDataV5::DockElementData data;
         std::optional<Uuid> after;
     };
 
@@ -37,10 +38,11 @@ class StoredDockRecords {
     // The last form of a widget that was written or read.
     void rememberWidget(const DockDataV5::WidgetData& data) { widgets_[data.id] = data; }
     const DockDataV5::WidgetData* widget(const Uuid& id) const;
-    void keepUnrestorableWidget(const Uuid& dock, KeptWidget widget) {
-        kept_[dock].push_back(std::move(widget));
+    void keepUnrestorableElement(const Uuid& dock, KeptElement element) {
+        kept_[dock].push_back(std::move(element));
     }
-    const std::vector<KeptWidget>& keptWidgets(const Uuid& dock) const;
+    // In their stored order.
+    const std::vector<KeptElement>& keptElements(const Uuid& dock) const;
 
     // The dock as it was last written; a dock that has not changed since keeps its modification date.
     const DockDataV5::DockConfiguration* lastWritten(const Uuid& dock) const;
@@ -53,7 +55,7 @@ class StoredDockRecords {
     std::map<Uuid, Date> createdAt_;
     std::map<Uuid, ItemRecord> items_;
     std::map<Uuid, DockDataV5::WidgetData> widgets_;
-    std::map<Uuid, std::vector<KeptWidget>> kept_;
+    std::map<Uuid, std::vector<KeptElement>> kept_;
     std::map<Uuid, DockDataV5::DockConfiguration> written_;
 };
 

@@ -120,7 +120,9 @@ V5::DockConfiguration Coder<V5::DockConfiguration>::decode(JsonView v, const Cod
     // The element list; documents of early version-5 builds kept only items under "items".
     const std::string dockName = dock.id.toString();
     if (auto elements = r.find("elements"); elements && elements->isArray()) {
-        dock.elements = decodeEachReadable<V5::DockElementData>(*elements, r.pathFor("elements"), dockName);
+        dock.elements = decodeEachReadable<V5::DockElementData>(
+            *elements, r.pathFor("elements"), dockName,
+            [](JsonView stored) { return V5::DockElementData{V5::UndecodedElement{stored.toJson()}}; });
     } else if (auto items = r.find("items"); items && items->isArray()) {
         for (auto& item : decodeEachReadable<V5::DockItem>(*items, r.pathFor("items"), dockName))
             dock.elements.push_back(V5::DockElementData{std::move(item)});
@@ -417,7 +419,15 @@ V5::DockElementData Coder<V5::DockElementData>::decode(JsonView v, const CodingP
 
 Json Coder<V5::DockElementData>::encode(const V5::DockElementData& e) {
     if (const auto* item = e.item()) return JsonObject().set("type", "item").set("data", encodeJson(*item));
-    return JsonObject().set("type", "widget").set("data", encodeJson(*e.widget()));
+    if (const auto* widget = e.widget())
+        return JsonObject().set("type", "widget").set("data", encodeJson(*widget));
+    return e.undecoded()->record;
+}
+
+std::optional<Uuid> V5::DockElementData::id() const {
+    if (const auto* stored = item()) return stored->id;
+    if (const auto* stored = widget()) return stored->id;
+    return std::nullopt;
 }
 
 V5::WidgetData Coder<V5::WidgetData>::decode(JsonView v, const CodingPath& path) {

@@ -208,13 +208,22 @@ struct WidgetData {
     friend bool operator==(const WidgetData&, const WidgetData&) = default;
 };
 
+// An element this version cannot read (a type a newer version writes, or a damaged record), kept
+// as it was stored so that saving writes it back unchanged in its place.
+struct UndecodedElement {
+    Json record;
+    friend bool operator==(const UndecodedElement&, const UndecodedElement&) = default;
+};
+
 struct DockElementData {
     enum class ElementType { item, widget };
-    std::variant<DockItem, WidgetData> value;
+    std::variant<DockItem, WidgetData, UndecodedElement> value;
 
-    ElementType type() const { return value.index() == 0 ? ElementType::item : ElementType::widget; }
     const DockItem* item() const { return std::get_if<DockItem>(&value); }
     const WidgetData* widget() const { return std::get_if<WidgetData>(&value); }
+    const UndecodedElement* undecoded() const { return std::get_if<UndecodedElement>(&value); }
+    // The id of an item or widget; none for an element that was not read.
+    std::optional<Uuid> id() const;
     friend bool operator==(const DockElementData&, const DockElementData&) = default;
 };
 
@@ -240,6 +249,7 @@ struct DockDataV5 {
     using ScreenAssignmentData = dock_data_v5::ScreenAssignmentData;
     using DockItem = dock_data_v5::DockItem;
     using WidgetData = dock_data_v5::WidgetData;
+    using UndecodedElement = dock_data_v5::UndecodedElement;
     using DockElementData = dock_data_v5::DockElementData;
     using DockConfiguration = dock_data_v5::DockConfiguration;
 

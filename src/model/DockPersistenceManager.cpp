@@ -72,6 +72,10 @@ std::string format(Date date, const char* pattern) {
     return buffer;
 }
 
+bool isDatedBackupName(std::string_view name) {
+    return name.starts_with(kBackupPrefix) && name.ends_with(".json");
+}
+
 bool allDigits(std::string_view text) {
     return !text.empty() &&
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -163,8 +167,7 @@ std::vector<fs::path> DockConfigurationBackupService::backupFiles() const {
     std::error_code ec;
     for (fs::directory_iterator it(backupDirectory_, ec), end; !ec && it != end; it.increment(ec)) {
         const auto name = it->path().filename().string();
-        if (name.empty() || name.front() == '.') continue;
-        if (it->path().extension() != ".json" || name.rfind(kBackupPrefix, 0) != 0) continue;
+        if (!isDatedBackupName(name)) continue;
         files.push_back(it->path());
     }
     // The folder's own order is arbitrary on Linux; by name it is the same on every run.
@@ -195,22 +198,14 @@ void DockConfigurationBackupService::ensureBackupDirectory() const {
 
 std::optional<fs::path> DockConfigurationBackupService::createBackup(const fs::path& source,
                                                                      bool replaceExisting) const {
-    if (!fileExists(source)) return std::nullopt;
+    const auto bytes = platform::readWholeFile(source);
+    if (!bytes) return std::nullopt;
     ensureBackupDirectory();
     const auto destination = backupURL(clock_.now());
-    if (fileExists(destination)) {
-        if (!replaceExisting) return std::nullopt;
-        fs::remove(destination);
-    }
-    fs::copy_file(source, destination);
+    if (fileExists(destination) && !replaceExisting) return std::nullopt;
+    // Whole or not at all: a copy cut short would pass for the day's backup.
+    platform::writeFileAtomically(destination, *bytes);
     return destination;
-}
-
-bool DockConfigurationBackupService::hasBackupForToday() const {
-    const auto today = backupDayStamp(clock_.now());
-    for (const auto& file : backupFiles())
-        if (backupDayStamp(backupDate(file)) == today) return true;
-    return false;
 }
 
 bool DockConfigurationBackupService::isBackupFromToday(const fs::path& file) const {
@@ -491,6 +486,40 @@ bool DockPersistenceManager::decodes(const std::optional<std::string>& bytes) co
     }
 }
 
+bool DockPersistenceManager::hasReadableBackupForToday() const {
+    for (const auto& file : backupService_.backupFiles())
+        if (backupService_.isBackupFromToday(file) && decodes(readBytes(file))) return true;
+    return false;
+}
+
+// Only called when no file of today reads: an empty one (a copy cut short) is simply replaced, anything
+// else in its place is kept under another name.
+void DockPersistenceManager::setAsideUnreadableBackupOfToday() const {
+    const auto today = backupService_.backupURL(clock_.now());
+    std::error_code ec;
+    if (fs::symlink_status(today, ec).type() != fs::file_type::regular || fs::file_size(today, ec) == 0)
+        return;
+    if (const auto aside = platform::moveAside(today, ".unreadable"))
+        log().error("Kept unreadable " + today.filename().string() + " as " + aside->filename().string());
+}
+
+void DockPersistenceManager::removeLeftoverTemporaryFiles() const {
+    const auto removeFor = [](const fs::path& folder, const std::function<bool(std::string_view)>& isTarget) {
+        for (const auto& file : platform::removeLeftoverTemporaryFiles(folder, isTarget))
+            log().info("Removed the leftover of an interrupted write: " + file.string());
+    };
+    for (const auto& file : {fileURL_, backupURL_, recoveryFileURL_}) {
+        // A file that is a link is written where the link leads.
+        std::set<fs::path> written = {file};
+        if (const auto target = platform::writeTarget(file)) written.insert(*target);
+        for (const auto& path : written)
+            removeFor(path.parent_path(), [name = path.filename().string()](std::string_view leftover) {
+                return leftover == name;
+            });
+    }
+    removeFor(backupService_.backupDirectoryURL(), isDatedBackupName);
+}
+
 // The backup copy is replaced whole or not at all: a failed copy keeps the previous one.
 void DockPersistenceManager::refreshBackupCopy() const {
     auto bytes = readBytes(fileURL_);
@@ -525,11 +554,13 @@ void DockPersistenceManager::save(const DockDataV5& data) const {
             backupService_.pruneBackups(kBackupMaxAgeDays, kBackupMaxCount);
             log().debug("Dock state unchanged; skipped disk write");
             return;
-        } else if (!backupService_.hasBackupForToday()) {
+        } else if (!hasReadableBackupForToday()) {
             std::optional<fs::path> made;
             try {
-                made = backupService_.createBackup(fileURL_, false);
-            } catch (const std::exception&) {
+                setAsideUnreadableBackupOfToday();
+                made = backupService_.createBackup(fileURL_, true);
+            } catch (const std::exception& error) {
+                log().error(std::string("Failed to write today's backup: ") + error.what());
             }
             // The backup copy follows the first changing save of each day.
             if (made) refreshBackupCopy();

@@ -38,7 +38,6 @@ class DockConfigurationBackupService {
     void ensureBackupDirectory() const;
     std::optional<std::filesystem::path> createBackup(const std::filesystem::path& source,
                                                       bool replaceExisting) const;
-    bool hasBackupForToday() const;
     bool isBackupFromToday(const std::filesystem::path& file) const;
     // Keeps the newest file of each of the last maxAgeDays days, at most maxCount files.
     void pruneBackups(int maxAgeDays, int maxCount) const;
@@ -97,6 +96,9 @@ class DockPersistenceManager {
     static std::string loadFailureDescription(const std::exception& error);
 
     // Saving.
+    // Removes what writes of this store that were cut short (a kill, a full disk) left behind.
+    void removeLeftoverTemporaryFiles() const;
+    // The first changing save of a day first writes the day's backup, unless a readable one exists.
     void save(const DockDataV5& data) const;
     void writeRecoveryFile(const DockDataV5& data) const;
     void ensureSupportDirectory() const;
@@ -112,6 +114,8 @@ class DockPersistenceManager {
   private:
     std::string encode(const DockDataV5& data) const;
     bool decodes(const std::optional<std::string>& bytes) const;
+    bool hasReadableBackupForToday() const;
+    void setAsideUnreadableBackupOfToday() const;
     void refreshBackupCopy() const;
     void finishWrite(const std::string& bytes) const;
 

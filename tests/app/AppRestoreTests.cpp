@@ -1,7 +1,11 @@
 // Restoring the saved docks at launch, and what happens when the configuration cannot be loaded.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "AppDelegateTestSupport.h"
+#include "dock/ContentView.h"
+#include "dock/DockCanvasController.h"
 #include "widgets/core/SpacerWidget.h"
 
 namespace wharfside::testing {
@@ -205,6 +209,51 @@ TEST(Restore, TwoDocksWithOneIdBothKeepTheirItems) {
     for (const auto& record : log.records())
         logged = logged || record.message.starts_with("Dock 'Tools' shares the id " + first.toString());
     EXPECT_TRUE(logged);
+}
+
+TEST(Restore, ElementsWithARepeatedIdGetFreshIdsSoRemovingOneKeepsTheOthers) {
+    AppHarness app;
+    auto saved = savedConfiguration();
+    auto& work = saved.docks[0].elements;
+    auto& tools = saved.docks[1].elements;
+    const Uuid shared = work[0].item()->id;               // "Mail"
+    std::get<V5::DockItem>(work[2].value).id = shared;    // "Documents", same dock
+    std::get<V5::WidgetData>(work[1].value).id = shared;  // the spacer
+    std::get<V5::DockItem>(tools[0].value).id = shared;   // "Terminal", another dock
+    app.persistence.save(saved);
+    platform::LogCapture log;
+    auto& delegate = app.make();
+    delegate.restoreDocks();
+
+    const auto& dock = delegate.docks()[0]->dockState();
+    auto* model = delegate.itemsModel(dock.id());
+    std::set<Uuid> ids;
+    for (const auto& window : delegate.docks())
+        for (const auto& element : delegate.itemsModel(window->dockState().id())->elements())
+            EXPECT_TRUE(ids.insert(element.id()).second) << "repeated " << element.id().toString();
+    EXPECT_EQ(ids.size(), 6u);
+    EXPECT_EQ(model->elements()[0].id(), shared) << "the first keeps its id";
+    EXPECT_EQ(model->elements()[3].id(), work[3].item()->id);
+    std::vector<std::string> lines;
+    for (const auto& record : log.records())
+        if (record.message.find(" with an earlier element; restored with the new id ") != std::string::npos)
+            lines.push_back(record.message.substr(0, record.message.find(" with ")));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{
+                  "Widget 'com.wharfside.widget.spacer' of dock 'Work' shares the id " + shared.toString(),
+                  "Item 'Documents' of dock 'Work' shares the id " + shared.toString(),
+                  "Item 'Terminal' of dock 'Tools' shares the id " + shared.toString()}));
+
+    // "Remove from Dock" on Mail leaves Documents, here and in what is saved.
+    auto* canvas = dynamic_cast<DockCanvasController*>(delegate.docks()[0]->canvasController());
+    ASSERT_TRUE(canvas);
+    auto* view = qobject_cast<ContentView*>(canvas->root()->content());
+    ASSERT_TRUE(view);
+    view->removeItem(*model->elements()[0].item());
+    const auto again = delegate.makeDockConfigurations();
+    ASSERT_EQ(again.docks[0].elements.size(), 4u);
+    EXPECT_EQ(again.docks[0].elements[1].item()->name, "Documents");
+    EXPECT_EQ(again.docks[1].elements[0].item()->name, "Terminal");
 }
 
 TEST(Restore, AnAutohidingDockAnnouncesItselfAndStartsItsTimer) {

@@ -244,22 +244,30 @@ TEST_F(Snapshot, AWidgetThatCannotBeEncodedKeepsItsLastStoredForm) {
     EXPECT_TRUE(take(*state, {DockElement(fresh), DockElement(spacer())}).elements.size() == 1);
 }
 
-TEST_F(Snapshot, WidgetsThatCouldNotBeRebuiltGoBackWhereTheyWere) {
+TEST_F(Snapshot, ElementsThatCouldNotBeRebuiltGoBackWhereTheyWere) {
     const V5::WidgetData first{Uuid::generate(), "com.example.gone", bytesFromString("{}")};
     const V5::WidgetData second{Uuid::generate(), "com.example.gone", bytesFromString("{\"a\":1}")};
+    const V5::UndecodedElement frontRecord{Json{{"type", "stack"}, {"data", 1}}};
+    const V5::UndecodedElement middleRecord{Json{{"type", "stack"}, {"data", 2}}};
+    const V5::UndecodedElement lastRecord{Json{{"type", "stack"}, {"data", 3}}};
     const DockItem item("App", "/usr/bin/app", DockItemType::application);
+    const DockItem removed("Old", "/usr/bin/old", DockItemType::application);
     const auto kept = spacer();
-    // Stored: first, item, second, spacer.
-    records.keepUnrestorableWidget(kDock, {first, std::nullopt});
-    records.keepUnrestorableWidget(kDock, {second, item.id});
+    // Stored: first, front record, item, second, middle record, spacer, removed item, last record.
+    records.keepUnrestorableElement(kDock, {{first}, std::nullopt});
+    records.keepUnrestorableElement(kDock, {{frontRecord}, std::nullopt});
+    records.keepUnrestorableElement(kDock, {{second}, item.id});
+    records.keepUnrestorableElement(kDock, {{middleRecord}, item.id});
+    records.keepUnrestorableElement(kDock, {{lastRecord}, removed.id});
     auto state = newDock();
     state->positionOnScreen = Point{0, 0};
     const auto c = take(*state, {DockElement(item), DockElement(kept)});
-    ASSERT_EQ(c.elements.size(), 4u);
-    EXPECT_EQ(*c.elements[0].widget(), first);
-    EXPECT_EQ(c.elements[1].item()->id, item.id);
-    EXPECT_EQ(*c.elements[2].widget(), second);
-    EXPECT_EQ(c.elements[3].widget()->id, kept.id());
+    const std::vector<V5::DockElementData> expected = {{first},        {frontRecord}, c.elements[2], {second},
+                                                       {middleRecord}, c.elements[5], {lastRecord}};
+    ASSERT_EQ(c.elements.size(), expected.size());
+    EXPECT_EQ(c.elements, expected);
+    EXPECT_EQ(c.elements[2].id(), item.id);
+    EXPECT_EQ(c.elements[5].id(), kept.id());
 }
 
 }  // namespace

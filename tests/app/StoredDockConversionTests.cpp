@@ -94,19 +94,23 @@ TEST_F(Conversion, ItemsAndWidgetsGoToTheCacheAndOnlyItemsToTheRecord) {
     EXPECT_TRUE(record.position.attachedToScreen);
 }
 
-TEST_F(Conversion, AnUnknownWidgetIsDroppedFromTheDockButKeptForSaving) {
+TEST_F(Conversion, UnknownWidgetsAndUnreadElementsAreDroppedFromTheDockButKeptForSaving) {
     auto dock = storedDock();
     const auto app = storedItem("Mail", V5::DockItem::ItemType::application);
     const V5::WidgetData gone{Uuid::generate(), "com.wharfside.widget.retired", bytesFromString("{\"x\":1}")};
-    dock.elements = {{gone}, {app}};
+    const V5::UndecodedElement newer{Json{{"type", "stack"}, {"data", {{"id", "7"}}}}};
+    dock.elements = {{gone}, {app}, {newer}};
     const auto record = conversion.thirdGenerationConfiguration(dock, cache, records, now);
     ASSERT_EQ(cache[dock.id].size(), 1u);
     EXPECT_EQ(record.items.size(), 1u);
     EXPECT_NE(console.str().find("⚠️ [RESTORE] Failed to recreate widget: com.wharfside.widget.retired"),
               std::string::npos);
-    ASSERT_EQ(records.keptWidgets(dock.id).size(), 1u);
-    EXPECT_EQ(records.keptWidgets(dock.id)[0].data, gone);
-    EXPECT_FALSE(records.keptWidgets(dock.id)[0].after);
+    const auto& kept = records.keptElements(dock.id);
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].data, V5::DockElementData{gone});
+    EXPECT_FALSE(kept[0].after);
+    EXPECT_EQ(kept[1].data, V5::DockElementData{newer});
+    EXPECT_EQ(kept[1].after, app.id);
 
     // A dock of only that widget still gets its (empty) cache entry.
     dock.elements = {{gone}};

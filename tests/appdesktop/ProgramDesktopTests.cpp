@@ -11,6 +11,8 @@
 
 #include "../desktop/DesktopTestSupport.h"
 #include "model/DockDataV5.h"
+#include "model/DockPersistenceManager.h"
+#include "platform/Clock.h"
 
 namespace wharfside::testing {
 namespace {
@@ -130,6 +132,19 @@ DockDataV5::DockConfiguration floatingDock(const std::string& name, double x, do
     return dock;
 }
 
+// Drags a dock by a point near its leading end, in steps as a hand would.
+void dragDock(const Geometry& dock, int dx, int dy) {
+    const int x = dock.x + 10, y = dock.y + dock.height / 2;
+    runTool("xdotool", {"mousemove", QString::number(x), QString::number(y), "mousedown", "1"});
+    for (int step = 1; step <= 10; ++step) {
+        runTool("xdotool",
+                {"mousemove", QString::number(x + dx * step / 10), QString::number(y + dy * step / 10)});
+        spinFor(20);
+    }
+    runTool("xdotool", {"mouseup", "1"});
+    spinFor(50);
+}
+
 DockDataV5 twoDocks() {
     DockDataV5 data;
     data.docks = {floatingDock("Alpha", 300, 200), floatingDock("Beta", 900, 600)};
@@ -201,15 +216,7 @@ TEST_F(ProgramOnX, QuittingWritesTheLatestLayout) {
     const auto alpha = visibleWindows("Alpha").front();
     spinFor(300);
     // Drag Alpha 200 to the right and 100 up, then quit before the debounced save would run.
-    const QString x = QString::number(alpha.x + 10), y = QString::number(alpha.y + alpha.height / 2);
-    runTool("xdotool", {"mousemove", x, y, "mousedown", "1"});
-    for (int step = 1; step <= 10; ++step) {
-        runTool("xdotool", {"mousemove", QString::number(alpha.x + 10 + 20 * step),
-                            QString::number(alpha.y + alpha.height / 2 - 10 * step)});
-        spinFor(20);
-    }
-    runTool("xdotool", {"mouseup", "1"});
-    spinFor(50);
+    dragDock(alpha, 200, -100);
     program.quit();
     const auto saved = decodeDockDataV5(readText(primary()));
     ASSERT_EQ(saved.docks.size(), 2u);
@@ -318,6 +325,51 @@ TEST_F(ProgramOnX, QuittingWhileAFolderIsShownEndsCleanly) {
     ASSERT_TRUE(waitForWindows("Applications", 1)) << program.output();
     program.quit();
     EXPECT_TRUE(program.endedCleanly()) << program.output();
+}
+
+TEST_F(ProgramOnX, ElementsItCannotReadSurviveAChangeAndQuitAsTheyWereStored) {
+    // What a newer version might write: an element type and an item type this one does not know.
+    Json document = encodeJson(twoDocks());
+    Json& beta = document["docks"][1]["elements"];
+    const Json stack = Json::parse(R"({"type": "stack", "data": {"id": "3C4D5E6F-7081-4920-A3B4-C5D6E7F80912",
+        "source": "/home/me/Stack", "ratio": 0.1, "order": [2, 0.5, null, {"z": "/", "a": true}]}})");
+    Json smartFolder = beta[1];
+    smartFolder["data"]["id"] = "5E6F7081-9A2B-4C3D-8E4F-A5B6C7D8E9F0";
+    smartFolder["data"]["type"] = "smartFolder";
+    smartFolder["data"]["query"] = "kind:pdf";
+    beta.insert(beta.begin() + 1, stack);
+    beta.push_back(smartFolder);
+    const std::string stored = writeJson(document, {.pretty = true, .escapeSlashes = true});
+    store(stored);
+    // Today's dated backup was made by an earlier run today: no other copy is written this run.
+    const auto today = home() / "data" / "Wharfside" / "Backups" /
+                       ("dockState-" + backupDayStamp(platform::Clock::system().now()) + ".json");
+    fs::create_directories(today.parent_path());
+    writeText(today, stored);
+
+    Program program(home());
+    program.start();
+    ASSERT_TRUE(waitForWindows("Alpha", 1) && waitForWindows("Beta", 1)) << program.output();
+    spinFor(300);
+    dragDock(visibleWindows("Alpha").front(), 200, -100);
+    spinFor(1500);  // the debounced save of the move
+    program.quit();
+
+    const std::string saved = readText(primary());
+    EXPECT_EQ(decodeDockDataV5(saved).docks[0].position.coordinates.x, 500) << program.output();
+    const Json elements = parseJson(saved)["docks"][1]["elements"];
+    ASSERT_EQ(elements.size(), 5u);
+    EXPECT_EQ(elements[1], stack);
+    EXPECT_EQ(elements[4], smartFolder);
+    for (const Json& record : {stack, smartFolder}) {
+        // An element's text as the store writes it inside a dock's list.
+        std::string text = writeJson(record, {.pretty = true, .escapeSlashes = true});
+        for (auto at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 9))
+            text.replace(at, 1, "\n        ");
+        EXPECT_TRUE(contains(stored, text)) << text;
+        EXPECT_TRUE(contains(saved, text)) << "byte for byte: " << text;
+    }
+    EXPECT_EQ(readText(today), stored);
 }
 
 TEST_F(ProgramOnX, AnUnreadableConfigurationIsLeftAloneAndSessionWorkGoesToTheSideFile) {

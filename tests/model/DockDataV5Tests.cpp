@@ -856,7 +856,7 @@ class DockDataV5Elements : public ::testing::Test {
     static std::vector<std::string> elementIds(const V5::DockConfiguration& dock) {
         std::vector<std::string> ids;
         for (const auto& element : dock.elements)
-            ids.push_back(element.item() ? element.item()->id.toString() : element.widget()->id.toString());
+            ids.push_back(element.id() ? element.id()->toString() : "not read");
         return ids;
     }
 
@@ -902,7 +902,7 @@ TEST_F(DockDataV5Elements, AnElementListWinsOverItemsEvenWhenEmpty) {
     EXPECT_EQ(elementIds(decode(doc).docks[0]), (std::vector<std::string>{kSpacer}));
 }
 
-TEST_F(DockDataV5Elements, UnreadableElementsAreLeftOutAndLoggedTheOthersKept) {
+TEST_F(DockDataV5Elements, UnreadableElementsStayInTheirPlaceAndAreWrittenBackUnchanged) {
     struct Case {
         const char* what;
         Json bad;
@@ -913,8 +913,13 @@ TEST_F(DockDataV5Elements, UnreadableElementsAreLeftOutAndLoggedTheOthersKept) {
     itemOfUnknownType["data"]["type"] = "link";
     Json widgetWithBadBytes = spacerElement(kSpacer);
     widgetWithBadBytes["data"]["configurationData"] = "not base64!";
+    // What a newer version might write: numbers, slashes and nesting that must come back as they were.
+    const Json newerElement =
+        Json::parse(R"({"type": "stack", "data": {"id": "3C4D5E6F-7081-4920-A3B4-C5D6E7F80912",
+        "ratio": 0.1, "count": 18446744073709551615, "negative": -7, "source": "/home/me/Stack",
+        "children": [{"type": "item", "data": "A1B2C3D4-E5F6-4789-8ABC-DEF012345678"}, null, true, 1e-300]}})");
     const std::vector<Case> cases = {
-        {"unknown element type", Json{{"type", "gadget"}, {"data", itemObject(kNotes, "Notes", "/x")}}},
+        {"unknown element type", newerElement},
         {"item written as its id", Json{{"type", "item"}, {"data", kNotes}}},
         {"item without a name", itemWithoutName},
         {"item of an unknown type", itemOfUnknownType},
@@ -939,11 +944,30 @@ TEST_F(DockDataV5Elements, UnreadableElementsAreLeftOutAndLoggedTheOthersKept) {
         platform::LogCapture capture;
         const DockDataV5 data = decode(doc);
         ASSERT_EQ(data.docks.size(), 2u);
-        EXPECT_EQ(elementIds(data.docks[0]),
-                  (std::vector<std::string>{"11111111-1111-4111-8111-111111111111",
-                                            "22222222-2222-4222-8222-222222222222"}));
+        const auto& elements = data.docks[0].elements;
+        ASSERT_EQ(elements.size(), 3u);
+        EXPECT_EQ(elements[0].id()->toString(), "11111111-1111-4111-8111-111111111111");
+        ASSERT_TRUE(elements[1].undecoded());
+        EXPECT_FALSE(elements[1].id());
+        EXPECT_EQ(elements[2].id()->toString(), "22222222-2222-4222-8222-222222222222");
         EXPECT_EQ(elementIds(data.docks[1]), (std::vector<std::string>{kSpacer}));
-        EXPECT_EQ(skippedLines(capture).size(), 1u);
+        std::vector<std::string> lines;
+        for (const auto& record : capture.records())
+            if (record.message.find("unreadable element") != std::string::npos)
+                lines.push_back(record.message);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_TRUE(
+            lines[0].starts_with("Kept unreadable element 1 of dock 0F5C1B7A-2D3E-4F50-8A61-7B8C9D0E1F2A: "))
+            << lines[0];
+
+        // Written back in its place, byte for byte as the store writes an element at that depth.
+        std::string expected = writeJson(c.bad, {.pretty = true, .escapeSlashes = true});
+        for (std::size_t at = expected.find('\n'); at != std::string::npos; at = expected.find('\n', at + 9))
+            expected.replace(at, 1, "\n        ");
+        const std::string text = encodeDockDataV5(data);
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\nnot in\n" << text;
+        EXPECT_EQ(parseJson(text)[Json::json_pointer("/docks/0/elements/1")], c.bad);
+        EXPECT_EQ(decodeDockDataV5(text), data) << "reads again as it was read";
     }
 }
 

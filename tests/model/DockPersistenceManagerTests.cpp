@@ -383,6 +383,83 @@ TEST_F(DockStore, SavesOverTwoDaysKeepOneDatedBackupADayAndSkipUnchangedWrites) 
     EXPECT_FALSE(fs::exists(support() / "dockState.recovery.json")) << "a real write removes the side file";
 }
 
+TEST_F(DockStore, ADatedBackupCutShortIsNoBackupAndARealOneTakesItsPlace) {
+    const auto first = configurationWithDocks(1, "First");
+    const auto second = configurationWithDocks(1, "Second");
+    const std::string firstBytes = encodeDockDataV5(first);
+    struct Case {
+        const char* what;
+        std::string today;
+        bool keptAside;
+    };
+    const Case cases[] = {{"empty", "", false},
+                          {"cut short", firstBytes.substr(0, firstBytes.size() / 2), true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(support());
+        auto s = store();
+        s.save(first);
+        writeText(backups() / "dockState-20240501.json", c.today);
+        s.save(second);
+        EXPECT_EQ(readText(backups() / "dockState-20240501.json"), firstBytes);
+        EXPECT_EQ(readText(support() / "dockState.json.backup"), firstBytes);
+        EXPECT_EQ(readText(primary()), encodeDockDataV5(second));
+        if (c.keptAside) {
+            EXPECT_EQ(backupNames(), (std::vector<std::string>{"dockState-20240501.json",
+                                                               "dockState-20240501.json.unreadable"}));
+            EXPECT_EQ(readText(backups() / "dockState-20240501.json.unreadable"), c.today);
+        } else {
+            EXPECT_EQ(backupNames(), std::vector<std::string>{"dockState-20240501.json"});
+        }
+    }
+}
+
+TEST_F(DockStore, ALinkedConfigurationStaysALinkAndTheFileItLeadsToIsReplaced) {
+    const auto linked = folder / "dotfiles" / "wharfside-docks.json";
+    const auto first = configurationWithDocks(1, "First");
+    const auto second = configurationWithDocks(2, "Second");
+    writeText(linked, encodeDockDataV5(first));
+    fs::create_directories(support());
+    fs::create_symlink("../dotfiles/wharfside-docks.json", primary());
+    auto s = store();
+    EXPECT_EQ(s.loadDockData().docks[0].metadata.name, "First 1");
+    s.save(second);
+    EXPECT_TRUE(fs::is_symlink(primary()));
+    EXPECT_EQ(fs::read_symlink(primary()), "../dotfiles/wharfside-docks.json");
+    EXPECT_EQ(readText(linked), encodeDockDataV5(second));
+    EXPECT_EQ(readText(backups() / "dockState-20240501.json"), encodeDockDataV5(first));
+    EXPECT_EQ(readText(support() / "dockState.json.backup"), encodeDockDataV5(first));
+    EXPECT_EQ(std::distance(fs::directory_iterator(linked.parent_path()), fs::directory_iterator()), 1)
+        << "no temporary file left beside it";
+}
+
+TEST_F(DockStore, LeftoversOfWritesCutShortAreRemovedAtTheNextStart) {
+    const auto dotfiles = folder / "dotfiles";
+    fs::create_directories(dotfiles);
+    fs::create_directories(backups());
+    fs::create_symlink(dotfiles / "docks.json", primary());
+    const std::vector<fs::path> leftovers = {
+        dotfiles / ".docks.json.tmp-a1B2c3",  // the primary's, written through its link
+        support() / ".dockState.json.tmp-a1B2c3",
+        support() / ".dockState.json.backup.tmp-d4E5f6",
+        support() / ".dockState.recovery.json.tmp-g7H8i9",
+        backups() / ".dockState-20240430.json.tmp-j0K1l2",
+    };
+    const std::vector<fs::path> others = {
+        dotfiles / ".notes.json.tmp-a1B2c3",
+        support() / ".dockState.json.corrupt-20240501-100000.tmp-a1B2c3",
+        backups() / ".notes.json.tmp-j0K1l2",
+    };
+    for (const auto& file : leftovers) writeText(file, "{\"version\" : 5, \"do");
+    for (const auto& file : others) writeText(file, "kept");
+    store().removeLeftoverTemporaryFiles();
+    for (const auto& file : leftovers) {
+        EXPECT_FALSE(fs::exists(file)) << file;
+        EXPECT_TRUE(logs.contains("Removed the leftover of an interrupted write: " + file.string())) << file;
+    }
+    for (const auto& file : others) EXPECT_EQ(readText(file), "kept") << file;
+}
+
 TEST_F(DockStore, SavingOverAnUnreadablePrimaryMovesItAsideFirst) {
     auto s = store();
     writeText(primary(), "not a configuration");

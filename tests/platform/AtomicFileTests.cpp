@@ -109,6 +109,71 @@ TEST(AtomicFile, ReadOnlyFolderFailsAndKeepsTheOriginal) {
     EXPECT_EQ(entryNames(folder), std::vector<std::string>{"docks.json"});
 }
 
+TEST(AtomicFile, ASymbolicLinkStaysAndTheFileItLeadsToIsReplaced) {
+    TempFolder temp;
+    const auto dotfiles = temp / "dotfiles";
+    std::filesystem::create_directories(dotfiles);
+    struct Case {
+        const char* what;
+        std::filesystem::path link;  // what the link holds
+        std::filesystem::path target;
+        std::filesystem::path via;  // a second link in the chain, if any
+        bool targetExists = true;
+    };
+    const Case cases[] = {
+        {"relative, into another folder", "dotfiles/docks.json", dotfiles / "docks.json", {}},
+        {"absolute", dotfiles / "absolute.json", dotfiles / "absolute.json", {}},
+        {"through a second link", "middle.json", dotfiles / "end.json", temp / "middle.json"},
+        {"to a file not there yet", "dotfiles/new.json", dotfiles / "new.json", {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto link = temp / "state.json";
+        std::filesystem::remove(link);
+        if (!c.via.empty()) std::filesystem::create_symlink(c.target, c.via);
+        std::filesystem::create_symlink(c.link, link);
+        if (c.targetExists) writeText(c.target, "old");
+
+        writeFileAtomically(link, "new");
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+        EXPECT_EQ(std::filesystem::read_symlink(link), c.link);
+        EXPECT_EQ(readText(c.target), "new");
+        for (const auto& folder : {temp.path(), dotfiles})
+            for (const auto& name : entryNames(folder))
+                EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
+    }
+
+    // Links that go round in a loop are refused, and nothing is written.
+    std::filesystem::create_symlink("loop-b", temp / "loop-a");
+    std::filesystem::create_symlink("loop-a", temp / "loop-b");
+    const auto error = writeFailure(temp / "loop-a", "data");
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(*error, std::make_error_code(std::errc::too_many_symbolic_link_levels)) << error->message();
+}
+
+TEST(AtomicFile, LeftoversOfInterruptedWritesAreRemovedForTheNamedFilesOnly) {
+    TempFolder temp;
+    const std::vector<std::string> present = {
+        "docks.json",
+        ".docks.json.tmp-Ab12Cd",     // a write of docks.json cut short
+        ".docks.json.tmp-zz99ZZ",     // and another
+        ".other.json.tmp-Ab12Cd",     // some other file's
+        ".docks.json.tmp-Ab12",       // not a name the writer makes
+        "docks.json.tmp-Ab12Cd",      // nor this
+        ".docks.json.tmp-Ab12Cd.bak"  // nor this
+    };
+    for (const auto& name : present) writeText(temp / name, "x");
+    std::filesystem::create_directory(temp / ".docks.json.tmp-Folder");
+    const auto removed =
+        removeLeftoverTemporaryFiles(temp.path(), [](std::string_view name) { return name == "docks.json"; });
+    EXPECT_EQ(removed.size(), 2u);
+    EXPECT_EQ(entryNames(temp.path()),
+              (std::vector<std::string>{".docks.json.tmp-Ab12", ".docks.json.tmp-Ab12Cd.bak",
+                                        ".docks.json.tmp-Folder", ".other.json.tmp-Ab12Cd", "docks.json",
+                                        "docks.json.tmp-Ab12Cd"}));
+    EXPECT_TRUE(removeLeftoverTemporaryFiles(temp / "absent", [](std::string_view) { return true; }).empty());
+}
+
 TEST(AtomicFile, ReadWholeFileGivesExactBytesOrNothing) {
     TempFolder temp;
     const std::string binary("a\0b\r\n\xff", 6);

@@ -126,12 +126,14 @@ QString dockMagnificationID(const QWidget* widget) {
 }
 
 // A floating layer of the stage: paints one magnified thing at its exact frame, even between device
-// pixels, and lets the pointer through.
+// pixels, and lets the pointer through. Its painter belongs to the view it stands for (a bar's chrome
+// paints through its dock layout), so the layer paints only while that view lives and goes with it.
 class MagnificationStage::Layer final : public QWidget {
   public:
-    explicit Layer(QWidget* stage) : QWidget(stage) {
+    Layer(QWidget* stage, QWidget* source) : QWidget(stage), source_(source) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
+        connect(source, &QObject::destroyed, this, &QObject::deleteLater);
         show();
     }
 
@@ -149,7 +151,7 @@ class MagnificationStage::Layer final : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent*) override {
-        if (!paint_ || frame_.isEmpty()) return;
+        if (!source_ || !paint_ || frame_.isEmpty()) return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -158,6 +160,7 @@ class MagnificationStage::Layer final : public QWidget {
     }
 
   private:
+    QPointer<QWidget> source_;
     MagnifiedPainter paint_;
     QRectF frame_;
     std::optional<QRectF> clip_;
@@ -276,7 +279,7 @@ void MagnificationStage::syncNow() {
             placement->layer = found->second;
             layers.erase(found);
         } else {
-            placement->layer = new Layer(this);
+            placement->layer = new Layer(this, placement->source);
         }
     }
     for (auto& [source, layer] : layers) delete layer.data();

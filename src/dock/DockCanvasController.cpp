@@ -14,6 +14,7 @@
 #include "dock/DockLifecycleService.h"
 #include "dock/DockScreens.h"
 #include "dock/GeometryText.h"
+#include "dock/IconMetrics.h"
 #include "dock/NotchGeometry.h"
 #include "model/DockState.h"
 #include "platform/Pointer.h"
@@ -354,6 +355,10 @@ void DockCanvasController::syncCanvasFrame() {
             magnification_->reset();
         }
         margins = marginsFor(growth, state.orientation(), overflow);
+    } else if (state.layoutMode() != DockLayoutMode::notch) {
+        // Unmagnified icons still bounce and grow past the bar.
+        const double reach = IconMetrics::artworkReach(state.iconSize());
+        margins = {reach, reach, reach, reach};
     }
     const Size canvasSize{frame.width() + margins.leading + margins.trailing,
                           frame.height() + margins.top + margins.bottom};

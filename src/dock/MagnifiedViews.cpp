@@ -401,6 +401,7 @@ void MagnificationStage::place() {
         const std::string id = p->id.toStdString();
         ContentRect frame = p->resting;
         MagnifiedPainter paint;
+        double bleed = 0;
         switch (p->kind) {
             case Placement::Kind::surface: {
                 auto* surface = static_cast<MagnificationSurface*>(p->source.data());
@@ -408,14 +409,17 @@ void MagnificationStage::place() {
                 frame = magnified::surfaceDrawFrame(
                     p->resting, model_->surfaceFrame({size.width(), size.height()}, &painted_));
                 paint = surface->paint_;
+                bleed = surface->bleed();
                 break;
             }
             case Placement::Kind::artwork: {
                 auto* artwork = static_cast<MagnificationArtwork*>(p->source.data());
-                frame = magnified::artworkFrame(p->resting, painted_.scales.valueOr(id, 1),
-                                                painted_.offsets.valueOr(id, 0), model_->growth.anchor,
-                                                model_->state().iconSize(), horizontal);
+                const double scale = painted_.scales.valueOr(id, 1);
+                frame =
+                    magnified::artworkFrame(p->resting, scale, painted_.offsets.valueOr(id, 0),
+                                            model_->growth.anchor, model_->state().iconSize(), horizontal);
                 paint = artwork->painter();
+                bleed = artwork->bleed() * std::max(scale, 1.0);
                 break;
             }
             case Placement::Kind::indicator: {
@@ -432,9 +436,6 @@ void MagnificationStage::place() {
         std::optional<QRectF> clip;
         if (p->clip) clip = qRect(*p->clip).translated(contentOrigin);
         p->drawn = qRect(frame).translated(contentOrigin);
-        const double bleed = p->kind == Placement::Kind::surface
-                                 ? static_cast<MagnificationSurface*>(p->source.data())->bleed()
-                                 : 0;
         p->layer->setTarget(std::move(paint), p->drawn, clip, bleed);
     }
 }
@@ -455,6 +456,11 @@ std::optional<QRectF> MagnificationStage::drawnFrame(const QWidget* source) cons
     for (const auto& p : placements_)
         if (p->source == source) return p->drawn;
     return std::nullopt;
+}
+
+void MagnificationStage::redraw(const QWidget* source) {
+    for (const auto& p : placements_)
+        if (p->source == source && p->layer) p->layer->update();
 }
 
 void MagnificationStage::poseDidChange() {
@@ -593,6 +599,17 @@ void MagnificationArtwork::setPainter(MagnifiedPainter paint) {
     paint_ = std::move(paint);
     update();
     if (auto* stage = stageOf(this)) stage->scheduleSync();
+}
+
+void MagnificationArtwork::setBleed(double bleed) {
+    if (bleed == bleed_) return;
+    bleed_ = bleed;
+    if (auto* stage = stageOf(this)) stage->scheduleSync();
+}
+
+void MagnificationArtwork::redraw() {
+    update();
+    if (auto* stage = stageOf(this)) stage->redraw(this);
 }
 
 void MagnificationArtwork::paintEvent(QPaintEvent*) {

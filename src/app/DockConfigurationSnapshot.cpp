@@ -211,7 +211,7 @@ V5::DockConfiguration snapshotDock(const DockState& s, const std::vector<DockEle
 
     auto& a = c.appearance;
     a.color = persistedColor(s.color());
-    a.iconSize = s.iconSize();
+    a.iconSize = s.storedIconSize();
     a.itemSpacingPreset = s.itemSpacingPreset();
     a.orientation = s.orientation() == DockOrientation::vertical
                         ? V5::DockAppearance::Orientation::vertical

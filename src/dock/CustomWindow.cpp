@@ -102,6 +102,15 @@ Point notchAnchoredOrigin(const DockState& state, const Rect& reference, const R
     return origin;
 }
 
+// No window is larger than the desktop: the window system cannot take one (an X window ends at
+// 32767 pixels, and the image behind a huge one takes gigabytes) and none would be seen whole.
+Rect withinDesktopSize(const Rect& frame) {
+    const auto desktop = DockScreens::unionOfFrames();
+    if (!desktop) return frame;
+    return Rect(frame.origin,
+                Size{std::min(frame.width(), desktop->width()), std::min(frame.height(), desktop->height())});
+}
+
 }  // namespace
 
 CustomWindow::CustomWindow(std::shared_ptr<DockState> dockState, std::unique_ptr<platform::DockWindow> window)
@@ -525,7 +534,7 @@ void CustomWindow::redisplaySoon() {
 // ---- Frames ----
 
 void CustomWindow::setPlatformFrame(const Rect& frame) {
-    window_->setFrame(frame);
+    window_->setFrame(withinDesktopSize(frame));
     emit frameChanged(window_->frame());
 }
 

@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -14,6 +15,7 @@
 #include "dock/DockLifecycleService.h"
 #include "dock/DockScreens.h"
 #include "dock/GeometryText.h"
+#include "dock/IconMetrics.h"
 #include "dock/NotchGeometry.h"
 #include "model/DockState.h"
 #include "platform/Pointer.h"
@@ -31,6 +33,10 @@ long long truncated(double value) {
 
 bool usableSize(Size s) {
     return std::isfinite(s.width) && std::isfinite(s.height) && s.width > 0 && s.height > 0;
+}
+
+std::string canvasTitle(const DockState& state) {
+    return platform::windowTitle(state.customName()) + " — Dock";
 }
 
 }  // namespace
@@ -177,7 +183,7 @@ std::shared_ptr<DockCanvasController> DockCanvasController::create(
 void DockCanvasController::build(platform::DockWindowFactory& windows, ContentFactory makeContent) {
     const auto window = window_.lock();
     DockState& state = window->dockState();
-    canvas_ = std::make_unique<DockCanvasWindow>(windows.create(state.customName() + " — Dock"), window_);
+    canvas_ = std::make_unique<DockCanvasWindow>(windows.create(canvasTitle(state)), window_);
     magnification_ = std::make_shared<DockMagnification>(
         state, std::weak_ptr<const DockMagnification::Window>(shared_from_this()), pointer_);
 
@@ -354,6 +360,21 @@ void DockCanvasController::syncCanvasFrame() {
             magnification_->reset();
         }
         margins = marginsFor(growth, state.orientation(), overflow);
+    } else if (state.layoutMode() != DockLayoutMode::notch) {
+        // Unmagnified icons still bounce and grow past the bar.
+        const double reach = IconMetrics::artworkReach(state.iconSize());
+        margins = {reach, reach, reach, reach};
+    }
+    // Margins past the desktop would never be seen; without them the canvas is never much larger
+    // than the screens, whatever the settings.
+    if (const auto desktop = DockScreens::unionOfFrames()) {
+        const auto room = [](double margin, double space) {
+            return std::clamp(margin, 0.0, std::max(space, 0.0));
+        };
+        margins.leading = room(margins.leading, frame.minX() - desktop->minX());
+        margins.trailing = room(margins.trailing, desktop->maxX() - frame.maxX());
+        margins.bottom = room(margins.bottom, frame.minY() - desktop->minY());
+        margins.top = room(margins.top, desktop->maxY() - frame.maxY());
     }
     const Size canvasSize{frame.width() + margins.leading + margins.trailing,
                           frame.height() + margins.top + margins.bottom};
@@ -378,7 +399,7 @@ void DockCanvasController::syncCanvasFrame() {
     canvas.setLevel(window->platformWindow().level());
     canvas.setOnAllWorkspaces(window->platformWindow().isOnAllWorkspaces());
     canvas.setOpacity(window->requestedDockAlpha() * window->overlapOpacity);
-    canvas.widget()->setWindowTitle(QString::fromStdString(state.customName() + " — Dock"));
+    canvas.widget()->setWindowTitle(QString::fromStdString(canvasTitle(state)));
     updateMousePassThrough();
 }
 

@@ -6,6 +6,7 @@
 
 #include "dock/DockSettingsService.h"
 #include "model/CopyableDockSettings.h"
+#include "model/DockState.h"
 #include "platform/Pasteboard.h"
 
 namespace wharfside {
@@ -42,8 +43,8 @@ class DockSettingsPasteboard final : public DockSettingsClipboard {
     // Pasted settings as they may reach a dock: none when a number is not finite; sizes, delays and
     // magnification brought into their ranges.
     static std::optional<CopyableDockSettings> sanitized(const CopyableDockSettings& settings);
-    static constexpr double kMinimumIconSize = 16;
-    static constexpr double kMaximumIconSize = 256;
+    static constexpr double kMinimumIconSize = DockState::minimumIconSize;
+    static constexpr double kMaximumIconSize = DockState::maximumIconSize;
     static constexpr double kMaximumDelay = 3600;
 
   private:

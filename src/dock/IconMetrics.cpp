@@ -82,6 +82,11 @@ double bounceHeight(double iconSize, int bounce) {
     return iconSize * 0.35 * factor;
 }
 
+double artworkReach(double iconSize) {
+    const double largestScale = hoverScale(true, true, false);
+    return bounceHeight(iconSize, 0) + iconSize * (largestScale - 1) / 2;
+}
+
 IndicatorSide runningIndicatorSide(DockOrientation orientation, DockMode mode,
                                    std::optional<DockEdge> pinnedEdge, std::optional<Point> positionOnScreen,
                                    std::optional<double> mainScreenWidth) {

@@ -42,6 +42,9 @@ double hoverScale(bool dropTargeted, bool hovered, bool magnifies);
 Point bounceVector(DockOrientation orientation, double bounceOffset);
 // The height of bounce n (from 0) of a launching application's icon.
 double bounceHeight(double iconSize, int bounce);
+// How far an icon's artwork reaches past its box at most: the highest bounce of its whole size
+// grown by the largest hover scale.
+double artworkReach(double iconSize);
 
 enum class IndicatorSide { bottom, leading, trailing };
 // Under the icon in a horizontal dock; beside it in a vertical one, on the side away from the

@@ -76,8 +76,9 @@ IconView::IconView(DockItem item, DockState& dockState, std::function<void()> re
         },
         this);
     artwork_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    artwork_->setBleed(IconMetrics::artworkReach(iconSize_));
     indicator_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    connect(this, &IconView::artworkChanged, artwork_, qOverload<>(&QWidget::update));
+    connect(this, &IconView::artworkChanged, artwork_, &MagnificationArtwork::redraw);
     placeMagnifiedParts();
     recaptureObserver_ = platform::ObserverRegistration(
         platform::NotificationCenter::shared(),

@@ -126,12 +126,14 @@ QString dockMagnificationID(const QWidget* widget) {
 }
 
 // A floating layer of the stage: paints one magnified thing at its exact frame, even between device
-// pixels, and lets the pointer through.
+// pixels, and lets the pointer through. Its painter belongs to the view it stands for (a bar's chrome
+// paints through its dock layout), so the layer paints only while that view lives and goes with it.
 class MagnificationStage::Layer final : public QWidget {
   public:
-    explicit Layer(QWidget* stage) : QWidget(stage) {
+    Layer(QWidget* stage, QWidget* source) : QWidget(stage), source_(source) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
+        connect(source, &QObject::destroyed, this, &QObject::deleteLater);
         show();
     }
 
@@ -149,7 +151,7 @@ class MagnificationStage::Layer final : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent*) override {
-        if (!paint_ || frame_.isEmpty()) return;
+        if (!source_ || !paint_ || frame_.isEmpty()) return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -158,6 +160,7 @@ class MagnificationStage::Layer final : public QWidget {
     }
 
   private:
+    QPointer<QWidget> source_;
     MagnifiedPainter paint_;
     QRectF frame_;
     std::optional<QRectF> clip_;
@@ -276,7 +279,7 @@ void MagnificationStage::syncNow() {
             placement->layer = found->second;
             layers.erase(found);
         } else {
-            placement->layer = new Layer(this);
+            placement->layer = new Layer(this, placement->source);
         }
     }
     for (auto& [source, layer] : layers) delete layer.data();
@@ -398,6 +401,7 @@ void MagnificationStage::place() {
         const std::string id = p->id.toStdString();
         ContentRect frame = p->resting;
         MagnifiedPainter paint;
+        double bleed = 0;
         switch (p->kind) {
             case Placement::Kind::surface: {
                 auto* surface = static_cast<MagnificationSurface*>(p->source.data());
@@ -405,14 +409,17 @@ void MagnificationStage::place() {
                 frame = magnified::surfaceDrawFrame(
                     p->resting, model_->surfaceFrame({size.width(), size.height()}, &painted_));
                 paint = surface->paint_;
+                bleed = surface->bleed();
                 break;
             }
             case Placement::Kind::artwork: {
                 auto* artwork = static_cast<MagnificationArtwork*>(p->source.data());
-                frame = magnified::artworkFrame(p->resting, painted_.scales.valueOr(id, 1),
-                                                painted_.offsets.valueOr(id, 0), model_->growth.anchor,
-                                                model_->state().iconSize(), horizontal);
+                const double scale = painted_.scales.valueOr(id, 1);
+                frame =
+                    magnified::artworkFrame(p->resting, scale, painted_.offsets.valueOr(id, 0),
+                                            model_->growth.anchor, model_->state().iconSize(), horizontal);
                 paint = artwork->painter();
+                bleed = artwork->bleed() * std::max(scale, 1.0);
                 break;
             }
             case Placement::Kind::indicator: {
@@ -429,9 +436,6 @@ void MagnificationStage::place() {
         std::optional<QRectF> clip;
         if (p->clip) clip = qRect(*p->clip).translated(contentOrigin);
         p->drawn = qRect(frame).translated(contentOrigin);
-        const double bleed = p->kind == Placement::Kind::surface
-                                 ? static_cast<MagnificationSurface*>(p->source.data())->bleed()
-                                 : 0;
         p->layer->setTarget(std::move(paint), p->drawn, clip, bleed);
     }
 }
@@ -452,6 +456,11 @@ std::optional<QRectF> MagnificationStage::drawnFrame(const QWidget* source) cons
     for (const auto& p : placements_)
         if (p->source == source) return p->drawn;
     return std::nullopt;
+}
+
+void MagnificationStage::redraw(const QWidget* source) {
+    for (const auto& p : placements_)
+        if (p->source == source && p->layer) p->layer->update();
 }
 
 void MagnificationStage::poseDidChange() {
@@ -590,6 +599,17 @@ void MagnificationArtwork::setPainter(MagnifiedPainter paint) {
     paint_ = std::move(paint);
     update();
     if (auto* stage = stageOf(this)) stage->scheduleSync();
+}
+
+void MagnificationArtwork::setBleed(double bleed) {
+    if (bleed == bleed_) return;
+    bleed_ = bleed;
+    if (auto* stage = stageOf(this)) stage->scheduleSync();
+}
+
+void MagnificationArtwork::redraw() {
+    update();
+    if (auto* stage = stageOf(this)) stage->redraw(this);
 }
 
 void MagnificationArtwork::paintEvent(QPaintEvent*) {

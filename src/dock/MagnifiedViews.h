@@ -80,6 +80,8 @@ class MagnificationStage : public QWidget {
     // Where a magnified artwork, surface or running indicator is drawn now, in the stage; none for
     // things drawn in place.
     std::optional<QRectF> drawnFrame(const QWidget* source) const;
+    // Paints a magnified thing again, all of it: its layer may be larger than the view it stands for.
+    void redraw(const QWidget* source);
     // Queues one sync for the next turn of the event loop; several requests give one sync.
     void scheduleSync();
     // The stack layouts report the resting bar's size here; several reports combine by the greater of
@@ -174,6 +176,12 @@ class MagnificationArtwork : public QWidget {
     void setPainter(MagnifiedPainter paint);
     const MagnifiedPainter& painter() const { return paint_; }
     bool isMagnified() const { return magnified_; }
+    // Room past its frame that its painting may use (a bounce, a hover growth), at rest; the stage
+    // grows it with the artwork.
+    void setBleed(double bleed);
+    double bleed() const { return bleed_; }
+    // Paints the artwork again, also where the stage draws it past this view.
+    void redraw();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -181,6 +189,7 @@ class MagnificationArtwork : public QWidget {
   private:
     friend class MagnificationStage;
     MagnifiedPainter paint_;
+    double bleed_ = 0;
     bool magnified_ = false;
 };
 

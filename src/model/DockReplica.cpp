@@ -28,7 +28,7 @@ std::unique_ptr<DockState> DockState::makeScreenReplica(const platform::ScreenIn
     r.setMode(mode_);
     r.setPinnedEdge(pinnedEdge_);
     r.setEdgeAlignment(edgeAlignment_);
-    r.setIconSize(iconSize_);
+    r.setIconSize(storedIconSize_);
     r.applyItemSpacingPreset(itemSpacingPreset_);
     r.setIsCollapsed(isCollapsed_);
     r.setCollapseMode(collapseMode_);
@@ -78,7 +78,7 @@ void DockState::syncReplica(const DockState& s, const platform::ScreenInfo& scre
     setShowDockName(s.showDockName_);
     setShowDragIcon(s.showDragIcon_);
     setDragHandleSide(s.dragHandleSide_);
-    setIconSize(s.iconSize_);
+    setIconSize(s.storedIconSize_);
     setIconSpacing(s.iconSpacing_);
     setMagnification(s.magnification_);
     setItemSpacingPreset(s.itemSpacingPreset_);

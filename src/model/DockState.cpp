@@ -101,6 +101,11 @@ DockState::~DockState() {
 WHARFSIDE_DOCK_STATE_PUBLISHED(WHARFSIDE_X)
 #undef WHARFSIDE_X
 
+double DockState::iconSize() const {
+    if (std::isnan(storedIconSize_)) return defaultIconSize;
+    return std::clamp(storedIconSize_, minimumIconSize, maximumIconSize);
+}
+
 void DockState::setHideOnWindowHover(bool value) {
     const bool oldValue = std::exchange(hideOnWindowHover_, value);
     announce(Property::hideOnWindowHover);

@@ -73,7 +73,7 @@ struct DockStateServices {
     X(bool, showDragIcon, setShowDragIcon, false)                                                            \
     X(DockDragHandleSide, dragHandleSide, setDragHandleSide, DockDragHandleSide::automatic)                  \
     X(bool, isHoveringPlusButton, setIsHoveringPlusButton, false)                                            \
-    X(double, iconSize, setIconSize, 45.0)                                                                   \
+    X(double, storedIconSize, setIconSize, 45.0)                                                             \
     X(double, iconSpacing, setIconSpacing, 2.0)                                                              \
     X(DockMagnificationSettings, magnification, setMagnification, DockMagnificationSettings{})               \
     X(DockItemSpacingPreset, itemSpacingPreset, setItemSpacingPreset, DockItemSpacingPreset::defaultSpacing) \
@@ -173,6 +173,12 @@ class DockState : public QObject {
 
     static constexpr double defaultIconSize = 45.0;
     static constexpr double defaultSpacing = 2.0;
+    // The icon sizes the dock is drawn at; the settings clipboard brings pasted sizes into them.
+    static constexpr double minimumIconSize = 16;
+    static constexpr double maximumIconSize = 256;
+    // The size the dock is drawn at: the stored size brought into the range above, so that a size
+    // no window can have stays in the file as written but never reaches the window system.
+    double iconSize() const;
 
     // Plain fields that nobody observes.
     std::optional<std::string> screenId;

@@ -67,6 +67,12 @@ class DockWindow {
     virtual std::optional<ReservedSpace> reservedSpace() const = 0;
 };
 
+// A window title the window system can take: names of any length are stored, but the title property
+// of an X window must fit one request, so a longer text is cut after `kMaximumTitleLength`
+// characters and ends in "…".
+inline constexpr std::size_t kMaximumTitleLength = 256;
+std::string windowTitle(const std::string& text);
+
 class DockWindowFactory {
   public:
     virtual ~DockWindowFactory();

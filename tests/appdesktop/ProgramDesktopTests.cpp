@@ -66,10 +66,10 @@ class Program {
         ASSERT_TRUE(process_.waitForStarted(10000));
     }
     // Quits as a session's end would; the program saves on the way out.
-    void quit() {
+    void quit(int milliseconds = 15000) {
         if (process_.state() == QProcess::NotRunning) return;
         process_.terminate();
-        if (!process_.waitForFinished(15000)) {
+        if (!process_.waitForFinished(milliseconds)) {
             process_.kill();
             process_.waitForFinished();
         }
@@ -385,6 +385,42 @@ TEST_F(ProgramOnX, AnUnreadableConfigurationIsLeftAloneAndSessionWorkGoesToTheSi
     const auto side = decodeDockDataV5(readText(home() / "data" / "Wharfside" / "dockState.recovery.json"));
     ASSERT_EQ(side.docks.size(), 1u);
     EXPECT_NE(program.output().find("Failed to restore docks: "), std::string::npos);
+}
+
+TEST_F(ProgramOnX, StoredSizesNoWindowCanHaveStartNormallyAndStayInTheFile) {
+    DockDataV5 stored = twoDocks();
+    stored.docks[1].appearance.iconSize = 100000;  // Beta, with three items
+    const std::string longName(20 << 20, 'n');
+    stored.docks[0].metadata.name = longName;  // Alpha
+    const std::string text = encodeDockDataV5(stored);
+    store(text);
+    Program program(home());
+    program.start();
+    const auto lastWords = [&] {
+        const std::string output = program.output();
+        return output.substr(output.size() - std::min<std::size_t>(output.size(), 3000));
+    };
+    // Reading and writing 20 MiB takes the sanitised program a while.
+    ASSERT_TRUE(waitForWindows("Beta", 1, 60000)) << lastWords();
+    // The long name reaches the window system cut short.
+    EXPECT_TRUE(waitForWindows(std::string(256, 'n') + "\u2026", 1)) << lastWords();
+
+    // Drawn at the largest icon size, and neither window is larger than the screen.
+    const auto beta = visibleWindows("Beta").front();
+    EXPECT_EQ(beta.height, 256 + 12);
+    EXPECT_LE(beta.width, 1920);
+    const auto canvas = visibleWindows("Beta \u2014 Dock");
+    ASSERT_EQ(canvas.size(), 1u);
+    EXPECT_LE(canvas[0].width, 1920);
+    EXPECT_LE(canvas[0].height, 1080);
+
+    program.quit(60000);
+    const std::string written = readText(primary());
+    ASSERT_NE(written, text) << "the program saved at quit";
+    const auto saved = decodeDockDataV5(written);
+    ASSERT_EQ(saved.docks.size(), 2u);
+    EXPECT_EQ(saved.docks[1].appearance.iconSize, 100000) << "stored as it was";
+    EXPECT_TRUE(saved.docks[0].metadata.name == longName) << "the name is kept whole";
 }
 
 }  // namespace

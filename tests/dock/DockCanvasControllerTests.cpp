@@ -104,11 +104,19 @@ TEST(DockCanvasController, TheCanvasCoversTheDockAndItsMargins) {
     f.dock->window->setFrameOrigin({500, 25});
     EXPECT_EQ(f.canvasWindow->frame().origin.x, f.dock->window->frame().minX() - p.leading);
 
-    // Off, or in the notch layout, the canvas is the dock window's frame and the growth stays.
+    // Off, the canvas keeps room all round for an icon's highest bounce grown by the largest hover
+    // scale, 35 % and 7.5 % of the icon size, and the growth stays.
     const auto growth = f.canvas->magnification().growth;
     f.state().setMagnification({false, 1.5, 96, false});
     f.canvas->syncCanvasFrame();
-    EXPECT_EQ(f.canvasWindow->frame(), f.dock->window->frame());
+    const double reach = 48 * 0.35 + 48 * 0.075;
+    const auto p2 = f.canvas->geometry().padding();
+    for (const double margin : {p2.top, p2.leading, p2.bottom, p2.trailing}) EXPECT_NEAR(margin, reach, 1e-9);
+    const Rect moved = f.dock->window->frame(), canvas = f.canvasWindow->frame();
+    EXPECT_NEAR(canvas.minX(), moved.minX() - reach, 1e-9);
+    EXPECT_NEAR(canvas.minY(), moved.minY() - reach, 1e-9);
+    EXPECT_NEAR(canvas.maxX(), moved.maxX() + reach, 1e-9);
+    EXPECT_NEAR(canvas.maxY(), moved.maxY() + reach, 1e-9);
     EXPECT_EQ(f.canvas->magnification().growth, growth);
 }
 

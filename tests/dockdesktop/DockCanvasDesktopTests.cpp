@@ -1,6 +1,8 @@
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -10,17 +12,21 @@
 #include "../desktop/DesktopTestSupport.h"
 #include "../dock/DockViewTestSupport.h"
 #include "DockOnXTest.h"
+#include "dock/CollapseControls.h"
 #include "dock/ContentView.h"
 #include "dock/CustomWindow.h"
 #include "dock/DockCanvasController.h"
 #include "dock/DockEnvironment.h"
 #include "dock/DockItemsModel.h"
 #include "dock/DockServices.h"
+#include "dock/DockSettingsPasteboard.h"
+#include "dock/DockSettingsService.h"
 #include "dock/DockStackLayout.h"
 #include "dock/MagnifiedViews.h"
 #include "model/DisplayScreenResolving.h"
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
+#include "platform/linux/QtPasteboard.h"
 #include "platform/linux/QtScreens.h"
 #include "platform/linux/X11DockWindow.h"
 #include "platform/linux/X11Pointer.h"
@@ -350,6 +356,142 @@ TEST_F(DockCanvasOnX, ADockDraggedByItsHandleSnapsToAScreenEdgeOnlyWithinTheSnap
         },
         2000))
         << info;
+}
+
+// The bar's plate colour, which nothing else on screen has.
+const QColor kPlateColour(26, 153, 230);
+
+bool isPlate(QColor c) {
+    return std::abs(c.red() - kPlateColour.red()) <= 12 && std::abs(c.green() - kPlateColour.green()) <= 12 &&
+           std::abs(c.blue() - kPlateColour.blue()) <= 12;
+}
+
+// Triggers the item at the end of a path through the open quick menu, as a click on it would.
+bool chooseFromOpenMenu(const QStringList& path) {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QMenu* root = menu;
+    for (int i = 0; menu && i < path.size(); ++i) {
+        QAction* found = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text() == path[i]) found = action;
+        if (!found || !found->isEnabled()) break;
+        if (i + 1 < path.size()) {
+            menu = found->menu();
+            continue;
+        }
+        root->close();
+        found->trigger();
+        return true;
+    }
+    if (root) root->close();
+    return false;
+}
+
+TEST_F(DockCanvasOnX, EveryRebuildOfTheBarLeavesOnePlateOnScreen) {
+    DockServices services = DockServices::standard(nullptr);
+    platform::QtPasteboard pasteboard;
+    DockSettingsPasteboard clipboard(pasteboard, DockSettingsService::shared());
+    DockSettingsService::shared().setClipboard(&clipboard);
+    struct Uninstall {
+        ~Uninstall() { DockSettingsService::shared().setClipboard(nullptr); }
+    } uninstall;
+    makeDock(ContentView::canvasContent(services), [](DockState& s) {
+        s.setShowDragIcon(true);
+        s.setCollapseMode(CollapseMode::leftToRight);
+        s.setBlurEnabled(false);
+        s.setBorderEnabled(false);
+        s.setBackgroundOpacity(1);
+        s.setBackgroundColor({kPlateColour.redF(), kPlateColour.greenF(), kPlateColour.blueF(), 1});
+    });
+    delegate_.primaryWindows = {window_};
+    delegate_.models[state_->id()] = items_;
+    auto* view = qobject_cast<ContentView*>(canvas_->root()->content());
+    ASSERT_TRUE(view);
+    const Uuid id = state_->id();
+    QWidget* canvasWidget = canvas_->canvas().window().widget();
+
+    // After each step: the bar at rest, everything on the canvas painted, and on screen plate colour
+    // only inside the dock window, covering much of it.
+    const auto checkOnePlate = [&](const std::string& step) {
+        spinUntil([&] { return !state_->isAnimatingCollapse(); }, 3000);
+        pointAt(200, 200);
+        spinUntil([&] { return !canvas_->root()->paintedPose().isEngaged(); }, 3000);
+        spinFor(900);  // the collapse spring and the resting resize
+        EXPECT_FALSE(canvasWidget->grab().isNull()) << step;
+        spinFor(100);
+        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        const QRect dock = window_->platformWindow().widget()->geometry();
+        int inside = 0, outside = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (isPlate(shot.pixelColor(x, y))) ++(dock.contains(x, y) ? inside : outside);
+        QTemporaryDir dir;
+        dir.setAutoRemove(outside == 0);
+        shot.save(dir.filePath("plate.png"));
+        EXPECT_EQ(outside, 0) << step << ": plate drawn outside the dock window "
+                              << dir.filePath("plate.png").toStdString();
+        EXPECT_GT(inside, dock.width() * dock.height() / 4) << step;
+    };
+    const auto clickCollapseButton = [&] {
+        const auto center = [&] {
+            const QWidget* button = view->collapseButton();
+            return button->mapToGlobal(button->rect().center());
+        };
+        pointAt(center().x(), center().y());
+        ASSERT_TRUE(spinUntil([&] { return !canvas_->canvas().ignoresMouseEvents(); }, 2000));
+        ASSERT_TRUE(spinUntil([&] { return !canvas_->root()->isAnimating(); }, 2000));
+        pointAt(center().x(), center().y());  // where magnification moved it
+        ASSERT_TRUE(pointerReaches(canvasWidget->winId()));
+        const bool collapsed = state_->isCollapsed();
+        runTool("xdotool", {"click", "1"});
+        ASSERT_TRUE(spinUntil([&] { return state_->isCollapsed() != collapsed; }, 3000));
+    };
+    const auto fromQuickMenu = [&](const QStringList& path) {
+        // A right click on the bar's edge, beside the elements.
+        const QRect dock = window_->platformWindow().widget()->geometry();
+        const QPoint at = state_->orientation() == DockOrientation::horizontal
+                              ? QPoint(dock.center().x(), dock.top() + 2)
+                              : QPoint(dock.left() + 2, dock.center().y());
+        pointAt(at.x(), at.y());
+        ASSERT_TRUE(spinUntil([&] { return !canvas_->canvas().ignoresMouseEvents(); }, 2000));
+        ASSERT_TRUE(pointerReaches(canvasWidget->winId()));
+        runTool("xdotool", {"click", "3"});
+        ASSERT_TRUE(spinUntil([] { return QApplication::activePopupWidget() != nullptr; }, 3000));
+        ASSERT_TRUE(chooseFromOpenMenu(path)) << path.join(" > ").toStdString();
+        spinFor(300);
+    };
+    ASSERT_TRUE(
+        spinUntil([&] { return view->stackLayout() && canvas_->magnification().nodes().size() >= 5; }, 3000));
+    checkOnePlate("at rest");
+
+    ASSERT_NO_FATAL_FAILURE(clickCollapseButton());
+    checkOnePlate("collapsed");
+    ASSERT_NO_FATAL_FAILURE(clickCollapseButton());
+    checkOnePlate("expanded");
+
+    for (const DockEdge edge : {DockEdge::left, DockEdge::top, DockEdge::right}) {
+        const QString name = QString::fromStdString(displayName(edge));
+        ASSERT_NO_FATAL_FAILURE(fromQuickMenu({"Position Mode", "Fixed", name}));
+        ASSERT_TRUE(spinUntil([&] { return state_->pinnedEdge() == edge; }, 3000));
+        checkOnePlate("fixed " + name.toStdString());
+    }
+    ASSERT_NO_FATAL_FAILURE(fromQuickMenu({"Position Mode", "Floating", "Horizontal"}));
+    ASSERT_TRUE(spinUntil([&] { return state_->mode() == DockMode::floating; }, 3000));
+    checkOnePlate("floating again");
+
+    // Settings copied with the drag handle shown, pasted onto the dock without it.
+    ASSERT_TRUE(clipboard.copy(id));
+    DockSettingsService::shared().setShowDragIcon(false, id);
+    ASSERT_TRUE(spinUntil([&] { return !state_->showDragIcon(); }, 3000));
+    checkOnePlate("without the drag handle");
+    ASSERT_NO_FATAL_FAILURE(fromQuickMenu({"Paste Settings"}));
+    ASSERT_TRUE(spinUntil([&] { return state_->showDragIcon(); }, 3000));
+    checkOnePlate("pasted");
+
+    DockSettingsService::shared().setCollapseMode(CollapseMode::rightToLeft, id);
+    ASSERT_TRUE(spinUntil([&] { return state_->collapseMode() == CollapseMode::rightToLeft; }, 3000));
+    ASSERT_NO_FATAL_FAILURE(clickCollapseButton());
+    checkOnePlate("collapsed to the right");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <signal.h>
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -324,6 +325,99 @@ TEST_F(DockDropDesktopTest, AFileDraggedInFromAnotherWindowBecomesAnItemOfTheDoc
     EXPECT_EQ(items_->items()[1].name, "notes.txt");
     EXPECT_EQ(items_->items()[1].path, (files / "notes.txt").string());
     EXPECT_TRUE(alerts.shown.empty());
+}
+
+class DockBounceDesktopTest : public testing::CanvasDockOnXTest {
+  protected:
+    void TearDown() override {
+        for (int pid : started) ::kill(pid, SIGKILL);
+        CanvasDockOnXTest::TearDown();
+    }
+    std::set<int> started;
+};
+
+// The default dock does not magnify: its canvas still has room for the whole bounce of a launching
+// application's icon, and the bounce leaves nothing behind.
+TEST_F(DockBounceDesktopTest, ALaunchingIconBouncesItsWholeHeightAboveADockWithoutMagnification) {
+    TempFolder data;
+    const fs::path folder = data / "applications";
+    fs::create_directories(folder);
+    QImage artwork(64, 64, QImage::Format_ARGB32);
+    artwork.fill(QColor(255, 0, 255));
+    ASSERT_TRUE(artwork.save(QString::fromStdString((data / "bounce.png").string())));
+    const fs::path entry = folder / "wharfside-bounce.desktop";
+    writeEntry(entry, "Bounce", (data / "bounce.png").string(),
+               "xterm -class WharfsideBounce -geometry 20x4+40+40 -e sleep 60");
+    platform::X11Applications::Options options;
+    options.loadCatalog = [&] {
+        return platform::ApplicationCatalog(platform::DesktopEntries({folder}, {}), "C");
+    };
+    options.applicationFolders = {folder};
+    platform::X11Applications applications(options);
+    DockServices services = DockServices::standard(&applications);
+
+    DockStateServices stateServices;
+    stateServices.screens = resolver_.get();
+    state_ = std::make_shared<DockState>(Uuid::generate(), DockOrientation::horizontal,
+                                         Color{0.3, 0.3, 0.35, 1}, "Bounce Dock", stateServices);
+    state_->setIconSize(64);
+    state_->setCollapseMode(CollapseMode::none);
+    ASSERT_FALSE(state_->magnification().enabled);
+    const DockItem item("Bounce", entry.string(), DockItemType::application, "wharfside-bounce");
+    window_ = CustomWindow::create(Rect(800, 100, 80, 76), state_, factory_);
+    items_ = std::make_shared<DockItemsModel>(std::vector<DockElement>{item}, window_);
+    window_->setBaseFrame(Rect(800, 100, 80, 76));
+    window_->orderFront();
+    canvas_ = DockCanvasController::create(window_, *items_, factory_, pointer_,
+                                           ContentView::canvasContent(services));
+    window_->setCanvasController(canvas_);
+    canvas_->syncVisibility();
+    auto* content = qobject_cast<ContentView*>(canvas_->root()->content());
+    ASSERT_NE(content, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return content->isVisible() && content->itemView(item.id); }, 3000));
+    spinFor(500);  // the windows take the size the dock measures
+
+    IconView* icon = content->itemView(item.id);
+    const QRect box(icon->mapToGlobal(QPoint(0, 0)), icon->size());
+    const int windowTop = window_->platformWindow().widget()->geometry().top();
+    ASSERT_EQ(box.top(), windowTop + 6) << "the icon rests in the middle of the bar";
+    // The top edge of the icon's artwork on screen, searched from well above the dock window.
+    const QRect column(box.left() + 8, windowTop - 40, box.width() - 16, 60);
+    const auto artworkTop = [&]() -> std::optional<int> {
+        const QImage shot = QGuiApplication::primaryScreen()
+                                ->grabWindow(0, column.x(), column.y(), column.width(), column.height())
+                                .toImage();
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (const QColor c = shot.pixelColor(x, y); c.red() > 200 && c.green() < 60 && c.blue() > 200)
+                    return column.y() + y;
+        return std::nullopt;
+    };
+    const auto atRest = [&](std::optional<int> top) { return top && std::abs(*top - box.top()) <= 1; };
+    ASSERT_TRUE(atRest(artworkTop()));
+
+    runTool("xdotool", {"mousemove", QString::number(box.center().x()), QString::number(box.center().y())});
+    ASSERT_TRUE(spinUntil([&] { return !canvas_->canvas().ignoresMouseEvents(); }, 2000));
+    ASSERT_TRUE(testing::pointerReaches(canvas_->canvas().window().widget()->winId()));
+    runTool("xdotool", {"click", "1"});
+    ASSERT_TRUE(spinUntil([&] { return icon->isBouncing(); }, 3000));
+    runTool("xdotool", {"mousemove", "200", "200"});
+    int highest = box.top();
+    QElapsedTimer watched;
+    watched.start();
+    while (icon->isBouncing() && watched.elapsed() < 1500) {
+        if (const auto top = artworkTop()) highest = std::min(highest, *top);
+        spinFor(10);
+    }
+    // The first bounce lifts the icon by 35 % of its size: 22.4 points, 16.4 above the window.
+    EXPECT_LE(highest, windowTop - 12) << "the bounce is cut off at the dock window's top edge";
+    EXPECT_GE(highest, windowTop - 18);
+
+    ASSERT_TRUE(spinUntil([&] { return !icon->isBouncing(); }, 20000)) << "the application never showed";
+    for (const auto& running : applications.runningApplications())
+        if (running.desktopId == "wharfside-bounce.desktop") started.insert(running.pid);
+    spinFor(400);
+    EXPECT_TRUE(atRest(artworkTop())) << "the icon is back at rest, with no trace of the bounce above it";
 }
 
 }  // namespace

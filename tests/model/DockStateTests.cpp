@@ -103,7 +103,7 @@ TEST(DockStateTest, WritesAnnounceEachAndViewsGetOneUpdatePerTurn) {
     state->setIconSize(60);  // an equal value is announced too
     state->setBlurEnabled(false);
     state->setPinnedEdge(DockEdge::left);
-    EXPECT_EQ(written, (std::vector<P>{P::iconSize, P::iconSize, P::blurEnabled, P::pinnedEdge}));
+    EXPECT_EQ(written, (std::vector<P>{P::storedIconSize, P::storedIconSize, P::blurEnabled, P::pinnedEdge}));
     EXPECT_EQ(updates, 0);
     testing::drainMainQueue();
     EXPECT_EQ(updates, 1);

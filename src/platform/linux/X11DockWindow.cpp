@@ -81,7 +81,7 @@ class X11DockWindow::Host final : public QWidget {
 
 X11DockWindow::X11DockWindow(const std::string& title)
     : x_(XConnection::qt()), host_(std::make_unique<Host>(*this)) {
-    host_->setWindowTitle(QString::fromStdString(title));
+    host_->setWindowTitle(QString::fromStdString(windowTitle(title)));
     host_->setWindowFlags(Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
     host_->setAttribute(Qt::WA_X11NetWmWindowTypeDock);
     host_->setAttribute(Qt::WA_TranslucentBackground);

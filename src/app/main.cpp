@@ -5,6 +5,7 @@
 #include "app/AppDelegate.h"
 #include "app/BundleInfo.h"
 #include "app/DesktopServices.h"
+#include "app/SingleInstance.h"
 #include "app/WharfsideApp.h"
 #include "dock/DockAlerts.h"
 #include "dock/DockEnvironment.h"
@@ -32,6 +33,20 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     platform::Log::startFileLogging(platform::Paths::stateFolder());
+    // One copy per profile: a later start hands its arguments to the running copy and ends.
+    SingleInstance instance(DockPersistenceManager::shared().supportDirectoryURL(),
+                            platform::Paths::privateRuntimeFolder());
+    std::vector<std::string> arguments;
+    for (const auto& argument : QCoreApplication::arguments()) arguments.push_back(argument.toStdString());
+    switch (instance.claim(arguments, std::chrono::seconds(20))) {
+        case SingleInstance::Claim::handedOver:
+            return 0;
+        case SingleInstance::Claim::unanswered:
+            return 1;
+        case SingleInstance::Claim::primary:
+        case SingleInstance::Claim::unguarded:
+            break;
+    }
     // Whether this is a first run is read before anything of this run writes the settings.
     DockPersistenceManager::shared().captureInstallState();
 
@@ -86,7 +101,12 @@ int main(int argc, char** argv) {
     delegate.isUITesting = [] { return platform::isUITesting(); };
     WharfsideApp wharfside(
         {delegate, platform::UserDefaults::standard(), platform::Scheduler::main(), alerts});
+    instance.onHandover = [&wharfside](const std::vector<std::string>&) {
+        wharfside.appDelegate().showManagementWindow();
+    };
     const int status = wharfside.run(application);
+    // The lock itself is held until the very end, past the final save.
+    instance.stopListening();
     dockEnvironment().screens = nullptr;
     dockEnvironment().pointer = nullptr;
     DockSettingsService::shared().setClipboard(nullptr);

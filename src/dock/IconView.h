@@ -115,6 +115,8 @@ class IconView final : public QWidget {
     void openFolderItem();
     void openFolder(const std::string& path, std::function<void(bool)> completion = {});
     FolderOpenerPreference effectiveFolderOpener() const;
+    // Says why: nothing opens folders, or the application that should could not start.
+    void showFolderOpenFailedAlert(const std::string& reason);
     void startLaunchFeedback();
     void finishClickFeedback();
     void stopLaunchFeedback();

@@ -169,8 +169,8 @@ void IconView::stopLaunchFeedback() {
 
 void IconView::openFolderItem() {
     // A share that went away can leave its empty mount folder behind: that is no folder to open.
-    const bool shareAway =
-        item_.networkURL && services_.networkVolumes && !services_.networkVolumes->isVolumeMounted(item_.path);
+    const bool shareAway = item_.networkURL && services_.networkVolumes &&
+                           !services_.networkVolumes->isVolumeMounted(item_.path);
     if (fileExists(item_.path) && !shareAway) {
         openFolder(item_.path, [view = QPointer<IconView>(this)](bool) {
             if (view) view->later(0.4, [](IconView& v) { v.isLaunching_ = false; });
@@ -207,10 +207,25 @@ void IconView::openFolder(const std::string& path, std::function<void(bool)> com
     }
     static const FolderOpeningRouter fallbackRouter;
     const FolderOpeningRouter& router = services_.folderRouter ? *services_.folderRouter : fallbackRouter;
-    router.openFolder(path, effectiveFolderOpener(), [path, completion = std::move(completion)](bool opened) {
-        if (!opened) consoleTrace("[IconView] Failed to open folder: " + path);
-        if (completion) completion(opened);
-    });
+    router.openFolder(path, effectiveFolderOpener(),
+                      [view = QPointer<IconView>(this), path,
+                       completion = std::move(completion)](const FolderOpeningRouter::Failure& failure) {
+                          if (failure) {
+                              consoleTrace("[IconView] Failed to open folder: " + path);
+                              if (view)
+                                  view->later(
+                                      0, [why = *failure](IconView& v) { v.showFolderOpenFailedAlert(why); });
+                          }
+                          if (completion) completion(!failure);
+                      });
+}
+
+void IconView::showFolderOpenFailedAlert(const std::string& reason) {
+    if (!services_.alerts) return;
+    services_.alerts->runModal({"Could Not Open Folder",
+                                "'" + item_.name + "' could not be opened. " + reason,
+                                {"OK"},
+                                DockAlert::Style::warning});
 }
 
 FolderOpenerPreference IconView::effectiveFolderOpener() const {
@@ -431,8 +446,9 @@ void IconView::reconnectNetworkFolder(const std::string& url) {
     services_.networkVolumes->reconnect(
         url, item_.path,
         [view](const std::string& path, NetworkVolumeService::Completion completion) {
+            // The share is back; a folder that then does not open has an alert of its own.
             if (view)
-                view->openFolder(path, completion);
+                view->openFolder(path, [completion](bool) { completion(true); });
             else
                 completion(false);
         },

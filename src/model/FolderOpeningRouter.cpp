@@ -1,6 +1,9 @@
 #include "FolderOpeningRouter.h"
 
+#include <QProcess>
+#include <QTimer>
 #include <iostream>
+#include <memory>
 
 #include "platform/DesktopEntries.h"
 #include "platform/MainQueue.h"
@@ -31,6 +34,13 @@ std::optional<std::string> launch(const std::filesystem::path& entryFile,
     return platform::launchDetached(*arguments);
 }
 
+// Hands the outcome over on the main queue, as every operation of the router reports.
+void reportLater(FolderOpeningRouter::Completion done, FolderOpeningRouter::Failure failure) {
+    platform::MainQueue::async([done = std::move(done), failure = std::move(failure)] {
+        if (done) done(failure);
+    });
+}
+
 }  // namespace
 
 FolderOpeningRouter::FolderOpeningRouter()
@@ -50,8 +60,9 @@ void FolderOpeningRouter::openFolder(const std::filesystem::path& folder,
                                      const FolderOpenerPreference& preference, Completion completion) const {
     const auto target = standardizedFolder(folder);
     auto fallBack = [openInFinder = openInFinder, target, completion] {
-        const bool opened = openInFinder(target);
-        if (completion) completion(opened);
+        openInFinder(target, [completion](const Failure& failure) {
+            if (completion) completion(failure);
+        });
     };
     if (preference.bundleIdentifier == FolderOpenerPreference::kFinderIdentifier) {
         fallBack();
@@ -64,35 +75,86 @@ void FolderOpeningRouter::openFolder(const std::filesystem::path& folder,
         fallBack();
         return;
     }
-    openWithApplication(target, *application, [fallBack, completion](bool opened) {
-        if (!opened) {
+    openWithApplication(target, *application, [fallBack, completion](const Failure& failure) {
+        if (failure) {
             fallBack();
             return;
         }
-        if (completion) completion(true);
+        if (completion) completion(std::nullopt);
     });
 }
 
-bool FolderOpeningRouter::defaultOpenInFinder(const std::filesystem::path& folder) {
-    const auto applications = platform::DesktopEntries::fromEnvironment();
-    if (auto fileManager = applications.defaultApplicationFor(platform::DesktopEntries::kFolderType))
-        return !launch(fileManager->file, folder).has_value();
-    return !platform::launchDetached({"xdg-open", folder.string()}).has_value();
+void FolderOpeningRouter::defaultOpenInFinder(const std::filesystem::path& folder, Completion done) {
+    openInFileManager(folder, platform::DesktopEntries::fromEnvironment(), "xdg-open", kOpenerVerdictSeconds,
+                      std::move(done));
+}
+
+void FolderOpeningRouter::openInFileManager(const std::filesystem::path& folder,
+                                            const platform::DesktopEntries& applications,
+                                            const std::string& opener, double verdictSeconds,
+                                            Completion done) {
+    if (auto fileManager = applications.defaultApplicationFor(platform::DesktopEntries::kFolderType)) {
+        auto error = launch(fileManager->file, folder);
+        if (error)
+            print("[FolderOpeningRouter] Failed to open '" + folder.string() +
+                  "' in the file manager: " + *error);
+        reportLater(std::move(done), error ? Failure("The file manager '" + fileManager->name() +
+                                                     "' could not be started: " + *error + ".")
+                                           : std::nullopt);
+        return;
+    }
+    // The opener program tells by its exit status whether anything could open the folder.
+    auto* process = new QProcess;
+    auto pending = std::make_shared<Completion>(std::move(done));
+    auto report = [pending](const Failure& failure) {
+        if (!*pending) return;
+        Completion done = std::move(*pending);
+        *pending = nullptr;
+        reportLater(std::move(done), failure);
+    };
+    auto fail = [folder, opener, process, report](const std::string& why, const Failure& failure) {
+        // The opener's own last word, without the attempts it made on the way.
+        const QString said =
+            QString::fromLocal8Bit(process->readAllStandardError()).trimmed().split('\n').last().left(300);
+        print("[FolderOpeningRouter] " + opener + " could not open '" + folder.string() + "': " + why +
+              (said.isEmpty() ? "" : " (" + said.toStdString() + ")"));
+        report(failure);
+    };
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, opener, fail, report](int code, QProcess::ExitStatus status) {
+                         process->deleteLater();
+                         const bool ended = status == QProcess::NormalExit;
+                         if (ended && code == 0)
+                             report(std::nullopt);
+                         else if (ended && code == 3)
+                             fail("no application opens folders", kNoFolderOpener);
+                         else if (ended && code == 2)
+                             fail("the folder is gone", "The folder could not be found.");
+                         else
+                             fail(ended ? "status " + std::to_string(code) : "it crashed",
+                                  "The desktop's folder opener (" + opener + ") failed.");
+                     });
+    QObject::connect(process, &QProcess::errorOccurred, process,
+                     [process, fail](QProcess::ProcessError error) {
+                         if (error != QProcess::FailedToStart) return;
+                         process->deleteLater();
+                         fail(process->errorString().toStdString(), kNoFolderOpener);
+                     });
+    QTimer::singleShot(static_cast<int>(verdictSeconds * 1000), process, [report] { report(std::nullopt); });
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->start(QString::fromStdString(opener), {QString::fromStdString(folder.string())});
 }
 
 void FolderOpeningRouter::defaultOpenWithApplication(const std::filesystem::path& folder,
                                                      const std::filesystem::path& application,
                                                      Completion done) {
     auto error = launch(application, folder);
-    platform::MainQueue::async([folder, application, error = std::move(error), done = std::move(done)] {
-        if (error) {
-            print("[FolderOpeningRouter] Failed to open '" + folder.string() + "' with '" +
-                  application.string() + "': " + *error);
-            if (done) done(false);
-            return;
-        }
-        if (done) done(true);
-    });
+    if (error)
+        print("[FolderOpeningRouter] Failed to open '" + folder.string() + "' with '" + application.string() +
+              "': " + *error);
+    reportLater(std::move(done), error ? Failure("'" + application.filename().string() +
+                                                 "' could not be started: " + *error + ".")
+                                       : std::nullopt);
 }
 
 }  // namespace wharfside

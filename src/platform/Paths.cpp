@@ -1,9 +1,13 @@
 #include "Paths.h"
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <string>
 
 namespace wharfside::platform::Paths {
 
@@ -38,6 +42,24 @@ std::filesystem::path stateHome() {
 
 std::filesystem::path runtimeDir() {
     return fromEnvironment("XDG_RUNTIME_DIR", fromEnvironment("TMPDIR", "/tmp"));
+}
+
+std::optional<std::filesystem::path> privateRuntimeFolder() {
+    // The user's own runtime folder is private already; a shared temporary folder is not, so the
+    // name there carries the user and the folder is checked before it is trusted.
+    const bool own = !fromEnvironment("XDG_RUNTIME_DIR", {}).empty();
+    const auto folder =
+        runtimeDir() / (own ? std::string(kApplicationFolder)
+                            : std::string(kApplicationFolder) + "-" + std::to_string(::geteuid()));
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0) return std::nullopt;
+    struct stat info {};
+    const bool ours = ::fstat(descriptor, &info) == 0 && info.st_uid == ::geteuid() &&
+                      ((info.st_mode & 077) == 0 || ::fchmod(descriptor, 0700) == 0);
+    ::close(descriptor);
+    if (!ours) return std::nullopt;
+    return folder;
 }
 
 std::filesystem::path applicationSupport() {

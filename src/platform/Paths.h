@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 
 namespace wharfside::platform::Paths {
 
@@ -11,6 +12,10 @@ std::filesystem::path configHome();  // $XDG_CONFIG_HOME or ~/.config
 std::filesystem::path stateHome();   // $XDG_STATE_HOME or ~/.local/state
 // $XDG_RUNTIME_DIR when set, else $TMPDIR, else /tmp: where private temporary folders are made.
 std::filesystem::path runtimeDir();
+// A folder of this user's only (mode 0700) for sockets and locks: "Wharfside" in $XDG_RUNTIME_DIR,
+// else "Wharfside-<uid>" in the runtime folder. Nothing when it cannot be made or is not ours only
+// (a link, another owner).
+std::optional<std::filesystem::path> privateRuntimeFolder();
 
 // The application's own folders: "Wharfside" under the data, config and state homes.
 std::filesystem::path applicationSupport();

@@ -1,5 +1,6 @@
 // The real program on Xvfb: its default dock on a first run, the same docks after a restart, the
-// latest layout written at quit, and recovery mode for a configuration it cannot read.
+// latest layout written at quit, recovery mode for a configuration it cannot read, and one running
+// copy per profile.
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -7,6 +8,7 @@
 #include <QProcessEnvironment>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <csignal>
 #include <regex>
 
 #include "../desktop/DesktopTestSupport.h"
@@ -59,7 +61,10 @@ class Program {
         environment.insert("XDG_CONFIG_HOME", root + "/config");
         environment.insert("XDG_DATA_HOME", root + "/data");
         environment.insert("XDG_STATE_HOME", root + "/state");
+        environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime().string()));
         environment.insert("QT_QPA_PLATFORM", "xcb");
+        fs::create_directories(runtime());
+        fs::permissions(runtime(), fs::perms::owner_all);
         process_.setProcessEnvironment(environment);
         process_.setProcessChannelMode(QProcess::MergedChannels);
         process_.start(WHARFSIDE_PROGRAM, {});
@@ -75,6 +80,17 @@ class Program {
         }
         output_ += process_.readAll().toStdString();
     }
+    // Ends at once, leaving its lock and socket behind as a crash would.
+    void kill() {
+        ::kill(static_cast<pid_t>(process_.processId()), SIGKILL);
+        process_.waitForFinished(15000);
+    }
+    bool waitForExit(int milliseconds) {
+        return spinUntil([&] { return process_.state() == QProcess::NotRunning; }, milliseconds);
+    }
+    bool isRunning() const { return process_.state() != QProcess::NotRunning; }
+    int exitCode() const { return process_.exitCode(); }
+    qint64 pid() const { return process_.processId(); }
     std::string output() {
         output_ += process_.readAll().toStdString();
         return output_;
@@ -84,6 +100,7 @@ class Program {
         return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
     }
     fs::path support() const { return home_ / "data" / "Wharfside"; }
+    fs::path runtime() const { return home_ / "runtime"; }
 
   private:
     fs::path home_;
@@ -143,6 +160,18 @@ void dragDock(const Geometry& dock, int dx, int dy) {
     }
     runTool("xdotool", {"mouseup", "1"});
     spinFor(50);
+}
+
+// How many windows of the title the window manager lists.
+std::size_t listedWindows(const std::string& title) {
+    std::size_t count = 0;
+    std::istringstream lines(runTool("wmctrl", {"-l"}));
+    // "<id> <desktop> <host> <title>"
+    const std::regex entry(R"(^\S+\s+\S+\s+\S+\s(.*)$)");
+    std::smatch match;
+    for (std::string line; std::getline(lines, line);)
+        if (std::regex_match(line, match, entry) && match[1] == title) ++count;
+    return count;
 }
 
 DockDataV5 twoDocks() {
@@ -421,6 +450,69 @@ TEST_F(ProgramOnX, StoredSizesNoWindowCanHaveStartNormallyAndStayInTheFile) {
     ASSERT_EQ(saved.docks.size(), 2u);
     EXPECT_EQ(saved.docks[1].appearance.iconSize, 100000) << "stored as it was";
     EXPECT_TRUE(saved.docks[0].metadata.name == longName) << "the name is kept whole";
+}
+
+TEST_F(ProgramOnX, TwoStartsOnOneProfileRunOneCopyThatShowsItsWindow) {
+    store(encodeDockDataV5(twoDocks()));
+    // Without the hand-over the management window would not open: it is not shown at launch.
+    fs::create_directories(home() / "config" / "Wharfside");
+    writeText(home() / "config" / "Wharfside" / "defaults.json",
+              R"({"showManagementWindowOnLaunch": false, "hasSeenV4Onboarding": true})");
+    Program first(home()), second(home());
+    first.start();
+    spinFor(300);
+    second.start();
+    // Either may win the profile; the other hands over and ends at once.
+    ASSERT_TRUE(spinUntil([&] { return !first.isRunning() || !second.isRunning(); }, 30000))
+        << first.output() << second.output();
+    Program& running = first.isRunning() ? first : second;
+    Program& ended = first.isRunning() ? second : first;
+    EXPECT_EQ(ended.exitCode(), 0) << ended.output();
+    EXPECT_TRUE(contains(ended.output(), "Wharfside already runs on this profile (process " +
+                                             std::to_string(running.pid()) + ")"))
+        << ended.output();
+    ASSERT_TRUE(waitForWindows("Wharfside Manager", 1)) << running.output();
+    EXPECT_TRUE(contains(running.output(), "Another start on this profile handed over its arguments: "))
+        << running.output();
+    ASSERT_TRUE(waitForWindows("Alpha", 1) && waitForWindows("Beta", 1)) << running.output();
+    spinFor(1000);  // a second copy's docks would be up by now
+    for (const char* title : {"Alpha", "Beta", "Wharfside Manager"})
+        EXPECT_EQ(listedWindows(title), 1u) << title;
+    EXPECT_TRUE(running.isRunning());
+
+    // A start after the first has long been up is handed over too, and shows the same window.
+    Program third(home());
+    third.start();
+    ASSERT_TRUE(third.waitForExit(30000)) << third.output();
+    EXPECT_EQ(third.exitCode(), 0) << third.output();
+    spinFor(500);
+    for (const char* title : {"Alpha", "Beta", "Wharfside Manager"})
+        EXPECT_EQ(listedWindows(title), 1u) << title;
+}
+
+TEST_F(ProgramOnX, ALockLeftByAKilledCopyIsTakenOver) {
+    Program killed(home());
+    killed.start();
+    ASSERT_TRUE(waitForWindows("Dock 1", 1)) << killed.output();
+    killed.kill();
+    ASSERT_TRUE(waitForWindows("Dock 1", 0));
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(killed.runtime() / "Wharfside"))
+        left.push_back(entry.path().extension().string());
+    std::sort(left.begin(), left.end());
+    ASSERT_EQ(left, (std::vector<std::string>{".lock", ".socket"})) << "the killed copy left its lock";
+
+    Program next(home());
+    next.start();
+    ASSERT_TRUE(waitForWindows("Dock 1", 1)) << next.output();
+    EXPECT_TRUE(next.isRunning()) << next.output();
+    EXPECT_FALSE(contains(next.output(), "already runs")) << next.output();
+    // And it holds the profile now: a later start hands over to it.
+    Program later(home());
+    later.start();
+    ASSERT_TRUE(later.waitForExit(30000)) << later.output();
+    EXPECT_EQ(later.exitCode(), 0) << later.output();
+    EXPECT_TRUE(contains(later.output(), "(process " + std::to_string(next.pid()) + ")")) << later.output();
 }
 
 }  // namespace

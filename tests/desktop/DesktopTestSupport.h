@@ -16,11 +16,13 @@
 
 namespace wharfside::testing {
 
-// Tests that need the X server; they skip when it could not start.
+// Tests that need the X server; they skip when it could not start, or fail under CI.
 class XServerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!XSession::shared().isRunning()) GTEST_SKIP() << "Xvfb with openbox could not start";
+        if (XSession::shared().isRunning()) return;
+        if (XSession::isRequired()) GTEST_FAIL() << "Xvfb with openbox could not start, and CI is set";
+        GTEST_SKIP() << "Xvfb with openbox could not start";
     }
 };
 

@@ -73,6 +73,12 @@ class XSession {
     }
 
     bool isRunning() const { return running_; }
+    // Under continuous integration ("CI" set) a test that needs the server fails without it: a
+    // machine that lost Xvfb or openbox must not pass by skipping every window test.
+    static bool isRequired() {
+        const char* ci = std::getenv("CI");
+        return ci && *ci;
+    }
     const std::string& display() const { return display_; }
 
   private:

@@ -119,13 +119,14 @@ struct ServicesFixture {
           windowToggle(applications),
           networkVolumes(&applications, scheduler, volumeOptions()),
           itemDrops(&applications, alerts, scheduler),
-          router(
-              [](const FolderOpenerPreference&) { return std::optional<fs::path>(); },
-              [this](const fs::path& folder) {
-                  openedInFileManager.push_back(folder.string());
-                  return true;
-              },
-              [](const fs::path&, const fs::path&, FolderOpeningRouter::Completion done) { done(false); }) {
+          router([](const FolderOpenerPreference&) { return std::optional<fs::path>(); },
+                 [this](const fs::path& folder, FolderOpeningRouter::Completion done) {
+                     openedInFileManager.push_back(folder.string());
+                     done(fileManagerFailure);
+                 },
+                 [](const fs::path&, const fs::path&, FolderOpeningRouter::Completion done) {
+                     done("the application failed");
+                 }) {
         services.applications = &applications;
         services.icons = &icons;
         services.scheduler = &scheduler;
@@ -163,6 +164,8 @@ struct ServicesFixture {
     NetworkVolumeService networkVolumes;
     DockItemDropService itemDrops;
     std::vector<std::string> openedInFileManager;
+    // What the file manager answers: nothing when the folder opens.
+    FolderOpeningRouter::Failure fileManagerFailure;
     FolderOpeningRouter router;
     DockServices services;
 };

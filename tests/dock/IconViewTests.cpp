@@ -215,6 +215,31 @@ TEST(IconView, FoldersOpenInTheBrowserOrWithTheOpener) {
     EXPECT_TRUE(d.view->isLaunching());
     d.f.scheduler.advance(0.4);
     EXPECT_FALSE(d.view->isLaunching());
+    EXPECT_TRUE(d.f.alerts.shown.empty());
+}
+
+TEST(IconView, AFolderThatNothingOpensSaysWhy) {
+    Folder place;
+    DockItem folder("Projects", place.path().string(), DockItemType::folder);
+    folder.folderBrowser.openMode = FolderBrowserSettings::OpenMode::finder;
+    // The item's own opener is not installed, and the file manager step finds nothing either.
+    folder.folderOpenWithAppBundleID = "org.example.Gone";
+    IconFixture c(folder);
+    c.f.fileManagerFailure = FolderOpeningRouter::kNoFolderOpener;
+    testing::StdoutCapture out;
+    c.view->openItem();
+    c.f.settle();
+    ASSERT_EQ(c.f.alerts.shown.size(), 1u);
+    EXPECT_EQ(c.f.alerts.shown[0],
+              (DockAlert{"Could Not Open Folder",
+                         "'Projects' could not be opened. No application on this computer is "
+                         "set up to open folders. Install a file manager, then try again.",
+                         {"OK"},
+                         DockAlert::Style::warning}));
+    EXPECT_NE(out.text().find("[IconView] Failed to open folder: " + place.path().string()),
+              std::string::npos);
+    c.f.scheduler.advance(0.4);
+    EXPECT_FALSE(c.view->isLaunching()) << "the icon takes the next click";
 }
 
 TEST(IconView, AMissingNetworkFolderIsMountedAgainOrOffersTheBrowser) {

@@ -186,14 +186,15 @@ struct RouterProbe {
                 calls.push_back("resolve " + p.bundleIdentifier);
                 return application;
             },
-            [this](const std::filesystem::path& folder) {
+            [this](const std::filesystem::path& folder, FolderOpeningRouter::Completion done) {
                 calls.push_back("finder " + folder.string());
-                return finderAnswer;
+                done(finderAnswer ? std::nullopt : FolderOpeningRouter::Failure("no file manager"));
             },
             [this](const std::filesystem::path& folder, const std::filesystem::path& app,
                    FolderOpeningRouter::Completion done) {
                 calls.push_back("open " + folder.string() + " with " + app.string());
-                if (applicationAnswer) done(*applicationAnswer);
+                if (applicationAnswer)
+                    done(*applicationAnswer ? std::nullopt : FolderOpeningRouter::Failure("cannot start"));
             });
     }
 };
@@ -261,14 +262,22 @@ TEST(FolderOpeningRouter, RoutesToTheApplicationOrFallsBackToTheFileManager) {
             probe.applicationAnswer = c.applicationAnswer;
             probe.finderAnswer = c.finderAnswer;
             std::optional<bool> reported;
+            FolderOpeningRouter::Failure failure;
             StdoutCapture out;
             probe.router().openFolder("/home/me/./Music/../Documents/", c.preference,
-                                      withCompletion
-                                          ? FolderOpeningRouter::Completion([&](bool ok) { reported = ok; })
-                                          : FolderOpeningRouter::Completion());
+                                      withCompletion ? FolderOpeningRouter::Completion(
+                                                           [&](const FolderOpeningRouter::Failure& why) {
+                                                               reported = !why;
+                                                               failure = why;
+                                                           })
+                                                     : FolderOpeningRouter::Completion());
             EXPECT_EQ(probe.calls, c.calls);
             EXPECT_EQ(out.lines(), c.lines);
             EXPECT_EQ(reported, withCompletion ? c.completion : std::nullopt);
+            // The user is told why by the last step tried: the file manager.
+            if (reported == false) {
+                EXPECT_EQ(failure, "no file manager");
+            }
         }
     }
 }
@@ -282,7 +291,8 @@ TEST(FolderOpeningRouter, DefaultOperationPassesTheFolderAsOneArgumentAndReports
     std::filesystem::create_directories(target);
 
     std::optional<bool> reported;
-    FolderOpeningRouter::defaultOpenWithApplication(target, makerPlain, [&](bool ok) { reported = ok; });
+    auto record = [&](const FolderOpeningRouter::Failure& failure) { reported = !failure; };
+    FolderOpeningRouter::defaultOpenWithApplication(target, makerPlain, record);
     EXPECT_FALSE(reported) << "reported from the main queue";
     ASSERT_TRUE(testing::spinUntil([&] { return reported.has_value(); }));
     EXPECT_TRUE(*reported);
@@ -291,7 +301,7 @@ TEST(FolderOpeningRouter, DefaultOperationPassesTheFolderAsOneArgumentAndReports
     reported.reset();
     const auto broken = apps.add("org.example.Broken", entryText("Broken", "/nonexistent/program %f"));
     StdoutCapture out;
-    FolderOpeningRouter::defaultOpenWithApplication(target, broken, [&](bool ok) { reported = ok; });
+    FolderOpeningRouter::defaultOpenWithApplication(target, broken, record);
     ASSERT_TRUE(testing::spinUntil([&] { return reported.has_value(); }));
     EXPECT_FALSE(*reported);
     const auto lines = out.lines();
@@ -299,6 +309,68 @@ TEST(FolderOpeningRouter, DefaultOperationPassesTheFolderAsOneArgumentAndReports
     EXPECT_TRUE(lines[0].starts_with("[FolderOpeningRouter] Failed to open '" + target.string() + "' with '" +
                                      broken.string() + "': "))
         << lines[0];
+}
+
+TEST(FolderOpeningRouter, TheFileManagerStepSaysWhyAFolderDidNotOpen) {
+    testing::ensureApplication();
+    Applications apps;
+    const auto target = apps.folder() / "it's a $(folder)";
+    std::filesystem::create_directories(target);
+    const auto received = apps.folder() / "received";
+    // Stand-ins for the desktop's opener program: each ends the way the real one does.
+    auto opener = [&](const std::string& name, const std::string& body) {
+        const auto file = apps.folder() / name;
+        writeText(file, "#!/bin/sh\nprintf %s \"$1\" > '" + received.string() + "'\n" + body + "\n");
+        std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+        return file.string();
+    };
+    struct Case {
+        const char* what;
+        std::string fileManager;  // the Exec of the default folder handler; none when empty
+        std::string opener;
+        FolderOpeningRouter::Failure expected;
+        int waitMilliseconds = 0;  // how long the opener runs after the verdict
+    };
+    const Case cases[] = {
+        {"the opener opens it", "", opener("opens", "exit 0"), std::nullopt},
+        {"nothing opens folders", "", opener("none", "echo 'no method available' >&2; exit 3"),
+         FolderOpeningRouter::kNoFolderOpener},
+        {"no opener program either", "", (apps.folder() / "absent").string(),
+         FolderOpeningRouter::kNoFolderOpener},
+        {"the opener fails", "", opener("fails", "exit 4"),
+         "The desktop's folder opener (" + (apps.folder() / "fails").string() + ") failed."},
+        {"an opener still running at the verdict", "", opener("slow", "sleep 1; exit 3"), std::nullopt, 1500},
+        {"a file manager that cannot start", "/nonexistent/files %f", opener("unused", "exit 0"),
+         "The file manager 'Files' could not be started: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(received);
+        std::filesystem::remove(apps.folder() / "mimeapps.list");
+        if (!c.fileManager.empty()) {
+            apps.add("org.example.Files", entryText("Files", c.fileManager));
+            apps.setDefaultFolderHandler("org.example.Files");
+        }
+        int reports = 0;
+        FolderOpeningRouter::Failure failure;
+        FolderOpeningRouter::openInFileManager(target, apps.catalogue(), c.opener, 0.3,
+                                               [&](const FolderOpeningRouter::Failure& why) {
+                                                   ++reports;
+                                                   failure = why;
+                                               });
+        EXPECT_EQ(reports, 0) << "reported from the main queue";
+        ASSERT_TRUE(testing::spinUntil([&] { return reports > 0; }));
+        testing::spinUntil([] { return false; }, c.waitMilliseconds);
+        EXPECT_EQ(reports, 1);
+        if (c.expected && failure) {
+            EXPECT_TRUE(failure->starts_with(*c.expected)) << *failure;
+        } else {
+            EXPECT_EQ(failure, c.expected);
+        }
+        if (c.fileManager.empty() && c.opener.find("absent") == std::string::npos) {
+            EXPECT_EQ(testing::readText(received), target.string()) << "the folder is one argument";
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -100,6 +101,41 @@ TEST_F(PathsTest, HomeComesFromTheVariableOrElseTheAccount) {
          {std::optional<std::string>(), std::optional<std::string>("")}) {
         EnvironmentGuard::set("HOME", value);
         EXPECT_EQ(Paths::home(), accountHome);
+    }
+}
+
+TEST_F(PathsTest, ThePrivateRuntimeFolderIsOnlyEverOurs) {
+    wharfside::testing::TempFolder temp;
+    const auto mode = [](const path& folder) {
+        struct stat info {};
+        return ::lstat(folder.c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
+    };
+    const path runtime = temp.path() / "runtime";
+    std::filesystem::create_directories(runtime);
+    EnvironmentGuard::set("XDG_RUNTIME_DIR", runtime.string());
+    EXPECT_EQ(Paths::privateRuntimeFolder(), runtime / "Wharfside");
+    EXPECT_EQ(mode(runtime / "Wharfside"), 0700);
+
+    // In a shared temporary folder the name carries the user, and what is there is checked.
+    EnvironmentGuard::set("XDG_RUNTIME_DIR", std::nullopt);
+    EnvironmentGuard::set("TMPDIR", temp.path().string());
+    const path shared = temp.path() / ("Wharfside-" + std::to_string(::geteuid()));
+    EXPECT_EQ(Paths::privateRuntimeFolder(), shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+    EXPECT_EQ(Paths::privateRuntimeFolder(), shared) << "a folder of ours is made private again";
+    EXPECT_EQ(mode(shared), 0700);
+
+    std::filesystem::remove(shared);
+    const path elsewhere = temp.path() / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    std::filesystem::create_directory_symlink(elsewhere, shared);
+    EXPECT_EQ(Paths::privateRuntimeFolder(), std::nullopt) << "a link put there is not followed";
+
+    if (::geteuid() == 0) {
+        std::filesystem::remove(shared);
+        std::filesystem::create_directories(shared);
+        ASSERT_EQ(::chown(shared.c_str(), 65534, 65534), 0);
+        EXPECT_EQ(Paths::privateRuntimeFolder(), std::nullopt) << "another user's folder is not used";
     }
 }
 

@@ -107,8 +107,10 @@ Point notchAnchoredOrigin(const DockState& state, const Rect& reference, const R
 Rect withinDesktopSize(const Rect& frame) {
     const auto desktop = DockScreens::unionOfFrames();
     if (!desktop) return frame;
-    return Rect(frame.origin,
-                Size{std::min(frame.width(), desktop->width()), std::min(frame.height(), desktop->height())});
+    Rect bounded = frame;
+    bounded.size.width = std::min(frame.size.width, desktop->width());
+    bounded.size.height = std::min(frame.size.height, desktop->height());
+    return bounded;
 }
 
 }  // namespace

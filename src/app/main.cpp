@@ -16,6 +16,7 @@
 #include "model/AppSettings.h"
 #include "model/DisplayScreenResolving.h"
 #include "model/DockPersistenceManager.h"
+#include "model/NativeDockManager.h"
 #include "model/WidgetRegistry.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
@@ -52,6 +53,10 @@ int main(int argc, char** argv) {
 
     // The desktop's services, chosen once for the whole run.
     platform::Platform desktop = platform::makeLinuxPlatform();
+    // The application-wide settings, made on first use, reach this desktop's login items and
+    // system dock.
+    AppSettings::setSharedLoginItems(desktop.loginItems);
+    NativeDockManager::setSharedSystemDock(desktop.systemDock, desktop.systemDockCommands);
     // Widget types must be known before any dock configuration is read.
     registerBuiltInWidgets(WidgetRegistry::shared());
     DisplayScreenResolving screens(*desktop.screens, platform::Clock::system());

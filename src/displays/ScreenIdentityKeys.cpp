@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "displays/IdentityText.h"
-#include "platform/linux/DrmScreenIdentity.h"
+#include "platform/Edid.h"
 
 namespace wharfside {
 

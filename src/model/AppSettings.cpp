@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <array>
 #include <iostream>
+#include <stdexcept>
 
 #include "NativeDockManager.h"
 #include "platform/DecodeError.h"
@@ -11,13 +12,23 @@
 #include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
-#include "platform/linux/AutostartLoginItems.h"
 
 namespace wharfside {
 
 namespace {
 
 using platform::UserDefaults;
+
+// What the shared settings are made with; kept for the life of the process, like the settings.
+struct SharedLoginItems {
+    std::shared_ptr<platform::LoginItems> loginItems;
+    bool inUse = false;
+};
+
+SharedLoginItems& sharedLoginItems() {
+    static SharedLoginItems loginItems;
+    return loginItems;
+}
 
 constexpr std::array<std::string_view, AppSettings::kSettingCount> kKeys = {
     "launchAtLogin",
@@ -171,12 +182,22 @@ AppSettings::AppSettings(Collaborators collaborators, QObject* parent)
         defaults_.remove(legacy);
 }
 
+void AppSettings::setSharedLoginItems(std::shared_ptr<platform::LoginItems> loginItems) {
+    auto& shared = sharedLoginItems();
+    // The shared settings hold on to the ones they were made with.
+    if (shared.inUse) throw std::logic_error("The shared settings already have their login items");
+    shared.loginItems = std::move(loginItems);
+}
+
 AppSettings& AppSettings::shared() {
-    static platform::AutostartLoginItems loginItems = platform::AutostartLoginItems::forThisProgram();
+    auto& loginItems = sharedLoginItems();
+    if (!loginItems.loginItems)
+        throw std::logic_error("The shared settings are used before the program gave them login items");
     // The keychain service plugs its query in through setKeychainQuery once it exists.
-    static AppSettings* settings =
-        new AppSettings({platform::UserDefaults::standard(), platform::NotificationCenter::shared(),
-                         [](const std::string&) { return false; }, NativeDockManager::shared(), loginItems});
+    static AppSettings* settings = new AppSettings(
+        {platform::UserDefaults::standard(), platform::NotificationCenter::shared(),
+         [](const std::string&) { return false; }, NativeDockManager::shared(), *loginItems.loginItems});
+    loginItems.inUse = true;
     return *settings;
 }
 

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -127,8 +128,12 @@ class AppSettings : public QObject {
     // Migrates the stored settings, reads them, and tidies the legacy keys; no side effect runs
     // and nothing is posted.
     explicit AppSettings(Collaborators collaborators, QObject* parent = nullptr);
-    // Created on first use, never released.
+    // Created on first use, never released, with the login items given by setSharedLoginItems and
+    // the shared system dock manager; throws std::logic_error before there are login items.
     static AppSettings& shared();
+    // The login items of this desktop, given once at start-up before shared() is first used. Throws
+    // std::logic_error once the shared settings exist.
+    static void setSharedLoginItems(std::shared_ptr<platform::LoginItems> loginItems);
 
     // The parts the application plugs in once it runs. Without a presentation the activation mode
     // is only announced; without a renormaliser (no application delegate yet) notch docks are left.

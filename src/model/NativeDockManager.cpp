@@ -10,13 +10,13 @@
 #include <deque>
 #include <iostream>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 #include "platform/CommandRunner.h"
 #include "platform/MainQueue.h"
 #include "platform/SystemDockPreferences.h"
 #include "platform/UserDefaults.h"
-#include "platform/sim/SystemDockPreferencesFile.h"
 
 namespace wharfside {
 
@@ -31,6 +31,18 @@ constexpr double kDelayTolerance = 0.0001;
 
 void print(const std::string& line) {
     std::cout << line + "\n" << std::flush;
+}
+
+// What the shared manager works on; kept for the life of the process, like the manager.
+struct SharedSystemDock {
+    std::shared_ptr<platform::SystemDockPreferences> dock;
+    std::shared_ptr<platform::CommandRunner> runner;
+    bool inUse = false;
+};
+
+SharedSystemDock& sharedSystemDock() {
+    static SharedSystemDock systemDock;
+    return systemDock;
 }
 
 // Written so that a NaN delay counts as different and gets replaced.
@@ -162,11 +174,23 @@ NativeDockManager::NativeDockManager(platform::UserDefaults& defaults, platform:
 
 NativeDockManager::~NativeDockManager() = default;
 
+void NativeDockManager::setSharedSystemDock(std::shared_ptr<platform::SystemDockPreferences> dock,
+                                            std::shared_ptr<platform::CommandRunner> runner) {
+    auto& shared = sharedSystemDock();
+    // The shared manager holds on to the ones it was made with.
+    if (shared.inUse) throw std::logic_error("The shared system dock manager already has its system dock");
+    shared.dock = std::move(dock);
+    shared.runner = std::move(runner);
+}
+
 NativeDockManager& NativeDockManager::shared() {
-    // This platform has no system Dock: its preferences live in a file of ours, and the commands
-    // that would change and restart it are carried out on that file.
-    static platform::sim::SystemDockPreferencesFile systemDock;
-    static NativeDockManager manager(platform::UserDefaults::standard(), systemDock, systemDock);
+    auto& systemDock = sharedSystemDock();
+    if (!systemDock.dock || !systemDock.runner)
+        throw std::logic_error(
+            "The shared system dock manager is used before the program gave it a system dock");
+    static NativeDockManager manager(platform::UserDefaults::standard(), *systemDock.dock,
+                                     *systemDock.runner);
+    systemDock.inUse = true;
     // Statics first used by a request (the JSON parser's, the log's) are made after this one, so at
     // exit they go before it while its worker could still be running queued requests. The requests
     // finish while the application object goes away instead, before the program's teardown starts.

@@ -63,8 +63,14 @@ class NativeDockManager {
     NativeDockManager(const NativeDockManager&) = delete;
     NativeDockManager& operator=(const NativeDockManager&) = delete;
 
-    // Requests it still has queued when the application object is destroyed finish then.
+    // Requests it still has queued when the application object is destroyed finish then. Works on
+    // the system dock given by setSharedSystemDock; throws std::logic_error before there is one.
     static NativeDockManager& shared();
+    // The system dock of this desktop, given once at start-up before shared() is first used: its
+    // preferences and what carries out the commands that change them. Throws std::logic_error once
+    // the shared manager exists.
+    static void setSharedSystemDock(std::shared_ptr<platform::SystemDockPreferences> dock,
+                                    std::shared_ptr<platform::CommandRunner> runner);
 
     // Hides (true) or restores (false) the system Dock and restarts it when anything changed.
     // Returns whether it changed anything. Blocks while the commands run.

@@ -3,17 +3,20 @@
 #include <memory>
 
 #include "platform/Applications.h"
+#include "platform/CommandRunner.h"
 #include "platform/DockWindow.h"
+#include "platform/LoginItems.h"
 #include "platform/Pasteboard.h"
 #include "platform/Pointer.h"
 #include "platform/PowerEvents.h"
 #include "platform/Screens.h"
+#include "platform/SystemDockPreferences.h"
 #include "platform/WorkspaceEvents.h"
 
 namespace wharfside::platform {
 
-// The desktop services, chosen once at start-up (linux/LinuxPlatform.h or sim/SimPlatform.h) and
-// handed to the code that needs them.
+// The desktop services, chosen once at start-up (linux/LinuxPlatform.h; in tests the stand-ins of
+// sim/SimPlatform.h) and handed to the code that needs them.
 struct Platform {
     std::unique_ptr<Screens> screens;
     std::unique_ptr<DockWindowFactory> dockWindows;
@@ -22,6 +25,13 @@ struct Platform {
     std::unique_ptr<PowerEvents> power;
     std::unique_ptr<WorkspaceEvents> workspaces;
     std::unique_ptr<Pasteboard> pasteboard;
+    // Shared with the application-wide settings, which are made on first use and live to the end
+    // of the process, past the bundle.
+    std::shared_ptr<LoginItems> loginItems;
+    // The system dock's preferences, and what carries out the commands that change them (often the
+    // same object).
+    std::shared_ptr<SystemDockPreferences> systemDock;
+    std::shared_ptr<CommandRunner> systemDockCommands;
 };
 
 }  // namespace wharfside::platform

@@ -17,8 +17,8 @@
 #include "model/DisplayScreenResolving.h"
 #include "model/NativeDockManager.h"
 #include "platform/LoginItems.h"
+#include "platform/sim/RecordingSystemDock.h"
 #include "platform/sim/SimPlatform.h"
-#include "platform/sim/SystemDockPreferencesFile.h"
 
 namespace wharfside::testing {
 
@@ -231,7 +231,7 @@ class AppHarness {
     platform::SimPlatform sim = platform::makeSimPlatform();
     DisplayScreenResolving screens{*sim.screens, store.clock};
     DockPersistenceManager persistence = store.makeStore();
-    platform::sim::SystemDockPreferencesFile dockPreferences{store.folder / "com.apple.dock.json"};
+    platform::sim::RecordingSystemDock dockPreferences{store.folder / "com.apple.dock.json"};
     NativeDockManager nativeDock{store.defaults, dockPreferences, dockPreferences};
     NoLoginItems loginItems;
     // Made on first use, as the application makes its settings.

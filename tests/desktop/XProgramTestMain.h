@@ -2,40 +2,27 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QTemporaryDir>
 #include <cstdlib>
-#include <string>
+#include <functional>
+#include <utility>
 
+#include "../support/TestMain.h"
 #include "XSession.h"
-#include "model/WidgetRegistry.h"
-#include "widgets/core/BuiltInWidgets.h"
 
 namespace wharfside::testing {
 
-// The main of a test program whose docks run on its own X server through Qt's xcb platform, with a
-// private home folder. Listing the tests needs no server; without one every test skips.
-inline int runTestsOnXServer(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    QTemporaryDir home;
-    if (home.isValid()) {
-        const std::string root = home.path().toStdString();
-        ::setenv("HOME", root.c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-        ::setenv("XDG_STATE_HOME", (root + "/state").c_str(), 1);
-    }
+// The main of a test program whose windows run on its own X server through Qt's xcb platform.
+// Listing the tests needs no server; without one every test skips.
+inline int runTestsOnXServer(int argc, char** argv, std::function<void()> prepare = {}) {
     auto& session = XSession::shared();
-    if (!::testing::GTEST_FLAG(list_tests)) session.start();
-    ::setenv("QT_QPA_PLATFORM", session.isRunning() ? "xcb" : "offscreen", 1);
-    registerBuiltInWidgets(WidgetRegistry::shared());
-    int result = 0;
-    {
-        QApplication app(argc, argv);
-        result = RUN_ALL_TESTS();
-    }
-    session.stop();
-    return result;
+    TestStart start;
+    start.prepare = [&session, prepare = std::move(prepare)] {
+        if (!::testing::GTEST_FLAG(list_tests)) session.start();
+        ::setenv("QT_QPA_PLATFORM", session.isRunning() ? "xcb" : "offscreen", 1);
+        if (prepare) prepare();
+    };
+    start.finish = [&session] { session.stop(); };
+    return runTests(argc, argv, start);
 }
 
 }  // namespace wharfside::testing

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -18,13 +19,14 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "platform/linux/AutostartLoginItems.h"
-#include "platform/sim/SystemDockPreferencesFile.h"
+#include "platform/sim/RecordingSystemDock.h"
+#include "platform/sim/SimLoginItems.h"
 
 namespace wharfside {
 namespace {
 
 using platform::UserDefaults;
-using platform::sim::SystemDockPreferencesFile;
+using platform::sim::RecordingSystemDock;
 using testing::NotificationRecorder;
 using testing::StdoutCapture;
 using testing::TempFolder;
@@ -33,24 +35,6 @@ using S = AppSettings::Setting;
 const std::vector<std::string> kAllNotifications = {AppSettings::kDockConfigurationChanged,
                                                     AppSettings::kDockHoverPreviewsSettingChanged,
                                                     AppSettings::kStripeIntegrationStatusDidChange};
-
-class RecordingLoginItems final : public platform::LoginItems {
-  public:
-    Status status() const override { return registered ? Status::enabled : Status::notRegistered; }
-    void registerApplication() override {
-        calls.push_back("register");
-        if (failure) throw platform::LoginItemError(*failure);
-        registered = true;
-    }
-    void unregisterApplication() override {
-        calls.push_back("unregister");
-        if (failure) throw platform::LoginItemError(*failure);
-        registered = false;
-    }
-    bool registered = false;
-    std::optional<std::string> failure;
-    std::vector<std::string> calls;
-};
 
 class RecordingPresentation final : public AppPresentation {
   public:
@@ -80,9 +64,9 @@ class AppSettingsTest : public ::testing::Test {
     UserDefaults defaults{temp / "defaults.json"};
     platform::NotificationCenter center;
     std::set<std::string> keychain;
-    SystemDockPreferencesFile dock{temp / "com.apple.dock.json"};
+    RecordingSystemDock dock{temp / "com.apple.dock.json"};
     NativeDockManager nativeDock{defaults, dock, dock};
-    RecordingLoginItems loginItems;
+    platform::SimLoginItems loginItems;
 };
 
 TEST_F(AppSettingsTest, EmptyDefaultsGiveEveryDefaultAndWriteOnlyTheNamedKeys) {
@@ -638,11 +622,10 @@ TEST_F(AppSettingsTest, HidingTheSystemDockRunsOffTheMainThreadThenRenormalisesN
         renormalisedOnMain.push_back(QThread::currentThread() == QCoreApplication::instance()->thread());
     });
     std::vector<bool> commandsOnMain;
-    dock.setInterceptor(
-        [&](const SystemDockPreferencesFile::Command&) -> std::optional<platform::CommandResult> {
-            commandsOnMain.push_back(QThread::currentThread() == QCoreApplication::instance()->thread());
-            return std::nullopt;
-        });
+    dock.setInterceptor([&](const RecordingSystemDock::Command&) -> std::optional<platform::CommandResult> {
+        commandsOnMain.push_back(QThread::currentThread() == QCoreApplication::instance()->thread());
+        return std::nullopt;
+    });
 
     StdoutCapture out;
     settings->setDisableNativeMacOSDock(true);
@@ -653,7 +636,7 @@ TEST_F(AppSettingsTest, HidingTheSystemDockRunsOffTheMainThreadThenRenormalisesN
 
     EXPECT_EQ(renormalisedOnMain, (std::vector<bool>{true, true}));
     EXPECT_EQ(commandsOnMain, (std::vector<bool>{false, false, false, false}));
-    EXPECT_EQ(dock.history().back(), (SystemDockPreferencesFile::Command{"/usr/bin/killall", {"Dock"}}));
+    EXPECT_EQ(dock.history().back(), (RecordingSystemDock::Command{"/usr/bin/killall", {"Dock"}}));
     EXPECT_EQ(out.lines(),
               std::vector<std::string>{
                   "[NativeDockManager] Native Dock settings already match target; skipping Dock restart"});
@@ -691,7 +674,7 @@ TEST_F(AppSettingsTest, ReapplyingHidesTheDockOnlyWhenTheSettingIsOn) {
     nativeDock.waitUntilIdle();
     testing::drainMainQueue();
     ASSERT_EQ(dock.history().size(), 4u);
-    EXPECT_EQ(dock.history().back(), (SystemDockPreferencesFile::Command{"/usr/bin/killall", {"Dock"}}));
+    EXPECT_EQ(dock.history().back(), (RecordingSystemDock::Command{"/usr/bin/killall", {"Dock"}}));
     EXPECT_TRUE(defaults.data(NativeDockManager::snapshotKey).has_value());
     EXPECT_EQ(renormalised, 0);
 }
@@ -758,6 +741,21 @@ TEST_F(AppSettingsTest, FolderOpenerPreferenceInTheUserDefaults) {
     AppSettings::storeFolderOpenerPreference(
         FolderOpenerPreference("Bad \xff name", "org.example.Bad", std::nullopt), defaults);
     EXPECT_FALSE(defaults.contains("folderOpenerPreference"));
+}
+
+// The shared settings and system dock manager are made with the services the program gave at start
+// and hold on to them, so services given later are refused rather than left dangling.
+TEST(SharedSettings, KeepTheServicesTheyWereMadeWith) {
+    testing::ensureApplication();
+    TempFolder temp;
+    auto& settings = AppSettings::shared();
+    auto& manager = NativeDockManager::shared();
+    EXPECT_THROW(AppSettings::setSharedLoginItems(std::make_shared<platform::SimLoginItems>()),
+                 std::logic_error);
+    const auto dock = std::make_shared<RecordingSystemDock>(temp / "com.apple.dock.json");
+    EXPECT_THROW(NativeDockManager::setSharedSystemDock(dock, dock), std::logic_error);
+    EXPECT_EQ(&AppSettings::shared(), &settings);
+    EXPECT_EQ(&NativeDockManager::shared(), &manager);
 }
 
 }  // namespace

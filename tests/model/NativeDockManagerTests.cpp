@@ -15,17 +15,17 @@
 #include "model/NativeDockManager.h"
 #include "platform/SystemDockPreferences.h"
 #include "platform/UserDefaults.h"
-#include "platform/sim/SystemDockPreferencesFile.h"
+#include "platform/sim/RecordingSystemDock.h"
 
 namespace wharfside {
 namespace {
 
 using platform::CommandResult;
 using platform::UserDefaults;
-using platform::sim::SystemDockPreferencesFile;
+using platform::sim::RecordingSystemDock;
 using testing::StdoutCapture;
 using testing::TempFolder;
-using Command = SystemDockPreferencesFile::Command;
+using Command = RecordingSystemDock::Command;
 using Snapshot = NativeDockSettingsSnapshot;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -41,7 +41,7 @@ class NativeDockManagerTest : public ::testing::Test {
   protected:
     TempFolder temp;
     UserDefaults appDefaults{temp / "defaults.json"};
-    SystemDockPreferencesFile dock{temp / "com.apple.dock.json"};
+    RecordingSystemDock dock{temp / "com.apple.dock.json"};
     NativeDockManager manager{appDefaults, dock, dock};
 
     void setDock(std::optional<Json> autohide, std::optional<Json> delay, std::optional<Json> noBouncing) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "TestSupport.h"
+#include "platform/Edid.h"
 #include "platform/linux/DrmScreenIdentity.h"
 #include "platform/sim/SimScreens.h"
 

@@ -7,19 +7,21 @@
 
 #include "TestSupport.h"
 #include "platform/UserDefaults.h"
-#include "platform/sim/SystemDockPreferencesFile.h"
+#include "platform/linux/SystemDockPreferencesFile.h"
+#include "platform/sim/RecordingSystemDock.h"
 
-namespace wharfside::platform::sim {
+namespace wharfside::platform {
 namespace {
 
 using namespace std::chrono_literals;
 using wharfside::testing::TempFolder;
 using Outcome = CommandResult::Outcome;
-using Command = SystemDockPreferencesFile::Command;
+using sim::RecordingSystemDock;
+using Command = RecordingSystemDock::Command;
 
 TEST(SystemDockPreferencesFile, CarriesOutTheDockCommandsOnItsFile) {
     TempFolder temp;
-    SystemDockPreferencesFile dock(temp / "com.apple.dock.json");
+    RecordingSystemDock dock(temp / "com.apple.dock.json");
     UserDefaults reader(temp / "com.apple.dock.json");
     struct Case {
         Command command;
@@ -78,9 +80,9 @@ TEST(SystemDockPreferencesFile, RunsNoOtherProgram) {
     EXPECT_FALSE(std::filesystem::exists(temp / "made"));
 }
 
-TEST(SystemDockPreferencesFile, AnInterceptorDecidesBeforeTheFileChanges) {
+TEST(RecordingSystemDock, AnInterceptorDecidesBeforeTheFileChanges) {
     TempFolder temp;
-    SystemDockPreferencesFile dock(temp / "com.apple.dock.json");
+    RecordingSystemDock dock(temp / "com.apple.dock.json");
     dock.setInterceptor([](const Command& c) -> std::optional<CommandResult> {
         if (c.arguments.at(0) == "write") return CommandResult::exited(4);
         return std::nullopt;
@@ -101,4 +103,4 @@ TEST(SystemDockPreferencesFile, TheDefaultFileIsTheDockDomainBesideOurSettings) 
 }
 
 }  // namespace
-}  // namespace wharfside::platform::sim
+}  // namespace wharfside::platform

@@ -1,10 +1,7 @@
-#include <gtest/gtest.h>
-
-#include <QCoreApplication>
+#include "../support/TestMain.h"
 
 // MainQueue posts to the application object, so every run of the tests has one.
 int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    QCoreApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    using namespace wharfside::testing;
+    return runTests(argc, argv, {TestStart::Application::core, {}, {}});
 }

@@ -1,8 +1,10 @@
 #include "LinuxPlatform.h"
 
+#include "platform/linux/AutostartLoginItems.h"
 #include "platform/linux/LogindPowerEvents.h"
 #include "platform/linux/QtPasteboard.h"
 #include "platform/linux/QtScreens.h"
+#include "platform/linux/SystemDockPreferencesFile.h"
 #include "platform/linux/X11Applications.h"
 #include "platform/linux/X11DockWindow.h"
 #include "platform/linux/X11Pointer.h"
@@ -19,6 +21,10 @@ Platform makeLinuxPlatform() {
     platform.power = std::make_unique<LogindPowerEvents>();
     platform.workspaces = std::make_unique<X11WorkspaceEvents>();
     platform.pasteboard = std::make_unique<QtPasteboard>();
+    platform.loginItems = std::make_shared<AutostartLoginItems>(AutostartLoginItems::forThisProgram());
+    auto systemDock = std::make_shared<SystemDockPreferencesFile>();
+    platform.systemDock = systemDock;
+    platform.systemDockCommands = systemDock;
     return platform;
 }
 

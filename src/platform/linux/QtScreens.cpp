@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "platform/Edid.h"
 #include "platform/ScreenGeometry.h"
 
 namespace wharfside::platform {

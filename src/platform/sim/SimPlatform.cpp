@@ -26,6 +26,11 @@ SimPlatform makeSimPlatform() {
     sim.power = install(std::make_unique<SimPowerEvents>(), p.power);
     sim.workspaces = install(std::make_unique<SimWorkspaceEvents>(), p.workspaces);
     sim.pasteboard = install(std::make_unique<SimPasteboard>(), p.pasteboard);
+    sim.loginItems = install(std::make_unique<SimLoginItems>(), p.loginItems);
+    auto systemDock = std::make_shared<sim::RecordingSystemDock>();
+    sim.systemDock = systemDock.get();
+    p.systemDock = systemDock;
+    p.systemDockCommands = std::move(systemDock);
     return sim;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "platform/Platform.h"
+#include "platform/sim/RecordingSystemDock.h"
 #include "platform/sim/SimApplications.h"
 #include "platform/sim/SimDockWindow.h"
+#include "platform/sim/SimLoginItems.h"
 #include "platform/sim/SimPasteboard.h"
 #include "platform/sim/SimPointer.h"
 #include "platform/sim/SimPowerEvents.h"
@@ -21,9 +23,12 @@ struct SimPlatform {
     SimPowerEvents* power = nullptr;
     SimWorkspaceEvents* workspaces = nullptr;
     SimPasteboard* pasteboard = nullptr;
+    SimLoginItems* loginItems = nullptr;
+    sim::RecordingSystemDock* systemDock = nullptr;
 };
 
-// One primary screen of 1920 x 1080 and nothing else.
+// One primary screen of 1920 x 1080 and nothing else; the system dock's preferences are the file in
+// the home folder.
 SimPlatform makeSimPlatform();
 
 }  // namespace wharfside::platform

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-namespace wharfside::platform::sim {
+namespace wharfside::platform {
 
 namespace {
 
@@ -31,26 +31,11 @@ std::optional<Json> SystemDockPreferencesFile::value(const std::string& key) con
     return defaults_.object(key);
 }
 
-CommandResult SystemDockPreferencesFile::run(const std::string& program,
-                                             const std::vector<std::string>& arguments,
+CommandResult SystemDockPreferencesFile::run(const std::string& program, const std::vector<std::string>& args,
                                              std::chrono::milliseconds) {
-    const Command command{program, arguments};
-    Interceptor interceptor;
-    {
-        std::lock_guard lock(mutex_);
-        history_.push_back(command);
-        interceptor = interceptor_;
-    }
-    if (interceptor)
-        if (auto result = interceptor(command)) return *result;
-    return perform(command);
-}
-
-CommandResult SystemDockPreferencesFile::perform(const Command& command) {
-    const auto& args = command.arguments;
-    if (command.program == "/usr/bin/killall")
+    if (program == "/usr/bin/killall")
         return CommandResult::exited(args.size() == 1 && args[0] == "Dock" ? 0 : kUsageError);
-    if (command.program != "/usr/bin/defaults") return CommandResult::notStarted("No such file or directory");
+    if (program != "/usr/bin/defaults") return CommandResult::notStarted("No such file or directory");
 
     if (args.size() < 3 || args[1] != kDomain) return CommandResult::exited(kUsageError);
     const std::string& key = args[2];
@@ -76,19 +61,4 @@ CommandResult SystemDockPreferencesFile::perform(const Command& command) {
     return CommandResult::exited(kUsageError);
 }
 
-std::vector<SystemDockPreferencesFile::Command> SystemDockPreferencesFile::history() const {
-    std::lock_guard lock(mutex_);
-    return history_;
-}
-
-void SystemDockPreferencesFile::clearHistory() {
-    std::lock_guard lock(mutex_);
-    history_.clear();
-}
-
-void SystemDockPreferencesFile::setInterceptor(Interceptor interceptor) {
-    std::lock_guard lock(mutex_);
-    interceptor_ = std::move(interceptor);
-}
-
-}  // namespace wharfside::platform::sim
+}  // namespace wharfside::platform

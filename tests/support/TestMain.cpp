@@ -1,0 +1,55 @@
+#include "TestMain.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace wharfside::testing {
+
+namespace {
+
+void usePrivateHome() {
+    // Kept until the program exits: settings objects made on first use write to it up to then.
+    static QTemporaryDir home;
+    if (!home.isValid()) return;
+    const std::string root = home.path().toStdString();
+    ::setenv("HOME", root.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+    ::setenv("XDG_STATE_HOME", (root + "/state").c_str(), 1);
+}
+
+std::unique_ptr<QCoreApplication> makeApplication(TestStart::Application kind, int& argc, char** argv) {
+    switch (kind) {
+        case TestStart::Application::none:
+            return nullptr;
+        case TestStart::Application::core:
+            return std::make_unique<QCoreApplication>(argc, argv);
+        case TestStart::Application::widgets:
+            // Also when the test list is read outside CTest, which sets the platform itself.
+            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+            return std::make_unique<QApplication>(argc, argv);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+int runTests(int argc, char** argv, const TestStart& start) {
+    ::testing::InitGoogleTest(&argc, argv);
+    usePrivateHome();
+    if (start.prepare) start.prepare();
+    int result = 0;
+    {
+        const auto application = makeApplication(start.application, argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    if (start.finish) start.finish();
+    return result;
+}
+
+}  // namespace wharfside::testing

@@ -4,7 +4,7 @@
 #include <QCoreApplication>
 #include <memory>
 
-#include "dock/DockMagnification.h"
+#include "dock/magnification/DockMagnification.h"
 #include "model/DockState.h"
 #include "platform/sim/SimPointer.h"
 

@@ -6,8 +6,8 @@
 
 #include "app/AppDelegateLog.h"
 #include "app/UpdaterController.h"
-#include "dock/CustomWindow.h"
-#include "dock/DockItemsModel.h"
+#include "dock/items/DockItemsModel.h"
+#include "dock/window/CustomWindow.h"
 #include "model/DockNotifications.h"
 #include "model/PerformanceDiagnostics.h"
 #include "platform/MainQueue.h"

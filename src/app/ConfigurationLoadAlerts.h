@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/BundleInfo.h"
-#include "dock/DockAlerts.h"
+#include "dock/views/DockAlerts.h"
 #include "model/DockPersistenceManager.h"
 #include "platform/Clock.h"
 

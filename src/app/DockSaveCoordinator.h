@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "dock/DockAlerts.h"
+#include "dock/views/DockAlerts.h"
 #include "model/DockPersistenceManager.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/BundleInfo.h"
-#include "dock/DockAlerts.h"
+#include "dock/views/DockAlerts.h"
 #include "platform/Log.h"
 #include "platform/Scheduler.h"
 

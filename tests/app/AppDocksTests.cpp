@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "AppDelegateTestSupport.h"
-#include "dock/AutohideBehaviorController.h"
+#include "dock/motion/AutohideBehaviorController.h"
 #include "platform/sim/SimDockWindow.h"
 #include "widgets/core/SpacerWidget.h"
 

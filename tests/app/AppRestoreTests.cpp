@@ -4,8 +4,8 @@
 #include <set>
 
 #include "AppDelegateTestSupport.h"
-#include "dock/ContentView.h"
-#include "dock/DockCanvasController.h"
+#include "dock/views/ContentView.h"
+#include "dock/window/DockCanvasController.h"
 #include "widgets/core/SpacerWidget.h"
 
 namespace wharfside::testing {

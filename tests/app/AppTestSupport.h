@@ -8,7 +8,7 @@
 
 #include "../model/ModelTestSupport.h"
 #include "../model/SettingsTestSupport.h"
-#include "dock/DockAlerts.h"
+#include "dock/views/DockAlerts.h"
 #include "model/DockDataV5.h"
 #include "model/DockPersistenceManager.h"
 #include "platform/Log.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "DockWorld.h"
-#include "dock/AutohideBehaviorController.h"
+#include "dock/motion/AutohideBehaviorController.h"
 
 namespace wharfside {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "DockWorld.h"
-#include "dock/CollapseExpandController.h"
+#include "dock/motion/CollapseExpandController.h"
 
 namespace wharfside {
 namespace {

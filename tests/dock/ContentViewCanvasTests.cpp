@@ -5,12 +5,12 @@
 
 #include "DockViewTestSupport.h"
 #include "DockWorld.h"
-#include "dock/ContentView.h"
-#include "dock/DockCanvasController.h"
-#include "dock/DockSettingsService.h"
-#include "dock/DockStackLayout.h"
-#include "dock/IconView.h"
-#include "dock/MagnifiedViews.h"
+#include "dock/layout/DockStackLayout.h"
+#include "dock/magnification/MagnifiedViews.h"
+#include "dock/settings/DockSettingsService.h"
+#include "dock/views/ContentView.h"
+#include "dock/views/IconView.h"
+#include "dock/window/DockCanvasController.h"
 #include "platform/Log.h"
 #include "platform/sim/SimPointer.h"
 

@@ -4,15 +4,15 @@
 #include <QPushButton>
 
 #include "DockViewTestSupport.h"
-#include "dock/CollapseControls.h"
-#include "dock/ContentView.h"
-#include "dock/DockEnvironment.h"
-#include "dock/DockItemsModel.h"
-#include "dock/DockStackLayout.h"
-#include "dock/EmptyDockPlate.h"
-#include "dock/IconView.h"
-#include "dock/MagnifiedViews.h"
-#include "dock/WidgetView.h"
+#include "dock/context/DockEnvironment.h"
+#include "dock/items/DockItemsModel.h"
+#include "dock/layout/DockStackLayout.h"
+#include "dock/magnification/MagnifiedViews.h"
+#include "dock/views/CollapseControls.h"
+#include "dock/views/ContentView.h"
+#include "dock/views/EmptyDockPlate.h"
+#include "dock/views/IconView.h"
+#include "dock/views/WidgetView.h"
 #include "widgets/core/SpacerWidget.h"
 
 namespace wharfside {

@@ -5,8 +5,8 @@
 
 #include "DockWindowFakes.h"
 #include "DockWorld.h"
-#include "dock/AutohideBehaviorController.h"
-#include "dock/NotchGeometry.h"
+#include "dock/layout/NotchGeometry.h"
+#include "dock/motion/AutohideBehaviorController.h"
 #include "model/AppSettings.h"
 #include "platform/Log.h"
 

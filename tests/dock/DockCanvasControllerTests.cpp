@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "DockWorld.h"
-#include "dock/DockCanvasController.h"
+#include "dock/window/DockCanvasController.h"
 #include "platform/sim/SimPointer.h"
 
 namespace wharfside {

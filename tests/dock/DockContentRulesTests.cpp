@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "DockViewTestSupport.h"
-#include "dock/DockContentRules.h"
+#include "dock/views/DockContentRules.h"
 #include "widgets/core/SpacerWidget.h"
 
 namespace wharfside {

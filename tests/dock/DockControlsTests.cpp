@@ -4,9 +4,9 @@
 #include <QPushButton>
 
 #include "DockViewTestSupport.h"
-#include "dock/CollapseControls.h"
-#include "dock/DockManagementSelectionRequest.h"
-#include "dock/EmptyDockPlate.h"
+#include "dock/context/DockManagementSelectionRequest.h"
+#include "dock/views/CollapseControls.h"
+#include "dock/views/EmptyDockPlate.h"
 
 namespace wharfside {
 namespace {

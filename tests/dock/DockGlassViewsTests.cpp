@@ -4,7 +4,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include "dock/DockGlassViews.h"
+#include "dock/views/DockGlassViews.h"
 
 namespace wharfside {
 namespace {

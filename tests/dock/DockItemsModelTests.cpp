@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeAppDelegate.h"
-#include "dock/DockItemsModel.h"
+#include "dock/items/DockItemsModel.h"
 #include "widgets/core/SpacerWidget.h"
 
 namespace wharfside {

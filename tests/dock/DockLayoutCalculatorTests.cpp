@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "DockWorld.h"
-#include "dock/DockLayoutCalculator.h"
+#include "dock/layout/DockLayoutCalculator.h"
 #include "widgets/core/SpacerWidget.h"
 
 namespace wharfside {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "DockWorld.h"
-#include "dock/DockLifecycleService.h"
+#include "dock/window/DockLifecycleService.h"
 #include "platform/Log.h"
 
 namespace wharfside {

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "MagnificationTestSupport.h"
-#include "dock/DockMagnification.h"
+#include "dock/magnification/DockMagnification.h"
 
 namespace wharfside {
 namespace {

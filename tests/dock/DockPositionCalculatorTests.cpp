@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "DockWorld.h"
-#include "dock/DockPositionCalculator.h"
+#include "dock/layout/DockPositionCalculator.h"
 #include "platform/Log.h"
 
 namespace wharfside {

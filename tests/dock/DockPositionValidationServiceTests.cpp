@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "DockWorld.h"
-#include "dock/DockPositionValidationService.h"
-#include "dock/DockScreens.h"
+#include "dock/screens/DockPositionValidationService.h"
+#include "dock/screens/DockScreens.h"
 
 namespace wharfside {
 namespace {

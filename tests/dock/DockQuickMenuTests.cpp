@@ -7,9 +7,9 @@
 
 #include "DockViewTestSupport.h"
 #include "DockWorld.h"
-#include "dock/ContentView.h"
-#include "dock/DockQuickMenu.h"
-#include "dock/DockSettingsService.h"
+#include "dock/settings/DockQuickMenu.h"
+#include "dock/settings/DockSettingsService.h"
+#include "dock/views/ContentView.h"
 #include "platform/UserDefaults.h"
 
 namespace wharfside {

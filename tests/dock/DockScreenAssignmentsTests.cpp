@@ -2,8 +2,8 @@
 
 #include "../model/DockStateTestSupport.h"
 #include "DockWorld.h"
-#include "dock/CustomWindow.h"
-#include "dock/DockScreenAssignments.h"
+#include "dock/screens/DockScreenAssignments.h"
+#include "dock/window/CustomWindow.h"
 
 namespace wharfside {
 namespace {

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "DockWorld.h"
-#include "dock/DockSettingsPasteboard.h"
+#include "dock/settings/DockSettingsPasteboard.h"
 #include "platform/sim/SimPasteboard.h"
 
 namespace wharfside {

@@ -8,9 +8,9 @@
 
 #include "DockWindowFakes.h"
 #include "DockWorld.h"
-#include "dock/AutohideBehaviorController.h"
-#include "dock/DockLifecycleService.h"
-#include "dock/DockSettingsService.h"
+#include "dock/motion/AutohideBehaviorController.h"
+#include "dock/settings/DockSettingsService.h"
+#include "dock/window/DockLifecycleService.h"
 #include "model/AppSettings.h"
 #include "model/NativeDockManager.h"
 #include "platform/Log.h"

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "DockWorld.h"
-#include "dock/CustomWindow.h"
-#include "dock/DockItemsModel.h"
-#include "dock/DockLayoutCalculator.h"
-#include "dock/DockStackLayout.h"
-#include "dock/MagnifiedViews.h"
+#include "dock/items/DockItemsModel.h"
+#include "dock/layout/DockLayoutCalculator.h"
+#include "dock/layout/DockStackLayout.h"
+#include "dock/magnification/MagnifiedViews.h"
+#include "dock/window/CustomWindow.h"
 #include "model/DockState.h"
 
 namespace wharfside {

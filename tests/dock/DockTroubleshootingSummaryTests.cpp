@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "DockWorld.h"
-#include "dock/CustomWindow.h"
-#include "dock/DockTroubleshootingSummary.h"
+#include "dock/settings/DockTroubleshootingSummary.h"
+#include "dock/window/CustomWindow.h"
 #include "model/AppSettings.h"
 #include "platform/sim/ManualClock.h"
 #include "widgets/core/SpacerWidget.h"

@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "FakeAppDelegate.h"
-#include "dock/AppWindowToggleService.h"
-#include "dock/DockAlerts.h"
-#include "dock/DockItemDropService.h"
-#include "dock/DockServices.h"
-#include "dock/FolderBrowserPanel.h"
-#include "dock/NetworkVolumeService.h"
+#include "dock/context/DockServices.h"
+#include "dock/items/AppWindowToggleService.h"
+#include "dock/items/DockItemDropService.h"
+#include "dock/items/NetworkVolumeService.h"
+#include "dock/views/DockAlerts.h"
+#include "dock/views/FolderBrowserPanel.h"
 #include "model/AppSettings.h"
 #include "model/DockState.h"
 #include "model/FolderOpeningRouter.h"

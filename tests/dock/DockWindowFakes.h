@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "dock/CustomWindow.h"
-#include "dock/DockEnvironment.h"
+#include "dock/context/DockEnvironment.h"
+#include "dock/window/CustomWindow.h"
 
 namespace wharfside::testing {
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "FakeAppDelegate.h"
-#include "dock/CustomWindow.h"
-#include "dock/DockEnvironment.h"
-#include "dock/DockItemsModel.h"
+#include "dock/context/DockEnvironment.h"
+#include "dock/items/DockItemsModel.h"
+#include "dock/window/CustomWindow.h"
 #include "model/DisplayScreenResolving.h"
 #include "model/DockState.h"
 #include "platform/Clock.h"

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "DockViewTestSupport.h"
-#include "dock/DockItemDropService.h"
-#include "dock/DockItemsModel.h"
-#include "dock/DragAndDropHandler.h"
+#include "dock/items/DockItemDropService.h"
+#include "dock/items/DockItemsModel.h"
+#include "dock/items/DragAndDropHandler.h"
 
 namespace wharfside {
 namespace {

@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "dock/DockAppDelegate.h"
-#include "dock/DockItemsModel.h"
+#include "dock/context/DockAppDelegate.h"
+#include "dock/items/DockItemsModel.h"
 
 namespace wharfside::testing {
 

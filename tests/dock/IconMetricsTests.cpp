@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "DockViewTestSupport.h"
-#include "dock/IconImage.h"
-#include "dock/IconMetrics.h"
+#include "dock/views/IconImage.h"
+#include "dock/views/IconMetrics.h"
 
 namespace wharfside {
 namespace {
@@ -30,7 +30,9 @@ TEST(IconMetrics, LabelsAreCutAfterNineCharactersFromElevenOn) {
         // Characters as a reader counts them: a letter with a combining accent, a flag.
         {"Cafe\u0301 Cre\u0300me", {}, "Cafe\u0301 Cre\u0300me"},
         {"Cafe\u0301 Cre\u0300me Bru\u0302le\u0301e", {}, "Cafe\u0301 Cre\u0300m\u2026"},
-        {"Trips \U0001F1EB\U0001F1F7\U0001F1EE\U0001F1F9\U0001F1EA\U0001F1F8\U0001F1E9\U0001F1EA\U0001F1EC\U0001F1E7",
+        {"Trips "
+         "\U0001F1EB\U0001F1F7\U0001F1EE\U0001F1F9\U0001F1EA\U0001F1F8\U0001F1E9\U0001F1EA\U0001F1EC"
+         "\U0001F1E7",
          {},
          "Trips \U0001F1EB\U0001F1F7\U0001F1EE\U0001F1F9\U0001F1EA\U0001F1F8\u2026"},
     };

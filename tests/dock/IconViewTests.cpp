@@ -5,8 +5,8 @@
 
 #include "DockViewTestSupport.h"
 #include "MagnificationTestSupport.h"
-#include "dock/DockItemsModel.h"
-#include "dock/IconView.h"
+#include "dock/items/DockItemsModel.h"
+#include "dock/views/IconView.h"
 
 namespace wharfside {
 namespace {

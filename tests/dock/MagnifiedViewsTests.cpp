@@ -4,7 +4,7 @@
 #include <QPainter>
 
 #include "MagnificationTestSupport.h"
-#include "dock/MagnifiedViews.h"
+#include "dock/magnification/MagnifiedViews.h"
 
 namespace wharfside {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "DockViewTestSupport.h"
-#include "dock/NetworkVolumeService.h"
+#include "dock/items/NetworkVolumeService.h"
 
 namespace wharfside {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "dock/NotchLayout.h"
+#include "dock/layout/NotchLayout.h"
 #include "model/DockState.h"
 
 namespace wharfside {

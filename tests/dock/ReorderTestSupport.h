@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "FakeAppDelegate.h"
-#include "dock/DockItemsModel.h"
-#include "dock/IconReorderController.h"
+#include "dock/items/DockItemsModel.h"
+#include "dock/items/IconReorderController.h"
 #include "model/DockState.h"
 
 namespace wharfside::testing {

@@ -2,9 +2,9 @@
 
 #include "DockViewTestSupport.h"
 #include "DockWorld.h"
-#include "dock/ApplicationResolution.h"
-#include "dock/DockItemsModel.h"
-#include "dock/RunningAppsTracker.h"
+#include "dock/items/ApplicationResolution.h"
+#include "dock/items/DockItemsModel.h"
+#include "dock/items/RunningAppsTracker.h"
 #include "widgets/core/SpacerWidget.h"
 
 namespace wharfside {

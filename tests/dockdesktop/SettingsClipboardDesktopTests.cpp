@@ -2,7 +2,7 @@
 
 #include "../desktop/DesktopTestSupport.h"
 #include "../dock/DockWorld.h"
-#include "dock/DockSettingsPasteboard.h"
+#include "dock/settings/DockSettingsPasteboard.h"
 #include "platform/linux/QtPasteboard.h"
 
 namespace wharfside {

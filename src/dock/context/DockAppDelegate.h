@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "dock/context/DockManagementSelectionRequest.h"
+#include "model/DockElement.h"
+#include "platform/Uuid.h"
+
+namespace wharfside {
+
+class CustomWindow;
+class DockItemsModel;
+
+// The application delegate as the dock code sees it. The delegate lives above this library and
+// implements this; views and services reach it through `currentAppDelegate()`. Main thread only.
+class DockAppDelegate {
+  public:
+    virtual ~DockAppDelegate() = default;
+
+    // The primary dock windows in dock order, without the all-screen replicas.
+    virtual std::vector<std::shared_ptr<CustomWindow>> docks() const = 0;
+    // The primary windows, then the replica windows of docks shown on all screens.
+    virtual std::vector<std::shared_ptr<CustomWindow>> allDockWindows() const = 0;
+    // The element model of a dock; none for an unknown dock.
+    virtual DockItemsModel* itemsModel(const Uuid& dock) const = 0;
+
+    // Arms the debounced save (skipped while a dock is dragged); with true also announces the change.
+    virtual void scheduleSaveDocks(bool postChange) = 0;
+    virtual void flushPendingSave() = 0;
+    // Takes over a changed element list of a dock: stores it, relays the dock out, saves, announces.
+    virtual void updateDockElements(std::vector<DockElement> elements, const Uuid& dock) = 0;
+    // Takes over a dock's model after a view changed it: stores it as the dock's model, saves and
+    // announces it with the dock's window as sender.
+    virtual void updateDockData(DockItemsModel& model, const Uuid& dock) = 0;
+
+    virtual void reconcileAllScreenReplicas(std::optional<Uuid> dock) = 0;
+    virtual void reconcileDocksWithScreens(bool showing) = 0;
+    virtual bool isDeferringInitialDockVisibility() const = 0;
+    virtual void performPostDeferredReveal() = 0;
+    virtual void updateScreenAssignmentAfterDrag(CustomWindow& window, bool snap) = 0;
+    // Shows the management window, then asks it to select the dock and open the tab.
+    virtual void showManagementWindow(std::optional<Uuid> dock, DockManagementDestination destination) = 0;
+};
+
+// The running application delegate, or none (before it exists, and in tests that install none).
+DockAppDelegate* currentAppDelegate();
+// Installed by the delegate when it is created; tests install their own.
+void setCurrentAppDelegate(DockAppDelegate* delegate);
+
+}  // namespace wharfside

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "dock/layout/NotchLayout.h"
+#include "platform/Pointer.h"
+#include "platform/Scheduler.h"
+#include "platform/Screens.h"
+
+namespace wharfside {
+
+class CustomWindow;
+class ScreenResolving;
+
+// The window-overlap controller of one dock window: fades the dock while other windows cover it.
+class DockWindowOverlapControlling {
+  public:
+    virtual ~DockWindowOverlapControlling() = default;
+    // True while other windows keep the dock hidden.
+    virtual bool isSuppressed() const = 0;
+    // Stops watching; a second call does nothing.
+    virtual void stop() = 0;
+    // Keeps the dock revealed for a while, whatever overlapping windows do.
+    virtual void revealForHotkey() = 0;
+};
+
+// The pointer tracking of one dock window for autohide reveal and hover-to-expand.
+class MouseTrackingControlling {
+  public:
+    virtual ~MouseTrackingControlling() = default;
+    // Adds a tracking area when autohide, hover-to-expand or a hot-key hide delay needs one.
+    virtual void installTrackingView() = 0;
+    virtual void removeTrackingView() = 0;
+    virtual void refreshTrackingView() = 0;
+    virtual void startMouseMonitoring() = 0;
+    virtual void removeGlobalMouseMonitor() = 0;
+    virtual void removeBackupMouseMonitor() = 0;
+    virtual void removeBackupMouseObservers() = 0;
+    // Each stops its timer; true when there was one.
+    virtual bool stopBackupMousePolling() = 0;
+    virtual bool cancelFixedEdgeRevealTimer() = 0;
+};
+
+// The icon tooltip presenter.
+class TooltipHiding {
+  public:
+    virtual ~TooltipHiding() = default;
+    // Stops a tooltip that is about to be shown.
+    virtual void cancelPendingShow() = 0;
+    virtual void hideTooltip() = 0;
+};
+
+// The last detected full-screen state per screen.
+class FullscreenDetecting {
+  public:
+    virtual ~FullscreenDetecting() = default;
+    virtual bool isFullscreen(const platform::ScreenInfo& screen) const = 0;
+};
+
+// Moves a notch dock to another placement, staged so that the surface never jumps; the change of
+// edge and alignment itself goes through the settings service's edge-position step.
+class NotchPositionTransitioning {
+  public:
+    virtual ~NotchPositionTransitioning() = default;
+    virtual void begin(CustomWindow& window, NotchPlacement target) = 0;
+};
+
+// What the dock code reaches beyond its own library, installed once by the program (and by tests).
+// Every absent service is skipped: no screens, no overlap watch, no pointer tracking, no tooltips,
+// no full-screen state; an absent scheduler means the main thread's event loop; without a notch
+// transition a notch dock moves to its new placement at once; without the desktop's pointer a drag
+// knows its button only from the events that reach us.
+struct DockEnvironment {
+    const ScreenResolving* screens = nullptr;
+    platform::Scheduler* scheduler = nullptr;
+    std::function<std::unique_ptr<DockWindowOverlapControlling>(CustomWindow&)> makeOverlapController;
+    std::function<std::unique_ptr<MouseTrackingControlling>(CustomWindow&)> makeMouseTracking;
+    TooltipHiding* tooltips = nullptr;
+    FullscreenDetecting* fullscreen = nullptr;
+    NotchPositionTransitioning* notchTransitions = nullptr;
+    const platform::Pointer* pointer = nullptr;
+};
+
+// The one environment of the process. Main thread only.
+DockEnvironment& dockEnvironment();
+// Every delayed step of the dock code, and every step "on a later turn of the main queue" that starts
+// on the main thread, goes through this scheduler, so tests decide when time passes.
+platform::Scheduler& dockScheduler();
+
+}  // namespace wharfside

@@ -1,0 +1,72 @@
+#include "dock/context/DockServices.h"
+
+#include <memory>
+#include <optional>
+
+#include "dock/items/AppWindowToggleService.h"
+#include "dock/items/DockItemDropService.h"
+#include "dock/items/NetworkVolumeService.h"
+#include "dock/views/DockAlerts.h"
+#include "dock/views/FolderBrowserPanel.h"
+#include "model/AppSettings.h"
+#include "model/FolderOpeningRouter.h"
+#include "model/NotificationSettings.h"
+#include "platform/FileIcons.h"
+#include "platform/Scheduler.h"
+
+namespace wharfside {
+
+namespace {
+
+std::optional<DockServices>& installed() {
+    static std::optional<DockServices> services;
+    return services;
+}
+
+// The services made for `standard`, kept for the life of the process.
+struct Owned {
+    std::unique_ptr<AppWindowToggleService> windowToggle;
+    std::unique_ptr<FolderBrowserPanel> folderBrowser;
+    std::unique_ptr<NetworkVolumeService> networkVolumes;
+    std::unique_ptr<DockItemDropService> itemDrops;
+};
+
+}  // namespace
+
+DockServices& DockServices::shared() {
+    if (!installed()) installed() = standard(nullptr);
+    return *installed();
+}
+
+void DockServices::setShared(const DockServices& services) {
+    installed() = services;
+}
+
+DockServices DockServices::standard(platform::Applications* applications) {
+    static QtDockAlertPresenter alerts;
+    static FolderOpeningRouter router;
+    static std::vector<Owned> owned;
+    DockServices services;
+    services.applications = applications;
+    services.icons = &platform::FileIcons::shared();
+    services.scheduler = &platform::Scheduler::main();
+    services.alerts = &alerts;
+    services.folderRouter = &router;
+    services.appSettings = &AppSettings::shared();
+    services.notificationSettings = &NotificationSettings::shared();
+    Owned made;
+    made.networkVolumes = std::make_unique<NetworkVolumeService>(applications, *services.scheduler);
+    made.itemDrops = std::make_unique<DockItemDropService>(applications, alerts, *services.scheduler);
+    services.networkVolumes = made.networkVolumes.get();
+    services.itemDrops = made.itemDrops.get();
+    if (applications) {
+        made.windowToggle = std::make_unique<AppWindowToggleService>(*applications);
+        made.folderBrowser = std::make_unique<FolderBrowserPanel>(applications);
+        services.windowToggle = made.windowToggle.get();
+        services.folderBrowser = made.folderBrowser.get();
+    }
+    owned.push_back(std::move(made));
+    return services;
+}
+
+}  // namespace wharfside

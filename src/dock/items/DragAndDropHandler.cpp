@@ -1,0 +1,214 @@
+#include "dock/items/DragAndDropHandler.h"
+
+#include <filesystem>
+
+#include "dock/context/ConsoleTrace.h"
+#include "dock/context/DockAppDelegate.h"
+#include "dock/context/DockServices.h"
+#include "dock/items/ApplicationResolution.h"
+#include "dock/items/DockItemsModel.h"
+#include "dock/items/NetworkVolumeService.h"
+#include "dock/views/DockAlerts.h"
+#include "platform/DesktopEntries.h"
+#include "platform/FileIcons.h"
+#include "platform/Paths.h"
+#include "platform/Scheduler.h"
+
+namespace wharfside {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Where installed applications' desktop entries live, the user's own first.
+std::vector<fs::path> standardApplicationFolders() {
+    std::vector<fs::path> folders{platform::Paths::dataHome() / "applications"};
+    const QString dirs = qEnvironmentVariable("XDG_DATA_DIRS", "/usr/local/share:/usr/share");
+    for (const QString& dir : dirs.split(':', Qt::SkipEmptyParts))
+        if (dir.startsWith('/')) folders.push_back(fs::path(dir.toStdString()) / "applications");
+    return folders;
+}
+
+std::optional<std::string> findApplicationInStandardFolders(const fs::path& given) {
+    const std::string component = given.filename().string();
+    if (component.empty()) return std::nullopt;
+    const std::string lower = QString::fromStdString(component).toLower().toStdString();
+    const std::string name = lower.ends_with(".desktop") ? component : given.stem().string() + ".desktop";
+    if (name == ".desktop") return std::nullopt;
+    for (const auto& folder : standardApplicationFolders()) {
+        const fs::path candidate = (folder / name).lexically_normal();
+        std::error_code error;
+        if (fs::exists(candidate, error)) return candidate.string();
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string desktopEntryIdentifier(const std::string& path) {
+    return fs::path(path).stem().string();
+}
+
+DragAndDropHandler::DragAndDropHandler(DockItemsModel& itemsModel, DockState* dockState,
+                                       DockServices& services)
+    : itemsModel_(itemsModel), dockState_(dockState), services_(services) {}
+
+bool DragAndDropHandler::loadURL(const std::vector<QUrl>& urls) {
+    bool any = false;
+    for (const QUrl& url : urls) {
+        if (!url.isLocalFile()) continue;
+        any = true;
+        // Dropped URLs arrive at once; each is handled on a later turn, as a loader's answer would be.
+        services_.scheduler->schedule(0, [this, url, alive = std::weak_ptr(alive_)] {
+            if (!alive.expired()) handleDrop(url, std::nullopt);
+        });
+    }
+    return any;
+}
+
+void DragAndDropHandler::handleDrop(const std::optional<QUrl>& url, const std::optional<std::string>& error) {
+    if (error) {
+        consoleTrace("Drop error: " + *error);
+        return;
+    }
+    if (!url) {
+        consoleTrace("Drop failed: No URL object");
+        return;
+    }
+    const std::string given = url->toLocalFile().toStdString();
+    const auto resolved = resolveDroppedURL(given);
+    if (!resolved) {
+        services_.scheduler->schedule(0, [this, given, alive = std::weak_ptr(alive_)] {
+            if (!alive.expired()) showFileNotFoundAlert(given);
+        });
+        return;
+    }
+    std::error_code failure;
+    const bool exists = fs::exists(*resolved, failure);
+    const bool directory = exists && fs::is_directory(*resolved, failure);
+    const std::string path = *resolved;
+    if (exists)
+        services_.scheduler->schedule(0, [this, path, directory, alive = std::weak_ptr(alive_)] {
+            if (!alive.expired()) addDroppedItem(path, directory);
+        });
+    else
+        services_.scheduler->schedule(0, [this, path, alive = std::weak_ptr(alive_)] {
+            if (!alive.expired()) showFileNotFoundAlert(path);
+        });
+}
+
+std::optional<std::string> DragAndDropHandler::resolveDroppedURL(const std::string& path) const {
+    std::error_code error;
+    const fs::path resolved = fs::weakly_canonical(fs::path(path), error);
+    const fs::path candidate = error ? fs::path(path).lexically_normal() : resolved;
+    if (fs::exists(candidate, error)) return candidate.string();
+    return findApplicationInStandardFolders(path);
+}
+
+bool DragAndDropHandler::dockHasPath(const std::vector<DockItem>& items, const std::string& path) const {
+    return std::any_of(items.begin(), items.end(), [&](const DockItem& item) { return item.path == path; });
+}
+
+void DragAndDropHandler::addDroppedItem(const std::string& path, bool isDirectory) {
+    const std::string fileName = fs::path(path).filename().string();
+    if (dockHasPath(itemsModel_.items(), path)) {
+        showDropFailedAlert(fileName + " is already in this dock.");
+        return;
+    }
+    const DockItem item = makeDockItem(path, isDirectory);
+    auto elements = itemsModel_.elements();
+    elements.emplace_back(item);
+    itemsModel_.setElements(std::move(elements));
+
+    if (!dockState_ || dockState_->window.expired()) return;
+    const std::string dock = dockState_->id().toString();
+    consoleTrace("[DROP] ===== DRAG AND DROP DEBUG =====");
+    consoleTrace("[DROP] Dock ID: " + dock);
+    consoleTrace("[DROP] Dock Color: " + dockState_->color().hexString());
+    consoleTrace("[DROP] Dock Name: " + dockState_->customName());
+    consoleTrace("[DROP] Item Added: " + item.name + " at " + item.path);
+    consoleTrace("[DROP] Total Items Now: " + std::to_string(itemsModel_.items().size()));
+    consoleTrace("[DROP] ================================");
+
+    DockAppDelegate* delegate = currentAppDelegate();
+    if (!delegate) return;
+    consoleTrace("[DROP-SYNC] Starting sync for dock " + dock);
+    delegate->updateDockData(itemsModel_, dockState_->id());
+    if (const DockItemsModel* stored = delegate->itemsModel(dockState_->id()))
+        consoleTrace("[DROP-VERIFY] dockData[" + dock + "] now has " +
+                     std::to_string(stored->items().size()) + " items");
+    else
+        consoleTrace("[DROP-ERROR] dockData[" + dock + "] is nil after sync!");
+}
+
+DockItem DragAndDropHandler::makeDockItem(const std::string& path, bool isDirectory) const {
+    const bool application = ApplicationResolution::isApplicationFile(path);
+    const QImage icon = services_.icons ? services_.icons->highResolutionIcon(path) : QImage();
+    const fs::path file(path);
+    if (isDirectory && !application) {
+        DockItem item(file.filename().string(), path, DockItemType::folder);
+        item.icon = icon;
+        NetworkVolumeService* volumes = services_.networkVolumes;
+        if (volumes && volumes->isNetworkVolume(path)) {
+            if (const auto url = volumes->networkURL(path)) {
+                consoleTrace("[DROP] Network folder detected, URL: " + *url);
+                item.networkURL = *url;
+            } else {
+                consoleTrace("[DROP] Network folder detected but could not determine network URL");
+            }
+        }
+        return item;
+    }
+    std::string name = file.filename().string();
+    std::optional<std::string> bundleID;
+    if (application) {
+        // An application is named as the desktop names it, else after its entry file.
+        const auto entry = platform::readDesktopEntryFile(path);
+        name = entry && !entry->name().empty() ? entry->name() : file.stem().string();
+        bundleID = desktopEntryIdentifier(path);
+    }
+    DockItem item(name, path, DockItemType::application, bundleID);
+    item.icon = icon;
+    return item;
+}
+
+void DragAndDropHandler::showAddItemsPanel() {
+    if (!services_.alerts) return;
+    const auto chosen =
+        services_.alerts->chooseItems("Select applications, folders, or files to add to the dock");
+    if (chosen.empty()) return;
+    consoleTrace("[ADD-DIALOG] Adding " + std::to_string(chosen.size()) + " items to dock");
+    const auto before = itemsModel_.items();
+    std::vector<DockItem> added;
+    for (const auto& path : chosen) {
+        const auto resolved = resolveDroppedURL(path);
+        if (!resolved) {
+            consoleTrace("[ADD-DIALOG] Skipping missing file: " + fs::path(path).filename().string());
+            continue;
+        }
+        if (dockHasPath(before, *resolved)) {
+            consoleTrace("[ADD-DIALOG] Skipping duplicate: " + fs::path(*resolved).filename().string());
+            continue;
+        }
+        std::error_code error;
+        added.push_back(makeDockItem(*resolved, fs::is_directory(*resolved, error)));
+        consoleTrace("[ADD-DIALOG] Added item via dialog: " + added.back().name);
+    }
+    if (added.empty()) return;
+    consoleTrace("[ADD-DIALOG] Built " + std::to_string(added.size()) + " new items, updating model");
+    auto elements = itemsModel_.elements();
+    for (auto& item : added) elements.emplace_back(std::move(item));
+    itemsModel_.setElements(std::move(elements));
+    consoleTrace("[ADD-DIALOG] Final item count: " + std::to_string(itemsModel_.items().size()));
+}
+
+void DragAndDropHandler::showDropFailedAlert(const std::string& text) {
+    if (services_.alerts)
+        services_.alerts->runModal({"Drop Failed", text, {"OK"}, DockAlert::Style::informational});
+}
+
+void DragAndDropHandler::showFileNotFoundAlert(const std::string& path) {
+    showDropFailedAlert("File does not exist: " + fs::path(path).filename().string());
+}
+
+}  // namespace wharfside

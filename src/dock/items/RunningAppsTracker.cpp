@@ -1,0 +1,146 @@
+#include "dock/items/RunningAppsTracker.h"
+
+#include <QCoreApplication>
+#include <QThreadPool>
+
+#include "dock/context/DockAppDelegate.h"
+#include "dock/items/ApplicationResolution.h"
+#include "dock/items/DockItemsModel.h"
+#include "dock/window/CustomWindow.h"
+#include "platform/Scheduler.h"
+
+namespace wharfside {
+
+namespace {
+
+RunningAppsTracker* installedTracker = nullptr;
+
+void onThreadPool(std::function<void()> work) {
+    QThreadPool::globalInstance()->start(std::move(work));
+}
+
+}  // namespace
+
+RunningAppsTracker::RunningAppsTracker(platform::Applications& applications, platform::Scheduler& scheduler,
+                                       DockSource docks, Worker worker, QObject* parent)
+    : QObject(parent),
+      applications_(applications),
+      scheduler_(scheduler),
+      docks_(docks ? std::move(docks) : DockSource(&RunningAppsTracker::delegateDocks)),
+      worker_(worker ? std::move(worker) : Worker(&onThreadPool)) {}
+
+RunningAppsTracker::~RunningAppsTracker() {
+    stopTracking();
+    if (installedTracker == this) installedTracker = nullptr;
+}
+
+std::vector<RunningAppsTracker::TrackedDock> RunningAppsTracker::delegateDocks() {
+    std::vector<TrackedDock> docks;
+    DockAppDelegate* delegate = currentAppDelegate();
+    if (!delegate) return docks;
+    for (const auto& window : delegate->docks()) {
+        const DockState& state = window->dockState();
+        docks.push_back({delegate->itemsModel(state.id()),
+                         window->isDragging || state.isDraggingWindow() || state.isReordering()});
+    }
+    return docks;
+}
+
+RunningAppsTracker* RunningAppsTracker::shared() {
+    return installedTracker;
+}
+
+void RunningAppsTracker::setShared(RunningAppsTracker* tracker) {
+    installedTracker = tracker;
+}
+
+void RunningAppsTracker::startTracking(double interval) {
+    log_.debug("Starting running apps tracking with interval: " + std::to_string(interval) + "s");
+    timer_.cancel();
+    timer_ = scheduler_.schedule(interval, [this, interval] { tick(interval); });
+}
+
+void RunningAppsTracker::stopTracking() {
+    if (timer_.isPending()) log_.debug("Stopping running apps tracking");
+    timer_.cancel();
+}
+
+void RunningAppsTracker::tick(double interval) {
+    timer_ = scheduler_.schedule(interval, [this, interval] { tick(interval); });
+    refresh();
+}
+
+void RunningAppsTracker::applicationDidLaunch(const platform::RunningApplication& application) {
+    log_.debug("Application launched: pid=" + std::to_string(application.pid));
+    refresh();
+}
+
+void RunningAppsTracker::applicationDidTerminate(const platform::RunningApplication& application) {
+    log_.debug("Application terminated: pid=" + std::to_string(application.pid));
+    refresh();
+}
+
+void RunningAppsTracker::refresh() {
+    if (isUpdating_) return;
+    for (const auto& dock : docks_())
+        if (dock.isBusy) return;
+    isUpdating_ = true;
+    // The list is the desktop layer's in-memory view; only resolving paths touches the disk.
+    std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>> running;
+    for (const auto& application : applications_.runningApplications())
+        running.emplace_back(ApplicationResolution::bundleIdentifier(application),
+                             ApplicationResolution::bundlePath(application, applications_));
+    worker_([this, running = std::move(running), alive = std::weak_ptr(alive_)] {
+        Snapshot snapshot = collect(running);
+        // Back on the main thread; at once when the worker ran there.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [this, snapshot = std::move(snapshot), alive] {
+                if (!alive.expired()) apply(snapshot);
+            },
+            Qt::AutoConnection);
+    });
+}
+
+RunningAppsTracker::Snapshot RunningAppsTracker::collect(
+    const std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>>&
+        identifiersAndPaths) {
+    Snapshot snapshot;
+    for (const auto& [identifier, path] : identifiersAndPaths) {
+        if (identifier) snapshot.bundleIdentifiers.insert(*identifier);
+        if (path) snapshot.bundlePaths.insert(ApplicationResolution::resolvingSymlinks(*path));
+    }
+    return snapshot;
+}
+
+void RunningAppsTracker::apply(const Snapshot& snapshot) {
+    for (const auto& dock : docks_()) {
+        if (!dock.model) continue;
+        if (auto updated = updatedElements(dock.model->elements(), snapshot))
+            dock.model->setElements(std::move(*updated));
+    }
+    isUpdating_ = false;
+}
+
+std::optional<std::vector<DockElement>> RunningAppsTracker::updatedElements(
+    const std::vector<DockElement>& elements, const Snapshot& snapshot) {
+    if (elements.empty()) return std::nullopt;
+    std::vector<DockElement> result = elements;
+    bool changed = false;
+    for (auto& element : result) {
+        DockItem* item = element.item();
+        if (!item) continue;
+        bool runs = item->bundleID && !snapshot.bundleIdentifiers.empty() &&
+                    snapshot.bundleIdentifiers.contains(*item->bundleID);
+        if (!runs && !snapshot.bundlePaths.empty())
+            runs = snapshot.bundlePaths.contains(ApplicationResolution::resolvingSymlinks(item->path));
+        if (runs != item->isRunning) {
+            item->isRunning = runs;
+            changed = true;
+        }
+    }
+    if (!changed) return std::nullopt;
+    return result;
+}
+
+}  // namespace wharfside

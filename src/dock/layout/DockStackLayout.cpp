@@ -1,0 +1,423 @@
+#include "dock/layout/DockStackLayout.h"
+
+#include <QBoxLayout>
+#include <QEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <chrono>
+#include <cmath>
+
+#include "dock/items/DockItemsModel.h"
+#include "dock/layout/DockPositionCalculator.h"
+#include "dock/magnification/MagnifiedViews.h"
+#include "dock/views/DockGlassViews.h"
+#include "dock/window/CustomWindow.h"
+#include "model/DockState.h"
+#include "platform/PlatformInfo.h"
+
+namespace wharfside {
+
+namespace {
+
+bool horizontal(DockOrientation o) {
+    return o == DockOrientation::horizontal;
+}
+
+QColor qColor(const Color& c, double opacity = 1) {
+    return QColor::fromRgbF(float(c.red), float(c.green), float(c.blue), float(c.alpha * opacity));
+}
+
+QPainterPath barShape(const QRectF& rect, double radius) {
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    return path;
+}
+
+double steadySeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Room around the bar that the shadows draw into.
+constexpr double kShadowBleed = 24;
+
+}  // namespace
+
+DockBarInputs DockBarInputs::from(const DockState& state, const DockItemsModel& items, bool showsDragHandle) {
+    DockBarInputs in;
+    in.iconSize = state.iconSize();
+    in.iconSpacing = state.iconSpacing();
+    in.orientation = state.orientation();
+    in.mode = state.mode();
+    in.collapseMode = state.collapseMode();
+    in.isCollapsed = state.isCollapsed();
+    in.showsDragHandle = showsDragHandle;
+    for (const auto& element : items.elements()) {
+        if (const auto* widget = element.widget())
+            in.elementLengths.push_back(widget->renderSize(state.iconSize(), state.orientation()));
+        else
+            in.elementLengths.push_back(state.iconSize());
+    }
+    return in;
+}
+
+Size dockBarSize(const DockBarInputs& in) {
+    const double s = in.iconSize, g = in.iconSpacing;
+    double length = 0;
+    for (double l : in.elementLengths) length += l;
+    if (in.elementLengths.size() >= 2) length += g * double(in.elementLengths.size() - 1);
+    if (in.collapseMode != CollapseMode::none) length += g + s;
+    const double handle = in.mode == DockMode::floating && in.showsDragHandle ? g + s : 0;
+    double main = std::max(handle + length + 10, s + 12);
+    const double thickness =
+        horizontal(in.orientation) ? s + 12 : (in.collapseMode != CollapseMode::none ? s + 10 : s + 12);
+    if (in.fullLength && !in.isCollapsed) main = *in.fullLength;
+    if (in.isCollapsed) main = in.collapseMode != CollapseMode::none ? s + 10 : s + 12;
+    return horizontal(in.orientation) ? Size{main, thickness} : Size{thickness, main};
+}
+
+double dockBarFullLength(const Rect& available, const DockState& state) {
+    const DockEdgePadding padding = state.resolvedEdgeInsets(state.pinnedEdge());
+    const double length = horizontal(state.orientation()) ? available.width() - padding.left - padding.right
+                                                          : available.height() - padding.top - padding.bottom;
+    return std::max(std::max(length, 0.0), 1.0);
+}
+
+Qt::Alignment dockBarContentAlignment(const DockState& state, bool hasFullLength,
+                                      Qt::Alignment collapseAlignment, int platformMajorVersion) {
+    if (state.isCollapsed() && platformMajorVersion >= 26) return Qt::AlignCenter;
+    if (state.isCollapsed() || !hasFullLength) return collapseAlignment;
+    const bool h = horizontal(state.orientation());
+    switch (state.edgeAlignment()) {
+        case DockEdgeAlignment::leading:
+            return h ? (Qt::AlignLeft | Qt::AlignVCenter) : (Qt::AlignTop | Qt::AlignHCenter);
+        case DockEdgeAlignment::center:
+            return Qt::AlignCenter;
+        case DockEdgeAlignment::trailing:
+            return h ? (Qt::AlignRight | Qt::AlignVCenter) : (Qt::AlignBottom | Qt::AlignHCenter);
+    }
+    return Qt::AlignCenter;
+}
+
+DockBarChrome DockBarChrome::from(const DockState& state) {
+    DockBarChrome c;
+    const bool glass = state.isLiquidGlassActive();
+    c.plate = glass ? Plate::liquidGlass : state.blurEnabled() ? Plate::blur : Plate::solid;
+    c.glassStyle = state.liquidGlassStyle();
+    c.blurMaterial = state.blurMaterial();
+    c.background = state.backgroundColor();
+    c.backgroundOpacity = state.backgroundOpacity();
+    c.vertical = state.orientation() == DockOrientation::vertical;
+    c.cornerRadius = 0.32 * state.iconSize();
+    const bool visible = !glass && state.backgroundOpacity() > 0.01;
+    if (visible) {
+        if (state.borderEnabled()) {
+            c.gloss = {QColor::fromRgbF(1, 1, 1, 0.08f), QColor::fromRgbF(1, 1, 1, 0.02f), Qt::transparent};
+            c.border = std::pair(qColor(state.borderColor()), state.borderWidth());
+        } else {
+            c.gloss = {QColor::fromRgbF(1, 1, 1, 0.02f), Qt::transparent};
+            c.border = std::pair(QColor::fromRgbF(1, 1, 1, 0.18f), 0.5);
+        }
+    }
+    if (state.collapseMode() == CollapseMode::none && state.color().alpha > 0)
+        c.strip = qColor(state.color());
+    if (glass)
+        c.shadows = {0, 0.045, 0};
+    else if (visible)
+        c.shadows = state.borderEnabled() ? std::array{0.05, 0.15, 0.08} : std::array{0.02, 0.05, 0.03};
+    return c;
+}
+
+void DockBarChrome::paint(QPainter& p, const QRectF& bar) const {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPainterPath shape = barShape(bar, cornerRadius);
+
+    // Shadows first, beneath the plate: soft rings of the shape, offset downwards.
+    constexpr std::array<double, 3> radii{2, 6, 16}, offsets{1, 3, 8};
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (shadows[i] <= 0) continue;
+        const int steps = 4;
+        for (int k = steps; k >= 1; --k) {
+            const double grow = radii[i] * k / steps;
+            const QRectF ring = bar.adjusted(-grow, -grow, grow, grow).translated(0, offsets[i]);
+            p.fillPath(barShape(ring, cornerRadius + grow),
+                       QColor::fromRgbF(0, 0, 0, float(shadows[i] / steps)));
+        }
+    }
+
+    switch (plate) {
+        case Plate::liquidGlass:
+            GlassEffectView::paintGlass(p, bar,
+                                        glassStyle == DockLiquidGlassStyle::frosted
+                                            ? GlassEffectStyle::regular
+                                            : GlassEffectStyle::clear,
+                                        cornerRadius);
+            break;
+        case Plate::blur:
+            p.setOpacity(backgroundOpacity);
+            p.fillPath(shape, qColor(background));
+            VisualEffectView::paintMaterial(p, bar, blurMaterial, false, cornerRadius, 1);
+            p.setOpacity(1);
+            break;
+        case Plate::solid:
+            p.fillPath(shape, qColor(background, backgroundOpacity));
+            break;
+    }
+    if (!gloss.empty()) {
+        QLinearGradient gradient(bar.topLeft(), bar.bottomLeft());
+        for (std::size_t i = 0; i < gloss.size(); ++i)
+            gradient.setColorAt(double(i) / double(gloss.size() - 1), gloss[i]);
+        p.fillPath(shape, gradient);
+    }
+    if (border) {
+        const double w = border->second;
+        QPen pen(border->first, w, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+        pen.setMiterLimit(10);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        const QRectF inset = bar.adjusted(w / 2, w / 2, -w / 2, -w / 2);
+        p.drawPath(barShape(inset, std::max(cornerRadius - w / 2, 0.0)));
+    }
+    if (strip) {
+        // A strip 3 thick along the bar's start, masked by a rounded rectangle 17 across it moved 7
+        // outward, so it follows the bar's rounded corner.
+        QRectF band, mask;
+        if (vertical) {
+            band = QRectF(bar.left(), bar.top(), bar.width(), 3);
+            mask = QRectF(bar.left(), bar.top() + 1.5 - 8.5 - 7, bar.width(), 17);
+        } else {
+            band = QRectF(bar.left(), bar.top(), 3, bar.height());
+            mask = QRectF(bar.left() + 1.5 - 8.5 - 7, bar.top(), 17, bar.height());
+        }
+        p.setClipPath(barShape(mask, cornerRadius));
+        p.fillRect(band, *strip);
+        p.setClipping(false);
+    }
+    p.restore();
+}
+
+void paintDockBarEffect(QPainter& p, const QRectF& bar, DockBarEffect effect, double cornerRadius,
+                        bool vertical) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setClipPath(barShape(bar, cornerRadius));
+    switch (effect) {
+        case DockBarEffect::aurora: {
+            QLinearGradient gradient(bar.topLeft(), vertical ? bar.bottomLeft() : bar.topRight());
+            gradient.setColorAt(0, QColor(40, 220, 160, 60));
+            gradient.setColorAt(0.5, QColor(90, 120, 255, 50));
+            gradient.setColorAt(1, QColor(200, 80, 220, 60));
+            p.fillRect(bar, gradient);
+            break;
+        }
+        case DockBarEffect::snow:
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(255, 255, 255, 170));
+            for (int i = 0; i < 24; ++i) {
+                const double u = std::fmod(i * 0.618034, 1.0), v = std::fmod(i * 0.414214 + 0.2, 1.0);
+                p.drawEllipse(QPointF(bar.left() + u * bar.width(), bar.top() + v * bar.height()), 1.3, 1.3);
+            }
+            break;
+        case DockBarEffect::fireworks:
+            for (int burst = 0; burst < 3; ++burst) {
+                const QPointF centre(bar.left() + bar.width() * (0.2 + 0.3 * burst), bar.center().y());
+                p.setPen(QPen(QColor::fromHsv(burst * 110, 200, 255, 150), 1));
+                for (int ray = 0; ray < 8; ++ray) {
+                    const double a = ray * M_PI / 4;
+                    const double r = std::min(bar.width(), bar.height()) * 0.3;
+                    p.drawLine(centre + QPointF(std::cos(a), std::sin(a)) * r * 0.4,
+                               centre + QPointF(std::cos(a), std::sin(a)) * r);
+                }
+            }
+            break;
+    }
+    p.restore();
+}
+
+double CollapseSpring::progress(double t) {
+    if (t <= 0) return 0;
+    // x'' = -k (x - 1) - c x', x(0) = 0, x'(0) = 0.2 (initial velocity relative to the distance).
+    const double k = 335, c = 29, omega0 = std::sqrt(k), zeta = c / (2 * omega0);
+    const double omegaD = omega0 * std::sqrt(1 - zeta * zeta);
+    const double x0 = -1, v0 = 0.2;  // displacement from the target
+    const double envelope = std::exp(-zeta * omega0 * t);
+    const double displacement =
+        envelope * (x0 * std::cos(omegaD * t) + (v0 + zeta * omega0 * x0) / omegaD * std::sin(omegaD * t));
+    return 1 + displacement;
+}
+
+DockStackLayout::DockStackLayout(DockOrientation orientation, DockState& state, DockItemsModel& items,
+                                 bool shouldShowDragHandle, Qt::Alignment collapseAlignment,
+                                 QWidget* dockContent, QWidget* parent)
+    : QWidget(parent),
+      orientation_(orientation),
+      state_(state),
+      items_(items),
+      shouldShowDragHandle_(shouldShowDragHandle),
+      collapseAlignment_(collapseAlignment),
+      content_(dockContent),
+      now_(steadySeconds),
+      frameTimer_(new QTimer(this)) {
+    // What the screen leaves once the full-width docks before this one took their strips, as the
+    // window itself is sized.
+    availableFrame = [this]() -> std::optional<Rect> {
+        const auto window = std::dynamic_pointer_cast<CustomWindow>(state_.window.lock());
+        if (!window) return std::nullopt;
+        const auto screen = window->screen();
+        if (!screen) return std::nullopt;
+        return DockFullWidthResolver::availableFrame(window.get(), *screen);
+    };
+    chromeSurface_ =
+        new MagnificationSurface([this](QPainter& p, const QRectF& r) { chrome_.paint(p, r); }, {}, this);
+    chromeSurface_->setBleed(kShadowBleed);
+    const std::array kinds{DockBarEffect::aurora, DockBarEffect::snow, DockBarEffect::fireworks};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const DockBarEffect kind = kinds[i];
+        effects_[i] = new MagnificationSurface(
+            [this, kind](QPainter& p, const QRectF& r) {
+                paintDockBarEffect(p, r, kind, chrome_.cornerRadius,
+                                   orientation_ == DockOrientation::vertical);
+            },
+            {}, this);
+        effects_[i]->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    paddedContent_ = new QWidget(this);
+    auto* stack = new QBoxLayout(horizontal(orientation) ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom,
+                                 paddedContent_);
+    stack->setSpacing(0);
+    stack->setContentsMargins(horizontal(orientation) ? 5 : 0, horizontal(orientation) ? 0 : 5,
+                              horizontal(orientation) ? 5 : 0, horizontal(orientation) ? 0 : 5);
+    if (content_) stack->addWidget(content_);
+    paddedContent_->installEventFilter(this);
+
+    frameTimer_->setInterval(16);
+    connect(frameTimer_, &QTimer::timeout, this, &DockStackLayout::advanceAnimation);
+    connect(&state_, &DockState::propertyWritten, this, [this] { refresh(); });
+    connect(&items_, &DockItemsModel::elementsChanged, this, [this] { refresh(); });
+    lastCollapsed_ = state_.isCollapsed();
+    refresh();
+}
+
+DockStackLayout::~DockStackLayout() = default;
+
+std::vector<MagnificationSurface*> DockStackLayout::effectSurfaces() const {
+    std::vector<MagnificationSurface*> shown;
+    for (auto* effect : effects_)
+        if (!effect->isHidden()) shown.push_back(effect);
+    return shown;
+}
+
+void DockStackLayout::refresh() {
+    DockBarInputs inputs = DockBarInputs::from(state_, items_, shouldShowDragHandle_);
+    inputs.orientation = orientation_;
+    std::optional<double> fullLength;
+    if (state_.fullWidthEnabled() && state_.mode() == DockMode::fixed && !state_.isCollapsed() &&
+        availableFrame)
+        if (const auto frame = availableFrame()) fullLength = dockBarFullLength(*frame, state_);
+    inputs.fullLength = fullLength;
+    target_ = dockBarSize(inputs);
+    alignment_ = dockBarContentAlignment(state_, fullLength.has_value(), collapseAlignment_,
+                                         platform::PlatformInfo::majorVersion());
+    chrome_ = DockBarChrome::from(state_);
+    chrome_.vertical = orientation_ == DockOrientation::vertical;
+    effects_[0]->setVisible(state_.auroraEffectEnabled());
+    effects_[1]->setVisible(state_.snowEffectEnabled());
+    effects_[2]->setVisible(state_.fireworksEffectEnabled());
+
+    const QSizeF target(target_.width, target_.height);
+    const bool collapsedChanged = state_.isCollapsed() != lastCollapsed_;
+    lastCollapsed_ = state_.isCollapsed();
+    if (collapsedChanged && !displayed_.isEmpty() && displayed_ != target) {
+        animation_ = Animation{displayed_, now_()};
+        frameTimer_->start();
+    } else if (!animation_) {
+        displayed_ = target;
+    }
+    applyDisplayedSize();
+    chromeSurface_->update();
+    reportBarSize();
+}
+
+void DockStackLayout::advanceAnimation() {
+    if (!animation_) {
+        frameTimer_->stop();
+        return;
+    }
+    const double elapsed = now_() - animation_->start;
+    const QSizeF target(target_.width, target_.height);
+    if (elapsed >= CollapseSpring::kSettleSeconds) {
+        animation_.reset();
+        frameTimer_->stop();
+        displayed_ = target;
+    } else {
+        const double x = CollapseSpring::progress(elapsed);
+        displayed_ = animation_->from + (target - animation_->from) * x;
+    }
+    applyDisplayedSize();
+}
+
+void DockStackLayout::applyDisplayedSize() {
+    const QSize size(int(std::ceil(displayed_.width())), int(std::ceil(displayed_.height())));
+    setFixedSize(size);
+    chromeSurface_->setSurfaceSize(displayed_);
+    chromeSurface_->move(0, 0);
+    for (auto* effect : effects_) {
+        effect->setSurfaceSize(displayed_);
+        effect->move(0, 0);
+    }
+    placeContent();
+}
+
+void DockStackLayout::placeContent() {
+    const QSize hint = paddedContent_->sizeHint().expandedTo(paddedContent_->minimumSizeHint());
+    const QSize box = size();
+    QSize size = hint;
+    // Along the cross axis the content fills the bar.
+    if (horizontal(orientation_))
+        size.setHeight(box.height());
+    else
+        size.setWidth(box.width());
+    int x = (box.width() - size.width()) / 2, y = (box.height() - size.height()) / 2;
+    if (alignment_ & Qt::AlignLeft) x = 0;
+    if (alignment_ & Qt::AlignRight) x = box.width() - size.width();
+    if (alignment_ & Qt::AlignTop) y = 0;
+    if (alignment_ & Qt::AlignBottom) y = box.height() - size.height();
+    paddedContent_->setGeometry(x, y, size.width(), size.height());
+    paddedContent_->raise();
+}
+
+void DockStackLayout::reportBarSize() {
+    const QSize padded = paddedContent_->sizeHint();
+    const QSizeF combined(std::max<double>(padded.width(), target_.width),
+                          std::max<double>(padded.height(), target_.height));
+    if (combined == reported_) return;
+    reported_ = combined;
+    emit restingBarSizeChanged(combined);
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* stage = qobject_cast<MagnificationStage*>(w)) {
+            stage->reportRestingBarSize(this, combined);
+            break;
+        }
+}
+
+bool DockStackLayout::eventFilter(QObject* watched, QEvent* event) {
+    // The content changed what it needs: place it again and report the bar anew.
+    if (watched == paddedContent_ && event->type() == QEvent::LayoutRequest) {
+        placeContent();
+        reportBarSize();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QSize DockStackLayout::sizeHint() const {
+    return QSize(int(std::ceil(displayed_.width())), int(std::ceil(displayed_.height())));
+}
+
+void DockStackLayout::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeContent();
+}
+
+}  // namespace wharfside

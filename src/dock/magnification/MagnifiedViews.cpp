@@ -1,0 +1,672 @@
+#include "dock/magnification/MagnifiedViews.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+#include <chrono>
+#include <cmath>
+#include <numbers>
+#include <unordered_map>
+
+#include "model/DockState.h"
+
+namespace wharfside {
+
+namespace magnified {
+
+ContentRect artworkFrame(const ContentRect& resting, double scale, double offset, UnitPoint anchor,
+                         double iconSize, bool horizontal) {
+    const double d = scale - 1;
+    const double lift = std::max(d, 0.0) * iconSize * 0.1;
+    return {resting.x - d * resting.width * anchor.x + lift * (1 - 2 * anchor.x) + (horizontal ? offset : 0),
+            resting.y - d * resting.height * anchor.y + lift * (1 - 2 * anchor.y) + (horizontal ? 0 : offset),
+            scale * resting.width, scale * resting.height};
+}
+
+Point runningIndicatorCorrection(Point shift, double backingScale) {
+    const double k = std::max(backingScale, 1.0);
+    // std::round rounds halves away from zero.
+    return {std::round(shift.x * k) / k - shift.x, std::round(shift.y * k) / k - shift.y};
+}
+
+ContentRect surfaceDrawFrame(const ContentRect& resting, const ContentRect& surface) {
+    return {resting.x + surface.x, resting.y + surface.y, surface.width, surface.height};
+}
+
+}  // namespace magnified
+
+namespace {
+
+constexpr const char* kModelProperty = "wharfside.dockMagnification";
+constexpr const char* kScopeProperty = "wharfside.dockMagnificationScope";
+constexpr const char* kIdProperty = "wharfside.dockMagnificationID";
+constexpr const char* kSlotProperty = "wharfside.magnificationSlot";
+
+// The spring of the pose's arrival and departure: response 0.18 s, critically damped.
+constexpr double kSpringResponse = 0.18;
+
+double springProgress(double elapsed) {
+    const double omega = 2 * std::numbers::pi / kSpringResponse;
+    return 1 - (1 + omega * elapsed) * std::exp(-omega * elapsed);
+}
+
+PoseValues blend(const PoseValues& from, const PoseValues& to, double fallback, double x) {
+    PoseValues result = to;
+    for (std::size_t i = 0; i < to.size(); ++i) {
+        const double start = from.valueOr(to.key(i), fallback);
+        result.set(to.key(i), start + (to.value(i) - start) * x);
+    }
+    for (std::size_t i = 0; i < from.size(); ++i)
+        if (!to.contains(from.key(i)))
+            result.set(from.key(i), from.value(i) + (fallback - from.value(i)) * x);
+    return result;
+}
+
+DockMagnification::Pose blend(const DockMagnification::Pose& from, const DockMagnification::Pose& to,
+                              double x) {
+    DockMagnification::Pose result;
+    result.scales = blend(from.scales, to.scales, 1, x);
+    result.offsets = blend(from.offsets, to.offsets, 0, x);
+    result.leading = from.leading + (to.leading - from.leading) * x;
+    result.trailing = from.trailing + (to.trailing - from.trailing) * x;
+    return result;
+}
+
+ContentRect contentRect(const QRectF& r) {
+    return {r.x(), r.y(), r.width(), r.height()};
+}
+
+QRectF qRect(const ContentRect& r) {
+    return {r.x, r.y, r.width, r.height};
+}
+
+MagnificationStage* stageOf(QWidget* widget) {
+    for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (auto* stage = qobject_cast<MagnificationStage*>(w)) return stage;
+    return nullptr;
+}
+
+double steadySeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+DockMagnification* dockMagnification(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (const auto* stage = qobject_cast<const MagnificationStage*>(w)) return stage->model();
+        const QVariant value = w->property(kModelProperty);
+        if (value.isValid()) return qobject_cast<DockMagnification*>(value.value<QObject*>());
+    }
+    return nullptr;
+}
+
+void setDockMagnificationScope(QWidget* widget, const QString& scope) {
+    widget->setProperty(kScopeProperty, scope);
+}
+
+QString dockMagnificationScope(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        const QVariant value = w->property(kScopeProperty);
+        if (value.isValid()) return value.toString();
+    }
+    return {};
+}
+
+QString dockMagnificationID(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (const auto* slot = qobject_cast<const MagnificationSlot*>(w)) return slot->fullId();
+        const QVariant value = w->property(kIdProperty);
+        if (value.isValid()) return value.toString();
+    }
+    return {};
+}
+
+// A floating layer of the stage: paints one magnified thing at its exact frame, even between device
+// pixels, and lets the pointer through. Its painter belongs to the view it stands for (a bar's chrome
+// paints through its dock layout), so the layer paints only while that view lives and goes with it.
+class MagnificationStage::Layer final : public QWidget {
+  public:
+    Layer(QWidget* stage, QWidget* source) : QWidget(stage), source_(source) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        connect(source, &QObject::destroyed, this, &QObject::deleteLater);
+        show();
+    }
+
+    void setTarget(MagnifiedPainter paint, const QRectF& frame, std::optional<QRectF> clip,
+                   double bleed = 0) {
+        paint_ = std::move(paint);
+        QRectF bounds = frame.adjusted(-bleed, -bleed, bleed, bleed);
+        if (clip) bounds = bounds.intersected(*clip);
+        const QRect geometry = bounds.toAlignedRect();
+        frame_ = frame.translated(-geometry.topLeft());
+        clip_ = clip ? std::optional(clip->translated(-geometry.topLeft())) : std::nullopt;
+        if (geometry != this->geometry()) setGeometry(geometry);
+        update();
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!source_ || !paint_ || frame_.isEmpty()) return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        if (clip_) painter.setClipRect(*clip_);
+        paint_(painter, frame_);
+    }
+
+  private:
+    QPointer<QWidget> source_;
+    MagnifiedPainter paint_;
+    QRectF frame_;
+    std::optional<QRectF> clip_;
+};
+
+struct MagnificationStage::Placement {
+    enum class Kind { surface, artwork, indicator };
+    Kind kind;
+    QPointer<QWidget> source;
+    ContentRect resting;
+    QString id;
+    std::optional<ContentRect> clip;
+    QPointer<Layer> layer;
+    QRectF drawn;  // in the stage, as last placed
+};
+
+struct MagnificationStage::Walk {
+    struct SlotEntry {
+        QPointer<MagnificationSlot> slot;
+        ContentRect resting;
+    };
+    std::vector<DockMagnificationNode> nodes;
+    std::vector<std::unique_ptr<Placement>> placements;
+    std::vector<SlotEntry> slotEntries;
+};
+
+MagnificationStage::MagnificationStage(QWidget* parent) : QWidget(parent), now_(steadySeconds) {
+    frameTimer_ = new QTimer(this);
+    frameTimer_->setInterval(16);
+    connect(frameTimer_, &QTimer::timeout, this, &MagnificationStage::advanceAnimation);
+}
+
+MagnificationStage::~MagnificationStage() {
+    // Sources among the stage's own descendants are destroyed after this body has run; their
+    // destruction must not reach the bar sizes, which are gone by then.
+    for (const auto& [source, size] : barSizes_) QObject::disconnect(source, nullptr, this, nullptr);
+    // Floated participants go back to their slots, which own them.
+    for (const auto& slot : floatedSlots_)
+        if (slot) slot->settle();
+}
+
+void MagnificationStage::setModel(DockMagnification* model) {
+    if (model_) disconnect(model_, nullptr, this, nullptr);
+    model_ = model;
+    if (model_) connect(model_, &DockMagnification::poseChanged, this, &MagnificationStage::poseDidChange);
+    painted_ = model_ ? model_->pose() : DockMagnification::Pose{};
+    animation_.reset();
+    scheduleSync();
+}
+
+void MagnificationStage::setContent(QWidget* content) {
+    content_ = content;
+    scheduleSync();
+}
+
+void MagnificationStage::scheduleSync() {
+    if (syncPending_) return;
+    syncPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (syncPending_) syncNow();
+        },
+        Qt::QueuedConnection);
+}
+
+void MagnificationStage::watch(QWidget* widget) {
+    // Installing again only moves the filter to the front.
+    widget->installEventFilter(this);
+}
+
+bool MagnificationStage::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::ChildAdded:
+        case QEvent::ChildRemoved:
+        case QEvent::LayoutRequest:
+            scheduleSync();
+            break;
+        default:
+            break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool MagnificationStage::event(QEvent* event) {
+    // A floated participant asks its stage, its parent now, to lay it out again: its slot passes
+    // the request on to the layout it sits in.
+    if (event->type() == QEvent::LayoutRequest)
+        for (const auto& slot : floatedSlots_)
+            if (slot) slot->updateGeometry();
+    return QWidget::event(event);
+}
+
+void MagnificationStage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    scheduleSync();
+}
+
+void MagnificationStage::syncNow() {
+    syncPending_ = false;
+    Walk w;
+    if (content_ && (content_ == this || isAncestorOf(content_))) {
+        watch(content_);
+        walk(content_, QPointF(0, 0), w);
+    }
+    // Layers of things still present are reused.
+    std::unordered_map<QWidget*, QPointer<Layer>> layers;
+    for (auto& placement : placements_)
+        if (placement->source && placement->layer) layers[placement->source] = placement->layer;
+    for (auto& placement : w.placements) {
+        if (auto found = layers.find(placement->source); found != layers.end()) {
+            placement->layer = found->second;
+            layers.erase(found);
+        } else {
+            placement->layer = new Layer(this, placement->source);
+        }
+    }
+    for (auto& [source, layer] : layers) delete layer.data();
+    placements_ = std::move(w.placements);
+
+    std::vector<QPointer<MagnificationSlot>> floated;
+    for (const auto& entry : w.slotEntries) {
+        if (!entry.slot) continue;
+        entry.slot->resting_ = QPointF(entry.resting.x, entry.resting.y);
+        if (model_) floated.push_back(entry.slot);
+    }
+    for (const auto& slot : floatedSlots_)
+        if (slot && std::find(floated.begin(), floated.end(), slot) == floated.end()) slot->settle();
+    floatedSlots_ = std::move(floated);
+
+    if (!model_) w.nodes.clear();
+    if (onNodes) onNodes(w.nodes);
+    if (model_) model_->setNodes(std::move(w.nodes));
+    place();
+
+    // Stacking: surfaces behind everything, floated participants above the content, then the
+    // artworks and running indicators above the participants.
+    for (auto& p : placements_)
+        if (p->kind == Placement::Kind::surface) p->layer->lower();
+    for (const auto& slot : floatedSlots_)
+        if (slot && slot->isFloating()) slot->content()->raise();
+    for (auto kind : {Placement::Kind::artwork, Placement::Kind::indicator})
+        for (auto& p : placements_)
+            if (p->kind == kind) p->layer->raise();
+}
+
+void MagnificationStage::walk(QWidget* widget, QPointF origin, Walk& w) {
+    struct Frame {
+        QString scope;
+        QString id;
+        std::optional<ContentRect> clip;
+    };
+    std::function<void(QWidget*, QPointF, Frame)> visit = [&](QWidget* parent, QPointF parentOrigin,
+                                                              Frame frame) {
+        const QVariant scope = parent->property(kScopeProperty);
+        if (scope.isValid()) frame.scope = scope.toString();
+        for (QObject* object : parent->children()) {
+            auto* child = qobject_cast<QWidget*>(object);
+            if (!child || child->isHidden() || child->isWindow()) continue;
+            watch(child);
+            const QPointF at = parentOrigin + QPointF(child->pos());
+            const ContentRect resting{at.x(), at.y(), double(child->width()), double(child->height())};
+            if (auto* slot = qobject_cast<MagnificationSlot*>(child)) {
+                const QVariant childScope = slot->property(kScopeProperty);
+                const QString scopeHere = childScope.isValid() ? childScope.toString() : frame.scope;
+                slot->fullId_ = scopeHere.isEmpty() ? slot->id_ : scopeHere + "/" + slot->id_;
+                w.nodes.push_back({slot->fullId_.toStdString(), slot->role_, resting});
+                if (!frame.clip) w.slotEntries.push_back({slot, resting});
+                if (QWidget* content = slot->content(); content && !content->isHidden()) {
+                    content->setProperty(kIdProperty, slot->fullId_);
+                    watch(content);
+                    visit(content, at, Frame{scopeHere, slot->fullId_, frame.clip});
+                }
+                continue;
+            }
+            auto place = [&](Placement::Kind kind, const QString& id) {
+                auto p = std::make_unique<Placement>();
+                p->kind = kind;
+                p->source = child;
+                p->resting = resting;
+                p->id = id;
+                p->clip = frame.clip;
+                w.placements.push_back(std::move(p));
+            };
+            if (auto* artwork = qobject_cast<MagnificationArtwork*>(child)) {
+                artwork->magnified_ = model_ && !frame.id.isEmpty();
+                if (artwork->magnified_) place(Placement::Kind::artwork, frame.id);
+                artwork->update();
+                continue;
+            }
+            if (auto* indicator = qobject_cast<MagnificationRunningIndicator*>(child)) {
+                indicator->magnified_ = model_ && !frame.id.isEmpty();
+                indicator->setAttribute(Qt::WA_TransparentForMouseEvents, indicator->magnified_);
+                if (indicator->magnified_) place(Placement::Kind::indicator, frame.id);
+                indicator->update();
+                continue;
+            }
+            if (auto* surface = qobject_cast<MagnificationSurface*>(child)) {
+                surface->magnified_ = model_ != nullptr;
+                surface->setAttribute(Qt::WA_TransparentForMouseEvents, surface->magnified_);
+                if (surface->magnified_) place(Placement::Kind::surface, frame.id);
+                surface->update();
+                continue;
+            }
+            Frame next = frame;
+            if (auto* clip = qobject_cast<DockNotchClip*>(child); clip && clip->isClipping())
+                next.clip = frame.clip
+                                ? std::optional(contentRect(qRect(*frame.clip).intersected(qRect(resting))))
+                                : std::optional(resting);
+            visit(child, at, next);
+        }
+    };
+    visit(widget, origin, Frame{});
+}
+
+void MagnificationStage::place() {
+    if (!content_) return;
+    const QPointF contentOrigin = content_ == this ? QPointF() : QPointF(content_->mapTo(this, QPoint(0, 0)));
+    const bool horizontal = model_ ? model_->isHorizontal() : true;
+    for (const auto& slot : floatedSlots_) {
+        if (!slot || !slot->content()) continue;
+        const double o = painted_.offsets.valueOr(slot->fullId().toStdString(), 0);
+        const QPointF resting = slot->resting_;
+        // Widgets sit on whole points; the artworks above carry the exact shift.
+        const QPointF at =
+            resting + contentOrigin + (horizontal ? QPointF(std::round(o), 0) : QPointF(0, std::round(o)));
+        slot->floatIn(this, QRect(at.toPoint(), slot->size()));
+    }
+    if (!model_) return;
+    const auto window = model_->window();
+    const double backingScale = window ? window->backingScaleFactor : 1;
+    for (const auto& p : placements_) {
+        if (!p->source || !p->layer) continue;
+        const std::string id = p->id.toStdString();
+        ContentRect frame = p->resting;
+        MagnifiedPainter paint;
+        double bleed = 0;
+        switch (p->kind) {
+            case Placement::Kind::surface: {
+                auto* surface = static_cast<MagnificationSurface*>(p->source.data());
+                const QSizeF size = surface->surfaceSize();
+                frame = magnified::surfaceDrawFrame(
+                    p->resting, model_->surfaceFrame({size.width(), size.height()}, &painted_));
+                paint = surface->paint_;
+                bleed = surface->bleed();
+                break;
+            }
+            case Placement::Kind::artwork: {
+                auto* artwork = static_cast<MagnificationArtwork*>(p->source.data());
+                const double scale = painted_.scales.valueOr(id, 1);
+                frame =
+                    magnified::artworkFrame(p->resting, scale, painted_.offsets.valueOr(id, 0),
+                                            model_->growth.anchor, model_->state().iconSize(), horizontal);
+                paint = artwork->painter();
+                bleed = artwork->bleed() * std::max(scale, 1.0);
+                break;
+            }
+            case Placement::Kind::indicator: {
+                auto* indicator = static_cast<MagnificationRunningIndicator*>(p->source.data());
+                const double o = painted_.offsets.valueOr(id, 0);
+                const Point shift = horizontal ? Point{o, 0} : Point{0, o};
+                const Point correction = magnified::runningIndicatorCorrection(shift, backingScale);
+                frame.x += shift.x + correction.x;
+                frame.y += shift.y + correction.y;
+                paint = indicator->paint_;
+                break;
+            }
+        }
+        std::optional<QRectF> clip;
+        if (p->clip) clip = qRect(*p->clip).translated(contentOrigin);
+        p->drawn = qRect(frame).translated(contentOrigin);
+        p->layer->setTarget(std::move(paint), p->drawn, clip, bleed);
+    }
+}
+
+void MagnificationStage::reportRestingBarSize(const QObject* source, QSizeF size) {
+    if (!source) return;
+    if (barSizes_.find(source) == barSizes_.end())
+        connect(source, &QObject::destroyed, this, [this, source] { barSizes_.erase(source); });
+    barSizes_[source] = size;
+    QSizeF combined;
+    for (const auto& [from, reported] : barSizes_) combined = combined.expandedTo(reported);
+    if (combined == combinedBarSize_) return;
+    combinedBarSize_ = combined;
+    if (onBarSize) onBarSize(combined);
+}
+
+std::optional<QRectF> MagnificationStage::drawnFrame(const QWidget* source) const {
+    for (const auto& p : placements_)
+        if (p->source == source) return p->drawn;
+    return std::nullopt;
+}
+
+void MagnificationStage::redraw(const QWidget* source) {
+    for (const auto& p : placements_)
+        if (p->source == source && p->layer) p->layer->update();
+}
+
+void MagnificationStage::poseDidChange() {
+    if (!model_) return;
+    const auto& target = model_->pose();
+    const bool arrivingOrLeaving = target.isEngaged() != painted_.isEngaged();
+    if (arrivingOrLeaving && !reduceMotion_) {
+        animation_ = Animation{painted_, now_()};
+        frameTimer_->start();
+        advanceAnimation();
+        return;
+    }
+    if (!animation_) {
+        painted_ = target;
+        place();
+    }
+    // While the spring runs it heads for the newest pose.
+}
+
+void MagnificationStage::advanceAnimation() {
+    if (!animation_ || !model_) {
+        frameTimer_->stop();
+        animation_.reset();
+        return;
+    }
+    const double elapsed = now_() - animation_->start;
+    const double x = springProgress(std::max(elapsed, 0.0));
+    if (1 - x < 1e-3) {
+        animation_.reset();
+        frameTimer_->stop();
+        painted_ = model_->pose();
+    } else {
+        painted_ = blend(animation_->from, model_->pose(), x);
+    }
+    place();
+}
+
+void MagnificationStage::forwardMouse(QMouseEvent* event) {
+    static bool forwarding = false;
+    if (forwarding || !content_ || content_ == this) return event->ignore();
+    // Only presses on floated participants belong to the content; the margins reach no view.
+    const QPoint at = event->position().toPoint();
+    bool onParticipant = false;
+    for (const auto& slot : floatedSlots_)
+        if (slot && slot->content() && slot->content()->geometry().contains(at)) onParticipant = true;
+    if (!onParticipant && event->type() == QEvent::MouseButtonPress) return event->ignore();
+    const QPointF local = content_->mapFrom(this, event->position().toPoint());
+    QMouseEvent forwarded(event->type(), local, event->globalPosition(), event->button(), event->buttons(),
+                          event->modifiers());
+    forwarding = true;
+    QCoreApplication::sendEvent(content_, &forwarded);
+    forwarding = false;
+    event->setAccepted(forwarded.isAccepted());
+}
+
+void MagnificationStage::mousePressEvent(QMouseEvent* event) {
+    forwardMouse(event);
+}
+
+void MagnificationStage::mouseMoveEvent(QMouseEvent* event) {
+    forwardMouse(event);
+}
+
+void MagnificationStage::mouseReleaseEvent(QMouseEvent* event) {
+    forwardMouse(event);
+}
+
+MagnificationSlot::MagnificationSlot(QWidget* content, QString id, DockMagnificationRole role,
+                                     QWidget* parent)
+    : QWidget(parent), content_(content), id_(std::move(id)), fullId_(id_), role_(role) {
+    if (content_) {
+        // The stage may hold the content for a while; it still finds its participant.
+        content_->setProperty(kSlotProperty, QVariant::fromValue<QObject*>(this));
+        content_->setParent(this);
+        setSizePolicy(content_->sizePolicy());
+        setMinimumSize(content_->minimumSize());
+        setMaximumSize(content_->maximumSize());
+    }
+}
+
+MagnificationSlot::~MagnificationSlot() {
+    if (content_) content_->setProperty(kSlotProperty, QVariant());
+    if (content_ && content_->parent() != this) delete content_.data();
+}
+
+MagnificationSlot* magnificationSlotOf(const QWidget* content) {
+    if (!content) return nullptr;
+    if (auto* slot = qobject_cast<MagnificationSlot*>(content->parentWidget());
+        slot && slot->content() == content)
+        return slot;
+    auto* slot = qobject_cast<MagnificationSlot*>(content->property(kSlotProperty).value<QObject*>());
+    return slot && slot->content() == content ? slot : nullptr;
+}
+
+MagnificationSlot* magnificationParticipant(QWidget* content, const QString& id, DockMagnificationRole role) {
+    return new MagnificationSlot(content, id, role);
+}
+
+bool MagnificationSlot::isFloating() const {
+    return content_ && content_->parent() != this;
+}
+
+QSize MagnificationSlot::sizeHint() const {
+    return content_ ? content_->sizeHint() : QSize();
+}
+
+QSize MagnificationSlot::minimumSizeHint() const {
+    return content_ ? content_->minimumSizeHint() : QSize();
+}
+
+void MagnificationSlot::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (content_ && !isFloating()) content_->setGeometry(rect());
+}
+
+void MagnificationSlot::floatIn(MagnificationStage* stage, const QRect& geometry) {
+    if (!content_) return;
+    if (content_->parent() != stage) {
+        content_->setParent(stage);
+        content_->show();
+    }
+    if (content_->geometry() != geometry) content_->setGeometry(geometry);
+}
+
+void MagnificationSlot::settle() {
+    if (!content_ || !isFloating()) return;
+    content_->setParent(this);
+    content_->setGeometry(rect());
+    content_->show();
+}
+
+MagnificationArtwork::MagnificationArtwork(MagnifiedPainter paint, QWidget* parent)
+    : QWidget(parent), paint_(std::move(paint)) {}
+
+void MagnificationArtwork::setPainter(MagnifiedPainter paint) {
+    paint_ = std::move(paint);
+    update();
+    if (auto* stage = stageOf(this)) stage->scheduleSync();
+}
+
+void MagnificationArtwork::setBleed(double bleed) {
+    if (bleed == bleed_) return;
+    bleed_ = bleed;
+    if (auto* stage = stageOf(this)) stage->scheduleSync();
+}
+
+void MagnificationArtwork::redraw() {
+    update();
+    if (auto* stage = stageOf(this)) stage->redraw(this);
+}
+
+void MagnificationArtwork::paintEvent(QPaintEvent*) {
+    if (magnified_ || !paint_) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    paint_(painter, QRectF(rect()));
+}
+
+MagnificationSurface::MagnificationSurface(MagnifiedPainter paint, QSizeF size, QWidget* parent)
+    : QWidget(parent), paint_(std::move(paint)) {
+    setSurfaceSize(size);
+}
+
+void MagnificationSurface::setPainter(MagnifiedPainter paint) {
+    paint_ = std::move(paint);
+    update();
+    if (auto* stage = stageOf(this)) stage->scheduleSync();
+}
+
+void MagnificationSurface::setSurfaceSize(QSizeF size) {
+    size_ = size;
+    // A surface not sized yet (an invalid size) takes no room.
+    setFixedSize(size.toSize().expandedTo(QSize(0, 0)));
+    updateGeometry();
+}
+
+QSize MagnificationSurface::sizeHint() const {
+    return size_.toSize();
+}
+
+void MagnificationSurface::paintEvent(QPaintEvent*) {
+    if (magnified_ || !paint_) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // Framed to its size, centred in its own frame.
+    const QRectF frame(QPointF((width() - size_.width()) / 2, (height() - size_.height()) / 2), size_);
+    paint_(painter, frame);
+}
+
+MagnificationRunningIndicator::MagnificationRunningIndicator(MagnifiedPainter paint, QWidget* parent)
+    : QWidget(parent), paint_(std::move(paint)) {}
+
+void MagnificationRunningIndicator::paintEvent(QPaintEvent*) {
+    if (magnified_ || !paint_) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paint_(painter, QRectF(rect()));
+}
+
+DockNotchClip::DockNotchClip(bool enabled, QWidget* parent) : QWidget(parent), enabled_(enabled) {}
+
+void DockNotchClip::setClipping(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    if (auto* stage = stageOf(this)) stage->scheduleSync();
+}
+
+}  // namespace wharfside

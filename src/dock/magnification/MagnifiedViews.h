@@ -1,0 +1,254 @@
+#pragma once
+
+#include <QPointer>
+#include <QRectF>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "dock/magnification/DockMagnification.h"
+
+class QTimer;
+
+namespace wharfside {
+
+// How a magnified thing paints itself into a rectangle; the rectangle is where it is drawn now.
+using MagnifiedPainter = std::function<void(QPainter&, const QRectF&)>;
+
+// The magnification building blocks as plain geometry, in the content space (top-left, y down).
+namespace magnified {
+// An artwork at `resting` in a participant shifted by `offset`, scaled by `scale` about the anchor
+// and lifted away from it by 10 % of the icon size per unit of extra scale.
+ContentRect artworkFrame(const ContentRect& resting, double scale, double offset, UnitPoint anchor,
+                         double iconSize, bool horizontal);
+// The extra move of a running indicator whose participant is shifted by `shift`: the indicator ends
+// on whole device pixels, halves rounded away from zero.
+Point runningIndicatorCorrection(Point shift, double backingScale);
+// Where a surface resting at `resting` is drawn when the model stretches it to `surface` (relative to
+// the resting frame's top-left corner).
+ContentRect surfaceDrawFrame(const ContentRect& resting, const ContentRect& surface);
+}  // namespace magnified
+
+// The environment of the dock's views: the model, the participant scope and the participant id.
+// Values are found on the widget or its nearest ancestor that carries them; absent outside a dock's
+// canvas, where the building blocks draw their content unmagnified.
+DockMagnification* dockMagnification(const QWidget* widget);
+void setDockMagnificationScope(QWidget* widget, const QString& scope);
+QString dockMagnificationScope(const QWidget* widget);
+// The full id of the participant the widget belongs to; empty outside any participant.
+QString dockMagnificationID(const QWidget* widget);
+
+class MagnificationSlot;
+class MagnificationArtwork;
+class MagnificationSurface;
+class MagnificationRunningIndicator;
+class DockNotchClip;
+
+// The root of a dock's magnified view tree. Its `content` is the dock's content view, whose
+// coordinate space is the "dockRestingBar" space the participants report their resting frames in.
+// Magnified things are drawn by floating layers of the stage, so they can overflow their own views
+// into the stage's margins: surfaces behind the content, participants and artworks above it.
+class MagnificationStage : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit MagnificationStage(QWidget* parent = nullptr);
+    ~MagnificationStage() override;
+
+    void setModel(DockMagnification* model);
+    DockMagnification* model() const { return model_; }
+    // The content view: a descendant of the stage, usually a direct child.
+    void setContent(QWidget* content);
+    QWidget* content() const { return content_; }
+
+    // The pose the views are drawn with now: the published pose, or a step of the spring toward it.
+    const DockMagnification::Pose& paintedPose() const { return painted_; }
+    bool isAnimating() const { return animation_.has_value(); }
+    // With reduced motion the pose is applied and removed without animation.
+    void setReduceMotion(bool reduce) { reduceMotion_ = reduce; }
+    // Seconds of a monotonic clock; tests pass their own.
+    void setClock(std::function<double()> now) { now_ = std::move(now); }
+    // Moves the spring to the clock's time; the stage's timer calls it every frame while it runs.
+    void advanceAnimation();
+
+    // Reads the views again (resting frames, participants) and places every floating layer. Runs by
+    // itself after layout changes; tests call it to skip waiting for the event loop.
+    void syncNow();
+    // Where a magnified artwork, surface or running indicator is drawn now, in the stage; none for
+    // things drawn in place.
+    std::optional<QRectF> drawnFrame(const QWidget* source) const;
+    // Paints a magnified thing again, all of it: its layer may be larger than the view it stands for.
+    void redraw(const QWidget* source);
+    // Queues one sync for the next turn of the event loop; several requests give one sync.
+    void scheduleSync();
+    // The stack layouts report the resting bar's size here; several reports combine by the greater of
+    // each dimension, and `onBarSize` hears every new combined size.
+    void reportRestingBarSize(const QObject* source, QSizeF size);
+    std::function<void(QSizeF)> onBarSize;
+    // Called with each new list of participant frames before it goes to the model.
+    std::function<void(const std::vector<DockMagnificationNode>&)> onNodes;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+  private:
+    class Layer;
+    struct Placement;
+    struct Walk;
+
+    void poseDidChange();
+    void walk(QWidget* widget, QPointF origin, Walk& walk);
+    void place();
+    void forwardMouse(QMouseEvent* event);
+    void watch(QWidget* widget);
+
+    QPointer<DockMagnification> model_;
+    QPointer<QWidget> content_;
+    DockMagnification::Pose painted_;
+    struct Animation {
+        DockMagnification::Pose from;
+        double start = 0;
+    };
+    std::optional<Animation> animation_;
+    bool reduceMotion_ = false;
+    std::function<double()> now_;
+    QTimer* frameTimer_ = nullptr;
+    bool syncPending_ = false;
+    std::vector<std::unique_ptr<Placement>> placements_;
+    std::vector<QPointer<MagnificationSlot>> floatedSlots_;
+    std::map<const QObject*, QSizeF> barSizes_;
+    QSizeF combinedBarSize_;
+};
+
+// A dock element taking part in magnification (the participant): reports its resting frame and is
+// shifted along the dock's main axis. Without a model around it, it is its content, unchanged.
+class MagnificationSlot : public QWidget {
+    Q_OBJECT
+
+  public:
+    MagnificationSlot(QWidget* content, QString id, DockMagnificationRole role, QWidget* parent = nullptr);
+    ~MagnificationSlot() override;
+
+    QWidget* content() const { return content_; }
+    const QString& id() const { return id_; }
+    DockMagnificationRole role() const { return role_; }
+    // The id the model knows it by: the scope, "/" and the id, or the id alone without a scope.
+    QString fullId() const { return fullId_; }
+    bool isFloating() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    friend class MagnificationStage;
+    void floatIn(MagnificationStage* stage, const QRect& geometry);
+    void settle();
+
+    QPointer<QWidget> content_;
+    QString id_;
+    QString fullId_;
+    DockMagnificationRole role_;
+    QPointF resting_;  // in the content space, as the stage last measured it
+};
+
+// Applies the participant to a view: the slot that wraps it.
+MagnificationSlot* magnificationParticipant(QWidget* content, const QString& id, DockMagnificationRole role);
+// The participant that wraps a view, also while the stage draws the view; none for other views.
+MagnificationSlot* magnificationSlotOf(const QWidget* content);
+
+// An element's icon image: scaled and lifted with its participant's pose.
+class MagnificationArtwork : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit MagnificationArtwork(MagnifiedPainter paint, QWidget* parent = nullptr);
+    void setPainter(MagnifiedPainter paint);
+    const MagnifiedPainter& painter() const { return paint_; }
+    bool isMagnified() const { return magnified_; }
+    // Room past its frame that its painting may use (a bounce, a hover growth), at rest; the stage
+    // grows it with the artwork.
+    void setBleed(double bleed);
+    double bleed() const { return bleed_; }
+    // Paints the artwork again, also where the stage draws it past this view.
+    void redraw();
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    friend class MagnificationStage;
+    MagnifiedPainter paint_;
+    double bleed_ = 0;
+    bool magnified_ = false;
+};
+
+// A bar's background or effect: drawn stretched over the magnified row, at its resting size in the
+// layout; takes no pointer events inside a dock.
+class MagnificationSurface : public QWidget {
+    Q_OBJECT
+
+  public:
+    MagnificationSurface(MagnifiedPainter paint, QSizeF size, QWidget* parent = nullptr);
+    void setPainter(MagnifiedPainter paint);
+    void setSurfaceSize(QSizeF size);
+    QSizeF surfaceSize() const { return size_; }
+    // Room around the surface that its painting may use (shadows), when drawn by the stage.
+    void setBleed(double bleed) { bleed_ = bleed; }
+    double bleed() const { return bleed_; }
+    bool isMagnified() const { return magnified_; }
+    QSize sizeHint() const override;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    friend class MagnificationStage;
+    MagnifiedPainter paint_;
+    QSizeF size_;
+    double bleed_ = 0;
+    bool magnified_ = false;
+};
+
+// An item's running indicator: follows its participant's shift rounded to whole device pixels and
+// is neither scaled nor lifted.
+class MagnificationRunningIndicator : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit MagnificationRunningIndicator(MagnifiedPainter paint, QWidget* parent = nullptr);
+    bool isMagnified() const { return magnified_; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    friend class MagnificationStage;
+    MagnifiedPainter paint_;
+    bool magnified_ = false;
+};
+
+// Clips its content to its own frame while enabled (the notch layout); does not read the model.
+class DockNotchClip : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit DockNotchClip(bool enabled, QWidget* parent = nullptr);
+    void setClipping(bool enabled);
+    bool isClipping() const { return enabled_; }
+
+  private:
+    bool enabled_;
+};
+
+}  // namespace wharfside

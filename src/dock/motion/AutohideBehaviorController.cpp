@@ -1,0 +1,247 @@
+#include "dock/motion/AutohideBehaviorController.h"
+
+#include <cmath>
+#include <iostream>
+
+#include "dock/context/DockAppDelegate.h"
+#include "dock/layout/DockPositionCalculator.h"
+#include "dock/motion/DockAnimation.h"
+#include "dock/screens/DockScreens.h"
+#include "dock/window/CustomWindow.h"
+#include "model/PerformanceDiagnostics.h"
+
+namespace wharfside {
+
+namespace {
+
+const char* text(bool value) {
+    return value ? "true" : "false";
+}
+
+Rect lerp(const Rect& from, const Rect& to, double t) {
+    const auto mix = [t](double a, double b) { return a + (b - a) * t; };
+    return Rect(mix(from.origin.x, to.origin.x), mix(from.origin.y, to.origin.y),
+                mix(from.size.width, to.size.width), mix(from.size.height, to.size.height));
+}
+
+}  // namespace
+
+AutohideBehaviorController::AutohideBehaviorController(std::weak_ptr<CustomWindow> window,
+                                                       std::weak_ptr<DockState> dockState)
+    : window_(std::move(window)), dockState_(std::move(dockState)) {}
+
+AutohideBehaviorController::~AutohideBehaviorController() {
+    *alive_ = false;
+    // A running animation stops where it is; its completion finds the controller gone.
+    if (animation_) animation_->interrupt();
+}
+
+void AutohideBehaviorController::setIsDockVisible(bool visible) {
+    const bool old = std::exchange(isDockVisible_, visible);
+    const auto state = dockState_.lock();
+    if (!state) return;
+    std::cout << "[AutohideBehavior] isDockVisible changed: " << text(old) << " -> " << text(visible)
+              << std::endl;
+    if (visible) {
+        if (state->isHiddenForFullscreen()) {
+            std::cout << "[AutohideBehavior] Manual show - clearing isHiddenForFullscreen" << std::endl;
+            state->setIsHiddenForFullscreen(false);
+        }
+        if (state->isAutoHidden()) {
+            std::cout << "[AutohideBehavior] Manual show - clearing isAutoHidden" << std::endl;
+            state->setIsAutoHidden(false);
+        }
+    }
+    updateVisibilityForHidingStates();
+}
+
+Point AutohideBehaviorController::slideOffset() const {
+    const auto state = dockState_.lock();
+    if (!state || state->mode() != DockMode::fixed || !state->pinnedEdge()) return {};
+    switch (*state->pinnedEdge()) {
+        case DockEdge::left:
+            return {-slideDistance, 0};
+        case DockEdge::right:
+            return {slideDistance, 0};
+        case DockEdge::top:
+            return {0, slideDistance};
+        case DockEdge::bottom:
+            return {0, -slideDistance};
+    }
+    return {};
+}
+
+bool AutohideBehaviorController::slides(const CustomWindow& window) const {
+    const Point offset = slideOffset();
+    return (offset.x != 0 || offset.y != 0) &&
+           (window.collectionBehavior() & CustomWindow::kCanJoinAllSpaces) == 0;
+}
+
+void AutohideBehaviorController::updateVisibilityForHidingStates() {
+    const auto window = window_.lock();
+    const auto state = dockState_.lock();
+    if (!window || !state) return;
+    const bool hidden = state->isEffectivelyHidden();
+    const bool target = isDockVisible_ && !hidden;
+    const bool changed = transitionGate.requestedVisibility != target;
+    if (changed) {
+        transitionGate.requestedVisibility = target;
+        ++transitionGate.generation;
+    }
+    const std::int64_t generation = transitionGate.generation;
+    const std::string dock = state->id().toString();
+    if (PerformanceDiagnostics::isEnabled())
+        PerformanceDiagnostics::logCountedEvent(
+            "Autohide", "visibility.update",
+            "dock=" + dock + " isDockVisible=" + text(isDockVisible_) + " shouldBeHidden=" + text(hidden) +
+                " windowVisible=" + text(window->isVisible()) + " targetVisible=" + text(target) +
+                " targetChanged=" + text(changed));
+    std::cout << "[Visibility] updateVisibilityForHidingStates: isDockVisible=" << text(isDockVisible_)
+              << ", shouldBeHidden=" << text(hidden) << ", isVisible=" << text(window->isVisible())
+              << ", shouldBeVisible=" << text(target) << std::endl;
+    bool act = false;
+    if (!target) {
+        act = changed || window->isVisible() || window->alphaValue() > 0;
+    } else {
+        auto* delegate = currentAppDelegate();
+        if (delegate && delegate->isDeferringInitialDockVisibility()) {
+            std::cout << "[Visibility] Deferring show until the initial reveal: dock " << dock << std::endl;
+            return;
+        }
+        act = changed || !window->isVisible() || window->alphaValue() < 1.0;
+    }
+    if (!act) {
+        std::cout << "[Visibility] No action needed - dock is already in correct state" << std::endl;
+        return;
+    }
+    const std::string details = "dock=" + dock + " generation=" + std::to_string(generation);
+    if (target) {
+        PerformanceDiagnostics::logEvent("Autohide", "visibility.showRequested", details);
+        std::cout << "[Visibility] Calling showDockWithAnimation()" << std::endl;
+        showDockWithAnimation(generation);
+    } else {
+        PerformanceDiagnostics::logEvent("Autohide", "visibility.hideRequested", details);
+        std::cout << "[Visibility] Calling hideDockWithAnimation()" << std::endl;
+        hideDockWithAnimation(generation);
+    }
+}
+
+void AutohideBehaviorController::animate(double seconds, bool easeOut, double alphaTarget,
+                                         std::optional<Rect> frameTarget, std::function<void()> completion) {
+    const auto window = window_.lock();
+    if (!window) return;
+    // A new group takes over from a running one, whose completion still runs.
+    if (auto running = std::exchange(animation_, nullptr)) running->interrupt();
+    const double alphaStart = window->alphaValue();
+    const Rect frameStart = window->frame();
+    std::weak_ptr<CustomWindow> weak = window;
+    animation_ = DockAnimation::start(
+        seconds, easeOut ? DockAnimation::Timing::easeOut : DockAnimation::Timing::easeIn,
+        [weak, alphaStart, alphaTarget, frameStart, frameTarget](double t) {
+            const auto w = weak.lock();
+            if (!w) return;
+            w->setAlphaValue(alphaStart + (alphaTarget - alphaStart) * t);
+            if (frameTarget) w->setFrame(lerp(frameStart, *frameTarget, t), true);
+        },
+        std::move(completion));
+}
+
+void AutohideBehaviorController::showDockWithAnimation(std::optional<std::int64_t> expectedGeneration) {
+    const auto window = window_.lock();
+    const auto state = dockState_.lock();
+    if (!window || !state) return;
+    const auto admitted = admit(true, expectedGeneration);
+    if (!admitted) return;
+    const std::int64_t generation = *admitted;
+    if (state->originalWindowLevel) {
+        window->setLevel(*state->originalWindowLevel);
+        state->originalWindowLevel.reset();
+    }
+    const Rect target = visibleFrameForShowing();
+    const Point offset = slideOffset();
+    const bool slide = slides(*window);
+    const double started = dockScheduler().uptime();
+    if (slide) window->setFrame(offsetRect(target, offset.x, offset.y), true);
+    window->setAlphaValue(0);
+    window->orderFrontRespectingDesktopWidget();
+    const std::string dock = state->id().toString();
+    animate(
+        showDuration, true, 1.0, slide ? std::optional<Rect>(target) : std::nullopt,
+        [started, dock, generation, offset] {
+            PerformanceDiagnostics::logDuration(
+                "Autohide", "show.animation", dockScheduler().uptime() - started,
+                "dock=" + dock + " generation=" + std::to_string(generation) + " offset=" + describe(offset));
+        });
+}
+
+void AutohideBehaviorController::hideDockWithAnimation(std::optional<std::int64_t> expectedGeneration) {
+    const auto window = window_.lock();
+    const auto state = dockState_.lock();
+    if (!window || !state) return;
+    const auto admitted = admit(false, expectedGeneration);
+    if (!admitted) return;
+    const std::int64_t generation = *admitted;
+    if (!state->originalWindowLevel) state->originalWindowLevel = window->level();
+    if (state->isHiddenForFullscreen()) window->setLevel(CustomWindow::kNormalWindowLevel);
+    const Rect visible = window->frame();
+    lastVisibleFrame = visible;
+    const Point offset = slideOffset();
+    const bool slide = slides(*window);
+    const double started = dockScheduler().uptime();
+    std::weak_ptr<bool> alive = alive_;
+    animate(
+        hideDuration, false, 0.0,
+        slide ? std::optional<Rect>(offsetRect(visible, offset.x, offset.y)) : std::nullopt,
+        [this, alive, generation, started] {
+            dockScheduler().schedule(0, [this, alive, generation, started] {
+                if (alive.expired()) return;
+                const auto window = window_.lock();
+                if (transitionGate.generation != generation || transitionGate.requestedVisibility != false) {
+                    PerformanceDiagnostics::logEvent("Autohide", "hide.staleCompletionIgnored",
+                                                     "generation=" + std::to_string(generation));
+                    return;
+                }
+                const auto state = dockState_.lock();
+                if (!state || (isDockVisible_ && !state->isEffectivelyHidden())) {
+                    PerformanceDiagnostics::logEvent("Autohide", "hide.completionSkipped",
+                                                     "generation=" + std::to_string(generation));
+                    return;
+                }
+                PerformanceDiagnostics::logDuration(
+                    "Autohide", "hide.animation", dockScheduler().uptime() - started,
+                    "dock=" + state->id().toString() + " generation=" + std::to_string(generation));
+                if (window) window->orderOut();
+            });
+        });
+}
+
+std::optional<std::int64_t> AutohideBehaviorController::admit(
+    bool visible, std::optional<std::int64_t> expectedGeneration) {
+    if (!expectedGeneration) {
+        // A request of its own claims the gate.
+        if (transitionGate.requestedVisibility != visible) {
+            transitionGate.requestedVisibility = visible;
+            ++transitionGate.generation;
+        }
+        return transitionGate.generation;
+    }
+    if (transitionGate.generation != *expectedGeneration || transitionGate.requestedVisibility != visible)
+        return std::nullopt;
+    return expectedGeneration;
+}
+
+Rect AutohideBehaviorController::visibleFrameForShowing() const {
+    const auto window = window_.lock();
+    if (!window) return lastVisibleFrame.value_or(Rect{});
+    const Rect current = window->frame();
+    if (!lastVisibleFrame) return current;
+    const Point offset = slideOffset();
+    const double tolerance = std::max(std::fabs(offset.x), std::fabs(offset.y)) + 1.0;
+    if (std::fabs(current.origin.x - lastVisibleFrame->origin.x) > tolerance ||
+        std::fabs(current.origin.y - lastVisibleFrame->origin.y) > tolerance ||
+        current.size != lastVisibleFrame->size)
+        return current;
+    return *lastVisibleFrame;
+}
+
+}  // namespace wharfside

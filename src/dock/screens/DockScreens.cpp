@@ -1,0 +1,105 @@
+#include "dock/screens/DockScreens.h"
+
+#include <algorithm>
+
+#include "displays/ScreenIdentityKeys.h"
+#include "dock/context/DockEnvironment.h"
+#include "model/ScreenResolving.h"
+
+namespace wharfside {
+
+bool intersects(const Rect& a, const Rect& b) {
+    return intersectionArea(a, b) > 0;
+}
+
+double intersectionArea(const Rect& a, const Rect& b) {
+    const double width = std::min(a.maxX(), b.maxX()) - std::max(a.minX(), b.minX());
+    const double height = std::min(a.maxY(), b.maxY()) - std::max(a.minY(), b.minY());
+    return width > 0 && height > 0 ? width * height : 0;
+}
+
+Rect offsetRect(const Rect& rect, double dx, double dy) {
+    return Rect({rect.origin.x + dx, rect.origin.y + dy}, rect.size);
+}
+
+}  // namespace wharfside
+
+namespace wharfside::DockScreens {
+
+namespace {
+
+const ScreenResolving* service() {
+    return dockEnvironment().screens;
+}
+
+}  // namespace
+
+std::vector<platform::ScreenInfo> connected() {
+    const auto* screens = service();
+    return screens ? screens->connectedScreens() : std::vector<platform::ScreenInfo>{};
+}
+
+std::optional<platform::ScreenInfo> mainScreen() {
+    const auto all = connected();
+    const auto primary = std::find_if(all.begin(), all.end(), [](const auto& s) { return s.isPrimary; });
+    if (primary != all.end()) return *primary;
+    if (!all.empty()) return all.front();
+    return std::nullopt;
+}
+
+std::optional<platform::ScreenInfo> bestMatching(const Rect& frame) {
+    const auto* screens = service();
+    return screens ? screens->screenBestMatching(frame) : std::nullopt;
+}
+
+std::optional<platform::ScreenInfo> containing(const Rect& frame) {
+    std::optional<platform::ScreenInfo> best;
+    double bestArea = 0;
+    for (auto& screen : connected()) {
+        const double area = intersectionArea(frame, screen.frame);
+        if (area > bestArea) {
+            bestArea = area;
+            best = std::move(screen);
+        }
+    }
+    return best;
+}
+
+std::optional<Rect> unionOfFrames() {
+    const auto all = connected();
+    if (all.empty()) return std::nullopt;
+    double minX = all.front().frame.minX(), minY = all.front().frame.minY();
+    double maxX = all.front().frame.maxX(), maxY = all.front().frame.maxY();
+    for (const auto& screen : all) {
+        minX = std::min(minX, screen.frame.minX());
+        minY = std::min(minY, screen.frame.minY());
+        maxX = std::max(maxX, screen.frame.maxX());
+        maxY = std::max(maxY, screen.frame.maxY());
+    }
+    return Rect(minX, minY, maxX - minX, maxY - minY);
+}
+
+std::optional<platform::ScreenInfo> withEnhancedStableID(const std::string& identifier) {
+    for (auto& screen : connected())
+        if (enhancedStableID(screen) == identifier) return screen;
+    return std::nullopt;
+}
+
+std::optional<platform::ScreenInfo> withIdentifier(const std::string& identifier) {
+    if (auto screen = withEnhancedStableID(identifier)) return screen;
+    for (auto& screen : connected())
+        if (stableID(screen) == identifier) return screen;
+    return std::nullopt;
+}
+
+std::string enhancedStableID(const platform::ScreenInfo& screen) {
+    const auto* screens = service();
+    return screens ? screens->enhancedStableID(screen) : stableID(screen);
+}
+
+std::string uniqueName(const platform::ScreenInfo& screen) {
+    const auto* screens = service();
+    return screens ? screens->uniqueName(screen) : screen.displayName;
+}
+
+}  // namespace wharfside::DockScreens

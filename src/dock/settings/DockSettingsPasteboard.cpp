@@ -1,0 +1,137 @@
+#include "dock/settings/DockSettingsPasteboard.h"
+
+#include <cmath>
+#include <iostream>
+
+#include "dock/window/CustomWindow.h"
+#include "model/DockState.h"
+
+namespace wharfside {
+
+namespace {
+
+void say(const std::string& line) {
+    std::cout << "[DockSettingsService] " << line << std::endl;
+}
+
+double clampDelay(double seconds) {
+    return std::clamp(seconds, 0.0, DockSettingsPasteboard::kMaximumDelay);
+}
+
+}  // namespace
+
+std::optional<CopyableDockSettings> DockSettingsPasteboard::sanitized(const CopyableDockSettings& in) {
+    CopyableDockSettings s = in;
+    auto finite = [](double v) { return std::isfinite(v); };
+    if (!finite(s.iconSizeRatio) || !finite(s.autohideDelay)) return std::nullopt;
+    if (s.autohideRevealDelay && !finite(*s.autohideRevealDelay)) return std::nullopt;
+    if (s.magnification && (!finite(s.magnification->maxScale) || !finite(s.magnification->falloffRadius)))
+        return std::nullopt;
+    const double unit = CopyableDockSettings::kReferenceIconSize;
+    s.iconSizeRatio = std::clamp(s.iconSizeRatio, kMinimumIconSize / unit, kMaximumIconSize / unit);
+    s.autohideDelay = clampDelay(s.autohideDelay);
+    if (s.autohideRevealDelay) s.autohideRevealDelay = clampDelay(*s.autohideRevealDelay);
+    if (s.magnification) {
+        s.magnification->maxScale = std::clamp(s.magnification->maxScale, 1.0, 4.0);
+        s.magnification->falloffRadius = std::clamp(s.magnification->falloffRadius, 1.0, 400.0);
+    }
+    return s;
+}
+
+bool DockSettingsPasteboard::copy(const Uuid& dock) {
+    const auto window = service_.dockWindow(dock);
+    if (!window) {
+        say("Copy failed: dock not found");
+        return false;
+    }
+    Bytes payload;
+    try {
+        payload = encode(CopyableDockSettings::from(window->dockState()));
+    } catch (const PropertyListError&) {
+        // Encoded before the clipboard is touched, so a failure keeps what the user had copied.
+        say("Copy failed: encoding error");
+        return false;
+    }
+    if (!pasteboard_.write({{kPasteboardType, std::move(payload)}})) {
+        say("Copy failed: unable to write to the clipboard");
+        return false;
+    }
+    say("Settings copied from dock " + dock.toString());
+    return true;
+}
+
+std::optional<CopyableDockSettings> DockSettingsPasteboard::read() const {
+    const auto data = pasteboard_.data(kPasteboardType);
+    if (!data) return std::nullopt;
+    try {
+        return sanitized(decodePropertyList(*data));
+    } catch (const PropertyListError&) {
+        return std::nullopt;
+    }
+}
+
+bool DockSettingsPasteboard::canPaste() const {
+    return read().has_value();
+}
+
+bool DockSettingsPasteboard::paste(const Uuid& dock) {
+    const auto window = service_.dockWindow(dock);
+    if (!window) {
+        say("Paste failed: dock not found");
+        return false;
+    }
+    const auto settings = read();
+    if (!settings) {
+        say("Paste failed: no valid settings on clipboard");
+        return false;
+    }
+    apply(*settings, window->dockState());
+    service_.refreshNotchPlacement(dock);
+    say("Settings pasted to dock " + dock.toString());
+    return true;
+}
+
+void DockSettingsPasteboard::apply(const CopyableDockSettings& s, DockState& state) {
+    const Uuid dock = state.id();
+    DockSettingsService& service = service_;
+    service.setIconSize(s.iconSizeRatio, dock);
+    service.setShowDragIcon(s.showDragIcon, dock);
+    service.setDragHandleSide(s.dragHandleSide.value_or(DockDragHandleSide::automatic), dock);
+    // Magnification has no setter: it is written at once.
+    if (s.magnification) state.setMagnification(*s.magnification);
+    service.setHideOnWindowHover(s.hideOnWindowHover.value_or(false), dock);
+    service.setAutohide(s.autohideEnabled, s.autohideDelay, dock);
+    if (s.autohideRevealDelay) service.setAutohideRevealDelay(*s.autohideRevealDelay, dock);
+    service.setHideOnFullscreen(s.hideOnFullscreen, dock);
+    service.setActAsDesktopWidget(s.actAsDesktopWidget.value_or(false), dock);
+    service.setHoverToExpand(s.hoverToExpand, dock);
+    const bool allScreens = s.showOnAllScreens.value_or(false);
+    service.updateDock(dock, [&service, allScreens, dock](CustomWindow& w) {
+        service.applyShowOnAllScreens(allScreens, w, dock);
+    });
+}
+
+bool DockSettingsPasteboard::copyTroubleshootingSummary(
+    const Uuid& dock, const std::function<std::string(CustomWindow&)>& summary) {
+    const auto window = service_.dockWindow(dock);
+    if (!window) {
+        say("Troubleshooting copy failed: dock not found");
+        return false;
+    }
+    std::vector<platform::PasteboardEntry> entries;
+    try {
+        entries.push_back({kPasteboardType, encode(CopyableDockSettings::from(window->dockState()))});
+    } catch (const PropertyListError&) {
+        // The text goes on its own.
+    }
+    entries.push_back(
+        {platform::Pasteboard::kTextType, bytesFromString(summary ? summary(*window) : std::string())});
+    if (!pasteboard_.write(entries)) {
+        say("Troubleshooting copy failed: unable to write string payload");
+        return false;
+    }
+    say("Troubleshooting summary copied from dock " + dock.toString());
+    return true;
+}
+
+}  // namespace wharfside

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "dock/settings/DockSettingsService.h"
+#include "model/CopyableDockSettings.h"
+#include "model/DockState.h"
+#include "platform/Pasteboard.h"
+
+namespace wharfside {
+
+// Copies a dock's behaviour settings to the clipboard as the "com.wharfSide.settings" binary
+// property list, and pastes them onto a dock through the settings service's setters. Main thread.
+class DockSettingsPasteboard final : public DockSettingsClipboard {
+  public:
+    static constexpr const char* kPasteboardType = "com.wharfSide.settings";
+
+    DockSettingsPasteboard(platform::Pasteboard& pasteboard, DockSettingsService& service)
+        : pasteboard_(pasteboard), service_(service) {}
+
+    // True when the settings are on the clipboard. A failed encode leaves the clipboard as it was.
+    bool copy(const Uuid& dock);
+    // True when settings were read and handed to the setters (which apply on a later turn).
+    bool paste(const Uuid& dock);
+    bool canPaste() const;
+    // The summary as text, with the dock's settings beside it when they encode.
+    bool copyTroubleshootingSummary(const Uuid& dock,
+                                    const std::function<std::string(CustomWindow&)>& summary);
+    // The same with the installed summary.
+    bool copyTroubleshootingSummary(const Uuid& dock) { return copyTroubleshootingSummary(dock, summary); }
+    // Writes a dock's troubleshooting summary; the program installs it.
+    std::function<std::string(CustomWindow&)> summary;
+    // Writes the settings as the payload; throws `PropertyListError` when they cannot be written.
+    std::function<Bytes(const CopyableDockSettings&)> encode = encodePropertyList;
+
+    // DockSettingsClipboard.
+    void copySettings(const Uuid& dock) override { copy(dock); }
+    void pasteSettings(const Uuid& dock) override { paste(dock); }
+    bool canPasteSettings() const override { return canPaste(); }
+
+    // Pasted settings as they may reach a dock: none when a number is not finite; sizes, delays and
+    // magnification brought into their ranges.
+    static std::optional<CopyableDockSettings> sanitized(const CopyableDockSettings& settings);
+    static constexpr double kMinimumIconSize = DockState::minimumIconSize;
+    static constexpr double kMaximumIconSize = DockState::maximumIconSize;
+    static constexpr double kMaximumDelay = 3600;
+
+  private:
+    std::optional<CopyableDockSettings> read() const;
+    void apply(const CopyableDockSettings& settings, DockState& state);
+
+    platform::Pasteboard& pasteboard_;
+    DockSettingsService& service_;
+};
+
+}  // namespace wharfside

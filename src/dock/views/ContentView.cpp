@@ -1,0 +1,804 @@
+#include "dock/views/ContentView.h"
+
+#include <QDragEnterEvent>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <cmath>
+
+#include "dock/context/ConsoleTrace.h"
+#include "dock/context/DockAppDelegate.h"
+#include "dock/context/DockServices.h"
+#include "dock/items/DockItemsModel.h"
+#include "dock/layout/DockStackLayout.h"
+#include "dock/magnification/MagnifiedViews.h"
+#include "dock/motion/CollapseExpandController.h"
+#include "dock/settings/DockQuickMenu.h"
+#include "dock/views/CollapseControls.h"
+#include "dock/views/DockAlerts.h"
+#include "dock/views/EmptyDockPlate.h"
+#include "dock/views/IconView.h"
+#include "dock/views/PaintColor.h"
+#include "dock/views/SymbolPainter.h"
+#include "dock/views/WidgetView.h"
+#include "dock/window/CustomWindow.h"
+#include "dock/window/DockCanvasController.h"
+#include "model/DockNotifications.h"
+#include "model/DockState.h"
+#include "platform/NotificationCenter.h"
+#include "platform/ScreenGeometry.h"
+
+namespace wharfside {
+
+using DockContentRules::Slot;
+
+namespace {}  // namespace
+
+// The dock window's handle on the root view it shows: the settings service rebuilds, re-measures and
+// redraws the dock's content through it after a change of layout or appearance.
+class ContentView::WindowHost final : public DockContentHosting {
+  public:
+    WindowHost(ContentView& view, std::weak_ptr<CustomWindow> window)
+        : view_(&view), window_(std::move(window)) {}
+    // The window no longer shows the view once it goes.
+    void detach() {
+        if (const auto window = window_.lock(); window && window->contentHost() == this)
+            window->setContentHost(nullptr);
+    }
+    bool rebuildRootView(DockItemsModel& itemsModel) override {
+        // The view shows the dock's model; another model needs another view.
+        if (!view_ || &view_->itemsModel_ != &itemsModel) return false;
+        view_->rebuild();
+        return true;
+    }
+    void invalidateIntrinsicContentSize() override {
+        if (view_) view_->updateGeometry();
+    }
+    void setNeedsDisplay() override {
+        if (view_) view_->update();
+    }
+    void endDrag() override {
+        if (view_) view_->endDrag();
+    }
+
+  private:
+    QPointer<ContentView> view_;
+    std::weak_ptr<CustomWindow> window_;
+};
+
+// Paints the items' artwork above every child, so bounces, hover growth, badges and running dots can
+// reach past their views' boxes; also the dragged copy and the removal indicator. Takes no input.
+class ContentView::ArtworkLayer final : public QWidget {
+  public:
+    explicit ArtworkLayer(ContentView& owner) : QWidget(&owner), owner_(owner) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        for (const auto& id : owner_.elementOrder_) {
+            auto* view = qobject_cast<IconView*>(owner_.elementViews_[id].view.data());
+            // Under a magnification stage the stage draws the artwork.
+            if (!view || !view->isVisible() || !owner_.isAncestorOf(view) || dockMagnification(view))
+                continue;
+            if (owner_.drag_.draggedItem && owner_.drag_.draggedItem->id == id)
+                continue;  // the floating copy stands in
+            painter.save();
+            painter.translate(view->mapTo(&owner_, QPoint(0, 0)));
+            view->paintArtwork(painter);
+            painter.restore();
+        }
+        if (owner_.drag_.draggedItem && !owner_.dockState_.isCollapsed())
+            if (auto* view = owner_.itemView(owner_.drag_.draggedItem->id)) {
+                painter.save();
+                painter.translate(QPointF(owner_.drag_.dragOffset.x, owner_.drag_.dragOffset.y) -
+                                  QPointF(view->width() / 2.0, view->height() / 2.0));
+                view->paintArtwork(painter);
+                painter.restore();
+            }
+        if (owner_.drag_.showRemovalIndicator) {
+            painter.fillRect(rect(), QColor::fromRgbF(1, 0, 0, 0.2));
+            const QRectF symbol(rect().center().x() - 16, rect().center().y() - 16, 32, 32);
+            paintSymbol(painter, "trash", symbol, Qt::red);
+        }
+    }
+
+  private:
+    ContentView& owner_;
+};
+
+ContentView::ContentView(DockItemsModel& itemsModel, DockState& dockState, DockServices& services,
+                         QWidget* parent)
+    : QWidget(parent),
+      itemsModel_(itemsModel),
+      dockState_(dockState),
+      services_(services),
+      dragDropHandler_(itemsModel, &dockState, services) {
+    setAcceptDrops(true);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::ClickFocus);
+    setAttribute(Qt::WA_TranslucentBackground);
+    content_ = new QWidget(this);
+    collapseButton_ = new CollapseButton(dockState_, [this] { toggleCollapse(); });
+    magnificationParticipant(collapseButton_, "collapse", DockMagnificationRole::fixed)->setParent(content_);
+    dragHandle_ = new DragHandle(dockState_);
+    magnificationParticipant(dragHandle_, "dragHandle", DockMagnificationRole::fixed)->setParent(content_);
+    artwork_ = new ArtworkLayer(*this);
+    connect(&itemsModel_, &DockItemsModel::elementsChanged, this, &ContentView::rebuild);
+    connect(&dockState_, &DockState::changed, this, &ContentView::rebuild);
+    connect(&dockState_, &DockState::propertyWritten, this,
+            [this](DockState::Property property) { stateWritten(static_cast<int>(property)); });
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, &ContentView::updateDragHandleCenter);
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, &ContentView::updateDragHandleCenter);
+    connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, &ContentView::updateDragHandleCenter);
+    // A right click on the dock itself opens the dock's quick menu: the window's own menu, which
+    // also raises a desktop-widget dock, or a menu of its own for views without a window.
+    connect(this, &ContentView::quickMenuRequested, this, [this](QPoint globalPosition) {
+        if (auto window = std::dynamic_pointer_cast<CustomWindow>(dockState_.window.lock()))
+            window->rightMouseDown({platform::ScreenGeometry::current().toGlobal(globalPosition)});
+        else
+            DockQuickMenuContent::popUp(dockState_, globalPosition);
+    });
+    rebuild();
+    if (auto window = std::dynamic_pointer_cast<CustomWindow>(dockState_.window.lock())) {
+        windowHost_ = std::make_shared<WindowHost>(*this, window);
+        window->setContentHost(windowHost_);
+    }
+}
+
+ContentView::~ContentView() {
+    if (windowHost_) windowHost_->detach();
+}
+
+DockCanvasController::ContentFactory ContentView::canvasContent(DockServices& services) {
+    return [&services](DockItemsModel& itemsModel, DockState& dockState, CustomWindow&) -> QWidget* {
+        return new ContentView(itemsModel, dockState, services);
+    };
+}
+
+// Derived values.
+
+bool ContentView::shouldShowDragHandle() const {
+    return DockContentRules::shouldShowDragHandle(dockState_);
+}
+
+bool ContentView::shouldShowButtonFirst() const {
+    return DockContentRules::shouldShowButtonFirst(dockState_);
+}
+
+bool ContentView::shouldShowDragHandleFirst() const {
+    return DockContentRules::shouldShowDragHandleFirst(dockState_, dragHandleCenter_);
+}
+
+DockContentRules::Alignment ContentView::collapseAlignment() const {
+    return DockContentRules::collapseAlignment(dockState_);
+}
+
+bool ContentView::needsAutohideTracking() const {
+    return DockContentRules::needsAutohideTracking(dockState_);
+}
+
+DockContentRules::MainContent ContentView::mainContent() const {
+    return DockContentRules::mainContent(dockState_, itemsModel_.elements().size());
+}
+
+std::vector<Slot> ContentView::slotOrder() const {
+    if (mainContent() == DockContentRules::MainContent::notch) return {Slot::elements};
+    return DockContentRules::dockSlots(dockState_, dragHandleCenter_);
+}
+
+// Views.
+
+IconView* ContentView::itemView(const Uuid& id) const {
+    auto it = elementViews_.find(id);
+    return it == elementViews_.end() ? nullptr : qobject_cast<IconView*>(it->second.view.data());
+}
+
+WidgetView* ContentView::widgetView(const Uuid& id) const {
+    auto it = elementViews_.find(id);
+    return it == elementViews_.end() ? nullptr : qobject_cast<WidgetView*>(it->second.view.data());
+}
+
+std::vector<QWidget*> ContentView::slotWidgets() const {
+    std::vector<QWidget*> widgets;
+    if (mainContent() == DockContentRules::MainContent::emptyPlate) return widgets;
+    for (Slot slot : slotOrder()) {
+        switch (slot) {
+            case Slot::dragHandle:
+                widgets.push_back(dragHandle_);
+                break;
+            case Slot::collapseButton:
+                widgets.push_back(collapseButton_);
+                break;
+            case Slot::elements:
+                for (const auto& id : elementOrder_)
+                    if (auto it = elementViews_.find(id); it != elementViews_.end() && it->second.view)
+                        widgets.push_back(it->second.view);
+                break;
+            case Slot::flexibleSpace:
+                break;
+        }
+    }
+    return widgets;
+}
+
+MagnificationSlot* ContentView::participant(const QWidget* view) {
+    return magnificationSlotOf(view);
+}
+
+// Building and laying out.
+
+void ContentView::rebuild() {
+    syncElementViews();
+    const bool plate = mainContent() == DockContentRules::MainContent::emptyPlate;
+    if (plate && !emptyPlate_) {
+        emptyPlate_ = new EmptyDockPlate(
+            dockState_, [this] { showAddItemsPanel(); }, this);
+        emptyPlate_->show();
+    } else if (!plate && emptyPlate_) {
+        discard(emptyPlate_);
+        emptyPlate_ = nullptr;
+    }
+    updateDragHandleVisibility();
+    layoutSlots();
+}
+
+void ContentView::setMagnification(DockMagnification* magnification) {
+    magnification_ = magnification;
+    for (auto& [id, element] : elementViews_)
+        if (auto* icon = qobject_cast<IconView*>(element.view.data())) icon->setMagnification(magnification);
+}
+
+void ContentView::discard(QWidget* view) {
+    // Views may be discarded from inside their own handlers (a remove action), so they go later,
+    // and with this view at the latest: they still read its dock state.
+    view->hide();
+    view->setParent(nullptr);
+    view->deleteLater();
+    connect(this, &QObject::destroyed, view, [view] { delete view; });
+}
+
+void ContentView::syncElementViews() {
+    const double iconSize = dockState_.iconSize();
+    std::map<Uuid, ElementView> kept;
+    elementOrder_.clear();
+    for (const auto& element : itemsModel_.elements()) {
+        const Uuid id = element.id();
+        elementOrder_.push_back(id);
+        const std::string identity = element.item()
+                                         ? DockContentRules::itemIdentity(*element.item(), iconSize)
+                                         : DockContentRules::widgetIdentity(*element.widget(), iconSize);
+        auto existing = elementViews_.find(id);
+        if (existing != elementViews_.end() && existing->second.identity == identity &&
+            existing->second.view) {
+            if (auto* icon = qobject_cast<IconView*>(existing->second.view.data()))
+                icon->setItem(*element.item());
+            kept[id] = existing->second;
+            elementViews_.erase(existing);
+            continue;
+        }
+        QWidget* view = nullptr;
+        DockMagnificationRole role = DockMagnificationRole::icon;
+        if (const DockItem* item = element.item()) {
+            auto* icon = new IconView(
+                *item, dockState_, [this, item = *item] { removeItem(item); }, services_);
+            connect(icon, &IconView::artworkChanged, artwork_, qOverload<>(&QWidget::update));
+            connect(icon, &IconView::dragMoved, this, [this](QPointF start, QPointF location) {
+                handleDragChanged(mapFromGlobal(start), mapFromGlobal(location));
+            });
+            connect(icon, &IconView::dragFinished, this, [this](QPointF start, QPointF location) {
+                handleDragEnded(mapFromGlobal(start), mapFromGlobal(location));
+            });
+            icon->setMagnification(magnification_);
+            view = icon;
+        } else {
+            view = new WidgetView(*element.widget(), dockState_);
+            // A widget's own parts take part in the magnification under its id.
+            setDockMagnificationScope(view, QString::fromStdString(id.toString()));
+            role = DockContentRules::widgetRole(*element.widget());
+        }
+        MagnificationSlot* slot = magnificationParticipant(view, QString::fromStdString(id.toString()), role);
+        slot->setParent(content_);
+        kept[id] = ElementView{identity, view, slot};
+    }
+    for (auto& [id, old] : elementViews_) {
+        if (old.slot)
+            discard(old.slot);
+        else if (old.view)
+            discard(old.view);
+    }
+    elementViews_ = std::move(kept);
+}
+
+double ContentView::overhang() const {
+    // Room for bounces, hover growth, badges and running dots around the bar.
+    return std::ceil(dockState_.iconSize() * 0.45) + 8;
+}
+
+QSize ContentView::contentSize() const {
+    const bool horizontal = dockState_.orientation() == DockOrientation::horizontal;
+    const double spacing = dockState_.isCollapsed() ? 0 : dockState_.iconSpacing();
+    double along = 0, across = 0;
+    const auto widgets = slotWidgets();
+    for (QWidget* widget : widgets) {
+        const QSize hint = widget->sizeHint();
+        along += horizontal ? hint.width() : hint.height();
+        across = std::max<double>(across, horizontal ? hint.height() : hint.width());
+    }
+    if (widgets.size() > 1) along += spacing * static_cast<double>(widgets.size() - 1);
+    const QSizeF size = horizontal ? QSizeF(along, across) : QSizeF(across, along);
+    return size.toSize();
+}
+
+QSize ContentView::restingBarSize() const {
+    if (emptyPlate_) return emptyPlate_->plateSize();
+    if (stackLayout_) {
+        const QSizeF reported = stackLayout_->restingBarSize();
+        if (!reported.isEmpty())
+            return QSize(int(std::ceil(reported.width())), int(std::ceil(reported.height())));
+        const Size bar = stackLayout_->barSize();
+        return QSize(int(std::ceil(bar.width)), int(std::ceil(bar.height)));
+    }
+    return contentSize();
+}
+
+QSize ContentView::sizeHint() const {
+    if (emptyPlate_) return emptyPlate_->minimumSize();
+    const int margin = static_cast<int>(overhang());
+    const QSize inner = stackLayout_ ? stackLayout_->sizeHint().expandedTo(restingBarSize()) : contentSize();
+    return inner + QSize(2 * margin, 2 * margin);
+}
+
+namespace {
+
+Qt::Alignment qtAlignment(DockContentRules::Alignment alignment) {
+    using A = DockContentRules::Alignment;
+    switch (alignment) {
+        case A::center:
+            return Qt::AlignCenter;
+        case A::leading:
+            return Qt::AlignLeft | Qt::AlignVCenter;
+        case A::trailing:
+            return Qt::AlignRight | Qt::AlignVCenter;
+        case A::top:
+            return Qt::AlignTop | Qt::AlignHCenter;
+        case A::bottom:
+            return Qt::AlignBottom | Qt::AlignHCenter;
+    }
+    return Qt::AlignCenter;
+}
+
+}  // namespace
+
+void ContentView::ensureStackLayout() {
+    const StackKey key{dockState_.orientation(), shouldShowDragHandle(), collapseAlignment()};
+    if (stackLayout_ && stackKey_ == key) return;
+    if (stackLayout_) {
+        // The content outlives the layout it was handed to.
+        content_->setParent(this);
+        delete stackLayout_;
+    }
+    stackKey_ = key;
+    stackLayout_ = new DockStackLayout(key.orientation, dockState_, itemsModel_, key.showsDragHandle,
+                                       qtAlignment(key.alignment), content_, this);
+    for (QWidget* w = content_; w && w != this; w = w->parentWidget()) w->installEventFilter(this);
+    connect(stackLayout_, &DockStackLayout::restingBarSizeChanged, this, &ContentView::layoutSlots,
+            Qt::QueuedConnection);
+    stackLayout_->show();
+}
+
+void ContentView::layoutSlots() {
+    artwork_->setGeometry(rect());
+    const auto widgets = slotWidgets();
+    const auto shown = [&widgets](QWidget* w) {
+        return std::find(widgets.begin(), widgets.end(), w) != widgets.end();
+    };
+    for (QWidget* control : {static_cast<QWidget*>(collapseButton_), static_cast<QWidget*>(dragHandle_)})
+        if (auto* slot = participant(control)) slot->setVisible(shown(control));
+    for (auto& [id, element] : elementViews_)
+        if (element.slot) element.slot->setVisible(element.view && shown(element.view));
+
+    if (emptyPlate_) {
+        emptyPlate_->setGeometry(rect());
+        content_->hide();
+        if (stackLayout_) stackLayout_->hide();
+    } else {
+        // The slots along the stack, each at its view's size.
+        const bool horizontal = dockState_.orientation() == DockOrientation::horizontal;
+        const double spacing = dockState_.isCollapsed() ? 0 : dockState_.iconSpacing();
+        const QSize size = contentSize();
+        double cursor = 0;
+        for (QWidget* widget : widgets) {
+            const QSize hint = widget->sizeHint();
+            QWidget* slot = participant(widget) ? static_cast<QWidget*>(participant(widget)) : widget;
+            if (horizontal)
+                slot->setGeometry(
+                    QRectF(cursor, (size.height() - hint.height()) / 2.0, hint.width(), hint.height())
+                        .toRect());
+            else
+                slot->setGeometry(
+                    QRectF((size.width() - hint.width()) / 2.0, cursor, hint.width(), hint.height())
+                        .toRect());
+            cursor += (horizontal ? hint.width() : hint.height()) + spacing;
+        }
+        content_->setFixedSize(size);
+        content_->show();
+        if (mainContent() == DockContentRules::MainContent::notch) {
+            // The notch layout shows the stack alone.
+            if (stackLayout_) {
+                content_->setParent(this);
+                delete stackLayout_;
+                stackLayout_ = nullptr;
+                stackKey_.reset();
+            }
+            content_->move((width() - size.width()) / 2, (height() - size.height()) / 2);
+            content_->show();
+        } else {
+            ensureStackLayout();
+            stackLayout_->refresh();
+            const QSize hint = stackLayout_->sizeHint();
+            stackLayout_->setGeometry((width() - hint.width()) / 2, (height() - hint.height()) / 2,
+                                      hint.width(), hint.height());
+            stackLayout_->show();
+        }
+    }
+    artwork_->raise();
+    artwork_->update();
+    updateGeometry();
+    update();
+    if (const QSize bar = restingBarSize(); bar != lastBarSize_) {
+        lastBarSize_ = bar;
+        emit restingBarSizeChanged(bar);
+    }
+}
+
+void ContentView::resizeEvent(QResizeEvent*) {
+    layoutSlots();
+}
+
+// View state.
+
+void ContentView::setDraggedItem(std::optional<DockItem> item) {
+    drag_.draggedItem = std::move(item);
+    dragStateChanged();
+}
+
+void ContentView::setDragOffset(QPointF offset) {
+    drag_.dragOffset = {offset.x(), offset.y()};
+    dragStateChanged();
+}
+
+void ContentView::setShowRemovalIndicator(bool show) {
+    drag_.showRemovalIndicator = show;
+    dragStateChanged();
+}
+
+void ContentView::setIsMovingDock(bool moving) {
+    drag_.isMovingDock = moving;
+    dragStateChanged();
+}
+
+void ContentView::setPendingRemovalItem(std::optional<DockItem> item) {
+    drag_.pendingRemovalItem = std::move(item);
+    dragStateChanged();
+}
+
+void ContentView::dragStateChanged() {
+    dragHandle_->setMoving(drag_.isMovingDock);
+    artwork_->update();
+    const std::optional<Uuid> pending =
+        drag_.pendingRemovalItem ? std::optional(drag_.pendingRemovalItem->id) : std::nullopt;
+    if (pending == presentedPendingId_) return;
+    presentedPendingId_ = pending;
+    presentPendingRemoval();
+}
+
+void ContentView::stateWritten(int value) {
+    using Property = DockState::Property;
+    switch (static_cast<Property>(value)) {
+        case Property::dragHandleSide:
+            updateDragHandleCenter();
+            break;
+        case Property::isDraggingWindow:
+            if (!dockState_.isDraggingWindow()) updateDragHandleCenter();
+            break;
+        case Property::showDragIcon:
+        case Property::mode:
+            updateDragHandleVisibility();
+            break;
+        case Property::isCollapsed:
+            updateDragHandleVisibility();
+            updateDragHandleCenter();
+            break;
+        default:
+            break;
+    }
+}
+
+void ContentView::updateDragHandleVisibility() {
+    showDragHandle_ =
+        dockState_.mode() == DockMode::floating && !dockState_.isCollapsed() && dockState_.showDragIcon();
+    dragHandle_->setShown(showDragHandle_);
+}
+
+void ContentView::updateDragHandleCenter() {
+    const auto side = dockState_.dragHandleSide();
+    if (side != DockDragHandleSide::screenEdge && side != DockDragHandleSide::inward) return;
+    if (dockState_.isDraggingWindow() || dockState_.isCollapsed()) return;
+    const auto window = dockState_.window.lock();
+    if (!window) return;
+    const auto screen = window->screen();
+    if (!screen) return;
+    const Point center = relativeCenter(window->frame(), screen->frame);
+    if (center == dragHandleCenter_) return;
+    dragHandleCenter_ = center;
+    layoutSlots();
+}
+
+void ContentView::setHoveringDock(bool hovering) {
+    isHoveringDock_ = hovering;
+    updateDragHandleVisibility();
+}
+
+bool ContentView::event(QEvent* event) {
+    if (event->type() == QEvent::Show || event->type() == QEvent::ParentChange) {
+        // The dock window's moves and resizes move the handle's side.
+        if (QWidget* top = window(); top != watchedWindow_) {
+            if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+            watchedWindow_ = top;
+            if (top && top != this) top->installEventFilter(this);
+        }
+        if (event->type() == QEvent::Show) {
+            updateDragHandleVisibility();
+            updateDragHandleCenter();
+        }
+    }
+    return QWidget::event(event);
+}
+
+bool ContentView::eventFilter(QObject* watched, QEvent* event) {
+    const bool moved = event->type() == QEvent::Move || event->type() == QEvent::Resize;
+    if (watched == watchedWindow_ && moved) updateDragHandleCenter();
+    // The dock layout moves the content as its bar animates; the artwork follows.
+    if (watched != watchedWindow_ && moved) artwork_->update();
+    return QWidget::eventFilter(watched, event);
+}
+
+// Operations.
+
+void ContentView::expandFromPill() {
+    if (dockState_.isRepositioningNotch) return;
+    dockState_.isMouseOverCollapsed = true;
+    dockState_.cancelHoverCollapse();
+    dockState_.isHoverExpanded = true;
+    dockState_.setIsCollapsed(false);
+    platform::NotificationCenter::shared().post(DockNotifications::dockCollapsedStateChanged, &dockState_);
+}
+
+void ContentView::showAddItemsPanel() {
+    dragDropHandler_.showAddItemsPanel();
+}
+
+bool ContentView::handleDrop(const std::vector<QUrl>& urls) {
+    return dragDropHandler_.loadURL(urls);
+}
+
+void ContentView::presentPendingRemoval() {
+    if (!drag_.pendingRemovalItem) return;
+    const DockItem item = *drag_.pendingRemovalItem;
+    setPendingRemovalItem(std::nullopt);
+    confirmRemoval(item);
+}
+
+namespace {
+
+std::vector<DockElement> without(std::vector<DockElement> elements, const Uuid& id) {
+    std::erase_if(elements, [&id](const DockElement& element) { return element.id() == id; });
+    return elements;
+}
+
+}  // namespace
+
+void ContentView::confirmRemoval(const DockItem& item) {
+    const int answer = services_.alerts
+                           ? services_.alerts->runModal({"Remove from Dock?",
+                                                         "Are you sure you want to remove \"" +
+                                                             item.displayLabel() + "\" from this dock?",
+                                                         {"Remove", "Cancel"},
+                                                         DockAlert::Style::warning})
+                           : -1;
+    if (answer != 0) {
+        consoleTrace("[ReorderMode] User cancelled removal of: " + item.name);
+        return;
+    }
+    consoleTrace("[ReorderMode] User confirmed removal of: " + item.name);
+    itemsModel_.setElements(without(itemsModel_.elements(), item.id));
+    DockAppDelegate* delegate = currentAppDelegate();
+    if (delegate && !dockState_.window.expired()) delegate->updateDockData(itemsModel_, dockState_.id());
+    if (itemsModel_.itemsDidChange) itemsModel_.itemsDidChange();
+    if (delegate) delegate->flushPendingSave();
+}
+
+void ContentView::removeItem(const DockItem& item) {
+    itemsModel_.setElements(without(itemsModel_.elements(), item.id));
+    DockAppDelegate* delegate = currentAppDelegate();
+    if (!delegate || dockState_.window.expired()) return;
+    consoleTrace("[REMOVE] Syncing with AppDelegate after removing item from dock " +
+                 dockState_.id().toString());
+    delegate->updateDockData(itemsModel_, dockState_.id());
+}
+
+void ContentView::toggleCollapse() {
+    auto window = std::dynamic_pointer_cast<CustomWindow>(dockState_.window.lock());
+    // The window shares its dock state; a view without one lends the controller its state for as
+    // long as the view lives, so steps still due after that find it gone.
+    std::shared_ptr<DockState> state =
+        window ? window->sharedDockState() : std::shared_ptr<DockState>(lentStateLifetime_, &dockState_);
+    const QPointer<ContentView> view(this);
+    BoolBinding animating{[view] { return view && view->isAnimating_; },
+                          [view](bool value) {
+                              if (view) view->isAnimating_ = value;
+                          }};
+    std::make_shared<CollapseExpandController>(window, std::move(state), itemsModel_, std::move(animating))
+        ->toggleCollapse();
+}
+
+// Pointer and keyboard.
+
+void ContentView::enterEvent(QEnterEvent*) {
+    setHoveringDock(true);
+}
+
+void ContentView::leaveEvent(QEvent*) {
+    setHoveringDock(false);
+}
+
+void ContentView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) dragStart_ = event->position();
+}
+
+void ContentView::mouseMoveEvent(QMouseEvent* event) {
+    if (dragStart_ && (event->buttons() & Qt::LeftButton)) handleDragChanged(*dragStart_, event->position());
+}
+
+void ContentView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !dragStart_) return;
+    handleDragEnded(*dragStart_, event->position());
+    dragStart_.reset();
+}
+
+namespace {
+
+DockDragGestureValue gesture(QPointF start, QPointF location) {
+    return {{location.x(), location.y()},
+            {start.x(), start.y()},
+            {location.x() - start.x(), location.y() - start.y()}};
+}
+
+// The dock window as the reorder controller moves it.
+class ReorderWindow final : public IconReorderController::Window {
+  public:
+    explicit ReorderWindow(std::weak_ptr<CustomWindow> window) : window_(std::move(window)) {}
+    Rect frame() const override {
+        const auto w = window_.lock();
+        return w ? w->frame() : Rect{};
+    }
+    void setFrameOrigin(Point origin) override {
+        if (const auto w = window_.lock()) w->setFrameOrigin(origin);
+    }
+    void setMovable(bool movable) override {
+        if (const auto w = window_.lock()) w->setMovable(movable);
+    }
+    void snapAfterDrag(double threshold) override {
+        if (const auto w = window_.lock()) w->snapAfterDrag(threshold);
+    }
+    DockMagnification* magnification() const override {
+        const auto w = window_.lock();
+        auto* canvas = w ? dynamic_cast<DockCanvasController*>(w->canvasController()) : nullptr;
+        return canvas ? &canvas->magnification() : nullptr;
+    }
+    bool hasContentView() const override { return true; }
+    void updateScreenAssignmentAfterDrag(bool snap) override {
+        const auto w = window_.lock();
+        if (DockAppDelegate* delegate = currentAppDelegate(); w && delegate)
+            delegate->updateScreenAssignmentAfterDrag(*w, snap);
+    }
+    bool holds(const std::shared_ptr<CustomWindow>& window) const { return window_.lock() == window; }
+
+  private:
+    std::weak_ptr<CustomWindow> window_;
+};
+
+}  // namespace
+
+std::vector<Rect> ContentView::elementFrames() const {
+    std::vector<Rect> frames;
+    for (const auto& id : elementOrder_) {
+        auto it = elementViews_.find(id);
+        QWidget* view = nullptr;
+        // On a canvas the stage draws the element's view; its participant keeps the resting place here.
+        if (it != elementViews_.end())
+            view = it->second.slot && isAncestorOf(it->second.slot) ? it->second.slot.data()
+                                                                    : it->second.view.data();
+        if (!view || !isAncestorOf(view)) {
+            frames.emplace_back();
+            continue;
+        }
+        const QPoint at = view->mapTo(this, QPoint(0, 0));
+        frames.emplace_back(at.x(), at.y(), view->width(), view->height());
+    }
+    return frames;
+}
+
+std::unique_ptr<IconReorderController> ContentView::makeReorderController() {
+    const auto window = std::dynamic_pointer_cast<CustomWindow>(dockState_.window.lock());
+    auto* current = dynamic_cast<ReorderWindow*>(reorderWindow_.get());
+    if (!window)
+        reorderWindow_.reset();
+    else if (!current || !current->holds(window))
+        reorderWindow_ = std::make_shared<ReorderWindow>(window);
+    const QPointer<ContentView> view(this);
+    auto controller = std::make_unique<IconReorderController>(
+        reorderWindow_, dockState_, itemsModel_, drag_,
+        [view](bool, bool, bool) { return view ? view->elementFrames() : std::vector<Rect>{}; },
+        shouldShowDragHandle(), [view] { return view && view->shouldShowDragHandleFirst(); },
+        [view] { return view && view->shouldShowButtonFirst(); });
+    controller->stateChanged = [view] {
+        if (view) view->dragStateChanged();
+    };
+    return controller;
+}
+
+void ContentView::handleDragChanged(QPointF start, QPointF location) {
+    makeReorderController()->handleDragChanged(gesture(start, location));
+}
+
+void ContentView::handleDragEnded(QPointF start, QPointF location) {
+    makeReorderController()->handleDragEnded(gesture(start, location));
+}
+
+void ContentView::endDrag() {
+    dragStart_.reset();
+    if (!drag_.isReorderMode && !drag_.isMovingDock) return;
+    // Let go inside the dock: a moved item keeps its new place and nothing is offered for removal.
+    const auto controller = makeReorderController();
+    const Rect zone = controller->dockDropZone();
+    const Point inside{zone.midX(), zone.midY()};
+    controller->handleDragEnded({inside, inside, {}});
+}
+
+void ContentView::contextMenuEvent(QContextMenuEvent* event) {
+    // A widget's own area opens its menu; the rest of the dock the quick menu.
+    for (auto& [id, element] : elementViews_)
+        if (auto* host = qobject_cast<WidgetView*>(element.view.data());
+            host && host->isVisible() && host->geometry().contains(event->pos())) {
+            if (DockContentRules::widgetHasDockContextMenu(host->widget()))
+                emit widgetMenuRequested(host->widget(), event->globalPos());
+            return;
+        }
+    emit quickMenuRequested(event->globalPos());
+}
+
+void ContentView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_A && (event->modifiers() & Qt::ControlModifier)) {
+        showAddItemsPanel();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ContentView::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void ContentView::dropEvent(QDropEvent* event) {
+    std::vector<QUrl> urls;
+    for (const QUrl& url : event->mimeData()->urls()) urls.push_back(url);
+    if (handleDrop(urls)) event->acceptProposedAction();
+}
+
+}  // namespace wharfside

@@ -1,0 +1,70 @@
+#include "dock/views/DockAlerts.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace wharfside {
+
+namespace {
+
+// Qt's own dialog cannot return a folder while it lists files; this one accepts whatever is
+// selected, files and folders alike, instead of entering a selected folder.
+class FilesAndFoldersDialog final : public QFileDialog {
+  public:
+    FilesAndFoldersDialog(const QString& title, bool multiple) {
+        setWindowTitle(title);
+        setOption(QFileDialog::DontUseNativeDialog);
+        setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+        setWindowFlag(Qt::WindowStaysOnTopHint);
+    }
+
+  protected:
+    void accept() override {
+        const QStringList chosen = selectedFiles();
+        if (!chosen.isEmpty() && std::all_of(chosen.begin(), chosen.end(),
+                                             [](const QString& path) { return QFileInfo::exists(path); }))
+            QDialog::accept();
+        else
+            QFileDialog::accept();
+    }
+};
+
+}  // namespace
+
+int QtDockAlertPresenter::runModal(const DockAlert& alert) {
+    const auto icon = alert.style == DockAlert::Style::critical        ? QMessageBox::Critical
+                      : alert.style == DockAlert::Style::informational ? QMessageBox::Information
+                                                                       : QMessageBox::Warning;
+    QMessageBox box(icon, QString::fromStdString(alert.message), QString::fromStdString(alert.message));
+    box.setInformativeText(QString::fromStdString(alert.informativeText));
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    std::vector<QPushButton*> buttons;
+    for (const auto& title : alert.buttons)
+        buttons.push_back(box.addButton(QString::fromStdString(title), QMessageBox::AcceptRole));
+    if (!buttons.empty()) box.setDefaultButton(buttons.front());
+    box.activateWindow();
+    box.exec();
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        if (box.clickedButton() == buttons[i]) return static_cast<int>(i);
+    return -1;
+}
+
+std::optional<std::string> QtDockAlertPresenter::chooseLocation(const std::string& title,
+                                                                const std::string& prompt) {
+    FilesAndFoldersDialog dialog(QString::fromStdString(title), false);
+    dialog.setLabelText(QFileDialog::Accept, QString::fromStdString(prompt));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().front().toStdString();
+}
+
+std::vector<std::string> QtDockAlertPresenter::chooseItems(const std::string& title) {
+    FilesAndFoldersDialog dialog(QString::fromStdString(title), true);
+    if (dialog.exec() != QDialog::Accepted) return {};
+    std::vector<std::string> result;
+    for (const QString& path : dialog.selectedFiles()) result.push_back(path.toStdString());
+    return result;
+}
+
+}  // namespace wharfside

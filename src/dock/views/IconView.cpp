@@ -1,0 +1,491 @@
+#include "dock/views/IconView.h"
+
+#include <QDragEnterEvent>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QVariantAnimation>
+#include <QWindow>
+
+#include "dock/context/DockServices.h"
+#include "dock/magnification/DockMagnification.h"
+#include "dock/magnification/MagnifiedViews.h"
+#include "dock/views/IconImage.h"
+#include "dock/views/SymbolPainter.h"
+#include "model/DockNotifications.h"
+#include "model/DockState.h"
+#include "model/NotificationSettings.h"
+#include "platform/FileIcons.h"
+#include "platform/Scheduler.h"
+#include "platform/ScreenGeometry.h"
+
+namespace wharfside {
+
+namespace {
+
+// The spring of the hover growth, as a short ease.
+constexpr int kScaleMilliseconds = 150;
+
+void paintBadge(QPainter& painter, const BadgeValue& value, QPointF topRight, double scale) {
+    const double height = 18 * scale;
+    QFont font = painter.font();
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(12 * scale))));
+    font.setBold(true);
+    const QString text = QString::fromStdString(value.label());
+    const double width = value.kind == BadgeValue::Kind::dot
+                             ? 10 * scale
+                             : std::max(height, QFontMetricsF(font).horizontalAdvance(text) + 10 * scale);
+    const double h = value.kind == BadgeValue::Kind::dot ? 10 * scale : height;
+    const QRectF box(topRight.x() - width, topRight.y(), width, h);
+    QPainterPath capsule;
+    capsule.addRoundedRect(box, h / 2, h / 2);
+    painter.fillPath(capsule, QColor(255, 59, 48));
+    if (value.kind == BadgeValue::Kind::dot) return;
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(box, Qt::AlignCenter, text);
+}
+
+}  // namespace
+
+IconView::IconView(DockItem item, DockState& dockState, std::function<void()> removeAction,
+                   DockServices& services, QWidget* parent)
+    : QWidget(parent),
+      item_(std::move(item)),
+      dockState_(dockState),
+      removeAction_(std::move(removeAction)),
+      services_(services),
+      orientation_(dockState.orientation()),
+      iconSize_(dockState.iconSize()) {
+    setAcceptDrops(true);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_NoSystemBackground);
+    // Under a magnification stage these are drawn by the stage, magnified and free of this view's box;
+    // without one the root view paints the artwork itself.
+    artwork_ = new MagnificationArtwork(
+        [this](QPainter& painter, const QRectF& frame) {
+            if (dockMagnification(this)) paintIcon(painter, frame);
+        },
+        this);
+    indicator_ = new MagnificationRunningIndicator(
+        [this](QPainter& painter, const QRectF& frame) {
+            if (dockMagnification(this)) paintRunningDot(painter, frame.center());
+        },
+        this);
+    artwork_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    artwork_->setBleed(IconMetrics::artworkReach(iconSize_));
+    indicator_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(this, &IconView::artworkChanged, artwork_, &MagnificationArtwork::redraw);
+    placeMagnifiedParts();
+    recaptureObserver_ = platform::ObserverRegistration(
+        platform::NotificationCenter::shared(),
+        platform::NotificationCenter::shared().addObserver(
+            DockNotifications::forceIconFrameRecapture, [this](const platform::Notification& notification) {
+                handleFrameRecaptureRequest(notification);
+            }));
+    // The icon follows the dock's magnification settings.
+    connect(&dockState_, &DockState::propertyWritten, this, [this](DockState::Property property) {
+        if (property == DockState::Property::magnification) refreshDisplayIcon();
+    });
+    if (services_.notificationSettings)
+        connect(services_.notificationSettings, &NotificationSettings::willChange, this,
+                [this] { later(0, [](IconView& view) { emit view.artworkChanged(); }); });
+}
+
+IconView::~IconView() = default;
+
+void IconView::setItem(DockItem item) {
+    const bool iconChanged = item.icon.has_value() != item_.icon.has_value() ||
+                             (item.icon && item_.icon && item.icon->cacheKey() != item_.icon->cacheKey()) ||
+                             item.iconTintColor != item_.iconTintColor ||
+                             item.alwaysDisplayName != item_.alwaysDisplayName;
+    item_ = std::move(item);
+    placeMagnifiedParts();
+    if (iconChanged) refreshDisplayIcon();
+    emit artworkChanged();
+}
+
+void IconView::setMagnification(DockMagnification* magnification) {
+    magnification_ = magnification;
+    animateScale();
+}
+
+DockMagnification* IconView::magnificationModel() const {
+    // Set by the root view, else the model of the canvas this view lies in.
+    return magnification_ ? magnification_.data() : dockMagnification(this);
+}
+
+bool IconView::magnifies() const {
+    return magnificationModel() && dockState_.layoutMode() != DockLayoutMode::notch;
+}
+
+QRect IconView::anchorFrame() const {
+    if (DockMagnification* model = magnificationModel())
+        if (const auto frame = model->magnifiedFrame(item_.id.toString()))
+            if (const auto window = model->window()) {
+                const Rect global(window->frame.minX() + frame->x, window->frame.minY() + frame->y,
+                                  frame->width, frame->height);
+                return platform::ScreenGeometry::current().toQRect(global);
+            }
+    return iconFrame_;
+}
+
+QSize IconView::sizeHint() const {
+    const int side = static_cast<int>(std::lround(IconMetrics::alignedToPixels(iconSize_, backingScale())));
+    return {side, side};
+}
+
+double IconView::backingScale() const {
+    std::optional<double> windowFactor, screenFactor;
+    if (const QWidget* top = window(); top && top->windowHandle())
+        windowFactor = top->windowHandle()->devicePixelRatio();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) screenFactor = screen->devicePixelRatio();
+    return IconMetrics::backingScale(windowFactor, screenFactor);
+}
+
+double IconView::displayIconSize() const {
+    return IconMetrics::displayIconSize(item_, iconSize_, backingScale());
+}
+
+Point IconView::badgeOffset() const {
+    return IconMetrics::badgeOffset(iconSize_, displayIconSize(), backingScale());
+}
+
+std::optional<BadgeValue> IconView::badge() const {
+    if (!services_.notificationSettings) return std::nullopt;
+    return IconMetrics::badge(item_, *services_.notificationSettings);
+}
+
+Point IconView::bounceVector() const {
+    return IconMetrics::bounceVector(orientation_, bounceOffset_);
+}
+
+double IconView::hoverScale() const {
+    return IconMetrics::hoverScale(isDropTargeted_, hovered_, magnifies());
+}
+
+std::optional<IconMetrics::IndicatorSide> IconView::runningIndicatorSide() const {
+    if (item_.type != DockItemType::application || !item_.isRunning) return std::nullopt;
+    std::optional<double> width;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) width = screen->geometry().width();
+    return IconMetrics::runningIndicatorSide(orientation_, dockState_.mode(), dockState_.pinnedEdge(),
+                                             dockState_.positionOnScreen, width);
+}
+
+void IconView::paintEvent(QPaintEvent*) {
+    // The root view paints the artwork above all its children, so it can reach past this box.
+}
+
+double IconView::boxSize() const {
+    return IconMetrics::alignedToPixels(iconSize_, backingScale());
+}
+
+void IconView::paintIcon(QPainter& painter, const QRectF& frame) {
+    const double box = boxSize();
+    if (box <= 0) return;
+    // A magnified frame is larger than the box: everything grows with it.
+    const double k = frame.width() / box;
+    const double d = displayIconSize() * k;
+    const QPointF center = frame.center();
+    const bool labelled = item_.type == DockItemType::folder && item_.alwaysDisplayName;
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const Point bounce = IconMetrics::bounceVector(orientation_, shownBounce_);
+    painter.translate(bounce.x, bounce.y);
+    painter.translate(center);
+    painter.scale(shownScale_, shownScale_);
+    painter.translate(-center);
+
+    QFont labelFont = painter.font();
+    labelFont.setPixelSize(
+        std::max(1, static_cast<int>(std::lround(IconMetrics::labelFontSize(iconSize_) * k))));
+    labelFont.setWeight(QFont::Medium);
+    const double labelHeight = labelled ? QFontMetricsF(labelFont).height() : 0;
+    const double stack = d + (labelled ? 1 + labelHeight : 0);
+    const QRectF icon(center.x() - d / 2, center.y() - stack / 2, d, d);
+    if (!cachedDisplayIcon_.isNull())
+        painter.drawImage(icon, cachedDisplayIcon_);
+    else
+        paintSymbol(painter, "questionmark.circle", icon, QColor(200, 200, 200), 0.7);
+    if (labelled) {
+        painter.setFont(labelFont);
+        painter.setPen(Qt::white);
+        const QRectF label(center.x() - iconSize_ * k / 2, icon.bottom() + 1, iconSize_ * k, labelHeight);
+        painter.drawText(label, Qt::AlignCenter | Qt::TextSingleLine, QString::fromStdString(labelText()));
+    }
+    if (const auto value = badge()) {
+        const Point offset = badgeOffset();
+        paintBadge(painter, *value, QPointF(frame.right() + offset.x * k, frame.top() + offset.y * k),
+                   IconMetrics::badgeScale(iconSize_) * k);
+    }
+    painter.restore();
+}
+
+void IconView::paintRunningDot(QPainter& painter, QPointF center) {
+    const bool dark = palette().color(QPalette::Window).lightness() < 128;
+    const QColor fill = dark ? QColor::fromRgbF(1, 1, 1, 0.82) : QColor::fromRgbF(0, 0, 0, 0.68);
+    const QColor outline = dark ? QColor::fromRgbF(0, 0, 0, 0.2) : QColor::fromRgbF(1, 1, 1, 0.35);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(fill);
+    painter.setPen(QPen(outline, 0.3));
+    painter.drawEllipse(center, 2, 2);
+    painter.restore();
+}
+
+QRectF IconView::runningDotFrame() const {
+    const double box = boxSize();
+    const auto side = runningIndicatorSide();
+    if (!side) return {};
+    switch (*side) {
+        case IconMetrics::IndicatorSide::bottom:
+            return {box / 2 - 2, box, 4, 4};
+        case IconMetrics::IndicatorSide::leading:
+            return {-4, box / 2 - 2, 4, 4};
+        case IconMetrics::IndicatorSide::trailing:
+            return {box, box / 2 - 2, 4, 4};
+    }
+    return {};
+}
+
+void IconView::paintArtwork(QPainter& painter) {
+    const double box = boxSize();
+    paintIcon(painter, QRectF(0, 0, box, box));
+    if (const QRectF dot = runningDotFrame(); !dot.isEmpty()) paintRunningDot(painter, dot.center());
+    if (isDropTargeted_) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPen pen(item_.type == DockItemType::folder ? QColor(52, 199, 89) : QColor(0, 122, 255), 3);
+        pen.setCapStyle(Qt::FlatCap);
+        pen.setJoinStyle(Qt::MiterJoin);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(0, 0, box, box), 8, 8);
+        painter.restore();
+    }
+}
+
+void IconView::placeMagnifiedParts() {
+    artwork_->setGeometry(rect());
+    const QRectF dot = runningDotFrame();
+    indicator_->setVisible(!dot.isEmpty());
+    if (!dot.isEmpty()) indicator_->setGeometry(dot.toAlignedRect());
+}
+
+QImage IconView::baseIconImage() const {
+    if (!services_.icons) return item_.icon.value_or(QImage());
+    return IconImage::baseIconImage(item_, *services_.icons);
+}
+
+void IconView::refreshDisplayIcon() {
+    const QImage base = baseIconImage();
+    if (base.isNull()) {
+        cachedDisplayIcon_ = QImage();
+        emit artworkChanged();
+        return;
+    }
+    const double d = displayIconSize();
+    renderDisplayIcon(base, d);
+}
+
+void IconView::renderDisplayIcon(const QImage& base, double size) {
+    const double pixelScale = IconMetrics::renderPixelScale(backingScale(), dockState_.magnification());
+    cachedDisplayIcon_ = IconImage::renderDisplayIcon(base, size, pixelScale);
+    ++renderCount_;
+    emit artworkChanged();
+}
+
+bool IconView::event(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::ScreenChangeInternal:
+            handleBackingPropertiesChange();
+            break;
+        case QEvent::ApplicationPaletteChange:
+        case QEvent::PaletteChange:
+            refreshDisplayIcon();
+            break;
+        default:
+            break;
+    }
+    return QWidget::event(event);
+}
+
+void IconView::handleBackingPropertiesChange() {
+    refreshDisplayIcon();
+}
+
+void IconView::enterEvent(QEnterEvent*) {
+    handleHoverChange(true);
+}
+
+void IconView::leaveEvent(QEvent*) {
+    handleHoverChange(false);
+}
+
+void IconView::handleHoverChange(bool hovering) {
+    hovered_ = hovering;
+    animateScale();
+    if (hovering)
+        emit hoverBegan(item_);
+    else
+        emit hoverEnded(item_.id);
+}
+
+void IconView::viewDisappeared() {
+    emit hoverEnded(item_.id);
+}
+
+void IconView::animateScale() {
+    const double target = hoverScale();
+    if (!scaleAnimation_) {
+        scaleAnimation_ = new QVariantAnimation(this);
+        scaleAnimation_->setDuration(kScaleMilliseconds);
+        scaleAnimation_->setEasingCurve(QEasingCurve::OutBack);
+        connect(scaleAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            shownScale_ = value.toDouble();
+            emit artworkChanged();
+        });
+    }
+    if (scaleAnimation_->endValue().toDouble() == target &&
+        scaleAnimation_->state() == QAbstractAnimation::Running)
+        return;
+    scaleAnimation_->stop();
+    scaleAnimation_->setStartValue(shownScale_);
+    scaleAnimation_->setEndValue(target);
+    scaleAnimation_->start();
+}
+
+void IconView::animateBounce(double target, double seconds, bool easeIn) {
+    if (!bounceAnimation_) {
+        bounceAnimation_ = new QVariantAnimation(this);
+        connect(bounceAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            shownBounce_ = value.toDouble();
+            emit artworkChanged();
+        });
+    }
+    bounceOffset_ = target;
+    bounceAnimation_->stop();
+    bounceAnimation_->setDuration(static_cast<int>(seconds * 1000));
+    bounceAnimation_->setEasingCurve(easeIn ? QEasingCurve::InQuad : QEasingCurve::OutQuad);
+    bounceAnimation_->setStartValue(shownBounce_);
+    bounceAnimation_->setEndValue(target);
+    bounceAnimation_->start();
+}
+
+void IconView::setDropTargeted(bool targeted) {
+    if (isDropTargeted_ == targeted) return;
+    isDropTargeted_ = targeted;
+    animateScale();
+    emit artworkChanged();
+}
+
+void IconView::frameCaptured(const QRect& frame) {
+    if (frame != iconFrame_) iconFrame_ = frame;
+}
+
+void IconView::captureFrame() {
+    // The magnification knows where a magnified dock's icons are; only the others report.
+    if (magnifies()) return;
+    frameCaptured(QRect(mapToGlobal(QPoint(0, 0)), size()));
+}
+
+void IconView::handleFrameRecaptureRequest(const platform::Notification& notification) {
+    if (!notification.userInfo.is_object()) return;
+    const auto dock = notification.userInfo.find("dockId");
+    if (dock == notification.userInfo.end() || !dock->is_string()) return;
+    if (dock->get<std::string>() != dockState_.id().toString()) return;
+    forceRecaptureID_ = Uuid::generate();
+    later(0, [](IconView& view) { view.captureFrame(); });
+}
+
+void IconView::moveEvent(QMoveEvent*) {
+    captureFrame();
+}
+
+void IconView::resizeEvent(QResizeEvent*) {
+    placeMagnifiedParts();
+    captureFrame();
+}
+
+void IconView::showEvent(QShowEvent*) {
+    if (cachedDisplayIcon_.isNull()) refreshDisplayIcon();
+    captureFrame();
+}
+
+void IconView::hideEvent(QHideEvent*) {
+    viewDisappeared();
+}
+
+void IconView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    pressedAt_ = event->globalPosition();
+    dragged_ = false;
+}
+
+void IconView::mouseMoveEvent(QMouseEvent* event) {
+    if (!pressedAt_ || !(event->buttons() & Qt::LeftButton)) return;
+    const QPointF moved = event->globalPosition() - *pressedAt_;
+    // Beyond the dock's drag threshold the press is a drag, not a click.
+    if (!dragged_ && std::hypot(moved.x(), moved.y()) < 1.0) return;
+    dragged_ = true;
+    emit dragMoved(*pressedAt_, event->globalPosition());
+}
+
+void IconView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !pressedAt_) return;
+    const QPointF start = *pressedAt_;
+    pressedAt_.reset();
+    if (dragged_) {
+        dragged_ = false;
+        emit dragFinished(start, event->globalPosition());
+    } else if (rect().contains(event->position().toPoint())) {
+        openItem();
+    }
+}
+
+void IconView::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    for (auto& entry : contextMenuItems()) {
+        if (entry.isDivider()) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* action = menu.addAction(QString::fromStdString(entry.title));
+        if (entry.symbol == "checkmark") {
+            action->setCheckable(true);
+            action->setChecked(true);
+        }
+        connect(action, &QAction::triggered, this, [action = entry.action] { action(); });
+    }
+    menu.exec(event->globalPos());
+}
+
+void IconView::dragEnterEvent(QDragEnterEvent* event) {
+    if (!event->mimeData()->hasUrls()) return;
+    event->acceptProposedAction();
+    setDropTargeted(true);
+}
+
+void IconView::dragLeaveEvent(QDragLeaveEvent*) {
+    setDropTargeted(false);
+}
+
+void IconView::dropEvent(QDropEvent* event) {
+    setDropTargeted(false);
+    std::vector<QUrl> urls;
+    for (const QUrl& url : event->mimeData()->urls()) urls.push_back(url);
+    if (handleFileDrop(urls)) event->acceptProposedAction();
+}
+
+void IconView::later(double seconds, std::function<void(IconView&)> work) {
+    services_.scheduler->schedule(seconds, [view = QPointer<IconView>(this), work = std::move(work)] {
+        if (view) work(*view);
+    });
+}
+
+}  // namespace wharfside

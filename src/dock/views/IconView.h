@@ -1,0 +1,225 @@
+#pragma once
+
+#include <QImage>
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dock/views/BadgeValue.h"
+#include "dock/views/IconMetrics.h"
+#include "model/DockItem.h"
+#include "model/FolderOpenerPreference.h"
+#include "platform/Applications.h"
+#include "platform/NotificationCenter.h"
+
+class QVariantAnimation;
+
+namespace wharfside {
+
+namespace platform {
+class Scheduler;
+}
+
+class DockMagnification;
+class DockState;
+class MagnificationArtwork;
+class MagnificationRunningIndicator;
+struct DockServices;
+struct PreviewWindowDescriptor;
+
+// One entry of an item's context menu; an entry without a title is a divider.
+struct ItemMenuEntry {
+    std::string title;
+    std::string symbol;  // "checkmark" or "macwindow" for window entries, else empty
+    std::function<void()> action;
+
+    bool isDivider() const { return title.empty(); }
+};
+
+// Repeats the check on later turns until it holds or the timeout has passed since the start,
+// then calls the completion once.
+void pollUntil(std::function<bool()> condition, double startedAt, double timeout, double interval,
+               std::function<void()> completion, platform::Scheduler& scheduler);
+
+// The view of one dock item: its icon, a folder's name under it, the badge, the running dot and
+// the highlight under dragged files; it launches, opens and activates the item, shows its menu and
+// takes dropped files. The dock's root view paints its artwork (which reaches beyond the view's box
+// when it bounces or grows) through `paintArtwork`. Main thread.
+class IconView final : public QWidget {
+    Q_OBJECT
+
+  public:
+    IconView(DockItem item, DockState& dockState, std::function<void()> removeAction, DockServices& services,
+             QWidget* parent = nullptr);
+    ~IconView() override;
+
+    const DockItem& item() const { return item_; }
+    // The same item with new values (its identity text unchanged): running state, badge, name.
+    void setItem(DockItem item);
+    // The dock's magnification model, when one lays the dock out: it knows where the icon is drawn,
+    // so the view neither grows under the pointer nor reports its frame (notch docks aside).
+    void setMagnification(DockMagnification* magnification);
+    // Where the icon is drawn, in global screen pixels: the magnified frame, else the reported one.
+    QRect anchorFrame() const;
+
+    // Sizes and placement.
+    QSize sizeHint() const override;
+    double backingScale() const;
+    double displayIconSize() const;
+    std::string labelText() const { return IconMetrics::labelText(item_); }
+    Point badgeOffset() const;
+    std::optional<BadgeValue> badge() const;
+    Point bounceVector() const;
+    double hoverScale() const;
+    // None when the item is no running application.
+    std::optional<IconMetrics::IndicatorSide> runningIndicatorSide() const;
+    // The icon, badge, running dot and drop highlight in this view's coordinates, reaching past its box.
+    void paintArtwork(QPainter& painter);
+    // The icon and its badge drawn into a frame (the box, or its magnified frame).
+    void paintIcon(QPainter& painter, const QRectF& frame);
+    // Where the running dot sits, in this view's coordinates; empty when there is none.
+    QRectF runningDotFrame() const;
+
+    // View state.
+    bool isHovered() const { return hovered_; }
+    bool isLaunching() const { return isLaunching_; }
+    bool isBouncing() const { return isBouncing_; }
+    double bounceOffset() const { return bounceOffset_; }
+    bool isDropTargeted() const { return isDropTargeted_; }
+    const QRect& iconFrame() const { return iconFrame_; }
+    const Uuid& forceRecaptureID() const { return forceRecaptureID_; }
+    const QImage& cachedDisplayIcon() const { return cachedDisplayIcon_; }
+    int iconRenderCount() const { return renderCount_; }
+
+    // Pointer, frame and display events.
+    void handleHoverChange(bool hovering);
+    void viewDisappeared();
+    void frameCaptured(const QRect& frame);
+    void handleFrameRecaptureRequest(const platform::Notification& notification);
+    void handleBackingPropertiesChange();
+    void setDropTargeted(bool targeted);
+
+    // The icon image.
+    QImage baseIconImage() const;
+    void refreshDisplayIcon();
+    void renderDisplayIcon(const QImage& base, double size);
+
+    // Clicks and the menu's actions.
+    void openItem();
+    std::optional<platform::RunningApplication> runningApplication() const;
+    bool launchOrActivateApplication();
+    void openFolderItem();
+    void openFolder(const std::string& path, std::function<void(bool)> completion = {});
+    FolderOpenerPreference effectiveFolderOpener() const;
+    // Says why: nothing opens folders, or the application that should could not start.
+    void showFolderOpenFailedAlert(const std::string& reason);
+    void startLaunchFeedback();
+    void finishClickFeedback();
+    void stopLaunchFeedback();
+    void handleMissingItem();
+    void showItemNotFoundAlert();
+    void locateMissingItem();
+    void relocateItem(const std::string& newPath);
+    void reportLaunchFailure();
+    void showLaunchFailedAlert();
+    void openApplicationFromMenu();
+    void revealInFinder();
+    void revealRunningApplicationInFinder(const platform::RunningApplication& application);
+    void openInNewWindow();
+    void hideApplication(const platform::RunningApplication& application);
+    // Asks the application to close its windows, and to end when it has none; never forces it.
+    void quitApplication(const platform::RunningApplication& application);
+    // Ends the application at once, unsaved work and all: only on the user's explicit request.
+    void forceQuitApplication(const platform::RunningApplication& application);
+    void focusWindowEntry(const PreviewWindowDescriptor& window,
+                          const platform::RunningApplication& application);
+    std::vector<ItemMenuEntry> contextMenuItems();
+
+    // Files dropped onto the item; always accepted.
+    bool handleFileDrop(const std::vector<QUrl>& urls);
+
+    // Network folders.
+    void reconnectNetworkFolder(const std::string& url);
+    void handleReconnectResult(bool success);
+    void showConnectionFailedAlert();
+    void showNetworkFolderUnavailableAlert();
+
+    // The item after the user located its file or folder at a new path; what the user chose for it
+    // (names, tint, custom icon, folder settings) stays.
+    static DockItem relocatedItem(const DockItem& item, const std::string& newPath, const QImage& icon);
+
+  signals:
+    void hoverBegan(const wharfside::DockItem& item);
+    void hoverEnded(const wharfside::Uuid& itemId);
+    // A click is being handled: hover previews give way.
+    void clickStarted();
+    // A drag that started on the icon, in global coordinates; the dock's drag handles it.
+    void dragMoved(QPointF globalStart, QPointF globalLocation);
+    void dragFinished(QPointF globalStart, QPointF globalLocation);
+    void artworkChanged();
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+  private:
+    void bounceUp(int step);
+    void bounceDown(int step);
+    void animateBounce(double target, double seconds, bool easeIn);
+    void animateScale();
+    void captureFrame();
+    DockMagnification* magnificationModel() const;
+    bool magnifies() const;
+    double boxSize() const;
+    void paintRunningDot(QPainter& painter, QPointF center);
+    void placeMagnifiedParts();
+    // Runs the work on a later turn while this view still exists.
+    void later(double seconds, std::function<void(IconView&)> work);
+
+    DockItem item_;
+    DockState& dockState_;
+    std::function<void()> removeAction_;
+    DockServices& services_;
+    DockOrientation orientation_;
+    double iconSize_;
+    QPointer<DockMagnification> magnification_;
+    MagnificationArtwork* artwork_ = nullptr;
+    MagnificationRunningIndicator* indicator_ = nullptr;
+
+    bool hovered_ = false;
+    bool isLaunching_ = false;
+    bool isBouncing_ = false;
+    double bounceOffset_ = 0;
+    QRect iconFrame_;
+    Uuid forceRecaptureID_ = Uuid::generate();
+    QImage cachedDisplayIcon_;
+    bool isDropTargeted_ = false;
+    int renderCount_ = 0;
+
+    std::optional<QPointF> pressedAt_;
+    bool dragged_ = false;
+    double shownBounce_ = 0;
+    double shownScale_ = 1.0;
+    QVariantAnimation* bounceAnimation_ = nullptr;
+    QVariantAnimation* scaleAnimation_ = nullptr;
+    platform::ObserverRegistration recaptureObserver_;
+};
+
+}  // namespace wharfside

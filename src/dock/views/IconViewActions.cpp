@@ -1,0 +1,504 @@
+// What a click, the menu and a drop do to a dock item.
+#include <QUrl>
+#include <filesystem>
+
+#include "dock/context/ConsoleTrace.h"
+#include "dock/context/DockAppDelegate.h"
+#include "dock/context/DockServices.h"
+#include "dock/items/AppWindowToggleService.h"
+#include "dock/items/ApplicationResolution.h"
+#include "dock/items/DockItemDropService.h"
+#include "dock/items/DockItemsModel.h"
+#include "dock/items/DragAndDropHandler.h"
+#include "dock/items/NetworkVolumeService.h"
+#include "dock/views/DockAlerts.h"
+#include "dock/views/FolderBrowserPanel.h"
+#include "dock/views/IconView.h"
+#include "model/AppSettings.h"
+#include "model/DockState.h"
+#include "model/FolderOpeningRouter.h"
+#include "platform/DesktopEntries.h"
+#include "platform/FileIcons.h"
+#include "platform/Scheduler.h"
+
+namespace wharfside {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool fileExists(const std::string& path) {
+    std::error_code error;
+    return fs::exists(path, error);
+}
+
+std::string trimmed(const std::string& text) {
+    return QString::fromStdString(text).trimmed().toStdString();
+}
+
+}  // namespace
+
+void pollUntil(std::function<bool()> condition, double startedAt, double timeout, double interval,
+               std::function<void()> completion, platform::Scheduler& scheduler) {
+    if (condition() || scheduler.uptime() - startedAt >= timeout) {
+        completion();
+        return;
+    }
+    scheduler.schedule(interval, [condition = std::move(condition), startedAt, timeout, interval,
+                                  completion = std::move(completion), &scheduler]() mutable {
+        pollUntil(std::move(condition), startedAt, timeout, interval, std::move(completion), scheduler);
+    });
+}
+
+// The click.
+
+void IconView::openItem() {
+    if (isLaunching_) return;
+    emit clickStarted();
+    isLaunching_ = true;
+    if (item_.type == DockItemType::folder) {
+        openFolderItem();
+        return;
+    }
+    const auto running = runningApplication();
+    auto launchRequested = std::make_shared<bool>(false);
+    DockItemActivationRequest request;
+    request.source = DockItemActivationSource::regularDock;
+    request.behavior = services_.appSettings &&
+                               services_.appSettings->leftClickBehavior() == LeftClickBehavior::toggleMinimize
+                           ? DockItemActivationBehavior::toggleMinimize
+                           : DockItemActivationBehavior::openOrFocus;
+    request.supportsWindowCycling = true;
+    request.spacePolicy = DockItemSpacePolicy::allowSwitchToTargetWindowSpace;
+    request.launchOrReopen = [view = QPointer<IconView>(this), launchRequested] {
+        if (!view) return false;
+        *launchRequested = fileExists(view->item_.path);
+        return view->launchOrActivateApplication();
+    };
+    if (services_.windowToggle)
+        services_.windowToggle->handleDockItemActivation(running, request);
+    else
+        request.launchOrReopen();
+    if (!running && *launchRequested)
+        startLaunchFeedback();
+    else
+        finishClickFeedback();
+}
+
+std::optional<platform::RunningApplication> IconView::runningApplication() const {
+    if (!services_.applications) return std::nullopt;
+    return ApplicationResolution::runningApplication(item_, *services_.applications);
+}
+
+bool IconView::launchOrActivateApplication() {
+    if (!fileExists(item_.path)) {
+        handleMissingItem();
+        isLaunching_ = false;
+        return false;
+    }
+    std::optional<std::string> application;
+    if (services_.applications)
+        application = ApplicationResolution::resolveApplicationPath(item_.path, item_.bundleID,
+                                                                    *services_.applications);
+    if (application) {
+        try {
+            services_.applications->launchFile(*application);
+        } catch (const platform::LaunchError& error) {
+            consoleTrace("[IconView] Failed to open " + *application + ": " + error.what());
+            reportLaunchFailure();
+        }
+        return true;
+    }
+    const auto running = runningApplication();
+    if (!running) {
+        reportLaunchFailure();
+        return false;
+    }
+    return services_.windowToggle ? services_.windowToggle->unhideIfHidden(*running)
+                                  : services_.applications->activate(running->pid);
+}
+
+// The bounce of a launching application.
+
+void IconView::startLaunchFeedback() {
+    if (!isBouncing_) {
+        isBouncing_ = true;
+        bounceOffset_ = 0;
+        bounceUp(0);
+    }
+    const double start = services_.scheduler->uptime();
+    later(0.25, [start](IconView& view) {
+        QPointer<IconView> guard(&view);
+        pollUntil([guard] { return guard && guard->runningApplication().has_value(); }, start, 20.0, 0.25,
+                  [guard] {
+                      if (guard) guard->finishClickFeedback();
+                  },
+                  *view.services_.scheduler);
+    });
+}
+
+void IconView::bounceUp(int step) {
+    if (!isBouncing_) {
+        animateBounce(0, 0.1, false);
+        return;
+    }
+    animateBounce(IconMetrics::bounceHeight(iconSize_, step), 0.18, false);
+    later(0.18, [step](IconView& view) { view.bounceDown(step); });
+}
+
+void IconView::bounceDown(int step) {
+    if (!isBouncing_) {
+        animateBounce(0, 0.1, false);
+        return;
+    }
+    animateBounce(0, 0.18 * 0.85, true);
+    later(0.18 * 0.85 + 0.05, [step](IconView& view) { view.bounceUp(step + 1); });
+}
+
+void IconView::finishClickFeedback() {
+    later(0.1, [](IconView& view) { view.stopLaunchFeedback(); });
+}
+
+void IconView::stopLaunchFeedback() {
+    isLaunching_ = false;
+    isBouncing_ = false;
+    animateBounce(0, 0.1, false);
+}
+
+// Folders.
+
+void IconView::openFolderItem() {
+    // A share that went away can leave its empty mount folder behind: that is no folder to open.
+    const bool shareAway = item_.networkURL && services_.networkVolumes &&
+                           !services_.networkVolumes->isVolumeMounted(item_.path);
+    if (fileExists(item_.path) && !shareAway) {
+        openFolder(item_.path, [view = QPointer<IconView>(this)](bool) {
+            if (view) view->later(0.4, [](IconView& v) { v.isLaunching_ = false; });
+        });
+        return;
+    }
+    if (item_.networkURL && QUrl(QString::fromStdString(*item_.networkURL), QUrl::StrictMode).isValid()) {
+        consoleTrace("[NetworkFolder] Attempting to reconnect: " + *item_.networkURL);
+        reconnectNetworkFolder(*item_.networkURL);
+        return;
+    }
+    if (services_.networkVolumes && services_.networkVolumes->volumeName(item_.path)) {
+        showNetworkFolderUnavailableAlert();
+        return;
+    }
+    handleMissingItem();
+    isLaunching_ = false;
+}
+
+void IconView::openFolder(const std::string& path, std::function<void(bool)> completion) {
+    std::error_code error;
+    const bool isDirectory = fs::is_directory(path, error) && !error;
+    if (item_.folderBrowser.openMode == FolderBrowserSettings::OpenMode::browse && isDirectory &&
+        services_.folderBrowser) {
+        emit hoverEnded(item_.id);
+        DockItem shown = item_;
+        shown.path = path;
+        captureFrame();
+        services_.folderBrowser->show(shown, dockState_.id(),
+                                      FolderBrowserAnchor{anchorFrame(), orientation_});
+        isLaunching_ = false;
+        if (completion) completion(true);
+        return;
+    }
+    static const FolderOpeningRouter fallbackRouter;
+    const FolderOpeningRouter& router = services_.folderRouter ? *services_.folderRouter : fallbackRouter;
+    router.openFolder(path, effectiveFolderOpener(),
+                      [view = QPointer<IconView>(this), path,
+                       completion = std::move(completion)](const FolderOpeningRouter::Failure& failure) {
+                          if (failure) {
+                              consoleTrace("[IconView] Failed to open folder: " + path);
+                              if (view)
+                                  view->later(
+                                      0, [why = *failure](IconView& v) { v.showFolderOpenFailedAlert(why); });
+                          }
+                          if (completion) completion(!failure);
+                      });
+}
+
+void IconView::showFolderOpenFailedAlert(const std::string& reason) {
+    if (!services_.alerts) return;
+    services_.alerts->runModal({"Could Not Open Folder",
+                                "'" + item_.name + "' could not be opened. " + reason,
+                                {"OK"},
+                                DockAlert::Style::warning});
+}
+
+FolderOpenerPreference IconView::effectiveFolderOpener() const {
+    if (item_.type == DockItemType::folder && item_.folderOpenWithAppBundleID) {
+        const std::string identifier = trimmed(*item_.folderOpenWithAppBundleID);
+        if (!identifier.empty())
+            return FolderOpenerPreference::forBundleIdentifier(identifier,
+                                                               platform::DesktopEntries::fromEnvironment());
+    }
+    if (services_.appSettings) return services_.appSettings->folderOpenerPreference();
+    return FolderOpenerPreference::finder();
+}
+
+// Missing items and failed launches.
+
+void IconView::handleMissingItem() {
+    later(0, [](IconView& view) { view.showItemNotFoundAlert(); });
+}
+
+void IconView::showItemNotFoundAlert() {
+    if (!services_.alerts) return;
+    const int answer = services_.alerts->runModal(
+        {item_.type == DockItemType::folder ? "Folder Not Found" : "Application Not Found",
+         "'" + item_.name + "' could not be found. It may have been moved or deleted.",
+         {"Remove from Dock", "Choose Location", "Cancel"},
+         DockAlert::Style::warning});
+    if (answer == 0) {
+        if (removeAction_) removeAction_();
+    } else if (answer == 1) {
+        later(0, [](IconView& view) { view.locateMissingItem(); });
+    }
+}
+
+void IconView::locateMissingItem() {
+    if (!services_.alerts) return;
+    if (const auto chosen = services_.alerts->chooseLocation("Locate " + item_.name, "Choose"))
+        relocateItem(*chosen);
+}
+
+DockItem IconView::relocatedItem(const DockItem& item, const std::string& newPath, const QImage& icon) {
+    std::error_code error;
+    const bool application = ApplicationResolution::isApplicationFile(newPath);
+    const bool plainFolder = fs::exists(newPath, error) && fs::is_directory(newPath, error) && !application;
+    DockItem result = item;
+    result.name = fs::path(newPath).filename().string();
+    result.path = newPath;
+    result.type = plainFolder ? DockItemType::folder : DockItemType::application;
+    result.bundleID = application ? std::optional(desktopEntryIdentifier(newPath)) : std::nullopt;
+    result.icon = icon;
+    result.notificationCount = 0;
+    result.isRunning = false;
+    return result;
+}
+
+void IconView::relocateItem(const std::string& newPath) {
+    DockAppDelegate* delegate = currentAppDelegate();
+    DockItemsModel* model = delegate ? delegate->itemsModel(dockState_.id()) : nullptr;
+    if (!model) {
+        consoleTrace("\u26a0\ufe0f [Relocate] Failed to get dock data for item relocation");
+        return;
+    }
+    auto elements = model->elements();
+    for (auto& element : elements) {
+        const DockItem* found = element.item();
+        if (!found || found->id != item_.id) continue;
+        const QImage icon = services_.icons ? services_.icons->highResolutionIcon(newPath) : QImage();
+        DockItem replacement = relocatedItem(*found, newPath, icon);
+        consoleTrace("\u2705 [Relocate] Updated item '" + found->name + "' path to: " + newPath +
+                     " (type: " + std::string(toRaw(replacement.type)) + ")");
+        element = DockElement(std::move(replacement));
+        break;
+    }
+    delegate->updateDockElements(std::move(elements), dockState_.id());
+}
+
+void IconView::reportLaunchFailure() {
+    later(0, [](IconView& view) { view.showLaunchFailedAlert(); });
+}
+
+void IconView::showLaunchFailedAlert() {
+    if (!services_.alerts) return;
+    services_.alerts->runModal(
+        {"Failed to Launch",
+         "Could not open '" + item_.name + "'. The file may be corrupted or incompatible.",
+         {"OK"},
+         DockAlert::Style::warning});
+}
+
+// The context menu's actions.
+
+void IconView::openApplicationFromMenu() {
+    if (!services_.applications) return;
+    try {
+        // A desktop entry starts its application; any other file opens with its default one.
+        if (ApplicationResolution::isApplicationFile(item_.path))
+            services_.applications->launchFile(item_.path);
+        else
+            services_.applications->open({item_.path});
+    } catch (const platform::LaunchError& error) {
+        consoleTrace("[IconView] Failed to open " + item_.path + ": " + error.what());
+    }
+}
+
+void IconView::revealInFinder() {
+    if (services_.applications) services_.applications->reveal(item_.path);
+}
+
+void IconView::revealRunningApplicationInFinder(const platform::RunningApplication& application) {
+    if (!services_.applications) return;
+    if (const auto path = ApplicationResolution::bundlePath(application, *services_.applications))
+        services_.applications->reveal(*path);
+}
+
+void IconView::openInNewWindow() {
+    if (!services_.applications) return;
+    try {
+        services_.applications->open({item_.path});
+    } catch (const platform::LaunchError&) {
+        // Ignored: the menu entry has no failure to show.
+    }
+}
+
+void IconView::hideApplication(const platform::RunningApplication& application) {
+    if (services_.applications) services_.applications->hide(application.pid);
+}
+
+void IconView::quitApplication(const platform::RunningApplication& application) {
+    if (!services_.applications) return;
+    // Closing its windows lets the application ask about unsaved work; a process without windows
+    // is asked to end.
+    if (services_.applications->requestQuit(application.pid)) return;
+    consoleTrace("[IconView] " + application.name + " has no windows to close; asking it to end");
+    services_.applications->terminate(application.pid, false);
+}
+
+void IconView::forceQuitApplication(const platform::RunningApplication& application) {
+    if (!services_.applications) return;
+    consoleTrace("[IconView] Force quitting " + application.name);
+    services_.applications->terminate(application.pid, true);
+}
+
+void IconView::focusWindowEntry(const PreviewWindowDescriptor& window,
+                                const platform::RunningApplication& application) {
+    if (services_.windowToggle) services_.windowToggle->focusPreviewWindow(window, application);
+}
+
+std::vector<ItemMenuEntry> IconView::contextMenuItems() {
+    std::vector<ItemMenuEntry> entries;
+    const QPointer<IconView> view(this);
+    const auto act = [view](auto method) {
+        return [view, method] {
+            if (view) ((*view).*method)();
+        };
+    };
+    if (item_.type == DockItemType::folder) {
+        entries.push_back({"Open", {}, act(&IconView::openFolderItem)});
+        entries.push_back({"Open in New Window", {}, act(&IconView::openInNewWindow)});
+        entries.push_back({"Reveal in Finder", {}, act(&IconView::revealInFinder)});
+    } else {
+        if (const auto running = runningApplication(); running && services_.windowToggle) {
+            const auto windows = services_.windowToggle->cachedPreviewWindows(*running);
+            for (const auto& window : windows)
+                entries.push_back({windowEntryLabel(window),
+                                   window.state.isFocused ? "checkmark" : "macwindow",
+                                   [view, window, app = *running] {
+                                       if (view) view->focusWindowEntry(window, app);
+                                   }});
+            if (!windows.empty()) entries.push_back({});
+        }
+        entries.push_back({"Open", {}, act(&IconView::openApplicationFromMenu)});
+        if (const auto running = runningApplication()) {
+            const auto with =
+                [view, app = *running](void (IconView::*method)(const platform::RunningApplication&)) {
+                    return [view, app, method] {
+                        if (view) ((*view).*method)(app);
+                    };
+                };
+            entries.push_back({"Reveal in Finder", {}, with(&IconView::revealRunningApplicationInFinder)});
+            entries.push_back({"Hide", {}, with(&IconView::hideApplication)});
+            entries.push_back({"Quit", {}, with(&IconView::quitApplication)});
+            entries.push_back({"Force Quit", {}, with(&IconView::forceQuitApplication)});
+        } else {
+            entries.push_back({"Reveal in Finder", {}, act(&IconView::revealInFinder)});
+        }
+    }
+    entries.push_back({});
+    entries.push_back({"Remove from Dock", {}, [view] {
+                           if (view && view->removeAction_) view->removeAction_();
+                       }});
+    return entries;
+}
+
+// Files dropped onto the item.
+
+bool IconView::handleFileDrop(const std::vector<QUrl>& urls) {
+    std::vector<std::string> files;
+    for (const QUrl& url : urls)
+        if (url.isLocalFile()) files.push_back(url.toLocalFile().toStdString());
+    later(0, [files](IconView& view) {
+        if (files.empty() || !view.services_.itemDrops) return;
+        if (view.item_.type == DockItemType::application)
+            view.services_.itemDrops->openFiles(files, view.item_.path);
+        else
+            view.services_.itemDrops->transferFiles(files, view.item_.path);
+    });
+    return true;
+}
+
+// Network folders.
+
+void IconView::reconnectNetworkFolder(const std::string& url) {
+    consoleTrace("[NetworkFolder] Opening network URL to trigger reconnection: " + url);
+    if (!services_.networkVolumes) {
+        handleReconnectResult(false);
+        return;
+    }
+    const QPointer<IconView> view(this);
+    services_.networkVolumes->reconnect(
+        url, item_.path,
+        [view](const std::string& path, NetworkVolumeService::Completion completion) {
+            // The share is back; a folder that then does not open has an alert of its own.
+            if (view)
+                view->openFolder(path, [completion](bool) { completion(true); });
+            else
+                completion(false);
+        },
+        [view](bool success) {
+            if (view) view->handleReconnectResult(success);
+        });
+}
+
+void IconView::handleReconnectResult(bool success) {
+    later(0, [success](IconView& view) {
+        if (!success) view.later(0, [](IconView& v) { v.showConnectionFailedAlert(); });
+        view.isLaunching_ = false;
+    });
+}
+
+void IconView::showConnectionFailedAlert() {
+    if (!services_.alerts) return;
+    services_.alerts->runModal({"Connection Failed",
+                                "Could not reconnect to the network share for '" + item_.name +
+                                    "'.\n\nPlease check your network connection and try again.",
+                                {"OK"},
+                                DockAlert::Style::warning});
+}
+
+void IconView::showNetworkFolderUnavailableAlert() {
+    const auto volume =
+        services_.networkVolumes ? services_.networkVolumes->volumeName(item_.path) : std::nullopt;
+    if (!volume) {
+        handleMissingItem();
+        isLaunching_ = false;
+        return;
+    }
+    consoleTrace("[NetworkFolder] Legacy reconnection attempt for volume: " + *volume);
+    const int answer = services_.alerts
+                           ? services_.alerts->runModal(
+                                 {"Network Folder Unavailable",
+                                  "The folder '" + item_.name +
+                                      "' is on a network share that is currently disconnected.\n\nWould you "
+                                      "like to open the Network browser to reconnect?",
+                                  {"Open Network Browser", "Cancel"},
+                                  DockAlert::Style::warning})
+                           : -1;
+    if (answer == 0 && services_.applications) {
+        try {
+            services_.applications->open({"smb://"});
+        } catch (const platform::LaunchError&) {
+            // The browser's own failure is not ours to report.
+        }
+    }
+    isLaunching_ = false;
+}
+
+}  // namespace wharfside

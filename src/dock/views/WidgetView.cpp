@@ -1,0 +1,65 @@
+#include "dock/views/WidgetView.h"
+
+#include <cmath>
+
+#include "model/DockState.h"
+
+namespace wharfside {
+
+namespace {
+
+std::map<std::string, WidgetView::ViewMaker>& makers() {
+    static std::map<std::string, WidgetView::ViewMaker> registry;
+    return registry;
+}
+
+}  // namespace
+
+void WidgetView::registerViewMaker(const std::string& identifier, ViewMaker maker) {
+    makers()[identifier] = std::move(maker);
+}
+
+WidgetView::WidgetView(AnyDockWidget widget, DockState& state, QWidget* parent)
+    : QWidget(parent), widget_(std::move(widget)), state_(state) {
+    if (auto maker = makers().find(widget_.metadata().identifier); maker != makers().end())
+        content_ = maker->second(widget_, state_, this);
+    if (!content_) content_ = new QWidget(this);
+}
+
+WidgetView::~WidgetView() {
+    disappear();
+}
+
+QSize WidgetView::sizeHint() const {
+    const double across = state_.iconSize();
+    const double along = widget_.renderSize(across, state_.orientation());
+    const int a = static_cast<int>(std::lround(std::isfinite(along) ? along : across));
+    const int b = static_cast<int>(std::lround(across));
+    return state_.orientation() == DockOrientation::horizontal ? QSize(a, b) : QSize(b, a);
+}
+
+void WidgetView::resizeEvent(QResizeEvent*) {
+    content_->setGeometry(rect());
+}
+
+void WidgetView::showEvent(QShowEvent*) {
+    appear();
+}
+
+void WidgetView::hideEvent(QHideEvent*) {
+    disappear();
+}
+
+void WidgetView::appear() {
+    if (onScreen_) return;
+    onScreen_ = true;
+    widget_.onAppear();
+}
+
+void WidgetView::disappear() {
+    if (!onScreen_) return;
+    onScreen_ = false;
+    widget_.onDisappear();
+}
+
+}  // namespace wharfside

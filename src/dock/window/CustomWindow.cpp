@@ -1,0 +1,895 @@
+#include "dock/window/CustomWindow.h"
+
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+
+#include "displays/ScreenIdentityKeys.h"
+#include "dock/context/DockAppDelegate.h"
+#include "dock/items/DockItemsModel.h"
+#include "dock/layout/DockPositionCalculator.h"
+#include "dock/layout/NotchGeometry.h"
+#include "dock/motion/AutohideBehaviorController.h"
+#include "dock/motion/DockAnimation.h"
+#include "dock/screens/DockScreens.h"
+#include "dock/settings/DockQuickMenu.h"
+#include "dock/window/DockDragWatch.h"
+#include "dock/window/DockLifecycleService.h"
+#include "model/AppSettings.h"
+#include "model/NativeDockManager.h"
+#include "model/PerformanceDiagnostics.h"
+#include "platform/Log.h"
+#include "platform/ScreenGeometry.h"
+
+namespace wharfside {
+
+namespace {
+
+constexpr double kChangeTolerance = 0.1;
+constexpr double kRightEdgeTolerance = 0.5;
+constexpr double kFrameAnimationSeconds = 0.2;
+constexpr double kRightClickDemotionDelay = 2.5;
+
+const platform::Log& windowLog() {
+    static const platform::Log log("com.wharfSide", "CustomWindow");
+    return log;
+}
+
+std::string number(double value) {
+    return shortestDoubleText(value);
+}
+
+Rect lerp(const Rect& from, const Rect& to, double t) {
+    const auto mix = [t](double a, double b) { return a + (b - a) * t; };
+    return Rect(mix(from.origin.x, to.origin.x), mix(from.origin.y, to.origin.y),
+                mix(from.size.width, to.size.width), mix(from.size.height, to.size.height));
+}
+
+// Window managers keep a dock window above ordinary windows unless it asks to be below them, so the
+// normal level, where a dock rests at the back among ordinary windows, is below them here too.
+platform::WindowLevel platformLevel(int level) {
+    if (level <= CustomWindow::kNormalWindowLevel) return platform::WindowLevel::belowNormal;
+    return platform::WindowLevel::aboveNormal;
+}
+
+// Where a notch dock's frame goes when its size changes: against its edge and along it by its
+// alignment, measured from the reference frame.
+Point notchAnchoredOrigin(const DockState& state, const Rect& reference, const Rect& proposed) {
+    Point origin = proposed.origin;
+    const double w = proposed.size.width, h = proposed.size.height;
+    if (w == reference.size.width && h == reference.size.height) return origin;
+    const DockEdge edge = state.pinnedEdge().value_or(DockEdge::top);
+    switch (edge) {
+        case DockEdge::top:
+            origin.y = reference.maxY() - h;
+            break;
+        case DockEdge::bottom:
+            origin.y = reference.minY();
+            break;
+        case DockEdge::right:
+            origin.x = reference.maxX() - w;
+            break;
+        case DockEdge::left:
+            origin.x = reference.minX();
+            break;
+    }
+    const bool horizontal = edge == DockEdge::top || edge == DockEdge::bottom;
+    switch (state.edgeAlignment()) {
+        case DockEdgeAlignment::leading:
+            if (horizontal)
+                origin.x = reference.minX();
+            else
+                origin.y = reference.maxY() - h;
+            break;
+        case DockEdgeAlignment::center:
+            if (horizontal)
+                origin.x = reference.midX() - w / 2;
+            else
+                origin.y = reference.midY() - h / 2;
+            break;
+        case DockEdgeAlignment::trailing:
+            if (horizontal)
+                origin.x = reference.maxX() - w;
+            else
+                origin.y = reference.minY();
+            break;
+    }
+    return origin;
+}
+
+// No window is larger than the desktop: the window system cannot take one (an X window ends at
+// 32767 pixels, and the image behind a huge one takes gigabytes) and none would be seen whole.
+Rect withinDesktopSize(const Rect& frame) {
+    const auto desktop = DockScreens::unionOfFrames();
+    if (!desktop) return frame;
+    Rect bounded = frame;
+    bounded.size.width = std::min(frame.size.width, desktop->width());
+    bounded.size.height = std::min(frame.size.height, desktop->height());
+    return bounded;
+}
+
+}  // namespace
+
+CustomWindow::CustomWindow(std::shared_ptr<DockState> dockState, std::unique_ptr<platform::DockWindow> window)
+    : dockState_(std::move(dockState)), window_(std::move(window)) {}
+
+std::shared_ptr<CustomWindow> CustomWindow::create(const Rect& contentRect,
+                                                   std::shared_ptr<DockState> dockState,
+                                                   platform::DockWindowFactory& factory) {
+    const std::string title = dockState->customName().empty() ? "Dock" : dockState->customName();
+    std::shared_ptr<CustomWindow> window(new CustomWindow(dockState, factory.create(title)));
+    window->setPlatformFrame(contentRect);
+    dockState->window = window;
+    window->autohide_ = std::make_unique<AutohideBehaviorController>(window, dockState);
+    if (const auto& makeTracking = dockEnvironment().makeMouseTracking)
+        window->mouseTracking_ = makeTracking(*window);
+    window->configureWindow();
+    window->configureOverlapController();
+
+    auto& center = platform::NotificationCenter::shared();
+    std::weak_ptr<CustomWindow> weak = window;
+    // Autohide and full-screen changes concern the dock whose state (or a copy of it) posted them.
+    const auto concernsDock = [weak](const platform::Notification& n) {
+        const auto w = weak.lock();
+        if (!w || !n.object) return std::shared_ptr<CustomWindow>();
+        if (n.object == w->dockState_.get()) return w;
+        if (auto* delegate = currentAppDelegate())
+            for (const auto& other : delegate->allDockWindows())
+                if (n.object == &other->dockState() && other->dockState().id() == w->dockState().id())
+                    return w;
+        return std::shared_ptr<CustomWindow>();
+    };
+    window->observers_.emplace_back(
+        center, center.addObserver(DockNotifications::dockCollapsedStateChanged, [weak](const auto&) {
+            if (auto w = weak.lock()) w->updateWindowAppearance();
+        }));
+    window->observers_.emplace_back(
+        center,
+        center.addObserver(DockNotifications::dockAutohideStateChanged, [concernsDock](const auto& n) {
+            const auto w = concernsDock(n);
+            if (!w) return;
+            const auto& state = w->dockState();
+            if (auto* tracking = w->mouseTracking_.get()) {
+                if (state.autohideEnabled() || state.hoverToExpand() || state.hotkeyAutoHideDelay() > 0)
+                    tracking->installTrackingView();
+                else
+                    tracking->removeTrackingView();
+            }
+            w->autohide_->updateVisibilityForHidingStates();
+        }));
+    window->observers_.emplace_back(
+        center,
+        center.addObserver(DockNotifications::dockFullscreenHideStateChanged, [concernsDock](const auto& n) {
+            if (const auto w = concernsDock(n)) w->autohide_->updateVisibilityForHidingStates();
+        }));
+    // A drag shows in the dock state, whether the window or its content began it.
+    connect(dockState.get(), &DockState::propertyWritten, window.get(), [weak](DockState::Property property) {
+        const auto w = weak.lock();
+        if (!w) return;
+        if ((property == DockState::Property::isDraggingWindow && w->dockState_->isDraggingWindow()) ||
+            (property == DockState::Property::isReordering && w->dockState_->isReordering()))
+            w->watchDrag();
+    });
+    return window;
+}
+
+CustomWindow::~CustomWindow() {
+    demoteWork_.cancel();
+    observers_.clear();
+    if (frameAnimation_) frameAnimation_->interrupt();
+    if (auto* tracking = mouseTracking_.get()) {
+        const std::string dock = "dock=" + dockState_->id().toString();
+        tracking->removeGlobalMouseMonitor();
+        tracking->removeBackupMouseMonitor();
+        if (tracking->stopBackupMousePolling())
+            PerformanceDiagnostics::logEvent("MouseTracking", "backupPolling.stop", dock);
+        tracking->removeBackupMouseObservers();
+        if (tracking->cancelFixedEdgeRevealTimer())
+            PerformanceDiagnostics::logEvent("MouseTracking", "fixedRevealTimer.cancel", dock);
+        tracking->removeTrackingView();
+    }
+    if (overlapController_) overlapController_->stop();
+}
+
+void CustomWindow::configureWindow() {
+    const auto& state = *dockState_;
+    hasShadow_ = state.layoutMode() != DockLayoutMode::notch && state.backgroundOpacity() > 0.01;
+    updateWindowLevel();
+    setIgnoresMouseEvents(false);
+    window_->widget()->installEventFilter(this);
+    if (qGuiApp) {
+        const auto watch = [this](QScreen* screen) {
+            connect(screen, &QScreen::geometryChanged, this, &CustomWindow::screenParametersChanged);
+            connect(screen, &QScreen::availableGeometryChanged, this, &CustomWindow::screenParametersChanged);
+        };
+        for (QScreen* screen : QGuiApplication::screens()) watch(screen);
+        connect(qGuiApp, &QGuiApplication::screenAdded, this, [this, watch](QScreen* screen) {
+            watch(screen);
+            screenParametersChanged();
+        });
+        connect(qGuiApp, &QGuiApplication::screenRemoved, this, &CustomWindow::screenParametersChanged);
+    }
+    rebuildContextMenu();
+    if (auto* tracking = mouseTracking_.get()) {
+        tracking->installTrackingView();
+        tracking->startMouseMonitoring();
+    }
+}
+
+void CustomWindow::setCanvasController(std::shared_ptr<DockCanvasControlling> controller) {
+    canvasController_ = std::move(controller);
+}
+
+// ---- Alpha and pass-through ----
+
+void CustomWindow::setAlphaValue(double alpha) {
+    requestedDockAlpha_ = alpha;
+    applyEffectiveAlpha();
+}
+
+void CustomWindow::setIgnoresMouseEvents(bool ignores) {
+    requestedIgnoresMouseEvents_ = ignores;
+    composePassThrough();
+}
+
+void CustomWindow::composePassThrough() {
+    const bool ignores = requestedIgnoresMouseEvents_ || isOverlapSuppressed() || overlapOpacity < 0.99;
+    if (ignores == ignoresMouseEvents_ && window_->inputRegion().has_value() == ignores) return;
+    ignoresMouseEvents_ = ignores;
+    // An empty input region lets every click through to the windows beneath.
+    window_->setInputRegion(ignores ? std::optional<std::vector<Rect>>(std::vector<Rect>{}) : std::nullopt);
+}
+
+void CustomWindow::applyEffectiveAlpha() {
+    const double alpha = requestedDockAlpha_ * overlapOpacity;
+    window_->setOpacity(alpha);
+    composePassThrough();
+    if (canvasController_) {
+        canvasController_->setCanvasAlpha(alpha);
+        canvasController_->updateMousePassThrough();
+    }
+}
+
+void CustomWindow::configureOverlapController() {
+    if (dockState_->hideOnWindowHover()) {
+        if (!overlapController_)
+            if (const auto& make = dockEnvironment().makeOverlapController) overlapController_ = make(*this);
+        return;
+    }
+    if (overlapController_) {
+        overlapController_->stop();
+        overlapController_.reset();
+    }
+    const double previous = overlapOpacity;
+    overlapOpacity = 1.0;
+    applyEffectiveAlpha();
+    if (canvasController_) canvasController_->overlapOpacityDidChange(previous, 1.0);
+}
+
+bool CustomWindow::isOverlapSuppressed() const {
+    return overlapController_ && overlapController_->isSuppressed();
+}
+
+std::optional<platform::ScreenInfo> CustomWindow::screen() const {
+    return DockScreens::containing(frame());
+}
+
+bool CustomWindow::isEffectivelyVisible() const {
+    return isDockVisible && !dockState_->isEffectivelyHidden() && window_->isVisible() &&
+           requestedDockAlpha_ * overlapOpacity > 0.01 && !isOverlapSuppressed();
+}
+
+// ---- Level and ordering ----
+
+void CustomWindow::setLevel(int level) {
+    level_ = level;
+    window_->setLevel(platformLevel(level));
+    if (canvasController_) canvasController_->setCanvasLevel(level);
+}
+
+void CustomWindow::setCollectionBehavior(unsigned behavior) {
+    collectionBehavior_ = behavior;
+    window_->setOnAllWorkspaces((behavior & kCanJoinAllSpaces) != 0);
+    if (canvasController_) canvasController_->setCanvasCollectionBehavior(behavior);
+}
+
+void CustomWindow::updateWindowLevel() {
+    const auto& state = *dockState_;
+    if (!state.actAsDesktopWidget()) {
+        desktopWidgetInteractionElevated_ = false;
+        demoteWork_.cancel();
+    }
+    const bool modern = state.services().platformMajorVersion >= 26;
+    constexpr unsigned kStationaryBehavior = kCanJoinAllSpaces | kStationary | kFullScreenAuxiliary;
+    constexpr unsigned kMovingBehavior = kCanJoinAllSpaces | kFullScreenAuxiliary;
+    if (state.actAsDesktopWidget() && !desktopWidgetInteractionElevated_) {
+        setLevel(modern ? kNormalWindowLevel : kNormalWindowLevel - 1);
+        setCollectionBehavior(kStationaryBehavior);
+        orderBack();
+        return;
+    }
+    if (state.layoutMode() == DockLayoutMode::notch && state.pinnedEdge() == DockEdge::top &&
+        state.edgeAlignment() == DockEdgeAlignment::center) {
+        setLevel(25);
+        setCollectionBehavior(kStationaryBehavior);
+        return;
+    }
+    const bool fixed = state.mode() == DockMode::fixed;
+    if (modern)
+        setLevel(3);
+    else
+        setLevel(fixed ? kDockWindowLevel : kDockWindowLevel + 1);
+    setCollectionBehavior(fixed ? kStationaryBehavior : kMovingBehavior);
+}
+
+void CustomWindow::postVisibilityChange(bool wasVisible) {
+    const bool visible = window_->isVisible();
+    if (visible == wasVisible) return;
+    platform::NotificationCenter::shared().post(
+        DockNotifications::dockVisibilityChanged, this,
+        {{"dockId", dockState_->id().toString()}, {"isVisible", visible}});
+    // The menu offers "Show Dock" or "Hide Dock" by what is shown now.
+    rebuildContextMenu();
+}
+
+void CustomWindow::orderFront() {
+    const bool wasVisible = window_->isVisible();
+    window_->show();
+    window_->raise();
+    if (canvasController_) canvasController_->syncVisibility();
+    postVisibilityChange(wasVisible);
+}
+
+void CustomWindow::orderBack() {
+    // A hidden dock stays hidden: it only takes its place at the back for when it shows again.
+    const bool wasVisible = window_->isVisible();
+    window_->lower();
+    if (canvasController_) canvasController_->syncVisibility();
+    postVisibilityChange(wasVisible);
+}
+
+void CustomWindow::orderOut() {
+    const bool wasVisible = window_->isVisible();
+    window_->hide();
+    if (canvasController_) canvasController_->syncVisibility();
+    postVisibilityChange(wasVisible);
+}
+
+void CustomWindow::orderFrontRespectingDesktopWidget() {
+    updateWindowLevel();
+    if (dockState_->actAsDesktopWidget() && !desktopWidgetInteractionElevated_) {
+        const bool wasVisible = window_->isVisible();
+        window_->show();
+        window_->lower();
+        if (canvasController_) canvasController_->syncVisibility();
+        postVisibilityChange(wasVisible);
+    } else {
+        orderFront();
+    }
+}
+
+void CustomWindow::close() {
+    if (overlapController_) {
+        overlapController_->stop();
+        overlapController_.reset();
+    }
+    canvasController_.reset();
+    contentHost_.reset();
+    orderOut();
+    closed_ = true;
+}
+
+// ---- Desktop-widget mode ----
+
+void CustomWindow::elevateDesktopWidgetInteraction() {
+    if (!dockState_->actAsDesktopWidget()) return;
+    demoteWork_.cancel();
+    if (desktopWidgetInteractionElevated_) return;
+    desktopWidgetInteractionElevated_ = true;
+    updateWindowLevel();
+    orderFront();
+}
+
+void CustomWindow::scheduleDesktopWidgetDemotion(std::optional<double> afterSeconds) {
+    if (!dockState_->actAsDesktopWidget()) return;
+    demoteWork_.cancel();
+    std::weak_ptr<CustomWindow> weak = self();
+    demoteWork_ = dockScheduler().schedule(afterSeconds.value_or(desktopWidgetDemotionDelay), [weak] {
+        const auto w = weak.lock();
+        if (!w || !w->dockState_->actAsDesktopWidget()) return;
+        if (w->isDraggingAny()) {
+            w->scheduleDesktopWidgetDemotion();
+            return;
+        }
+        w->desktopWidgetInteractionElevated_ = false;
+        w->updateWindowLevel();
+    });
+}
+
+void CustomWindow::demoteDesktopWidgetIfIdle() {
+    if (!dockState_->actAsDesktopWidget() || isDraggingAny()) return;
+    demoteWork_.cancel();
+    desktopWidgetInteractionElevated_ = false;
+    updateWindowLevel();
+}
+
+// ---- Context menu ----
+
+void CustomWindow::rebuildContextMenu() {
+    std::weak_ptr<CustomWindow> weak = weak_from_this();
+    // A menu on screen stays as it is; it is rebuilt once it closes.
+    if (contextMenu_ && contextMenu_->isVisible()) {
+        connect(
+            contextMenu_.get(), &QMenu::aboutToHide, this,
+            [weak] {
+                dockScheduler().schedule(0, [weak] {
+                    if (auto w = weak.lock()) w->rebuildContextMenu();
+                });
+            },
+            Qt::SingleShotConnection);
+        return;
+    }
+    auto menu = std::make_unique<QMenu>();
+    const auto context = DockQuickMenuContext::of(*this);
+    buildDockQuickMenu(makeDockQuickMenuNodes(context, true), context.dockId, *menu,
+                       [weak](const QVariant& value) {
+                           if (auto w = weak.lock()) w->handleDockQuickAction(value);
+                       });
+    // The menu being replaced may be the one whose item is being chosen right now.
+    if (auto old = std::exchange(contextMenu_, std::move(menu))) old.release()->deleteLater();
+}
+
+void CustomWindow::handleDockQuickAction(const QVariant& representedObject) {
+    if (!representedObject.canConvert<DockQuickMenuInvocation>()) return;
+    const auto invocation = representedObject.value<DockQuickMenuInvocation>();
+    performDockQuickMenuAction(invocation.action, invocation.dockId);
+    std::weak_ptr<CustomWindow> weak = weak_from_this();
+    dockScheduler().schedule(0, [weak] {
+        if (auto w = weak.lock()) w->rebuildContextMenu();
+    });
+}
+
+void CustomWindow::rightMouseDown(const DockMouseEvent& event) {
+    elevateDesktopWidgetInteraction();
+    rebuildContextMenu();
+    std::weak_ptr<CustomWindow> weak = self();
+    const auto demoteLater = [weak] {
+        if (auto w = weak.lock()) w->scheduleDesktopWidgetDemotion(kRightClickDemotionDelay);
+    };
+    if (!contextMenu_ || contextMenu_->isEmpty()) {
+        demoteLater();
+        return;
+    }
+    connect(contextMenu_.get(), &QMenu::aboutToHide, this, demoteLater, Qt::SingleShotConnection);
+    contextMenu_->popup(platform::ScreenGeometry::current().toQPoint(event.location));
+}
+
+// ---- Observers ----
+
+void CustomWindow::updateWindowAppearance() {
+    reconcileNotchFrame();
+    const auto& state = *dockState_;
+    std::weak_ptr<CustomWindow> weak = self();
+    if (!state.isCollapsed()) {
+        hasShadow_ = state.layoutMode() != DockLayoutMode::notch && state.backgroundOpacity() > 0.01;
+        setIgnoresMouseEvents(false);
+        if (mouseTracking_) mouseTracking_->removeGlobalMouseMonitor();
+        dockScheduler().schedule(0, [weak] {
+            if (auto w = weak.lock()) w->invalidateShadow();
+        });
+    } else {
+        hasShadow_ = false;
+        setIgnoresMouseEvents(false);
+        if (mouseTracking_) mouseTracking_->removeGlobalMouseMonitor();
+    }
+    if (mouseTracking_) mouseTracking_->refreshTrackingView();
+    if (state.hoverToExpand() || state.autohideEnabled()) {
+        dockScheduler().schedule(0, [weak] {
+            if (auto w = weak.lock())
+                if (w->mouseTracking_) w->mouseTracking_->refreshTrackingView();
+        });
+    }
+}
+
+void CustomWindow::reconcileNotchFrame() {
+    const auto& state = *dockState_;
+    if (state.layoutMode() != DockLayoutMode::notch) return;
+    auto* delegate = currentAppDelegate();
+    auto* model = delegate ? delegate->itemsModel(state.id()) : nullptr;
+    if (!model) return;
+    const auto geometry = notchLayoutGeometry(state, screen(), notchContentSize(state, *model));
+    const Size size = geometry.surfaceSize(state.isCollapsed());
+    const Rect current = frame();
+    if (std::fabs(current.size.width - size.width) <= 0.5 &&
+        std::fabs(current.size.height - size.height) <= 0.5)
+        return;
+    const bool collapsed = state.isCollapsed();
+    std::weak_ptr<CustomWindow> weak = self();
+    dockScheduler().schedule(collapsed ? 0.4 : 0.05, [weak, collapsed] {
+        const auto w = weak.lock();
+        if (!w || w->dockState_->layoutMode() != DockLayoutMode::notch ||
+            w->dockState_->isCollapsed() != collapsed)
+            return;
+        DockLifecycleService::shared().resizeCollapsedWindow(*w);
+    });
+}
+
+void CustomWindow::screenParametersChanged() {
+    redisplaySoon();
+}
+
+void CustomWindow::redisplaySoon() {
+    std::weak_ptr<CustomWindow> weak = self();
+    dockScheduler().schedule(0, [weak] {
+        if (auto w = weak.lock()) {
+            if (w->contentHost_) w->contentHost_->setNeedsDisplay();
+            w->window_->widget()->update();
+        }
+    });
+}
+
+// ---- Frames ----
+
+void CustomWindow::setPlatformFrame(const Rect& frame) {
+    window_->setFrame(withinDesktopSize(frame));
+    emit frameChanged(window_->frame());
+}
+
+void CustomWindow::recordAppliedFrame() {
+    lastAppliedFrame = window_->frame();
+}
+
+void CustomWindow::setBaseFrame(const Rect& frame, bool display) {
+    if (frameAnimation_) std::exchange(frameAnimation_, nullptr)->interrupt();
+    setPlatformFrame(frame);
+    recordAppliedFrame();
+    if (display) window_->widget()->update();
+}
+
+Point CustomWindow::clampedOrigin(Point origin, const Rect& bounds) const {
+    const Size size = frame().size;
+    const double inset = dockState_->isCollapsed() ? 2 : 0;
+    return {std::max(bounds.minX() + inset, std::min(bounds.maxX() - size.width - inset, origin.x)),
+            std::max(bounds.minY() + inset, std::min(bounds.maxY() - size.height - inset, origin.y))};
+}
+
+std::optional<platform::ScreenInfo> CustomWindow::resolveTargetScreen(bool dragging,
+                                                                      const Rect& frame) const {
+    const auto& state = *dockState_;
+    if (!dragging) {
+        if (state.preferredScreenID && !state.preferredScreenID->empty())
+            if (auto screen = DockScreens::withIdentifier(*state.preferredScreenID)) return screen;
+        if (state.screenId && !state.screenId->empty())
+            for (auto& screen : DockScreens::connected())
+                if (screen.runtimeId == *state.screenId && intersects(screen.frame, frame)) return screen;
+    }
+    if (auto screen = DockScreens::bestMatching(frame)) return screen;
+    return DockScreens::mainScreen();
+}
+
+void CustomWindow::setFrameOrigin(Point origin) {
+    const Rect proposed(origin, frame().size);
+    const bool dragging = isDraggingAny();
+    const auto target = resolveTargetScreen(dragging, proposed);
+    if (!target) {
+        setBaseFrame(proposed, false);
+        return;
+    }
+    std::optional<Rect> bounds;
+    if (dragging) bounds = DockScreens::unionOfFrames();
+    if (!bounds) bounds = notchAdjustedFrame(*dockState_, *target);
+    setBaseFrame(Rect(clampedOrigin(origin, *bounds), proposed.size), false);
+    if (dragging) {
+        const auto now = runtimeID(*target);
+        if (now != dockState_->screenId)
+            std::cout << "[Position] Screen changed during drag: " << dockState_->screenId.value_or("nil")
+                      << " -> " << now.value_or("nil") << std::endl;
+    }
+    redisplaySoon();
+}
+
+void CustomWindow::applyDockOrigin(Point origin, const platform::ScreenInfo& screen) {
+    const Rect bounds = notchAdjustedFrame(*dockState_, screen);
+    setBaseFrame(Rect(clampedOrigin(origin, bounds), frame().size), false);
+    redisplaySoon();
+}
+
+Point CustomWindow::anchoredOrigin(const Rect& proposed, bool animated) const {
+    const auto& state = *dockState_;
+    const std::string tag = animated ? " (animated)" : "";
+    if (state.isUpdatingPosition()) {
+        std::cout << "[Anchor] Skipping anchor logic during position update" << tag << std::endl;
+        return proposed.origin;
+    }
+    if (!lastAppliedFrame || isDragging) return proposed.origin;
+    const Rect& last = *lastAppliedFrame;
+    if (state.layoutMode() == DockLayoutMode::notch) return notchAnchoredOrigin(state, last, proposed);
+    Point origin = proposed.origin;
+    const double w = proposed.size.width, h = proposed.size.height;
+    const bool heightChanged = std::fabs(h - last.size.height) > kChangeTolerance;
+    if (state.orientation() == DockOrientation::vertical) {
+        if (!heightChanged) return origin;
+        if (state.collapseMode() == CollapseMode::topToBottom) {
+            origin.y = last.maxY() - h;
+            if (std::fabs(origin.y - proposed.origin.y) > kChangeTolerance)
+                std::cout << "[Anchor] Vertical topToBottom" << tag << ": preserving top edge, y from "
+                          << number(proposed.origin.y) << " to " << number(origin.y) << std::endl;
+        } else if (state.collapseMode() == CollapseMode::bottomToTop) {
+            origin.y = last.minY();
+            if (std::fabs(origin.y - proposed.origin.y) > kChangeTolerance)
+                std::cout << "[Anchor] Vertical bottomToTop" << tag
+                          << ": preserving bottom edge at y=" << number(last.minY()) << std::endl;
+        }
+        return origin;
+    }
+    if (heightChanged) {
+        origin.y = last.minY();
+        if (std::fabs(origin.y - proposed.origin.y) > kChangeTolerance)
+            std::cout << "[Anchor] Horizontal height change" << tag << ": preserving Y from "
+                      << number(proposed.origin.y) << " to " << number(last.minY()) << std::endl;
+    }
+    if (state.collapseMode() == CollapseMode::rightToLeft &&
+        std::fabs(w - last.size.width) > kChangeTolerance) {
+        origin.x = last.maxX() - w;
+        if (std::fabs(origin.x - proposed.origin.x) > kChangeTolerance)
+            std::cout << "[Anchor] Horizontal rightToLeft" << tag
+                      << ": preserving right edge at x=" << number(origin.x) << std::endl;
+    }
+    return origin;
+}
+
+void CustomWindow::setFrame(const Rect& frame, bool display) {
+    setBaseFrame(Rect(anchoredOrigin(frame, false), frame.size), display);
+}
+
+void CustomWindow::setFrame(const Rect& frame, bool display, bool animate) {
+    const Rect target(anchoredOrigin(frame, true), frame.size);
+    if (!animate) {
+        setBaseFrame(target, display);
+        return;
+    }
+    if (frameAnimation_) std::exchange(frameAnimation_, nullptr)->interrupt();
+    const Rect start = this->frame();
+    std::weak_ptr<CustomWindow> weak = self();
+    lastAppliedFrame = target;
+    frameAnimation_ = DockAnimation::start(kFrameAnimationSeconds, DockAnimation::Timing::easeInEaseOut,
+                                           [weak, start, target](double t) {
+                                               if (auto w = weak.lock())
+                                                   w->setPlatformFrame(lerp(start, target, t));
+                                           });
+    if (display) window_->widget()->update();
+}
+
+void CustomWindow::setContentSize(Size size) {
+    if (canvasController_) return;
+    const Rect before = frame();
+    // As on the platform this design comes from, a content size change keeps the top edge in place.
+    setBaseFrame(Rect(before.origin.x, before.maxY() - size.height, size.width, size.height), true);
+    const Rect after = frame();
+    const auto& state = *dockState_;
+    const auto moved = [](double a, double b) { return std::fabs(a - b) > kChangeTolerance; };
+    if (state.layoutMode() == DockLayoutMode::notch) {
+        if (isDragging || state.isUpdatingPosition()) return;
+        const Point origin = notchAnchoredOrigin(state, before, after);
+        if (moved(origin.x, after.origin.x) || moved(origin.y, after.origin.y)) setFrameOrigin(origin);
+        return;
+    }
+    if (!moved(after.size.height, before.size.height)) return;
+    if (state.orientation() == DockOrientation::vertical) {
+        if (state.collapseMode() == CollapseMode::topToBottom) {
+            const double y = before.maxY() - after.size.height;
+            if (moved(y, after.origin.y)) {
+                std::cout << "[AnchorContentSize] Vertical topToBottom: preserving top edge, y from "
+                          << number(after.origin.y) << " to " << number(y) << std::endl;
+                setFrameOrigin({after.origin.x, y});
+            }
+        } else if (state.collapseMode() == CollapseMode::bottomToTop) {
+            if (moved(before.minY(), after.origin.y)) {
+                std::cout << "[AnchorContentSize] Vertical bottomToTop: preserving bottom edge at y="
+                          << number(before.minY()) << std::endl;
+                setFrameOrigin({after.origin.x, before.minY()});
+            }
+        }
+        return;
+    }
+    if (moved(before.minY(), after.origin.y))
+        std::cout << "[AnchorContentSize] Horizontal: preserving Y from " << number(after.origin.y) << " to "
+                  << number(before.minY()) << std::endl;
+    double x = after.origin.x;
+    if (state.collapseMode() == CollapseMode::rightToLeft &&
+        std::fabs(after.maxX() - before.maxX()) > kRightEdgeTolerance) {
+        x = before.maxX() - after.size.width;
+        std::cout << "[AnchorContentSize] Horizontal rightToLeft: anchoring right edge to x=" << number(x)
+                  << std::endl;
+    }
+    if (moved(before.minY(), after.origin.y) || moved(x, after.origin.x)) setFrameOrigin({x, before.minY()});
+}
+
+// ---- Dragging ----
+
+bool CustomWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != window_->widget()) return false;
+    const auto type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+        return false;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPointF global = mouse->globalPosition();
+    const DockMouseEvent dockEvent{
+        platform::ScreenGeometry::current().toGlobal(Point{global.x(), global.y()})};
+    // Window managers raise a window that is clicked before the click reaches it; the canvas, which
+    // shows the dock's content, must come back above the dock window.
+    if (type == QEvent::MouseButtonPress && canvasController_) canvasController_->syncVisibility();
+    if (type == QEvent::MouseButtonPress && mouse->button() == Qt::RightButton) {
+        rightMouseDown(dockEvent);
+        return true;
+    }
+    if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) mouseDown(dockEvent);
+    if (type == QEvent::MouseMove && (mouse->buttons() & Qt::LeftButton)) mouseDragged(dockEvent);
+    if (type == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) mouseUp(dockEvent);
+    return false;
+}
+
+void CustomWindow::mouseDown(const DockMouseEvent& event) {
+    auto& state = *dockState_;
+    if (state.mode() == DockMode::floating && !state.isPositionLocked()) {
+        isDragging = true;
+        state.setIsDraggingWindow(true);
+        dragStartPosition = frame().origin;
+        state.stopAutohideTimer();
+        const std::string id = state.id().toString();
+        platform::NotificationCenter::shared().post(DockNotifications::dockDragStarted, this,
+                                                    {{"dockId", id}});
+        std::cout << "[Drag] Started dragging dock from mouseDown: " << id << std::endl;
+    }
+    // The window follows the pointer from here, as a window movable by its background does.
+    pressLocation_ = event.location;
+    pressOrigin_ = frame().origin;
+}
+
+void CustomWindow::mouseDragged(const DockMouseEvent& event) {
+    // A press whose drag was ended (by Escape or by quitting) moves nothing more.
+    if (!pressLocation_) return;
+    elevateDesktopWidgetInteraction();
+    const auto& state = *dockState_;
+    if (state.isPositionLocked()) return;
+    if (state.mode() == DockMode::floating && !isDragging) {
+        isDragging = true;
+        if (!dragStartPosition) dragStartPosition = frame().origin;
+        std::cout << "[Drag] Setting drag state from mouseDragged" << std::endl;
+        watchDrag();
+    }
+    // Only a floating dock moves with the pointer: a fixed one keeps its edge.
+    if (!movable_ || state.mode() != DockMode::floating || !pressOrigin_) return;
+    setFrameOrigin({pressOrigin_->x + event.location.x - pressLocation_->x,
+                    pressOrigin_->y + event.location.y - pressLocation_->y});
+}
+
+void CustomWindow::mouseUp(const DockMouseEvent&) {
+    pressLocation_.reset();
+    pressOrigin_.reset();
+    if (!isDragging) {
+        demoteDesktopWidgetIfIdle();
+        return;
+    }
+    auto& state = *dockState_;
+    const Point origin = frame().origin;
+    const bool moved =
+        dragStartPosition && (origin.x != dragStartPosition->x || origin.y != dragStartPosition->y);
+    isDragging = false;
+    state.setIsDraggingWindow(false);
+    dragStartPosition.reset();
+    const std::string id = state.id().toString();
+    std::cout << "[Drag] Ended dragging dock: " << id << ", moved: " << (moved ? "true" : "false")
+              << std::endl;
+    if (moved)
+        if (auto* delegate = currentAppDelegate()) {
+            delegate->updateScreenAssignmentAfterDrag(*this, false);
+            delegate->scheduleSaveDocks(true);
+        }
+    if (state.autohideEnabled() && !state.isMouseNearDock) {
+        state.scheduleAutohide();
+        std::cout << "[Autohide] Restarting timer after drag" << std::endl;
+    }
+    platform::NotificationCenter::shared().post(DockNotifications::dockDragEnded, this,
+                                                {{"dockId", id}, {"didMove", moved}});
+    if (moved)
+        scheduleDesktopWidgetDemotion(desktopWidgetDemotionDelay);
+    else
+        demoteDesktopWidgetIfIdle();
+}
+
+void CustomWindow::watchDrag() {
+    if (!dragWatch_) {
+        std::weak_ptr<CustomWindow> weak = self();
+        dragWatch_ = std::make_unique<DockDragWatch>(dockEnvironment().pointer, [weak] {
+            if (const auto w = weak.lock()) w->endDrag();
+        });
+    }
+    dragWatch_->arm(window_->widget());
+}
+
+void CustomWindow::endDrag() {
+    if (contentHost_) contentHost_->endDrag();
+    if (isDragging) mouseUp({frame().origin});
+    pressLocation_.reset();
+    pressOrigin_.reset();
+    // Whatever else set it, no drag goes on now; a left-over flag would hold every save back.
+    if (dockState_->isDraggingWindow()) dockState_->setIsDraggingWindow(false);
+}
+
+void CustomWindow::snapAfterDrag(double threshold) {
+    const auto& state = *dockState_;
+    if (state.mode() == DockMode::fixed) {
+        snapToFixedEdge();
+        return;
+    }
+    const Rect f = frame();
+    if (isDraggingAny()) {
+        const auto screens = DockScreens::connected();
+        const auto spanned = std::count_if(screens.begin(), screens.end(),
+                                           [&](const auto& s) { return intersects(s.frame, f); });
+        if (spanned > 1) return;
+    }
+    auto target = DockScreens::bestMatching(f);
+    if (!target) target = screen();
+    if (!target) target = DockScreens::mainScreen();
+    if (!target) return;
+    const Rect s = target->frame;
+    Point origin = f.origin;
+    if (!AppSettings::shared().disableMagneticSnapping()) {
+        const double margin = state.spaceFromEdges() ? DockState::kEdgeSpacing : 0;
+        if (f.minX() - s.minX() < threshold) origin.x = s.minX() + margin;
+        if (s.maxX() - f.maxX() < threshold) origin.x = s.maxX() - f.width() - margin;
+        if (f.minY() - s.minY() < threshold) origin.y = s.minY() + margin;
+        if (s.maxY() - f.maxY() < threshold) origin.y = s.maxY() - f.height() - margin;
+    }
+    const Point snapped = clampedOrigin(origin, s);
+    if (snapped.x != f.origin.x || snapped.y != f.origin.y) setFrameOrigin(snapped);
+}
+
+void CustomWindow::snapToFixedEdge() {
+    const auto& state = *dockState_;
+    if (!state.pinnedEdge()) {
+        windowLog().notice("[CustomWindow] snapToFixedEdge: No pinned edge set");
+        return;
+    }
+    const Rect f = frame();
+    windowLog().notice("[CustomWindow] snapToFixedEdge: edge=" + std::string(toRaw(*state.pinnedEdge())) +
+                       ", currentFrame=(" + number(f.origin.x) + ", " + number(f.origin.y) + ", " +
+                       number(f.size.width) + ", " + number(f.size.height) + ")");
+    auto target = DockLifecycleService::shared().resolvedFixedDockScreen(*this);
+    if (!target) target = DockScreens::mainScreen();
+    auto request = DockPositionRequest::fixed(state, target);
+    request.forceRecalculation = true;
+    DockPositionCalculator::calculateSnapPositionAcrossOrientationChange(request, *this);
+}
+
+void CustomWindow::applySnapResult(const std::optional<DockPositionResult>& result) {
+    std::weak_ptr<CustomWindow> weak = self();
+    dockScheduler().schedule(0, [weak, result] {
+        const auto w = weak.lock();
+        if (!w) return;
+        auto& state = *w->dockState_;
+        if (!result) {
+            // Nothing to place the dock on: it stays where it is, and no longer counts as moving.
+            state.setIsUpdatingPosition(false);
+            return;
+        }
+        windowLog().notice("[CustomWindow] snapToFixedEdge: Applying calculated position: (" +
+                           number(result->origin.x) + ", " + number(result->origin.y) + ")");
+        w->setFrame(Rect(result->origin, result->size), true);
+        state.setIsUpdatingPosition(false);
+        if (const auto screen = w->screen())
+            state.positionOnScreen =
+                Point{result->origin.x - screen->frame.origin.x, result->origin.y - screen->frame.origin.y};
+        platform::NotificationCenter::shared().post(DockNotifications::dockConfigurationChanged, w.get(),
+                                                    {{"dockId", state.id().toString()}});
+    });
+}
+
+}  // namespace wharfside

@@ -1,0 +1,218 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "dock/context/DockEnvironment.h"
+#include "dock/magnification/DockMagnification.h"
+#include "dock/magnification/MagnifiedViews.h"
+#include "dock/window/CustomWindow.h"
+#include "platform/DockWindow.h"
+#include "platform/Log.h"
+#include "platform/Scheduler.h"
+
+class QTimer;
+
+namespace wharfside {
+
+class DockItemsModel;
+
+namespace platform {
+class Pointer;
+}
+
+// Margins around the dock window, in points.
+struct CanvasPadding {
+    double top = 0;
+    double leading = 0;
+    double bottom = 0;
+    double trailing = 0;
+    friend bool operator==(const CanvasPadding&, const CanvasPadding&) = default;
+};
+
+// The box, margins and alignment the canvas root lays the dock's content out with.
+class DockCanvasGeometry : public QObject {
+    Q_OBJECT
+  public:
+    Size size() const { return size_; }
+    CanvasPadding padding() const { return padding_; }
+    Qt::Alignment alignment() const { return alignment_; }
+    // Each announces only a real change.
+    void setSize(Size size);
+    void setPadding(CanvasPadding padding);
+    void setAlignment(Qt::Alignment alignment);
+
+  signals:
+    void changed();
+
+  private:
+    Size size_;
+    CanvasPadding padding_;
+    Qt::Alignment alignment_ = Qt::AlignCenter;
+};
+
+// The root of a dock's canvas: the dock's content in the box of the dock window's size, with room for
+// magnification around it; the content's coordinate space is "dockRestingBar".
+class DockCanvasRoot : public MagnificationStage {
+    Q_OBJECT
+  public:
+    DockCanvasRoot(DockCanvasGeometry& geometry, DockMagnification& magnification, QWidget* content,
+                   QWidget* parent = nullptr);
+    QWidget* box() const { return box_; }
+    // The size the canvas is hosted at; the controller writes it.
+    void setCanvasSize(Size size);
+    Size canvasSize() const { return canvasSize_; }
+
+  private:
+    void relayout();
+    DockCanvasGeometry& geometry_;
+    QWidget* box_;
+    Size canvasSize_{1, 1};
+};
+
+// The dock window's own content: clear, of the dock's footprint.
+Size dockWindowFootprint(const DockState& state, const DockItemsModel& items,
+                         const std::optional<platform::ScreenInfo>& screen);
+
+// The dock window's own content: a clear area of the footprint's size in the middle of the window,
+// kept up to date with the dock; the pointer passes through it to the window.
+class DockWindowFootprint : public QWidget {
+    Q_OBJECT
+  public:
+    DockWindowFootprint(DockState& state, DockItemsModel& items, std::weak_ptr<CustomWindow> window,
+                        QWidget* parent);
+    Size footprint() const { return footprint_; }
+    void refresh();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    DockState& state_;
+    DockItemsModel& items_;
+    std::weak_ptr<CustomWindow> window_;
+    Size footprint_;
+};
+
+// The transparent window above a dock window that shows the dock's content with room for magnified
+// icons; it takes pointer input only while the pointer is over the (magnified) dock.
+class DockCanvasWindow {
+  public:
+    DockCanvasWindow(std::unique_ptr<platform::DockWindow> window, std::weak_ptr<CustomWindow> dockWindow);
+    platform::DockWindow& window() const { return *window_; }
+    std::shared_ptr<CustomWindow> dockWindow() const { return dockWindow_.lock(); }
+    bool ignoresMouseEvents() const { return ignoresMouseEvents_; }
+    void setIgnoresMouseEvents(bool ignores);
+
+    // The user default "WharfsideGlassPinActive", read once per process; true when absent.
+    static bool isGlassPinActive();
+    // Whether the canvas shows its active appearance: always for a pinned liquid-glass dock.
+    bool hasActiveAppearance(bool inherited) const;
+
+  private:
+    std::unique_ptr<platform::DockWindow> window_;
+    std::weak_ptr<CustomWindow> dockWindow_;
+    bool ignoresMouseEvents_ = false;
+};
+
+// Builds and owns a dock's canvas: keeps it over the dock window plus its magnification margins,
+// decides where magnification grows, copies level, workspaces, alpha and title onto it, lets the
+// pointer through except over the magnified dock, polls the pointer 60 times a second while the dock
+// shows, and asks for a resize when the measured resting bar and the window disagree. Main thread.
+class DockCanvasController final : public QObject,
+                                   public DockCanvasControlling,
+                                   public DockMagnification::Window,
+                                   public std::enable_shared_from_this<DockCanvasController> {
+    Q_OBJECT
+
+  public:
+    // The dock's root view for the canvas; none leaves the canvas empty.
+    using ContentFactory = std::function<QWidget*(DockItemsModel&, DockState&, CustomWindow&)>;
+
+    static std::shared_ptr<DockCanvasController> create(const std::shared_ptr<CustomWindow>& dockWindow,
+                                                        DockItemsModel& itemsModel,
+                                                        platform::DockWindowFactory& windows,
+                                                        const platform::Pointer& pointer,
+                                                        ContentFactory content = {});
+    ~DockCanvasController() override;
+
+    DockMagnification& magnification() { return *magnification_; }
+    DockCanvasWindow& canvas() { return *canvas_; }
+    DockCanvasGeometry& geometry() { return geometry_; }
+    DockCanvasRoot* root() const { return root_; }
+    DockWindowFootprint* footprint() const { return footprint_; }
+    bool isPolling() const;
+    // How many deferred syncs ran, and how many polls saw a change; for diagnostics and tests.
+    int performedSyncs() const { return performedSyncs_; }
+    int changedPolls() const { return changedPolls_; }
+
+    // DockCanvasControlling.
+    void setCanvasAlpha(double alpha) override;
+    void updateMousePassThrough() override;
+    void overlapOpacityDidChange(double from, double to) override;
+    void setCanvasLevel(int level) override;
+    void setCanvasCollectionBehavior(unsigned behavior) override;
+    void syncVisibility() override;
+    std::optional<Size> measuredBarSize() const override { return measuredBarSize_; }
+
+    // DockMagnification::Window.
+    std::optional<DockMagnification::WindowSnapshot> snapshot() const override;
+
+    void syncCanvasFrame();
+    void scheduleSync();
+    void restingBarSizeDidChange(Size size);
+    void reconcileRestingSize();
+    ContentRect magnifiedContentBounds() const;
+    std::string alignmentDescription() const;
+    void pollPointer();
+
+    // The room magnification needs along the dock and across it.
+    struct Overflow {
+        double main = 0;
+        double cross = 0;
+    };
+    Overflow magnificationOverflow() const;
+    static DockMagnificationGrowth growthFor(const DockState& state, double headroom,
+                                             const Overflow& overflow,
+                                             const std::optional<Rect>& visibleFrame, const Rect& dockFrame);
+    static CanvasPadding marginsFor(const DockMagnificationGrowth& growth, DockOrientation orientation,
+                                    const Overflow& overflow);
+    static Qt::Alignment canvasAlignment(const DockState& state);
+
+  private:
+    DockCanvasController(const std::shared_ptr<CustomWindow>& dockWindow, DockItemsModel& itemsModel,
+                         const platform::Pointer& pointer);
+    void build(platform::DockWindowFactory& windows, ContentFactory content);
+    void performScheduledSync();
+    std::optional<platform::ScreenInfo> dockScreen(const CustomWindow& window) const;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    std::weak_ptr<CustomWindow> window_;
+    DockItemsModel& itemsModel_;
+    const platform::Pointer& pointer_;
+    std::shared_ptr<DockMagnification> magnification_;
+    std::unique_ptr<DockCanvasWindow> canvas_;
+    DockCanvasGeometry geometry_;
+    QPointer<DockCanvasRoot> root_;
+    QPointer<DockWindowFootprint> footprint_;
+    QTimer* timer_ = nullptr;
+    bool pendingSync_ = false;
+    std::optional<Point> lastPointer_;
+    std::uint32_t lastButtons_ = 0;
+    std::optional<bool> lastCollapsed_;
+    platform::Scheduler::Task pendingCollapseReconcile_;
+    std::optional<Size> lastReconciledSize_;
+    bool loggedFrameMismatch_ = false;
+    std::optional<Size> measuredBarSize_;
+    int performedSyncs_ = 0;
+    int changedPolls_ = 0;
+    platform::Log log_{"com.wharfSide", "DockCanvas"};
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace wharfside

@@ -1,0 +1,253 @@
+#include "dock/window/DockLifecycleService.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "displays/IdentityText.h"
+#include "displays/ScreenIdentityKeys.h"
+#include "dock/context/DockAppDelegate.h"
+#include "dock/items/DockItemsModel.h"
+#include "dock/layout/DockPositionCalculator.h"
+#include "dock/layout/NotchGeometry.h"
+#include "dock/screens/DockScreens.h"
+#include "dock/window/CustomWindow.h"
+#include "model/DockState.h"
+#include "platform/NotificationCenter.h"
+
+namespace wharfside {
+
+namespace {
+
+template <class... Args>
+std::string format(const char* pattern, Args... args) {
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, pattern, args...);
+    return buffer;
+}
+
+}  // namespace
+
+DockLifecycleService::DockLifecycleService() : logger_("com.wharfSide", "DockLifecycle") {}
+
+DockLifecycleService& DockLifecycleService::shared() {
+    static DockLifecycleService* service = new DockLifecycleService();
+    return *service;
+}
+
+std::optional<platform::ScreenInfo> DockLifecycleService::resolvedScreen(const CustomWindow& window) const {
+    if (window.dockState().mode() == DockMode::floating) return window.screen();
+    return resolvedFixedDockScreen(window);
+}
+
+std::optional<platform::ScreenInfo> DockLifecycleService::resolvedFixedDockScreen(
+    const CustomWindow& window) const {
+    const auto& state = window.dockState();
+    const auto* screens = dockEnvironment().screens;
+    const auto current = window.screen();
+    if (!screens) return current;
+    LegacyScreenHints hints;
+    hints.preferredInstanceKey = state.preferredScreenInstanceKey;
+    hints.preferredID = state.preferredScreenID;
+    hints.preferredName = state.preferredScreenName;
+    hints.runtimeID = state.screenId;
+    const auto reference = current ? current : DockScreens::bestMatching(window.frame());
+    if (reference) hints.currentRuntimeID = runtimeID(*reference);
+    const std::string fingerprint = trimmedIdentityText(state.preferredScreenFingerprint).value_or("");
+    const auto result = screens->resolveScreen(
+        fingerprint, screens->makeDisplayIdentitySnapshots(screens->connectedScreens()), hints,
+        ScreenResolutionContext::general);
+    if (const auto* resolved = std::get_if<ScreenResolved>(&result); resolved && resolved->screen)
+        return resolved->screen;
+    return current;
+}
+
+Size DockLifecycleService::targetWindowSize(const CustomWindow& window, const DockItemsModel& itemsModel,
+                                            const std::optional<platform::ScreenInfo>& screen) const {
+    const auto& state = window.dockState();
+    if (state.layoutMode() == DockLayoutMode::notch) {
+        const auto geometry = notchLayoutGeometry(state, screen ? screen : window.screen(),
+                                                  notchContentSize(state, itemsModel));
+        return geometry.surfaceSize(state.isCollapsed());
+    }
+    const double s = state.iconSize(), g = state.iconSpacing();
+    const auto& elements = itemsModel.elements();
+    double length = 0;
+    for (const auto& element : elements)
+        length += element.widget() ? element.widget()->renderSize(s, state.orientation()) : s;
+    if (elements.size() > 1) length += g * static_cast<double>(elements.size() - 1);
+    if (state.collapseMode() != CollapseMode::none) length += s + g;
+    if (state.mode() == DockMode::floating && state.showDragIcon()) length += s + g;
+    length += 16;
+    const double thickness = s + 12;
+    const bool horizontal = state.orientation() == DockOrientation::horizontal;
+    Size size = horizontal ? Size{std::max(length, elements.empty() ? 200.0 : 120.0), thickness}
+                           : Size{thickness, std::max(length, elements.empty() ? 100.0 : 120.0)};
+    if (state.fullWidthEnabled() && state.mode() == DockMode::fixed && !state.isCollapsed() && screen) {
+        const Rect available = DockFullWidthResolver::availableFrame(&window, *screen);
+        const DockEdgePadding padding = state.resolvedEdgeInsets(state.pinnedEdge());
+        if (horizontal)
+            size.width = std::max(std::max(available.width() - padding.left - padding.right, 0.0), 1.0);
+        else
+            size.height = std::max(std::max(available.height() - padding.top - padding.bottom, 0.0), 1.0);
+    }
+    if (const auto* canvas = window.canvasController())
+        if (const auto measured = canvas->measuredBarSize()) {
+            size.width = std::max(size.width, std::ceil(measured->width));
+            size.height = std::max(size.height, std::ceil(measured->height));
+        }
+    return size;
+}
+
+std::optional<Size> DockLifecycleService::expectedWindowSize(const CustomWindow& window) const {
+    const auto& state = window.dockState();
+    if (state.layoutMode() == DockLayoutMode::notch) return std::nullopt;
+    auto* delegate = currentAppDelegate();
+    auto* model = delegate ? delegate->itemsModel(state.id()) : nullptr;
+    if (!model) return std::nullopt;
+    if (state.isCollapsed() && state.collapseMode() != CollapseMode::none) return collapsedWindowSize(state);
+    return targetWindowSize(window, *model, resolvedScreen(window));
+}
+
+Size DockLifecycleService::collapsedWindowSize(const DockState& state) {
+    const double s = state.iconSize();
+    if (state.orientation() == DockOrientation::horizontal) return {s + 10, s + 12};
+    return {s + 12, s + 10};
+}
+
+Point DockLifecycleService::collapseButtonOffset(const DockState& state, Size windowSize) {
+    const double w = windowSize.width, h = windowSize.height;
+    const double m = state.iconSize() / 2 + 5;
+    switch (state.collapseMode()) {
+        case CollapseMode::none:
+            return {w / 2, h / 2};
+        case CollapseMode::leftToRight:
+            return {m, h / 2};
+        case CollapseMode::rightToLeft:
+            return {w - m, h / 2};
+        case CollapseMode::topToBottom:
+            return {w / 2, h - m};
+        case CollapseMode::bottomToTop:
+            return {w / 2, m};
+    }
+    return {w / 2, h / 2};
+}
+
+double DockLifecycleService::collapseAnimationDuration(const DockState& state) {
+    if (state.layoutMode() == DockLayoutMode::notch) return 0.4;
+    return state.services().platformMajorVersion >= 26 ? 0.4 : 0;
+}
+
+void DockLifecycleService::applyLayout(CustomWindow& window, bool animated) {
+    auto* delegate = currentAppDelegate();
+    if (!delegate) return;
+    auto& state = window.dockState();
+    auto* model = delegate->itemsModel(state.id());
+    if (!model) return;
+    if (state.layoutMode() != DockLayoutMode::notch && state.isCollapsed() &&
+        state.collapseMode() != CollapseMode::none) {
+        resizeCollapsedWindow(window);
+        return;
+    }
+    const auto screen = resolvedScreen(window);
+    const Size size = targetWindowSize(window, *model, screen);
+    Point origin = window.frame().origin;
+    const bool fixedOnEdge = state.mode() == DockMode::fixed && state.pinnedEdge();
+    std::optional<Rect> placedScreen;
+    if (fixedOnEdge) {
+        auto target = screen ? screen : window.screen();
+        if (!target) target = DockScreens::mainScreen();
+        if (const auto result = DockPositionCalculator::calculatePosition(
+                DockPositionRequest::fixed(state, target), Rect(origin, size))) {
+            origin = result->origin;
+            placedScreen = result->targetScreen.frame;
+        }
+    }
+    const bool marks = fixedOnEdge && !state.isUpdatingPosition();
+    if (marks) state.setIsUpdatingPosition(true);
+    const bool animate = animated && (window.collectionBehavior() & CustomWindow::kCanJoinAllSpaces) == 0;
+    window.setFrame(Rect(origin, size), true, animate);
+    if (marks) state.setIsUpdatingPosition(false);
+    if (fixedOnEdge && placedScreen)
+        state.positionOnScreen = Point{origin.x - placedScreen->origin.x, origin.y - placedScreen->origin.y};
+}
+
+void DockLifecycleService::announceResizeLater(CustomWindow& window, const char* completionLine) {
+    std::weak_ptr<CustomWindow> weak = window.shared_from_this();
+    const std::string line = completionLine;
+    dockScheduler().schedule(kResizeSettleSeconds, [this, weak, line] {
+        if (weak.expired()) return;
+        platform::NotificationCenter::shared().post(DockNotifications::dockCollapsedStateChanged);
+        logger_.debug(line);
+    });
+}
+
+void DockLifecycleService::resizeCollapsedWindow(CustomWindow& window) {
+    auto& state = window.dockState();
+    if (state.layoutMode() == DockLayoutMode::notch) {
+        resizeForNotchFold(window);
+        return;
+    }
+    if (!state.isCollapsed()) {
+        applyLayout(window, false);
+        if (state.isAnimatingCollapse() && state.collapseMode() != CollapseMode::none &&
+            state.buttonScreenPosition) {
+            const Rect frame = window.frame();
+            const Point anchor = *state.buttonScreenPosition;
+            const Point offset = collapseButtonOffset(state, frame.size);
+            const Point origin{anchor.x - offset.x, anchor.y - offset.y};
+            logger_.debug(
+                format("[TahoeFix] Repositioning expanded window using button anchor: (%f, %f) -> origin "
+                       "(%f, %f)",
+                       anchor.x, anchor.y, origin.x, origin.y));
+            window.setBaseFrame(Rect(origin, frame.size));
+        }
+        return;
+    }
+    const Rect frame = window.frame();
+    const Size size = collapsedWindowSize(state);
+    Point origin = frame.origin;
+    if (state.collapseMode() != CollapseMode::none && state.buttonScreenPosition) {
+        const Point anchor = *state.buttonScreenPosition;
+        const Point offset = collapseButtonOffset(state, size);
+        origin = {anchor.x - offset.x, anchor.y - offset.y};
+        logger_.debug(
+            format("[TahoeFix] Resizing collapsed window using button anchor: (%f, %f) -> origin (%f, "
+                   "%f), size: (%f, %f)",
+                   anchor.x, anchor.y, origin.x, origin.y, size.width, size.height));
+    } else {
+        if (state.collapseMode() == CollapseMode::rightToLeft) origin.x = frame.maxX() - size.width;
+        if (state.collapseMode() == CollapseMode::topToBottom) origin.y = frame.maxY() - size.height;
+        logger_.debug(format("[TahoeFix] Resizing collapsed window to origin: (%f, %f), size: (%f, %f)",
+                             origin.x, origin.y, size.width, size.height));
+    }
+    window.setBaseFrame(Rect(origin, size));
+    announceResizeLater(window, "[TahoeFix] Window resize complete, tracking areas refreshed");
+}
+
+void DockLifecycleService::resizeForNotchFold(CustomWindow& window) {
+    auto* delegate = currentAppDelegate();
+    auto& state = window.dockState();
+    auto* model = delegate ? delegate->itemsModel(state.id()) : nullptr;
+    if (!model) return;
+    auto screen = window.screen();
+    if (!screen) screen = DockScreens::mainScreen();
+    const auto geometry = notchLayoutGeometry(state, screen, notchContentSize(state, *model));
+    const Size size = geometry.surfaceSize(state.isCollapsed());
+    DockPositionRequest request;
+    request.dockId = state.id();
+    request.mode = DockMode::fixed;
+    request.edge = state.pinnedEdge().value_or(DockEdge::top);
+    request.targetScreen = screen;
+    request.alignment = state.edgeAlignment();
+    // Placed with the size it is about to get, so the folded surface keeps to its edge.
+    const auto result = DockPositionCalculator::calculatePosition(request, Rect(window.frame().origin, size));
+    if (!result) return;
+    logger_.debug(format("[Notch] Fold resize collapsed=%s size=(%f, %f) origin=(%f, %f)",
+                         state.isCollapsed() ? "true" : "false", size.width, size.height, result->origin.x,
+                         result->origin.y));
+    window.setBaseFrame(Rect(result->origin, size));
+    announceResizeLater(window, "[Notch] Fold resize complete, tracking areas refreshed");
+}
+
+}  // namespace wharfside

@@ -86,13 +86,11 @@ AppDelegate::AppDelegate(Collaborators collaborators, QObject* parent)
             c_.services.fullscreenDetection});
     if (platform::MainQueue::isMainThread()) {
         sharedDelegate = this;
-        setCurrentAppDelegate(this);
         c_.dock.delegate = this;
     } else {
         platform::MainQueue::async([weak = std::weak_ptr(self_)] {
             if (auto self = weak.lock()) {
                 sharedDelegate = *self;
-                setCurrentAppDelegate(*self);
                 (*self)->c_.dock.delegate = *self;
             }
         });
@@ -101,12 +99,11 @@ AppDelegate::AppDelegate(Collaborators collaborators, QObject* parent)
 
 AppDelegate::~AppDelegate() {
     parleyProviderStartTask_.cancel();
-    // The docks go before the delegate they reach through `currentAppDelegate()`.
+    // The docks go before the delegate they reach through their context.
     for (auto& window : docks_) window->close();
     docks_.clear();
     dockData_.clear();
     if (sharedDelegate == this) sharedDelegate = nullptr;
-    if (currentAppDelegate() == this) setCurrentAppDelegate(nullptr);
     if (c_.dock.delegate == this) c_.dock.delegate = nullptr;
 }
 

@@ -44,7 +44,7 @@ class SettingsWindowController;
 // The application's one delegate: it owns every dock window and every dock's element model, starts
 // and stops the services, restores the docks at launch and saves them after every change, creates
 // docks, and opens the application's own windows. Reached through `AppDelegate::shared()` or, from
-// the dock code, `currentAppDelegate()`. Main thread only.
+// the dock code, the dock context it joins while it lives. Main thread only.
 class AppDelegate : public QObject, public DockAppDelegate {
     Q_OBJECT
 

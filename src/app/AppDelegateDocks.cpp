@@ -364,7 +364,7 @@ void AppDelegate::placeNewDockWindow(CustomWindow& window) {
         }
     }
     if (!chosen) {
-        chosen = DockScreens::mainScreen();
+        chosen = c_.dock.screens().mainScreen();
         if (!chosen) return;
         const Rect base = state.mode() == DockMode::floating ? chosen->frame : chosen->visibleFrame;
         const Rect frame = window.frame();
@@ -583,7 +583,7 @@ void AppDelegate::repositionDock(CustomWindow& window, std::optional<std::string
             out << "[REPOSITION] Fixed mode dock - recalculating from pinnedEdge: "
                 << edgeName(*state.pinnedEdge()) << std::endl;
             if (const auto position = DockPositionCalculator::calculatePosition(
-                    DockPositionRequest::fixed(state, target), window.frame()))
+                    c_.dock, DockPositionRequest::fixed(state, target), window.frame()))
                 origin = position->origin;
             relative = {origin.x - target.frame.minX(), origin.y - target.frame.minY()};
             out << "[REPOSITION] Calculated fixed position: " << describe(relative) << std::endl;
@@ -612,15 +612,15 @@ void AppDelegate::repositionDock(CustomWindow& window, std::optional<std::string
         return;
     }
     out << "[REPOSITION] Dock NOT attached, falling back to main screen" << std::endl;
-    const auto main = DockScreens::mainScreen();
+    const auto main = c_.dock.screens().mainScreen();
     if (!main) return;
     const Rect frame = window.frame();
     Point origin;
     if (fixedOnEdge) {
         out << "[REPOSITION] Fixed mode dock - recalculating from pinnedEdge: "
             << edgeName(*state.pinnedEdge()) << std::endl;
-        if (const auto position =
-                DockPositionCalculator::calculatePosition(DockPositionRequest::fixed(state, main), frame))
+        if (const auto position = DockPositionCalculator::calculatePosition(
+                c_.dock, DockPositionRequest::fixed(state, main), frame))
             origin = position->origin;
         out << "[REPOSITION] Calculated fixed position on main: " << describe(origin) << std::endl;
     } else if (!state.positionPercentage) {

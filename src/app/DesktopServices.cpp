@@ -1,6 +1,5 @@
 #include "DesktopServices.h"
 
-#include "app/AppDelegate.h"
 #include "dock/items/DockItemsModel.h"
 #include "dock/items/RunningAppsTracker.h"
 #include "dock/layout/NotchLayout.h"
@@ -16,17 +15,21 @@ namespace wharfside {
 // Layout of dock windows by the dock lifecycle service.
 class DesktopServices::Layout final : public DockLayoutUpdates {
   public:
+    explicit Layout(DockContext& context) : context_(context) {}
     void applyLayout(CustomWindow& window, bool animated) override {
-        DockLifecycleService::shared().applyLayout(window, animated);
+        window.context().lifecycle().applyLayout(window, animated);
     }
     // Queued, as the settings service's own entry does outside an automation batch.
     void updatePosition(const Uuid& dock, DockMode mode, std::optional<DockEdge> edge) override {
         platform::MainQueue::async(
-            [dock, mode, edge] { DockSettingsService::shared().updatePosition(dock, mode, edge); });
+            [&context = context_, dock, mode, edge] { context.settings().updatePosition(dock, mode, edge); });
     }
     void normalizeForNotch(DockState& state, bool allowBottomEdge) override {
         normalizeNotchLayout(state, allowBottomEdge);
     }
+
+  private:
+    DockContext& context_;
 };
 
 class DesktopServices::RunningApps final : public RunningAppsTracking {
@@ -48,16 +51,22 @@ class DesktopServices::RunningApps final : public RunningAppsTracking {
 // The post-launch passes of the position validation; the last one ends the start-up deferral.
 class DesktopServices::Validation final : public PostLaunchValidation {
   public:
-    void schedulePostLaunchValidation() override {
-        DockPositionValidationService::shared().schedulePostLaunchValidation();
-    }
+    explicit Validation(DockContext& context) : context_(context) {}
+    void schedulePostLaunchValidation() override { context_.validation().schedulePostLaunchValidation(); }
+
+  private:
+    DockContext& context_;
 };
 
 class DesktopServices::Visibility final : public DockVisibilitySetting {
   public:
+    explicit Visibility(DockContext& context) : context_(context) {}
     void setVisibility(bool visible, const Uuid& dock) override {
-        DockSettingsService::shared().setVisibility(visible, dock);
+        context_.settings().setVisibility(visible, dock);
     }
+
+  private:
+    DockContext& context_;
 };
 
 // Items show the desktop's icon of their path; the custom icon library comes later.
@@ -69,28 +78,18 @@ class DesktopServices::Icons final : public ItemIcons {
     }
 };
 
-DesktopServices::DesktopServices(platform::Platform& platform, platform::Scheduler& scheduler)
-    : layout_(std::make_unique<Layout>()),
+DesktopServices::DesktopServices(platform::Platform& platform, platform::Scheduler& scheduler,
+                                 DockContext& dock)
+    : layout_(std::make_unique<Layout>(dock)),
       icons_(std::make_unique<Icons>()),
-      visibility_(std::make_unique<Visibility>()) {
-    tracker_ = std::make_unique<RunningAppsTracker>(*platform.applications, scheduler, [] {
-        std::vector<RunningAppsTracker::TrackedDock> docks;
-        if (auto* delegate = AppDelegate::shared())
-            for (const auto& window : delegate->docks()) {
-                const auto& state = window->dockState();
-                docks.push_back({delegate->itemsModel(state.id()),
-                                 window->isDragging || state.isDraggingWindow() || state.isReordering()});
-            }
-        return docks;
-    });
-    RunningAppsTracker::setShared(tracker_.get());
+      visibility_(std::make_unique<Visibility>(dock)) {
+    tracker_ = std::make_unique<RunningAppsTracker>(
+        *platform.applications, scheduler, [&dock] { return RunningAppsTracker::delegateDocks(dock); });
     runningApps_ = std::make_unique<RunningApps>(*tracker_);
-    validation_ = std::make_unique<Validation>();
+    validation_ = std::make_unique<Validation>(dock);
 }
 
-DesktopServices::~DesktopServices() {
-    if (RunningAppsTracker::shared() == tracker_.get()) RunningAppsTracker::setShared(nullptr);
-}
+DesktopServices::~DesktopServices() = default;
 
 AppServices DesktopServices::services() {
     AppServices services;

@@ -8,14 +8,15 @@
 
 namespace wharfside {
 
+struct DockContext;
 class RunningAppsTracker;
 
-// The services of this build as the application delegate sees them: the dock code's layout, position
-// validation and running-applications tracker, and the desktop's icons. Services that no
+// The services of this build as the application delegate sees them: the dock context's layout,
+// position validation and running-applications tracker, and the desktop's icons. Services that no
 // part of the application provides yet stay absent. Lives as long as the delegate.
 class DesktopServices {
   public:
-    DesktopServices(platform::Platform& platform, platform::Scheduler& scheduler);
+    DesktopServices(platform::Platform& platform, platform::Scheduler& scheduler, DockContext& dock);
     ~DesktopServices();
 
     AppServices services();

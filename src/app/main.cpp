@@ -9,6 +9,7 @@
 #include "app/WharfsideApp.h"
 #include "dock/context/DockContext.h"
 #include "dock/settings/DockSettingsPasteboard.h"
+#include "dock/settings/DockSettingsService.h"
 #include "dock/settings/DockTroubleshootingSummary.h"
 #include "dock/views/DockAlerts.h"
 #include "dock/views/DockGlassViews.h"
@@ -64,12 +65,15 @@ int main(int argc, char** argv) {
     dock.environment.screens = &screens;
     dock.environment.pointer = desktop.pointer.get();
     dock.services = DockServices::standard(desktop.applications.get());
-    dockEnvironment() = dock.environment;
-    DockServices::setShared(dock.services);
+    // A change of whether the system's own dock is switched off decides whether notch docks may use
+    // the bottom edge.
+    AppSettings::shared().setNotchDockRenormalizer([&dock] {
+        if (dock.delegate) dock.settings().renormalizeNotchDocks();
+    });
 
     // Copied dock settings travel on the desktop's clipboard; glass plates refresh after a wake.
-    DockSettingsPasteboard settingsClipboard(*desktop.pasteboard, DockSettingsService::shared());
-    DockSettingsService::shared().setClipboard(&settingsClipboard);
+    DockSettingsPasteboard settingsClipboard(*desktop.pasteboard, dock.settings());
+    dock.settings().setClipboard(&settingsClipboard);
     DockLiquidGlassPlateView::setPowerEvents(desktop.power.get());
     // The troubleshooting summary copied beside the settings. Reading other windows and the screen
     // needs no permission on this desktop.
@@ -92,7 +96,7 @@ int main(int argc, char** argv) {
         return troubleshootingSummary.summary(window);
     };
 
-    DesktopServices services(desktop, platform::Scheduler::main());
+    DesktopServices services(desktop, platform::Scheduler::main(), dock);
     QtDockAlertPresenter alerts;
     AppDelegate::Collaborators delegate{desktop,
                                         platform::UserDefaults::standard(),
@@ -116,9 +120,8 @@ int main(int argc, char** argv) {
     const int status = wharfside.run(application);
     // The lock itself is held until the very end, past the final save.
     instance.stopListening();
-    dockEnvironment().screens = nullptr;
-    dockEnvironment().pointer = nullptr;
-    DockSettingsService::shared().setClipboard(nullptr);
+    AppSettings::shared().setNotchDockRenormalizer({});
+    dock.settings().setClipboard(nullptr);
     DockLiquidGlassPlateView::setPowerEvents(nullptr);
     return status;
 }

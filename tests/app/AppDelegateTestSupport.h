@@ -10,7 +10,6 @@
 
 #include "AppTestSupport.h"
 #include "app/AppDelegate.h"
-#include "dock/context/DockEnvironment.h"
 #include "dock/items/DockItemsModel.h"
 #include "dock/screens/DockPositionValidationService.h"
 #include "dock/window/CustomWindow.h"
@@ -163,18 +162,18 @@ class RecordingServices final : public LaunchDiagnostics,
     platform::Scheduler& scheduler_;
 };
 
-// The position validation of the dock code, on the test's time, with its scheduling recorded.
+// The position validation of the dock context, on the test's time, with its scheduling recorded.
 class RecordingValidation final : public PostLaunchValidation {
   public:
-    explicit RecordingValidation(RecordingServices& services) : services_(services) {}
+    RecordingValidation(RecordingServices& services, DockContext& dock) : services_(services), dock_(dock) {}
     void schedulePostLaunchValidation() override {
         services_.record("validation.schedulePostLaunchValidation");
-        service_.schedulePostLaunchValidation();
+        dock_.validation().schedulePostLaunchValidation();
     }
 
   private:
     RecordingServices& services_;
-    DockPositionValidationService service_;
+    DockContext& dock_;
 };
 
 class NoLoginItems final : public platform::LoginItems {
@@ -189,17 +188,11 @@ class NoLoginItems final : public platform::LoginItems {
 class AppHarness {
   public:
     AppHarness() {
-        dockEnvironment().screens = &screens;
-        dockEnvironment().scheduler = &scheduler;
         dock.environment.screens = &screens;
         dock.environment.scheduler = &scheduler;
         dock.services = DockServices::standard(nullptr);
     }
-    ~AppHarness() {
-        delegate.reset();
-        dockEnvironment().screens = nullptr;
-        dockEnvironment().scheduler = nullptr;
-    }
+    ~AppHarness() { delegate.reset(); }
 
     AppDelegate& make(bool uiTesting = false, int majorVersion = 26, std::string nextGenerationURL = {}) {
         delegate = std::make_unique<AppDelegate>(
@@ -252,7 +245,7 @@ class AppHarness {
     std::ostringstream console;
     std::vector<std::string> pasteboard;
     RecordingServices services{scheduler};
-    RecordingValidation validation{services};
+    RecordingValidation validation{services, dock};
     std::unique_ptr<AppDelegate> delegate;
 };
 

@@ -70,6 +70,18 @@ TEST(Startup, CallsEveryServiceInOrderThenTheFollowUpsOnTime) {
     EXPECT_TRUE(app.alerts.shown.empty());
 }
 
+TEST(Startup, TheDelegateServesTheDockContextWhileItLives) {
+    AppHarness app;
+    EXPECT_EQ(app.dock.delegate, nullptr);
+    auto& delegate = app.make();
+    EXPECT_EQ(app.dock.delegate, static_cast<DockAppDelegate*>(&delegate));
+    delegate.makeNewDock(false);
+    ASSERT_EQ(delegate.docks().size(), 1u);
+    EXPECT_EQ(&delegate.docks()[0]->context(), &app.dock) << "its docks are made on the same context";
+    app.delegate.reset();
+    EXPECT_EQ(app.dock.delegate, nullptr);
+}
+
 TEST(Startup, ThePositionValidationPassesRunAtTheirTimes) {
     AppHarness app;
     app.sim.screens->setScreens({monitor("1", "Left", Rect(0, 0, 1920, 1080), makeEdid(1, 11), true),

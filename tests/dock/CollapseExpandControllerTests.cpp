@@ -21,10 +21,11 @@ class RecordingTooltips final : public TooltipHiding {
 
 class CollapseToggle : public ::testing::Test {
   protected:
-    CollapseToggle() { dockEnvironment().tooltips = &tooltips; }
+    CollapseToggle() { world.context.environment.tooltips = &tooltips; }
 
     std::shared_ptr<CollapseExpandController> controllerFor(TestDock& dock) {
-        return std::make_shared<CollapseExpandController>(dock.window, dock.state, *dock.model, animating);
+        return std::make_shared<CollapseExpandController>(world.context, dock.window, dock.state, *dock.model,
+                                                          animating);
     }
 
     DockWorld world;

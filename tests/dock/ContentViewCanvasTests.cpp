@@ -166,7 +166,7 @@ TEST(ContentViewOnACanvas, TheDockWindowRebuildsTheViewItShowsWhenTheDockTurns) 
         EXPECT_EQ(view.stackLayout()->orientation(), DockOrientation::horizontal);
         // Moving the dock to the left edge turns it; the view is rebuilt within the move, before it
         // hears of the change itself.
-        DockSettingsService::shared().updatePosition(dock.state->id(), DockMode::fixed, DockEdge::left);
+        world.context.settings().updatePosition(dock.state->id(), DockMode::fixed, DockEdge::left);
         ASSERT_TRUE(view.stackLayout());
         EXPECT_EQ(view.stackLayout()->orientation(), DockOrientation::vertical);
         EXPECT_TRUE(log.contains("[DockSettingsService] Refreshing ContentView for orientation change"));

@@ -44,9 +44,11 @@ namespace {
 using testing::application;
 using testing::pumpEvents;
 
+// A root view on the services of its own dock context, or of the one given.
 struct ContentFixture {
-    ContentFixture(std::vector<DockElement> elements)
-        : state(sizedState()),
+    explicit ContentFixture(std::vector<DockElement> elements, DockContext* context = nullptr)
+        : f(context),
+          state(sizedState()),
           model(std::make_shared<DockItemsModel>(std::move(elements))),
           view(*model, *state, f.context) {
         delegate.models[state->id()] = model;
@@ -169,10 +171,10 @@ TEST(ContentView, SlotsFollowTheCollapseButtonAndHandle) {
 
 TEST(ContentView, ACollapseWithoutAWindowLeavesNothingBehindTheView) {
     platform::sim::ManualScheduler scheduler;
-    const DockEnvironment saved = dockEnvironment();
-    dockEnvironment().scheduler = &scheduler;
+    DockContext context;
+    context.environment.scheduler = &scheduler;
     {
-        ContentFixture c({application("a")});
+        ContentFixture c({application("a")}, &context);
         c.state->setCollapseMode(CollapseMode::leftToRight);
         c.view.toggleCollapse();
         EXPECT_TRUE(c.state->isAnimatingCollapse());
@@ -183,7 +185,6 @@ TEST(ContentView, ACollapseWithoutAWindowLeavesNothingBehindTheView) {
     }
     // The view and its state are gone with the expansion's steps still due: they find nothing.
     scheduler.advance(1);
-    dockEnvironment() = saved;
 }
 
 TEST(ContentView, AnEmptyDockShowsThePlateUnlessItIsANotchDock) {

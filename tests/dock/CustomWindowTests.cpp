@@ -174,7 +174,7 @@ TEST(DockWindowOrdering, CanvasFollowsLevelBehaviourAndOrderAndVisibilityIsAnnou
 class OverlapDock : public ::testing::Test {
   protected:
     bool installFactory() {
-        dockEnvironment().makeOverlapController = [this](CustomWindow&) {
+        world.context.environment.makeOverlapController = [this](CustomWindow&) {
             auto controller = std::make_unique<FakeOverlapController>();
             overlap = controller.get();
             return controller;
@@ -272,7 +272,7 @@ TEST_F(OverlapDock, ClosingStopsTheWatchAndDropsTheCanvas) {
 class TrackedDocks : public ::testing::Test {
   protected:
     TrackedDocks() {
-        dockEnvironment().makeMouseTracking = [this](CustomWindow&) {
+        world.context.environment.makeMouseTracking = [this](CustomWindow&) {
             auto tracking = std::make_unique<FakeMouseTracking>();
             trackers.push_back(tracking->log);
             return tracking;

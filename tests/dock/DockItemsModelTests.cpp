@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "FakeAppDelegate.h"
 #include "dock/items/DockItemsModel.h"
 #include "widgets/core/SpacerWidget.h"
 
@@ -88,16 +87,6 @@ TEST(DockItemsModel, BuildsFromItemsWithoutWindowOrCallback) {
     const DockItemsModel model(std::vector<DockItem>{a});
     ASSERT_EQ(model.elements().size(), 1u);
     EXPECT_TRUE(model.elements()[0].isItem());
-}
-
-TEST(DockAppDelegateAccess, ReachesTheInstalledDelegateOnlyWhileItLives) {
-    EXPECT_EQ(currentAppDelegate(), nullptr);
-    {
-        DockContext context;
-        testing::FakeAppDelegate delegate{context};
-        EXPECT_EQ(currentAppDelegate(), &delegate);
-    }
-    EXPECT_EQ(currentAppDelegate(), nullptr);
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ TEST(DockWindowSize, Table) {
         DockWorld world;
         auto& dock = world.addDock(items(c.items), c.configure);
         if (c.measured) dock.window->setCanvasController(std::make_shared<FixedBarSize>(c.measured));
-        EXPECT_EQ(DockLifecycleService::shared().targetWindowSize(*dock.window, *dock.model, std::nullopt),
+        EXPECT_EQ(world.context.lifecycle().targetWindowSize(*dock.window, *dock.model, std::nullopt),
                   c.expected)
             << c.what;
     }
@@ -128,7 +128,7 @@ TEST(DockWindowSize, FullWidthBottomDockSpansTheVisibleFrameLessItsPadding) {
         s.setFixedEdgePadding({0, 30, 0, 20});
     });
     const auto screen = world.screens.screens().front();
-    auto& service = DockLifecycleService::shared();
+    auto& service = world.context.lifecycle();
     EXPECT_EQ(service.targetWindowSize(*dock.window, *dock.model, screen), (Size{1390, 57}));
     dock.state->setIsCollapsed(true);
     EXPECT_EQ(service.targetWindowSize(*dock.window, *dock.model, screen).width, 155);
@@ -174,7 +174,7 @@ TEST(CollapsedWindow, ResizeAroundTheButtonAnchorThenAnnounce) {
     });
     NotificationRecorder recorder({DockNotifications::dockCollapsedStateChanged});
     platform::LogCapture log;
-    DockLifecycleService::shared().resizeCollapsedWindow(*dock.window);
+    world.context.lifecycle().resizeCollapsedWindow(*dock.window);
     EXPECT_EQ(dock.window->frame(), Rect(972.5, 11.5, 55, 57));
     EXPECT_EQ(dock.window->lastAppliedFrame, Rect(972.5, 11.5, 55, 57));
     EXPECT_TRUE(
@@ -198,7 +198,7 @@ TEST(CollapsedWindow, WithoutAnAnchorTheGrowingSideStays) {
             s.setIsCollapsed(true);
         },
         Rect(100, 100, 57, 300));
-    DockLifecycleService::shared().resizeCollapsedWindow(*vertical.window);
+    world.context.lifecycle().resizeCollapsedWindow(*vertical.window);
     EXPECT_EQ(vertical.window->frame(), Rect(100, 345, 57, 55));
 
     auto& horizontal = world.addDock(
@@ -208,7 +208,7 @@ TEST(CollapsedWindow, WithoutAnAnchorTheGrowingSideStays) {
             s.setIsCollapsed(true);
         },
         Rect(100, 100, 300, 57));
-    DockLifecycleService::shared().resizeCollapsedWindow(*horizontal.window);
+    world.context.lifecycle().resizeCollapsedWindow(*horizontal.window);
     EXPECT_EQ(horizontal.window->frame(), Rect(345, 100, 55, 57));
 }
 
@@ -223,7 +223,7 @@ TEST(CollapsedWindow, ExpandingKeepsTheButtonOnItsAnchorWhileAnimating) {
         },
         Rect(972.5, 11.5, 55, 57));
     NotificationRecorder recorder({DockNotifications::dockCollapsedStateChanged});
-    DockLifecycleService::shared().resizeCollapsedWindow(*dock.window);
+    world.context.lifecycle().resizeCollapsedWindow(*dock.window);
     // 202 wide; the button sits 27.5 from the right end.
     EXPECT_EQ(dock.window->frame(), Rect(1000 - (202 - 27.5), 11.5, 202, 57));
     world.scheduler.advance(1);
@@ -234,7 +234,7 @@ TEST(DockLayout, FloatingDockGrowsFromItsBottomLeftCorner) {
     DockWorld world;
     auto& dock = world.addDock(
         items(3), [](DockState& s) { s.setShowDragIcon(true); }, Rect(300, 200, 120, 57));
-    DockLifecycleService::shared().applyLayout(*dock.window, true);
+    world.context.lifecycle().applyLayout(*dock.window, true);
     EXPECT_EQ(dock.window->frame(), Rect(300, 200, 249, 57));
     EXPECT_FALSE(dock.state->positionOnScreen);
 }
@@ -250,7 +250,7 @@ TEST(DockLayout, FixedDockIsPlacedOnItsEdgeAndRemembersItsOffset) {
     bool updatingDuringFrame = false;
     QObject::connect(dock.window.get(), &CustomWindow::frameChanged,
                      [&] { updatingDuringFrame = dock.state->isUpdatingPosition(); });
-    DockLifecycleService::shared().applyLayout(*dock.window, false);
+    world.context.lifecycle().applyLayout(*dock.window, false);
     // Six items: 270 + 10 + 16 = 296 high, centred on the right edge of (0, 25, 1440, 875).
     EXPECT_EQ(dock.window->frame(), Rect(1383, 314.5, 57, 296));
     EXPECT_TRUE(updatingDuringFrame);
@@ -261,19 +261,19 @@ TEST(DockLayout, FixedDockIsPlacedOnItsEdgeAndRemembersItsOffset) {
 TEST(DockLayout, NothingWithoutADelegateOrAModel) {
     DockWorld world;
     auto& dock = world.addDock(items(3), {}, Rect(10, 10, 100, 57), 26, false);
-    DockLifecycleService::shared().applyLayout(*dock.window, false);
+    world.context.lifecycle().applyLayout(*dock.window, false);
     EXPECT_EQ(dock.window->frame(), Rect(10, 10, 100, 57));
-    EXPECT_FALSE(DockLifecycleService::shared().expectedWindowSize(*dock.window));
+    EXPECT_FALSE(world.context.lifecycle().expectedWindowSize(*dock.window));
 }
 
 TEST(DockLayout, ExpectedSizeIsCollapsedOrTheLaidOutSize) {
     DockWorld world;
     auto& dock = world.addDock(items(3));
-    EXPECT_EQ(DockLifecycleService::shared().expectedWindowSize(*dock.window), (Size{202, 57}));
+    EXPECT_EQ(world.context.lifecycle().expectedWindowSize(*dock.window), (Size{202, 57}));
     dock.state->setIsCollapsed(true);
-    EXPECT_EQ(DockLifecycleService::shared().expectedWindowSize(*dock.window), (Size{55, 57}));
+    EXPECT_EQ(world.context.lifecycle().expectedWindowSize(*dock.window), (Size{55, 57}));
     dock.state->setLayoutMode(DockLayoutMode::notch);
-    EXPECT_FALSE(DockLifecycleService::shared().expectedWindowSize(*dock.window));
+    EXPECT_FALSE(world.context.lifecycle().expectedWindowSize(*dock.window));
 }
 
 TEST(NotchFold, DockWithoutAnEdgeFoldsAgainstTheTopWithItsNewSize) {
@@ -287,7 +287,7 @@ TEST(NotchFold, DockWithoutAnEdgeFoldsAgainstTheTopWithItsNewSize) {
         },
         Rect(600, 843, 164.7, 57));
     NotificationRecorder recorder({DockNotifications::dockCollapsedStateChanged});
-    DockLifecycleService::shared().resizeCollapsedWindow(*dock.window);
+    world.context.lifecycle().resizeCollapsedWindow(*dock.window);
     // The pill, centred at the top of the screen's frame (top-centre reaches up over the top band).
     const Size pill{1.13 * 57, 8};
     EXPECT_EQ(dock.window->frame().size, pill);

@@ -160,7 +160,8 @@ class PositionCalculation : public ::testing::Test {
 };
 
 TEST_F(PositionCalculation, FloatingDockInsideTheVisibleFrameKeepsItsPlace) {
-    const auto result = DockPositionCalculator::calculatePosition(floating(), Rect(300, 200, 400, 60));
+    const auto result =
+        DockPositionCalculator::calculatePosition(world.context, floating(), Rect(300, 200, 400, 60));
     ASSERT_TRUE(result);
     EXPECT_EQ(result->origin, (Point{300, 200}));
     EXPECT_EQ(result->orientation, DockOrientation::horizontal);
@@ -170,7 +171,8 @@ TEST_F(PositionCalculation, FloatingDockInsideTheVisibleFrameKeepsItsPlace) {
 
 TEST_F(PositionCalculation, FloatingDockOffTheRightComesBackFlushAndSaysSo) {
     platform::LogCapture log;
-    const auto result = DockPositionCalculator::calculatePosition(floating(), Rect(1090, 200, 400, 60));
+    const auto result =
+        DockPositionCalculator::calculatePosition(world.context, floating(), Rect(1090, 200, 400, 60));
     ASSERT_TRUE(result);
     EXPECT_EQ(result->origin, (Point{1040, 200}));
     EXPECT_TRUE(result->constrainedToBounds);
@@ -189,7 +191,8 @@ TEST_F(PositionCalculation, FixedRequestIsPlacedOnItsEdgeOfTheTargetScreen) {
     request.mode = DockMode::fixed;
     request.edge = DockEdge::right;
     request.targetScreen = second;
-    const auto result = DockPositionCalculator::calculatePosition(request, Rect(0, 0, 60, 400));
+    const auto result =
+        DockPositionCalculator::calculatePosition(world.context, request, Rect(0, 0, 60, 400));
     ASSERT_TRUE(result);
     EXPECT_EQ(result->origin, (Point{3300, 325}));
     EXPECT_EQ(result->size, (Size{60, 400}));
@@ -205,7 +208,8 @@ TEST_F(PositionCalculation, FixedRequestWithoutAnEdgeIsTreatedAsFloating) {
     platform::LogCapture log;
     auto request = floating();
     request.mode = DockMode::fixed;
-    const auto result = DockPositionCalculator::calculatePosition(request, Rect(10, 30, 100, 50));
+    const auto result =
+        DockPositionCalculator::calculatePosition(world.context, request, Rect(10, 30, 100, 50));
     ASSERT_TRUE(result);
     EXPECT_EQ(result->origin, (Point{10, 30}));
     EXPECT_EQ(result->orientation, DockOrientation::horizontal);
@@ -214,20 +218,22 @@ TEST_F(PositionCalculation, FixedRequestWithoutAnEdgeIsTreatedAsFloating) {
 
 TEST_F(PositionCalculation, WithoutAnyScreenThereIsNoResult) {
     world.screens.setScreens({});
-    EXPECT_FALSE(DockPositionCalculator::calculatePosition(floating(), Rect(10, 30, 100, 50)));
+    EXPECT_FALSE(DockPositionCalculator::calculatePosition(world.context, floating(), Rect(10, 30, 100, 50)));
 }
 
 TEST_F(PositionCalculation, FrameInTheLocalCoordinatesOfASecondScreenIsShiftedOntoIt) {
     const auto second =
         screenWithVisibleFrame(2, "Side", Rect(1920, 0, 1920, 1080), Rect(1920, 40, 1920, 1040), false);
     // Local x 100 on the second screen is global 2020; local y 10 lies below its visible frame.
-    EXPECT_EQ(DockPositionCalculator::normalizedFrame(Rect(100, 10, 300, 60), second, nullptr),
+    EXPECT_EQ(DockPositionCalculator::normalizedFrame(world.context, Rect(100, 10, 300, 60), second, nullptr),
               Rect(2020, 40, 300, 60));
     // A frame already on the screen, and one that is on neither, stay as they are.
-    EXPECT_EQ(DockPositionCalculator::normalizedFrame(Rect(2000, 500, 300, 60), second, nullptr),
-              Rect(2000, 500, 300, 60));
-    EXPECT_EQ(DockPositionCalculator::normalizedFrame(Rect(5000, 5000, 300, 60), second, nullptr),
-              Rect(5000, 5000, 300, 60));
+    EXPECT_EQ(
+        DockPositionCalculator::normalizedFrame(world.context, Rect(2000, 500, 300, 60), second, nullptr),
+        Rect(2000, 500, 300, 60));
+    EXPECT_EQ(
+        DockPositionCalculator::normalizedFrame(world.context, Rect(5000, 5000, 300, 60), second, nullptr),
+        Rect(5000, 5000, 300, 60));
 }
 
 TEST_F(PositionCalculation, NotchAndFullWidthDocksArePlacedInsideTheirOwnBounds) {
@@ -240,7 +246,8 @@ TEST_F(PositionCalculation, NotchAndFullWidthDocksArePlacedInsideTheirOwnBounds)
     const auto screen = world.screens.screens().front();
     auto request = floating(notch.state->id());
     // A notch dock's area loses 0.15 x (45 + 12) = 8.55 points at its leading end.
-    EXPECT_EQ(DockPositionCalculator::positioningBounds(request, screen), Rect(0, 25, 1440, 875 - 0.15 * 57));
+    EXPECT_EQ(DockPositionCalculator::positioningBounds(world.context, request, screen),
+              Rect(0, 25, 1440, 875 - 0.15 * 57));
 
     auto& wide = world.addDock({}, [](DockState& s) {
         s.setMode(DockMode::fixed);
@@ -255,10 +262,12 @@ TEST_F(PositionCalculation, NotchAndFullWidthDocksArePlacedInsideTheirOwnBounds)
     });
     request = floating(second.state->id());
     request.mode = DockMode::fixed;
-    EXPECT_EQ(DockPositionCalculator::positioningBounds(request, screen), Rect(0, 82, 1440, 818));
+    EXPECT_EQ(DockPositionCalculator::positioningBounds(world.context, request, screen),
+              Rect(0, 82, 1440, 818));
     // A floating request of the same dock uses the plain visible frame.
     request.mode = DockMode::floating;
-    EXPECT_EQ(DockPositionCalculator::positioningBounds(request, screen), Rect(0, 25, 1440, 875));
+    EXPECT_EQ(DockPositionCalculator::positioningBounds(world.context, request, screen),
+              Rect(0, 25, 1440, 875));
 }
 
 TEST_F(PositionCalculation, FullWidthDocksShareTheirScreenInDockOrder) {

@@ -18,20 +18,21 @@ std::size_t countLines(const ConsoleCapture& console, const std::string& prefix)
 }
 
 TEST(DockPositionValidation, TheScreenSignatureNamesItsGeometry) {
+    DockContext context;
+    const auto& service = context.validation();
     auto screen = platform::simScreen(7, "Built-in", Rect(0, 0, 1512, 982), true);
     screen.visibleFrame = Rect(0, 0, 1512, 949);
     screen.scaleFactor = 2;
-    const std::string signature = DockPositionValidationService::screenGeometrySignature(screen);
+    const std::string signature = service.screenGeometrySignature(screen);
     EXPECT_TRUE(signature.ends_with("|0|0|1512|982|0|0|1512|949|2.00")) << signature;
     EXPECT_TRUE(signature.starts_with(screen.runtimeId + "|")) << signature;
     screen.frame = Rect(-1.7, 0.9, 1512.6, 982);
-    EXPECT_TRUE(DockPositionValidationService::screenGeometrySignature(screen).find("|-1|0|1512|982|") !=
-                std::string::npos);
+    EXPECT_TRUE(service.screenGeometrySignature(screen).find("|-1|0|1512|982|") != std::string::npos);
 }
 
 TEST(DockPositionValidation, PostLaunchPassesAreScheduledOnceAndRevealTheDocks) {
     DockWorld world;
-    DockPositionValidationService service;
+    DockPositionValidationService service(world.context);
     service.schedulePostLaunchValidation();
     service.schedulePostLaunchValidation();
     EXPECT_EQ(world.scheduler.pendingCount(), 5u);
@@ -44,7 +45,7 @@ TEST(DockPositionValidation, PostLaunchPassesAreScheduledOnceAndRevealTheDocks) 
 TEST(DockPositionValidation, AnUnforcedPassLeavesDocksOnUnchangedScreensAlone) {
     DockWorld world;
     world.addDock({}, {}, Rect(100, 100, 200, 60));
-    DockPositionValidationService service;
+    DockPositionValidationService service(world.context);
     ConsoleCapture console;
     EXPECT_EQ(service.geometryPass("first", DockPositionValidationService::Scope::none()).size(), 1u);
     world.delegate.scheduledSaves.clear();
@@ -62,13 +63,13 @@ TEST(DockPositionValidation, AManualRepositionForcesEveryDockAndItsFollowUps) {
         {}, [](DockState& s) { s.setIsDraggingWindow(true); }, Rect(500, 100, 200, 60));
     world.addDock({}, [](DockState& s) { s.setIsAnimatingCollapse(true); });
     world.addDock({}, [](DockState& s) { s.setShowOnAllScreens(true); });
-    DockPositionValidationService service;
+    DockPositionValidationService service(world.context);
     ConsoleCapture console;
     service.requestGeometryPass("manual reposition", true);
     EXPECT_EQ(countLines(console, "[PositionValidation] Re-applied"), 1u);
     EXPECT_TRUE(console.contains(
         "[PositionValidation] Re-applied position for dock " + floating.state->id().toString() + " on " +
-        DockScreens::uniqueName(world.screens.screens()[0]) + " (manual reposition)"));
+        world.context.screens().uniqueName(world.screens.screens()[0]) + " (manual reposition)"));
     EXPECT_EQ(world.delegate.scheduledSaves, (std::vector<bool>{true}));
     EXPECT_EQ(service.pendingGeometryPassCount(), 3u);
     EXPECT_EQ(dragged.window->frame().origin, (Point{500, 100}));
@@ -76,7 +77,7 @@ TEST(DockPositionValidation, AManualRepositionForcesEveryDockAndItsFollowUps) {
     world.scheduler.advance(0.4);
     EXPECT_TRUE(console.contains(
         "[PositionValidation] Re-applied position for dock " + floating.state->id().toString() + " on " +
-        DockScreens::uniqueName(world.screens.screens()[0]) + " (manual reposition +0.35s)"));
+        world.context.screens().uniqueName(world.screens.screens()[0]) + " (manual reposition +0.35s)"));
     // A second request cancels the follow-ups still waiting.
     world.scheduler.advance(0.1);
     service.requestGeometryPass("manual reposition", true);
@@ -90,7 +91,7 @@ TEST(DockPositionValidation, AManualRepositionForcesEveryDockAndItsFollowUps) {
 TEST(DockPositionValidation, AFloatingDockWithoutAStoredPlaceIsCentredAndRemembersIt) {
     DockWorld world;
     auto& dock = world.addDock({}, {}, Rect(0, 0, 200, 100));
-    DockPositionValidationService service;
+    DockPositionValidationService service(world.context);
     ConsoleCapture console;
     ASSERT_TRUE(service.reapplyPosition(*dock.window, "test", true));
     const Rect frame = dock.window->frame();
@@ -98,7 +99,7 @@ TEST(DockPositionValidation, AFloatingDockWithoutAStoredPlaceIsCentredAndRemembe
     ASSERT_TRUE(dock.state->positionPercentage);
     EXPECT_DOUBLE_EQ(dock.state->positionPercentage->x, 620.0 / 1440);
     EXPECT_EQ(dock.window->lastAppliedScreenGeometry,
-              DockPositionValidationService::screenGeometrySignature(world.screens.screens()[0]));
+              service.screenGeometrySignature(world.screens.screens()[0]));
     EXPECT_EQ(dock.state->screenId, world.screens.screens()[0].runtimeId);
     EXPECT_FALSE(service.reapplyPosition(*dock.window, "test", false));  // same geometry: nothing to do
 }

@@ -194,8 +194,8 @@ TEST(DockQuickMenuBridge, TurnsNodesIntoActionsCarryingTheirInvocation) {
 
 class QuickMenuActions : public ::testing::Test {
   protected:
-    QuickMenuActions() { DockSettingsService::shared().setClipboard(&clipboard); }
-    ~QuickMenuActions() override { DockSettingsService::shared().setClipboard(nullptr); }
+    QuickMenuActions() { world.context.settings().setClipboard(&clipboard); }
+    ~QuickMenuActions() override { world.context.settings().setClipboard(nullptr); }
     void settle() {
         world.scheduler.advance(0);
         world.scheduler.advance(0);
@@ -214,7 +214,7 @@ class QuickMenuActions : public ::testing::Test {
 };
 
 TEST_F(QuickMenuActions, PositionCommandsGoThroughTheSettingsService) {
-    performDockQuickMenuAction(A::SetFloating{DockOrientation::vertical}, id);
+    performDockQuickMenuAction(A::SetFloating{DockOrientation::vertical}, id, world.context);
     settle();
     EXPECT_EQ(dock.state->mode(), DockMode::floating);
     EXPECT_EQ(dock.state->orientation(), DockOrientation::vertical);
@@ -222,17 +222,17 @@ TEST_F(QuickMenuActions, PositionCommandsGoThroughTheSettingsService) {
     // window ends laid out for the orientation the dock ended with.
     EXPECT_EQ(dock.window->frame().size, (Size{57, 155}));
 
-    performDockQuickMenuAction(A::SetFixed{DockEdge::top}, id);
+    performDockQuickMenuAction(A::SetFixed{DockEdge::top}, id, world.context);
     settle();
     EXPECT_EQ(dock.state->mode(), DockMode::fixed);
     EXPECT_EQ(dock.state->pinnedEdge(), DockEdge::top);
     EXPECT_EQ(dock.state->orientation(), DockOrientation::horizontal);
     EXPECT_EQ(dock.window->frame().maxY(), 900);
 
-    performDockQuickMenuAction(A::TogglePositionLock{}, id);
+    performDockQuickMenuAction(A::TogglePositionLock{}, id, world.context);
     settle();
     EXPECT_TRUE(dock.state->isPositionLocked());
-    performDockQuickMenuAction(A::HideDock{}, id);
+    performDockQuickMenuAction(A::HideDock{}, id, world.context);
     settle();
     EXPECT_FALSE(dock.window->isDockVisible);
 }
@@ -240,27 +240,27 @@ TEST_F(QuickMenuActions, PositionCommandsGoThroughTheSettingsService) {
 TEST_F(QuickMenuActions, SizeCommandsUseThePresetOrTheSystemDocksTile) {
     {
         SystemTileSize absent(std::nullopt);
-        performDockQuickMenuAction(A::SetIconSize{DockIconSizePreset::small}, id);
+        performDockQuickMenuAction(A::SetIconSize{DockIconSizePreset::small}, id, world.context);
         settle();
         EXPECT_EQ(dock.state->iconSize(), 50);
-        performDockQuickMenuAction(A::MatchMacOSDockSize{}, id);
+        performDockQuickMenuAction(A::MatchMacOSDockSize{}, id, world.context);
         settle();
         EXPECT_EQ(dock.state->iconSize(), 50) << "nothing to match";
-        performDockQuickMenuAction(A::SetIconSize{DockIconSizePreset::defaultSize}, id);
+        performDockQuickMenuAction(A::SetIconSize{DockIconSizePreset::defaultSize}, id, world.context);
         settle();
         EXPECT_EQ(dock.state->iconSize(), 45);
     }
     SystemTileSize sixtyFour(64);
-    performDockQuickMenuAction(A::MatchMacOSDockSize{}, id);
+    performDockQuickMenuAction(A::MatchMacOSDockSize{}, id, world.context);
     settle();
     EXPECT_EQ(dock.state->iconSize(), 64);
 }
 
 TEST_F(QuickMenuActions, SettingsCommandsReachTheClipboardAndTheManagementWindow) {
-    performDockQuickMenuAction(A::CopySettings{}, id);
-    performDockQuickMenuAction(A::PasteSettings{}, id);
+    performDockQuickMenuAction(A::CopySettings{}, id, world.context);
+    performDockQuickMenuAction(A::PasteSettings{}, id, world.context);
     EXPECT_EQ(clipboard.calls, (std::vector<std::string>{"copy " + id.toString(), "paste " + id.toString()}));
-    performDockQuickMenuAction(A::OpenDockSettings{}, id);
+    performDockQuickMenuAction(A::OpenDockSettings{}, id, world.context);
     ASSERT_EQ(world.delegate.managementWindowRequests.size(), 1u);
     EXPECT_EQ(world.delegate.managementWindowRequests[0].first, id);
     EXPECT_EQ(world.delegate.managementWindowRequests[0].second, DockManagementDestination::properties);
@@ -333,8 +333,9 @@ TEST(DockQuickMenuContent, ViewsWithoutADockWindowShowTheirOwnMenu) {
 TEST_F(QuickMenuActions, TheViewsOwnMenuContentActsByItself) {
     dock.window->orderFront();
     QMenu menu;
-    DockQuickMenuContent{makeDockQuickMenuNodes(DockQuickMenuContext::of(*dock.state, false), true), id}
-        .populate(menu);
+    const auto context =
+        DockQuickMenuContext::of(*dock.state, false, world.context.settings().canPasteSettings());
+    DockQuickMenuContent{makeDockQuickMenuNodes(context, true), id}.populate(menu, world.context);
     ASSERT_EQ(menu.actions().size(), 6);
     menu.actions()[0]->trigger();
     settle();

@@ -42,21 +42,18 @@ struct ScriptedRegistry final : KnownScreenRegistry {
 
 // Two connected monitors with fake identities, docks on the fake application delegate.
 struct AssignmentFixture {
-    AssignmentFixture() : registry(resolver), assignments(resolver, registry) {
+    AssignmentFixture() : registry(resolver), assignments(context, resolver, registry) {
         left = testing::screenNamed("1", "DP-1");
         right = testing::screenNamed("2", "DP-2");
         right.frame = right.visibleFrame = Rect{1920, 0, 1920, 1080};
         resolver.screens = {left, right};
         resolver.aliasesByRuntimeId = {{"1", {kLeft}}, {"2", {kRight}}};
         resolver.edidByRuntimeId = {{"1", kLeft}, {"2", kRight}};
-        saved = dockEnvironment();
-        dockEnvironment() = DockEnvironment{};
-        dockEnvironment().screens = &resolver;
+        context.environment.screens = &resolver;
     }
     ~AssignmentFixture() {
         for (auto& w : delegate.primaryWindows) w->close();
         delegate.primaryWindows.clear();
-        dockEnvironment() = saved;
     }
     DockState& addDock(const std::string& name, std::vector<ScreenAssignment> list = {}) {
         DockStateServices services;
@@ -71,12 +68,11 @@ struct AssignmentFixture {
 
     FakeScreenResolver resolver;
     ConnectedScreenRegistry registry;
-    DockScreenAssignments assignments;
     DockContext context;
     testing::FakeAppDelegate delegate{context};
+    DockScreenAssignments assignments;
     platform::SimDockWindowFactory factory;
     platform::ScreenInfo left, right;
-    DockEnvironment saved;
 };
 
 TEST(ScreenAssignmentDiagnostics, StatusLabelAndDetailFollowTheResolver) {
@@ -98,7 +94,7 @@ TEST(ScreenAssignmentDiagnostics, StatusLabelAndDetailFollowTheResolver) {
     ScriptedRegistry registry;
     registry.known = {{kLeft, "Left Monitor", std::nullopt}};
     registry.labels = {{"edid-v1:DDD-4", "Display 2 (DP-4)"}};  // generated: not used
-    const auto rows = DockScreenAssignments(f.resolver, registry).diagnostics(dock);
+    const auto rows = DockScreenAssignments(f.context, f.resolver, registry).diagnostics(dock);
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0].id, "0:" + kLeft);
     EXPECT_EQ(rows[0].status, Status::connected);

@@ -30,7 +30,7 @@ const std::string kRequired =
     "'hideOnFullscreen': False, 'hoverToExpand': False";
 
 struct PasteFixture {
-    PasteFixture() : clipboard(pasteboard, DockSettingsService::shared()) {
+    PasteFixture() : clipboard(pasteboard, world.context.settings()) {
         source = &world.addDock();
         target = &world.addDock({}, [](DockState& s) {
             s.setDragHandleSide(DockDragHandleSide::inward);

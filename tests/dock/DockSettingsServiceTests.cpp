@@ -29,10 +29,6 @@ using testing::TestDock;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-DockSettingsService& service() {
-    return DockSettingsService::shared();
-}
-
 std::vector<DockElement> items(int count) {
     std::vector<DockElement> result;
     for (int i = 0; i < count; ++i) result.emplace_back(appItem("app" + std::to_string(i)));
@@ -70,14 +66,14 @@ class SettingsService : public ::testing::Test {
 
 TEST_F(SettingsService, MainThreadChangesWaitForALaterTurnExceptInsideAnAutomationBatch) {
     auto& dock = world.addDock(items(1));
-    service().setIconSize(2.0, dock.state->id());
+    world.context.settings().setIconSize(2.0, dock.state->id());
     EXPECT_EQ(dock.state->iconSize(), 45);
     settle();
     EXPECT_EQ(dock.state->iconSize(), 90);
 
-    DockSettingsService::AutomationBatch batch;
-    EXPECT_EQ(service().automationMutationDepth(), 1);
-    service().setIconSize(1.0, dock.state->id());
+    DockSettingsService::AutomationBatch batch(world.context.settings());
+    EXPECT_EQ(world.context.settings().automationMutationDepth(), 1);
+    world.context.settings().setIconSize(1.0, dock.state->id());
     EXPECT_EQ(dock.state->iconSize(), 45);
 }
 
@@ -87,13 +83,14 @@ TEST_F(SettingsService, ChangesFromAWorkerThreadArriveOnTheMainThreadInOrder) {
     std::vector<int> order;
     bool allOnMain = true;
     std::thread worker([&] {
-        DockSettingsService::AutomationBatch batch;  // a batch elsewhere does not make a worker synchronous
+        DockSettingsService::AutomationBatch batch(
+            world.context.settings());  // a batch elsewhere does not make a worker synchronous
         for (int i = 0; i < 20; ++i)
-            service().updateDock(id, [&, i](CustomWindow&) {
+            world.context.settings().updateDock(id, [&, i](CustomWindow&) {
                 order.push_back(i);
                 allOnMain = allOnMain && QThread::currentThread() == QCoreApplication::instance()->thread();
             });
-        service().setBorderWidth(3, id);
+        world.context.settings().setBorderWidth(3, id);
     });
     worker.join();
     EXPECT_TRUE(order.empty());
@@ -109,24 +106,24 @@ TEST_F(SettingsService, UnknownOrDraggedDocksChangeNothingAndFailInsideABatch) {
     auto& dock = world.addDock();
     const Uuid unknown = Uuid::generate();
     ConsoleCapture console;
-    service().setPositionLocked(true, unknown);
+    world.context.settings().setPositionLocked(true, unknown);
     settle();
     EXPECT_TRUE(console.contains("DockSettingsService: Could not find dock with ID " + unknown.toString()));
     EXPECT_EQ(configurationPosts(), 0u);
 
     dock.state->setIsDraggingWindow(true);
-    service().setPositionLocked(true, dock.state->id());
+    world.context.settings().setPositionLocked(true, dock.state->id());
     settle();
     EXPECT_FALSE(dock.state->isPositionLocked());
     EXPECT_EQ(console.lines().size(), 1u);
 
-    DockSettingsService::AutomationBatch batch;
-    EXPECT_EQ(errorOf([&] { service().setPositionLocked(true, unknown); }),
+    DockSettingsService::AutomationBatch batch(world.context.settings());
+    EXPECT_EQ(errorOf([&] { world.context.settings().setPositionLocked(true, unknown); }),
               "Dock is missing or being dragged");
-    EXPECT_EQ(errorOf([&] { service().setPositionLocked(true, dock.state->id()); }),
+    EXPECT_EQ(errorOf([&] { world.context.settings().setPositionLocked(true, dock.state->id()); }),
               "Dock is missing or being dragged");
     dock.state->setIsDraggingWindow(false);
-    EXPECT_EQ(errorOf([&] { service().setPositionLocked(true, dock.state->id()); }), "");
+    EXPECT_EQ(errorOf([&] { world.context.settings().setPositionLocked(true, dock.state->id()); }), "");
     EXPECT_TRUE(dock.state->isPositionLocked());
 }
 
@@ -134,126 +131,132 @@ TEST_F(SettingsService, UnknownOrDraggedDocksChangeNothingAndFailInsideABatch) {
 
 struct SetterCase {
     const char* what;
-    std::function<void(const Uuid&)> call;
+    std::function<void(DockSettingsService&, const Uuid&)> call;
     std::function<bool(const DockState&)> holds;
 };
 
 TEST_F(SettingsService, EverySetterStoresItsValueThenAnnouncesAndArmsOneSave) {
     const std::vector<SetterCase> cases = {
-        {"drag icon", [](auto& id) { service().setShowDragIcon(true, id); },
+        {"drag icon", [](auto& service, auto& id) { service.setShowDragIcon(true, id); },
          [](auto& s) { return s.showDragIcon(); }},
-        {"position lock", [](auto& id) { service().setPositionLocked(true, id); },
+        {"position lock", [](auto& service, auto& id) { service.setPositionLocked(true, id); },
          [](auto& s) { return s.isPositionLocked(); }},
-        {"blur", [](auto& id) { service().setBlurEnabled(false, id); },
+        {"blur", [](auto& service, auto& id) { service.setBlurEnabled(false, id); },
          [](auto& s) { return !s.blurEnabled(); }},
-        {"blur material", [](auto& id) { service().setBlurMaterial(9, id); },
+        {"blur material", [](auto& service, auto& id) { service.setBlurMaterial(9, id); },
          [](auto& s) { return s.blurMaterial() == 9; }},
-        {"liquid glass", [](auto& id) { service().setLiquidGlassEnabled(true, id); },
+        {"liquid glass", [](auto& service, auto& id) { service.setLiquidGlassEnabled(true, id); },
          [](auto& s) { return s.liquidGlassEnabled(); }},
-        {"glass style", [](auto& id) { service().setLiquidGlassStyle(DockLiquidGlassStyle::frosted, id); },
+        {"glass style",
+         [](auto& service, auto& id) { service.setLiquidGlassStyle(DockLiquidGlassStyle::frosted, id); },
          [](auto& s) { return s.liquidGlassStyle() == DockLiquidGlassStyle::frosted; }},
-        {"border", [](auto& id) { service().setBorderEnabled(false, id); },
+        {"border", [](auto& service, auto& id) { service.setBorderEnabled(false, id); },
          [](auto& s) { return !s.borderEnabled(); }},
-        {"snow", [](auto& id) { service().setSnowEffectEnabled(true, id); },
+        {"snow", [](auto& service, auto& id) { service.setSnowEffectEnabled(true, id); },
          [](auto& s) { return s.snowEffectEnabled(); }},
-        {"fireworks", [](auto& id) { service().setFireworksEffectEnabled(true, id); },
+        {"fireworks", [](auto& service, auto& id) { service.setFireworksEffectEnabled(true, id); },
          [](auto& s) { return s.fireworksEffectEnabled(); }},
-        {"aurora", [](auto& id) { service().setAuroraEffectEnabled(true, id); },
+        {"aurora", [](auto& service, auto& id) { service.setAuroraEffectEnabled(true, id); },
          [](auto& s) { return s.auroraEffectEnabled(); }},
-        {"an empty name is stored", [](auto& id) { service().renameDock(id, ""); },
+        {"an empty name is stored", [](auto& service, auto& id) { service.renameDock(id, ""); },
          [](auto& s) { return s.customName().empty(); }},
         {"colour",
-         [](auto& id) {
-             service().setColor({0.2, 0.4, 0.6, 1}, id);
+         [](auto& service, auto& id) {
+             service.setColor({0.2, 0.4, 0.6, 1}, id);
          },
          [](auto& s) {
              return s.color() == Color{0.2, 0.4, 0.6, 1};
          }},
         {"colour components are kept in 0...1",
-         [](auto& id) {
-             service().setBackgroundColor({1.5, -1, 0.5, 2}, id);
+         [](auto& service, auto& id) {
+             service.setBackgroundColor({1.5, -1, 0.5, 2}, id);
          },
          [](auto& s) {
              return s.backgroundColor() == Color{1, 0, 0.5, 1};
          }},
         {"border colour",
-         [](auto& id) {
-             service().setBorderColor({0, 0, 0, 0.5}, id);
+         [](auto& service, auto& id) {
+             service.setBorderColor({0, 0, 0, 0.5}, id);
          },
          [](auto& s) {
              return s.borderColor() == Color{0, 0, 0, 0.5};
          }},
-        {"icon size 1.0", [](auto& id) { service().setIconSize(1.0, id); },
+        {"icon size 1.0", [](auto& service, auto& id) { service.setIconSize(1.0, id); },
          [](auto& s) { return s.iconSize() == 45; }},
-        {"icon size 2.0", [](auto& id) { service().setIconSize(2.0, id); },
+        {"icon size 2.0", [](auto& service, auto& id) { service.setIconSize(2.0, id); },
          [](auto& s) { return s.iconSize() == 90; }},
-        {"opacity above 1", [](auto& id) { service().setBackgroundOpacity(1.7, id); },
+        {"opacity above 1", [](auto& service, auto& id) { service.setBackgroundOpacity(1.7, id); },
          [](auto& s) { return s.backgroundOpacity() == 1; }},
-        {"opacity below 0", [](auto& id) { service().setBackgroundOpacity(-0.2, id); },
+        {"opacity below 0", [](auto& service, auto& id) { service.setBackgroundOpacity(-0.2, id); },
          [](auto& s) { return s.backgroundOpacity() == 0; }},
-        {"opacity that is no number", [](auto& id) { service().setBackgroundOpacity(kNaN, id); },
+        {"opacity that is no number", [](auto& service, auto& id) { service.setBackgroundOpacity(kNaN, id); },
          [](auto& s) { return s.backgroundOpacity() == 1; }},
-        {"thin border", [](auto& id) { service().setBorderWidth(0.1, id); },
+        {"thin border", [](auto& service, auto& id) { service.setBorderWidth(0.1, id); },
          [](auto& s) { return s.borderWidth() == 0.5; }},
-        {"thick border", [](auto& id) { service().setBorderWidth(25, id); },
+        {"thick border", [](auto& service, auto& id) { service.setBorderWidth(25, id); },
          [](auto& s) { return s.borderWidth() == 10; }},
-        {"autohide delay", [](auto& id) { service().setAutohideDelay(2.5, id); },
+        {"autohide delay", [](auto& service, auto& id) { service.setAutohideDelay(2.5, id); },
          [](auto& s) { return s.autohideDelay() == 2.5; }},
-        {"negative autohide delay", [](auto& id) { service().setAutohideDelay(-3, id); },
+        {"negative autohide delay", [](auto& service, auto& id) { service.setAutohideDelay(-3, id); },
          [](auto& s) { return s.autohideDelay() == 0; }},
-        {"reveal delay", [](auto& id) { service().setAutohideRevealDelay(0.4, id); },
+        {"reveal delay", [](auto& service, auto& id) { service.setAutohideRevealDelay(0.4, id); },
          [](auto& s) { return s.autohideRevealDelay() == 0.4; }},
-        {"hot-key hide delay", [](auto& id) { service().setHotkeyAutoHideDelay(3, id); },
+        {"hot-key hide delay", [](auto& service, auto& id) { service.setHotkeyAutoHideDelay(3, id); },
          [](auto& s) { return s.hotkeyAutoHideDelay() == 3; }},
-        {"negative hover delay", [](auto& id) { service().setHoverExpandDelay(-1, id); },
+        {"negative hover delay", [](auto& service, auto& id) { service.setHoverExpandDelay(-1, id); },
          [](auto& s) { return s.hoverExpandDelay() == 0; }},
-        {"hover delay that is no number", [](auto& id) { service().setHoverCollapseDelay(kNaN, id); },
+        {"hover delay that is no number",
+         [](auto& service, auto& id) { service.setHoverCollapseDelay(kNaN, id); },
          [](auto& s) { return s.hoverCollapseDelay() == 0; }},
         {"spacious spacing",
-         [](auto& id) { service().setItemSpacingPreset(DockItemSpacingPreset::spacious, id); },
+         [](auto& service, auto& id) { service.setItemSpacingPreset(DockItemSpacingPreset::spacious, id); },
          [](auto& s) {
              return s.iconSpacing() == 14 && s.itemSpacingPreset() == DockItemSpacingPreset::spacious;
          }},
-        {"drag handle side", [](auto& id) { service().setDragHandleSide(DockDragHandleSide::inward, id); },
+        {"drag handle side",
+         [](auto& service, auto& id) { service.setDragHandleSide(DockDragHandleSide::inward, id); },
          [](auto& s) { return s.dragHandleSide() == DockDragHandleSide::inward; }},
         {"collapse icon text is cut to five characters",
-         [](auto& id) { service().setCollapseIconText("ABCDEFG", id); },
+         [](auto& service, auto& id) { service.setCollapseIconText("ABCDEFG", id); },
          [](auto& s) { return s.collapseIconText() == "ABCDE"; }},
         {"five characters counted whole",
-         [](auto& id) { service().setCollapseIconText("\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9", id); },
+         [](auto& service, auto& id) {
+             service.setCollapseIconText("\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9", id);
+         },
          [](auto& s) { return s.collapseIconText() == "\u00e9\u00e9\u00e9\u00e9\u00e9"; }},
         {"five characters as a reader counts them: a flag, an accent, a skin tone",
-         [](auto& id) {
-             service().setCollapseIconText(
+         [](auto& service, auto& id) {
+             service.setCollapseIconText(
                  "\U0001F1E9\U0001F1EAe\u0301\U0001F1EB\U0001F1F7\U0001F44D\U0001F3FDab", id);
          },
          [](auto& s) {
              return s.collapseIconText() ==
                     "\U0001F1E9\U0001F1EAe\u0301\U0001F1EB\U0001F1F7\U0001F44D\U0001F3FDa";
          }},
-        {"collapse icon symbol", [](auto& id) { service().setCollapseIconSymbol("bolt", id); },
+        {"collapse icon symbol", [](auto& service, auto& id) { service.setCollapseIconSymbol("bolt", id); },
          [](auto& s) { return s.collapseIconSymbol() == "bolt"; }},
-        {"collapse icon type", [](auto& id) { service().setCollapseIconType(CollapseIconType::text, id); },
+        {"collapse icon type",
+         [](auto& service, auto& id) { service.setCollapseIconType(CollapseIconType::text, id); },
          [](auto& s) { return s.collapseIconType() == CollapseIconType::text; }},
         {"collapse icon text size",
-         [](auto& id) { service().setCollapseIconTextSize(CollapseIconTextSize::big, id); },
+         [](auto& service, auto& id) { service.setCollapseIconTextSize(CollapseIconTextSize::big, id); },
          [](auto& s) { return s.collapseIconTextSize() == CollapseIconTextSize::big; }},
         {"collapse icon colour",
-         [](auto& id) {
-             service().setCollapseIconColor({1, 0, 0, 1}, id);
+         [](auto& service, auto& id) {
+             service.setCollapseIconColor({1, 0, 0, 1}, id);
          },
          [](auto& s) {
              return s.collapseIconColor() == Color{1, 0, 0, 1};
          }},
-        {"toggle collapsed", [](auto& id) { service().toggleCollapsed(id); },
+        {"toggle collapsed", [](auto& service, auto& id) { service.toggleCollapsed(id); },
          [](auto& s) { return s.isCollapsed(); }},
-        {"hover to expand", [](auto& id) { service().setHoverToExpand(true, id); },
+        {"hover to expand", [](auto& service, auto& id) { service.setHoverToExpand(true, id); },
          [](auto& s) { return s.hoverToExpand(); }},
     };
     for (const auto& c : cases) {
         auto& dock = world.addDock(items(2));
         forget();
-        c.call(dock.state->id());
+        c.call(world.context.settings(), dock.state->id());
         settle();
         EXPECT_TRUE(c.holds(*dock.state)) << c.what;
         EXPECT_EQ(configurationPosts(), 1u) << c.what;
@@ -266,47 +269,52 @@ TEST_F(SettingsService, EverySetterFollowsItsChangeWithTheStepItNeeds) {
     // takes its new size and the content is measured again), rebuilt, or redrawn.
     struct Case {
         const char* what;
-        std::function<void(const Uuid&)> call;
+        std::function<void(DockSettingsService&, const Uuid&)> call;
         bool relaidOut;
         int rebuilds;
         int invalidations;
         int displays;
     };
     const std::vector<Case> cases = {
-        {"drag icon", [](auto& id) { service().setShowDragIcon(true, id); }, true, 0, 1, 0},
-        {"icon size", [](auto& id) { service().setIconSize(2.0, id); }, true, 0, 1, 0},
-        {"spacing", [](auto& id) { service().setItemSpacingPreset(DockItemSpacingPreset::spacious, id); },
+        {"drag icon", [](auto& service, auto& id) { service.setShowDragIcon(true, id); }, true, 0, 1, 0},
+        {"icon size", [](auto& service, auto& id) { service.setIconSize(2.0, id); }, true, 0, 1, 0},
+        {"spacing",
+         [](auto& service, auto& id) { service.setItemSpacingPreset(DockItemSpacingPreset::spacious, id); },
          true, 0, 1, 0},
-        {"blur", [](auto& id) { service().setBlurEnabled(false, id); }, false, 1, 0, 0},
-        {"blur material", [](auto& id) { service().setBlurMaterial(9, id); }, false, 1, 0, 0},
-        {"border", [](auto& id) { service().setBorderEnabled(false, id); }, false, 0, 0, 1},
-        {"border width", [](auto& id) { service().setBorderWidth(4, id); }, false, 0, 0, 1},
+        {"blur", [](auto& service, auto& id) { service.setBlurEnabled(false, id); }, false, 1, 0, 0},
+        {"blur material", [](auto& service, auto& id) { service.setBlurMaterial(9, id); }, false, 1, 0, 0},
+        {"border", [](auto& service, auto& id) { service.setBorderEnabled(false, id); }, false, 0, 0, 1},
+        {"border width", [](auto& service, auto& id) { service.setBorderWidth(4, id); }, false, 0, 0, 1},
         {"background colour",
-         [](auto& id) {
-             service().setBackgroundColor({0, 0, 1, 1}, id);
+         [](auto& service, auto& id) {
+             service.setBackgroundColor({0, 0, 1, 1}, id);
          },
          false, 0, 0, 1},
         {"border colour",
-         [](auto& id) {
-             service().setBorderColor({0, 1, 0, 1}, id);
+         [](auto& service, auto& id) {
+             service.setBorderColor({0, 1, 0, 1}, id);
          },
          false, 0, 0, 1},
-        {"turning the dock", [](auto& id) { service().setOrientation(DockOrientation::vertical, id); }, true,
-         1, 2, 0},
+        {"turning the dock",
+         [](auto& service, auto& id) { service.setOrientation(DockOrientation::vertical, id); }, true, 1, 2,
+         0},
         {"a collapse mode that turns the dock",
-         [](auto& id) { service().setCollapseMode(CollapseMode::topToBottom, id); }, true, 1, 2, 0},
+         [](auto& service, auto& id) { service.setCollapseMode(CollapseMode::topToBottom, id); }, true, 1, 2,
+         0},
         {"a collapse mode along the dock",
-         [](auto& id) { service().setCollapseMode(CollapseMode::rightToLeft, id); }, true, 0, 1, 0},
-        {"position lock", [](auto& id) { service().setPositionLocked(true, id); }, false, 0, 0, 0},
-        {"name", [](auto& id) { service().renameDock(id, "Work"); }, false, 0, 0, 0},
-        {"opacity", [](auto& id) { service().setBackgroundOpacity(0.5, id); }, false, 0, 0, 0},
-        {"snow", [](auto& id) { service().setSnowEffectEnabled(true, id); }, false, 0, 0, 0},
+         [](auto& service, auto& id) { service.setCollapseMode(CollapseMode::rightToLeft, id); }, true, 0, 1,
+         0},
+        {"position lock", [](auto& service, auto& id) { service.setPositionLocked(true, id); }, false, 0, 0,
+         0},
+        {"name", [](auto& service, auto& id) { service.renameDock(id, "Work"); }, false, 0, 0, 0},
+        {"opacity", [](auto& service, auto& id) { service.setBackgroundOpacity(0.5, id); }, false, 0, 0, 0},
+        {"snow", [](auto& service, auto& id) { service.setSnowEffectEnabled(true, id); }, false, 0, 0, 0},
     };
     for (const auto& c : cases) {
         auto& dock = world.addDock(items(3), {}, Rect(300, 200, 100, 40));
         auto host = std::make_shared<testing::RecordingContentHost>();
         dock.window->setContentHost(host);
-        c.call(dock.state->id());
+        c.call(world.context.settings(), dock.state->id());
         settle();
         EXPECT_EQ(dock.window->frame() != Rect(300, 200, 100, 40), c.relaidOut) << c.what;
         EXPECT_EQ(host->rebuilds, c.rebuilds) << c.what;
@@ -318,15 +326,15 @@ TEST_F(SettingsService, EverySetterFollowsItsChangeWithTheStepItNeeds) {
 TEST_F(SettingsService, GuardedSettersDoNothingWithoutACollapseModeOrAChange) {
     auto& dock = world.addDock(items(2), [](DockState& s) { s.setCollapseMode(CollapseMode::none); });
     const Uuid id = dock.state->id();
-    service().setHoverToExpand(true, id);
-    service().setCollapseIconColor({1, 0, 0, 1}, id);
-    service().setCollapseIconType(CollapseIconType::text, id);
-    service().setCollapseIconTextSize(CollapseIconTextSize::big, id);
-    service().setCollapseIconSymbol("bolt", id);
-    service().setCollapseIconText("X", id);
-    service().toggleCollapsed(id);
-    service().setLiquidGlassEnabled(false, id);
-    service().setLiquidGlassStyle(DockLiquidGlassStyle::clear, id);
+    world.context.settings().setHoverToExpand(true, id);
+    world.context.settings().setCollapseIconColor({1, 0, 0, 1}, id);
+    world.context.settings().setCollapseIconType(CollapseIconType::text, id);
+    world.context.settings().setCollapseIconTextSize(CollapseIconTextSize::big, id);
+    world.context.settings().setCollapseIconSymbol("bolt", id);
+    world.context.settings().setCollapseIconText("X", id);
+    world.context.settings().toggleCollapsed(id);
+    world.context.settings().setLiquidGlassEnabled(false, id);
+    world.context.settings().setLiquidGlassStyle(DockLiquidGlassStyle::clear, id);
     settle();
     EXPECT_FALSE(dock.state->hoverToExpand());
     EXPECT_FALSE(dock.state->isCollapsed());
@@ -338,8 +346,8 @@ TEST_F(SettingsService, GuardedSettersDoNothingWithoutACollapseModeOrAChange) {
 TEST_F(SettingsService, EmptyCollapseTextOrSymbolIsRefusedWithItsLine) {
     auto& dock = world.addDock(items(1));
     platform::LogCapture log;
-    service().setCollapseIconText("", dock.state->id());
-    service().setCollapseIconSymbol("", dock.state->id());
+    world.context.settings().setCollapseIconText("", dock.state->id());
+    world.context.settings().setCollapseIconSymbol("", dock.state->id());
     settle();
     EXPECT_EQ(dock.state->collapseIconText(), "\u2022");
     EXPECT_EQ(dock.state->collapseIconSymbol(), "star.fill");
@@ -352,24 +360,25 @@ TEST_F(SettingsService, NumbersThatAreNoneNeverReachTheModel) {
     auto& dock = world.addDock(items(1));
     const Uuid id = dock.state->id();
     const std::vector<std::pair<const char*, std::function<void()>>> refused = {
-        {"icon size NaN", [&] { service().setIconSize(kNaN, id); }},
-        {"icon size infinite", [&] { service().setIconSize(kInf, id); }},
-        {"icon size that overflows", [&] { service().setIconSize(std::numeric_limits<double>::max(), id); }},
-        {"icon size 0", [&] { service().setIconSize(0, id); }},
-        {"icon size negative", [&] { service().setIconSize(-1, id); }},
-        {"border width NaN", [&] { service().setBorderWidth(kNaN, id); }},
-        {"autohide delay NaN", [&] { service().setAutohideDelay(kNaN, id); }},
-        {"autohide delay infinite", [&] { service().setAutohide(true, kInf, id); }},
-        {"reveal delay infinite", [&] { service().setAutohideRevealDelay(kInf, id); }},
-        {"hot-key delay NaN", [&] { service().setHotkeyAutoHideDelay(kNaN, id); }},
-        {"hover delay infinite", [&] { service().setHoverExpandDelay(kInf, id); }},
+        {"icon size NaN", [&] { world.context.settings().setIconSize(kNaN, id); }},
+        {"icon size infinite", [&] { world.context.settings().setIconSize(kInf, id); }},
+        {"icon size that overflows",
+         [&] { world.context.settings().setIconSize(std::numeric_limits<double>::max(), id); }},
+        {"icon size 0", [&] { world.context.settings().setIconSize(0, id); }},
+        {"icon size negative", [&] { world.context.settings().setIconSize(-1, id); }},
+        {"border width NaN", [&] { world.context.settings().setBorderWidth(kNaN, id); }},
+        {"autohide delay NaN", [&] { world.context.settings().setAutohideDelay(kNaN, id); }},
+        {"autohide delay infinite", [&] { world.context.settings().setAutohide(true, kInf, id); }},
+        {"reveal delay infinite", [&] { world.context.settings().setAutohideRevealDelay(kInf, id); }},
+        {"hot-key delay NaN", [&] { world.context.settings().setHotkeyAutoHideDelay(kNaN, id); }},
+        {"hover delay infinite", [&] { world.context.settings().setHoverExpandDelay(kInf, id); }},
         {"colour with NaN",
          [&] {
-             service().setColor({kNaN, 0, 0, 1}, id);
+             world.context.settings().setColor({kNaN, 0, 0, 1}, id);
          }},
         {"border colour infinite",
          [&] {
-             service().setBorderColor({0, 0, 0, kInf}, id);
+             world.context.settings().setBorderColor({0, 0, 0, kInf}, id);
          }},
     };
     const std::uint64_t writes = dock.state->publishedWriteCount();
@@ -380,11 +389,11 @@ TEST_F(SettingsService, NumbersThatAreNoneNeverReachTheModel) {
     }
     EXPECT_EQ(configurationPosts(), 0u);
     // Inside an automation batch each is a typed error for the caller.
-    DockSettingsService::AutomationBatch batch;
+    DockSettingsService::AutomationBatch batch(world.context.settings());
     for (const auto& [what, call] : refused) EXPECT_NE(errorOf(call), "") << what;
     EXPECT_EQ(dock.state->publishedWriteCount(), writes);
     // The change made through the autohide entry itself is refused too, and as a whole.
-    EXPECT_NE(errorOf([&] { service().applyAutohide(true, kNaN, *dock.window); }), "");
+    EXPECT_NE(errorOf([&] { world.context.settings().applyAutohide(true, kNaN, *dock.window); }), "");
     EXPECT_TRUE(std::isfinite(dock.state->autohideDelay()));
     EXPECT_FALSE(dock.state->autohideEnabled());
     EXPECT_EQ(dock.state->publishedWriteCount(), writes);
@@ -395,7 +404,7 @@ TEST_F(SettingsService, NumbersThatAreNoneNeverReachTheModel) {
 TEST_F(SettingsService, OrientationAdjustsACollapseModeThatRunsAcrossIt) {
     auto& dock = world.addDock(items(2), [](DockState& s) { s.setCollapseMode(CollapseMode::rightToLeft); });
     platform::LogCapture log;
-    service().setOrientation(DockOrientation::vertical, dock.state->id());
+    world.context.settings().setOrientation(DockOrientation::vertical, dock.state->id());
     settle();
     EXPECT_EQ(dock.state->collapseMode(), CollapseMode::topToBottom);
     EXPECT_TRUE(
@@ -409,7 +418,7 @@ TEST_F(SettingsService, OrientationAdjustsACollapseModeThatRunsAcrossIt) {
     auto& bare = world.addDock({}, {}, Rect(0, 0, 200, 100), 26, false);
     forget();
     world.delegate.primaryWindows.push_back(bare.window);
-    service().setOrientation(DockOrientation::vertical, bare.state->id());
+    world.context.settings().setOrientation(DockOrientation::vertical, bare.state->id());
     settle();
     EXPECT_EQ(bare.state->orientation(), DockOrientation::vertical);
     EXPECT_EQ(bare.state->collapseMode(), CollapseMode::topToBottom);
@@ -419,7 +428,7 @@ TEST_F(SettingsService, OrientationAdjustsACollapseModeThatRunsAcrossIt) {
 TEST_F(SettingsService, CollapseModeTurnsTheDockAlongItOrExpandsIt) {
     auto& dock = world.addDock(items(2));
     platform::LogCapture log;
-    service().setCollapseMode(CollapseMode::bottomToTop, dock.state->id());
+    world.context.settings().setCollapseMode(CollapseMode::bottomToTop, dock.state->id());
     settle();
     EXPECT_EQ(dock.state->orientation(), DockOrientation::vertical);
     EXPECT_TRUE(log.contains(
@@ -428,7 +437,7 @@ TEST_F(SettingsService, CollapseModeTurnsTheDockAlongItOrExpandsIt) {
 
     dock.state->setIsCollapsed(true);
     dock.state->setHoverToExpand(true);
-    service().setCollapseMode(CollapseMode::none, dock.state->id());
+    world.context.settings().setCollapseMode(CollapseMode::none, dock.state->id());
     settle();
     EXPECT_FALSE(dock.state->isCollapsed());
     EXPECT_FALSE(dock.state->hoverToExpand());
@@ -441,7 +450,7 @@ TEST_F(SettingsService, EnteringTheNotchLayoutFoldsTheDockIntoAPill) {
         s.setShowDragIcon(true);
     });
     platform::LogCapture log;
-    service().setLayoutMode(DockLayoutMode::notch, dock.state->id());
+    world.context.settings().setLayoutMode(DockLayoutMode::notch, dock.state->id());
     settle();
     const auto& state = *dock.state;
     EXPECT_EQ(state.layoutMode(), DockLayoutMode::notch);
@@ -461,16 +470,16 @@ TEST_F(SettingsService, EnteringTheNotchLayoutFoldsTheDockIntoAPill) {
     EXPECT_EQ(dock.window->level(), 25);
 
     // The notch rules come back after any change: a notch dock at the top stays horizontal.
-    service().setOrientation(DockOrientation::vertical, dock.state->id());
+    world.context.settings().setOrientation(DockOrientation::vertical, dock.state->id());
     settle();
     EXPECT_EQ(state.orientation(), DockOrientation::horizontal);
 
     forget();
-    service().setLayoutMode(DockLayoutMode::notch, dock.state->id());
+    world.context.settings().setLayoutMode(DockLayoutMode::notch, dock.state->id());
     settle();
     EXPECT_TRUE(recorder.posted.empty());
 
-    service().setLayoutMode(DockLayoutMode::dock, dock.state->id());
+    world.context.settings().setLayoutMode(DockLayoutMode::dock, dock.state->id());
     settle();
     EXPECT_FALSE(state.isCollapsed());
     EXPECT_EQ(state.mode(), DockMode::fixed);
@@ -478,14 +487,14 @@ TEST_F(SettingsService, EnteringTheNotchLayoutFoldsTheDockIntoAPill) {
 
 TEST_F(SettingsService, NotchIdleModeAppliesOnlyToNotchDocks) {
     auto& plain = world.addDock(items(1));
-    service().setNotchIdleMode(NotchIdleMode::hidden, plain.state->id());
+    world.context.settings().setNotchIdleMode(NotchIdleMode::hidden, plain.state->id());
     settle();
     EXPECT_FALSE(plain.state->autohideEnabled());
     EXPECT_EQ(configurationPosts(), 0u);
 
     auto& notch = world.addDock(items(1), [](DockState& s) { s.setLayoutMode(DockLayoutMode::notch); });
     platform::LogCapture log;
-    service().setNotchIdleMode(NotchIdleMode::hidden, notch.state->id());
+    world.context.settings().setNotchIdleMode(NotchIdleMode::hidden, notch.state->id());
     settle();
     EXPECT_TRUE(notch.state->autohideEnabled());
     EXPECT_EQ(notch.state->autohideTimer(), nullptr);
@@ -494,7 +503,7 @@ TEST_F(SettingsService, NotchIdleModeAppliesOnlyToNotchDocks) {
     world.scheduler.advance(0.5);
     EXPECT_NE(notch.state->autohideTimer(), nullptr);
 
-    service().setNotchIdleMode(NotchIdleMode::pill, notch.state->id());
+    world.context.settings().setNotchIdleMode(NotchIdleMode::pill, notch.state->id());
     settle();
     EXPECT_TRUE(notch.state->isCollapsed());
     EXPECT_FALSE(notch.state->autohideEnabled());
@@ -511,7 +520,7 @@ class FullscreenScreens final : public FullscreenDetecting {
 
 TEST_F(SettingsService, DesktopWidgetModeHidesForFullScreenOnlyOnALaterTurn) {
     FullscreenScreens detection;
-    dockEnvironment().fullscreen = &detection;
+    world.context.environment.fullscreen = &detection;
     auto& dock = world.addDock(items(1));
     std::vector<std::string> order;
     auto& center = platform::NotificationCenter::shared();
@@ -521,8 +530,8 @@ TEST_F(SettingsService, DesktopWidgetModeHidesForFullScreenOnlyOnALaterTurn) {
     platform::ObserverRegistration b(center,
                                      center.addObserver(DockNotifications::dockFullscreenHideStateChanged,
                                                         [&](auto&) { order.push_back("fullscreen"); }));
-    DockSettingsService::AutomationBatch batch;
-    service().setActAsDesktopWidget(true, dock.state->id());
+    DockSettingsService::AutomationBatch batch(world.context.settings());
+    world.context.settings().setActAsDesktopWidget(true, dock.state->id());
     EXPECT_FALSE(dock.state->isHiddenForFullscreen());
     EXPECT_EQ(dock.window->level(), 0);
     settle();
@@ -533,11 +542,11 @@ TEST_F(SettingsService, DesktopWidgetModeHidesForFullScreenOnlyOnALaterTurn) {
 
     // Off again: the full-screen hide goes when the dock does not hide for full screen itself.
     dock.state->setHideOnFullscreen(false);
-    service().setActAsDesktopWidget(false, dock.state->id());
+    world.context.settings().setActAsDesktopWidget(false, dock.state->id());
     EXPECT_FALSE(dock.state->isHiddenForFullscreen());
 
     auto& other = world.addDock(items(1), [](DockState& s) { s.setHideOnFullscreen(false); });
-    service().setActAsDesktopWidget(true, other.state->id());
+    world.context.settings().setActAsDesktopWidget(true, other.state->id());
     settle();
     EXPECT_FALSE(other.state->isHiddenForFullscreen());
 }
@@ -549,13 +558,13 @@ TEST_F(SettingsService, AutohideOffRevealsAndHideOnFullscreenOffShows) {
         s.setIsHiddenForFullscreen(true);
     });
     dock.state->scheduleAutohide();
-    service().setAutohide(false, 2.0, dock.state->id());
+    world.context.settings().setAutohide(false, 2.0, dock.state->id());
     settle();
     EXPECT_FALSE(dock.state->autohideEnabled());
     EXPECT_EQ(dock.state->autohideDelay(), 2.0);
     EXPECT_FALSE(dock.state->isAutoHidden());
     EXPECT_EQ(dock.state->autohideTimer(), nullptr);
-    service().setHideOnFullscreen(false, dock.state->id());
+    world.context.settings().setHideOnFullscreen(false, dock.state->id());
     settle();
     EXPECT_FALSE(dock.state->isHiddenForFullscreen());
 }
@@ -567,7 +576,7 @@ TEST_F(SettingsService, HoverToExpandOffStopsItsTimersAndTellsTheWindow) {
     });
     dock.state->isHoverExpanded = true;
     dock.state->isMouseOverCollapsed = true;
-    service().setHoverToExpand(false, dock.state->id());
+    world.context.settings().setHoverToExpand(false, dock.state->id());
     settle();
     EXPECT_FALSE(dock.state->isHoverExpanded);
     EXPECT_FALSE(dock.state->isMouseOverCollapsed);
@@ -580,7 +589,7 @@ TEST_F(SettingsService, HoverToExpandOffStopsItsTimersAndTellsTheWindow) {
 class VisibilityService : public SettingsService {
   protected:
     bool install() {
-        dockEnvironment().makeOverlapController = [this](CustomWindow&) {
+        world.context.environment.makeOverlapController = [this](CustomWindow&) {
             auto controller = std::make_unique<FakeOverlapController>();
             overlap = controller.get();
             return controller;
@@ -595,7 +604,7 @@ class VisibilityService : public SettingsService {
 TEST_F(VisibilityService, HidingSetsBothFlagsAndHidesTheWindow) {
     dock.window->orderFront();
     ConsoleCapture console;
-    service().setVisibility(false, dock.state->id());
+    world.context.settings().setVisibility(false, dock.state->id());
     settle();
     world.scheduler.advance(0.3);
     EXPECT_FALSE(dock.window->isDockVisible);
@@ -608,7 +617,7 @@ TEST_F(VisibilityService, HidingSetsBothFlagsAndHidesTheWindow) {
 
 TEST_F(VisibilityService, ShowingRevealsThroughTheOverlapWatchAndClearsTheFullScreenHide) {
     dock.state->setIsHiddenForFullscreen(true);
-    service().setVisibility(true, dock.state->id());
+    world.context.settings().setVisibility(true, dock.state->id());
     settle();
     world.scheduler.advance(0.3);
     EXPECT_EQ(overlap->reveals, 1);
@@ -616,7 +625,7 @@ TEST_F(VisibilityService, ShowingRevealsThroughTheOverlapWatchAndClearsTheFullSc
     EXPECT_TRUE(dock.window->isVisible());
     // The same value again still runs the observer and still saves.
     ConsoleCapture console;
-    service().setVisibility(true, dock.state->id());
+    world.context.settings().setVisibility(true, dock.state->id());
     settle();
     EXPECT_TRUE(console.contains("[AutohideBehavior] isDockVisible changed: true -> true"));
     EXPECT_EQ(configurationPosts(), 2u);
@@ -625,13 +634,13 @@ TEST_F(VisibilityService, ShowingRevealsThroughTheOverlapWatchAndClearsTheFullSc
 TEST_F(VisibilityService, ToggleFlipsTheRequestAndSaysSo) {
     dock.window->isDockVisible = false;
     ConsoleCapture console;
-    service().toggleVisibility(dock.state->id());
+    world.context.settings().toggleVisibility(dock.state->id());
     settle();
     EXPECT_TRUE(dock.window->isDockVisible);
     EXPECT_EQ(overlap->reveals, 1);
     EXPECT_TRUE(console.contains("[DockSettings] toggleVisibility: Before toggle - isDockVisible=false"));
     EXPECT_TRUE(console.contains("[DockSettings] toggleVisibility: After toggle - isDockVisible=true"));
-    service().toggleVisibility(dock.state->id());
+    world.context.settings().toggleVisibility(dock.state->id());
     settle();
     EXPECT_FALSE(dock.window->isDockVisible);
 }
@@ -651,7 +660,7 @@ TEST_F(TwoScreens, MovingAFloatingDockKeepsItsRelativePlace) {
     auto& dock = world.addDock(items(1), {}, Rect(360, 450, 120, 57));
     dock.state->positionOnScreen = Point{360, 450};
     platform::LogCapture log;
-    service().updateScreen(dock.state->id(), sideId());
+    world.context.settings().updateScreen(dock.state->id(), sideId());
     settle();
     EXPECT_EQ(dock.state->positionPercentage, (Point{0.25, 0.5}));
     EXPECT_EQ(dock.window->frame().origin, (Point{1440 + 480, 540}));
@@ -668,26 +677,26 @@ TEST_F(TwoScreens, MovingAFloatingDockKeepsItsRelativePlace) {
 TEST_F(TwoScreens, AFixedDockGoesToTheCentreAndUnknownScreensMoveNothing) {
     auto& dock = world.addDock(
         items(1), [](DockState& s) { s.setMode(DockMode::fixed); }, Rect(100, 100, 120, 57));
-    service().updateScreen(dock.state->id(), sideId());
+    world.context.settings().updateScreen(dock.state->id(), sideId());
     settle();
     // Centre of the side screen, kept inside its visible frame.
     EXPECT_EQ(dock.window->frame().origin, (Point{2400, 540}));
 
     platform::LogCapture log;
     forget();
-    service().updateScreen(dock.state->id(), "no-such-screen");
+    world.context.settings().updateScreen(dock.state->id(), "no-such-screen");
     settle();
     EXPECT_EQ(dock.window->frame().origin, (Point{2400, 540}));
     EXPECT_TRUE(log.contains("[DockSettingsService] ERROR: Failed to find screen with ID: no-such-screen"));
     EXPECT_EQ(configurationPosts(), 1u);
 
     forget();
-    service().updateScreen(dock.state->id(), std::nullopt);
+    world.context.settings().updateScreen(dock.state->id(), std::nullopt);
     settle();
     EXPECT_EQ(configurationPosts(), 1u);
 
-    DockSettingsService::AutomationBatch batch;
-    EXPECT_EQ(errorOf([&] { service().updateScreen(dock.state->id(), "no-such-screen"); }),
+    DockSettingsService::AutomationBatch batch(world.context.settings());
+    EXPECT_EQ(errorOf([&] { world.context.settings().updateScreen(dock.state->id(), "no-such-screen"); }),
               "No connected display has the ID no-such-screen");
 }
 
@@ -696,7 +705,7 @@ TEST_F(TwoScreens, AssignmentsThatDoNotNameTheTargetKeepThePreferredScreen) {
     dock.state->preferredScreenID = "keep";
     dock.state->upsertScreenAssignment("edid-v1:elsewhere", std::string("Elsewhere"), std::nullopt,
                                        std::nullopt, std::nullopt);
-    service().updateScreen(dock.state->id(), sideId());
+    world.context.settings().updateScreen(dock.state->id(), sideId());
     settle();
     EXPECT_EQ(dock.state->preferredScreenID, "keep");
     EXPECT_EQ(dock.state->screenId, "2");
@@ -723,7 +732,7 @@ TEST_F(PositionUpdates, SameOrientationMovesWithoutTheInFlightGuard) {
         if (p == DockState::Property::isUpdatingPosition && dock.state->isUpdatingPosition())
             updatingSeen = true;
     });
-    service().updatePosition(id, DockMode::fixed, DockEdge::top);
+    world.context.settings().updatePosition(id, DockMode::fixed, DockEdge::top);
     EXPECT_EQ(dock.window->frame().origin, (Point{619, 25}));
     settle();
     EXPECT_EQ(dock.window->frame(), Rect(619, 843, 202, 57));
@@ -742,7 +751,8 @@ TEST_F(PositionUpdates, SameOrientationMovesWithoutTheInFlightGuard) {
 TEST_F(PositionUpdates, TurningToAnotherOrientationIsGuardedUntilItsFrameIsApplied) {
     dock.state->buttonScreenPosition = Point{700, 50};
     platform::LogCapture log;
-    EXPECT_TRUE(service().requestPositionUpdate(*dock.window, DockMode::fixed, DockEdge::left));
+    EXPECT_TRUE(
+        world.context.settings().requestPositionUpdate(*dock.window, DockMode::fixed, DockEdge::left));
     EXPECT_EQ(dock.state->orientation(), DockOrientation::vertical);
     EXPECT_EQ(dock.state->collapseMode(), CollapseMode::topToBottom);
     EXPECT_FALSE(dock.state->buttonScreenPosition);
@@ -752,8 +762,8 @@ TEST_F(PositionUpdates, TurningToAnotherOrientationIsGuardedUntilItsFrameIsAppli
         log.contains("[DockSettingsService] Auto-adjusting collapse mode from Left to Right to Top to Bottom "
                      "for orientation vertical"));
     bool secondCompleted = false;
-    EXPECT_FALSE(service().performPositionUpdate(*dock.window, DockMode::fixed, DockEdge::right, std::nullopt,
-                                                 [&](bool) { secondCompleted = true; }));
+    EXPECT_FALSE(world.context.settings().performPositionUpdate(
+        *dock.window, DockMode::fixed, DockEdge::right, std::nullopt, [&](bool) { secondCompleted = true; }));
     EXPECT_TRUE(log.contains("[DockSettingsService] Position update already in progress, skipping"));
     settle();
     EXPECT_FALSE(dock.state->isUpdatingPosition());
@@ -764,12 +774,12 @@ TEST_F(PositionUpdates, TurningToAnotherOrientationIsGuardedUntilItsFrameIsAppli
 }
 
 TEST_F(PositionUpdates, FloatingKeepsTheEdgeAndFixedWithoutAnEdgeClearsIt) {
-    service().updatePosition(id, DockMode::floating, DockEdge::right);
+    world.context.settings().updatePosition(id, DockMode::floating, DockEdge::right);
     settle();
     EXPECT_EQ(dock.state->mode(), DockMode::floating);
     EXPECT_EQ(dock.state->pinnedEdge(), DockEdge::right);
     EXPECT_EQ(dock.state->orientation(), DockOrientation::horizontal);
-    service().updatePosition(id, DockMode::fixed, std::nullopt);
+    world.context.settings().updatePosition(id, DockMode::fixed, std::nullopt);
     settle();
     EXPECT_EQ(dock.state->mode(), DockMode::fixed);
     EXPECT_FALSE(dock.state->pinnedEdge());
@@ -777,17 +787,17 @@ TEST_F(PositionUpdates, FloatingKeepsTheEdgeAndFixedWithoutAnEdgeClearsIt) {
 }
 
 TEST_F(PositionUpdates, SpaceFromEdgesPlacesTheDockWhereItsNextRelayoutKeepsIt) {
-    service().setSpaceFromEdges(true, id);
+    world.context.settings().setSpaceFromEdges(true, id);
     settle();
     settle();
     EXPECT_EQ(dock.window->frame().origin.y, 30);
-    DockLifecycleService::shared().applyLayout(*dock.window, false);
+    world.context.lifecycle().applyLayout(*dock.window, false);
     EXPECT_EQ(dock.window->frame().origin.y, 30);
 }
 
 TEST_F(PositionUpdates, NotchDockIsLevelledAndLaidOutAgainAfterItsMove) {
     dock.state->setLayoutMode(DockLayoutMode::notch);
-    service().updatePosition(id, DockMode::fixed, DockEdge::top);
+    world.context.settings().updatePosition(id, DockMode::fixed, DockEdge::top);
     settle();
     EXPECT_EQ(recorder.count(DockNotifications::dockAutohideStateChanged), 1u);
     EXPECT_EQ(dock.window->level(), 25);
@@ -800,13 +810,16 @@ TEST_F(PositionUpdates, AutomationEntryReportsEveryOutcome) {
         results.push_back(error ? error->message() : "applied");
     };
     dock.state->setIsDraggingWindow(true);
-    service().updatePositionForAutomation(id, DockMode::fixed, DockEdge::top, std::nullopt, record);
+    world.context.settings().updatePositionForAutomation(id, DockMode::fixed, DockEdge::top, std::nullopt,
+                                                         record);
     EXPECT_EQ(results, std::vector<std::string>{"Dock is missing or being dragged"});
     EXPECT_EQ(dock.state->pinnedEdge(), DockEdge::bottom);
     dock.state->setIsDraggingWindow(false);
 
-    service().updatePositionForAutomation(id, DockMode::fixed, DockEdge::left, std::nullopt, record);
-    service().updatePositionForAutomation(id, DockMode::fixed, DockEdge::right, std::nullopt, record);
+    world.context.settings().updatePositionForAutomation(id, DockMode::fixed, DockEdge::left, std::nullopt,
+                                                         record);
+    world.context.settings().updatePositionForAutomation(id, DockMode::fixed, DockEdge::right, std::nullopt,
+                                                         record);
     EXPECT_EQ(results.back(), "Dock positioning is already in progress");
     EXPECT_EQ(results.size(), 2u);
     settle();
@@ -817,7 +830,7 @@ TEST_F(PositionUpdates, AutomationEntryReportsEveryOutcome) {
 TEST_F(PositionUpdates, WithoutAnyScreenTheDockDoesNotStayMarkedAsMoving) {
     world.screens.setScreens({});
     std::vector<std::string> results;
-    service().updatePositionForAutomation(
+    world.context.settings().updatePositionForAutomation(
         id, DockMode::fixed, DockEdge::left, std::nullopt,
         [&](std::optional<MCPHostError> error) { results.push_back(error ? error->message() : "applied"); });
     EXPECT_TRUE(dock.state->isUpdatingPosition());
@@ -827,13 +840,14 @@ TEST_F(PositionUpdates, WithoutAnyScreenTheDockDoesNotStayMarkedAsMoving) {
     EXPECT_NE(results[0], "applied");
     EXPECT_EQ(dock.window->frame(), Rect(619, 25, 202, 57));
     // The next update is not skipped.
-    EXPECT_TRUE(service().requestPositionUpdate(*dock.window, DockMode::fixed, DockEdge::bottom));
+    EXPECT_TRUE(
+        world.context.settings().requestPositionUpdate(*dock.window, DockMode::fixed, DockEdge::bottom));
 }
 
 // ---- Settings that move a fixed dock ----
 
 TEST_F(PositionUpdates, PaddingIsSanitisedAndMovesTheDock) {
-    service().setFixedEdgePadding({-3, 4, 20, kNaN}, id);
+    world.context.settings().setFixedEdgePadding({-3, 4, 20, kNaN}, id);
     settle();
     settle();
     EXPECT_EQ(dock.state->fixedEdgePadding(), (DockEdgePadding{0, 4, 20, 0}));
@@ -842,7 +856,7 @@ TEST_F(PositionUpdates, PaddingIsSanitisedAndMovesTheDock) {
 
 TEST_F(PositionUpdates, AlignmentOfAFloatingDockMovesNothing) {
     dock.state->setMode(DockMode::floating);
-    service().setEdgeAlignment(DockEdgeAlignment::leading, id);
+    world.context.settings().setEdgeAlignment(DockEdgeAlignment::leading, id);
     settle();
     settle();
     EXPECT_EQ(dock.state->edgeAlignment(), DockEdgeAlignment::leading);
@@ -853,7 +867,7 @@ TEST_F(PositionUpdates, AlignmentOfAFloatingDockMovesNothing) {
 TEST_F(PositionUpdates, FullWidthOnACollapsedDockStillMovesIt) {
     dock.state->setIsCollapsed(true);
     dock.window->setBaseFrame(Rect(100, 25, 55, 57));
-    service().setFullWidthEnabled(true, id);
+    world.context.settings().setFullWidthEnabled(true, id);
     settle();
     // Not laid out again (it would grow to the full width), but re-placed by the position update:
     // centred on the bottom edge.
@@ -863,7 +877,7 @@ TEST_F(PositionUpdates, FullWidthOnACollapsedDockStillMovesIt) {
 
 TEST_F(PositionUpdates, AttachingADockWithAPreferredScreenOnlySetsTheFlag) {
     dock.state->preferredScreenID = "known";
-    service().setAttachedToScreen(true, id);
+    world.context.settings().setAttachedToScreen(true, id);
     settle();
     EXPECT_TRUE(dock.state->_attachedToScreen);
     EXPECT_EQ(dock.state->preferredScreenID, "known");
@@ -872,7 +886,7 @@ TEST_F(PositionUpdates, AttachingADockWithAPreferredScreenOnlySetsTheFlag) {
     EXPECT_EQ(world.delegate.scheduledSaves, std::vector<bool>{true});
 
     auto& other = world.addDock(items(1));
-    service().setAttachedToScreen(true, other.state->id());
+    world.context.settings().setAttachedToScreen(true, other.state->id());
     settle();
     EXPECT_EQ(other.state->preferredScreenID, world.resolver.enhancedStableID(world.screens.screens()[0]));
 }
@@ -883,7 +897,7 @@ TEST_F(SettingsService, HideOnWindowHoverReachesTheCopiesOfTheDockOnly) {
     auto& copy = world.addDock(items(1), {}, Rect(0, 0, 200, 100), 26, false);
     copy.window->sourceDockId = dock.state->id();
     world.delegate.replicaWindows.push_back(copy.window);
-    service().setHideOnWindowHover(true, dock.state->id());
+    world.context.settings().setHideOnWindowHover(true, dock.state->id());
     settle();
     EXPECT_TRUE(dock.state->hideOnWindowHover());
     EXPECT_TRUE(copy.state->hideOnWindowHover());
@@ -892,8 +906,8 @@ TEST_F(SettingsService, HideOnWindowHoverReachesTheCopiesOfTheDockOnly) {
 
 TEST_F(SettingsService, ShowOnAllScreensReconcilesTheReplicas) {
     auto& dock = world.addDock(items(1));
-    service().updateDock(dock.state->id(), [&](CustomWindow& w) {
-        service().applyShowOnAllScreens(true, w, dock.state->id());
+    world.context.settings().updateDock(dock.state->id(), [&](CustomWindow& w) {
+        world.context.settings().applyShowOnAllScreens(true, w, dock.state->id());
     });
     settle();
     EXPECT_TRUE(dock.state->showOnAllScreens());
@@ -941,7 +955,7 @@ TEST_F(NotchDocks, SwitchingTheSystemDockOnMovesBottomDocksToTheTop) {
     auto& bottom = notchDock(DockEdge::bottom);
     auto& none = notchDock(std::nullopt);
     auto& left = notchDock(DockEdge::left);
-    service().refreshNotchPlacement(bottom.state->id());
+    world.context.settings().refreshNotchPlacement(bottom.state->id());
     settle();
     EXPECT_EQ(bottom.state->pinnedEdge(), DockEdge::bottom);
 
@@ -962,24 +976,24 @@ TEST_F(NotchDocks, SwitchingTheSystemDockOnMovesBottomDocksToTheTop) {
                              bottom.state->id().toString() + ", mode=fixed, edge=top"));
     // Once more, nothing is left to move.
     platform::LogCapture again;
-    service().renormalizeNotchDocks();
+    world.context.settings().renormalizeNotchDocks();
     for (const auto& record : again.records()) EXPECT_NE(record.message.rfind("layout.renormalize", 0), 0u);
 }
 
 TEST_F(NotchDocks, PlacementRequestsGoToTheTransitionForAllowedEdgesOnly) {
     RecordingTransitions transitions;
-    dockEnvironment().notchTransitions = &transitions;
+    world.context.environment.notchTransitions = &transitions;
     auto& notch = notchDock(DockEdge::top);
     auto& plain = world.addDock(items(1));
-    service().setNotchPosition(DockEdge::bottom, DockEdgeAlignment::center, notch.state->id());
-    service().setNotchPosition(DockEdge::left, DockEdgeAlignment::leading, notch.state->id());
-    service().setNotchPosition(DockEdge::left, DockEdgeAlignment::leading, plain.state->id());
+    world.context.settings().setNotchPosition(DockEdge::bottom, DockEdgeAlignment::center, notch.state->id());
+    world.context.settings().setNotchPosition(DockEdge::left, DockEdgeAlignment::leading, notch.state->id());
+    world.context.settings().setNotchPosition(DockEdge::left, DockEdgeAlignment::leading, plain.state->id());
     settle();
     ASSERT_EQ(transitions.begun.size(), 1u);
     EXPECT_EQ(transitions.begun[0].first, notch.state->id());
     EXPECT_EQ(transitions.begun[0].second, (NotchPlacement{DockEdge::left, DockEdgeAlignment::leading}));
 
-    const auto entries = service().notchPlacementEntries();
+    const auto entries = world.context.settings().notchPlacementEntries();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].id, notch.state->id());
 }
@@ -987,7 +1001,8 @@ TEST_F(NotchDocks, PlacementRequestsGoToTheTransitionForAllowedEdgesOnly) {
 TEST_F(NotchDocks, WithoutATransitionTheDockMovesAtOnce) {
     auto& notch = notchDock(DockEdge::top);
     platform::LogCapture log;
-    service().setNotchPosition(DockEdge::right, DockEdgeAlignment::trailing, notch.state->id());
+    world.context.settings().setNotchPosition(DockEdge::right, DockEdgeAlignment::trailing,
+                                              notch.state->id());
     settle();
     settle();
     EXPECT_EQ(notch.state->pinnedEdge(), DockEdge::right);
@@ -1003,8 +1018,8 @@ TEST_F(NotchDocks, EdgePositionRetriesWhileAnotherUpdateIsInFlightThenGivesUp) {
     notch.state->setIsUpdatingPosition(true);
     int completions = 0;
     platform::LogCapture log;
-    service().applyEdgePosition(DockEdge::left, DockEdgeAlignment::center, *notch.window, false, 0,
-                                [&] { ++completions; });
+    world.context.settings().applyEdgePosition(DockEdge::left, DockEdgeAlignment::center, *notch.window,
+                                               false, 0, [&] { ++completions; });
     world.scheduler.advance(0.45);
     EXPECT_EQ(completions, 0);
     world.scheduler.advance(0.1);
@@ -1016,8 +1031,8 @@ TEST_F(NotchDocks, EdgePositionRetriesWhileAnotherUpdateIsInFlightThenGivesUp) {
 
     // Freed before the last try, it moves and completes once.
     notch.state->setIsUpdatingPosition(true);
-    service().applyEdgePosition(DockEdge::left, DockEdgeAlignment::center, *notch.window, false, 0,
-                                [&] { ++completions; });
+    world.context.settings().applyEdgePosition(DockEdge::left, DockEdgeAlignment::center, *notch.window,
+                                               false, 0, [&] { ++completions; });
     world.scheduler.advance(0.25);
     notch.state->setIsUpdatingPosition(false);
     world.scheduler.advance(1);
@@ -1030,16 +1045,16 @@ TEST_F(NotchDocks, EdgePositionKeepsAFoldedDockFoldedWhenAsked) {
     notch.state->setCollapseMode(CollapseMode::leftToRight);
     notch.state->setIsCollapsed(true);
     int completions = 0;
-    service().applyEdgePosition(DockEdge::right, DockEdgeAlignment::center, *notch.window, true, 0,
-                                [&] { ++completions; });
+    world.context.settings().applyEdgePosition(DockEdge::right, DockEdgeAlignment::center, *notch.window,
+                                               true, 0, [&] { ++completions; });
     settle();
     EXPECT_EQ(completions, 1);
     EXPECT_TRUE(notch.state->isCollapsed());
     EXPECT_EQ(notch.state->collapseMode(), CollapseMode::topToBottom);
 
     auto& plain = world.addDock(items(1));
-    service().applyEdgePosition(DockEdge::right, DockEdgeAlignment::center, *plain.window, true, 0,
-                                [&] { ++completions; });
+    world.context.settings().applyEdgePosition(DockEdge::right, DockEdgeAlignment::center, *plain.window,
+                                               true, 0, [&] { ++completions; });
     EXPECT_EQ(completions, 2);
     EXPECT_EQ(plain.state->mode(), DockMode::floating);
 }

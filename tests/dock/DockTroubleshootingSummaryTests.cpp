@@ -67,9 +67,7 @@ class ScriptedScreens final : public ScreenResolving {
 
 struct SummaryFixture {
     SummaryFixture() : registry(screens), clock(Date::fromUnixSeconds(1781000000)) {
-        saved = dockEnvironment();
-        dockEnvironment() = DockEnvironment{};
-        dockEnvironment().screens = &screens;
+        context.environment.screens = &screens;
         DockStateServices services;
         services.screens = &screens;
         state = std::make_shared<DockState>(*Uuid::parse("6F1C2B3A-0000-4000-8000-00000000ABCD"),
@@ -96,7 +94,6 @@ struct SummaryFixture {
     ~SummaryFixture() {
         window->close();
         delegate.primaryWindows.clear();
-        dockEnvironment() = saved;
     }
     std::vector<std::string> lines() const {
         std::vector<std::string> result;
@@ -121,7 +118,6 @@ struct SummaryFixture {
     std::shared_ptr<DockState> state;
     std::shared_ptr<CustomWindow> window;
     std::unique_ptr<DockTroubleshootingSummary> summary;
-    DockEnvironment saved;
 };
 
 TEST(DockTroubleshootingSummary, TheWholeReportLineByLine) {

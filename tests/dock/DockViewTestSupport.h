@@ -114,6 +114,8 @@ class RecordingFolderBrowser final : public FolderBrowserPresenting {
 // context or of the one it is given.
 struct ServicesFixture {
     ServicesFixture() : ServicesFixture(ownContext_) {}
+    // Into the given context when there is one.
+    explicit ServicesFixture(DockContext* into) : ServicesFixture(into ? *into : ownContext_) {}
     explicit ServicesFixture(DockContext& into)
         : context(into),
           services(into.services),

@@ -145,11 +145,6 @@ class DockWorld {
     explicit DockWorld(std::vector<platform::ScreenInfo> screens = {screenWithVisibleFrame(
                            1, "Main", Rect(0, 0, 1440, 900), Rect(0, 25, 1440, 875), true)})
         : screens(std::move(screens)), resolver(this->screens, platform::Clock::system()) {
-        auto& environment = dockEnvironment();
-        saved_ = environment;
-        environment = DockEnvironment{};
-        environment.screens = &resolver;
-        environment.scheduler = &scheduler.manual;
         context.environment.screens = &resolver;
         context.environment.scheduler = &scheduler.manual;
     }
@@ -160,7 +155,6 @@ class DockWorld {
         delegate.primaryWindows.clear();
         delegate.replicaWindows.clear();
         delegate.models.clear();
-        dockEnvironment() = saved_;
         ManualScheduler::pump();
     }
     DockWorld(const DockWorld&) = delete;
@@ -201,7 +195,6 @@ class DockWorld {
     FakeAppDelegate delegate{context};
 
   private:
-    DockEnvironment saved_;
     std::deque<TestDock> docks_;
 };
 

@@ -16,13 +16,9 @@ namespace wharfside::testing {
 // asked to do, and installs itself as the delegate of the context it is given while it lives.
 class FakeAppDelegate : public DockAppDelegate {
   public:
-    explicit FakeAppDelegate(DockContext& context) : context_(context) {
-        context_.delegate = this;
-        setCurrentAppDelegate(this);
-    }
+    explicit FakeAppDelegate(DockContext& context) : context_(context) { context_.delegate = this; }
     ~FakeAppDelegate() override {
         if (context_.delegate == this) context_.delegate = nullptr;
-        if (currentAppDelegate() == this) setCurrentAppDelegate(nullptr);
     }
     FakeAppDelegate(const FakeAppDelegate&) = delete;
     FakeAppDelegate& operator=(const FakeAppDelegate&) = delete;

@@ -203,8 +203,8 @@ TEST(IconReorderController, HitTestsAskTheMagnificationFirst) {
 TEST(IconReorderController, FramesThatDoNotMatchTheElementsStopTheLiveReorder) {
     ReorderFixture f;
     f.controller = std::make_unique<IconReorderController>(
-        f.window, f.state, f.items, f.drag, [](bool, bool, bool) { return std::vector<Rect>{}; }, true,
-        [] { return false; }, [] { return false; });
+        f.window, f.context, f.state, f.items, f.drag, [](bool, bool, bool) { return std::vector<Rect>{}; },
+        true, [] { return false; }, [] { return false; });
     const Uuid first = f.items.elements()[0].id();
     f.controller->moveDraggedElement(first, ReorderFixture::slot(3));
     EXPECT_EQ(f.names(), (std::vector<std::string>{"a", "b", "c", "d"}));

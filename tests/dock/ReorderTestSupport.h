@@ -55,7 +55,7 @@ struct ReorderFixture {
         items.itemsDidChange = [this] { ++itemChanges; };
         window = std::make_shared<FakeReorderWindow>();
         controller = std::make_unique<IconReorderController>(
-            window, state, items, drag, [this](bool, bool, bool) { return rowFrames(items); }, true,
+            window, context, state, items, drag, [this](bool, bool, bool) { return rowFrames(items); }, true,
             [] { return false; }, [] { return false; });
     }
     std::vector<std::string> names() const {

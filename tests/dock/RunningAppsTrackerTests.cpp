@@ -147,7 +147,9 @@ TEST(RunningAppsTracker, FollowsTheDelegatesDocksAndWaitsWhileOneIsDragged) {
     auto& second = world.addDock({DockItem(editor.name, editor.path, editor.type, editor.bundleID)});
     platform::sim::ManualScheduler scheduler;
     platform::SimApplications applications;
-    RunningAppsTracker tracker(applications, scheduler, {}, [](std::function<void()> work) { work(); });
+    RunningAppsTracker tracker(
+        applications, scheduler, [&world] { return RunningAppsTracker::delegateDocks(world.context); },
+        [](std::function<void()> work) { work(); });
     platform::RunningApplication app;
     app.pid = 9;
     app.desktopId = "org.example.Editor.desktop";

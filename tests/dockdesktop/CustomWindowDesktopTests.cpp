@@ -95,7 +95,7 @@ TEST_F(DockWindowOnX, FixedDockShowsAtItsComputedFrame) {
             s.setCollapseMode(CollapseMode::none);
         },
         Rect(0, 0, 200, 100));
-    DockLifecycleService::shared().applyLayout(*window, false);
+    context_.lifecycle().applyLayout(*window, false);
     window->orderFront();
     // Four icons: 180 + 6 + 16 = 202 high, 57 wide, centred on the right edge.
     const Rect expected(1863, 439, 57, 202);
@@ -154,7 +154,7 @@ TEST_F(DockWindowOnX, CollapsesAroundItsButtonAndExpandsAlongTheTimeline) {
 
     QElapsedTimer clock;
     clock.start();
-    std::make_shared<CollapseExpandController>(window, window->sharedDockState(), model, animating)
+    std::make_shared<CollapseExpandController>(context_, window, window->sharedDockState(), model, animating)
         ->toggleCollapse();
     // Collapsed at once; the window follows once the 0.4 s animation is over, keeping the button in place.
     EXPECT_TRUE(window->dockState().isCollapsed());
@@ -166,7 +166,7 @@ TEST_F(DockWindowOnX, CollapsesAroundItsButtonAndExpandsAlongTheTimeline) {
     EXPECT_EQ(recaptures, 1);
 
     clock.restart();
-    std::make_shared<CollapseExpandController>(window, window->sharedDockState(), model, animating)
+    std::make_shared<CollapseExpandController>(context_, window, window->sharedDockState(), model, animating)
         ->toggleCollapse();
     EXPECT_FALSE(window->dockState().isCollapsed());
     ASSERT_TRUE(showsAt(*window, Rect(800, 300, 202, 57)));

@@ -390,11 +390,12 @@ bool chooseFromOpenMenu(const QStringList& path) {
 TEST_F(DockCanvasOnX, EveryRebuildOfTheBarLeavesOnePlateOnScreen) {
     context_.services = DockServices::standard(nullptr);
     platform::QtPasteboard pasteboard;
-    DockSettingsPasteboard clipboard(pasteboard, DockSettingsService::shared());
-    DockSettingsService::shared().setClipboard(&clipboard);
+    DockSettingsPasteboard clipboard(pasteboard, context_.settings());
+    context_.settings().setClipboard(&clipboard);
     struct Uninstall {
-        ~Uninstall() { DockSettingsService::shared().setClipboard(nullptr); }
-    } uninstall;
+        DockSettingsService& service;
+        ~Uninstall() { service.setClipboard(nullptr); }
+    } uninstall{context_.settings()};
     makeDock(ContentView::canvasContent(), [](DockState& s) {
         s.setShowDragIcon(true);
         s.setCollapseMode(CollapseMode::leftToRight);
@@ -481,14 +482,14 @@ TEST_F(DockCanvasOnX, EveryRebuildOfTheBarLeavesOnePlateOnScreen) {
 
     // Settings copied with the drag handle shown, pasted onto the dock without it.
     ASSERT_TRUE(clipboard.copy(id));
-    DockSettingsService::shared().setShowDragIcon(false, id);
+    context_.settings().setShowDragIcon(false, id);
     ASSERT_TRUE(spinUntil([&] { return !state_->showDragIcon(); }, 3000));
     checkOnePlate("without the drag handle");
     ASSERT_NO_FATAL_FAILURE(fromQuickMenu({"Paste Settings"}));
     ASSERT_TRUE(spinUntil([&] { return state_->showDragIcon(); }, 3000));
     checkOnePlate("pasted");
 
-    DockSettingsService::shared().setCollapseMode(CollapseMode::rightToLeft, id);
+    context_.settings().setCollapseMode(CollapseMode::rightToLeft, id);
     ASSERT_TRUE(spinUntil([&] { return state_->collapseMode() == CollapseMode::rightToLeft; }, 3000));
     ASSERT_NO_FATAL_FAILURE(clickCollapseButton());
     checkOnePlate("collapsed to the right");

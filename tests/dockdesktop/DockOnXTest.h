@@ -17,8 +17,8 @@
 
 namespace wharfside::testing {
 
-// Dock code on the test X server: the server's screens behind the dock code's screen resolver,
-// and the dock environment as it was once the test ends.
+// Dock code on the test X server: the server's screens behind the screen resolver of the test's dock
+// context.
 class DockOnXTest : public XServerTest {
   protected:
     void SetUp() override {
@@ -26,15 +26,9 @@ class DockOnXTest : public XServerTest {
         if (IsSkipped()) return;
         screens_ = std::make_unique<platform::QtScreens>();
         resolver_ = std::make_unique<DisplayScreenResolving>(*screens_, platform::Clock::system());
-        saved_ = dockEnvironment();
-        dockEnvironment() = DockEnvironment{};
-        dockEnvironment().screens = resolver_.get();
         context_.environment.screens = resolver_.get();
     }
-    void TearDown() override {
-        if (resolver_) dockEnvironment() = saved_;
-        spinFor(20);
-    }
+    void TearDown() override { spinFor(20); }
 
     DockContext context_;
     FakeAppDelegate delegate_{context_};
@@ -42,7 +36,6 @@ class DockOnXTest : public XServerTest {
     platform::X11Pointer pointer_;
     std::unique_ptr<platform::QtScreens> screens_;
     std::unique_ptr<DisplayScreenResolving> resolver_;
-    DockEnvironment saved_;
 };
 
 // One dock window with its items and canvas, closed when the test ends.

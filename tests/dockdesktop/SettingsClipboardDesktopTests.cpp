@@ -22,7 +22,7 @@ TEST_F(SettingsClipboardOnX, TheCopiedSettingsReadWithPlistlib) {
         s.setDragHandleSide(DockDragHandleSide::leading);
     });
     platform::QtPasteboard pasteboard;
-    DockSettingsPasteboard clipboard(pasteboard, DockSettingsService::shared());
+    DockSettingsPasteboard clipboard(pasteboard, world.context.settings());
     ASSERT_TRUE(clipboard.copy(dock.state->id()));
     const QByteArray payload =
         runServing("xclip", {"-selection", "clipboard", "-t", "com.wharfSide.settings", "-o"});
@@ -43,7 +43,7 @@ TEST_F(SettingsClipboardOnX, AMalformedPayloadFromAnotherProgramIsRefused) {
     auto& dock = world.addDock();
     const double iconSize = dock.state->iconSize();
     platform::QtPasteboard pasteboard;
-    DockSettingsPasteboard clipboard(pasteboard, DockSettingsService::shared());
+    DockSettingsPasteboard clipboard(pasteboard, world.context.settings());
 
     QProcess xclip;
     xclip.start("xclip", {"-selection", "clipboard", "-t", "com.wharfSide.settings", "-i", "-quiet"});

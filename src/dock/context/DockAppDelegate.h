@@ -14,7 +14,7 @@ class CustomWindow;
 class DockItemsModel;
 
 // The application delegate as the dock code sees it. The delegate lives above this library and
-// implements this; views and services reach it through `currentAppDelegate()`. Main thread only.
+// implements this; views and services reach it through their dock context. Main thread only.
 class DockAppDelegate {
   public:
     virtual ~DockAppDelegate() = default;
@@ -43,10 +43,5 @@ class DockAppDelegate {
     // Shows the management window, then asks it to select the dock and open the tab.
     virtual void showManagementWindow(std::optional<Uuid> dock, DockManagementDestination destination) = 0;
 };
-
-// The running application delegate, or none (before it exists, and in tests that install none).
-DockAppDelegate* currentAppDelegate();
-// Installed by the delegate when it is created; tests install their own.
-void setCurrentAppDelegate(DockAppDelegate* delegate);
 
 }  // namespace wharfside

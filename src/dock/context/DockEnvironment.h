@@ -66,7 +66,7 @@ class NotchPositionTransitioning {
     virtual void begin(CustomWindow& window, NotchPlacement target) = 0;
 };
 
-// What the dock code reaches beyond its own library, installed once by the program (and by tests).
+// What the dock code reaches of the desktop beyond its own library, part of the dock context.
 // Every absent service is skipped: no screens, no overlap watch, no pointer tracking, no tooltips,
 // no full-screen state; an absent scheduler means the main thread's event loop; without a notch
 // transition a notch dock moves to its new placement at once; without the desktop's pointer a drag
@@ -81,11 +81,5 @@ struct DockEnvironment {
     NotchPositionTransitioning* notchTransitions = nullptr;
     const platform::Pointer* pointer = nullptr;
 };
-
-// The one environment of the process. Main thread only.
-DockEnvironment& dockEnvironment();
-// Every delayed step of the dock code, and every step "on a later turn of the main queue" that starts
-// on the main thread, goes through this scheduler, so tests decide when time passes.
-platform::Scheduler& dockScheduler();
 
 }  // namespace wharfside

@@ -1,7 +1,6 @@
 #include "dock/context/DockServices.h"
 
 #include <memory>
-#include <optional>
 
 #include "dock/items/AppWindowToggleService.h"
 #include "dock/items/DockItemDropService.h"
@@ -18,11 +17,6 @@ namespace wharfside {
 
 namespace {
 
-std::optional<DockServices>& installed() {
-    static std::optional<DockServices> services;
-    return services;
-}
-
 // The services made for `standard`, kept for the life of the process.
 struct Owned {
     std::unique_ptr<AppWindowToggleService> windowToggle;
@@ -32,15 +26,6 @@ struct Owned {
 };
 
 }  // namespace
-
-DockServices& DockServices::shared() {
-    if (!installed()) installed() = standard(nullptr);
-    return *installed();
-}
-
-void DockServices::setShared(const DockServices& services) {
-    installed() = services;
-}
 
 DockServices DockServices::standard(platform::Applications* applications) {
     static QtDockAlertPresenter alerts;

@@ -18,9 +18,9 @@ class NetworkVolumeService;
 class NotificationSettings;
 
 // The services the dock's views reach: the desktop's applications and icons, time, alerts, the
-// window service, the folder browser and opener, network shares and the settings. The application
-// installs one set at start-up; tests install their own. A missing member is a missing service:
-// what needs it reports a failure instead. Main thread.
+// window service, the folder browser and opener, network shares and the settings. Part of the dock
+// context: the program fills it at start-up; tests fill their own. A missing member is a missing
+// service: what needs it reports a failure instead. Main thread.
 struct DockServices {
     platform::Applications* applications = nullptr;
     platform::FileIcons* icons = nullptr;
@@ -34,11 +34,8 @@ struct DockServices {
     AppSettings* appSettings = nullptr;
     NotificationSettings* notificationSettings = nullptr;
 
-    // The installed set; before any is installed, the shared icons, main-loop time, Qt alerts,
-    // shared settings and the services built on them, without applications.
-    static DockServices& shared();
-    static void setShared(const DockServices& services);
-    // A complete set around the desktop's applications, built on the defaults above.
+    // A complete set around the desktop's applications: the shared icons, main-loop time, Qt alerts,
+    // the shared settings and the services built on them.
     static DockServices standard(platform::Applications* applications);
 };
 

@@ -129,7 +129,7 @@ void DragAndDropHandler::addDroppedItem(const std::string& path, bool isDirector
     consoleTrace("[DROP] Total Items Now: " + std::to_string(itemsModel_.items().size()));
     consoleTrace("[DROP] ================================");
 
-    DockAppDelegate* delegate = currentAppDelegate();
+    DockAppDelegate* delegate = context_.delegate;
     if (!delegate) return;
     consoleTrace("[DROP-SYNC] Starting sync for dock " + dock);
     delegate->updateDockData(itemsModel_, dockState_->id());

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "dock/context/DockAppDelegate.h"
+#include "dock/context/DockContext.h"
 #include "dock/items/DockItemsModel.h"
 #include "dock/layout/GeometryText.h"
 #include "dock/magnification/DockMagnification.h"
@@ -44,12 +45,13 @@ std::string describe(const DockElement& element) {
 
 }  // namespace
 
-IconReorderController::IconReorderController(std::weak_ptr<Window> window, DockState& state,
-                                             DockItemsModel& items, IconReorderState& drag,
+IconReorderController::IconReorderController(std::weak_ptr<Window> window, const DockContext& context,
+                                             DockState& state, DockItemsModel& items, IconReorderState& drag,
                                              ElementFrames elementFrames, bool shouldShowDragHandle,
                                              std::function<bool()> shouldShowDragHandleFirst,
                                              std::function<bool()> shouldShowButtonFirst)
     : window_(std::move(window)),
+      context_(context),
       state_(state),
       items_(items),
       drag_(drag),
@@ -157,7 +159,7 @@ void IconReorderController::handleDragEnded(const DockDragGestureValue& value) {
         exitReorderMode();
         say("[ReorderMode] Triggering sync to Management UI");
         if (items_.itemsDidChange) items_.itemsDidChange();
-        if (auto* delegate = currentAppDelegate()) delegate->flushPendingSave();
+        if (auto* delegate = context_.delegate) delegate->flushPendingSave();
     }
     if (drag_.isMovingDock) {
         drag_.isMovingDock = false;
@@ -165,7 +167,7 @@ void IconReorderController::handleDragEnded(const DockDragGestureValue& value) {
         if (const auto window = window_.lock()) window->updateScreenAssignmentAfterDrag(true);
         // Cleared before the save is asked for: a save is skipped while a dock is dragged.
         state_.setIsDraggingWindow(false);
-        if (auto* delegate = currentAppDelegate()) delegate->scheduleSaveDocks(true);
+        if (auto* delegate = context_.delegate) delegate->scheduleSaveDocks(true);
     }
     drag_.draggedItem.reset();
     drag_.dragOffset = {};

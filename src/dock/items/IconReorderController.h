@@ -10,6 +10,7 @@
 
 namespace wharfside {
 
+struct DockContext;
 class DockItemsModel;
 class DockMagnification;
 class DockState;
@@ -61,9 +62,10 @@ class IconReorderController {
     using ElementFrames = std::function<std::vector<Rect>(bool showsDragHandle, bool dragHandleFirst,
                                                           bool collapseButtonFirst)>;
 
-    IconReorderController(std::weak_ptr<Window> window, DockState& state, DockItemsModel& items,
-                          IconReorderState& drag, ElementFrames elementFrames, bool shouldShowDragHandle,
-                          std::function<bool()> shouldShowDragHandleFirst,
+    // Saves through the context's application delegate.
+    IconReorderController(std::weak_ptr<Window> window, const DockContext& context, DockState& state,
+                          DockItemsModel& items, IconReorderState& drag, ElementFrames elementFrames,
+                          bool shouldShowDragHandle, std::function<bool()> shouldShowDragHandleFirst,
                           std::function<bool()> shouldShowButtonFirst);
 
     static constexpr double kDragThreshold = 1.0;
@@ -94,6 +96,7 @@ class IconReorderController {
     void changed();
 
     std::weak_ptr<Window> window_;
+    const DockContext& context_;
     DockState& state_;
     DockItemsModel& items_;
     IconReorderState& drag_;

@@ -13,8 +13,6 @@ namespace wharfside {
 
 namespace {
 
-RunningAppsTracker* installedTracker = nullptr;
-
 void onThreadPool(std::function<void()> work) {
     QThreadPool::globalInstance()->start(std::move(work));
 }
@@ -26,17 +24,16 @@ RunningAppsTracker::RunningAppsTracker(platform::Applications& applications, pla
     : QObject(parent),
       applications_(applications),
       scheduler_(scheduler),
-      docks_(docks ? std::move(docks) : DockSource(&RunningAppsTracker::delegateDocks)),
+      docks_(std::move(docks)),
       worker_(worker ? std::move(worker) : Worker(&onThreadPool)) {}
 
 RunningAppsTracker::~RunningAppsTracker() {
     stopTracking();
-    if (installedTracker == this) installedTracker = nullptr;
 }
 
-std::vector<RunningAppsTracker::TrackedDock> RunningAppsTracker::delegateDocks() {
+std::vector<RunningAppsTracker::TrackedDock> RunningAppsTracker::delegateDocks(const DockContext& context) {
     std::vector<TrackedDock> docks;
-    DockAppDelegate* delegate = currentAppDelegate();
+    DockAppDelegate* delegate = context.delegate;
     if (!delegate) return docks;
     for (const auto& window : delegate->docks()) {
         const DockState& state = window->dockState();
@@ -44,14 +41,6 @@ std::vector<RunningAppsTracker::TrackedDock> RunningAppsTracker::delegateDocks()
                          window->isDragging || state.isDraggingWindow() || state.isReordering()});
     }
     return docks;
-}
-
-RunningAppsTracker* RunningAppsTracker::shared() {
-    return installedTracker;
-}
-
-void RunningAppsTracker::setShared(RunningAppsTracker* tracker) {
-    installedTracker = tracker;
 }
 
 void RunningAppsTracker::startTracking(double interval) {

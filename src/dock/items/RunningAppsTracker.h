@@ -15,6 +15,7 @@
 
 namespace wharfside {
 
+struct DockContext;
 class DockItemsModel;
 
 // Keeps every dock item's running flag in step with the applications that run: it polls on a
@@ -41,17 +42,13 @@ class RunningAppsTracker : public QObject {
         std::unordered_set<std::string> bundlePaths;
     };
 
-    // Without a dock source, the docks of the current application delegate.
-    RunningAppsTracker(platform::Applications& applications, platform::Scheduler& scheduler,
-                       DockSource docks = {}, Worker worker = {}, QObject* parent = nullptr);
-    // The application delegate's docks: each window's model, busy while the window or its items are
-    // dragged.
-    static std::vector<TrackedDock> delegateDocks();
+    // The docks come from the source (usually `delegateDocks` of the dock context).
+    RunningAppsTracker(platform::Applications& applications, platform::Scheduler& scheduler, DockSource docks,
+                       Worker worker = {}, QObject* parent = nullptr);
+    // The docks of the context's application delegate: each window's model, busy while the window or
+    // its items are dragged.
+    static std::vector<TrackedDock> delegateDocks(const DockContext& context);
     ~RunningAppsTracker() override;
-
-    // The instance the application installed; none before.
-    static RunningAppsTracker* shared();
-    static void setShared(RunningAppsTracker* tracker);
 
     void startTracking(double interval);
     void stopTracking();

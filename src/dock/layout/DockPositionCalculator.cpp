@@ -106,17 +106,17 @@ Point fixedDockOrigin(DockEdge edge, DockEdgeAlignment alignment, Size size, con
     return bounds.origin;
 }
 
-std::shared_ptr<CustomWindow> dockWindowWithId(const Uuid& dockId) {
-    auto* delegate = currentAppDelegate();
+std::shared_ptr<CustomWindow> dockWindowWithId(const DockContext& context, const Uuid& dockId) {
+    auto* delegate = context.delegate;
     if (!delegate) return nullptr;
     for (auto& window : delegate->docks())
         if (window && window->dockState().id() == dockId) return window;
     return nullptr;
 }
 
-Rect DockPositionCalculator::positioningBounds(const DockPositionRequest& request,
+Rect DockPositionCalculator::positioningBounds(const DockContext& context, const DockPositionRequest& request,
                                                const platform::ScreenInfo& screen) {
-    if (const auto window = dockWindowWithId(request.dockId)) {
+    if (const auto window = dockWindowWithId(context, request.dockId)) {
         const auto& state = window->dockState();
         if (state.layoutMode() == DockLayoutMode::notch) return notchAdjustedFrame(state, screen);
         if (request.mode == DockMode::fixed && state.fullWidthEnabled() && state.mode() == DockMode::fixed)
@@ -125,23 +125,24 @@ Rect DockPositionCalculator::positioningBounds(const DockPositionRequest& reques
     return screen.visibleFrame;
 }
 
-Rect DockPositionCalculator::normalizedFrame(const Rect& frame, const platform::ScreenInfo& screen,
+Rect DockPositionCalculator::normalizedFrame(const DockContext& context, const Rect& frame,
+                                             const platform::ScreenInfo& screen,
                                              const DockPositionRequest* request) {
     if (intersects(frame, screen.frame)) return frame;
     const Rect shifted = offsetRect(frame, screen.frame.origin.x, screen.frame.origin.y);
     if (!intersects(shifted, screen.frame)) return frame;
     if (request)
-        if (const auto window = dockWindowWithId(request->dockId);
+        if (const auto window = dockWindowWithId(context, request->dockId);
             window && window->dockState().layoutMode() == DockLayoutMode::notch)
             return constrainFrame(shifted, notchAdjustedFrame(window->dockState(), screen));
     return constrainFrame(shifted, screen.visibleFrame);
 }
 
 std::optional<DockPositionResult> DockPositionCalculator::calculatePosition(
-    const DockPositionRequest& request, const Rect& currentFrame) {
-    auto screen = request.targetScreen ? request.targetScreen : DockScreens::mainScreen();
+    const DockContext& context, const DockPositionRequest& request, const Rect& currentFrame) {
+    auto screen = request.targetScreen ? request.targetScreen : context.screens().mainScreen();
     if (!screen) return std::nullopt;
-    const Rect bounds = positioningBounds(request, *screen);
+    const Rect bounds = positioningBounds(context, request, *screen);
     const Size size = currentFrame.size;
     Point origin = currentFrame.origin;
     DockOrientation orientation = DockOrientation::horizontal;
@@ -162,7 +163,7 @@ std::optional<DockPositionResult> DockPositionCalculator::calculatePosition(
             " -> constrained=" + describe(constrained.origin));
         moved = true;
     }
-    const Rect normalized = normalizedFrame(constrained, *screen, &request);
+    const Rect normalized = normalizedFrame(context, constrained, *screen, &request);
     if (normalized.origin != constrained.origin) {
         log("Normalized origin to screen coordinates: " + describe(constrained.origin) + " -> " +
             describe(normalized.origin));
@@ -177,7 +178,7 @@ std::optional<DockPositionResult> DockPositionCalculator::positionAcrossOrientat
     const Rect current = window.frame();
     const auto immediately = [&] {
         log("No orientation change needed, calculating immediately");
-        return calculatePosition(request, current);
+        return calculatePosition(window.context(), request, current);
     };
     if (request.mode != DockMode::fixed || !request.edge) return immediately();
     const bool vertical = *request.edge == DockEdge::left || *request.edge == DockEdge::right;
@@ -186,11 +187,11 @@ std::optional<DockPositionResult> DockPositionCalculator::positionAcrossOrientat
     if (next == previous) return immediately();
     log("Orientation change detected: " + std::string(toRaw(previous)) + " -> " + std::string(toRaw(next)));
     state.setIsUpdatingPosition(true);
-    auto* delegate = currentAppDelegate();
+    auto* delegate = window.context().delegate;
     auto* model = delegate ? delegate->itemsModel(state.id()) : nullptr;
     if (!model) {
         log("ERROR: Could not get items model for dimension estimation");
-        return calculatePosition(request, current);
+        return calculatePosition(window.context(), request, current);
     }
     const auto screen = request.targetScreen ? request.targetScreen : window.screen();
     const Size estimate = DockLayoutCalculator::contentSize(*model, state, next, screen);
@@ -199,15 +200,15 @@ std::optional<DockPositionResult> DockPositionCalculator::positionAcrossOrientat
     log(std::string("Dock collapsed state: ") + (state.isCollapsed() ? "true" : "false"));
     log("Element count: " + std::to_string(model->elements().size()) +
         ", Icon size: " + shortestDoubleText(state.iconSize()));
-    auto result = calculatePosition(request, Rect(current.origin, estimate));
+    auto result = calculatePosition(window.context(), request, Rect(current.origin, estimate));
     if (result) log("Position calculated with estimated dimensions: " + describe(result->origin));
     return result;
 }
 
 void DockPositionCalculator::calculatePositionAcrossOrientationChange(
     const DockPositionRequest& request, CustomWindow& window, std::function<void(bool applied)> completion) {
-    DockSettingsService::shared().applyCalculatedPosition(positionAcrossOrientationChange(request, window),
-                                                          window, std::move(completion));
+    window.context().settings().applyCalculatedPosition(positionAcrossOrientationChange(request, window),
+                                                        window, std::move(completion));
 }
 
 void DockPositionCalculator::calculateSnapPositionAcrossOrientationChange(const DockPositionRequest& request,
@@ -223,7 +224,7 @@ Rect DockFullWidthResolver::availableFrame(
     std::vector<std::shared_ptr<CustomWindow>> list;
     if (among)
         list = *among;
-    else if (auto* delegate = currentAppDelegate())
+    else if (auto* delegate = window->context().delegate)
         list = delegate->docks();
     const auto position =
         std::find_if(list.begin(), list.end(), [&](const auto& other) { return other.get() == window; });

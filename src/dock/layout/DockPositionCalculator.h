@@ -15,6 +15,7 @@
 namespace wharfside {
 
 class CustomWindow;
+struct DockContext;
 class DockState;
 
 // What a caller asks the position calculation for.
@@ -67,17 +68,20 @@ inline std::string describe(Size size) {
 }
 
 // Where a dock window goes on a screen. Stateless; reads the screens and the application delegate's
-// dock list. It never moves a window itself. Main thread only.
+// dock list of the context (a window's own context where a window is given). It never moves a window
+// itself. Main thread only.
 class DockPositionCalculator {
   public:
     // None only when there is no screen at all: the caller leaves the window alone.
-    static std::optional<DockPositionResult> calculatePosition(const DockPositionRequest& request,
+    static std::optional<DockPositionResult> calculatePosition(const DockContext& context,
+                                                               const DockPositionRequest& request,
                                                                const Rect& currentFrame);
-    static Rect positioningBounds(const DockPositionRequest& request, const platform::ScreenInfo& screen);
+    static Rect positioningBounds(const DockContext& context, const DockPositionRequest& request,
+                                  const platform::ScreenInfo& screen);
     // A frame given relative to the screen's origin is turned into global coordinates; one already on
     // the screen is left alone.
-    static Rect normalizedFrame(const Rect& frame, const platform::ScreenInfo& screen,
-                                const DockPositionRequest* request);
+    static Rect normalizedFrame(const DockContext& context, const Rect& frame,
+                                const platform::ScreenInfo& screen, const DockPositionRequest* request);
 
     // Calculates for a request that may turn the dock to the other orientation: the size is then the
     // content size in the new orientation and the dock is marked as updating its position. The
@@ -105,7 +109,7 @@ class DockFullWidthResolver {
         const std::optional<std::vector<std::shared_ptr<CustomWindow>>>& among = std::nullopt);
 };
 
-// The first primary dock window of the application delegate with this dock id.
-std::shared_ptr<CustomWindow> dockWindowWithId(const Uuid& dockId);
+// The first primary dock window of the context's application delegate with this dock id.
+std::shared_ptr<CustomWindow> dockWindowWithId(const DockContext& context, const Uuid& dockId);
 
 }  // namespace wharfside

@@ -27,8 +27,9 @@ Rect lerp(const Rect& from, const Rect& to, double t) {
 }  // namespace
 
 AutohideBehaviorController::AutohideBehaviorController(std::weak_ptr<CustomWindow> window,
-                                                       std::weak_ptr<DockState> dockState)
-    : window_(std::move(window)), dockState_(std::move(dockState)) {}
+                                                       std::weak_ptr<DockState> dockState,
+                                                       DockContext& context)
+    : window_(std::move(window)), dockState_(std::move(dockState)), context_(context) {}
 
 AutohideBehaviorController::~AutohideBehaviorController() {
     *alive_ = false;
@@ -103,7 +104,7 @@ void AutohideBehaviorController::updateVisibilityForHidingStates() {
     if (!target) {
         act = changed || window->isVisible() || window->alphaValue() > 0;
     } else {
-        auto* delegate = currentAppDelegate();
+        auto* delegate = context_.delegate;
         if (delegate && delegate->isDeferringInitialDockVisibility()) {
             std::cout << "[Visibility] Deferring show until the initial reveal: dock " << dock << std::endl;
             return;
@@ -136,7 +137,8 @@ void AutohideBehaviorController::animate(double seconds, bool easeOut, double al
     const Rect frameStart = window->frame();
     std::weak_ptr<CustomWindow> weak = window;
     animation_ = DockAnimation::start(
-        seconds, easeOut ? DockAnimation::Timing::easeOut : DockAnimation::Timing::easeIn,
+        context_.scheduler(), seconds,
+        easeOut ? DockAnimation::Timing::easeOut : DockAnimation::Timing::easeIn,
         [weak, alphaStart, alphaTarget, frameStart, frameTarget](double t) {
             const auto w = weak.lock();
             if (!w) return;
@@ -160,16 +162,16 @@ void AutohideBehaviorController::showDockWithAnimation(std::optional<std::int64_
     const Rect target = visibleFrameForShowing();
     const Point offset = slideOffset();
     const bool slide = slides(*window);
-    const double started = dockScheduler().uptime();
+    const double started = context_.scheduler().uptime();
     if (slide) window->setFrame(offsetRect(target, offset.x, offset.y), true);
     window->setAlphaValue(0);
     window->orderFrontRespectingDesktopWidget();
     const std::string dock = state->id().toString();
     animate(
         showDuration, true, 1.0, slide ? std::optional<Rect>(target) : std::nullopt,
-        [started, dock, generation, offset] {
+        [&scheduler = context_.scheduler(), started, dock, generation, offset] {
             PerformanceDiagnostics::logDuration(
-                "Autohide", "show.animation", dockScheduler().uptime() - started,
+                "Autohide", "show.animation", scheduler.uptime() - started,
                 "dock=" + dock + " generation=" + std::to_string(generation) + " offset=" + describe(offset));
         });
 }
@@ -187,13 +189,13 @@ void AutohideBehaviorController::hideDockWithAnimation(std::optional<std::int64_
     lastVisibleFrame = visible;
     const Point offset = slideOffset();
     const bool slide = slides(*window);
-    const double started = dockScheduler().uptime();
+    const double started = context_.scheduler().uptime();
     std::weak_ptr<bool> alive = alive_;
     animate(
         hideDuration, false, 0.0,
         slide ? std::optional<Rect>(offsetRect(visible, offset.x, offset.y)) : std::nullopt,
         [this, alive, generation, started] {
-            dockScheduler().schedule(0, [this, alive, generation, started] {
+            context_.scheduler().schedule(0, [this, alive, generation, started] {
                 if (alive.expired()) return;
                 const auto window = window_.lock();
                 if (transitionGate.generation != generation || transitionGate.requestedVisibility != false) {
@@ -208,7 +210,7 @@ void AutohideBehaviorController::hideDockWithAnimation(std::optional<std::int64_
                     return;
                 }
                 PerformanceDiagnostics::logDuration(
-                    "Autohide", "hide.animation", dockScheduler().uptime() - started,
+                    "Autohide", "hide.animation", context_.scheduler().uptime() - started,
                     "dock=" + state->id().toString() + " generation=" + std::to_string(generation));
                 if (window) window->orderOut();
             });

@@ -11,6 +11,7 @@ namespace wharfside {
 
 class CustomWindow;
 class DockAnimation;
+struct DockContext;
 class DockState;
 
 // Orders overlapping show and hide requests: a completion of an older request does nothing.
@@ -25,7 +26,9 @@ struct AutohideVisibilityTransitionGate {
 // thread only.
 class AutohideBehaviorController {
   public:
-    AutohideBehaviorController(std::weak_ptr<CustomWindow> window, std::weak_ptr<DockState> dockState);
+    // The context outlives the window and so this controller.
+    AutohideBehaviorController(std::weak_ptr<CustomWindow> window, std::weak_ptr<DockState> dockState,
+                               DockContext& context);
     ~AutohideBehaviorController();
 
     double showDuration = 0.22;
@@ -58,6 +61,7 @@ class AutohideBehaviorController {
 
     std::weak_ptr<CustomWindow> window_;
     std::weak_ptr<DockState> dockState_;
+    DockContext& context_;
     bool isDockVisible_ = true;
     std::shared_ptr<DockAnimation> animation_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

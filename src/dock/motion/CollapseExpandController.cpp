@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "dock/context/DockEnvironment.h"
+#include "dock/context/DockContext.h"
 #include "dock/items/DockItemsModel.h"
 #include "dock/screens/DockScreens.h"
 #include "dock/window/CustomWindow.h"
@@ -26,10 +26,11 @@ BoolBinding BoolBinding::owned(bool initial) {
     return {[value] { return *value; }, [value](bool v) { *value = v; }};
 }
 
-CollapseExpandController::CollapseExpandController(std::weak_ptr<CustomWindow> window,
+CollapseExpandController::CollapseExpandController(DockContext& context, std::weak_ptr<CustomWindow> window,
                                                    std::shared_ptr<DockState> dockState,
                                                    DockItemsModel& itemsModel, BoolBinding isAnimating)
-    : window_(std::move(window)),
+    : context_(context),
+      window_(std::move(window)),
       dockState_(std::move(dockState)),
       itemsModel_(&itemsModel),
       isAnimating_(std::move(isAnimating)) {}
@@ -50,7 +51,7 @@ void CollapseExpandController::toggleCollapse() {
 }
 
 void CollapseExpandController::hideTooltip() {
-    if (auto* tooltips = dockEnvironment().tooltips) {
+    if (auto* tooltips = context_.environment.tooltips) {
         tooltips->cancelPendingShow();
         tooltips->hideTooltip();
     }
@@ -84,13 +85,13 @@ void CollapseExpandController::expand() {
 }
 
 void CollapseExpandController::finishToggle(double resizeAfter) {
-    auto& scheduler = dockScheduler();
+    auto& scheduler = context_.scheduler();
     std::weak_ptr<CollapseExpandController> weak = weak_from_this();
     const auto window = window_;
     scheduler.schedule(resizeAfter, [weak, window] {
         const auto controller = weak.lock();
         const auto w = window.lock();
-        if (controller && w) DockLifecycleService::shared().resizeCollapsedWindow(*w);
+        if (controller && w) controller->context_.lifecycle().resizeCollapsedWindow(*w);
     });
     // The later steps keep the controller alive until they ran.
     auto self = shared_from_this();
@@ -108,7 +109,7 @@ void CollapseExpandController::requestIconFrameRecapture(std::function<void()> c
     if (!state) return;
     platform::NotificationCenter::shared().post(DockNotifications::forceIconFrameRecapture, nullptr,
                                                 {{"dockId", state->id().toString()}});
-    dockScheduler().schedule(kRecaptureCompletionDelay, std::move(completion));
+    context_.scheduler().schedule(kRecaptureCompletionDelay, std::move(completion));
 }
 
 Point CollapseExpandController::collapseButtonScreenAnchor(const CustomWindow& window) {
@@ -119,7 +120,7 @@ Point CollapseExpandController::collapseButtonScreenAnchor(const CustomWindow& w
     const double side = state.iconSize() + (state.collapseMode() == CollapseMode::none ? 12 : 10);
     const double half = side / 2;
     auto screen = window.screen();
-    if (!screen) screen = DockScreens::mainScreen();
+    if (!screen) screen = window.context().screens().mainScreen();
     if (!screen) return anchor;
     const Rect& visible = screen->visibleFrame;
     anchor.x = std::max(visible.minX() + half, std::min(visible.maxX() - half, anchor.x));

@@ -9,6 +9,7 @@
 namespace wharfside {
 
 class CustomWindow;
+struct DockContext;
 class DockItemsModel;
 class DockState;
 
@@ -37,8 +38,10 @@ class CollapseExpandController : public std::enable_shared_from_this<CollapseExp
     static constexpr double kSpringResponse = 0.35;
     static constexpr double kSpringDampingFraction = 0.78;
 
-    CollapseExpandController(std::weak_ptr<CustomWindow> window, std::shared_ptr<DockState> dockState,
-                             DockItemsModel& itemsModel, BoolBinding isAnimating);
+    // Without a window, only the state and the views follow; the context outlives the later steps.
+    CollapseExpandController(DockContext& context, std::weak_ptr<CustomWindow> window,
+                             std::shared_ptr<DockState> dockState, DockItemsModel& itemsModel,
+                             BoolBinding isAnimating);
 
     void toggleCollapse();
     void expand();
@@ -52,6 +55,7 @@ class CollapseExpandController : public std::enable_shared_from_this<CollapseExp
     void hideTooltip();
     void finishToggle(double resizeAfter);
 
+    DockContext& context_;
     std::weak_ptr<CustomWindow> window_;
     // Not kept alive by the later steps: a view without a window lends a state that goes with it.
     std::weak_ptr<DockState> dockState_;

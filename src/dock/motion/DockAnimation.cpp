@@ -44,16 +44,20 @@ double DockAnimation::ease(Timing timing, double progress) {
     return x;
 }
 
-DockAnimation::DockAnimation(double seconds, Timing timing, std::function<void(double)> step,
-                             std::function<void()> completion)
-    : seconds_(seconds), timing_(timing), step_(std::move(step)), completion_(std::move(completion)) {}
+DockAnimation::DockAnimation(platform::Scheduler& scheduler, double seconds, Timing timing,
+                             std::function<void(double)> step, std::function<void()> completion)
+    : scheduler_(scheduler),
+      seconds_(seconds),
+      timing_(timing),
+      step_(std::move(step)),
+      completion_(std::move(completion)) {}
 
-std::shared_ptr<DockAnimation> DockAnimation::start(double seconds, Timing timing,
-                                                    std::function<void(double)> step,
+std::shared_ptr<DockAnimation> DockAnimation::start(platform::Scheduler& scheduler, double seconds,
+                                                    Timing timing, std::function<void(double)> step,
                                                     std::function<void()> completion) {
     std::shared_ptr<DockAnimation> animation(
-        new DockAnimation(seconds, timing, std::move(step), std::move(completion)));
-    animation->start_ = dockScheduler().uptime();
+        new DockAnimation(scheduler, seconds, timing, std::move(step), std::move(completion)));
+    animation->start_ = scheduler.uptime();
     if (!(seconds > 0)) {
         animation->finish();
         return animation;
@@ -64,14 +68,14 @@ std::shared_ptr<DockAnimation> DockAnimation::start(double seconds, Timing timin
 
 void DockAnimation::tick() {
     if (!running_) return;
-    const double progress = (dockScheduler().uptime() - start_) / seconds_;
+    const double progress = (scheduler_.uptime() - start_) / seconds_;
     if (progress >= 1) {
         finish();
         return;
     }
     if (step_) step_(ease(timing_, progress));
     std::weak_ptr<DockAnimation> weak = shared_from_this();
-    next_ = dockScheduler().schedule(kFrameInterval, [weak] {
+    next_ = scheduler_.schedule(kFrameInterval, [weak] {
         if (auto animation = weak.lock()) animation->tick();
     });
 }

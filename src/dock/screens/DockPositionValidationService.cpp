@@ -47,14 +47,9 @@ void commitIfAsked(DockState& state, const ScreenResolutionResult& result) {
 
 }  // namespace
 
-DockPositionValidationService& DockPositionValidationService::shared() {
-    static DockPositionValidationService service;
-    return service;
-}
-
-std::string DockPositionValidationService::screenGeometrySignature(const platform::ScreenInfo& screen) {
+std::string DockPositionValidationService::screenGeometrySignature(const platform::ScreenInfo& screen) const {
     const std::string id =
-        screen.runtimeId.empty() ? DockScreens::enhancedStableID(screen) : screen.runtimeId;
+        screen.runtimeId.empty() ? context_.screens().enhancedStableID(screen) : screen.runtimeId;
     const Rect& f = screen.frame;
     const Rect& v = screen.visibleFrame;
     char scale[32];
@@ -70,22 +65,22 @@ void DockPositionValidationService::schedulePostLaunchValidation() {
     if (hasScheduled_) return;
     hasScheduled_ = true;
     for (double delay : kPostLaunchDelays)
-        dockScheduler().after(delay,
-                              [this, delay] { runValidationPass("post-launch " + seconds(delay) + "s"); });
+        context_.scheduler().after(
+            delay, [this, delay] { runValidationPass("post-launch " + seconds(delay) + "s"); });
     // The docks are revealed once the last pass is through.
-    dockScheduler().after(kPostLaunchDelays[3] + 0.05, [] {
-        if (auto* delegate = currentAppDelegate()) delegate->performPostDeferredReveal();
+    context_.scheduler().after(kPostLaunchDelays[3] + 0.05, [this] {
+        if (auto* delegate = context_.delegate) delegate->performPostDeferredReveal();
     });
 }
 
 std::optional<platform::ScreenInfo> DockPositionValidationService::currentScreen(
     const CustomWindow& window) const {
-    if (auto screen = DockScreens::bestMatching(window.frame())) return screen;
+    if (auto screen = context_.screens().bestMatching(window.frame())) return screen;
     return window.screen();
 }
 
 void DockPositionValidationService::runValidationPass(const std::string& reason) {
-    auto* delegate = currentAppDelegate();
+    auto* delegate = context_.delegate;
     if (!delegate) return;
     for (const auto& window : delegate->docks()) {
         if (!window) continue;
@@ -108,7 +103,7 @@ void DockPositionValidationService::repositionDock(CustomWindow& window, const p
     std::optional<Point> origin;
     if (state.mode() == DockMode::fixed && state.pinnedEdge()) {
         if (const auto result = DockPositionCalculator::calculatePosition(
-                DockPositionRequest::fixed(state, screen), window.frame())) {
+                context_, DockPositionRequest::fixed(state, screen), window.frame())) {
             origin = result->origin;
             offset = {result->origin.x - f.origin.x, result->origin.y - f.origin.y};
         }
@@ -121,7 +116,7 @@ void DockPositionValidationService::repositionDock(CustomWindow& window, const p
     state.positionOnScreen = offset;
     commitIfAsked(state, resolution);
     std::cout << "[PositionValidation] Repositioned dock " << state.id().toString() << " to "
-              << DockScreens::uniqueName(screen) << " (" << reason << ")" << std::endl;
+              << context_.screens().uniqueName(screen) << " (" << reason << ")" << std::endl;
 }
 
 void DockPositionValidationService::requestGeometryPass(const std::string& reason, bool force) {
@@ -144,7 +139,7 @@ void DockPositionValidationService::performGeometryPass(const std::string& reaso
     for (double delay : kFollowUpDelays) {
         const std::string label = reason + " +" + seconds(delay) + "s";
         pendingGeometryPasses_.push_back(
-            dockScheduler().schedule(delay, [this, label, followUp] { geometryPass(label, followUp); }));
+            context_.scheduler().schedule(delay, [this, label, followUp] { geometryPass(label, followUp); }));
     }
 }
 
@@ -157,7 +152,7 @@ std::size_t DockPositionValidationService::pendingGeometryPassCount() const {
 
 std::set<Uuid> DockPositionValidationService::geometryPass(const std::string& reason, const Scope& scope) {
     std::set<Uuid> applied;
-    auto* delegate = currentAppDelegate();
+    auto* delegate = context_.delegate;
     if (!delegate) return applied;
     for (const auto& window : delegate->docks()) {
         if (!window) continue;
@@ -197,7 +192,7 @@ bool DockPositionValidationService::reapplyPosition(CustomWindow& window, const 
     if (!target->runtimeId.empty()) state.screenId = target->runtimeId;
     commitIfAsked(state, result);
     std::cout << "[PositionValidation] Re-applied position for dock " << state.id().toString() << " on "
-              << DockScreens::uniqueName(*target) << " (" << reason << ")" << std::endl;
+              << context_.screens().uniqueName(*target) << " (" << reason << ")" << std::endl;
     return true;
 }
 
@@ -207,7 +202,7 @@ void DockPositionValidationService::reapplyFixedPosition(CustomWindow& window,
     if (state.isCollapsed() && state.layoutMode() != DockLayoutMode::notch) {
         // A collapsed dock keeps its collapsed size; only its place follows the screen.
         const auto result = DockPositionCalculator::calculatePosition(
-            DockPositionRequest::fixed(state, screen), window.frame());
+            context_, DockPositionRequest::fixed(state, screen), window.frame());
         if (!result) return;
         window.applyDockOrigin(result->origin, screen);
         const Rect frame = window.frame();
@@ -215,7 +210,7 @@ void DockPositionValidationService::reapplyFixedPosition(CustomWindow& window,
             Point{frame.minX() - screen.frame.minX(), frame.minY() - screen.frame.minY()};
         return;
     }
-    DockLifecycleService::shared().applyLayout(window, false);
+    context_.lifecycle().applyLayout(window, false);
 }
 
 void DockPositionValidationService::reapplyFloatingPosition(CustomWindow& window,

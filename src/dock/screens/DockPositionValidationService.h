@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "dock/context/DockEnvironment.h"
+#include "dock/context/DockContext.h"
 #include "model/ScreenResolving.h"
 #include "platform/Scheduler.h"
 #include "platform/Screens.h"
@@ -17,13 +17,12 @@ class CustomWindow;
 
 // Checks at fixed moments that every dock sits on the screen it belongs to and where its settings
 // put it, and puts it back when not: passes after launch (0.3, 0.8, 1.6 and 2.4 s) and geometry passes
-// after display changes or a manual reposition, each followed by delayed repeats. One shared
-// instance; main thread only (a geometry pass may be requested from any thread).
+// after display changes or a manual reposition, each followed by delayed repeats. One per dock
+// context; main thread only (a geometry pass may be requested from any thread).
 class DockPositionValidationService {
   public:
-    static DockPositionValidationService& shared();
-    // The program uses the shared instance; tests make their own.
-    DockPositionValidationService() = default;
+    // Checks the docks of the context's application delegate.
+    explicit DockPositionValidationService(DockContext& context) : context_(context) {}
 
     // Which docks a geometry pass re-applies even when their screen's geometry did not change.
     struct Scope {
@@ -47,7 +46,7 @@ class DockPositionValidationService {
 
     // "id|x|y|width|height|vx|vy|vwidth|vheight|scale", the id being the runtime id (or the enhanced
     // stable id without one), the numbers truncated, the scale with two decimals.
-    static std::string screenGeometrySignature(const platform::ScreenInfo& screen);
+    std::string screenGeometrySignature(const platform::ScreenInfo& screen) const;
 
     static constexpr double kPostLaunchDelays[] = {0.3, 0.8, 1.6, 2.4};
     static constexpr double kFollowUpDelays[] = {0.35, 1.0, 2.0};
@@ -56,6 +55,7 @@ class DockPositionValidationService {
     void performGeometryPass(const std::string& reason, bool force);
     std::optional<platform::ScreenInfo> currentScreen(const CustomWindow& window) const;
 
+    DockContext& context_;
     bool hasScheduled_ = false;
     std::vector<platform::Scheduler::Task> pendingGeometryPasses_;
 };

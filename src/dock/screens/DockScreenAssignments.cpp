@@ -31,8 +31,8 @@ void say(const std::string& line) {
     std::cout << line << std::endl;
 }
 
-std::string sameScreenKey(const platform::ScreenInfo& screen) {
-    return screen.runtimeId.empty() ? DockScreens::enhancedStableID(screen) : screen.runtimeId;
+std::string sameScreenKey(const platform::ScreenInfo& screen, const DockScreens& screens) {
+    return screen.runtimeId.empty() ? screens.enhancedStableID(screen) : screen.runtimeId;
 }
 
 const KnownScreen* knownWithFingerprint(const std::vector<KnownScreen>& known,
@@ -202,7 +202,7 @@ std::string DockScreenAssignments::summary(const DockState& state) const {
 
 void DockScreenAssignments::finish() {
     platform::NotificationCenter::shared().post(DockNotifications::dockConfigurationChanged);
-    if (auto* delegate = currentAppDelegate()) {
+    if (auto* delegate = context_.delegate) {
         delegate->scheduleSaveDocks(true);
         delegate->reconcileDocksWithScreens(true);
     }
@@ -211,34 +211,33 @@ void DockScreenAssignments::finish() {
 void DockScreenAssignments::assignScreen(const Uuid& dock, const std::string& fingerprint,
                                          const std::string& label,
                                          const std::optional<std::string>& instanceKey) {
-    DockSettingsService::shared().withDock(
-        dock, [this, fingerprint, label, instanceKey](CustomWindow& window) {
-            DockState& state = window.dockState();
-            const Date now = clock_.now();
-            const ScreenAssignment assignment{fingerprint, label, instanceKey, std::nullopt, std::nullopt};
-            auto current = window.screen();
-            if (!current) current = DockScreens::bestMatching(window.frame());
-            const auto result =
-                state.resolveAssignment(assignment, current, ScreenResolutionContext::displayReconfiguration);
-            const auto* resolved = std::get_if<ScreenResolved>(&result);
-            if (resolved && resolved->screen) {
-                const auto snapshot = snapshotOf(*resolved->screen);
-                state.upsertScreenAssignment(fingerprint, label, snapshot.instanceKey,
-                                             confirmedAnchor(snapshot.topologyAnchor, now), now);
-                state.recordPreferredScreen(*resolved->screen);
-            } else {
-                state.upsertScreenAssignment(fingerprint, label, instanceKey, std::nullopt, std::nullopt);
-                if (instanceKey && !instanceKey->empty()) state.preferredScreenInstanceKey = instanceKey;
-                state.preferredScreenFingerprint = fingerprint;
-            }
-            say("[wharfSide] Assigned screen '" + label + "' (" + fingerprint + ") to dock '" +
-                state.customName() + "' via registry");
-            finish();
-        });
+    context_.settings().withDock(dock, [this, fingerprint, label, instanceKey](CustomWindow& window) {
+        DockState& state = window.dockState();
+        const Date now = clock_.now();
+        const ScreenAssignment assignment{fingerprint, label, instanceKey, std::nullopt, std::nullopt};
+        auto current = window.screen();
+        if (!current) current = context_.screens().bestMatching(window.frame());
+        const auto result =
+            state.resolveAssignment(assignment, current, ScreenResolutionContext::displayReconfiguration);
+        const auto* resolved = std::get_if<ScreenResolved>(&result);
+        if (resolved && resolved->screen) {
+            const auto snapshot = snapshotOf(*resolved->screen);
+            state.upsertScreenAssignment(fingerprint, label, snapshot.instanceKey,
+                                         confirmedAnchor(snapshot.topologyAnchor, now), now);
+            state.recordPreferredScreen(*resolved->screen);
+        } else {
+            state.upsertScreenAssignment(fingerprint, label, instanceKey, std::nullopt, std::nullopt);
+            if (instanceKey && !instanceKey->empty()) state.preferredScreenInstanceKey = instanceKey;
+            state.preferredScreenFingerprint = fingerprint;
+        }
+        say("[wharfSide] Assigned screen '" + label + "' (" + fingerprint + ") to dock '" +
+            state.customName() + "' via registry");
+        finish();
+    });
 }
 
 void DockScreenAssignments::removeScreenAssignment(std::ptrdiff_t index, const Uuid& dock) {
-    DockSettingsService::shared().updateDock(dock, [this, index](CustomWindow& window) {
+    context_.settings().updateDock(dock, [this, index](CustomWindow& window) {
         DockState& state = window.dockState();
         if (index < 0 || index >= std::ptrdiff_t(state.screenAssignments().size())) return;
         const ScreenAssignment removed = state.screenAssignments()[std::size_t(index)];
@@ -250,7 +249,7 @@ void DockScreenAssignments::removeScreenAssignment(std::ptrdiff_t index, const U
 }
 
 void DockScreenAssignments::removeAllScreenAssignments(const Uuid& dock) {
-    DockSettingsService::shared().updateDock(dock, [this](CustomWindow& window) {
+    context_.settings().updateDock(dock, [this](CustomWindow& window) {
         DockState& state = window.dockState();
         state.setScreenAssignments({});
         state._attachedToScreen = false;
@@ -260,7 +259,7 @@ void DockScreenAssignments::removeAllScreenAssignments(const Uuid& dock) {
 }
 
 void DockScreenAssignments::forgetScreen(const std::string& fingerprint) {
-    auto* delegate = currentAppDelegate();
+    auto* delegate = context_.delegate;
     if (!delegate) return;
     std::size_t docks = 0;
     for (const auto& window : delegate->docks()) {
@@ -281,11 +280,11 @@ void DockScreenAssignments::forgetScreen(const std::string& fingerprint) {
 
 std::vector<std::string> DockScreenAssignments::dockNames(const std::string& fingerprint) const {
     std::vector<std::string> names;
-    auto* delegate = currentAppDelegate();
+    auto* delegate = context_.delegate;
     if (!delegate) return names;
     std::set<std::string> carrying;
     for (const auto& screen : screens_.screensMatchingFingerprint(fingerprint))
-        carrying.insert(sameScreenKey(screen));
+        carrying.insert(sameScreenKey(screen, context_.screens()));
     for (const auto& window : delegate->docks()) {
         if (!window) continue;
         const DockState& state = window->dockState();
@@ -296,7 +295,7 @@ std::vector<std::string> DockScreenAssignments::dockNames(const std::string& fin
             const auto result =
                 state.resolveAssignment(a, std::nullopt, ScreenResolutionContext::displayReconfiguration);
             if (const auto* r = std::get_if<ScreenResolved>(&result); r && r->screen)
-                uses = carrying.count(sameScreenKey(*r->screen)) > 0;
+                uses = carrying.count(sameScreenKey(*r->screen, context_.screens())) > 0;
         }
         if (!uses) continue;
         const std::string name = trimmed(state.customName());
@@ -313,7 +312,7 @@ std::vector<std::string> DockScreenAssignments::dockNames(const std::string& fin
 void DockScreenAssignments::repairScreenAssignment(std::ptrdiff_t index, const Uuid& dock,
                                                    const std::string& replacement,
                                                    const std::optional<std::string>& replacementInstanceKey) {
-    DockSettingsService::shared().withDock(dock, [=, this](CustomWindow& window) {
+    context_.settings().withDock(dock, [=, this](CustomWindow& window) {
         repairScreenAssignment(index, window, replacement, replacementInstanceKey);
     });
 }

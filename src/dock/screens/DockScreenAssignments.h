@@ -17,6 +17,7 @@ namespace wharfside {
 
 class DockState;
 class CustomWindow;
+struct DockContext;
 
 enum class ScreenAssignmentDiagnosticStatus { connected, recovered, missing, ambiguous, unsettled };
 
@@ -98,9 +99,10 @@ class ConnectedScreenRegistry final : public KnownScreenRegistry {
 // followed by the application delegate's pass that moves docks to their screens. Main thread.
 class DockScreenAssignments {
   public:
-    DockScreenAssignments(const ScreenResolving& screens, KnownScreenRegistry& registry,
+    // Changes go through the context's settings service and application delegate.
+    DockScreenAssignments(DockContext& context, const ScreenResolving& screens, KnownScreenRegistry& registry,
                           const platform::Clock& clock = platform::Clock::system())
-        : screens_(screens), registry_(registry), clock_(clock) {}
+        : context_(context), screens_(screens), registry_(registry), clock_(clock) {}
 
     std::vector<ScreenAssignmentDiagnostic> diagnostics(const DockState& state) const;
     std::string assignmentLabel(const ScreenAssignment& assignment,
@@ -126,6 +128,7 @@ class DockScreenAssignments {
     DisplayIdentitySnapshot snapshotOf(const platform::ScreenInfo& screen) const;
     void finish();
 
+    DockContext& context_;
     const ScreenResolving& screens_;
     KnownScreenRegistry& registry_;
     const platform::Clock& clock_;

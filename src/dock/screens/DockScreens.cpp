@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "displays/ScreenIdentityKeys.h"
-#include "dock/context/DockEnvironment.h"
 #include "model/ScreenResolving.h"
 
 namespace wharfside {
@@ -22,24 +21,11 @@ Rect offsetRect(const Rect& rect, double dx, double dy) {
     return Rect({rect.origin.x + dx, rect.origin.y + dy}, rect.size);
 }
 
-}  // namespace wharfside
-
-namespace wharfside::DockScreens {
-
-namespace {
-
-const ScreenResolving* service() {
-    return dockEnvironment().screens;
+std::vector<platform::ScreenInfo> DockScreens::connected() const {
+    return service_ ? service_->connectedScreens() : std::vector<platform::ScreenInfo>{};
 }
 
-}  // namespace
-
-std::vector<platform::ScreenInfo> connected() {
-    const auto* screens = service();
-    return screens ? screens->connectedScreens() : std::vector<platform::ScreenInfo>{};
-}
-
-std::optional<platform::ScreenInfo> mainScreen() {
+std::optional<platform::ScreenInfo> DockScreens::mainScreen() const {
     const auto all = connected();
     const auto primary = std::find_if(all.begin(), all.end(), [](const auto& s) { return s.isPrimary; });
     if (primary != all.end()) return *primary;
@@ -47,12 +33,11 @@ std::optional<platform::ScreenInfo> mainScreen() {
     return std::nullopt;
 }
 
-std::optional<platform::ScreenInfo> bestMatching(const Rect& frame) {
-    const auto* screens = service();
-    return screens ? screens->screenBestMatching(frame) : std::nullopt;
+std::optional<platform::ScreenInfo> DockScreens::bestMatching(const Rect& frame) const {
+    return service_ ? service_->screenBestMatching(frame) : std::nullopt;
 }
 
-std::optional<platform::ScreenInfo> containing(const Rect& frame) {
+std::optional<platform::ScreenInfo> DockScreens::containing(const Rect& frame) const {
     std::optional<platform::ScreenInfo> best;
     double bestArea = 0;
     for (auto& screen : connected()) {
@@ -65,7 +50,7 @@ std::optional<platform::ScreenInfo> containing(const Rect& frame) {
     return best;
 }
 
-std::optional<Rect> unionOfFrames() {
+std::optional<Rect> DockScreens::unionOfFrames() const {
     const auto all = connected();
     if (all.empty()) return std::nullopt;
     double minX = all.front().frame.minX(), minY = all.front().frame.minY();
@@ -79,27 +64,25 @@ std::optional<Rect> unionOfFrames() {
     return Rect(minX, minY, maxX - minX, maxY - minY);
 }
 
-std::optional<platform::ScreenInfo> withEnhancedStableID(const std::string& identifier) {
+std::optional<platform::ScreenInfo> DockScreens::withEnhancedStableID(const std::string& identifier) const {
     for (auto& screen : connected())
         if (enhancedStableID(screen) == identifier) return screen;
     return std::nullopt;
 }
 
-std::optional<platform::ScreenInfo> withIdentifier(const std::string& identifier) {
+std::optional<platform::ScreenInfo> DockScreens::withIdentifier(const std::string& identifier) const {
     if (auto screen = withEnhancedStableID(identifier)) return screen;
     for (auto& screen : connected())
         if (stableID(screen) == identifier) return screen;
     return std::nullopt;
 }
 
-std::string enhancedStableID(const platform::ScreenInfo& screen) {
-    const auto* screens = service();
-    return screens ? screens->enhancedStableID(screen) : stableID(screen);
+std::string DockScreens::enhancedStableID(const platform::ScreenInfo& screen) const {
+    return service_ ? service_->enhancedStableID(screen) : stableID(screen);
 }
 
-std::string uniqueName(const platform::ScreenInfo& screen) {
-    const auto* screens = service();
-    return screens ? screens->uniqueName(screen) : screen.displayName;
+std::string DockScreens::uniqueName(const platform::ScreenInfo& screen) const {
+    return service_ ? service_->uniqueName(screen) : screen.displayName;
 }
 
-}  // namespace wharfside::DockScreens
+}  // namespace wharfside

@@ -7,26 +7,37 @@
 #include "platform/Geometry.h"
 #include "platform/Screens.h"
 
-// The connected screens as the dock code reads them, from the environment's screen service (none
-// connected when it has none). Every call reads the screens afresh. Main thread only.
-namespace wharfside::DockScreens {
+namespace wharfside {
 
-std::vector<platform::ScreenInfo> connected();
-// The primary screen, else the first; none without screens.
-std::optional<platform::ScreenInfo> mainScreen();
-// The screen with the largest overlap, else the one whose centre lies nearest; none without screens.
-std::optional<platform::ScreenInfo> bestMatching(const Rect& frame);
-// The screen a window with this frame is on: the one it overlaps most; none when it overlaps none.
-std::optional<platform::ScreenInfo> containing(const Rect& frame);
-// The bounding rectangle of all screen frames; none without screens.
-std::optional<Rect> unionOfFrames();
-// The screen whose enhanced stable identifier, else whose stable identifier, is the text.
-std::optional<platform::ScreenInfo> withIdentifier(const std::string& identifier);
-std::optional<platform::ScreenInfo> withEnhancedStableID(const std::string& identifier);
-std::string enhancedStableID(const platform::ScreenInfo& screen);
-std::string uniqueName(const platform::ScreenInfo& screen);
+class ScreenResolving;
 
-}  // namespace wharfside::DockScreens
+// The connected screens as the dock code reads them, from a screen service (none connected without
+// one; a dock context hands out its environment's). Every call reads the screens afresh. Main thread
+// only.
+class DockScreens {
+  public:
+    explicit DockScreens(const ScreenResolving* service) : service_(service) {}
+
+    std::vector<platform::ScreenInfo> connected() const;
+    // The primary screen, else the first; none without screens.
+    std::optional<platform::ScreenInfo> mainScreen() const;
+    // The screen with the largest overlap, else the one whose centre lies nearest; none without screens.
+    std::optional<platform::ScreenInfo> bestMatching(const Rect& frame) const;
+    // The screen a window with this frame is on: the one it overlaps most; none when it overlaps none.
+    std::optional<platform::ScreenInfo> containing(const Rect& frame) const;
+    // The bounding rectangle of all screen frames; none without screens.
+    std::optional<Rect> unionOfFrames() const;
+    // The screen whose enhanced stable identifier, else whose stable identifier, is the text.
+    std::optional<platform::ScreenInfo> withIdentifier(const std::string& identifier) const;
+    std::optional<platform::ScreenInfo> withEnhancedStableID(const std::string& identifier) const;
+    std::string enhancedStableID(const platform::ScreenInfo& screen) const;
+    std::string uniqueName(const platform::ScreenInfo& screen) const;
+
+  private:
+    const ScreenResolving* service_;
+};
+
+}  // namespace wharfside
 
 namespace wharfside {
 

@@ -103,12 +103,14 @@ const std::string& DockQuickMenuNode::title() const {
 }
 
 DockQuickMenuContext DockQuickMenuContext::of(const CustomWindow& window) {
-    auto context = of(window.dockState(), AppSettings::shared().disableNativeMacOSDock());
+    auto context = of(window.dockState(), AppSettings::shared().disableNativeMacOSDock(),
+                      window.context().settings().canPasteSettings());
     context.isVisible = window.isEffectivelyVisible();
     return context;
 }
 
-DockQuickMenuContext DockQuickMenuContext::of(const DockState& state, bool allowBottomEdge) {
+DockQuickMenuContext DockQuickMenuContext::of(const DockState& state, bool allowBottomEdge,
+                                              bool canPasteSettings) {
     DockQuickMenuContext context;
     context.dockId = state.id();
     const auto window = std::dynamic_pointer_cast<CustomWindow>(state.window.lock());
@@ -118,7 +120,7 @@ DockQuickMenuContext DockQuickMenuContext::of(const DockState& state, bool allow
     context.orientation = state.orientation();
     context.pinnedEdge = state.pinnedEdge();
     context.iconSize = state.iconSize();
-    context.canPasteSettings = DockSettingsService::shared().canPasteSettings();
+    context.canPasteSettings = canPasteSettings;
     context.layoutMode = state.layoutMode();
     context.allowedNotchEdges = wharfside::allowedNotchEdges(allowBottomEdge);
     context.edgeAlignment = state.edgeAlignment();
@@ -225,24 +227,25 @@ void buildDockQuickMenu(const std::vector<DockQuickMenuNode>& nodes, const Uuid&
     }
 }
 
-void DockQuickMenuContent::populate(QMenu& menu) const {
-    buildDockQuickMenu(nodes, dockId, menu, [](const QVariant& value) {
+void DockQuickMenuContent::populate(QMenu& menu, DockContext& context) const {
+    buildDockQuickMenu(nodes, dockId, menu, [&context](const QVariant& value) {
         if (!value.canConvert<DockQuickMenuInvocation>()) return;
         const auto invocation = value.value<DockQuickMenuInvocation>();
-        performDockQuickMenuAction(invocation.action, invocation.dockId);
+        performDockQuickMenuAction(invocation.action, invocation.dockId, context);
     });
 }
 
-void DockQuickMenuContent::popUp(const DockState& state, QPoint globalPosition) {
-    const auto context = DockQuickMenuContext::of(state, AppSettings::shared().disableNativeMacOSDock());
+void DockQuickMenuContent::popUp(const DockState& state, QPoint globalPosition, DockContext& dock) {
+    const auto context = DockQuickMenuContext::of(state, AppSettings::shared().disableNativeMacOSDock(),
+                                                  dock.settings().canPasteSettings());
     auto* menu = new QMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    DockQuickMenuContent{makeDockQuickMenuNodes(context, true), context.dockId}.populate(*menu);
+    DockQuickMenuContent{makeDockQuickMenuNodes(context, true), context.dockId}.populate(*menu, dock);
     menu->popup(globalPosition);
 }
 
-void performDockQuickMenuAction(const DockQuickMenuAction& action, const Uuid& dockId) {
-    auto& service = DockSettingsService::shared();
+void performDockQuickMenuAction(const DockQuickMenuAction& action, const Uuid& dockId, DockContext& context) {
+    auto& service = context.settings();
     std::visit(
         [&](const auto& command) {
             using T = std::decay_t<decltype(command)>;
@@ -270,7 +273,7 @@ void performDockQuickMenuAction(const DockQuickMenuAction& action, const Uuid& d
             if constexpr (std::is_same_v<T, A::CopySettings>) service.copySettings(dockId);
             if constexpr (std::is_same_v<T, A::PasteSettings>) service.pasteSettings(dockId);
             if constexpr (std::is_same_v<T, A::OpenDockSettings>) {
-                if (auto* delegate = currentAppDelegate())
+                if (auto* delegate = context.delegate)
                     delegate->showManagementWindow(dockId, DockManagementDestination::properties);
             }
         },

@@ -18,6 +18,7 @@ class QMenu;
 namespace wharfside {
 
 class CustomWindow;
+struct DockContext;
 class DockState;
 
 // The commands of a dock's quick menu, in declaration order.
@@ -89,10 +90,11 @@ struct DockQuickMenuContext {
     std::vector<DockEdge> allowedNotchEdges;
     DockEdgeAlignment edgeAlignment = DockEdgeAlignment::center;
 
-    // From a dock window: its effective visibility, and whether the system dock is switched off.
+    // From a dock window: its effective visibility, whether the system dock is switched off, and
+    // whether its settings service can paste.
     static DockQuickMenuContext of(const CustomWindow& window);
     // From a dock state, for the dock's views: visible as its window is, if it has one.
-    static DockQuickMenuContext of(const DockState& state, bool allowBottomEdge);
+    static DockQuickMenuContext of(const DockState& state, bool allowBottomEdge, bool canPasteSettings);
 };
 
 struct DockQuickMenuItem {
@@ -151,12 +153,14 @@ struct DockQuickMenuContent {
     std::vector<DockQuickMenuNode> nodes;
     Uuid dockId;
 
-    void populate(QMenu& menu) const;
+    // The items act on the docks of the context, which outlives the menu.
+    void populate(QMenu& menu, DockContext& context) const;
     // The menu for a dock state, with the clipboard items, popped up at a point of Qt's screen space.
-    static void popUp(const DockState& state, QPoint globalPosition);
+    static void popUp(const DockState& state, QPoint globalPosition, DockContext& context);
 };
 
-// Carries out one command for one dock through the settings service and the application delegate.
-void performDockQuickMenuAction(const DockQuickMenuAction& action, const Uuid& dockId);
+// Carries out one command for one dock through the context's settings service and application
+// delegate.
+void performDockQuickMenuAction(const DockQuickMenuAction& action, const Uuid& dockId, DockContext& context);
 
 }  // namespace wharfside

@@ -8,7 +8,7 @@
 
 #include "displays/ScreenIdentityKeys.h"
 #include "dock/context/DockAppDelegate.h"
-#include "dock/context/DockEnvironment.h"
+#include "dock/context/DockContext.h"
 #include "dock/items/DockItemsModel.h"
 #include "dock/motion/AutohideBehaviorController.h"
 #include "dock/screens/DockScreens.h"
@@ -53,7 +53,7 @@ bool allowBottomEdge() {
 }
 
 DockItemsModel* itemsModelOf(const CustomWindow& window) {
-    auto* delegate = currentAppDelegate();
+    auto* delegate = window.context().delegate;
     return delegate ? delegate->itemsModel(window.dockState().id()) : nullptr;
 }
 
@@ -61,26 +61,14 @@ DockItemsModel* itemsModelOf(const CustomWindow& window) {
 class InstantNotchTransition final : public NotchPositionTransitioning {
   public:
     void begin(CustomWindow& window, NotchPlacement target) override {
-        DockSettingsService::shared().applyEdgePosition(target.edge, target.alignment, window, false, 0,
-                                                        [] {});
+        window.context().settings().applyEdgePosition(target.edge, target.alignment, window, false, 0, [] {});
     }
 };
 
 }  // namespace
 
-DockSettingsService::DockSettingsService()
-    : log_("com.wharfSide", "DockSettingsService"), notchLog_("com.wharfSide", "notch") {
-    // A change of whether the system's own dock is switched off decides whether notch docks may use
-    // the bottom edge.
-    AppSettings::shared().setNotchDockRenormalizer([] {
-        if (currentAppDelegate()) DockSettingsService::shared().renormalizeNotchDocks();
-    });
-}
-
-DockSettingsService& DockSettingsService::shared() {
-    static DockSettingsService* service = new DockSettingsService();
-    return *service;
-}
+DockSettingsService::DockSettingsService(DockContext& context)
+    : context_(context), log_("com.wharfSide", "DockSettingsService"), notchLog_("com.wharfSide", "notch") {}
 
 void DockSettingsService::beginAutomationMutation() {
     ++automationMutationDepth_;
@@ -110,7 +98,7 @@ void DockSettingsService::updateDock(const Uuid& dock, Mutation mutation) {
 }
 
 std::shared_ptr<CustomWindow> DockSettingsService::dockWindow(const Uuid& dock) const {
-    return dockWindowWithId(dock);
+    return dockWindowWithId(context_, dock);
 }
 
 void DockSettingsService::withDock(const Uuid& dock, const Mutation& mutation) {
@@ -182,7 +170,7 @@ std::optional<Color> DockSettingsService::acceptedColor(Color color, const char*
 
 void DockSettingsService::postAndSave() {
     platform::NotificationCenter::shared().post(DockNotifications::dockConfigurationChanged);
-    if (auto* delegate = currentAppDelegate()) delegate->scheduleSaveDocks(true);
+    if (auto* delegate = context_.delegate) delegate->scheduleSaveDocks(true);
 }
 
 void DockSettingsService::invalidateIntrinsicSize(CustomWindow& window) {
@@ -193,7 +181,7 @@ void DockSettingsService::invalidateIntrinsicSize(CustomWindow& window) {
 }
 
 void DockSettingsService::relayout(CustomWindow& window) {
-    DockLifecycleService::shared().applyLayout(window, true);
+    context_.lifecycle().applyLayout(window, true);
     invalidateIntrinsicSize(window);
     window.invalidateShadow();
 }
@@ -339,9 +327,9 @@ void DockSettingsService::setActAsDesktopWidget(bool value, const Uuid& dock) {
         w.updateWindowLevel();
         if (value) {
             // Checked on a later turn, after this change has been announced and saved.
-            dockScheduler().schedule(0, [window = w.shared_from_this()] {
+            context_.scheduler().schedule(0, [window = w.shared_from_this()] {
                 const auto screen = window->screen();
-                auto* fullscreen = dockEnvironment().fullscreen;
+                auto* fullscreen = window->context().environment.fullscreen;
                 if (screen && fullscreen && fullscreen->isFullscreen(*screen))
                     window->dockState().applyFullscreenHide();
             });
@@ -492,7 +480,7 @@ void DockSettingsService::setCollapseMode(CollapseMode mode, const Uuid& dock) {
                 log_.notice("[DockSettingsService] Auto-updating orientation to " +
                             std::string(toRaw(required)) + " for collapse mode " + displayName(mode));
                 state.setOrientation(required);
-                if (!currentAppDelegate() || !itemsModelOf(w)) return;
+                if (!context_.delegate || !itemsModelOf(w)) return;
                 rebuildRoot(w);
                 invalidateIntrinsicSize(w);
             }
@@ -525,7 +513,7 @@ void DockSettingsService::setLayoutMode(DockLayoutMode mode, const Uuid& dock) {
         }
         refreshContentView(w);
         w.updateWindowLevel();
-        DockLifecycleService::shared().applyLayout(w, false);
+        context_.lifecycle().applyLayout(w, false);
         auto& center = platform::NotificationCenter::shared();
         center.post(DockNotifications::dockAutohideStateChanged, &state);
         center.post(DockNotifications::dockCollapsedStateChanged);
@@ -553,11 +541,12 @@ void DockSettingsService::setNotchIdleMode(NotchIdleMode mode, const Uuid& dock)
         normalizeNotch(w);
         if (mode == NotchIdleMode::hidden) {
             // Nothing cancels this, not even another idle mode within the half second.
-            dockScheduler().schedule(kHiddenIdleAutohideDelay, [weak = std::weak_ptr(w.sharedDockState())] {
-                if (const auto s = weak.lock()) s->scheduleAutohide();
-            });
+            context_.scheduler().schedule(kHiddenIdleAutohideDelay,
+                                          [weak = std::weak_ptr(w.sharedDockState())] {
+                                              if (const auto s = weak.lock()) s->scheduleAutohide();
+                                          });
         }
-        if (state.isCollapsed() == wasCollapsed) DockLifecycleService::shared().applyLayout(w, false);
+        if (state.isCollapsed() == wasCollapsed) context_.lifecycle().applyLayout(w, false);
         auto& center = platform::NotificationCenter::shared();
         center.post(DockNotifications::dockAutohideStateChanged, &state);
         center.post(DockNotifications::dockCollapsedStateChanged);
@@ -610,7 +599,7 @@ void DockSettingsService::applyShowOnAllScreens(bool value, CustomWindow& window
     window.dockState().setShowOnAllScreens(value);
     if (value) window.autohideBehaviorController().updateVisibilityForHidingStates();
     postAndSave();
-    if (auto* delegate = currentAppDelegate()) {
+    if (auto* delegate = context_.delegate) {
         delegate->reconcileAllScreenReplicas(dock);
         delegate->reconcileDocksWithScreens(true);
     }
@@ -657,7 +646,7 @@ void DockSettingsService::updateScreen(const Uuid& dock, std::optional<std::stri
             postAndSave();
             return;
         }
-        const auto target = DockScreens::withIdentifier(*screenID);
+        const auto target = context_.screens().withIdentifier(*screenID);
         if (!target) {
             log_.notice("[DockSettingsService] ERROR: Failed to find screen with ID: " + *screenID);
             postAndSave();
@@ -665,10 +654,10 @@ void DockSettingsService::updateScreen(const Uuid& dock, std::optional<std::stri
                 throw MCPHostError::invalidArgument("No connected display has the ID " + *screenID);
             return;
         }
-        const std::string targetName = DockScreens::uniqueName(*target);
+        const std::string targetName = context_.screens().uniqueName(*target);
         log_.notice("[DockSettingsService] Moving dock " + id + " to screen: " + targetName);
         auto current = w.screen();
-        if (!current) current = DockScreens::mainScreen();
+        if (!current) current = context_.screens().mainScreen();
         if (!state.positionPercentage) {
             if (current) state.positionPercentage = state.positionFraction(*current);
             log_.notice(
@@ -693,7 +682,7 @@ void DockSettingsService::updateScreen(const Uuid& dock, std::optional<std::stri
         log_.notice("[DockSettingsService] Dock positioned at: (" + shortestDoubleText(origin.x) + ", " +
                     shortestDoubleText(origin.y) + ") using percentage-based position");
         log_.notice("[DockSettingsService] Screen: " + targetName +
-                    ", Enhanced ID: " + DockScreens::enhancedStableID(*target));
+                    ", Enhanced ID: " + context_.screens().enhancedStableID(*target));
         postAndSave();
     });
 }
@@ -823,7 +812,7 @@ void DockSettingsService::applyCalculatedPosition(const std::optional<DockPositi
         state.lastKnownDimensions = result->size;
         if (state.layoutMode() == DockLayoutMode::notch) {
             window->updateWindowLevel();
-            DockLifecycleService::shared().applyLayout(*window, false);
+            context_.lifecycle().applyLayout(*window, false);
             state.lastKnownDimensions = window->frame().size;
             platform::NotificationCenter::shared().post(DockNotifications::dockAutohideStateChanged, &state);
         }
@@ -868,7 +857,7 @@ void DockSettingsService::setFullWidthEnabled(bool value, const Uuid& dock) {
         auto& state = w.dockState();
         state.setFullWidthEnabled(value);
         if (state.mode() == DockMode::fixed && !state.isCollapsed())
-            DockLifecycleService::shared().applyLayout(w, true);
+            context_.lifecycle().applyLayout(w, true);
         repositionOnPinnedEdge(w, dock);
         postAndSave();
     });
@@ -881,14 +870,14 @@ void DockSettingsService::setFixedEdgePadding(DockEdgePadding padding, const Uui
         auto& state = w.dockState();
         state.setFixedEdgePadding(sane);
         if (state.mode() == DockMode::fixed && state.fullWidthEnabled() && !state.isCollapsed())
-            DockLifecycleService::shared().applyLayout(w, true);
+            context_.lifecycle().applyLayout(w, true);
         repositionOnPinnedEdge(w, dock);
         postAndSave();
     });
 }
 
 void DockSettingsService::setAttachedToScreen(bool value, const Uuid& dock) {
-    submit(dock, [value](CustomWindow& w) {
+    submit(dock, [this, value](CustomWindow& w) {
         auto& state = w.dockState();
         state._attachedToScreen = value;
         const auto screen = w.screen();
@@ -900,14 +889,14 @@ void DockSettingsService::setAttachedToScreen(bool value, const Uuid& dock) {
                 state.recordPreferredScreen(*screen);
         }
         platform::NotificationCenter::shared().post(DockNotifications::dockConfigurationChanged, &w);
-        if (auto* delegate = currentAppDelegate()) delegate->scheduleSaveDocks(true);
+        if (auto* delegate = context_.delegate) delegate->scheduleSaveDocks(true);
     });
 }
 
 void DockSettingsService::setHideOnWindowHover(bool value, const Uuid& dock) {
     submit(dock, [this, value, dock](CustomWindow& w) {
         w.dockState().setHideOnWindowHover(value);
-        if (auto* delegate = currentAppDelegate())
+        if (auto* delegate = context_.delegate)
             for (const auto& copy : delegate->allDockWindows())
                 if (copy && copy->sourceDockId == dock) copy->dockState().setHideOnWindowHover(value);
         postAndSave();
@@ -918,7 +907,7 @@ void DockSettingsService::setHideOnWindowHover(bool value, const Uuid& dock) {
 
 std::vector<NotchPlacementEntry> DockSettingsService::notchPlacementEntries() const {
     std::vector<NotchPlacementEntry> entries;
-    if (auto* delegate = currentAppDelegate())
+    if (auto* delegate = context_.delegate)
         for (const auto& window : delegate->docks())
             if (auto entry = NotchPlacementEntry::of(window->dockState()))
                 entries.push_back(std::move(*entry));
@@ -926,12 +915,12 @@ std::vector<NotchPlacementEntry> DockSettingsService::notchPlacementEntries() co
 }
 
 void DockSettingsService::setNotchPosition(DockEdge edge, DockEdgeAlignment alignment, const Uuid& dock) {
-    submit(dock, [edge, alignment](CustomWindow& w) {
+    submit(dock, [this, edge, alignment](CustomWindow& w) {
         if (w.dockState().layoutMode() != DockLayoutMode::notch) return;
         const auto allowed = allowedNotchEdges(allowBottomEdge());
         if (std::find(allowed.begin(), allowed.end(), edge) == allowed.end()) return;
         static InstantNotchTransition instant;
-        auto* transitions = dockEnvironment().notchTransitions;
+        auto* transitions = context_.environment.notchTransitions;
         (transitions ? *transitions : static_cast<NotchPositionTransitioning&>(instant))
             .begin(w, NotchPlacement{edge, alignment});
     });
@@ -942,7 +931,7 @@ void DockSettingsService::refreshNotchPlacement(const Uuid& dock) {
 }
 
 void DockSettingsService::renormalizeNotchDocks() {
-    auto* delegate = currentAppDelegate();
+    auto* delegate = context_.delegate;
     if (!delegate) return;
     for (const auto& window : delegate->docks()) {
         auto& state = window->dockState();
@@ -954,7 +943,7 @@ void DockSettingsService::renormalizeNotchDocks() {
         notchLog_.notice("layout.renormalize dock=" + state.id().toString() + " edge=" + edgeName(oldEdge) +
                          "->" + edgeName(newEdge));
         positionUpdateUnderRule(state.id(), DockMode::fixed, newEdge);
-        DockLifecycleService::shared().applyLayout(*window, false);
+        context_.lifecycle().applyLayout(*window, false);
     }
 }
 
@@ -980,8 +969,8 @@ void DockSettingsService::applyEdgePosition(DockEdge edge, DockEdgeAlignment ali
                                                });
     if (started) return;
     if (attempt < kLastEdgeAttempt) {
-        dockScheduler().schedule(kEdgeRetrySeconds, [this, weak = std::weak_ptr<CustomWindow>(target), edge,
-                                                     alignment, recollapse, attempt, completion] {
+        context_.scheduler().schedule(kEdgeRetrySeconds, [this, weak = std::weak_ptr<CustomWindow>(target),
+                                                          edge, alignment, recollapse, attempt, completion] {
             if (const auto w = weak.lock())
                 applyEdgePosition(edge, alignment, *w, recollapse, attempt + 1, completion);
             else
@@ -990,7 +979,7 @@ void DockSettingsService::applyEdgePosition(DockEdge edge, DockEdgeAlignment ali
         return;
     }
     notchLog_.error("layout.position.skipped " + details);
-    DockLifecycleService::shared().applyLayout(window, false);
+    context_.lifecycle().applyLayout(window, false);
     completion();
 }
 

@@ -21,6 +21,7 @@
 namespace wharfside {
 
 class CustomWindow;
+struct DockContext;
 class DockState;
 
 // Copying a dock's settings to the clipboard and pasting them onto another dock.
@@ -47,7 +48,8 @@ class DockSettingsService {
   public:
     using Mutation = std::function<void(CustomWindow&)>;
 
-    static DockSettingsService& shared();
+    // Works on the docks of the context's application delegate.
+    explicit DockSettingsService(DockContext& context);
 
     // Automation batches: while the depth is 1 or more, changes asked on the main thread apply at once.
     std::int64_t automationMutationDepth() const { return automationMutationDepth_; }
@@ -55,10 +57,15 @@ class DockSettingsService {
     void endAutomationMutation();
     class AutomationBatch {
       public:
-        AutomationBatch() { DockSettingsService::shared().beginAutomationMutation(); }
-        ~AutomationBatch() { DockSettingsService::shared().endAutomationMutation(); }
+        explicit AutomationBatch(DockSettingsService& service) : service_(service) {
+            service_.beginAutomationMutation();
+        }
+        ~AutomationBatch() { service_.endAutomationMutation(); }
         AutomationBatch(const AutomationBatch&) = delete;
         AutomationBatch& operator=(const AutomationBatch&) = delete;
+
+      private:
+        DockSettingsService& service_;
     };
 
     // The generic entry: runs the mutation on the dock under the thread rule.
@@ -169,7 +176,6 @@ class DockSettingsService {
     // What a plain setter does after it stored its value, before it announces and saves.
     enum class Follow { save, relayout, redraw, rootRebuild, onlyWithCollapseMode };
 
-    DockSettingsService();
     template <class Value>
     void storeValue(const Uuid& dock, void (DockState::*setter)(Value), Value value,
                     Follow follow = Follow::save);
@@ -195,6 +201,7 @@ class DockSettingsService {
     void rebuildRoot(CustomWindow& window);
     void invalidateIntrinsicSize(CustomWindow& window);
 
+    DockContext& context_;
     std::atomic<std::int64_t> automationMutationDepth_ = 0;
     DockSettingsClipboard* clipboard_ = nullptr;
     // While a change runs: whether it reports refusals as errors.

@@ -267,7 +267,7 @@ std::string DockTroubleshootingSummary::hotkeySummary(const DockState& state) co
 std::string DockTroubleshootingSummary::hiddenReasons(const CustomWindow& window,
                                                       const DockState& state) const {
     std::vector<std::string> reasons;
-    if (auto* delegate = currentAppDelegate(); delegate && delegate->isDeferringInitialDockVisibility())
+    if (auto* delegate = window.context().delegate; delegate && delegate->isDeferringInitialDockVisibility())
         reasons.push_back("Startup visibility deferral");
     if (!window.isDockVisible) reasons.push_back("Hidden by user");
     if (state.isAutoHidden()) reasons.push_back("Auto-hide");
@@ -316,7 +316,7 @@ std::string DockTroubleshootingSummary::notificationBadgesSummary(const Notifica
 std::string DockTroubleshootingSummary::currentScreenName(const CustomWindow& window,
                                                           const DockState& state) const {
     auto screen = window.screen();
-    if (!screen) screen = DockScreens::bestMatching(window.frame());
+    if (!screen) screen = window.context().screens().bestMatching(window.frame());
     if (screen && sources_.screens) {
         const auto snapshots = sources_.screens->makeDisplayIdentitySnapshots({*screen});
         if (!snapshots.empty()) return snapshots.front().friendlyName;
@@ -338,10 +338,11 @@ std::optional<std::string> DockTroubleshootingSummary::preferredFingerprintDescr
     return stored;
 }
 
-std::vector<std::string> DockTroubleshootingSummary::screenResolverLines(const DockState& state) const {
+std::vector<std::string> DockTroubleshootingSummary::screenResolverLines(const CustomWindow& window) const {
     std::vector<std::string> lines;
     if (!sources_.screens || !sources_.registry) return lines;
-    const DockScreenAssignments assignments(*sources_.screens, *sources_.registry);
+    const DockState& state = window.dockState();
+    const DockScreenAssignments assignments(window.context(), *sources_.screens, *sources_.registry);
     const auto rows = assignments.diagnostics(state);
     if (rows.empty()) return lines;
     lines.push_back("");
@@ -409,11 +410,12 @@ std::string DockTroubleshootingSummary::summary(CustomWindow& window) const {
     lines.push_back("- Current Screen: " + currentScreenName(window, state));
     std::string allowed = "Any screen";
     if (sources_.screens && sources_.registry && !state.screenAssignments().empty())
-        allowed = DockScreenAssignments(*sources_.screens, *sources_.registry).summary(state);
+        allowed =
+            DockScreenAssignments(window.context(), *sources_.screens, *sources_.registry).summary(state);
     lines.push_back("- Allowed Screens: " + allowed);
     std::size_t items = 0, widgetCount = 0;
     std::vector<AnyDockWidget> widgets;
-    if (auto* delegate = currentAppDelegate())
+    if (auto* delegate = window.context().delegate)
         if (auto* model = delegate->itemsModel(state.id())) {
             items = model->items().size();
             widgets = model->widgets();
@@ -464,7 +466,7 @@ std::string DockTroubleshootingSummary::summary(CustomWindow& window) const {
     const NotificationSettings& badges =
         sources_.notificationSettings ? *sources_.notificationSettings : NotificationSettings::shared();
     lines.push_back("- Notification Badges: " + notificationBadgesSummary(badges));
-    for (auto& line : screenResolverLines(state)) lines.push_back(std::move(line));
+    for (auto& line : screenResolverLines(window)) lines.push_back(std::move(line));
 
     const auto id = nonEmptyTrimmed(state.preferredScreenID);
     const auto fingerprint = preferredFingerprintDescription(state);

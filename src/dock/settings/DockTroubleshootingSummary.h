@@ -64,7 +64,7 @@ class DockTroubleshootingSummary {
 
   private:
     std::string currentScreenName(const CustomWindow& window, const DockState& state) const;
-    std::vector<std::string> screenResolverLines(const DockState& state) const;
+    std::vector<std::string> screenResolverLines(const CustomWindow& window) const;
 
     TroubleshootingSources sources_;
 };

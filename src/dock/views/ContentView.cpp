@@ -142,7 +142,7 @@ ContentView::ContentView(DockItemsModel& itemsModel, DockState& dockState, DockC
         if (auto window = std::dynamic_pointer_cast<CustomWindow>(dockState_.window.lock()))
             window->rightMouseDown({platform::ScreenGeometry::current().toGlobal(globalPosition)});
         else
-            DockQuickMenuContent::popUp(dockState_, globalPosition);
+            DockQuickMenuContent::popUp(dockState_, globalPosition, context_);
     });
     rebuild();
     if (auto window = std::dynamic_pointer_cast<CustomWindow>(dockState_.window.lock())) {
@@ -618,7 +618,7 @@ void ContentView::confirmRemoval(const DockItem& item) {
     }
     consoleTrace("[ReorderMode] User confirmed removal of: " + item.name);
     itemsModel_.setElements(without(itemsModel_.elements(), item.id));
-    DockAppDelegate* delegate = currentAppDelegate();
+    DockAppDelegate* delegate = context_.delegate;
     if (delegate && !dockState_.window.expired()) delegate->updateDockData(itemsModel_, dockState_.id());
     if (itemsModel_.itemsDidChange) itemsModel_.itemsDidChange();
     if (delegate) delegate->flushPendingSave();
@@ -626,7 +626,7 @@ void ContentView::confirmRemoval(const DockItem& item) {
 
 void ContentView::removeItem(const DockItem& item) {
     itemsModel_.setElements(without(itemsModel_.elements(), item.id));
-    DockAppDelegate* delegate = currentAppDelegate();
+    DockAppDelegate* delegate = context_.delegate;
     if (!delegate || dockState_.window.expired()) return;
     consoleTrace("[REMOVE] Syncing with AppDelegate after removing item from dock " +
                  dockState_.id().toString());
@@ -644,7 +644,8 @@ void ContentView::toggleCollapse() {
                           [view](bool value) {
                               if (view) view->isAnimating_ = value;
                           }};
-    std::make_shared<CollapseExpandController>(window, std::move(state), itemsModel_, std::move(animating))
+    std::make_shared<CollapseExpandController>(context_, window, std::move(state), itemsModel_,
+                                               std::move(animating))
         ->toggleCollapse();
 }
 
@@ -705,7 +706,7 @@ class ReorderWindow final : public IconReorderController::Window {
     bool hasContentView() const override { return true; }
     void updateScreenAssignmentAfterDrag(bool snap) override {
         const auto w = window_.lock();
-        if (DockAppDelegate* delegate = currentAppDelegate(); w && delegate)
+        if (DockAppDelegate* delegate = w ? w->context().delegate : nullptr)
             delegate->updateScreenAssignmentAfterDrag(*w, snap);
     }
     bool holds(const std::shared_ptr<CustomWindow>& window) const { return window_.lock() == window; }
@@ -744,7 +745,7 @@ std::unique_ptr<IconReorderController> ContentView::makeReorderController() {
         reorderWindow_ = std::make_shared<ReorderWindow>(window);
     const QPointer<ContentView> view(this);
     auto controller = std::make_unique<IconReorderController>(
-        reorderWindow_, dockState_, itemsModel_, drag_,
+        reorderWindow_, context_, dockState_, itemsModel_, drag_,
         [view](bool, bool, bool) { return view ? view->elementFrames() : std::vector<Rect>{}; },
         shouldShowDragHandle(), [view] { return view && view->shouldShowDragHandleFirst(); },
         [view] { return view && view->shouldShowButtonFirst(); });

@@ -4,6 +4,7 @@
 
 #include "dock/context/ConsoleTrace.h"
 #include "dock/context/DockAppDelegate.h"
+#include "dock/context/DockContext.h"
 #include "dock/context/DockServices.h"
 #include "dock/items/AppWindowToggleService.h"
 #include "dock/items/ApplicationResolution.h"
@@ -281,7 +282,7 @@ DockItem IconView::relocatedItem(const DockItem& item, const std::string& newPat
 }
 
 void IconView::relocateItem(const std::string& newPath) {
-    DockAppDelegate* delegate = currentAppDelegate();
+    DockAppDelegate* delegate = context_.delegate;
     DockItemsModel* model = delegate ? delegate->itemsModel(dockState_.id()) : nullptr;
     if (!model) {
         consoleTrace("\u26a0\ufe0f [Relocate] Failed to get dock data for item relocation");

@@ -104,8 +104,8 @@ Point notchAnchoredOrigin(const DockState& state, const Rect& reference, const R
 
 // No window is larger than the desktop: the window system cannot take one (an X window ends at
 // 32767 pixels, and the image behind a huge one takes gigabytes) and none would be seen whole.
-Rect withinDesktopSize(const Rect& frame) {
-    const auto desktop = DockScreens::unionOfFrames();
+Rect withinDesktopSize(const Rect& frame, const DockScreens& screens) {
+    const auto desktop = screens.unionOfFrames();
     if (!desktop) return frame;
     Rect bounded = frame;
     bounded.size.width = std::min(frame.size.width, desktop->width());
@@ -127,8 +127,8 @@ std::shared_ptr<CustomWindow> CustomWindow::create(const Rect& contentRect,
     std::shared_ptr<CustomWindow> window(new CustomWindow(dockState, factory.create(title), context));
     window->setPlatformFrame(contentRect);
     dockState->window = window;
-    window->autohide_ = std::make_unique<AutohideBehaviorController>(window, dockState);
-    if (const auto& makeTracking = dockEnvironment().makeMouseTracking)
+    window->autohide_ = std::make_unique<AutohideBehaviorController>(window, dockState, context);
+    if (const auto& makeTracking = context.environment.makeMouseTracking)
         window->mouseTracking_ = makeTracking(*window);
     window->configureWindow();
     window->configureOverlapController();
@@ -140,7 +140,7 @@ std::shared_ptr<CustomWindow> CustomWindow::create(const Rect& contentRect,
         const auto w = weak.lock();
         if (!w || !n.object) return std::shared_ptr<CustomWindow>();
         if (n.object == w->dockState_.get()) return w;
-        if (auto* delegate = currentAppDelegate())
+        if (auto* delegate = w->context_.delegate)
             for (const auto& other : delegate->allDockWindows())
                 if (n.object == &other->dockState() && other->dockState().id() == w->dockState().id())
                     return w;
@@ -260,7 +260,8 @@ void CustomWindow::applyEffectiveAlpha() {
 void CustomWindow::configureOverlapController() {
     if (dockState_->hideOnWindowHover()) {
         if (!overlapController_)
-            if (const auto& make = dockEnvironment().makeOverlapController) overlapController_ = make(*this);
+            if (const auto& make = context_.environment.makeOverlapController)
+                overlapController_ = make(*this);
         return;
     }
     if (overlapController_) {
@@ -278,7 +279,7 @@ bool CustomWindow::isOverlapSuppressed() const {
 }
 
 std::optional<platform::ScreenInfo> CustomWindow::screen() const {
-    return DockScreens::containing(frame());
+    return context_.screens().containing(frame());
 }
 
 bool CustomWindow::isEffectivelyVisible() const {
@@ -401,7 +402,7 @@ void CustomWindow::scheduleDesktopWidgetDemotion(std::optional<double> afterSeco
     if (!dockState_->actAsDesktopWidget()) return;
     demoteWork_.cancel();
     std::weak_ptr<CustomWindow> weak = self();
-    demoteWork_ = dockScheduler().schedule(afterSeconds.value_or(desktopWidgetDemotionDelay), [weak] {
+    demoteWork_ = context_.scheduler().schedule(afterSeconds.value_or(desktopWidgetDemotionDelay), [weak] {
         const auto w = weak.lock();
         if (!w || !w->dockState_->actAsDesktopWidget()) return;
         if (w->isDraggingAny()) {
@@ -428,8 +429,8 @@ void CustomWindow::rebuildContextMenu() {
     if (contextMenu_ && contextMenu_->isVisible()) {
         connect(
             contextMenu_.get(), &QMenu::aboutToHide, this,
-            [weak] {
-                dockScheduler().schedule(0, [weak] {
+            [this, weak] {
+                context_.scheduler().schedule(0, [weak] {
                     if (auto w = weak.lock()) w->rebuildContextMenu();
                 });
             },
@@ -449,9 +450,9 @@ void CustomWindow::rebuildContextMenu() {
 void CustomWindow::handleDockQuickAction(const QVariant& representedObject) {
     if (!representedObject.canConvert<DockQuickMenuInvocation>()) return;
     const auto invocation = representedObject.value<DockQuickMenuInvocation>();
-    performDockQuickMenuAction(invocation.action, invocation.dockId);
+    performDockQuickMenuAction(invocation.action, invocation.dockId, context_);
     std::weak_ptr<CustomWindow> weak = weak_from_this();
-    dockScheduler().schedule(0, [weak] {
+    context_.scheduler().schedule(0, [weak] {
         if (auto w = weak.lock()) w->rebuildContextMenu();
     });
 }
@@ -481,7 +482,7 @@ void CustomWindow::updateWindowAppearance() {
         hasShadow_ = state.layoutMode() != DockLayoutMode::notch && state.backgroundOpacity() > 0.01;
         setIgnoresMouseEvents(false);
         if (mouseTracking_) mouseTracking_->removeGlobalMouseMonitor();
-        dockScheduler().schedule(0, [weak] {
+        context_.scheduler().schedule(0, [weak] {
             if (auto w = weak.lock()) w->invalidateShadow();
         });
     } else {
@@ -491,7 +492,7 @@ void CustomWindow::updateWindowAppearance() {
     }
     if (mouseTracking_) mouseTracking_->refreshTrackingView();
     if (state.hoverToExpand() || state.autohideEnabled()) {
-        dockScheduler().schedule(0, [weak] {
+        context_.scheduler().schedule(0, [weak] {
             if (auto w = weak.lock())
                 if (w->mouseTracking_) w->mouseTracking_->refreshTrackingView();
         });
@@ -501,7 +502,7 @@ void CustomWindow::updateWindowAppearance() {
 void CustomWindow::reconcileNotchFrame() {
     const auto& state = *dockState_;
     if (state.layoutMode() != DockLayoutMode::notch) return;
-    auto* delegate = currentAppDelegate();
+    auto* delegate = context_.delegate;
     auto* model = delegate ? delegate->itemsModel(state.id()) : nullptr;
     if (!model) return;
     const auto geometry = notchLayoutGeometry(state, screen(), notchContentSize(state, *model));
@@ -512,12 +513,12 @@ void CustomWindow::reconcileNotchFrame() {
         return;
     const bool collapsed = state.isCollapsed();
     std::weak_ptr<CustomWindow> weak = self();
-    dockScheduler().schedule(collapsed ? 0.4 : 0.05, [weak, collapsed] {
+    context_.scheduler().schedule(collapsed ? 0.4 : 0.05, [weak, collapsed] {
         const auto w = weak.lock();
         if (!w || w->dockState_->layoutMode() != DockLayoutMode::notch ||
             w->dockState_->isCollapsed() != collapsed)
             return;
-        DockLifecycleService::shared().resizeCollapsedWindow(*w);
+        w->context_.lifecycle().resizeCollapsedWindow(*w);
     });
 }
 
@@ -527,7 +528,7 @@ void CustomWindow::screenParametersChanged() {
 
 void CustomWindow::redisplaySoon() {
     std::weak_ptr<CustomWindow> weak = self();
-    dockScheduler().schedule(0, [weak] {
+    context_.scheduler().schedule(0, [weak] {
         if (auto w = weak.lock()) {
             if (w->contentHost_) w->contentHost_->setNeedsDisplay();
             w->window_->widget()->update();
@@ -538,7 +539,7 @@ void CustomWindow::redisplaySoon() {
 // ---- Frames ----
 
 void CustomWindow::setPlatformFrame(const Rect& frame) {
-    window_->setFrame(withinDesktopSize(frame));
+    window_->setFrame(withinDesktopSize(frame, context_.screens()));
     emit frameChanged(window_->frame());
 }
 
@@ -565,13 +566,13 @@ std::optional<platform::ScreenInfo> CustomWindow::resolveTargetScreen(bool dragg
     const auto& state = *dockState_;
     if (!dragging) {
         if (state.preferredScreenID && !state.preferredScreenID->empty())
-            if (auto screen = DockScreens::withIdentifier(*state.preferredScreenID)) return screen;
+            if (auto screen = context_.screens().withIdentifier(*state.preferredScreenID)) return screen;
         if (state.screenId && !state.screenId->empty())
-            for (auto& screen : DockScreens::connected())
+            for (auto& screen : context_.screens().connected())
                 if (screen.runtimeId == *state.screenId && intersects(screen.frame, frame)) return screen;
     }
-    if (auto screen = DockScreens::bestMatching(frame)) return screen;
-    return DockScreens::mainScreen();
+    if (auto screen = context_.screens().bestMatching(frame)) return screen;
+    return context_.screens().mainScreen();
 }
 
 void CustomWindow::setFrameOrigin(Point origin) {
@@ -583,7 +584,7 @@ void CustomWindow::setFrameOrigin(Point origin) {
         return;
     }
     std::optional<Rect> bounds;
-    if (dragging) bounds = DockScreens::unionOfFrames();
+    if (dragging) bounds = context_.screens().unionOfFrames();
     if (!bounds) bounds = notchAdjustedFrame(*dockState_, *target);
     setBaseFrame(Rect(clampedOrigin(origin, *bounds), proposed.size), false);
     if (dragging) {
@@ -659,11 +660,11 @@ void CustomWindow::setFrame(const Rect& frame, bool display, bool animate) {
     const Rect start = this->frame();
     std::weak_ptr<CustomWindow> weak = self();
     lastAppliedFrame = target;
-    frameAnimation_ = DockAnimation::start(kFrameAnimationSeconds, DockAnimation::Timing::easeInEaseOut,
-                                           [weak, start, target](double t) {
-                                               if (auto w = weak.lock())
-                                                   w->setPlatformFrame(lerp(start, target, t));
-                                           });
+    frameAnimation_ =
+        DockAnimation::start(context_.scheduler(), kFrameAnimationSeconds,
+                             DockAnimation::Timing::easeInEaseOut, [weak, start, target](double t) {
+                                 if (auto w = weak.lock()) w->setPlatformFrame(lerp(start, target, t));
+                             });
     if (display) window_->widget()->update();
 }
 
@@ -789,7 +790,7 @@ void CustomWindow::mouseUp(const DockMouseEvent&) {
     std::cout << "[Drag] Ended dragging dock: " << id << ", moved: " << (moved ? "true" : "false")
               << std::endl;
     if (moved)
-        if (auto* delegate = currentAppDelegate()) {
+        if (auto* delegate = context_.delegate) {
             delegate->updateScreenAssignmentAfterDrag(*this, false);
             delegate->scheduleSaveDocks(true);
         }
@@ -808,7 +809,7 @@ void CustomWindow::mouseUp(const DockMouseEvent&) {
 void CustomWindow::watchDrag() {
     if (!dragWatch_) {
         std::weak_ptr<CustomWindow> weak = self();
-        dragWatch_ = std::make_unique<DockDragWatch>(dockEnvironment().pointer, [weak] {
+        dragWatch_ = std::make_unique<DockDragWatch>(context_.environment.pointer, [weak] {
             if (const auto w = weak.lock()) w->endDrag();
         });
     }
@@ -832,14 +833,14 @@ void CustomWindow::snapAfterDrag(double threshold) {
     }
     const Rect f = frame();
     if (isDraggingAny()) {
-        const auto screens = DockScreens::connected();
+        const auto screens = context_.screens().connected();
         const auto spanned = std::count_if(screens.begin(), screens.end(),
                                            [&](const auto& s) { return intersects(s.frame, f); });
         if (spanned > 1) return;
     }
-    auto target = DockScreens::bestMatching(f);
+    auto target = context_.screens().bestMatching(f);
     if (!target) target = screen();
-    if (!target) target = DockScreens::mainScreen();
+    if (!target) target = context_.screens().mainScreen();
     if (!target) return;
     const Rect s = target->frame;
     Point origin = f.origin;
@@ -864,8 +865,8 @@ void CustomWindow::snapToFixedEdge() {
     windowLog().notice("[CustomWindow] snapToFixedEdge: edge=" + std::string(toRaw(*state.pinnedEdge())) +
                        ", currentFrame=(" + number(f.origin.x) + ", " + number(f.origin.y) + ", " +
                        number(f.size.width) + ", " + number(f.size.height) + ")");
-    auto target = DockLifecycleService::shared().resolvedFixedDockScreen(*this);
-    if (!target) target = DockScreens::mainScreen();
+    auto target = context_.lifecycle().resolvedFixedDockScreen(*this);
+    if (!target) target = context_.screens().mainScreen();
     auto request = DockPositionRequest::fixed(state, target);
     request.forceRecalculation = true;
     DockPositionCalculator::calculateSnapPositionAcrossOrientationChange(request, *this);
@@ -873,7 +874,7 @@ void CustomWindow::snapToFixedEdge() {
 
 void CustomWindow::applySnapResult(const std::optional<DockPositionResult>& result) {
     std::weak_ptr<CustomWindow> weak = self();
-    dockScheduler().schedule(0, [weak, result] {
+    context_.scheduler().schedule(0, [weak, result] {
         const auto w = weak.lock();
         if (!w) return;
         auto& state = *w->dockState_;

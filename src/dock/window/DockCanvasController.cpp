@@ -264,7 +264,7 @@ std::optional<DockMagnification::WindowSnapshot> DockCanvasController::snapshot(
 
 std::optional<platform::ScreenInfo> DockCanvasController::dockScreen(const CustomWindow& window) const {
     if (auto screen = window.screen()) return screen;
-    return DockScreens::bestMatching(window.frame());
+    return window.context().screens().bestMatching(window.frame());
 }
 
 DockCanvasController::Overflow DockCanvasController::magnificationOverflow() const {
@@ -367,7 +367,7 @@ void DockCanvasController::syncCanvasFrame() {
     }
     // Margins past the desktop would never be seen; without them the canvas is never much larger
     // than the screens, whatever the settings.
-    if (const auto desktop = DockScreens::unionOfFrames()) {
+    if (const auto desktop = window->context().screens().unionOfFrames()) {
         const auto room = [](double margin, double space) {
             return std::clamp(margin, 0.0, std::max(space, 0.0));
         };
@@ -526,7 +526,7 @@ void DockCanvasController::reconcileRestingSize() {
     if (!window->isVisible() || state.layoutMode() == DockLayoutMode::notch || state.isDraggingWindow() ||
         state.isReordering() || state.isUpdatingPosition() || state.isAnimatingCollapse())
         return;
-    const auto target = DockLifecycleService::shared().expectedWindowSize(*window);
+    const auto target = window->context().lifecycle().expectedWindowSize(*window);
     if (!target) return;
     const Rect frame = window->frame();
     if (std::abs(target->width - frame.width()) <= 0.5 && std::abs(target->height - frame.height()) <= 0.5) {
@@ -537,7 +537,7 @@ void DockCanvasController::reconcileRestingSize() {
         pendingCollapseReconcile_.cancel();
         const double delay = collapsed ? DockLifecycleService::collapseAnimationDuration(state) : 0.05;
         std::weak_ptr<DockCanvasController> self = weak_from_this();
-        pendingCollapseReconcile_ = dockScheduler().schedule(delay, [self] {
+        pendingCollapseReconcile_ = window->context().scheduler().schedule(delay, [self] {
             if (auto controller = self.lock()) {
                 controller->reconcileRestingSize();
             }
@@ -551,9 +551,9 @@ void DockCanvasController::reconcileRestingSize() {
                 " to=" + std::to_string(truncated(target->width)) + "x" +
                 std::to_string(truncated(target->height)) + " collapsed=" + (collapsed ? "true" : "false"));
     if (collapsed && state.collapseMode() != CollapseMode::none)
-        DockLifecycleService::shared().resizeCollapsedWindow(*window);
+        window->context().lifecycle().resizeCollapsedWindow(*window);
     else
-        DockLifecycleService::shared().applyLayout(*window, false);
+        window->context().lifecycle().applyLayout(*window, false);
 }
 
 ContentRect DockCanvasController::magnifiedContentBounds() const {

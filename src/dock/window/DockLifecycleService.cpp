@@ -7,6 +7,7 @@
 #include "displays/IdentityText.h"
 #include "displays/ScreenIdentityKeys.h"
 #include "dock/context/DockAppDelegate.h"
+#include "dock/context/DockContext.h"
 #include "dock/items/DockItemsModel.h"
 #include "dock/layout/DockPositionCalculator.h"
 #include "dock/layout/NotchGeometry.h"
@@ -28,12 +29,8 @@ std::string format(const char* pattern, Args... args) {
 
 }  // namespace
 
-DockLifecycleService::DockLifecycleService() : logger_("com.wharfSide", "DockLifecycle") {}
-
-DockLifecycleService& DockLifecycleService::shared() {
-    static DockLifecycleService* service = new DockLifecycleService();
-    return *service;
-}
+DockLifecycleService::DockLifecycleService(DockContext& context)
+    : context_(context), logger_("com.wharfSide", "DockLifecycle") {}
 
 std::optional<platform::ScreenInfo> DockLifecycleService::resolvedScreen(const CustomWindow& window) const {
     if (window.dockState().mode() == DockMode::floating) return window.screen();
@@ -43,7 +40,7 @@ std::optional<platform::ScreenInfo> DockLifecycleService::resolvedScreen(const C
 std::optional<platform::ScreenInfo> DockLifecycleService::resolvedFixedDockScreen(
     const CustomWindow& window) const {
     const auto& state = window.dockState();
-    const auto* screens = dockEnvironment().screens;
+    const auto* screens = context_.environment.screens;
     const auto current = window.screen();
     if (!screens) return current;
     LegacyScreenHints hints;
@@ -51,7 +48,7 @@ std::optional<platform::ScreenInfo> DockLifecycleService::resolvedFixedDockScree
     hints.preferredID = state.preferredScreenID;
     hints.preferredName = state.preferredScreenName;
     hints.runtimeID = state.screenId;
-    const auto reference = current ? current : DockScreens::bestMatching(window.frame());
+    const auto reference = current ? current : context_.screens().bestMatching(window.frame());
     if (reference) hints.currentRuntimeID = runtimeID(*reference);
     const std::string fingerprint = trimmedIdentityText(state.preferredScreenFingerprint).value_or("");
     const auto result = screens->resolveScreen(
@@ -102,7 +99,7 @@ Size DockLifecycleService::targetWindowSize(const CustomWindow& window, const Do
 std::optional<Size> DockLifecycleService::expectedWindowSize(const CustomWindow& window) const {
     const auto& state = window.dockState();
     if (state.layoutMode() == DockLayoutMode::notch) return std::nullopt;
-    auto* delegate = currentAppDelegate();
+    auto* delegate = context_.delegate;
     auto* model = delegate ? delegate->itemsModel(state.id()) : nullptr;
     if (!model) return std::nullopt;
     if (state.isCollapsed() && state.collapseMode() != CollapseMode::none) return collapsedWindowSize(state);
@@ -139,7 +136,7 @@ double DockLifecycleService::collapseAnimationDuration(const DockState& state) {
 }
 
 void DockLifecycleService::applyLayout(CustomWindow& window, bool animated) {
-    auto* delegate = currentAppDelegate();
+    auto* delegate = context_.delegate;
     if (!delegate) return;
     auto& state = window.dockState();
     auto* model = delegate->itemsModel(state.id());
@@ -156,9 +153,9 @@ void DockLifecycleService::applyLayout(CustomWindow& window, bool animated) {
     std::optional<Rect> placedScreen;
     if (fixedOnEdge) {
         auto target = screen ? screen : window.screen();
-        if (!target) target = DockScreens::mainScreen();
+        if (!target) target = context_.screens().mainScreen();
         if (const auto result = DockPositionCalculator::calculatePosition(
-                DockPositionRequest::fixed(state, target), Rect(origin, size))) {
+                context_, DockPositionRequest::fixed(state, target), Rect(origin, size))) {
             origin = result->origin;
             placedScreen = result->targetScreen.frame;
         }
@@ -175,7 +172,7 @@ void DockLifecycleService::applyLayout(CustomWindow& window, bool animated) {
 void DockLifecycleService::announceResizeLater(CustomWindow& window, const char* completionLine) {
     std::weak_ptr<CustomWindow> weak = window.shared_from_this();
     const std::string line = completionLine;
-    dockScheduler().schedule(kResizeSettleSeconds, [this, weak, line] {
+    context_.scheduler().schedule(kResizeSettleSeconds, [this, weak, line] {
         if (weak.expired()) return;
         platform::NotificationCenter::shared().post(DockNotifications::dockCollapsedStateChanged);
         logger_.debug(line);
@@ -226,12 +223,12 @@ void DockLifecycleService::resizeCollapsedWindow(CustomWindow& window) {
 }
 
 void DockLifecycleService::resizeForNotchFold(CustomWindow& window) {
-    auto* delegate = currentAppDelegate();
+    auto* delegate = context_.delegate;
     auto& state = window.dockState();
     auto* model = delegate ? delegate->itemsModel(state.id()) : nullptr;
     if (!model) return;
     auto screen = window.screen();
-    if (!screen) screen = DockScreens::mainScreen();
+    if (!screen) screen = context_.screens().mainScreen();
     const auto geometry = notchLayoutGeometry(state, screen, notchContentSize(state, *model));
     const Size size = geometry.surfaceSize(state.isCollapsed());
     DockPositionRequest request;
@@ -241,7 +238,8 @@ void DockLifecycleService::resizeForNotchFold(CustomWindow& window) {
     request.targetScreen = screen;
     request.alignment = state.edgeAlignment();
     // Placed with the size it is about to get, so the folded surface keeps to its edge.
-    const auto result = DockPositionCalculator::calculatePosition(request, Rect(window.frame().origin, size));
+    const auto result =
+        DockPositionCalculator::calculatePosition(context_, request, Rect(window.frame().origin, size));
     if (!result) return;
     logger_.debug(format("[Notch] Fold resize collapsed=%s size=(%f, %f) origin=(%f, %f)",
                          state.isCollapsed() ? "true" : "false", size.width, size.height, result->origin.x,

@@ -9,15 +9,17 @@
 namespace wharfside {
 
 class CustomWindow;
+struct DockContext;
 class DockItemsModel;
 class DockState;
 
 // Re-lays a dock window out after anything that changes its shape or place: computes the window size
 // from the dock's state and elements, places a fixed dock through the position calculation, and
-// resizes collapsed and notch docks around their anchors. One shared instance; main thread only.
+// resizes collapsed and notch docks around their anchors. One per dock context; main thread only.
 class DockLifecycleService {
   public:
-    static DockLifecycleService& shared();
+    // Works on the docks of the context's application delegate.
+    explicit DockLifecycleService(DockContext& context);
 
     // Nothing without an application delegate or an items model for the dock.
     void applyLayout(CustomWindow& window, bool animated);
@@ -44,9 +46,9 @@ class DockLifecycleService {
     static constexpr double kResizeSettleSeconds = 0.35;
 
   private:
-    DockLifecycleService();
     void announceResizeLater(CustomWindow& window, const char* completionLine);
 
+    DockContext& context_;
     platform::Log logger_;
 };
 

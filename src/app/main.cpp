@@ -12,7 +12,6 @@
 #include "dock/settings/DockSettingsService.h"
 #include "dock/settings/DockTroubleshootingSummary.h"
 #include "dock/views/DockAlerts.h"
-#include "dock/views/DockGlassViews.h"
 #include "model/AppSettings.h"
 #include "model/DisplayScreenResolving.h"
 #include "model/DockPersistenceManager.h"
@@ -64,6 +63,7 @@ int main(int argc, char** argv) {
     DockContext dock;
     dock.environment.screens = &screens;
     dock.environment.pointer = desktop.pointer.get();
+    dock.environment.power = desktop.power.get();
     dock.services = DockServices::standard(desktop.applications.get());
     // A change of whether the system's own dock is switched off decides whether notch docks may use
     // the bottom edge.
@@ -71,10 +71,9 @@ int main(int argc, char** argv) {
         if (dock.delegate) dock.settings().renormalizeNotchDocks();
     });
 
-    // Copied dock settings travel on the desktop's clipboard; glass plates refresh after a wake.
+    // Copied dock settings travel on the desktop's clipboard.
     DockSettingsPasteboard settingsClipboard(*desktop.pasteboard, dock.settings());
     dock.settings().setClipboard(&settingsClipboard);
-    DockLiquidGlassPlateView::setPowerEvents(desktop.power.get());
     // The troubleshooting summary copied beside the settings. Reading other windows and the screen
     // needs no permission on this desktop.
     ConnectedScreenRegistry knownScreens(screens);
@@ -122,6 +121,5 @@ int main(int argc, char** argv) {
     instance.stopListening();
     AppSettings::shared().setNotchDockRenormalizer({});
     dock.settings().setClipboard(nullptr);
-    DockLiquidGlassPlateView::setPowerEvents(nullptr);
     return status;
 }

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "dock/views/DockGlassViews.h"
+#include "platform/sim/SimPowerEvents.h"
 
 namespace wharfside {
 namespace {
@@ -29,7 +30,8 @@ TEST(VisualEffectView, ARemovedCornerRadiusTakesRoundingAndClippingAway) {
 }
 
 TEST(DockLiquidGlassSurface, BeforeVersion26ItIsAHudBlurThatIgnoresTheStyle) {
-    std::unique_ptr<QWidget> surface(makeDockLiquidGlassSurface(DockLiquidGlassStyle::frosted, 14, 15));
+    std::unique_ptr<QWidget> surface(
+        makeDockLiquidGlassSurface(DockLiquidGlassStyle::frosted, 14, 15, nullptr));
     auto* blur = qobject_cast<VisualEffectView*>(surface.get());
     ASSERT_NE(blur, nullptr);
     EXPECT_EQ(blur->material(), VisualEffectMaterial::hudWindow);
@@ -39,12 +41,12 @@ TEST(DockLiquidGlassSurface, BeforeVersion26ItIsAHudBlurThatIgnoresTheStyle) {
     EXPECT_EQ(blur->cornerRadius(), 20);
     EXPECT_EQ(blur->material(), VisualEffectMaterial::hudWindow);
 
-    std::unique_ptr<QWidget> plate(makeDockLiquidGlassSurface(DockLiquidGlassStyle::clear, 14, 26));
+    std::unique_ptr<QWidget> plate(makeDockLiquidGlassSurface(DockLiquidGlassStyle::clear, 14, 26, nullptr));
     EXPECT_NE(qobject_cast<DockLiquidGlassPlateView*>(plate.get()), nullptr);
 }
 
 TEST(DockLiquidGlassPlate, FrostedTintNeedsTheFrostedVariant) {
-    DockLiquidGlassPlateView withVariant(26);
+    DockLiquidGlassPlateView withVariant(26, nullptr);
     EXPECT_EQ(withVariant.glassView()->style(), GlassEffectStyle::clear);
     EXPECT_EQ(withVariant.glassView()->variant(), DockLiquidGlassPlateView::kFrostedVariant);
     withVariant.configure(DockLiquidGlassStyle::frosted, 10);
@@ -60,7 +62,7 @@ TEST(DockLiquidGlassPlate, FrostedTintNeedsTheFrostedVariant) {
     withVariant.configure(DockLiquidGlassStyle::frosted, 10);
     EXPECT_TRUE(withVariant.fillColor());
 
-    DockLiquidGlassPlateView regular(27);  // version 27 glass is regular, without the variant
+    DockLiquidGlassPlateView regular(27, nullptr);  // version 27 glass is regular, without the variant
     EXPECT_EQ(regular.glassView()->style(), GlassEffectStyle::regular);
     regular.configure(DockLiquidGlassStyle::frosted, 10);
     EXPECT_FALSE(regular.fillColor());
@@ -68,10 +70,11 @@ TEST(DockLiquidGlassPlate, FrostedTintNeedsTheFrostedVariant) {
 }
 
 TEST(DockLiquidGlassPlate, ABurstOfWindowMovesGivesOneRefreshAndLeavingStopsObserving) {
+    platform::SimPowerEvents power;
     QWidget window;
     window.resize(200, 80);
     window.show();
-    auto* plate = new DockLiquidGlassPlateView(26, &window);
+    auto* plate = new DockLiquidGlassPlateView(26, &power, &window);
     plate->setGeometry(0, 0, 200, 80);
     EXPECT_TRUE(plate->isObserving());
     runEventLoopFor(80);
@@ -87,11 +90,16 @@ TEST(DockLiquidGlassPlate, ABurstOfWindowMovesGivesOneRefreshAndLeavingStopsObse
     // Clicks on the glass reach what lies beneath it.
     EXPECT_EQ(window.childAt(100, 40), nullptr);
 
+    power.wake();
+    runEventLoopFor(80);
+    EXPECT_EQ(plate->refreshCount(), afterAttach + 2) << "the desktop woke";
+
     plate->setParent(nullptr);
     EXPECT_FALSE(plate->isObserving());
     window.move(50, 50);
+    power.wake();
     runEventLoopFor(80);
-    EXPECT_EQ(plate->refreshCount(), afterAttach + 1);
+    EXPECT_EQ(plate->refreshCount(), afterAttach + 2);
     delete plate;
 }
 

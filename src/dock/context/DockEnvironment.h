@@ -10,6 +10,10 @@
 
 namespace wharfside {
 
+namespace platform {
+class PowerEvents;
+}
+
 class CustomWindow;
 class ScreenResolving;
 
@@ -68,9 +72,9 @@ class NotchPositionTransitioning {
 
 // What the dock code reaches of the desktop beyond its own library, part of the dock context.
 // Every absent service is skipped: no screens, no overlap watch, no pointer tracking, no tooltips,
-// no full-screen state; an absent scheduler means the main thread's event loop; without a notch
-// transition a notch dock moves to its new placement at once; without the desktop's pointer a drag
-// knows its button only from the events that reach us.
+// no full-screen state, no refresh after a wake; an absent scheduler means the main thread's event
+// loop; without a notch transition a notch dock moves to its new placement at once; without the
+// desktop's pointer a drag knows its button only from the events that reach us.
 struct DockEnvironment {
     const ScreenResolving* screens = nullptr;
     platform::Scheduler* scheduler = nullptr;
@@ -80,6 +84,8 @@ struct DockEnvironment {
     FullscreenDetecting* fullscreen = nullptr;
     NotchPositionTransitioning* notchTransitions = nullptr;
     const platform::Pointer* pointer = nullptr;
+    // The desktop's sleep and wake, after which the glass plates refresh.
+    platform::PowerEvents* power = nullptr;
 };
 
 }  // namespace wharfside

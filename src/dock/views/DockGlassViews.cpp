@@ -13,11 +13,6 @@ namespace wharfside {
 
 namespace {
 
-QPointer<platform::PowerEvents>& sharedPowerEvents() {
-    static QPointer<platform::PowerEvents> power;
-    return power;
-}
-
 QPainterPath roundedPath(const QRectF& rect, double radius) {
     QPainterPath path;
     path.addRoundedRect(rect, radius, radius);
@@ -162,12 +157,14 @@ void GlassEffectView::paintEvent(QPaintEvent*) {
     paintGlass(p, QRectF(rect()), style_, cornerRadius_);
 }
 
-DockLiquidGlassPlateView::DockLiquidGlassPlateView(int platformMajorVersion, QWidget* parent)
+DockLiquidGlassPlateView::DockLiquidGlassPlateView(int platformMajorVersion, platform::PowerEvents* power,
+                                                   QWidget* parent)
     : QWidget(parent),
       keepAliveBlur_(new VisualEffectView(this)),
       glassView_(new GlassEffectView(this)),
       fillView_(nullptr),
-      refreshTimer_(new QTimer(this)) {
+      refreshTimer_(new QTimer(this)),
+      power_(power) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TranslucentBackground);
     keepAliveBlur_->configure(VisualEffectMaterial::popover, VisualEffectBlending::behindWindow, false, 0.0);
@@ -199,10 +196,6 @@ DockLiquidGlassPlateView::DockLiquidGlassPlateView(int platformMajorVersion, QWi
 
 DockLiquidGlassPlateView::~DockLiquidGlassPlateView() {
     removeObservers();
-}
-
-void DockLiquidGlassPlateView::setPowerEvents(platform::PowerEvents* power) {
-    sharedPowerEvents() = power;
 }
 
 void DockLiquidGlassPlateView::resizeEvent(QResizeEvent* event) {
@@ -272,8 +265,8 @@ void DockLiquidGlassPlateView::installObservers() {
     observers_.push_back(connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, refreshSoon));
     for (QScreen* screen : QGuiApplication::screens())
         observers_.push_back(connect(screen, &QScreen::geometryChanged, this, refreshSoon));
-    if (auto* power = sharedPowerEvents().data())
-        observers_.push_back(connect(power, &platform::PowerEvents::didWake, this, refreshSoon));
+    if (power_)
+        observers_.push_back(connect(power_.data(), &platform::PowerEvents::didWake, this, refreshSoon));
 }
 
 void DockLiquidGlassPlateView::scheduleRefresh() {
@@ -290,10 +283,10 @@ void DockLiquidGlassPlateView::refresh() {
     update();
 }
 
-QWidget* makeDockLiquidGlassSurface(DockLiquidGlassStyle style, double cornerRadius,
-                                    int platformMajorVersion) {
+QWidget* makeDockLiquidGlassSurface(DockLiquidGlassStyle style, double cornerRadius, int platformMajorVersion,
+                                    platform::PowerEvents* power) {
     if (platformMajorVersion >= 26) {
-        auto* plate = new DockLiquidGlassPlateView(platformMajorVersion);
+        auto* plate = new DockLiquidGlassPlateView(platformMajorVersion, power);
         plate->configure(style, cornerRadius);
         return plate;
     }

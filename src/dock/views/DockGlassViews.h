@@ -110,7 +110,9 @@ class DockLiquidGlassPlateView : public QWidget {
     static constexpr int kFrostedVariant = 11;
     static constexpr int kRefreshDelayMs = 48;
 
-    explicit DockLiquidGlassPlateView(int platformMajorVersion, QWidget* parent = nullptr);
+    // Refreshed after a wake of the desktop's power events, when there are any (the dock context's).
+    DockLiquidGlassPlateView(int platformMajorVersion, platform::PowerEvents* power,
+                             QWidget* parent = nullptr);
     ~DockLiquidGlassPlateView() override;
 
     void configure(DockLiquidGlassStyle style, double cornerRadius);
@@ -123,9 +125,6 @@ class DockLiquidGlassPlateView : public QWidget {
     std::optional<DockLiquidGlassStyle> configuredStyle() const { return configuredStyle_; }
     int refreshCount() const { return refreshCount_; }
     bool isObserving() const { return !observers_.empty(); }
-
-    // The source of the wake notification, shared by every plate; the application sets it.
-    static void setPowerEvents(platform::PowerEvents* power);
 
   protected:
     bool event(QEvent* event) override;
@@ -144,6 +143,7 @@ class DockLiquidGlassPlateView : public QWidget {
     std::vector<QMetaObject::Connection> observers_;
     QPointer<QWidget> observedWindow_;
     QTimer* refreshTimer_;
+    QPointer<platform::PowerEvents> power_;
     std::optional<DockLiquidGlassStyle> configuredStyle_;
     std::optional<QColor> fillColor_;
     int refreshCount_ = 0;
@@ -151,8 +151,8 @@ class DockLiquidGlassPlateView : public QWidget {
 
 // The liquid-glass surface of a dock: the plate on version 26 and later, a blur with the HUD
 // material before (which ignores the style).
-QWidget* makeDockLiquidGlassSurface(DockLiquidGlassStyle style, double cornerRadius,
-                                    int platformMajorVersion);
+QWidget* makeDockLiquidGlassSurface(DockLiquidGlassStyle style, double cornerRadius, int platformMajorVersion,
+                                    platform::PowerEvents* power);
 void updateDockLiquidGlassSurface(QWidget* surface, DockLiquidGlassStyle style, double cornerRadius,
                                   int platformMajorVersion);
 

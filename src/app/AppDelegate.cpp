@@ -87,11 +87,13 @@ AppDelegate::AppDelegate(Collaborators collaborators, QObject* parent)
     if (platform::MainQueue::isMainThread()) {
         sharedDelegate = this;
         setCurrentAppDelegate(this);
+        c_.dock.delegate = this;
     } else {
         platform::MainQueue::async([weak = std::weak_ptr(self_)] {
             if (auto self = weak.lock()) {
                 sharedDelegate = *self;
                 setCurrentAppDelegate(*self);
+                (*self)->c_.dock.delegate = *self;
             }
         });
     }
@@ -105,6 +107,7 @@ AppDelegate::~AppDelegate() {
     dockData_.clear();
     if (sharedDelegate == this) sharedDelegate = nullptr;
     if (currentAppDelegate() == this) setCurrentAppDelegate(nullptr);
+    if (c_.dock.delegate == this) c_.dock.delegate = nullptr;
 }
 
 AppDelegate* AppDelegate::shared() {

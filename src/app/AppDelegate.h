@@ -18,6 +18,7 @@
 #include "app/StoredDockConversion.h"
 #include "app/StoredDockRecords.h"
 #include "dock/context/DockAppDelegate.h"
+#include "dock/context/DockContext.h"
 #include "dock/views/DockAlerts.h"
 #include "model/AppSettings.h"
 #include "model/DockDataV3.h"
@@ -60,6 +61,8 @@ class AppDelegate : public QObject, public DockAppDelegate {
         DockAlertPresenter& alerts;
         const WidgetRegistry& widgets;
         const ScreenResolving& screens;
+        // Handed to every dock window and view; the delegate installs itself in it while it lives.
+        DockContext& dock;
         AppServices services = {};
         BundleInfo bundle = BundleInfo::main();
         BuildSettings build = BuildSettings::current();

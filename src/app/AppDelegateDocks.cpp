@@ -11,7 +11,7 @@
 #include "app/DockConfigurationSnapshot.h"
 #include "displays/IdentityText.h"
 #include "displays/ScreenIdentityKeys.h"
-#include "dock/context/DockServices.h"
+#include "dock/context/DockContext.h"
 #include "dock/items/ApplicationResolution.h"
 #include "dock/items/DockItemsModel.h"
 #include "dock/items/RunningAppsTracker.h"
@@ -242,7 +242,7 @@ void AppDelegate::restoreDockWindows(const std::vector<V3::DockConfiguration>& c
         const Size size = restoredContentSize(c, *state);
         auto window =
             CustomWindow::create(Rect(Point{c.position.coordinates.x, c.position.coordinates.y}, size), state,
-                                 *c_.platform.dockWindows);
+                                 *c_.platform.dockWindows, c_.dock);
         window->isDockVisible = c.behavior.isVisible.value_or(true);
         window->autohideBehaviorController().setIsDockVisible(window->isDockVisible);
 
@@ -319,7 +319,7 @@ void AppDelegate::makeNewDock(bool save) {
     const std::string name = "Dock " + std::to_string(docks_.size() + 1);
     auto state = std::make_shared<DockState>(Uuid::generate(), DockOrientation::horizontal, Color::clear(),
                                              name, dockStateServices());
-    auto window = CustomWindow::create(Rect(0, 0, 200, 100), state, *c_.platform.dockWindows);
+    auto window = CustomWindow::create(Rect(0, 0, 200, 100), state, *c_.platform.dockWindows, c_.dock);
     window->isDockVisible = true;
     window->autohideBehaviorController().setIsDockVisible(true);
     auto model = std::make_shared<DockItemsModel>(std::vector<DockElement>{}, window);
@@ -389,8 +389,8 @@ void AppDelegate::attachCanvas(const std::shared_ptr<CustomWindow>& window,
     ContentView* content = nullptr;
     auto canvas =
         DockCanvasController::create(window, *model, *c_.platform.dockWindows, *c_.platform.pointer,
-                                     [&content](DockItemsModel& items, DockState& state, CustomWindow&) {
-                                         content = new ContentView(items, state, DockServices::shared());
+                                     [&content](DockItemsModel& items, DockState& state, CustomWindow& w) {
+                                         content = new ContentView(items, state, w.context());
                                          return content;
                                      });
     // The canvas sizes the dock window after the bar its content measures (the empty plate included).

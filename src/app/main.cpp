@@ -7,8 +7,7 @@
 #include "app/DesktopServices.h"
 #include "app/SingleInstance.h"
 #include "app/WharfsideApp.h"
-#include "dock/context/DockEnvironment.h"
-#include "dock/context/DockServices.h"
+#include "dock/context/DockContext.h"
 #include "dock/settings/DockSettingsPasteboard.h"
 #include "dock/settings/DockTroubleshootingSummary.h"
 #include "dock/views/DockAlerts.h"
@@ -60,9 +59,13 @@ int main(int argc, char** argv) {
     // Widget types must be known before any dock configuration is read.
     registerBuiltInWidgets(WidgetRegistry::shared());
     DisplayScreenResolving screens(*desktop.screens, platform::Clock::system());
-    dockEnvironment().screens = &screens;
-    dockEnvironment().pointer = desktop.pointer.get();
-    DockServices::setShared(DockServices::standard(desktop.applications.get()));
+    // What every dock window, view and service reaches beyond the dock; the delegate joins it.
+    DockContext dock;
+    dock.environment.screens = &screens;
+    dock.environment.pointer = desktop.pointer.get();
+    dock.services = DockServices::standard(desktop.applications.get());
+    dockEnvironment() = dock.environment;
+    DockServices::setShared(dock.services);
 
     // Copied dock settings travel on the desktop's clipboard; glass plates refresh after a wake.
     DockSettingsPasteboard settingsClipboard(*desktop.pasteboard, DockSettingsService::shared());
@@ -101,6 +104,7 @@ int main(int argc, char** argv) {
                                         alerts,
                                         WidgetRegistry::shared(),
                                         screens,
+                                        dock,
                                         services.services()};
     delegate.platformMajorVersion = platform::PlatformInfo::majorVersion();
     delegate.isUITesting = [] { return platform::isUITesting(); };

@@ -191,6 +191,9 @@ class AppHarness {
     AppHarness() {
         dockEnvironment().screens = &screens;
         dockEnvironment().scheduler = &scheduler;
+        dock.environment.screens = &screens;
+        dock.environment.scheduler = &scheduler;
+        dock.services = DockServices::standard(nullptr);
     }
     ~AppHarness() {
         delegate.reset();
@@ -215,7 +218,8 @@ class AppHarness {
                                      [this]() -> AppSettings& { return settings(); },
                                      alerts,
                                      WidgetRegistry::shared(),
-                                     screens};
+                                     screens,
+                                     dock};
         c.services = services.all(&validation);
         c.bundle = {"1.2.0", "120"};
         c.build = {"help@example.org", "", std::move(nextGenerationURL)};
@@ -230,6 +234,7 @@ class AppHarness {
     platform::sim::ManualScheduler scheduler;
     platform::SimPlatform sim = platform::makeSimPlatform();
     DisplayScreenResolving screens{*sim.screens, store.clock};
+    DockContext dock;
     DockPersistenceManager persistence = store.makeStore();
     platform::sim::RecordingSystemDock dockPreferences{store.folder / "com.apple.dock.json"};
     NativeDockManager nativeDock{store.defaults, dockPreferences, dockPreferences};

@@ -17,13 +17,14 @@
 namespace wharfside {
 namespace {
 
-// Shows a magnifying dock of 48-point icons on its canvas with the dock's own root view.
+// Shows a magnifying dock of 48-point icons on its canvas with the dock's own root view, on the
+// services of the world's context.
 struct DockOnCanvas {
     testing::TestDock* dock;
     std::shared_ptr<DockCanvasController> canvas;
 };
-DockOnCanvas showOnCanvas(testing::DockWorld& world, testing::ServicesFixture& f,
-                          const platform::Pointer& pointer, std::vector<DockElement> elements) {
+DockOnCanvas showOnCanvas(testing::DockWorld& world, const platform::Pointer& pointer,
+                          std::vector<DockElement> elements) {
     auto& dock = world.addDock(std::move(elements), [](DockState& s) {
         s.setMagnification({true, 2.0, 96, true});
         s.setCollapseMode(CollapseMode::none);
@@ -31,7 +32,7 @@ DockOnCanvas showOnCanvas(testing::DockWorld& world, testing::ServicesFixture& f
     });
     dock.window->orderFront();
     auto canvas = DockCanvasController::create(dock.window, *dock.model, world.factory, pointer,
-                                               ContentView::canvasContent(f.services));
+                                               ContentView::canvasContent());
     dock.window->setCanvasController(canvas);
     testing::ManualScheduler::pump();
     return {&dock, canvas};
@@ -39,10 +40,10 @@ DockOnCanvas showOnCanvas(testing::DockWorld& world, testing::ServicesFixture& f
 
 TEST(ContentViewOnACanvas, ItemsBecomeParticipantsOfTheCanvasMagnification) {
     testing::DockWorld world;
-    testing::ServicesFixture f;
+    testing::ServicesFixture f{world.context};
     const DockItem a = testing::appItem("a"), b = testing::appItem("b");
     platform::SimPointer pointer;
-    auto canvas = showOnCanvas(world, f, pointer, {a, b}).canvas;
+    auto canvas = showOnCanvas(world, pointer, {a, b}).canvas;
 
     auto* view = qobject_cast<ContentView*>(canvas->root()->content());
     ASSERT_TRUE(view) << "the canvas hosts the dock's root view";
@@ -63,13 +64,13 @@ TEST(ContentViewOnACanvas, ItemsBecomeParticipantsOfTheCanvasMagnification) {
 
 TEST(ContentViewOnACanvas, DraggingAnItemReordersTheDockAndDraggingItOutAsksToRemoveIt) {
     testing::DockWorld world;
-    testing::ServicesFixture f;
+    testing::ServicesFixture f{world.context};
     const DockItem a = testing::appItem("a"), b = testing::appItem("b"), c = testing::appItem("c");
     auto& dock = world.addDock({a, b, c}, [](DockState& s) {
         s.setCollapseMode(CollapseMode::none);
         s.setIconSize(48);
     });
-    ContentView view(*dock.model, *dock.state, f.services);
+    ContentView view(*dock.model, *dock.state, f.context);
     view.resize(view.sizeHint());
     view.show();
     testing::pumpEvents();
@@ -103,10 +104,10 @@ TEST(ContentViewOnACanvas, DraggingAnItemReordersTheDockAndDraggingItOutAsksToRe
 
 TEST(ContentViewOnACanvas, DraggingAnItemAlongAMagnifyingDockReordersIt) {
     testing::DockWorld world;
-    testing::ServicesFixture f;
+    testing::ServicesFixture f{world.context};
     const DockItem a = testing::appItem("a"), b = testing::appItem("b"), c = testing::appItem("c");
     platform::SimPointer pointer;
-    auto [dock, canvas] = showOnCanvas(world, f, pointer, {a, b, c});
+    auto [dock, canvas] = showOnCanvas(world, pointer, {a, b, c});
     canvas->root()->syncNow();
     auto* view = qobject_cast<ContentView*>(canvas->root()->content());
     ASSERT_TRUE(view);
@@ -139,9 +140,9 @@ TEST(ContentViewOnACanvas, DraggingAnItemAlongAMagnifyingDockReordersIt) {
 
 TEST(ContentViewOnACanvas, ARightClickOnTheDockOpensItsQuickMenu) {
     testing::DockWorld world;
-    testing::ServicesFixture f;
+    testing::ServicesFixture f{world.context};
     auto& dock = world.addDock({testing::appItem("a")}, [](DockState& s) { s.setActAsDesktopWidget(true); });
-    ContentView view(*dock.model, *dock.state, f.services);
+    ContentView view(*dock.model, *dock.state, f.context);
     std::vector<QPoint> requests;
     QObject::connect(&view, &ContentView::quickMenuRequested, [&](QPoint p) { requests.push_back(p); });
     view.resize(view.sizeHint());
@@ -155,11 +156,11 @@ TEST(ContentViewOnACanvas, ARightClickOnTheDockOpensItsQuickMenu) {
 
 TEST(ContentViewOnACanvas, TheDockWindowRebuildsTheViewItShowsWhenTheDockTurns) {
     testing::DockWorld world;
-    testing::ServicesFixture f;
+    testing::ServicesFixture f{world.context};
     auto& dock = world.addDock({testing::appItem("a"), testing::appItem("b")});
     platform::LogCapture log;
     {
-        ContentView view(*dock.model, *dock.state, f.services);
+        ContentView view(*dock.model, *dock.state, f.context);
         ASSERT_TRUE(dock.window->contentHost()) << "the window reaches the view it shows";
         ASSERT_TRUE(view.stackLayout());
         EXPECT_EQ(view.stackLayout()->orientation(), DockOrientation::horizontal);

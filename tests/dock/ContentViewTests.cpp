@@ -48,7 +48,7 @@ struct ContentFixture {
     ContentFixture(std::vector<DockElement> elements)
         : state(sizedState()),
           model(std::make_shared<DockItemsModel>(std::move(elements))),
-          view(*model, *state, f.services) {
+          view(*model, *state, f.context) {
         delegate.models[state->id()] = model;
         model->itemsDidChange = [this] { ++callbacks; };
         view.resize(view.sizeHint());
@@ -63,7 +63,7 @@ struct ContentFixture {
     }
 
     testing::ServicesFixture f;
-    testing::FakeAppDelegate delegate;
+    testing::FakeAppDelegate delegate{f.context};
     std::unique_ptr<DockState> state;
     std::shared_ptr<DockItemsModel> model;
     std::shared_ptr<testing::FakeDockStateWindow> window = std::make_shared<testing::FakeDockStateWindow>();

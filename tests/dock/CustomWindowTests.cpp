@@ -322,7 +322,7 @@ TEST_F(TrackedDocks, CollapsedStateChangesRefreshEveryDock) {
 TEST_F(TrackedDocks, ReleasingTheWindowTearsTheTrackingDown) {
     auto state = std::make_shared<DockState>(Uuid::generate(), DockOrientation::horizontal, Color{}, "Gone",
                                              world.services());
-    auto window = CustomWindow::create(Rect(0, 0, 100, 50), state, world.factory);
+    auto window = CustomWindow::create(Rect(0, 0, 100, 50), state, world.factory, world.context);
     ASSERT_EQ(trackers.size(), 1u);
     trackers[0]->clear();
     window.reset();

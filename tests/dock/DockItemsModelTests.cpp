@@ -93,7 +93,8 @@ TEST(DockItemsModel, BuildsFromItemsWithoutWindowOrCallback) {
 TEST(DockAppDelegateAccess, ReachesTheInstalledDelegateOnlyWhileItLives) {
     EXPECT_EQ(currentAppDelegate(), nullptr);
     {
-        testing::FakeAppDelegate delegate;
+        DockContext context;
+        testing::FakeAppDelegate delegate{context};
         EXPECT_EQ(currentAppDelegate(), &delegate);
     }
     EXPECT_EQ(currentAppDelegate(), nullptr);

@@ -287,9 +287,9 @@ TEST_F(QuickMenuActions, TheDockWindowsMenuActsAndThenShowsTheNewState) {
 }
 
 TEST_F(QuickMenuActions, ARightClickOnTheDocksViewsOpensItsQuickMenuOnce) {
-    testing::ServicesFixture services;
+    testing::ServicesFixture services{world.context};
     dock.state->setMode(DockMode::floating);
-    ContentView view(*dock.model, *dock.state, services.services);
+    ContentView view(*dock.model, *dock.state, services.context);
     view.resize(300, 60);
     const auto openMenus = [] {
         std::vector<QMenu*> menus;
@@ -315,7 +315,7 @@ TEST(DockQuickMenuContent, ViewsWithoutADockWindowShowTheirOwnMenu) {
     testing::ServicesFixture services;
     DockState state(Uuid::generate(), DockOrientation::horizontal, Color{}, "Loose");
     DockItemsModel model(std::vector<DockElement>{appItem("a")});
-    ContentView view(model, state, services.services);
+    ContentView view(model, state, services.context);
     view.resize(300, 60);
     for (auto* widget : QApplication::topLevelWidgets())
         if (auto* menu = qobject_cast<QMenu*>(widget)) menu->close();

@@ -65,14 +65,15 @@ struct AssignmentFixture {
                                                  services);
         state->setScreenAssignments(std::move(list));
         state->_attachedToScreen = !state->screenAssignments().empty();
-        delegate.primaryWindows.push_back(CustomWindow::create(Rect(0, 0, 200, 60), state, factory));
+        delegate.primaryWindows.push_back(CustomWindow::create(Rect(0, 0, 200, 60), state, factory, context));
         return *state;
     }
 
     FakeScreenResolver resolver;
     ConnectedScreenRegistry registry;
     DockScreenAssignments assignments;
-    testing::FakeAppDelegate delegate;
+    DockContext context;
+    testing::FakeAppDelegate delegate{context};
     platform::SimDockWindowFactory factory;
     platform::ScreenInfo left, right;
     DockEnvironment saved;

@@ -75,7 +75,7 @@ struct SummaryFixture {
         state = std::make_shared<DockState>(*Uuid::parse("6F1C2B3A-0000-4000-8000-00000000ABCD"),
                                             DockOrientation::horizontal, Color{0, 0.48, 0.8, 1},
                                             "  Main Dock ", services);
-        window = CustomWindow::create(Rect(100, 50, 300, 60), state, factory);
+        window = CustomWindow::create(Rect(100, 50, 300, 60), state, factory, context);
         delegate.primaryWindows.push_back(window);
         delegate.models[state->id()] = std::make_shared<DockItemsModel>(
             std::vector<DockElement>{testing::appItem("a"), testing::appItem("b"),
@@ -115,7 +115,8 @@ struct SummaryFixture {
     ScriptedScreens screens;
     ConnectedScreenRegistry registry;
     platform::sim::ManualClock clock;
-    testing::FakeAppDelegate delegate;
+    DockContext context;
+    testing::FakeAppDelegate delegate{context};
     platform::SimDockWindowFactory factory;
     std::shared_ptr<DockState> state;
     std::shared_ptr<CustomWindow> window;

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "FakeAppDelegate.h"
-#include "dock/context/DockServices.h"
+#include "dock/context/DockContext.h"
 #include "dock/items/AppWindowToggleService.h"
 #include "dock/items/DockItemDropService.h"
 #include "dock/items/NetworkVolumeService.h"
@@ -110,10 +110,14 @@ class RecordingFolderBrowser final : public FolderBrowserPresenting {
 };
 
 // Every service of the dock's views, on stand-ins: simulated applications, hand-moved time,
-// scripted alerts and recorders for the folder browser and opener.
+// scripted alerts and recorders for the folder browser and opener, as the services of its own dock
+// context or of the one it is given.
 struct ServicesFixture {
-    ServicesFixture()
-        : defaults(settingsFolder / "defaults.json"),
+    ServicesFixture() : ServicesFixture(ownContext_) {}
+    explicit ServicesFixture(DockContext& into)
+        : context(into),
+          services(into.services),
+          defaults(settingsFolder / "defaults.json"),
           notificationSettings(defaults, platform::NotificationCenter::shared()),
           icons(scheduler),
           windowToggle(applications),
@@ -150,6 +154,12 @@ struct ServicesFixture {
     // Runs the work due now, as the next turns of the main loop would.
     void settle() { scheduler.runPending(); }
 
+  private:
+    DockContext ownContext_;
+
+  public:
+    DockContext& context;
+    DockServices& services;
     Folder settingsFolder;
     Folder volumes;
     std::string mountTable;
@@ -167,7 +177,6 @@ struct ServicesFixture {
     // What the file manager answers: nothing when the folder opens.
     FolderOpeningRouter::Failure fileManagerFailure;
     FolderOpeningRouter router;
-    DockServices services;
 };
 
 // A dock window as its state sees it: a frame on one screen.

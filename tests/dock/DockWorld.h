@@ -138,8 +138,8 @@ struct TestDock {
     platform::SimDockWindow* simWindow = nullptr;
 };
 
-// Screens, a manual scheduler, sim dock windows and the fake application delegate, installed in the
-// dock environment for one test.
+// Screens, a manual scheduler, sim dock windows and the fake application delegate in one dock context,
+// for one test.
 class DockWorld {
   public:
     explicit DockWorld(std::vector<platform::ScreenInfo> screens = {screenWithVisibleFrame(
@@ -150,6 +150,8 @@ class DockWorld {
         environment = DockEnvironment{};
         environment.screens = &resolver;
         environment.scheduler = &scheduler.manual;
+        context.environment.screens = &resolver;
+        context.environment.scheduler = &scheduler.manual;
     }
     ~DockWorld() {
         for (auto& dock : docks_)
@@ -180,7 +182,7 @@ class DockWorld {
         dock.state = std::make_shared<DockState>(Uuid::generate(), DockOrientation::horizontal, Color{},
                                                  "Dock", services(majorVersion));
         if (configure) configure(*dock.state);
-        dock.window = CustomWindow::create(frame, dock.state, factory);
+        dock.window = CustomWindow::create(frame, dock.state, factory, context);
         dock.simWindow = factory.windows().back();
         dock.model = std::make_shared<DockItemsModel>(std::move(elements), dock.window);
         if (registered) {
@@ -195,7 +197,8 @@ class DockWorld {
     DisplayScreenResolving resolver;
     ManualScheduler scheduler;
     platform::SimDockWindowFactory factory;
-    FakeAppDelegate delegate;
+    DockContext context;
+    FakeAppDelegate delegate{context};
 
   private:
     DockEnvironment saved_;

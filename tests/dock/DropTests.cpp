@@ -123,7 +123,7 @@ TEST(DockItemDropService, FailuresAreShownAsDropFailed) {
 
 struct HandlerFixture {
     HandlerFixture() : state(testing::makeDockState()), model(std::vector<DockElement>{}) {
-        handler = std::make_unique<DragAndDropHandler>(model, state.get(), f.services);
+        handler = std::make_unique<DragAndDropHandler>(model, state.get(), f.context);
     }
     void drop(const fs::path& path) {
         handler->loadURL({QUrl::fromLocalFile(QString::fromStdString(path.string()))});
@@ -212,7 +212,7 @@ TEST(DragAndDropHandler, TheAddPanelSkipsMissingFilesAndDuplicatesQuietly) {
 
 TEST(DragAndDropHandler, ADropSyncsWithTheDelegateWhileTheDockHasAWindow) {
     HandlerFixture h;
-    testing::FakeAppDelegate delegate;
+    testing::FakeAppDelegate delegate{h.f.context};
     auto shared = std::make_shared<DockItemsModel>(std::vector<DockElement>{});
     delegate.models[h.state->id()] = shared;
     auto window = std::make_shared<testing::FakeDockStateWindow>();

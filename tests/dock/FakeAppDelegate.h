@@ -7,18 +7,25 @@
 #include <vector>
 
 #include "dock/context/DockAppDelegate.h"
+#include "dock/context/DockContext.h"
 #include "dock/items/DockItemsModel.h"
 
 namespace wharfside::testing {
 
 // An application delegate for tests: holds the windows and models it is given, records what it is
-// asked to do, and installs itself as the current delegate while it lives.
+// asked to do, and installs itself as the delegate of the context it is given while it lives.
 class FakeAppDelegate : public DockAppDelegate {
   public:
-    FakeAppDelegate() { setCurrentAppDelegate(this); }
+    explicit FakeAppDelegate(DockContext& context) : context_(context) {
+        context_.delegate = this;
+        setCurrentAppDelegate(this);
+    }
     ~FakeAppDelegate() override {
+        if (context_.delegate == this) context_.delegate = nullptr;
         if (currentAppDelegate() == this) setCurrentAppDelegate(nullptr);
     }
+    FakeAppDelegate(const FakeAppDelegate&) = delete;
+    FakeAppDelegate& operator=(const FakeAppDelegate&) = delete;
 
     std::vector<std::shared_ptr<CustomWindow>> primaryWindows;
     std::vector<std::shared_ptr<CustomWindow>> replicaWindows;
@@ -69,6 +76,9 @@ class FakeAppDelegate : public DockAppDelegate {
     void showManagementWindow(std::optional<Uuid> dock, DockManagementDestination destination) override {
         managementWindowRequests.emplace_back(dock, destination);
     }
+
+  private:
+    DockContext& context_;
 };
 
 }  // namespace wharfside::testing

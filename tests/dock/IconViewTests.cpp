@@ -21,7 +21,7 @@ struct IconFixture {
         model = std::make_shared<DockItemsModel>(std::vector<DockElement>{shown});
         delegate.models[state->id()] = model;
         view = std::make_unique<IconView>(
-            shown, *state, [this] { ++removals; }, f.services);
+            shown, *state, [this] { ++removals; }, f.context);
     }
 
     // An installed application whose entry lives in the test's folder.
@@ -41,7 +41,7 @@ struct IconFixture {
     DockItem showEditor() {
         const DockItem app = installedApplication("org.example.Editor");
         view = std::make_unique<IconView>(
-            app, *state, [] {}, f.services);
+            app, *state, [] {}, f.context);
         return app;
     }
     void runEditor(int pid) {
@@ -52,7 +52,7 @@ struct IconFixture {
     }
 
     testing::ServicesFixture f;
-    testing::FakeAppDelegate delegate;
+    testing::FakeAppDelegate delegate{f.context};
     Folder folder;
     std::unique_ptr<DockState> state;
     std::shared_ptr<DockItemsModel> model;
@@ -108,7 +108,7 @@ TEST(IconView, AFileThatIsNoApplicationFailsToLaunchAndBouncesToTheLimit) {
     testing::write(c.folder / "notes.txt", "x");
     c.view = std::make_unique<IconView>(
         DockItem("notes.txt", (c.folder / "notes.txt").string(), DockItemType::application), *c.state, [] {},
-        c.f.services);
+        c.f.context);
     c.view->openItem();
     c.f.settle();
     ASSERT_EQ(c.f.alerts.shown.size(), 1u);
@@ -248,7 +248,7 @@ TEST(IconView, AMissingNetworkFolderIsMountedAgainOrOffersTheBrowser) {
     DockItem remote("Reports", share + "/Reports", DockItemType::folder);
     remote.networkURL = "smb://server/Share";
     c.view = std::make_unique<IconView>(
-        remote, *c.state, [] {}, c.f.services);
+        remote, *c.state, [] {}, c.f.context);
     c.view->openItem();
     EXPECT_EQ(c.f.applications.opened(), std::vector<std::string>{"smb://server/Share"});
     testing::write(share + "/Reports/r.txt", "x");
@@ -264,7 +264,7 @@ TEST(IconView, AMissingNetworkFolderIsMountedAgainOrOffersTheBrowser) {
     DockItem hostile("Evil", (c.f.volumes.path() / "Gone" / "x").string(), DockItemType::folder);
     hostile.networkURL = "file:///usr/bin/xterm";
     c.view = std::make_unique<IconView>(
-        hostile, *c.state, [] {}, c.f.services);
+        hostile, *c.state, [] {}, c.f.context);
     c.view->openItem();
     c.f.settle();
     c.f.settle();
@@ -278,7 +278,7 @@ TEST(IconView, AMissingNetworkFolderIsMountedAgainOrOffersTheBrowser) {
 
     DockItem legacy("Old", (c.f.volumes.path() / "Away" / "Old").string(), DockItemType::folder);
     c.view = std::make_unique<IconView>(
-        legacy, *c.state, [] {}, c.f.services);
+        legacy, *c.state, [] {}, c.f.context);
     c.f.alerts.answers = {0};
     c.view->openItem();
     EXPECT_EQ(c.f.alerts.shown.back().message, "Network Folder Unavailable");
@@ -295,7 +295,7 @@ TEST(IconView, AShareFolderWhoseShareIsAwayIsMountedAgainEvenWhenItsMountFolderI
     DockItem root("Share", share, DockItemType::folder);
     root.networkURL = "smb://server/Share";
     c.view = std::make_unique<IconView>(
-        root, *c.state, [] {}, c.f.services);
+        root, *c.state, [] {}, c.f.context);
     c.view->openItem();
     EXPECT_TRUE(c.f.browser.shown.empty()) << "the empty folder is not the share";
     EXPECT_EQ(c.f.applications.opened(), std::vector<std::string>{"smb://server/Share"});
@@ -470,7 +470,7 @@ TEST(IconView, TheBadgeSitsInTheTopTrailingCornerAndTheRunningDotJustOutsideTheI
         mail.isRunning = true;
         mail.notificationCount = 3;
         IconView view(
-            mail, state, [] {}, f.services);
+            mail, state, [] {}, f.context);
         view.refreshDisplayIcon();
         const QImage image = paint(view);
         const auto at = [&](int x, int y) { return image.pixelColor(x + kInset, y + kInset); };

@@ -72,7 +72,8 @@ struct ReorderFixture {
         controller->handleDragEnded({at, from, {at.x - from.x, at.y - from.y}});
     }
 
-    FakeAppDelegate delegate;
+    DockContext context;
+    FakeAppDelegate delegate{context};
     DockState state;
     DockItemsModel items;
     IconReorderState drag;

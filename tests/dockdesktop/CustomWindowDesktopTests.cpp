@@ -66,7 +66,7 @@ class DockWindowOnX : public testing::DockOnXTest {
         auto state = std::make_shared<DockState>(Uuid::generate(), DockOrientation::horizontal, Color{},
                                                  "Dock", services);
         configure(*state);
-        auto window = CustomWindow::create(frame, state, factory_);
+        auto window = CustomWindow::create(frame, state, factory_, context_);
         std::vector<DockElement> elements;
         for (int i = 0; i < items; ++i)
             elements.emplace_back(

@@ -12,8 +12,7 @@
 #include "../desktop/DesktopTestSupport.h"
 #include "../dock/DockViewTestSupport.h"
 #include "DockOnXTest.h"
-#include "dock/context/DockEnvironment.h"
-#include "dock/context/DockServices.h"
+#include "dock/context/DockContext.h"
 #include "dock/items/DockItemsModel.h"
 #include "dock/layout/DockStackLayout.h"
 #include "dock/magnification/MagnifiedViews.h"
@@ -86,7 +85,7 @@ class DockCanvasOnX : public testing::CanvasDockOnXTest {
         state_->setCollapseMode(CollapseMode::none);
         state_->setMagnification({true, 1.5, 96, true});
         if (configure) configure(*state_);
-        window_ = CustomWindow::create(Rect(800, 100, 162, 60), state_, factory_);
+        window_ = CustomWindow::create(Rect(800, 100, 162, 60), state_, factory_, context_);
         std::vector<DockElement> elements;
         for (const char* name : {"red", "blue", "green"})
             elements.emplace_back(DockItem(name, "/tmp/app.desktop", DockItemType::application));
@@ -252,10 +251,11 @@ TEST_F(DockCanvasOnX, ADesktopWidgetDockRestsWithItsContentBehindOtherWindows) {
 }
 
 TEST_F(DockCanvasOnX, DraggingAnIconAlongTheDockReordersItAndSavesTheOrder) {
-    DockServices services = DockServices::standard(nullptr);
+    context_.services = DockServices::standard(nullptr);
+    DockServices& services = context_.services;
     testing::ScriptedAlerts alerts;  // a removal would be asked here, and refused
     services.alerts = &alerts;
-    makeDock(ContentView::canvasContent(services));
+    makeDock(ContentView::canvasContent());
     ASSERT_TRUE(spinUntil([&] { return canvas_->magnification().nodes().size() >= 3; }, 3000));
     spinFor(300);  // the window takes the size its root view measures
     // Where each icon rests on the server's screen (top-left origin).
@@ -294,8 +294,8 @@ TEST_F(DockCanvasOnX, DraggingAnIconAlongTheDockReordersItAndSavesTheOrder) {
 }
 
 TEST_F(DockCanvasOnX, ADockDraggedByItsHandleSnapsToAScreenEdgeOnlyWithinTheSnapDistance) {
-    DockServices services = DockServices::standard(nullptr);
-    makeDock(ContentView::canvasContent(services), [](DockState& s) { s.setShowDragIcon(true); });
+    context_.services = DockServices::standard(nullptr);
+    makeDock(ContentView::canvasContent(), [](DockState& s) { s.setShowDragIcon(true); });
     ASSERT_TRUE(spinUntil(
         [&] {
             for (const auto& node : canvas_->magnification().nodes())
@@ -388,14 +388,14 @@ bool chooseFromOpenMenu(const QStringList& path) {
 }
 
 TEST_F(DockCanvasOnX, EveryRebuildOfTheBarLeavesOnePlateOnScreen) {
-    DockServices services = DockServices::standard(nullptr);
+    context_.services = DockServices::standard(nullptr);
     platform::QtPasteboard pasteboard;
     DockSettingsPasteboard clipboard(pasteboard, DockSettingsService::shared());
     DockSettingsService::shared().setClipboard(&clipboard);
     struct Uninstall {
         ~Uninstall() { DockSettingsService::shared().setClipboard(nullptr); }
     } uninstall;
-    makeDock(ContentView::canvasContent(services), [](DockState& s) {
+    makeDock(ContentView::canvasContent(), [](DockState& s) {
         s.setShowDragIcon(true);
         s.setCollapseMode(CollapseMode::leftToRight);
         s.setBlurEnabled(false);

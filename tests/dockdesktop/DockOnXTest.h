@@ -4,7 +4,7 @@
 
 #include "../desktop/DesktopTestSupport.h"
 #include "../dock/FakeAppDelegate.h"
-#include "dock/context/DockEnvironment.h"
+#include "dock/context/DockContext.h"
 #include "dock/items/DockItemsModel.h"
 #include "dock/window/CustomWindow.h"
 #include "dock/window/DockCanvasController.h"
@@ -29,13 +29,15 @@ class DockOnXTest : public XServerTest {
         saved_ = dockEnvironment();
         dockEnvironment() = DockEnvironment{};
         dockEnvironment().screens = resolver_.get();
+        context_.environment.screens = resolver_.get();
     }
     void TearDown() override {
         if (resolver_) dockEnvironment() = saved_;
         spinFor(20);
     }
 
-    FakeAppDelegate delegate_;
+    DockContext context_;
+    FakeAppDelegate delegate_{context_};
     platform::X11DockWindowFactory factory_;
     platform::X11Pointer pointer_;
     std::unique_ptr<platform::QtScreens> screens_;

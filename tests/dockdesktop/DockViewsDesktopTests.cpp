@@ -12,8 +12,7 @@
 #include "../desktop/DesktopTestSupport.h"
 #include "../dock/DockViewTestSupport.h"
 #include "DockOnXTest.h"
-#include "dock/context/DockEnvironment.h"
-#include "dock/context/DockServices.h"
+#include "dock/context/DockContext.h"
 #include "dock/items/DockItemDropService.h"
 #include "dock/items/DockItemsModel.h"
 #include "dock/items/RunningAppsTracker.h"
@@ -45,14 +44,14 @@ namespace fs = std::filesystem;
 
 // A dock shown in a plain borderless window: its state, model and root view.
 struct ShownDock {
-    ShownDock(std::vector<DockElement> elements, DockServices& services, QPoint position)
+    ShownDock(std::vector<DockElement> elements, DockContext& context, QPoint position)
         : state(Uuid::generate(), DockOrientation::horizontal, Color{0.3, 0.3, 0.35, 1}, "Desktop Dock"),
           model(std::move(elements)) {
         state.setIconSize(64);
         state.setCollapseMode(CollapseMode::none);
         window.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
         window.setAttribute(Qt::WA_TranslucentBackground);
-        view = new ContentView(model, state, services, &window);
+        view = new ContentView(model, state, context, &window);
         window.resize(view->sizeHint());
         view->resize(view->sizeHint());
         window.move(position);
@@ -93,7 +92,9 @@ TEST_F(DockViewsDesktopTest, ADockShowsItsIconsLabelsAndTheEmptyPlate) {
     writeEntry(files / "apps" / "calculator.desktop", "Calculator", "accessories-calculator", "true");
     fs::create_directories(files / "Applications");
 
-    DockServices services = DockServices::standard(nullptr);
+    DockContext context;
+    context.services = DockServices::standard(nullptr);
+    DockServices& services = context.services;
     const auto app = [&](const std::string& id, const std::string& name) {
         return DockItem(name, (files / "apps" / (id + ".desktop")).string(), DockItemType::application, id);
     };
@@ -105,8 +106,8 @@ TEST_F(DockViewsDesktopTest, ADockShowsItsIconsLabelsAndTheEmptyPlate) {
     const AnyDockWidget spacer(SpacerWidget{Uuid::generate(), half});
     ShownDock dock({app("terminal", "Terminal"), app("editor", "Editor"), app("calculator", "Calculator"),
                     spacer, folder},
-                   services, QPoint(400, 700));
-    ShownDock empty({}, services, QPoint(400, 300));
+                   context, QPoint(400, 700));
+    ShownDock empty({}, context, QPoint(400, 300));
     ASSERT_TRUE(spinUntil([&] { return dock.window.isVisible() && empty.window.isVisible(); }));
     spinFor(600);
 
@@ -165,11 +166,12 @@ TEST_F(RunningDotDesktopTest, AnApplicationLaunchedFromTheDockGetsItsRunningDotU
     };
     options.applicationFolders = {folder};
     platform::X11Applications applications(options);
-    DockServices services = DockServices::standard(&applications);
+    DockContext context;
+    context.services = DockServices::standard(&applications);
 
     const DockItem item("Dock Terminal", entry.string(), DockItemType::application,
                         "wharfside-dock-terminal");
-    ShownDock dock({item}, services, QPoint(600, 900));
+    ShownDock dock({item}, context, QPoint(600, 900));
     RunningAppsTracker tracker(applications, platform::Scheduler::main(), [&] {
         return std::vector<RunningAppsTracker::TrackedDock>{{&dock.model, false}};
     });
@@ -276,7 +278,8 @@ class DockDropDesktopTest : public testing::CanvasDockOnXTest {};
 TEST_F(DockDropDesktopTest, AFileDraggedInFromAnotherWindowBecomesAnItemOfTheDock) {
     TempFolder files;
     writeText(files / "notes.txt", "notes");
-    DockServices services = DockServices::standard(nullptr);
+    context_.services = DockServices::standard(nullptr);
+    DockServices& services = context_.services;
     testing::ScriptedAlerts alerts;  // a real alert would wait for a click that never comes
     DockItemDropService drops(nullptr, alerts, *services.scheduler);
     services.alerts = &alerts;
@@ -288,15 +291,15 @@ TEST_F(DockDropDesktopTest, AFileDraggedInFromAnotherWindowBecomesAnItemOfTheDoc
     state_->setIconSize(48);
     state_->setCollapseMode(CollapseMode::none);
     state_->setMagnification({false, 1.0, 96, true});
-    window_ = CustomWindow::create(Rect(800, 100, 120, 60), state_, factory_);
+    window_ = CustomWindow::create(Rect(800, 100, 120, 60), state_, factory_, context_);
     items_ = std::make_shared<DockItemsModel>(
         std::vector<DockElement>{DockItem("Terminal", (files / "terminal.desktop").string(),
                                           DockItemType::application, "terminal")},
         window_);
     window_->setBaseFrame(Rect(800, 100, 120, 60));
     window_->orderFront();
-    canvas_ = DockCanvasController::create(window_, *items_, factory_, pointer_,
-                                           ContentView::canvasContent(services));
+    canvas_ =
+        DockCanvasController::create(window_, *items_, factory_, pointer_, ContentView::canvasContent());
     window_->setCanvasController(canvas_);
     canvas_->syncVisibility();
 
@@ -354,7 +357,7 @@ TEST_F(DockBounceDesktopTest, ALaunchingIconBouncesItsWholeHeightAboveADockWitho
     };
     options.applicationFolders = {folder};
     platform::X11Applications applications(options);
-    DockServices services = DockServices::standard(&applications);
+    context_.services = DockServices::standard(&applications);
 
     DockStateServices stateServices;
     stateServices.screens = resolver_.get();
@@ -364,12 +367,12 @@ TEST_F(DockBounceDesktopTest, ALaunchingIconBouncesItsWholeHeightAboveADockWitho
     state_->setCollapseMode(CollapseMode::none);
     ASSERT_FALSE(state_->magnification().enabled);
     const DockItem item("Bounce", entry.string(), DockItemType::application, "wharfside-bounce");
-    window_ = CustomWindow::create(Rect(800, 100, 80, 76), state_, factory_);
+    window_ = CustomWindow::create(Rect(800, 100, 80, 76), state_, factory_, context_);
     items_ = std::make_shared<DockItemsModel>(std::vector<DockElement>{item}, window_);
     window_->setBaseFrame(Rect(800, 100, 80, 76));
     window_->orderFront();
-    canvas_ = DockCanvasController::create(window_, *items_, factory_, pointer_,
-                                           ContentView::canvasContent(services));
+    canvas_ =
+        DockCanvasController::create(window_, *items_, factory_, pointer_, ContentView::canvasContent());
     window_->setCanvasController(canvas_);
     canvas_->syncVisibility();
     auto* content = qobject_cast<ContentView*>(canvas_->root()->content());

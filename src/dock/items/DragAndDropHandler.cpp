@@ -4,7 +4,7 @@
 
 #include "dock/context/ConsoleTrace.h"
 #include "dock/context/DockAppDelegate.h"
-#include "dock/context/DockServices.h"
+#include "dock/context/DockContext.h"
 #include "dock/items/ApplicationResolution.h"
 #include "dock/items/DockItemsModel.h"
 #include "dock/items/NetworkVolumeService.h"
@@ -49,9 +49,8 @@ std::string desktopEntryIdentifier(const std::string& path) {
     return fs::path(path).stem().string();
 }
 
-DragAndDropHandler::DragAndDropHandler(DockItemsModel& itemsModel, DockState* dockState,
-                                       DockServices& services)
-    : itemsModel_(itemsModel), dockState_(dockState), services_(services) {}
+DragAndDropHandler::DragAndDropHandler(DockItemsModel& itemsModel, DockState* dockState, DockContext& context)
+    : itemsModel_(itemsModel), dockState_(dockState), context_(context), services_(context.services) {}
 
 bool DragAndDropHandler::loadURL(const std::vector<QUrl>& urls) {
     bool any = false;

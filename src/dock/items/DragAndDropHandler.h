@@ -13,13 +13,14 @@
 namespace wharfside {
 
 class DockItemsModel;
+struct DockContext;
 struct DockServices;
 
 // Turns files, folders and applications dropped on a dock's free space, or chosen in the add-items
 // panel, into new items at the end of the dock. Main thread.
 class DragAndDropHandler {
   public:
-    DragAndDropHandler(DockItemsModel& itemsModel, DockState* dockState, DockServices& services);
+    DragAndDropHandler(DockItemsModel& itemsModel, DockState* dockState, DockContext& context);
 
     // Handles each file URL of one drop on a later turn; true when any of them is a file URL.
     bool loadURL(const std::vector<QUrl>& urls);
@@ -38,6 +39,7 @@ class DragAndDropHandler {
 
     DockItemsModel& itemsModel_;
     QPointer<DockState> dockState_;
+    DockContext& context_;
     DockServices& services_;
     // Work queued for later turns finds out through this whether the handler still exists.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "dock/context/DockAppDelegate.h"
-#include "dock/context/DockServices.h"
+#include "dock/context/DockContext.h"
 #include "dock/items/DockItemsModel.h"
 #include "dock/layout/DockStackLayout.h"
 #include "dock/magnification/MagnifiedViews.h"
@@ -104,13 +104,14 @@ class ContentView::ArtworkLayer final : public QWidget {
     ContentView& owner_;
 };
 
-ContentView::ContentView(DockItemsModel& itemsModel, DockState& dockState, DockServices& services,
+ContentView::ContentView(DockItemsModel& itemsModel, DockState& dockState, DockContext& context,
                          QWidget* parent)
     : QWidget(parent),
       itemsModel_(itemsModel),
       dockState_(dockState),
-      services_(services),
-      dragDropHandler_(itemsModel, &dockState, services) {
+      context_(context),
+      services_(context.services),
+      dragDropHandler_(itemsModel, &dockState, context) {
     setAcceptDrops(true);
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);
@@ -147,9 +148,9 @@ ContentView::~ContentView() {
     if (windowHost_) windowHost_->detach();
 }
 
-DockCanvasController::ContentFactory ContentView::canvasContent(DockServices& services) {
-    return [&services](DockItemsModel& itemsModel, DockState& dockState, CustomWindow&) -> QWidget* {
-        return new ContentView(itemsModel, dockState, services);
+DockCanvasController::ContentFactory ContentView::canvasContent() {
+    return [](DockItemsModel& itemsModel, DockState& dockState, CustomWindow& window) -> QWidget* {
+        return new ContentView(itemsModel, dockState, window.context());
     };
 }
 
@@ -278,7 +279,7 @@ void ContentView::syncElementViews() {
         DockMagnificationRole role = DockMagnificationRole::icon;
         if (const DockItem* item = element.item()) {
             auto* icon = new IconView(
-                *item, dockState_, [this, item = *item] { removeItem(item); }, services_);
+                *item, dockState_, [this, item = *item] { removeItem(item); }, context_);
             connect(icon, &IconView::artworkChanged, artwork_, qOverload<>(&QWidget::update));
             connect(icon, &IconView::dragMoved, this, [this](QPointF start, QPointF location) {
                 handleDragChanged(mapFromGlobal(start), mapFromGlobal(location));

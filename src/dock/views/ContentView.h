@@ -23,6 +23,7 @@ class DockItemsModel;
 class DockStackLayout;
 class MagnificationSlot;
 class DockState;
+struct DockContext;
 struct DockServices;
 class DragHandle;
 class EmptyDockPlate;
@@ -37,11 +38,11 @@ class ContentView final : public QWidget {
     Q_OBJECT
 
   public:
-    ContentView(DockItemsModel& itemsModel, DockState& dockState, DockServices& services,
+    ContentView(DockItemsModel& itemsModel, DockState& dockState, DockContext& context,
                 QWidget* parent = nullptr);
     ~ContentView() override;
-    // Makes the root view of a dock's canvas on these services.
-    static DockCanvasController::ContentFactory canvasContent(DockServices& services);
+    // Makes the root view of a dock's canvas on its window's context.
+    static DockCanvasController::ContentFactory canvasContent();
 
     DockItemsModel& itemsModel() const { return itemsModel_; }
     DockState& dockState() const { return dockState_; }
@@ -156,6 +157,7 @@ class ContentView final : public QWidget {
 
     DockItemsModel& itemsModel_;
     DockState& dockState_;
+    DockContext& context_;
     DockServices& services_;
     DragAndDropHandler dragDropHandler_;
 

@@ -10,7 +10,7 @@
 #include <QVariantAnimation>
 #include <QWindow>
 
-#include "dock/context/DockServices.h"
+#include "dock/context/DockContext.h"
 #include "dock/magnification/DockMagnification.h"
 #include "dock/magnification/MagnifiedViews.h"
 #include "dock/views/IconImage.h"
@@ -52,12 +52,13 @@ void paintBadge(QPainter& painter, const BadgeValue& value, QPointF topRight, do
 }  // namespace
 
 IconView::IconView(DockItem item, DockState& dockState, std::function<void()> removeAction,
-                   DockServices& services, QWidget* parent)
+                   DockContext& context, QWidget* parent)
     : QWidget(parent),
       item_(std::move(item)),
       dockState_(dockState),
       removeAction_(std::move(removeAction)),
-      services_(services),
+      context_(context),
+      services_(context.services),
       orientation_(dockState.orientation()),
       iconSize_(dockState.iconSize()) {
     setAcceptDrops(true);

@@ -28,6 +28,7 @@ class DockMagnification;
 class DockState;
 class MagnificationArtwork;
 class MagnificationRunningIndicator;
+struct DockContext;
 struct DockServices;
 struct PreviewWindowDescriptor;
 
@@ -53,7 +54,7 @@ class IconView final : public QWidget {
     Q_OBJECT
 
   public:
-    IconView(DockItem item, DockState& dockState, std::function<void()> removeAction, DockServices& services,
+    IconView(DockItem item, DockState& dockState, std::function<void()> removeAction, DockContext& context,
              QWidget* parent = nullptr);
     ~IconView() override;
 
@@ -196,6 +197,7 @@ class IconView final : public QWidget {
     DockItem item_;
     DockState& dockState_;
     std::function<void()> removeAction_;
+    DockContext& context_;
     DockServices& services_;
     DockOrientation orientation_;
     double iconSize_;

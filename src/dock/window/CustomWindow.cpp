@@ -115,14 +115,16 @@ Rect withinDesktopSize(const Rect& frame) {
 
 }  // namespace
 
-CustomWindow::CustomWindow(std::shared_ptr<DockState> dockState, std::unique_ptr<platform::DockWindow> window)
-    : dockState_(std::move(dockState)), window_(std::move(window)) {}
+CustomWindow::CustomWindow(std::shared_ptr<DockState> dockState, std::unique_ptr<platform::DockWindow> window,
+                           DockContext& context)
+    : context_(context), dockState_(std::move(dockState)), window_(std::move(window)) {}
 
 std::shared_ptr<CustomWindow> CustomWindow::create(const Rect& contentRect,
                                                    std::shared_ptr<DockState> dockState,
-                                                   platform::DockWindowFactory& factory) {
+                                                   platform::DockWindowFactory& factory,
+                                                   DockContext& context) {
     const std::string title = dockState->customName().empty() ? "Dock" : dockState->customName();
-    std::shared_ptr<CustomWindow> window(new CustomWindow(dockState, factory.create(title)));
+    std::shared_ptr<CustomWindow> window(new CustomWindow(dockState, factory.create(title), context));
     window->setPlatformFrame(contentRect);
     dockState->window = window;
     window->autohide_ = std::make_unique<AutohideBehaviorController>(window, dockState);

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "dock/context/DockEnvironment.h"
+#include "dock/context/DockContext.h"
 #include "model/DockState.h"
 #include "platform/DockWindow.h"
 #include "platform/NotificationCenter.h"
@@ -79,12 +79,14 @@ class CustomWindow : public QObject,
     // Creation: sets the dock state's window, makes the autohide animator (and pointer tracking when
     // the environment provides it), sets the window up and observes the dock notifications.
     static std::shared_ptr<CustomWindow> create(const Rect& contentRect, std::shared_ptr<DockState> dockState,
-                                                platform::DockWindowFactory& factory);
+                                                platform::DockWindowFactory& factory, DockContext& context);
     ~CustomWindow() override;
     CustomWindow(const CustomWindow&) = delete;
     CustomWindow& operator=(const CustomWindow&) = delete;
 
     DockState& dockState() const { return *dockState_; }
+    // What the window, its views and the services working on it reach beyond the dock.
+    DockContext& context() const { return context_; }
     const std::shared_ptr<DockState>& sharedDockState() const { return dockState_; }
     platform::DockWindow& platformWindow() const { return *window_; }
 
@@ -202,7 +204,8 @@ class CustomWindow : public QObject,
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    CustomWindow(std::shared_ptr<DockState> dockState, std::unique_ptr<platform::DockWindow> window);
+    CustomWindow(std::shared_ptr<DockState> dockState, std::unique_ptr<platform::DockWindow> window,
+                 DockContext& context);
     void configureWindow();
     void composePassThrough();
     bool isDraggingAny() const { return isDragging || dockState_->isDraggingWindow(); }
@@ -214,6 +217,7 @@ class CustomWindow : public QObject,
     void watchDrag();
     std::shared_ptr<CustomWindow> self() { return shared_from_this(); }
 
+    DockContext& context_;
     std::shared_ptr<DockState> dockState_;
     std::unique_ptr<platform::DockWindow> window_;
     std::shared_ptr<DockCanvasControlling> canvasController_;

@@ -1,5 +1,5 @@
-// The delegate's docks: saving them, restoring them at launch, creating them, keeping their running
-// state, placing them on their screens and revealing them after launch.
+// The delegate's docks: saving them, restoring them at launch, creating them and keeping their running
+// state.
 #include <QCoreApplication>
 #include <QThreadPool>
 #include <filesystem>
@@ -37,10 +37,6 @@ std::string text(bool value) {
     return value ? "true" : "false";
 }
 
-std::string decimal(double value) {
-    return shortestDoubleText(value);
-}
-
 // The items of a model as the "wharfSide.dockItemsChanged" user info lists them.
 nlohmann::json itemsInfo(const std::vector<DockItem>& items) {
     auto list = nlohmann::json::array();
@@ -67,10 +63,6 @@ void giveFreshIdIfRepeated(Uuid& id, std::set<Uuid>& seen, const std::string& wh
                            "; restored with the new id " + fresh.toString());
     id = fresh;
     seen.insert(fresh);
-}
-
-std::string edgeName(DockEdge edge) {
-    return std::string(toRaw(edge));
 }
 
 }  // namespace
@@ -540,176 +532,6 @@ void AppDelegate::applyRunningStatus(const std::vector<std::pair<Uuid, std::vect
         if (const auto found = dockData_.find(id); found != dockData_.end())
             found->second->setElements(elements);
     isUpdatingRunningStatus_ = false;
-}
-
-// MARK: placing docks on their screens
-
-void AppDelegate::repositionDock(CustomWindow& window, std::optional<std::string> runtimeID,
-                                 std::optional<std::string> stableID, Point savedPosition) {
-    auto& out = console();
-    auto& state = window.dockState();
-    out << "[REPOSITION] Runtime ID: " << runtimeID.value_or("nil")
-        << ", Stable ID: " << stableID.value_or("nil") << std::endl;
-    const std::optional<std::string> stable = stableID ? stableID : state.preferredScreenID;
-    const std::optional<std::string> runtime = runtimeID ? runtimeID : state.screenId;
-    const auto currentOf = [&] {
-        auto screen = window.screen();
-        return screen ? screen : c_.screens.screenBestMatching(window.frame());
-    };
-    const auto resolve = [&](const std::optional<platform::ScreenInfo>& current,
-                             const std::optional<std::string>& id,
-                             const std::optional<std::string>& runtimeHint) -> ScreenResolutionResult {
-        if (!state.screenAssignments().empty())
-            return state.resolveScreen(current, ScreenResolutionContext::positionValidation);
-        LegacyScreenHints hints;
-        hints.preferredInstanceKey = state.preferredScreenInstanceKey;
-        hints.preferredID = id;
-        hints.preferredName = state.preferredScreenName;
-        hints.runtimeID = runtimeHint;
-        if (current && !current->runtimeId.empty()) hints.currentRuntimeID = current->runtimeId;
-        const auto fingerprint = trimmedIdentityText(state.preferredScreenFingerprint).value_or("");
-        return c_.screens.resolveScreen(
-            fingerprint, c_.screens.makeDisplayIdentitySnapshots(c_.screens.connectedScreens()), hints,
-            ScreenResolutionContext::statusQuery);
-    };
-    const bool fixedOnEdge = state.mode() == DockMode::fixed && state.pinnedEdge().has_value();
-    const auto result = resolve(currentOf(), stable, runtime);
-    if (const auto* resolved = std::get_if<ScreenResolved>(&result); resolved && resolved->screen) {
-        const auto& target = *resolved->screen;
-        out << "[REPOSITION] Target screen found: " << c_.screens.uniqueName(target) << std::endl;
-        Point origin{target.frame.minX() + savedPosition.x, target.frame.minY() + savedPosition.y};
-        Point relative = savedPosition;
-        if (fixedOnEdge) {
-            out << "[REPOSITION] Fixed mode dock - recalculating from pinnedEdge: "
-                << edgeName(*state.pinnedEdge()) << std::endl;
-            if (const auto position = DockPositionCalculator::calculatePosition(
-                    c_.dock, DockPositionRequest::fixed(state, target), window.frame()))
-                origin = position->origin;
-            relative = {origin.x - target.frame.minX(), origin.y - target.frame.minY()};
-            out << "[REPOSITION] Calculated fixed position: " << describe(relative) << std::endl;
-        } else {
-            out << "[REPOSITION] Floating mode - using saved position: " << describe(origin) << std::endl;
-        }
-        if (!target.runtimeId.empty()) state.screenId = target.runtimeId;
-        window.applyDockOrigin(origin, target);
-        if (!stableID || stableID->empty()) {
-            if (state.screenAssignments().empty()) state.recordPreferredScreen(target);
-        } else {
-            const auto confirmed = resolve(currentOf(), stableID, runtimeID);
-            if (const auto* again = std::get_if<ScreenResolved>(&confirmed);
-                again && again->shouldCommitMetadata && again->screen &&
-                again->screen->runtimeId == target.runtimeId)
-                state.recordPreferredScreen(*again->screen);
-        }
-        state.positionOnScreen = relative;
-        return;
-    }
-    out << "[REPOSITION] No screen found" << std::endl;
-    if (!state.screenAssignments().empty() || state._attachedToScreen) {
-        out << "[REPOSITION] Dock is attached to screen - NOT moving to main screen, keeping it hidden until "
-               "preferred screen reconnects\n"
-            << "[REPOSITION] Preserving preferredScreenID: " << stableID.value_or("nil") << std::endl;
-        return;
-    }
-    out << "[REPOSITION] Dock NOT attached, falling back to main screen" << std::endl;
-    const auto main = c_.dock.screens().mainScreen();
-    if (!main) return;
-    const Rect frame = window.frame();
-    Point origin;
-    if (fixedOnEdge) {
-        out << "[REPOSITION] Fixed mode dock - recalculating from pinnedEdge: "
-            << edgeName(*state.pinnedEdge()) << std::endl;
-        if (const auto position = DockPositionCalculator::calculatePosition(
-                c_.dock, DockPositionRequest::fixed(state, main), frame))
-            origin = position->origin;
-        out << "[REPOSITION] Calculated fixed position on main: " << describe(origin) << std::endl;
-    } else if (!state.positionPercentage) {
-        const Rect base = state.mode() == DockMode::floating ? main->frame : main->visibleFrame;
-        origin = {base.midX() - frame.width() * 0.5, base.midY() - frame.height() * 0.5};
-        out << "[REPOSITION] Centering on main screen" << std::endl;
-    } else {
-        const Point fraction = *state.positionPercentage;
-        origin = {main->frame.minX() + fraction.x * main->frame.width(),
-                  main->frame.minY() + fraction.y * main->frame.height()};
-        out << "[REPOSITION] Using percentage position: " << decimal(fraction.x) << ", "
-            << decimal(fraction.y) << " -> " << describe(origin) << std::endl;
-    }
-    origin.x = std::max(main->frame.minX(), std::min(origin.x, main->frame.maxX() - frame.width()));
-    origin.y = std::max(main->frame.minY(), std::min(origin.y, main->frame.maxY() - frame.height()));
-    window.applyDockOrigin(origin, *main);
-    state.screenId = main->runtimeId.empty() ? std::nullopt : std::optional(main->runtimeId);
-    if (!state.preferredScreenID && state.screenAssignments().empty()) state.recordPreferredScreen(*main);
-    state.positionOnScreen = Point{origin.x - main->frame.minX(), origin.y - main->frame.minY()};
-    state.positionPercentage = Point{(origin.x - main->frame.minX()) / main->frame.width(),
-                                     (origin.y - main->frame.minY()) / main->frame.height()};
-    out << "[REPOSITION] Moved non-attached dock to main screen at " << describe(origin) << std::endl;
-}
-
-void AppDelegate::updateScreenAssignmentAfterDrag(CustomWindow& window, bool snap) {
-    if (auto* reactions = c_.services.reactions) {
-        reactions->updateScreenAssignmentAfterDrag(window, snap);
-        return;
-    }
-    // Until the post-drag placement is there: keep where the dock was dropped, so it is saved.
-    auto& state = window.dockState();
-    const auto screen = window.screen() ? window.screen() : c_.screens.screenBestMatching(window.frame());
-    if (!screen) return;
-    if (!screen->runtimeId.empty()) state.screenId = screen->runtimeId;
-    state.positionOnScreen =
-        Point{window.frame().origin.x - screen->frame.minX(), window.frame().origin.y - screen->frame.minY()};
-    state.positionPercentage.reset();
-}
-
-// MARK: the start-up reveal
-
-void AppDelegate::revealDocks(const std::string& reason, bool force) {
-    reconcileDocksWithScreens(false);
-    for (const auto& window : docks_) {
-        auto& state = window->dockState();
-        const std::string name = state.customName().empty() ? "Unnamed Dock" : state.customName();
-        const std::string prefix = "[StartupVisibility] Dock " + state.id().toString() + " '" + name + "' ";
-        std::optional<std::string> reason_;
-        if (!force)
-            reason_ = isDeferringInitialDockVisibility_ ? "startup visibility is deferred"
-                                                        : "showing disabled for this reconciliation pass";
-        else if (!window->isDockVisible)
-            reason_ = "manual visibility is off (isDockVisible=false)";
-        else if (state.isAutoHidden())
-            reason_ = "autohide is active";
-        else if (state.isHiddenForFullscreen())
-            reason_ = "fullscreen hiding is active";
-        else if (!state.showOnAllScreens() && state.isAssignedScreenMissing())
-            reason_ = "no connected assigned screen";
-        if (reason_) {
-            console() << prefix << "hidden after " << reason << ": " << *reason_ << std::endl;
-            continue;
-        }
-        window->autohideBehaviorController().updateVisibilityForHidingStates();
-        if (window->isVisible())
-            console() << prefix << "visible after " << reason << std::endl;
-        else
-            console() << prefix << "remained hidden after " << reason
-                      << ": window did not become visible after refreshVisibility()" << std::endl;
-    }
-}
-
-void AppDelegate::performPostDeferredReveal() {
-    if (!isDeferringInitialDockVisibility_) return;
-    isDeferringInitialDockVisibility_ = false;
-    revealDocks("post-deferred reveal", true);
-    const auto weak = std::weak_ptr(self_);
-    c_.scheduler.after(0.1, [weak] {
-        if (auto self = weak.lock())
-            if (auto* mirror = (*self)->c_.services.dockManager) mirror->updateDocksList();
-    });
-    c_.scheduler.after(0.2, [weak] {
-        auto self = weak.lock();
-        if (!self) return;
-        auto* reservation = (*self)->c_.services.spaceReservation;
-        if (!reservation) return;
-        if (!reservation->isStarted()) reservation->start();
-        reservation->refresh(0.05);
-    });
 }
 
 }  // namespace wharfside

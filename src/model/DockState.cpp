@@ -78,12 +78,11 @@ const ScreenResolved* resolvedWithScreen(const ScreenResolutionResult& result) {
 
 DockState::DockState(Uuid id, DockOrientation orientation, Color color, std::string customName,
                      DockStateServices services, QObject* parent)
-    : QObject(parent),
-      id_(id),
-      services_(services),
-      orientation_(orientation),
-      color_(color),
-      customName_(std::move(customName)) {}
+    : QObject(parent), id_(id), services_(services) {
+    settings_.orientation = orientation;
+    settings_.color = color;
+    settings_.customName = std::move(customName);
+}
 
 DockState::~DockState() {
     // Stopped in this order before anything else goes, so none of them fires into a half-gone state.
@@ -95,19 +94,26 @@ DockState::~DockState() {
 
 #define WHARFSIDE_X(Type, name, setter, initial) \
     void DockState::setter(Type value) {         \
-        name##_ = std::move(value);              \
+        settings_.name = std::move(value);       \
         announce(Property::name);                \
     }
-WHARFSIDE_DOCK_STATE_PUBLISHED(WHARFSIDE_X)
+WHARFSIDE_DOCK_SETTINGS(WHARFSIDE_X)
+#undef WHARFSIDE_X
+#define WHARFSIDE_X(Type, name, setter, initial) \
+    void DockState::setter(Type value) {         \
+        view_.name = std::move(value);           \
+        announce(Property::name);                \
+    }
+WHARFSIDE_DOCK_VIEW_STATE(WHARFSIDE_X)
 #undef WHARFSIDE_X
 
 double DockState::iconSize() const {
-    if (std::isnan(storedIconSize_)) return defaultIconSize;
-    return std::clamp(storedIconSize_, minimumIconSize, maximumIconSize);
+    if (std::isnan(settings_.storedIconSize)) return defaultIconSize;
+    return std::clamp(settings_.storedIconSize, minimumIconSize, maximumIconSize);
 }
 
 void DockState::setHideOnWindowHover(bool value) {
-    const bool oldValue = std::exchange(hideOnWindowHover_, value);
+    const bool oldValue = std::exchange(settings_.hideOnWindowHover, value);
     announce(Property::hideOnWindowHover);
     hideOnWindowHoverDidSet(oldValue);
 }
@@ -128,8 +134,8 @@ void DockState::announce(Property property) {
 }
 
 void DockState::hideOnWindowHoverDidSet(bool oldValue) {
-    if (hideOnWindowHover_ == oldValue) return;
-    if (hideOnWindowHover_) setRespectDockSpace(false);
+    if (settings_.hideOnWindowHover == oldValue) return;
+    if (settings_.hideOnWindowHover) setRespectDockSpace(false);
     if (auto w = window.lock()) w->configureOverlapController();
     if (auto* reservation = services_.spaceReservation) {
         reservation->cancelPendingRefresh();
@@ -142,12 +148,12 @@ std::string DockState::hotkeyShortcutName() const {
 }
 
 bool DockState::isLiquidGlassActive() const {
-    return liquidGlassEnabled_ && services_.platformMajorVersion >= 26 &&
-           layoutMode_ != DockLayoutMode::notch;
+    return settings_.liquidGlassEnabled && services_.platformMajorVersion >= 26 &&
+           settings_.layoutMode != DockLayoutMode::notch;
 }
 
 DockEdgePadding DockState::resolvedEdgeInsets(std::optional<DockEdge> edge) const {
-    return fixedEdgePadding_.addingEdgeSpacing(edge, spaceFromEdges_ ? kEdgeSpacing : 0.0);
+    return settings_.fixedEdgePadding.addingEdgeSpacing(edge, settings_.spaceFromEdges ? kEdgeSpacing : 0.0);
 }
 
 void DockState::applyItemSpacingPreset(DockItemSpacingPreset preset) {
@@ -156,7 +162,7 @@ void DockState::applyItemSpacingPreset(DockItemSpacingPreset preset) {
 }
 
 std::optional<Point> DockState::positionFraction(const platform::ScreenInfo& screen) const {
-    if (mode_ == DockMode::fixed || !positionOnScreen) return std::nullopt;
+    if (settings_.mode == DockMode::fixed || !positionOnScreen) return std::nullopt;
     const Size size = screen.frame.size;
     if (!(size.width > 0) || !(size.height > 0)) return std::nullopt;
     const auto clamp = [](double v) {
@@ -179,7 +185,7 @@ std::string DockState::identityKey(const platform::ScreenInfo& screen) const {
 
 std::optional<std::size_t> DockState::indexForAssignmentUpsert(const std::optional<std::string>& instanceKey,
                                                                const std::string& fingerprint) const {
-    const auto& list = screenAssignments_;
+    const auto& list = settings_.screenAssignments;
     const auto unkeyed = [&]() -> std::optional<std::size_t> {
         for (std::size_t i = 0; i < list.size(); ++i)
             if (list[i].fingerprint == fingerprint &&
@@ -201,7 +207,7 @@ void DockState::upsertScreenAssignment(const std::string& fingerprint, std::opti
     _attachedToScreen = false;
     // Stored trimmed also when new, so the next upsert with the same key finds it.
     if (instanceKey) instanceKey = trimmed(*instanceKey);
-    auto list = screenAssignments_;
+    auto list = settings_.screenAssignments;
     if (const auto index = indexForAssignmentUpsert(instanceKey, fingerprint)) {
         auto& existing = list[*index];
         existing.label = std::move(label);
@@ -216,8 +222,8 @@ void DockState::upsertScreenAssignment(const std::string& fingerprint, std::opti
 }
 
 void DockState::removeScreenAssignment(std::ptrdiff_t index) {
-    if (index < 0 || static_cast<std::size_t>(index) >= screenAssignments_.size()) return;
-    auto list = screenAssignments_;
+    if (index < 0 || static_cast<std::size_t>(index) >= settings_.screenAssignments.size()) return;
+    auto list = settings_.screenAssignments;
     list.erase(list.begin() + index);
     const bool emptied = list.empty();
     setScreenAssignments(std::move(list));
@@ -241,7 +247,7 @@ std::vector<platform::ScreenInfo> DockState::matchingScreens(const ScreenAssignm
 std::vector<platform::ScreenInfo> DockState::assignedConnectedScreens() const {
     std::vector<platform::ScreenInfo> result;
     std::vector<std::string> keys;
-    for (const auto& assignment : screenAssignments_) {
+    for (const auto& assignment : settings_.screenAssignments) {
         for (auto& screen : matchingScreens(assignment)) {
             auto key = identityKey(screen);
             if (std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
@@ -254,22 +260,22 @@ std::vector<platform::ScreenInfo> DockState::assignedConnectedScreens() const {
 
 std::size_t DockState::connectedAssignmentCount() const {
     return static_cast<std::size_t>(
-        std::count_if(screenAssignments_.begin(), screenAssignments_.end(),
+        std::count_if(settings_.screenAssignments.begin(), settings_.screenAssignments.end(),
                       [&](const auto& a) { return !matchingScreens(a).empty(); }));
 }
 
 std::vector<std::size_t> DockState::screenAssignments(const std::string& matchingFingerprint) const {
     std::vector<std::size_t> result;
-    for (std::size_t i = 0; i < screenAssignments_.size(); ++i)
-        if (screenAssignments_[i].fingerprint == matchingFingerprint) result.push_back(i);
+    for (std::size_t i = 0; i < settings_.screenAssignments.size(); ++i)
+        if (settings_.screenAssignments[i].fingerprint == matchingFingerprint) result.push_back(i);
     if (!result.empty()) return result;
     const auto connected = screens().screensMatchingFingerprint(matchingFingerprint);
     if (connected.empty()) return {};
     std::vector<std::string> keys;
     for (const auto& screen : connected) keys.push_back(identityKey(screen));
-    for (std::size_t i = 0; i < screenAssignments_.size(); ++i) {
+    for (std::size_t i = 0; i < settings_.screenAssignments.size(); ++i) {
         const auto r =
-            resolveAssignment(screenAssignments_[i], std::nullopt, ScreenResolutionContext::general);
+            resolveAssignment(settings_.screenAssignments[i], std::nullopt, ScreenResolutionContext::general);
         if (const auto* resolved = resolvedWithScreen(r);
             resolved && std::find(keys.begin(), keys.end(), identityKey(*resolved->screen)) != keys.end())
             result.push_back(i);
@@ -279,11 +285,12 @@ std::vector<std::size_t> DockState::screenAssignments(const std::string& matchin
 
 bool DockState::hasAssignment(const platform::ScreenInfo& matching) const {
     const auto key = identityKey(matching);
-    return std::any_of(screenAssignments_.begin(), screenAssignments_.end(), [&](const auto& assignment) {
-        const auto r = resolveAssignment(assignment, std::nullopt, ScreenResolutionContext::general);
-        const auto* resolved = resolvedWithScreen(r);
-        return resolved && identityKey(*resolved->screen) == key;
-    });
+    return std::any_of(
+        settings_.screenAssignments.begin(), settings_.screenAssignments.end(), [&](const auto& assignment) {
+            const auto r = resolveAssignment(assignment, std::nullopt, ScreenResolutionContext::general);
+            const auto* resolved = resolvedWithScreen(r);
+            return resolved && identityKey(*resolved->screen) == key;
+        });
 }
 
 ScreenResolutionResult DockState::resolveAssignment(const ScreenAssignment& assignment,
@@ -317,7 +324,7 @@ ScreenResolutionResult DockState::resolveAssignment(const ScreenAssignment& assi
 ScreenResolutionResult DockState::resolveScreen(const std::optional<platform::ScreenInfo>& currentScreen,
                                                 ScreenResolutionContext context) const {
     const auto& resolver = screens();
-    if (screenAssignments_.empty()) {
+    if (settings_.screenAssignments.empty()) {
         LegacyScreenHints hints;
         hints.preferredInstanceKey = preferredScreenInstanceKey;
         hints.preferredID = preferredScreenID;
@@ -341,7 +348,7 @@ ScreenResolutionResult DockState::resolveScreen(const std::optional<platform::Sc
     }
     std::optional<ScreenResolutionResult> firstMissing;
     // A copy: the resolver must not see the list change under it.
-    const auto assignments = screenAssignments_;
+    const auto assignments = settings_.screenAssignments;
     for (const auto& assignment : assignments) {
         auto result = resolveAssignment(assignment, currentScreen, context);
         if (!std::holds_alternative<ScreenMissing>(result)) return result;
@@ -353,8 +360,8 @@ ScreenResolutionResult DockState::resolveScreen(const std::optional<platform::Sc
 }
 
 bool DockState::allAssignmentsAreEDIDBased() const {
-    return !screenAssignments_.empty() &&
-           std::all_of(screenAssignments_.begin(), screenAssignments_.end(),
+    return !settings_.screenAssignments.empty() &&
+           std::all_of(settings_.screenAssignments.begin(), settings_.screenAssignments.end(),
                        [](const auto& a) { return isEdidFingerprint(a.fingerprint); });
 }
 
@@ -374,8 +381,8 @@ bool DockState::commitResolvedScreen(const ScreenResolutionResult& result) {
 }
 
 bool DockState::isAssignedScreenMissing() const {
-    if (showOnAllScreens_) return false;
-    if (!screenAssignments_.empty()) return assignedConnectedScreens().empty();
+    if (settings_.showOnAllScreens) return false;
+    if (!settings_.screenAssignments.empty()) return assignedConnectedScreens().empty();
     if (!_attachedToScreen) return false;
     if (isBlank(preferredScreenID) && isBlank(preferredScreenFingerprint) && isBlank(preferredScreenName) &&
         isBlank(screenId))
@@ -420,14 +427,14 @@ std::unique_ptr<QTimer> DockState::startTimer(double seconds, void (DockState::*
 }
 
 void DockState::scheduleAutohide() {
-    if (!autohideEnabled_) return;
+    if (!settings_.autohideEnabled) return;
     autohideTimer_.reset();
-    autohideTimer_ = startTimer(autohideDelay_, &DockState::autohideTimerFired);
+    autohideTimer_ = startTimer(settings_.autohideDelay, &DockState::autohideTimerFired);
 }
 
 void DockState::autohideTimerFired() {
-    if (!autohideEnabled_) return;
-    if (isDraggingWindow_) {
+    if (!settings_.autohideEnabled) return;
+    if (view_.isDraggingWindow) {
         std::cout << "[Autohide] Skipping - dock is being dragged" << std::endl;
         return;
     }
@@ -438,33 +445,34 @@ void DockState::autohideTimerFired() {
 
 void DockState::revealFromAutohide() {
     if (windowSuppressesDock()) return;
-    if (!isAutoHidden_) return;
+    if (!view_.isAutoHidden) return;
     setIsAutoHidden(false);
     autohideTimer_.reset();
     post(kAutohideStateChanged);
 }
 
 void DockState::applyFullscreenHide() {
-    if (!hideOnFullscreen_ || isHiddenForFullscreen_) return;
+    if (!settings_.hideOnFullscreen || view_.isHiddenForFullscreen) return;
     setIsHiddenForFullscreen(true);
     post(kFullscreenHideStateChanged);
 }
 
 void DockState::clearFullscreenHide() {
-    if (!isHiddenForFullscreen_) return;
+    if (!view_.isHiddenForFullscreen) return;
     setIsHiddenForFullscreen(false);
     post(kFullscreenHideStateChanged);
 }
 
 void DockState::scheduleHoverExpand() {
     if (windowSuppressesDock()) return;
-    if (!(hoverToExpand_ && isCollapsed_ && !isHoverExpanded && !isRepositioningNotch)) return;
+    if (!(settings_.hoverToExpand && settings_.isCollapsed && !isHoverExpanded && !isRepositioningNotch))
+        return;
     hoverExpandTimer_.reset();
-    hoverExpandTimer_ = startTimer(hoverExpandDelay_, &DockState::hoverExpandTimerFired);
+    hoverExpandTimer_ = startTimer(settings_.hoverExpandDelay, &DockState::hoverExpandTimerFired);
 }
 
 void DockState::hoverExpandTimerFired() {
-    if (!(hoverToExpand_ && isCollapsed_ && !isHoverExpanded && !isRepositioningNotch &&
+    if (!(settings_.hoverToExpand && settings_.isCollapsed && !isHoverExpanded && !isRepositioningNotch &&
           isMouseOverCollapsed))
         return;
     isHoverExpanded = true;
@@ -473,9 +481,9 @@ void DockState::hoverExpandTimerFired() {
 }
 
 void DockState::scheduleHoverCollapse() {
-    if (!(hoverToExpand_ && isHoverExpanded)) return;
+    if (!(settings_.hoverToExpand && isHoverExpanded)) return;
     hoverCollapseTimer_.reset();
-    hoverCollapseTimer_ = startTimer(hoverCollapseDelay_, &DockState::hoverCollapseTimerFired);
+    hoverCollapseTimer_ = startTimer(settings_.hoverCollapseDelay, &DockState::hoverCollapseTimerFired);
 }
 
 void DockState::cancelHoverCollapse() {
@@ -483,20 +491,20 @@ void DockState::cancelHoverCollapse() {
 }
 
 void DockState::hoverCollapseTimerFired() {
-    if (!(hoverToExpand_ && isHoverExpanded && !isMouseOverCollapsed)) return;
+    if (!(settings_.hoverToExpand && isHoverExpanded && !isMouseOverCollapsed)) return;
     isHoverExpanded = false;
     setIsCollapsed(true);
     post(kCollapsedStateChanged);
 }
 
 void DockState::scheduleHotkeyAutoHide() {
-    if (!(hotkeyAutoHideDelay_ > 0)) return;
+    if (!(settings_.hotkeyAutoHideDelay > 0)) return;
     hotkeyAutoHideTimer_.reset();
-    hotkeyAutoHideTimer_ = startTimer(hotkeyAutoHideDelay_, &DockState::hotkeyAutoHideTimerFired);
+    hotkeyAutoHideTimer_ = startTimer(settings_.hotkeyAutoHideDelay, &DockState::hotkeyAutoHideTimerFired);
 }
 
 void DockState::hotkeyAutoHideTimerFired() {
-    if (!(hotkeyAutoHideDelay_ > 0) || isMouseNearDock) return;
+    if (!(settings_.hotkeyAutoHideDelay > 0) || isMouseNearDock) return;
     if (services_.dockSettings) services_.dockSettings->setVisibility(false, id_);
 }
 
@@ -517,7 +525,7 @@ void DockState::stopHotkeyAutoHideTimer() {
 }
 
 bool DockState::isEffectivelyHidden() const {
-    return isAutoHidden_ || isHiddenForFullscreen_ || isAssignedScreenMissing();
+    return view_.isAutoHidden || view_.isHiddenForFullscreen || isAssignedScreenMissing();
 }
 
 }  // namespace wharfside

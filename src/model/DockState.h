@@ -10,6 +10,8 @@
 #include "DockMagnificationSettings.h"
 #include "DockNotifications.h"
 #include "DockOptions.h"
+#include "DockSettings.h"
+#include "DockViewState.h"
 #include "ScreenAssignment.h"
 #include "ScreenResolving.h"
 #include "platform/Color.h"
@@ -63,80 +65,20 @@ struct DockStateServices {
     int platformMajorVersion = 26;
 };
 
-// Published settings: name, type, setter, default. `hideOnWindowHover` is declared apart because
-// its write has an observer.
-#define WHARFSIDE_DOCK_STATE_PUBLISHED(X)                                                                    \
-    X(DockOrientation, orientation, setOrientation, DockOrientation::horizontal)                             \
-    X(Color, color, setColor, Color{})                                                                       \
-    X(std::string, customName, setCustomName, std::string{})                                                 \
-    X(bool, showDockName, setShowDockName, false)                                                            \
-    X(bool, showDragIcon, setShowDragIcon, false)                                                            \
-    X(DockDragHandleSide, dragHandleSide, setDragHandleSide, DockDragHandleSide::automatic)                  \
-    X(bool, isHoveringPlusButton, setIsHoveringPlusButton, false)                                            \
-    X(double, storedIconSize, setIconSize, 45.0)                                                             \
-    X(double, iconSpacing, setIconSpacing, 2.0)                                                              \
-    X(DockMagnificationSettings, magnification, setMagnification, DockMagnificationSettings{})               \
-    X(DockItemSpacingPreset, itemSpacingPreset, setItemSpacingPreset, DockItemSpacingPreset::defaultSpacing) \
-    X(int, layoutRefreshToken, setLayoutRefreshToken, 0)                                                     \
-    X(Color, backgroundColor, setBackgroundColor, (Color{74.0 / 255, 74.0 / 255, 74.0 / 255, 1.0}))          \
-    X(double, backgroundOpacity, setBackgroundOpacity, 0.95)                                                 \
-    X(bool, blurEnabled, setBlurEnabled, true)                                                               \
-    X(int, blurMaterial, setBlurMaterial, 5)                                                                 \
-    X(bool, liquidGlassEnabled, setLiquidGlassEnabled, false)                                                \
-    X(DockLiquidGlassStyle, liquidGlassStyle, setLiquidGlassStyle, DockLiquidGlassStyle::clear)              \
-    X(bool, borderEnabled, setBorderEnabled, true)                                                           \
-    X(double, borderWidth, setBorderWidth, 1.0)                                                              \
-    X(Color, borderColor, setBorderColor, (Color{1, 1, 1, 0.15}))                                            \
-    X(bool, snowEffectEnabled, setSnowEffectEnabled, false)                                                  \
-    X(bool, fireworksEffectEnabled, setFireworksEffectEnabled, false)                                        \
-    X(bool, auroraEffectEnabled, setAuroraEffectEnabled, false)                                              \
-    X(DockMode, mode, setMode, DockMode::floating)                                                           \
-    X(std::optional<DockEdge>, pinnedEdge, setPinnedEdge, std::nullopt)                                      \
-    X(DockEdgeAlignment, edgeAlignment, setEdgeAlignment, DockEdgeAlignment::center)                         \
-    X(bool, isCollapsed, setIsCollapsed, false)                                                              \
-    X(CollapseMode, collapseMode, setCollapseMode, CollapseMode::leftToRight)                                \
-    X(DockLayoutMode, layoutMode, setLayoutMode, DockLayoutMode::dock)                                       \
-    X(CollapseIconType, collapseIconType, setCollapseIconType, CollapseIconType::arrow)                      \
-    X(std::string, collapseIconSymbol, setCollapseIconSymbol, std::string("star.fill"))                      \
-    X(std::string, collapseIconText, setCollapseIconText, std::string("\u2022"))                             \
-    X(CollapseIconTextSize, collapseIconTextSize, setCollapseIconTextSize, CollapseIconTextSize::normal)     \
-    X(Color, collapseIconColor, setCollapseIconColor, Color::white())                                        \
-    X(bool, isAnimatingCollapse, setIsAnimatingCollapse, false)                                              \
-    X(bool, autohideEnabled, setAutohideEnabled, false)                                                      \
-    X(double, autohideDelay, setAutohideDelay, 1.0)                                                          \
-    X(double, autohideRevealDelay, setAutohideRevealDelay, 0.16)                                             \
-    X(bool, isAutoHidden, setIsAutoHidden, false)                                                            \
-    X(bool, hideOnFullscreen, setHideOnFullscreen, true)                                                     \
-    X(bool, actAsDesktopWidget, setActAsDesktopWidget, false)                                                \
-    X(bool, isHiddenForFullscreen, setIsHiddenForFullscreen, false)                                          \
-    X(bool, hoverToExpand, setHoverToExpand, false)                                                          \
-    X(double, hoverExpandDelay, setHoverExpandDelay, 0.05)                                                   \
-    X(double, hoverCollapseDelay, setHoverCollapseDelay, 0.2)                                                \
-    X(bool, isDraggingWindow, setIsDraggingWindow, false)                                                    \
-    X(bool, isReordering, setIsReordering, false)                                                            \
-    X(bool, isUpdatingPosition, setIsUpdatingPosition, false)                                                \
-    X(std::vector<ScreenAssignment>, screenAssignments, setScreenAssignments,                                \
-      std::vector<ScreenAssignment>{})                                                                       \
-    X(bool, showOnAllScreens, setShowOnAllScreens, false)                                                    \
-    X(bool, spaceFromEdges, setSpaceFromEdges, false)                                                        \
-    X(DockEdgePadding, fixedEdgePadding, setFixedEdgePadding, DockEdgePadding{})                             \
-    X(bool, fullWidthEnabled, setFullWidthEnabled, false)                                                    \
-    X(bool, respectDockSpace, setRespectDockSpace, false)                                                    \
-    X(bool, isPositionLocked, setIsPositionLocked, false)                                                    \
-    X(bool, hotkeyEnabled, setHotkeyEnabled, false)                                                          \
-    X(double, hotkeyAutoHideDelay, setHotkeyAutoHideDelay, 0.0)                                              \
-    X(ExpansionDirection, nameExpansionDirection, setNameExpansionDirection, ExpansionDirection::none)       \
-    X(Size, measuredNameSize, setMeasuredNameSize, Size{})                                                   \
-    X(Point, contentOffset, setContentOffset, Point{})
-
-// The live model of one dock: its settings, its screen binding and the momentary state the window,
-// the views and the visibility controllers share. Main thread only.
+// The live model of one dock: its settings (`DockSettings`, what is stored) and the momentary state
+// the window, the views and the visibility controllers share (`DockViewState`), with the timers
+// and the screen resolution that work on them. Every write of a published value is announced. Main
+// thread only.
 class DockState : public QObject {
     Q_OBJECT
+    // First, so the fields forwarded below refer to constructed values.
+    DockSettings settings_;
+    DockViewState view_;
+
   public:
     enum class Property {
 #define WHARFSIDE_X(Type, name, setter, initial) name,
-        WHARFSIDE_DOCK_STATE_PUBLISHED(WHARFSIDE_X)
+        WHARFSIDE_DOCK_SETTINGS(WHARFSIDE_X) WHARFSIDE_DOCK_VIEW_STATE(WHARFSIDE_X)
 #undef WHARFSIDE_X
             hideOnWindowHover,
     };
@@ -159,15 +101,29 @@ class DockState : public QObject {
         return services_;
     }
 
+    const DockSettings& settings() const {
+        return settings_;
+    }
+    const DockViewState& viewState() const {
+        return view_;
+    }
+
 #define WHARFSIDE_X(Type, name, setter, initial) \
     const Type& name() const {                   \
-        return name##_;                          \
+        return settings_.name;                   \
     }                                            \
     void setter(Type value);
-    WHARFSIDE_DOCK_STATE_PUBLISHED(WHARFSIDE_X)
+    WHARFSIDE_DOCK_SETTINGS(WHARFSIDE_X)
+#undef WHARFSIDE_X
+#define WHARFSIDE_X(Type, name, setter, initial) \
+    const Type& name() const {                   \
+        return view_.name;                       \
+    }                                            \
+    void setter(Type value);
+    WHARFSIDE_DOCK_VIEW_STATE(WHARFSIDE_X)
 #undef WHARFSIDE_X
     bool hideOnWindowHover() const {
-        return hideOnWindowHover_;
+        return settings_.hideOnWindowHover;
     }
     void setHideOnWindowHover(bool value);
 
@@ -180,23 +136,24 @@ class DockState : public QObject {
     // no window can have stays in the file as written but never reaches the window system.
     double iconSize() const;
 
-    // Plain fields that nobody observes.
-    std::optional<std::string> screenId;
-    std::optional<std::string> preferredScreenID;
-    std::optional<std::string> preferredScreenName;
-    std::optional<std::string> preferredScreenFingerprint;
-    std::optional<std::string> preferredScreenInstanceKey;
-    std::optional<Point> positionOnScreen;
+    // Plain fields that nobody observes, kept in the settings and the view state and reached here by
+    // name as before.
+    std::optional<std::string>& screenId = settings_.screenId;
+    std::optional<std::string>& preferredScreenID = settings_.preferredScreenID;
+    std::optional<std::string>& preferredScreenName = settings_.preferredScreenName;
+    std::optional<std::string>& preferredScreenFingerprint = settings_.preferredScreenFingerprint;
+    std::optional<std::string>& preferredScreenInstanceKey = settings_.preferredScreenInstanceKey;
+    std::optional<Point>& positionOnScreen = settings_.positionOnScreen;
+    bool& _attachedToScreen = settings_.attachedToScreen;
+    std::optional<Point>& positionPercentage = settings_.positionPercentage;
+    bool& isRepositioningNotch = view_.isRepositioningNotch;
+    std::optional<Point>& buttonScreenPosition = view_.buttonScreenPosition;
+    bool& isHoverExpanded = view_.isHoverExpanded;
+    bool& isMouseOverCollapsed = view_.isMouseOverCollapsed;
+    std::optional<Size>& lastKnownDimensions = view_.lastKnownDimensions;
+    bool& isMouseNearDock = view_.isMouseNearDock;
+    std::optional<int>& originalWindowLevel = view_.originalWindowLevel;
     std::weak_ptr<DockStateWindow> window;
-    bool isRepositioningNotch = false;
-    std::optional<Point> buttonScreenPosition;
-    bool isHoverExpanded = false;
-    bool isMouseOverCollapsed = false;
-    std::optional<Size> lastKnownDimensions;
-    bool _attachedToScreen = false;
-    std::optional<Point> positionPercentage;
-    bool isMouseNearDock = false;
-    std::optional<int> originalWindowLevel;
 
     // "dock_" followed by the upper-case id.
     std::string hotkeyShortcutName() const;
@@ -289,10 +246,6 @@ class DockState : public QObject {
 
     const Uuid id_;
     DockStateServices services_;
-#define WHARFSIDE_X(Type, name, setter, initial) Type name##_ = initial;
-    WHARFSIDE_DOCK_STATE_PUBLISHED(WHARFSIDE_X)
-#undef WHARFSIDE_X
-    bool hideOnWindowHover_ = false;
     std::uint64_t publishedWriteCount_ = 0;
     bool changePending_ = false;
     std::unique_ptr<QTimer> hoverExpandTimer_;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -221,6 +222,70 @@ TEST(DockStateTest, HideOnWindowHoverWithoutWindowStillRefreshesReservation) {
     }  // the state never keeps its window alive
     state->setHideOnWindowHover(true);
     EXPECT_EQ(reservation.calls.size(), 2u);
+}
+
+// What is stored and copied lives in the settings, what passes in the view state: a write of either
+// group leaves the other as it was, also through the fields reached by name.
+TEST(DockStateTest, SettingsAndPassingStateAreKeptApart) {
+    const auto fresh = makeDockState();
+    const std::vector<std::pair<const char*, std::function<void(DockState&)>>> passing = {
+        {"dragging", [](DockState& s) { s.setIsDraggingWindow(true); }},
+        {"reordering", [](DockState& s) { s.setIsReordering(true); }},
+        {"moving", [](DockState& s) { s.setIsUpdatingPosition(true); }},
+        {"auto-hidden", [](DockState& s) { s.setIsAutoHidden(true); }},
+        {"hidden for full screen", [](DockState& s) { s.setIsHiddenForFullscreen(true); }},
+        {"animating", [](DockState& s) { s.setIsAnimatingCollapse(true); }},
+        {"hovering the plus button", [](DockState& s) { s.setIsHoveringPlusButton(true); }},
+        {"measured name",
+         [](DockState& s) {
+             s.setMeasuredNameSize({40, 12});
+         }},
+        {"content offset",
+         [](DockState& s) {
+             s.setContentOffset({3, 4});
+         }},
+        {"refresh token", [](DockState& s) { s.setLayoutRefreshToken(7); }},
+        {"hover expanded", [](DockState& s) { s.isHoverExpanded = true; }},
+        {"pointer near", [](DockState& s) { s.isMouseNearDock = true; }},
+        {"measured dimensions",
+         [](DockState& s) {
+             s.lastKnownDimensions = Size{200, 60};
+         }},
+        {"button position",
+         [](DockState& s) {
+             s.buttonScreenPosition = Point{1, 2};
+         }},
+    };
+    for (const auto& [what, write] : passing) {
+        SCOPED_TRACE(what);
+        const auto state = makeDockState();
+        write(*state);
+        EXPECT_EQ(state->settings(), fresh->settings());
+        EXPECT_NE(state->viewState(), fresh->viewState());
+    }
+    const std::vector<std::pair<const char*, std::function<void(DockState&)>>> kept = {
+        {"edge", [](DockState& s) { s.setPinnedEdge(DockEdge::left); }},
+        {"collapsed", [](DockState& s) { s.setIsCollapsed(true); }},
+        {"overlap hiding", [](DockState& s) { s.setHideOnWindowHover(true); }},
+        {"screen", [](DockState& s) { s.screenId = "2"; }},
+        {"preferred screen", [](DockState& s) { s.preferredScreenID = "main"; }},
+        {"position",
+         [](DockState& s) {
+             s.positionOnScreen = Point{10, 20};
+         }},
+        {"position fraction",
+         [](DockState& s) {
+             s.positionPercentage = Point{0.5, 0.5};
+         }},
+        {"attached", [](DockState& s) { s._attachedToScreen = true; }},
+    };
+    for (const auto& [what, write] : kept) {
+        SCOPED_TRACE(what);
+        const auto state = makeDockState();
+        write(*state);
+        EXPECT_NE(state->settings(), fresh->settings());
+        EXPECT_EQ(state->viewState(), fresh->viewState());
+    }
 }
 
 }  // namespace

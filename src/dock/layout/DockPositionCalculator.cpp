@@ -9,7 +9,6 @@
 #include "dock/layout/DockLayoutCalculator.h"
 #include "dock/layout/NotchGeometry.h"
 #include "dock/screens/DockScreens.h"
-#include "dock/settings/DockSettingsService.h"
 #include "dock/window/CustomWindow.h"
 #include "model/DockState.h"
 #include "model/NativeDockManager.h"
@@ -203,12 +202,6 @@ std::optional<DockPositionResult> DockPositionCalculator::positionAcrossOrientat
     auto result = calculatePosition(window.context(), request, Rect(current.origin, estimate));
     if (result) log("Position calculated with estimated dimensions: " + describe(result->origin));
     return result;
-}
-
-void DockPositionCalculator::calculatePositionAcrossOrientationChange(
-    const DockPositionRequest& request, CustomWindow& window, std::function<void(bool applied)> completion) {
-    window.context().settings().applyCalculatedPosition(positionAcrossOrientationChange(request, window),
-                                                        window, std::move(completion));
 }
 
 void DockPositionCalculator::calculateSnapPositionAcrossOrientationChange(const DockPositionRequest& request,

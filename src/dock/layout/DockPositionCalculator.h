@@ -83,18 +83,12 @@ class DockPositionCalculator {
     static Rect normalizedFrame(const DockContext& context, const Rect& frame,
                                 const platform::ScreenInfo& screen, const DockPositionRequest* request);
 
-    // Calculates for a request that may turn the dock to the other orientation: the size is then the
-    // content size in the new orientation and the dock is marked as updating its position. The
-    // result goes to the settings service's apply step, which runs the completion with whether the
-    // frame was applied.
-    static void calculatePositionAcrossOrientationChange(const DockPositionRequest& request,
-                                                         CustomWindow& window,
-                                                         std::function<void(bool applied)> completion);
-    // The same for the window's own snapping back to its edge; the result goes to its apply step.
+    // Calculates for the window's own snapping back to its edge, which may turn the dock to the other
+    // orientation; the result goes to its apply step.
     static void calculateSnapPositionAcrossOrientationChange(const DockPositionRequest& request,
                                                              CustomWindow& window);
 
-    // The calculation shared by both: none without any screen.
+    // The calculation the snap and the position updates share: none without any screen.
     static std::optional<DockPositionResult> positionAcrossOrientationChange(
         const DockPositionRequest& request, CustomWindow& window);
 };

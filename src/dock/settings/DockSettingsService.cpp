@@ -6,12 +6,11 @@
 #include <cmath>
 #include <iostream>
 
-#include "displays/ScreenIdentityKeys.h"
 #include "dock/context/DockAppDelegate.h"
 #include "dock/context/DockContext.h"
 #include "dock/items/DockItemsModel.h"
+#include "dock/layout/DockPositionUpdater.h"
 #include "dock/motion/AutohideBehaviorController.h"
-#include "dock/screens/DockScreens.h"
 #include "dock/views/TextCharacters.h"
 #include "dock/window/CustomWindow.h"
 #include "dock/window/DockLifecycleService.h"
@@ -26,49 +25,25 @@ namespace wharfside {
 namespace {
 
 constexpr double kIconSizeUnit = 45.0;
-constexpr double kEdgeRetrySeconds = 0.1;
-constexpr int kLastEdgeAttempt = 5;
 constexpr double kHiddenIdleAutohideDelay = 0.5;
-
-std::string edgeName(std::optional<DockEdge> edge) {
-    return edge ? std::string(toRaw(*edge)) : "none";
-}
-
-// A collapse direction that runs across the orientation is turned to run along it.
-std::optional<CollapseMode> fittingCollapseMode(CollapseMode mode, DockOrientation orientation) {
-    const bool horizontalMode = mode == CollapseMode::leftToRight || mode == CollapseMode::rightToLeft;
-    const bool verticalMode = mode == CollapseMode::topToBottom || mode == CollapseMode::bottomToTop;
-    if (orientation == DockOrientation::vertical && horizontalMode) return CollapseMode::topToBottom;
-    if (orientation == DockOrientation::horizontal && verticalMode) return CollapseMode::leftToRight;
-    return std::nullopt;
-}
-
-DockOrientation orientationForEdge(DockEdge edge) {
-    return edge == DockEdge::left || edge == DockEdge::right ? DockOrientation::vertical
-                                                             : DockOrientation::horizontal;
-}
-
-bool allowBottomEdge() {
-    return AppSettings::shared().disableNativeMacOSDock();
-}
 
 DockItemsModel* itemsModelOf(const CustomWindow& window) {
     auto* delegate = window.context().delegate;
     return delegate ? delegate->itemsModel(window.dockState().id()) : nullptr;
 }
 
-// The placement a notch dock moves to when no transition is installed: at once.
-class InstantNotchTransition final : public NotchPositionTransitioning {
-  public:
-    void begin(CustomWindow& window, NotchPlacement target) override {
-        window.context().settings().applyEdgePosition(target.edge, target.alignment, window, false, 0, [] {});
-    }
-};
-
 }  // namespace
 
 DockSettingsService::DockSettingsService(DockContext& context)
-    : context_(context), log_("com.wharfSide", "DockSettingsService"), notchLog_("com.wharfSide", "notch") {}
+    : context_(context),
+      positions_(context,
+                 {[this] { postAndSave(); }, [this](CustomWindow& window) { refreshContentView(window); }}),
+      notch_(context, positions_,
+             [this](const Uuid& dock, DockMode mode, std::optional<DockEdge> edge) {
+                 positionUpdateUnderRule(dock, mode, edge);
+             }),
+      log_("com.wharfSide", "DockSettingsService"),
+      notchLog_("com.wharfSide", "notch") {}
 
 void DockSettingsService::beginAutomationMutation() {
     ++automationMutationDepth_;
@@ -123,18 +98,11 @@ void DockSettingsService::withDock(const Uuid& dock, const Mutation& mutation, b
         mutation(*window);
     } catch (...) {
         mutationReportsErrors_ = outer;
-        normalizeNotch(*window);
+        normalizeNotchDock(*window);
         throw;
     }
     mutationReportsErrors_ = outer;
-    normalizeNotch(*window);
-}
-
-void DockSettingsService::normalizeNotch(CustomWindow& window) {
-    auto& state = window.dockState();
-    if (state.layoutMode() != DockLayoutMode::notch) return;
-    const bool allowBottom = allowBottomEdge();
-    normalizeNotchLayout(state, allowBottom);
+    normalizeNotchDock(*window);
 }
 
 bool DockSettingsService::reportsErrors() const {
@@ -502,7 +470,7 @@ void DockSettingsService::setLayoutMode(DockLayoutMode mode, const Uuid& dock) {
             wharfside::setNotchIdleMode(state, NotchIdleMode::pill);
             state.setHoverExpandDelay(0.05);
             state.setHoverCollapseDelay(0.5);
-            normalizeNotch(w);
+            normalizeNotchDock(w);
             state.setIsCollapsed(true);
             state.isHoverExpanded = false;
             state.isMouseOverCollapsed = false;
@@ -517,8 +485,8 @@ void DockSettingsService::setLayoutMode(DockLayoutMode mode, const Uuid& dock) {
         auto& center = platform::NotificationCenter::shared();
         center.post(DockNotifications::dockAutohideStateChanged, &state);
         center.post(DockNotifications::dockCollapsedStateChanged);
-        notchLog_.notice("layout.switch dock=" + state.id().toString() +
-                         " layout=" + std::string(toRaw(mode)) + " edge=" + edgeName(state.pinnedEdge()) +
+        notchLog_.notice("layout.switch dock=" + state.id().toString() + " layout=" +
+                         std::string(toRaw(mode)) + " edge=" + notchEdgeName(state.pinnedEdge()) +
                          " idle=" + std::string(toRaw(notchIdleMode(state))));
         postAndSave();
     });
@@ -538,7 +506,7 @@ void DockSettingsService::setNotchIdleMode(NotchIdleMode mode, const Uuid& dock)
         state.isMouseOverCollapsed = false;
         if (mode == NotchIdleMode::pill) state.setIsCollapsed(true);
         if (previous == NotchIdleMode::hidden && mode != NotchIdleMode::hidden) state.revealFromAutohide();
-        normalizeNotch(w);
+        normalizeNotchDock(w);
         if (mode == NotchIdleMode::hidden) {
             // Nothing cancels this, not even another idle mode within the half second.
             context_.scheduler().schedule(kHiddenIdleAutohideDelay,
@@ -603,384 +571,6 @@ void DockSettingsService::applyShowOnAllScreens(bool value, CustomWindow& window
         delegate->reconcileAllScreenReplicas(dock);
         delegate->reconcileDocksWithScreens(true);
     }
-}
-
-// ---- Showing, hiding and moving ----
-
-void DockSettingsService::setVisibility(bool visible, const Uuid& dock) {
-    submit(dock, [this, visible](CustomWindow& w) {
-        if (visible)
-            if (auto* overlap = w.overlapController()) overlap->revealForHotkey();
-        w.isDockVisible = visible;
-        w.autohideBehaviorController().setIsDockVisible(visible);
-        postAndSave();
-    });
-}
-
-void DockSettingsService::toggleVisibility(const Uuid& dock) {
-    submit(dock, [this](CustomWindow& w) {
-        std::cout << "[DockSettings] toggleVisibility: Before toggle - isDockVisible="
-                  << (w.isDockVisible ? "true" : "false") << std::endl;
-        bool visible = true;
-        if (w.isDockVisible) {
-            visible = false;
-        } else if (auto* overlap = w.overlapController()) {
-            overlap->revealForHotkey();
-            visible = !w.isDockVisible;
-        }
-        w.isDockVisible = visible;
-        w.autohideBehaviorController().setIsDockVisible(visible);
-        std::cout << "[DockSettings] toggleVisibility: After toggle - isDockVisible="
-                  << (w.isDockVisible ? "true" : "false") << std::endl;
-        postAndSave();
-    });
-}
-
-void DockSettingsService::updateScreen(const Uuid& dock, std::optional<std::string> screenID) {
-    submit(dock, [this, screenID = std::move(screenID)](CustomWindow& w) {
-        auto& state = w.dockState();
-        const std::string id = state.id().toString();
-        log_.notice("[DockSettingsService] updateScreen called for dock " + id +
-                    ", screenId: " + screenID.value_or("nil"));
-        if (!screenID) {
-            postAndSave();
-            return;
-        }
-        const auto target = context_.screens().withIdentifier(*screenID);
-        if (!target) {
-            log_.notice("[DockSettingsService] ERROR: Failed to find screen with ID: " + *screenID);
-            postAndSave();
-            if (reportsErrors())
-                throw MCPHostError::invalidArgument("No connected display has the ID " + *screenID);
-            return;
-        }
-        const std::string targetName = context_.screens().uniqueName(*target);
-        log_.notice("[DockSettingsService] Moving dock " + id + " to screen: " + targetName);
-        auto current = w.screen();
-        if (!current) current = context_.screens().mainScreen();
-        if (!state.positionPercentage) {
-            if (current) state.positionPercentage = state.positionFraction(*current);
-            log_.notice(
-                "[DockSettingsService] Calculated position percentage: " +
-                (state.positionPercentage ? describe(*state.positionPercentage) : std::string("nil")));
-        }
-        if (state.screenAssignments().empty()) {
-            state.recordPreferredScreen(*target);
-        } else if (state.hasAssignment(*target)) {
-            state.commitResolvedScreen(
-                state.resolveScreen(*target, ScreenResolutionContext::displayReconfiguration));
-        }
-        const Rect& frame = target->frame;
-        const Point offset = state.positionPercentage ? Point{state.positionPercentage->x * frame.width(),
-                                                              state.positionPercentage->y * frame.height()}
-                                                      : Point{frame.width() / 2, frame.height() / 2};
-        const Point origin{frame.origin.x + offset.x, frame.origin.y + offset.y};
-        w.applyDockOrigin(origin, *target);
-        state.screenId = runtimeID(*target);
-        state.positionOnScreen = offset;
-        w.updateWindowLevel();
-        log_.notice("[DockSettingsService] Dock positioned at: (" + shortestDoubleText(origin.x) + ", " +
-                    shortestDoubleText(origin.y) + ") using percentage-based position");
-        log_.notice("[DockSettingsService] Screen: " + targetName +
-                    ", Enhanced ID: " + context_.screens().enhancedStableID(*target));
-        postAndSave();
-    });
-}
-
-// ---- Position updates ----
-
-bool DockSettingsService::performPositionUpdate(CustomWindow& window, DockMode mode,
-                                                std::optional<DockEdge> edge,
-                                                std::optional<platform::ScreenInfo> screen,
-                                                std::function<void(bool)> completion) {
-    auto& state = window.dockState();
-    log_.notice("[DockSettingsService] updatePosition called: dockId=" + state.id().toString() + ", mode=" +
-                std::string(toRaw(mode)) + ", edge=" + (edge ? std::string(toRaw(*edge)) : "nil"));
-    if (state.isUpdatingPosition()) {
-        log_.notice("[DockSettingsService] Position update already in progress, skipping");
-        return false;
-    }
-    const DockOrientation previous = state.orientation();
-    state.setMode(mode);
-    state.setPinnedEdge(edge);
-    bool flipped = false;
-    if (mode == DockMode::fixed && edge) {
-        const DockOrientation next = orientationForEdge(*edge);
-        if (next != previous) {
-            log_.notice("[DockSettingsService] Orientation change: " + std::string(toRaw(previous)) + " -> " +
-                        std::string(toRaw(next)));
-            state.setOrientation(next);
-            const CollapseMode old = state.collapseMode();
-            if (const auto fitting = fittingCollapseMode(old, next)) {
-                log_.notice("[DockSettingsService] Auto-adjusting collapse mode from " + displayName(old) +
-                            " to " + displayName(*fitting) + " for orientation " + std::string(toRaw(next)));
-                state.setCollapseMode(*fitting);
-            }
-            state.buttonScreenPosition.reset();
-            refreshContentView(window);
-            flipped = true;
-        }
-    }
-    DockPositionRequest request;
-    request.dockId = state.id();
-    request.mode = mode;
-    request.edge = edge;
-    request.targetScreen = screen ? screen : window.screen();
-    request.needsLayoutWait = flipped;
-    request.previousOrientation = previous;
-    // The spacing is folded into the padding only, as in every other request of a dock: counted twice,
-    // the dock would sit 5 points further in until its next relayout.
-    request.edgeSpacing = 0;
-    request.edgePadding = state.fixedEdgePadding().addingEdgeSpacing(
-        edge, state.spaceFromEdges() ? DockState::kEdgeSpacing : 0);
-    request.alignment = state.fullWidthEnabled() ? DockEdgeAlignment::center : state.edgeAlignment();
-    DockPositionCalculator::calculatePositionAcrossOrientationChange(request, window, std::move(completion));
-    return true;
-}
-
-bool DockSettingsService::requestPositionUpdate(CustomWindow& window, DockMode mode,
-                                                std::optional<DockEdge> edge,
-                                                std::optional<platform::ScreenInfo> screen) {
-    return performPositionUpdate(window, mode, edge, std::move(screen));
-}
-
-void DockSettingsService::updatePosition(const Uuid& dock, DockMode mode, std::optional<DockEdge> edge,
-                                         std::optional<platform::ScreenInfo> screen) {
-    const auto window = dockWindow(dock);
-    if (!window) {
-        std::cout << "DockSettingsService: Could not find dock with ID " << dock.toString() << std::endl;
-        return;
-    }
-    if (window->dockState().isDraggingWindow()) return;
-    performPositionUpdate(*window, mode, edge, std::move(screen));
-    normalizeNotch(*window);
-}
-
-void DockSettingsService::updatePositionForAutomation(
-    const Uuid& dock, DockMode mode, std::optional<DockEdge> edge,
-    std::optional<platform::ScreenInfo> targetScreen,
-    std::function<void(std::optional<MCPHostError>)> completion) {
-    if (!platform::MainQueue::isMainThread()) {
-        platform::MainQueue::async(
-            [this, dock, mode, edge, targetScreen, completion = std::move(completion)] {
-                updatePositionForAutomation(dock, mode, edge, targetScreen, completion);
-            });
-        return;
-    }
-    const auto window = dockWindow(dock);
-    if (!window || window->dockState().isDraggingWindow()) {
-        completion(MCPHostError::invalidArgument("Dock is missing or being dragged"));
-        return;
-    }
-    // Resumed exactly once: by the apply step, or at once when the update did not start.
-    auto resumed = std::make_shared<bool>(false);
-    const bool started = performPositionUpdate(
-        *window, mode, edge, std::move(targetScreen), [completion, resumed](bool applied) {
-            if (std::exchange(*resumed, true)) return;
-            if (applied)
-                completion(std::nullopt);
-            else
-                completion(MCPHostError::invalidArgument(
-                    "Dock position could not be applied: no display is connected"));
-        });
-    if (!started && !std::exchange(*resumed, true))
-        completion(MCPHostError::invalidArgument("Dock positioning is already in progress"));
-}
-
-void DockSettingsService::applyCalculatedPosition(const std::optional<DockPositionResult>& result,
-                                                  CustomWindow& window,
-                                                  std::function<void(bool)> completion) {
-    // On the queue the service's changes wait on, so a change asked for after this update is applied
-    // after its frame.
-    platform::MainQueue::async([this, result, window = window.shared_from_this(),
-                                completion = std::move(completion)] {
-        auto& state = window->dockState();
-        if (!result) {
-            // Without a screen nothing is applied, and the dock must not stay marked as moving.
-            state.setIsUpdatingPosition(false);
-            log_.error("[DockSettingsService] Position update could not be applied: no screen is available");
-            if (completion) completion(false);
-            return;
-        }
-        log_.notice("[DockSettingsService] Applying calculated position: " + describe(result->origin));
-        window->setFrame(Rect(result->origin, result->size), true);
-        state.setIsUpdatingPosition(false);
-        log_.notice("[DockSettingsService] Position update complete, isUpdatingPosition reset to false");
-        if (const auto screen = window->screen())
-            state.positionOnScreen =
-                Point{result->origin.x - screen->frame.origin.x, result->origin.y - screen->frame.origin.y};
-        state.lastKnownDimensions = result->size;
-        if (state.layoutMode() == DockLayoutMode::notch) {
-            window->updateWindowLevel();
-            context_.lifecycle().applyLayout(*window, false);
-            state.lastKnownDimensions = window->frame().size;
-            platform::NotificationCenter::shared().post(DockNotifications::dockAutohideStateChanged, &state);
-        }
-        postAndSave();
-        if (completion) completion(true);
-    });
-}
-
-void DockSettingsService::positionUpdateUnderRule(const Uuid& dock, DockMode mode,
-                                                  std::optional<DockEdge> edge) {
-    if (inAutomation()) {
-        updatePosition(dock, mode, edge);
-        return;
-    }
-    platform::MainQueue::async([this, dock, mode, edge] { updatePosition(dock, mode, edge); });
-}
-
-void DockSettingsService::repositionOnPinnedEdge(const CustomWindow& window, const Uuid& dock) {
-    const auto& state = window.dockState();
-    if (state.mode() == DockMode::fixed && state.pinnedEdge())
-        positionUpdateUnderRule(dock, DockMode::fixed, state.pinnedEdge());
-}
-
-void DockSettingsService::setSpaceFromEdges(bool value, const Uuid& dock) {
-    submit(dock, [this, value, dock](CustomWindow& w) {
-        w.dockState().setSpaceFromEdges(value);
-        repositionOnPinnedEdge(w, dock);
-        postAndSave();
-    });
-}
-
-void DockSettingsService::setEdgeAlignment(DockEdgeAlignment alignment, const Uuid& dock) {
-    submit(dock, [this, alignment, dock](CustomWindow& w) {
-        w.dockState().setEdgeAlignment(alignment);
-        repositionOnPinnedEdge(w, dock);
-        postAndSave();
-    });
-}
-
-void DockSettingsService::setFullWidthEnabled(bool value, const Uuid& dock) {
-    submit(dock, [this, value, dock](CustomWindow& w) {
-        auto& state = w.dockState();
-        state.setFullWidthEnabled(value);
-        if (state.mode() == DockMode::fixed && !state.isCollapsed())
-            context_.lifecycle().applyLayout(w, true);
-        repositionOnPinnedEdge(w, dock);
-        postAndSave();
-    });
-}
-
-void DockSettingsService::setFixedEdgePadding(DockEdgePadding padding, const Uuid& dock) {
-    const DockEdgePadding sane{sanitizedLength(padding.top), sanitizedLength(padding.right),
-                               sanitizedLength(padding.bottom), sanitizedLength(padding.left)};
-    submit(dock, [this, sane, dock](CustomWindow& w) {
-        auto& state = w.dockState();
-        state.setFixedEdgePadding(sane);
-        if (state.mode() == DockMode::fixed && state.fullWidthEnabled() && !state.isCollapsed())
-            context_.lifecycle().applyLayout(w, true);
-        repositionOnPinnedEdge(w, dock);
-        postAndSave();
-    });
-}
-
-void DockSettingsService::setAttachedToScreen(bool value, const Uuid& dock) {
-    submit(dock, [this, value](CustomWindow& w) {
-        auto& state = w.dockState();
-        state._attachedToScreen = value;
-        const auto screen = w.screen();
-        if (value && !state.preferredScreenID && screen) {
-            if (!state.screenAssignments().empty())
-                state.commitResolvedScreen(
-                    state.resolveScreen(*screen, ScreenResolutionContext::displayReconfiguration));
-            else
-                state.recordPreferredScreen(*screen);
-        }
-        platform::NotificationCenter::shared().post(DockNotifications::dockConfigurationChanged, &w);
-        if (auto* delegate = context_.delegate) delegate->scheduleSaveDocks(true);
-    });
-}
-
-void DockSettingsService::setHideOnWindowHover(bool value, const Uuid& dock) {
-    submit(dock, [this, value, dock](CustomWindow& w) {
-        w.dockState().setHideOnWindowHover(value);
-        if (auto* delegate = context_.delegate)
-            for (const auto& copy : delegate->allDockWindows())
-                if (copy && copy->sourceDockId == dock) copy->dockState().setHideOnWindowHover(value);
-        postAndSave();
-    });
-}
-
-// ---- Notch docks ----
-
-std::vector<NotchPlacementEntry> DockSettingsService::notchPlacementEntries() const {
-    std::vector<NotchPlacementEntry> entries;
-    if (auto* delegate = context_.delegate)
-        for (const auto& window : delegate->docks())
-            if (auto entry = NotchPlacementEntry::of(window->dockState()))
-                entries.push_back(std::move(*entry));
-    return entries;
-}
-
-void DockSettingsService::setNotchPosition(DockEdge edge, DockEdgeAlignment alignment, const Uuid& dock) {
-    submit(dock, [this, edge, alignment](CustomWindow& w) {
-        if (w.dockState().layoutMode() != DockLayoutMode::notch) return;
-        const auto allowed = allowedNotchEdges(allowBottomEdge());
-        if (std::find(allowed.begin(), allowed.end(), edge) == allowed.end()) return;
-        static InstantNotchTransition instant;
-        auto* transitions = context_.environment.notchTransitions;
-        (transitions ? *transitions : static_cast<NotchPositionTransitioning&>(instant))
-            .begin(w, NotchPlacement{edge, alignment});
-    });
-}
-
-void DockSettingsService::refreshNotchPlacement(const Uuid& dock) {
-    submit(dock, [this](CustomWindow& w) { normalizeNotch(w); });
-}
-
-void DockSettingsService::renormalizeNotchDocks() {
-    auto* delegate = context_.delegate;
-    if (!delegate) return;
-    for (const auto& window : delegate->docks()) {
-        auto& state = window->dockState();
-        if (state.layoutMode() != DockLayoutMode::notch) continue;
-        const auto oldEdge = state.pinnedEdge();
-        normalizeNotch(*window);
-        const auto newEdge = state.pinnedEdge();
-        if (!newEdge || newEdge == oldEdge) continue;
-        notchLog_.notice("layout.renormalize dock=" + state.id().toString() + " edge=" + edgeName(oldEdge) +
-                         "->" + edgeName(newEdge));
-        positionUpdateUnderRule(state.id(), DockMode::fixed, newEdge);
-        context_.lifecycle().applyLayout(*window, false);
-    }
-}
-
-void DockSettingsService::applyEdgePosition(DockEdge edge, DockEdgeAlignment alignment, CustomWindow& window,
-                                            bool recollapse, int attempt, std::function<void()> completion) {
-    auto& state = window.dockState();
-    if (state.layoutMode() != DockLayoutMode::notch) {
-        completion();
-        return;
-    }
-    const bool keepCollapsed = recollapse && state.isCollapsed();
-    state.setEdgeAlignment(alignment);
-    const std::string details = "dock=" + state.id().toString() + " edge=" + std::string(toRaw(edge)) +
-                                " alignment=" + std::string(toRaw(alignment));
-    auto target = window.shared_from_this();
-    const bool started = performPositionUpdate(window, DockMode::fixed, edge, std::nullopt,
-                                               [this, target, keepCollapsed, details, completion](bool) {
-                                                   normalizeNotch(*target);
-                                                   if (keepCollapsed)
-                                                       target->dockState().setIsCollapsed(true);
-                                                   notchLog_.notice("layout.position " + details);
-                                                   completion();
-                                               });
-    if (started) return;
-    if (attempt < kLastEdgeAttempt) {
-        context_.scheduler().schedule(kEdgeRetrySeconds, [this, weak = std::weak_ptr<CustomWindow>(target),
-                                                          edge, alignment, recollapse, attempt, completion] {
-            if (const auto w = weak.lock())
-                applyEdgePosition(edge, alignment, *w, recollapse, attempt + 1, completion);
-            else
-                completion();
-        });
-        return;
-    }
-    notchLog_.error("layout.position.skipped " + details);
-    context_.lifecycle().applyLayout(window, false);
-    completion();
 }
 
 // ---- Copying and pasting ----

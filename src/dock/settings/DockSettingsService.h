@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "dock/layout/DockPositionCalculator.h"
-#include "dock/layout/NotchLayout.h"
+#include "dock/layout/DockPositionUpdater.h"
+#include "dock/layout/NotchPlacementService.h"
 #include "model/DockEdgePadding.h"
 #include "model/DockOptions.h"
 #include "platform/Color.h"
@@ -141,9 +142,6 @@ class DockSettingsService {
     void updatePositionForAutomation(const Uuid& dock, DockMode mode, std::optional<DockEdge> edge,
                                      std::optional<platform::ScreenInfo> targetScreen,
                                      std::function<void(std::optional<MCPHostError>)> completion);
-    // Applies a calculated position on a later turn; none (no screen) only ends the update.
-    void applyCalculatedPosition(const std::optional<DockPositionResult>& result, CustomWindow& window,
-                                 std::function<void(bool applied)> completion);
 
     // Settings that move a fixed dock again.
     void setSpaceFromEdges(bool value, const Uuid& dock);
@@ -191,7 +189,6 @@ class DockSettingsService {
     void refuse(const std::string& message);
     std::optional<double> acceptedDelay(double seconds, const char* name);
     std::optional<Color> acceptedColor(Color color, const char* name);
-    void normalizeNotch(CustomWindow& window);
     void positionUpdateUnderRule(const Uuid& dock, DockMode mode, std::optional<DockEdge> edge);
     // A fixed dock pinned to an edge takes its place there again after a change of how it sits there.
     void repositionOnPinnedEdge(const CustomWindow& window, const Uuid& dock);
@@ -202,6 +199,8 @@ class DockSettingsService {
     void invalidateIntrinsicSize(CustomWindow& window);
 
     DockContext& context_;
+    DockPositionUpdater positions_;
+    NotchPlacementService notch_;
     std::atomic<std::int64_t> automationMutationDepth_ = 0;
     DockSettingsClipboard* clipboard_ = nullptr;
     // While a change runs: whether it reports refusals as errors.

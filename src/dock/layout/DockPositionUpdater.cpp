@@ -1,0 +1,203 @@
+#include "dock/layout/DockPositionUpdater.h"
+
+#include <iostream>
+#include <memory>
+#include <utility>
+
+#include "displays/ScreenIdentityKeys.h"
+#include "dock/context/DockContext.h"
+#include "dock/layout/NotchPlacementService.h"
+#include "dock/screens/DockScreens.h"
+#include "dock/window/CustomWindow.h"
+#include "dock/window/DockLifecycleService.h"
+#include "model/DockState.h"
+#include "model/NativeDockManager.h"
+#include "platform/MainQueue.h"
+#include "platform/NotificationCenter.h"
+
+namespace wharfside {
+
+namespace {
+
+DockOrientation orientationForEdge(DockEdge edge) {
+    return edge == DockEdge::left || edge == DockEdge::right ? DockOrientation::vertical
+                                                             : DockOrientation::horizontal;
+}
+
+}  // namespace
+
+std::optional<CollapseMode> fittingCollapseMode(CollapseMode mode, DockOrientation orientation) {
+    const bool horizontalMode = mode == CollapseMode::leftToRight || mode == CollapseMode::rightToLeft;
+    const bool verticalMode = mode == CollapseMode::topToBottom || mode == CollapseMode::bottomToTop;
+    if (orientation == DockOrientation::vertical && horizontalMode) return CollapseMode::topToBottom;
+    if (orientation == DockOrientation::horizontal && verticalMode) return CollapseMode::leftToRight;
+    return std::nullopt;
+}
+
+DockPositionUpdater::DockPositionUpdater(DockContext& context, Steps steps)
+    : context_(context), steps_(std::move(steps)), log_("com.wharfSide", "DockSettingsService") {}
+
+bool DockPositionUpdater::perform(CustomWindow& window, DockMode mode, std::optional<DockEdge> edge,
+                                  std::optional<platform::ScreenInfo> screen,
+                                  std::function<void(bool)> completion) {
+    auto& state = window.dockState();
+    log_.notice("[DockSettingsService] updatePosition called: dockId=" + state.id().toString() + ", mode=" +
+                std::string(toRaw(mode)) + ", edge=" + (edge ? std::string(toRaw(*edge)) : "nil"));
+    if (state.isUpdatingPosition()) {
+        log_.notice("[DockSettingsService] Position update already in progress, skipping");
+        return false;
+    }
+    const DockOrientation previous = state.orientation();
+    state.setMode(mode);
+    state.setPinnedEdge(edge);
+    bool flipped = false;
+    if (mode == DockMode::fixed && edge) {
+        const DockOrientation next = orientationForEdge(*edge);
+        if (next != previous) {
+            log_.notice("[DockSettingsService] Orientation change: " + std::string(toRaw(previous)) + " -> " +
+                        std::string(toRaw(next)));
+            state.setOrientation(next);
+            const CollapseMode old = state.collapseMode();
+            if (const auto fitting = fittingCollapseMode(old, next)) {
+                log_.notice("[DockSettingsService] Auto-adjusting collapse mode from " + displayName(old) +
+                            " to " + displayName(*fitting) + " for orientation " + std::string(toRaw(next)));
+                state.setCollapseMode(*fitting);
+            }
+            state.buttonScreenPosition.reset();
+            steps_.refreshContentView(window);
+            flipped = true;
+        }
+    }
+    DockPositionRequest request;
+    request.dockId = state.id();
+    request.mode = mode;
+    request.edge = edge;
+    request.targetScreen = screen ? screen : window.screen();
+    request.needsLayoutWait = flipped;
+    request.previousOrientation = previous;
+    // The spacing is folded into the padding only, as in every other request of a dock: counted twice,
+    // the dock would sit 5 points further in until its next relayout.
+    request.edgeSpacing = 0;
+    request.edgePadding = state.fixedEdgePadding().addingEdgeSpacing(
+        edge, state.spaceFromEdges() ? DockState::kEdgeSpacing : 0);
+    request.alignment = state.fullWidthEnabled() ? DockEdgeAlignment::center : state.edgeAlignment();
+    applyCalculated(DockPositionCalculator::positionAcrossOrientationChange(request, window), window,
+                    std::move(completion));
+    return true;
+}
+
+void DockPositionUpdater::update(const Uuid& dock, DockMode mode, std::optional<DockEdge> edge,
+                                 std::optional<platform::ScreenInfo> screen) {
+    const auto window = dockWindowWithId(context_, dock);
+    if (!window) {
+        std::cout << "DockSettingsService: Could not find dock with ID " << dock.toString() << std::endl;
+        return;
+    }
+    if (window->dockState().isDraggingWindow()) return;
+    perform(*window, mode, edge, std::move(screen));
+    normalizeNotchDock(*window);
+}
+
+void DockPositionUpdater::updateForAutomation(const Uuid& dock, DockMode mode, std::optional<DockEdge> edge,
+                                              std::optional<platform::ScreenInfo> targetScreen,
+                                              std::function<void(std::optional<MCPHostError>)> completion) {
+    if (!platform::MainQueue::isMainThread()) {
+        platform::MainQueue::async(
+            [this, dock, mode, edge, targetScreen, completion = std::move(completion)] {
+                updateForAutomation(dock, mode, edge, targetScreen, completion);
+            });
+        return;
+    }
+    const auto window = dockWindowWithId(context_, dock);
+    if (!window || window->dockState().isDraggingWindow()) {
+        completion(MCPHostError::invalidArgument("Dock is missing or being dragged"));
+        return;
+    }
+    // Resumed exactly once: by the apply step, or at once when the update did not start.
+    auto resumed = std::make_shared<bool>(false);
+    const bool started =
+        perform(*window, mode, edge, std::move(targetScreen), [completion, resumed](bool applied) {
+            if (std::exchange(*resumed, true)) return;
+            if (applied)
+                completion(std::nullopt);
+            else
+                completion(MCPHostError::invalidArgument(
+                    "Dock position could not be applied: no display is connected"));
+        });
+    if (!started && !std::exchange(*resumed, true))
+        completion(MCPHostError::invalidArgument("Dock positioning is already in progress"));
+}
+
+bool DockPositionUpdater::moveToScreen(CustomWindow& window, const std::string& screenID) {
+    auto& state = window.dockState();
+    const std::string id = state.id().toString();
+    const auto target = context_.screens().withIdentifier(screenID);
+    if (!target) {
+        log_.notice("[DockSettingsService] ERROR: Failed to find screen with ID: " + screenID);
+        return false;
+    }
+    const std::string targetName = context_.screens().uniqueName(*target);
+    log_.notice("[DockSettingsService] Moving dock " + id + " to screen: " + targetName);
+    auto current = window.screen();
+    if (!current) current = context_.screens().mainScreen();
+    if (!state.positionPercentage) {
+        if (current) state.positionPercentage = state.positionFraction(*current);
+        log_.notice("[DockSettingsService] Calculated position percentage: " +
+                    (state.positionPercentage ? describe(*state.positionPercentage) : std::string("nil")));
+    }
+    if (state.screenAssignments().empty()) {
+        state.recordPreferredScreen(*target);
+    } else if (state.hasAssignment(*target)) {
+        state.commitResolvedScreen(
+            state.resolveScreen(*target, ScreenResolutionContext::displayReconfiguration));
+    }
+    const Rect& frame = target->frame;
+    const Point offset = state.positionPercentage ? Point{state.positionPercentage->x * frame.width(),
+                                                          state.positionPercentage->y * frame.height()}
+                                                  : Point{frame.width() / 2, frame.height() / 2};
+    const Point origin{frame.origin.x + offset.x, frame.origin.y + offset.y};
+    window.applyDockOrigin(origin, *target);
+    state.screenId = runtimeID(*target);
+    state.positionOnScreen = offset;
+    window.updateWindowLevel();
+    log_.notice("[DockSettingsService] Dock positioned at: (" + shortestDoubleText(origin.x) + ", " +
+                shortestDoubleText(origin.y) + ") using percentage-based position");
+    log_.notice("[DockSettingsService] Screen: " + targetName +
+                ", Enhanced ID: " + context_.screens().enhancedStableID(*target));
+    return true;
+}
+
+void DockPositionUpdater::applyCalculated(const std::optional<DockPositionResult>& result,
+                                          CustomWindow& window, std::function<void(bool)> completion) {
+    // On the queue the service's changes wait on, so a change asked for after this update is applied
+    // after its frame.
+    platform::MainQueue::async([this, result, window = window.shared_from_this(),
+                                completion = std::move(completion)] {
+        auto& state = window->dockState();
+        if (!result) {
+            // Without a screen nothing is applied, and the dock must not stay marked as moving.
+            state.setIsUpdatingPosition(false);
+            log_.error("[DockSettingsService] Position update could not be applied: no screen is available");
+            if (completion) completion(false);
+            return;
+        }
+        log_.notice("[DockSettingsService] Applying calculated position: " + describe(result->origin));
+        window->setFrame(Rect(result->origin, result->size), true);
+        state.setIsUpdatingPosition(false);
+        log_.notice("[DockSettingsService] Position update complete, isUpdatingPosition reset to false");
+        if (const auto screen = window->screen())
+            state.positionOnScreen =
+                Point{result->origin.x - screen->frame.origin.x, result->origin.y - screen->frame.origin.y};
+        state.lastKnownDimensions = result->size;
+        if (state.layoutMode() == DockLayoutMode::notch) {
+            window->updateWindowLevel();
+            context_.lifecycle().applyLayout(*window, false);
+            state.lastKnownDimensions = window->frame().size;
+            platform::NotificationCenter::shared().post(DockNotifications::dockAutohideStateChanged, &state);
+        }
+        steps_.announceAndSave();
+        if (completion) completion(true);
+    });
+}
+
+}  // namespace wharfside

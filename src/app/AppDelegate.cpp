@@ -2,7 +2,6 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <iostream>
 
 #include "app/AppDelegateLog.h"
 #include "app/UpdaterController.h"
@@ -73,9 +72,8 @@ AppDelegate::AppDelegate(Collaborators collaborators, QObject* parent)
                 clipboard->setText(QString::fromStdString(report));
         };
     saves_ = std::make_unique<DockSaveCoordinator>(DockSaveCoordinator::Collaborators{
-        c_.persistence, c_.scheduler, c_.notifications, c_.alerts, console(),
-        [this] { return isAnyDockDragging(); }, [this] { return makeDockConfigurations(); },
-        [this] { showSettingsWindow("importExport"); }});
+        c_.persistence, c_.scheduler, c_.notifications, c_.alerts, [this] { return isAnyDockDragging(); },
+        [this] { return makeDockConfigurations(); }, [this] { showSettingsWindow("importExport"); }});
     loadAlerts_ = std::make_unique<ConfigurationLoadAlerts>(ConfigurationLoadAlerts::Collaborators{
         c_.alerts, c_.persistence, c_.clock, c_.bundle, c_.build.supportAddress,
         platform::PlatformInfo::operatingSystemVersionString(), c_.copyToPasteboard,
@@ -109,10 +107,6 @@ AppDelegate::~AppDelegate() {
 
 AppDelegate* AppDelegate::shared() {
     return sharedDelegate;
-}
-
-std::ostream& AppDelegate::console() const {
-    return c_.console ? *c_.console : std::cout;
 }
 
 bool AppDelegate::isUITesting() const {
@@ -179,7 +173,7 @@ void AppDelegate::performStartup() {
     later(0, [](AppDelegate& d) { d.revealDocks("post-restore", false); });
     if (s.positionValidation) s.positionValidation->schedulePostLaunchValidation();
     later(0.1, [](AppDelegate& d) {
-        d.console() << "[DockManager] Performing initial sync" << std::endl;
+        platform::Log("DockManager").info("Performing initial sync");
         if (auto* mirror = d.c_.services.dockManager) mirror->updateDocksList();
     });
     later(0.2, [](AppDelegate& d) {

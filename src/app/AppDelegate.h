@@ -68,7 +68,6 @@ class AppDelegate : public QObject, public DockAppDelegate {
         BuildSettings build = BuildSettings::current();
         int platformMajorVersion = 26;
         std::function<bool()> isUITesting = {};
-        std::ostream* console = nullptr;  // standard output when absent
         AppPresentation* presentation = nullptr;
         // Replaces the clipboard's text; Qt's clipboard when absent.
         std::function<void(const std::string&)> copyToPasteboard = {};
@@ -177,7 +176,6 @@ class AppDelegate : public QObject, public DockAppDelegate {
   private:
     struct Observers;
 
-    std::ostream& console() const;
     bool isUITesting() const;
     DockStateServices dockStateServices() const;
     void installItemsCallback(DockItemsModel& model, const std::shared_ptr<CustomWindow>& window,

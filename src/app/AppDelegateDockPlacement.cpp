@@ -1,7 +1,8 @@
 // The delegate's docks on their screens: placing them after a change of displays or a drag, and
 // revealing them after launch.
+#include <fmt/format.h>
+
 #include <algorithm>
-#include <iostream>
 
 #include "app/AppDelegate.h"
 #include "displays/IdentityText.h"
@@ -11,10 +12,13 @@
 #include "dock/screens/DockScreens.h"
 #include "dock/window/CustomWindow.h"
 #include "model/NativeDockManager.h"
+#include "platform/Log.h"
 
 namespace wharfside {
 
 namespace {
+
+const platform::Log repositionLog{"REPOSITION"}, startupVisibilityLog{"StartupVisibility"};
 
 std::string decimal(double value) {
     return shortestDoubleText(value);
@@ -30,10 +34,9 @@ std::string edgeName(DockEdge edge) {
 
 void AppDelegate::repositionDock(CustomWindow& window, std::optional<std::string> runtimeID,
                                  std::optional<std::string> stableID, Point savedPosition) {
-    auto& out = console();
     auto& state = window.dockState();
-    out << "[REPOSITION] Runtime ID: " << runtimeID.value_or("nil")
-        << ", Stable ID: " << stableID.value_or("nil") << std::endl;
+    repositionLog.info(
+        fmt::format("Runtime ID: {}, Stable ID: {}", runtimeID.value_or("nil"), stableID.value_or("nil")));
     const std::optional<std::string> stable = stableID ? stableID : state.preferredScreenID;
     const std::optional<std::string> runtime = runtimeID ? runtimeID : state.screenId;
     const auto currentOf = [&] {
@@ -60,19 +63,19 @@ void AppDelegate::repositionDock(CustomWindow& window, std::optional<std::string
     const auto result = resolve(currentOf(), stable, runtime);
     if (const auto* resolved = std::get_if<ScreenResolved>(&result); resolved && resolved->screen) {
         const auto& target = *resolved->screen;
-        out << "[REPOSITION] Target screen found: " << c_.screens.uniqueName(target) << std::endl;
+        repositionLog.info(fmt::format("Target screen found: {}", c_.screens.uniqueName(target)));
         Point origin{target.frame.minX() + savedPosition.x, target.frame.minY() + savedPosition.y};
         Point relative = savedPosition;
         if (fixedOnEdge) {
-            out << "[REPOSITION] Fixed mode dock - recalculating from pinnedEdge: "
-                << edgeName(*state.pinnedEdge()) << std::endl;
+            repositionLog.info(fmt::format("Fixed mode dock - recalculating from pinnedEdge: {}",
+                                           edgeName(*state.pinnedEdge())));
             if (const auto position = DockPositionCalculator::calculatePosition(
                     c_.dock, DockPositionRequest::fixed(state, target), window.frame()))
                 origin = position->origin;
             relative = {origin.x - target.frame.minX(), origin.y - target.frame.minY()};
-            out << "[REPOSITION] Calculated fixed position: " << describe(relative) << std::endl;
+            repositionLog.info(fmt::format("Calculated fixed position: {}", describe(relative)));
         } else {
-            out << "[REPOSITION] Floating mode - using saved position: " << describe(origin) << std::endl;
+            repositionLog.info(fmt::format("Floating mode - using saved position: {}", describe(origin)));
         }
         if (!target.runtimeId.empty()) state.screenId = target.runtimeId;
         window.applyDockOrigin(origin, target);
@@ -88,35 +91,36 @@ void AppDelegate::repositionDock(CustomWindow& window, std::optional<std::string
         state.positionOnScreen = relative;
         return;
     }
-    out << "[REPOSITION] No screen found" << std::endl;
+    repositionLog.info("No screen found");
     if (!state.screenAssignments().empty() || state._attachedToScreen) {
-        out << "[REPOSITION] Dock is attached to screen - NOT moving to main screen, keeping it hidden until "
-               "preferred screen reconnects\n"
-            << "[REPOSITION] Preserving preferredScreenID: " << stableID.value_or("nil") << std::endl;
+        repositionLog.info(
+            "Dock is attached to screen - NOT moving to main screen, keeping it hidden until preferred "
+            "screen reconnects");
+        repositionLog.info(fmt::format("Preserving preferredScreenID: {}", stableID.value_or("nil")));
         return;
     }
-    out << "[REPOSITION] Dock NOT attached, falling back to main screen" << std::endl;
+    repositionLog.info("Dock NOT attached, falling back to main screen");
     const auto main = c_.dock.screens().mainScreen();
     if (!main) return;
     const Rect frame = window.frame();
     Point origin;
     if (fixedOnEdge) {
-        out << "[REPOSITION] Fixed mode dock - recalculating from pinnedEdge: "
-            << edgeName(*state.pinnedEdge()) << std::endl;
-        if (const auto position = DockPositionCalculator::calculatePosition(
-                c_.dock, DockPositionRequest::fixed(state, main), frame))
+        repositionLog.info(fmt::format("Fixed mode dock - recalculating from pinnedEdge: {}",
+                                       edgeName(*state.pinnedEdge())));
+        if (const auto position =
+                DockPositionCalculator::calculatePosition(c_.dock, DockPositionRequest::fixed(state, main), frame))
             origin = position->origin;
-        out << "[REPOSITION] Calculated fixed position on main: " << describe(origin) << std::endl;
+        repositionLog.info(fmt::format("Calculated fixed position on main: {}", describe(origin)));
     } else if (!state.positionPercentage) {
         const Rect base = state.mode() == DockMode::floating ? main->frame : main->visibleFrame;
         origin = {base.midX() - frame.width() * 0.5, base.midY() - frame.height() * 0.5};
-        out << "[REPOSITION] Centering on main screen" << std::endl;
+        repositionLog.info("Centering on main screen");
     } else {
         const Point fraction = *state.positionPercentage;
         origin = {main->frame.minX() + fraction.x * main->frame.width(),
                   main->frame.minY() + fraction.y * main->frame.height()};
-        out << "[REPOSITION] Using percentage position: " << decimal(fraction.x) << ", "
-            << decimal(fraction.y) << " -> " << describe(origin) << std::endl;
+        repositionLog.info(fmt::format("Using percentage position: {}, {} -> {}", decimal(fraction.x),
+                                       decimal(fraction.y), describe(origin)));
     }
     origin.x = std::max(main->frame.minX(), std::min(origin.x, main->frame.maxX() - frame.width()));
     origin.y = std::max(main->frame.minY(), std::min(origin.y, main->frame.maxY() - frame.height()));
@@ -126,7 +130,7 @@ void AppDelegate::repositionDock(CustomWindow& window, std::optional<std::string
     state.positionOnScreen = Point{origin.x - main->frame.minX(), origin.y - main->frame.minY()};
     state.positionPercentage = Point{(origin.x - main->frame.minX()) / main->frame.width(),
                                      (origin.y - main->frame.minY()) / main->frame.height()};
-    out << "[REPOSITION] Moved non-attached dock to main screen at " << describe(origin) << std::endl;
+    repositionLog.info(fmt::format("Moved non-attached dock to main screen at {}", describe(origin)));
 }
 
 void AppDelegate::updateScreenAssignmentAfterDrag(CustomWindow& window, bool snap) {
@@ -151,7 +155,7 @@ void AppDelegate::revealDocks(const std::string& reason, bool force) {
     for (const auto& window : docks_) {
         auto& state = window->dockState();
         const std::string name = state.customName().empty() ? "Unnamed Dock" : state.customName();
-        const std::string prefix = "[StartupVisibility] Dock " + state.id().toString() + " '" + name + "' ";
+        const std::string prefix = "Dock " + state.id().toString() + " '" + name + "' ";
         std::optional<std::string> reason_;
         if (!force)
             reason_ = isDeferringInitialDockVisibility_ ? "startup visibility is deferred"
@@ -165,15 +169,15 @@ void AppDelegate::revealDocks(const std::string& reason, bool force) {
         else if (!state.showOnAllScreens() && state.isAssignedScreenMissing())
             reason_ = "no connected assigned screen";
         if (reason_) {
-            console() << prefix << "hidden after " << reason << ": " << *reason_ << std::endl;
+            startupVisibilityLog.info(prefix + "hidden after " + reason + ": " + *reason_);
             continue;
         }
         window->autohideBehaviorController().updateVisibilityForHidingStates();
         if (window->isVisible())
-            console() << prefix << "visible after " << reason << std::endl;
+            startupVisibilityLog.info(prefix + "visible after " + reason);
         else
-            console() << prefix << "remained hidden after " << reason
-                      << ": window did not become visible after refreshVisibility()" << std::endl;
+            startupVisibilityLog.info(prefix + "remained hidden after " + reason +
+                                      ": window did not become visible after refreshVisibility()");
     }
 }
 

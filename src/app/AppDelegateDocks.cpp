@@ -1,10 +1,12 @@
 // The delegate's docks: saving them, restoring them at launch, creating them and keeping their running
 // state.
+#include <fmt/format.h>
+
 #include <QCoreApplication>
 #include <QThreadPool>
 #include <filesystem>
-#include <iostream>
 #include <set>
+#include <sstream>
 
 #include "app/AppDelegate.h"
 #include "app/AppDelegateLog.h"
@@ -29,6 +31,8 @@
 namespace wharfside {
 
 namespace {
+
+const platform::Log restoreLog{"RESTORE"}, createLog{"CREATE"}, syncLog{"SYNC"}, delegateLog{"AppDelegate"};
 
 using V3 = DockDataV3;
 using V5 = DockDataV5;
@@ -84,7 +88,7 @@ DockDataV5 AppDelegate::makeDockConfigurations() {
         const auto model = dockData_.find(state.id());
         if (model == dockData_.end()) continue;
         const DockWindowFacts facts{window->frame(), window->screen(), window->isDockVisible};
-        data.docks.push_back(snapshotDock(state, model->second->elements(), facts, now, records_, console()));
+        data.docks.push_back(snapshotDock(state, model->second->elements(), facts, now, records_));
         dockIds.insert(state.id());
         for (const auto& element : model->second->elements()) elementIds.insert(element.id());
     }
@@ -182,7 +186,7 @@ void AppDelegate::applyLoadedDockData(DockDataV5 data) {
     }
     records_.rememberLoaded(data);
 
-    const StoredDockConversion conversion(c_.widgets, c_.services.icons, console());
+    const StoredDockConversion conversion(c_.widgets, c_.services.icons);
     const Date now = c_.clock.now();
     std::vector<V3::DockConfiguration> converted;
     for (const auto& dock : data.docks)
@@ -236,7 +240,6 @@ void AppDelegate::applyLoadedDockData(DockDataV5 data) {
 }
 
 void AppDelegate::restoreDockWindows(const std::vector<V3::DockConfiguration>& configurations) {
-    auto& out = console();
     for (const auto& c : configurations) {
         auto state = std::shared_ptr<DockState>(makeRestoredState(c, pending_, dockStateServices()));
         const Size size = restoredContentSize(c, *state);
@@ -249,12 +252,12 @@ void AppDelegate::restoreDockWindows(const std::vector<V3::DockConfiguration>& c
         std::shared_ptr<DockItemsModel> model;
         if (const auto cached = v4ElementsCache_.find(c.id); cached != v4ElementsCache_.end()) {
             model = std::make_shared<DockItemsModel>(cached->second, window);
-            out << "[RESTORE] Using V4 elements cache: " << cached->second.size() << " elements" << std::endl;
+            restoreLog.info(fmt::format("Using V4 elements cache: {} elements", cached->second.size()));
         } else {
             std::vector<DockItem> items;
             for (const auto& item : c.items) items.push_back(restoredDockItem(item, c_.services.icons));
             model = std::make_shared<DockItemsModel>(items);
-            out << "[RESTORE] Using V3 items: " << items.size() << " items" << std::endl;
+            restoreLog.info(fmt::format("Using V3 items: {} items", items.size()));
         }
         model->window = window;
         installItemsCallback(*model, window, true);
@@ -265,24 +268,25 @@ void AppDelegate::restoreDockWindows(const std::vector<V3::DockConfiguration>& c
 
         const auto items = model->items();
         const auto widgets = model->widgets();
-        out << "[RESTORE] ===== DOCK RESTORED (V3) =====\n"
-            << "[RESTORE] Dock ID: " << c.id.toString() << "\n"
-            << "[RESTORE] Dock Color: " << state->color().hexString() << "\n"
-            << "[RESTORE] Dock Name: " << state->customName() << "\n"
-            << "[RESTORE] Attached to Screen: "
-            << text(!state->screenAssignments().empty() || state->_attachedToScreen) << "\n"
-            << "[RESTORE] Position Percentage: "
-            << (state->positionPercentage ? describe(*state->positionPercentage) : std::string("nil")) << "\n"
-            << "[RESTORE] Elements Count: " << model->elements().size() << " (" << items.size() << " items, "
-            << widgets.size() << " widgets)\n";
+        restoreLog.info("===== DOCK RESTORED (V3) =====");
+        restoreLog.info(fmt::format("Dock ID: {}", c.id.toString()));
+        restoreLog.info(fmt::format("Dock Color: {}", state->color().hexString()));
+        restoreLog.info(fmt::format("Dock Name: {}", state->customName()));
+        restoreLog.info(fmt::format("Attached to Screen: {}",
+                                    text(!state->screenAssignments().empty() || state->_attachedToScreen)));
+        restoreLog.info(fmt::format(
+            "Position Percentage: {}",
+            (state->positionPercentage ? describe(*state->positionPercentage) : std::string("nil"))));
+        restoreLog.info(fmt::format("Elements Count: {} ({} items, {} widgets)", model->elements().size(),
+                                    items.size(), widgets.size()));
         for (const auto& element : model->elements()) {
             if (const auto* item = element.item())
-                out << "[RESTORE]   - Item: " << item->name << "\n";
+                restoreLog.info(fmt::format("  - Item: {}", item->name));
             else
-                out << "[RESTORE]   - Widget: " << element.widget()->metadata().displayName << "\n";
+                restoreLog.info(fmt::format("  - Widget: {}", element.widget()->metadata().displayName));
         }
-        out << "[RESTORE] ItemsModel assigned to dockData[" << c.id.toString() << "]\n"
-            << "[RESTORE] ===================================" << std::endl;
+        restoreLog.info(fmt::format("ItemsModel assigned to dockData[{}]", c.id.toString()));
+        restoreLog.info("===================================");
 
         if (state->hoverToExpand() || state->autohideEnabled())
             c_.scheduler.after(0, [state, &notifications = c_.notifications] {
@@ -290,22 +294,20 @@ void AppDelegate::restoreDockWindows(const std::vector<V3::DockConfiguration>& c
             });
         window->updateWindowLevel();
         repositionDock(*window, c.position.screenId, c.position.preferredScreenId,
-                       restoredPosition(c, c_.screens, out));
+                       restoredPosition(c, c_.screens));
 
         const bool hidden = state->isEffectivelyHidden();
         if (window->isDockVisible && !hidden) {
             if (!isDeferringInitialDockVisibility_) {
                 window->orderFrontRespectingDesktopWidget();
-                out << "[RESTORE] V3: Dock " << c.id.toString()
-                    << " shown (isDockVisible=true, shouldBeHidden=false)" << std::endl;
+                restoreLog.info(fmt::format("V3: Dock {} shown (isDockVisible=true, shouldBeHidden=false)",
+                                            c.id.toString()));
             } else {
-                out << "[RESTORE] V3: Dock " << c.id.toString() << " shown after the start-up reveal"
-                    << std::endl;
+                restoreLog.info(fmt::format("V3: Dock {} shown after the start-up reveal", c.id.toString()));
             }
         } else {
-            out << "[RESTORE] V3: Dock " << c.id.toString()
-                << " kept hidden (isDockVisible=" << text(window->isDockVisible)
-                << ", shouldBeHidden=" << text(hidden) << ")" << std::endl;
+            restoreLog.info(fmt::format("V3: Dock {} kept hidden (isDockVisible={}, shouldBeHidden={})",
+                                        c.id.toString(), text(window->isDockVisible), text(hidden)));
         }
         if (state->autohideEnabled()) c_.scheduler.after(0.5, [state] { state->scheduleAutohide(); });
     }
@@ -315,7 +317,6 @@ void AppDelegate::restoreDockWindows(const std::vector<V3::DockConfiguration>& c
 // MARK: creating docks
 
 void AppDelegate::makeNewDock(bool save) {
-    auto& out = console();
     const std::string name = "Dock " + std::to_string(docks_.size() + 1);
     auto state = std::make_shared<DockState>(Uuid::generate(), DockOrientation::horizontal, Color::clear(),
                                              name, dockStateServices());
@@ -329,12 +330,12 @@ void AppDelegate::makeNewDock(bool save) {
     dockData_[state->id()] = model;
     if (!isUpdatingRunningStatus_) updateRunningStatus();
     const std::string id = state->id().toString();
-    out << "[CREATE] ===== NEW DOCK CREATED =====\n"
-        << "[CREATE] Dock ID: " << id << "\n"
-        << "[CREATE] Dock Color: " << state->color().hexString() << "\n"
-        << "[CREATE] Dock Name: " << state->customName() << "\n"
-        << "[CREATE] ItemsModel assigned to dockData[" << id << "]\n"
-        << "[CREATE] ===================================" << std::endl;
+    createLog.info("===== NEW DOCK CREATED =====");
+    createLog.info(fmt::format("Dock ID: {}", id));
+    createLog.info(fmt::format("Dock Color: {}", state->color().hexString()));
+    createLog.info(fmt::format("Dock Name: {}", state->customName()));
+    createLog.info(fmt::format("ItemsModel assigned to dockData[{}]", id));
+    createLog.info("===================================");
     placeNewDockWindow(*window);
     window->orderFrontRespectingDesktopWidget();
     if (state->autohideEnabled()) c_.scheduler.after(0.5, [state] { state->scheduleAutohide(); });
@@ -426,10 +427,10 @@ void AppDelegate::takeItemsChange(DockItemsModel& model, CustomWindow& window,
         if (!isUpdatingRunningStatus_) updateRunningStatus();
         return;
     }
-    auto& out = console();
-    out << "[SYNC] itemsDidChange: Updating dockData for dock " << state.id().toString() << " with ";
-    count(out);
-    out << std::endl;
+    std::ostringstream counted;
+    count(counted);
+    syncLog.info("itemsDidChange: Updating dockData for dock " + state.id().toString() + " with " +
+                 counted.str());
     if (!isUpdatingRunningStatus_) updateRunningStatus();
     if (auto* layout = c_.services.layout) layout->applyLayout(window, true);
     scheduleSaveDocks(true);
@@ -438,49 +439,45 @@ void AppDelegate::takeItemsChange(DockItemsModel& model, CustomWindow& window,
 }
 
 void AppDelegate::updateDockElements(std::vector<DockElement> elements, const Uuid& dock) {
-    auto& out = console();
-    out << "[AppDelegate] updateDockElements for dock " << dock.toString() << "\n"
-        << "[AppDelegate] Elements: " << elements.size() << " items\n";
+    delegateLog.info(fmt::format("updateDockElements for dock {}", dock.toString()));
+    delegateLog.info(fmt::format("Elements: {} items", elements.size()));
     for (const auto& element : elements) {
         if (const auto* widget = element.widget())
-            out << "[AppDelegate]   - Widget: " << widget->metadata().displayName << "\n";
+            delegateLog.info(fmt::format("  - Widget: {}", widget->metadata().displayName));
         else
-            out << "[AppDelegate]   - Item: " << element.item()->name << "\n";
+            delegateLog.info(fmt::format("  - Item: {}", element.item()->name));
     }
-    out.flush();
     const auto window = windowWithId(docks_, dock);
     if (!window) {
-        out << "[AppDelegate] ❌ Dock not found for ID: " << dock.toString() << std::endl;
+        delegateLog.info(fmt::format("❌ Dock not found for ID: {}", dock.toString()));
         return;
     }
     std::shared_ptr<DockItemsModel> model;
     if (auto found = dockData_.find(dock); found != dockData_.end()) {
         model = found->second;
         model->setElements(std::move(elements));
-        out << "[AppDelegate] Updated existing model" << std::endl;
+        delegateLog.info("Updated existing model");
     } else {
         model = std::make_shared<DockItemsModel>(std::move(elements), window);
         dockData_[dock] = model;
         if (!isUpdatingRunningStatus_) updateRunningStatus();
-        out << "[AppDelegate] Created new model" << std::endl;
+        delegateLog.info("Created new model");
     }
     scheduleSaveDocks(true);
     if (auto* badges = c_.services.badges) badges->startBadgeObservation();
-    out << "[AppDelegate] Posting .dockItemsChanged notification" << std::endl;
+    delegateLog.info("Posting .dockItemsChanged notification");
     c_.notifications.post(DockNotifications::dockItemsChanged, window.get(),
                           {{"dockId", dock.toString()}, {"items", itemsInfo(model->items())}});
 }
 
 void AppDelegate::updateDockData(DockItemsModel& model, const Uuid& dock) {
-    auto& out = console();
     const auto window = windowWithId(docks_, dock);
-    out << "[SYNC] ===== UPDATE DOCK DATA =====\n"
-        << "[SYNC] Dock ID: " << dock.toString() << "\n"
-        << "[SYNC] Dock Color: " << (window ? window->dockState().color().hexString() : std::string("nil"))
-        << "\n"
-        << "[SYNC] Items Count: " << model.items().size() << "\n";
-    for (const auto& item : model.items()) out << "[SYNC]   - " << item.name << " at " << item.path << "\n";
-    out.flush();
+    syncLog.info("===== UPDATE DOCK DATA =====");
+    syncLog.info(fmt::format("Dock ID: {}", dock.toString()));
+    syncLog.info(fmt::format("Dock Color: {}",
+                             (window ? window->dockState().color().hexString() : std::string("nil"))));
+    syncLog.info(fmt::format("Items Count: {}", model.items().size()));
+    for (const auto& item : model.items()) syncLog.info("  - " + item.name + " at " + item.path);
     // The model a view changed is one the delegate holds; it becomes the dock's model.
     for (const auto& [id, held] : dockData_)
         if (held.get() == &model) {
@@ -492,8 +489,8 @@ void AppDelegate::updateDockData(DockItemsModel& model, const Uuid& dock) {
     if (auto* badges = c_.services.badges) badges->startBadgeObservation();
     c_.notifications.post(DockNotifications::dockItemsChanged, window.get(),
                           {{"dockId", dock.toString()}, {"items", itemsInfo(model.items())}});
-    out << "[SYNC] Posted notification for dock " << dock.toString() << "\n"
-        << "[SYNC] ===================================" << std::endl;
+    syncLog.info(fmt::format("Posted notification for dock {}", dock.toString()));
+    syncLog.info("===================================");
 }
 
 // MARK: running state

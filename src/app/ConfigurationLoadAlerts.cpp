@@ -1,12 +1,13 @@
 #include "ConfigurationLoadAlerts.h"
 
+#include <fmt/format.h>
+
 #include <cxxabi.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <system_error>
 #include <typeinfo>
 
@@ -28,9 +29,7 @@ std::string joined(const std::vector<std::string>& lines) {
 }
 
 std::string withDecimals(double value, int decimals) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    std::string result = text;
+    std::string result = fmt::format("{:.{}f}", value, decimals);
     if (result.find('.') != std::string::npos) {
         while (result.back() == '0') result.pop_back();
         if (result.back() == '.') result.pop_back();

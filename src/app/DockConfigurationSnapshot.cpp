@@ -1,8 +1,9 @@
 #include "DockConfigurationSnapshot.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
-#include <ostream>
 #include <utility>
 
 #include "app/AppDelegateLog.h"
@@ -11,6 +12,8 @@
 namespace wharfside {
 
 namespace {
+
+const platform::Log positionLog{"Position"};
 
 using V5 = DockDataV5;
 
@@ -105,17 +108,17 @@ void insertKeptElements(std::vector<V5::DockElementData>& elements,
 
 }  // namespace
 
-Point snapshotCoordinates(const DockState& state, const DockWindowFacts& window, std::ostream& console) {
+Point snapshotCoordinates(const DockState& state, const DockWindowFacts& window) {
     if (state.positionOnScreen) return *state.positionOnScreen;
-    console << "[Position] Warning: positionOnScreen is nil for dock " << state.id().toString()
-            << ", calculating from frame" << std::endl;
+    positionLog.info(fmt::format("Warning: positionOnScreen is nil for dock {}, calculating from frame",
+                                 state.id().toString()));
     if (window.screen) {
         const Point point{window.frame.origin.x - window.screen->frame.origin.x,
                           window.frame.origin.y - window.screen->frame.origin.y};
-        console << "[Position] Calculated from frame: " << pointText(point) << std::endl;
+        positionLog.info(fmt::format("Calculated from frame: {}", pointText(point)));
         return point;
     }
-    console << "[Position] Warning: Using global coordinates as last resort" << std::endl;
+    positionLog.info("Warning: Using global coordinates as last resort");
     return window.frame.origin;
 }
 
@@ -149,7 +152,7 @@ int restoredMaterial(std::string_view name) {
 }
 
 std::optional<V5::DockElementData> persistedElement(const DockElement& element, Date now,
-                                                    StoredDockRecords& records, std::ostream& console) {
+                                                    StoredDockRecords& records) {
     if (const auto* item = element.item()) {
         const auto& record = records.item(item->id, now);
         V5::DockItem stored;
@@ -184,22 +187,20 @@ std::optional<V5::DockElementData> persistedElement(const DockElement& element, 
         records.rememberWidget(stored);
         return V5::DockElementData{std::move(stored)};
     } catch (const std::exception& error) {
-        console << "[ERROR] Failed to encode widget " << widget.id().toString() << ": " << error.what()
-                << std::endl;
+        appDelegateLog().error(
+            fmt::format("Failed to encode widget {}: {}", widget.id().toString(), error.what()));
         if (const auto* stored = records.widget(widget.id())) return V5::DockElementData{*stored};
         return std::nullopt;
     }
 }
 
 V5::DockConfiguration snapshotDock(const DockState& s, const std::vector<DockElement>& elements,
-                                   const DockWindowFacts& window, Date now, StoredDockRecords& records,
-                                   std::ostream& console) {
+                                   const DockWindowFacts& window, Date now, StoredDockRecords& records) {
     V5::DockConfiguration c;
     c.id = s.id();
     c.metadata = {s.customName(), records.createdAt(s.id(), now), now};
     for (const auto& element : elements)
-        if (auto stored = persistedElement(element, now, records, console))
-            c.elements.push_back(std::move(*stored));
+        if (auto stored = persistedElement(element, now, records)) c.elements.push_back(std::move(*stored));
     insertKeptElements(c.elements, records.keptElements(s.id()));
     if (!s.screenAssignments().empty()) {
         std::vector<V5::ScreenAssignmentData> assignments;
@@ -264,7 +265,7 @@ V5::DockConfiguration snapshotDock(const DockState& s, const std::vector<DockEle
     p.preferredScreenName = s.preferredScreenName;
     p.screenFingerprint = s.preferredScreenFingerprint;
     p.preferredScreenInstanceKey = s.preferredScreenInstanceKey;
-    const Point coordinates = snapshotCoordinates(s, window, console);
+    const Point coordinates = snapshotCoordinates(s, window);
     p.coordinates = {coordinates.x, coordinates.y};
     if (s.pinnedEdge()) p.pinnedEdge = storedEdge(*s.pinnedEdge());
     if (const auto percentage = snapshotPositionPercentage(s, window)) {

@@ -26,10 +26,10 @@ struct DockWindowFacts {
 // the modification date it was last written with while nothing else about it changed.
 DockDataV5::DockConfiguration snapshotDock(const DockState& state, const std::vector<DockElement>& elements,
                                            const DockWindowFacts& window, Date now,
-                                           StoredDockRecords& records, std::ostream& console);
+                                           StoredDockRecords& records);
 
 // The dock's position relative to its screen's lower-left corner, with fallbacks (traced).
-Point snapshotCoordinates(const DockState& state, const DockWindowFacts& window, std::ostream& console);
+Point snapshotCoordinates(const DockState& state, const DockWindowFacts& window);
 // The position as fractions of the screen's size; without a screen the stored fractions.
 std::optional<Point> snapshotPositionPercentage(const DockState& state, const DockWindowFacts& window);
 // None when all four sides are 0.
@@ -44,7 +44,6 @@ int restoredMaterial(std::string_view name);
 // whose configuration cannot be encoded is written as it was last stored, and left out (none) only
 // when it never was.
 std::optional<DockDataV5::DockElementData> persistedElement(const DockElement& element, Date now,
-                                                            StoredDockRecords& records,
-                                                            std::ostream& console);
+                                                            StoredDockRecords& records);
 
 }  // namespace wharfside

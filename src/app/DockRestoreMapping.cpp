@@ -1,7 +1,8 @@
 #include "DockRestoreMapping.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
-#include <ostream>
 
 #include "app/AppDelegateLog.h"
 #include "app/DockConfigurationSnapshot.h"
@@ -10,6 +11,8 @@
 namespace wharfside {
 
 namespace {
+
+const platform::Log restoreLog{"RESTORE"};
 
 using V3 = DockDataV3;
 using V5 = DockDataV5;
@@ -159,8 +162,7 @@ Size restoredContentSize(const V3::DockConfiguration& c, const DockState& s) {
     return {length, thickness};
 }
 
-Point restoredPosition(const V3::DockConfiguration& c, const ScreenResolving& screens,
-                       std::ostream& console) {
+Point restoredPosition(const V3::DockConfiguration& c, const ScreenResolving& screens) {
     const auto& p = c.position;
     if (p.positionPercentage) {
         LegacyScreenHints hints;
@@ -174,16 +176,15 @@ Point restoredPosition(const V3::DockConfiguration& c, const ScreenResolving& sc
             const Rect& frame = resolved->screen->frame;
             const Point point{p.positionPercentage->x * frame.width(),
                               p.positionPercentage->y * frame.height()};
-            console << "[RESTORE] Using percentage-based position: "
-                    << shortestDoubleText(p.positionPercentage->x) << ", "
-                    << shortestDoubleText(p.positionPercentage->y) << " → " << shortestDoubleText(point.x)
-                    << ", " << shortestDoubleText(point.y) << " on screen " << resolved->screen->displayName
-                    << std::endl;
+            restoreLog.info(fmt::format(
+                "Using percentage-based position: {}, {} → {}, {} on screen {}",
+                shortestDoubleText(p.positionPercentage->x), shortestDoubleText(p.positionPercentage->y),
+                shortestDoubleText(point.x), shortestDoubleText(point.y), resolved->screen->displayName));
             return point;
         }
     }
-    console << "[RESTORE] Using coordinate-based position: " << shortestDoubleText(p.coordinates.x) << ", "
-            << shortestDoubleText(p.coordinates.y) << std::endl;
+    restoreLog.info(fmt::format("Using coordinate-based position: {}, {}",
+                                shortestDoubleText(p.coordinates.x), shortestDoubleText(p.coordinates.y)));
     return {p.coordinates.x, p.coordinates.y};
 }
 
@@ -255,13 +256,13 @@ void applyNewerSettings(DockState& s, const V5::DockConfiguration& c, const Newe
         const auto count = assignments.size();
         s.setScreenAssignments(std::move(assignments));
         s._attachedToScreen = false;
-        appDelegateLog().notice("[wharfSide] Restored " + std::to_string(count) +
-                                " screen assignment(s) for dock '" + s.customName() + "'");
+        appDelegateLog().notice("Restored " + std::to_string(count) + " screen assignment(s) for dock '" +
+                                s.customName() + "'");
     } else if (s._attachedToScreen && p.screenFingerprint && !p.screenFingerprint->empty()) {
         s.setScreenAssignments({ScreenAssignment{*p.screenFingerprint, s.preferredScreenName,
                                                  p.preferredScreenInstanceKey, std::nullopt, std::nullopt}});
         s._attachedToScreen = false;
-        appDelegateLog().notice("[wharfSide] Migrated dock '" + s.customName() +
+        appDelegateLog().notice("Migrated dock '" + s.customName() +
                                 "' to screen assignment: " + *p.screenFingerprint);
     }
 

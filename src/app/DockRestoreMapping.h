@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <iosfwd>
 #include <map>
 #include <memory>
 #include <optional>
@@ -38,8 +37,7 @@ std::unique_ptr<DockState> makeRestoredState(const DockDataV3::DockConfiguration
 Size restoredContentSize(const DockDataV3::DockConfiguration& configuration, const DockState& state);
 // The saved position relative to the dock's screen: the stored fractions of the screen the hints
 // resolve to, else the stored coordinates (traced).
-Point restoredPosition(const DockDataV3::DockConfiguration& configuration, const ScreenResolving& screens,
-                       std::ostream& console);
+Point restoredPosition(const DockDataV3::DockConfiguration& configuration, const ScreenResolving& screens);
 
 // What applying the newer settings does to the dock's window and the services around it.
 struct NewerSettingsHooks {

@@ -1,7 +1,5 @@
 #include "DockSaveCoordinator.h"
 
-#include <ostream>
-
 #include "model/DockNotifications.h"
 #include "platform/MainQueue.h"
 
@@ -16,7 +14,7 @@ DockSaveCoordinator::~DockSaveCoordinator() {
 
 void DockSaveCoordinator::scheduleSaveDocks(bool postChange) {
     if (c_.isAnyDockDragging()) {
-        c_.console << "[Drag] scheduleSaveDocks skipped during drag" << std::endl;
+        platform::Log("Drag").info("scheduleSaveDocks skipped during drag");
         return;
     }
     saveTimer_.cancel();
@@ -28,7 +26,7 @@ void DockSaveCoordinator::scheduleSaveDocks(bool postChange) {
 
 void DockSaveCoordinator::saveDocks() {
     if (c_.isAnyDockDragging()) {
-        c_.console << "[Drag] saveDocks skipped during drag" << std::endl;
+        platform::Log("Drag").info("saveDocks skipped during drag");
         return;
     }
     try {

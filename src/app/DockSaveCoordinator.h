@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <iosfwd>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -33,7 +32,6 @@ class DockSaveCoordinator {
         platform::Scheduler& scheduler;
         platform::NotificationCenter& notifications;
         DockAlertPresenter& alerts;
-        std::ostream& console;
         std::function<bool()> isAnyDockDragging;
         std::function<DockDataV5()> makeConfiguration;
         // Opens the settings window at its import and export page.

@@ -1,6 +1,6 @@
 #include "StoredDockConversion.h"
 
-#include <ostream>
+#include "platform/Log.h"
 
 namespace wharfside {
 
@@ -66,7 +66,7 @@ std::optional<DockElement> StoredDockConversion::restoredElement(const V5::DockE
     const auto& widget = *stored;
     const auto factory = registry_.factory(widget.widgetIdentifier);
     if (!factory) {
-        console_ << "⚠️ [RESTORE] Failed to recreate widget: " << widget.widgetIdentifier << std::endl;
+        platform::Log("RESTORE").info("⚠️ Failed to recreate widget: " + widget.widgetIdentifier);
         return std::nullopt;
     }
     return DockElement((*factory)(widget.id, widget.configurationData));

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <iosfwd>
 #include <map>
 #include <optional>
 #include <vector>
@@ -17,8 +16,8 @@ namespace wharfside {
 // Turns stored docks back into what the per-dock restore builds windows from.
 class StoredDockConversion {
   public:
-    StoredDockConversion(const WidgetRegistry& registry, ItemIcons* icons, std::ostream& console)
-        : registry_(registry), icons_(icons), console_(console) {}
+    StoredDockConversion(const WidgetRegistry& registry, ItemIcons* icons)
+        : registry_(registry), icons_(icons) {}
 
     // One stored element as a live one: an item with its icon, or a widget built by the registry;
     // none for a widget whose identifier no factory knows and for an element that was not read.
@@ -33,7 +32,6 @@ class StoredDockConversion {
   private:
     const WidgetRegistry& registry_;
     ItemIcons* icons_;
-    std::ostream& console_;
 };
 
 }  // namespace wharfside

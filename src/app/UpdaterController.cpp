@@ -5,7 +5,6 @@
 #include <QNetworkRequest>
 #include <QUrl>
 #include <charconv>
-#include <iostream>
 
 #include "platform/Applications.h"
 #include "platform/JsonCoding.h"
@@ -90,12 +89,12 @@ bool isAllowedFeedURL(std::string_view text) {
 
 UpdaterDelegate::UpdaterDelegate(BundleInfo bundle) : bundle_(std::move(bundle)) {}
 
-void UpdaterDelegate::didFindValidUpdate(const UpdateItem& item, std::ostream& out) const {
-    out << "📦 Update Check: Found valid update\n"
-        << "  Current version: " << bundle_.version.value_or("unknown") << " (build)\n"
-        << "  Current display: " << bundle_.shortVersion.value_or("unknown") << "\n"
-        << "  Update version: " << item.versionString << "\n"
-        << "  Update display: " << item.displayVersionString << std::endl;
+void UpdaterDelegate::didFindValidUpdate(const UpdateItem& item) const {
+    logger_.info("📦 Update Check: Found valid update");
+    logger_.info("  Current version: " + bundle_.version.value_or("unknown") + " (build)");
+    logger_.info("  Current display: " + bundle_.shortVersion.value_or("unknown"));
+    logger_.info("  Update version: " + item.versionString);
+    logger_.info("  Update display: " + item.displayVersionString);
 }
 
 Updater::Updater(Options options, const UpdaterDelegate& delegate, const UpdaterUserDriver& userDriver,
@@ -196,7 +195,7 @@ void Updater::finishCheck(QNetworkReply* reply, bool userInitiated) {
                  .buttons = {"OK"},
                  .style = DockAlert::Style::warning});
     } else if (found) {
-        delegate_.didFindValidUpdate(*found, options_.console ? *options_.console : std::cout);
+        delegate_.didFindValidUpdate(*found);
         // A background check must not take focus; the driver decides whether it is shown.
         if (userInitiated || userDriver_.shouldShowScheduledUpdate(false)) {
             userDriver_.willHandleShowingUpdate(false, *found);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <set>
@@ -50,8 +49,8 @@ class UpdaterDelegate {
     explicit UpdaterDelegate(BundleInfo bundle = BundleInfo::main());
     // Only the default channel.
     std::set<std::string> allowedChannels() const { return {}; }
-    // Five lines about the found update on standard output.
-    void didFindValidUpdate(const UpdateItem& item, std::ostream& out) const;
+    // Five lines about the found update on the log.
+    void didFindValidUpdate(const UpdateItem& item) const;
 
   private:
     BundleInfo bundle_;
@@ -80,7 +79,6 @@ class Updater : public QObject {
         platform::Scheduler& scheduler;
         DockAlertPresenter& alerts;
         platform::Applications* opener = nullptr;  // opens a release's page
-        std::ostream* console = nullptr;           // standard output when absent
         double firstAutomaticCheckDelay = 30;
         double automaticCheckInterval = 24 * 60 * 60;
     };

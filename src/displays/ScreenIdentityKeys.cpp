@@ -1,11 +1,12 @@
 #include "ScreenIdentityKeys.h"
 
+#include <fmt/format.h>
+
 #include <QCryptographicHash>
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "displays/IdentityText.h"
 #include "platform/Edid.h"
@@ -295,10 +296,8 @@ std::string identityDiagnosticsLine(const DisplayTopologyAnchor& anchor) {
     else if (anchor.portID)
         parts.push_back("Port ID " + std::to_string(*anchor.portID));
     if (anchor.displayIndex) parts.push_back("Display " + std::to_string(*anchor.displayIndex + 1));
-    char frame[160];
-    std::snprintf(frame, sizeof frame, "x %.0f y %.0f %.0fx%.0f", anchor.frame.origin.x,
-                  anchor.frame.origin.y, anchor.frame.size.width, anchor.frame.size.height);
-    parts.emplace_back(frame);
+    parts.push_back(fmt::format("x {:.0f} y {:.0f} {:.0f}x{:.0f}", anchor.frame.origin.x,
+                                anchor.frame.origin.y, anchor.frame.size.width, anchor.frame.size.height));
     if (anchor.runtimeID && !anchor.runtimeID->empty()) parts.push_back("ID " + *anchor.runtimeID);
     return joined(parts, ", ");
 }

@@ -2,12 +2,12 @@
 
 #include <QPointer>
 #include <array>
-#include <iostream>
 #include <stdexcept>
 
 #include "NativeDockManager.h"
 #include "platform/DecodeError.h"
 #include "platform/JsonCoding.h"
+#include "platform/Log.h"
 #include "platform/LoginItems.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
@@ -92,9 +92,7 @@ constexpr std::array<std::string_view, AppSettings::kSettingCount> kKeys = {
 constexpr const char* kLegacyToggleKey = "leftClickTogglesWindowState";
 constexpr const char* kHoverPreviewsMigrationKey = "enableDockHoverWindowPreviews";
 
-void print(const std::string& line) {
-    std::cout << line + "\n" << std::flush;
-}
+const platform::Log settingsLog{"AppSettings"};
 
 std::string keyText(AppSettings::Setting setting) {
     return std::string(kKeys[static_cast<std::size_t>(setting)]);
@@ -375,16 +373,16 @@ void AppSettings::applyAppModeNow() {
     Policy policy = Policy::accessory;
     bool showStatusItem = true;
     if (appMode_ == "dockAppOnly") {
-        print("AppSettings: Changing to dock app only mode");
+        settingsLog.info("AppSettings: Changing to dock app only mode");
         policy = Policy::regular;
         showStatusItem = false;
     } else if (appMode_ == "withDockIcon") {
-        print("AppSettings: Changing to menu bar with dock icon mode");
+        settingsLog.info("AppSettings: Changing to menu bar with dock icon mode");
         policy = Policy::regular;
     } else if (appMode_ == "menuBarOnly") {
-        print("AppSettings: Changing to menu bar only mode");
+        settingsLog.info("AppSettings: Changing to menu bar only mode");
     } else {
-        print("AppSettings: Unknown app mode, defaulting to menu bar only");
+        settingsLog.info("AppSettings: Unknown app mode, defaulting to menu bar only");
     }
     if (!presentation_) return;
     presentation_->setActivationPolicy(policy);
@@ -421,14 +419,14 @@ void AppSettings::applyLaunchAtLogin(bool enabled) {
     try {
         if (enabled) {
             loginItems_.registerApplication();
-            print("✅ Successfully registered Wharfside as login item");
+            settingsLog.info("✅ Successfully registered Wharfside as login item");
         } else {
             loginItems_.unregisterApplication();
-            print("✅ Successfully unregistered Wharfside as login item");
+            settingsLog.info("✅ Successfully unregistered Wharfside as login item");
         }
     } catch (const platform::LoginItemError& error) {
-        print(std::string("❌ Failed to ") + (enabled ? "enable" : "disable") +
-              " launch at login: " + error.what());
+        settingsLog.info(std::string("❌ Failed to ") + (enabled ? "enable" : "disable") +
+                         " launch at login: " + error.what());
     }
 }
 

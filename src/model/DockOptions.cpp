@@ -1,8 +1,9 @@
 #include "DockOptions.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "platform/UserDefaults.h"
 
@@ -43,9 +44,7 @@ double iconSize(DockIconSizePreset preset) {
 }
 
 std::string displayName(DockIconSizePreset preset, std::optional<double> systemTileSize) {
-    char number[512];
-    std::snprintf(number, sizeof number, "%.0f", std::round(iconSize(preset, systemTileSize)));
-    const std::string size = number;
+    const std::string size = fmt::format("{:.0f}", std::round(iconSize(preset, systemTileSize)));
     switch (preset) {
         case DockIconSizePreset::defaultSize:
             return "Default (" + size + " px, macOS Dock)";

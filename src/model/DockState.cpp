@@ -6,8 +6,8 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 
+#include "platform/Log.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
 
@@ -435,7 +435,7 @@ void DockState::scheduleAutohide() {
 void DockState::autohideTimerFired() {
     if (!settings_.autohideEnabled) return;
     if (view_.isDraggingWindow) {
-        std::cout << "[Autohide] Skipping - dock is being dragged" << std::endl;
+        platform::Log("Autohide").info("Skipping - dock is being dragged");
         return;
     }
     if (isMouseNearDock) return;

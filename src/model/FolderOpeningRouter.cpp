@@ -2,10 +2,10 @@
 
 #include <QProcess>
 #include <QTimer>
-#include <iostream>
 #include <memory>
 
 #include "platform/DesktopEntries.h"
+#include "platform/Log.h"
 #include "platform/MainQueue.h"
 
 namespace wharfside {
@@ -20,9 +20,7 @@ std::filesystem::path standardizedFolder(const std::filesystem::path& folder) {
     return normal;
 }
 
-void print(const std::string& line) {
-    std::cout << line + "\n" << std::flush;
-}
+const platform::Log routerLog{"FolderOpeningRouter"};
 
 // Starts the application of the entry file with the folder; the error's description on failure.
 std::optional<std::string> launch(const std::filesystem::path& entryFile,
@@ -70,8 +68,8 @@ void FolderOpeningRouter::openFolder(const std::filesystem::path& folder,
     }
     const auto application = resolveApplicationURL(preference);
     if (!application) {
-        print("[FolderOpeningRouter] Folder opener '" + preference.bundleIdentifier +
-              "' is unavailable; falling back to Finder");
+        routerLog.info("Folder opener '" + preference.bundleIdentifier +
+                       "' is unavailable; falling back to Finder");
         fallBack();
         return;
     }
@@ -95,9 +93,7 @@ void FolderOpeningRouter::openInFileManager(const std::filesystem::path& folder,
                                             Completion done) {
     if (auto fileManager = applications.defaultApplicationFor(platform::DesktopEntries::kFolderType)) {
         auto error = launch(fileManager->file, folder);
-        if (error)
-            print("[FolderOpeningRouter] Failed to open '" + folder.string() +
-                  "' in the file manager: " + *error);
+        if (error) routerLog.info("Failed to open '" + folder.string() + "' in the file manager: " + *error);
         reportLater(std::move(done), error ? Failure("The file manager '" + fileManager->name() +
                                                      "' could not be started: " + *error + ".")
                                            : std::nullopt);
@@ -116,8 +112,8 @@ void FolderOpeningRouter::openInFileManager(const std::filesystem::path& folder,
         // The opener's own last word, without the attempts it made on the way.
         const QString said =
             QString::fromLocal8Bit(process->readAllStandardError()).trimmed().split('\n').last().left(300);
-        print("[FolderOpeningRouter] " + opener + " could not open '" + folder.string() + "': " + why +
-              (said.isEmpty() ? "" : " (" + said.toStdString() + ")"));
+        routerLog.info(opener + " could not open '" + folder.string() + "': " + why +
+                       (said.isEmpty() ? "" : " (" + said.toStdString() + ")"));
         report(failure);
     };
     QObject::connect(process, &QProcess::finished, process,
@@ -150,8 +146,8 @@ void FolderOpeningRouter::defaultOpenWithApplication(const std::filesystem::path
                                                      Completion done) {
     auto error = launch(application, folder);
     if (error)
-        print("[FolderOpeningRouter] Failed to open '" + folder.string() + "' with '" + application.string() +
-              "': " + *error);
+        routerLog.info("Failed to open '" + folder.string() + "' with '" + application.string() +
+                       "': " + *error);
     reportLater(std::move(done), error ? Failure("'" + application.filename().string() +
                                                  "' could not be started: " + *error + ".")
                                        : std::nullopt);

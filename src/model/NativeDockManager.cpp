@@ -8,12 +8,12 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
-#include <iostream>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
 
 #include "platform/CommandRunner.h"
+#include "platform/Log.h"
 #include "platform/MainQueue.h"
 #include "platform/SystemDockPreferences.h"
 #include "platform/UserDefaults.h"
@@ -29,9 +29,7 @@ constexpr const char* kAutohideDelay = "autohide-delay";
 constexpr const char* kNoBouncing = "no-bouncing";
 constexpr double kDelayTolerance = 0.0001;
 
-void print(const std::string& line) {
-    std::cout << line + "\n" << std::flush;
-}
+const platform::Log managerLog{"NativeDockManager"};
 
 // What the shared manager works on; kept for the life of the process, like the manager.
 struct SharedSystemDock {
@@ -245,7 +243,7 @@ NativeDockSettingsSnapshot NativeDockManager::currentSettings() const {
 bool NativeDockManager::apply(const NativeDockSettingsSnapshot& target) {
     const auto current = currentSettings();
     if (!current.differs(target)) {
-        print("[NativeDockManager] Native Dock settings already match target; skipping Dock restart");
+        managerLog.info("Native Dock settings already match target; skipping Dock restart");
         return false;
     }
     bool anySucceeded = false;
@@ -282,11 +280,11 @@ bool NativeDockManager::runCommand(const std::string& program, const std::vector
     const auto result = runner_.run(program, arguments, commandTimeout_);
     switch (result.outcome) {
         case platform::CommandResult::Outcome::failedToStart:
-            print("[NativeDockManager] Command failed: " + platform::commandLineText(program, arguments));
-            print("[NativeDockManager] Error: " + result.error);
+            managerLog.info("Command failed: " + platform::commandLineText(program, arguments));
+            managerLog.info("Error: " + result.error);
             return false;
         case platform::CommandResult::Outcome::timedOut:
-            print("[NativeDockManager] Command timed out: " + platform::commandLineText(program, arguments));
+            managerLog.info("Command timed out: " + platform::commandLineText(program, arguments));
             return false;
         case platform::CommandResult::Outcome::exited:
         case platform::CommandResult::Outcome::signalled:

@@ -1,11 +1,11 @@
 #include "NotificationSettings.h"
 
 #include <QPointer>
-#include <iostream>
 
 #include "PerformanceDiagnostics.h"
 #include "platform/DecodeError.h"
 #include "platform/JsonText.h"
+#include "platform/Log.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -14,9 +14,7 @@ namespace wharfside {
 
 namespace {
 
-void print(const std::string& line) {
-    std::cout << line + "\n" << std::flush;
-}
+const platform::Log settingsLog{"NotificationSettings"};
 
 std::map<std::string, bool> decodePerApp(const std::optional<Bytes>& data) {
     if (!data) return {};
@@ -98,19 +96,19 @@ void NotificationSettings::enableAfterPermissionGranted() {
     if (globalBadgesEnabled_) {
         PerformanceDiagnostics::logBadgeFlow("NotificationSettings.enableAfterPermissionGranted",
                                              {{"result", "alreadyEnabled"}});
-        print("[NotificationSettings] Enable requested but badges are already enabled");
+        settingsLog.info("Enable requested but badges are already enabled");
         return;
     }
     PerformanceDiagnostics::logBadgeFlow("NotificationSettings.enableAfterPermissionGranted",
                                          {{"result", "enabling"}});
     setGlobalBadgesEnabled(true);
-    print("[NotificationSettings] Badges enabled after permission granted");
+    settingsLog.info("Badges enabled after permission granted");
 }
 
 void NotificationSettings::disableFeature() {
     PerformanceDiagnostics::logBadgeFlow("NotificationSettings.disableFeature");
     setGlobalBadgesEnabled(false);
-    print("[NotificationSettings] Badges disabled");
+    settingsLog.info("Badges disabled");
 }
 
 void NotificationSettings::notifySettingsChanged() {

@@ -1,11 +1,12 @@
 #include "PerformanceDiagnostics.h"
 
+#include <fmt/format.h>
+
 #include <cxxabi.h>
 #include <execinfo.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <mutex>
@@ -23,8 +24,7 @@ namespace wharfside::PerformanceDiagnostics {
 
 void logBadgeFlow(std::string_view step, const std::map<std::string, std::string>& details) {
     static const platform::Log log("com.wharfSide", "BadgeFlow");
-    std::string line = "[BadgeFlow] ";
-    line += step;
+    std::string line(step);
     for (const auto& [key, value] : details) line += " " + key + "=" + value;
     log.notice(line);
 }
@@ -65,9 +65,7 @@ struct Counter {
 };
 
 std::string milliseconds(double seconds) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%f", seconds * 1000);
-    return text;
+    return fmt::format("{:f}", seconds * 1000);
 }
 
 std::string prefix(std::string_view event, std::string_view category) {

@@ -1,10 +1,11 @@
 #include "Color.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 
 namespace wharfside {
 
@@ -25,10 +26,8 @@ int hexDigit(char c) {
 }  // namespace
 
 std::string Color::hexString() const {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "#%02X%02X%02X%02X", componentByte(red), componentByte(green),
-                  componentByte(blue), componentByte(alpha));
-    return buffer;
+    return fmt::format("#{:02X}{:02X}{:02X}{:02X}", componentByte(red), componentByte(green),
+                       componentByte(blue), componentByte(alpha));
 }
 
 std::optional<Color> Color::fromHexString(std::string_view text) {

@@ -40,7 +40,7 @@ class CommandRunner {
                               std::chrono::milliseconds timeout) = 0;
 };
 
-// "program arg1 arg2": the command line as the console traces show it.
+// "program arg1 arg2": the command line as the trace lines show it.
 std::string commandLineText(const std::string& program, const std::vector<std::string>& arguments);
 
 }  // namespace wharfside::platform

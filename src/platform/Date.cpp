@@ -1,8 +1,9 @@
 #include "Date.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 
 namespace wharfside {
 
@@ -64,11 +65,8 @@ std::string Date::iso8601() const {
     std::int64_t year;
     unsigned month, day;
     civilFromDays(days, year, month, day);
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%04lld-%02u-%02uT%02d:%02d:%02dZ", static_cast<long long>(year),
-                  month, day, static_cast<int>(rest / 3600), static_cast<int>(rest / 60 % 60),
-                  static_cast<int>(rest % 60));
-    return buffer;
+    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}Z", year, month, day, rest / 3600, rest / 60 % 60,
+                       rest % 60);
 }
 
 std::optional<Date> Date::parseIso8601(std::string_view text) {

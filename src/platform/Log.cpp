@@ -52,6 +52,8 @@ spdlog::level::level_enum spdlogLevel(LogLevel level) {
 Log::Log(std::string subsystem, std::string category)
     : subsystem_(std::move(subsystem)), category_(std::move(category)) {}
 
+Log::Log(std::string category) : Log(std::string(kSubsystem), std::move(category)) {}
+
 void Log::write(LogLevel level, std::string_view message) const {
     auto& r = registry();
     std::vector<Observer> observers;
@@ -110,10 +112,27 @@ std::vector<LogRecord> LogCapture::records() const {
     return state_->records;
 }
 
+std::vector<std::string> LogCapture::messages(std::string_view category) const {
+    std::lock_guard lock(state_->mutex);
+    std::vector<std::string> result;
+    for (const auto& record : state_->records)
+        if (category.empty() || record.category == category) result.push_back(record.message);
+    return result;
+}
+
 bool LogCapture::contains(std::string_view message, std::string_view category) const {
     std::lock_guard lock(state_->mutex);
     for (const auto& record : state_->records)
         if (record.message == message && (category.empty() || record.category == category)) return true;
+    return false;
+}
+
+bool LogCapture::mentions(std::string_view text, std::string_view category) const {
+    std::lock_guard lock(state_->mutex);
+    for (const auto& record : state_->records)
+        if (record.message.find(text) != std::string::npos &&
+            (category.empty() || record.category == category))
+            return true;
     return false;
 }
 

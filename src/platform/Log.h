@@ -2,8 +2,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace wharfside::platform {
 
@@ -17,10 +19,15 @@ struct LogRecord {
 };
 
 // The application's log: one subsystem and category per component ("com.wharfSide", "Persistence").
-// Lines go to a rotating file in the state folder and to standard error, and to any observers.
+// Lines go to a rotating file in the state folder and to standard error, and to any observers; the
+// logger prefixes each line with "[subsystem:category]", so messages never carry a tag of their own.
 class Log {
   public:
+    static constexpr std::string_view kSubsystem = "com.wharfSide";
+
     Log(std::string subsystem, std::string category);
+    // A component of the application's own subsystem.
+    explicit Log(std::string category);
 
     void debug(std::string_view message) const { write(LogLevel::debug, message); }
     void info(std::string_view message) const { write(LogLevel::info, message); }
@@ -53,8 +60,12 @@ class LogCapture {
     LogCapture& operator=(const LogCapture&) = delete;
 
     std::vector<LogRecord> records() const;
+    // The messages written in this category (every category when empty), in order.
+    std::vector<std::string> messages(std::string_view category = {}) const;
     // Whether a line with exactly this message was written (optionally in this category).
     bool contains(std::string_view message, std::string_view category = {}) const;
+    // Whether a line containing this text was written (optionally in this category).
+    bool mentions(std::string_view text, std::string_view category = {}) const;
 
   private:
     struct State;

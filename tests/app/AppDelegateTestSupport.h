@@ -15,6 +15,7 @@
 #include "dock/window/CustomWindow.h"
 #include "model/DisplayScreenResolving.h"
 #include "model/NativeDockManager.h"
+#include "platform/Log.h"
 #include "platform/LoginItems.h"
 #include "platform/sim/RecordingSystemDock.h"
 #include "platform/sim/SimPlatform.h"
@@ -218,7 +219,6 @@ class AppHarness {
         c.build = {"help@example.org", "", std::move(nextGenerationURL)};
         c.platformMajorVersion = majorVersion;
         c.isUITesting = [uiTesting] { return uiTesting; };
-        c.console = &console;
         c.copyToPasteboard = [this](const std::string& text) { pasteboard.push_back(text); };
         return c;
     }
@@ -242,7 +242,7 @@ class AppHarness {
     }
     std::optional<AppSettings> settings_;
     RecordingAlertPresenter alerts;
-    std::ostringstream console;
+    platform::LogCapture traces;  // every line logged while the harness lives
     std::vector<std::string> pasteboard;
     RecordingServices services{scheduler};
     RecordingValidation validation{services, dock};

@@ -40,11 +40,11 @@ TEST(NewDock, IsNamedAndPlacedAfterTheDocksBeforeIt) {
     EXPECT_EQ(posted.posted()[1].object, &first);
     EXPECT_EQ(posted.posted()[1].userInfo, (nlohmann::json{{"dockId", first.dockState().id().toString()}}));
     const std::string id = first.dockState().id().toString();
-    EXPECT_NE(app.console.str().find("[CREATE] ===== NEW DOCK CREATED =====\n[CREATE] Dock ID: " + id +
-                                     "\n[CREATE] Dock Color: #00000000\n[CREATE] Dock Name: Dock 1\n[CREATE] "
-                                     "ItemsModel assigned to dockData[" +
-                                     id + "]\n[CREATE] ===================================\n"),
-              std::string::npos);
+    EXPECT_EQ(
+        app.traces.messages("CREATE"),
+        (std::vector<std::string>{"===== NEW DOCK CREATED =====", "Dock ID: " + id, "Dock Color: #00000000",
+                                  "Dock Name: Dock 1", "ItemsModel assigned to dockData[" + id + "]",
+                                  "==================================="}));
 
     delegate.makeNewDock(true);
     delegate.makeNewDock(true);
@@ -155,9 +155,9 @@ TEST(NewDock, ItemChangesAreSavedAndAnnouncedUnlessReordering) {
     ASSERT_EQ(posted.posted().size(), 1u);
     EXPECT_EQ(posted.posted()[0].object, &window);
     EXPECT_EQ(posted.posted()[0].userInfo["items"].size(), 1u);  // widgets are not items
-    EXPECT_NE(app.console.str().find("[SYNC] itemsDidChange: Updating dockData for dock " +
-                                     window.dockState().id().toString() + " with 1 items"),
-              std::string::npos);
+    EXPECT_TRUE(app.traces.contains(
+        "itemsDidChange: Updating dockData for dock " + window.dockState().id().toString() + " with 1 items",
+        "SYNC"));
     app.scheduler.advance(0.5);
     EXPECT_TRUE(std::filesystem::exists(app.store.primary()));
 }

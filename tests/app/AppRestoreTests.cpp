@@ -127,12 +127,12 @@ TEST(Restore, KeepsRestoredDocksHiddenUntilTheStartUpReveal) {
     delegate.performStartup();
     app.scheduler.advance(2.4);
     for (const auto& window : delegate.docks()) EXPECT_FALSE(window->isVisible());
-    EXPECT_NE(app.console.str().find("' hidden after post-restore: startup visibility is deferred"),
-              std::string::npos);
+    EXPECT_TRUE(app.traces.mentions("' hidden after post-restore: startup visibility is deferred",
+                                    "StartupVisibility"));
     app.scheduler.advance(0.1);
     spinUntil([&] { return delegate.docks()[1]->isVisible(); }, 1000);
     for (const auto& window : delegate.docks()) EXPECT_TRUE(window->isVisible());
-    EXPECT_NE(app.console.str().find("' visible after post-deferred reveal"), std::string::npos);
+    EXPECT_TRUE(app.traces.mentions("' visible after post-deferred reveal", "StartupVisibility"));
 }
 
 TEST(Restore, AFirstRunCreatesOneDefaultDockThatIsSaved) {
@@ -307,8 +307,8 @@ TEST(Restore, ADockWithoutCachedElementsIsBuiltFromTheRecordsItems) {
     EXPECT_EQ(items[0].type, DockItemType::application);
     EXPECT_EQ(items[1].type, DockItemType::application);
     EXPECT_EQ(items[2].type, DockItemType::folder);
-    EXPECT_NE(app.console.str().find("[RESTORE] Using V3 items: 3 items"), std::string::npos);
-    EXPECT_NE(app.console.str().find("[RESTORE] Elements Count: 3 (3 items, 0 widgets)"), std::string::npos);
+    EXPECT_TRUE(app.traces.contains("Using V3 items: 3 items", "RESTORE"));
+    EXPECT_TRUE(app.traces.contains("Elements Count: 3 (3 items, 0 widgets)", "RESTORE"));
 }
 
 TEST(Restore, RespectingDockSpaceMovesToTheApplicationSettingOncePerInstallation) {

@@ -64,7 +64,7 @@ TEST(Startup, CallsEveryServiceInOrderThenTheFollowUpsOnTime) {
                                       "spaceReservation.start@2.65",
                                       "spaceReservation.refresh 0.05@2.65",
                                   }));
-    EXPECT_NE(app.console.str().find("[DockManager] Performing initial sync"), std::string::npos);
+    EXPECT_TRUE(app.traces.contains("Performing initial sync", "DockManager"));
     // No window opened: only the docks.
     EXPECT_FALSE(delegate.onboardingWindowController() || delegate.managementWindowController());
     EXPECT_TRUE(app.alerts.shown.empty());

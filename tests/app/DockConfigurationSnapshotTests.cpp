@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <sstream>
 
 #include "AppTestSupport.h"
 #include "app/DockConfigurationSnapshot.h"
 #include "model/WidgetRegistry.h"
+#include "platform/Log.h"
 #include "widgets/core/SpacerWidget.h"
 
 namespace wharfside::testing {
@@ -40,12 +40,12 @@ class Snapshot : public ::testing::Test {
   protected:
     V5::DockConfiguration take(const DockState& state, const std::vector<DockElement>& elements = {},
                                DockWindowFacts window = {}) {
-        return snapshotDock(state, elements, window, now, records, console);
+        return snapshotDock(state, elements, window, now, records);
     }
 
     Date now = at("2024-06-01T08:00:00Z");
     StoredDockRecords records;
-    std::ostringstream console;
+    platform::LogCapture log;
 };
 
 TEST_F(Snapshot, ADefaultDockWritesOnlyTheFieldsThatAreAlwaysWritten) {
@@ -85,7 +85,7 @@ TEST_F(Snapshot, ADefaultDockWritesOnlyTheFieldsThatAreAlwaysWritten) {
     EXPECT_FALSE(p.pinnedEdge || p.edgeAlignment);
     EXPECT_EQ(p.fixedEdgePadding, V5::DockPosition::EdgePadding{});
     EXPECT_EQ(p.fullWidthEnabled, false);
-    EXPECT_TRUE(console.str().empty());
+    EXPECT_TRUE(log.messages("Position").empty());
 }
 
 TEST_F(Snapshot, OptionalSettingsAreWrittenOnlyWhenSet) {
@@ -123,18 +123,17 @@ TEST_F(Snapshot, APositionWithoutAStoredOffsetComesFromTheWindowFrame) {
     const auto c = take(*state, {}, window);
     EXPECT_EQ(c.position.coordinates, (V5::DockPosition::Point{100, 20}));
     EXPECT_EQ(c.position.positionPercentage, (V5::DockPosition::Point{100.0 / 1920, 20.0 / 1080}));
-    EXPECT_NE(console.str().find("[Position] Warning: positionOnScreen is nil for dock " + kDock.toString() +
-                                 ", calculating from frame"),
-              std::string::npos);
-    EXPECT_NE(console.str().find("[Position] Calculated from frame: (100.0, 20.0)"), std::string::npos);
+    EXPECT_EQ(log.messages("Position"),
+              (std::vector<std::string>{"Warning: positionOnScreen is nil for dock " + kDock.toString() +
+                                            ", calculating from frame",
+                                        "Calculated from frame: (100.0, 20.0)"}));
 
-    std::ostringstream().swap(console);
+    platform::LogCapture later;
     const auto offScreen = take(*state, {}, DockWindowFacts{Rect(-5, 7, 10, 10), std::nullopt, false});
     EXPECT_EQ(offScreen.position.coordinates, (V5::DockPosition::Point{-5, 7}));
     EXPECT_FALSE(offScreen.position.positionPercentage);
     EXPECT_EQ(offScreen.behavior.isVisible, false);
-    EXPECT_NE(console.str().find("[Position] Warning: Using global coordinates as last resort"),
-              std::string::npos);
+    EXPECT_TRUE(later.contains("Warning: Using global coordinates as last resort", "Position"));
 }
 
 TEST_F(Snapshot, AnAssignedDockIsWrittenAsAttached) {
@@ -159,7 +158,6 @@ TEST_F(Snapshot, NumbersThatAreNotFiniteAreSavedAsTheirDefaultsAndLogged) {
     state->setHoverCollapseDelay(NAN);
     state->setFixedEdgePadding(DockEdgePadding{NAN, 4, 0, 0});
     state->setMagnification(DockMagnificationSettings{true, NAN, 96, true});
-    platform::LogCapture log;
     const auto c = take(*state);
     EXPECT_EQ(c.appearance.iconSize, 45.0);
     EXPECT_EQ(c.appearance.backgroundOpacity, 0.95);
@@ -236,8 +234,7 @@ TEST_F(Snapshot, AWidgetThatCannotBeEncodedKeepsItsLastStoredForm) {
     widget.setConfiguration(broken);
     const auto saved = take(*state, {DockElement(widget)});
     EXPECT_EQ(saved.elements, good.elements);
-    EXPECT_NE(console.str().find("[ERROR] Failed to encode widget " + widget.id().toString() + ": "),
-              std::string::npos);
+    EXPECT_TRUE(log.mentions("Failed to encode widget " + widget.id().toString() + ": ", "AppDelegate"));
 
     // Never stored: nothing to write back, and the rest of the dock is saved.
     const auto fresh = spacer(NAN);

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <sstream>
 
 #include "../model/DockStateTestSupport.h"
 #include "AppTestSupport.h"
 #include "app/DockRestoreMapping.h"
+#include "platform/Log.h"
 
 namespace wharfside::testing {
 namespace {
@@ -121,17 +121,17 @@ TEST(RestoredState, APercentagePositionNeedsAScreenTheHintsResolveTo) {
     auto c = record();
     c.position.coordinates = {30, 40};
     c.position.positionPercentage = V3::DockPosition::Point{0.25, 0.5};
-    std::ostringstream console;
-    EXPECT_EQ(restoredPosition(c, screens, console), (Point{30, 40}));
-    EXPECT_NE(console.str().find("[RESTORE] Using coordinate-based position: 30.0, 40.0"), std::string::npos);
+    platform::LogCapture log;
+    EXPECT_EQ(restoredPosition(c, screens), (Point{30, 40}));
+    EXPECT_TRUE(log.contains("Using coordinate-based position: 30.0, 40.0", "RESTORE"));
 
     screens.answers[""] =
         ScreenResolved{screen, snapshotOf(screen), ScreenIdentityConfidence::legacyRecovered,
                        ScreenResolutionReason::legacyAttachedResolved, false};
-    EXPECT_EQ(restoredPosition(c, screens, console), (Point{500, 500}));
-    EXPECT_NE(
-        console.str().find("[RESTORE] Using percentage-based position: 0.25, 0.5 → 500.0, 500.0 on screen "),
-        std::string::npos);
+    EXPECT_EQ(restoredPosition(c, screens), (Point{500, 500}));
+    EXPECT_TRUE(log.contains(
+        "Using percentage-based position: 0.25, 0.5 → 500.0, 500.0 on screen " + screen.displayName,
+        "RESTORE"));
     ASSERT_FALSE(screens.calls.empty());
     EXPECT_EQ(screens.calls.back().context, ScreenResolutionContext::statusQuery);
 }
@@ -241,7 +241,7 @@ TEST_F(NewerSettings, ScreenAssignmentsAreRestoredOrMigratedFromTheLegacyBinding
     apply();
     ASSERT_EQ(state->screenAssignments().size(), 1u);
     EXPECT_EQ(state->screenAssignments()[0].preferredInstanceKey, "instance-A");
-    EXPECT_TRUE(log.contains("[wharfSide] Restored 1 screen assignment(s) for dock 'Dock'"));
+    EXPECT_TRUE(log.contains("Restored 1 screen assignment(s) for dock 'Dock'", "AppDelegate"));
 
     // Two entries without keys keep theirs empty.
     stored.screenAssignments->push_back({"edid-v1:TWO", std::nullopt, std::nullopt, {}, {}});
@@ -260,7 +260,7 @@ TEST_F(NewerSettings, ScreenAssignmentsAreRestoredOrMigratedFromTheLegacyBinding
     EXPECT_EQ(legacy->screenAssignments()[0],
               (ScreenAssignment{"edid-v1:OLD", "Studio", std::nullopt, std::nullopt, std::nullopt}));
     EXPECT_FALSE(legacy->_attachedToScreen);
-    EXPECT_TRUE(log.contains("[wharfSide] Migrated dock 'Dock' to screen assignment: edid-v1:OLD"));
+    EXPECT_TRUE(log.contains("Migrated dock 'Dock' to screen assignment: edid-v1:OLD", "AppDelegate"));
 
     auto blank = makeRestoredState(record(), {}, {});
     blank->_attachedToScreen = true;

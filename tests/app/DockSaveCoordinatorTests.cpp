@@ -1,11 +1,10 @@
 // The debounced save: one write per burst, nothing while dragging, recovery mode, the failure alert.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "AppTestSupport.h"
 #include "app/DockSaveCoordinator.h"
 #include "model/DockNotifications.h"
+#include "platform/Log.h"
 
 namespace wharfside::testing {
 namespace {
@@ -29,7 +28,7 @@ class SaveCoordination : public ::testing::Test {
     DockSaveCoordinator& coordinator() {
         if (!coordinator_)
             coordinator_ = std::make_unique<DockSaveCoordinator>(DockSaveCoordinator::Collaborators{
-                store, scheduler, notifications, alerts, console, [this] { return dragging; },
+                store, scheduler, notifications, alerts, [this] { return dragging; },
                 [this] {
                     ++snapshots;
                     return oneDock(name);
@@ -44,7 +43,6 @@ class SaveCoordination : public ::testing::Test {
     platform::sim::ManualScheduler scheduler;
     platform::NotificationCenter notifications;
     RecordingAlertPresenter alerts;
-    std::ostringstream console;
     bool dragging = false;
     int snapshots = 0;
     int importExportOpened = 0;
@@ -73,14 +71,19 @@ TEST_F(SaveCoordination, ABurstOfChangesWritesOnceHalfASecondAfterTheLast) {
 TEST_F(SaveCoordination, NothingIsArmedOrWrittenWhileADockIsDragged) {
     NotificationRecorder changes(notifications, {DockNotifications::dockConfigurationChanged});
     coordinator().scheduleSaveDocks(true);  // armed before the drag
+    scheduler.advance(0.3);
     dragging = true;
     coordinator().scheduleSaveDocks(true);
-    EXPECT_EQ(changes.posted().size(), 1u);
-    EXPECT_NE(console.str().find("[Drag] scheduleSaveDocks skipped during drag"), std::string::npos);
+    EXPECT_EQ(changes.posted().size(), 1u) << "the change during the drag is not announced";
+    coordinator().saveDocks();
     // The earlier timer still fires, and its save is skipped while the drag goes on.
-    scheduler.advance(0.5);
+    scheduler.advance(0.2);
     EXPECT_EQ(snapshots, 0);
-    EXPECT_NE(console.str().find("[Drag] saveDocks skipped during drag"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(fixture.primary()));
+    // The request during the drag armed nothing: once the drag ends, no save is left waiting.
+    dragging = false;
+    scheduler.advance(5);
+    EXPECT_EQ(snapshots, 0);
     EXPECT_THROW(coordinator().ensureNoDockIsDragging(), DockAutomationError);
 }
 

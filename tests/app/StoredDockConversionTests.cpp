@@ -1,10 +1,9 @@
 // Stored docks turned back into elements and third-generation records for the per-dock restore.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "AppTestSupport.h"
 #include "app/StoredDockConversion.h"
+#include "platform/Log.h"
 #include "widgets/core/SpacerWidget.h"
 
 namespace wharfside::testing {
@@ -50,10 +49,10 @@ V5::DockConfiguration storedDock() {
 
 class Conversion : public ::testing::Test {
   protected:
-    Conversion() : conversion(WidgetRegistry::shared(), &icons, console) {}
+    Conversion() : conversion(WidgetRegistry::shared(), &icons) {}
 
     RecordingIcons icons;
-    std::ostringstream console;
+    platform::LogCapture log;
     StoredDockConversion conversion;
     StoredDockRecords records;
     std::map<Uuid, std::vector<DockElement>> cache;
@@ -103,8 +102,7 @@ TEST_F(Conversion, UnknownWidgetsAndUnreadElementsAreDroppedFromTheDockButKeptFo
     const auto record = conversion.thirdGenerationConfiguration(dock, cache, records, now);
     ASSERT_EQ(cache[dock.id].size(), 1u);
     EXPECT_EQ(record.items.size(), 1u);
-    EXPECT_NE(console.str().find("⚠️ [RESTORE] Failed to recreate widget: com.wharfside.widget.retired"),
-              std::string::npos);
+    EXPECT_TRUE(log.contains("⚠️ Failed to recreate widget: com.wharfside.widget.retired", "RESTORE"));
     const auto& kept = records.keptElements(dock.id);
     ASSERT_EQ(kept.size(), 2u);
     EXPECT_EQ(kept[0].data, V5::DockElementData{gone});

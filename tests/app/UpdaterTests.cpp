@@ -4,10 +4,10 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <sstream>
 
 #include "AppTestSupport.h"
 #include "app/UpdaterController.h"
+#include "platform/Log.h"
 #include "platform/ProcessEnvironment.h"
 #include "platform/sim/SimApplications.h"
 
@@ -50,7 +50,7 @@ class UpdateCheck : public ::testing::Test {
     Updater& updater(const std::string& feed) {
         updater_ =
             std::make_unique<Updater>(Updater::Options{feed, BundleInfo{"1.2.0", "120"}, store.defaults,
-                                                       scheduler, alerts, &applications, &console},
+                                                       scheduler, alerts, &applications},
                                       delegate, driver);
         return *updater_;
     }
@@ -66,7 +66,7 @@ class UpdateCheck : public ::testing::Test {
     platform::sim::ManualScheduler scheduler;
     RecordingAlertPresenter alerts;
     platform::SimApplications applications;
-    std::ostringstream console;
+    platform::LogCapture log;
     UpdaterDelegate delegate{BundleInfo{"1.2.0", "120"}};
     UpdaterUserDriver driver;
     std::unique_ptr<Updater> updater_;
@@ -111,11 +111,12 @@ TEST(UITestingMode, IsTheArgumentAnywhereOrTheVariableExactlyOne) {
 }
 
 TEST(UpdaterAnswers, FoundUpdatesAreReportedAndScheduledOnesShownOnlyWithoutFocus) {
-    std::ostringstream out;
-    UpdaterDelegate(BundleInfo{std::nullopt, std::nullopt}).didFindValidUpdate({"9", "9.0", {}, {}}, out);
-    EXPECT_EQ(out.str(),
-              "📦 Update Check: Found valid update\n  Current version: unknown (build)\n  Current display: "
-              "unknown\n  Update version: 9\n  Update display: 9.0\n");
+    platform::LogCapture log;
+    UpdaterDelegate(BundleInfo{std::nullopt, std::nullopt}).didFindValidUpdate({"9", "9.0", {}, {}});
+    EXPECT_EQ(log.messages("Updates"),
+              (std::vector<std::string>{"📦 Update Check: Found valid update",
+                                        "  Current version: unknown (build)", "  Current display: unknown",
+                                        "  Update version: 9", "  Update display: 9.0"}));
     EXPECT_TRUE(UpdaterUserDriver().shouldShowScheduledUpdate(false));
     EXPECT_FALSE(UpdaterUserDriver().shouldShowScheduledUpdate(true));
 }
@@ -126,10 +127,10 @@ TEST_F(UpdateCheck, AFoundUpdateIsShownWithItsPageAndNothingIsDownloaded) {
     auto& u = updater(server.url());
     alerts.answers = {0};
     ASSERT_TRUE(check(u, true));
-    EXPECT_EQ(console.str(),
-              "📦 Update Check: Found valid update\n  Current version: 120 (build)\n  Current display: "
-              "1.2.0\n  Update "
-              "version: 130\n  Update display: 1.3.0\n");
+    EXPECT_EQ(log.messages("Updates"),
+              (std::vector<std::string>{"📦 Update Check: Found valid update",
+                                        "  Current version: 120 (build)", "  Current display: 1.2.0",
+                                        "  Update version: 130", "  Update display: 1.3.0"}));
     ASSERT_EQ(alerts.shown.size(), 1u);
     EXPECT_EQ(alerts.shown[0].buttons, (std::vector<std::string>{"Open Release Page", "OK"}));
     EXPECT_EQ(applications.opened(), std::vector<std::string>{"https://example.org/1.3"});

@@ -2,11 +2,12 @@
 
 #include "DockWorld.h"
 #include "dock/motion/AutohideBehaviorController.h"
+#include "platform/Log.h"
 
 namespace wharfside {
 namespace {
 
-using testing::ConsoleCapture;
+using platform::LogCapture;
 using testing::DockWorld;
 using testing::TestDock;
 
@@ -80,29 +81,32 @@ TEST_F(AutohideSlide, AManualShowClearsTheAutomaticHides) {
     autohide.updateVisibilityForHidingStates();
     world.scheduler.advance(0.2);
     ASSERT_FALSE(dock.window->isVisible());
-    ConsoleCapture console;
+    LogCapture log;
     autohide.setIsDockVisible(true);
     EXPECT_FALSE(dock.state->isAutoHidden());
     EXPECT_FALSE(dock.state->isHiddenForFullscreen());
-    EXPECT_EQ(console.lines()[0], "[AutohideBehavior] isDockVisible changed: true -> true");
-    EXPECT_EQ(console.lines()[1], "[AutohideBehavior] Manual show - clearing isHiddenForFullscreen");
-    EXPECT_EQ(console.lines()[2], "[AutohideBehavior] Manual show - clearing isAutoHidden");
+    EXPECT_EQ(log.messages("AutohideBehavior"), (std::vector<std::string>{
+                                                    "isDockVisible changed: true -> true",
+                                                    "Manual show - clearing isHiddenForFullscreen",
+                                                    "Manual show - clearing isAutoHidden",
+                                                }));
     world.scheduler.advance(0.25);
     EXPECT_TRUE(dock.window->isVisible());
 }
 
 TEST_F(AutohideSlide, NothingToDoWhenTheWindowAlreadyMatches) {
-    ConsoleCapture console;
+    LogCapture log;
     autohide.updateVisibilityForHidingStates();
-    EXPECT_TRUE(console.contains("[Visibility] No action needed - dock is already in correct state"));
+    EXPECT_TRUE(log.contains("No action needed - dock is already in correct state", "Visibility"));
     EXPECT_TRUE(
-        console.contains("[Visibility] updateVisibilityForHidingStates: isDockVisible=true, "
-                         "shouldBeHidden=false, isVisible=true, shouldBeVisible=true"));
+        log.contains("updateVisibilityForHidingStates: isDockVisible=true, "
+                     "shouldBeHidden=false, isVisible=true, shouldBeVisible=true",
+                     "Visibility"));
     autohide.setIsDockVisible(false);
     world.scheduler.advance(0.2);
-    ConsoleCapture again;
+    LogCapture again;
     autohide.updateVisibilityForHidingStates();
-    EXPECT_TRUE(again.contains("[Visibility] No action needed - dock is already in correct state"));
+    EXPECT_TRUE(again.contains("No action needed - dock is already in correct state", "Visibility"));
 }
 
 TEST_F(AutohideSlide, ADockResizedWhileHiddenShowsAtItsNewFrame) {

@@ -119,18 +119,15 @@ TEST(ContentViewOnACanvas, DraggingAnItemAlongAMagnifyingDockReordersIt) {
         return QPointF();
     };
     const QPointF start = centre(a), end = centre(c) + QPointF(10, 0);
-    testing::ConsoleCapture console;
+    platform::LogCapture log;
     // The pointer passes each slot on the way: the item moves into each once, as the slots really lie.
     for (QPointF at = start + QPointF(4, 0); at.x() < end.x(); at += QPointF(4, 0))
         view->handleDragChanged(start, at);
     view->handleDragChanged(start, end);
     EXPECT_FALSE(view->showRemovalIndicator()) << "still over the dock";
     view->handleDragEnded(start, end);
-    std::vector<std::string> moves;
-    for (const auto& line : console.lines())
-        if (line.rfind("[Reorder]", 0) == 0) moves.push_back(line);
-    EXPECT_EQ(moves, (std::vector<std::string>{"[Reorder] Moving element from index 0 to 1",
-                                               "[Reorder] Moving element from index 1 to 2"}));
+    EXPECT_EQ(log.messages("Reorder"), (std::vector<std::string>{"Moving element from index 0 to 1",
+                                                                 "Moving element from index 1 to 2"}));
     std::vector<Uuid> order;
     for (const auto& element : dock->model->elements()) order.push_back(element.id());
     EXPECT_EQ(order, (std::vector<Uuid>{b.id, c.id, a.id}));
@@ -169,10 +166,11 @@ TEST(ContentViewOnACanvas, TheDockWindowRebuildsTheViewItShowsWhenTheDockTurns) 
         world.context.settings().updatePosition(dock.state->id(), DockMode::fixed, DockEdge::left);
         ASSERT_TRUE(view.stackLayout());
         EXPECT_EQ(view.stackLayout()->orientation(), DockOrientation::vertical);
-        EXPECT_TRUE(log.contains("[DockSettingsService] Refreshing ContentView for orientation change"));
+        EXPECT_TRUE(log.contains("Refreshing ContentView for orientation change", "DockSettingsService"));
         EXPECT_FALSE(
-            log.contains("[DockSettingsService] WARNING: Could not refresh ContentView for orientation "
-                         "change"));
+            log.contains("WARNING: Could not refresh ContentView for orientation "
+                         "change",
+                         "DockSettingsService"));
     }
     EXPECT_FALSE(dock.window->contentHost()) << "a view that is gone is no longer shown";
     world.scheduler.advance(0);

@@ -13,6 +13,7 @@
 #include "dock/views/EmptyDockPlate.h"
 #include "dock/views/IconView.h"
 #include "dock/views/WidgetView.h"
+#include "platform/Log.h"
 #include "widgets/core/SpacerWidget.h"
 
 namespace wharfside {
@@ -267,9 +268,9 @@ TEST(ContentView, ConfirmedRemovalSyncsAndSavesAtOnce) {
 
     c.f.alerts.answers = {1};
     {
-        testing::StdoutCapture out;
+        platform::LogCapture log;
         c.view.setPendingRemovalItem(a);
-        EXPECT_NE(out.text().find("[ReorderMode] User cancelled removal of: a\n"), std::string::npos);
+        EXPECT_TRUE(log.mentions("User cancelled removal of: a", "ReorderMode"));
     }
     EXPECT_FALSE(c.view.pendingRemovalItem()) << "cleared before the question";
     ASSERT_EQ(c.f.alerts.shown.size(), 1u);
@@ -280,9 +281,9 @@ TEST(ContentView, ConfirmedRemovalSyncsAndSavesAtOnce) {
     EXPECT_EQ(c.model->elements().size(), 3u);
 
     c.f.alerts.answers = {0};
-    testing::StdoutCapture out;
+    platform::LogCapture log;
     c.view.setPendingRemovalItem(a);
-    EXPECT_NE(out.text().find("[ReorderMode] User confirmed removal of: a\n"), std::string::npos);
+    EXPECT_TRUE(log.mentions("User confirmed removal of: a", "ReorderMode"));
     ASSERT_EQ(c.model->elements().size(), 1u) << "every element with the id goes";
     EXPECT_EQ(c.model->elements()[0].id(), b.id);
     ASSERT_EQ(c.delegate.updatedData.size(), 1u);
@@ -312,11 +313,10 @@ TEST(ContentView, TheRemoveActionRemovesWithoutAskingOrSavingAtOnce) {
     EXPECT_TRUE(c.delegate.updatedData.empty()) << "no window: no write-back";
 
     c.attachWindow();
-    testing::StdoutCapture out;
+    platform::LogCapture log;
     c.view.removeItem(b);
-    EXPECT_NE(out.text().find("[REMOVE] Syncing with AppDelegate after removing item from dock " +
-                              c.state->id().toString()),
-              std::string::npos);
+    EXPECT_TRUE(log.mentions(
+        "Syncing with AppDelegate after removing item from dock " + c.state->id().toString(), "REMOVE"));
     EXPECT_EQ(c.delegate.updatedData.size(), 1u);
     EXPECT_EQ(c.delegate.flushedSaves, 0);
     EXPECT_TRUE(c.f.alerts.shown.empty());

@@ -13,8 +13,8 @@
 namespace wharfside {
 namespace {
 
+using platform::LogCapture;
 using testing::appItem;
-using testing::ConsoleCapture;
 using testing::DockWorld;
 using testing::FakeMouseTracking;
 using testing::FakeOverlapController;
@@ -371,7 +371,7 @@ struct AnchorCase {
     Rect last;
     Rect proposed;
     Point expected;
-    const char* line;  // the console line, or none
+    const char* line;  // the line logged under "Anchor", or none
 };
 
 TEST(FrameAnchoring, Table) {
@@ -382,14 +382,14 @@ TEST(FrameAnchoring, Table) {
          Rect(100, 100, 57, 300),
          Rect(100, 100, 57, 55),
          {100, 345},
-         "[Anchor] Vertical topToBottom: preserving top edge, y from 100.0 to 345.0"},
+         "Vertical topToBottom: preserving top edge, y from 100.0 to 345.0"},
         {"vertical bottomToTop keeps the bottom",
          DockOrientation::vertical,
          CollapseMode::bottomToTop,
          Rect(100, 100, 57, 300),
          Rect(100, 345, 57, 55),
          {100, 100},
-         "[Anchor] Vertical bottomToTop: preserving bottom edge at y=100.0"},
+         "Vertical bottomToTop: preserving bottom edge at y=100.0"},
         {"vertical leftToRight keeps the origin",
          DockOrientation::vertical,
          CollapseMode::leftToRight,
@@ -410,14 +410,14 @@ TEST(FrameAnchoring, Table) {
          Rect(100, 100, 300, 57),
          Rect(100, 80, 300, 77),
          {100, 100},
-         "[Anchor] Horizontal height change: preserving Y from 80.0 to 100.0"},
+         "Horizontal height change: preserving Y from 80.0 to 100.0"},
         {"horizontal rightToLeft keeps the right edge",
          DockOrientation::horizontal,
          CollapseMode::rightToLeft,
          Rect(100, 100, 300, 57),
          Rect(100, 100, 55, 57),
          {345, 100},
-         "[Anchor] Horizontal rightToLeft: preserving right edge at x=345.0"},
+         "Horizontal rightToLeft: preserving right edge at x=345.0"},
         {"horizontal leftToRight keeps the origin",
          DockOrientation::horizontal,
          CollapseMode::leftToRight,
@@ -433,14 +433,14 @@ TEST(FrameAnchoring, Table) {
             s.setCollapseMode(c.collapse);
         });
         dock.window->setBaseFrame(c.last);
-        ConsoleCapture console;
+        LogCapture log;
         dock.window->setFrame(c.proposed, true);
         EXPECT_EQ(dock.window->frame(), Rect(c.expected, c.proposed.size)) << c.what;
         EXPECT_EQ(dock.window->lastAppliedFrame, dock.window->frame()) << c.what;
         if (c.line)
-            EXPECT_EQ(console.lines(), std::vector<std::string>{c.line}) << c.what;
+            EXPECT_EQ(log.messages("Anchor"), std::vector<std::string>{c.line}) << c.what;
         else
-            EXPECT_TRUE(console.lines().empty()) << c.what << ": " << console.text();
+            EXPECT_TRUE(log.messages("Anchor").empty()) << c.what << ": " << log.messages("Anchor").front();
     }
 }
 
@@ -448,10 +448,10 @@ TEST(FrameAnchoring, AnimatedFormLogsItsOwnLinesAndEndsAtTheAnchoredFrame) {
     DockWorld world;
     auto& dock = world.addDock({}, [](DockState& s) { s.setCollapseMode(CollapseMode::rightToLeft); });
     dock.window->setBaseFrame(Rect(100, 100, 300, 57));
-    ConsoleCapture console;
+    LogCapture log;
     dock.window->setFrame(Rect(100, 100, 55, 57), true, true);
     EXPECT_TRUE(
-        console.contains("[Anchor] Horizontal rightToLeft (animated): preserving right edge at x=345.0"));
+        log.contains("Horizontal rightToLeft (animated): preserving right edge at x=345.0", "Anchor"));
     world.scheduler.advance(0.1);
     EXPECT_GT(dock.window->frame().size.width, 55);
     world.scheduler.advance(0.2);
@@ -463,11 +463,11 @@ TEST(FrameAnchoring, PositionUpdatesAndDragsTakeTheFrameAsProposed) {
     auto& dock = world.addDock({}, [](DockState& s) { s.setCollapseMode(CollapseMode::rightToLeft); });
     dock.window->setBaseFrame(Rect(100, 100, 300, 57));
     dock.state->setIsUpdatingPosition(true);
-    ConsoleCapture console;
+    LogCapture log;
     dock.window->setFrame(Rect(10, 10, 55, 80), true);
     EXPECT_EQ(dock.window->frame(), Rect(10, 10, 55, 80));
-    EXPECT_EQ(console.lines(),
-              std::vector<std::string>{"[Anchor] Skipping anchor logic during position update"});
+    EXPECT_EQ(log.messages("Anchor"),
+              std::vector<std::string>{"Skipping anchor logic during position update"});
     dock.state->setIsUpdatingPosition(false);
     dock.window->isDragging = true;
     dock.window->setFrame(Rect(20, 20, 300, 57), true);
@@ -503,19 +503,17 @@ TEST(ContentSize, KeepsTheEdgeThatMustStayUnlessACanvasSizesTheWindow) {
         s.setCollapseMode(CollapseMode::bottomToTop);
     });
     vertical.window->setBaseFrame(Rect(100, 100, 57, 300));
-    ConsoleCapture console;
+    LogCapture log;
     vertical.window->setContentSize({57, 55});
     EXPECT_EQ(vertical.window->frame(), Rect(100, 100, 57, 55));
-    EXPECT_TRUE(
-        console.contains("[AnchorContentSize] Vertical bottomToTop: preserving bottom edge at y=100.0"));
+    EXPECT_TRUE(log.contains("Vertical bottomToTop: preserving bottom edge at y=100.0", "AnchorContentSize"));
 
     auto& horizontal = world.addDock({}, [](DockState& s) { s.setCollapseMode(CollapseMode::rightToLeft); });
     horizontal.window->setBaseFrame(Rect(100, 100, 300, 57));
     horizontal.window->setContentSize({55, 50});
     EXPECT_EQ(horizontal.window->frame(), Rect(345, 100, 55, 50));
-    EXPECT_TRUE(console.contains("[AnchorContentSize] Horizontal: preserving Y from 107.0 to 100.0"));
-    EXPECT_TRUE(
-        console.contains("[AnchorContentSize] Horizontal rightToLeft: anchoring right edge to x=345.0"));
+    EXPECT_TRUE(log.contains("Horizontal: preserving Y from 107.0 to 100.0", "AnchorContentSize"));
+    EXPECT_TRUE(log.contains("Horizontal rightToLeft: anchoring right edge to x=345.0", "AnchorContentSize"));
     // A width change alone is not re-anchored.
     horizontal.window->setContentSize({100, 50});
     EXPECT_EQ(horizontal.window->frame(), Rect(345, 100, 100, 50));
@@ -583,14 +581,14 @@ class DraggedDock : public ::testing::Test {
 };
 
 TEST_F(DraggedDock, FollowsThePointerAcrossScreensAndReportsTheMove) {
-    ConsoleCapture console;
+    LogCapture log;
     dock.window->mouseDown({{350, 320}});
     EXPECT_TRUE(dock.window->isDragging);
     EXPECT_TRUE(dock.state->isDraggingWindow());
     EXPECT_EQ(dock.window->dragStartPosition, (Point{300, 300}));
     dock.window->mouseDragged({{1550, 420}});
     EXPECT_EQ(dock.window->frame().origin, (Point{1500, 400}));
-    EXPECT_TRUE(console.contains("[Position] Screen changed during drag: nil -> 2"));
+    EXPECT_TRUE(log.contains("Screen changed during drag: nil -> 2", "Position"));
     EXPECT_FALSE(dock.state->screenId);
     dock.window->mouseUp({{1550, 420}});
     EXPECT_FALSE(dock.window->isDragging);
@@ -604,10 +602,9 @@ TEST_F(DraggedDock, FollowsThePointerAcrossScreensAndReportsTheMove) {
     ASSERT_EQ(world.delegate.dragAssignments.size(), 1u);
     EXPECT_EQ(world.delegate.dragAssignments[0], std::make_pair(dock.window.get(), false));
     EXPECT_EQ(world.delegate.scheduledSaves, std::vector<bool>{true});
+    EXPECT_TRUE(log.contains("Started dragging dock from mouseDown: " + dock.state->id().toString(), "Drag"));
     EXPECT_TRUE(
-        console.contains("[Drag] Started dragging dock from mouseDown: " + dock.state->id().toString()));
-    EXPECT_TRUE(
-        console.contains("[Drag] Ended dragging dock: " + dock.state->id().toString() + ", moved: true"));
+        log.contains("Ended dragging dock: " + dock.state->id().toString() + ", moved: true", "Drag"));
 }
 
 TEST_F(DraggedDock, AClickWithoutMovingIsNoMove) {
@@ -639,10 +636,10 @@ TEST_F(DraggedDock, AutohideRestartsAfterTheDrag) {
     dock.state->scheduleAutohide();
     dock.window->mouseDown({{350, 320}});
     EXPECT_EQ(dock.state->autohideTimer(), nullptr);
-    ConsoleCapture console;
+    LogCapture log;
     dock.window->mouseUp({{350, 320}});
     EXPECT_NE(dock.state->autohideTimer(), nullptr);
-    EXPECT_TRUE(console.contains("[Autohide] Restarting timer after drag"));
+    EXPECT_TRUE(log.contains("Restarting timer after drag", "Autohide"));
 }
 
 struct SnapCase {
@@ -715,7 +712,7 @@ TEST(FixedEdgeSnap, PutsAFixedDockBackOnItsEdgeOnTheNextTurn) {
         },
         Rect(500, 400, 202, 57));
     NotificationRecorder recorder({DockNotifications::dockConfigurationChanged});
-    platform::LogCapture log;
+    LogCapture log;
     dock.window->snapAfterDrag(40);
     EXPECT_EQ(dock.window->frame().origin, (Point{500, 400}));
     world.scheduler.advance(0);
@@ -725,9 +722,9 @@ TEST(FixedEdgeSnap, PutsAFixedDockBackOnItsEdgeOnTheNextTurn) {
     ASSERT_EQ(recorder.posted.size(), 1u);
     EXPECT_EQ(recorder.posted[0].object, dock.window.get());
     EXPECT_EQ(recorder.posted[0].userInfo["dockId"], dock.state->id().toString());
-    EXPECT_TRUE(log.contains(
-        "[CustomWindow] snapToFixedEdge: edge=bottom, currentFrame=(500.0, 400.0, 202.0, 57.0)"));
-    EXPECT_TRUE(log.contains("[CustomWindow] snapToFixedEdge: Applying calculated position: (619.0, 25.0)"));
+    EXPECT_TRUE(log.contains("snapToFixedEdge: edge=bottom, currentFrame=(500.0, 400.0, 202.0, 57.0)",
+                             "CustomWindow"));
+    EXPECT_TRUE(log.contains("snapToFixedEdge: Applying calculated position: (619.0, 25.0)", "CustomWindow"));
 }
 
 TEST(FixedEdgeSnap, MovingToAnEdgeOfTheOtherOrientationUsesTheEstimatedSize) {
@@ -752,11 +749,11 @@ TEST(FixedEdgeSnap, WithoutAPinnedEdgeNothingHappens) {
     DockWorld world;
     auto& dock = world.addDock(
         {}, [](DockState& s) { s.setMode(DockMode::fixed); }, Rect(500, 400, 202, 57));
-    platform::LogCapture log;
+    LogCapture log;
     dock.window->snapAfterDrag(40);
     world.scheduler.advance(0);
     EXPECT_EQ(dock.window->frame(), Rect(500, 400, 202, 57));
-    EXPECT_TRUE(log.contains("[CustomWindow] snapToFixedEdge: No pinned edge set"));
+    EXPECT_TRUE(log.contains("snapToFixedEdge: No pinned edge set", "CustomWindow"));
 }
 
 }  // namespace

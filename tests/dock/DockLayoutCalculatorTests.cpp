@@ -2,13 +2,14 @@
 
 #include "DockWorld.h"
 #include "dock/layout/DockLayoutCalculator.h"
+#include "platform/Log.h"
 #include "widgets/core/SpacerWidget.h"
 
 namespace wharfside {
 namespace {
 
+using platform::LogCapture;
 using testing::appItem;
-using testing::ConsoleCapture;
 using testing::DockWorld;
 
 // A widget whose length along the dock differs by orientation.
@@ -246,23 +247,23 @@ TEST(ApproximateElementFrames, LayOutTheElementsAlongTheBarAndSaySo) {
         s.setShowDragIcon(true);
         s.setCollapseMode(CollapseMode::leftToRight);
     });
-    ConsoleCapture console;
+    LogCapture log;
     const auto frames =
         DockLayoutCalculator::approximateElementFrames(*dock.model, *dock.state, true, true, true);
     // Start 8, then the handle (45 + 2 + 8 = 55), then the button (+47).
     EXPECT_EQ(frames, (std::vector<Rect>{Rect(102, 6, 45, 45), Rect(149, 6, 90, 45), Rect(241, 6, 45, 45)}));
-    EXPECT_EQ(console.lines(), (std::vector<std::string>{
-                                   "[ApproxElementFrames] Added drag handle at start, x now: 55.0",
-                                   "[ApproxElementFrames] Added collapse button at start, x now: 102.0",
-                                   "[ApproxElementFrames] Processing 3 elements",
-                                   "[ApproxElementFrames] Element 0: item 'Files' size=45.0",
-                                   "[ApproxElementFrames] Element 0 frame: (102.0, 6.0, 45.0, 45.0)",
-                                   "[ApproxElementFrames] Element 1: widget 'Long' size=90.0",
-                                   "[ApproxElementFrames] Element 1 frame: (149.0, 6.0, 90.0, 45.0)",
-                                   "[ApproxElementFrames] Element 2: item 'Mail' size=45.0",
-                                   "[ApproxElementFrames] Element 2 frame: (241.0, 6.0, 45.0, 45.0)",
-                                   "[ApproxElementFrames] Total frames created: 3",
-                               }));
+    EXPECT_EQ(log.messages("ApproxElementFrames"), (std::vector<std::string>{
+                                                       "Added drag handle at start, x now: 55.0",
+                                                       "Added collapse button at start, x now: 102.0",
+                                                       "Processing 3 elements",
+                                                       "Element 0: item 'Files' size=45.0",
+                                                       "Element 0 frame: (102.0, 6.0, 45.0, 45.0)",
+                                                       "Element 1: widget 'Long' size=90.0",
+                                                       "Element 1 frame: (149.0, 6.0, 90.0, 45.0)",
+                                                       "Element 2: item 'Mail' size=45.0",
+                                                       "Element 2 frame: (241.0, 6.0, 45.0, 45.0)",
+                                                       "Total frames created: 3",
+                                                   }));
 }
 
 TEST(ApproximateElementFrames, HandleAndButtonAfterTheElementsShiftNothing) {
@@ -271,11 +272,11 @@ TEST(ApproximateElementFrames, HandleAndButtonAfterTheElementsShiftNothing) {
         s.setOrientation(DockOrientation::vertical);
         s.setShowDragIcon(true);
     });
-    ConsoleCapture console;
+    LogCapture log;
     const auto frames =
         DockLayoutCalculator::approximateElementFrames(*dock.model, *dock.state, true, false, false);
     EXPECT_EQ(frames, (std::vector<Rect>{Rect(6, 8, 45, 45), Rect(6, 55, 45, 45)}));
-    EXPECT_TRUE(console.contains("[ApproxElementFrames] Processing 2 elements (vertical)"));
+    EXPECT_TRUE(log.contains("Processing 2 elements (vertical)", "ApproxElementFrames"));
     // A fixed dock has no handle even when asked.
     dock.state->setMode(DockMode::fixed);
     EXPECT_EQ(
@@ -286,10 +287,10 @@ TEST(ApproximateElementFrames, HandleAndButtonAfterTheElementsShiftNothing) {
 TEST(ApproximateElementFrames, CollapsedDockHasNone) {
     DockWorld world;
     auto& dock = world.addDock({appItem("a")}, [](DockState& s) { s.setIsCollapsed(true); });
-    ConsoleCapture console;
+    LogCapture log;
     EXPECT_TRUE(
         DockLayoutCalculator::approximateElementFrames(*dock.model, *dock.state, true, true, true).empty());
-    EXPECT_EQ(console.lines(), (std::vector<std::string>{"[ApproxElementFrames] Collapsed - no frames"}));
+    EXPECT_EQ(log.messages("ApproxElementFrames"), (std::vector<std::string>{"Collapsed - no frames"}));
 }
 
 TEST(ApproximateElementFrames, NotchDockStartsAtItsContentOriginWithoutOffsets) {
@@ -303,7 +304,6 @@ TEST(ApproximateElementFrames, NotchDockStartsAtItsContentOriginWithoutOffsets) 
     });
     const double inset = 0.55 * 57;
     ASSERT_EQ(DockLayoutCalculator::notchContentOrigin(*dock.state, *dock.model), (Point{6, inset + 5}));
-    ConsoleCapture console;
     const auto frames =
         DockLayoutCalculator::approximateElementFrames(*dock.model, *dock.state, true, true, true);
     ASSERT_EQ(frames.size(), 2u);

@@ -176,10 +176,12 @@ TEST_F(PositionCalculation, FloatingDockOffTheRightComesBackFlushAndSaysSo) {
     ASSERT_TRUE(result);
     EXPECT_EQ(result->origin, (Point{1040, 200}));
     EXPECT_TRUE(result->constrainedToBounds);
-    EXPECT_TRUE(log.contains("[DockPositionCalculator] Floating mode positioning: keeping current position"));
     EXPECT_TRUE(
-        log.contains("[DockPositionCalculator] Position constrained: original=(1090.0, 200.0) -> "
-                     "constrained=(1040.0, 200.0)"));
+        log.contains("Floating mode positioning: keeping current position", "DockPositionCalculator"));
+    EXPECT_TRUE(
+        log.contains("Position constrained: original=(1090.0, 200.0) -> "
+                     "constrained=(1040.0, 200.0)",
+                     "DockPositionCalculator"));
 }
 
 TEST_F(PositionCalculation, FixedRequestIsPlacedOnItsEdgeOfTheTargetScreen) {
@@ -200,8 +202,9 @@ TEST_F(PositionCalculation, FixedRequestIsPlacedOnItsEdgeOfTheTargetScreen) {
     EXPECT_FALSE(result->constrainedToBounds);
     EXPECT_EQ(result->targetScreen.runtimeId, "2");
     EXPECT_TRUE(
-        log.contains("[DockPositionCalculator] Fixed mode positioning: edge=right, orientation=vertical, "
-                     "size=(60.0, 400.0), origin=(3300.0, 325.0)"));
+        log.contains("Fixed mode positioning: edge=right, orientation=vertical, "
+                     "size=(60.0, 400.0), origin=(3300.0, 325.0)",
+                     "DockPositionCalculator"));
 }
 
 TEST_F(PositionCalculation, FixedRequestWithoutAnEdgeIsTreatedAsFloating) {
@@ -213,7 +216,8 @@ TEST_F(PositionCalculation, FixedRequestWithoutAnEdgeIsTreatedAsFloating) {
     ASSERT_TRUE(result);
     EXPECT_EQ(result->origin, (Point{10, 30}));
     EXPECT_EQ(result->orientation, DockOrientation::horizontal);
-    EXPECT_TRUE(log.contains("[DockPositionCalculator] Floating mode positioning: keeping current position"));
+    EXPECT_TRUE(
+        log.contains("Floating mode positioning: keeping current position", "DockPositionCalculator"));
 }
 
 TEST_F(PositionCalculation, WithoutAnyScreenThereIsNoResult) {
@@ -356,11 +360,12 @@ TEST_F(AcrossOrientation, ATurnIsPlacedWithTheEstimatedSizeAndMarksTheDock) {
     EXPECT_TRUE(dock.state->isUpdatingPosition());
     EXPECT_EQ(result->size, (Size{57, 102}));
     EXPECT_EQ(result->origin, (Point{0, 25 + (875 - 102) / 2.0}));
-    EXPECT_TRUE(log.contains("[DockPositionCalculator] Orientation change detected: horizontal -> vertical"));
-    EXPECT_TRUE(log.contains("[DockPositionCalculator] Estimated dimensions for vertical: (57.0, 102.0)"));
-    EXPECT_TRUE(log.contains("[DockPositionCalculator] Current dimensions: (120.0, 57.0)"));
-    EXPECT_TRUE(log.contains("[DockPositionCalculator] Dock collapsed state: false"));
-    EXPECT_TRUE(log.contains("[DockPositionCalculator] Element count: 2, Icon size: 45.0"));
+    EXPECT_TRUE(
+        log.contains("Orientation change detected: horizontal -> vertical", "DockPositionCalculator"));
+    EXPECT_TRUE(log.contains("Estimated dimensions for vertical: (57.0, 102.0)", "DockPositionCalculator"));
+    EXPECT_TRUE(log.contains("Current dimensions: (120.0, 57.0)", "DockPositionCalculator"));
+    EXPECT_TRUE(log.contains("Dock collapsed state: false", "DockPositionCalculator"));
+    EXPECT_TRUE(log.contains("Element count: 2, Icon size: 45.0", "DockPositionCalculator"));
 }
 
 TEST_F(AcrossOrientation, NoTurnWhenTheEdgeKeepsTheOrientation) {
@@ -373,7 +378,7 @@ TEST_F(AcrossOrientation, NoTurnWhenTheEdgeKeepsTheOrientation) {
     EXPECT_EQ(result->size, (Size{120, 57}));
     EXPECT_FALSE(dock.state->isUpdatingPosition());
     EXPECT_TRUE(
-        log.contains("[DockPositionCalculator] No orientation change needed, calculating immediately"));
+        log.contains("No orientation change needed, calculating immediately", "DockPositionCalculator"));
     // A floating request never estimates.
     result = DockPositionCalculator::positionAcrossOrientationChange(
         request(DockMode::floating, DockEdge::left), *dock.window);
@@ -390,7 +395,7 @@ TEST_F(AcrossOrientation, WithoutAnItemsModelTheCurrentSizeIsUsed) {
     EXPECT_EQ(result->size, (Size{120, 57}));
     EXPECT_TRUE(dock.state->isUpdatingPosition());
     EXPECT_TRUE(
-        log.contains("[DockPositionCalculator] ERROR: Could not get items model for dimension estimation"));
+        log.contains("ERROR: Could not get items model for dimension estimation", "DockPositionCalculator"));
 }
 
 }  // namespace

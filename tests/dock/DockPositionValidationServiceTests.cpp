@@ -3,17 +3,19 @@
 #include "DockWorld.h"
 #include "dock/screens/DockPositionValidationService.h"
 #include "dock/screens/DockScreens.h"
+#include "platform/Log.h"
 
 namespace wharfside {
 namespace {
 
-using testing::ConsoleCapture;
+using platform::LogCapture;
 using testing::DockWorld;
 
-std::size_t countLines(const ConsoleCapture& console, const std::string& prefix) {
+// The validation lines that begin with the prefix.
+std::size_t countLines(const LogCapture& log, const std::string& prefix) {
     std::size_t n = 0;
-    for (const auto& line : console.lines())
-        if (line.rfind(prefix, 0) == 0) ++n;
+    for (const auto& line : log.messages("PositionValidation"))
+        if (line.starts_with(prefix)) ++n;
     return n;
 }
 
@@ -46,12 +48,12 @@ TEST(DockPositionValidation, AnUnforcedPassLeavesDocksOnUnchangedScreensAlone) {
     DockWorld world;
     world.addDock({}, {}, Rect(100, 100, 200, 60));
     DockPositionValidationService service(world.context);
-    ConsoleCapture console;
+    LogCapture log;
     EXPECT_EQ(service.geometryPass("first", DockPositionValidationService::Scope::none()).size(), 1u);
     world.delegate.scheduledSaves.clear();
 
     service.requestGeometryPass("screen reconciliation (test)", false);
-    EXPECT_EQ(countLines(console, "[PositionValidation] Re-applied"), 1u);  // only the first pass
+    EXPECT_EQ(countLines(log, "Re-applied"), 1u);  // only the first pass
     EXPECT_EQ(service.pendingGeometryPassCount(), 0u);
     EXPECT_TRUE(world.delegate.scheduledSaves.empty());
 }
@@ -64,35 +66,36 @@ TEST(DockPositionValidation, AManualRepositionForcesEveryDockAndItsFollowUps) {
     world.addDock({}, [](DockState& s) { s.setIsAnimatingCollapse(true); });
     world.addDock({}, [](DockState& s) { s.setShowOnAllScreens(true); });
     DockPositionValidationService service(world.context);
-    ConsoleCapture console;
+    LogCapture log;
     service.requestGeometryPass("manual reposition", true);
-    EXPECT_EQ(countLines(console, "[PositionValidation] Re-applied"), 1u);
-    EXPECT_TRUE(console.contains(
-        "[PositionValidation] Re-applied position for dock " + floating.state->id().toString() + " on " +
-        world.context.screens().uniqueName(world.screens.screens()[0]) + " (manual reposition)"));
+    EXPECT_EQ(countLines(log, "Re-applied"), 1u);
+    EXPECT_TRUE(log.contains("Re-applied position for dock " + floating.state->id().toString() + " on " +
+                                 world.context.screens().uniqueName(world.screens.screens()[0]) + " (manual reposition)",
+                             "PositionValidation"));
     EXPECT_EQ(world.delegate.scheduledSaves, (std::vector<bool>{true}));
     EXPECT_EQ(service.pendingGeometryPassCount(), 3u);
     EXPECT_EQ(dragged.window->frame().origin, (Point{500, 100}));
 
     world.scheduler.advance(0.4);
-    EXPECT_TRUE(console.contains(
-        "[PositionValidation] Re-applied position for dock " + floating.state->id().toString() + " on " +
-        world.context.screens().uniqueName(world.screens.screens()[0]) + " (manual reposition +0.35s)"));
+    EXPECT_TRUE(log.contains("Re-applied position for dock " + floating.state->id().toString() + " on " +
+                                 world.context.screens().uniqueName(world.screens.screens()[0]) +
+                                 " (manual reposition +0.35s)",
+                             "PositionValidation"));
     // A second request cancels the follow-ups still waiting.
     world.scheduler.advance(0.1);
     service.requestGeometryPass("manual reposition", true);
-    const std::size_t before = countLines(console, "[PositionValidation] Re-applied");
+    const std::size_t before = countLines(log, "Re-applied");
     world.scheduler.advance(0.3);  // the first request's 1.0 s follow-up would fall due here
-    EXPECT_EQ(countLines(console, "[PositionValidation] Re-applied"), before);
+    EXPECT_EQ(countLines(log, "Re-applied"), before);
     world.scheduler.advance(3);
-    EXPECT_EQ(countLines(console, "[PositionValidation] Re-applied"), before + 3);
+    EXPECT_EQ(countLines(log, "Re-applied"), before + 3);
 }
 
 TEST(DockPositionValidation, AFloatingDockWithoutAStoredPlaceIsCentredAndRemembersIt) {
     DockWorld world;
     auto& dock = world.addDock({}, {}, Rect(0, 0, 200, 100));
     DockPositionValidationService service(world.context);
-    ConsoleCapture console;
+    LogCapture log;
     ASSERT_TRUE(service.reapplyPosition(*dock.window, "test", true));
     const Rect frame = dock.window->frame();
     EXPECT_EQ(frame.origin, (Point{(1440 - 200) / 2.0, (900 - 100) / 2.0}));

@@ -4,11 +4,12 @@
 #include "DockWorld.h"
 #include "dock/screens/DockScreenAssignments.h"
 #include "dock/window/CustomWindow.h"
+#include "platform/Log.h"
 
 namespace wharfside {
 namespace {
 
-using testing::ConsoleCapture;
+using platform::LogCapture;
 using testing::FakeScreenResolver;
 using testing::ManualScheduler;
 using Status = ScreenAssignmentDiagnosticStatus;
@@ -127,19 +128,19 @@ TEST(ScreenAssignmentDiagnostics, TheSummaryNamesEachAssignmentAndItsConnection)
 TEST(ScreenAssignmentChanges, RemovingWithABadIndexChangesNothingAndTheLastClearsTheBinding) {
     AssignmentFixture f;
     DockState& dock = f.addDock("Dock", {{kLeft, std::string("Left"), {}, {}, {}}});
-    ConsoleCapture console;
+    LogCapture log;
     f.assignments.removeScreenAssignment(-1, dock.id());
     f.assignments.removeScreenAssignment(1, dock.id());
     ManualScheduler::pump();
     EXPECT_EQ(dock.screenAssignments().size(), 1u);
-    EXPECT_TRUE(console.text().empty());
+    EXPECT_TRUE(log.messages("wharfSide").empty());
     EXPECT_TRUE(f.delegate.scheduledSaves.empty());
 
     f.assignments.removeScreenAssignment(0, dock.id());
     ManualScheduler::pump();
     EXPECT_TRUE(dock.screenAssignments().empty());
     EXPECT_FALSE(dock._attachedToScreen);
-    EXPECT_TRUE(console.contains("[wharfSide] Removed screen assignment 'Left' from dock 'Dock'"));
+    EXPECT_TRUE(log.contains("Removed screen assignment 'Left' from dock 'Dock'", "wharfSide"));
     EXPECT_EQ(f.delegate.scheduledSaves, (std::vector<bool>{true}));
     EXPECT_EQ(f.delegate.screenReconciles, (std::vector<bool>{true}));
 }
@@ -149,10 +150,9 @@ TEST(ScreenAssignmentChanges, ForgettingAScreenCountsTheDocksThatUsedIt) {
     DockState& one =
         f.addDock("One", {{kLeft, {}, {}, {}, {}}, {kRight, {}, {}, {}, {}}, {kLeft, {}, {}, {}, {}}});
     DockState& two = f.addDock("Two", {{kLeft, {}, {}, {}, {}}});
-    ConsoleCapture console;
+    LogCapture log;
     f.assignments.forgetScreen(kLeft);
-    EXPECT_TRUE(
-        console.contains("[wharfSide] Forgot screen " + kLeft + ". Removed assignment from 2 dock(s)"));
+    EXPECT_TRUE(log.contains("Forgot screen " + kLeft + ". Removed assignment from 2 dock(s)", "wharfSide"));
     ASSERT_EQ(one.screenAssignments().size(), 1u);
     EXPECT_EQ(one.screenAssignments()[0].fingerprint, kRight);
     EXPECT_TRUE(two.screenAssignments().empty());
@@ -160,8 +160,7 @@ TEST(ScreenAssignmentChanges, ForgettingAScreenCountsTheDocksThatUsedIt) {
     EXPECT_EQ(f.registry.label(kLeft), std::nullopt);  // the record is gone
 
     f.assignments.forgetScreen("edid-v1:unused");
-    EXPECT_TRUE(
-        console.contains("[wharfSide] Forgot screen edid-v1:unused. Removed assignment from 0 dock(s)"));
+    EXPECT_TRUE(log.contains("Forgot screen edid-v1:unused. Removed assignment from 0 dock(s)", "wharfSide"));
 }
 
 TEST(ScreenAssignmentChanges, RepairNeedsOneScreenForTheReplacement) {
@@ -171,25 +170,26 @@ TEST(ScreenAssignmentChanges, RepairNeedsOneScreenForTheReplacement) {
     f.resolver.edidByRuntimeId = {{"1", kRight}, {"2", kRight}};
     f.resolver.instanceKeyByRuntimeId = {{"1", "port-1"}, {"2", "port-2"}};
     DockState& dock = f.addDock("Dock", {{kGone, std::string("Old"), {}, {}, {}}});
-    ConsoleCapture console;
+    LogCapture log;
     f.assignments.repairScreenAssignment(0, dock.id(), kRight, std::nullopt);
     ManualScheduler::pump();
     EXPECT_TRUE(
-        console.contains("[DockSettingsService] repairScreenAssignment refused ambiguous/missing "
-                         "replacement for " +
-                         kRight + ", instance none"));
+        log.contains("repairScreenAssignment refused ambiguous/missing "
+                     "replacement for " +
+                         kRight + ", instance none",
+                     "DockSettingsService"));
     EXPECT_EQ(dock.screenAssignments()[0].fingerprint, kGone);
 
     f.assignments.repairScreenAssignment(3, dock.id(), kRight, std::nullopt);
     EXPECT_TRUE(
-        console.contains("[DockSettingsService] repairScreenAssignment failed: invalid assignment index 3"));
+        log.contains("repairScreenAssignment failed: invalid assignment index 3", "DockSettingsService"));
 
     f.assignments.repairScreenAssignment(0, dock.id(), kRight, std::string(" port-2 "));
     ASSERT_EQ(dock.screenAssignments().size(), 1u);
     EXPECT_EQ(dock.screenAssignments()[0].fingerprint, kRight);
     EXPECT_TRUE(dock.screenAssignments()[0].userConfirmedAt.has_value());
-    EXPECT_TRUE(console.contains("[wharfSide] Repaired screen assignment '" + kGone + "' as '" + kRight +
-                                 "' for dock 'Dock'"));
+    EXPECT_TRUE(log.contains("Repaired screen assignment '" + kGone + "' as '" + kRight + "' for dock 'Dock'",
+                             "wharfSide"));
     ASSERT_EQ(f.registry.confirmedAliases().size(), 1u);
     EXPECT_EQ(f.registry.confirmedAliases()[0].oldFingerprint, kGone);
     EXPECT_EQ(f.registry.confirmedAliases()[0].screenRuntimeId, "2");
@@ -198,7 +198,7 @@ TEST(ScreenAssignmentChanges, RepairNeedsOneScreenForTheReplacement) {
 TEST(ScreenAssignmentChanges, AssigningAScreenThatIsNotConnectedRemembersItAsPreferred) {
     AssignmentFixture f;
     DockState& dock = f.addDock("Dock");
-    ConsoleCapture console;
+    LogCapture log;
     f.assignments.assignScreen(dock.id(), kGone, "Studio", std::string("port-9"));
     ASSERT_EQ(dock.screenAssignments().size(), 1u);
     EXPECT_EQ(dock.screenAssignments()[0].fingerprint, kGone);
@@ -206,7 +206,7 @@ TEST(ScreenAssignmentChanges, AssigningAScreenThatIsNotConnectedRemembersItAsPre
     EXPECT_EQ(dock.preferredScreenFingerprint, kGone);
     EXPECT_EQ(dock.preferredScreenInstanceKey, "port-9");
     EXPECT_TRUE(
-        console.contains("[wharfSide] Assigned screen 'Studio' (" + kGone + ") to dock 'Dock' via registry"));
+        log.contains("Assigned screen 'Studio' (" + kGone + ") to dock 'Dock' via registry", "wharfSide"));
     f.assignments.assignScreen(Uuid::generate(), kGone, "Studio", std::nullopt);
     EXPECT_EQ(f.delegate.screenReconciles.size(), 1u);
 }

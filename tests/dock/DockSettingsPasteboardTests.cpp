@@ -5,12 +5,13 @@
 
 #include "DockWorld.h"
 #include "dock/settings/DockSettingsPasteboard.h"
+#include "platform/Log.h"
 #include "platform/sim/SimPasteboard.h"
 
 namespace wharfside {
 namespace {
 
-using testing::ConsoleCapture;
+using platform::LogCapture;
 using testing::DockWorld;
 using testing::ManualScheduler;
 
@@ -55,10 +56,10 @@ TEST(DockSettingsPasteboard, CopyReplacesTheClipboardAndPasteAppliesTheSettings)
     f.source->state->setIconSize(45);
     f.source->state->setHoverToExpand(true);
     f.pasteboard.contents = {{platform::Pasteboard::kTextType, bytesFromString("earlier text")}};
-    ConsoleCapture console;
+    LogCapture log;
     ASSERT_TRUE(f.clipboard.copy(f.source->state->id()));
-    EXPECT_TRUE(console.contains("[DockSettingsService] Settings copied from dock " +
-                                 f.source->state->id().toString()));
+    EXPECT_TRUE(
+        log.contains("Settings copied from dock " + f.source->state->id().toString(), "DockSettingsService"));
     ASSERT_EQ(f.pasteboard.contents.size(), 1u);  // the text is gone
     EXPECT_EQ(f.pasteboard.contents[0].type, "com.wharfSide.settings");
     EXPECT_EQ(decodePropertyList(f.pasteboard.contents[0].data).iconSizeRatio, 1.0);
@@ -66,8 +67,8 @@ TEST(DockSettingsPasteboard, CopyReplacesTheClipboardAndPasteAppliesTheSettings)
 
     f.targetState().setIconSize(60);
     ASSERT_TRUE(f.clipboard.paste(f.target->state->id()));
-    EXPECT_TRUE(console.contains("[DockSettingsService] Settings pasted to dock " +
-                                 f.target->state->id().toString()));
+    EXPECT_TRUE(
+        log.contains("Settings pasted to dock " + f.target->state->id().toString(), "DockSettingsService"));
     EXPECT_EQ(f.targetState().magnification(), f.source->state->magnification());  // at once
     EXPECT_EQ(f.targetState().iconSize(), 60);                                     // the setters follow later
     f.settle();
@@ -119,9 +120,9 @@ TEST(DockSettingsPasteboard, InvalidPayloadsAreRefusedAndChangeNothing) {
         f.pasteboard.contents = {{"com.wharfSide.settings", payload}};
         const double before = f.targetState().iconSize();
         EXPECT_FALSE(f.clipboard.canPaste()) << name;
-        ConsoleCapture console;
+        LogCapture log;
         EXPECT_FALSE(f.clipboard.paste(f.target->state->id())) << name;
-        EXPECT_TRUE(console.contains("[DockSettingsService] Paste failed: no valid settings on clipboard"))
+        EXPECT_TRUE(log.contains("Paste failed: no valid settings on clipboard", "DockSettingsService"))
             << name;
         f.settle();
         EXPECT_EQ(f.targetState().iconSize(), before) << name;
@@ -148,11 +149,11 @@ TEST(DockSettingsPasteboard, OutOfRangeValuesAreBroughtIntoRange) {
 TEST(DockSettingsPasteboard, UnknownDocksAndRefusedWritesReportFailure) {
     PasteFixture f;
     f.pasteboard.contents = {{platform::Pasteboard::kTextType, bytesFromString("keep me")}};
-    ConsoleCapture console;
+    LogCapture log;
     EXPECT_FALSE(f.clipboard.copy(Uuid::generate()));
-    EXPECT_TRUE(console.contains("[DockSettingsService] Copy failed: dock not found"));
+    EXPECT_TRUE(log.contains("Copy failed: dock not found", "DockSettingsService"));
     EXPECT_FALSE(f.clipboard.paste(Uuid::generate()));
-    EXPECT_TRUE(console.contains("[DockSettingsService] Paste failed: dock not found"));
+    EXPECT_TRUE(log.contains("Paste failed: dock not found", "DockSettingsService"));
     EXPECT_EQ(f.pasteboard.contents.size(), 1u);
 
     f.pasteboard.refusesWrites = true;
@@ -166,9 +167,9 @@ TEST(DockSettingsPasteboard, SettingsThatCannotBeWrittenLeaveTheClipboardAsItWas
         throw PropertyListError("cannot write");
     };
     f.pasteboard.contents = {{platform::Pasteboard::kTextType, bytesFromString("keep me")}};
-    ConsoleCapture console;
+    LogCapture log;
     EXPECT_FALSE(f.clipboard.copy(f.source->state->id()));
-    EXPECT_TRUE(console.contains("[DockSettingsService] Copy failed: encoding error"));
+    EXPECT_TRUE(log.contains("Copy failed: encoding error", "DockSettingsService"));
     ASSERT_EQ(f.pasteboard.contents.size(), 1u);
     EXPECT_EQ(stringFromBytes(f.pasteboard.contents[0].data), "keep me");
 
@@ -186,10 +187,10 @@ TEST(DockSettingsPasteboard, TheTroubleshootingCopyCarriesTextAndSettings) {
     EXPECT_EQ(f.pasteboard.text(), "summary");
     EXPECT_TRUE(f.clipboard.canPaste());
     EXPECT_TRUE(f.clipboard.paste(f.target->state->id()));
-    ConsoleCapture console;
+    LogCapture log;
     EXPECT_FALSE(f.clipboard.copyTroubleshootingSummary(Uuid::generate(),
                                                         [](CustomWindow&) { return std::string(); }));
-    EXPECT_TRUE(console.contains("[DockSettingsService] Troubleshooting copy failed: dock not found"));
+    EXPECT_TRUE(log.contains("Troubleshooting copy failed: dock not found", "DockSettingsService"));
 }
 
 }  // namespace

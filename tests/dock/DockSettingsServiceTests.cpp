@@ -18,8 +18,8 @@
 namespace wharfside {
 namespace {
 
+using platform::LogCapture;
 using testing::appItem;
-using testing::ConsoleCapture;
 using testing::DockWorld;
 using testing::FakeOverlapController;
 using testing::NotificationRecorder;
@@ -105,17 +105,18 @@ TEST_F(SettingsService, ChangesFromAWorkerThreadArriveOnTheMainThreadInOrder) {
 TEST_F(SettingsService, UnknownOrDraggedDocksChangeNothingAndFailInsideABatch) {
     auto& dock = world.addDock();
     const Uuid unknown = Uuid::generate();
-    ConsoleCapture console;
+    LogCapture log;
     world.context.settings().setPositionLocked(true, unknown);
     settle();
-    EXPECT_TRUE(console.contains("DockSettingsService: Could not find dock with ID " + unknown.toString()));
+    EXPECT_TRUE(log.contains("DockSettingsService: Could not find dock with ID " + unknown.toString(),
+                             "DockSettingsService"));
     EXPECT_EQ(configurationPosts(), 0u);
 
     dock.state->setIsDraggingWindow(true);
     world.context.settings().setPositionLocked(true, dock.state->id());
     settle();
     EXPECT_FALSE(dock.state->isPositionLocked());
-    EXPECT_EQ(console.lines().size(), 1u);
+    EXPECT_EQ(log.messages("DockSettingsService").size(), 1u);
 
     DockSettingsService::AutomationBatch batch(world.context.settings());
     EXPECT_EQ(errorOf([&] { world.context.settings().setPositionLocked(true, unknown); }),
@@ -351,8 +352,8 @@ TEST_F(SettingsService, EmptyCollapseTextOrSymbolIsRefusedWithItsLine) {
     settle();
     EXPECT_EQ(dock.state->collapseIconText(), "\u2022");
     EXPECT_EQ(dock.state->collapseIconSymbol(), "star.fill");
-    EXPECT_TRUE(log.contains("[DockSettingsService] Icon text cannot be empty"));
-    EXPECT_TRUE(log.contains("[DockSettingsService] Symbol name cannot be empty"));
+    EXPECT_TRUE(log.contains("Icon text cannot be empty", "DockSettingsService"));
+    EXPECT_TRUE(log.contains("Symbol name cannot be empty", "DockSettingsService"));
     EXPECT_EQ(configurationPosts(), 0u);
 }
 
@@ -408,8 +409,9 @@ TEST_F(SettingsService, OrientationAdjustsACollapseModeThatRunsAcrossIt) {
     settle();
     EXPECT_EQ(dock.state->collapseMode(), CollapseMode::topToBottom);
     EXPECT_TRUE(
-        log.contains("[DockSettingsService] Auto-adjusting collapse mode from Right to Left to Top to Bottom "
-                     "for orientation vertical"));
+        log.contains("Auto-adjusting collapse mode from Right to Left to Top to Bottom "
+                     "for orientation vertical",
+                     "DockSettingsService"));
     // Laid out again: two icons stand 45 x 2 + 2 + 47 + 16 high.
     EXPECT_EQ(dock.window->frame().size, (Size{57, 155}));
     EXPECT_EQ(configurationPosts(), 1u);
@@ -431,8 +433,8 @@ TEST_F(SettingsService, CollapseModeTurnsTheDockAlongItOrExpandsIt) {
     world.context.settings().setCollapseMode(CollapseMode::bottomToTop, dock.state->id());
     settle();
     EXPECT_EQ(dock.state->orientation(), DockOrientation::vertical);
-    EXPECT_TRUE(log.contains(
-        "[DockSettingsService] Auto-updating orientation to vertical for collapse mode Bottom to Top"));
+    EXPECT_TRUE(log.contains("Auto-updating orientation to vertical for collapse mode Bottom to Top",
+                             "DockSettingsService"));
     EXPECT_EQ(configurationPosts(), 1u);
 
     dock.state->setIsCollapsed(true);
@@ -603,14 +605,14 @@ class VisibilityService : public SettingsService {
 
 TEST_F(VisibilityService, HidingSetsBothFlagsAndHidesTheWindow) {
     dock.window->orderFront();
-    ConsoleCapture console;
+    LogCapture log;
     world.context.settings().setVisibility(false, dock.state->id());
     settle();
     world.scheduler.advance(0.3);
     EXPECT_FALSE(dock.window->isDockVisible);
     EXPECT_FALSE(dock.window->autohideBehaviorController().isDockVisible());
     EXPECT_FALSE(dock.window->isVisible());
-    EXPECT_TRUE(console.contains("[AutohideBehavior] isDockVisible changed: true -> false"));
+    EXPECT_TRUE(log.contains("isDockVisible changed: true -> false", "AutohideBehavior"));
     EXPECT_EQ(overlap->reveals, 0);
     EXPECT_EQ(configurationPosts(), 1u);
 }
@@ -624,22 +626,22 @@ TEST_F(VisibilityService, ShowingRevealsThroughTheOverlapWatchAndClearsTheFullSc
     EXPECT_FALSE(dock.state->isHiddenForFullscreen());
     EXPECT_TRUE(dock.window->isVisible());
     // The same value again still runs the observer and still saves.
-    ConsoleCapture console;
+    LogCapture log;
     world.context.settings().setVisibility(true, dock.state->id());
     settle();
-    EXPECT_TRUE(console.contains("[AutohideBehavior] isDockVisible changed: true -> true"));
+    EXPECT_TRUE(log.contains("isDockVisible changed: true -> true", "AutohideBehavior"));
     EXPECT_EQ(configurationPosts(), 2u);
 }
 
 TEST_F(VisibilityService, ToggleFlipsTheRequestAndSaysSo) {
     dock.window->isDockVisible = false;
-    ConsoleCapture console;
+    LogCapture log;
     world.context.settings().toggleVisibility(dock.state->id());
     settle();
     EXPECT_TRUE(dock.window->isDockVisible);
     EXPECT_EQ(overlap->reveals, 1);
-    EXPECT_TRUE(console.contains("[DockSettings] toggleVisibility: Before toggle - isDockVisible=false"));
-    EXPECT_TRUE(console.contains("[DockSettings] toggleVisibility: After toggle - isDockVisible=true"));
+    EXPECT_TRUE(log.contains("toggleVisibility: Before toggle - isDockVisible=false", "DockSettings"));
+    EXPECT_TRUE(log.contains("toggleVisibility: After toggle - isDockVisible=true", "DockSettings"));
     world.context.settings().toggleVisibility(dock.state->id());
     settle();
     EXPECT_FALSE(dock.window->isDockVisible);
@@ -667,10 +669,11 @@ TEST_F(TwoScreens, MovingAFloatingDockKeepsItsRelativePlace) {
     EXPECT_EQ(dock.state->positionOnScreen, (Point{480, 540}));
     EXPECT_EQ(dock.state->screenId, "2");
     EXPECT_EQ(dock.state->preferredScreenID, sideId());
-    EXPECT_TRUE(log.contains("[DockSettingsService] Calculated position percentage: (0.25, 0.5)"));
+    EXPECT_TRUE(log.contains("Calculated position percentage: (0.25, 0.5)", "DockSettingsService"));
     EXPECT_TRUE(
-        log.contains("[DockSettingsService] Dock positioned at: (1920.0, 540.0) using percentage-based "
-                     "position"));
+        log.contains("Dock positioned at: (1920.0, 540.0) using percentage-based "
+                     "position",
+                     "DockSettingsService"));
     EXPECT_EQ(configurationPosts(), 1u);
 }
 
@@ -687,7 +690,7 @@ TEST_F(TwoScreens, AFixedDockGoesToTheCentreAndUnknownScreensMoveNothing) {
     world.context.settings().updateScreen(dock.state->id(), "no-such-screen");
     settle();
     EXPECT_EQ(dock.window->frame().origin, (Point{2400, 540}));
-    EXPECT_TRUE(log.contains("[DockSettingsService] ERROR: Failed to find screen with ID: no-such-screen"));
+    EXPECT_TRUE(log.contains("ERROR: Failed to find screen with ID: no-such-screen", "DockSettingsService"));
     EXPECT_EQ(configurationPosts(), 1u);
 
     forget();
@@ -737,10 +740,10 @@ TEST_F(PositionUpdates, SameOrientationMovesWithoutTheInFlightGuard) {
     settle();
     EXPECT_EQ(dock.window->frame(), Rect(619, 843, 202, 57));
     EXPECT_FALSE(updatingSeen);
-    EXPECT_FALSE(log.contains("[DockSettingsService] Orientation change: horizontal -> horizontal"));
-    EXPECT_TRUE(log.contains("[DockSettingsService] updatePosition called: dockId=" + id.toString() +
-                             ", mode=fixed, edge=top"));
-    EXPECT_TRUE(log.contains("[DockSettingsService] Applying calculated position: (619.0, 843.0)"));
+    EXPECT_FALSE(log.contains("Orientation change: horizontal -> horizontal", "DockSettingsService"));
+    EXPECT_TRUE(log.contains("updatePosition called: dockId=" + id.toString() + ", mode=fixed, edge=top",
+                             "DockSettingsService"));
+    EXPECT_TRUE(log.contains("Applying calculated position: (619.0, 843.0)", "DockSettingsService"));
     EXPECT_EQ(dock.state->positionOnScreen, (Point{619, 843}));
     EXPECT_EQ(dock.state->lastKnownDimensions, (Size{202, 57}));
     EXPECT_EQ(dock.state->collapseMode(), CollapseMode::leftToRight);
@@ -757,14 +760,15 @@ TEST_F(PositionUpdates, TurningToAnotherOrientationIsGuardedUntilItsFrameIsAppli
     EXPECT_EQ(dock.state->collapseMode(), CollapseMode::topToBottom);
     EXPECT_FALSE(dock.state->buttonScreenPosition);
     EXPECT_TRUE(dock.state->isUpdatingPosition());
-    EXPECT_TRUE(log.contains("[DockSettingsService] Orientation change: horizontal -> vertical"));
+    EXPECT_TRUE(log.contains("Orientation change: horizontal -> vertical", "DockSettingsService"));
     EXPECT_TRUE(
-        log.contains("[DockSettingsService] Auto-adjusting collapse mode from Left to Right to Top to Bottom "
-                     "for orientation vertical"));
+        log.contains("Auto-adjusting collapse mode from Left to Right to Top to Bottom "
+                     "for orientation vertical",
+                     "DockSettingsService"));
     bool secondCompleted = false;
-    EXPECT_FALSE(world.context.settings().performPositionUpdate(
-        *dock.window, DockMode::fixed, DockEdge::right, std::nullopt, [&](bool) { secondCompleted = true; }));
-    EXPECT_TRUE(log.contains("[DockSettingsService] Position update already in progress, skipping"));
+    EXPECT_FALSE(world.context.settings().performPositionUpdate(*dock.window, DockMode::fixed, DockEdge::right, std::nullopt,
+                                                 [&](bool) { secondCompleted = true; }));
+    EXPECT_TRUE(log.contains("Position update already in progress, skipping", "DockSettingsService"));
     settle();
     EXPECT_FALSE(dock.state->isUpdatingPosition());
     EXPECT_FALSE(secondCompleted);
@@ -972,8 +976,9 @@ TEST_F(NotchDocks, SwitchingTheSystemDockOnMovesBottomDocksToTheTop) {
         log.contains("layout.renormalize dock=" + left.state->id().toString() + " edge=left->left", "notch"));
     // The position update for the top edge has placed it there.
     EXPECT_EQ(bottom.window->frame().maxY(), 900);
-    EXPECT_TRUE(log.contains("[DockSettingsService] updatePosition called: dockId=" +
-                             bottom.state->id().toString() + ", mode=fixed, edge=top"));
+    EXPECT_TRUE(log.contains(
+        "updatePosition called: dockId=" + bottom.state->id().toString() + ", mode=fixed, edge=top",
+        "DockSettingsService"));
     // Once more, nothing is left to move.
     platform::LogCapture again;
     world.context.settings().renormalizeNotchDocks();

@@ -214,20 +214,4 @@ inline void pumpEvents() {
     }
 }
 
-// Captures standard output while it lives.
-class StdoutCapture {
-  public:
-    StdoutCapture() { ::testing::internal::CaptureStdout(); }
-    ~StdoutCapture() {
-        if (!taken_) ::testing::internal::GetCapturedStdout();
-    }
-    std::string text() {
-        taken_ = true;
-        return ::testing::internal::GetCapturedStdout();
-    }
-
-  private:
-    bool taken_ = false;
-};
-
 }  // namespace wharfside::testing

@@ -58,31 +58,6 @@ class ManualScheduler {
     platform::sim::ManualScheduler manual;
 };
 
-// Records what is written to standard output while it lives.
-class ConsoleCapture {
-  public:
-    ConsoleCapture() : previous_(std::cout.rdbuf(buffer_.rdbuf())) {}
-    ~ConsoleCapture() { std::cout.rdbuf(previous_); }
-    ConsoleCapture(const ConsoleCapture&) = delete;
-    ConsoleCapture& operator=(const ConsoleCapture&) = delete;
-
-    std::string text() const { return buffer_.str(); }
-    std::vector<std::string> lines() const {
-        std::vector<std::string> result;
-        std::istringstream in(buffer_.str());
-        for (std::string line; std::getline(in, line);) result.push_back(line);
-        return result;
-    }
-    bool contains(const std::string& line) const {
-        const auto all = lines();
-        return std::find(all.begin(), all.end(), line) != all.end();
-    }
-
-  private:
-    std::ostringstream buffer_;
-    std::streambuf* previous_;
-};
-
 // Records the notifications of the shared centre with the given names.
 class NotificationRecorder {
   public:

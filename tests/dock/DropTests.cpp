@@ -4,6 +4,7 @@
 #include "dock/items/DockItemDropService.h"
 #include "dock/items/DockItemsModel.h"
 #include "dock/items/DragAndDropHandler.h"
+#include "platform/Log.h"
 
 namespace wharfside {
 namespace {
@@ -37,7 +38,7 @@ TEST(DockItemDropService, MovesFilesAndAsksOnEveryClash) {
     for (const char* name : {"one.txt", "two.txt", "three.txt", "new.txt"}) write(d.source / name, name);
     for (const char* name : {"one.txt", "two.txt", "three.txt"}) write(d.target / name, "old");
     d.f.alerts.answers = {1, 2, 0};  // Keep Both, Cancel, Replace
-    testing::StdoutCapture out;
+    platform::LogCapture log;
     d.f.itemDrops.transferFiles(
         {(d.source / "one.txt").string(), (d.source / "two.txt").string(), (d.source / "three.txt").string(),
          (d.source / "new.txt").string(), (d.source / "gone.txt").string()},
@@ -56,9 +57,8 @@ TEST(DockItemDropService, MovesFilesAndAsksOnEveryClash) {
     EXPECT_EQ(read(d.target / "three.txt"), "three.txt") << "replaced, after Cancel for the one before";
     EXPECT_EQ(read(d.target / "new.txt"), "new.txt");
     EXPECT_FALSE(fs::exists(d.source / "new.txt")) << "moved, not copied";
-    const std::string text = out.text();
-    EXPECT_NE(text.find("[DockItemDrop] Moved 3 file(s) to " + d.target.path().string()), std::string::npos);
-    EXPECT_NE(text.find("[DockItemDrop] Failed to move 1 file(s)"), std::string::npos);
+    EXPECT_TRUE(log.mentions("Moved 3 file(s) to " + d.target.path().string(), "DockItemDrop"));
+    EXPECT_TRUE(log.mentions("Failed to move 1 file(s)", "DockItemDrop"));
     for (const auto& entry : fs::directory_iterator(d.target.path()))
         EXPECT_NE(entry.path().filename().string()[0], '.') << "no private names are left: " << entry.path();
 }
@@ -191,7 +191,7 @@ TEST(DragAndDropHandler, TheAddPanelSkipsMissingFilesAndDuplicatesQuietly) {
     fs::create_symlink(h.files / "b.txt", h.files / "b-link.txt");
     h.f.alerts.chosenItems = {(h.files / "a.txt").string(), (h.files / "gone.txt").string(),
                               (h.files / "b-link.txt").string(), (h.files / "b.txt").string()};
-    testing::StdoutCapture out;
+    platform::LogCapture log;
     h.handler->showAddItemsPanel();
     EXPECT_EQ(h.f.alerts.itemRequests,
               std::vector<std::string>{"Select applications, folders, or files to add to the dock"});
@@ -200,10 +200,9 @@ TEST(DragAndDropHandler, TheAddPanelSkipsMissingFilesAndDuplicatesQuietly) {
     EXPECT_EQ(items[1].path, (h.files / "b.txt").string());
     EXPECT_EQ(items[2].path, (h.files / "b.txt").string());
     EXPECT_TRUE(h.f.alerts.shown.empty());
-    const std::string text = out.text();
-    EXPECT_NE(text.find("[ADD-DIALOG] Skipping duplicate: a.txt"), std::string::npos);
-    EXPECT_NE(text.find("[ADD-DIALOG] Skipping missing file: gone.txt"), std::string::npos);
-    EXPECT_NE(text.find("[ADD-DIALOG] Final item count: 3"), std::string::npos);
+    EXPECT_TRUE(log.mentions("Skipping duplicate: a.txt", "ADD-DIALOG"));
+    EXPECT_TRUE(log.mentions("Skipping missing file: gone.txt", "ADD-DIALOG"));
+    EXPECT_TRUE(log.mentions("Final item count: 3", "ADD-DIALOG"));
 
     h.f.alerts.chosenItems.clear();
     h.handler->showAddItemsPanel();
@@ -218,15 +217,14 @@ TEST(DragAndDropHandler, ADropSyncsWithTheDelegateWhileTheDockHasAWindow) {
     auto window = std::make_shared<testing::FakeDockStateWindow>();
     h.state->window = window;
     write(h.files / "a.txt", "a");
-    testing::StdoutCapture out;
+    platform::LogCapture log;
     h.drop(h.files / "a.txt");
-    const std::string text = out.text();
     const std::string id = h.state->id().toString();
-    EXPECT_NE(text.find("[DROP] Dock ID: " + id), std::string::npos);
-    EXPECT_NE(text.find("[DROP] Dock Color: #333333FF"), std::string::npos);
-    EXPECT_NE(text.find("[DROP] Item Added: a.txt at " + (h.files / "a.txt").string()), std::string::npos);
-    EXPECT_NE(text.find("[DROP-SYNC] Starting sync for dock " + id), std::string::npos);
-    EXPECT_NE(text.find("[DROP-VERIFY] dockData[" + id + "] now has 0 items"), std::string::npos);
+    EXPECT_TRUE(log.mentions("Dock ID: " + id, "DROP"));
+    EXPECT_TRUE(log.mentions("Dock Color: #333333FF", "DROP"));
+    EXPECT_TRUE(log.mentions("Item Added: a.txt at " + (h.files / "a.txt").string(), "DROP"));
+    EXPECT_TRUE(log.mentions("Starting sync for dock " + id, "DROP-SYNC"));
+    EXPECT_TRUE(log.mentions("dockData[" + id + "] now has 0 items", "DROP-VERIFY"));
     ASSERT_EQ(delegate.updatedData.size(), 1u);
     EXPECT_EQ(delegate.updatedData[0].second, &h.model);
 }

@@ -1,17 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "MagnificationTestSupport.h"
 #include "ReorderTestSupport.h"
+#include "platform/Log.h"
 #include "widgets/core/SpacerWidget.h"
 
 namespace wharfside {
 namespace {
 
+using platform::LogCapture;
 using testing::ReorderFixture;
-
-bool has(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 TEST(IconReorderController, APressThatBarelyMovesChangesNothing) {
     ReorderFixture f;
@@ -30,24 +30,21 @@ TEST(IconReorderController, APressThatBarelyMovesChangesNothing) {
 TEST(IconReorderController, DraggingAnItemReordersLiveOncePerSlot) {
     ReorderFixture f;
     const Point start = ReorderFixture::slot(2);
-    ::testing::internal::CaptureStdout();
+    LogCapture log;
     f.dragThrough(start,
                   {{start.x + 5, start.y}, ReorderFixture::slot(3), {ReorderFixture::slot(3).x + 3, 30}});
-    const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_TRUE(f.drag.isReorderMode);
     EXPECT_TRUE(f.state.isReordering());
     EXPECT_FALSE(f.window->movable);
     EXPECT_EQ(f.names(), (std::vector<std::string>{"a", "b", "d", "c"}));
-    EXPECT_TRUE(has(out, "[Reorder] Moving element from index 2 to 3\n"));
-    EXPECT_EQ(out.find("[Reorder]"), out.rfind("[Reorder]"));  // once
-    EXPECT_TRUE(has(out, "[ReorderMode] ✅ Window locked for item reordering"));
+    EXPECT_EQ(log.messages("Reorder"), std::vector<std::string>{"Moving element from index 2 to 3"});  // once
+    EXPECT_TRUE(log.contains("✅ Window locked for item reordering", "ReorderMode"));
     EXPECT_EQ(f.drag.dragOffset, (Point{ReorderFixture::slot(3).x + 3, 30}));
 
-    ::testing::internal::CaptureStdout();
+    LogCapture ended;
     f.end(start, ReorderFixture::slot(3));
-    const std::string ended = ::testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(has(ended, "[ReorderMode] Item reorder completed, final position saved"));
-    EXPECT_TRUE(has(ended, "[ReorderMode] Triggering sync to Management UI"));
+    EXPECT_TRUE(ended.contains("Item reorder completed, final position saved", "ReorderMode"));
+    EXPECT_TRUE(ended.contains("Triggering sync to Management UI", "ReorderMode"));
     EXPECT_FALSE(f.drag.pendingRemovalItem);
     EXPECT_FALSE(f.state.isReordering());
     EXPECT_TRUE(f.window->movable);
@@ -66,12 +63,12 @@ TEST(IconReorderController, DroppingOutsideTheDockAsksToRemoveTheItem) {
         const Point start = ReorderFixture::slot(0);
         f.dragThrough(start, {{start.x, start.y + 3}, c.release});
         EXPECT_EQ(f.drag.showRemovalIndicator, c.removal) << c.release.x << "," << c.release.y;
-        ::testing::internal::CaptureStdout();
+        LogCapture log;
         f.end(start, c.release);
-        const std::string out = ::testing::internal::GetCapturedStdout();
         EXPECT_EQ(f.drag.pendingRemovalItem.has_value(), c.removal);
-        EXPECT_EQ(has(out, "[ReorderMode] Item dragged outside dock, requesting removal confirmation: a\n"),
-                  c.removal);
+        EXPECT_EQ(
+            log.contains("Item dragged outside dock, requesting removal confirmation: a", "ReorderMode"),
+            c.removal);
         EXPECT_EQ(f.delegate.flushedSaves, 1);
         EXPECT_FALSE(f.drag.showRemovalIndicator);
     }
@@ -89,16 +86,15 @@ TEST(IconReorderController, TheRemovalIndicatorFollowsThePointer) {
 TEST(IconReorderController, EmptySpaceOfAFloatingDockMovesTheWindowWithSnapping) {
     ReorderFixture f;
     const Point start{300, 30};  // beyond the last element
-    ::testing::internal::CaptureStdout();
+    LogCapture log;
     f.dragThrough(start, {{310, 20}, {340, 10}});
-    const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_TRUE(f.drag.isMovingDock);
     EXPECT_TRUE(f.state.isDraggingWindow());
     // The move starts at the first change past the threshold; from there the window follows the
     // pointer exactly (y up: the pointer rose 10).
     EXPECT_EQ(f.window->windowFrame.origin, (Point{100 + 30, 50 + 10}));
     EXPECT_EQ(f.window->snaps, (std::vector<double>{40, 40}));
-    EXPECT_TRUE(has(out, "[Drag] Started dragging dock via empty space"));
+    EXPECT_TRUE(log.contains("Started dragging dock via empty space", "Drag"));
 
     bool draggingWhenSaved = true;
     f.delegate.onScheduleSave = [&] { draggingWhenSaved = f.state.isDraggingWindow(); };
@@ -132,16 +128,14 @@ TEST(IconReorderController, ACollapsedDockMovesByItsHandleWithFeedbackOnce) {
     f.state.setIsCollapsed(true);
     int feedback = 0;
     f.controller->levelChangeFeedback = [&] { ++feedback; };
-    ::testing::internal::CaptureStdout();
+    LogCapture log;
     f.dragThrough({20, 20}, {{30, 20}});
     f.end({20, 20}, {30, 20});
     f.state.setIsDraggingWindow(true);  // the window's own drag already runs
     f.dragThrough({20, 20}, {{30, 20}});
-    const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(feedback, 1);
-    EXPECT_EQ(out.find("[Drag] Started dragging collapsed dock"),
-              out.rfind("[Drag] Started dragging collapsed dock"));
-    EXPECT_TRUE(has(out, "[Drag] Started dragging collapsed dock"));
+    const auto drags = log.messages("Drag");
+    EXPECT_EQ(std::count(drags.begin(), drags.end(), "Started dragging collapsed dock"), 1);
     EXPECT_TRUE(f.drag.isMovingDock);
 }
 
@@ -164,17 +158,16 @@ TEST(IconReorderController, ALockedPositionKeepsTheDockButItemsStillReorder) {
 TEST(IconReorderController, TheHandleEstimateWalksTheElements) {
     ReorderFixture f;
     f.state.setCollapseMode(CollapseMode::leftToRight);
-    ::testing::internal::CaptureStdout();
+    LogCapture log;
     // Handle last: 8 + 4 × 48 + 3 × 4 + 4 (spacing before it) + 52 (the end button) = 268.
     EXPECT_TRUE(f.controller->isOnDragHandle({270, 10}));
     EXPECT_FALSE(f.controller->isOnDragHandle({260, 10}));
-    const std::string out = ::testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(has(out, "[DragHandle] Calculating position after 4 elements\n"));
-    EXPECT_TRUE(has(out, "[DragHandle] Element 0 size: 48.0\n"));
-    EXPECT_TRUE(has(out, "[DragHandle] Added spacing before handle, x: 216.0\n"));
-    EXPECT_TRUE(has(out, "[DragHandle] Added end button, x: 268.0\n"));
-    EXPECT_TRUE(
-        has(out, "[DragHandle] Last position check: true, rect: {{268, 6}, {48, 48}}, point: {270, 10}\n"));
+    EXPECT_TRUE(log.contains("Calculating position after 4 elements", "DragHandle"));
+    EXPECT_TRUE(log.contains("Element 0 size: 48.0", "DragHandle"));
+    EXPECT_TRUE(log.contains("Added spacing before handle, x: 216.0", "DragHandle"));
+    EXPECT_TRUE(log.contains("Added end button, x: 268.0", "DragHandle"));
+    EXPECT_TRUE(log.contains("Last position check: true, rect: {{268, 6}, {48, 48}}, point: {270, 10}",
+                             "DragHandle"));
 
     f.state.setMode(DockMode::fixed);
     EXPECT_FALSE(f.controller->isOnDragHandle({270, 10}));
@@ -191,13 +184,12 @@ TEST(IconReorderController, HitTestsAskTheMagnificationFirst) {
     EXPECT_TRUE(f.controller->isOnDragHandle({610, 10}));
     EXPECT_FALSE(f.controller->isOnDragHandle({510, 10}));
     // Off the magnified nodes the estimated frames answer.
-    ::testing::internal::CaptureStdout();
+    LogCapture log;
     EXPECT_EQ(f.controller->item(ReorderFixture::slot(1))->name, "b");
     EXPECT_FALSE(f.controller->item({700, 200}));
-    const std::string out = ::testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(has(out, "[HitTest] Testing point {84, 30} against 4 frames\n"));
-    EXPECT_TRUE(has(out, "[HitTest] Hit element 1: item(b)\n"));
-    EXPECT_TRUE(has(out, "[HitTest] No element hit\n"));
+    EXPECT_TRUE(log.contains("Testing point {84, 30} against 4 frames", "HitTest"));
+    EXPECT_TRUE(log.contains("Hit element 1: item(b)", "HitTest"));
+    EXPECT_TRUE(log.contains("No element hit", "HitTest"));
 }
 
 TEST(IconReorderController, FramesThatDoNotMatchTheElementsStopTheLiveReorder) {

@@ -7,6 +7,7 @@
 #include "MagnificationTestSupport.h"
 #include "dock/items/DockItemsModel.h"
 #include "dock/views/IconView.h"
+#include "platform/Log.h"
 
 namespace wharfside {
 namespace {
@@ -147,7 +148,7 @@ TEST(IconView, AMissingItemOffersRemovalOrANewLocation) {
     testing::write(d.folder / "New Projects" / "a.txt", "x");
     d.f.alerts.answers = {1};
     d.f.alerts.location = (d.folder / "New Projects").string();
-    testing::StdoutCapture out;
+    platform::LogCapture log;
     d.view->openItem();
     d.f.settle();
     EXPECT_EQ(d.f.alerts.shown.at(0).message, "Folder Not Found");
@@ -163,9 +164,8 @@ TEST(IconView, AMissingItemOffersRemovalOrANewLocation) {
     EXPECT_EQ(moved->type, DockItemType::folder);
     EXPECT_EQ(moved->customVisibleName, "Mine");
     EXPECT_EQ(moved->iconTintColor, "#FF0000");
-    EXPECT_NE(
-        out.text().find("[Relocate] Updated item 'Old Projects' path to: " + moved->path + " (type: folder)"),
-        std::string::npos);
+    EXPECT_TRUE(
+        log.mentions("Updated item 'Old Projects' path to: " + moved->path + " (type: folder)", "Relocate"));
 }
 
 TEST(IconView, RelocatingAnApplicationToAFolderMakesAFolderItem) {
@@ -190,9 +190,9 @@ TEST(IconView, RelocatingAnApplicationToAFolderMakesAFolderItem) {
 TEST(IconView, RelocationWithoutTheDocksModelChangesNothing) {
     IconFixture c(DockItem("a", "/gone", DockItemType::application));
     c.delegate.models.clear();
-    testing::StdoutCapture out;
+    platform::LogCapture log;
     c.view->relocateItem("/tmp");
-    EXPECT_NE(out.text().find("[Relocate] Failed to get dock data for item relocation"), std::string::npos);
+    EXPECT_TRUE(log.mentions("Failed to get dock data for item relocation", "Relocate"));
     EXPECT_TRUE(c.delegate.updatedElements.empty());
 }
 
@@ -226,7 +226,7 @@ TEST(IconView, AFolderThatNothingOpensSaysWhy) {
     folder.folderOpenWithAppBundleID = "org.example.Gone";
     IconFixture c(folder);
     c.f.fileManagerFailure = FolderOpeningRouter::kNoFolderOpener;
-    testing::StdoutCapture out;
+    platform::LogCapture log;
     c.view->openItem();
     c.f.settle();
     ASSERT_EQ(c.f.alerts.shown.size(), 1u);
@@ -236,8 +236,7 @@ TEST(IconView, AFolderThatNothingOpensSaysWhy) {
                          "set up to open folders. Install a file manager, then try again.",
                          {"OK"},
                          DockAlert::Style::warning}));
-    EXPECT_NE(out.text().find("[IconView] Failed to open folder: " + place.path().string()),
-              std::string::npos);
+    EXPECT_TRUE(log.mentions("Failed to open folder: " + place.path().string(), "IconView"));
     c.f.scheduler.advance(0.4);
     EXPECT_FALSE(c.view->isLaunching()) << "the icon takes the next click";
 }
@@ -383,12 +382,11 @@ TEST(IconView, FilesDroppedOnAnApplicationOpenWithIt) {
     const QString existing = QString::fromStdString((c.folder / "a.txt").string());
     EXPECT_TRUE(c.view->handleFileDrop({QUrl("https://example.com/"), QUrl::fromLocalFile(existing),
                                         QUrl::fromLocalFile("/nonexistent/b.txt")}));
-    testing::StdoutCapture out;
+    platform::LogCapture log;
     c.f.settle();
     ASSERT_EQ(c.f.applications.fileLaunches().size(), 1u);
     EXPECT_EQ(c.f.applications.fileLaunches()[0].targets, std::vector<std::string>{existing.toStdString()});
-    EXPECT_NE(out.text().find("[DockItemDrop] Opened 1 file(s) with org.example.Editor.desktop"),
-              std::string::npos);
+    EXPECT_TRUE(log.mentions("Opened 1 file(s) with org.example.Editor.desktop", "DockItemDrop"));
 
     EXPECT_TRUE(c.view->handleFileDrop({QUrl("https://example.com/")}));
     c.f.settle();

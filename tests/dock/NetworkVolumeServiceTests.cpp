@@ -2,6 +2,7 @@
 
 #include "DockViewTestSupport.h"
 #include "dock/items/NetworkVolumeService.h"
+#include "platform/Log.h"
 
 namespace wharfside {
 namespace {
@@ -83,11 +84,10 @@ TEST(NetworkVolumeService, WaitsHalfASecondAtATimeUpToTheTimeout) {
     f.networkVolumes.waitForVolume(point + "-other", "Other", 15.0, [&](bool ok) { answers.push_back(ok); });
     f.scheduler.advance(14.9);
     EXPECT_TRUE(answers.empty());
-    testing::StdoutCapture out;
+    platform::LogCapture log;
     f.scheduler.advance(0.1);
     EXPECT_EQ(answers, std::vector<bool>{false});
-    EXPECT_NE(out.text().find("[NetworkVolumeService] Timeout waiting for volume 'Other'"),
-              std::string::npos);
+    EXPECT_TRUE(log.mentions("Timeout waiting for volume 'Other'", "NetworkVolumeService"));
 }
 
 TEST(NetworkVolumeService, ReconnectingNeedsAVolumeNameAndAShareAddress) {

@@ -3,6 +3,7 @@
 #include "../desktop/DesktopTestSupport.h"
 #include "../dock/DockWorld.h"
 #include "dock/settings/DockSettingsPasteboard.h"
+#include "platform/Log.h"
 #include "platform/linux/QtPasteboard.h"
 
 namespace wharfside {
@@ -54,9 +55,9 @@ TEST_F(SettingsClipboardOnX, AMalformedPayloadFromAnotherProgramIsRefused) {
         testing::spinUntil([&] { return pasteboard.data("com.wharfSide.settings").has_value(); }, 5000));
 
     EXPECT_FALSE(clipboard.canPaste());
-    testing::ConsoleCapture console;
+    platform::LogCapture log;
     EXPECT_FALSE(clipboard.paste(dock.state->id()));
-    EXPECT_TRUE(console.contains("[DockSettingsService] Paste failed: no valid settings on clipboard"));
+    EXPECT_TRUE(log.contains("Paste failed: no valid settings on clipboard", "DockSettingsService"));
     world.scheduler.advance(0);
     EXPECT_EQ(dock.state->iconSize(), iconSize);
     xclip.kill();

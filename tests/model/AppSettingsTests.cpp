@@ -15,6 +15,7 @@
 #include "SettingsTestSupport.h"
 #include "model/AppSettings.h"
 #include "model/NativeDockManager.h"
+#include "platform/Log.h"
 #include "platform/LoginItems.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -25,10 +26,10 @@
 namespace wharfside {
 namespace {
 
+using platform::LogCapture;
 using platform::UserDefaults;
 using platform::sim::RecordingSystemDock;
 using testing::NotificationRecorder;
-using testing::StdoutCapture;
 using testing::TempFolder;
 using S = AppSettings::Setting;
 
@@ -71,10 +72,10 @@ class AppSettingsTest : public ::testing::Test {
 
 TEST_F(AppSettingsTest, EmptyDefaultsGiveEveryDefaultAndWriteOnlyTheNamedKeys) {
     NotificationRecorder posted(center, kAllNotifications);
-    StdoutCapture out;
+    LogCapture log;
     auto settings = make();
     testing::drainMainQueue();
-    EXPECT_TRUE(out.lines().empty());
+    EXPECT_TRUE(log.messages("AppSettings").empty());
 
     const auto& s = *settings;
     EXPECT_FALSE(s.launchAtLogin());
@@ -591,13 +592,13 @@ TEST_F(AppSettingsTest, AppModeIsAppliedLaterFromTheValueItHasThen) {
     settings->setPresentation(&presentation);
     for (const auto& c : cases) {
         presentation.calls.clear();
-        StdoutCapture out;
+        LogCapture log;
         settings->setAppMode("dockAppOnly");
         settings->setAppMode(c.mode);
         EXPECT_TRUE(presentation.calls.empty()) << "applied from the main queue, not at once";
         testing::drainMainQueue();
         // Both queued applications read the mode they find when they run.
-        EXPECT_EQ(out.lines(), (std::vector<std::string>{c.line, c.line}));
+        EXPECT_EQ(log.messages("AppSettings"), (std::vector<std::string>{c.line, c.line}));
         auto twice = c.calls;
         twice.insert(twice.end(), c.calls.begin(), c.calls.end());
         EXPECT_EQ(presentation.calls, twice);
@@ -607,11 +608,11 @@ TEST_F(AppSettingsTest, AppModeIsAppliedLaterFromTheValueItHasThen) {
 
 TEST_F(AppSettingsTest, AppModeAppliedAfterTheSettingsAreGoneDoesNothing) {
     auto settings = make();
-    StdoutCapture out;
+    LogCapture log;
     settings->setAppMode("dockAppOnly");
     settings.reset();
     testing::drainMainQueue();
-    EXPECT_TRUE(out.lines().empty());
+    EXPECT_TRUE(log.messages("AppSettings").empty());
 }
 
 TEST_F(AppSettingsTest, HidingTheSystemDockRunsOffTheMainThreadThenRenormalisesNotchDocks) {
@@ -627,7 +628,7 @@ TEST_F(AppSettingsTest, HidingTheSystemDockRunsOffTheMainThreadThenRenormalisesN
         return std::nullopt;
     });
 
-    StdoutCapture out;
+    LogCapture log;
     settings->setDisableNativeMacOSDock(true);
     EXPECT_EQ(defaults.boolValue("disableNativeMacOSDock"), true) << "stored before the commands run";
     settings->setDisableNativeMacOSDock(true);
@@ -637,9 +638,9 @@ TEST_F(AppSettingsTest, HidingTheSystemDockRunsOffTheMainThreadThenRenormalisesN
     EXPECT_EQ(renormalisedOnMain, (std::vector<bool>{true, true}));
     EXPECT_EQ(commandsOnMain, (std::vector<bool>{false, false, false, false}));
     EXPECT_EQ(dock.history().back(), (RecordingSystemDock::Command{"/usr/bin/killall", {"Dock"}}));
-    EXPECT_EQ(out.lines(),
-              std::vector<std::string>{
-                  "[NativeDockManager] Native Dock settings already match target; skipping Dock restart"});
+    EXPECT_EQ(log.messages("NativeDockManager"),
+              std::vector<std::string>{"Native Dock settings already match target; skipping Dock restart"});
+    EXPECT_TRUE(log.messages("AppSettings").empty());
     EXPECT_EQ(nativeDock.savedSnapshot(), (NativeDockSettingsSnapshot{false, std::nullopt, std::nullopt}))
         << "the second hiding keeps the first snapshot";
 
@@ -682,35 +683,36 @@ TEST_F(AppSettingsTest, ReapplyingHidesTheDockOnlyWhenTheSettingIsOn) {
 TEST_F(AppSettingsTest, LaunchAtLoginRegistersOnlyWhatIsNotAlreadySo) {
     auto settings = make();
     {
-        StdoutCapture out;
+        LogCapture log;
         settings->setLaunchAtLogin(true);
         settings->setLaunchAtLogin(true);
-        EXPECT_EQ(out.lines(), std::vector<std::string>{"✅ Successfully registered Wharfside as login item"});
+        EXPECT_EQ(log.messages("AppSettings"),
+                  std::vector<std::string>{"✅ Successfully registered Wharfside as login item"});
     }
     {
-        StdoutCapture out;
+        LogCapture log;
         settings->setLaunchAtLogin(false);
         settings->setLaunchAtLogin(false);
-        EXPECT_EQ(out.lines(),
+        EXPECT_EQ(log.messages("AppSettings"),
                   std::vector<std::string>{"✅ Successfully unregistered Wharfside as login item"});
     }
     EXPECT_EQ(loginItems.calls, (std::vector<std::string>{"register", "unregister"}));
 
     loginItems.failure = "The autostart folder is read-only";
-    StdoutCapture out;
+    LogCapture log;
     settings->setLaunchAtLogin(true);
     loginItems.registered = true;
     settings->setLaunchAtLogin(false);
-    EXPECT_EQ(out.lines(), (std::vector<std::string>{
-                               "❌ Failed to enable launch at login: The autostart folder is read-only",
-                               "❌ Failed to disable launch at login: The autostart folder is read-only"}));
+    EXPECT_EQ(
+        log.messages("AppSettings"),
+        (std::vector<std::string>{"❌ Failed to enable launch at login: The autostart folder is read-only",
+                                  "❌ Failed to disable launch at login: The autostart folder is read-only"}));
     EXPECT_EQ(defaults.boolValue("launchAtLogin"), false) << "the setting keeps the assigned value";
 }
 
 TEST_F(AppSettingsTest, LaunchAtLoginWritesAnAutostartEntry) {
     platform::AutostartLoginItems autostart(temp / "autostart", "/usr/bin/wharfside");
     AppSettings settings({defaults, center, {}, nativeDock, autostart});
-    StdoutCapture out;
     settings.setLaunchAtLogin(true);
     EXPECT_EQ(autostart.status(), platform::LoginItems::Status::enabled);
     EXPECT_TRUE(std::filesystem::exists(temp / "autostart" / "wharfside.desktop"));

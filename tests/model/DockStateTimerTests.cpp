@@ -7,13 +7,14 @@
 
 #include "DockStateTestSupport.h"
 #include "SettingsTestSupport.h"
+#include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 
 namespace wharfside {
 namespace {
 
+using platform::LogCapture;
 using testing::NotificationRecorder;
-using testing::StdoutCapture;
 
 const std::vector<std::string> kNames = {DockState::kAutohideStateChanged,
                                          DockState::kFullscreenHideStateChanged,
@@ -78,7 +79,7 @@ TEST_F(DockStateTimers, AutohideFireRechecksItsConditions) {
     };
     const std::vector<Case> cases = {
         {"turned off meanwhile", false, false, false, {}},
-        {"dragged", true, true, false, {"[Autohide] Skipping - dock is being dragged"}},
+        {"dragged", true, true, false, {"Skipping - dock is being dragged"}},
         {"pointer near", true, false, true, {}},
     };
     for (const auto& c : cases) {
@@ -90,10 +91,10 @@ TEST_F(DockStateTimers, AutohideFireRechecksItsConditions) {
         state->setAutohideEnabled(c.enabledAtFire);
         state->setIsDraggingWindow(c.dragging);
         state->isMouseNearDock = c.mouseNear;
-        StdoutCapture out;
+        LogCapture log;
         ASSERT_TRUE(testing::spinUntil([&] { return !state->autohideTimer()->isActive(); }));
         wait(20);
-        EXPECT_EQ(out.lines(), c.printed) << c.name;
+        EXPECT_EQ(log.messages("Autohide"), c.printed) << c.name;
         EXPECT_FALSE(state->isAutoHidden()) << c.name;
         EXPECT_TRUE(recorder.posted().empty()) << c.name;
         EXPECT_FALSE(state->autohideTimer()->isActive()) << c.name;  // not rescheduled

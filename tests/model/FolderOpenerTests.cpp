@@ -10,13 +10,14 @@
 #include "model/FolderOpenerPreference.h"
 #include "model/FolderOpeningRouter.h"
 #include "platform/DesktopEntries.h"
+#include "platform/Log.h"
 #include "platform/Paths.h"
 
 namespace wharfside {
 namespace {
 
 using platform::DesktopEntries;
-using testing::StdoutCapture;
+using platform::LogCapture;
 using testing::TempFolder;
 using testing::writeText;
 using Pref = FolderOpenerPreference;
@@ -201,7 +202,7 @@ struct RouterProbe {
 
 TEST(FolderOpeningRouter, RoutesToTheApplicationOrFallsBackToTheFileManager) {
     const std::string unavailable =
-        "[FolderOpeningRouter] Folder opener 'org.example.Files' is unavailable; falling back to Finder";
+        "Folder opener 'org.example.Files' is unavailable; falling back to Finder";
     const Pref files("Files", "org.example.Files", std::nullopt);
     struct Case {
         const char* what;
@@ -263,7 +264,7 @@ TEST(FolderOpeningRouter, RoutesToTheApplicationOrFallsBackToTheFileManager) {
             probe.finderAnswer = c.finderAnswer;
             std::optional<bool> reported;
             FolderOpeningRouter::Failure failure;
-            StdoutCapture out;
+            LogCapture log;
             probe.router().openFolder("/home/me/./Music/../Documents/", c.preference,
                                       withCompletion ? FolderOpeningRouter::Completion(
                                                            [&](const FolderOpeningRouter::Failure& why) {
@@ -272,7 +273,7 @@ TEST(FolderOpeningRouter, RoutesToTheApplicationOrFallsBackToTheFileManager) {
                                                            })
                                                      : FolderOpeningRouter::Completion());
             EXPECT_EQ(probe.calls, c.calls);
-            EXPECT_EQ(out.lines(), c.lines);
+            EXPECT_EQ(log.messages("FolderOpeningRouter"), c.lines);
             EXPECT_EQ(reported, withCompletion ? c.completion : std::nullopt);
             // The user is told why by the last step tried: the file manager.
             if (reported == false) {
@@ -300,14 +301,14 @@ TEST(FolderOpeningRouter, DefaultOperationPassesTheFolderAsOneArgumentAndReports
 
     reported.reset();
     const auto broken = apps.add("org.example.Broken", entryText("Broken", "/nonexistent/program %f"));
-    StdoutCapture out;
+    LogCapture log;
     FolderOpeningRouter::defaultOpenWithApplication(target, broken, record);
     ASSERT_TRUE(testing::spinUntil([&] { return reported.has_value(); }));
     EXPECT_FALSE(*reported);
-    const auto lines = out.lines();
+    const auto lines = log.messages("FolderOpeningRouter");
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_TRUE(lines[0].starts_with("[FolderOpeningRouter] Failed to open '" + target.string() + "' with '" +
-                                     broken.string() + "': "))
+    EXPECT_TRUE(
+        lines[0].starts_with("Failed to open '" + target.string() + "' with '" + broken.string() + "': "))
         << lines[0];
 }
 

@@ -13,6 +13,7 @@
 #include "ModelTestSupport.h"
 #include "SettingsTestSupport.h"
 #include "model/NativeDockManager.h"
+#include "platform/Log.h"
 #include "platform/SystemDockPreferences.h"
 #include "platform/UserDefaults.h"
 #include "platform/sim/RecordingSystemDock.h"
@@ -21,16 +22,15 @@ namespace wharfside {
 namespace {
 
 using platform::CommandResult;
+using platform::LogCapture;
 using platform::UserDefaults;
 using platform::sim::RecordingSystemDock;
-using testing::StdoutCapture;
 using testing::TempFolder;
 using Command = RecordingSystemDock::Command;
 using Snapshot = NativeDockSettingsSnapshot;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-const std::string kSkipLine =
-    "[NativeDockManager] Native Dock settings already match target; skipping Dock restart";
+const std::string kSkipLine = "Native Dock settings already match target; skipping Dock restart";
 
 Command defaults(std::vector<std::string> arguments) {
     return {"/usr/bin/defaults", std::move(arguments)};
@@ -150,9 +150,9 @@ TEST_F(NativeDockManagerTest, CurrentSettingsSeeWritesOfOtherProcesses) {
 
 TEST_F(NativeDockManagerTest, HidingWritesTheTargetThenRestartsTheDock) {
     setDock(false, 0.5, std::nullopt);
-    StdoutCapture out;
+    LogCapture log;
     EXPECT_TRUE(manager.setNativeDockHidden(true));
-    EXPECT_TRUE(out.lines().empty());
+    EXPECT_TRUE(log.messages("NativeDockManager").empty());
     EXPECT_EQ(dock.history(), (std::vector<Command>{
                                   defaults({"write", "com.apple.dock", "autohide", "-bool", "true"}),
                                   defaults({"write", "com.apple.dock", "autohide-delay", "-float", "1000.0"}),
@@ -165,9 +165,9 @@ TEST_F(NativeDockManagerTest, HidingWritesTheTargetThenRestartsTheDock) {
 
 TEST_F(NativeDockManagerTest, HidingWhenAlreadyHiddenRunsNothingButStillTakesTheSnapshot) {
     setDock(true, 1000.00005, true);
-    StdoutCapture out;
+    LogCapture log;
     EXPECT_FALSE(manager.setNativeDockHidden(true));
-    EXPECT_EQ(out.lines(), std::vector<std::string>{kSkipLine});
+    EXPECT_EQ(log.messages("NativeDockManager"), std::vector<std::string>{kSkipLine});
     EXPECT_TRUE(dock.history().empty());
     EXPECT_EQ(storedSnapshotText(), R"({"autohide":true,"autohideDelay":1000.00005,"noBouncing":true})");
 }
@@ -254,12 +254,12 @@ TEST_F(NativeDockManagerTest, FailingCommandsChangeNothingAndKeepTheSnapshot) {
     const Case cases[] = {
         {"cannot start",
          CommandResult::notStarted("No such file or directory"),
-         {"[NativeDockManager] Command failed: /usr/bin/defaults write com.apple.dock autohide -bool false",
-          "[NativeDockManager] Error: No such file or directory"}},
+         {"Command failed: /usr/bin/defaults write com.apple.dock autohide -bool false",
+          "Error: No such file or directory"}},
         {"exit status", CommandResult::exited(1), {}},
         {"timed out",
          {CommandResult::Outcome::timedOut, -1, {}},
-         {"[NativeDockManager] Command timed out: /usr/bin/defaults write com.apple.dock autohide -bool "
+         {"Command timed out: /usr/bin/defaults write com.apple.dock autohide -bool "
           "false"}},
     };
     for (const auto& c : cases) {
@@ -270,9 +270,9 @@ TEST_F(NativeDockManagerTest, FailingCommandsChangeNothingAndKeepTheSnapshot) {
             if (command.program == "/usr/bin/defaults") return c.result;
             return std::nullopt;
         });
-        StdoutCapture out;
+        LogCapture log;
         EXPECT_FALSE(manager.setNativeDockHidden(false));
-        const auto lines = out.lines();
+        const auto lines = log.messages("NativeDockManager");
         ASSERT_EQ(dock.history().size(), 3u) << "every preference is still tried, and the Dock not restarted";
         EXPECT_EQ(dock.history()[0], defaults({"write", "com.apple.dock", "autohide", "-bool", "false"}));
         EXPECT_EQ(lines.size(), 3 * c.linesPerCommand.size());

@@ -20,7 +20,6 @@ namespace {
 using platform::LogCapture;
 using platform::UserDefaults;
 using testing::NotificationRecorder;
-using testing::StdoutCapture;
 using testing::TempFolder;
 
 class NotificationSettingsTest : public ::testing::Test {
@@ -154,14 +153,13 @@ TEST_F(NotificationSettingsTest, EnablingAfterPermission) {
     auto settings = make();
     {
         LogCapture log;
-        StdoutCapture out;
         settings->enableAfterPermissionGranted();
-        EXPECT_EQ(out.lines(),
-                  std::vector<std::string>{"[NotificationSettings] Badges enabled after permission granted"});
-        EXPECT_EQ(badgeFlowLines(log),
-                  (std::vector<std::string>{
-                      "[BadgeFlow] NotificationSettings.enableAfterPermissionGranted result=enabling",
-                      "[BadgeFlow] NotificationSettings.notifySettingsChanged dispatch=deferred"}));
+        EXPECT_EQ(log.messages("NotificationSettings"),
+                  std::vector<std::string>{"Badges enabled after permission granted"});
+        EXPECT_EQ(
+            badgeFlowLines(log),
+            (std::vector<std::string>{"NotificationSettings.enableAfterPermissionGranted result=enabling",
+                                      "NotificationSettings.notifySettingsChanged dispatch=deferred"}));
         EXPECT_TRUE(settings->globalBadgesEnabled());
         EXPECT_FALSE(settings->userHasOptedIn());
         testing::drainMainQueue();
@@ -170,13 +168,12 @@ TEST_F(NotificationSettingsTest, EnablingAfterPermission) {
     posted.clear();
     defaults.remove(NotificationSettings::kGlobalEnabledKey);
     LogCapture log;
-    StdoutCapture out;
     settings->enableAfterPermissionGranted();
-    EXPECT_EQ(out.lines(), std::vector<std::string>{
-                               "[NotificationSettings] Enable requested but badges are already enabled"});
-    EXPECT_EQ(badgeFlowLines(log),
-              std::vector<std::string>{
-                  "[BadgeFlow] NotificationSettings.enableAfterPermissionGranted result=alreadyEnabled"});
+    EXPECT_EQ(log.messages("NotificationSettings"),
+              std::vector<std::string>{"Enable requested but badges are already enabled"});
+    EXPECT_EQ(
+        badgeFlowLines(log),
+        std::vector<std::string>{"NotificationSettings.enableAfterPermissionGranted result=alreadyEnabled"});
     testing::drainMainQueue();
     EXPECT_TRUE(posted.posted().empty());
     EXPECT_FALSE(defaults.contains(NotificationSettings::kGlobalEnabledKey)) << "nothing stored";
@@ -185,10 +182,9 @@ TEST_F(NotificationSettingsTest, EnablingAfterPermission) {
 TEST_F(NotificationSettingsTest, DisablingWhileOffStoresAgain) {
     auto settings = make();
     LogCapture log;
-    StdoutCapture out;
     settings->disableFeature();
-    EXPECT_EQ(out.lines(), std::vector<std::string>{"[NotificationSettings] Badges disabled"});
-    EXPECT_EQ(badgeFlowLines(log).front(), "[BadgeFlow] NotificationSettings.disableFeature");
+    EXPECT_EQ(log.messages("NotificationSettings"), std::vector<std::string>{"Badges disabled"});
+    EXPECT_EQ(badgeFlowLines(log).front(), "NotificationSettings.disableFeature");
     EXPECT_EQ(defaults.boolValue(NotificationSettings::kGlobalEnabledKey), false);
 }
 
@@ -207,8 +203,8 @@ TEST(PerformanceDiagnostics, BadgeFlowLinesSortTheirDetails) {
     PerformanceDiagnostics::logBadgeFlow("step.two");
     const auto records = log.records();
     ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[0].message, "[BadgeFlow] step.one alpha=two zeta=1");
-    EXPECT_EQ(records[1].message, "[BadgeFlow] step.two");
+    EXPECT_EQ(records[0].message, "step.one alpha=two zeta=1");
+    EXPECT_EQ(records[1].message, "step.two");
     EXPECT_EQ(records[0].subsystem, "com.wharfSide");
     EXPECT_EQ(records[0].category, "BadgeFlow");
     EXPECT_EQ(records[0].level, platform::LogLevel::notice);

@@ -74,23 +74,4 @@ class NotificationRecorder {
     std::vector<platform::ObserverRegistration> registrations_;
 };
 
-// The lines written to standard output while it lives.
-class StdoutCapture {
-  public:
-    StdoutCapture() { ::testing::internal::CaptureStdout(); }
-    ~StdoutCapture() {
-        if (!taken_) ::testing::internal::GetCapturedStdout();
-    }
-    std::vector<std::string> lines() {
-        taken_ = true;
-        std::istringstream text(::testing::internal::GetCapturedStdout());
-        std::vector<std::string> result;
-        for (std::string line; std::getline(text, line);) result.push_back(line);
-        return result;
-    }
-
-  private:
-    bool taken_ = false;
-};
-
 }  // namespace wharfside::testing

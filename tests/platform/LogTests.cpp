@@ -54,6 +54,35 @@ TEST(Log, ContainsMatchesWholeMessagesAndOptionallyTheCategory) {
     EXPECT_FALSE(capture.contains("Saved 3 docks "));
 }
 
+TEST(Log, AComponentOfTheApplicationLogsUnderItsSubsystemAndIsReadBackByCategory) {
+    LogCapture capture;
+    const Log anchor("Anchor");
+    EXPECT_EQ(anchor.subsystem(), "com.wharfSide");
+    EXPECT_EQ(anchor.category(), "Anchor");
+    anchor.info("Vertical topToBottom: preserving top edge, y from 100.0 to 345.0");
+    Log("Drag").info("Ended dragging dock: A, moved: true");
+    anchor.info("Skipping anchor logic during position update");
+    EXPECT_EQ(capture.messages("Anchor"),
+              (std::vector<std::string>{"Vertical topToBottom: preserving top edge, y from 100.0 to 345.0",
+                                        "Skipping anchor logic during position update"}));
+    EXPECT_EQ(capture.messages().size(), 3u);
+    EXPECT_TRUE(capture.messages("Position").empty());
+
+    struct Case {
+        const char* text;
+        const char* category;
+        bool mentioned;
+    };
+    const Case cases[] = {
+        {"moved: true", "Drag", true},    {"moved: true", "", true},
+        {"moved: true", "Anchor", false}, {"Ended dragging dock: A, moved: true", "Drag", true},
+        {"moved: false", "Drag", false},  {"", "Anchor", true},
+        {"", "Position", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(capture.mentions(c.text, c.category), c.mentioned) << c.text << " in " << c.category;
+}
+
 TEST(Log, MessagesKeepTheirExactText) {
     LogCapture capture;
     const Log log("com.wharfSide", "Text");
@@ -111,6 +140,8 @@ TEST(Log, FileLoggingWritesTheLinesToWharfsideLog) {
     EXPECT_NE(text.find("Written to the state folder"), std::string::npos) << text;
     EXPECT_NE(text.find("com.wharfSide"), std::string::npos) << text;
     EXPECT_NE(text.find("FileTest"), std::string::npos) << text;
+    // The logger names the subsystem and category before each message; messages carry no tag.
+    EXPECT_NE(text.find("[com.wharfSide:FileTest] Written to the state folder"), std::string::npos) << text;
 }
 
 }  // namespace

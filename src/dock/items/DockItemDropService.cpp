@@ -4,9 +4,9 @@
 #include <random>
 #include <system_error>
 
-#include "dock/context/ConsoleTrace.h"
 #include "dock/views/DockAlerts.h"
 #include "platform/Applications.h"
+#include "platform/Log.h"
 #include "platform/Scheduler.h"
 
 namespace wharfside {
@@ -14,6 +14,8 @@ namespace wharfside {
 namespace fs = std::filesystem;
 
 namespace {
+
+const platform::Log dropLog{"DockItemDrop"};
 
 bool pathExists(const fs::path& path) {
     std::error_code error;
@@ -62,9 +64,7 @@ void replaceItem(const fs::path& dropped, const fs::path& destination) {
         throw fs::filesystem_error("replace", incoming, destination, error);
     }
     fs::remove_all(aside, error);
-    if (error)
-        consoleTrace("[DockItemDrop] Could not delete the replaced " + aside.string() + ": " +
-                     error.message());
+    if (error) dropLog.info("Could not delete the replaced " + aside.string() + ": " + error.message());
 }
 
 }  // namespace
@@ -112,7 +112,7 @@ void DockItemDropService::openFiles(const std::vector<std::string>& files,
         if (!applications_)
             throw platform::LaunchError(platform::LaunchError::Code::startFailed, "no applications");
         applications_->launchFile(application, kept);
-        consoleTrace("[DockItemDrop] Opened " + std::to_string(kept.size()) + " file(s) with " +
+        dropLog.info("Opened " + std::to_string(kept.size()) + " file(s) with " +
                      application.filename().string());
     } catch (const platform::LaunchError& error) {
         showError({Kind::appLaunchFailed, error.what()});
@@ -142,7 +142,7 @@ void DockItemDropService::transferFiles(const std::vector<std::string>& files,
                     moveItem(dropped, destination);
                     ++moved;
                 } catch (const fs::filesystem_error& failure) {
-                    consoleTrace(std::string("[DockItemDrop] Move failed: ") + failure.what());
+                    dropLog.info(std::string("Move failed: ") + failure.what());
                     const auto code = failure.code();
                     if (code == std::errc::permission_denied || code == std::errc::operation_not_permitted ||
                         code == std::errc::read_only_file_system)
@@ -166,13 +166,12 @@ void DockItemDropService::transferFiles(const std::vector<std::string>& files,
                     break;
             }
         } catch (const fs::filesystem_error& failure) {
-            consoleTrace(std::string("[DockItemDrop] Move failed: ") + failure.what());
+            dropLog.info(std::string("Move failed: ") + failure.what());
             ++failed;
         }
     }
-    if (moved >= 1)
-        consoleTrace("[DockItemDrop] Moved " + std::to_string(moved) + " file(s) to " + folderPath);
-    if (failed >= 1) consoleTrace("[DockItemDrop] Failed to move " + std::to_string(failed) + " file(s)");
+    if (moved >= 1) dropLog.info("Moved " + std::to_string(moved) + " file(s) to " + folderPath);
+    if (failed >= 1) dropLog.info("Failed to move " + std::to_string(failed) + " file(s)");
 }
 
 NameClashChoice DockItemDropService::askOnNameClash(const std::string& name) {

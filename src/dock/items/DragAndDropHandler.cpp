@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include "dock/context/ConsoleTrace.h"
 #include "dock/context/DockAppDelegate.h"
 #include "dock/context/DockContext.h"
 #include "dock/items/ApplicationResolution.h"
@@ -11,6 +10,7 @@
 #include "dock/views/DockAlerts.h"
 #include "platform/DesktopEntries.h"
 #include "platform/FileIcons.h"
+#include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/Scheduler.h"
 
@@ -19,6 +19,9 @@ namespace wharfside {
 namespace fs = std::filesystem;
 
 namespace {
+
+const platform::Log handlerLog{"DragAndDropHandler"}, dropLog{"DROP"}, dropSyncLog{"DROP-SYNC"},
+    dropVerifyLog{"DROP-VERIFY"}, dropErrorLog{"DROP-ERROR"}, addDialogLog{"ADD-DIALOG"};
 
 // Where installed applications' desktop entries live, the user's own first.
 std::vector<fs::path> standardApplicationFolders() {
@@ -67,11 +70,11 @@ bool DragAndDropHandler::loadURL(const std::vector<QUrl>& urls) {
 
 void DragAndDropHandler::handleDrop(const std::optional<QUrl>& url, const std::optional<std::string>& error) {
     if (error) {
-        consoleTrace("Drop error: " + *error);
+        handlerLog.info("Drop error: " + *error);
         return;
     }
     if (!url) {
-        consoleTrace("Drop failed: No URL object");
+        handlerLog.info("Drop failed: No URL object");
         return;
     }
     const std::string given = url->toLocalFile().toStdString();
@@ -121,23 +124,23 @@ void DragAndDropHandler::addDroppedItem(const std::string& path, bool isDirector
 
     if (!dockState_ || dockState_->window.expired()) return;
     const std::string dock = dockState_->id().toString();
-    consoleTrace("[DROP] ===== DRAG AND DROP DEBUG =====");
-    consoleTrace("[DROP] Dock ID: " + dock);
-    consoleTrace("[DROP] Dock Color: " + dockState_->color().hexString());
-    consoleTrace("[DROP] Dock Name: " + dockState_->customName());
-    consoleTrace("[DROP] Item Added: " + item.name + " at " + item.path);
-    consoleTrace("[DROP] Total Items Now: " + std::to_string(itemsModel_.items().size()));
-    consoleTrace("[DROP] ================================");
+    dropLog.info("===== DRAG AND DROP DEBUG =====");
+    dropLog.info("Dock ID: " + dock);
+    dropLog.info("Dock Color: " + dockState_->color().hexString());
+    dropLog.info("Dock Name: " + dockState_->customName());
+    dropLog.info("Item Added: " + item.name + " at " + item.path);
+    dropLog.info("Total Items Now: " + std::to_string(itemsModel_.items().size()));
+    dropLog.info("================================");
 
     DockAppDelegate* delegate = context_.delegate;
     if (!delegate) return;
-    consoleTrace("[DROP-SYNC] Starting sync for dock " + dock);
+    dropSyncLog.info("Starting sync for dock " + dock);
     delegate->updateDockData(itemsModel_, dockState_->id());
     if (const DockItemsModel* stored = delegate->itemsModel(dockState_->id()))
-        consoleTrace("[DROP-VERIFY] dockData[" + dock + "] now has " +
-                     std::to_string(stored->items().size()) + " items");
+        dropVerifyLog.info("dockData[" + dock + "] now has " + std::to_string(stored->items().size()) +
+                           " items");
     else
-        consoleTrace("[DROP-ERROR] dockData[" + dock + "] is nil after sync!");
+        dropErrorLog.error("dockData[" + dock + "] is nil after sync!");
 }
 
 DockItem DragAndDropHandler::makeDockItem(const std::string& path, bool isDirectory) const {
@@ -150,10 +153,10 @@ DockItem DragAndDropHandler::makeDockItem(const std::string& path, bool isDirect
         NetworkVolumeService* volumes = services_.networkVolumes;
         if (volumes && volumes->isNetworkVolume(path)) {
             if (const auto url = volumes->networkURL(path)) {
-                consoleTrace("[DROP] Network folder detected, URL: " + *url);
+                dropLog.info("Network folder detected, URL: " + *url);
                 item.networkURL = *url;
             } else {
-                consoleTrace("[DROP] Network folder detected but could not determine network URL");
+                dropLog.info("Network folder detected but could not determine network URL");
             }
         }
         return item;
@@ -176,29 +179,29 @@ void DragAndDropHandler::showAddItemsPanel() {
     const auto chosen =
         services_.alerts->chooseItems("Select applications, folders, or files to add to the dock");
     if (chosen.empty()) return;
-    consoleTrace("[ADD-DIALOG] Adding " + std::to_string(chosen.size()) + " items to dock");
+    addDialogLog.info("Adding " + std::to_string(chosen.size()) + " items to dock");
     const auto before = itemsModel_.items();
     std::vector<DockItem> added;
     for (const auto& path : chosen) {
         const auto resolved = resolveDroppedURL(path);
         if (!resolved) {
-            consoleTrace("[ADD-DIALOG] Skipping missing file: " + fs::path(path).filename().string());
+            addDialogLog.info("Skipping missing file: " + fs::path(path).filename().string());
             continue;
         }
         if (dockHasPath(before, *resolved)) {
-            consoleTrace("[ADD-DIALOG] Skipping duplicate: " + fs::path(*resolved).filename().string());
+            addDialogLog.info("Skipping duplicate: " + fs::path(*resolved).filename().string());
             continue;
         }
         std::error_code error;
         added.push_back(makeDockItem(*resolved, fs::is_directory(*resolved, error)));
-        consoleTrace("[ADD-DIALOG] Added item via dialog: " + added.back().name);
+        addDialogLog.info("Added item via dialog: " + added.back().name);
     }
     if (added.empty()) return;
-    consoleTrace("[ADD-DIALOG] Built " + std::to_string(added.size()) + " new items, updating model");
+    addDialogLog.info("Built " + std::to_string(added.size()) + " new items, updating model");
     auto elements = itemsModel_.elements();
     for (auto& item : added) elements.emplace_back(std::move(item));
     itemsModel_.setElements(std::move(elements));
-    consoleTrace("[ADD-DIALOG] Final item count: " + std::to_string(itemsModel_.items().size()));
+    addDialogLog.info("Final item count: " + std::to_string(itemsModel_.items().size()));
 }
 
 void DragAndDropHandler::showDropFailedAlert(const std::string& text) {

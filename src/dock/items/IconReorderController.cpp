@@ -1,8 +1,8 @@
 #include "dock/items/IconReorderController.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
-#include <cstdio>
-#include <iostream>
 #include <limits>
 
 #include "dock/context/DockAppDelegate.h"
@@ -11,19 +11,17 @@
 #include "dock/layout/GeometryText.h"
 #include "dock/magnification/DockMagnification.h"
 #include "model/DockState.h"
+#include "platform/Log.h"
 
 namespace wharfside {
 
 namespace {
 
-// A length as the console lines write it: "8.0", "52.5".
+// A length as the trace lines write it: "8.0", "52.5".
 std::string number(double value) {
-    char text[64];
     if (std::isfinite(value) && value == std::floor(value) && std::abs(value) < 1e15)
-        std::snprintf(text, sizeof text, "%.1f", value);
-    else
-        std::snprintf(text, sizeof text, "%.15g", value);
-    return text;
+        return fmt::format("{:.1f}", value);
+    return fmt::format("{:.15g}", value);
 }
 
 bool contains(const Rect& r, Point p) {
@@ -34,9 +32,8 @@ bool contains(const ContentRect& r, Point p) {
     return r.contains(p);
 }
 
-void say(const std::string& line) {
-    std::cout << line << std::endl;
-}
+const platform::Log dragLog{"Drag"}, reorderModeLog{"ReorderMode"}, reorderLog{"Reorder"},
+    dragHandleLog{"DragHandle"}, hitTestLog{"HitTest"};
 
 std::string describe(const DockElement& element) {
     if (const auto* item = element.item()) return "item(" + item->name + ")";
@@ -101,10 +98,10 @@ void IconReorderController::handleDragChanged(const DockDragGestureValue& value)
                 if (!state_.isDraggingWindow()) {
                     state_.setIsDraggingWindow(true);
                     if (state_.isCollapsed()) {
-                        say("[Drag] Started dragging collapsed dock");
+                        dragLog.info("Started dragging collapsed dock");
                         if (levelChangeFeedback) levelChangeFeedback();
                     } else {
-                        say("[Drag] Started dragging dock via drag handle");
+                        dragLog.info("Started dragging dock via drag handle");
                     }
                 }
                 startMove(*window, screen);
@@ -123,7 +120,7 @@ void IconReorderController::handleDragChanged(const DockDragGestureValue& value)
             if (!state_.isPositionLocked()) {
                 if (!state_.isDraggingWindow()) {
                     state_.setIsDraggingWindow(true);
-                    say("[Drag] Started dragging dock via empty space");
+                    dragLog.info("Started dragging dock via empty space");
                 }
                 startMove(*window, screen);
             }
@@ -150,20 +147,20 @@ void IconReorderController::handleDragChanged(const DockDragGestureValue& value)
 void IconReorderController::handleDragEnded(const DockDragGestureValue& value) {
     if (drag_.isReorderMode) {
         if (contains(dockDropZone(), value.location)) {
-            say("[ReorderMode] Item reorder completed, final position saved");
+            reorderModeLog.info("Item reorder completed, final position saved");
         } else if (drag_.draggedItem) {
-            say("[ReorderMode] Item dragged outside dock, requesting removal confirmation: " +
-                drag_.draggedItem->name);
+            reorderModeLog.info("Item dragged outside dock, requesting removal confirmation: " +
+                                drag_.draggedItem->name);
             drag_.pendingRemovalItem = drag_.draggedItem;
         }
         exitReorderMode();
-        say("[ReorderMode] Triggering sync to Management UI");
+        reorderModeLog.info("Triggering sync to Management UI");
         if (items_.itemsDidChange) items_.itemsDidChange();
         if (auto* delegate = context_.delegate) delegate->flushPendingSave();
     }
     if (drag_.isMovingDock) {
         drag_.isMovingDock = false;
-        say("[Drag] Ended dragging dock");
+        dragLog.info("Ended dragging dock");
         if (const auto window = window_.lock()) window->updateScreenAssignmentAfterDrag(true);
         // Cleared before the save is asked for: a save is skipped while a dock is dragged.
         state_.setIsDraggingWindow(false);
@@ -196,40 +193,40 @@ bool IconReorderController::isOnDragHandle(Point q) const {
     bool first = handleFirst;
     if (handleFirst) {
         handle = vertical ? Rect(6, 8, s, s) : Rect(8, 6, s, s);
-        prefix = vertical ? "[DragHandle] Top position check: " : "[DragHandle] First position check: ";
+        prefix = vertical ? "Top position check: " : "First position check: ";
     } else {
         double along = 8;
         if (hasButton && buttonFirst) {
             along = s + g + 8;
-            say(std::string("[DragHandle] Added ") + (vertical ? "top" : "start") + " button, " + axis +
-                ": " + number(along));
+            dragHandleLog.info(std::string("Added ") + (vertical ? "top" : "start") + " button, " + axis +
+                               ": " + number(along));
         }
         const auto& elements = items_.elements();
-        say("[DragHandle] Calculating position after " + std::to_string(elements.size()) + " elements" +
-            (vertical ? " (vertical)" : ""));
+        dragHandleLog.info("Calculating position after " + std::to_string(elements.size()) + " elements" +
+                           (vertical ? " (vertical)" : ""));
         for (std::size_t i = 0; i < elements.size(); ++i) {
             const auto* widget = elements[i].widget();
             const double length = widget ? widget->renderSize(s, state_.orientation()) : s;
-            say("[DragHandle] Element " + std::to_string(i) + " size: " + number(length));
+            dragHandleLog.info("Element " + std::to_string(i) + " size: " + number(length));
             along += length;
             if (i + 1 < elements.size()) along += g;
         }
         if (!elements.empty()) {
             along += g;
-            say(std::string("[DragHandle] Added spacing before handle, ") + axis + ": " + number(along));
+            dragHandleLog.info(std::string("Added spacing before handle, ") + axis + ": " + number(along));
         }
         if (hasButton && !buttonFirst) {
             along += s + g;
-            say(std::string("[DragHandle] Added ") + (vertical ? "bottom" : "end") + " button, " + axis +
-                ": " + number(along));
+            dragHandleLog.info(std::string("Added ") + (vertical ? "bottom" : "end") + " button, " + axis +
+                               ": " + number(along));
         }
         handle = vertical ? Rect(6, along, s, s) : Rect(along, 6, s, s);
-        prefix = vertical ? "[DragHandle] Bottom position check: " : "[DragHandle] Last position check: ";
+        prefix = vertical ? "Bottom position check: " : "Last position check: ";
     }
     const bool hit = contains(handle, q);
     std::string line = prefix + (hit ? "true" : "false") + ", rect: " + rectText(handle);
     if (!first) line += ", point: " + pointText(q);
-    say(line);
+    dragHandleLog.info(line);
     return hit;
 }
 
@@ -244,15 +241,15 @@ std::optional<DockElement> IconReorderController::element(Point q) const {
         }
     }
     const auto approximate = frames();
-    say("[HitTest] Testing point " + pointText(q) + " against " + std::to_string(approximate.size()) +
-        " frames");
+    hitTestLog.info("Testing point " + pointText(q) + " against " + std::to_string(approximate.size()) +
+                    " frames");
     for (std::size_t i = 0; i < approximate.size(); ++i) {
         if (!contains(approximate[i], q)) continue;
         if (i >= elements.size()) break;
-        say("[HitTest] Hit element " + std::to_string(i) + ": " + describe(elements[i]));
+        hitTestLog.info("Hit element " + std::to_string(i) + ": " + describe(elements[i]));
         return elements[i];
     }
-    say("[HitTest] No element hit");
+    hitTestLog.info("No element hit");
     return std::nullopt;
 }
 
@@ -268,7 +265,7 @@ void IconReorderController::enterReorderMode() {
     window->setMovable(false);
     drag_.isReorderMode = true;
     state_.setIsReordering(true);
-    say("[ReorderMode] ✅ Window locked for item reordering");
+    reorderModeLog.info("✅ Window locked for item reordering");
 }
 
 void IconReorderController::exitReorderMode() {
@@ -278,7 +275,7 @@ void IconReorderController::exitReorderMode() {
     drag_.isReorderMode = false;
     drag_.showRemovalIndicator = false;
     state_.setIsReordering(false);
-    say("[ReorderMode] ✅ Window unlocked after reordering");
+    reorderModeLog.info("✅ Window unlocked after reordering");
 }
 
 void IconReorderController::moveDraggedElement(const Uuid& draggedId, Point q) {
@@ -300,7 +297,7 @@ void IconReorderController::moveDraggedElement(const Uuid& draggedId, Point q) {
         }
     }
     if (to == *from || (drag_.lastDestinationIndex && *drag_.lastDestinationIndex == to)) return;
-    say("[Reorder] Moving element from index " + std::to_string(*from) + " to " + std::to_string(to));
+    reorderLog.info("Moving element from index " + std::to_string(*from) + " to " + std::to_string(to));
     moveElement(*from, to);
     drag_.lastDestinationIndex = to;
 }

@@ -7,13 +7,15 @@
 #include <set>
 #include <sstream>
 
-#include "dock/context/ConsoleTrace.h"
 #include "platform/Applications.h"
+#include "platform/Log.h"
 #include "platform/Scheduler.h"
 
 namespace wharfside {
 
 namespace {
+
+const platform::Log volumeLog{"NetworkVolumeService"};
 
 // /proc/self/mounts writes blanks, tabs, newlines and backslashes as octal escapes.
 std::string unescapeMountField(const std::string& field) {
@@ -162,17 +164,17 @@ void NetworkVolumeService::reconnect(const std::string& url, const std::string& 
                                      Completion completion) {
     const auto name = volumeName(path);
     if (!name) {
-        consoleTrace("[NetworkVolumeService] Could not extract volume name from: " + path);
+        volumeLog.info("Could not extract volume name from: " + path);
         completion(false);
         return;
     }
     if (!isShareAddress(url)) {
-        consoleTrace("[NetworkVolumeService] Not a network share address, not opened: " + url);
+        volumeLog.info("Not a network share address, not opened: " + url);
         completion(false);
         return;
     }
-    consoleTrace("[NetworkVolumeService] Reconnecting to '" + *name + "' via " + url);
-    consoleTrace("[NetworkVolumeService] Attempting to mount: " + url);
+    volumeLog.info("Reconnecting to '" + *name + "' via " + url);
+    volumeLog.info("Attempting to mount: " + url);
     try {
         if (applications_) applications_->open({url});
     } catch (const platform::LaunchError&) {
@@ -205,12 +207,12 @@ void NetworkVolumeService::waitForVolume(const std::string& mountPoint, const st
 void NetworkVolumeService::poll(std::string mountPoint, std::string name, double start, double timeout,
                                 Completion completion) {
     if (isMountPoint(mountPoint)) {
-        consoleTrace("[NetworkVolumeService] Volume '" + name + "' mounted successfully");
+        volumeLog.info("Volume '" + name + "' mounted successfully");
         scheduler_.schedule(0, [completion] { completion(true); });
         return;
     }
     if (scheduler_.uptime() - start >= timeout - 1e-9) {
-        consoleTrace("[NetworkVolumeService] Timeout waiting for volume '" + name + "'");
+        volumeLog.info("Timeout waiting for volume '" + name + "'");
         scheduler_.schedule(0, [completion] { completion(false); });
         return;
     }

@@ -1,7 +1,8 @@
 #include "dock/layout/DockLayoutCalculator.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
-#include <iostream>
 
 #include "dock/items/DockItemsModel.h"
 #include "dock/layout/DockPositionCalculator.h"
@@ -9,6 +10,7 @@
 #include "dock/window/CustomWindow.h"
 #include "model/DockState.h"
 #include "model/NativeDockManager.h"
+#include "platform/Log.h"
 
 namespace wharfside {
 
@@ -26,6 +28,8 @@ std::shared_ptr<CustomWindow> windowOf(const DockState& state) {
 std::string number(double value) {
     return shortestDoubleText(value);
 }
+
+const platform::Log framesLog{"ApproxElementFrames"};
 
 }  // namespace
 
@@ -71,7 +75,7 @@ std::vector<Rect> DockLayoutCalculator::approximateElementFrames(const DockItems
                                                                  bool dragHandleFirst,
                                                                  bool collapseButtonFirst) {
     if (state.isCollapsed()) {
-        std::cout << "[ApproxElementFrames] Collapsed - no frames" << std::endl;
+        framesLog.info("Collapsed - no frames");
         return {};
     }
     const double s = state.iconSize(), g = state.iconSpacing();
@@ -84,39 +88,38 @@ std::vector<Rect> DockLayoutCalculator::approximateElementFrames(const DockItems
     } else {
         if (state.mode() == DockMode::floating && showsDragHandle && dragHandleFirst) {
             main = s + g + 8;
-            std::cout << (horizontal ? "[ApproxElementFrames] Added drag handle at start, x now: "
-                                     : "[ApproxElementFrames] Added drag handle at top, y now: ")
-                      << number(main) << std::endl;
+            framesLog.info(
+                (horizontal ? "Added drag handle at start, x now: " : "Added drag handle at top, y now: ") +
+                number(main));
         }
         if (state.collapseMode() != CollapseMode::none && collapseButtonFirst) {
             main += s + g;
-            std::cout << (horizontal ? "[ApproxElementFrames] Added collapse button at start, x now: "
-                                     : "[ApproxElementFrames] Added collapse button at top, y now: ")
-                      << number(main) << std::endl;
+            framesLog.info((horizontal ? "Added collapse button at start, x now: "
+                                       : "Added collapse button at top, y now: ") +
+                           number(main));
         }
     }
     const auto& elements = itemsModel.elements();
-    std::cout << "[ApproxElementFrames] Processing " << elements.size()
-              << (horizontal ? " elements" : " elements (vertical)") << std::endl;
+    framesLog.info(
+        fmt::format("Processing {}{}", elements.size(), horizontal ? " elements" : " elements (vertical)"));
     std::vector<Rect> frames;
     for (std::size_t i = 0; i < elements.size(); ++i) {
         const auto& element = elements[i];
         const double length = elementLength(element, s, state.orientation());
         if (const auto* widget = element.widget())
-            std::cout << "[ApproxElementFrames] Element " << i << ": widget '"
-                      << widget->metadata().displayName << "' size=" << number(length) << std::endl;
+            framesLog.info(fmt::format("Element {}: widget '{}' size={}", i, widget->metadata().displayName,
+                                       number(length)));
         else
-            std::cout << "[ApproxElementFrames] Element " << i << ": item '" << element.item()->name
-                      << "' size=" << number(s) << std::endl;
+            framesLog.info(fmt::format("Element {}: item '{}' size={}", i, element.item()->name, number(s)));
         const Rect frame = horizontal ? Rect(main, cross, length, s) : Rect(cross, main, s, length);
         frames.push_back(frame);
-        std::cout << "[ApproxElementFrames] Element " << i << " frame: (" << number(frame.origin.x) << ", "
-                  << number(frame.origin.y) << ", " << number(frame.size.width) << ", "
-                  << number(frame.size.height) << ")" << std::endl;
+        framesLog.info(fmt::format("Element {} frame: ({}, {}, {}, {})", i, number(frame.origin.x),
+                                   number(frame.origin.y), number(frame.size.width),
+                                   number(frame.size.height)));
         main += length;
         if (i + 1 < elements.size()) main += g;
     }
-    std::cout << "[ApproxElementFrames] Total frames created: " << frames.size() << std::endl;
+    framesLog.info(fmt::format("Total frames created: {}", frames.size()));
     return frames;
 }
 

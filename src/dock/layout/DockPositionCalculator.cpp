@@ -24,7 +24,7 @@ const platform::Log& calculatorLog() {
 }
 
 void log(const std::string& message) {
-    calculatorLog().notice("[DockPositionCalculator] " + message);
+    calculatorLog().notice(message);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "dock/layout/DockPositionUpdater.h"
 
-#include <iostream>
 #include <memory>
 #include <utility>
 
@@ -41,10 +40,10 @@ bool DockPositionUpdater::perform(CustomWindow& window, DockMode mode, std::opti
                                   std::optional<platform::ScreenInfo> screen,
                                   std::function<void(bool)> completion) {
     auto& state = window.dockState();
-    log_.notice("[DockSettingsService] updatePosition called: dockId=" + state.id().toString() + ", mode=" +
+    log_.notice("updatePosition called: dockId=" + state.id().toString() + ", mode=" +
                 std::string(toRaw(mode)) + ", edge=" + (edge ? std::string(toRaw(*edge)) : "nil"));
     if (state.isUpdatingPosition()) {
-        log_.notice("[DockSettingsService] Position update already in progress, skipping");
+        log_.notice("Position update already in progress, skipping");
         return false;
     }
     const DockOrientation previous = state.orientation();
@@ -54,13 +53,13 @@ bool DockPositionUpdater::perform(CustomWindow& window, DockMode mode, std::opti
     if (mode == DockMode::fixed && edge) {
         const DockOrientation next = orientationForEdge(*edge);
         if (next != previous) {
-            log_.notice("[DockSettingsService] Orientation change: " + std::string(toRaw(previous)) + " -> " +
+            log_.notice("Orientation change: " + std::string(toRaw(previous)) + " -> " +
                         std::string(toRaw(next)));
             state.setOrientation(next);
             const CollapseMode old = state.collapseMode();
             if (const auto fitting = fittingCollapseMode(old, next)) {
-                log_.notice("[DockSettingsService] Auto-adjusting collapse mode from " + displayName(old) +
-                            " to " + displayName(*fitting) + " for orientation " + std::string(toRaw(next)));
+                log_.notice("Auto-adjusting collapse mode from " + displayName(old) + " to " +
+                            displayName(*fitting) + " for orientation " + std::string(toRaw(next)));
                 state.setCollapseMode(*fitting);
             }
             state.buttonScreenPosition.reset();
@@ -90,7 +89,7 @@ void DockPositionUpdater::update(const Uuid& dock, DockMode mode, std::optional<
                                  std::optional<platform::ScreenInfo> screen) {
     const auto window = dockWindowWithId(context_, dock);
     if (!window) {
-        std::cout << "DockSettingsService: Could not find dock with ID " << dock.toString() << std::endl;
+        log_.info("DockSettingsService: Could not find dock with ID " + dock.toString());
         return;
     }
     if (window->dockState().isDraggingWindow()) return;
@@ -133,16 +132,16 @@ bool DockPositionUpdater::moveToScreen(CustomWindow& window, const std::string& 
     const std::string id = state.id().toString();
     const auto target = context_.screens().withIdentifier(screenID);
     if (!target) {
-        log_.notice("[DockSettingsService] ERROR: Failed to find screen with ID: " + screenID);
+        log_.notice("ERROR: Failed to find screen with ID: " + screenID);
         return false;
     }
     const std::string targetName = context_.screens().uniqueName(*target);
-    log_.notice("[DockSettingsService] Moving dock " + id + " to screen: " + targetName);
+    log_.notice("Moving dock " + id + " to screen: " + targetName);
     auto current = window.screen();
     if (!current) current = context_.screens().mainScreen();
     if (!state.positionPercentage) {
         if (current) state.positionPercentage = state.positionFraction(*current);
-        log_.notice("[DockSettingsService] Calculated position percentage: " +
+        log_.notice("Calculated position percentage: " +
                     (state.positionPercentage ? describe(*state.positionPercentage) : std::string("nil")));
     }
     if (state.screenAssignments().empty()) {
@@ -160,10 +159,9 @@ bool DockPositionUpdater::moveToScreen(CustomWindow& window, const std::string& 
     state.screenId = runtimeID(*target);
     state.positionOnScreen = offset;
     window.updateWindowLevel();
-    log_.notice("[DockSettingsService] Dock positioned at: (" + shortestDoubleText(origin.x) + ", " +
-                shortestDoubleText(origin.y) + ") using percentage-based position");
-    log_.notice("[DockSettingsService] Screen: " + targetName +
-                ", Enhanced ID: " + context_.screens().enhancedStableID(*target));
+    log_.notice("Dock positioned at: (" + shortestDoubleText(origin.x) + ", " + shortestDoubleText(origin.y) +
+                ") using percentage-based position");
+    log_.notice("Screen: " + targetName + ", Enhanced ID: " + context_.screens().enhancedStableID(*target));
     return true;
 }
 
@@ -177,14 +175,14 @@ void DockPositionUpdater::applyCalculated(const std::optional<DockPositionResult
         if (!result) {
             // Without a screen nothing is applied, and the dock must not stay marked as moving.
             state.setIsUpdatingPosition(false);
-            log_.error("[DockSettingsService] Position update could not be applied: no screen is available");
+            log_.error("Position update could not be applied: no screen is available");
             if (completion) completion(false);
             return;
         }
-        log_.notice("[DockSettingsService] Applying calculated position: " + describe(result->origin));
+        log_.notice("Applying calculated position: " + describe(result->origin));
         window->setFrame(Rect(result->origin, result->size), true);
         state.setIsUpdatingPosition(false);
-        log_.notice("[DockSettingsService] Position update complete, isUpdatingPosition reset to false");
+        log_.notice("Position update complete, isUpdatingPosition reset to false");
         if (const auto screen = window->screen())
             state.positionOnScreen =
                 Point{result->origin.x - screen->frame.origin.x, result->origin.y - screen->frame.origin.y};

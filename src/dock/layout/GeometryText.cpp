@@ -1,20 +1,16 @@
 #include "dock/layout/GeometryText.h"
 
-#include <cstdio>
+#include <fmt/format.h>
 
 namespace wharfside {
 
 std::string pointText(Point p) {
-    char text[96];
-    std::snprintf(text, sizeof text, "{%g, %g}", p.x, p.y);
-    return text;
+    return fmt::format("{{{:g}, {:g}}}", p.x, p.y);
 }
 
 std::string rectText(const Rect& r) {
-    char text[160];
-    std::snprintf(text, sizeof text, "{{%g, %g}, {%g, %g}}", r.origin.x, r.origin.y, r.size.width,
-                  r.size.height);
-    return text;
+    return fmt::format("{{{{{:g}, {:g}}}, {{{:g}, {:g}}}}}", r.origin.x, r.origin.y, r.size.width,
+                       r.size.height);
 }
 
 }  // namespace wharfside

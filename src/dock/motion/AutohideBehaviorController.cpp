@@ -1,7 +1,8 @@
 #include "dock/motion/AutohideBehaviorController.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
-#include <iostream>
 
 #include "dock/context/DockAppDelegate.h"
 #include "dock/layout/DockPositionCalculator.h"
@@ -9,6 +10,7 @@
 #include "dock/screens/DockScreens.h"
 #include "dock/window/CustomWindow.h"
 #include "model/PerformanceDiagnostics.h"
+#include "platform/Log.h"
 
 namespace wharfside {
 
@@ -17,6 +19,8 @@ namespace {
 const char* text(bool value) {
     return value ? "true" : "false";
 }
+
+const platform::Log behaviorLog{"AutohideBehavior"}, visibilityLog{"Visibility"};
 
 Rect lerp(const Rect& from, const Rect& to, double t) {
     const auto mix = [t](double a, double b) { return a + (b - a) * t; };
@@ -41,15 +45,14 @@ void AutohideBehaviorController::setIsDockVisible(bool visible) {
     const bool old = std::exchange(isDockVisible_, visible);
     const auto state = dockState_.lock();
     if (!state) return;
-    std::cout << "[AutohideBehavior] isDockVisible changed: " << text(old) << " -> " << text(visible)
-              << std::endl;
+    behaviorLog.info(fmt::format("isDockVisible changed: {} -> {}", text(old), text(visible)));
     if (visible) {
         if (state->isHiddenForFullscreen()) {
-            std::cout << "[AutohideBehavior] Manual show - clearing isHiddenForFullscreen" << std::endl;
+            behaviorLog.info("Manual show - clearing isHiddenForFullscreen");
             state->setIsHiddenForFullscreen(false);
         }
         if (state->isAutoHidden()) {
-            std::cout << "[AutohideBehavior] Manual show - clearing isAutoHidden" << std::endl;
+            behaviorLog.info("Manual show - clearing isAutoHidden");
             state->setIsAutoHidden(false);
         }
     }
@@ -97,32 +100,33 @@ void AutohideBehaviorController::updateVisibilityForHidingStates() {
             "dock=" + dock + " isDockVisible=" + text(isDockVisible_) + " shouldBeHidden=" + text(hidden) +
                 " windowVisible=" + text(window->isVisible()) + " targetVisible=" + text(target) +
                 " targetChanged=" + text(changed));
-    std::cout << "[Visibility] updateVisibilityForHidingStates: isDockVisible=" << text(isDockVisible_)
-              << ", shouldBeHidden=" << text(hidden) << ", isVisible=" << text(window->isVisible())
-              << ", shouldBeVisible=" << text(target) << std::endl;
+    visibilityLog.info(
+        fmt::format("updateVisibilityForHidingStates: isDockVisible={}, shouldBeHidden={}, isVisible={}, "
+                    "shouldBeVisible={}",
+                    text(isDockVisible_), text(hidden), text(window->isVisible()), text(target)));
     bool act = false;
     if (!target) {
         act = changed || window->isVisible() || window->alphaValue() > 0;
     } else {
         auto* delegate = context_.delegate;
         if (delegate && delegate->isDeferringInitialDockVisibility()) {
-            std::cout << "[Visibility] Deferring show until the initial reveal: dock " << dock << std::endl;
+            visibilityLog.info(fmt::format("Deferring show until the initial reveal: dock {}", dock));
             return;
         }
         act = changed || !window->isVisible() || window->alphaValue() < 1.0;
     }
     if (!act) {
-        std::cout << "[Visibility] No action needed - dock is already in correct state" << std::endl;
+        visibilityLog.info("No action needed - dock is already in correct state");
         return;
     }
     const std::string details = "dock=" + dock + " generation=" + std::to_string(generation);
     if (target) {
         PerformanceDiagnostics::logEvent("Autohide", "visibility.showRequested", details);
-        std::cout << "[Visibility] Calling showDockWithAnimation()" << std::endl;
+        visibilityLog.info("Calling showDockWithAnimation()");
         showDockWithAnimation(generation);
     } else {
         PerformanceDiagnostics::logEvent("Autohide", "visibility.hideRequested", details);
-        std::cout << "[Visibility] Calling hideDockWithAnimation()" << std::endl;
+        visibilityLog.info("Calling hideDockWithAnimation()");
         hideDockWithAnimation(generation);
     }
 }

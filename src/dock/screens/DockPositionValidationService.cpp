@@ -1,8 +1,8 @@
 #include "dock/screens/DockPositionValidationService.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
-#include <cstdio>
-#include <iostream>
 
 #include "dock/context/DockAppDelegate.h"
 #include "dock/layout/DockPositionCalculator.h"
@@ -10,17 +10,18 @@
 #include "dock/window/CustomWindow.h"
 #include "dock/window/DockLifecycleService.h"
 #include "model/DockState.h"
+#include "platform/Log.h"
 #include "platform/MainQueue.h"
 
 namespace wharfside {
 
 namespace {
 
+const platform::Log validationLog{"PositionValidation"};
+
 // "0.3", "1", "2.4": the delay as a decimal number.
 std::string seconds(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
+    return fmt::format("{:g}", value);
 }
 
 std::string truncated(double value) {
@@ -52,8 +53,7 @@ std::string DockPositionValidationService::screenGeometrySignature(const platfor
         screen.runtimeId.empty() ? context_.screens().enhancedStableID(screen) : screen.runtimeId;
     const Rect& f = screen.frame;
     const Rect& v = screen.visibleFrame;
-    char scale[32];
-    std::snprintf(scale, sizeof scale, "%.2f", screen.scaleFactor);
+    const std::string scale = fmt::format("{:.2f}", screen.scaleFactor);
     std::string text = id;
     for (double value : {f.origin.x, f.origin.y, f.size.width, f.size.height, v.origin.x, v.origin.y,
                          v.size.width, v.size.height})
@@ -115,8 +115,8 @@ void DockPositionValidationService::repositionDock(CustomWindow& window, const p
     state.screenId = screen.runtimeId.empty() ? std::nullopt : std::optional(screen.runtimeId);
     state.positionOnScreen = offset;
     commitIfAsked(state, resolution);
-    std::cout << "[PositionValidation] Repositioned dock " << state.id().toString() << " to "
-              << context_.screens().uniqueName(screen) << " (" << reason << ")" << std::endl;
+    validationLog.info(fmt::format("Repositioned dock {} to {} ({})", state.id().toString(),
+                                   context_.screens().uniqueName(screen), reason));
 }
 
 void DockPositionValidationService::requestGeometryPass(const std::string& reason, bool force) {
@@ -191,8 +191,8 @@ bool DockPositionValidationService::reapplyPosition(CustomWindow& window, const 
     window.lastAppliedScreenGeometry = signature;
     if (!target->runtimeId.empty()) state.screenId = target->runtimeId;
     commitIfAsked(state, result);
-    std::cout << "[PositionValidation] Re-applied position for dock " << state.id().toString() << " on "
-              << context_.screens().uniqueName(*target) << " (" << reason << ")" << std::endl;
+    validationLog.info(fmt::format("Re-applied position for dock {} on {} ({})", state.id().toString(),
+                                   context_.screens().uniqueName(*target), reason));
     return true;
 }
 

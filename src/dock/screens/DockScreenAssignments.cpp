@@ -3,7 +3,6 @@
 #include <QCollator>
 #include <QString>
 #include <algorithm>
-#include <iostream>
 #include <regex>
 
 #include "displays/IdentityText.h"
@@ -13,6 +12,7 @@
 #include "dock/window/CustomWindow.h"
 #include "model/DockNotifications.h"
 #include "model/DockState.h"
+#include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 
 namespace wharfside {
@@ -27,9 +27,7 @@ std::optional<std::string> nonEmptyTrimmed(const std::optional<std::string>& tex
     return trimmedIdentityText(text);
 }
 
-void say(const std::string& line) {
-    std::cout << line << std::endl;
-}
+const platform::Log appLog{"wharfSide"}, serviceLog{"DockSettingsService"};
 
 std::string sameScreenKey(const platform::ScreenInfo& screen, const DockScreens& screens) {
     return screen.runtimeId.empty() ? screens.enhancedStableID(screen) : screen.runtimeId;
@@ -211,29 +209,30 @@ void DockScreenAssignments::finish() {
 void DockScreenAssignments::assignScreen(const Uuid& dock, const std::string& fingerprint,
                                          const std::string& label,
                                          const std::optional<std::string>& instanceKey) {
-    context_.settings().withDock(dock, [this, fingerprint, label, instanceKey](CustomWindow& window) {
-        DockState& state = window.dockState();
-        const Date now = clock_.now();
-        const ScreenAssignment assignment{fingerprint, label, instanceKey, std::nullopt, std::nullopt};
-        auto current = window.screen();
-        if (!current) current = context_.screens().bestMatching(window.frame());
-        const auto result =
-            state.resolveAssignment(assignment, current, ScreenResolutionContext::displayReconfiguration);
-        const auto* resolved = std::get_if<ScreenResolved>(&result);
-        if (resolved && resolved->screen) {
-            const auto snapshot = snapshotOf(*resolved->screen);
-            state.upsertScreenAssignment(fingerprint, label, snapshot.instanceKey,
-                                         confirmedAnchor(snapshot.topologyAnchor, now), now);
-            state.recordPreferredScreen(*resolved->screen);
-        } else {
-            state.upsertScreenAssignment(fingerprint, label, instanceKey, std::nullopt, std::nullopt);
-            if (instanceKey && !instanceKey->empty()) state.preferredScreenInstanceKey = instanceKey;
-            state.preferredScreenFingerprint = fingerprint;
-        }
-        say("[wharfSide] Assigned screen '" + label + "' (" + fingerprint + ") to dock '" +
-            state.customName() + "' via registry");
-        finish();
-    });
+    context_.settings().withDock(
+        dock, [this, fingerprint, label, instanceKey](CustomWindow& window) {
+            DockState& state = window.dockState();
+            const Date now = clock_.now();
+            const ScreenAssignment assignment{fingerprint, label, instanceKey, std::nullopt, std::nullopt};
+            auto current = window.screen();
+            if (!current) current = context_.screens().bestMatching(window.frame());
+            const auto result =
+                state.resolveAssignment(assignment, current, ScreenResolutionContext::displayReconfiguration);
+            const auto* resolved = std::get_if<ScreenResolved>(&result);
+            if (resolved && resolved->screen) {
+                const auto snapshot = snapshotOf(*resolved->screen);
+                state.upsertScreenAssignment(fingerprint, label, snapshot.instanceKey,
+                                             confirmedAnchor(snapshot.topologyAnchor, now), now);
+                state.recordPreferredScreen(*resolved->screen);
+            } else {
+                state.upsertScreenAssignment(fingerprint, label, instanceKey, std::nullopt, std::nullopt);
+                if (instanceKey && !instanceKey->empty()) state.preferredScreenInstanceKey = instanceKey;
+                state.preferredScreenFingerprint = fingerprint;
+            }
+            appLog.info("Assigned screen '" + label + "' (" + fingerprint + ") to dock '" +
+                        state.customName() + "' via registry");
+            finish();
+        });
 }
 
 void DockScreenAssignments::removeScreenAssignment(std::ptrdiff_t index, const Uuid& dock) {
@@ -242,8 +241,8 @@ void DockScreenAssignments::removeScreenAssignment(std::ptrdiff_t index, const U
         if (index < 0 || index >= std::ptrdiff_t(state.screenAssignments().size())) return;
         const ScreenAssignment removed = state.screenAssignments()[std::size_t(index)];
         state.removeScreenAssignment(index);
-        say("[wharfSide] Removed screen assignment '" + removed.label.value_or(removed.fingerprint) +
-            "' from dock '" + state.customName() + "'");
+        appLog.info("Removed screen assignment '" + removed.label.value_or(removed.fingerprint) +
+                    "' from dock '" + state.customName() + "'");
         finish();
     });
 }
@@ -253,7 +252,7 @@ void DockScreenAssignments::removeAllScreenAssignments(const Uuid& dock) {
         DockState& state = window.dockState();
         state.setScreenAssignments({});
         state._attachedToScreen = false;
-        say("[wharfSide] Removed all screen assignments from dock '" + state.customName() + "'");
+        appLog.info("Removed all screen assignments from dock '" + state.customName() + "'");
         finish();
     });
 }
@@ -273,8 +272,8 @@ void DockScreenAssignments::forgetScreen(const std::string& fingerprint) {
             if (index < state.screenAssignments().size()) state.removeScreenAssignment(std::ptrdiff_t(index));
     }
     registry_.forgetScreen(fingerprint);
-    say("[wharfSide] Forgot screen " + fingerprint + ". Removed assignment from " + std::to_string(docks) +
-        " dock(s)");
+    appLog.info("Forgot screen " + fingerprint + ". Removed assignment from " + std::to_string(docks) +
+                " dock(s)");
     finish();
 }
 
@@ -322,8 +321,7 @@ void DockScreenAssignments::repairScreenAssignment(std::ptrdiff_t index, CustomW
                                                    const std::optional<std::string>& replacementInstanceKey) {
     DockState& state = window.dockState();
     if (index < 0 || index >= std::ptrdiff_t(state.screenAssignments().size())) {
-        say("[DockSettingsService] repairScreenAssignment failed: invalid assignment index " +
-            std::to_string(index));
+        serviceLog.info("repairScreenAssignment failed: invalid assignment index " + std::to_string(index));
         return;
     }
     const std::string old = state.screenAssignments()[std::size_t(index)].fingerprint;
@@ -340,8 +338,8 @@ void DockScreenAssignments::repairScreenAssignment(std::ptrdiff_t index, CustomW
     }
     const auto live = pick ? screens_.edidFingerprint(*pick) : std::nullopt;
     if (!pick || !live) {
-        say("[DockSettingsService] repairScreenAssignment refused ambiguous/missing replacement for " +
-            replacement + ", instance " + replacementInstanceKey.value_or("none"));
+        serviceLog.info("repairScreenAssignment refused ambiguous/missing replacement for " + replacement +
+                        ", instance " + replacementInstanceKey.value_or("none"));
         return;
     }
     const auto snapshot = snapshotOf(*pick);
@@ -360,8 +358,8 @@ void DockScreenAssignments::repairScreenAssignment(std::ptrdiff_t index, CustomW
     }
     state.preferredScreenInstanceKey = snapshot.instanceKey;
     state.recordPreferredScreen(*pick);
-    say("[wharfSide] Repaired screen assignment '" + old + "' as '" + *live + "' for dock '" +
-        state.customName() + "'");
+    appLog.info("Repaired screen assignment '" + old + "' as '" + *live + "' for dock '" +
+                state.customName() + "'");
     finish();
 }
 

@@ -1,18 +1,16 @@
 #include "dock/settings/DockSettingsPasteboard.h"
 
 #include <cmath>
-#include <iostream>
 
 #include "dock/window/CustomWindow.h"
 #include "model/DockState.h"
+#include "platform/Log.h"
 
 namespace wharfside {
 
 namespace {
 
-void say(const std::string& line) {
-    std::cout << "[DockSettingsService] " << line << std::endl;
-}
+const platform::Log serviceLog{"DockSettingsService"};
 
 double clampDelay(double seconds) {
     return std::clamp(seconds, 0.0, DockSettingsPasteboard::kMaximumDelay);
@@ -41,7 +39,7 @@ std::optional<CopyableDockSettings> DockSettingsPasteboard::sanitized(const Copy
 bool DockSettingsPasteboard::copy(const Uuid& dock) {
     const auto window = service_.dockWindow(dock);
     if (!window) {
-        say("Copy failed: dock not found");
+        serviceLog.info("Copy failed: dock not found");
         return false;
     }
     Bytes payload;
@@ -49,14 +47,14 @@ bool DockSettingsPasteboard::copy(const Uuid& dock) {
         payload = encode(CopyableDockSettings::from(window->dockState()));
     } catch (const PropertyListError&) {
         // Encoded before the clipboard is touched, so a failure keeps what the user had copied.
-        say("Copy failed: encoding error");
+        serviceLog.info("Copy failed: encoding error");
         return false;
     }
     if (!pasteboard_.write({{kPasteboardType, std::move(payload)}})) {
-        say("Copy failed: unable to write to the clipboard");
+        serviceLog.info("Copy failed: unable to write to the clipboard");
         return false;
     }
-    say("Settings copied from dock " + dock.toString());
+    serviceLog.info("Settings copied from dock " + dock.toString());
     return true;
 }
 
@@ -77,17 +75,17 @@ bool DockSettingsPasteboard::canPaste() const {
 bool DockSettingsPasteboard::paste(const Uuid& dock) {
     const auto window = service_.dockWindow(dock);
     if (!window) {
-        say("Paste failed: dock not found");
+        serviceLog.info("Paste failed: dock not found");
         return false;
     }
     const auto settings = read();
     if (!settings) {
-        say("Paste failed: no valid settings on clipboard");
+        serviceLog.info("Paste failed: no valid settings on clipboard");
         return false;
     }
     apply(*settings, window->dockState());
     service_.refreshNotchPlacement(dock);
-    say("Settings pasted to dock " + dock.toString());
+    serviceLog.info("Settings pasted to dock " + dock.toString());
     return true;
 }
 
@@ -115,7 +113,7 @@ bool DockSettingsPasteboard::copyTroubleshootingSummary(
     const Uuid& dock, const std::function<std::string(CustomWindow&)>& summary) {
     const auto window = service_.dockWindow(dock);
     if (!window) {
-        say("Troubleshooting copy failed: dock not found");
+        serviceLog.info("Troubleshooting copy failed: dock not found");
         return false;
     }
     std::vector<platform::PasteboardEntry> entries;
@@ -127,10 +125,10 @@ bool DockSettingsPasteboard::copyTroubleshootingSummary(
     entries.push_back(
         {platform::Pasteboard::kTextType, bytesFromString(summary ? summary(*window) : std::string())});
     if (!pasteboard_.write(entries)) {
-        say("Troubleshooting copy failed: unable to write string payload");
+        serviceLog.info("Troubleshooting copy failed: unable to write string payload");
         return false;
     }
-    say("Troubleshooting summary copied from dock " + dock.toString());
+    serviceLog.info("Troubleshooting summary copied from dock " + dock.toString());
     return true;
 }
 

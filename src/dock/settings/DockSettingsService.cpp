@@ -4,7 +4,6 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 
 #include "dock/context/DockAppDelegate.h"
 #include "dock/context/DockContext.h"
@@ -83,7 +82,7 @@ void DockSettingsService::withDock(const Uuid& dock, const Mutation& mutation) {
 void DockSettingsService::withDock(const Uuid& dock, const Mutation& mutation, bool reportErrors) {
     const auto window = dockWindow(dock);
     if (!window) {
-        std::cout << "DockSettingsService: Could not find dock with ID " << dock.toString() << std::endl;
+        log_.info("DockSettingsService: Could not find dock with ID " + dock.toString());
         if (reportErrors) throw MCPHostError::invalidArgument("Dock is missing or being dragged");
         return;
     }
@@ -113,7 +112,7 @@ bool DockSettingsService::reportsErrors() const {
 
 void DockSettingsService::refuse(const std::string& message) {
     if (reportsErrors()) throw MCPHostError::invalidArgument(message);
-    log_.error("[DockSettingsService] " + message);
+    log_.error(message);
 }
 
 std::optional<double> DockSettingsService::acceptedDelay(double seconds, const char* name) {
@@ -170,11 +169,11 @@ void DockSettingsService::refreshContentView(CustomWindow& window) {
     auto* model = itemsModelOf(window);
     auto* host = window.contentHost();
     if (model && host && host->rebuildRootView(*model)) {
-        log_.notice("[DockSettingsService] Refreshing ContentView for orientation change");
+        log_.notice("Refreshing ContentView for orientation change");
         host->invalidateIntrinsicContentSize();
         return;
     }
-    log_.notice("[DockSettingsService] WARNING: Could not refresh ContentView for orientation change");
+    log_.notice("WARNING: Could not refresh ContentView for orientation change");
 }
 
 // ---- The setter family ----
@@ -407,9 +406,8 @@ void DockSettingsService::setOrientation(DockOrientation orientation, const Uuid
         state.setOrientation(orientation);
         const CollapseMode old = state.collapseMode();
         if (const auto fitting = fittingCollapseMode(old, orientation)) {
-            log_.notice("[DockSettingsService] Auto-adjusting collapse mode from " + displayName(old) +
-                        " to " + displayName(*fitting) + " for orientation " +
-                        std::string(toRaw(orientation)));
+            log_.notice("Auto-adjusting collapse mode from " + displayName(old) + " to " +
+                        displayName(*fitting) + " for orientation " + std::string(toRaw(orientation)));
             state.setCollapseMode(*fitting);
         }
         if (!itemsModelOf(w)) return;
@@ -445,8 +443,8 @@ void DockSettingsService::setCollapseMode(CollapseMode mode, const Uuid& dock) {
                     ? DockOrientation::horizontal
                     : DockOrientation::vertical;
             if (state.orientation() != required) {
-                log_.notice("[DockSettingsService] Auto-updating orientation to " +
-                            std::string(toRaw(required)) + " for collapse mode " + displayName(mode));
+                log_.notice("Auto-updating orientation to " + std::string(toRaw(required)) +
+                            " for collapse mode " + displayName(mode));
                 state.setOrientation(required);
                 if (!context_.delegate || !itemsModelOf(w)) return;
                 rebuildRoot(w);
@@ -535,7 +533,7 @@ void DockSettingsService::setCollapseIconSymbol(std::string symbol, const Uuid& 
     submit(dock, [this, symbol = std::move(symbol)](CustomWindow& w) {
         if (!hasCollapseMode(w)) return;
         if (symbol.empty()) {
-            log_.notice("[DockSettingsService] Symbol name cannot be empty");
+            log_.notice("Symbol name cannot be empty");
             return;
         }
         w.dockState().setCollapseIconSymbol(symbol);
@@ -547,7 +545,7 @@ void DockSettingsService::setCollapseIconText(std::string text, const Uuid& dock
     submit(dock, [this, text = TextCharacters::prefix(text, 5)](CustomWindow& w) {
         if (!hasCollapseMode(w)) return;
         if (text.empty()) {
-            log_.notice("[DockSettingsService] Icon text cannot be empty");
+            log_.notice("Icon text cannot be empty");
             return;
         }
         w.dockState().setCollapseIconText(text);
@@ -579,14 +577,14 @@ void DockSettingsService::copySettings(const Uuid& dock) {
     if (clipboard_)
         clipboard_->copySettings(dock);
     else
-        log_.error("[DockSettingsService] Copy failed: no settings clipboard");
+        log_.error("Copy failed: no settings clipboard");
 }
 
 void DockSettingsService::pasteSettings(const Uuid& dock) {
     if (clipboard_)
         clipboard_->pasteSettings(dock);
     else
-        log_.error("[DockSettingsService] Paste failed: no settings clipboard");
+        log_.error("Paste failed: no settings clipboard");
 }
 
 bool DockSettingsService::canPasteSettings() const {

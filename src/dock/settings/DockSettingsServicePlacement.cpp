@@ -1,6 +1,5 @@
 // Where and whether a dock shows: showing and hiding it, moving it to a display or an edge, the
 // settings that place a fixed dock again, and notch docks.
-#include <iostream>
 
 #include "dock/context/DockAppDelegate.h"
 #include "dock/motion/AutohideBehaviorController.h"
@@ -27,8 +26,9 @@ void DockSettingsService::setVisibility(bool visible, const Uuid& dock) {
 
 void DockSettingsService::toggleVisibility(const Uuid& dock) {
     submit(dock, [this](CustomWindow& w) {
-        std::cout << "[DockSettings] toggleVisibility: Before toggle - isDockVisible="
-                  << (w.isDockVisible ? "true" : "false") << std::endl;
+        platform::Log("DockSettings")
+            .info(std::string("toggleVisibility: Before toggle - isDockVisible=") +
+                  (w.isDockVisible ? "true" : "false"));
         bool visible = true;
         if (w.isDockVisible) {
             visible = false;
@@ -38,15 +38,16 @@ void DockSettingsService::toggleVisibility(const Uuid& dock) {
         }
         w.isDockVisible = visible;
         w.autohideBehaviorController().setIsDockVisible(visible);
-        std::cout << "[DockSettings] toggleVisibility: After toggle - isDockVisible="
-                  << (w.isDockVisible ? "true" : "false") << std::endl;
+        platform::Log("DockSettings")
+            .info(std::string("toggleVisibility: After toggle - isDockVisible=") +
+                  (w.isDockVisible ? "true" : "false"));
         postAndSave();
     });
 }
 
 void DockSettingsService::updateScreen(const Uuid& dock, std::optional<std::string> screenID) {
     submit(dock, [this, screenID = std::move(screenID)](CustomWindow& w) {
-        log_.notice("[DockSettingsService] updateScreen called for dock " + w.dockState().id().toString() +
+        log_.notice("updateScreen called for dock " + w.dockState().id().toString() +
                     ", screenId: " + screenID.value_or("nil"));
         if (!screenID) {
             postAndSave();

@@ -1,7 +1,8 @@
 #include "dock/settings/DockTroubleshootingSummary.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
-#include <cstdio>
 #include <map>
 
 #include "displays/IdentityText.h"
@@ -38,13 +39,6 @@ std::string rounded(double value) {
 
 std::string truncated(double value) {
     return std::isfinite(value) ? std::to_string(static_cast<long long>(value)) : "0";
-}
-
-template <class... Args>
-std::string format(const char* pattern, Args... args) {
-    char text[256];
-    std::snprintf(text, sizeof text, pattern, args...);
-    return text;
 }
 
 std::string hexOf(const Color& color) {
@@ -178,9 +172,9 @@ std::string DockTroubleshootingSummary::positionSummary(const CustomWindow& wind
                yesNo(state.fullWidthEnabled()) + ", space from edges " + yesNo(state.spaceFromEdges());
     } else {
         const Rect f = window.frame();
-        text = format("Floating at x %.0f, y %.0f (%.0f x %.0f), drag handle %s, position locked %s",
-                      f.minX(), f.minY(), f.width(), f.height(), yesNo(state.showDragIcon()).c_str(),
-                      yesNo(state.isPositionLocked()).c_str());
+        text = fmt::format(
+            "Floating at x {:.0f}, y {:.0f} ({:.0f} x {:.0f}), drag handle {}, position locked {}", f.minX(),
+            f.minY(), f.width(), f.height(), yesNo(state.showDragIcon()), yesNo(state.isPositionLocked()));
     }
     if (state.layoutMode() == DockLayoutMode::notch) {
         const char* idle = "show";
@@ -213,7 +207,7 @@ std::string DockTroubleshootingSummary::backgroundSummary(const DockState& state
 
 std::string DockTroubleshootingSummary::borderSummary(const DockState& state) {
     if (!state.borderEnabled()) return "Off";
-    return format("On, %.1f px, %s", state.borderWidth(), hexOf(state.borderColor()).c_str());
+    return fmt::format("On, {:.1f} px, {}", state.borderWidth(), hexOf(state.borderColor()));
 }
 
 std::string DockTroubleshootingSummary::collapseSummary(const DockState& state) {
@@ -245,7 +239,8 @@ std::string DockTroubleshootingSummary::magnificationSummary(const DockState& st
         radius = 96;
     else
         radius = std::min(std::max(radius, 1.0), 400.0);
-    std::string text = format("On, %.1f\u00d7, radius %d", scale, static_cast<int>(std::round(radius)));
+    std::string text =
+        fmt::format("On, {:.1f}\u00d7, radius {}", scale, static_cast<int>(std::round(radius)));
     if (!m.userConfigured) text += " (default)";
     return text;
 }
@@ -260,7 +255,7 @@ std::string DockTroubleshootingSummary::hotkeySummary(const DockState& state) co
     const auto shortcut = sources_.hotkeyShortcut ? sources_.hotkeyShortcut(state) : std::nullopt;
     const std::string text = shortcut.value_or("Enabled, no shortcut assigned");
     if (state.hotkeyAutoHideDelay() > 0)
-        return format("%s (auto-hide after %.0f s)", text.c_str(), state.hotkeyAutoHideDelay());
+        return fmt::format("{} (auto-hide after {:.0f} s)", text, state.hotkeyAutoHideDelay());
     return text + " (auto-hide off)";
 }
 
@@ -405,7 +400,7 @@ std::string DockTroubleshootingSummary::summary(CustomWindow& window) const {
     lines.push_back(std::string("- Manual Visibility: ") +
                     (window.isDockVisible ? "Shown" : "Hidden by user"));
     lines.push_back("- Window On Screen: " + yesNo(window.isVisible()) + ", alpha " +
-                    format("%.2f", window.requestedDockAlpha() * window.overlapOpacity));
+                    fmt::format("{:.2f}", window.requestedDockAlpha() * window.overlapOpacity));
     lines.push_back("- Hidden Reason: " + hiddenReasons(window, state));
     lines.push_back("- Current Screen: " + currentScreenName(window, state));
     std::string allowed = "Any screen";
@@ -434,7 +429,7 @@ std::string DockTroubleshootingSummary::summary(CustomWindow& window) const {
     lines.push_back("- Border: " + borderSummary(state));
     lines.push_back("- Collapse: " + collapseSummary(state));
     lines.push_back("- Auto-hide: " + (state.autohideEnabled()
-                                           ? format("On (%.1f s delay)", state.autohideDelay())
+                                           ? fmt::format("On ({:.1f} s delay)", state.autohideDelay())
                                            : std::string("Off")));
     lines.push_back("- Hide on Fullscreen: " + yesNo(state.hideOnFullscreen()));
     lines.push_back("- Hide on Window Hover: " + yesNo(state.hideOnWindowHover()));

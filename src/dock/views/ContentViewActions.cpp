@@ -5,7 +5,6 @@
 #include <QDragEnterEvent>
 #include <QMimeData>
 
-#include "dock/context/ConsoleTrace.h"
 #include "dock/context/DockAppDelegate.h"
 #include "dock/context/DockContext.h"
 #include "dock/items/DockItemsModel.h"
@@ -16,6 +15,7 @@
 #include "dock/window/DockCanvasController.h"
 #include "model/DockNotifications.h"
 #include "model/DockState.h"
+#include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 
 namespace wharfside {
@@ -64,10 +64,10 @@ void ContentView::confirmRemoval(const DockItem& item) {
                                                          DockAlert::Style::warning})
                            : -1;
     if (answer != 0) {
-        consoleTrace("[ReorderMode] User cancelled removal of: " + item.name);
+        platform::Log("ReorderMode").info("User cancelled removal of: " + item.name);
         return;
     }
-    consoleTrace("[ReorderMode] User confirmed removal of: " + item.name);
+    platform::Log("ReorderMode").info("User confirmed removal of: " + item.name);
     itemsModel_.setElements(without(itemsModel_.elements(), item.id));
     DockAppDelegate* delegate = context_.delegate;
     if (delegate && !dockState_.window.expired()) delegate->updateDockData(itemsModel_, dockState_.id());
@@ -79,8 +79,8 @@ void ContentView::removeItem(const DockItem& item) {
     itemsModel_.setElements(without(itemsModel_.elements(), item.id));
     DockAppDelegate* delegate = context_.delegate;
     if (!delegate || dockState_.window.expired()) return;
-    consoleTrace("[REMOVE] Syncing with AppDelegate after removing item from dock " +
-                 dockState_.id().toString());
+    platform::Log("REMOVE").info("Syncing with AppDelegate after removing item from dock " +
+                                 dockState_.id().toString());
     delegate->updateDockData(itemsModel_, dockState_.id());
 }
 

@@ -2,7 +2,6 @@
 #include <QUrl>
 #include <filesystem>
 
-#include "dock/context/ConsoleTrace.h"
 #include "dock/context/DockAppDelegate.h"
 #include "dock/context/DockContext.h"
 #include "dock/context/DockServices.h"
@@ -20,6 +19,7 @@
 #include "model/FolderOpeningRouter.h"
 #include "platform/DesktopEntries.h"
 #include "platform/FileIcons.h"
+#include "platform/Log.h"
 #include "platform/Scheduler.h"
 
 namespace wharfside {
@@ -27,6 +27,8 @@ namespace wharfside {
 namespace fs = std::filesystem;
 
 namespace {
+
+const platform::Log iconLog{"IconView"}, networkFolderLog{"NetworkFolder"}, relocateLog{"Relocate"};
 
 bool fileExists(const std::string& path) {
     std::error_code error;
@@ -105,7 +107,7 @@ bool IconView::launchOrActivateApplication() {
         try {
             services_.applications->launchFile(*application);
         } catch (const platform::LaunchError& error) {
-            consoleTrace("[IconView] Failed to open " + *application + ": " + error.what());
+            iconLog.info("Failed to open " + *application + ": " + error.what());
             reportLaunchFailure();
         }
         return true;
@@ -179,7 +181,7 @@ void IconView::openFolderItem() {
         return;
     }
     if (item_.networkURL && QUrl(QString::fromStdString(*item_.networkURL), QUrl::StrictMode).isValid()) {
-        consoleTrace("[NetworkFolder] Attempting to reconnect: " + *item_.networkURL);
+        networkFolderLog.info("Attempting to reconnect: " + *item_.networkURL);
         reconnectNetworkFolder(*item_.networkURL);
         return;
     }
@@ -212,7 +214,7 @@ void IconView::openFolder(const std::string& path, std::function<void(bool)> com
                       [view = QPointer<IconView>(this), path,
                        completion = std::move(completion)](const FolderOpeningRouter::Failure& failure) {
                           if (failure) {
-                              consoleTrace("[IconView] Failed to open folder: " + path);
+                              iconLog.info("Failed to open folder: " + path);
                               if (view)
                                   view->later(
                                       0, [why = *failure](IconView& v) { v.showFolderOpenFailedAlert(why); });
@@ -285,7 +287,7 @@ void IconView::relocateItem(const std::string& newPath) {
     DockAppDelegate* delegate = context_.delegate;
     DockItemsModel* model = delegate ? delegate->itemsModel(dockState_.id()) : nullptr;
     if (!model) {
-        consoleTrace("\u26a0\ufe0f [Relocate] Failed to get dock data for item relocation");
+        relocateLog.info("\u26a0\ufe0f Failed to get dock data for item relocation");
         return;
     }
     auto elements = model->elements();
@@ -294,8 +296,8 @@ void IconView::relocateItem(const std::string& newPath) {
         if (!found || found->id != item_.id) continue;
         const QImage icon = services_.icons ? services_.icons->highResolutionIcon(newPath) : QImage();
         DockItem replacement = relocatedItem(*found, newPath, icon);
-        consoleTrace("\u2705 [Relocate] Updated item '" + found->name + "' path to: " + newPath +
-                     " (type: " + std::string(toRaw(replacement.type)) + ")");
+        relocateLog.info("\u2705 Updated item '" + found->name + "' path to: " + newPath +
+                         " (type: " + std::string(toRaw(replacement.type)) + ")");
         element = DockElement(std::move(replacement));
         break;
     }
@@ -326,7 +328,7 @@ void IconView::openApplicationFromMenu() {
         else
             services_.applications->open({item_.path});
     } catch (const platform::LaunchError& error) {
-        consoleTrace("[IconView] Failed to open " + item_.path + ": " + error.what());
+        iconLog.info("Failed to open " + item_.path + ": " + error.what());
     }
 }
 
@@ -358,13 +360,13 @@ void IconView::quitApplication(const platform::RunningApplication& application) 
     // Closing its windows lets the application ask about unsaved work; a process without windows
     // is asked to end.
     if (services_.applications->requestQuit(application.pid)) return;
-    consoleTrace("[IconView] " + application.name + " has no windows to close; asking it to end");
+    iconLog.info(application.name + " has no windows to close; asking it to end");
     services_.applications->terminate(application.pid, false);
 }
 
 void IconView::forceQuitApplication(const platform::RunningApplication& application) {
     if (!services_.applications) return;
-    consoleTrace("[IconView] Force quitting " + application.name);
+    iconLog.info("Force quitting " + application.name);
     services_.applications->terminate(application.pid, true);
 }
 
@@ -438,7 +440,7 @@ bool IconView::handleFileDrop(const std::vector<QUrl>& urls) {
 // Network folders.
 
 void IconView::reconnectNetworkFolder(const std::string& url) {
-    consoleTrace("[NetworkFolder] Opening network URL to trigger reconnection: " + url);
+    networkFolderLog.info("Opening network URL to trigger reconnection: " + url);
     if (!services_.networkVolumes) {
         handleReconnectResult(false);
         return;
@@ -482,7 +484,7 @@ void IconView::showNetworkFolderUnavailableAlert() {
         isLaunching_ = false;
         return;
     }
-    consoleTrace("[NetworkFolder] Legacy reconnection attempt for volume: " + *volume);
+    networkFolderLog.info("Legacy reconnection attempt for volume: " + *volume);
     const int answer = services_.alerts
                            ? services_.alerts->runModal(
                                  {"Network Folder Unavailable",

@@ -1,5 +1,7 @@
 #include "dock/window/CustomWindow.h"
 
+#include <fmt/format.h>
+
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
@@ -7,7 +9,6 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 
 #include "displays/ScreenIdentityKeys.h"
 #include "dock/context/DockAppDelegate.h"
@@ -39,6 +40,8 @@ const platform::Log& windowLog() {
     static const platform::Log log("com.wharfSide", "CustomWindow");
     return log;
 }
+const platform::Log positionLog{"Position"}, anchorLog{"Anchor"}, anchorContentSizeLog{"AnchorContentSize"},
+    dragLog{"Drag"}, autohideLog{"Autohide"};
 
 std::string number(double value) {
     return shortestDoubleText(value);
@@ -590,8 +593,8 @@ void CustomWindow::setFrameOrigin(Point origin) {
     if (dragging) {
         const auto now = runtimeID(*target);
         if (now != dockState_->screenId)
-            std::cout << "[Position] Screen changed during drag: " << dockState_->screenId.value_or("nil")
-                      << " -> " << now.value_or("nil") << std::endl;
+            positionLog.info(fmt::format("Screen changed during drag: {} -> {}",
+                                         dockState_->screenId.value_or("nil"), now.value_or("nil")));
     }
     redisplaySoon();
 }
@@ -606,7 +609,7 @@ Point CustomWindow::anchoredOrigin(const Rect& proposed, bool animated) const {
     const auto& state = *dockState_;
     const std::string tag = animated ? " (animated)" : "";
     if (state.isUpdatingPosition()) {
-        std::cout << "[Anchor] Skipping anchor logic during position update" << tag << std::endl;
+        anchorLog.info(fmt::format("Skipping anchor logic during position update{}", tag));
         return proposed.origin;
     }
     if (!lastAppliedFrame || isDragging) return proposed.origin;
@@ -620,28 +623,28 @@ Point CustomWindow::anchoredOrigin(const Rect& proposed, bool animated) const {
         if (state.collapseMode() == CollapseMode::topToBottom) {
             origin.y = last.maxY() - h;
             if (std::fabs(origin.y - proposed.origin.y) > kChangeTolerance)
-                std::cout << "[Anchor] Vertical topToBottom" << tag << ": preserving top edge, y from "
-                          << number(proposed.origin.y) << " to " << number(origin.y) << std::endl;
+                anchorLog.info(fmt::format("Vertical topToBottom{}: preserving top edge, y from {} to {}",
+                                           tag, number(proposed.origin.y), number(origin.y)));
         } else if (state.collapseMode() == CollapseMode::bottomToTop) {
             origin.y = last.minY();
             if (std::fabs(origin.y - proposed.origin.y) > kChangeTolerance)
-                std::cout << "[Anchor] Vertical bottomToTop" << tag
-                          << ": preserving bottom edge at y=" << number(last.minY()) << std::endl;
+                anchorLog.info(fmt::format("Vertical bottomToTop{}: preserving bottom edge at y={}", tag,
+                                           number(last.minY())));
         }
         return origin;
     }
     if (heightChanged) {
         origin.y = last.minY();
         if (std::fabs(origin.y - proposed.origin.y) > kChangeTolerance)
-            std::cout << "[Anchor] Horizontal height change" << tag << ": preserving Y from "
-                      << number(proposed.origin.y) << " to " << number(last.minY()) << std::endl;
+            anchorLog.info(fmt::format("Horizontal height change{}: preserving Y from {} to {}", tag,
+                                       number(proposed.origin.y), number(last.minY())));
     }
     if (state.collapseMode() == CollapseMode::rightToLeft &&
         std::fabs(w - last.size.width) > kChangeTolerance) {
         origin.x = last.maxX() - w;
         if (std::fabs(origin.x - proposed.origin.x) > kChangeTolerance)
-            std::cout << "[Anchor] Horizontal rightToLeft" << tag
-                      << ": preserving right edge at x=" << number(origin.x) << std::endl;
+            anchorLog.info(fmt::format("Horizontal rightToLeft{}: preserving right edge at x={}", tag,
+                                       number(origin.x)));
     }
     return origin;
 }
@@ -687,28 +690,29 @@ void CustomWindow::setContentSize(Size size) {
         if (state.collapseMode() == CollapseMode::topToBottom) {
             const double y = before.maxY() - after.size.height;
             if (moved(y, after.origin.y)) {
-                std::cout << "[AnchorContentSize] Vertical topToBottom: preserving top edge, y from "
-                          << number(after.origin.y) << " to " << number(y) << std::endl;
+                anchorContentSizeLog.info(
+                    fmt::format("Vertical topToBottom: preserving top edge, y from {} to {}",
+                                number(after.origin.y), number(y)));
                 setFrameOrigin({after.origin.x, y});
             }
         } else if (state.collapseMode() == CollapseMode::bottomToTop) {
             if (moved(before.minY(), after.origin.y)) {
-                std::cout << "[AnchorContentSize] Vertical bottomToTop: preserving bottom edge at y="
-                          << number(before.minY()) << std::endl;
+                anchorContentSizeLog.info(fmt::format("Vertical bottomToTop: preserving bottom edge at y={}",
+                                                      number(before.minY())));
                 setFrameOrigin({after.origin.x, before.minY()});
             }
         }
         return;
     }
     if (moved(before.minY(), after.origin.y))
-        std::cout << "[AnchorContentSize] Horizontal: preserving Y from " << number(after.origin.y) << " to "
-                  << number(before.minY()) << std::endl;
+        anchorContentSizeLog.info(fmt::format("Horizontal: preserving Y from {} to {}",
+                                              number(after.origin.y), number(before.minY())));
     double x = after.origin.x;
     if (state.collapseMode() == CollapseMode::rightToLeft &&
         std::fabs(after.maxX() - before.maxX()) > kRightEdgeTolerance) {
         x = before.maxX() - after.size.width;
-        std::cout << "[AnchorContentSize] Horizontal rightToLeft: anchoring right edge to x=" << number(x)
-                  << std::endl;
+        anchorContentSizeLog.info(
+            fmt::format("Horizontal rightToLeft: anchoring right edge to x={}", number(x)));
     }
     if (moved(before.minY(), after.origin.y) || moved(x, after.origin.x)) setFrameOrigin({x, before.minY()});
 }
@@ -747,7 +751,7 @@ void CustomWindow::mouseDown(const DockMouseEvent& event) {
         const std::string id = state.id().toString();
         platform::NotificationCenter::shared().post(DockNotifications::dockDragStarted, this,
                                                     {{"dockId", id}});
-        std::cout << "[Drag] Started dragging dock from mouseDown: " << id << std::endl;
+        dragLog.info(fmt::format("Started dragging dock from mouseDown: {}", id));
     }
     // The window follows the pointer from here, as a window movable by its background does.
     pressLocation_ = event.location;
@@ -763,7 +767,7 @@ void CustomWindow::mouseDragged(const DockMouseEvent& event) {
     if (state.mode() == DockMode::floating && !isDragging) {
         isDragging = true;
         if (!dragStartPosition) dragStartPosition = frame().origin;
-        std::cout << "[Drag] Setting drag state from mouseDragged" << std::endl;
+        dragLog.info("Setting drag state from mouseDragged");
         watchDrag();
     }
     // Only a floating dock moves with the pointer: a fixed one keeps its edge.
@@ -787,8 +791,7 @@ void CustomWindow::mouseUp(const DockMouseEvent&) {
     state.setIsDraggingWindow(false);
     dragStartPosition.reset();
     const std::string id = state.id().toString();
-    std::cout << "[Drag] Ended dragging dock: " << id << ", moved: " << (moved ? "true" : "false")
-              << std::endl;
+    dragLog.info(fmt::format("Ended dragging dock: {}, moved: {}", id, (moved ? "true" : "false")));
     if (moved)
         if (auto* delegate = context_.delegate) {
             delegate->updateScreenAssignmentAfterDrag(*this, false);
@@ -796,7 +799,7 @@ void CustomWindow::mouseUp(const DockMouseEvent&) {
         }
     if (state.autohideEnabled() && !state.isMouseNearDock) {
         state.scheduleAutohide();
-        std::cout << "[Autohide] Restarting timer after drag" << std::endl;
+        autohideLog.info("Restarting timer after drag");
     }
     platform::NotificationCenter::shared().post(DockNotifications::dockDragEnded, this,
                                                 {{"dockId", id}, {"didMove", moved}});
@@ -858,11 +861,11 @@ void CustomWindow::snapAfterDrag(double threshold) {
 void CustomWindow::snapToFixedEdge() {
     const auto& state = *dockState_;
     if (!state.pinnedEdge()) {
-        windowLog().notice("[CustomWindow] snapToFixedEdge: No pinned edge set");
+        windowLog().notice("snapToFixedEdge: No pinned edge set");
         return;
     }
     const Rect f = frame();
-    windowLog().notice("[CustomWindow] snapToFixedEdge: edge=" + std::string(toRaw(*state.pinnedEdge())) +
+    windowLog().notice("snapToFixedEdge: edge=" + std::string(toRaw(*state.pinnedEdge())) +
                        ", currentFrame=(" + number(f.origin.x) + ", " + number(f.origin.y) + ", " +
                        number(f.size.width) + ", " + number(f.size.height) + ")");
     auto target = context_.lifecycle().resolvedFixedDockScreen(*this);
@@ -883,8 +886,8 @@ void CustomWindow::applySnapResult(const std::optional<DockPositionResult>& resu
             state.setIsUpdatingPosition(false);
             return;
         }
-        windowLog().notice("[CustomWindow] snapToFixedEdge: Applying calculated position: (" +
-                           number(result->origin.x) + ", " + number(result->origin.y) + ")");
+        windowLog().notice("snapToFixedEdge: Applying calculated position: (" + number(result->origin.x) +
+                           ", " + number(result->origin.y) + ")");
         w->setFrame(Rect(result->origin, result->size), true);
         state.setIsUpdatingPosition(false);
         if (const auto screen = w->screen())

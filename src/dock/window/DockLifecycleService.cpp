@@ -1,8 +1,9 @@
 #include "dock/window/DockLifecycleService.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "displays/IdentityText.h"
 #include "displays/ScreenIdentityKeys.h"
@@ -17,17 +18,6 @@
 #include "platform/NotificationCenter.h"
 
 namespace wharfside {
-
-namespace {
-
-template <class... Args>
-std::string format(const char* pattern, Args... args) {
-    char buffer[256];
-    std::snprintf(buffer, sizeof buffer, pattern, args...);
-    return buffer;
-}
-
-}  // namespace
 
 DockLifecycleService::DockLifecycleService(DockContext& context)
     : context_(context), logger_("com.wharfSide", "DockLifecycle") {}
@@ -194,9 +184,9 @@ void DockLifecycleService::resizeCollapsedWindow(CustomWindow& window) {
             const Point offset = collapseButtonOffset(state, frame.size);
             const Point origin{anchor.x - offset.x, anchor.y - offset.y};
             logger_.debug(
-                format("[TahoeFix] Repositioning expanded window using button anchor: (%f, %f) -> origin "
-                       "(%f, %f)",
-                       anchor.x, anchor.y, origin.x, origin.y));
+                fmt::format("Repositioning expanded window using button anchor: ({:f}, {:f}) -> origin "
+                            "({:f}, {:f})",
+                            anchor.x, anchor.y, origin.x, origin.y));
             window.setBaseFrame(Rect(origin, frame.size));
         }
         return;
@@ -209,17 +199,17 @@ void DockLifecycleService::resizeCollapsedWindow(CustomWindow& window) {
         const Point offset = collapseButtonOffset(state, size);
         origin = {anchor.x - offset.x, anchor.y - offset.y};
         logger_.debug(
-            format("[TahoeFix] Resizing collapsed window using button anchor: (%f, %f) -> origin (%f, "
-                   "%f), size: (%f, %f)",
-                   anchor.x, anchor.y, origin.x, origin.y, size.width, size.height));
+            fmt::format("Resizing collapsed window using button anchor: ({:f}, {:f}) -> origin ({:f}, "
+                        "{:f}), size: ({:f}, {:f})",
+                        anchor.x, anchor.y, origin.x, origin.y, size.width, size.height));
     } else {
         if (state.collapseMode() == CollapseMode::rightToLeft) origin.x = frame.maxX() - size.width;
         if (state.collapseMode() == CollapseMode::topToBottom) origin.y = frame.maxY() - size.height;
-        logger_.debug(format("[TahoeFix] Resizing collapsed window to origin: (%f, %f), size: (%f, %f)",
-                             origin.x, origin.y, size.width, size.height));
+        logger_.debug(fmt::format("Resizing collapsed window to origin: ({:f}, {:f}), size: ({:f}, {:f})",
+                                  origin.x, origin.y, size.width, size.height));
     }
     window.setBaseFrame(Rect(origin, size));
-    announceResizeLater(window, "[TahoeFix] Window resize complete, tracking areas refreshed");
+    announceResizeLater(window, "Window resize complete, tracking areas refreshed");
 }
 
 void DockLifecycleService::resizeForNotchFold(CustomWindow& window) {
@@ -241,11 +231,11 @@ void DockLifecycleService::resizeForNotchFold(CustomWindow& window) {
     const auto result =
         DockPositionCalculator::calculatePosition(context_, request, Rect(window.frame().origin, size));
     if (!result) return;
-    logger_.debug(format("[Notch] Fold resize collapsed=%s size=(%f, %f) origin=(%f, %f)",
-                         state.isCollapsed() ? "true" : "false", size.width, size.height, result->origin.x,
-                         result->origin.y));
+    logger_.debug(fmt::format("Fold resize collapsed={} size=({:f}, {:f}) origin=({:f}, {:f})",
+                              state.isCollapsed() ? "true" : "false", size.width, size.height,
+                              result->origin.x, result->origin.y));
     window.setBaseFrame(Rect(result->origin, size));
-    announceResizeLater(window, "[Notch] Fold resize complete, tracking areas refreshed");
+    announceResizeLater(window, "Fold resize complete, tracking areas refreshed");
 }
 
 }  // namespace wharfside

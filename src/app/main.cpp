@@ -65,11 +65,7 @@ int main(int argc, char** argv) {
     dock.environment.pointer = desktop.pointer.get();
     dock.environment.power = desktop.power.get();
     dock.services = DockServices::standard(desktop.applications.get());
-    // A change of whether the system's own dock is switched off decides whether notch docks may use
-    // the bottom edge.
-    AppSettings::shared().setNotchDockRenormalizer([&dock] {
-        if (dock.delegate) dock.settings().renormalizeNotchDocks();
-    });
+    dock.settings().followNotchEdgeRule(AppSettings::shared());
 
     // Copied dock settings travel on the desktop's clipboard.
     DockSettingsPasteboard settingsClipboard(*desktop.pasteboard, dock.settings());
@@ -119,7 +115,6 @@ int main(int argc, char** argv) {
     const int status = wharfside.run(application);
     // The lock itself is held until the very end, past the final save.
     instance.stopListening();
-    AppSettings::shared().setNotchDockRenormalizer({});
     dock.settings().setClipboard(nullptr);
     return status;
 }

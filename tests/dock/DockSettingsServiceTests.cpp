@@ -931,7 +931,10 @@ class RecordingTransitions final : public NotchPositionTransitioning {
 
 class NotchDocks : public SettingsService {
   protected:
-    NotchDocks() { AppSettings::shared().setDisableNativeMacOSDock(false); }
+    NotchDocks() {
+        AppSettings::shared().setDisableNativeMacOSDock(false);
+        world.context.settings().followNotchEdgeRule(AppSettings::shared());
+    }
     ~NotchDocks() override {
         AppSettings::shared().setDisableNativeMacOSDock(false);
         // The system dock's settings are written in the background; nothing may be left running.

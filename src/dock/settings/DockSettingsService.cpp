@@ -44,6 +44,17 @@ DockSettingsService::DockSettingsService(DockContext& context)
       log_("com.wharfSide", "DockSettingsService"),
       notchLog_("com.wharfSide", "notch") {}
 
+DockSettingsService::~DockSettingsService() {
+    if (followedSettings_) followedSettings_->setNotchDockRenormalizer({});
+}
+
+void DockSettingsService::followNotchEdgeRule(AppSettings& settings) {
+    followedSettings_ = &settings;
+    settings.setNotchDockRenormalizer([this] {
+        if (context_.delegate) renormalizeNotchDocks();
+    });
+}
+
 void DockSettingsService::beginAutomationMutation() {
     ++automationMutationDepth_;
 }

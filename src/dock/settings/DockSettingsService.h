@@ -21,6 +21,7 @@
 
 namespace wharfside {
 
+class AppSettings;
 class CustomWindow;
 struct DockContext;
 class DockState;
@@ -51,6 +52,13 @@ class DockSettingsService {
 
     // Works on the docks of the context's application delegate.
     explicit DockSettingsService(DockContext& context);
+    ~DockSettingsService();
+    DockSettingsService(const DockSettingsService&) = delete;
+    DockSettingsService& operator=(const DockSettingsService&) = delete;
+
+    // Renormalises the notch docks whenever these settings change whether the system's own dock is
+    // switched off, which decides whether notch docks may use the bottom edge; until this service ends.
+    void followNotchEdgeRule(AppSettings& settings);
 
     // Automation batches: while the depth is 1 or more, changes asked on the main thread apply at once.
     std::int64_t automationMutationDepth() const { return automationMutationDepth_; }
@@ -199,6 +207,7 @@ class DockSettingsService {
     void invalidateIntrinsicSize(CustomWindow& window);
 
     DockContext& context_;
+    AppSettings* followedSettings_ = nullptr;
     DockPositionUpdater positions_;
     NotchPlacementService notch_;
     std::atomic<std::int64_t> automationMutationDepth_ = 0;

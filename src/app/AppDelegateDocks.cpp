@@ -295,7 +295,7 @@ void AppDelegate::restoreDockWindows(const std::vector<V3::DockConfiguration>& c
         const bool hidden = state->isEffectivelyHidden();
         if (window->isDockVisible && !hidden) {
             if (!isDeferringInitialDockVisibility_) {
-                window->orderFrontRespectingDesktopWidget();
+                window->showRespectingDesktopWidget();
                 out << "[RESTORE] V3: Dock " << c.id.toString()
                     << " shown (isDockVisible=true, shouldBeHidden=false)" << std::endl;
             } else {
@@ -336,7 +336,7 @@ void AppDelegate::makeNewDock(bool save) {
         << "[CREATE] ItemsModel assigned to dockData[" << id << "]\n"
         << "[CREATE] ===================================" << std::endl;
     placeNewDockWindow(*window);
-    window->orderFrontRespectingDesktopWidget();
+    window->showRespectingDesktopWidget();
     if (state->autohideEnabled()) c_.scheduler.after(0.5, [state] { state->scheduleAutohide(); });
     if (save) scheduleSaveDocks(true);
     c_.notifications.post(DockNotifications::dockAdded, window.get(), {{"dockId", id}});

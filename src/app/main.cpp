@@ -8,7 +8,7 @@
 #include "app/SingleInstance.h"
 #include "app/WharfsideApp.h"
 #include "dock/context/DockContext.h"
-#include "dock/settings/DockSettingsPasteboard.h"
+#include "dock/settings/DockSettingsClipboard.h"
 #include "dock/settings/DockTroubleshootingSummary.h"
 #include "dock/views/DockAlerts.h"
 #include "dock/views/DockGlassViews.h"
@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     DockServices::setShared(dock.services);
 
     // Copied dock settings travel on the desktop's clipboard; glass plates refresh after a wake.
-    DockSettingsPasteboard settingsClipboard(*desktop.pasteboard, DockSettingsService::shared());
+    DockSettingsClipboard settingsClipboard(*desktop.clipboard, DockSettingsService::shared());
     DockSettingsService::shared().setClipboard(&settingsClipboard);
     DockLiquidGlassPlateView::setPowerEvents(desktop.power.get());
     // The troubleshooting summary copied beside the settings. Reading other windows and the screen
@@ -106,7 +106,6 @@ int main(int argc, char** argv) {
                                         screens,
                                         dock,
                                         services.services()};
-    delegate.platformMajorVersion = platform::PlatformInfo::majorVersion();
     delegate.isUITesting = [] { return platform::isUITesting(); };
     WharfsideApp wharfside(
         {delegate, platform::UserDefaults::standard(), platform::Scheduler::main(), alerts});

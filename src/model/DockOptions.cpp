@@ -12,16 +12,16 @@ namespace {
 constexpr double kFallbackDefaultIconSize = 45.0;
 }
 
-std::optional<double> macOSDockTileSize(platform::UserDefaults& dockPreferences) {
+std::optional<double> systemDockTileSize(platform::UserDefaults& dockPreferences) {
     dockPreferences.synchronize();
     auto value = dockPreferences.doubleValue("tilesize");
     if (value && *value > 0) return value;
     return std::nullopt;
 }
 
-std::optional<double> macOSDockTileSize() {
+std::optional<double> systemDockTileSize() {
     platform::UserDefaults preferences(platform::UserDefaults::domainFile(kSystemDockDomain));
-    return macOSDockTileSize(preferences);
+    return systemDockTileSize(preferences);
 }
 
 double iconSize(DockIconSizePreset preset, std::optional<double> systemTileSize) {
@@ -39,7 +39,7 @@ double iconSize(DockIconSizePreset preset, std::optional<double> systemTileSize)
 }
 
 double iconSize(DockIconSizePreset preset) {
-    return iconSize(preset, preset == DockIconSizePreset::defaultSize ? macOSDockTileSize() : std::nullopt);
+    return iconSize(preset, preset == DockIconSizePreset::defaultSize ? systemDockTileSize() : std::nullopt);
 }
 
 std::string displayName(DockIconSizePreset preset, std::optional<double> systemTileSize) {
@@ -48,7 +48,7 @@ std::string displayName(DockIconSizePreset preset, std::optional<double> systemT
     const std::string size = number;
     switch (preset) {
         case DockIconSizePreset::defaultSize:
-            return "Default (" + size + " px, macOS Dock)";
+            return "Default (" + size + " px, desktop dock)";
         case DockIconSizePreset::small:
             return "Small (" + size + " px)";
         case DockIconSizePreset::medium:
@@ -61,7 +61,7 @@ std::string displayName(DockIconSizePreset preset, std::optional<double> systemT
 
 std::string displayName(DockIconSizePreset preset) {
     return displayName(preset,
-                       preset == DockIconSizePreset::defaultSize ? macOSDockTileSize() : std::nullopt);
+                       preset == DockIconSizePreset::defaultSize ? systemDockTileSize() : std::nullopt);
 }
 
 std::string displayName(DockEdge edge) {

@@ -406,7 +406,7 @@ TEST_F(SettingsService, OrientationAdjustsACollapseModeThatRunsAcrossIt) {
     EXPECT_EQ(configurationPosts(), 1u);
 
     // Without an items model the orientation changes but nothing is laid out, announced or saved.
-    auto& bare = world.addDock({}, {}, Rect(0, 0, 200, 100), 26, false);
+    auto& bare = world.addDock({}, {}, Rect(0, 0, 200, 100), false);
     forget();
     world.delegate.primaryWindows.push_back(bare.window);
     service().setOrientation(DockOrientation::vertical, bare.state->id());
@@ -458,7 +458,7 @@ TEST_F(SettingsService, EnteringTheNotchLayoutFoldsTheDockIntoAPill) {
                                                           DockNotifications::dockConfigurationChanged}));
     EXPECT_TRUE(log.contains(
         "layout.switch dock=" + state.id().toString() + " layout=notch edge=top idle=pill", "notch"));
-    EXPECT_EQ(dock.window->level(), 25);
+    EXPECT_EQ(dock.window->role(), platform::DockWindowRole::notchOverlay);
 
     // The notch rules come back after any change: a notch dock at the top stays horizontal.
     service().setOrientation(DockOrientation::vertical, dock.state->id());
@@ -524,7 +524,7 @@ TEST_F(SettingsService, DesktopWidgetModeHidesForFullScreenOnlyOnALaterTurn) {
     DockSettingsService::AutomationBatch batch;
     service().setActAsDesktopWidget(true, dock.state->id());
     EXPECT_FALSE(dock.state->isHiddenForFullscreen());
-    EXPECT_EQ(dock.window->level(), 0);
+    EXPECT_EQ(dock.window->role(), platform::DockWindowRole::desktopWidget);
     settle();
     EXPECT_TRUE(dock.state->isHiddenForFullscreen());
     ASSERT_GE(order.size(), 2u);
@@ -593,7 +593,7 @@ class VisibilityService : public SettingsService {
 };
 
 TEST_F(VisibilityService, HidingSetsBothFlagsAndHidesTheWindow) {
-    dock.window->orderFront();
+    dock.window->show();
     ConsoleCapture console;
     service().setVisibility(false, dock.state->id());
     settle();
@@ -790,7 +790,7 @@ TEST_F(PositionUpdates, NotchDockIsLevelledAndLaidOutAgainAfterItsMove) {
     service().updatePosition(id, DockMode::fixed, DockEdge::top);
     settle();
     EXPECT_EQ(recorder.count(DockNotifications::dockAutohideStateChanged), 1u);
-    EXPECT_EQ(dock.window->level(), 25);
+    EXPECT_EQ(dock.window->role(), platform::DockWindowRole::notchOverlay);
     EXPECT_EQ(dock.state->lastKnownDimensions, dock.window->frame().size);
 }
 
@@ -880,7 +880,7 @@ TEST_F(PositionUpdates, AttachingADockWithAPreferredScreenOnlySetsTheFlag) {
 TEST_F(SettingsService, HideOnWindowHoverReachesTheCopiesOfTheDockOnly) {
     auto& dock = world.addDock(items(1));
     auto& other = world.addDock(items(1));
-    auto& copy = world.addDock(items(1), {}, Rect(0, 0, 200, 100), 26, false);
+    auto& copy = world.addDock(items(1), {}, Rect(0, 0, 200, 100), false);
     copy.window->sourceDockId = dock.state->id();
     world.delegate.replicaWindows.push_back(copy.window);
     service().setHideOnWindowHover(true, dock.state->id());

@@ -2,8 +2,8 @@
 
 #include "../desktop/DesktopTestSupport.h"
 #include "../dock/DockWorld.h"
-#include "dock/settings/DockSettingsPasteboard.h"
-#include "platform/linux/QtPasteboard.h"
+#include "dock/settings/DockSettingsClipboard.h"
+#include "platform/linux/QtClipboard.h"
 
 namespace wharfside {
 namespace {
@@ -21,8 +21,8 @@ TEST_F(SettingsClipboardOnX, TheCopiedSettingsReadWithPlistlib) {
         s.setAutohideEnabled(true);
         s.setDragHandleSide(DockDragHandleSide::leading);
     });
-    platform::QtPasteboard pasteboard;
-    DockSettingsPasteboard clipboard(pasteboard, DockSettingsService::shared());
+    platform::QtClipboard systemClipboard;
+    DockSettingsClipboard clipboard(systemClipboard, DockSettingsService::shared());
     ASSERT_TRUE(clipboard.copy(dock.state->id()));
     const QByteArray payload =
         runServing("xclip", {"-selection", "clipboard", "-t", "com.wharfSide.settings", "-o"});
@@ -42,8 +42,8 @@ TEST_F(SettingsClipboardOnX, AMalformedPayloadFromAnotherProgramIsRefused) {
     testing::DockWorld world;
     auto& dock = world.addDock();
     const double iconSize = dock.state->iconSize();
-    platform::QtPasteboard pasteboard;
-    DockSettingsPasteboard clipboard(pasteboard, DockSettingsService::shared());
+    platform::QtClipboard systemClipboard;
+    DockSettingsClipboard clipboard(systemClipboard, DockSettingsService::shared());
 
     QProcess xclip;
     xclip.start("xclip", {"-selection", "clipboard", "-t", "com.wharfSide.settings", "-i", "-quiet"});
@@ -51,7 +51,7 @@ TEST_F(SettingsClipboardOnX, AMalformedPayloadFromAnotherProgramIsRefused) {
     xclip.write("bplist00 but not really");
     xclip.closeWriteChannel();
     ASSERT_TRUE(
-        testing::spinUntil([&] { return pasteboard.data("com.wharfSide.settings").has_value(); }, 5000));
+        testing::spinUntil([&] { return systemClipboard.data("com.wharfSide.settings").has_value(); }, 5000));
 
     EXPECT_FALSE(clipboard.canPaste());
     testing::ConsoleCapture console;

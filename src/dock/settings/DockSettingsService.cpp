@@ -158,7 +158,6 @@ void DockSettingsService::invalidateIntrinsicSize(CustomWindow& window) {
 void DockSettingsService::relayout(CustomWindow& window) {
     DockLifecycleService::shared().applyLayout(window, true);
     invalidateIntrinsicSize(window);
-    window.invalidateShadow();
 }
 
 void DockSettingsService::redraw(CustomWindow& window) {

@@ -162,7 +162,7 @@ void GlassEffectView::paintEvent(QPaintEvent*) {
     paintGlass(p, QRectF(rect()), style_, cornerRadius_);
 }
 
-DockLiquidGlassPlateView::DockLiquidGlassPlateView(int platformMajorVersion, QWidget* parent)
+DockLiquidGlassPlateView::DockLiquidGlassPlateView(QWidget* parent)
     : QWidget(parent),
       keepAliveBlur_(new VisualEffectView(this)),
       glassView_(new GlassEffectView(this)),
@@ -175,9 +175,7 @@ DockLiquidGlassPlateView::DockLiquidGlassPlateView(int platformMajorVersion, QWi
     keepAliveBlur_->setAlphaValue(0.05);
     auto* glassContent = new QWidget(glassView_);
     glassContent->setAttribute(Qt::WA_TransparentForMouseEvents);
-    if (platformMajorVersion >= 27) {
-        glassView_->setStyle(GlassEffectStyle::regular);
-    } else if (GlassEffectView::respondsToSetVariant()) {
+    if (GlassEffectView::respondsToSetVariant()) {
         glassView_->setStyle(GlassEffectStyle::clear);
         glassView_->setVariant(kFrostedVariant);
     } else {
@@ -290,22 +288,14 @@ void DockLiquidGlassPlateView::refresh() {
     update();
 }
 
-QWidget* makeDockLiquidGlassSurface(DockLiquidGlassStyle style, double cornerRadius,
-                                    int platformMajorVersion) {
-    if (platformMajorVersion >= 26) {
-        auto* plate = new DockLiquidGlassPlateView(platformMajorVersion);
-        plate->configure(style, cornerRadius);
-        return plate;
-    }
-    auto* blur = new VisualEffectView;
-    blur->configure(VisualEffectMaterial::hudWindow, VisualEffectBlending::behindWindow, false, cornerRadius);
-    blur->setState(VisualEffectState::active);
-    return blur;
+QWidget* makeDockLiquidGlassSurface(DockLiquidGlassStyle style, double cornerRadius) {
+    auto* plate = new DockLiquidGlassPlateView;
+    plate->configure(style, cornerRadius);
+    return plate;
 }
 
-void updateDockLiquidGlassSurface(QWidget* surface, DockLiquidGlassStyle style, double cornerRadius,
-                                  int platformMajorVersion) {
-    if (auto* plate = qobject_cast<DockLiquidGlassPlateView*>(surface); plate && platformMajorVersion >= 26) {
+void updateDockLiquidGlassSurface(QWidget* surface, DockLiquidGlassStyle style, double cornerRadius) {
+    if (auto* plate = qobject_cast<DockLiquidGlassPlateView*>(surface)) {
         plate->configure(style, cornerRadius);
         return;
     }

@@ -110,7 +110,7 @@ class DockLiquidGlassPlateView : public QWidget {
     static constexpr int kFrostedVariant = 11;
     static constexpr int kRefreshDelayMs = 48;
 
-    explicit DockLiquidGlassPlateView(int platformMajorVersion, QWidget* parent = nullptr);
+    explicit DockLiquidGlassPlateView(QWidget* parent = nullptr);
     ~DockLiquidGlassPlateView() override;
 
     void configure(DockLiquidGlassStyle style, double cornerRadius);
@@ -149,11 +149,8 @@ class DockLiquidGlassPlateView : public QWidget {
     int refreshCount_ = 0;
 };
 
-// The liquid-glass surface of a dock: the plate on version 26 and later, a blur with the HUD
-// material before (which ignores the style).
-QWidget* makeDockLiquidGlassSurface(DockLiquidGlassStyle style, double cornerRadius,
-                                    int platformMajorVersion);
-void updateDockLiquidGlassSurface(QWidget* surface, DockLiquidGlassStyle style, double cornerRadius,
-                                  int platformMajorVersion);
+// The liquid-glass surface of a dock: the plate.
+QWidget* makeDockLiquidGlassSurface(DockLiquidGlassStyle style, double cornerRadius);
+void updateDockLiquidGlassSurface(QWidget* surface, DockLiquidGlassStyle style, double cornerRadius);
 
 }  // namespace wharfside

@@ -66,8 +66,8 @@ AppDelegate::AppDelegate(Collaborators collaborators, QObject* parent)
       self_(std::make_shared<AppDelegate*>(this)) {
     if (!c_.isUITesting) c_.isUITesting = [] { return platform::isUITesting(); };
     c_.persistence.captureInstallState();
-    if (!c_.copyToPasteboard)
-        c_.copyToPasteboard = [](const std::string& report) {
+    if (!c_.copyToClipboard)
+        c_.copyToClipboard = [](const std::string& report) {
             if (auto* clipboard = QGuiApplication::clipboard())
                 clipboard->setText(QString::fromStdString(report));
         };
@@ -76,7 +76,7 @@ AppDelegate::AppDelegate(Collaborators collaborators, QObject* parent)
         [this] { return makeDockConfigurations(); }, [this] { showSettingsWindow("importExport"); }});
     loadAlerts_ = std::make_unique<ConfigurationLoadAlerts>(ConfigurationLoadAlerts::Collaborators{
         c_.alerts, c_.persistence, c_.clock, c_.bundle, c_.build.supportAddress,
-        platform::PlatformInfo::operatingSystemVersionString(), c_.copyToPasteboard,
+        platform::PlatformInfo::operatingSystemVersionString(), c_.copyToClipboard,
         [this] { showSettingsWindow("importExport"); }});
     notificationCoordinator_ =
         std::make_unique<NotificationCoordinator>(NotificationCoordinator::Collaborators{
@@ -118,7 +118,6 @@ DockStateServices AppDelegate::dockStateServices() const {
     services.notifications = &c_.notifications;
     services.screens = &c_.screens;
     services.dockSettings = c_.services.dockVisibility;
-    services.platformMajorVersion = c_.platformMajorVersion;
     return services;
 }
 
@@ -183,10 +182,9 @@ void AppDelegate::performStartup() {
     parleyProviderStartTask_ = later(0, [](AppDelegate& d) {
         if (auto* provider = d.c_.services.parleyProvider) provider->start();
     });
-    if (c_.platformMajorVersion >= 13)
-        later(0, [](AppDelegate& d) {
-            if (auto* assistant = d.c_.services.assistant) assistant->start();
-        });
+    later(0, [](AppDelegate& d) {
+        if (auto* assistant = d.c_.services.assistant) assistant->start();
+    });
     if (s.fullscreenDetection) s.fullscreenDetection->setupDetection();
     auto& n = c_.notifications;
     observers_->notifications.emplace_back(
@@ -227,7 +225,7 @@ void AppDelegate::presentManagementWindowIfRequested() {
 }
 
 void AppDelegate::presentUpgradeNoticeIfNeeded() {
-    if (c_.platformMajorVersion < 26 || isUITesting()) return;
+    if (isUITesting()) return;
     // Without a download address there is nothing to offer.
     if (c_.build.nextGenerationURL.empty()) return;
     if (c_.defaults.boolValue(kUpgradeNoticeKey).value_or(false)) return;
@@ -247,7 +245,7 @@ void AppDelegate::presentUpgradeNoticeIfNeeded() {
 
 void AppDelegate::performTermination() {
     auto& s = c_.services;
-    if (c_.platformMajorVersion >= 13 && s.assistant) s.assistant->stop();
+    if (s.assistant) s.assistant->stop();
     parleyProviderStartTask_.cancel();
     parleyProviderStartTask_ = {};
     // Not waited for: the quit goes on, and the stop may not get to run before the process ends.

@@ -66,11 +66,10 @@ class AppDelegate : public QObject, public DockAppDelegate {
         AppServices services = {};
         BundleInfo bundle = BundleInfo::main();
         BuildSettings build = BuildSettings::current();
-        int platformMajorVersion = 26;
         std::function<bool()> isUITesting = {};
         AppPresentation* presentation = nullptr;
         // Replaces the clipboard's text; Qt's clipboard when absent.
-        std::function<void(const std::string&)> copyToPasteboard = {};
+        std::function<void(const std::string&)> copyToClipboard = {};
     };
 
     static constexpr const char* kUpgradeNoticeKey = "hasShownWharfside5UpgradeNotice";

@@ -299,7 +299,7 @@ void AppDelegate::restoreDockWindows(const std::vector<V3::DockConfiguration>& c
         const bool hidden = state->isEffectivelyHidden();
         if (window->isDockVisible && !hidden) {
             if (!isDeferringInitialDockVisibility_) {
-                window->orderFrontRespectingDesktopWidget();
+                window->showRespectingDesktopWidget();
                 restoreLog.info(fmt::format("V3: Dock {} shown (isDockVisible=true, shouldBeHidden=false)",
                                             c.id.toString()));
             } else {
@@ -337,7 +337,7 @@ void AppDelegate::makeNewDock(bool save) {
     createLog.info(fmt::format("ItemsModel assigned to dockData[{}]", id));
     createLog.info("===================================");
     placeNewDockWindow(*window);
-    window->orderFrontRespectingDesktopWidget();
+    window->showRespectingDesktopWidget();
     if (state->autohideEnabled()) c_.scheduler.after(0.5, [state] { state->scheduleAutohide(); });
     if (save) scheduleSaveDocks(true);
     c_.notifications.post(DockNotifications::dockAdded, window.get(), {{"dockId", id}});

@@ -114,7 +114,7 @@ std::string ConfigurationLoadAlerts::configurationLoadDiagnostics(const std::exc
         "App",
         "- Version: " + c_.bundle.shortVersion.value_or("unknown") + " (build " +
             c_.bundle.version.value_or("unknown") + ")",
-        "- macOS: " + c_.operatingSystemVersion,
+        "- System: " + c_.operatingSystemVersion,
         "",
         "Load Error",
         "- Type: " + errorTypeName(error),
@@ -166,7 +166,7 @@ std::string ConfigurationLoadAlerts::configurationLoadDiagnostics(const std::exc
 
 void ConfigurationLoadAlerts::answer(int choice, const std::string& report) {
     if (choice == 0) {
-        if (c_.copyToPasteboard) c_.copyToPasteboard(report);
+        if (c_.copyToClipboard) c_.copyToClipboard(report);
         presentDiagnosticsCopiedAlert();
     } else if (choice == 1 && c_.openImportExport) {
         c_.openImportExport();

@@ -25,7 +25,7 @@ class ConfigurationLoadAlerts {
         std::string supportAddress;
         std::string operatingSystemVersion;
         // Replaces the clipboard's contents with the text.
-        std::function<void(const std::string&)> copyToPasteboard;
+        std::function<void(const std::string&)> copyToClipboard;
         // Opens the settings window at its import and export page.
         std::function<void()> openImportExport;
     };

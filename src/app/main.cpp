@@ -8,7 +8,7 @@
 #include "app/SingleInstance.h"
 #include "app/WharfsideApp.h"
 #include "dock/context/DockContext.h"
-#include "dock/settings/DockSettingsPasteboard.h"
+#include "dock/settings/DockSettingsClipboard.h"
 #include "dock/settings/DockSettingsService.h"
 #include "dock/settings/DockTroubleshootingSummary.h"
 #include "dock/views/DockAlerts.h"
@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     dock.settings().followNotchEdgeRule(AppSettings::shared());
 
     // Copied dock settings travel on the desktop's clipboard.
-    DockSettingsPasteboard settingsClipboard(*desktop.pasteboard, dock.settings());
+    DockSettingsClipboard settingsClipboard(*desktop.clipboard, dock.settings());
     dock.settings().setClipboard(&settingsClipboard);
     // The troubleshooting summary copied beside the settings. Reading other windows and the screen
     // needs no permission on this desktop.
@@ -105,7 +105,6 @@ int main(int argc, char** argv) {
                                         screens,
                                         dock,
                                         services.services()};
-    delegate.platformMajorVersion = platform::PlatformInfo::majorVersion();
     delegate.isUITesting = [] { return platform::isUITesting(); };
     WharfsideApp wharfside(
         {delegate, platform::UserDefaults::standard(), platform::Scheduler::main(), alerts});

@@ -45,7 +45,7 @@ class PropertyListError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// The pasteboard form: a binary property list, a dictionary keyed by the field names. The optional
+// The clipboard form: a binary property list, a dictionary keyed by the field names. The optional
 // fields are written only when present.
 Bytes encodePropertyList(const CopyableDockSettings& settings);
 // Reads binary and XML property lists. The seven non-optional keys are required, unknown keys are

@@ -13,16 +13,16 @@ namespace {
 constexpr double kFallbackDefaultIconSize = 45.0;
 }
 
-std::optional<double> macOSDockTileSize(platform::UserDefaults& dockPreferences) {
+std::optional<double> systemDockTileSize(platform::UserDefaults& dockPreferences) {
     dockPreferences.synchronize();
     auto value = dockPreferences.doubleValue("tilesize");
     if (value && *value > 0) return value;
     return std::nullopt;
 }
 
-std::optional<double> macOSDockTileSize() {
+std::optional<double> systemDockTileSize() {
     platform::UserDefaults preferences(platform::UserDefaults::domainFile(kSystemDockDomain));
-    return macOSDockTileSize(preferences);
+    return systemDockTileSize(preferences);
 }
 
 double iconSize(DockIconSizePreset preset, std::optional<double> systemTileSize) {
@@ -40,14 +40,14 @@ double iconSize(DockIconSizePreset preset, std::optional<double> systemTileSize)
 }
 
 double iconSize(DockIconSizePreset preset) {
-    return iconSize(preset, preset == DockIconSizePreset::defaultSize ? macOSDockTileSize() : std::nullopt);
+    return iconSize(preset, preset == DockIconSizePreset::defaultSize ? systemDockTileSize() : std::nullopt);
 }
 
 std::string displayName(DockIconSizePreset preset, std::optional<double> systemTileSize) {
     const std::string size = fmt::format("{:.0f}", std::round(iconSize(preset, systemTileSize)));
     switch (preset) {
         case DockIconSizePreset::defaultSize:
-            return "Default (" + size + " px, macOS Dock)";
+            return "Default (" + size + " px, desktop dock)";
         case DockIconSizePreset::small:
             return "Small (" + size + " px)";
         case DockIconSizePreset::medium:
@@ -60,7 +60,7 @@ std::string displayName(DockIconSizePreset preset, std::optional<double> systemT
 
 std::string displayName(DockIconSizePreset preset) {
     return displayName(preset,
-                       preset == DockIconSizePreset::defaultSize ? macOSDockTileSize() : std::nullopt);
+                       preset == DockIconSizePreset::defaultSize ? systemDockTileSize() : std::nullopt);
 }
 
 std::string displayName(DockEdge edge) {

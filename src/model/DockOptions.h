@@ -139,13 +139,13 @@ inline constexpr const char* kSystemDockDomain = "com.apple.dock";
 
 // The system dock's tile size: "tilesize" of its preferences when that is a number above 0.
 // The preferences are read afresh each time.
-std::optional<double> macOSDockTileSize(platform::UserDefaults& dockPreferences);
-std::optional<double> macOSDockTileSize();
+std::optional<double> systemDockTileSize(platform::UserDefaults& dockPreferences);
+std::optional<double> systemDockTileSize();
 
 // Icon size in points: small 50, medium 75, large 100; default is the system dock's tile size or 45.
 double iconSize(DockIconSizePreset preset, std::optional<double> systemTileSize);
 double iconSize(DockIconSizePreset preset);
-// "Small (50 px)"; "Default (45 px, macOS Dock)".
+// "Small (50 px)"; "Default (45 px, desktop dock)".
 std::string displayName(DockIconSizePreset preset, std::optional<double> systemTileSize);
 std::string displayName(DockIconSizePreset preset);
 // "Left", "Right", "Top", "Bottom".

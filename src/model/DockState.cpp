@@ -148,8 +148,7 @@ std::string DockState::hotkeyShortcutName() const {
 }
 
 bool DockState::isLiquidGlassActive() const {
-    return settings_.liquidGlassEnabled && services_.platformMajorVersion >= 26 &&
-           settings_.layoutMode != DockLayoutMode::notch;
+    return settings_.liquidGlassEnabled && settings_.layoutMode != DockLayoutMode::notch;
 }
 
 DockEdgePadding DockState::resolvedEdgeInsets(std::optional<DockEdge> edge) const {

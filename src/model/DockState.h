@@ -61,8 +61,6 @@ struct DockStateServices {
     const ScreenResolving* screens = nullptr;
     DockSpaceReservationRefreshing* spaceReservation = nullptr;
     DockVisibilitySetting* dockSettings = nullptr;
-    // The version the liquid-glass look needs is compared against this.
-    int platformMajorVersion = 26;
 };
 
 // The live model of one dock: its settings (`DockSettings`, what is stored) and the momentary state
@@ -152,7 +150,7 @@ class DockState : public QObject {
     bool& isMouseOverCollapsed = view_.isMouseOverCollapsed;
     std::optional<Size>& lastKnownDimensions = view_.lastKnownDimensions;
     bool& isMouseNearDock = view_.isMouseNearDock;
-    std::optional<int>& originalWindowLevel = view_.originalWindowLevel;
+    std::optional<platform::DockWindowRole>& originalWindowRole = view_.originalWindowRole;
     std::weak_ptr<DockStateWindow> window;
 
     // "dock_" followed by the upper-case id.

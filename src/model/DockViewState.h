@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "DockOptions.h"
+#include "platform/DockWindow.h"
 #include "platform/Geometry.h"
 
 namespace wharfside {
@@ -36,7 +37,8 @@ struct DockViewState {
     bool isMouseOverCollapsed = false;
     std::optional<Size> lastKnownDimensions;
     bool isMouseNearDock = false;
-    std::optional<int> originalWindowLevel;
+    // The role the window had before it was hidden for a full-screen window.
+    std::optional<platform::DockWindowRole> originalWindowRole;
 
     friend bool operator==(const DockViewState&, const DockViewState&) = default;
 };

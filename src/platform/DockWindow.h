@@ -18,6 +18,28 @@ enum class WindowLevel {
     aboveNormal,  // above normal windows, where docks and panels live
 };
 
+// What a dock window is to the other windows; each role has its level.
+enum class DockWindowRole {
+    desktopWidget,  // rests behind ordinary windows, part of the desktop
+    normal,         // at the back among ordinary windows, as a dock waits while a window is full screen
+    dock,           // above ordinary windows, where docks and panels live
+    notchOverlay,   // a notch dock at the top centre of its screen
+};
+
+// Window managers keep a dock window above ordinary windows unless it asks to be below them, so the
+// normal role, resting at the back among ordinary windows, is below them here too.
+constexpr WindowLevel windowLevel(DockWindowRole role) {
+    switch (role) {
+        case DockWindowRole::desktopWidget:
+        case DockWindowRole::normal:
+            return WindowLevel::belowNormal;
+        case DockWindowRole::dock:
+        case DockWindowRole::notchOverlay:
+            return WindowLevel::aboveNormal;
+    }
+    return WindowLevel::aboveNormal;
+}
+
 enum class ScreenEdge { left, right, top, bottom };
 
 // A strip along an edge that other windows should keep clear of (maximised windows stop short of

@@ -3,10 +3,10 @@
 #include <memory>
 
 #include "platform/Applications.h"
+#include "platform/Clipboard.h"
 #include "platform/CommandRunner.h"
 #include "platform/DockWindow.h"
 #include "platform/LoginItems.h"
-#include "platform/Pasteboard.h"
 #include "platform/Pointer.h"
 #include "platform/PowerEvents.h"
 #include "platform/Screens.h"
@@ -24,7 +24,7 @@ struct Platform {
     std::unique_ptr<Pointer> pointer;
     std::unique_ptr<PowerEvents> power;
     std::unique_ptr<WorkspaceEvents> workspaces;
-    std::unique_ptr<Pasteboard> pasteboard;
+    std::unique_ptr<Clipboard> clipboard;
     // Shared with the application-wide settings, which are made on first use and live to the end
     // of the process, past the bundle.
     std::shared_ptr<LoginItems> loginItems;

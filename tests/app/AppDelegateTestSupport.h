@@ -195,14 +195,12 @@ class AppHarness {
     }
     ~AppHarness() { delegate.reset(); }
 
-    AppDelegate& make(bool uiTesting = false, int majorVersion = 26, std::string nextGenerationURL = {}) {
-        delegate = std::make_unique<AppDelegate>(
-            collaborators(uiTesting, majorVersion, std::move(nextGenerationURL)));
+    AppDelegate& make(bool uiTesting = false, std::string nextGenerationURL = {}) {
+        delegate = std::make_unique<AppDelegate>(collaborators(uiTesting, std::move(nextGenerationURL)));
         return *delegate;
     }
 
-    AppDelegate::Collaborators collaborators(bool uiTesting, int majorVersion = 26,
-                                             std::string nextGenerationURL = {}) {
+    AppDelegate::Collaborators collaborators(bool uiTesting, std::string nextGenerationURL = {}) {
         AppDelegate::Collaborators c{sim.platform,
                                      store.defaults,
                                      platform::NotificationCenter::shared(),
@@ -217,9 +215,8 @@ class AppHarness {
         c.services = services.all(&validation);
         c.bundle = {"1.2.0", "120"};
         c.build = {"help@example.org", "", std::move(nextGenerationURL)};
-        c.platformMajorVersion = majorVersion;
         c.isUITesting = [uiTesting] { return uiTesting; };
-        c.copyToPasteboard = [this](const std::string& text) { pasteboard.push_back(text); };
+        c.copyToClipboard = [this](const std::string& text) { clipboard.push_back(text); };
         return c;
     }
 
@@ -243,7 +240,7 @@ class AppHarness {
     std::optional<AppSettings> settings_;
     RecordingAlertPresenter alerts;
     platform::LogCapture traces;  // every line logged while the harness lives
-    std::vector<std::string> pasteboard;
+    std::vector<std::string> clipboard;
     RecordingServices services{scheduler};
     RecordingValidation validation{services, dock};
     std::unique_ptr<AppDelegate> delegate;

@@ -183,9 +183,9 @@ TEST(Restore, AnExistingInstallWithNothingOnDiskStartsFreshAndSays) {
     app.scheduler.runPending();
     EXPECT_EQ(app.alerts.messages(),
               (std::vector<std::string>{"Dock Configuration Not Found", "Diagnostics Copied"}));
-    ASSERT_EQ(app.pasteboard.size(), 1u);
-    EXPECT_TRUE(app.pasteboard[0].starts_with("Wharfside Dock Configuration Load Failure Diagnostics\n"));
-    EXPECT_NE(app.pasteboard[0].find("- Fresh starter dock created: Yes"), std::string::npos);
+    ASSERT_EQ(app.clipboard.size(), 1u);
+    EXPECT_TRUE(app.clipboard[0].starts_with("Wharfside Dock Configuration Load Failure Diagnostics\n"));
+    EXPECT_NE(app.clipboard[0].find("- Fresh starter dock created: Yes"), std::string::npos);
     app.scheduler.advance(0.5);
     EXPECT_TRUE(std::filesystem::exists(app.store.primary()));
 }

@@ -110,10 +110,10 @@ TEST(Startup, ReappliesTheSavedChoiceToHideTheSystemDock) {
     }
 }
 
-TEST(Startup, WithDiagnosticsOffNoLaunchEventIsWrittenAndOlderSystemsSkipTheAssistant) {
+TEST(Startup, WithDiagnosticsOffNoLaunchEventIsWritten) {
     AppHarness app;
     app.services.diagnosticsOn = false;
-    app.make(false, 12).performStartup();
+    app.make().performStartup();
     app.scheduler.advance(3);
     const auto& calls = app.services.calls;
     EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
@@ -122,14 +122,13 @@ TEST(Startup, WithDiagnosticsOffNoLaunchEventIsWrittenAndOlderSystemsSkipTheAssi
                                        c.starts_with("diagnostics.recordDuration");
                             }),
               0);
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "assistant.start@0.00"), 0);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "parley.start@0.00"), 1);
 }
 
 TEST(Startup, UITestingWritesItsDefaultsOpensTheManagerAndNothingElse) {
     AppHarness app;
     app.store.defaults.set("showManagementWindowOnLaunch", false);
-    auto& delegate = app.make(true, 26, "https://example.org/next");
+    auto& delegate = app.make(true, "https://example.org/next");
     delegate.performStartup();
     const auto& calls = app.services.calls;
     EXPECT_EQ(calls[1], "diagnostics.logEvent Startup launch.start uiTesting=true@0.00");
@@ -154,7 +153,7 @@ TEST(Startup, UITestingWritesItsDefaultsOpensTheManagerAndNothingElse) {
 TEST(Startup, OnboardingAndTheUpgradeNoticeAppearOnce) {
     AppHarness app;
     app.store.defaults.set("showManagementWindowOnLaunch", false);
-    auto& delegate = app.make(false, 26, "https://example.org/next");
+    auto& delegate = app.make(false, "https://example.org/next");
     app.alerts.answers = {1};  // Maybe Later
     delegate.performStartup();
     app.scheduler.advance(0.49);

@@ -30,14 +30,14 @@ class LoadAlerts : public ::testing::Test {
     ConfigurationLoadAlerts alertsFor(BundleInfo bundle = {"1.4.0", "77"}) {
         return ConfigurationLoadAlerts({alerts, store, fixture.clock, std::move(bundle), "help@example.org",
                                         "Debian GNU/Linux 12 (bookworm), kernel 6.1.0",
-                                        [this](const std::string& text) { pasteboard.push_back(text); },
+                                        [this](const std::string& text) { clipboard.push_back(text); },
                                         [this] { ++importExportOpened; }});
     }
 
     StoreFixture fixture;
     DockPersistenceManager store;
     RecordingAlertPresenter alerts;
-    std::vector<std::string> pasteboard;
+    std::vector<std::string> clipboard;
     int importExportOpened = 0;
     const PersistenceError error = PersistenceError::unrecoverableConfiguration("bad file");
 };
@@ -54,7 +54,7 @@ TEST_F(LoadAlerts, TheReportWithNothingOnDiskReadsLineForLine) {
                   "",
                   "App",
                   "- Version: 1.4.0 (build 77)",
-                  "- macOS: Debian GNU/Linux 12 (bookworm), kernel 6.1.0",
+                  "- System: Debian GNU/Linux 12 (bookworm), kernel 6.1.0",
                   "",
                   "Load Error",
                   "- Type: wharfside::PersistenceError",
@@ -147,7 +147,7 @@ TEST(FileByteCounts, AreWrittenAsFileSizesNeverAsRawNumbers) {
     for (const auto& [bytes, text] : cases) EXPECT_EQ(fileByteCountText(bytes), text) << bytes;
 }
 
-TEST_F(LoadAlerts, CopyingPutsExactlyTheReportOnThePasteboardThenOffersTheBackups) {
+TEST_F(LoadAlerts, CopyingPutsExactlyTheReportOnTheClipboardThenOffersTheBackups) {
     alerts.answers = {0, 0};
     auto loadAlerts = alertsFor();
     loadAlerts.presentConfigurationLoadFailureAlert(error);
@@ -164,8 +164,8 @@ TEST_F(LoadAlerts, CopyingPutsExactlyTheReportOnThePasteboardThenOffersTheBackup
         "Export > Automatic Backups.\n\nPlease copy the diagnostics and email them to help@example.org so we "
         "can check what happened.\n\nError: bad file");
     EXPECT_EQ(failure.buttons, (std::vector<std::string>{"Copy Diagnostics", "Open Backups", "OK"}));
-    ASSERT_EQ(pasteboard.size(), 1u);
-    EXPECT_EQ(pasteboard[0], loadAlerts.configurationLoadDiagnostics(error, true));
+    ASSERT_EQ(clipboard.size(), 1u);
+    EXPECT_EQ(clipboard[0], loadAlerts.configurationLoadDiagnostics(error, true));
     const DockAlert& copied = alerts.shown[1];
     EXPECT_EQ(copied.style, DockAlert::Style::informational);
     EXPECT_EQ(copied.message, "Diagnostics Copied");
@@ -197,7 +197,7 @@ TEST_F(LoadAlerts, TheNotFoundAlertOpensImportExportOrNothing) {
     EXPECT_EQ(alerts.shown[0].buttons,
               (std::vector<std::string>{"Copy Diagnostics", "Open Import / Export", "OK"}));
     EXPECT_EQ(importExportOpened, 1);
-    EXPECT_TRUE(pasteboard.empty());
+    EXPECT_TRUE(clipboard.empty());
 }
 
 }  // namespace

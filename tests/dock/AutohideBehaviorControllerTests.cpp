@@ -24,7 +24,7 @@ class AutohideSlide : public ::testing::Test {
     AutohideBehaviorController& autohide = dock.window->autohideBehaviorController();
 
     void SetUp() override {
-        dock.window->orderFront();
+        dock.window->show();
         autohide.updateVisibilityForHidingStates();
         world.scheduler.advance(1);
     }
@@ -32,7 +32,7 @@ class AutohideSlide : public ::testing::Test {
 
 TEST_F(AutohideSlide, FixedDockOffEveryWorkspaceSlidesOffItsEdgeAndBack) {
     // Shown only on its own workspace, so it may slide.
-    dock.window->setCollectionBehavior(CustomWindow::kStationary);
+    dock.window->setOnAllWorkspaces(false);
     autohide.setIsDockVisible(false);
     world.scheduler.advance(0.09);
     EXPECT_GT(dock.window->alphaValue(), 0);
@@ -110,7 +110,7 @@ TEST_F(AutohideSlide, NothingToDoWhenTheWindowAlreadyMatches) {
 }
 
 TEST_F(AutohideSlide, ADockResizedWhileHiddenShowsAtItsNewFrame) {
-    dock.window->setCollectionBehavior(CustomWindow::kStationary);
+    dock.window->setOnAllWorkspaces(false);
     autohide.setIsDockVisible(false);
     world.scheduler.advance(0.2);
     dock.window->setBaseFrame(Rect(400, 15, 500, 57));
@@ -120,16 +120,19 @@ TEST_F(AutohideSlide, ADockResizedWhileHiddenShowsAtItsNewFrame) {
 }
 
 TEST_F(AutohideSlide, HidingForFullScreenDropsTheLevelUntilTheNextShow) {
-    const int level = dock.window->level();
+    using platform::DockWindowRole;
+    ASSERT_EQ(dock.window->role(), DockWindowRole::dock);
     dock.state->setIsHiddenForFullscreen(true);
     autohide.updateVisibilityForHidingStates();
-    EXPECT_EQ(dock.window->level(), CustomWindow::kNormalWindowLevel);
-    EXPECT_EQ(dock.state->originalWindowLevel, level);
+    EXPECT_EQ(dock.window->role(), DockWindowRole::normal);
+    EXPECT_EQ(dock.simWindow->level(), platform::WindowLevel::belowNormal);
+    EXPECT_EQ(dock.state->originalWindowRole, DockWindowRole::dock);
     world.scheduler.advance(0.2);
     dock.state->setIsHiddenForFullscreen(false);
     autohide.updateVisibilityForHidingStates();
-    EXPECT_EQ(dock.window->level(), level);
-    EXPECT_FALSE(dock.state->originalWindowLevel);
+    EXPECT_EQ(dock.window->role(), DockWindowRole::dock);
+    EXPECT_EQ(dock.simWindow->level(), platform::WindowLevel::aboveNormal);
+    EXPECT_FALSE(dock.state->originalWindowRole);
 }
 
 TEST_F(AutohideSlide, NoShowWhileTheFirstRevealIsDeferred) {

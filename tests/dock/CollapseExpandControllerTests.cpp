@@ -121,13 +121,6 @@ TEST_F(CollapseToggle, NotchDockCollapsesWithoutTouchingTheButtonPosition) {
     EXPECT_EQ(notch.window->frame().size, (Size{1.13 * 57, 8}));
 }
 
-TEST_F(CollapseToggle, BeforeVersion26TheWindowShrinksOnTheNextTurn) {
-    auto& older = world.addDock({appItem("a")}, {}, Rect(100, 100, 120, 57), 15);
-    controllerFor(older)->collapse();
-    world.scheduler.advance(0);
-    EXPECT_EQ(older.window->frame().size, (Size{55, 57}));
-}
-
 TEST(CollapseButtonAnchor, StaysInsideTheVisibleFrame) {
     DockWorld world({screenWithVisibleFrame(1, "Main", Rect(0, 0, 1440, 900), Rect(0, 25, 1440, 875), true)});
     auto& dock = world.addDock(

@@ -30,7 +30,7 @@ DockOnCanvas showOnCanvas(testing::DockWorld& world, const platform::Pointer& po
         s.setCollapseMode(CollapseMode::none);
         s.setIconSize(48);
     });
-    dock.window->orderFront();
+    dock.window->show();
     auto canvas = DockCanvasController::create(dock.window, *dock.model, world.factory, pointer,
                                                ContentView::canvasContent());
     dock.window->setCanvasController(canvas);

@@ -23,17 +23,18 @@ using testing::RecordingCanvas;
 using testing::screenWithVisibleFrame;
 using testing::TestDock;
 using Ordering = platform::SimDockWindow::Ordering;
+using platform::DockWindowRole;
 
-// ---- Levels and workspace behaviour ----
+// ---- Roles and workspaces ----
 
-TEST(DockWindowLevel, Table) {
+TEST(DockWindowRole, Table) {
+    using platform::DockWindowRole;
+    using platform::WindowLevel;
     struct Case {
         const char* what;
-        int version;
         std::function<void(DockState&)> configure;
-        int level;
-        unsigned behavior;
-        platform::WindowLevel platformLevel;
+        DockWindowRole role;
+        WindowLevel platformLevel;
     };
     const auto mode = [](DockMode m) { return [m](DockState& s) { s.setMode(m); }; };
     const auto notch = [](DockEdge edge, DockEdgeAlignment alignment, DockMode m) {
@@ -45,31 +46,27 @@ TEST(DockWindowLevel, Table) {
         };
     };
     const auto widget = [](DockState& s) { s.setActAsDesktopWidget(true); };
-    using platform::WindowLevel;
     const std::vector<Case> cases = {
-        {"floating before 26", 15, mode(DockMode::floating), 21, 257, WindowLevel::aboveNormal},
-        {"fixed before 26", 15, mode(DockMode::fixed), 20, 273, WindowLevel::aboveNormal},
-        {"floating from 26", 26, mode(DockMode::floating), 3, 257, WindowLevel::aboveNormal},
-        {"fixed from 26", 27, mode(DockMode::fixed), 3, 273, WindowLevel::aboveNormal},
-        {"desktop widget before 26", 15, widget, -1, 273, WindowLevel::belowNormal},
-        {"desktop widget from 26", 26, widget, 0, 273, WindowLevel::belowNormal},
-        {"notch at the top centre, floating, old", 15,
-         notch(DockEdge::top, DockEdgeAlignment::center, DockMode::floating), 25, 273,
+        {"floating", mode(DockMode::floating), DockWindowRole::dock, WindowLevel::aboveNormal},
+        {"fixed", mode(DockMode::fixed), DockWindowRole::dock, WindowLevel::aboveNormal},
+        {"desktop widget", widget, DockWindowRole::desktopWidget, WindowLevel::belowNormal},
+        {"notch at the top centre, floating",
+         notch(DockEdge::top, DockEdgeAlignment::center, DockMode::floating), DockWindowRole::notchOverlay,
          WindowLevel::aboveNormal},
-        {"notch at the top centre, fixed, new", 26,
-         notch(DockEdge::top, DockEdgeAlignment::center, DockMode::fixed), 25, 273, WindowLevel::aboveNormal},
-        {"notch at the top leading takes the mode's level", 15,
-         notch(DockEdge::top, DockEdgeAlignment::leading, DockMode::floating), 21, 257,
+        {"notch at the top centre, fixed", notch(DockEdge::top, DockEdgeAlignment::center, DockMode::fixed),
+         DockWindowRole::notchOverlay, WindowLevel::aboveNormal},
+        {"notch at the top leading is a dock",
+         notch(DockEdge::top, DockEdgeAlignment::leading, DockMode::floating), DockWindowRole::dock,
          WindowLevel::aboveNormal},
-        {"notch on the left takes the mode's level", 26,
-         notch(DockEdge::left, DockEdgeAlignment::center, DockMode::fixed), 3, 273, WindowLevel::aboveNormal},
+        {"notch on the left is a dock", notch(DockEdge::left, DockEdgeAlignment::center, DockMode::fixed),
+         DockWindowRole::dock, WindowLevel::aboveNormal},
     };
     for (const auto& c : cases) {
         DockWorld world;
-        auto& dock = world.addDock({}, c.configure, Rect(0, 0, 200, 100), c.version);
-        EXPECT_EQ(dock.window->level(), c.level) << c.what;
-        EXPECT_EQ(dock.window->collectionBehavior(), c.behavior) << c.what;
+        auto& dock = world.addDock({}, c.configure, Rect(0, 0, 200, 100));
+        EXPECT_EQ(dock.window->role(), c.role) << c.what;
         EXPECT_EQ(dock.simWindow->level(), c.platformLevel) << c.what;
+        EXPECT_TRUE(dock.window->isOnAllWorkspaces()) << c.what;
         EXPECT_TRUE(dock.simWindow->isOnAllWorkspaces()) << c.what;
     }
 }
@@ -78,18 +75,18 @@ class DesktopWidgetDock : public ::testing::Test {
   protected:
     DockWorld world;
     TestDock& dock = world.addDock(
-        {}, [](DockState& s) { s.setActAsDesktopWidget(true); }, Rect(0, 0, 200, 100), 15);
+        {}, [](DockState& s) { s.setActAsDesktopWidget(true); }, Rect(0, 0, 200, 100));
 };
 
 TEST_F(DesktopWidgetDock, RestsBehindOtherWindowsAndRisesForARightClickUntilTheMenuIsGone) {
-    dock.window->orderFrontRespectingDesktopWidget();
-    EXPECT_EQ(dock.window->level(), -1);
+    dock.window->showRespectingDesktopWidget();
+    EXPECT_EQ(dock.window->role(), DockWindowRole::desktopWidget);
     EXPECT_EQ(dock.simWindow->lastOrdering(), Ordering::back);
     EXPECT_TRUE(dock.window->isVisible());
 
     dock.window->rightMouseDown({{50, 50}});
     EXPECT_TRUE(dock.window->desktopWidgetInteractionElevated());
-    EXPECT_EQ(dock.window->level(), 21);
+    EXPECT_EQ(dock.window->role(), DockWindowRole::dock);
     EXPECT_EQ(dock.simWindow->lastOrdering(), Ordering::front);
     QMenu* menu = dock.window->contextMenu();
     ASSERT_TRUE(menu && menu->isVisible());
@@ -99,10 +96,10 @@ TEST_F(DesktopWidgetDock, RestsBehindOtherWindowsAndRisesForARightClickUntilTheM
     EXPECT_TRUE(dock.window->desktopWidgetInteractionElevated());
     menu->close();
     world.scheduler.advance(2.4);
-    EXPECT_EQ(dock.window->level(), 21);
+    EXPECT_EQ(dock.window->role(), DockWindowRole::dock);
     world.scheduler.advance(0.1);
     EXPECT_FALSE(dock.window->desktopWidgetInteractionElevated());
-    EXPECT_EQ(dock.window->level(), -1);
+    EXPECT_EQ(dock.window->role(), DockWindowRole::desktopWidget);
     EXPECT_EQ(dock.simWindow->lastOrdering(), Ordering::back);
 }
 
@@ -117,7 +114,7 @@ TEST_F(DesktopWidgetDock, DemotionWaitsForTheDragToEnd) {
     dock.state->setIsDraggingWindow(false);
     world.scheduler.advance(1.25);
     EXPECT_FALSE(dock.window->desktopWidgetInteractionElevated());
-    EXPECT_EQ(dock.window->level(), -1);
+    EXPECT_EQ(dock.window->role(), DockWindowRole::desktopWidget);
 }
 
 TEST_F(DesktopWidgetDock, SwitchingTheModeOffDropsTheElevationAndThePendingDemotion) {
@@ -129,7 +126,7 @@ TEST_F(DesktopWidgetDock, SwitchingTheModeOffDropsTheElevationAndThePendingDemot
     EXPECT_FALSE(dock.window->desktopWidgetInteractionElevated());
     EXPECT_FALSE(dock.window->hasPendingDesktopWidgetDemotion());
     EXPECT_EQ(world.scheduler.pendingCount(), 0u);
-    EXPECT_EQ(dock.window->level(), 21);
+    EXPECT_EQ(dock.window->role(), DockWindowRole::dock);
 }
 
 TEST_F(DesktopWidgetDock, AClickWithoutMovingDemotesAtOnceAndAMoveAfterAWhile) {
@@ -148,19 +145,20 @@ TEST_F(DesktopWidgetDock, AClickWithoutMovingDemotesAtOnceAndAMoveAfterAWhile) {
     EXPECT_FALSE(dock.window->desktopWidgetInteractionElevated());
 }
 
-TEST(DockWindowOrdering, CanvasFollowsLevelBehaviourAndOrderAndVisibilityIsAnnounced) {
+TEST(DockWindowOrdering, CanvasFollowsRoleWorkspacesAndOrderAndVisibilityIsAnnounced) {
     DockWorld world;
     auto& dock = world.addDock();
     auto canvas = std::make_shared<RecordingCanvas>();
     dock.window->setCanvasController(canvas);
     NotificationRecorder recorder({DockNotifications::dockVisibilityChanged});
-    dock.window->setLevel(20);
-    dock.window->setCollectionBehavior(273);
-    dock.window->orderFront();
-    dock.window->orderFront();
-    dock.window->orderOut();
-    EXPECT_EQ(canvas->levels, std::vector<int>{20});
-    EXPECT_EQ(canvas->behaviors, std::vector<unsigned>{273});
+    dock.window->setRole(DockWindowRole::notchOverlay);
+    dock.window->setOnAllWorkspaces(false);
+    dock.window->show();
+    dock.window->show();
+    dock.window->hide();
+    EXPECT_EQ(canvas->roles, std::vector<DockWindowRole>{DockWindowRole::notchOverlay});
+    EXPECT_EQ(canvas->onAllWorkspaces, std::vector<bool>{false});
+    EXPECT_FALSE(dock.simWindow->isOnAllWorkspaces());
     EXPECT_EQ(canvas->visibilitySyncs, 3);
     ASSERT_EQ(recorder.posted.size(), 2u);
     EXPECT_EQ(recorder.posted[0].object, dock.window.get());
@@ -211,7 +209,7 @@ TEST_F(OverlapDock, FadeComposesWithTheRequestedAlphaAndLetsThePointerThrough) {
 }
 
 TEST_F(OverlapDock, EffectiveVisibilityNeedsEveryConditionAndMoreThanOnePercentAlpha) {
-    dock.window->orderFront();
+    dock.window->show();
     EXPECT_TRUE(dock.window->isEffectivelyVisible());
     dock.window->overlapOpacity = 0.5;
     dock.window->setAlphaValue(0.02);
@@ -258,7 +256,7 @@ TEST_F(OverlapDock, ClosingStopsTheWatchAndDropsTheCanvas) {
         canvas = owned;
         dock.window->setCanvasController(owned);
     }
-    dock.window->orderFront();
+    dock.window->show();
     EXPECT_EQ(controller->stops, 0);
     dock.window->close();
     EXPECT_EQ(dock.window->overlapController(), nullptr);

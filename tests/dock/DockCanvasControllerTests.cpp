@@ -21,7 +21,7 @@ struct CanvasFixture {
                 if (configure) configure(s);
             },
             frame);
-        dock->window->orderFront();
+        dock->window->show();
         canvas = DockCanvasController::create(dock->window, *dock->model, world.factory, pointer);
         dock->window->setCanvasController(canvas);
         canvasWindow = world.factory.windows().back();
@@ -189,11 +189,11 @@ TEST(DockCanvasController, OrderingTheDockOutHidesTheCanvasAndStopsPolling) {
     CanvasFixture f;
     EXPECT_TRUE(f.canvasWindow->isVisible());
     EXPECT_TRUE(f.canvas->isPolling());
-    f.dock->window->orderOut();
+    f.dock->window->hide();
     EXPECT_FALSE(f.canvasWindow->isVisible());
     EXPECT_FALSE(f.canvas->isPolling());
     EXPECT_FALSE(f.canvas->magnification().pose().isEngaged());
-    f.dock->window->orderFront();
+    f.dock->window->show();
     EXPECT_TRUE(f.canvasWindow->isVisible());
     EXPECT_TRUE(f.canvas->isPolling());
     EXPECT_EQ(f.canvasWindow->lastOrdering(), platform::SimDockWindow::Ordering::front);

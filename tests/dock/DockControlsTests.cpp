@@ -16,18 +16,33 @@ using testing::makeDockState;
 TEST(CollapseControls, ChevronsPointTheWayTheDockMoves) {
     struct Case {
         CollapseMode mode;
-        const char* expanded;
-        const char* collapsed;
+        std::optional<Symbol> expanded;
+        std::optional<Symbol> collapsed;
     };
-    const Case cases[] = {{CollapseMode::none, "", ""},
-                          {CollapseMode::leftToRight, "chevron.left", "chevron.right"},
-                          {CollapseMode::rightToLeft, "chevron.right", "chevron.left"},
-                          {CollapseMode::topToBottom, "chevron.up", "chevron.down"},
-                          {CollapseMode::bottomToTop, "chevron.down", "chevron.up"}};
+    const Case cases[] = {{CollapseMode::none, std::nullopt, std::nullopt},
+                          {CollapseMode::leftToRight, Symbol::chevronLeft, Symbol::chevronRight},
+                          {CollapseMode::rightToLeft, Symbol::chevronRight, Symbol::chevronLeft},
+                          {CollapseMode::topToBottom, Symbol::chevronUp, Symbol::chevronDown},
+                          {CollapseMode::bottomToTop, Symbol::chevronDown, Symbol::chevronUp}};
     for (const auto& c : cases) {
         EXPECT_EQ(CollapseControls::chevronSymbol(c.mode, false), c.expanded);
         EXPECT_EQ(CollapseControls::chevronSymbol(c.mode, true), c.collapsed);
     }
+}
+
+TEST(Symbols, EachDrawnSymbolHasTheNameTheSettingsWriteAndOtherNamesHaveNone) {
+    for (const auto symbol : {Symbol::chevronLeft, Symbol::chevronRight, Symbol::chevronUp,
+                              Symbol::chevronDown, Symbol::threeLines, Symbol::questionMarkCircle,
+                              Symbol::trash, Symbol::starFill, Symbol::checkmark}) {
+        const auto name = symbolName(symbol);
+        EXPECT_FALSE(name.empty());
+        EXPECT_EQ(symbolNamed(name), symbol) << name;
+    }
+    EXPECT_EQ(symbolNamed("star.fill"), Symbol::starFill);
+    EXPECT_EQ(symbolName(Symbol::threeLines), "line.3.horizontal");
+    for (const char* other : {"bolt", "", "Star.fill", "chevron", "dot"})
+        EXPECT_EQ(symbolNamed(other), std::nullopt) << other;
+    EXPECT_EQ(symbolName(Symbol::dot), "");
 }
 
 TEST(CollapseControls, TextScaleIdentityAndNeonColours) {

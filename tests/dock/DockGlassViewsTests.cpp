@@ -29,24 +29,18 @@ TEST(VisualEffectView, ARemovedCornerRadiusTakesRoundingAndClippingAway) {
     EXPECT_EQ(view.state(), VisualEffectState::inactive);  // an update leaves the state alone
 }
 
-TEST(DockLiquidGlassSurface, BeforeVersion26ItIsAHudBlurThatIgnoresTheStyle) {
-    std::unique_ptr<QWidget> surface(
-        makeDockLiquidGlassSurface(DockLiquidGlassStyle::frosted, 14, 15, nullptr));
-    auto* blur = qobject_cast<VisualEffectView*>(surface.get());
-    ASSERT_NE(blur, nullptr);
-    EXPECT_EQ(blur->material(), VisualEffectMaterial::hudWindow);
-    EXPECT_EQ(blur->blending(), VisualEffectBlending::behindWindow);
-    EXPECT_EQ(blur->cornerRadius(), 14);
-    updateDockLiquidGlassSurface(surface.get(), DockLiquidGlassStyle::clear, 20, 15);
-    EXPECT_EQ(blur->cornerRadius(), 20);
-    EXPECT_EQ(blur->material(), VisualEffectMaterial::hudWindow);
-
-    std::unique_ptr<QWidget> plate(makeDockLiquidGlassSurface(DockLiquidGlassStyle::clear, 14, 26, nullptr));
-    EXPECT_NE(qobject_cast<DockLiquidGlassPlateView*>(plate.get()), nullptr);
+TEST(DockLiquidGlassSurface, IsThePlateAndAnUpdateReconfiguresIt) {
+    std::unique_ptr<QWidget> surface(makeDockLiquidGlassSurface(DockLiquidGlassStyle::clear, 14, nullptr));
+    auto* plate = qobject_cast<DockLiquidGlassPlateView*>(surface.get());
+    ASSERT_NE(plate, nullptr);
+    EXPECT_EQ(plate->configuredStyle(), DockLiquidGlassStyle::clear);
+    updateDockLiquidGlassSurface(surface.get(), DockLiquidGlassStyle::frosted, 20);
+    EXPECT_EQ(plate->configuredStyle(), DockLiquidGlassStyle::frosted);
+    EXPECT_EQ(plate->glassView()->cornerRadius(), 20);
 }
 
 TEST(DockLiquidGlassPlate, FrostedTintNeedsTheFrostedVariant) {
-    DockLiquidGlassPlateView withVariant(26, nullptr);
+    DockLiquidGlassPlateView withVariant;
     EXPECT_EQ(withVariant.glassView()->style(), GlassEffectStyle::clear);
     EXPECT_EQ(withVariant.glassView()->variant(), DockLiquidGlassPlateView::kFrostedVariant);
     withVariant.configure(DockLiquidGlassStyle::frosted, 10);
@@ -61,12 +55,6 @@ TEST(DockLiquidGlassPlate, FrostedTintNeedsTheFrostedVariant) {
     EXPECT_FALSE(withVariant.fillColor());
     withVariant.configure(DockLiquidGlassStyle::frosted, 10);
     EXPECT_TRUE(withVariant.fillColor());
-
-    DockLiquidGlassPlateView regular(27, nullptr);  // version 27 glass is regular, without the variant
-    EXPECT_EQ(regular.glassView()->style(), GlassEffectStyle::regular);
-    regular.configure(DockLiquidGlassStyle::frosted, 10);
-    EXPECT_FALSE(regular.fillColor());
-    EXPECT_EQ(regular.configuredStyle(), DockLiquidGlassStyle::frosted);
 }
 
 TEST(DockLiquidGlassPlate, ABurstOfWindowMovesGivesOneRefreshAndLeavingStopsObserving) {
@@ -74,7 +62,7 @@ TEST(DockLiquidGlassPlate, ABurstOfWindowMovesGivesOneRefreshAndLeavingStopsObse
     QWidget window;
     window.resize(200, 80);
     window.show();
-    auto* plate = new DockLiquidGlassPlateView(26, &power, &window);
+    auto* plate = new DockLiquidGlassPlateView(&power, &window);
     plate->setGeometry(0, 0, 200, 80);
     EXPECT_TRUE(plate->isObserving());
     runEventLoopFor(80);

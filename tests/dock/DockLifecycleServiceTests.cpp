@@ -23,8 +23,8 @@ class FixedBarSize final : public DockCanvasControlling {
     void setCanvasAlpha(double) override {}
     void updateMousePassThrough() override {}
     void overlapOpacityDidChange(double, double) override {}
-    void setCanvasLevel(int) override {}
-    void setCanvasCollectionBehavior(unsigned) override {}
+    void setCanvasRole(platform::DockWindowRole) override {}
+    void setCanvasOnAllWorkspaces(bool) override {}
     void syncVisibility() override {}
     std::optional<Size> measuredBarSize() const override { return size_; }
 
@@ -155,14 +155,12 @@ TEST(CollapsedWindow, SizesAndButtonOffsets) {
     EXPECT_EQ(DockLifecycleService::collapsedWindowSize(state), (Size{57, 55}));
 }
 
-TEST(CollapsedWindow, AnimationDurationDependsOnLayoutAndVersion) {
+TEST(CollapsedWindow, AnimationTakesAFewTenthsForEveryLayout) {
     DockWorld world;
-    auto& modern = world.addDock();
-    auto& older = world.addDock({}, {}, Rect(0, 0, 200, 100), 15);
-    EXPECT_EQ(DockLifecycleService::collapseAnimationDuration(*modern.state), 0.4);
-    EXPECT_EQ(DockLifecycleService::collapseAnimationDuration(*older.state), 0);
-    older.state->setLayoutMode(DockLayoutMode::notch);
-    EXPECT_EQ(DockLifecycleService::collapseAnimationDuration(*older.state), 0.4);
+    auto& dock = world.addDock();
+    EXPECT_EQ(DockLifecycleService::collapseAnimationDuration(*dock.state), 0.4);
+    dock.state->setLayoutMode(DockLayoutMode::notch);
+    EXPECT_EQ(DockLifecycleService::collapseAnimationDuration(*dock.state), 0.4);
 }
 
 TEST(CollapsedWindow, ResizeAroundTheButtonAnchorThenAnnounce) {
@@ -260,7 +258,7 @@ TEST(DockLayout, FixedDockIsPlacedOnItsEdgeAndRemembersItsOffset) {
 
 TEST(DockLayout, NothingWithoutADelegateOrAModel) {
     DockWorld world;
-    auto& dock = world.addDock(items(3), {}, Rect(10, 10, 100, 57), 26, false);
+    auto& dock = world.addDock(items(3), {}, Rect(10, 10, 100, 57), false);
     world.context.lifecycle().applyLayout(*dock.window, false);
     EXPECT_EQ(dock.window->frame(), Rect(10, 10, 100, 57));
     EXPECT_FALSE(world.context.lifecycle().expectedWindowSize(*dock.window));

@@ -62,7 +62,7 @@ class SystemTileSize {
     platform::UserDefaults preferences_{platform::UserDefaults::domainFile(kSystemDockDomain)};
 };
 
-class RecordingClipboard final : public DockSettingsClipboard {
+class RecordingClipboard final : public DockSettingsCopyPaste {
   public:
     void copySettings(const Uuid& dock) override { calls.push_back("copy " + dock.toString()); }
     void pasteSettings(const Uuid& dock) override { calls.push_back("paste " + dock.toString()); }
@@ -145,13 +145,13 @@ TEST(DockQuickMenuNodes, SizesAreMarkedWithinOnePoint) {
     };
     EXPECT_EQ(marks(50.5, std::nullopt), std::vector<std::string>{"Small (50 px)"});
     EXPECT_TRUE(marks(51.5, std::nullopt).empty());
-    EXPECT_EQ(marks(50, 50.0), (std::vector<std::string>{"Default (50 px, macOS Dock)", "Small (50 px)"}));
-    EXPECT_EQ(marks(45, std::nullopt), std::vector<std::string>{"Default (45 px, macOS Dock)"});
+    EXPECT_EQ(marks(50, 50.0), (std::vector<std::string>{"Default (50 px, desktop dock)", "Small (50 px)"}));
+    EXPECT_EQ(marks(45, std::nullopt), std::vector<std::string>{"Default (45 px, desktop dock)"});
     EXPECT_EQ(marks(100, 64.5), std::vector<std::string>{"Large (100 px)"});
     const auto size = makeSizeSubmenu(c, 64.5);
     EXPECT_EQ(size.title, "Size");
-    EXPECT_EQ(size.children[0].title(), "Default (65 px, macOS Dock)");
-    EXPECT_EQ(size.children[0].item()->action, DockQuickMenuAction(A::MatchMacOSDockSize{}));
+    EXPECT_EQ(size.children[0].title(), "Default (65 px, desktop dock)");
+    EXPECT_EQ(size.children[0].item()->action, DockQuickMenuAction(A::MatchSystemDockSize{}));
     EXPECT_EQ(size.children[3].item()->action,
               DockQuickMenuAction(A::SetIconSize{DockIconSizePreset::large}));
 }
@@ -243,7 +243,7 @@ TEST_F(QuickMenuActions, SizeCommandsUseThePresetOrTheSystemDocksTile) {
         performDockQuickMenuAction(A::SetIconSize{DockIconSizePreset::small}, id, world.context);
         settle();
         EXPECT_EQ(dock.state->iconSize(), 50);
-        performDockQuickMenuAction(A::MatchMacOSDockSize{}, id, world.context);
+        performDockQuickMenuAction(A::MatchSystemDockSize{}, id, world.context);
         settle();
         EXPECT_EQ(dock.state->iconSize(), 50) << "nothing to match";
         performDockQuickMenuAction(A::SetIconSize{DockIconSizePreset::defaultSize}, id, world.context);
@@ -251,7 +251,7 @@ TEST_F(QuickMenuActions, SizeCommandsUseThePresetOrTheSystemDocksTile) {
         EXPECT_EQ(dock.state->iconSize(), 45);
     }
     SystemTileSize sixtyFour(64);
-    performDockQuickMenuAction(A::MatchMacOSDockSize{}, id, world.context);
+    performDockQuickMenuAction(A::MatchSystemDockSize{}, id, world.context);
     settle();
     EXPECT_EQ(dock.state->iconSize(), 64);
 }
@@ -269,7 +269,7 @@ TEST_F(QuickMenuActions, SettingsCommandsReachTheClipboardAndTheManagementWindow
 }
 
 TEST_F(QuickMenuActions, TheDockWindowsMenuActsAndThenShowsTheNewState) {
-    dock.window->orderFront();
+    dock.window->show();
     QMenu* menu = dock.window->contextMenu();
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(menu->actions()[0]->text(), "Hide Dock");
@@ -331,7 +331,7 @@ TEST(DockQuickMenuContent, ViewsWithoutADockWindowShowTheirOwnMenu) {
 }
 
 TEST_F(QuickMenuActions, TheViewsOwnMenuContentActsByItself) {
-    dock.window->orderFront();
+    dock.window->show();
     QMenu menu;
     const auto context =
         DockQuickMenuContext::of(*dock.state, false, world.context.settings().canPasteSettings());

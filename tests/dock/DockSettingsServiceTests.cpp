@@ -417,7 +417,7 @@ TEST_F(SettingsService, OrientationAdjustsACollapseModeThatRunsAcrossIt) {
     EXPECT_EQ(configurationPosts(), 1u);
 
     // Without an items model the orientation changes but nothing is laid out, announced or saved.
-    auto& bare = world.addDock({}, {}, Rect(0, 0, 200, 100), 26, false);
+    auto& bare = world.addDock({}, {}, Rect(0, 0, 200, 100), false);
     forget();
     world.delegate.primaryWindows.push_back(bare.window);
     world.context.settings().setOrientation(DockOrientation::vertical, bare.state->id());
@@ -469,7 +469,7 @@ TEST_F(SettingsService, EnteringTheNotchLayoutFoldsTheDockIntoAPill) {
                                                           DockNotifications::dockConfigurationChanged}));
     EXPECT_TRUE(log.contains(
         "layout.switch dock=" + state.id().toString() + " layout=notch edge=top idle=pill", "notch"));
-    EXPECT_EQ(dock.window->level(), 25);
+    EXPECT_EQ(dock.window->role(), platform::DockWindowRole::notchOverlay);
 
     // The notch rules come back after any change: a notch dock at the top stays horizontal.
     world.context.settings().setOrientation(DockOrientation::vertical, dock.state->id());
@@ -535,7 +535,7 @@ TEST_F(SettingsService, DesktopWidgetModeHidesForFullScreenOnlyOnALaterTurn) {
     DockSettingsService::AutomationBatch batch(world.context.settings());
     world.context.settings().setActAsDesktopWidget(true, dock.state->id());
     EXPECT_FALSE(dock.state->isHiddenForFullscreen());
-    EXPECT_EQ(dock.window->level(), 0);
+    EXPECT_EQ(dock.window->role(), platform::DockWindowRole::desktopWidget);
     settle();
     EXPECT_TRUE(dock.state->isHiddenForFullscreen());
     ASSERT_GE(order.size(), 2u);
@@ -604,7 +604,7 @@ class VisibilityService : public SettingsService {
 };
 
 TEST_F(VisibilityService, HidingSetsBothFlagsAndHidesTheWindow) {
-    dock.window->orderFront();
+    dock.window->show();
     LogCapture log;
     world.context.settings().setVisibility(false, dock.state->id());
     settle();
@@ -766,8 +766,8 @@ TEST_F(PositionUpdates, TurningToAnotherOrientationIsGuardedUntilItsFrameIsAppli
                      "for orientation vertical",
                      "DockSettingsService"));
     bool secondCompleted = false;
-    EXPECT_FALSE(world.context.settings().performPositionUpdate(*dock.window, DockMode::fixed, DockEdge::right, std::nullopt,
-                                                 [&](bool) { secondCompleted = true; }));
+    EXPECT_FALSE(world.context.settings().performPositionUpdate(
+        *dock.window, DockMode::fixed, DockEdge::right, std::nullopt, [&](bool) { secondCompleted = true; }));
     EXPECT_TRUE(log.contains("Position update already in progress, skipping", "DockSettingsService"));
     settle();
     EXPECT_FALSE(dock.state->isUpdatingPosition());
@@ -804,7 +804,7 @@ TEST_F(PositionUpdates, NotchDockIsLevelledAndLaidOutAgainAfterItsMove) {
     world.context.settings().updatePosition(id, DockMode::fixed, DockEdge::top);
     settle();
     EXPECT_EQ(recorder.count(DockNotifications::dockAutohideStateChanged), 1u);
-    EXPECT_EQ(dock.window->level(), 25);
+    EXPECT_EQ(dock.window->role(), platform::DockWindowRole::notchOverlay);
     EXPECT_EQ(dock.state->lastKnownDimensions, dock.window->frame().size);
 }
 
@@ -898,7 +898,7 @@ TEST_F(PositionUpdates, AttachingADockWithAPreferredScreenOnlySetsTheFlag) {
 TEST_F(SettingsService, HideOnWindowHoverReachesTheCopiesOfTheDockOnly) {
     auto& dock = world.addDock(items(1));
     auto& other = world.addDock(items(1));
-    auto& copy = world.addDock(items(1), {}, Rect(0, 0, 200, 100), 26, false);
+    auto& copy = world.addDock(items(1), {}, Rect(0, 0, 200, 100), false);
     copy.window->sourceDockId = dock.state->id();
     world.delegate.replicaWindows.push_back(copy.window);
     world.context.settings().setHideOnWindowHover(true, dock.state->id());

@@ -93,15 +93,14 @@ TEST(DockBarContent, AlignmentFollowsCollapseAndFullLength) {
     DockState state(Uuid::generate(), DockOrientation::horizontal, Color{}, "Dock");
     const Qt::Alignment callers = Qt::AlignLeft | Qt::AlignVCenter;
     state.setEdgeAlignment(DockEdgeAlignment::trailing);
-    EXPECT_EQ(dockBarContentAlignment(state, false, callers, 26), callers);
-    EXPECT_EQ(dockBarContentAlignment(state, true, callers, 26), Qt::AlignRight | Qt::AlignVCenter);
+    EXPECT_EQ(dockBarContentAlignment(state, false, callers), callers);
+    EXPECT_EQ(dockBarContentAlignment(state, true, callers), Qt::AlignRight | Qt::AlignVCenter);
     state.setIsCollapsed(true);
-    EXPECT_EQ(dockBarContentAlignment(state, true, callers, 26), Qt::AlignCenter);
-    EXPECT_EQ(dockBarContentAlignment(state, true, callers, 15), callers);
+    EXPECT_EQ(dockBarContentAlignment(state, true, callers), Qt::AlignCenter);
     state.setIsCollapsed(false);
     state.setOrientation(DockOrientation::vertical);
     state.setEdgeAlignment(DockEdgeAlignment::leading);
-    EXPECT_EQ(dockBarContentAlignment(state, true, callers, 26), Qt::AlignTop | Qt::AlignHCenter);
+    EXPECT_EQ(dockBarContentAlignment(state, true, callers), Qt::AlignTop | Qt::AlignHCenter);
 }
 
 TEST(DockBarChrome, GlossBorderStripAndShadowsFollowTheAppearance) {

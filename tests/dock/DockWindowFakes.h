@@ -51,16 +51,16 @@ class RecordingCanvas final : public DockCanvasControlling {
     void setCanvasAlpha(double alpha) override { alphas.push_back(alpha); }
     void updateMousePassThrough() override { ++passThroughUpdates; }
     void overlapOpacityDidChange(double from, double to) override { opacityChanges.emplace_back(from, to); }
-    void setCanvasLevel(int level) override { levels.push_back(level); }
-    void setCanvasCollectionBehavior(unsigned behavior) override { behaviors.push_back(behavior); }
+    void setCanvasRole(platform::DockWindowRole role) override { roles.push_back(role); }
+    void setCanvasOnAllWorkspaces(bool onAll) override { onAllWorkspaces.push_back(onAll); }
     void syncVisibility() override { ++visibilitySyncs; }
     std::optional<Size> measuredBarSize() const override { return measured; }
 
     std::vector<double> alphas;
     int passThroughUpdates = 0;
     std::vector<std::pair<double, double>> opacityChanges;
-    std::vector<int> levels;
-    std::vector<unsigned> behaviors;
+    std::vector<platform::DockWindowRole> roles;
+    std::vector<bool> onAllWorkspaces;
     int visibilitySyncs = 0;
     std::optional<Size> measured;
 };

@@ -135,21 +135,19 @@ class DockWorld {
     DockWorld(const DockWorld&) = delete;
     DockWorld& operator=(const DockWorld&) = delete;
 
-    DockStateServices services(int majorVersion = 26) {
+    DockStateServices services() {
         DockStateServices result;
         result.screens = &resolver;
-        result.platformMajorVersion = majorVersion;
         return result;
     }
 
     // A dock with the given elements; `configure` adjusts its state before the window exists.
     TestDock& addDock(std::vector<DockElement> elements = {},
                       const std::function<void(DockState&)>& configure = {},
-                      const Rect& frame = Rect(0, 0, 200, 100), int majorVersion = 26,
-                      bool registered = true) {
+                      const Rect& frame = Rect(0, 0, 200, 100), bool registered = true) {
         TestDock dock;
         dock.state = std::make_shared<DockState>(Uuid::generate(), DockOrientation::horizontal, Color{},
-                                                 "Dock", services(majorVersion));
+                                                 "Dock", services());
         if (configure) configure(*dock.state);
         dock.window = CustomWindow::create(frame, dock.state, factory, context);
         dock.simWindow = factory.windows().back();

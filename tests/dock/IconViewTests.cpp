@@ -320,7 +320,7 @@ TEST(IconView, QuitAsksAndOnlyForceQuitForces) {
     const auto menu = c.view->contextMenuItems();
     std::vector<std::string> titles;
     for (const auto& entry : menu) titles.push_back(entry.title);
-    EXPECT_EQ(titles, (std::vector<std::string>{"Open", "Reveal in Finder", "Hide", "Quit", "Force Quit", "",
+    EXPECT_EQ(titles, (std::vector<std::string>{"Open", "Show in Files", "Hide", "Quit", "Force Quit", "",
                                                 "Remove from Dock"}));
     menu[3].action();  // Quit
     EXPECT_EQ(c.f.applications.quitRequests(), std::vector<int>{31});
@@ -335,7 +335,7 @@ TEST(IconView, QuitAsksAndOnlyForceQuitForces) {
     const auto stopped = c.view->contextMenuItems();
     titles.clear();
     for (const auto& entry : stopped) titles.push_back(entry.title);
-    EXPECT_EQ(titles, (std::vector<std::string>{"Open", "Reveal in Finder", "", "Remove from Dock"}));
+    EXPECT_EQ(titles, (std::vector<std::string>{"Open", "Show in Files", "", "Remove from Dock"}));
     stopped[1].action();
     EXPECT_EQ(c.f.applications.revealed().back(), app.path);
     stopped[3].action();

@@ -96,7 +96,7 @@ TEST_F(DockWindowOnX, FixedDockShowsAtItsComputedFrame) {
         },
         Rect(0, 0, 200, 100));
     context_.lifecycle().applyLayout(*window, false);
-    window->orderFront();
+    window->show();
     // Four icons: 180 + 6 + 16 = 202 high, 57 wide, centred on the right edge.
     const Rect expected(1863, 439, 57, 202);
     EXPECT_EQ(window->frame(), expected);
@@ -107,7 +107,7 @@ TEST_F(DockWindowOnX, FixedDockShowsAtItsComputedFrame) {
 TEST_F(DockWindowOnX, FloatingDockFollowsThePointerAndSnapsToTheNearEdge) {
     auto window = addDock(
         3, [](DockState&) {}, Rect(400, 500, 202, 57));
-    window->orderFront();
+    window->show();
     ASSERT_TRUE(showsAt(*window, Rect(400, 500, 202, 57)));
     spinFor(100);
     std::vector<std::string> posted;
@@ -143,7 +143,7 @@ TEST_F(DockWindowOnX, FloatingDockFollowsThePointerAndSnapsToTheNearEdge) {
 TEST_F(DockWindowOnX, CollapsesAroundItsButtonAndExpandsAlongTheTimeline) {
     auto window = addDock(
         3, [](DockState& s) { s.setCollapseMode(CollapseMode::rightToLeft); }, Rect(800, 300, 202, 57));
-    window->orderFront();
+    window->show();
     ASSERT_TRUE(showsAt(*window, Rect(800, 300, 202, 57)));
     auto& model = *delegate_.models.begin()->second;
     auto animating = BoolBinding::owned();

@@ -16,7 +16,7 @@
 #include "dock/items/DockItemsModel.h"
 #include "dock/layout/DockStackLayout.h"
 #include "dock/magnification/MagnifiedViews.h"
-#include "dock/settings/DockSettingsPasteboard.h"
+#include "dock/settings/DockSettingsClipboard.h"
 #include "dock/settings/DockSettingsService.h"
 #include "dock/views/CollapseControls.h"
 #include "dock/views/ContentView.h"
@@ -25,7 +25,7 @@
 #include "model/DisplayScreenResolving.h"
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
-#include "platform/linux/QtPasteboard.h"
+#include "platform/linux/QtClipboard.h"
 #include "platform/linux/QtScreens.h"
 #include "platform/linux/X11DockWindow.h"
 #include "platform/linux/X11Pointer.h"
@@ -77,7 +77,6 @@ class DockCanvasOnX : public testing::CanvasDockOnXTest {
                   const std::function<void(DockState&)>& configure = {}) {
         DockStateServices services;
         services.screens = resolver_.get();
-        services.platformMajorVersion = majorVersion_;
         state_ = std::make_shared<DockState>(Uuid::generate(), DockOrientation::horizontal, Color{}, "Dock",
                                              services);
         state_->setIconSize(48);
@@ -91,7 +90,7 @@ class DockCanvasOnX : public testing::CanvasDockOnXTest {
             elements.emplace_back(DockItem(name, "/tmp/app.desktop", DockItemType::application));
         items_ = std::make_shared<DockItemsModel>(std::move(elements), window_);
         window_->setBaseFrame(Rect(800, 100, 162, 60));
-        window_->orderFront();
+        window_->show();
         if (!content)
             content = [](DockItemsModel& items, DockState& state, CustomWindow&) {
                 return threeIconBar(items, state);
@@ -104,8 +103,6 @@ class DockCanvasOnX : public testing::CanvasDockOnXTest {
     static void pointAt(int x, int y) {
         runTool("xdotool", {"mousemove", QString::number(x), QString::number(y)});
     }
-
-    int majorVersion_ = 26;
 };
 
 TEST_F(DockCanvasOnX, ThePointerMovingAlongTheDockMagnifiesTheIconsUnderIt) {
@@ -225,29 +222,21 @@ TEST_F(DockCanvasOnX, ADesktopWidgetDockRestsWithItsContentBehindOtherWindows) {
     ASSERT_TRUE(spinUntil([&] { return other.isVisible(); }, 2000));
     spinFor(100);
     const auto id = [](std::uint32_t w) { return "0x" + QString::number(w, 16).toStdString(); };
-    // Below the normal level before 26, at the back of the normal level from 26: behind other windows
-    // either way, with the content just above the dock window.
-    for (const int version : {25, 26}) {
-        majorVersion_ = version;
-        makeDock();
-        state_->setActAsDesktopWidget(true);
-        window_->updateWindowLevel();
-        spinFor(300);
-        const std::string stacking = runTool("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
-        const auto dockAt =
-            stacking.find(id(static_cast<platform::X11DockWindow&>(window_->platformWindow()).windowId()));
-        const auto canvasAt =
-            stacking.find(id(static_cast<platform::X11DockWindow&>(canvas_->canvas().window()).windowId()));
-        const auto otherAt = stacking.find(id(static_cast<std::uint32_t>(other.winId())));
-        ASSERT_NE(dockAt, std::string::npos) << stacking;
-        ASSERT_NE(canvasAt, std::string::npos) << stacking;
-        EXPECT_LT(dockAt, canvasAt) << version << ": " << stacking;
-        EXPECT_LT(canvasAt, otherAt) << version << ": " << stacking;
-        canvas_.reset();
-        window_->close();
-        window_.reset();
-        spinFor(50);
-    }
+    // Behind other windows, with the content just above the dock window.
+    makeDock();
+    state_->setActAsDesktopWidget(true);
+    window_->updateWindowLevel();
+    spinFor(300);
+    const std::string stacking = runTool("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
+    const auto dockAt =
+        stacking.find(id(static_cast<platform::X11DockWindow&>(window_->platformWindow()).windowId()));
+    const auto canvasAt =
+        stacking.find(id(static_cast<platform::X11DockWindow&>(canvas_->canvas().window()).windowId()));
+    const auto otherAt = stacking.find(id(static_cast<std::uint32_t>(other.winId())));
+    ASSERT_NE(dockAt, std::string::npos) << stacking;
+    ASSERT_NE(canvasAt, std::string::npos) << stacking;
+    EXPECT_LT(dockAt, canvasAt) << stacking;
+    EXPECT_LT(canvasAt, otherAt) << stacking;
 }
 
 TEST_F(DockCanvasOnX, DraggingAnIconAlongTheDockReordersItAndSavesTheOrder) {
@@ -389,8 +378,8 @@ bool chooseFromOpenMenu(const QStringList& path) {
 
 TEST_F(DockCanvasOnX, EveryRebuildOfTheBarLeavesOnePlateOnScreen) {
     context_.services = DockServices::standard(nullptr);
-    platform::QtPasteboard pasteboard;
-    DockSettingsPasteboard clipboard(pasteboard, context_.settings());
+    platform::QtClipboard systemClipboard;
+    DockSettingsClipboard clipboard(systemClipboard, context_.settings());
     context_.settings().setClipboard(&clipboard);
     struct Uninstall {
         DockSettingsService& service;

@@ -297,7 +297,7 @@ TEST_F(DockDropDesktopTest, AFileDraggedInFromAnotherWindowBecomesAnItemOfTheDoc
                                           DockItemType::application, "terminal")},
         window_);
     window_->setBaseFrame(Rect(800, 100, 120, 60));
-    window_->orderFront();
+    window_->show();
     canvas_ =
         DockCanvasController::create(window_, *items_, factory_, pointer_, ContentView::canvasContent());
     window_->setCanvasController(canvas_);
@@ -370,7 +370,7 @@ TEST_F(DockBounceDesktopTest, ALaunchingIconBouncesItsWholeHeightAboveADockWitho
     window_ = CustomWindow::create(Rect(800, 100, 80, 76), state_, factory_, context_);
     items_ = std::make_shared<DockItemsModel>(std::vector<DockElement>{item}, window_);
     window_->setBaseFrame(Rect(800, 100, 80, 76));
-    window_->orderFront();
+    window_->show();
     canvas_ =
         DockCanvasController::create(window_, *items_, factory_, pointer_, ContentView::canvasContent());
     window_->setCanvasController(canvas_);

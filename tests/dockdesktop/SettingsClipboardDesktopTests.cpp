@@ -2,9 +2,9 @@
 
 #include "../desktop/DesktopTestSupport.h"
 #include "../dock/DockWorld.h"
-#include "dock/settings/DockSettingsPasteboard.h"
+#include "dock/settings/DockSettingsClipboard.h"
 #include "platform/Log.h"
-#include "platform/linux/QtPasteboard.h"
+#include "platform/linux/QtClipboard.h"
 
 namespace wharfside {
 namespace {
@@ -22,8 +22,8 @@ TEST_F(SettingsClipboardOnX, TheCopiedSettingsReadWithPlistlib) {
         s.setAutohideEnabled(true);
         s.setDragHandleSide(DockDragHandleSide::leading);
     });
-    platform::QtPasteboard pasteboard;
-    DockSettingsPasteboard clipboard(pasteboard, world.context.settings());
+    platform::QtClipboard systemClipboard;
+    DockSettingsClipboard clipboard(systemClipboard, world.context.settings());
     ASSERT_TRUE(clipboard.copy(dock.state->id()));
     const QByteArray payload =
         runServing("xclip", {"-selection", "clipboard", "-t", "com.wharfSide.settings", "-o"});
@@ -43,8 +43,8 @@ TEST_F(SettingsClipboardOnX, AMalformedPayloadFromAnotherProgramIsRefused) {
     testing::DockWorld world;
     auto& dock = world.addDock();
     const double iconSize = dock.state->iconSize();
-    platform::QtPasteboard pasteboard;
-    DockSettingsPasteboard clipboard(pasteboard, world.context.settings());
+    platform::QtClipboard systemClipboard;
+    DockSettingsClipboard clipboard(systemClipboard, world.context.settings());
 
     QProcess xclip;
     xclip.start("xclip", {"-selection", "clipboard", "-t", "com.wharfSide.settings", "-i", "-quiet"});
@@ -52,7 +52,7 @@ TEST_F(SettingsClipboardOnX, AMalformedPayloadFromAnotherProgramIsRefused) {
     xclip.write("bplist00 but not really");
     xclip.closeWriteChannel();
     ASSERT_TRUE(
-        testing::spinUntil([&] { return pasteboard.data("com.wharfSide.settings").has_value(); }, 5000));
+        testing::spinUntil([&] { return systemClipboard.data("com.wharfSide.settings").has_value(); }, 5000));
 
     EXPECT_FALSE(clipboard.canPaste());
     platform::LogCapture log;

@@ -162,23 +162,23 @@ TEST_F(SystemDockTileSize, OnlyANumberAboveZeroCounts) {
     platform::UserDefaults preferences(file());
     for (const auto& [text, expected] : cases) {
         writePreferences(text);
-        EXPECT_EQ(macOSDockTileSize(preferences), expected) << text;
+        EXPECT_EQ(systemDockTileSize(preferences), expected) << text;
     }
 }
 
 TEST_F(SystemDockTileSize, MissingFileMeansNoTileSize) {
     platform::UserDefaults preferences(file());
-    EXPECT_EQ(macOSDockTileSize(preferences), std::nullopt);
+    EXPECT_EQ(systemDockTileSize(preferences), std::nullopt);
     EXPECT_FALSE(std::filesystem::exists(file()));
 }
 
 TEST_F(SystemDockTileSize, PreferencesChangedByAnotherWriterAreSeen) {
     writePreferences(R"({"tilesize": 48})");
     platform::UserDefaults preferences(file());
-    ASSERT_EQ(macOSDockTileSize(preferences), 48.0);
+    ASSERT_EQ(systemDockTileSize(preferences), 48.0);
 
     writePreferences(R"({"tilesize": 72})");
-    EXPECT_EQ(macOSDockTileSize(preferences), 72.0);
+    EXPECT_EQ(systemDockTileSize(preferences), 72.0);
 }
 
 TEST(DockIconSizePresets, SizesAndLabels) {
@@ -189,11 +189,11 @@ TEST(DockIconSizePresets, SizesAndLabels) {
         std::string label;
     };
     const std::vector<Case> cases = {
-        {DockIconSizePreset::defaultSize, std::nullopt, 45, "Default (45 px, macOS Dock)"},
-        {DockIconSizePreset::defaultSize, 64.0, 64, "Default (64 px, macOS Dock)"},
-        {DockIconSizePreset::defaultSize, 63.6, 63.6, "Default (64 px, macOS Dock)"},
-        {DockIconSizePreset::defaultSize, 63.4, 63.4, "Default (63 px, macOS Dock)"},
-        {DockIconSizePreset::defaultSize, 44.5, 44.5, "Default (45 px, macOS Dock)"},
+        {DockIconSizePreset::defaultSize, std::nullopt, 45, "Default (45 px, desktop dock)"},
+        {DockIconSizePreset::defaultSize, 64.0, 64, "Default (64 px, desktop dock)"},
+        {DockIconSizePreset::defaultSize, 63.6, 63.6, "Default (64 px, desktop dock)"},
+        {DockIconSizePreset::defaultSize, 63.4, 63.4, "Default (63 px, desktop dock)"},
+        {DockIconSizePreset::defaultSize, 44.5, 44.5, "Default (45 px, desktop dock)"},
         {DockIconSizePreset::small, std::nullopt, 50, "Small (50 px)"},
         {DockIconSizePreset::medium, std::nullopt, 75, "Medium (75 px)"},
         {DockIconSizePreset::large, std::nullopt, 100, "Large (100 px)"},
@@ -217,12 +217,12 @@ TEST(DockIconSizePresets, DefaultSizeFollowsTheSystemDockPreferencesFile) {
     std::filesystem::remove(file);
 
     EXPECT_EQ(iconSize(DockIconSizePreset::defaultSize), 45.0);
-    EXPECT_EQ(displayName(DockIconSizePreset::defaultSize), "Default (45 px, macOS Dock)");
+    EXPECT_EQ(displayName(DockIconSizePreset::defaultSize), "Default (45 px, desktop dock)");
 
     for (const auto& [text, size, label] : std::vector<std::tuple<std::string, double, std::string>>{
-             {R"({"tilesize": 0})", 45.0, "Default (45 px, macOS Dock)"},
-             {R"({"tilesize": "big"})", 45.0, "Default (45 px, macOS Dock)"},
-             {R"({"tilesize": 63.6})", 63.6, "Default (64 px, macOS Dock)"}}) {
+             {R"({"tilesize": 0})", 45.0, "Default (45 px, desktop dock)"},
+             {R"({"tilesize": "big"})", 45.0, "Default (45 px, desktop dock)"},
+             {R"({"tilesize": 63.6})", 63.6, "Default (64 px, desktop dock)"}}) {
         testing::writeText(file, text);
         EXPECT_DOUBLE_EQ(iconSize(DockIconSizePreset::defaultSize), size) << text;
         EXPECT_EQ(displayName(DockIconSizePreset::defaultSize), label) << text;
@@ -234,7 +234,7 @@ TEST(DockIconSizePresets, DefaultSizeFollowsTheSystemDockPreferencesFile) {
 TEST(DockIconSizePresets, LabelOfAVeryLargeTileSizeIsItsRoundedValue) {
     // The tile size comes from a file another program writes; any positive number is taken.
     EXPECT_EQ(displayName(DockIconSizePreset::defaultSize, 1e20),
-              "Default (100000000000000000000 px, macOS Dock)");
+              "Default (100000000000000000000 px, desktop dock)");
 }
 
 TEST(DockItemSpacingPresets, Spacings) {

@@ -144,25 +144,20 @@ TEST(DockStateTest, PositionFraction) {
     }
 }
 
-TEST(DockStateTest, LiquidGlassNeedsTheSettingTheVersionAndNoNotch) {
+TEST(DockStateTest, LiquidGlassNeedsTheSettingAndNoNotch) {
     struct Case {
         bool enabled;
-        int version;
         DockLayoutMode layout;
         bool expected;
     };
-    const std::vector<Case> cases = {{true, 26, DockLayoutMode::dock, true},
-                                     {true, 27, DockLayoutMode::dock, true},
-                                     {true, 15, DockLayoutMode::dock, false},
-                                     {true, 26, DockLayoutMode::notch, false},
-                                     {false, 26, DockLayoutMode::dock, false}};
+    const std::vector<Case> cases = {{true, DockLayoutMode::dock, true},
+                                     {true, DockLayoutMode::notch, false},
+                                     {false, DockLayoutMode::dock, false}};
     for (const auto& c : cases) {
-        DockStateServices services;
-        services.platformMajorVersion = c.version;
-        auto state = makeDockState(services);
+        auto state = makeDockState(DockStateServices{});
         state->setLiquidGlassEnabled(c.enabled);
         state->setLayoutMode(c.layout);
-        EXPECT_EQ(state->isLiquidGlassActive(), c.expected) << c.version << " " << c.enabled;
+        EXPECT_EQ(state->isLiquidGlassActive(), c.expected) << c.enabled << " " << toRaw(c.layout);
     }
 }
 

@@ -14,7 +14,6 @@
 #include "dock/views/DockGlassViews.h"
 #include "dock/window/CustomWindow.h"
 #include "model/DockState.h"
-#include "platform/PlatformInfo.h"
 
 namespace wharfside {
 
@@ -85,9 +84,9 @@ double dockBarFullLength(const Rect& available, const DockState& state) {
 }
 
 Qt::Alignment dockBarContentAlignment(const DockState& state, bool hasFullLength,
-                                      Qt::Alignment collapseAlignment, int platformMajorVersion) {
-    if (state.isCollapsed() && platformMajorVersion >= 26) return Qt::AlignCenter;
-    if (state.isCollapsed() || !hasFullLength) return collapseAlignment;
+                                      Qt::Alignment collapseAlignment) {
+    if (state.isCollapsed()) return Qt::AlignCenter;
+    if (!hasFullLength) return collapseAlignment;
     const bool h = horizontal(state.orientation());
     switch (state.edgeAlignment()) {
         case DockEdgeAlignment::leading:
@@ -318,8 +317,7 @@ void DockStackLayout::refresh() {
         if (const auto frame = availableFrame()) fullLength = dockBarFullLength(*frame, state_);
     inputs.fullLength = fullLength;
     target_ = dockBarSize(inputs);
-    alignment_ = dockBarContentAlignment(state_, fullLength.has_value(), collapseAlignment_,
-                                         platform::PlatformInfo::majorVersion());
+    alignment_ = dockBarContentAlignment(state_, fullLength.has_value(), collapseAlignment_);
     chrome_ = DockBarChrome::from(state_);
     chrome_.vertical = orientation_ == DockOrientation::vertical;
     effects_[0]->setVisible(state_.auroraEffectEnabled());

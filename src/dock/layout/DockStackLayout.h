@@ -45,7 +45,7 @@ Size dockBarSize(const DockBarInputs& inputs);
 double dockBarFullLength(const Rect& available, const DockState& state);
 // Where the content sits in the bar.
 Qt::Alignment dockBarContentAlignment(const DockState& state, bool hasFullLength,
-                                      Qt::Alignment collapseAlignment, int platformMajorVersion);
+                                      Qt::Alignment collapseAlignment);
 
 // The drawn chrome of a bar, decided from the dock's appearance.
 struct DockBarChrome {

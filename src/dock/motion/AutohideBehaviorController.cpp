@@ -77,8 +77,7 @@ Point AutohideBehaviorController::slideOffset() const {
 
 bool AutohideBehaviorController::slides(const CustomWindow& window) const {
     const Point offset = slideOffset();
-    return (offset.x != 0 || offset.y != 0) &&
-           (window.collectionBehavior() & CustomWindow::kCanJoinAllSpaces) == 0;
+    return (offset.x != 0 || offset.y != 0) && !window.isOnAllWorkspaces();
 }
 
 void AutohideBehaviorController::updateVisibilityForHidingStates() {
@@ -159,9 +158,9 @@ void AutohideBehaviorController::showDockWithAnimation(std::optional<std::int64_
     const auto admitted = admit(true, expectedGeneration);
     if (!admitted) return;
     const std::int64_t generation = *admitted;
-    if (state->originalWindowLevel) {
-        window->setLevel(*state->originalWindowLevel);
-        state->originalWindowLevel.reset();
+    if (state->originalWindowRole) {
+        window->setRole(*state->originalWindowRole);
+        state->originalWindowRole.reset();
     }
     const Rect target = visibleFrameForShowing();
     const Point offset = slideOffset();
@@ -169,7 +168,7 @@ void AutohideBehaviorController::showDockWithAnimation(std::optional<std::int64_
     const double started = context_.scheduler().uptime();
     if (slide) window->setFrame(offsetRect(target, offset.x, offset.y), true);
     window->setAlphaValue(0);
-    window->orderFrontRespectingDesktopWidget();
+    window->showRespectingDesktopWidget();
     const std::string dock = state->id().toString();
     animate(
         showDuration, true, 1.0, slide ? std::optional<Rect>(target) : std::nullopt,
@@ -187,8 +186,8 @@ void AutohideBehaviorController::hideDockWithAnimation(std::optional<std::int64_
     const auto admitted = admit(false, expectedGeneration);
     if (!admitted) return;
     const std::int64_t generation = *admitted;
-    if (!state->originalWindowLevel) state->originalWindowLevel = window->level();
-    if (state->isHiddenForFullscreen()) window->setLevel(CustomWindow::kNormalWindowLevel);
+    if (!state->originalWindowRole) state->originalWindowRole = window->role();
+    if (state->isHiddenForFullscreen()) window->setRole(platform::DockWindowRole::normal);
     const Rect visible = window->frame();
     lastVisibleFrame = visible;
     const Point offset = slideOffset();
@@ -216,7 +215,7 @@ void AutohideBehaviorController::hideDockWithAnimation(std::optional<std::int64_
                 PerformanceDiagnostics::logDuration(
                     "Autohide", "hide.animation", context_.scheduler().uptime() - started,
                     "dock=" + state->id().toString() + " generation=" + std::to_string(generation));
-                if (window) window->orderOut();
+                if (window) window->hide();
             });
         });
 }

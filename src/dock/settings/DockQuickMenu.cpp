@@ -48,12 +48,12 @@ std::string alignmentTitle(DockEdge edge, DockEdgeAlignment alignment) {
 
 // The desktop's icon for a symbol name of the menu: one we draw, else the icon theme's counterpart.
 QIcon symbolIcon(const std::string& name) {
-    if (isKnownSymbol(name)) {
+    if (const auto symbol = symbolNamed(name)) {
         QPixmap pixmap(32, 32);
         pixmap.setDevicePixelRatio(2);
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);
-        paintSymbol(painter, name, QRectF(1, 1, 14, 14), QColor(Qt::black));
+        paintSymbol(painter, *symbol, QRectF(1, 1, 14, 14), QColor(Qt::black));
         return QIcon(pixmap);
     }
     static const std::vector<std::pair<std::string, const char*>> themeNames = {
@@ -129,7 +129,7 @@ DockQuickMenuContext DockQuickMenuContext::of(const DockState& state, bool allow
 
 std::vector<DockQuickMenuNode> makeDockQuickMenuNodes(const DockQuickMenuContext& context,
                                                       bool includeClipboardItems) {
-    return makeDockQuickMenuNodes(context, includeClipboardItems, macOSDockTileSize());
+    return makeDockQuickMenuNodes(context, includeClipboardItems, systemDockTileSize());
 }
 
 std::vector<DockQuickMenuNode> makeDockQuickMenuNodes(const DockQuickMenuContext& context,
@@ -197,7 +197,7 @@ DockQuickMenuSubmenu makeSizeSubmenu(const DockQuickMenuContext& context,
         const double points = iconSize(preset, systemTileSize);
         const bool on = std::fabs(context.iconSize - points) <= 1.0;
         DockQuickMenuAction action = A::SetIconSize{preset};
-        if (preset == DockIconSizePreset::defaultSize) action = A::MatchMacOSDockSize{};
+        if (preset == DockIconSizePreset::defaultSize) action = A::MatchSystemDockSize{};
         children.push_back(item(displayName(preset, systemTileSize), std::nullopt, true, on, action));
     }
     return {"Size", "ruler", std::move(children)};
@@ -265,9 +265,9 @@ void performDockQuickMenuAction(const DockQuickMenuAction& action, const Uuid& d
             }
             if constexpr (std::is_same_v<T, A::SetIconSize>)
                 service.setIconSize(
-                    iconSize(command.preset, macOSDockTileSize()) / DockState::defaultIconSize, dockId);
-            if constexpr (std::is_same_v<T, A::MatchMacOSDockSize>) {
-                if (const auto tile = macOSDockTileSize())
+                    iconSize(command.preset, systemDockTileSize()) / DockState::defaultIconSize, dockId);
+            if constexpr (std::is_same_v<T, A::MatchSystemDockSize>) {
+                if (const auto tile = systemDockTileSize())
                     service.setIconSize(*tile / DockState::defaultIconSize, dockId);
             }
             if constexpr (std::is_same_v<T, A::CopySettings>) service.copySettings(dockId);

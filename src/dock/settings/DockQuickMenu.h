@@ -49,8 +49,8 @@ struct SetIconSize {
     DockIconSizePreset preset = DockIconSizePreset::defaultSize;
     friend bool operator==(const SetIconSize&, const SetIconSize&) = default;
 };
-struct MatchMacOSDockSize {
-    friend bool operator==(const MatchMacOSDockSize&, const MatchMacOSDockSize&) = default;
+struct MatchSystemDockSize {
+    friend bool operator==(const MatchSystemDockSize&, const MatchSystemDockSize&) = default;
 };
 struct CopySettings {
     friend bool operator==(const CopySettings&, const CopySettings&) = default;
@@ -67,7 +67,7 @@ using DockQuickMenuAction =
     std::variant<DockQuickMenuActions::ShowDock, DockQuickMenuActions::HideDock,
                  DockQuickMenuActions::SetFloating, DockQuickMenuActions::SetFixed,
                  DockQuickMenuActions::SetNotchPosition, DockQuickMenuActions::TogglePositionLock,
-                 DockQuickMenuActions::SetIconSize, DockQuickMenuActions::MatchMacOSDockSize,
+                 DockQuickMenuActions::SetIconSize, DockQuickMenuActions::MatchSystemDockSize,
                  DockQuickMenuActions::CopySettings, DockQuickMenuActions::PasteSettings,
                  DockQuickMenuActions::OpenDockSettings>;
 

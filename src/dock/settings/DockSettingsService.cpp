@@ -161,7 +161,6 @@ void DockSettingsService::invalidateIntrinsicSize(CustomWindow& window) {
 void DockSettingsService::relayout(CustomWindow& window) {
     context_.lifecycle().applyLayout(window, true);
     invalidateIntrinsicSize(window);
-    window.invalidateShadow();
 }
 
 void DockSettingsService::redraw(CustomWindow& window) {

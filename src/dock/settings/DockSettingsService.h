@@ -27,9 +27,9 @@ struct DockContext;
 class DockState;
 
 // Copying a dock's settings to the clipboard and pasting them onto another dock.
-class DockSettingsClipboard {
+class DockSettingsCopyPaste {
   public:
-    virtual ~DockSettingsClipboard() = default;
+    virtual ~DockSettingsCopyPaste() = default;
     virtual void copySettings(const Uuid& dock) = 0;
     virtual void pasteSettings(const Uuid& dock) = 0;
     // The clipboard holds settings that read back.
@@ -170,7 +170,7 @@ class DockSettingsService {
                            int attempt, std::function<void()> completion);
 
     // Copying and pasting settings, through the clipboard the program installs.
-    void setClipboard(DockSettingsClipboard* clipboard) { clipboard_ = clipboard; }
+    void setClipboard(DockSettingsCopyPaste* clipboard) { clipboard_ = clipboard; }
     void copySettings(const Uuid& dock);
     void pasteSettings(const Uuid& dock);
     bool canPasteSettings() const;
@@ -211,7 +211,7 @@ class DockSettingsService {
     DockPositionUpdater positions_;
     NotchPlacementService notch_;
     std::atomic<std::int64_t> automationMutationDepth_ = 0;
-    DockSettingsClipboard* clipboard_ = nullptr;
+    DockSettingsCopyPaste* clipboard_ = nullptr;
     // While a change runs: whether it reports refusals as errors.
     std::optional<bool> mutationReportsErrors_;
     platform::Log log_;

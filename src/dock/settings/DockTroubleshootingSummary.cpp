@@ -385,7 +385,7 @@ std::string DockTroubleshootingSummary::summary(CustomWindow& window) const {
     lines.push_back("Generated: " + (sources_.formatDate ? sources_.formatDate(now) : now.iso8601()));
     lines.push_back("App Version: " + sources_.shortVersion.value_or("Unknown") + " (build " +
                     sources_.build.value_or("Unknown") + ")");
-    lines.push_back("macOS: " + sources_.operatingSystem);
+    lines.push_back("System: " + sources_.operatingSystem);
     lines.push_back("");
     lines.push_back("Permissions");
     lines.push_back("- Accessibility: " +
@@ -448,7 +448,7 @@ std::string DockTroubleshootingSummary::summary(CustomWindow& window) const {
         const AppSettings* s = sources_.appSettings ? sources_.appSettings : &AppSettings::shared();
         lines.push_back("- Launch at Startup: " + yesNo(s->launchAtLogin()));
         lines.push_back("- App Mode: " + appModeSummary(s->appMode()));
-        lines.push_back("- Hide Native macOS Dock: " + yesNo(s->disableNativeMacOSDock()));
+        lines.push_back("- Hide the Desktop's Own Dock: " + yesNo(s->disableNativeMacOSDock()));
         lines.push_back("- Show Management Window on Launch: " + yesNo(s->showManagementWindowOnLaunch()));
         lines.push_back(
             std::string("- Left Click Behavior: ") +

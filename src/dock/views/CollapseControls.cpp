@@ -15,20 +15,20 @@ namespace wharfside {
 
 namespace CollapseControls {
 
-std::string chevronSymbol(CollapseMode mode, bool collapsed) {
+std::optional<Symbol> chevronSymbol(CollapseMode mode, bool collapsed) {
     switch (mode) {
         case CollapseMode::none:
-            return {};
+            return std::nullopt;
         case CollapseMode::leftToRight:
-            return collapsed ? "chevron.right" : "chevron.left";
+            return collapsed ? Symbol::chevronRight : Symbol::chevronLeft;
         case CollapseMode::rightToLeft:
-            return collapsed ? "chevron.left" : "chevron.right";
+            return collapsed ? Symbol::chevronLeft : Symbol::chevronRight;
         case CollapseMode::topToBottom:
-            return collapsed ? "chevron.down" : "chevron.up";
+            return collapsed ? Symbol::chevronDown : Symbol::chevronUp;
         case CollapseMode::bottomToTop:
-            return collapsed ? "chevron.up" : "chevron.down";
+            return collapsed ? Symbol::chevronUp : Symbol::chevronDown;
     }
-    return {};
+    return std::nullopt;
 }
 
 double textScale(const std::string& text, CollapseIconTextSize size) {
@@ -41,8 +41,10 @@ std::string iconIdentity(const DockState& state) {
     switch (state.collapseIconType()) {
         case CollapseIconType::none:
             return "none";
-        case CollapseIconType::arrow:
-            return "arrow-" + chevronSymbol(state.collapseMode(), state.isCollapsed());
+        case CollapseIconType::arrow: {
+            const auto chevron = chevronSymbol(state.collapseMode(), state.isCollapsed());
+            return "arrow-" + std::string(chevron ? symbolName(*chevron) : "");
+        }
         case CollapseIconType::symbol:
             return "symbol-" + state.collapseIconSymbol();
         case CollapseIconType::text:
@@ -124,11 +126,16 @@ void CollapseButton::paintEvent(QPaintEvent*) {
         case CollapseIconType::none:
             break;
         case CollapseIconType::arrow:
-            paintSymbol(painter, CollapseControls::chevronSymbol(state_.collapseMode(), collapsed), glyph,
-                        QColor::fromRgbF(1, 1, 1, clear ? 0.85 : 0.95));
+            // Without a collapse mode there is no way to point: a dot stands in.
+            paintSymbol(
+                painter,
+                CollapseControls::chevronSymbol(state_.collapseMode(), collapsed).value_or(Symbol::dot),
+                glyph, QColor::fromRgbF(1, 1, 1, clear ? 0.85 : 0.95));
             break;
         case CollapseIconType::symbol:
-            paintSymbol(painter, state_.collapseIconSymbol(), glyph, paintColor(state_.collapseIconColor()));
+            // A symbol of the settings that we do not draw shows as a dot.
+            paintSymbol(painter, symbolNamed(state_.collapseIconSymbol()).value_or(Symbol::dot), glyph,
+                        paintColor(state_.collapseIconColor()));
             break;
         case CollapseIconType::text: {
             const QString text = QString::fromStdString(state_.collapseIconText());
@@ -224,7 +231,7 @@ void DragHandle::paintEvent(QPaintEvent*) {
     painter.drawEllipse(center, s * 0.4, s * 0.4);
     const bool clear = state_.color() == Color::clear();
     const QRectF glyph(center.x() - s * 0.2, center.y() - s * 0.2, s * 0.4, s * 0.4);
-    paintSymbol(painter, "line.3.horizontal", glyph, QColor::fromRgbF(1, 1, 1, clear ? 0.7 : 0.85));
+    paintSymbol(painter, Symbol::threeLines, glyph, QColor::fromRgbF(1, 1, 1, clear ? 0.7 : 0.85));
 }
 
 }  // namespace wharfside

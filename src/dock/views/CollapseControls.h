@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "dock/views/SymbolPainter.h"
 #include "model/DockOptions.h"
 #include "platform/Color.h"
 
@@ -15,9 +16,9 @@ class DockState;
 // The rules of the collapse button and the drag handle at the ends of a dock.
 namespace CollapseControls {
 
-// The chevron points the way the dock will move: "chevron.left" for a left-to-right dock while
-// expanded; empty for no collapse mode.
-std::string chevronSymbol(CollapseMode mode, bool collapsed);
+// The chevron points the way the dock will move: left for a left-to-right dock while expanded; none
+// for no collapse mode.
+std::optional<Symbol> chevronSymbol(CollapseMode mode, bool collapsed);
 // The text icon's font size as a fraction of the icon size: shorter texts are drawn larger.
 double textScale(const std::string& text, CollapseIconTextSize size);
 // Changes exactly when the drawn icon changes kind or content.

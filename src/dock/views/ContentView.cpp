@@ -96,7 +96,7 @@ class ContentView::ArtworkLayer final : public QWidget {
         if (owner_.drag_.showRemovalIndicator) {
             painter.fillRect(rect(), QColor::fromRgbF(1, 0, 0, 0.2));
             const QRectF symbol(rect().center().x() - 16, rect().center().y() - 16, 32, 32);
-            paintSymbol(painter, "trash", symbol, Qt::red);
+            paintSymbol(painter, Symbol::trash, symbol, Qt::red);
         }
     }
 

@@ -157,8 +157,7 @@ void GlassEffectView::paintEvent(QPaintEvent*) {
     paintGlass(p, QRectF(rect()), style_, cornerRadius_);
 }
 
-DockLiquidGlassPlateView::DockLiquidGlassPlateView(int platformMajorVersion, platform::PowerEvents* power,
-                                                   QWidget* parent)
+DockLiquidGlassPlateView::DockLiquidGlassPlateView(platform::PowerEvents* power, QWidget* parent)
     : QWidget(parent),
       keepAliveBlur_(new VisualEffectView(this)),
       glassView_(new GlassEffectView(this)),
@@ -172,9 +171,7 @@ DockLiquidGlassPlateView::DockLiquidGlassPlateView(int platformMajorVersion, pla
     keepAliveBlur_->setAlphaValue(0.05);
     auto* glassContent = new QWidget(glassView_);
     glassContent->setAttribute(Qt::WA_TransparentForMouseEvents);
-    if (platformMajorVersion >= 27) {
-        glassView_->setStyle(GlassEffectStyle::regular);
-    } else if (GlassEffectView::respondsToSetVariant()) {
+    if (GlassEffectView::respondsToSetVariant()) {
         glassView_->setStyle(GlassEffectStyle::clear);
         glassView_->setVariant(kFrostedVariant);
     } else {
@@ -283,22 +280,15 @@ void DockLiquidGlassPlateView::refresh() {
     update();
 }
 
-QWidget* makeDockLiquidGlassSurface(DockLiquidGlassStyle style, double cornerRadius, int platformMajorVersion,
+QWidget* makeDockLiquidGlassSurface(DockLiquidGlassStyle style, double cornerRadius,
                                     platform::PowerEvents* power) {
-    if (platformMajorVersion >= 26) {
-        auto* plate = new DockLiquidGlassPlateView(platformMajorVersion, power);
-        plate->configure(style, cornerRadius);
-        return plate;
-    }
-    auto* blur = new VisualEffectView;
-    blur->configure(VisualEffectMaterial::hudWindow, VisualEffectBlending::behindWindow, false, cornerRadius);
-    blur->setState(VisualEffectState::active);
-    return blur;
+    auto* plate = new DockLiquidGlassPlateView(power);
+    plate->configure(style, cornerRadius);
+    return plate;
 }
 
-void updateDockLiquidGlassSurface(QWidget* surface, DockLiquidGlassStyle style, double cornerRadius,
-                                  int platformMajorVersion) {
-    if (auto* plate = qobject_cast<DockLiquidGlassPlateView*>(surface); plate && platformMajorVersion >= 26) {
+void updateDockLiquidGlassSurface(QWidget* surface, DockLiquidGlassStyle style, double cornerRadius) {
+    if (auto* plate = qobject_cast<DockLiquidGlassPlateView*>(surface)) {
         plate->configure(style, cornerRadius);
         return;
     }

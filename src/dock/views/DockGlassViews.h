@@ -111,8 +111,7 @@ class DockLiquidGlassPlateView : public QWidget {
     static constexpr int kRefreshDelayMs = 48;
 
     // Refreshed after a wake of the desktop's power events, when there are any (the dock context's).
-    DockLiquidGlassPlateView(int platformMajorVersion, platform::PowerEvents* power,
-                             QWidget* parent = nullptr);
+    explicit DockLiquidGlassPlateView(platform::PowerEvents* power = nullptr, QWidget* parent = nullptr);
     ~DockLiquidGlassPlateView() override;
 
     void configure(DockLiquidGlassStyle style, double cornerRadius);
@@ -149,11 +148,9 @@ class DockLiquidGlassPlateView : public QWidget {
     int refreshCount_ = 0;
 };
 
-// The liquid-glass surface of a dock: the plate on version 26 and later, a blur with the HUD
-// material before (which ignores the style).
-QWidget* makeDockLiquidGlassSurface(DockLiquidGlassStyle style, double cornerRadius, int platformMajorVersion,
+// The liquid-glass surface of a dock: the plate.
+QWidget* makeDockLiquidGlassSurface(DockLiquidGlassStyle style, double cornerRadius,
                                     platform::PowerEvents* power);
-void updateDockLiquidGlassSurface(QWidget* surface, DockLiquidGlassStyle style, double cornerRadius,
-                                  int platformMajorVersion);
+void updateDockLiquidGlassSurface(QWidget* surface, DockLiquidGlassStyle style, double cornerRadius);
 
 }  // namespace wharfside

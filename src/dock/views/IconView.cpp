@@ -212,7 +212,7 @@ void IconView::paintIcon(QPainter& painter, const QRectF& frame) {
     if (!cachedDisplayIcon_.isNull())
         painter.drawImage(icon, cachedDisplayIcon_);
     else
-        paintSymbol(painter, "questionmark.circle", icon, QColor(200, 200, 200), 0.7);
+        paintSymbol(painter, Symbol::questionMarkCircle, icon, QColor(200, 200, 200), 0.7);
     if (labelled) {
         painter.setFont(labelFont);
         painter.setPen(Qt::white);

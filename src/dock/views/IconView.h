@@ -128,8 +128,8 @@ class IconView final : public QWidget {
     void reportLaunchFailure();
     void showLaunchFailedAlert();
     void openApplicationFromMenu();
-    void revealInFinder();
-    void revealRunningApplicationInFinder(const platform::RunningApplication& application);
+    void revealInFileManager();
+    void revealRunningApplicationInFileManager(const platform::RunningApplication& application);
     void openInNewWindow();
     void hideApplication(const platform::RunningApplication& application);
     // Asks the application to close its windows, and to end when it has none; never forces it.

@@ -332,11 +332,11 @@ void IconView::openApplicationFromMenu() {
     }
 }
 
-void IconView::revealInFinder() {
+void IconView::revealInFileManager() {
     if (services_.applications) services_.applications->reveal(item_.path);
 }
 
-void IconView::revealRunningApplicationInFinder(const platform::RunningApplication& application) {
+void IconView::revealRunningApplicationInFileManager(const platform::RunningApplication& application) {
     if (!services_.applications) return;
     if (const auto path = ApplicationResolution::bundlePath(application, *services_.applications))
         services_.applications->reveal(*path);
@@ -386,7 +386,7 @@ std::vector<ItemMenuEntry> IconView::contextMenuItems() {
     if (item_.type == DockItemType::folder) {
         entries.push_back({"Open", {}, act(&IconView::openFolderItem)});
         entries.push_back({"Open in New Window", {}, act(&IconView::openInNewWindow)});
-        entries.push_back({"Reveal in Finder", {}, act(&IconView::revealInFinder)});
+        entries.push_back({"Show in Files", {}, act(&IconView::revealInFileManager)});
     } else {
         if (const auto running = runningApplication(); running && services_.windowToggle) {
             const auto windows = services_.windowToggle->cachedPreviewWindows(*running);
@@ -406,12 +406,12 @@ std::vector<ItemMenuEntry> IconView::contextMenuItems() {
                         if (view) ((*view).*method)(app);
                     };
                 };
-            entries.push_back({"Reveal in Finder", {}, with(&IconView::revealRunningApplicationInFinder)});
+            entries.push_back({"Show in Files", {}, with(&IconView::revealRunningApplicationInFileManager)});
             entries.push_back({"Hide", {}, with(&IconView::hideApplication)});
             entries.push_back({"Quit", {}, with(&IconView::quitApplication)});
             entries.push_back({"Force Quit", {}, with(&IconView::forceQuitApplication)});
         } else {
-            entries.push_back({"Reveal in Finder", {}, act(&IconView::revealInFinder)});
+            entries.push_back({"Show in Files", {}, act(&IconView::revealInFileManager)});
         }
     }
     entries.push_back({});

@@ -3,19 +3,39 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
-#include <set>
+#include <utility>
 
 namespace wharfside {
 
-bool isKnownSymbol(const std::string& name) {
-    static const std::set<std::string> known = {"chevron.left", "chevron.right",     "chevron.up",
-                                                "chevron.down", "line.3.horizontal", "questionmark.circle",
-                                                "trash",        "star.fill",         "checkmark"};
-    return known.contains(name);
+namespace {
+
+constexpr std::pair<Symbol, std::string_view> kNames[] = {
+    {Symbol::chevronLeft, "chevron.left"},
+    {Symbol::chevronRight, "chevron.right"},
+    {Symbol::chevronUp, "chevron.up"},
+    {Symbol::chevronDown, "chevron.down"},
+    {Symbol::threeLines, "line.3.horizontal"},
+    {Symbol::questionMarkCircle, "questionmark.circle"},
+    {Symbol::trash, "trash"},
+    {Symbol::starFill, "star.fill"},
+    {Symbol::checkmark, "checkmark"},
+};
+
+}  // namespace
+
+std::optional<Symbol> symbolNamed(std::string_view name) {
+    for (const auto& [symbol, text] : kNames)
+        if (text == name) return symbol;
+    return std::nullopt;
 }
 
-void paintSymbol(QPainter& painter, const std::string& name, const QRectF& box, const QColor& color,
-                 double weight) {
+std::string_view symbolName(Symbol symbol) {
+    for (const auto& [known, text] : kNames)
+        if (known == symbol) return text;
+    return {};
+}
+
+void paintSymbol(QPainter& painter, Symbol symbol, const QRectF& box, const QColor& color, double weight) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const double s = std::min(box.width(), box.height());
@@ -26,61 +46,74 @@ void paintSymbol(QPainter& painter, const std::string& name, const QRectF& box, 
     const auto at = [&r](double x, double y) {
         return QPointF(r.left() + x * r.width(), r.top() + y * r.height());
     };
-    if (name.starts_with("chevron.")) {
+    const auto polyline = [&](QPointF a, QPointF b, QPointF c) {
         QPainterPath path;
-        if (name == "chevron.left") {
-            path.moveTo(at(0.62, 0.2)), path.lineTo(at(0.34, 0.5)), path.lineTo(at(0.62, 0.8));
-        } else if (name == "chevron.right") {
-            path.moveTo(at(0.38, 0.2)), path.lineTo(at(0.66, 0.5)), path.lineTo(at(0.38, 0.8));
-        } else if (name == "chevron.up") {
-            path.moveTo(at(0.2, 0.62)), path.lineTo(at(0.5, 0.34)), path.lineTo(at(0.8, 0.62));
-        } else {
-            path.moveTo(at(0.2, 0.38)), path.lineTo(at(0.5, 0.66)), path.lineTo(at(0.8, 0.38));
-        }
+        path.moveTo(a), path.lineTo(b), path.lineTo(c);
         painter.drawPath(path);
-    } else if (name == "line.3.horizontal") {
-        for (double y : {0.3, 0.5, 0.7}) painter.drawLine(at(0.18, y), at(0.82, y));
-    } else if (name == "questionmark.circle") {
-        pen.setWidthF(std::max(1.0, s * 0.07));
-        painter.setPen(pen);
-        painter.drawEllipse(r.adjusted(s * 0.06, s * 0.06, -s * 0.06, -s * 0.06));
-        QPainterPath hook;
-        hook.moveTo(at(0.37, 0.38));
-        hook.cubicTo(at(0.37, 0.2), at(0.65, 0.2), at(0.64, 0.38));
-        hook.cubicTo(at(0.63, 0.5), at(0.5, 0.5), at(0.5, 0.6));
-        painter.drawPath(hook);
-        painter.setBrush(color);
-        painter.setPen(Qt::NoPen);
-        painter.drawEllipse(at(0.5, 0.74), s * 0.045, s * 0.045);
-    } else if (name == "trash") {
-        pen.setWidthF(std::max(1.0, s * 0.07));
-        painter.setPen(pen);
-        painter.drawLine(at(0.2, 0.25), at(0.8, 0.25));
-        painter.drawLine(at(0.4, 0.25), at(0.42, 0.15)), painter.drawLine(at(0.42, 0.15), at(0.58, 0.15));
-        painter.drawLine(at(0.58, 0.15), at(0.6, 0.25));
-        QPainterPath can;
-        can.moveTo(at(0.27, 0.25)), can.lineTo(at(0.32, 0.85)), can.lineTo(at(0.68, 0.85)),
-            can.lineTo(at(0.73, 0.25));
-        painter.drawPath(can);
-        for (double x : {0.42, 0.58}) painter.drawLine(at(x, 0.38), at(x, 0.72));
-    } else if (name == "star.fill") {
-        QPainterPath star;
-        for (int i = 0; i < 10; ++i) {
-            const double radius = i % 2 == 0 ? 0.45 : 0.19;
-            const double angle = -M_PI / 2 + i * M_PI / 5;
-            const QPointF p = at(0.5 + radius * std::cos(angle), 0.53 + radius * std::sin(angle));
-            i == 0 ? star.moveTo(p) : star.lineTo(p);
+    };
+    switch (symbol) {
+        case Symbol::chevronLeft:
+            polyline(at(0.62, 0.2), at(0.34, 0.5), at(0.62, 0.8));
+            break;
+        case Symbol::chevronRight:
+            polyline(at(0.38, 0.2), at(0.66, 0.5), at(0.38, 0.8));
+            break;
+        case Symbol::chevronUp:
+            polyline(at(0.2, 0.62), at(0.5, 0.34), at(0.8, 0.62));
+            break;
+        case Symbol::chevronDown:
+            polyline(at(0.2, 0.38), at(0.5, 0.66), at(0.8, 0.38));
+            break;
+        case Symbol::threeLines:
+            for (double y : {0.3, 0.5, 0.7}) painter.drawLine(at(0.18, y), at(0.82, y));
+            break;
+        case Symbol::questionMarkCircle: {
+            pen.setWidthF(std::max(1.0, s * 0.07));
+            painter.setPen(pen);
+            painter.drawEllipse(r.adjusted(s * 0.06, s * 0.06, -s * 0.06, -s * 0.06));
+            QPainterPath hook;
+            hook.moveTo(at(0.37, 0.38));
+            hook.cubicTo(at(0.37, 0.2), at(0.65, 0.2), at(0.64, 0.38));
+            hook.cubicTo(at(0.63, 0.5), at(0.5, 0.5), at(0.5, 0.6));
+            painter.drawPath(hook);
+            painter.setBrush(color);
+            painter.setPen(Qt::NoPen);
+            painter.drawEllipse(at(0.5, 0.74), s * 0.045, s * 0.045);
+            break;
         }
-        star.closeSubpath();
-        painter.fillPath(star, color);
-    } else if (name == "checkmark") {
-        QPainterPath check;
-        check.moveTo(at(0.2, 0.52)), check.lineTo(at(0.42, 0.74)), check.lineTo(at(0.8, 0.28));
-        painter.drawPath(check);
-    } else {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(color);
-        painter.drawEllipse(r.center(), s * 0.3, s * 0.3);
+        case Symbol::trash: {
+            pen.setWidthF(std::max(1.0, s * 0.07));
+            painter.setPen(pen);
+            painter.drawLine(at(0.2, 0.25), at(0.8, 0.25));
+            painter.drawLine(at(0.4, 0.25), at(0.42, 0.15)), painter.drawLine(at(0.42, 0.15), at(0.58, 0.15));
+            painter.drawLine(at(0.58, 0.15), at(0.6, 0.25));
+            QPainterPath can;
+            can.moveTo(at(0.27, 0.25)), can.lineTo(at(0.32, 0.85)), can.lineTo(at(0.68, 0.85)),
+                can.lineTo(at(0.73, 0.25));
+            painter.drawPath(can);
+            for (double x : {0.42, 0.58}) painter.drawLine(at(x, 0.38), at(x, 0.72));
+            break;
+        }
+        case Symbol::starFill: {
+            QPainterPath star;
+            for (int i = 0; i < 10; ++i) {
+                const double radius = i % 2 == 0 ? 0.45 : 0.19;
+                const double angle = -M_PI / 2 + i * M_PI / 5;
+                const QPointF p = at(0.5 + radius * std::cos(angle), 0.53 + radius * std::sin(angle));
+                i == 0 ? star.moveTo(p) : star.lineTo(p);
+            }
+            star.closeSubpath();
+            painter.fillPath(star, color);
+            break;
+        }
+        case Symbol::checkmark:
+            polyline(at(0.2, 0.52), at(0.42, 0.74), at(0.8, 0.28));
+            break;
+        case Symbol::dot:
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(color);
+            painter.drawEllipse(r.center(), s * 0.3, s * 0.3);
+            break;
     }
     painter.restore();
 }

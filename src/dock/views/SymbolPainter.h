@@ -2,19 +2,34 @@
 
 #include <QColor>
 #include <QRectF>
-#include <string>
+#include <optional>
+#include <string_view>
 
 class QPainter;
 
 namespace wharfside {
 
-// Draws the few symbols the dock's controls name ("chevron.left", "chevron.right", "chevron.up",
-// "chevron.down", "line.3.horizontal", "questionmark.circle", "trash", "star.fill", "checkmark")
-// as vector shapes fitted into a square; any other name draws a filled dot.
-void paintSymbol(QPainter& painter, const std::string& name, const QRectF& box, const QColor& color,
-                 double weight = 1.0);
+// The symbols the dock's controls draw as vector shapes, and a filled dot for a name we do not draw.
+enum class Symbol {
+    chevronLeft,         // "chevron.left"
+    chevronRight,        // "chevron.right"
+    chevronUp,           // "chevron.up"
+    chevronDown,         // "chevron.down"
+    threeLines,          // "line.3.horizontal"
+    questionMarkCircle,  // "questionmark.circle"
+    trash,               // "trash"
+    starFill,            // "star.fill"
+    checkmark,           // "checkmark"
+    dot,
+};
 
-// Whether the name is one of the drawn symbols.
-bool isKnownSymbol(const std::string& name);
+// The symbol a name in the settings or the menus stands for; none for a name we do not draw.
+std::optional<Symbol> symbolNamed(std::string_view name);
+// The name of a symbol as the settings write it; empty for the dot, which has none.
+std::string_view symbolName(Symbol symbol);
+
+// Draws the symbol fitted into a square in the box.
+void paintSymbol(QPainter& painter, Symbol symbol, const QRectF& box, const QColor& color,
+                 double weight = 1.0);
 
 }  // namespace wharfside

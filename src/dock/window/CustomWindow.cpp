@@ -21,88 +21,25 @@
 #include "dock/settings/DockQuickMenu.h"
 #include "dock/window/DockDragWatch.h"
 #include "dock/window/DockLifecycleService.h"
-#include "model/AppSettings.h"
-#include "model/NativeDockManager.h"
+#include "dock/window/DragSnapping.h"
+#include "dock/window/FrameAnchoring.h"
 #include "model/PerformanceDiagnostics.h"
-#include "platform/Log.h"
 #include "platform/ScreenGeometry.h"
 
 namespace wharfside {
 
 namespace {
 
-constexpr double kChangeTolerance = 0.1;
-constexpr double kRightEdgeTolerance = 0.5;
+constexpr double kChangeTolerance = FrameAnchoring::kChangeTolerance;
 constexpr double kFrameAnimationSeconds = 0.2;
 constexpr double kRightClickDemotionDelay = 2.5;
 
-const platform::Log& windowLog() {
-    static const platform::Log log("com.wharfSide", "CustomWindow");
-    return log;
-}
-const platform::Log positionLog{"Position"}, anchorLog{"Anchor"}, anchorContentSizeLog{"AnchorContentSize"},
-    dragLog{"Drag"}, autohideLog{"Autohide"};
-
-std::string number(double value) {
-    return shortestDoubleText(value);
-}
+const platform::Log positionLog{"Position"}, anchorLog{"Anchor"}, dragLog{"Drag"}, autohideLog{"Autohide"};
 
 Rect lerp(const Rect& from, const Rect& to, double t) {
     const auto mix = [t](double a, double b) { return a + (b - a) * t; };
     return Rect(mix(from.origin.x, to.origin.x), mix(from.origin.y, to.origin.y),
                 mix(from.size.width, to.size.width), mix(from.size.height, to.size.height));
-}
-
-// Window managers keep a dock window above ordinary windows unless it asks to be below them, so the
-// normal level, where a dock rests at the back among ordinary windows, is below them here too.
-platform::WindowLevel platformLevel(int level) {
-    if (level <= CustomWindow::kNormalWindowLevel) return platform::WindowLevel::belowNormal;
-    return platform::WindowLevel::aboveNormal;
-}
-
-// Where a notch dock's frame goes when its size changes: against its edge and along it by its
-// alignment, measured from the reference frame.
-Point notchAnchoredOrigin(const DockState& state, const Rect& reference, const Rect& proposed) {
-    Point origin = proposed.origin;
-    const double w = proposed.size.width, h = proposed.size.height;
-    if (w == reference.size.width && h == reference.size.height) return origin;
-    const DockEdge edge = state.pinnedEdge().value_or(DockEdge::top);
-    switch (edge) {
-        case DockEdge::top:
-            origin.y = reference.maxY() - h;
-            break;
-        case DockEdge::bottom:
-            origin.y = reference.minY();
-            break;
-        case DockEdge::right:
-            origin.x = reference.maxX() - w;
-            break;
-        case DockEdge::left:
-            origin.x = reference.minX();
-            break;
-    }
-    const bool horizontal = edge == DockEdge::top || edge == DockEdge::bottom;
-    switch (state.edgeAlignment()) {
-        case DockEdgeAlignment::leading:
-            if (horizontal)
-                origin.x = reference.minX();
-            else
-                origin.y = reference.maxY() - h;
-            break;
-        case DockEdgeAlignment::center:
-            if (horizontal)
-                origin.x = reference.midX() - w / 2;
-            else
-                origin.y = reference.midY() - h / 2;
-            break;
-        case DockEdgeAlignment::trailing:
-            if (horizontal)
-                origin.x = reference.maxX() - w;
-            else
-                origin.y = reference.minY();
-            break;
-    }
-    return origin;
 }
 
 // No window is larger than the desktop: the window system cannot take one (an X window ends at
@@ -292,16 +229,16 @@ bool CustomWindow::isEffectivelyVisible() const {
 
 // ---- Level and ordering ----
 
-void CustomWindow::setLevel(int level) {
-    level_ = level;
-    window_->setLevel(platformLevel(level));
-    if (canvasController_) canvasController_->setCanvasLevel(level);
+void CustomWindow::setRole(platform::DockWindowRole role) {
+    role_ = role;
+    window_->setLevel(platform::windowLevel(role));
+    if (canvasController_) canvasController_->setCanvasRole(role);
 }
 
-void CustomWindow::setCollectionBehavior(unsigned behavior) {
-    collectionBehavior_ = behavior;
-    window_->setOnAllWorkspaces((behavior & kCanJoinAllSpaces) != 0);
-    if (canvasController_) canvasController_->setCanvasCollectionBehavior(behavior);
+void CustomWindow::setOnAllWorkspaces(bool onAll) {
+    onAllWorkspaces_ = onAll;
+    window_->setOnAllWorkspaces(onAll);
+    if (canvasController_) canvasController_->setCanvasOnAllWorkspaces(onAll);
 }
 
 void CustomWindow::updateWindowLevel() {
@@ -310,27 +247,18 @@ void CustomWindow::updateWindowLevel() {
         desktopWidgetInteractionElevated_ = false;
         demoteWork_.cancel();
     }
-    const bool modern = state.services().platformMajorVersion >= 26;
-    constexpr unsigned kStationaryBehavior = kCanJoinAllSpaces | kStationary | kFullScreenAuxiliary;
-    constexpr unsigned kMovingBehavior = kCanJoinAllSpaces | kFullScreenAuxiliary;
+    // Every role shows on all workspaces.
     if (state.actAsDesktopWidget() && !desktopWidgetInteractionElevated_) {
-        setLevel(modern ? kNormalWindowLevel : kNormalWindowLevel - 1);
-        setCollectionBehavior(kStationaryBehavior);
-        orderBack();
+        setRole(platform::DockWindowRole::desktopWidget);
+        setOnAllWorkspaces(true);
+        lower();
         return;
     }
-    if (state.layoutMode() == DockLayoutMode::notch && state.pinnedEdge() == DockEdge::top &&
-        state.edgeAlignment() == DockEdgeAlignment::center) {
-        setLevel(25);
-        setCollectionBehavior(kStationaryBehavior);
-        return;
-    }
-    const bool fixed = state.mode() == DockMode::fixed;
-    if (modern)
-        setLevel(3);
-    else
-        setLevel(fixed ? kDockWindowLevel : kDockWindowLevel + 1);
-    setCollectionBehavior(fixed ? kStationaryBehavior : kMovingBehavior);
+    const bool notchAtTopCentre = state.layoutMode() == DockLayoutMode::notch &&
+                                  state.pinnedEdge() == DockEdge::top &&
+                                  state.edgeAlignment() == DockEdgeAlignment::center;
+    setRole(notchAtTopCentre ? platform::DockWindowRole::notchOverlay : platform::DockWindowRole::dock);
+    setOnAllWorkspaces(true);
 }
 
 void CustomWindow::postVisibilityChange(bool wasVisible) {
@@ -343,7 +271,7 @@ void CustomWindow::postVisibilityChange(bool wasVisible) {
     rebuildContextMenu();
 }
 
-void CustomWindow::orderFront() {
+void CustomWindow::show() {
     const bool wasVisible = window_->isVisible();
     window_->show();
     window_->raise();
@@ -351,7 +279,7 @@ void CustomWindow::orderFront() {
     postVisibilityChange(wasVisible);
 }
 
-void CustomWindow::orderBack() {
+void CustomWindow::lower() {
     // A hidden dock stays hidden: it only takes its place at the back for when it shows again.
     const bool wasVisible = window_->isVisible();
     window_->lower();
@@ -359,14 +287,14 @@ void CustomWindow::orderBack() {
     postVisibilityChange(wasVisible);
 }
 
-void CustomWindow::orderOut() {
+void CustomWindow::hide() {
     const bool wasVisible = window_->isVisible();
     window_->hide();
     if (canvasController_) canvasController_->syncVisibility();
     postVisibilityChange(wasVisible);
 }
 
-void CustomWindow::orderFrontRespectingDesktopWidget() {
+void CustomWindow::showRespectingDesktopWidget() {
     updateWindowLevel();
     if (dockState_->actAsDesktopWidget() && !desktopWidgetInteractionElevated_) {
         const bool wasVisible = window_->isVisible();
@@ -375,7 +303,7 @@ void CustomWindow::orderFrontRespectingDesktopWidget() {
         if (canvasController_) canvasController_->syncVisibility();
         postVisibilityChange(wasVisible);
     } else {
-        orderFront();
+        show();
     }
 }
 
@@ -386,7 +314,7 @@ void CustomWindow::close() {
     }
     canvasController_.reset();
     contentHost_.reset();
-    orderOut();
+    hide();
     closed_ = true;
 }
 
@@ -398,7 +326,7 @@ void CustomWindow::elevateDesktopWidgetInteraction() {
     if (desktopWidgetInteractionElevated_) return;
     desktopWidgetInteractionElevated_ = true;
     updateWindowLevel();
-    orderFront();
+    show();
 }
 
 void CustomWindow::scheduleDesktopWidgetDemotion(std::optional<double> afterSeconds) {
@@ -485,9 +413,6 @@ void CustomWindow::updateWindowAppearance() {
         hasShadow_ = state.layoutMode() != DockLayoutMode::notch && state.backgroundOpacity() > 0.01;
         setIgnoresMouseEvents(false);
         if (mouseTracking_) mouseTracking_->removeGlobalMouseMonitor();
-        context_.scheduler().schedule(0, [weak] {
-            if (auto w = weak.lock()) w->invalidateShadow();
-        });
     } else {
         hasShadow_ = false;
         setIgnoresMouseEvents(false);
@@ -558,10 +483,7 @@ void CustomWindow::setBaseFrame(const Rect& frame, bool display) {
 }
 
 Point CustomWindow::clampedOrigin(Point origin, const Rect& bounds) const {
-    const Size size = frame().size;
-    const double inset = dockState_->isCollapsed() ? 2 : 0;
-    return {std::max(bounds.minX() + inset, std::min(bounds.maxX() - size.width - inset, origin.x)),
-            std::max(bounds.minY() + inset, std::min(bounds.maxY() - size.height - inset, origin.y))};
+    return DragSnapping::clampedOrigin(origin, frame().size, bounds, dockState_->isCollapsed() ? 2 : 0);
 }
 
 std::optional<platform::ScreenInfo> CustomWindow::resolveTargetScreen(bool dragging,
@@ -607,46 +529,15 @@ void CustomWindow::applyDockOrigin(Point origin, const platform::ScreenInfo& scr
 
 Point CustomWindow::anchoredOrigin(const Rect& proposed, bool animated) const {
     const auto& state = *dockState_;
-    const std::string tag = animated ? " (animated)" : "";
     if (state.isUpdatingPosition()) {
-        anchorLog.info(fmt::format("Skipping anchor logic during position update{}", tag));
+        anchorLog.info(std::string("Skipping anchor logic during position update") +
+                       (animated ? " (animated)" : ""));
         return proposed.origin;
     }
     if (!lastAppliedFrame || isDragging) return proposed.origin;
-    const Rect& last = *lastAppliedFrame;
-    if (state.layoutMode() == DockLayoutMode::notch) return notchAnchoredOrigin(state, last, proposed);
-    Point origin = proposed.origin;
-    const double w = proposed.size.width, h = proposed.size.height;
-    const bool heightChanged = std::fabs(h - last.size.height) > kChangeTolerance;
-    if (state.orientation() == DockOrientation::vertical) {
-        if (!heightChanged) return origin;
-        if (state.collapseMode() == CollapseMode::topToBottom) {
-            origin.y = last.maxY() - h;
-            if (std::fabs(origin.y - proposed.origin.y) > kChangeTolerance)
-                anchorLog.info(fmt::format("Vertical topToBottom{}: preserving top edge, y from {} to {}",
-                                           tag, number(proposed.origin.y), number(origin.y)));
-        } else if (state.collapseMode() == CollapseMode::bottomToTop) {
-            origin.y = last.minY();
-            if (std::fabs(origin.y - proposed.origin.y) > kChangeTolerance)
-                anchorLog.info(fmt::format("Vertical bottomToTop{}: preserving bottom edge at y={}", tag,
-                                           number(last.minY())));
-        }
-        return origin;
-    }
-    if (heightChanged) {
-        origin.y = last.minY();
-        if (std::fabs(origin.y - proposed.origin.y) > kChangeTolerance)
-            anchorLog.info(fmt::format("Horizontal height change{}: preserving Y from {} to {}", tag,
-                                       number(proposed.origin.y), number(last.minY())));
-    }
-    if (state.collapseMode() == CollapseMode::rightToLeft &&
-        std::fabs(w - last.size.width) > kChangeTolerance) {
-        origin.x = last.maxX() - w;
-        if (std::fabs(origin.x - proposed.origin.x) > kChangeTolerance)
-            anchorLog.info(fmt::format("Horizontal rightToLeft{}: preserving right edge at x={}", tag,
-                                       number(origin.x)));
-    }
-    return origin;
+    return FrameAnchoring::anchoredOrigin(
+        state, *lastAppliedFrame, proposed,
+        animated ? FrameAnchoring::Change::animatedFrame : FrameAnchoring::Change::frame);
 }
 
 void CustomWindow::setFrame(const Rect& frame, bool display) {
@@ -678,43 +569,11 @@ void CustomWindow::setContentSize(Size size) {
     setBaseFrame(Rect(before.origin.x, before.maxY() - size.height, size.width, size.height), true);
     const Rect after = frame();
     const auto& state = *dockState_;
+    if (state.layoutMode() == DockLayoutMode::notch && (isDragging || state.isUpdatingPosition())) return;
+    const Point origin =
+        FrameAnchoring::anchoredOrigin(state, before, after, FrameAnchoring::Change::contentSize);
     const auto moved = [](double a, double b) { return std::fabs(a - b) > kChangeTolerance; };
-    if (state.layoutMode() == DockLayoutMode::notch) {
-        if (isDragging || state.isUpdatingPosition()) return;
-        const Point origin = notchAnchoredOrigin(state, before, after);
-        if (moved(origin.x, after.origin.x) || moved(origin.y, after.origin.y)) setFrameOrigin(origin);
-        return;
-    }
-    if (!moved(after.size.height, before.size.height)) return;
-    if (state.orientation() == DockOrientation::vertical) {
-        if (state.collapseMode() == CollapseMode::topToBottom) {
-            const double y = before.maxY() - after.size.height;
-            if (moved(y, after.origin.y)) {
-                anchorContentSizeLog.info(
-                    fmt::format("Vertical topToBottom: preserving top edge, y from {} to {}",
-                                number(after.origin.y), number(y)));
-                setFrameOrigin({after.origin.x, y});
-            }
-        } else if (state.collapseMode() == CollapseMode::bottomToTop) {
-            if (moved(before.minY(), after.origin.y)) {
-                anchorContentSizeLog.info(fmt::format("Vertical bottomToTop: preserving bottom edge at y={}",
-                                                      number(before.minY())));
-                setFrameOrigin({after.origin.x, before.minY()});
-            }
-        }
-        return;
-    }
-    if (moved(before.minY(), after.origin.y))
-        anchorContentSizeLog.info(fmt::format("Horizontal: preserving Y from {} to {}",
-                                              number(after.origin.y), number(before.minY())));
-    double x = after.origin.x;
-    if (state.collapseMode() == CollapseMode::rightToLeft &&
-        std::fabs(after.maxX() - before.maxX()) > kRightEdgeTolerance) {
-        x = before.maxX() - after.size.width;
-        anchorContentSizeLog.info(
-            fmt::format("Horizontal rightToLeft: anchoring right edge to x={}", number(x)));
-    }
-    if (moved(before.minY(), after.origin.y) || moved(x, after.origin.x)) setFrameOrigin({x, before.minY()});
+    if (moved(origin.x, after.origin.x) || moved(origin.y, after.origin.y)) setFrameOrigin(origin);
 }
 
 // ---- Dragging ----
@@ -829,73 +688,15 @@ void CustomWindow::endDrag() {
 }
 
 void CustomWindow::snapAfterDrag(double threshold) {
-    const auto& state = *dockState_;
-    if (state.mode() == DockMode::fixed) {
-        snapToFixedEdge();
-        return;
-    }
-    const Rect f = frame();
-    if (isDraggingAny()) {
-        const auto screens = context_.screens().connected();
-        const auto spanned = std::count_if(screens.begin(), screens.end(),
-                                           [&](const auto& s) { return intersects(s.frame, f); });
-        if (spanned > 1) return;
-    }
-    auto target = context_.screens().bestMatching(f);
-    if (!target) target = screen();
-    if (!target) target = context_.screens().mainScreen();
-    if (!target) return;
-    const Rect s = target->frame;
-    Point origin = f.origin;
-    if (!AppSettings::shared().disableMagneticSnapping()) {
-        const double margin = state.spaceFromEdges() ? DockState::kEdgeSpacing : 0;
-        if (f.minX() - s.minX() < threshold) origin.x = s.minX() + margin;
-        if (s.maxX() - f.maxX() < threshold) origin.x = s.maxX() - f.width() - margin;
-        if (f.minY() - s.minY() < threshold) origin.y = s.minY() + margin;
-        if (s.maxY() - f.maxY() < threshold) origin.y = s.maxY() - f.height() - margin;
-    }
-    const Point snapped = clampedOrigin(origin, s);
-    if (snapped.x != f.origin.x || snapped.y != f.origin.y) setFrameOrigin(snapped);
+    DragSnapping::snapAfterDrag(*this, threshold);
 }
 
 void CustomWindow::snapToFixedEdge() {
-    const auto& state = *dockState_;
-    if (!state.pinnedEdge()) {
-        windowLog().notice("snapToFixedEdge: No pinned edge set");
-        return;
-    }
-    const Rect f = frame();
-    windowLog().notice("snapToFixedEdge: edge=" + std::string(toRaw(*state.pinnedEdge())) +
-                       ", currentFrame=(" + number(f.origin.x) + ", " + number(f.origin.y) + ", " +
-                       number(f.size.width) + ", " + number(f.size.height) + ")");
-    auto target = context_.lifecycle().resolvedFixedDockScreen(*this);
-    if (!target) target = context_.screens().mainScreen();
-    auto request = DockPositionRequest::fixed(state, target);
-    request.forceRecalculation = true;
-    DockPositionCalculator::calculateSnapPositionAcrossOrientationChange(request, *this);
+    DragSnapping::snapToFixedEdge(*this);
 }
 
 void CustomWindow::applySnapResult(const std::optional<DockPositionResult>& result) {
-    std::weak_ptr<CustomWindow> weak = self();
-    context_.scheduler().schedule(0, [weak, result] {
-        const auto w = weak.lock();
-        if (!w) return;
-        auto& state = *w->dockState_;
-        if (!result) {
-            // Nothing to place the dock on: it stays where it is, and no longer counts as moving.
-            state.setIsUpdatingPosition(false);
-            return;
-        }
-        windowLog().notice("snapToFixedEdge: Applying calculated position: (" + number(result->origin.x) +
-                           ", " + number(result->origin.y) + ")");
-        w->setFrame(Rect(result->origin, result->size), true);
-        state.setIsUpdatingPosition(false);
-        if (const auto screen = w->screen())
-            state.positionOnScreen =
-                Point{result->origin.x - screen->frame.origin.x, result->origin.y - screen->frame.origin.y};
-        platform::NotificationCenter::shared().post(DockNotifications::dockConfigurationChanged, w.get(),
-                                                    {{"dockId", state.id().toString()}});
-    });
+    DragSnapping::applySnapResult(*this, result);
 }
 
 }  // namespace wharfside

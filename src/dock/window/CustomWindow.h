@@ -31,9 +31,10 @@ class DockCanvasControlling {
     // Recomputes where the canvas lets the pointer through.
     virtual void updateMousePassThrough() = 0;
     virtual void overlapOpacityDidChange(double from, double to) = 0;
-    virtual void setCanvasLevel(int level) = 0;
-    virtual void setCanvasCollectionBehavior(unsigned behavior) = 0;
-    // After the dock window was ordered in, out, to the front or to the back.
+    // The canvas takes the dock window's role and workspaces.
+    virtual void setCanvasRole(platform::DockWindowRole role) = 0;
+    virtual void setCanvasOnAllWorkspaces(bool onAll) = 0;
+    // After the dock window was shown, hidden, raised or lowered.
     virtual void syncVisibility() = 0;
     // The resting bar size the canvas measured, rounded up to whole points; none before it measured.
     virtual std::optional<Size> measuredBarSize() const = 0;
@@ -68,14 +69,6 @@ class CustomWindow : public QObject,
     Q_OBJECT
 
   public:
-    // Levels and workspace behaviour kept as the numbers the design uses; they map to the platform
-    // window's level (below, normal, above) and to showing on every workspace.
-    static constexpr int kNormalWindowLevel = 0;
-    static constexpr int kDockWindowLevel = 20;
-    static constexpr unsigned kCanJoinAllSpaces = 1;
-    static constexpr unsigned kStationary = 16;
-    static constexpr unsigned kFullScreenAuxiliary = 256;
-
     // Creation: sets the dock state's window, makes the autohide animator (and pointer tracking when
     // the environment provides it), sets the window up and observes the dock notifications.
     static std::shared_ptr<CustomWindow> create(const Rect& contentRect, std::shared_ptr<DockState> dockState,
@@ -130,28 +123,30 @@ class CustomWindow : public QObject,
 
     bool isEffectivelyVisible() const;
     bool isVisible() const { return window_->isVisible(); }
+    // Shadows are the compositor's on our desktops; kept for the window's own bookkeeping.
     bool hasShadow() const { return hasShadow_; }
     void setHasShadow(bool shadow) { hasShadow_ = shadow; }
-    // Shadows are the compositor's on our desktops; kept for the window's own bookkeeping.
-    void invalidateShadow() {}
     bool isMovable() const { return movable_; }
     void setMovable(bool movable) { movable_ = movable; }
     bool canBecomeKeyWindow() const { return false; }
     bool canBecomeMainWindow() const { return false; }
 
-    // Level and workspace behaviour; the canvas follows.
-    int level() const { return level_; }
-    void setLevel(int level);
-    unsigned collectionBehavior() const { return collectionBehavior_; }
-    void setCollectionBehavior(unsigned behavior);
+    // Role (and with it the level) and workspaces; the canvas follows.
+    platform::DockWindowRole role() const { return role_; }
+    void setRole(platform::DockWindowRole role);
+    bool isOnAllWorkspaces() const { return onAllWorkspaces_; }
+    void setOnAllWorkspaces(bool onAll);
+    // Takes the role the dock's settings call for.
     void updateWindowLevel();
 
-    // Ordering; the canvas follows.
-    void orderFront();
-    void orderBack();
-    void orderOut();
-    void orderFrontRegardless() { orderFront(); }
-    void orderFrontRespectingDesktopWidget();
+    // Showing and stacking; the canvas follows.
+    // Shows the window at the front of its level.
+    void show();
+    // To the back of its level; a hidden window stays hidden.
+    void lower();
+    void hide();
+    // Shows a desktop widget at the back, any other dock at the front.
+    void showRespectingDesktopWidget();
     void close();
     bool isClosed() const { return closed_; }
 
@@ -231,8 +226,8 @@ class CustomWindow : public QObject,
     double requestedDockAlpha_ = 1.0;
     bool requestedIgnoresMouseEvents_ = false;
     bool ignoresMouseEvents_ = false;
-    int level_ = kDockWindowLevel + 1;
-    unsigned collectionBehavior_ = kCanJoinAllSpaces | kFullScreenAuxiliary;
+    platform::DockWindowRole role_ = platform::DockWindowRole::dock;
+    bool onAllWorkspaces_ = true;
     bool hasShadow_ = true;
     bool movable_ = true;
     bool closed_ = false;

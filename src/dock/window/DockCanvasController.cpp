@@ -477,15 +477,14 @@ void DockCanvasController::setCanvasAlpha(double alpha) {
     if (canvas_) canvas_->window().setOpacity(alpha);
 }
 
-void DockCanvasController::setCanvasLevel(int) {
-    if (const auto window = window_.lock(); window && canvas_) {
-        canvas_->window().setLevel(window->platformWindow().level());
-        canvas_->window().raise();
-    }
+void DockCanvasController::setCanvasRole(platform::DockWindowRole role) {
+    if (!canvas_) return;
+    canvas_->window().setLevel(platform::windowLevel(role));
+    canvas_->window().raise();
 }
 
-void DockCanvasController::setCanvasCollectionBehavior(unsigned behavior) {
-    if (canvas_) canvas_->window().setOnAllWorkspaces((behavior & CustomWindow::kCanJoinAllSpaces) != 0);
+void DockCanvasController::setCanvasOnAllWorkspaces(bool onAll) {
+    if (canvas_) canvas_->window().setOnAllWorkspaces(onAll);
 }
 
 void DockCanvasController::overlapOpacityDidChange(double from, double to) {

@@ -155,8 +155,8 @@ class DockCanvasController final : public QObject,
     void setCanvasAlpha(double alpha) override;
     void updateMousePassThrough() override;
     void overlapOpacityDidChange(double from, double to) override;
-    void setCanvasLevel(int level) override;
-    void setCanvasCollectionBehavior(unsigned behavior) override;
+    void setCanvasRole(platform::DockWindowRole role) override;
+    void setCanvasOnAllWorkspaces(bool onAll) override;
     void syncVisibility() override;
     std::optional<Size> measuredBarSize() const override { return measuredBarSize_; }
 

@@ -120,9 +120,8 @@ Point DockLifecycleService::collapseButtonOffset(const DockState& state, Size wi
     return {w / 2, h / 2};
 }
 
-double DockLifecycleService::collapseAnimationDuration(const DockState& state) {
-    if (state.layoutMode() == DockLayoutMode::notch) return 0.4;
-    return state.services().platformMajorVersion >= 26 ? 0.4 : 0;
+double DockLifecycleService::collapseAnimationDuration(const DockState&) {
+    return 0.4;
 }
 
 void DockLifecycleService::applyLayout(CustomWindow& window, bool animated) {
@@ -152,7 +151,7 @@ void DockLifecycleService::applyLayout(CustomWindow& window, bool animated) {
     }
     const bool marks = fixedOnEdge && !state.isUpdatingPosition();
     if (marks) state.setIsUpdatingPosition(true);
-    const bool animate = animated && (window.collectionBehavior() & CustomWindow::kCanJoinAllSpaces) == 0;
+    const bool animate = animated && !window.isOnAllWorkspaces();
     window.setFrame(Rect(origin, size), true, animate);
     if (marks) state.setIsUpdatingPosition(false);
     if (fixedOnEdge && placedScreen)

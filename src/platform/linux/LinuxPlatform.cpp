@@ -2,7 +2,7 @@
 
 #include "platform/linux/AutostartLoginItems.h"
 #include "platform/linux/LogindPowerEvents.h"
-#include "platform/linux/QtPasteboard.h"
+#include "platform/linux/QtClipboard.h"
 #include "platform/linux/QtScreens.h"
 #include "platform/linux/SystemDockPreferencesFile.h"
 #include "platform/linux/X11Applications.h"
@@ -20,7 +20,7 @@ Platform makeLinuxPlatform() {
     platform.pointer = std::make_unique<X11Pointer>();
     platform.power = std::make_unique<LogindPowerEvents>();
     platform.workspaces = std::make_unique<X11WorkspaceEvents>();
-    platform.pasteboard = std::make_unique<QtPasteboard>();
+    platform.clipboard = std::make_unique<QtClipboard>();
     platform.loginItems = std::make_shared<AutostartLoginItems>(AutostartLoginItems::forThisProgram());
     auto systemDock = std::make_shared<SystemDockPreferencesFile>();
     platform.systemDock = systemDock;

@@ -25,7 +25,7 @@ SimPlatform makeSimPlatform() {
     sim.pointer = install(std::make_unique<SimPointer>(), p.pointer);
     sim.power = install(std::make_unique<SimPowerEvents>(), p.power);
     sim.workspaces = install(std::make_unique<SimWorkspaceEvents>(), p.workspaces);
-    sim.pasteboard = install(std::make_unique<SimPasteboard>(), p.pasteboard);
+    sim.clipboard = install(std::make_unique<SimClipboard>(), p.clipboard);
     sim.loginItems = install(std::make_unique<SimLoginItems>(), p.loginItems);
     auto systemDock = std::make_shared<sim::RecordingSystemDock>();
     sim.systemDock = systemDock.get();

@@ -3,9 +3,9 @@
 #include "platform/Platform.h"
 #include "platform/sim/RecordingSystemDock.h"
 #include "platform/sim/SimApplications.h"
+#include "platform/sim/SimClipboard.h"
 #include "platform/sim/SimDockWindow.h"
 #include "platform/sim/SimLoginItems.h"
-#include "platform/sim/SimPasteboard.h"
 #include "platform/sim/SimPointer.h"
 #include "platform/sim/SimPowerEvents.h"
 #include "platform/sim/SimScreens.h"
@@ -22,7 +22,7 @@ struct SimPlatform {
     SimPointer* pointer = nullptr;
     SimPowerEvents* power = nullptr;
     SimWorkspaceEvents* workspaces = nullptr;
-    SimPasteboard* pasteboard = nullptr;
+    SimClipboard* clipboard = nullptr;
     SimLoginItems* loginItems = nullptr;
     sim::RecordingSystemDock* systemDock = nullptr;
 };

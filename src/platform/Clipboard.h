@@ -9,23 +9,23 @@
 namespace wharfside::platform {
 
 // One representation of what is copied: a type ("com.wharfSide.settings", or text) and its bytes.
-struct PasteboardEntry {
+struct ClipboardEntry {
     std::string type;
     Bytes data;
-    friend bool operator==(const PasteboardEntry&, const PasteboardEntry&) = default;
+    friend bool operator==(const ClipboardEntry&, const ClipboardEntry&) = default;
 };
 
 // The desktop's general clipboard.
-class Pasteboard {
+class Clipboard {
   public:
-    virtual ~Pasteboard();
+    virtual ~Clipboard();
 
     // The type of plain text.
     static constexpr const char* kTextType = "text/plain";
 
     // Replaces everything on the clipboard with these representations; false when the clipboard
     // cannot be written.
-    virtual bool write(const std::vector<PasteboardEntry>& entries) = 0;
+    virtual bool write(const std::vector<ClipboardEntry>& entries) = 0;
     // The bytes of one type; none when the clipboard holds no such type.
     virtual std::optional<Bytes> data(const std::string& type) const = 0;
     virtual std::optional<std::string> text() const;

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "platform/Pasteboard.h"
+#include "platform/Clipboard.h"
 
 namespace wharfside::platform {
 
 // The clipboard through Qt: on X11 the CLIPBOARD selection, each type offered under its own name.
-class QtPasteboard final : public Pasteboard {
+class QtClipboard final : public Clipboard {
   public:
-    bool write(const std::vector<PasteboardEntry>& entries) override;
+    bool write(const std::vector<ClipboardEntry>& entries) override;
     std::optional<Bytes> data(const std::string& type) const override;
 };
 

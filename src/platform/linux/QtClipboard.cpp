@@ -1,4 +1,4 @@
-#include "QtPasteboard.h"
+#include "QtClipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -6,7 +6,7 @@
 
 namespace wharfside::platform {
 
-bool QtPasteboard::write(const std::vector<PasteboardEntry>& entries) {
+bool QtClipboard::write(const std::vector<ClipboardEntry>& entries) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard) return false;
     auto* mime = new QMimeData;
@@ -22,7 +22,7 @@ bool QtPasteboard::write(const std::vector<PasteboardEntry>& entries) {
     return true;
 }
 
-std::optional<Bytes> QtPasteboard::data(const std::string& type) const {
+std::optional<Bytes> QtClipboard::data(const std::string& type) const {
     const QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard) return std::nullopt;
     const QMimeData* mime = clipboard->mimeData(QClipboard::Clipboard);

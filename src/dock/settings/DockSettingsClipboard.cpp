@@ -1,4 +1,4 @@
-#include "dock/settings/DockSettingsPasteboard.h"
+#include "dock/settings/DockSettingsClipboard.h"
 
 #include <cmath>
 
@@ -13,12 +13,12 @@ namespace {
 const platform::Log serviceLog{"DockSettingsService"};
 
 double clampDelay(double seconds) {
-    return std::clamp(seconds, 0.0, DockSettingsPasteboard::kMaximumDelay);
+    return std::clamp(seconds, 0.0, DockSettingsClipboard::kMaximumDelay);
 }
 
 }  // namespace
 
-std::optional<CopyableDockSettings> DockSettingsPasteboard::sanitized(const CopyableDockSettings& in) {
+std::optional<CopyableDockSettings> DockSettingsClipboard::sanitized(const CopyableDockSettings& in) {
     CopyableDockSettings s = in;
     auto finite = [](double v) { return std::isfinite(v); };
     if (!finite(s.iconSizeRatio) || !finite(s.autohideDelay)) return std::nullopt;
@@ -36,7 +36,7 @@ std::optional<CopyableDockSettings> DockSettingsPasteboard::sanitized(const Copy
     return s;
 }
 
-bool DockSettingsPasteboard::copy(const Uuid& dock) {
+bool DockSettingsClipboard::copy(const Uuid& dock) {
     const auto window = service_.dockWindow(dock);
     if (!window) {
         serviceLog.info("Copy failed: dock not found");
@@ -50,7 +50,7 @@ bool DockSettingsPasteboard::copy(const Uuid& dock) {
         serviceLog.info("Copy failed: encoding error");
         return false;
     }
-    if (!pasteboard_.write({{kPasteboardType, std::move(payload)}})) {
+    if (!clipboard_.write({{kClipboardType, std::move(payload)}})) {
         serviceLog.info("Copy failed: unable to write to the clipboard");
         return false;
     }
@@ -58,8 +58,8 @@ bool DockSettingsPasteboard::copy(const Uuid& dock) {
     return true;
 }
 
-std::optional<CopyableDockSettings> DockSettingsPasteboard::read() const {
-    const auto data = pasteboard_.data(kPasteboardType);
+std::optional<CopyableDockSettings> DockSettingsClipboard::read() const {
+    const auto data = clipboard_.data(kClipboardType);
     if (!data) return std::nullopt;
     try {
         return sanitized(decodePropertyList(*data));
@@ -68,11 +68,11 @@ std::optional<CopyableDockSettings> DockSettingsPasteboard::read() const {
     }
 }
 
-bool DockSettingsPasteboard::canPaste() const {
+bool DockSettingsClipboard::canPaste() const {
     return read().has_value();
 }
 
-bool DockSettingsPasteboard::paste(const Uuid& dock) {
+bool DockSettingsClipboard::paste(const Uuid& dock) {
     const auto window = service_.dockWindow(dock);
     if (!window) {
         serviceLog.info("Paste failed: dock not found");
@@ -89,7 +89,7 @@ bool DockSettingsPasteboard::paste(const Uuid& dock) {
     return true;
 }
 
-void DockSettingsPasteboard::apply(const CopyableDockSettings& s, DockState& state) {
+void DockSettingsClipboard::apply(const CopyableDockSettings& s, DockState& state) {
     const Uuid dock = state.id();
     DockSettingsService& service = service_;
     service.setIconSize(s.iconSizeRatio, dock);
@@ -109,22 +109,22 @@ void DockSettingsPasteboard::apply(const CopyableDockSettings& s, DockState& sta
     });
 }
 
-bool DockSettingsPasteboard::copyTroubleshootingSummary(
+bool DockSettingsClipboard::copyTroubleshootingSummary(
     const Uuid& dock, const std::function<std::string(CustomWindow&)>& summary) {
     const auto window = service_.dockWindow(dock);
     if (!window) {
         serviceLog.info("Troubleshooting copy failed: dock not found");
         return false;
     }
-    std::vector<platform::PasteboardEntry> entries;
+    std::vector<platform::ClipboardEntry> entries;
     try {
-        entries.push_back({kPasteboardType, encode(CopyableDockSettings::from(window->dockState()))});
+        entries.push_back({kClipboardType, encode(CopyableDockSettings::from(window->dockState()))});
     } catch (const PropertyListError&) {
         // The text goes on its own.
     }
     entries.push_back(
-        {platform::Pasteboard::kTextType, bytesFromString(summary ? summary(*window) : std::string())});
-    if (!pasteboard_.write(entries)) {
+        {platform::Clipboard::kTextType, bytesFromString(summary ? summary(*window) : std::string())});
+    if (!clipboard_.write(entries)) {
         serviceLog.info("Troubleshooting copy failed: unable to write string payload");
         return false;
     }

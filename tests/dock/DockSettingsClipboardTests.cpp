@@ -4,9 +4,9 @@
 #include <limits>
 
 #include "DockWorld.h"
-#include "dock/settings/DockSettingsPasteboard.h"
+#include "dock/settings/DockSettingsClipboard.h"
 #include "platform/Log.h"
-#include "platform/sim/SimPasteboard.h"
+#include "platform/sim/SimClipboard.h"
 
 namespace wharfside {
 namespace {
@@ -31,7 +31,7 @@ const std::string kRequired =
     "'hideOnFullscreen': False, 'hoverToExpand': False";
 
 struct PasteFixture {
-    PasteFixture() : clipboard(pasteboard, world.context.settings()) {
+    PasteFixture() : clipboard(systemClipboard, world.context.settings()) {
         source = &world.addDock();
         target = &world.addDock({}, [](DockState& s) {
             s.setDragHandleSide(DockDragHandleSide::inward);
@@ -45,24 +45,24 @@ struct PasteFixture {
     DockState& targetState() { return *target->state; }
 
     DockWorld world;
-    platform::SimPasteboard pasteboard;
-    DockSettingsPasteboard clipboard;
+    platform::SimClipboard systemClipboard;
+    DockSettingsClipboard clipboard;
     testing::TestDock* source;
     testing::TestDock* target;
 };
 
-TEST(DockSettingsPasteboard, CopyReplacesTheClipboardAndPasteAppliesTheSettings) {
+TEST(DockSettingsClipboard, CopyReplacesTheClipboardAndPasteAppliesTheSettings) {
     PasteFixture f;
     f.source->state->setIconSize(45);
     f.source->state->setHoverToExpand(true);
-    f.pasteboard.contents = {{platform::Pasteboard::kTextType, bytesFromString("earlier text")}};
+    f.systemClipboard.contents = {{platform::Clipboard::kTextType, bytesFromString("earlier text")}};
     LogCapture log;
     ASSERT_TRUE(f.clipboard.copy(f.source->state->id()));
     EXPECT_TRUE(
         log.contains("Settings copied from dock " + f.source->state->id().toString(), "DockSettingsService"));
-    ASSERT_EQ(f.pasteboard.contents.size(), 1u);  // the text is gone
-    EXPECT_EQ(f.pasteboard.contents[0].type, "com.wharfSide.settings");
-    EXPECT_EQ(decodePropertyList(f.pasteboard.contents[0].data).iconSizeRatio, 1.0);
+    ASSERT_EQ(f.systemClipboard.contents.size(), 1u);  // the text is gone
+    EXPECT_EQ(f.systemClipboard.contents[0].type, "com.wharfSide.settings");
+    EXPECT_EQ(decodePropertyList(f.systemClipboard.contents[0].data).iconSizeRatio, 1.0);
     EXPECT_TRUE(f.clipboard.canPaste());
 
     f.targetState().setIconSize(60);
@@ -78,9 +78,9 @@ TEST(DockSettingsPasteboard, CopyReplacesTheClipboardAndPasteAppliesTheSettings)
     EXPECT_FALSE(f.targetState().hideOnWindowHover());
 }
 
-TEST(DockSettingsPasteboard, OnlyTheRequiredKeysPasteWithTheDefaultsForTheRest) {
+TEST(DockSettingsClipboard, OnlyTheRequiredKeysPasteWithTheDefaultsForTheRest) {
     PasteFixture f;
-    f.pasteboard.contents = {{"com.wharfSide.settings", plistlib("{" + kRequired + ", 'version': 2}")}};
+    f.systemClipboard.contents = {{"com.wharfSide.settings", plistlib("{" + kRequired + ", 'version': 2}")}};
     ASSERT_TRUE(f.clipboard.paste(f.target->state->id()));
     f.settle();
     EXPECT_EQ(f.targetState().iconSize(), 90);
@@ -96,7 +96,7 @@ TEST(DockSettingsPasteboard, OnlyTheRequiredKeysPasteWithTheDefaultsForTheRest) 
     EXPECT_EQ(f.targetState().magnification(), (DockMagnificationSettings{true, 2.5, 150, true}));
 }
 
-TEST(DockSettingsPasteboard, InvalidPayloadsAreRefusedAndChangeNothing) {
+TEST(DockSettingsClipboard, InvalidPayloadsAreRefusedAndChangeNothing) {
     const std::vector<std::pair<const char*, Bytes>> cases{
         {"missing hoverToExpand",
          plistlib("{'iconSizeRatio': 1.0, 'showDragIcon': True, 'autohideEnabled': True, "
@@ -117,7 +117,7 @@ TEST(DockSettingsPasteboard, InvalidPayloadsAreRefusedAndChangeNothing) {
     };
     for (const auto& [name, payload] : cases) {
         PasteFixture f;
-        f.pasteboard.contents = {{"com.wharfSide.settings", payload}};
+        f.systemClipboard.contents = {{"com.wharfSide.settings", payload}};
         const double before = f.targetState().iconSize();
         EXPECT_FALSE(f.clipboard.canPaste()) << name;
         LogCapture log;
@@ -130,9 +130,9 @@ TEST(DockSettingsPasteboard, InvalidPayloadsAreRefusedAndChangeNothing) {
     }
 }
 
-TEST(DockSettingsPasteboard, OutOfRangeValuesAreBroughtIntoRange) {
+TEST(DockSettingsClipboard, OutOfRangeValuesAreBroughtIntoRange) {
     PasteFixture f;
-    f.pasteboard.contents = {
+    f.systemClipboard.contents = {
         {"com.wharfSide.settings",
          plistlib("{'iconSizeRatio': 1000.0, 'showDragIcon': False, 'autohideEnabled': True, "
                   "'autohideDelay': 1e12, 'autohideRevealDelay': -4.0, 'hideOnFullscreen': "
@@ -140,51 +140,51 @@ TEST(DockSettingsPasteboard, OutOfRangeValuesAreBroughtIntoRange) {
                   "True, 'maxScale': 50.0, 'falloffRadius': 0.0, 'userConfigured': True}}")}};
     ASSERT_TRUE(f.clipboard.paste(f.target->state->id()));
     f.settle();
-    EXPECT_EQ(f.targetState().iconSize(), DockSettingsPasteboard::kMaximumIconSize);
-    EXPECT_EQ(f.targetState().autohideDelay(), DockSettingsPasteboard::kMaximumDelay);
+    EXPECT_EQ(f.targetState().iconSize(), DockSettingsClipboard::kMaximumIconSize);
+    EXPECT_EQ(f.targetState().autohideDelay(), DockSettingsClipboard::kMaximumDelay);
     EXPECT_EQ(f.targetState().autohideRevealDelay(), 0);
     EXPECT_EQ(f.targetState().magnification(), (DockMagnificationSettings{true, 4, 1, true}));
 }
 
-TEST(DockSettingsPasteboard, UnknownDocksAndRefusedWritesReportFailure) {
+TEST(DockSettingsClipboard, UnknownDocksAndRefusedWritesReportFailure) {
     PasteFixture f;
-    f.pasteboard.contents = {{platform::Pasteboard::kTextType, bytesFromString("keep me")}};
+    f.systemClipboard.contents = {{platform::Clipboard::kTextType, bytesFromString("keep me")}};
     LogCapture log;
     EXPECT_FALSE(f.clipboard.copy(Uuid::generate()));
     EXPECT_TRUE(log.contains("Copy failed: dock not found", "DockSettingsService"));
     EXPECT_FALSE(f.clipboard.paste(Uuid::generate()));
     EXPECT_TRUE(log.contains("Paste failed: dock not found", "DockSettingsService"));
-    EXPECT_EQ(f.pasteboard.contents.size(), 1u);
+    EXPECT_EQ(f.systemClipboard.contents.size(), 1u);
 
-    f.pasteboard.refusesWrites = true;
+    f.systemClipboard.refusesWrites = true;
     EXPECT_FALSE(f.clipboard.copy(f.source->state->id()));
-    EXPECT_EQ(stringFromBytes(f.pasteboard.contents[0].data), "keep me");
+    EXPECT_EQ(stringFromBytes(f.systemClipboard.contents[0].data), "keep me");
 }
 
-TEST(DockSettingsPasteboard, SettingsThatCannotBeWrittenLeaveTheClipboardAsItWas) {
+TEST(DockSettingsClipboard, SettingsThatCannotBeWrittenLeaveTheClipboardAsItWas) {
     PasteFixture f;
     f.clipboard.encode = [](const CopyableDockSettings&) -> Bytes {
         throw PropertyListError("cannot write");
     };
-    f.pasteboard.contents = {{platform::Pasteboard::kTextType, bytesFromString("keep me")}};
+    f.systemClipboard.contents = {{platform::Clipboard::kTextType, bytesFromString("keep me")}};
     LogCapture log;
     EXPECT_FALSE(f.clipboard.copy(f.source->state->id()));
     EXPECT_TRUE(log.contains("Copy failed: encoding error", "DockSettingsService"));
-    ASSERT_EQ(f.pasteboard.contents.size(), 1u);
-    EXPECT_EQ(stringFromBytes(f.pasteboard.contents[0].data), "keep me");
+    ASSERT_EQ(f.systemClipboard.contents.size(), 1u);
+    EXPECT_EQ(stringFromBytes(f.systemClipboard.contents[0].data), "keep me");
 
     // The troubleshooting copy still carries its text, without the settings.
     ASSERT_TRUE(f.clipboard.copyTroubleshootingSummary(f.source->state->id(),
                                                        [](CustomWindow&) { return std::string("summary"); }));
-    EXPECT_EQ(f.pasteboard.text(), "summary");
+    EXPECT_EQ(f.systemClipboard.text(), "summary");
     EXPECT_FALSE(f.clipboard.canPaste());
 }
 
-TEST(DockSettingsPasteboard, TheTroubleshootingCopyCarriesTextAndSettings) {
+TEST(DockSettingsClipboard, TheTroubleshootingCopyCarriesTextAndSettings) {
     PasteFixture f;
     ASSERT_TRUE(f.clipboard.copyTroubleshootingSummary(f.source->state->id(),
                                                        [](CustomWindow&) { return std::string("summary"); }));
-    EXPECT_EQ(f.pasteboard.text(), "summary");
+    EXPECT_EQ(f.systemClipboard.text(), "summary");
     EXPECT_TRUE(f.clipboard.canPaste());
     EXPECT_TRUE(f.clipboard.paste(f.target->state->id()));
     LogCapture log;

@@ -1,10 +1,10 @@
-#include "Pasteboard.h"
+#include "Clipboard.h"
 
 namespace wharfside::platform {
 
-Pasteboard::~Pasteboard() = default;
+Clipboard::~Clipboard() = default;
 
-std::optional<std::string> Pasteboard::text() const {
+std::optional<std::string> Clipboard::text() const {
     const auto bytes = data(kTextType);
     if (!bytes) return std::nullopt;
     return stringFromBytes(*bytes);

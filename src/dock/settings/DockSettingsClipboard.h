@@ -7,18 +7,18 @@
 #include "dock/settings/DockSettingsService.h"
 #include "model/CopyableDockSettings.h"
 #include "model/DockState.h"
-#include "platform/Pasteboard.h"
+#include "platform/Clipboard.h"
 
 namespace wharfside {
 
 // Copies a dock's behaviour settings to the clipboard as the "com.wharfSide.settings" binary
 // property list, and pastes them onto a dock through the settings service's setters. Main thread.
-class DockSettingsPasteboard final : public DockSettingsClipboard {
+class DockSettingsClipboard final : public DockSettingsCopyPaste {
   public:
-    static constexpr const char* kPasteboardType = "com.wharfSide.settings";
+    static constexpr const char* kClipboardType = "com.wharfSide.settings";
 
-    DockSettingsPasteboard(platform::Pasteboard& pasteboard, DockSettingsService& service)
-        : pasteboard_(pasteboard), service_(service) {}
+    DockSettingsClipboard(platform::Clipboard& clipboard, DockSettingsService& service)
+        : clipboard_(clipboard), service_(service) {}
 
     // True when the settings are on the clipboard. A failed encode leaves the clipboard as it was.
     bool copy(const Uuid& dock);
@@ -35,7 +35,7 @@ class DockSettingsPasteboard final : public DockSettingsClipboard {
     // Writes the settings as the payload; throws `PropertyListError` when they cannot be written.
     std::function<Bytes(const CopyableDockSettings&)> encode = encodePropertyList;
 
-    // DockSettingsClipboard.
+    // DockSettingsCopyPaste.
     void copySettings(const Uuid& dock) override { copy(dock); }
     void pasteSettings(const Uuid& dock) override { paste(dock); }
     bool canPasteSettings() const override { return canPaste(); }
@@ -51,7 +51,7 @@ class DockSettingsPasteboard final : public DockSettingsClipboard {
     std::optional<CopyableDockSettings> read() const;
     void apply(const CopyableDockSettings& settings, DockState& state);
 
-    platform::Pasteboard& pasteboard_;
+    platform::Clipboard& clipboard_;
     DockSettingsService& service_;
 };
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "platform/Pasteboard.h"
+#include "platform/Clipboard.h"
 
 namespace wharfside::platform {
 
 // A clipboard in memory; tests read what was written and can refuse writes.
-class SimPasteboard final : public Pasteboard {
+class SimClipboard final : public Clipboard {
   public:
-    bool write(const std::vector<PasteboardEntry>& entries) override {
+    bool write(const std::vector<ClipboardEntry>& entries) override {
         ++writes;
         if (refusesWrites) return false;
         contents = entries;
@@ -19,7 +19,7 @@ class SimPasteboard final : public Pasteboard {
         return std::nullopt;
     }
 
-    std::vector<PasteboardEntry> contents;
+    std::vector<ClipboardEntry> contents;
     bool refusesWrites = false;
     int writes = 0;
 };

@@ -178,7 +178,7 @@ TEST(CollapsedWindow, ResizeAroundTheButtonAnchorThenAnnounce) {
     EXPECT_TRUE(
         log.contains("Resizing collapsed window using button anchor: (1000.000000, 40.000000) -> "
                      "origin (972.500000, 11.500000), size: (55.000000, 57.000000)",
-                     "DockLifecycle", "DockLifecycle"));
+                     "DockLifecycle"));
     world.scheduler.advance(0.3);
     EXPECT_EQ(recorder.count(DockNotifications::dockCollapsedStateChanged), 0u);
     world.scheduler.advance(0.1);

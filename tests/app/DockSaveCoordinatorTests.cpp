@@ -80,11 +80,11 @@ TEST_F(SaveCoordination, NothingIsArmedOrWrittenWhileADockIsDragged) {
     scheduler.advance(0.2);
     EXPECT_EQ(snapshots, 0);
     EXPECT_FALSE(std::filesystem::exists(fixture.primary()));
+    EXPECT_THROW(coordinator().ensureNoDockIsDragging(), DockAutomationError);
     // The request during the drag armed nothing: once the drag ends, no save is left waiting.
     dragging = false;
     scheduler.advance(5);
     EXPECT_EQ(snapshots, 0);
-    EXPECT_THROW(coordinator().ensureNoDockIsDragging(), DockAutomationError);
 }
 
 TEST_F(SaveCoordination, FlushWritesAtOnceAndCancelsThePendingSave) {

@@ -174,15 +174,13 @@ TEST(Startup, OnboardingAndTheUpgradeNoticeAppearOnce) {
     EXPECT_EQ(app.alerts.shown.size(), 1u);
 }
 
-TEST(Startup, TheUpgradeNoticeNeedsANewEnoughSystemAndADownloadAddress) {
-    for (const auto& [major, url, shown] :
-         std::vector<std::tuple<int, std::string, bool>>{{25, "https://example.org/next", false},
-                                                         {26, "", false},
-                                                         {26, "https://example.org/next", true}}) {
+TEST(Startup, TheUpgradeNoticeNeedsADownloadAddress) {
+    for (const auto& [url, shown] :
+         std::vector<std::tuple<std::string, bool>>{{"", false}, {"https://example.org/next", true}}) {
         AppHarness app;
         app.alerts.answers = {0};
-        app.make(false, major, url).presentUpgradeNoticeIfNeeded();
-        EXPECT_EQ(app.alerts.shown.size(), shown ? 1u : 0u) << major << " " << url;
+        app.make(false, url).presentUpgradeNoticeIfNeeded();
+        EXPECT_EQ(app.alerts.shown.size(), shown ? 1u : 0u) << url;
         EXPECT_EQ(app.sim.applications->opened(),
                   shown ? std::vector<std::string>{url} : std::vector<std::string>{});
     }

@@ -64,6 +64,15 @@ std::optional<Rect> DockScreens::unionOfFrames() const {
     return Rect(minX, minY, maxX - minX, maxY - minY);
 }
 
+Rect DockScreens::withinDesktopSize(const Rect& frame) const {
+    const auto desktop = unionOfFrames();
+    if (!desktop) return frame;
+    Rect bounded = frame;
+    bounded.size.width = std::min(frame.size.width, desktop->width());
+    bounded.size.height = std::min(frame.size.height, desktop->height());
+    return bounded;
+}
+
 std::optional<platform::ScreenInfo> DockScreens::withEnhancedStableID(const std::string& identifier) const {
     for (auto& screen : connected())
         if (enhancedStableID(screen) == identifier) return screen;

@@ -27,6 +27,10 @@ class DockScreens {
     std::optional<platform::ScreenInfo> containing(const Rect& frame) const;
     // The bounding rectangle of all screen frames; none without screens.
     std::optional<Rect> unionOfFrames() const;
+    // The frame cut to the desktop's size, in place. No window is larger than the desktop: the
+    // window system cannot take one (an X window ends at 32767 pixels, and the image behind a huge
+    // one takes gigabytes) and none would be seen whole. Unchanged without screens.
+    Rect withinDesktopSize(const Rect& frame) const;
     // The screen whose enhanced stable identifier, else whose stable identifier, is the text.
     std::optional<platform::ScreenInfo> withIdentifier(const std::string& identifier) const;
     std::optional<platform::ScreenInfo> withEnhancedStableID(const std::string& identifier) const;

@@ -42,17 +42,6 @@ Rect lerp(const Rect& from, const Rect& to, double t) {
                 mix(from.size.width, to.size.width), mix(from.size.height, to.size.height));
 }
 
-// No window is larger than the desktop: the window system cannot take one (an X window ends at
-// 32767 pixels, and the image behind a huge one takes gigabytes) and none would be seen whole.
-Rect withinDesktopSize(const Rect& frame, const DockScreens& screens) {
-    const auto desktop = screens.unionOfFrames();
-    if (!desktop) return frame;
-    Rect bounded = frame;
-    bounded.size.width = std::min(frame.size.width, desktop->width());
-    bounded.size.height = std::min(frame.size.height, desktop->height());
-    return bounded;
-}
-
 }  // namespace
 
 CustomWindow::CustomWindow(std::shared_ptr<DockState> dockState, std::unique_ptr<platform::DockWindow> window,
@@ -467,7 +456,7 @@ void CustomWindow::redisplaySoon() {
 // ---- Frames ----
 
 void CustomWindow::setPlatformFrame(const Rect& frame) {
-    window_->setFrame(withinDesktopSize(frame, context_.screens()));
+    window_->setFrame(context_.screens().withinDesktopSize(frame));
     emit frameChanged(window_->frame());
 }
 

@@ -6,6 +6,7 @@
 #include "../dock/FakeAppDelegate.h"
 #include "dock/context/DockContext.h"
 #include "dock/items/DockItemsModel.h"
+#include "dock/views/ContentView.h"
 #include "dock/window/CustomWindow.h"
 #include "dock/window/DockCanvasController.h"
 #include "model/DisplayScreenResolving.h"
@@ -46,6 +47,20 @@ class CanvasDockOnXTest : public DockOnXTest {
         if (window_) window_->close();
         window_.reset();
         DockOnXTest::TearDown();
+    }
+
+    // Shows the dock of state_ with these elements at this frame, on a canvas with the dock's content
+    // view; the content view, or none when the canvas shows another.
+    ContentView* showDock(const Rect& frame, std::vector<DockElement> elements) {
+        window_ = CustomWindow::create(frame, state_, factory_, context_);
+        items_ = std::make_shared<DockItemsModel>(std::move(elements), window_);
+        window_->setBaseFrame(frame);
+        window_->show();
+        canvas_ =
+            DockCanvasController::create(window_, *items_, factory_, pointer_, ContentView::canvasContent());
+        window_->setCanvasController(canvas_);
+        canvas_->syncVisibility();
+        return qobject_cast<ContentView*>(canvas_->root()->content());
     }
 
     std::shared_ptr<DockState> state_;

@@ -291,20 +291,11 @@ TEST_F(DockDropDesktopTest, AFileDraggedInFromAnotherWindowBecomesAnItemOfTheDoc
     state_->setIconSize(48);
     state_->setCollapseMode(CollapseMode::none);
     state_->setMagnification({false, 1.0, 96, true});
-    window_ = CustomWindow::create(Rect(800, 100, 120, 60), state_, factory_, context_);
-    items_ = std::make_shared<DockItemsModel>(
-        std::vector<DockElement>{DockItem("Terminal", (files / "terminal.desktop").string(),
-                                          DockItemType::application, "terminal")},
-        window_);
-    window_->setBaseFrame(Rect(800, 100, 120, 60));
-    window_->show();
-    canvas_ =
-        DockCanvasController::create(window_, *items_, factory_, pointer_, ContentView::canvasContent());
-    window_->setCanvasController(canvas_);
-    canvas_->syncVisibility();
+    auto* content = showDock(
+        Rect(800, 100, 120, 60),
+        {DockItem("Terminal", (files / "terminal.desktop").string(), DockItemType::application, "terminal")});
 
     // A spot on the dock beside the item: a file dropped on an application's icon goes to it.
-    auto* content = qobject_cast<ContentView*>(canvas_->root()->content());
     ASSERT_NE(content, nullptr);
     ASSERT_TRUE(
         spinUntil([&] { return content->isVisible() && content->itemView(items_->items()[0].id); }, 3000));
@@ -367,15 +358,7 @@ TEST_F(DockBounceDesktopTest, ALaunchingIconBouncesItsWholeHeightAboveADockWitho
     state_->setCollapseMode(CollapseMode::none);
     ASSERT_FALSE(state_->magnification().enabled);
     const DockItem item("Bounce", entry.string(), DockItemType::application, "wharfside-bounce");
-    window_ = CustomWindow::create(Rect(800, 100, 80, 76), state_, factory_, context_);
-    items_ = std::make_shared<DockItemsModel>(std::vector<DockElement>{item}, window_);
-    window_->setBaseFrame(Rect(800, 100, 80, 76));
-    window_->show();
-    canvas_ =
-        DockCanvasController::create(window_, *items_, factory_, pointer_, ContentView::canvasContent());
-    window_->setCanvasController(canvas_);
-    canvas_->syncVisibility();
-    auto* content = qobject_cast<ContentView*>(canvas_->root()->content());
+    auto* content = showDock(Rect(800, 100, 80, 76), {item});
     ASSERT_NE(content, nullptr);
     ASSERT_TRUE(spinUntil([&] { return content->isVisible() && content->itemView(item.id); }, 3000));
     spinFor(500);  // the windows take the size the dock measures

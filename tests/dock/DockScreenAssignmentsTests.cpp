@@ -222,3 +222,30 @@ TEST(ScreenAssignmentChanges, DockNamesForAScreenAreSortedWithoutRegardToCase) {
 
 }  // namespace
 }  // namespace wharfside
+
+namespace wharfside {
+namespace {
+
+// Labels the system made up itself are not shown as a screen's own name.
+TEST(ScreenAssignmentLabels, GeneratedLabelsAreRecognised) {
+    const std::pair<const char*, bool> cases[] = {
+        {"Built-in Display", true},
+        {"  Display 2 (1920x1080)  ", true},
+        {"Display 12 (left)", true},
+        {"Display (DP-1)", true},
+        {"Primary Display (HDMI-1)", true},
+        {"Display  (x)", false},
+        {"Display 2", false},
+        {"Display x2 (a)", false},
+        {"Display 2(a)", false},
+        {"My Display 2 (a)", false},
+        {"Dell U2720Q", false},
+        {"", false},
+        {"Display ", false},
+    };
+    for (const auto& [label, generated] : cases)
+        EXPECT_EQ(KnownScreenRegistry::isGeneratedLabel(label), generated) << '"' << label << '"';
+}
+
+}  // namespace
+}  // namespace wharfside

@@ -3,7 +3,6 @@
 #include <QCollator>
 #include <QString>
 #include <algorithm>
-#include <regex>
 
 #include "displays/IdentityText.h"
 #include "dock/context/DockAppDelegate.h"
@@ -55,8 +54,13 @@ bool KnownScreenRegistry::isGeneratedLabel(const std::string& label) {
     if (t.empty()) return false;
     if (t == "Built-in Display" || t.rfind("Primary Display (", 0) == 0 || t.rfind("Display (", 0) == 0)
         return true;
-    static const std::regex numbered(R"(^Display \d+ \()");
-    return std::regex_search(t, numbered);
+    // "Display <digits> (..."
+    const std::string_view prefix = "Display ";
+    if (t.rfind(prefix, 0) != 0) return false;
+    std::size_t i = prefix.size();
+    const std::size_t digitsStart = i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+    return i > digitsStart && t.compare(i, 2, " (") == 0;
 }
 
 std::vector<KnownScreen> ConnectedScreenRegistry::knownScreens() const {
@@ -209,30 +213,29 @@ void DockScreenAssignments::finish() {
 void DockScreenAssignments::assignScreen(const Uuid& dock, const std::string& fingerprint,
                                          const std::string& label,
                                          const std::optional<std::string>& instanceKey) {
-    context_.settings().withDock(
-        dock, [this, fingerprint, label, instanceKey](CustomWindow& window) {
-            DockState& state = window.dockState();
-            const Date now = clock_.now();
-            const ScreenAssignment assignment{fingerprint, label, instanceKey, std::nullopt, std::nullopt};
-            auto current = window.screen();
-            if (!current) current = context_.screens().bestMatching(window.frame());
-            const auto result =
-                state.resolveAssignment(assignment, current, ScreenResolutionContext::displayReconfiguration);
-            const auto* resolved = std::get_if<ScreenResolved>(&result);
-            if (resolved && resolved->screen) {
-                const auto snapshot = snapshotOf(*resolved->screen);
-                state.upsertScreenAssignment(fingerprint, label, snapshot.instanceKey,
-                                             confirmedAnchor(snapshot.topologyAnchor, now), now);
-                state.recordPreferredScreen(*resolved->screen);
-            } else {
-                state.upsertScreenAssignment(fingerprint, label, instanceKey, std::nullopt, std::nullopt);
-                if (instanceKey && !instanceKey->empty()) state.preferredScreenInstanceKey = instanceKey;
-                state.preferredScreenFingerprint = fingerprint;
-            }
-            appLog.info("Assigned screen '" + label + "' (" + fingerprint + ") to dock '" +
-                        state.customName() + "' via registry");
-            finish();
-        });
+    context_.settings().withDock(dock, [this, fingerprint, label, instanceKey](CustomWindow& window) {
+        DockState& state = window.dockState();
+        const Date now = clock_.now();
+        const ScreenAssignment assignment{fingerprint, label, instanceKey, std::nullopt, std::nullopt};
+        auto current = window.screen();
+        if (!current) current = context_.screens().bestMatching(window.frame());
+        const auto result =
+            state.resolveAssignment(assignment, current, ScreenResolutionContext::displayReconfiguration);
+        const auto* resolved = std::get_if<ScreenResolved>(&result);
+        if (resolved && resolved->screen) {
+            const auto snapshot = snapshotOf(*resolved->screen);
+            state.upsertScreenAssignment(fingerprint, label, snapshot.instanceKey,
+                                         confirmedAnchor(snapshot.topologyAnchor, now), now);
+            state.recordPreferredScreen(*resolved->screen);
+        } else {
+            state.upsertScreenAssignment(fingerprint, label, instanceKey, std::nullopt, std::nullopt);
+            if (instanceKey && !instanceKey->empty()) state.preferredScreenInstanceKey = instanceKey;
+            state.preferredScreenFingerprint = fingerprint;
+        }
+        appLog.info("Assigned screen '" + label + "' (" + fingerprint + ") to dock '" + state.customName() +
+                    "' via registry");
+        finish();
+    });
 }
 
 void DockScreenAssignments::removeScreenAssignment(std::ptrdiff_t index, const Uuid& dock) {

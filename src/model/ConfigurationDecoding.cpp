@@ -28,7 +28,7 @@ std::optional<int> integralVersion(JsonView value) {
     constexpr auto kMax = std::numeric_limits<int>::max();
     switch (value.type()) {
         case JsonView::Type::integer: {
-            const std::int64_t v = value.element().get_int64().value_unsafe();
+            const std::int64_t v = value.integer();
             return v < kMin ? kMin : v > kMax ? kMax : static_cast<int>(v);
         }
         case JsonView::Type::floating: {

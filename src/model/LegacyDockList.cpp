@@ -38,7 +38,7 @@ std::optional<std::int64_t> integer(JsonView object, std::string_view key) {
         case JsonView::Type::boolean:
             return value->boolean() ? 1 : 0;
         case JsonView::Type::integer:
-            return value->element().get_int64().value_unsafe();
+            return value->integer();
         case JsonView::Type::floating: {
             const double d = value->number();
             // 2^63 itself is one past the largest integer, so the upper bound is exclusive.

@@ -69,7 +69,7 @@ struct Coder<std::int64_t> {
     static std::int64_t decode(JsonView v, const CodingPath& path) {
         switch (v.type()) {
             case JsonView::Type::integer:
-                return v.element().get_int64().value_unsafe();
+                return v.integer();
             case JsonView::Type::unsignedInteger:
                 break;
             case JsonView::Type::floating: {

@@ -1,5 +1,7 @@
 #include "JsonText.h"
 
+#include <simdjson.h>
+
 #include <array>
 #include <charconv>
 #include <cmath>

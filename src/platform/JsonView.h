@@ -1,37 +1,44 @@
 #pragma once
 
-#include <simdjson.h>
-
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "JsonText.h"
 
 namespace wharfside {
 
 // A read-only view of one value inside a parsed JSON document. Views are cheap to copy and valid
-// while their JsonDocument lives.
+// while their JsonDocument lives. The parser's own types stay inside JsonView.cpp, so the many
+// headers that declare how a type is read do not pull the parser into every file.
 class JsonView {
   public:
     enum class Type { null, boolean, integer, unsignedInteger, floating, string, array, object };
 
-    explicit JsonView(simdjson::dom::element element) : element_(element) {}
+    // The parser's element, bit for bit (a document pointer and a position in its tape).
+    struct Handle {
+        const void* document = nullptr;
+        std::size_t index = 0;
+    };
+    explicit JsonView(Handle handle) : handle_(handle) {}
 
     Type type() const;
-    bool isNull() const { return element_.is_null(); }
-    bool isBool() const { return element_.is_bool(); }
-    bool isNumber() const { return element_.is_number(); }
-    bool isString() const { return element_.is_string(); }
-    bool isArray() const { return element_.is_array(); }
-    bool isObject() const { return element_.is_object(); }
+    bool isNull() const { return type() == Type::null; }
+    bool isBool() const { return type() == Type::boolean; }
+    bool isNumber() const;
+    bool isString() const { return type() == Type::string; }
+    bool isArray() const { return type() == Type::array; }
+    bool isObject() const { return type() == Type::object; }
 
     // Each accessor expects the matching type; check first.
-    bool boolean() const { return element_.get_bool().value_unsafe(); }
-    double number() const { return element_.get_double().value_unsafe(); }
-    std::string_view string() const { return element_.get_string().value_unsafe(); }
+    bool boolean() const;
+    double number() const;
+    std::int64_t integer() const;
+    std::string_view string() const;
 
     // The value of a key of an object, or nothing when the key is missing (or this is no object).
     std::optional<JsonView> find(std::string_view key) const;
@@ -40,22 +47,34 @@ class JsonView {
 
     template <class F>
     void forEachElement(F&& f) const {
-        std::size_t index = 0;
-        for (simdjson::dom::element e : simdjson::dom::array(element_)) f(index++, JsonView(e));
+        using Fn = std::remove_reference_t<F>;
+        visitElements(
+            [](void* context, std::size_t index, JsonView e) { (*static_cast<Fn*>(context))(index, e); },
+            contextOf(f));
     }
     template <class F>
     void forEachMember(F&& f) const {
-        for (auto [key, value] : simdjson::dom::object(element_)) f(key, JsonView(value));
+        using Fn = std::remove_reference_t<F>;
+        visitMembers(
+            [](void* context, std::string_view key, JsonView v) { (*static_cast<Fn*>(context))(key, v); },
+            contextOf(f));
     }
 
-    const simdjson::dom::element& element() const { return element_; }
+    const Handle& handle() const { return handle_; }
     // The value as a mutable JSON value.
     Json toJson() const;
     // The value as compact JSON text, for messages.
     std::string text() const;
 
   private:
-    simdjson::dom::element element_;
+    template <class Fn>
+    static void* contextOf(Fn& f) {
+        return const_cast<void*>(static_cast<const void*>(&f));
+    }
+    void visitElements(void (*visit)(void*, std::size_t, JsonView), void* context) const;
+    void visitMembers(void (*visit)(void*, std::string_view, JsonView), void* context) const;
+
+    Handle handle_;
 };
 
 // A parsed JSON document. Input nested deeper than maxDepth is refused rather than followed.
@@ -65,12 +84,17 @@ class JsonDocument {
     static JsonDocument parse(std::string_view text, std::size_t maxDepth = kDefaultMaxDepth);
     JsonView root() const { return JsonView(root_); }
 
+    JsonDocument(JsonDocument&&) noexcept;
+    JsonDocument& operator=(JsonDocument&&) noexcept;
+    ~JsonDocument();
+
     static constexpr std::size_t kDefaultMaxDepth = 128;
 
   private:
-    JsonDocument() = default;
-    std::unique_ptr<simdjson::dom::parser> parser_;
-    simdjson::dom::element root_;
+    JsonDocument();
+    struct Parser;
+    std::unique_ptr<Parser> parser_;
+    JsonView::Handle root_;
 };
 
 }  // namespace wharfside

@@ -36,6 +36,7 @@ namespace wharfside {
 
 class AboutWindowController;
 class CustomWindow;
+class DockAnimation;
 class DockItemsModel;
 class ManagementWindowController;
 class OnboardingWindowController;
@@ -153,6 +154,29 @@ class AppDelegate : public QObject, public DockAppDelegate {
     void updateRunningStatus();
     bool isUpdatingRunningStatus() const { return isUpdatingRunningStatus_; }
 
+    // Removing and ordering docks.
+    void removeDock(CustomWindow& window) override;
+    void reorderDocks(std::vector<Uuid> order) override;
+    // Main thread; what reorderDocks runs there.
+    void applyDockOrder(const std::vector<Uuid>& order);
+    void tearDownReplicas(const Uuid& dock);
+    // Stops and forgets the run-time object a stateful widget keeps outside its dock.
+    void releaseWidgetRuntime(const AnyDockWidget& widget);
+
+    // Replaces every dock by the docks of a configuration (a restored backup or an import): closes
+    // them all, ends recovery mode, rebuilds through the launch restore, saves at once, announces.
+    // From any thread; on the main thread before it returns.
+    void applyImportedConfiguration(DockDataV5 data);
+    void rebuildDocks(DockDataV5 data);
+
+    // Duplicating docks.
+    void duplicateDock(const Uuid& source) override;
+    // A copy of one element with a new id; none for a widget whose type is not registered.
+    std::optional<DockElement> duplicateElement(const DockElement& element);
+    void duplicateItemsDidChange(DockItemsModel& model, CustomWindow& window);
+    // Centres a dock on the main screen (its visible part for a fixed dock) and records that screen.
+    void centerDockOnMainScreen(CustomWindow& window);
+
     // Puts a dock on the screen recorded for it, at its saved position (relative to the screen).
     void repositionDock(CustomWindow& window, std::optional<std::string> runtimeID,
                         std::optional<std::string> stableID, Point savedPosition);
@@ -208,6 +232,8 @@ class AppDelegate : public QObject, public DockAppDelegate {
     std::unique_ptr<OnboardingWindowController> onboardingWindowController_;
     platform::Scheduler::Task parleyProviderStartTask_;
     std::unique_ptr<Observers> observers_;
+    // The fade-ins of duplicated docks, by dock, while they run.
+    std::map<Uuid, std::shared_ptr<DockAnimation>> fadeIns_;
     std::shared_ptr<AppDelegate*> self_;
     double launchStart_ = 0;
 };

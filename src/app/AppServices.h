@@ -126,6 +126,8 @@ class DockReactions {
     virtual void observeDockAndScreenChanges() = 0;
     virtual void reconcileAllScreenReplicas() = 0;
     virtual void tearDownAllReplicas() = 0;
+    // Orders out, closes and forgets every replica window of one dock; nothing for a dock without.
+    virtual void tearDownReplicas(const Uuid& dock) = 0;
     // Screen reconciliation after display changes; with showing off it only moves docks.
     virtual void reconcileDocksWithScreens(bool showing) = 0;
     // After a dock was dragged: its new screen, position and assignment.
@@ -137,6 +139,23 @@ class ShelfMigration {
   public:
     virtual ~ShelfMigration() = default;
     virtual void migrateLegacyShelves(const DockDataV5& data) = 0;
+};
+
+// The run-time objects stateful widgets keep outside their dock, each registry keyed by the widget's
+// id. Releasing an entry that does not exist is harmless.
+class WidgetRuntimes {
+  public:
+    virtual ~WidgetRuntimes() = default;
+    // Invalidates a timer widget's tick and alert timers, then forgets its run state.
+    virtual void releaseTimerRunState(const Uuid& widget) = 0;
+    // Stops the sampler of a CPU, memory, GPU or battery gauge, then forgets it.
+    virtual void releaseUsageSampler(const Uuid& widget) = 0;
+    // Stops a metronome's engine, then forgets it.
+    virtual void releaseMetronomeEngine(const Uuid& widget) = 0;
+    // Forgets a clicker's counter store.
+    virtual void releaseClickerStore(const Uuid& widget) = 0;
+    // Ends a Bluetooth battery widget's subscription to the device monitor.
+    virtual void unsubscribeBluetoothBattery(const Uuid& widget) = 0;
 };
 
 // The persistent registry of known displays.
@@ -196,6 +215,7 @@ struct AppServices {
     SpaceReservation* spaceReservation = nullptr;
     DockReactions* reactions = nullptr;
     ShelfMigration* shelves = nullptr;
+    WidgetRuntimes* widgetRuntimes = nullptr;
     ScreenRegistryService* screenRegistry = nullptr;
     ItemIcons* icons = nullptr;
     DockLayoutUpdates* layout = nullptr;

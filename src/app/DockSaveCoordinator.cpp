@@ -60,9 +60,13 @@ void DockSaveCoordinator::flushPendingSave() {
 }
 
 void DockSaveCoordinator::flushOnMainThread() {
+    cancelPendingSave();
+    saveDocks();
+}
+
+void DockSaveCoordinator::cancelPendingSave() {
     saveTimer_.cancel();
     saveTimer_ = {};
-    saveDocks();
 }
 
 void DockSaveCoordinator::ensureNoDockIsDragging() const {

@@ -51,6 +51,8 @@ class DockSaveCoordinator {
     std::string persistDockConfiguration();
     // Cancels the pending save and saves now; from another thread, on the main loop.
     void flushPendingSave();
+    // Drops the pending save without writing.
+    void cancelPendingSave();
     // Throws DockAutomationError while a dock is dragged.
     void ensureNoDockIsDragging() const;
     // For the assistant after a change: fails while dragging, else writes now; errors go to the caller.

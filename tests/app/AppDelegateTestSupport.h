@@ -34,6 +34,7 @@ class RecordingServices final : public LaunchDiagnostics,
                                 public SpaceReservation,
                                 public DockReactions,
                                 public ShelfMigration,
+                                public WidgetRuntimes,
                                 public ScreenRegistryService {
   public:
     explicit RecordingServices(platform::Scheduler& scheduler) : scheduler_(scheduler) {}
@@ -107,12 +108,24 @@ class RecordingServices final : public LaunchDiagnostics,
     void observeDockAndScreenChanges() override { record("reactions.observeDockAndScreenChanges"); }
     void reconcileAllScreenReplicas() override { record("reactions.reconcileAllScreenReplicas"); }
     void tearDownAllReplicas() override { record("reactions.tearDownAllReplicas"); }
+    void tearDownReplicas(const Uuid& dock) override {
+        record("reactions.tearDownReplicas " + dock.toString());
+    }
     void reconcileDocksWithScreens(bool showing) override {
         record(std::string("reactions.reconcileDocksWithScreens ") + (showing ? "true" : "false"));
     }
     void updateScreenAssignmentAfterDrag(CustomWindow&, bool) override { record("reactions.afterDrag"); }
     void migrateLegacyShelves(const DockDataV5& data) override {
         record("shelves.migrateLegacyShelves " + std::to_string(data.docks.size()));
+    }
+    void releaseTimerRunState(const Uuid& widget) override { record("runtimes.timer " + widget.toString()); }
+    void releaseUsageSampler(const Uuid& widget) override { record("runtimes.sampler " + widget.toString()); }
+    void releaseMetronomeEngine(const Uuid& widget) override {
+        record("runtimes.metronome " + widget.toString());
+    }
+    void releaseClickerStore(const Uuid& widget) override { record("runtimes.clicker " + widget.toString()); }
+    void unsubscribeBluetoothBattery(const Uuid& widget) override {
+        record("runtimes.bluetooth " + widget.toString());
     }
     bool restoreAssignments(const std::vector<DockState*>& docks) override {
         record("screenRegistry.restoreAssignments " + std::to_string(docks.size()));
@@ -147,6 +160,7 @@ class RecordingServices final : public LaunchDiagnostics,
         s.spaceReservation = this;
         s.reactions = this;
         s.shelves = this;
+        s.widgetRuntimes = this;
         s.screenRegistry = this;
         return s;
     }

@@ -12,6 +12,7 @@
 #include <regex>
 
 #include "../desktop/DesktopTestSupport.h"
+#include "WindowsOnX.h"
 #include "model/DockDataV5.h"
 #include "model/DockPersistenceManager.h"
 #include "platform/Clock.h"
@@ -20,33 +21,6 @@ namespace wharfside::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Geometry {
-    int x = -1, y = -1, width = -1, height = -1;
-};
-
-// The windows of a name that are on screen, as the X server has them (top-down).
-std::vector<Geometry> visibleWindows(const std::string& name) {
-    QProcess search;
-    search.start("xdotool", {"search", "--onlyvisible", "--name", QString::fromStdString("^" + name + "$")});
-    search.waitForFinished(5000);
-    std::vector<Geometry> found;
-    for (const auto& id : QString(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
-        QProcess info;
-        info.start("xwininfo", {"-id", id});
-        info.waitForFinished(5000);
-        const std::string text = info.readAllStandardOutput().toStdString();
-        const auto number = [&](const char* label) {
-            std::smatch match;
-            return std::regex_search(text, match, std::regex(std::string(label) + R"(\s+(-?\d+))"))
-                       ? std::stoi(match[1])
-                       : -1;
-        };
-        found.push_back({number("Absolute upper-left X:"), number("Absolute upper-left Y:"), number("Width:"),
-                         number("Height:")});
-    }
-    return found;
-}
 
 // One run of the program with a private home folder that outlives the run.
 class Program {
@@ -107,10 +81,6 @@ class Program {
     QProcess process_;
     std::string output_;
 };
-
-bool waitForWindows(const std::string& name, std::size_t count, int milliseconds = 15000) {
-    return spinUntil([&] { return visibleWindows(name).size() == count; }, milliseconds);
-}
 
 // An application, a folder and a file: what the program restores and writes back.
 std::vector<DockDataV5::DockElementData> threeItems() {

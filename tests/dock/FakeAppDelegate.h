@@ -32,6 +32,9 @@ class FakeAppDelegate : public DockAppDelegate {
     int flushedSaves = 0;
     std::vector<std::pair<Uuid, std::vector<DockElement>>> updatedElements;
     std::vector<std::pair<Uuid, DockItemsModel*>> updatedData;
+    std::vector<CustomWindow*> removedDocks;
+    std::vector<std::vector<Uuid>> dockOrders;
+    std::vector<Uuid> duplicatedDocks;
     std::vector<std::optional<Uuid>> replicaReconciles;
     std::vector<bool> screenReconciles;
     int deferredReveals = 0;
@@ -62,6 +65,9 @@ class FakeAppDelegate : public DockAppDelegate {
     void updateDockData(DockItemsModel& model, const Uuid& dock) override {
         updatedData.emplace_back(dock, &model);
     }
+    void removeDock(CustomWindow& window) override { removedDocks.push_back(&window); }
+    void reorderDocks(std::vector<Uuid> order) override { dockOrders.push_back(std::move(order)); }
+    void duplicateDock(const Uuid& source) override { duplicatedDocks.push_back(source); }
     void reconcileAllScreenReplicas(std::optional<Uuid> dock) override { replicaReconciles.push_back(dock); }
     void reconcileDocksWithScreens(bool showing) override { screenReconciles.push_back(showing); }
     bool isDeferringInitialDockVisibility() const override { return deferringInitialVisibility; }

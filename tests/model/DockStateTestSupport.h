@@ -28,6 +28,65 @@ inline std::unique_ptr<DockState> makeDockState(DockStateServices services = {})
                                        "Dock", services);
 }
 
+// Every setting a dock's copies carry away from its default, and some of its passing state.
+inline void changeEverySetting(DockState& s) {
+    s.setOrientation(DockOrientation::vertical);
+    s.setColor({0.5, 0.5, 0.5, 1});
+    s.setCustomName("Source");
+    s.setShowDockName(true);
+    s.setShowDragIcon(true);
+    s.setDragHandleSide(DockDragHandleSide::trailing);
+    s.setIconSize(64);
+    s.applyItemSpacingPreset(DockItemSpacingPreset::more);
+    s.setMagnification({true, 2.0, 120, true});
+    s.setLayoutRefreshToken(9);
+    s.setBackgroundColor({0, 0, 1, 1});
+    s.setBackgroundOpacity(0.5);
+    s.setBlurEnabled(false);
+    s.setBlurMaterial(7);
+    s.setLiquidGlassEnabled(true);
+    s.setLiquidGlassStyle(DockLiquidGlassStyle::frosted);
+    s.setBorderEnabled(false);
+    s.setBorderWidth(3);
+    s.setBorderColor({1, 0, 0, 1});
+    s.setSnowEffectEnabled(true);
+    s.setFireworksEffectEnabled(true);
+    s.setAuroraEffectEnabled(true);
+    s.setMode(DockMode::fixed);
+    s.setPinnedEdge(DockEdge::right);
+    s.setEdgeAlignment(DockEdgeAlignment::trailing);
+    s.setIsCollapsed(true);
+    s.setCollapseMode(CollapseMode::topToBottom);
+    s.setLayoutMode(DockLayoutMode::notch);
+    s.setCollapseIconType(CollapseIconType::text);
+    s.setCollapseIconSymbol("bolt");
+    s.setCollapseIconText("X");
+    s.setCollapseIconTextSize(CollapseIconTextSize::big);
+    s.setCollapseIconColor({0, 1, 0, 1});
+    s.setAutohideEnabled(true);
+    s.setAutohideDelay(3);
+    s.setAutohideRevealDelay(0.5);
+    s.setHideOnFullscreen(false);
+    s.setActAsDesktopWidget(true);
+    s.setHoverToExpand(true);
+    s.setHoverExpandDelay(0.3);
+    s.setHoverCollapseDelay(0.4);
+    s._attachedToScreen = true;
+    s.setShowOnAllScreens(true);
+    s.positionOnScreen = Point{10, 20};
+    s.positionPercentage = Point{0.1, 0.2};
+    s.setSpaceFromEdges(true);
+    s.setFixedEdgePadding({1, 2, 3, 4});
+    s.setFullWidthEnabled(true);
+    s.setRespectDockSpace(true);
+    s.setIsPositionLocked(true);
+    s.setHotkeyEnabled(true);
+    s.setHotkeyAutoHideDelay(2);
+    s.setNameExpansionDirection(ExpansionDirection::left);
+    s.setMeasuredNameSize({50, 12});
+    s.setContentOffset({3, 4});
+}
+
 class RecordingWindow final : public DockStateWindow {
   public:
     void configureOverlapController() override { ++configureCount; }

@@ -35,6 +35,15 @@ class DockAppDelegate {
     // announces it with the dock's window as sender.
     virtual void updateDockData(DockItemsModel& model, const Uuid& dock) = 0;
 
+    // Closes a primary dock for good: its replicas, its widgets' run-time objects, its window and
+    // model go; saved and announced. A window that is not a primary dock changes nothing.
+    virtual void removeDock(CustomWindow& window) = 0;
+    // Puts the primary docks in this order (every dock exactly once) and saves at once; any other
+    // list changes nothing. From any thread.
+    virtual void reorderDocks(std::vector<Uuid> order) = 0;
+    // Opens an independent copy of a dock in the middle of the main screen.
+    virtual void duplicateDock(const Uuid& source) = 0;
+
     virtual void reconcileAllScreenReplicas(std::optional<Uuid> dock) = 0;
     virtual void reconcileDocksWithScreens(bool showing) = 0;
     virtual bool isDeferringInitialDockVisibility() const = 0;

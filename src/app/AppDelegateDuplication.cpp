@@ -1,0 +1,189 @@
+// Duplicating a dock: an independent copy with new ids, the source's settings and copies of its
+// elements, opened in the middle of the main screen.
+#include <fmt/format.h>
+
+#include "app/AppDelegate.h"
+#include "dock/items/DockItemsModel.h"
+#include "dock/motion/AutohideBehaviorController.h"
+#include "dock/motion/DockAnimation.h"
+#include "dock/screens/DockScreens.h"
+#include "dock/window/CustomWindow.h"
+#include "model/DockNotifications.h"
+#include "model/NativeDockManager.h"
+
+namespace wharfside {
+
+namespace {
+
+const platform::Log duplicateLog{"DUPLICATE"}, centerLog{"CENTER"};
+
+constexpr double kFadeInSeconds = 0.3;
+
+// The copy's settings: the source's look and behaviour, none of its screens or positions.
+std::shared_ptr<DockState> copiedState(const DockState& source, DockStateServices services) {
+    auto copy = std::make_shared<DockState>(Uuid::generate(), source.orientation(), source.color(),
+                                            source.customName() + " Copy", std::move(services));
+    auto& c = *copy;
+    c.setShowDockName(source.showDockName());
+    c.setShowDragIcon(source.showDragIcon());
+    c.setDragHandleSide(source.dragHandleSide());
+    c.setMode(source.mode());
+    c.setPinnedEdge(source.pinnedEdge());
+    c.setIconSize(source.storedIconSize());
+    // The preset's own spacing: a spacing that strays from its preset is not carried over.
+    c.applyItemSpacingPreset(source.itemSpacingPreset());
+    c.setIsCollapsed(source.isCollapsed());
+    c.setCollapseMode(source.collapseMode());
+    c.setAutohideEnabled(source.autohideEnabled());
+    c.setAutohideDelay(source.autohideDelay());
+    c.setAutohideRevealDelay(source.autohideRevealDelay());
+    c.setHideOnFullscreen(source.hideOnFullscreen());
+    c.setActAsDesktopWidget(source.actAsDesktopWidget());
+    c.setHoverToExpand(source.hoverToExpand());
+    c.setBackgroundColor(source.backgroundColor());
+    c.setBackgroundOpacity(source.backgroundOpacity());
+    c.setBlurEnabled(source.blurEnabled());
+    c.setBlurMaterial(source.blurMaterial());
+    c.setBorderEnabled(source.borderEnabled());
+    c.setBorderWidth(source.borderWidth());
+    c.setBorderColor(source.borderColor());
+    c.setHotkeyEnabled(source.hotkeyEnabled());
+    c.setHotkeyAutoHideDelay(source.hotkeyAutoHideDelay());
+    c.setSnowEffectEnabled(source.snowEffectEnabled());
+    c.setAuroraEffectEnabled(source.auroraEffectEnabled());
+    c.setFixedEdgePadding(source.fixedEdgePadding());
+    c.setFullWidthEnabled(source.fullWidthEnabled());
+    c.setRespectDockSpace(source.respectDockSpace());
+    // After the reservation: hiding on window hover turns it off.
+    c.setHideOnWindowHover(source.hideOnWindowHover());
+    c.setIsPositionLocked(source.isPositionLocked());
+    c.setLayoutMode(source.layoutMode());
+
+    c.setMagnification(source.magnification());
+    c.setLiquidGlassEnabled(source.liquidGlassEnabled());
+    c.setLiquidGlassStyle(source.liquidGlassStyle());
+    c.setHoverExpandDelay(source.hoverExpandDelay());
+    c.setHoverCollapseDelay(source.hoverCollapseDelay());
+    c.setCollapseIconType(source.collapseIconType());
+    c.setCollapseIconSymbol(source.collapseIconSymbol());
+    c.setCollapseIconText(source.collapseIconText());
+    c.setCollapseIconTextSize(source.collapseIconTextSize());
+    c.setCollapseIconColor(source.collapseIconColor());
+    c.setFireworksEffectEnabled(source.fireworksEffectEnabled());
+    c.setEdgeAlignment(source.edgeAlignment());
+    return copy;
+}
+
+}  // namespace
+
+void AppDelegate::duplicateDock(const Uuid& sourceId) {
+    std::shared_ptr<CustomWindow> source;
+    for (const auto& window : docks_)
+        if (window->dockState().id() == sourceId) {
+            source = window;
+            break;
+        }
+    const auto sourceModel = dockData_.find(sourceId);
+    if (!source || sourceModel == dockData_.end()) {
+        duplicateLog.info("Could not find original dock with ID: " + sourceId.toString());
+        return;
+    }
+    const auto& original = source->dockState();
+    auto state = copiedState(original, dockStateServices());
+    const Uuid id = state->id();
+    const Rect sourceFrame = source->frame();
+    auto window = CustomWindow::create(Rect(0, 0, sourceFrame.width(), sourceFrame.height()), state,
+                                       *c_.platform.dockWindows, c_.dock);
+    window->isDockVisible = true;
+    window->autohideBehaviorController().setIsDockVisible(true);
+
+    std::vector<DockElement> elements;
+    for (const auto& element : sourceModel->second->elements())
+        if (auto copy = duplicateElement(element)) elements.push_back(std::move(*copy));
+    auto model = std::make_shared<DockItemsModel>(std::move(elements), window);
+    std::weak_ptr<CustomWindow> weakWindow = window;
+    model->itemsDidChange = [weakSelf = std::weak_ptr(self_), weakWindow, &items = *model] {
+        auto self = weakSelf.lock();
+        auto w = weakWindow.lock();
+        if (self && w) (*self)->duplicateItemsDidChange(items, *w);
+    };
+    attachCanvas(window, model);
+    docks_.push_back(window);
+    dockData_[id] = model;
+    if (!isUpdatingRunningStatus_) updateRunningStatus();
+
+    const auto items = model->items().size();
+    const auto widgets = model->widgets().size();
+    duplicateLog.info("===================================");
+    duplicateLog.info("Creating duplicate of dock: " + original.customName());
+    duplicateLog.info("New Dock ID: " + id.toString());
+    duplicateLog.info("New Dock Name: " + state->customName());
+    duplicateLog.info(
+        fmt::format("Elements: {} ({} items, {} widgets)", model->elements().size(), items, widgets));
+    duplicateLog.info("===================================");
+
+    if (auto* layout = c_.services.layout) layout->applyLayout(*window, true);
+    centerDockOnMainScreen(*window);
+    // While the start-up reveal is pending, it shows the copy with the other docks.
+    if (!isDeferringInitialDockVisibility_) {
+        window->setAlphaValue(0);
+        window->showRespectingDesktopWidget();
+        std::weak_ptr<CustomWindow> fading = window;
+        fadeIns_[id] = DockAnimation::start(
+            c_.dock.scheduler(), kFadeInSeconds, DockAnimation::Timing::easeInEaseOut,
+            [fading](double progress) {
+                if (auto w = fading.lock()) w->setAlphaValue(progress);
+            },
+            [weakSelf = std::weak_ptr(self_), id] {
+                if (auto self = weakSelf.lock()) (*self)->fadeIns_.erase(id);
+            });
+    }
+    if (state->autohideEnabled()) c_.scheduler.after(0.5, [state] { state->scheduleAutohide(); });
+    scheduleSaveDocks(true);
+    c_.notifications.post(DockNotifications::dockAdded, window.get(), {{"dockId", id.toString()}});
+}
+
+std::optional<DockElement> AppDelegate::duplicateElement(const DockElement& element) {
+    if (const auto* item = element.item()) {
+        DockItem copy = *item;
+        copy.id = Uuid::generate();
+        copy.notificationCount = 0;
+        copy.isRunning = false;
+        return DockElement(std::move(copy));
+    }
+    const auto& widget = *element.widget();
+    std::optional<Bytes> data;
+    try {
+        data = widget.encodeConfiguration();
+    } catch (const std::exception&) {
+        // The copy gets its type's default configuration.
+    }
+    const std::string& identifier = widget.metadata().identifier;
+    const auto factory = c_.widgets.factory(identifier);
+    if (!factory) {
+        duplicateLog.info("Warning: Failed to duplicate widget " + identifier + ", skipping");
+        return std::nullopt;
+    }
+    return DockElement((*factory)(Uuid::generate(), data));
+}
+
+void AppDelegate::duplicateItemsDidChange(DockItemsModel& model, CustomWindow& window) {
+    updateDockElements(model.elements(), window.dockState().id());
+}
+
+void AppDelegate::centerDockOnMainScreen(CustomWindow& window) {
+    auto& state = window.dockState();
+    const auto main = c_.dock.screens().mainScreen();
+    if (!main) return;
+    const Rect area = state.mode() == DockMode::fixed ? main->visibleFrame : main->frame;
+    const Rect frame = window.frame();
+    const Point origin{area.midX() - frame.width() / 2, area.midY() - frame.height() / 2};
+    window.applyDockOrigin(origin, *main);
+    state.screenId = main->runtimeId.empty() ? std::nullopt : std::optional(main->runtimeId);
+    state.recordPreferredScreen(*main);
+    state.positionOnScreen = Point{origin.x - main->frame.minX(), origin.y - main->frame.minY()};
+    centerLog.info("Positioned dock at center: x=" + shortestDoubleText(origin.x) +
+                   ", y=" + shortestDoubleText(origin.y));
+}
+
+}  // namespace wharfside

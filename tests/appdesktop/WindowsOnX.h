@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QString>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace wharfside::testing {
+
+struct Geometry {
+    int x = -1, y = -1, width = -1, height = -1;
+};
+
+// The windows of a name that are on screen, as the X server has them (top-down).
+inline std::vector<Geometry> visibleWindows(const std::string& name) {
+    QProcess search;
+    search.start("xdotool", {"search", "--onlyvisible", "--name", QString::fromStdString("^" + name + "$")});
+    search.waitForFinished(5000);
+    std::vector<Geometry> found;
+    for (const auto& id : QString(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+        QProcess info;
+        info.start("xwininfo", {"-id", id});
+        info.waitForFinished(5000);
+        const std::string text = info.readAllStandardOutput().toStdString();
+        const auto number = [&](const char* label) {
+            std::smatch match;
+            return std::regex_search(text, match, std::regex(std::string(label) + R"(\s+(-?\d+))"))
+                       ? std::stoi(match[1])
+                       : -1;
+        };
+        found.push_back({number("Absolute upper-left X:"), number("Absolute upper-left Y:"), number("Width:"),
+                         number("Height:")});
+    }
+    return found;
+}
+
+// Waits until exactly `count` windows of the name are on screen, serving our event loop meanwhile.
+inline bool waitForWindows(const std::string& name, std::size_t count, int milliseconds = 15000) {
+    QElapsedTimer waited;
+    waited.start();
+    while (visibleWindows(name).size() != count) {
+        if (waited.elapsed() > milliseconds) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+}  // namespace wharfside::testing

@@ -58,6 +58,9 @@ class PointerEvents {
     // Reports the pointer entering, leaving and moving over this top-level window (not over windows
     // inside it). While another program holds the pointer (its drag), nothing is reported.
     virtual Subscription watch(QWidget& window, WatchHandler handler) = 0;
+    // Reports each drag that a program (this one or another) begins anywhere: while it lasts that
+    // program holds the pointer, and our windows see no crossings until it is dropped.
+    virtual Subscription watchDrags(std::function<void()> started) = 0;
     // False where the window system reports no crossings: then callers poll while it matters.
     virtual bool reportsCrossings() const { return true; }
 

@@ -428,8 +428,8 @@ class ShapedDockOnX : public DockCanvasOnX {
             << when << ": outside the rounded corner " << file.toStdString();
         EXPECT_TRUE(isWhite(shot.pixel(plate.right() - 1, plate.top() + 1)))
             << when << " " << file.toStdString();
-        EXPECT_TRUE(isPlate(shot.pixel(plate.left() + 2, plate.center().y())))
-            << when << " " << file.toStdString();
+        EXPECT_TRUE(isPlate(shot.pixel(plate.center().x(), plate.top() + 2)))
+            << when << ": above the icons " << file.toStdString();
         EXPECT_TRUE(isWhite(shot.pixel(plate.left() - 40, plate.center().y())))
             << when << ": left of the dock, in the canvas " << file.toStdString();
         EXPECT_TRUE(isWhite(shot.pixel(plate.center().x(), plate.top() - 30)))
@@ -479,7 +479,7 @@ TEST_F(ShapedDockOnX, ACompositingManagerStartingAndStoppingSwitchesTheDockBetwe
     QTemporaryDir dir;
     dir.setAutoRemove(false);
     blended.save(dir.filePath("composited.png"));
-    const QPoint middle(800 + 3 - 500, 950 - 700);
+    const QPoint middle(881 - 500, 922 - 700);  // above the middle icon
     const QColor c(blended.pixel(middle));
     EXPECT_NEAR(c.red(), (kPlateColour.red() + 255) / 2, 20) << dir.filePath("composited.png").toStdString();
     EXPECT_NEAR(c.green(), (kPlateColour.green() + 255) / 2, 20);

@@ -14,6 +14,7 @@ class CountingPointerEvents final : public PointerEvents {
   public:
     explicit CountingPointerEvents(Scheduler& scheduler) : PointerEvents(scheduler) {}
     Subscription watch(QWidget&, WatchHandler) override { return {}; }
+    Subscription watchDrags(std::function<void()>) override { return {}; }
     PointerSample sample;
     int reads = 0;
 

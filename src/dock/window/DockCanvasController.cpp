@@ -262,6 +262,12 @@ void DockCanvasController::build(platform::DockWindowFactory& windows, ContentFa
     };
     dockWatch_ = pointerEvents_.watch(*window->platformWindow().widget(), crossed);
     canvasWatch_ = pointerEvents_.watch(*canvas.widget(), crossed);
+    // While a program drags something its pointer crosses no window of ours: the dock looks at the
+    // pointer until the button is up, so that the canvas takes it, and the drop, over the dock.
+    dragWatch_ = pointerEvents_.watchDrags([this] {
+        probing_ = true;
+        updatePolling();
+    });
     canvas.setCompositingObserver([this](bool composited) { setShaped(!composited); });
     setShaped(!canvas.isComposited());
 }
@@ -284,8 +290,9 @@ bool DockCanvasController::eventFilter(QObject* watched, QEvent* event) {
             updatePolling();
             break;
         case QEvent::UpdateRequest:
-            // The canvas paints on this turn; its shape follows once it has.
-            scheduleShapeUpdate();
+            // The canvas is about to paint: shaped to the same picture first, so that what it grows
+            // into shows at once, in the same frame.
+            if (shaped_) updateShape();
             break;
         default:
             break;

@@ -221,6 +221,7 @@ class DockCanvasController final : public QObject,
     platform::PointerEvents& pointerEvents_;
     platform::PointerEvents::Subscription dockWatch_;
     platform::PointerEvents::Subscription canvasWatch_;
+    platform::PointerEvents::Subscription dragWatch_;
     platform::PointerEvents::Subscription poll_;
     // One poll after the dock shows finds out whether the pointer is already over it.
     bool probing_ = false;

@@ -1,5 +1,7 @@
 #include "X11PointerEvents.h"
 
+#include <xcb/xfixes.h>
+
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
@@ -44,6 +46,17 @@ std::uint32_t buttonsFromQt() {
 
 X11PointerEvents::X11PointerEvents(Scheduler& scheduler) : PointerEvents(scheduler) {
     if (XConnection::qt()) reader_ = XEventReader::open([this](const xcb_generic_event_t& e) { handle(e); });
+    if (!reader_) return;
+    xcb_connection_t* c = reader_->connection().raw();
+    const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(c, &xcb_xfixes_id);
+    if (!xfixes || !xfixes->present) return;
+    // The extension answers only clients that said which version they speak.
+    std::free(xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr));
+    xfixesFirstEvent_ = xfixes->first_event;
+    dragSelection_ = reader_->connection().atom("XdndSelection");
+    xcb_xfixes_select_selection_input(c, reader_->connection().root(), dragSelection_,
+                                      XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER);
+    reader_->connection().flush();
 }
 
 X11PointerEvents::~X11PointerEvents() = default;
@@ -62,6 +75,15 @@ PointerEvents::Subscription X11PointerEvents::watch(QWidget& widget, WatchHandle
         for (const auto& [other, watch] : watches_)
             if (watch.window == window) return;
         select(window, false);
+    });
+}
+
+PointerEvents::Subscription X11PointerEvents::watchDrags(std::function<void()> started) {
+    if (!reader_) return {};
+    const std::uint64_t id = next_++;
+    drags_.emplace(id, std::make_shared<std::function<void()>>(std::move(started)));
+    return Subscription([this, id, alive = std::weak_ptr<bool>(alive_)] {
+        if (alive.lock()) drags_.erase(id);
     });
 }
 
@@ -96,6 +118,15 @@ void X11PointerEvents::handle(const xcb_generic_event_t& event) {
             break;
         }
         default:
+            if (xfixesFirstEvent_ != 0 &&
+                (event.response_type & 0x7f) == xfixesFirstEvent_ + XCB_XFIXES_SELECTION_NOTIFY) {
+                const auto& notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t&>(event);
+                if (notify.selection != dragSelection_ || notify.owner == XCB_NONE) return;
+                std::vector<std::weak_ptr<std::function<void()>>> started;
+                for (const auto& [id, handler] : drags_) started.push_back(handler);
+                for (const auto& weak : started)
+                    if (const auto handler = weak.lock()) (*handler)();
+            }
             return;
     }
     std::vector<std::weak_ptr<WatchHandler>> handlers;

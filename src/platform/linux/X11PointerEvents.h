@@ -21,6 +21,8 @@ class X11PointerEvents final : public PointerEvents {
     ~X11PointerEvents() override;
 
     Subscription watch(QWidget& window, WatchHandler handler) override;
+    // From the owner of the selection of the X drag-and-drop protocol, which each drag takes anew.
+    Subscription watchDrags(std::function<void()> started) override;
     bool reportsCrossings() const override { return reader_ != nullptr; }
 
   protected:
@@ -36,6 +38,9 @@ class X11PointerEvents final : public PointerEvents {
         std::shared_ptr<WatchHandler> handler;
     };
     std::map<std::uint64_t, Watch> watches_;
+    std::map<std::uint64_t, std::shared_ptr<std::function<void()>>> drags_;
+    std::uint32_t dragSelection_ = 0;
+    std::uint8_t xfixesFirstEvent_ = 0;
     std::uint64_t next_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/Pointer.h"
 #include "platform/PointerEvents.h"
@@ -22,6 +23,21 @@ class SimPointerEvents final : public PointerEvents {
         return Subscription([this, id, alive = std::weak_ptr<bool>(alive_)] {
             if (alive.lock()) watches_.erase(id);
         });
+    }
+
+    Subscription watchDrags(std::function<void()> started) override {
+        const std::uint64_t id = next_++;
+        drags_.emplace(id, std::make_shared<std::function<void()>>(std::move(started)));
+        return Subscription([this, id, alive = std::weak_ptr<bool>(alive_)] {
+            if (alive.lock()) drags_.erase(id);
+        });
+    }
+    // A program begins a drag.
+    void beginDrag() {
+        std::vector<std::weak_ptr<std::function<void()>>> handlers;
+        for (const auto& [id, handler] : drags_) handlers.push_back(handler);
+        for (const auto& weak : handlers)
+            if (const auto handler = weak.lock()) (*handler)();
     }
 
     // Reports a crossing of the window with the pointer where it is now.
@@ -55,6 +71,7 @@ class SimPointerEvents final : public PointerEvents {
     sim::ManualScheduler scheduler_;
     const Pointer& pointer_;
     std::map<std::uint64_t, Watch> watches_;
+    std::map<std::uint64_t, std::shared_ptr<std::function<void()>>> drags_;
     std::uint64_t next_ = 0;
     int reads_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -300,7 +300,7 @@ TEST(DockCanvasPointerPoll, EnteringADockArmsTheOneSharedTimerAndLeavingEveryDoc
     EXPECT_EQ(f.ticks.pendingCount(), 0u);
 }
 
-TEST(DockCanvasPointerPoll, APressKeepsThePollUntilTheButtonIsUpAndAHiddenDockNeverPolls) {
+TEST(DockCanvasPointerPoll, APressOrAnotherProgramsDragPollsUntilTheButtonIsUpAndHiddenDocksNeverPoll) {
     TwoDocksOnOnePointer f;
     f.ticks.advance(0.1);
     f.pointAtDock(0);
@@ -312,6 +312,22 @@ TEST(DockCanvasPointerPoll, APressKeepsThePollUntilTheButtonIsUpAndAHiddenDockNe
     f.ticks.advance(0.1);
     EXPECT_TRUE(f.events.isPolling());
     f.pointer.setPressedButtons(0);
+    f.ticks.advance(0.1);
+    EXPECT_FALSE(f.events.isPolling());
+
+    // Another program begins a drag and holds the pointer: no crossing comes, so every dock looks at
+    // the pointer until the button is up, and the canvas under it takes the drop.
+    f.pointer.setPressedButtons(platform::kLeftMouseButton);
+    f.events.beginDrag();
+    EXPECT_TRUE(f.canvases[0]->isPolling());
+    EXPECT_TRUE(f.canvases[1]->isPolling());
+    f.ticks.advance(0.1);
+    EXPECT_TRUE(f.events.isPolling());
+    f.pointAtDock(1);
+    f.ticks.advance(0.05);
+    EXPECT_FALSE(f.canvases[1]->canvas().ignoresMouseEvents());
+    f.pointer.setPressedButtons(0);
+    f.pointer.moveTo({700, 800});
     f.ticks.advance(0.1);
     EXPECT_FALSE(f.events.isPolling());
 

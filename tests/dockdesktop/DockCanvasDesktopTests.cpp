@@ -420,7 +420,6 @@ class ShapedDockOnX : public DockCanvasOnX {
         QTemporaryDir dir;
         const QString file = dir.filePath("dock.png");
         shot.save(file);
-        dir.setAutoRemove(false);
         const QRect plate = plateBounds(shot);
         ASSERT_FALSE(plate.isEmpty()) << when << ": no plate on screen " << file.toStdString();
         EXPECT_GE(plate.width(), 150) << when << " " << file.toStdString();
@@ -434,6 +433,8 @@ class ShapedDockOnX : public DockCanvasOnX {
             << when << ": left of the dock, in the canvas " << file.toStdString();
         EXPECT_TRUE(isWhite(shot.pixel(plate.center().x(), plate.top() - 30)))
             << when << ": above the dock, in the canvas " << file.toStdString();
+        // The screenshot stays for a look when something failed.
+        dir.setAutoRemove(!HasFailure());
     }
 
     ColourWindow white_{Qt::white};
@@ -477,13 +478,13 @@ TEST_F(ShapedDockOnX, ACompositingManagerStartingAndStoppingSwitchesTheDockBetwe
     spinFor(300);
     const QImage blended = shotOfDockArea();
     QTemporaryDir dir;
-    dir.setAutoRemove(false);
     blended.save(dir.filePath("composited.png"));
     const QPoint middle(881 - 500, 922 - 700);  // above the middle icon
     const QColor c(blended.pixel(middle));
     EXPECT_NEAR(c.red(), (kPlateColour.red() + 255) / 2, 20) << dir.filePath("composited.png").toStdString();
     EXPECT_NEAR(c.green(), (kPlateColour.green() + 255) / 2, 20);
     EXPECT_TRUE(isWhite(blended.pixel(800 - 40 - 500, 950 - 700))) << "the canvas's margin is clear";
+    dir.setAutoRemove(!HasFailure());
 
     compositor_.kill();
     compositor_.waitForFinished(3000);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -83,6 +84,17 @@ class DockWindow {
     // None: everywhere (the default). An empty list: nowhere.
     virtual void setInputRegion(std::optional<std::vector<Rect>> region) = 0;
     virtual std::optional<std::vector<Rect>> inputRegion() const = 0;
+
+    // Whether a compositing manager draws the window, blending its transparent parts with what lies
+    // beneath. Without one those parts are drawn black, unless the visible region leaves them out.
+    virtual bool isComposited() const = 0;
+    // Called after that changed; one observer, none to stop.
+    virtual void setCompositingObserver(std::function<void(bool composited)> observer) = 0;
+    // Where the window is drawn at all and takes the pointer; elsewhere the windows beneath show
+    // through, with a compositing manager or without. None: everywhere (the default). Window-local
+    // with the origin at the bottom-left corner, as the input region.
+    virtual void setVisibleRegion(std::optional<std::vector<Rect>> region) = 0;
+    virtual std::optional<std::vector<Rect>> visibleRegion() const = 0;
 
     // None gives the space back.
     virtual void setReservedSpace(std::optional<ReservedSpace> space) = 0;

@@ -11,6 +11,8 @@ inline constexpr std::uint32_t kLeftMouseButton = 1u << 0;
 inline constexpr std::uint32_t kRightMouseButton = 1u << 1;
 inline constexpr std::uint32_t kMiddleMouseButton = 1u << 2;
 
+class PointerEvents;
+
 // The pointer wherever it is on the desktop, not only over our windows.
 class Pointer {
   public:
@@ -18,6 +20,8 @@ class Pointer {
     // Global, y up.
     virtual Point location() const = 0;
     virtual std::uint32_t pressedButtons() const = 0;
+    // The pointer's crossings of our windows and the shared poll.
+    virtual PointerEvents& events() const = 0;
 };
 
 }  // namespace wharfside::platform

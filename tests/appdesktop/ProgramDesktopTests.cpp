@@ -121,7 +121,9 @@ DockDataV5::DockConfiguration floatingDock(const std::string& name, double x, do
 
 // Drags a dock by a point near its leading end, in steps as a hand would.
 void dragDock(const Geometry& dock, int dx, int dy) {
-    const int x = dock.x + 10, y = dock.y + dock.height / 2;
+    // On the empty plate, above its button: without a compositing manager the dock takes the pointer
+    // only where it paints, and its window is wider than the plate.
+    const int x = dock.x + 30, y = dock.y + 20;
     runTool("xdotool", {"mousemove", QString::number(x), QString::number(y), "mousedown", "1"});
     for (int step = 1; step <= 10; ++step) {
         runTool("xdotool",

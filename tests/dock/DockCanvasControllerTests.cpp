@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QPainter>
+#include <algorithm>
+
 #include "DockWorld.h"
 #include "dock/window/DockCanvasController.h"
 #include "platform/sim/SimPointer.h"
@@ -197,6 +200,216 @@ TEST(DockCanvasController, OrderingTheDockOutHidesTheCanvasAndStopsPolling) {
     EXPECT_TRUE(f.canvasWindow->isVisible());
     EXPECT_TRUE(f.canvas->isPolling());
     EXPECT_EQ(f.canvasWindow->lastOrdering(), platform::SimDockWindow::Ordering::front);
+}
+
+// Two docks on one pointer, which is away from both to begin with.
+struct TwoDocksOnOnePointer {
+    // The pointer outlives the docks, which the world closes.
+    platform::SimPointer pointer;
+    TwoDocksOnOnePointer() {
+        pointer.moveTo({700, 800});
+        for (const Rect& frame : {Rect(100, 25, 300, 60), Rect(900, 25, 300, 60)}) {
+            auto& dock = world.addDock(
+                {testing::appItem("a"), testing::appItem("b")},
+                [](DockState& s) {
+                    s.setMagnification({true, 1.5, 96, true});
+                    s.setIconSize(48);
+                },
+                frame);
+            dock.window->show();
+            auto canvas = DockCanvasController::create(dock.window, *dock.model, world.factory, pointer);
+            dock.window->setCanvasController(canvas);
+            docks.push_back(&dock);
+            canvases.push_back(canvas);
+        }
+        ManualScheduler::pump();
+    }
+    QWidget& dockWindow(int i) { return *docks[i]->window->platformWindow().widget(); }
+    QWidget& canvasWindow(int i) { return *canvases[i]->canvas().window().widget(); }
+    void pointAtDock(int i) {
+        const Rect frame = docks[i]->window->frame();
+        pointer.moveTo({frame.minX() + 30, frame.midY()});
+    }
+
+    DockWorld world;
+    platform::SimPointerEvents& events = pointer.simEvents();
+    platform::sim::ManualScheduler& ticks = events.scheduler();
+    std::vector<testing::TestDock*> docks;
+    std::vector<std::shared_ptr<DockCanvasController>> canvases;
+};
+
+using Crossing = platform::PointerEvents::Crossing;
+
+TEST(DockCanvasPointerPoll, NoTimerRunsWhileThePointerIsAwayFromEveryDock) {
+    TwoDocksOnOnePointer f;
+    EXPECT_EQ(f.events.watchCount(f.dockWindow(0)), 1u);
+    EXPECT_EQ(f.events.watchCount(f.canvasWindow(1)), 1u);
+    // Shown, each dock looks once whether the pointer is over it already: one tick, one question.
+    EXPECT_EQ(f.ticks.pendingCount(), 1u);
+    f.ticks.advance(0.1);
+    EXPECT_EQ(f.events.reads(), 1);
+    EXPECT_FALSE(f.events.isPolling());
+    EXPECT_EQ(f.ticks.pendingCount(), 0u);
+    EXPECT_FALSE(f.canvases[0]->isPolling());
+    EXPECT_FALSE(f.canvases[1]->isPolling());
+    f.ticks.advance(60);
+    EXPECT_EQ(f.events.reads(), 1) << "nothing asks the window system while the pointer is away";
+
+    // Moving the dock or changing its settings queues no polling either.
+    f.docks[0]->window->setFrameOrigin({150, 25});
+    f.docks[0]->state->setIconSpacing(6);
+    ManualScheduler::pump();
+    EXPECT_FALSE(f.events.isPolling());
+}
+
+TEST(DockCanvasPointerPoll, EnteringADockArmsTheOneSharedTimerAndLeavingEveryDockStopsIt) {
+    TwoDocksOnOnePointer f;
+    f.ticks.advance(0.1);
+    const int startReads = f.events.reads();
+
+    // The pointer comes over the first dock's window: the canvas takes it, and the shared poll runs.
+    f.pointAtDock(0);
+    f.events.cross(f.dockWindow(0), Crossing::entered);
+    EXPECT_FALSE(f.canvases[0]->canvas().ignoresMouseEvents());
+    EXPECT_TRUE(f.canvases[0]->magnification().cursor().has_value());
+    EXPECT_TRUE(f.canvases[0]->isPolling());
+    EXPECT_FALSE(f.canvases[1]->isPolling());
+    EXPECT_EQ(f.ticks.pendingCount(), 1u);
+    f.ticks.advance(1);
+    EXPECT_NEAR(f.events.reads() - startReads, 60, 1) << "60 ticks a second, one question each";
+
+    // The second dock dragged meanwhile polls as well, on the same timer and the same questions.
+    f.docks[1]->state->setIsDraggingWindow(true);
+    ManualScheduler::pump();
+    EXPECT_TRUE(f.canvases[1]->isPolling());
+    EXPECT_EQ(f.ticks.pendingCount(), 1u);
+    const int before = f.events.reads();
+    f.ticks.advance(0.5);
+    EXPECT_NEAR(f.events.reads() - before, 30, 1);
+    f.docks[1]->state->setIsDraggingWindow(false);
+    ManualScheduler::pump();
+    EXPECT_TRUE(f.events.isPolling()) << "the pointer is still over the first dock";
+
+    // The pointer leaves the magnified dock, over the canvas that had taken it: back to rest, the
+    // canvas lets the pointer through, and no timer is left.
+    f.pointer.moveTo({700, 800});
+    f.events.cross(f.canvasWindow(0), Crossing::left);
+    EXPECT_FALSE(f.canvases[0]->magnification().cursor().has_value());
+    EXPECT_TRUE(f.canvases[0]->canvas().ignoresMouseEvents());
+    EXPECT_FALSE(f.events.isPolling());
+    EXPECT_EQ(f.ticks.pendingCount(), 0u);
+}
+
+TEST(DockCanvasPointerPoll, APressOrAnotherProgramsDragPollsUntilTheButtonIsUpAndHiddenDocksNeverPoll) {
+    TwoDocksOnOnePointer f;
+    f.ticks.advance(0.1);
+    f.pointAtDock(0);
+    f.pointer.setPressedButtons(platform::kLeftMouseButton);
+    f.events.cross(f.dockWindow(0), Crossing::entered);
+    // Pressed and carried away from the dock: no crossing reaches us while the press holds the
+    // pointer, so the poll goes on until the button is up.
+    f.pointer.moveTo({700, 800});
+    f.ticks.advance(0.1);
+    EXPECT_TRUE(f.events.isPolling());
+    f.pointer.setPressedButtons(0);
+    f.ticks.advance(0.1);
+    EXPECT_FALSE(f.events.isPolling());
+
+    // Another program begins a drag and holds the pointer: no crossing comes, so every dock looks at
+    // the pointer until the button is up, and the canvas under it takes the drop.
+    f.pointer.setPressedButtons(platform::kLeftMouseButton);
+    f.events.beginDrag();
+    EXPECT_TRUE(f.canvases[0]->isPolling());
+    EXPECT_TRUE(f.canvases[1]->isPolling());
+    f.ticks.advance(0.1);
+    EXPECT_TRUE(f.events.isPolling());
+    f.pointAtDock(1);
+    f.ticks.advance(0.05);
+    EXPECT_FALSE(f.canvases[1]->canvas().ignoresMouseEvents());
+    f.pointer.setPressedButtons(0);
+    f.pointer.moveTo({700, 800});
+    f.ticks.advance(0.1);
+    EXPECT_FALSE(f.events.isPolling());
+
+    f.docks[0]->window->hide();
+    f.pointAtDock(0);
+    f.events.cross(f.dockWindow(0), Crossing::entered);
+    EXPECT_FALSE(f.events.isPolling());
+    EXPECT_FALSE(f.canvases[0]->magnification().cursor().has_value());
+}
+
+// Paints an opaque plate over the whole of the dock window's box.
+class PlateContent final : public QWidget {
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(26, 153, 230));
+        p.drawRoundedRect(QRectF(rect()), 15, 15);
+    }
+};
+
+TEST(DockCanvasController, WithoutACompositingManagerBothWindowsAreShapedToWhatTheCanvasPaints) {
+    platform::SimPointer pointer;
+    DockWorld world;
+    auto& dock = world.addDock(
+        {testing::appItem("a")},
+        [](DockState& s) {
+            s.setMagnification({true, 1.5, 96, true});
+        },
+        Rect(400, 25, 300, 60));
+    dock.window->show();
+    auto canvas = DockCanvasController::create(dock.window, *dock.model, world.factory, pointer,
+                                               [](DockItemsModel&, DockState&, CustomWindow&) {
+                                                   auto* plate = new PlateContent;
+                                                   plate->show();
+                                                   return plate;
+                                               });
+    dock.window->setCanvasController(canvas);
+    auto* canvasWindow = world.factory.windows().back();
+    canvasWindow->widget()->show();
+    ManualScheduler::pump();
+    EXPECT_FALSE(canvas->isShaped());
+    EXPECT_EQ(canvasWindow->visibleRegion(), std::nullopt);
+
+    canvasWindow->setComposited(false);
+    ManualScheduler::pump();
+    ASSERT_TRUE(canvas->isShaped());
+    EXPECT_TRUE(canvas->root()->surfacesClipped()) << "no shadows around the bar";
+    EXPECT_GE(canvas->shapeUpdates(), 1);
+    const auto canvasRegion = canvasWindow->visibleRegion();
+    const auto dockRegion = dock.simWindow->visibleRegion();
+    ASSERT_TRUE(canvasRegion);
+    ASSERT_TRUE(dockRegion);
+    const auto covers = [](const std::vector<Rect>& region, Point p) {
+        return std::any_of(region.begin(), region.end(), [&](const Rect& r) {
+            return p.x >= r.minX() && p.x < r.maxX() && p.y >= r.minY() && p.y < r.maxY();
+        });
+    };
+    // Window-local, origin bottom-left. The dock window shows where the plate is painted over it, the
+    // canvas there too and nowhere in its margins, nor just outside the plate's rounded corner.
+    const Rect dockFrame = dock.window->frame();
+    const Rect canvasFrame = canvasWindow->frame();
+    EXPECT_TRUE(covers(*dockRegion, {dockFrame.width() / 2, dockFrame.height() / 2}));
+    EXPECT_TRUE(covers(*canvasRegion, {dockFrame.minX() - canvasFrame.minX() + dockFrame.width() / 2,
+                                       dockFrame.minY() - canvasFrame.minY() + dockFrame.height() / 2}));
+    EXPECT_FALSE(covers(*canvasRegion, {2, 2}));
+    EXPECT_FALSE(covers(*canvasRegion, {canvasFrame.width() - 2, canvasFrame.height() - 2}));
+    EXPECT_FALSE(covers(*dockRegion, {1, dockFrame.height() - 1}));
+    EXPECT_TRUE(covers(*dockRegion, {1, dockFrame.height() / 2}));
+    for (const Rect& r : *dockRegion)
+        EXPECT_TRUE(r.minX() >= 0 && r.minY() >= 0 && r.maxX() <= dockFrame.width() &&
+                    r.maxY() <= dockFrame.height())
+            << "the dock window's region stays within it";
+
+    // A compositing manager starts: the windows show whole again, drawn translucent with shadows.
+    canvasWindow->setComposited(true);
+    ManualScheduler::pump();
+    EXPECT_FALSE(canvas->isShaped());
+    EXPECT_FALSE(canvas->root()->surfacesClipped());
+    EXPECT_EQ(canvasWindow->visibleRegion(), std::nullopt);
+    EXPECT_EQ(dock.simWindow->visibleRegion(), std::nullopt);
 }
 
 TEST(DockCanvasController, TheAlignmentDescriptionNamesAnOffset) {

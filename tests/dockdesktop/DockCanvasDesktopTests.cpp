@@ -5,8 +5,11 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QPixmap>
+#include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "../desktop/DesktopTestSupport.h"
@@ -353,6 +356,141 @@ const QColor kPlateColour(26, 153, 230);
 bool isPlate(QColor c) {
     return std::abs(c.red() - kPlateColour.red()) <= 12 && std::abs(c.green() - kPlateColour.green()) <= 12 &&
            std::abs(c.blue() - kPlateColour.blue()) <= 12;
+}
+
+// A window of one colour that fills its whole frame.
+class ColourWindow final : public QWidget {
+  public:
+    explicit ColourWindow(QColor colour) {
+        setAutoFillBackground(true);
+        QPalette p = palette();
+        p.setColor(QPalette::Window, colour);
+        setPalette(p);
+    }
+};
+
+bool isWhite(QColor c) {
+    return c.red() > 240 && c.green() > 240 && c.blue() > 240;
+}
+
+// The plate's extent on the screen, as the pixels of its colour show it.
+QRect plateBounds(const QImage& shot) {
+    QRect bounds;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (isPlate(QColor(shot.pixel(x, y)))) bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
+class ShapedDockOnX : public DockCanvasOnX {
+  protected:
+    void TearDown() override {
+        if (compositor_.state() != QProcess::NotRunning) {
+            compositor_.kill();
+            compositor_.waitForFinished(3000);
+        }
+        DockCanvasOnX::TearDown();
+    }
+
+    // An opaque plate of its own colour with rounded corners, over a white window that reaches well
+    // past the canvas; the pointer away.
+    void showOverWhite() {
+        white_.setGeometry(500, 700, 900, 380);
+        white_.show();
+        ASSERT_TRUE(spinUntil([&] { return white_.isVisible(); }, 2000));
+        spinFor(100);
+        makeDock({}, [](DockState& s) {
+            s.setBlurEnabled(false);
+            s.setBorderEnabled(false);
+            s.setBackgroundOpacity(1);
+            s.setBackgroundColor({kPlateColour.redF(), kPlateColour.greenF(), kPlateColour.blueF(), 1});
+        });
+        pointAt(200, 200);
+        ASSERT_TRUE(spinUntil([&] { return canvas_->magnification().nodes().size() == 3; }, 3000));
+    }
+
+    QImage shotOfDockArea() {
+        spinFor(200);
+        return QGuiApplication::primaryScreen()->grabWindow(0, 500, 700, 900, 380).toImage();
+    }
+
+    // The white window shows around the plate, right up to its rounded corners: just inside the
+    // corner of the plate's bounding box, beside and above the dock in the canvas's margins.
+    void expectWhiteAroundThePlate(const QImage& shot, const std::string& when) {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("dock.png");
+        shot.save(file);
+        const QRect plate = plateBounds(shot);
+        ASSERT_FALSE(plate.isEmpty()) << when << ": no plate on screen " << file.toStdString();
+        EXPECT_GE(plate.width(), 150) << when << " " << file.toStdString();
+        EXPECT_TRUE(isWhite(shot.pixel(plate.left() + 1, plate.top() + 1)))
+            << when << ": outside the rounded corner " << file.toStdString();
+        EXPECT_TRUE(isWhite(shot.pixel(plate.right() - 1, plate.top() + 1)))
+            << when << " " << file.toStdString();
+        EXPECT_TRUE(isPlate(shot.pixel(plate.center().x(), plate.top() + 2)))
+            << when << ": above the icons " << file.toStdString();
+        EXPECT_TRUE(isWhite(shot.pixel(plate.left() - 40, plate.center().y())))
+            << when << ": left of the dock, in the canvas " << file.toStdString();
+        EXPECT_TRUE(isWhite(shot.pixel(plate.center().x(), plate.top() - 30)))
+            << when << ": above the dock, in the canvas " << file.toStdString();
+        // The screenshot stays for a look when something failed.
+        dir.setAutoRemove(!HasFailure());
+    }
+
+    ColourWindow white_{Qt::white};
+    QProcess compositor_;
+};
+
+TEST_F(ShapedDockOnX, WithoutACompositingManagerTheWindowBelowShowsAroundThePaintedDock) {
+    showOverWhite();
+    ASSERT_TRUE(canvas_->isShaped()) << "openbox alone composites nothing";
+    EXPECT_TRUE(spinUntil([&] { return !canvas_->isPolling(); }, 2000)) << "the pointer is away: no polling";
+    expectWhiteAroundThePlate(shotOfDockArea(), "at rest");
+
+    // Magnified, the grown icons are drawn above the bar, and the rest of the margin stays clear.
+    pointAt(800 + 5 + 52 + 24, 950);
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            return !canvas_->root()->isAnimating() && canvas_->root()->paintedPose().scales.valueOr(
+                                                          items_->elements()[1].id().toString(), 1) > 1.49;
+        },
+        3000));
+    const QImage magnified = shotOfDockArea();
+    EXPECT_EQ(QColor(magnified.pixel(881 - 500, 910 - 700)), kIconColours[1])
+        << "the grown icon above the bar";
+    EXPECT_TRUE(isWhite(magnified.pixel(800 - 40 - 500, 905 - 700))) << "the margin beside it";
+}
+
+TEST_F(ShapedDockOnX, ACompositingManagerStartingAndStoppingSwitchesTheDockBetweenTranslucentAndShaped) {
+    if (QStandardPaths::findExecutable("xcompmgr").isEmpty())
+        GTEST_SKIP() << "xcompmgr is not installed: the switch to a compositing manager is not tried";
+    showOverWhite();
+    ASSERT_TRUE(canvas_->isShaped());
+
+    compositor_.start("xcompmgr", {});
+    ASSERT_TRUE(compositor_.waitForStarted(3000));
+    ASSERT_TRUE(spinUntil([&] { return !canvas_->isShaped(); }, 5000))
+        << "the compositing manager went unseen";
+    EXPECT_EQ(canvas_->canvas().window().visibleRegion(), std::nullopt);
+    EXPECT_EQ(window_->platformWindow().visibleRegion(), std::nullopt);
+    // A half-clear plate is blended with the white window beneath.
+    state_->setBackgroundOpacity(0.5);
+    spinFor(300);
+    const QImage blended = shotOfDockArea();
+    QTemporaryDir dir;
+    blended.save(dir.filePath("composited.png"));
+    const QPoint middle(881 - 500, 922 - 700);  // above the middle icon
+    const QColor c(blended.pixel(middle));
+    EXPECT_NEAR(c.red(), (kPlateColour.red() + 255) / 2, 20) << dir.filePath("composited.png").toStdString();
+    EXPECT_NEAR(c.green(), (kPlateColour.green() + 255) / 2, 20);
+    EXPECT_TRUE(isWhite(blended.pixel(800 - 40 - 500, 950 - 700))) << "the canvas's margin is clear";
+    dir.setAutoRemove(!HasFailure());
+
+    compositor_.kill();
+    compositor_.waitForFinished(3000);
+    ASSERT_TRUE(spinUntil([&] { return canvas_->isShaped(); }, 5000)) << "the end of compositing went unseen";
+    state_->setBackgroundOpacity(1);
+    expectWhiteAroundThePlate(shotOfDockArea(), "after the compositing manager stopped");
 }
 
 // Triggers the item at the end of a path through the open quick menu, as a click on it would.

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 #include <filesystem>
 
 #include "../desktop/DesktopTestSupport.h"
@@ -302,11 +303,22 @@ TEST_F(DockDropDesktopTest, AFileDraggedInFromAnotherWindowBecomesAnItemOfTheDoc
     spinFor(300);
     std::optional<QPoint> spot;
     const QWidget* icon = content->itemView(items_->items()[0].id);
+    // Without a compositing manager the dock is only where it paints; the rest of its window shows,
+    // and takes drops for, what lies below.
+    const auto painted = [&](QPoint global) {
+        const auto region = window_->platformWindow().visibleRegion();
+        if (!region) return true;
+        const QRect frame = window_->platformWindow().widget()->geometry();
+        const Point local{global.x() - frame.x() + 0.5, frame.bottom() + 1 - global.y() - 0.5};
+        return std::any_of(region->begin(), region->end(), [&](const Rect& r) {
+            return local.x >= r.minX() && local.x < r.maxX() && local.y >= r.minY() && local.y < r.maxY();
+        });
+    };
     for (int x = 6; x < content->width() - 6 && !spot; x += 2) {
         const QPoint local(x, content->height() / 2);
         const QPoint global = content->mapToGlobal(local);
         if (!QRect(icon->mapToGlobal(QPoint(0, 0)), icon->size()).adjusted(-2, 0, 2, 0).contains(global) &&
-            window_->platformWindow().widget()->geometry().contains(global))
+            window_->platformWindow().widget()->geometry().contains(global) && painted(global))
             spot = global;
     }
     ASSERT_TRUE(spot) << "no room on the dock beside its item";

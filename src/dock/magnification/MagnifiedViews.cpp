@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTimer>
 #include <chrono>
 #include <cmath>
@@ -137,9 +138,10 @@ class MagnificationStage::Layer final : public QWidget {
         show();
     }
 
-    void setTarget(MagnifiedPainter paint, const QRectF& frame, std::optional<QRectF> clip,
-                   double bleed = 0) {
+    void setTarget(MagnifiedPainter paint, const QRectF& frame, std::optional<QRectF> clip, double bleed = 0,
+                   std::optional<double> cornerRadius = std::nullopt) {
         paint_ = std::move(paint);
+        cornerRadius_ = cornerRadius;
         QRectF bounds = frame.adjusted(-bleed, -bleed, bleed, bleed);
         if (clip) bounds = bounds.intersected(*clip);
         const QRect geometry = bounds.toAlignedRect();
@@ -156,6 +158,11 @@ class MagnificationStage::Layer final : public QWidget {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         if (clip_) painter.setClipRect(*clip_);
+        if (cornerRadius_) {
+            QPainterPath rounded;
+            rounded.addRoundedRect(frame_, *cornerRadius_, *cornerRadius_);
+            painter.setClipPath(rounded, clip_ ? Qt::IntersectClip : Qt::ReplaceClip);
+        }
         paint_(painter, frame_);
     }
 
@@ -164,6 +171,7 @@ class MagnificationStage::Layer final : public QWidget {
     MagnifiedPainter paint_;
     QRectF frame_;
     std::optional<QRectF> clip_;
+    std::optional<double> cornerRadius_;
 };
 
 struct MagnificationStage::Placement {
@@ -209,6 +217,12 @@ void MagnificationStage::setModel(DockMagnification* model) {
     painted_ = model_ ? model_->pose() : DockMagnification::Pose{};
     animation_.reset();
     scheduleSync();
+}
+
+void MagnificationStage::setSurfacesClipped(bool clipped) {
+    if (clipped == surfacesClipped_) return;
+    surfacesClipped_ = clipped;
+    place();
 }
 
 void MagnificationStage::setContent(QWidget* content) {
@@ -402,6 +416,7 @@ void MagnificationStage::place() {
         ContentRect frame = p->resting;
         MagnifiedPainter paint;
         double bleed = 0;
+        std::optional<double> cornerRadius;
         switch (p->kind) {
             case Placement::Kind::surface: {
                 auto* surface = static_cast<MagnificationSurface*>(p->source.data());
@@ -410,6 +425,11 @@ void MagnificationStage::place() {
                     p->resting, model_->surfaceFrame({size.width(), size.height()}, &painted_));
                 paint = surface->paint_;
                 bleed = surface->bleed();
+                if (surfacesClipped_) {
+                    // The bar's corners: 0.32 of the icon size.
+                    bleed = 0;
+                    cornerRadius = 0.32 * model_->state().iconSize();
+                }
                 break;
             }
             case Placement::Kind::artwork: {
@@ -436,7 +456,7 @@ void MagnificationStage::place() {
         std::optional<QRectF> clip;
         if (p->clip) clip = qRect(*p->clip).translated(contentOrigin);
         p->drawn = qRect(frame).translated(contentOrigin);
-        p->layer->setTarget(std::move(paint), p->drawn, clip, bleed);
+        p->layer->setTarget(std::move(paint), p->drawn, clip, bleed, cornerRadius);
     }
 }
 

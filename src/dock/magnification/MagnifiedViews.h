@@ -67,6 +67,10 @@ class MagnificationStage : public QWidget {
     // The pose the views are drawn with now: the published pose, or a step of the spring toward it.
     const DockMagnification::Pose& paintedPose() const { return painted_; }
     bool isAnimating() const { return animation_.has_value(); }
+    // Clipped, surfaces are drawn only within their bar's rounded shape, without the shadows around
+    // it: for a window shaped to what it paints, where shadows would be drawn dark.
+    void setSurfacesClipped(bool clipped);
+    bool surfacesClipped() const { return surfacesClipped_; }
     // With reduced motion the pose is applied and removed without animation.
     void setReduceMotion(bool reduce) { reduceMotion_ = reduce; }
     // Seconds of a monotonic clock; tests pass their own.
@@ -119,6 +123,7 @@ class MagnificationStage : public QWidget {
     };
     std::optional<Animation> animation_;
     bool reduceMotion_ = false;
+    bool surfacesClipped_ = false;
     std::function<double()> now_;
     QTimer* frameTimer_ = nullptr;
     bool syncPending_ = false;

@@ -14,9 +14,8 @@
 #include "dock/window/CustomWindow.h"
 #include "platform/DockWindow.h"
 #include "platform/Log.h"
+#include "platform/PointerEvents.h"
 #include "platform/Scheduler.h"
-
-class QTimer;
 
 namespace wharfside {
 
@@ -91,6 +90,12 @@ class DockWindowFootprint : public QWidget {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void pointerCrossed(platform::PointerEvents::Crossing crossing);
+    bool wantsPolling() const;
+    void updatePolling();
+    void setShaped(bool shaped);
+    void scheduleShapeUpdate();
+    void updateShape();
 
   private:
     DockState& state_;
@@ -122,8 +127,11 @@ class DockCanvasWindow {
 
 // Builds and owns a dock's canvas: keeps it over the dock window plus its magnification margins,
 // decides where magnification grows, copies level, workspaces, alpha and title onto it, lets the
-// pointer through except over the magnified dock, polls the pointer 60 times a second while the dock
-// shows, and asks for a resize when the measured resting bar and the window disagree. Main thread.
+// pointer through except over the magnified dock, and asks for a resize when the measured resting bar
+// and the window disagree. The pointer is polled 60 times a second (on the poll all docks share) only
+// from its entering one of the dock's windows until it is away from the dock, nothing is dragged and
+// magnification rests. Without a compositing manager both windows are shaped to what the canvas
+// paints, so that nothing around it is drawn black. Main thread.
 class DockCanvasController final : public QObject,
                                    public DockCanvasControlling,
                                    public DockMagnification::Window,
@@ -146,7 +154,11 @@ class DockCanvasController final : public QObject,
     DockCanvasGeometry& geometry() { return geometry_; }
     DockCanvasRoot* root() const { return root_; }
     DockWindowFootprint* footprint() const { return footprint_; }
-    bool isPolling() const;
+    // Whether the dock takes part in the shared pointer poll.
+    bool isPolling() const { return static_cast<bool>(poll_); }
+    // Whether the windows are shaped to what is painted: no compositing manager runs.
+    bool isShaped() const { return shaped_; }
+    int shapeUpdates() const { return shapeUpdates_; }
     // How many deferred syncs ran, and how many polls saw a change; for diagnostics and tests.
     int performedSyncs() const { return performedSyncs_; }
     int changedPolls() const { return changedPolls_; }
@@ -191,6 +203,12 @@ class DockCanvasController final : public QObject,
     void performScheduledSync();
     std::optional<platform::ScreenInfo> dockScreen(const CustomWindow& window) const;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void pointerCrossed(platform::PointerEvents::Crossing crossing);
+    bool wantsPolling() const;
+    void updatePolling();
+    void setShaped(bool shaped);
+    void scheduleShapeUpdate();
+    void updateShape();
 
     std::weak_ptr<CustomWindow> window_;
     DockItemsModel& itemsModel_;
@@ -200,7 +218,16 @@ class DockCanvasController final : public QObject,
     DockCanvasGeometry geometry_;
     QPointer<DockCanvasRoot> root_;
     QPointer<DockWindowFootprint> footprint_;
-    QTimer* timer_ = nullptr;
+    platform::PointerEvents& pointerEvents_;
+    platform::PointerEvents::Subscription dockWatch_;
+    platform::PointerEvents::Subscription canvasWatch_;
+    platform::PointerEvents::Subscription dragWatch_;
+    platform::PointerEvents::Subscription poll_;
+    // One poll after the dock shows finds out whether the pointer is already over it.
+    bool probing_ = false;
+    bool shaped_ = false;
+    bool shapePending_ = false;
+    int shapeUpdates_ = 0;
     bool pendingSync_ = false;
     std::optional<Point> lastPointer_;
     std::uint32_t lastButtons_ = 0;

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "platform/ScreenGeometry.h"
+#include "platform/linux/X11CompositingWatch.h"
 #include "platform/linux/X11Struts.h"
 #include "platform/linux/XConnection.h"
 
@@ -63,12 +64,14 @@ class X11DockWindow::Host final : public QWidget {
     void resizeEvent(QResizeEvent* event) override {
         QWidget::resizeEvent(event);
         if (owner_.inputRegion_) owner_.applyInputRegion();
+        if (owner_.visibleRegion_) owner_.applyVisibleRegion();
     }
 
     bool eventFilter(QObject* object, QEvent* event) override {
         if (event->type() == QEvent::Expose && shapePending_ && windowHandle()->isExposed()) {
             shapePending_ = false;
             if (owner_.inputRegion_) owner_.applyInputRegion();
+            if (owner_.visibleRegion_) owner_.applyVisibleRegion();
         }
         return QWidget::eventFilter(object, event);
     }
@@ -79,8 +82,8 @@ class X11DockWindow::Host final : public QWidget {
     bool shapePending_ = false;
 };
 
-X11DockWindow::X11DockWindow(const std::string& title)
-    : x_(XConnection::qt()), host_(std::make_unique<Host>(*this)) {
+X11DockWindow::X11DockWindow(const std::string& title, std::shared_ptr<X11CompositingWatch> compositing)
+    : x_(XConnection::qt()), host_(std::make_unique<Host>(*this)), compositing_(std::move(compositing)) {
     host_->setWindowTitle(QString::fromStdString(windowTitle(title)));
     host_->setWindowFlags(Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
     host_->setAttribute(Qt::WA_X11NetWmWindowTypeDock);
@@ -203,15 +206,39 @@ void X11DockWindow::setInputRegion(std::optional<std::vector<Rect>> region) {
 }
 
 void X11DockWindow::applyInputRegion() {
+    applyShape(XCB_SHAPE_SK_INPUT, inputRegion_);
+}
+
+bool X11DockWindow::isComposited() const {
+    return !compositing_ || compositing_->isCompositing();
+}
+
+void X11DockWindow::setCompositingObserver(std::function<void(bool)> observer) {
+    compositingObservation_.reset();
+    if (compositing_ && observer) compositingObservation_ = compositing_->observe(std::move(observer));
+}
+
+void X11DockWindow::setVisibleRegion(std::optional<std::vector<Rect>> region) {
+    if (region == visibleRegion_) return;
+    visibleRegion_ = std::move(region);
+    applyVisibleRegion();
+}
+
+void X11DockWindow::applyVisibleRegion() {
+    applyShape(XCB_SHAPE_SK_BOUNDING, visibleRegion_);
+}
+
+void X11DockWindow::applyShape(std::uint8_t kind, const std::optional<std::vector<Rect>>& region) {
     if (!x_) return;
     const xcb_query_extension_reply_t* shape = xcb_get_extension_data(x_->raw(), &xcb_shape_id);
     if (!shape || !shape->present) return;
-    if (!inputRegion_) {
-        xcb_shape_mask(x_->raw(), XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, windowId(), 0, 0, XCB_PIXMAP_NONE);
+    if (!region) {
+        xcb_shape_mask(x_->raw(), XCB_SHAPE_SO_SET, kind, windowId(), 0, 0, XCB_PIXMAP_NONE);
     } else {
         const double ratio = host_->devicePixelRatioF();
         std::vector<xcb_rectangle_t> rectangles;
-        for (const Rect& rect : *inputRegion_) {
+        rectangles.reserve(region->size());
+        for (const Rect& rect : *region) {
             const QRect local = localRectTopDown(rect, host_->height());
             auto pixels = [&](int value) { return static_cast<int>(std::lround(value * ratio)); };
             const int left = pixels(local.x()), top = pixels(local.y());
@@ -221,8 +248,8 @@ void X11DockWindow::applyInputRegion() {
             rectangles.push_back({static_cast<int16_t>(left), static_cast<int16_t>(top),
                                   static_cast<uint16_t>(width), static_cast<uint16_t>(height)});
         }
-        xcb_shape_rectangles(x_->raw(), XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED,
-                             windowId(), 0, 0, rectangles.size(), rectangles.data());
+        xcb_shape_rectangles(x_->raw(), XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_UNSORTED, windowId(), 0, 0,
+                             rectangles.size(), rectangles.data());
     }
     x_->flush();
 }
@@ -251,7 +278,8 @@ void X11DockWindow::applyReservedSpace() {
 }
 
 std::unique_ptr<DockWindow> X11DockWindowFactory::create(const std::string& title) {
-    return std::make_unique<X11DockWindow>(title);
+    if (!compositing_ && XConnection::qt()) compositing_ = std::make_shared<X11CompositingWatch>();
+    return std::make_unique<X11DockWindow>(title, compositing_);
 }
 
 }  // namespace wharfside::platform

@@ -8,6 +8,7 @@
 namespace wharfside::platform {
 
 class XConnection;
+class X11CompositingWatch;
 
 // A dock window on X11 with the desktop's window manager hints (EWMH): the dock window type,
 // above or below the other windows, on all desktops, out of taskbars and pagers, an input shape
@@ -15,7 +16,8 @@ class XConnection;
 // a plain frameless window and the X hints are left out.
 class X11DockWindow final : public DockWindow {
   public:
-    explicit X11DockWindow(const std::string& title);
+    // Without a compositing watch the window counts as composited.
+    explicit X11DockWindow(const std::string& title, std::shared_ptr<X11CompositingWatch> compositing = {});
     ~X11DockWindow() override;
 
     QWidget* widget() override;
@@ -34,6 +36,10 @@ class X11DockWindow final : public DockWindow {
     double opacity() const override;
     void setInputRegion(std::optional<std::vector<Rect>> region) override;
     std::optional<std::vector<Rect>> inputRegion() const override { return inputRegion_; }
+    bool isComposited() const override;
+    void setCompositingObserver(std::function<void(bool)> observer) override;
+    void setVisibleRegion(std::optional<std::vector<Rect>> region) override;
+    std::optional<std::vector<Rect>> visibleRegion() const override { return visibleRegion_; }
     void setReservedSpace(std::optional<ReservedSpace> space) override;
     std::optional<ReservedSpace> reservedSpace() const override { return reservedSpace_; }
 
@@ -45,6 +51,8 @@ class X11DockWindow final : public DockWindow {
     void writeStateBeforeMapping();
     void changeState(bool add, const char* first, const char* second = nullptr);
     void applyInputRegion();
+    void applyVisibleRegion();
+    void applyShape(std::uint8_t kind, const std::optional<std::vector<Rect>>& region);
     void applyReservedSpace();
 
     XConnection* x_;
@@ -52,12 +60,19 @@ class X11DockWindow final : public DockWindow {
     WindowLevel level_ = WindowLevel::aboveNormal;
     bool onAllWorkspaces_ = true;
     std::optional<std::vector<Rect>> inputRegion_;
+    std::shared_ptr<X11CompositingWatch> compositing_;
+    std::shared_ptr<void> compositingObservation_;
+    std::optional<std::vector<Rect>> visibleRegion_;
     std::optional<ReservedSpace> reservedSpace_;
 };
 
+// Its windows share one watch of the compositing manager.
 class X11DockWindowFactory final : public DockWindowFactory {
   public:
     std::unique_ptr<DockWindow> create(const std::string& title) override;
+
+  private:
+    std::shared_ptr<X11CompositingWatch> compositing_;
 };
 
 }  // namespace wharfside::platform

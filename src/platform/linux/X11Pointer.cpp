@@ -1,36 +1,37 @@
 #include "X11Pointer.h"
 
 #include <QCursor>
-#include <QGuiApplication>
 #include <cstdlib>
 #include <memory>
 
 #include "platform/ScreenGeometry.h"
+#include "platform/linux/X11PointerEvents.h"
 #include "platform/linux/XConnection.h"
 
 namespace wharfside::platform {
 
+X11Pointer::X11Pointer() = default;
+X11Pointer::~X11Pointer() = default;
+
+PointerEvents& X11Pointer::events() const {
+    if (!events_) events_ = std::make_unique<X11PointerEvents>(Scheduler::main());
+    return *events_;
+}
+
 Point X11Pointer::location() const {
+    if (events_ && events_->currentSample()) return events_->currentSample()->location;
     // Qt asks the server and turns its device pixels into Qt's coordinates.
     return ScreenGeometry::current().toGlobal(QCursor::pos());
 }
 
 std::uint32_t X11Pointer::pressedButtons() const {
+    if (events_ && events_->currentSample()) return events_->currentSample()->buttons;
     XConnection* x = XConnection::qt();
-    if (!x) {
-        const Qt::MouseButtons buttons = QGuiApplication::mouseButtons();
-        return (buttons & Qt::LeftButton ? kLeftMouseButton : 0) |
-               (buttons & Qt::RightButton ? kRightMouseButton : 0) |
-               (buttons & Qt::MiddleButton ? kMiddleMouseButton : 0);
-    }
+    if (!x) return buttonsFromQt();
     std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> reply(
         xcb_query_pointer_reply(x->raw(), xcb_query_pointer(x->raw(), x->root()), nullptr), &std::free);
     if (!reply) return 0;
-    const std::uint16_t mask = reply->mask;
-    // X numbers the buttons left 1, middle 2, right 3.
-    return (mask & XCB_BUTTON_MASK_1 ? kLeftMouseButton : 0) |
-           (mask & XCB_BUTTON_MASK_3 ? kRightMouseButton : 0) |
-           (mask & XCB_BUTTON_MASK_2 ? kMiddleMouseButton : 0);
+    return buttonsFromServerMask(reply->mask);
 }
 
 }  // namespace wharfside::platform

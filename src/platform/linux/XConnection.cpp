@@ -20,7 +20,7 @@ ReplyPtr<Reply> own(Reply* reply) {
 }  // namespace
 
 XConnection::XConnection(xcb_connection_t* connection, int screenNumber, bool owned)
-    : connection_(connection), owned_(owned) {
+    : connection_(connection), owned_(owned), screenNumber_(screenNumber) {
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection_));
     for (int i = 0; i < screenNumber && screens.rem; ++i) xcb_screen_next(&screens);
     if (screens.rem) root_ = screens.data->root;

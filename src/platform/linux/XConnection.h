@@ -28,6 +28,7 @@ class XConnection {
 
     xcb_connection_t* raw() const { return connection_; }
     xcb_window_t root() const { return root_; }
+    int screenNumber() const { return screenNumber_; }
     xcb_atom_t atom(const std::string& name);
     // Interns several names with one round trip.
     void preloadAtoms(const std::vector<std::string>& names);
@@ -55,6 +56,7 @@ class XConnection {
 
     xcb_connection_t* connection_;
     bool owned_;
+    int screenNumber_;
     xcb_window_t root_ = 0;
     std::map<std::string, xcb_atom_t> atoms_;
 };

@@ -36,11 +36,24 @@ class SimDockWindow final : public DockWindow {
         inputRegion_ = std::move(region);
     }
     std::optional<std::vector<Rect>> inputRegion() const override { return inputRegion_; }
+    bool isComposited() const override { return composited_; }
+    void setCompositingObserver(std::function<void(bool)> observer) override {
+        compositingObserver_ = std::move(observer);
+    }
+    void setVisibleRegion(std::optional<std::vector<Rect>> region) override {
+        visibleRegion_ = std::move(region);
+    }
+    std::optional<std::vector<Rect>> visibleRegion() const override { return visibleRegion_; }
     void setReservedSpace(std::optional<ReservedSpace> space) override { reservedSpace_ = std::move(space); }
     std::optional<ReservedSpace> reservedSpace() const override { return reservedSpace_; }
 
     const std::string& title() const { return title_; }
     std::optional<Ordering> lastOrdering() const { return lastOrdering_; }
+    // A compositing manager starts or stops.
+    void setComposited(bool composited) {
+        composited_ = composited;
+        if (compositingObserver_) compositingObserver_(composited);
+    }
 
   private:
     std::string title_;
@@ -53,6 +66,9 @@ class SimDockWindow final : public DockWindow {
     bool onAllWorkspaces_ = true;
     double opacity_ = 1;
     std::optional<std::vector<Rect>> inputRegion_;
+    bool composited_ = true;
+    std::function<void(bool)> compositingObserver_;
+    std::optional<std::vector<Rect>> visibleRegion_;
     std::optional<ReservedSpace> reservedSpace_;
 };
 

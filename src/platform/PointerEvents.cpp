@@ -1,0 +1,69 @@
+#include "PointerEvents.h"
+
+#include <vector>
+
+namespace wharfside::platform {
+
+PointerEvents::Subscription& PointerEvents::Subscription::operator=(Subscription&& other) noexcept {
+    if (this != &other) {
+        reset();
+        end_ = std::exchange(other.end_, nullptr);
+    }
+    return *this;
+}
+
+void PointerEvents::Subscription::reset() {
+    if (auto end = std::exchange(end_, nullptr)) end();
+}
+
+PointerEvents::PointerEvents(Scheduler& scheduler) : scheduler_(scheduler) {}
+
+PointerEvents::~PointerEvents() {
+    tick_.cancel();
+}
+
+PointerEvents::Subscription PointerEvents::poll(PollHandler handler) {
+    const std::uint64_t id = nextPoller_++;
+    pollers_.emplace(id, std::make_shared<PollHandler>(std::move(handler)));
+    if (!tick_.isPending()) {
+        due_ = scheduler_.uptime();
+        arm();
+    }
+    return Subscription([this, id, alive = std::weak_ptr<bool>(alive_)] {
+        if (!alive.lock()) return;
+        pollers_.erase(id);
+        if (pollers_.empty()) tick_.cancel();
+    });
+}
+
+void PointerEvents::arm() {
+    // Due times step by the interval from the first tick, so the rate stays at 60 a second whatever
+    // the timer rounds; after a stall the next tick comes one interval later instead of catching up.
+    const double now = scheduler_.uptime();
+    due_ += kPollInterval;
+    if (due_ < now) due_ = now + kPollInterval;
+    tick_ = scheduler_.schedule(due_ - now, [this, alive = std::weak_ptr<bool>(alive_)] {
+        if (alive.lock()) tick();
+    });
+}
+
+void PointerEvents::tick() {
+    if (pollers_.empty()) return;
+    const PointerSample sample = read();
+    const auto previous = std::exchange(current_, sample);
+    // A handler may end its own or another's poll.
+    std::vector<std::pair<std::uint64_t, std::weak_ptr<PollHandler>>> handlers;
+    for (const auto& [id, handler] : pollers_) handlers.emplace_back(id, handler);
+    for (const auto& [id, weak] : handlers)
+        if (const auto handler = weak.lock(); handler && pollers_.contains(id)) (*handler)(sample);
+    current_ = previous;
+    if (!pollers_.empty() && !tick_.isPending()) arm();
+}
+
+void PointerEvents::dispatch(const WatchHandler& handler, Crossing crossing, const PointerSample& sample) {
+    const auto previous = std::exchange(current_, sample);
+    handler(crossing, sample);
+    current_ = previous;
+}
+
+}  // namespace wharfside::platform

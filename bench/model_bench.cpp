@@ -1,8 +1,17 @@
-// Encoding and decoding the dock configuration: 20 docks of 50 elements each.
+// Encoding and decoding the dock configuration (20 docks of 50 elements each), and the costs a large
+// configuration (200 docks of 100 elements) puts on saving and on unrelated settings changes.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
 
 #include "model/DockDataV5.h"
+#include "model/DockPersistenceManager.h"
 #include "model/WidgetRegistry.h"
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+#include "platform/UserDefaults.h"
 #include "widgets/core/BuiltInWidgets.h"
 #include "widgets/core/SpacerWidget.h"
 
@@ -69,10 +78,64 @@ void writeConfigurationJson(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(writeJson(json, {.pretty = true}));
 }
 
+// A private folder for one benchmark's files, removed afterwards.
+class ScratchFolder {
+  public:
+    ScratchFolder() {
+        std::string pattern = (wharfside::platform::Paths::runtimeDir() / "wharfside-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a scratch folder");
+        path_ = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+// One unrelated setting changed while the settings hold the emergency copy of a large configuration;
+// beside it the same change with no copy at all, the cost of writing a settings file safely here.
+void writeSettingBesideEmergencyCopy(benchmark::State& state) {
+    const ScratchFolder folder;
+    platform::UserDefaults defaults(folder.path() / "defaults.json");
+    const auto docks = static_cast<int>(state.range(0));
+    if (docks > 0)
+        defaults.setData(DockPersistenceManager::kEmergencyCopyKey,
+                         bytesFromString(encodeDockDataV5(makeConfiguration(docks, 100))));
+    std::int64_t value = 0;
+    for (auto _ : state) defaults.set("dockHoverPreviewDelay", ++value);
+    state.SetLabel(docks > 0 ? std::to_string(docks) + " docks x 100 elements" : "no emergency copy");
+}
+
+// Saving a large configuration that is already on disk as it is: by the store that saved it (as after
+// each debounce), and by a store that has not seen it yet (the first save after a start).
+void saveUnchangedLargeConfiguration(benchmark::State& state) {
+    const ScratchFolder folder;
+    platform::UserDefaults defaults(folder.path() / "defaults.json");
+    DockPersistenceManager::Options options;
+    options.supportDirectory = folder.path() / "Wharfside";
+    const auto data = makeConfiguration(200, 100);
+    const bool sameStore = state.range(0) == 0;
+    std::optional<DockPersistenceManager> store(std::in_place, options, defaults, platform::Clock::system());
+    store->save(data);
+    for (auto _ : state) {
+        if (!sameStore) store.emplace(options, defaults, platform::Clock::system());
+        store->save(data);
+    }
+    state.SetLabel(std::string("200 docks x 100 elements, ") + (sameStore ? "same store" : "new store"));
+}
+
 BENCHMARK(buildConfigurationJson)->Unit(benchmark::kMillisecond);
 BENCHMARK(writeConfigurationJson)->Unit(benchmark::kMillisecond);
 BENCHMARK(encodeConfiguration)->Unit(benchmark::kMillisecond);
 BENCHMARK(decodeConfiguration)->Unit(benchmark::kMillisecond);
+BENCHMARK(writeSettingBesideEmergencyCopy)->Arg(200)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(saveUnchangedLargeConfiguration)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -501,8 +501,40 @@ Json Coder<V5::DockItem::ItemMetadata>::encode(const V5::DockItem::ItemMetadata&
 
 // MARK: document text
 
+// Written one dock at a time: each dock's values are built, written and released before the next, so
+// a large configuration never holds the values of all its docks at once and reuses their memory.
 std::string encodeDockDataV5(const DockDataV5& data) {
-    return writeJson(encodeJson(data), {.pretty = true, .escapeSlashes = true});
+    const JsonWriteOptions options{.pretty = true, .escapeSlashes = true};
+    DockDataV5 outline;
+    outline.version = data.version;
+    outline.globalSettings = data.globalSettings;
+    const std::string outlineText = writeJson(encodeJson(outline), options);
+    // The outline's empty dock list, a member of the top level, is where the docks go.
+    constexpr std::string_view emptyList = "\n  \"docks\" : []";
+    const auto at = outlineText.find(emptyList);
+    if (data.docks.empty() || at == std::string::npos) return writeJson(encodeJson(data), options);
+    const auto listEnd = at + emptyList.size();
+    std::string out(outlineText, 0, listEnd - 1);
+    for (std::size_t i = 0; i < data.docks.size(); ++i) {
+        const std::string dock = writeJson(encodeJson(data.docks[i]), options);
+        // In the list a dock stands two levels deep. A line break inside a text is always escaped, so
+        // every line break of the dock's text starts one of its lines.
+        out += i == 0 ? "\n    " : ",\n    ";
+        for (std::size_t line = 0; line < dock.size();) {
+            const auto next = dock.find('\n', line);
+            if (next == std::string::npos) {
+                out.append(dock, line);
+                break;
+            }
+            out.append(dock, line, next + 1 - line).append(4, ' ');
+            line = next + 1;
+        }
+        // The first dock tells about how long the others are.
+        if (i == 0) out.reserve(out.size() * data.docks.size() + outlineText.size());
+    }
+    out += "\n  ]";
+    out.append(outlineText, listEnd);
+    return out;
 }
 
 DockDataV5 decodeDockDataV5(std::string_view text) {

@@ -453,11 +453,16 @@ std::string DockPersistenceManager::loadFailureDescription(const std::exception&
 
 // MARK: saving
 
-std::string DockPersistenceManager::encode(const DockDataV5& data) const {
+// Encoding is a function of the configuration and decoding one of the bytes, so equal configurations
+// give the same bytes and the same verdict.
+const std::string& DockPersistenceManager::encode(const DockDataV5& data) const {
+    if (lastEncoded_ && lastEncoded_->data == data) return lastEncoded_->bytes;
+    lastEncoded_.reset();
     auto bytes = encodeDockDataV5(data);
     // Nothing is written that would not load again.
     (void)decodeConfiguration(bytes);
-    return bytes;
+    lastEncoded_ = Encoded{data, std::move(bytes)};
+    return lastEncoded_->bytes;
 }
 
 void DockPersistenceManager::ensureSupportDirectory() const {
@@ -508,7 +513,10 @@ void DockPersistenceManager::removeLeftoverTemporaryFiles() const {
         for (const auto& file : platform::removeLeftoverTemporaryFiles(folder, isTarget))
             log().info("Removed the leftover of an interrupted write: " + file.string());
     };
-    for (const auto& file : {fileURL_, backupURL_, recoveryFileURL_}) {
+    std::vector<fs::path> files = {fileURL_, backupURL_, recoveryFileURL_};
+    if (auto emergencyCopy = userDefaults_.sideFile(kEmergencyCopyKey))
+        files.push_back(std::move(*emergencyCopy));
+    for (const auto& file : files) {
         // A file that is a link is written where the link leads.
         std::set<fs::path> written = {file};
         if (const auto target = platform::writeTarget(file)) written.insert(*target);
@@ -536,24 +544,26 @@ void DockPersistenceManager::finishWrite(const std::string& bytes) const {
     if (!written)
         throw PersistenceError::fileSystemError("The file " + fileURL_.string() + " could not be read back.");
     (void)decodeConfiguration(*written);
-    userDefaults_.setData(kEmergencyCopyKey, bytesFromString(bytes));
+    userDefaults_.setData(kEmergencyCopyKey, bytes);
     std::error_code ignored;
     fs::remove(recoveryFileURL_, ignored);
     backupService_.pruneBackups(kBackupMaxAgeDays, kBackupMaxCount);
 }
 
 void DockPersistenceManager::save(const DockDataV5& data) const {
-    const auto bytes = encode(data);
+    const auto& bytes = encode(data);
     ensureSupportDirectory();
     if (fileExists(fileURL_)) {
         const auto current = readBytes(fileURL_);
-        if (!decodes(current)) {
-            preserveUnreadablePrimary();
-        } else if (*current == bytes) {
-            userDefaults_.setData(kEmergencyCopyKey, bytesFromString(bytes));
+        // Bytes equal to the new ones decode as the new ones did: no need to decode them again.
+        if (current && *current == bytes) {
+            userDefaults_.setData(kEmergencyCopyKey, bytes);
             backupService_.pruneBackups(kBackupMaxAgeDays, kBackupMaxCount);
             log().debug("Dock state unchanged; skipped disk write");
             return;
+        }
+        if (!decodes(current)) {
+            preserveUnreadablePrimary();
         } else if (!hasReadableBackupForToday()) {
             std::optional<fs::path> made;
             try {
@@ -571,7 +581,7 @@ void DockPersistenceManager::save(const DockDataV5& data) const {
 }
 
 void DockPersistenceManager::writeRecoveryFile(const DockDataV5& data) const {
-    const auto bytes = encode(data);
+    const auto& bytes = encode(data);
     ensureSupportDirectory();
     platform::writeFileAtomically(recoveryFileURL_, bytes);
 }

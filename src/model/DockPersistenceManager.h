@@ -112,7 +112,7 @@ class DockPersistenceManager {
         const std::filesystem::path& support);
 
   private:
-    std::string encode(const DockDataV5& data) const;
+    const std::string& encode(const DockDataV5& data) const;
     bool decodes(const std::optional<std::string>& bytes) const;
     bool hasReadableBackupForToday() const;
     void setAsideUnreadableBackupOfToday() const;
@@ -129,6 +129,13 @@ class DockPersistenceManager {
     const platform::Clock& clock_;
     bool uiTesting_;
     std::optional<bool> capturedExistingInstall_;
+    // The last configuration encoded and the bytes it gave, which decoded: saving it again, as the
+    // coordinator does after every debounce, needs neither encoding nor checking.
+    struct Encoded {
+        DockDataV5 data;
+        std::string bytes;
+    };
+    mutable std::optional<Encoded> lastEncoded_;
 };
 
 // The day stamp "yyyyMMdd" and time stamp "yyyyMMdd-HHmmss" of a date in local time.

@@ -26,10 +26,10 @@ class Writer {
                 out_ += v.get<bool>() ? "true" : "false";
                 break;
             case Json::value_t::number_integer:
-                out_ += std::to_string(v.get<std::int64_t>());
+                integer(v.get<std::int64_t>());
                 break;
             case Json::value_t::number_unsigned:
-                out_ += std::to_string(v.get<std::uint64_t>());
+                integer(v.get<std::uint64_t>());
                 break;
             case Json::value_t::number_float:
                 number(v.get<double>());
@@ -50,11 +50,17 @@ class Writer {
     }
 
   private:
+    template <class Integer>
+    void integer(Integer n) {
+        char buffer[24];
+        out_.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, n).ptr);
+    }
+
     void number(double d) {
         if (!std::isfinite(d))
             throw EncodeError("Unable to encode a non-finite number (" + std::to_string(d) + ")");
         if (d == std::floor(d) && std::fabs(d) < 9007199254740992.0) {
-            out_ += std::to_string(static_cast<std::int64_t>(d));
+            integer(static_cast<std::int64_t>(d));
             return;
         }
         char buffer[64];
@@ -137,7 +143,7 @@ class Writer {
         }
         out_ += '[';
         bool first = true;
-        for (const auto& element : v) {
+        for (const auto& element : v.get_ref<const Json::array_t&>()) {
             if (!first) out_ += ',';
             first = false;
             newline(depth + 1);
@@ -155,13 +161,13 @@ class Writer {
         out_ += '{';
         bool first = true;
         // The object type is an ordered map: iteration is already in sorted key order.
-        for (auto it = v.begin(); it != v.end(); ++it) {
+        for (const auto& [key, member] : v.get_ref<const Json::object_t&>()) {
             if (!first) out_ += ',';
             first = false;
             newline(depth + 1);
-            string(it.key());
+            string(key);
             out_ += options_.pretty ? " : " : ":";
-            value(it.value(), depth + 1);
+            value(member, depth + 1);
         }
         newline(depth);
         out_ += '}';

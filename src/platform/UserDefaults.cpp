@@ -1,6 +1,13 @@
 #include "UserDefaults.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "AtomicFile.h"
@@ -14,6 +21,9 @@ namespace {
 
 constexpr const char* kDataKey = "$data";
 constexpr const char* kDateKey = "$date";
+constexpr const char* kDataFileKey = "$dataFile";
+// Longer names are refused by the file systems we run on.
+constexpr std::size_t kMaxFileNameLength = 255;
 
 const Log& log() {
     static const Log instance("com.wharfSide", "UserDefaults");
@@ -22,6 +32,33 @@ const Log& log() {
 
 bool isTagged(const Json& value, const char* tag) {
     return value.is_object() && value.size() == 1 && value.contains(tag);
+}
+
+std::string_view viewOf(const Bytes& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// Whether the file holds exactly these bytes; read in pieces, so a large file costs no copy of it.
+bool fileHolds(const std::filesystem::path& path, std::string_view bytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    bool same = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                static_cast<std::uint64_t>(info.st_size) == bytes.size();
+    std::array<char, 1 << 16> buffer;
+    for (std::size_t offset = 0; same && offset < bytes.size();) {
+        const ssize_t n = ::read(fd, buffer.data(), std::min(buffer.size(), bytes.size() - offset));
+        if (n < 0 && errno == EINTR) continue;
+        same = n > 0 && std::memcmp(buffer.data(), bytes.data() + offset, static_cast<std::size_t>(n)) == 0;
+        offset += n > 0 ? static_cast<std::size_t>(n) : 0;
+    }
+    ::close(fd);
+    return same;
+}
+
+void removeSideFile(const std::filesystem::path& path) {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
 }
 
 }  // namespace
@@ -67,13 +104,65 @@ void UserDefaults::load() {
     }
 }
 
-void UserDefaults::save() {
+bool UserDefaults::save() {
     std::error_code ec;
     std::filesystem::create_directories(file_.parent_path(), ec);
+    moveLargeDataToSideFiles();
     try {
         writeFileAtomically(file_, writeJson(values_, {.pretty = true, .escapeSlashes = false}));
+        return true;
     } catch (const std::exception& error) {
         log().error(std::string("Failed to write settings: ") + error.what());
+        return false;
+    }
+}
+
+std::optional<std::filesystem::path> UserDefaults::sideFile(const std::string& key) const {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string name = file_.filename().string() + ".";
+    for (const char c : key) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+            c == '_' || c == '-') {
+            name += c;
+        } else {
+            name += '%';
+            name += hex[byte >> 4];
+            name += hex[byte & 0xF];
+        }
+    }
+    name += ".data";
+    if (key.empty() || name.size() > kMaxFileNameLength) return std::nullopt;
+    return file_.parent_path() / name;
+}
+
+// Only the one name that belongs to the key counts: an entry cannot lead the reader to another file.
+bool UserDefaults::refersToSideFile(const std::string& key, const Json& value) const {
+    if (!isTagged(value, kDataFileKey) || !value[kDataFileKey].is_string()) return false;
+    const auto side = sideFile(key);
+    return side && value[kDataFileKey].get_ref<const std::string&>() == side->filename().string();
+}
+
+// Settings files of earlier versions kept every value inline. The side file is on disk before the
+// settings that name it, so an interruption loses neither.
+void UserDefaults::moveLargeDataToSideFiles() {
+    const std::size_t encodedThreshold = (kSideFileThreshold + 2) / 3 * 4;
+    for (auto it = values_.begin(); it != values_.end(); ++it) {
+        auto& value = it.value();
+        if (!isTagged(value, kDataKey) || !value[kDataKey].is_string() ||
+            value[kDataKey].get_ref<const std::string&>().size() < encodedThreshold)
+            continue;
+        const auto side = sideFile(it.key());
+        const auto bytes = base64Decode(value[kDataKey].get_ref<const std::string&>());
+        if (!side || !bytes || bytes->size() < kSideFileThreshold) continue;
+        try {
+            std::error_code ec;
+            std::filesystem::create_directories(side->parent_path(), ec);
+            writeFileAtomically(*side, viewOf(*bytes));
+            value = Json{{kDataFileKey, side->filename().string()}};
+        } catch (const std::exception& error) {
+            log().error("Kept " + it.key() + " inline: " + error.what());
+        }
     }
 }
 
@@ -99,8 +188,34 @@ void UserDefaults::store(const std::string& key, Json value) {
         return;
     }
     std::lock_guard lock(mutex_);
-    values_[key] = std::move(value);
-    save();
+    auto& entry = values_[key];
+    const bool hadSideFile = refersToSideFile(key, entry);
+    entry = std::move(value);
+    if (save() && hadSideFile && !refersToSideFile(key, entry)) removeSideFile(*sideFile(key));
+}
+
+bool UserDefaults::storeInSideFile(const std::string& key, std::string_view value) {
+    const auto side = sideFile(key);
+    if (!side) return false;
+    const Json reference{{kDataFileKey, side->filename().string()}};
+    std::lock_guard lock(mutex_);
+    const auto it = values_.find(key);
+    const bool referenced = it != values_.end() && *it == reference;
+    if (referenced && fileHolds(*side, value)) return true;
+    try {
+        std::error_code ec;
+        std::filesystem::create_directories(side->parent_path(), ec);
+        writeFileAtomically(*side, value);
+    } catch (const std::exception& error) {
+        log().error("Failed to write the data of " + key + ": " + error.what());
+        return false;
+    }
+    // The settings already name the side file: they stay as they are.
+    if (!referenced) {
+        values_[key] = reference;
+        save();
+    }
+    return true;
 }
 
 bool UserDefaults::contains(const std::string& key) const {
@@ -152,7 +267,13 @@ std::optional<std::string> UserDefaults::string(const std::string& key) const {
 
 std::optional<Bytes> UserDefaults::data(const std::string& key) const {
     auto v = raw(key);
-    if (!v || !isTagged(*v, kDataKey) || !(*v)[kDataKey].is_string()) return std::nullopt;
+    if (!v) return std::nullopt;
+    if (refersToSideFile(key, *v)) {
+        auto bytes = readWholeFile(*sideFile(key));
+        if (!bytes) return std::nullopt;
+        return bytesFromString(*bytes);
+    }
+    if (!isTagged(*v, kDataKey) || !(*v)[kDataKey].is_string()) return std::nullopt;
     return base64Decode((*v)[kDataKey].get<std::string>());
 }
 
@@ -163,7 +284,11 @@ std::optional<Date> UserDefaults::date(const std::string& key) const {
 }
 
 std::optional<Json> UserDefaults::object(const std::string& key) const {
-    return raw(key);
+    auto v = raw(key);
+    // Data in a side file reads as it would inline.
+    if (v && refersToSideFile(key, *v))
+        if (const auto bytes = data(key)) return Json{{kDataKey, base64Encode(*bytes)}};
+    return v;
 }
 
 void UserDefaults::set(const std::string& key, bool value) {
@@ -179,7 +304,11 @@ void UserDefaults::set(const std::string& key, const std::string& value) {
     store(key, value);
 }
 void UserDefaults::setData(const std::string& key, const Bytes& value) {
-    store(key, Json{{kDataKey, base64Encode(value)}});
+    setData(key, viewOf(value));
+}
+void UserDefaults::setData(const std::string& key, std::string_view value) {
+    if (value.size() >= kSideFileThreshold && storeInSideFile(key, value)) return;
+    store(key, Json{{kDataKey, base64Encode(bytesFromString(value))}});
 }
 void UserDefaults::setDate(const std::string& key, Date value) {
     store(key, Json{{kDateKey, value.secondsSinceReferenceDate}});
@@ -190,7 +319,11 @@ void UserDefaults::setObject(const std::string& key, const Json& value) {
 
 void UserDefaults::remove(const std::string& key) {
     std::lock_guard lock(mutex_);
-    if (values_.erase(key) > 0) save();
+    const auto it = values_.find(key);
+    if (it == values_.end()) return;
+    const bool hadSideFile = refersToSideFile(key, *it);
+    values_.erase(it);
+    if (save() && hadSideFile) removeSideFile(*sideFile(key));
 }
 
 }  // namespace wharfside::platform

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Bytes.h"
@@ -15,6 +16,10 @@ namespace wharfside::platform {
 // Typed settings kept in one JSON file, written whole and atomically on every change.
 // Texts, numbers, booleans, lists and dictionaries are stored as plain JSON; binary data and
 // dates as one-key objects ({"$data": Base64} and {"$date": seconds since 2001}).
+// Binary data of kSideFileThreshold bytes or more lives in a side file beside the settings file
+// ("defaults.json.<key>.data"), which the entry names ({"$dataFile": name}): a change of another
+// setting then does not rewrite it, and storing the same bytes again writes nothing. Large data
+// written inline by earlier versions is moved to its side file at the next write.
 // A getter returns nothing when the key is missing or holds a value of another kind.
 class UserDefaults {
   public:
@@ -26,6 +31,10 @@ class UserDefaults {
     static std::filesystem::path domainFile(const std::string& domain);
 
     const std::filesystem::path& file() const { return file_; }
+    // Where the data of `key` is kept when it is large; nothing for a key that cannot name a file.
+    std::optional<std::filesystem::path> sideFile(const std::string& key) const;
+
+    static constexpr std::size_t kSideFileThreshold = 32 * 1024;
 
     bool contains(const std::string& key) const;
     std::vector<std::string> keys() const;
@@ -48,6 +57,7 @@ class UserDefaults {
     void set(const std::string& key, const std::string& value);
     void set(const std::string& key, const char* value) { set(key, std::string(value)); }
     void setData(const std::string& key, const Bytes& value);
+    void setData(const std::string& key, std::string_view value);
     void setDate(const std::string& key, Date value);
     void setObject(const std::string& key, const Json& value);
     void remove(const std::string& key);
@@ -58,8 +68,11 @@ class UserDefaults {
   private:
     std::optional<Json> raw(const std::string& key) const;
     void store(const std::string& key, Json value);
+    bool storeInSideFile(const std::string& key, std::string_view value);
+    bool refersToSideFile(const std::string& key, const Json& value) const;
+    void moveLargeDataToSideFiles();
     void load();
-    void save();
+    bool save();
 
     std::filesystem::path file_;
     mutable std::mutex mutex_;

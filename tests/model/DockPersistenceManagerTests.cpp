@@ -1,6 +1,7 @@
 // The dock configuration store: where files live, the load road with its fallbacks, and safe saving.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -444,6 +445,7 @@ TEST_F(DockStore, LeftoversOfWritesCutShortAreRemovedAtTheNextStart) {
         support() / ".dockState.json.backup.tmp-d4E5f6",
         support() / ".dockState.recovery.json.tmp-g7H8i9",
         backups() / ".dockState-20240430.json.tmp-j0K1l2",
+        folder / ".defaults.json.com.wharfSide.emergencyDockState.v1.data.tmp-m3N4o5",
     };
     const std::vector<fs::path> others = {
         dotfiles / ".notes.json.tmp-a1B2c3",
@@ -458,6 +460,71 @@ TEST_F(DockStore, LeftoversOfWritesCutShortAreRemovedAtTheNextStart) {
         EXPECT_TRUE(logs.contains("Removed the leftover of an interrupted write: " + file.string())) << file;
     }
     for (const auto& file : others) EXPECT_EQ(readText(file), "kept") << file;
+}
+
+// The emergency copy of a large configuration sits in its own file beside the settings.
+ino_t inodeOf(const fs::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+TEST_F(DockStore, TheEmergencyCopyOfALargeConfigurationIsWrittenOnlyWhenItChanges) {
+    const auto copy = folder / "defaults.json.com.wharfSide.emergencyDockState.v1.data";
+    const auto first = configurationWithDocks(60, "First");
+    ASSERT_GE(encodeDockDataV5(first).size(), platform::UserDefaults::kSideFileThreshold);
+    auto s = store();
+    s.save(first);
+    EXPECT_EQ(readText(copy), encodeDockDataV5(first));
+    const auto written = inodeOf(copy);
+
+    s.save(first);
+    EXPECT_TRUE(logs.contains("Dock state unchanged; skipped disk write", "Persistence"));
+    EXPECT_EQ(inodeOf(copy), written) << "an unchanged copy was written again";
+    defaults.set("dockHoverPreviewDelay", 0.5);
+    EXPECT_EQ(inodeOf(copy), written) << "another setting wrote the copy";
+    EXPECT_LT(fs::file_size(folder / "defaults.json"), 1000u);
+
+    const auto second = configurationWithDocks(61, "Second");
+    s.save(second);
+    EXPECT_NE(inodeOf(copy), written);
+    EXPECT_EQ(readText(copy), encodeDockDataV5(second));
+
+    // A restore without the primary finds the copy, in this run and the next.
+    fs::remove(primary());
+    EXPECT_TRUE(s.hasEmergencySnapshot());
+    EXPECT_EQ(encodeDockDataV5(s.loadDockData()), encodeDockDataV5(second));
+    platform::UserDefaults nextRun(folder / "defaults.json");
+    DockPersistenceManager::Options options;
+    options.supportDirectory = support();
+    const DockPersistenceManager reopened(options, nextRun, clock);
+    EXPECT_TRUE(reopened.hasEmergencySnapshot());
+    EXPECT_EQ(encodeDockDataV5(reopened.loadDockData()), encodeDockDataV5(second));
+    EXPECT_TRUE(logs.contains("Loaded dock configuration from emergency snapshot in user defaults"));
+}
+
+// Earlier versions kept the copy inline in the settings file: it is found there and moved out by the
+// next save.
+TEST_F(DockStore, AnInlineEmergencyCopyOfAnEarlierVersionIsFoundAndMovedOut) {
+    const auto data = configurationWithDocks(60, "Earlier");
+    const auto bytes = encodeDockDataV5(data);
+    writeText(folder / "defaults.json", Json{{DockPersistenceManager::kEmergencyCopyKey,
+                                              {{"$data", base64Encode(bytesFromString(bytes))}}},
+                                             {"appSettingsVersion", 3}}
+                                            .dump(2));
+    defaults.synchronize();
+    auto s = store();
+    EXPECT_TRUE(s.hasEmergencySnapshot());
+    EXPECT_EQ(encodeDockDataV5(s.loadDockData()), bytes);
+    EXPECT_FALSE(fs::exists(primary()));
+
+    s.save(data);
+    EXPECT_EQ(readText(folder / "defaults.json.com.wharfSide.emergencyDockState.v1.data"), bytes);
+    const Json settings = Json::parse(readText(folder / "defaults.json"));
+    EXPECT_EQ(settings[DockPersistenceManager::kEmergencyCopyKey],
+              (Json{{"$dataFile", "defaults.json.com.wharfSide.emergencyDockState.v1.data"}}));
+    EXPECT_EQ(settings["appSettingsVersion"], 3);
+    fs::remove(primary());
+    EXPECT_EQ(encodeDockDataV5(store().loadDockData()), bytes);
 }
 
 TEST_F(DockStore, SavingOverAnUnreadablePrimaryMovesItAsideFirst) {

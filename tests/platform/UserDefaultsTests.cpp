@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -322,6 +326,169 @@ TEST_F(UserDefaultsTest, FileThatCannotBeOpenedIsNotOverwritten) {
         kept = kept || readText(folder / name) == R"({"size": 64})";
     }
     EXPECT_TRUE(kept) << "the original settings are gone";
+}
+
+// Large data: a side file beside the settings file
+
+// A fresh inode means the file was written again (every write replaces the file).
+ino_t inodeOf(const std::filesystem::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+Bytes patterned(std::size_t size, std::uint8_t seed) {
+    Bytes bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>((i * 131 + seed) & 0xFF);
+    return bytes;
+}
+
+TEST_F(UserDefaultsTest, LargeDataLivesInASideFileThatOnlyItsOwnChangesWrite) {
+    const auto key = std::string("com.wharfSide.emergencyDockState.v1");
+    const auto side = temp / "defaults.json.com.wharfSide.emergencyDockState.v1.data";
+    UserDefaults defaults(file);
+    EXPECT_EQ(defaults.sideFile(key), side);
+    const auto large = patterned(UserDefaults::kSideFileThreshold, 1);
+    defaults.setData(key, large);
+    EXPECT_EQ(readText(side), stringFromBytes(large));
+    EXPECT_EQ(testing::permissionBits(side), 0600u);
+    EXPECT_EQ(Json::parse(readText(file)), (Json{{key, {{"$dataFile", side.filename().string()}}}}));
+
+    // Another setting rewrites only the small settings file.
+    const auto sideInode = inodeOf(side);
+    defaults.set("size", 64);
+    EXPECT_EQ(inodeOf(side), sideInode);
+    EXPECT_LT(std::filesystem::file_size(file), 200u);
+
+    // The same bytes again write nothing at all.
+    const auto settingsInode = inodeOf(file);
+    defaults.setData(key, large);
+    EXPECT_EQ(inodeOf(side), sideInode);
+    EXPECT_EQ(inodeOf(file), settingsInode);
+
+    // Other bytes replace the side file, and the settings that name it stay as they are.
+    const auto other = patterned(UserDefaults::kSideFileThreshold + 5, 2);
+    defaults.setData(key, other);
+    EXPECT_NE(inodeOf(side), sideInode);
+    EXPECT_EQ(inodeOf(file), settingsInode);
+
+    const UserDefaults reopened(file);
+    EXPECT_EQ(reopened.data(key), other);
+    EXPECT_TRUE(reopened.contains(key));
+    EXPECT_EQ(reopened.object(key), (Json{{"$data", base64Encode(other)}}));
+    EXPECT_EQ(reopened.keys(), (std::vector<std::string>{key, "size"}));
+}
+
+TEST_F(UserDefaultsTest, SideFileGoesWhenItsValueShrinksChangesKindOrIsRemoved) {
+    const auto small = patterned(UserDefaults::kSideFileThreshold - 1, 3);
+    const std::vector<std::pair<const char*, std::function<void(UserDefaults&)>>> replacements = {
+        {"smaller data", [&](UserDefaults& d) { d.setData("blob", small); }},
+        {"text", [](UserDefaults& d) { d.set("blob", "text"); }},
+        {"removed", [](UserDefaults& d) { d.remove("blob"); }},
+    };
+    for (const auto& [name, replace] : replacements) {
+        SCOPED_TRACE(name);
+        TempFolder folder;
+        const auto path = folder / "defaults.json";
+        UserDefaults defaults(path);
+        defaults.setData("blob", patterned(UserDefaults::kSideFileThreshold, 4));
+        ASSERT_TRUE(std::filesystem::exists(*defaults.sideFile("blob")));
+        replace(defaults);
+        EXPECT_EQ(entryNames(folder.path()), std::vector<std::string>{"defaults.json"});
+        const UserDefaults reopened(path);
+        EXPECT_EQ(reopened.data("blob"),
+                  std::string(name) == "smaller data" ? std::optional(small) : std::nullopt);
+    }
+}
+
+// Keys with any characters get a file name of their own; one too long to name a file stays inline.
+TEST_F(UserDefaultsTest, KeysThatCannotBeFileNamesAsTheyAre) {
+    const auto large = patterned(UserDefaults::kSideFileThreshold, 5);
+    const std::string keys[] = {"a/../b", "a%2Fb", "über key", std::string(300, 'k')};
+    {
+        UserDefaults defaults(file);
+        for (const auto& key : keys) defaults.setData(key, large);
+    }
+    const auto names = entryNames(temp.path());
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"defaults.json", "defaults.json.%C3%BCber%20key.data",
+                                        "defaults.json.a%252Fb.data", "defaults.json.a%2F..%2Fb.data"}));
+    const UserDefaults reopened(file);
+    for (const auto& key : keys) EXPECT_EQ(reopened.data(key), large) << key;
+}
+
+// An entry names a side file only when it is the key's own: it cannot make the reader open another file.
+TEST_F(UserDefaultsTest, AnEntryNamingAnotherFileIsNoData) {
+    writeText(temp / "secret", "not settings");
+    writeText(temp / "defaults.json.other.data", "other");
+    writeText(file, R"({"blob": {"$dataFile": "secret"}, "mine": {"$dataFile": "defaults.json.other.data"},
+                        "up": {"$dataFile": "../defaults.json.up.data"}, "kind": {"$dataFile": 5}})");
+    const UserDefaults defaults(file);
+    for (const char* key : {"blob", "mine", "up", "kind"}) {
+        EXPECT_FALSE(defaults.data(key).has_value()) << key;
+        EXPECT_TRUE(defaults.contains(key)) << key;
+    }
+}
+
+// Settings files of earlier versions hold large data inline; it is read as it is, and moved to its
+// side file by the next write of any setting, without loss.
+TEST_F(UserDefaultsTest, LargeInlineDataOfAnEarlierVersionIsReadAndMovedToItsSideFile) {
+    const auto large = patterned(3 * UserDefaults::kSideFileThreshold, 6);
+    const auto small = patterned(16, 7);
+    const Json earlier = {{"copy", {{"$data", base64Encode(large)}}},
+                          {"little", {{"$data", base64Encode(small)}}},
+                          {"size", 64}};
+    writeText(file, earlier.dump(2));
+    {
+        UserDefaults defaults(file);
+        EXPECT_EQ(defaults.data("copy"), large);
+        EXPECT_EQ(Json::parse(readText(file)), earlier) << "reading wrote the file";
+        defaults.set("magnify", true);
+    }
+    const Json stored = Json::parse(readText(file));
+    EXPECT_EQ(stored["copy"], (Json{{"$dataFile", "defaults.json.copy.data"}}));
+    EXPECT_EQ(stored["little"], earlier["little"]);
+    EXPECT_EQ(readText(temp / "defaults.json.copy.data"), stringFromBytes(large));
+
+    const UserDefaults reopened(file);
+    EXPECT_EQ(reopened.data("copy"), large);
+    EXPECT_EQ(reopened.data("little"), small);
+    EXPECT_EQ(reopened.integer("size"), 64);
+    EXPECT_EQ(reopened.boolValue("magnify"), true);
+}
+
+// A writer killed at any moment leaves the copy whole: the earlier bytes or the new ones.
+TEST_F(UserDefaultsTest, AWriterKilledMidWriteLeavesAWholeCopy) {
+    const auto first = patterned(4 << 20, 8);
+    const auto second = patterned(4 << 20, 9);
+    UserDefaults(file).setData("copy", first);
+    const auto side = *UserDefaults(file).sideFile("copy");
+    for (const int delayMs : {0, 2, 5, 11, 23}) {
+        SCOPED_TRACE(delayMs);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            UserDefaults writer(file);
+            for (int round = 0;; ++round) {
+                writer.setData("copy", round % 2 == 0 ? second : first);
+                writer.set("round", round);
+            }
+        }
+        // Let it finish a write or two first, then stop it wherever it is.
+        const auto start = inodeOf(side);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (inodeOf(side) == start && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_NE(inodeOf(side), start) << "the writer never wrote";
+
+        const UserDefaults reader(file);
+        const auto copy = reader.data("copy");
+        ASSERT_TRUE(copy.has_value());
+        EXPECT_TRUE(*copy == first || *copy == second) << copy->size() << " bytes of neither";
+    }
 }
 
 TEST(UserDefaultsLocation, StandardAndDomainFilesLiveInTheConfigFolder) {

@@ -1,0 +1,166 @@
+#include "dock/window/DockCanvasController.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QImage>
+#include <QWindow>
+#include <algorithm>
+#include <cmath>
+
+#include "model/DockState.h"
+#include "platform/Pointer.h"
+
+// The canvas follows the pointer only while it is near the dock, and without a compositing manager
+// both windows are shaped to what the canvas paints.
+namespace wharfside {
+
+namespace {
+
+// Pixels at least this opaque count as painted when the windows are shaped: fainter ones (the edges
+// of anti-aliasing, a plate nearly clear) would be drawn dark without a compositing manager.
+constexpr int kPaintedAlpha = 64;
+
+// The painted pixels of an image as rectangles in its points, top-left origin: runs of painted
+// pixels along each row, rows with the same runs joined into one rectangle.
+std::vector<ContentRect> paintedRects(const QImage& image) {
+    const double ratio = image.devicePixelRatio();
+    std::vector<ContentRect> rects;
+    std::vector<std::pair<int, int>> runs, open;
+    int openSince = 0;
+    const auto close = [&](int row) {
+        for (const auto& [from, to] : open)
+            rects.push_back(
+                {from / ratio, openSince / ratio, (to - from) / ratio, (row - openSince) / ratio});
+    };
+    for (int y = 0; y < image.height(); ++y) {
+        runs.clear();
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width();) {
+            if (qAlpha(line[x]) < kPaintedAlpha) {
+                ++x;
+                continue;
+            }
+            const int from = x;
+            while (x < image.width() && qAlpha(line[x]) >= kPaintedAlpha) ++x;
+            runs.emplace_back(from, x);
+        }
+        if (runs == open) continue;
+        close(y);
+        open = runs;
+        openSince = y;
+    }
+    close(image.height());
+    return rects;
+}
+
+}  // namespace
+
+bool DockCanvasController::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease:
+            magnification_->trackPointer();
+            updateMousePassThrough();
+            updatePolling();
+            break;
+        case QEvent::UpdateRequest:
+            // The canvas is about to paint: shaped to the same picture first, so that what it grows
+            // into shows at once, in the same frame.
+            if (shaped_) updateShape();
+            break;
+        default:
+            break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void DockCanvasController::pointerCrossed(platform::PointerEvents::Crossing crossing) {
+    // A crossing is news even where the pointer did not move: a window moved or changed its shape
+    // under it.
+    if (crossing != platform::PointerEvents::Crossing::moved) lastPointer_.reset();
+    pollPointer();
+    updatePolling();
+}
+
+bool DockCanvasController::wantsPolling() const {
+    const auto window = window_.lock();
+    if (!window || !window->isVisible() || !canvas_) return false;
+    if (probing_ || !pointerEvents_.reportsCrossings()) return true;
+    const DockState& state = window->dockState();
+    // The pointer over the (magnified) dock, a press not released yet, or the dock moving under a
+    // pointer that may rest: no crossing tells of what happens next.
+    return !canvas_->ignoresMouseEvents() || magnification_->cursor().has_value() || lastButtons_ != 0 ||
+           state.isDraggingWindow() || state.isReordering() || state.isAnimatingCollapse();
+}
+
+void DockCanvasController::updatePolling() {
+    if (!wantsPolling()) {
+        poll_.reset();
+        return;
+    }
+    if (poll_) return;
+    poll_ = pointerEvents_.poll([this](const platform::PointerSample&) {
+        probing_ = false;
+        pollPointer();
+        updatePolling();
+    });
+}
+
+void DockCanvasController::setShaped(bool shaped) {
+    if (!canvas_) return;
+    shaped_ = shaped;
+    // Shadows would be drawn black around the bar.
+    if (root_) root_->setSurfacesClipped(shaped);
+    if (shaped) {
+        scheduleShapeUpdate();
+        return;
+    }
+    canvas_->window().setVisibleRegion(std::nullopt);
+    if (const auto window = window_.lock()) window->platformWindow().setVisibleRegion(std::nullopt);
+}
+
+void DockCanvasController::scheduleShapeUpdate() {
+    if (!shaped_ || shapePending_) return;
+    shapePending_ = true;
+    std::weak_ptr<bool> alive = alive_;
+    QMetaObject::invokeMethod(
+        this,
+        [this, alive] {
+            if (alive.lock()) updateShape();
+        },
+        Qt::QueuedConnection);
+}
+
+void DockCanvasController::updateShape() {
+    shapePending_ = false;
+    const auto window = window_.lock();
+    if (!shaped_ || !window || !canvas_ || !root_) return;
+    ++shapeUpdates_;
+    // What the canvas shows, drawn once more off screen: its painted pixels are its shape, and the dock
+    // window beneath shows only under them (it paints nothing, but keeps taking the pointer there).
+    QWidget* canvasWidget = canvas_->window().widget();
+    const double ratio = canvasWidget->devicePixelRatioF();
+    QImage image((QSizeF(root_->size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    root_->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+
+    const double canvasHeight = canvasWidget->height();
+    const CanvasPadding margins = geometry_.padding();
+    const Size dock = window->frame().size;
+    std::vector<Rect> canvasRegion, dockRegion;
+    for (const ContentRect& r : paintedRects(image)) {
+        canvasRegion.push_back(Rect{r.x, canvasHeight - r.maxY(), r.width, r.height});
+        const double left = std::max(r.minX(), margins.leading),
+                     right = std::min(r.maxX(), margins.leading + dock.width);
+        const double top = std::max(r.minY(), margins.top),
+                     bottom = std::min(r.maxY(), margins.top + dock.height);
+        if (right > left && bottom > top)
+            dockRegion.push_back(Rect{left - margins.leading, dock.height - (bottom - margins.top),
+                                      right - left, bottom - top});
+    }
+    canvas_->window().setVisibleRegion(std::move(canvasRegion));
+    window->platformWindow().setVisibleRegion(std::move(dockRegion));
+}
+
+}  // namespace wharfside

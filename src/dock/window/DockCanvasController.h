@@ -90,12 +90,6 @@ class DockWindowFootprint : public QWidget {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void pointerCrossed(platform::PointerEvents::Crossing crossing);
-    bool wantsPolling() const;
-    void updatePolling();
-    void setShaped(bool shaped);
-    void scheduleShapeUpdate();
-    void updateShape();
 
   private:
     DockState& state_;

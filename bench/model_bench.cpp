@@ -10,6 +10,7 @@
 #include "model/DockPersistenceManager.h"
 #include "model/WidgetRegistry.h"
 #include "platform/Clock.h"
+#include "platform/JsonCoding.h"
 #include "platform/Paths.h"
 #include "platform/UserDefaults.h"
 #include "widgets/core/BuiltInWidgets.h"

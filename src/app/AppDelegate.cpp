@@ -9,6 +9,7 @@
 #include "dock/window/CustomWindow.h"
 #include "model/DockNotifications.h"
 #include "model/PerformanceDiagnostics.h"
+#include "platform/JsonText.h"
 #include "platform/MainQueue.h"
 #include "platform/PlatformInfo.h"
 #include "platform/ProcessEnvironment.h"

@@ -7,6 +7,7 @@
 #include "dock/items/DockItemsModel.h"
 #include "dock/window/CustomWindow.h"
 #include "model/DockNotifications.h"
+#include "platform/JsonCoding.h"
 #include "platform/MainQueue.h"
 
 namespace wharfside {

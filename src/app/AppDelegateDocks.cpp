@@ -27,6 +27,7 @@
 #include "model/DockNotifications.h"
 #include "model/NativeDockManager.h"
 #include "model/PersistenceError.h"
+#include "platform/JsonCoding.h"
 
 namespace wharfside {
 

@@ -10,6 +10,7 @@
 #include "dock/window/CustomWindow.h"
 #include "model/DockNotifications.h"
 #include "model/NativeDockManager.h"
+#include "platform/JsonText.h"
 
 namespace wharfside {
 

@@ -4,6 +4,7 @@
 
 #include "displays/DisplayIdentitySnapshot.h"
 #include "displays/IdentityText.h"
+#include "platform/JsonCoding.h"
 
 namespace wharfside {
 
@@ -102,4 +103,11 @@ const DisplayIdentitySnapshot* bestTopologyAnchorMatch(
     return tied ? nullptr : best;
 }
 
+DisplayTopologyAnchor Coder<DisplayTopologyAnchor>::decode(JsonView v, const CodingPath& path) {
+    return decodeTopologyAnchor(v, path, AnchorDateForm::iso8601);
+}
+
+Json Coder<DisplayTopologyAnchor>::encode(const DisplayTopologyAnchor& anchor) {
+    return encodeTopologyAnchor(anchor, AnchorDateForm::iso8601);
+}
 }  // namespace wharfside

@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/JsonCoding.h"
+#include "platform/Date.h"
+#include "platform/Geometry.h"
+#include "platform/JsonFwd.h"
+#include "platform/RawEnum.h"
 
 namespace wharfside {
 
@@ -48,12 +51,8 @@ Json encodeTopologyAnchor(const DisplayTopologyAnchor& anchor, AnchorDateForm fo
 
 template <>
 struct Coder<DisplayTopologyAnchor> {
-    static DisplayTopologyAnchor decode(JsonView v, const CodingPath& path) {
-        return decodeTopologyAnchor(v, path, AnchorDateForm::iso8601);
-    }
-    static Json encode(const DisplayTopologyAnchor& anchor) {
-        return encodeTopologyAnchor(anchor, AnchorDateForm::iso8601);
-    }
+    static DisplayTopologyAnchor decode(JsonView v, const CodingPath& path);
+    static Json encode(const DisplayTopologyAnchor& anchor);
 };
 
 // Whether origins and sizes differ by at most `tolerance` each; a NaN never passes.

@@ -1,4 +1,5 @@
 #include "ScreenIdentityConfidence.h"
+#include "platform/JsonCoding.h"
 
 namespace wharfside {
 
@@ -36,4 +37,7 @@ ScreenIdentityConfidence Coder<ScreenIdentityConfidence>::decode(JsonView v, con
     return *confidence;
 }
 
+Json Coder<ScreenIdentityConfidence>::encode(ScreenIdentityConfidence c) {
+    return rawValue(c);
+}
 }  // namespace wharfside

@@ -4,7 +4,8 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/JsonCoding.h"
+#include "platform/JsonFwd.h"
+#include "platform/RawEnum.h"
 
 namespace wharfside {
 
@@ -102,7 +103,7 @@ ScreenIdentityConfidence fallbackPolicy(ScreenResolutionContext context);
 template <>
 struct Coder<ScreenIdentityConfidence> {
     static ScreenIdentityConfidence decode(JsonView v, const CodingPath& path);
-    static Json encode(ScreenIdentityConfidence c) { return rawValue(c); }
+    static Json encode(ScreenIdentityConfidence c);
 };
 
 }  // namespace wharfside

@@ -7,7 +7,8 @@
 #include "DockOptions.h"
 #include "WidgetMetadata.h"
 #include "platform/Bytes.h"
-#include "platform/JsonCoding.h"
+#include "platform/DecodeError.h"
+#include "platform/JsonFwd.h"
 #include "platform/Uuid.h"
 
 namespace wharfside {

@@ -11,6 +11,7 @@
 #include "DockDataV4.h"
 #include "LegacyDockList.h"
 #include "PersistenceError.h"
+#include "platform/JsonCoding.h"
 #include "platform/Log.h"
 
 namespace wharfside {

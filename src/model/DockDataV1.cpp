@@ -1,4 +1,5 @@
 #include "DockDataV1.h"
+#include "platform/JsonCoding.h"
 
 namespace wharfside {
 

@@ -1,4 +1,5 @@
 #include "DockDataV2.h"
+#include "platform/JsonCoding.h"
 
 namespace wharfside {
 

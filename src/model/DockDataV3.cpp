@@ -1,4 +1,5 @@
 #include "DockDataV3.h"
+#include "platform/JsonCoding.h"
 
 namespace wharfside {
 

@@ -1,6 +1,7 @@
 #include "DockDataV5.h"
 
 #include "ElementListDecoding.h"
+#include "platform/JsonCoding.h"
 #include "platform/Log.h"
 
 namespace wharfside {

@@ -1,6 +1,7 @@
 #include "DockEdgePadding.h"
 
 #include <cmath>
+#include "platform/JsonCoding.h"
 
 namespace wharfside {
 
@@ -41,4 +42,11 @@ Json Coder<DockEdgePadding>::encode(const DockEdgePadding& p) {
     return JsonObject().set("top", p.top).set("right", p.right).set("bottom", p.bottom).set("left", p.left);
 }
 
+DockLayoutMode Coder<DockLayoutMode>::decode(JsonView v, const CodingPath& path) {
+    return Coder<std::string>::decode(v, path) == "notch" ? DockLayoutMode::notch : DockLayoutMode::dock;
+}
+
+Json Coder<DockLayoutMode>::encode(DockLayoutMode v) {
+    return std::string(toRaw(v));
+}
 }  // namespace wharfside

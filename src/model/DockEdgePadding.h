@@ -3,7 +3,8 @@
 #include <optional>
 
 #include "DockOptions.h"
-#include "platform/JsonCoding.h"
+#include "platform/JsonFwd.h"
+#include "platform/RawEnum.h"
 
 namespace wharfside {
 
@@ -47,10 +48,8 @@ struct EnumTraits<DockLayoutMode> {
 // Reads "notch" as notch and any other text as dock.
 template <>
 struct Coder<DockLayoutMode> {
-    static DockLayoutMode decode(JsonView v, const CodingPath& path) {
-        return Coder<std::string>::decode(v, path) == "notch" ? DockLayoutMode::notch : DockLayoutMode::dock;
-    }
-    static Json encode(DockLayoutMode v) { return std::string(toRaw(v)); }
+    static DockLayoutMode decode(JsonView v, const CodingPath& path);
+    static Json encode(DockLayoutMode v);
 };
 
 }  // namespace wharfside

@@ -1,6 +1,7 @@
 #include "DockElement.h"
 
 #include "HashCombine.h"
+#include "platform/JsonCoding.h"
 
 namespace wharfside {
 

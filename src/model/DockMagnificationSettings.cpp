@@ -1,4 +1,5 @@
 #include "DockMagnificationSettings.h"
+#include "platform/JsonCoding.h"
 
 namespace wharfside {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/JsonCoding.h"
+#include "platform/JsonFwd.h"
 
 namespace wharfside {
 

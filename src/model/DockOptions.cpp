@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/JsonCoding.h"
 #include "platform/UserDefaults.h"
 
 namespace wharfside {
@@ -134,4 +135,12 @@ bool resolvedLeading(DockDragHandleSide side, bool isHorizontal, bool automaticL
     return automaticLeading;
 }
 
+DockDragHandleSide Coder<DockDragHandleSide>::decode(JsonView v, const CodingPath&) {
+    if (!v.isString()) return DockDragHandleSide::automatic;
+    return fromRaw<DockDragHandleSide>(v.string()).value_or(DockDragHandleSide::automatic);
+}
+
+Json Coder<DockDragHandleSide>::encode(DockDragHandleSide v) {
+    return std::string(toRaw(v));
+}
 }  // namespace wharfside

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "platform/Geometry.h"
-#include "platform/JsonCoding.h"
+#include "platform/JsonFwd.h"
 #include "platform/RawEnum.h"
 
 namespace wharfside {
@@ -127,11 +127,8 @@ struct EnumTraits<DockDragHandleSide> {
 // The drag-handle side reads tolerantly: anything that is not one of its texts is `automatic`.
 template <>
 struct Coder<DockDragHandleSide> {
-    static DockDragHandleSide decode(JsonView v, const CodingPath&) {
-        if (!v.isString()) return DockDragHandleSide::automatic;
-        return fromRaw<DockDragHandleSide>(v.string()).value_or(DockDragHandleSide::automatic);
-    }
-    static Json encode(DockDragHandleSide v) { return std::string(toRaw(v)); }
+    static DockDragHandleSide decode(JsonView v, const CodingPath& path);
+    static Json encode(DockDragHandleSide v);
 };
 
 // The domain of the system dock's own preferences, where its tile size lives.

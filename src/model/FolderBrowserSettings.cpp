@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "HashCombine.h"
+#include "platform/JsonCoding.h"
 
 namespace wharfside {
 

@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/JsonCoding.h"
+#include "platform/JsonFwd.h"
+#include "platform/RawEnum.h"
 
 namespace wharfside {
 

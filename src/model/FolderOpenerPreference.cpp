@@ -7,6 +7,7 @@
 
 #include "HashCombine.h"
 #include "platform/DesktopEntries.h"
+#include "platform/JsonCoding.h"
 #include "platform/Paths.h"
 
 namespace wharfside {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/JsonCoding.h"
+#include "platform/JsonFwd.h"
 
 namespace wharfside {
 

@@ -7,6 +7,7 @@
 #include "ConfigurationMigration.h"
 #include "PersistenceError.h"
 #include "platform/Clock.h"
+#include "platform/JsonCoding.h"
 
 namespace wharfside {
 

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/CommandRunner.h"
+#include "platform/JsonCoding.h"
 #include "platform/Log.h"
 #include "platform/MainQueue.h"
 #include "platform/SystemDockPreferences.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/JsonCoding.h"
+#include "platform/JsonFwd.h"
 
 namespace wharfside {
 

@@ -1,4 +1,5 @@
 #include "ScreenAssignment.h"
+#include "platform/JsonCoding.h"
 
 namespace wharfside {
 

@@ -5,7 +5,7 @@
 
 #include "displays/DisplayTopologyAnchor.h"
 #include "platform/Date.h"
-#include "platform/JsonCoding.h"
+#include "platform/JsonFwd.h"
 
 namespace wharfside {
 

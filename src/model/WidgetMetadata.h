@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/JsonCoding.h"
+#include "platform/JsonFwd.h"
 
 namespace wharfside {
 
@@ -20,21 +20,8 @@ struct WidgetMetadata {
 
 template <>
 struct Coder<WidgetMetadata> {
-    static WidgetMetadata decode(JsonView v, const CodingPath& path) {
-        const ObjectReader r(v, path);
-        return {r.required<std::string>("identifier"),  r.required<std::string>("displayName"),
-                r.required<std::string>("description"), r.required<std::string>("iconName"),
-                r.required<std::string>("category"),    r.required<std::string>("version")};
-    }
-    static Json encode(const WidgetMetadata& m) {
-        return JsonObject()
-            .set("identifier", m.identifier)
-            .set("displayName", m.displayName)
-            .set("description", m.description)
-            .set("iconName", m.iconName)
-            .set("category", m.category)
-            .set("version", m.version);
-    }
+    static WidgetMetadata decode(JsonView v, const CodingPath& path);
+    static Json encode(const WidgetMetadata& m);
 };
 
 // What the user did to a widget.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include "platform/JsonCoding.h"
 
 namespace wharfside {
 

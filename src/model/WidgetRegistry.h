@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AnyDockWidget.h"
+#include "platform/DecodeError.h"
 
 namespace wharfside {
 

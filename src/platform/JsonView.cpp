@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "DecodeError.h"
+#include "platform/JsonCoding.h"
 
 namespace wharfside {
 

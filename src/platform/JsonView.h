@@ -8,7 +8,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "JsonText.h"
+#include "JsonFwd.h"
 
 namespace wharfside {
 

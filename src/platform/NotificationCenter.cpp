@@ -1,4 +1,4 @@
-#include "NotificationCenter.h"
+#include "Notification.h"
 
 #include <vector>
 
@@ -24,6 +24,10 @@ void NotificationCenter::removeObserver(Token token) {
     if (it == entries_.end()) return;
     it->second.active->store(false);
     entries_.erase(it);
+}
+
+void NotificationCenter::post(const std::string& name, const void* object) {
+    post(name, object, nullptr);
 }
 
 void NotificationCenter::post(const std::string& name, const void* object, nlohmann::json userInfo) {

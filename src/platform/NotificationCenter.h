@@ -5,16 +5,13 @@
 #include <functional>
 #include <map>
 #include <mutex>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
 namespace wharfside::platform {
 
-struct Notification {
-    std::string name;
-    const void* object = nullptr;  // the sender, compared by identity only
-    nlohmann::json userInfo;       // null when there is none
-};
+// What an observer is given (Notification.h): files that read a notification include it.
+struct Notification;
 
 // Named notifications within the process. Observers run synchronously on the posting thread.
 class NotificationCenter {
@@ -27,7 +24,8 @@ class NotificationCenter {
     // An observer of one name; with an object, only of notifications from that sender.
     Token addObserver(std::string name, Observer observer, const void* object = nullptr);
     void removeObserver(Token token);
-    void post(const std::string& name, const void* object = nullptr, nlohmann::json userInfo = nullptr);
+    void post(const std::string& name, const void* object = nullptr);
+    void post(const std::string& name, const void* object, nlohmann::json userInfo);
 
   private:
     struct Entry {

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "AppDelegateTestSupport.h"
+#include "platform/Notification.h"
 #include "platform/sim/SimDockWindow.h"
 #include "widgets/core/SpacerWidget.h"
 

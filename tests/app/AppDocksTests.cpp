@@ -3,6 +3,7 @@
 
 #include "AppDelegateTestSupport.h"
 #include "dock/motion/AutohideBehaviorController.h"
+#include "platform/Notification.h"
 #include "platform/sim/SimDockWindow.h"
 #include "widgets/core/SpacerWidget.h"
 

@@ -6,6 +6,7 @@
 #include "../model/DockStateTestSupport.h"
 #include "AppDelegateTestSupport.h"
 #include "dock/motion/AutohideBehaviorController.h"
+#include "platform/Notification.h"
 #include "widgets/core/SpacerWidget.h"
 
 namespace wharfside::testing {

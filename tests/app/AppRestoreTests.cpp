@@ -6,6 +6,7 @@
 #include "AppDelegateTestSupport.h"
 #include "dock/views/ContentView.h"
 #include "dock/window/DockCanvasController.h"
+#include "platform/JsonCoding.h"
 #include "widgets/core/SpacerWidget.h"
 
 namespace wharfside::testing {

@@ -4,6 +4,7 @@
 #include "../displays/DisplaysTestSupport.h"
 #include "AppDelegateTestSupport.h"
 #include "app/WharfsideApp.h"
+#include "platform/Notification.h"
 #include "ui/management/ManagementWindowController.h"
 #include "ui/settings/OnboardingWindowController.h"
 #include "ui/settings/SettingsWindowController.h"

@@ -7,6 +7,7 @@
 #include "AppTestSupport.h"
 #include "app/DockConfigurationSnapshot.h"
 #include "model/WidgetRegistry.h"
+#include "platform/JsonCoding.h"
 #include "platform/Log.h"
 #include "widgets/core/SpacerWidget.h"
 

@@ -3,6 +3,7 @@
 
 #include "AppTestSupport.h"
 #include "app/StoredDockConversion.h"
+#include "platform/JsonCoding.h"
 #include "platform/Log.h"
 #include "widgets/core/SpacerWidget.h"
 

@@ -16,6 +16,7 @@
 #include "model/DockDataV5.h"
 #include "model/DockPersistenceManager.h"
 #include "platform/Clock.h"
+#include "platform/JsonCoding.h"
 
 namespace wharfside::testing {
 namespace {

@@ -5,6 +5,7 @@
 
 #include "DisplaysTestSupport.h"
 #include "displays/ScreenResolutionResult.h"
+#include "platform/JsonCoding.h"
 
 namespace wharfside {
 namespace {

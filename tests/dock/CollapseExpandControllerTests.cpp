@@ -2,6 +2,7 @@
 
 #include "DockWorld.h"
 #include "dock/motion/CollapseExpandController.h"
+#include "platform/Notification.h"
 
 namespace wharfside {
 namespace {

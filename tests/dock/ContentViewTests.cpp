@@ -13,7 +13,9 @@
 #include "dock/views/EmptyDockPlate.h"
 #include "dock/views/IconView.h"
 #include "dock/views/WidgetView.h"
+#include "platform/JsonCoding.h"
 #include "platform/Log.h"
+#include "platform/Notification.h"
 #include "widgets/core/SpacerWidget.h"
 
 namespace wharfside {

@@ -9,6 +9,7 @@
 #include "dock/motion/AutohideBehaviorController.h"
 #include "model/AppSettings.h"
 #include "platform/Log.h"
+#include "platform/Notification.h"
 
 namespace wharfside {
 namespace {

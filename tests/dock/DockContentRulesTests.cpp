@@ -2,6 +2,7 @@
 
 #include "DockViewTestSupport.h"
 #include "dock/views/DockContentRules.h"
+#include "platform/JsonCoding.h"
 #include "widgets/core/SpacerWidget.h"
 
 namespace wharfside {

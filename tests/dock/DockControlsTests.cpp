@@ -7,6 +7,7 @@
 #include "dock/context/DockManagementSelectionRequest.h"
 #include "dock/views/CollapseControls.h"
 #include "dock/views/EmptyDockPlate.h"
+#include "platform/Notification.h"
 
 namespace wharfside {
 namespace {

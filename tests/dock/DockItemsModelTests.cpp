@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "dock/items/DockItemsModel.h"
+#include "platform/JsonCoding.h"
 #include "widgets/core/SpacerWidget.h"
 
 namespace wharfside {

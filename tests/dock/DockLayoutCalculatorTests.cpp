@@ -2,6 +2,7 @@
 
 #include "DockWorld.h"
 #include "dock/layout/DockLayoutCalculator.h"
+#include "platform/JsonCoding.h"
 #include "platform/Log.h"
 #include "widgets/core/SpacerWidget.h"
 

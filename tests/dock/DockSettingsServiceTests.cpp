@@ -14,6 +14,7 @@
 #include "model/AppSettings.h"
 #include "model/NativeDockManager.h"
 #include "platform/Log.h"
+#include "platform/MCPHostError.h"
 
 namespace wharfside {
 namespace {

@@ -4,6 +4,7 @@
 #include "dock/settings/DockTroubleshootingSummary.h"
 #include "dock/window/CustomWindow.h"
 #include "model/AppSettings.h"
+#include "platform/JsonCoding.h"
 #include "platform/sim/ManualClock.h"
 #include "widgets/core/SpacerWidget.h"
 

@@ -4,6 +4,7 @@
 
 #include "MagnificationTestSupport.h"
 #include "ReorderTestSupport.h"
+#include "platform/JsonCoding.h"
 #include "platform/Log.h"
 #include "widgets/core/SpacerWidget.h"
 

@@ -7,6 +7,7 @@
 #include "MagnificationTestSupport.h"
 #include "dock/items/DockItemsModel.h"
 #include "dock/views/IconView.h"
+#include "platform/JsonText.h"
 #include "platform/Log.h"
 
 namespace wharfside {

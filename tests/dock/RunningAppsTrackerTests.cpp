@@ -5,6 +5,7 @@
 #include "dock/items/ApplicationResolution.h"
 #include "dock/items/DockItemsModel.h"
 #include "dock/items/RunningAppsTracker.h"
+#include "platform/JsonCoding.h"
 #include "widgets/core/SpacerWidget.h"
 
 namespace wharfside {

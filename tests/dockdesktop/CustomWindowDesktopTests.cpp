@@ -10,6 +10,7 @@
 #include "dock/window/DockLifecycleService.h"
 #include "model/DisplayScreenResolving.h"
 #include "platform/Clock.h"
+#include "platform/Notification.h"
 #include "platform/NotificationCenter.h"
 #include "platform/linux/QtScreens.h"
 #include "platform/linux/X11DockWindow.h"

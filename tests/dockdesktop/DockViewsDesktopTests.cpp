@@ -26,6 +26,7 @@
 #include "model/DockState.h"
 #include "platform/Clock.h"
 #include "platform/FileIcons.h"
+#include "platform/JsonCoding.h"
 #include "platform/linux/QtScreens.h"
 #include "platform/linux/X11Applications.h"
 #include "platform/linux/X11DockWindow.h"

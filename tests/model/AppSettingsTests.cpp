@@ -17,6 +17,7 @@
 #include "model/NativeDockManager.h"
 #include "platform/Log.h"
 #include "platform/LoginItems.h"
+#include "platform/Notification.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "platform/linux/AutostartLoginItems.h"

@@ -9,6 +9,7 @@
 #include "ModelTestSupport.h"
 #include "model/ConfigurationDecoding.h"
 #include "model/PersistenceError.h"
+#include "platform/JsonCoding.h"
 #include "platform/Log.h"
 
 namespace wharfside {

@@ -6,6 +6,7 @@
 
 #include "ModelTestSupport.h"
 #include "displays/DisplayTopologyAnchor.h"
+#include "platform/JsonCoding.h"
 
 namespace wharfside {
 namespace {

@@ -6,6 +6,7 @@
 #include "DockDataV5Samples.h"
 #include "ModelTestSupport.h"
 #include "model/WidgetRegistry.h"
+#include "platform/JsonCoding.h"
 
 namespace wharfside {
 namespace {

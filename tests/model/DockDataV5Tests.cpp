@@ -9,6 +9,7 @@
 
 #include "DockDataV5Samples.h"
 #include "ModelTestSupport.h"
+#include "platform/JsonCoding.h"
 #include "platform/Log.h"
 
 namespace wharfside {

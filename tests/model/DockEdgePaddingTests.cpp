@@ -8,6 +8,7 @@
 
 #include "ModelTestSupport.h"
 #include "model/DockEdgePadding.h"
+#include "platform/JsonCoding.h"
 
 namespace wharfside {
 namespace {

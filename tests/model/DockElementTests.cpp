@@ -9,6 +9,7 @@
 
 #include "ModelTestSupport.h"
 #include "model/DockElement.h"
+#include "platform/JsonCoding.h"
 #include "widgets/core/SpacerWidget.h"
 
 namespace wharfside {

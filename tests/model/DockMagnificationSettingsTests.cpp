@@ -6,6 +6,7 @@
 
 #include "ModelTestSupport.h"
 #include "model/DockMagnificationSettings.h"
+#include "platform/JsonCoding.h"
 
 namespace wharfside {
 namespace {

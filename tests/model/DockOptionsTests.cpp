@@ -11,6 +11,7 @@
 
 #include "ModelTestSupport.h"
 #include "model/DockOptions.h"
+#include "platform/JsonCoding.h"
 #include "platform/UserDefaults.h"
 
 namespace wharfside {

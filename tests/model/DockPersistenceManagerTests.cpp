@@ -9,6 +9,7 @@
 #include "DockDataV5Samples.h"
 #include "ModelTestSupport.h"
 #include "model/DockPersistenceManager.h"
+#include "platform/JsonCoding.h"
 #include "platform/Log.h"
 #include "platform/sim/ManualClock.h"
 

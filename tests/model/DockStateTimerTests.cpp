@@ -8,6 +8,7 @@
 #include "DockStateTestSupport.h"
 #include "SettingsTestSupport.h"
 #include "platform/Log.h"
+#include "platform/Notification.h"
 #include "platform/NotificationCenter.h"
 
 namespace wharfside {

@@ -7,6 +7,7 @@
 
 #include "ModelTestSupport.h"
 #include "model/FolderBrowserSettings.h"
+#include "platform/JsonCoding.h"
 
 namespace wharfside {
 namespace {

@@ -10,6 +10,7 @@
 #include "model/FolderOpenerPreference.h"
 #include "model/FolderOpeningRouter.h"
 #include "platform/DesktopEntries.h"
+#include "platform/JsonCoding.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 

@@ -11,6 +11,7 @@
 #include "model/DockDataV2.h"
 #include "model/DockDataV3.h"
 #include "model/DockDataV4.h"
+#include "platform/JsonCoding.h"
 #include "platform/Log.h"
 
 namespace wharfside {

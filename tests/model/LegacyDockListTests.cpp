@@ -9,6 +9,7 @@
 #include "model/ConfigurationMigration.h"
 #include "model/LegacyDockList.h"
 #include "model/PersistenceError.h"
+#include "platform/JsonCoding.h"
 
 namespace wharfside {
 namespace {

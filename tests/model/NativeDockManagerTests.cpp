@@ -13,6 +13,7 @@
 #include "ModelTestSupport.h"
 #include "SettingsTestSupport.h"
 #include "model/NativeDockManager.h"
+#include "platform/JsonCoding.h"
 #include "platform/Log.h"
 #include "platform/SystemDockPreferences.h"
 #include "platform/UserDefaults.h"

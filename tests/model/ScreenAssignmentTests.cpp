@@ -4,6 +4,7 @@
 
 #include "ModelTestSupport.h"
 #include "model/ScreenAssignment.h"
+#include "platform/JsonCoding.h"
 
 namespace wharfside {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/NotificationCenter.h"
+#include "platform/Notification.h"
 
 namespace wharfside::testing {
 

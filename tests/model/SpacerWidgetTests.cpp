@@ -7,6 +7,7 @@
 
 #include "ModelTestSupport.h"
 #include "model/WidgetRegistry.h"
+#include "platform/JsonCoding.h"
 #include "widgets/core/SpacerWidget.h"
 
 namespace wharfside {

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Notification.h"
 #include "platform/NotificationCenter.h"
 
 namespace wharfside::platform {

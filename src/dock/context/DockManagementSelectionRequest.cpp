@@ -1,4 +1,5 @@
 #include "dock/context/DockManagementSelectionRequest.h"
+#include "platform/Notification.h"
 
 namespace wharfside {
 

@@ -7,13 +7,13 @@
 #include "dock/layout/DockPositionCalculator.h"
 #include "model/DockOptions.h"
 #include "platform/Log.h"
-#include "platform/MCPHostError.h"
 #include "platform/Screens.h"
 #include "platform/Uuid.h"
 
 namespace wharfside {
 
 class CustomWindow;
+class MCPHostError;
 struct DockContext;
 
 // A collapse direction that runs across the orientation is turned to run along it; none when it runs

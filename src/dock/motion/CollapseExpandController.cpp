@@ -8,6 +8,7 @@
 #include "dock/window/CustomWindow.h"
 #include "dock/window/DockLifecycleService.h"
 #include "model/DockState.h"
+#include "platform/JsonText.h"
 #include "platform/NotificationCenter.h"
 
 namespace wharfside {

@@ -15,11 +15,12 @@
 #include "model/DockOptions.h"
 #include "platform/Color.h"
 #include "platform/Log.h"
-#include "platform/MCPHostError.h"
 #include "platform/Screens.h"
 #include "platform/Uuid.h"
 
 namespace wharfside {
+
+class MCPHostError;
 
 class AppSettings;
 class CustomWindow;

@@ -19,6 +19,7 @@
 #include "model/DockState.h"
 #include "model/NotificationSettings.h"
 #include "platform/FileIcons.h"
+#include "platform/Notification.h"
 #include "platform/Scheduler.h"
 #include "platform/ScreenGeometry.h"
 

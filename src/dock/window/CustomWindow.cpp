@@ -17,6 +17,7 @@
 #include "dock/window/DockDragWatch.h"
 #include "dock/window/DockLifecycleService.h"
 #include "model/PerformanceDiagnostics.h"
+#include "platform/Notification.h"
 #include "platform/ScreenGeometry.h"
 
 namespace wharfside {

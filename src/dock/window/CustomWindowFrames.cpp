@@ -12,6 +12,7 @@
 #include "dock/window/DockDragWatch.h"
 #include "dock/window/DragSnapping.h"
 #include "dock/window/FrameAnchoring.h"
+#include "platform/JsonText.h"
 #include "platform/Log.h"
 #include "platform/ScreenGeometry.h"
 

@@ -397,16 +397,20 @@ void DockCanvasController::syncCanvasFrame() {
     updateMousePassThrough();
 }
 
-void DockCanvasController::scheduleSync() {
-    if (pendingSync_) return;
-    pendingSync_ = true;
+void DockCanvasController::runOnceQueued(bool& pending, void (DockCanvasController::*run)()) {
+    if (pending) return;
+    pending = true;
     std::weak_ptr<bool> alive = alive_;
     QMetaObject::invokeMethod(
         this,
-        [this, alive] {
-            if (alive.lock()) performScheduledSync();
+        [this, alive, run] {
+            if (alive.lock()) (this->*run)();
         },
         Qt::QueuedConnection);
+}
+
+void DockCanvasController::scheduleSync() {
+    runOnceQueued(pendingSync_, &DockCanvasController::performScheduledSync);
 }
 
 void DockCanvasController::performScheduledSync() {

@@ -203,6 +203,9 @@ class DockCanvasController final : public QObject,
     void setShaped(bool shaped);
     void scheduleShapeUpdate();
     void updateShape();
+    // Runs `run` once on the next turn of the event loop, however often it is asked before then;
+    // `pending` is set until then and `run` clears it.
+    void runOnceQueued(bool& pending, void (DockCanvasController::*run)());
 
     std::weak_ptr<CustomWindow> window_;
     DockItemsModel& itemsModel_;

@@ -120,15 +120,7 @@ void DockCanvasController::setShaped(bool shaped) {
 }
 
 void DockCanvasController::scheduleShapeUpdate() {
-    if (!shaped_ || shapePending_) return;
-    shapePending_ = true;
-    std::weak_ptr<bool> alive = alive_;
-    QMetaObject::invokeMethod(
-        this,
-        [this, alive] {
-            if (alive.lock()) updateShape();
-        },
-        Qt::QueuedConnection);
+    if (shaped_) runOnceQueued(shapePending_, &DockCanvasController::updateShape);
 }
 
 void DockCanvasController::updateShape() {

@@ -9,6 +9,7 @@
 #include "dock/window/DockLifecycleService.h"
 #include "model/AppSettings.h"
 #include "model/NativeDockManager.h"
+#include "platform/JsonText.h"
 #include "platform/Log.h"
 
 namespace wharfside {

@@ -2,6 +2,7 @@
 
 #include "SpacerWidget.h"
 #include "model/WidgetRegistry.h"
+#include "platform/JsonCoding.h"
 
 namespace wharfside {
 

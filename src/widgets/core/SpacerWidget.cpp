@@ -1,6 +1,7 @@
 #include "SpacerWidget.h"
 
 #include <algorithm>
+#include "platform/JsonCoding.h"
 
 namespace wharfside {
 

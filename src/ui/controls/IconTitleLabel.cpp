@@ -10,12 +10,12 @@
 namespace wharfside {
 
 void IconTitleLabel::applyTo(QAbstractButton& button) const {
-    button.setIcon(icon);
+    button.setIcon(namedSymbolIcon(symbol, &button));
     button.setText(title);
 }
 
 IconTitleLabel makeIconTitleLabel(const QString& title, std::string_view systemImage) {
-    return {namedSymbolIcon(systemImage), title};
+    return {namedSymbolIcon(systemImage), title, std::string(systemImage)};
 }
 
 QWidget* makeIconTitleRow(const QString& title, std::string_view systemImage, QWidget* parent) {
@@ -27,7 +27,7 @@ QWidget* makeIconTitleRow(const QString& title, std::string_view systemImage, QW
     if (!label.icon.isNull()) {
         auto* image = new QLabel(row);
         const int side = row->style()->pixelMetric(QStyle::PM_SmallIconSize);
-        image->setPixmap(label.icon.pixmap(side, side));
+        image->setPixmap(namedSymbolIcon(systemImage, row).pixmap(side, side));
         image->setObjectName("icon");
         layout->addWidget(image);
     }

@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QString>
+#include <string>
 #include <string_view>
 
 class QAbstractButton;
@@ -13,8 +14,9 @@ namespace wharfside {
 struct IconTitleLabel {
     QIcon icon;  // null for a symbol name without a drawing
     QString title;
+    std::string symbol;
 
-    // Gives the button this label.
+    // Gives the button this label, its symbol drawn in the button's own text colour.
     void applyTo(QAbstractButton& button) const;
 };
 

@@ -6,6 +6,8 @@
 #include <QPainterPath>
 #include <QPalette>
 #include <QPixmap>
+#include <QPointer>
+#include <QWidget>
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -96,10 +98,11 @@ void paintShape(QPainter& painter, Shape shape, const QRectF& r, const QColor& c
 
 class NamedSymbolEngine final : public QIconEngine {
   public:
-    explicit NamedSymbolEngine(std::string name) : name_(std::move(name)) {}
+    NamedSymbolEngine(std::string name, QPointer<const QWidget> source)
+        : name_(std::move(name)), source_(std::move(source)) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
-        const QPalette palette = QApplication::palette();
+        const QPalette palette = source_ ? source_->palette() : QApplication::palette();
         const QColor color = mode == QIcon::Disabled ? palette.color(QPalette::Disabled, QPalette::ButtonText)
                                                      : palette.color(QPalette::Active, QPalette::ButtonText);
         paintNamedSymbol(*painter, name_, rect, color);
@@ -111,10 +114,11 @@ class NamedSymbolEngine final : public QIconEngine {
         paint(&painter, QRect(QPoint(0, 0), size), mode, state);
         return pixmap;
     }
-    QIconEngine* clone() const override { return new NamedSymbolEngine(name_); }
+    QIconEngine* clone() const override { return new NamedSymbolEngine(name_, source_); }
 
   private:
     std::string name_;
+    QPointer<const QWidget> source_;
 };
 
 }  // namespace
@@ -139,9 +143,9 @@ bool paintNamedSymbol(QPainter& painter, std::string_view name, const QRectF& bo
     return false;
 }
 
-QIcon namedSymbolIcon(std::string_view name) {
+QIcon namedSymbolIcon(std::string_view name, const QWidget* paletteSource) {
     if (!isNamedSymbol(name)) return {};
-    return QIcon(new NamedSymbolEngine(std::string(name)));
+    return QIcon(new NamedSymbolEngine(std::string(name), paletteSource));
 }
 
 }  // namespace wharfside

@@ -6,6 +6,7 @@
 #include <string_view>
 
 class QPainter;
+class QWidget;
 
 namespace wharfside {
 
@@ -15,8 +16,9 @@ namespace wharfside {
 bool paintNamedSymbol(QPainter& painter, std::string_view name, const QRectF& box, const QColor& color);
 bool isNamedSymbol(std::string_view name);
 
-// An icon that draws the named symbol at any size in the palette's text colour (its disabled colour
-// for a disabled button); a null icon for a name without a symbol.
-QIcon namedSymbolIcon(std::string_view name);
+// An icon that draws the named symbol at any size in the button text colour of the widget's palette
+// (the application's without one, its disabled colour for a disabled icon), read at each paint; a null
+// icon for a name without a symbol.
+QIcon namedSymbolIcon(std::string_view name, const QWidget* paletteSource = nullptr);
 
 }  // namespace wharfside

@@ -14,20 +14,6 @@ namespace {
 
 constexpr DockEdge kEdges[] = {DockEdge::top, DockEdge::left, DockEdge::right, DockEdge::bottom};
 
-QString edgeName(DockEdge edge) {
-    switch (edge) {
-        case DockEdge::left:
-            return "left edge";
-        case DockEdge::right:
-            return "right edge";
-        case DockEdge::top:
-            return "top edge";
-        case DockEdge::bottom:
-            return "bottom edge";
-    }
-    return {};
-}
-
 }  // namespace
 
 EdgeButton::EdgeButton(DockEdge edge, QWidget* parent) : QAbstractButton(parent), edge_(edge) {
@@ -142,7 +128,8 @@ void EdgePickerView::setMarkedEdges(std::map<DockEdge, QString> marks) {
 QString EdgePickerView::helpText(DockEdge edge) const {
     std::optional<QString> hint;
     if (disabledEdges_.contains(edge) && disabledHint_) hint = disabledHint_(edge);
-    QString text = hint ? *hint : "Pin dock to " + edgeName(edge);
+    // The help names the edge by its stored name: "left", "right", "top" or "bottom".
+    QString text = hint ? *hint : "Pin dock to " + QString::fromUtf8(toRaw(edge)) + " edge";
     if (const auto mark = markedEdges_.find(edge); mark != markedEdges_.end()) text += ". " + mark->second;
     return text;
 }

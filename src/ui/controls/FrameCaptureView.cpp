@@ -1,7 +1,6 @@
 #include "ui/controls/FrameCaptureView.h"
 
 #include <QEvent>
-#include <QPointer>
 #include <QTimer>
 
 #include "dock/window/CustomWindow.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
@@ -37,7 +38,7 @@ class FrameCaptureView final : public QWidget {
   private:
     FrameChanged frameChanged_;
     Uuid forceRecaptureID_;
-    QWidget* lastWindow_ = nullptr;
+    QPointer<QWidget> lastWindow_;
 };
 
 }  // namespace wharfside

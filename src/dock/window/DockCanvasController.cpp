@@ -39,6 +39,14 @@ std::string canvasTitle(const DockState& state) {
     return platform::windowTitle(state.customName()) + " — Dock";
 }
 
+// Rides on a canvas window's top-level widget, so that views inside can find their canvas; the
+// widget, and with it the mark, goes with the canvas.
+class CanvasWindowMark final : public QObject {
+  public:
+    CanvasWindowMark(DockCanvasWindow& canvas, QObject* parent) : QObject(parent), canvas(canvas) {}
+    DockCanvasWindow& canvas;
+};
+
 }  // namespace
 
 void DockCanvasGeometry::setSize(Size size) {
@@ -146,7 +154,16 @@ void DockWindowFootprint::refresh() {
 
 DockCanvasWindow::DockCanvasWindow(std::unique_ptr<platform::DockWindow> window,
                                    std::weak_ptr<CustomWindow> dockWindow)
-    : window_(std::move(window)), dockWindow_(std::move(dockWindow)) {}
+    : window_(std::move(window)), dockWindow_(std::move(dockWindow)) {
+    if (QWidget* widget = window_->widget()) new CanvasWindowMark(*this, widget);
+}
+
+DockCanvasWindow* DockCanvasWindow::holding(const QWidget* window) {
+    if (!window) return nullptr;
+    for (QObject* child : window->children())
+        if (const auto* mark = dynamic_cast<CanvasWindowMark*>(child)) return &mark->canvas;
+    return nullptr;
+}
 
 void DockCanvasWindow::setIgnoresMouseEvents(bool ignores) {
     if (ignores == ignoresMouseEvents_) return;

@@ -105,6 +105,8 @@ class DockCanvasWindow {
     DockCanvasWindow(std::unique_ptr<platform::DockWindow> window, std::weak_ptr<CustomWindow> dockWindow);
     platform::DockWindow& window() const { return *window_; }
     std::shared_ptr<CustomWindow> dockWindow() const { return dockWindow_.lock(); }
+    // The canvas whose top-level widget this is; none for any other window.
+    static DockCanvasWindow* holding(const QWidget* window);
     bool ignoresMouseEvents() const { return ignoresMouseEvents_; }
     void setIgnoresMouseEvents(bool ignores);
 

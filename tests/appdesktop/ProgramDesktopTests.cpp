@@ -487,5 +487,44 @@ TEST_F(ProgramOnX, ALockLeftByAKilledCopyIsTakenOver) {
     EXPECT_TRUE(contains(later.output(), "(process " + std::to_string(next.pid()) + ")")) << later.output();
 }
 
+// Delta: fixed to the bottom edge, hiding 1 s after the pointer left it and revealed from the edge
+// after 0.3 s, with the three items.
+DockDataV5 bottomAutohideDock() {
+    DockDataV5 data;
+    data.docks = {floatingDock("Delta", 0, 0)};
+    auto& dock = data.docks[0];
+    dock.behavior.mode = {"fixed"};
+    dock.position.pinnedEdge = DockPosition::Edge::bottom;
+    dock.behavior.autohide = {true, 1, 0.3};
+    dock.elements = threeItems();
+    return data;
+}
+
+TEST_F(ProgramOnX, ABottomAutohideDockHidesWhenThePointerLeftAndShowsFromTheEdge) {
+    store(encodeDockDataV5(bottomAutohideDock()));
+    runTool("xdotool", {"mousemove", "960", "300"});
+    Program program(home());
+    program.start();
+    ASSERT_TRUE(waitForWindows("Delta", 1)) << program.output();
+    const auto dock = visibleWindows("Delta").front();
+    const QString middle = QString::number(dock.x + dock.width / 2);
+    // Over the dock, then away: it hides after its delay.
+    runTool("xdotool", {"mousemove", middle, QString::number(dock.y + dock.height / 2)});
+    spinFor(300);
+    runTool("xdotool", {"mousemove", "960", "300"});
+    EXPECT_EQ(visibleWindows("Delta").size(), 1u);
+    ASSERT_TRUE(waitForWindows("Delta", 0, 5000)) << program.output();
+
+    // Beside the band at the bottom edge nothing happens; within the bottom 24 pixels, below the
+    // dock, it shows again after the reveal delay.
+    runTool("xdotool", {"mousemove", QString::number(dock.x + dock.width + 40), "1070"});
+    spinFor(800);
+    EXPECT_EQ(visibleWindows("Delta").size(), 0u);
+    runTool("xdotool", {"mousemove", middle, "1070"});
+    EXPECT_TRUE(waitForWindows("Delta", 1, 5000)) << program.output();
+    program.quit();
+    EXPECT_TRUE(program.endedCleanly()) << program.output();
+}
+
 }  // namespace
 }  // namespace wharfside::testing

@@ -50,7 +50,7 @@ class FullscreenDetection : public ::testing::Test {
     }
     // A pass as the poll asks for it, once the throttle lets it through.
     void pass() {
-        scheduler.advance(FullscreenDetectionService::minimumDetectionInterval);
+        scheduler.advance(FullscreenDetectionService::minimumDetectionInterval + 0.01);
         service().scheduleDetection();
         ManualScheduler::pump();
     }

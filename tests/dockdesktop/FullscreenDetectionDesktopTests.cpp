@@ -63,7 +63,7 @@ TEST_F(FullscreenOnX, AFullScreenTerminalIsPublishedAndLeavingFullScreenToo) {
     service.setupDetection();
     ASSERT_TRUE(waitForFlag(service, false));
     ASSERT_EQ(published.size(), 1u);
-    const auto& screen = screens.screens().front();
+    const platform::ScreenInfo screen = screens.screens().front();
     EXPECT_FALSE(service.isFullscreen(screen));
 
     runTool("wmctrl", {"-r", ":ACTIVE:", "-b", "add,fullscreen"});

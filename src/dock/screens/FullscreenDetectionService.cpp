@@ -121,6 +121,8 @@ FullscreenDetectionService::FullscreenDetectionService(Collaborators collaborato
 }
 
 FullscreenDetectionService::~FullscreenDetectionService() {
+    // A pass under way finishes before the fields it uses go.
+    ownWorker_.reset();
     for (const auto& connection : observers_) QObject::disconnect(connection);
     pollingTimer_.cancel();
     for (auto& task : delayed_) task.cancel();
@@ -163,6 +165,12 @@ void FullscreenDetectionService::scheduleDetection() {
         const auto snapshot =
             screens.empty() ? platform::FullscreenWindowsSnapshot{} : windows.read(geometry, true);
         auto states = detectFullscreenStates(screens, snapshot, clock.now());
+        // The main thread hears only of news: most passes find what the last one found.
+        auto& last = lastHandedOver_;
+        if (last && fullscreenStatesMatch(last->first, states) &&
+            last->second == snapshot.activeApplicationName)
+            return;
+        last.emplace(states, snapshot.activeApplicationName);
         platform::MainQueue::async(
             [this, alive, states = std::move(states), app = snapshot.activeApplicationName] {
                 if (alive.lock()) applyDetectionResult(states, app);

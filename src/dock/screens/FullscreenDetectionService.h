@@ -110,6 +110,8 @@ class FullscreenDetectionService final : public FullscreenDetecting {
     std::vector<platform::Scheduler::Task> delayed_;
     std::vector<QMetaObject::Connection> observers_;
     std::optional<double> lastDetectionTime_;
+    // What the latest pass handed to the main thread; the worker's alone.
+    std::optional<std::pair<FullscreenStates, std::optional<std::string>>> lastHandedOver_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

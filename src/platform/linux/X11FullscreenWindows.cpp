@@ -50,59 +50,75 @@ FullscreenWindowsSnapshot X11FullscreenWindows::read(const ScreenGeometry& geome
     FullscreenWindowsSnapshot snapshot;
     if (!x_) return snapshot;
     XConnection& x = *x_;
-    if (x.property32(x.root(), x.atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW).empty()) return snapshot;
+    xcb_connection_t* c = x.raw();
+    // A pass runs every few seconds: its requests go out together, two round trips when nothing is
+    // full screen.
+    const auto ask = [&](xcb_window_t window, const char* property, xcb_atom_t type, std::uint32_t length) {
+        return xcb_get_property(c, 0, window, x.atom(property), type, 0, length);
+    };
+    const auto values = [&](xcb_get_property_cookie_t cookie) {
+        std::vector<std::uint32_t> result;
+        const auto reply = own(xcb_get_property_reply(c, cookie, nullptr));
+        if (!reply || reply->format != 32) return result;
+        const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+        result.assign(data, data + xcb_get_property_value_length(reply.get()) / 4);
+        return result;
+    };
+    const auto checkCookie = ask(x.root(), "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW, 1);
+    const auto activeCookie = ask(x.root(), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW, 1);
+    const auto clientsCookie = ask(x.root(), "_NET_CLIENT_LIST", XCB_ATOM_WINDOW, 4096);
+    const bool managed = !values(checkCookie).empty();
+    const auto active = values(activeCookie);
+    const auto clients = values(clientsCookie);
+    if (!managed) return snapshot;
     snapshot.available = true;
-    const auto active = x.property32(x.root(), x.atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
     if (active.empty() || active.front() == XCB_NONE) return snapshot;
     const xcb_window_t window = active.front();
-    const xcb_atom_t state = x.atom("_NET_WM_STATE");
     const xcb_atom_t fullscreen = x.atom("_NET_WM_STATE_FULLSCREEN");
-    if (const auto wmClass = x.propertyBytes(window, x.atom("WM_CLASS"), XCB_ATOM_STRING)) {
+
+    const auto classCookie = xcb_get_property(c, 0, window, x.atom("WM_CLASS"), XCB_ATOM_STRING, 0, 256);
+    const auto stateCookie = ask(window, "_NET_WM_STATE", XCB_ATOM_ATOM, 64);
+    const auto pidCookie = ask(window, "_NET_WM_PID", XCB_ATOM_CARDINAL, 1);
+    struct Client {
+        xcb_window_t window;
+        xcb_get_property_cookie_t pid, state;
+    };
+    std::vector<Client> others;
+    if (processWindows)
+        for (const auto client : clients)
+            if (client != window)
+                others.push_back({client, ask(client, "_NET_WM_PID", XCB_ATOM_CARDINAL, 1),
+                                  ask(client, "_NET_WM_STATE", XCB_ATOM_ATOM, 64)});
+    if (const auto reply = own(xcb_get_property_reply(c, classCookie, nullptr));
+        reply && reply->format == 8) {
         // Instance, then class, each ending in a zero byte.
-        const auto split = wmClass->find('\0');
-        std::string name = split == std::string::npos ? *wmClass : wmClass->substr(split + 1);
+        const std::string wmClass(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                                  static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
+        const auto split = wmClass.find('\0');
+        std::string name = split == std::string::npos ? std::string() : wmClass.substr(split + 1);
         if (const auto end = name.find('\0'); end != std::string::npos) name.resize(end);
-        snapshot.activeApplicationName = name.empty() ? wmClass->substr(0, split) : name;
+        snapshot.activeApplicationName = name.empty() ? wmClass.substr(0, split) : name;
+    }
+    const bool activeIsFullscreen = holds(values(stateCookie), fullscreen);
+    const auto pid = values(pidCookie);
+    std::vector<xcb_window_t> fullscreenWindows;
+    for (const auto& other : others) {
+        const auto owner = values(other.pid);
+        const bool ours = !pid.empty() && !owner.empty() && owner.front() == pid.front();
+        if (holds(values(other.state), fullscreen) && ours) fullscreenWindows.push_back(other.window);
     }
     const auto toGlobal = [&](xcb_window_t w) -> std::optional<Rect> {
         const auto frame = topDownFrame(x, w);
         if (!frame) return std::nullopt;
         return geometry.toGlobal(*frame);
     };
-    if (holds(x.property32(window, state, XCB_ATOM_ATOM), fullscreen))
+    if (activeIsFullscreen) {
         snapshot.activeFullscreenFrame = toGlobal(window);
-    if (!processWindows) return snapshot;
-
-    const auto pid = x.property32(window, x.atom("_NET_WM_PID"), XCB_ATOM_CARDINAL);
-    if (pid.empty()) {
-        if (snapshot.activeFullscreenFrame)
+        if (processWindows && snapshot.activeFullscreenFrame)
             snapshot.processFullscreenFrames.push_back(*snapshot.activeFullscreenFrame);
-        return snapshot;
     }
-    // One round trip for the owners of all clients, then one for the states of the process's.
-    xcb_connection_t* c = x.raw();
-    const auto clients = x.property32(x.root(), x.atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW);
-    std::vector<xcb_get_property_cookie_t> owners;
-    for (const auto client : clients)
-        owners.push_back(xcb_get_property(c, 0, client, x.atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 0, 1));
-    std::vector<xcb_window_t> ours;
-    for (std::size_t i = 0; i < clients.size(); ++i) {
-        const auto reply = own(xcb_get_property_reply(c, owners[i], nullptr));
-        if (reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) >= 4 &&
-            *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get())) == pid.front())
-            ours.push_back(clients[i]);
-    }
-    std::vector<xcb_get_property_cookie_t> states;
-    for (const auto client : ours)
-        states.push_back(xcb_get_property(c, 0, client, state, XCB_ATOM_ATOM, 0, 64));
-    for (std::size_t i = 0; i < ours.size(); ++i) {
-        const auto reply = own(xcb_get_property_reply(c, states[i], nullptr));
-        if (!reply || reply->format != 32) continue;
-        const auto* atoms = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
-        const int count = xcb_get_property_value_length(reply.get()) / 4;
-        if (std::find(atoms, atoms + count, fullscreen) == atoms + count) continue;
-        if (const auto frame = toGlobal(ours[i])) snapshot.processFullscreenFrames.push_back(*frame);
-    }
+    for (const auto other : fullscreenWindows)
+        if (const auto frame = toGlobal(other)) snapshot.processFullscreenFrames.push_back(*frame);
     return snapshot;
 }
 

@@ -106,11 +106,14 @@ void X11PointerEvents::select(std::uint32_t window, bool on) {
 
 bool X11PointerEvents::reportMotion(bool on) {
     if (!reader_ || inputOpcode_ == 0) return false;
+    // Raw motion comes from the devices wherever the pointer is; moves that no device made (the
+    // server's test extension, as tools drive the pointer) come only as motion, which reaches the
+    // root window where no window beneath the pointer takes it first.
+    const std::uint32_t mask = XCB_INPUT_XI_EVENT_MASK_RAW_MOTION | XCB_INPUT_XI_EVENT_MASK_MOTION;
     struct {
         xcb_input_event_mask_t head;
         std::uint32_t mask;
-    } selection{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
-                on ? std::uint32_t(XCB_INPUT_XI_EVENT_MASK_RAW_MOTION) : 0u};
+    } selection{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, on ? mask : 0u};
     XConnection& x = reader_->connection();
     xcb_input_xi_select_events(x.raw(), x.root(), 1, &selection.head);
     x.flush();
@@ -121,7 +124,7 @@ void X11PointerEvents::handle(const xcb_generic_event_t& event) {
     if ((event.response_type & 0x7f) == XCB_GE_GENERIC) {
         const auto& generic = reinterpret_cast<const xcb_ge_generic_event_t&>(event);
         if (inputOpcode_ != 0 && generic.extension == inputOpcode_ &&
-            generic.event_type == XCB_INPUT_RAW_MOTION)
+            (generic.event_type == XCB_INPUT_RAW_MOTION || generic.event_type == XCB_INPUT_MOTION))
             motionOccurred();
         return;
     }

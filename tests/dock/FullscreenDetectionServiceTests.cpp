@@ -2,6 +2,7 @@
 
 #include "DockWorld.h"
 #include "dock/screens/FullscreenDetectionService.h"
+#include "platform/JsonText.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "platform/sim/ManualClock.h"

@@ -4,6 +4,7 @@
 #include "../desktop/DesktopTestSupport.h"
 #include "dock/screens/FullscreenDetectionService.h"
 #include "platform/Clock.h"
+#include "platform/JsonText.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"

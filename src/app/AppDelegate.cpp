@@ -83,6 +83,9 @@ AppDelegate::AppDelegate(Collaborators collaborators, QObject* parent)
         std::make_unique<NotificationCoordinator>(NotificationCoordinator::Collaborators{
             *c_.platform.applications, c_.platform.workspaces.get(), c_.scheduler, c_.services.runningApps,
             c_.services.fullscreenDetection});
+    if (auto* screens = c_.platform.screens.get())
+        connect(screens, &platform::Screens::screensChanged, this,
+                [this] { lastScreenConfigurationChangeTime_ = c_.clock.now(); });
     if (platform::MainQueue::isMainThread()) {
         sharedDelegate = this;
         c_.dock.delegate = this;

@@ -192,6 +192,9 @@ class AppDelegate : public QObject, public DockAppDelegate {
     void updateDockData(DockItemsModel& model, const Uuid& dock) override;
     void reconcileAllScreenReplicas(std::optional<Uuid> dock) override;
     void reconcileDocksWithScreens(bool showing) override;
+    std::optional<Date> lastScreenConfigurationChangeTime() const override {
+        return lastScreenConfigurationChangeTime_;
+    }
     bool isDeferringInitialDockVisibility() const override { return isDeferringInitialDockVisibility_; }
     void performPostDeferredReveal() override;
     void updateScreenAssignmentAfterDrag(CustomWindow& window, bool snap) override;
@@ -220,6 +223,7 @@ class AppDelegate : public QObject, public DockAppDelegate {
     std::map<Uuid, std::shared_ptr<DockItemsModel>> dockData_;
     bool isUpdatingRunningStatus_ = false;
     bool isDeferringInitialDockVisibility_ = false;
+    std::optional<Date> lastScreenConfigurationChangeTime_;
     std::map<Uuid, std::vector<DockElement>> v4ElementsCache_;
     PendingEdgeSettings pending_;
     StoredDockRecords records_;

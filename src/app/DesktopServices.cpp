@@ -4,11 +4,13 @@
 #include "dock/items/RunningAppsTracker.h"
 #include "dock/layout/NotchLayout.h"
 #include "dock/screens/DockPositionValidationService.h"
+#include "dock/screens/FullscreenDetectionService.h"
 #include "dock/settings/DockSettingsService.h"
 #include "dock/window/CustomWindow.h"
 #include "dock/window/DockLifecycleService.h"
 #include "platform/FileIcons.h"
 #include "platform/MainQueue.h"
+#include "platform/NotificationCenter.h"
 
 namespace wharfside {
 
@@ -78,18 +80,39 @@ class DesktopServices::Icons final : public ItemIcons {
     }
 };
 
+class DesktopServices::Fullscreen final : public FullscreenDetection {
+  public:
+    explicit Fullscreen(FullscreenDetectionService& service) : service_(service) {}
+    void setupDetection() override { service_.setupDetection(); }
+    void scheduleDetection() override { service_.scheduleDetection(); }
+
+  private:
+    FullscreenDetectionService& service_;
+};
+
 DesktopServices::DesktopServices(platform::Platform& platform, platform::Scheduler& scheduler,
                                  DockContext& dock)
     : layout_(std::make_unique<Layout>(dock)),
       icons_(std::make_unique<Icons>()),
-      visibility_(std::make_unique<Visibility>(dock)) {
+      visibility_(std::make_unique<Visibility>(dock)),
+      dock_(dock) {
     tracker_ = std::make_unique<RunningAppsTracker>(
         *platform.applications, scheduler, [&dock] { return RunningAppsTracker::delegateDocks(dock); });
     runningApps_ = std::make_unique<RunningApps>(*tracker_);
     validation_ = std::make_unique<Validation>(dock);
+    if (platform.fullscreenWindows && platform.screens) {
+        fullscreenDetection_ =
+            std::make_unique<FullscreenDetectionService>(FullscreenDetectionService::Collaborators{
+                *platform.fullscreenWindows, *platform.screens, scheduler, platform::Clock::system(),
+                platform::NotificationCenter::shared(), platform.applications.get()});
+        fullscreen_ = std::make_unique<Fullscreen>(*fullscreenDetection_);
+        dock.environment.fullscreen = fullscreenDetection_.get();
+    }
 }
 
-DesktopServices::~DesktopServices() = default;
+DesktopServices::~DesktopServices() {
+    if (dock_.environment.fullscreen == fullscreenDetection_.get()) dock_.environment.fullscreen = nullptr;
+}
 
 AppServices DesktopServices::services() {
     AppServices services;
@@ -98,6 +121,7 @@ AppServices DesktopServices::services() {
     services.icons = icons_.get();
     services.layout = layout_.get();
     services.dockVisibility = visibility_.get();
+    services.fullscreenDetection = fullscreen_.get();
     return services;
 }
 

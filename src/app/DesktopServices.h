@@ -9,10 +9,12 @@
 namespace wharfside {
 
 struct DockContext;
+class FullscreenDetectionService;
 class RunningAppsTracker;
 
 // The services of this build as the application delegate sees them: the dock context's layout,
-// position validation and running-applications tracker, and the desktop's icons. Services that no
+// position validation and running-applications tracker, the desktop's icons, and the full-screen
+// detection, which the dock context reads too. Services that no
 // part of the application provides yet stay absent. Lives as long as the delegate.
 class DesktopServices {
   public:
@@ -27,6 +29,7 @@ class DesktopServices {
     class Icons;
     class Visibility;
     class Validation;
+    class Fullscreen;
 
     std::unique_ptr<Layout> layout_;
     std::unique_ptr<RunningAppsTracker> tracker_;
@@ -34,6 +37,9 @@ class DesktopServices {
     std::unique_ptr<Icons> icons_;
     std::unique_ptr<Validation> validation_;
     std::unique_ptr<Visibility> visibility_;
+    std::unique_ptr<FullscreenDetectionService> fullscreenDetection_;
+    std::unique_ptr<Fullscreen> fullscreen_;
+    DockContext& dock_;
 };
 
 }  // namespace wharfside

@@ -8,6 +8,7 @@
 #include "app/SingleInstance.h"
 #include "app/WharfsideApp.h"
 #include "dock/context/DockContext.h"
+#include "dock/motion/MouseTrackingController.h"
 #include "dock/settings/DockSettingsClipboard.h"
 #include "dock/settings/DockSettingsService.h"
 #include "dock/settings/DockTroubleshootingSummary.h"
@@ -63,6 +64,11 @@ int main(int argc, char** argv) {
     DockContext dock;
     dock.environment.screens = &screens;
     dock.environment.pointer = desktop.pointer.get();
+    // Each dock window follows the pointer for autohide, hover-to-expand and the hot key's hide.
+    dock.environment.makeMouseTracking =
+        [&dock](CustomWindow& window) -> std::unique_ptr<MouseTrackingControlling> {
+        return std::make_unique<MouseTrackingController>(window, dock);
+    };
     dock.environment.power = desktop.power.get();
     dock.services = DockServices::standard(desktop.applications.get());
     dock.settings().followNotchEdgeRule(AppSettings::shared());

@@ -6,6 +6,7 @@
 #include "platform/Clipboard.h"
 #include "platform/CommandRunner.h"
 #include "platform/DockWindow.h"
+#include "platform/FullscreenWindows.h"
 #include "platform/LoginItems.h"
 #include "platform/Pointer.h"
 #include "platform/PowerEvents.h"
@@ -25,6 +26,8 @@ struct Platform {
     std::unique_ptr<PowerEvents> power;
     std::unique_ptr<WorkspaceEvents> workspaces;
     std::unique_ptr<Clipboard> clipboard;
+    // None where full-screen windows cannot be told: then no screen counts as full screen.
+    std::unique_ptr<FullscreenWindows> fullscreenWindows;
     // Shared with the application-wide settings, which are made on first use and live to the end
     // of the process, past the bundle.
     std::shared_ptr<LoginItems> loginItems;

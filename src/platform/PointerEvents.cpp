@@ -1,5 +1,6 @@
 #include "PointerEvents.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace wharfside::platform {
@@ -20,6 +21,7 @@ PointerEvents::PointerEvents(Scheduler& scheduler) : scheduler_(scheduler) {}
 
 PointerEvents::~PointerEvents() {
     tick_.cancel();
+    motionTick_.cancel();
 }
 
 PointerEvents::Subscription PointerEvents::poll(PollHandler handler) {
@@ -34,6 +36,38 @@ PointerEvents::Subscription PointerEvents::poll(PollHandler handler) {
         pollers_.erase(id);
         if (pollers_.empty()) tick_.cancel();
     });
+}
+
+PointerEvents::Subscription PointerEvents::watchMotion(PollHandler handler) {
+    if (motionWatchers_.empty() && !reportMotion(true)) return {};
+    const std::uint64_t id = nextPoller_++;
+    motionWatchers_.emplace(id, std::make_shared<PollHandler>(std::move(handler)));
+    return Subscription([this, id, alive = std::weak_ptr<bool>(alive_)] {
+        if (!alive.lock() || motionWatchers_.erase(id) == 0 || !motionWatchers_.empty()) return;
+        motionTick_.cancel();
+        reportMotion(false);
+    });
+}
+
+void PointerEvents::motionOccurred() {
+    if (motionWatchers_.empty() || motionTick_.isPending()) return;
+    // A burst of reports becomes one look at the pointer, at most one a poll interval.
+    const double wait = lastMotionTick_ < 0 ? 0 : lastMotionTick_ + kPollInterval - scheduler_.uptime();
+    motionTick_ = scheduler_.schedule(std::max(wait, 0.0), [this, alive = std::weak_ptr<bool>(alive_)] {
+        if (alive.lock()) motionTick();
+    });
+}
+
+void PointerEvents::motionTick() {
+    lastMotionTick_ = scheduler_.uptime();
+    if (motionWatchers_.empty()) return;
+    const PointerSample sample = read();
+    const auto previous = std::exchange(current_, sample);
+    std::vector<std::pair<std::uint64_t, std::weak_ptr<PollHandler>>> handlers;
+    for (const auto& [id, handler] : motionWatchers_) handlers.emplace_back(id, handler);
+    for (const auto& [id, weak] : handlers)
+        if (const auto handler = weak.lock(); handler && motionWatchers_.contains(id)) (*handler)(sample);
+    current_ = previous;
 }
 
 void PointerEvents::arm() {

@@ -66,6 +66,10 @@ class PointerEvents {
 
     // Calls the handler on every tick of the shared poll while the subscription lives.
     Subscription poll(PollHandler handler);
+    // Calls the handler when the pointer moved anywhere on the desktop, over any program's windows,
+    // at most once a poll interval; nothing runs while it rests. An empty subscription where the
+    // window system does not report such movements.
+    Subscription watchMotion(PollHandler handler);
     // Whether a tick is due: someone polls.
     bool isPolling() const { return tick_.isPending(); }
     // The sample being handed out by a tick or an event, for the time its handlers run; pointers
@@ -75,18 +79,26 @@ class PointerEvents {
   protected:
     // Asks the window system once.
     virtual PointerSample read() = 0;
+    // Starts or stops the window system's reports of every movement; false where it has none.
+    virtual bool reportMotion(bool) { return false; }
+    // The window system reported a movement: the motion watchers hear of it on a later turn.
+    void motionOccurred();
     // Calls a handler with the sample held as the current one.
     void dispatch(const WatchHandler& handler, Crossing crossing, const PointerSample& sample);
 
   private:
     void arm();
     void tick();
+    void motionTick();
 
     Scheduler& scheduler_;
     std::map<std::uint64_t, std::shared_ptr<PollHandler>> pollers_;
     std::uint64_t nextPoller_ = 0;
     Scheduler::Task tick_;
     double due_ = 0;
+    std::map<std::uint64_t, std::shared_ptr<PollHandler>> motionWatchers_;
+    Scheduler::Task motionTick_;
+    double lastMotionTick_ = -1;
     std::optional<PointerSample> current_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -488,5 +488,52 @@ TEST_F(ProgramOnX, ALockLeftByAKilledCopyIsTakenOver) {
     EXPECT_TRUE(contains(later.output(), "(process " + std::to_string(next.pid()) + ")")) << later.output();
 }
 
+// Delta: fixed to the bottom edge, hiding 1 s after the pointer left it and revealed from the edge
+// after 0.3 s, with the three items.
+DockDataV5 bottomAutohideDock() {
+    DockDataV5 data;
+    data.docks = {floatingDock("Delta", 0, 0)};
+    auto& dock = data.docks[0];
+    dock.behavior.mode = {"fixed"};
+    dock.position.pinnedEdge = dock_data_v5::DockPosition::Edge::bottom;
+    dock.behavior.autohide = {true, 1, 0.3};
+    dock.elements = threeItems();
+    return data;
+}
+
+TEST_F(ProgramOnX, ABottomAutohideDockHidesWhenThePointerLeftAndShowsFromTheEdge) {
+    store(encodeDockDataV5(bottomAutohideDock()));
+    runTool("xdotool", {"mousemove", "960", "300"});
+    Program program(home());
+    program.start();
+    // With the pointer away from it, the dock starts hidden.
+    spinFor(4000);
+    ASSERT_EQ(visibleWindows("Delta").size(), 0u) << program.output();
+
+    // Into the bottom 24 pixels below the middle of the screen, where the dock sits: it shows after
+    // the reveal delay.
+    runTool("xdotool", {"mousemove", "960", "1070"});
+    ASSERT_TRUE(waitForWindows("Delta", 1, 5000)) << program.output();
+    const auto dock = visibleWindows("Delta").front();
+    EXPECT_LE(dock.x, 960);
+    EXPECT_GE(dock.x + dock.width, 960);
+    EXPECT_EQ(dock.y + dock.height, 1080);
+
+    // Away: hidden after its delay.
+    runTool("xdotool", {"mousemove", "960", "300"});
+    spinFor(300);
+    EXPECT_EQ(visibleWindows("Delta").size(), 1u);
+    ASSERT_TRUE(waitForWindows("Delta", 0, 5000)) << program.output();
+
+    // In the band beside the dock's span nothing happens; below it, it shows again.
+    runTool("xdotool", {"mousemove", QString::number(dock.x + dock.width + 40), "1070"});
+    spinFor(800);
+    EXPECT_EQ(visibleWindows("Delta").size(), 0u);
+    runTool("xdotool", {"mousemove", QString::number(dock.x + 20), "1075"});
+    EXPECT_TRUE(waitForWindows("Delta", 1, 5000)) << program.output();
+    program.quit();
+    EXPECT_TRUE(program.endedCleanly()) << program.output();
+}
+
 }  // namespace
 }  // namespace wharfside::testing

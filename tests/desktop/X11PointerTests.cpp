@@ -1,4 +1,5 @@
 #include "DesktopTestSupport.h"
+#include "platform/PointerEvents.h"
 #include "platform/linux/X11Pointer.h"
 
 namespace wharfside::platform {
@@ -35,6 +36,26 @@ TEST_F(X11PointerTest, FollowsThePointerAndItsButtonsOutsideOurWindows) {
     }
     runTool("xdotool", {"mousemove", "1919", "0"});
     EXPECT_EQ(pointer.location(), (Point{1919, 1080}));
+}
+
+TEST_F(X11PointerTest, ReportsMovementsAnywhereOnlyWhileWatchedAndNothingWhileThePointerRests) {
+    X11Pointer pointer;
+    std::vector<Point> seen;
+    auto watch =
+        pointer.events().watchMotion([&](const PointerSample& sample) { seen.push_back(sample.location); });
+    ASSERT_TRUE(watch);
+    runTool("xdotool", {"mousemove", "400", "500"});
+    ASSERT_TRUE(wharfside::testing::spinUntil([&] {
+        return !seen.empty() && seen.back() == Point{400, 580};
+    }));
+    // A resting pointer reports nothing.
+    const std::size_t reports = seen.size();
+    wharfside::testing::spinFor(300);
+    EXPECT_EQ(seen.size(), reports);
+    watch.reset();
+    runTool("xdotool", {"mousemove", "600", "500"});
+    wharfside::testing::spinFor(300);
+    EXPECT_EQ(seen.size(), reports);
 }
 
 }  // namespace

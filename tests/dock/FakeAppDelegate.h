@@ -27,6 +27,7 @@ class FakeAppDelegate : public DockAppDelegate {
     std::vector<std::shared_ptr<CustomWindow>> replicaWindows;
     std::map<Uuid, std::shared_ptr<DockItemsModel>> models;
     bool deferringInitialVisibility = false;
+    std::optional<Date> lastScreenChange;
 
     std::vector<bool> scheduledSaves;  // the postChange argument of each call
     int flushedSaves = 0;
@@ -70,6 +71,7 @@ class FakeAppDelegate : public DockAppDelegate {
     void duplicateDock(const Uuid& source) override { duplicatedDocks.push_back(source); }
     void reconcileAllScreenReplicas(std::optional<Uuid> dock) override { replicaReconciles.push_back(dock); }
     void reconcileDocksWithScreens(bool showing) override { screenReconciles.push_back(showing); }
+    std::optional<Date> lastScreenConfigurationChangeTime() const override { return lastScreenChange; }
     bool isDeferringInitialDockVisibility() const override { return deferringInitialVisibility; }
     void performPostDeferredReveal() override { ++deferredReveals; }
     void updateScreenAssignmentAfterDrag(CustomWindow& window, bool snap) override {

@@ -6,6 +6,7 @@
 
 #include "dock/context/DockManagementSelectionRequest.h"
 #include "model/DockElement.h"
+#include "platform/Date.h"
 #include "platform/Uuid.h"
 
 namespace wharfside {
@@ -46,6 +47,9 @@ class DockAppDelegate {
 
     virtual void reconcileAllScreenReplicas(std::optional<Uuid> dock) = 0;
     virtual void reconcileDocksWithScreens(bool showing) = 0;
+    // When the screens last changed (connected, removed, moved or resized); none since launch. For a
+    // few seconds after it, docks hidden by autohide stay hidden while the screens settle.
+    virtual std::optional<Date> lastScreenConfigurationChangeTime() const = 0;
     virtual bool isDeferringInitialDockVisibility() const = 0;
     virtual void performPostDeferredReveal() = 0;
     virtual void updateScreenAssignmentAfterDrag(CustomWindow& window, bool snap) = 0;

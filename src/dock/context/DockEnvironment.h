@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "dock/layout/NotchLayout.h"
+#include "platform/Clock.h"
 #include "platform/Pointer.h"
 #include "platform/Scheduler.h"
 #include "platform/Screens.h"
@@ -84,6 +85,8 @@ struct DockEnvironment {
     FullscreenDetecting* fullscreen = nullptr;
     NotchPositionTransitioning* notchTransitions = nullptr;
     const platform::Pointer* pointer = nullptr;
+    // The time of day that pauses after screen changes are measured on; the system clock when absent.
+    const platform::Clock* clock = nullptr;
     // The desktop's sleep and wake, after which the glass plates refresh.
     platform::PowerEvents* power = nullptr;
 };

@@ -21,6 +21,14 @@ Rect offsetRect(const Rect& rect, double dx, double dy) {
     return Rect({rect.origin.x + dx, rect.origin.y + dy}, rect.size);
 }
 
+Rect outsetRect(const Rect& rect, double dx, double dy) {
+    return Rect(rect.minX() - dx, rect.minY() - dy, rect.width() + 2 * dx, rect.height() + 2 * dy);
+}
+
+bool containsPoint(const Rect& rect, Point point) {
+    return point.x >= rect.minX() && point.x < rect.maxX() && point.y >= rect.minY() && point.y < rect.maxY();
+}
+
 std::vector<platform::ScreenInfo> DockScreens::connected() const {
     return service_ ? service_->connectedScreens() : std::vector<platform::ScreenInfo>{};
 }

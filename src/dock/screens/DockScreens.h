@@ -49,5 +49,10 @@ namespace wharfside {
 bool intersects(const Rect& a, const Rect& b);
 double intersectionArea(const Rect& a, const Rect& b);
 Rect offsetRect(const Rect& rect, double dx, double dy);
+// The rectangle grown by the margins on both sides (shrunk where they are negative).
+Rect outsetRect(const Rect& rect, double dx, double dy);
+// Left and bottom edges inside, right and top edges outside, so that side-by-side rectangles never
+// both hold a point.
+bool containsPoint(const Rect& rect, Point point);
 
 }  // namespace wharfside

@@ -38,6 +38,9 @@ class DockCanvasControlling {
     virtual void syncVisibility() = 0;
     // The resting bar size the canvas measured, rounded up to whole points; none before it measured.
     virtual std::optional<Size> measuredBarSize() const = 0;
+    // Whether active magnification draws the dock under this point (global, y up), which may lie
+    // outside the dock window.
+    virtual bool magnifiedContentContains(Point) const { return false; }
 };
 
 // Whoever hosts the dock's root view (`ContentView`) for this window.

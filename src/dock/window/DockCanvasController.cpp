@@ -261,6 +261,13 @@ DockCanvasController::~DockCanvasController() {
     delete footprint_.data();
 }
 
+bool DockCanvasController::magnifiedContentContains(Point point) const {
+    const auto window = magnification_->window();
+    if (!window || !magnification_->isActive()) return false;
+    const Rect& f = window->frame;
+    return magnification_->containsPointer({point.x - f.minX(), f.maxY() - point.y}, f.size);
+}
+
 std::optional<DockMagnification::WindowSnapshot> DockCanvasController::snapshot() const {
     const auto window = window_.lock();
     if (!window) return std::nullopt;

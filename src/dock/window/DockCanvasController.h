@@ -167,6 +167,7 @@ class DockCanvasController final : public QObject,
     void setCanvasOnAllWorkspaces(bool onAll) override;
     void syncVisibility() override;
     std::optional<Size> measuredBarSize() const override { return measuredBarSize_; }
+    bool magnifiedContentContains(Point point) const override;
 
     // DockMagnification::Window.
     std::optional<DockMagnification::WindowSnapshot> snapshot() const override;

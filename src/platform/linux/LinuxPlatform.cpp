@@ -7,6 +7,7 @@
 #include "platform/linux/SystemDockPreferencesFile.h"
 #include "platform/linux/X11Applications.h"
 #include "platform/linux/X11DockWindow.h"
+#include "platform/linux/X11FullscreenWindows.h"
 #include "platform/linux/X11Pointer.h"
 #include "platform/linux/X11WorkspaceEvents.h"
 
@@ -21,6 +22,7 @@ Platform makeLinuxPlatform() {
     platform.power = std::make_unique<LogindPowerEvents>();
     platform.workspaces = std::make_unique<X11WorkspaceEvents>();
     platform.clipboard = std::make_unique<QtClipboard>();
+    platform.fullscreenWindows = std::make_unique<X11FullscreenWindows>();
     platform.loginItems = std::make_shared<AutostartLoginItems>(AutostartLoginItems::forThisProgram());
     auto systemDock = std::make_shared<SystemDockPreferencesFile>();
     platform.systemDock = systemDock;

@@ -1,6 +1,7 @@
 #include "X11PointerEvents.h"
 
 #include <xcb/xfixes.h>
+#include <xcb/xinput.h>
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -48,6 +49,13 @@ X11PointerEvents::X11PointerEvents(Scheduler& scheduler) : PointerEvents(schedul
     if (XConnection::qt()) reader_ = XEventReader::open([this](const xcb_generic_event_t& e) { handle(e); });
     if (!reader_) return;
     xcb_connection_t* c = reader_->connection().raw();
+    if (const xcb_query_extension_reply_t* input = xcb_get_extension_data(c, &xcb_input_id);
+        input && input->present) {
+        // Raw events come with version 2; the server sends them only to clients that said so.
+        std::unique_ptr<xcb_input_xi_query_version_reply_t, decltype(&std::free)> version(
+            xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr), &std::free);
+        if (version && version->major_version >= 2) inputOpcode_ = input->major_opcode;
+    }
     const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(c, &xcb_xfixes_id);
     if (!xfixes || !xfixes->present) return;
     // The extension answers only clients that said which version they speak.
@@ -96,7 +104,30 @@ void X11PointerEvents::select(std::uint32_t window, bool on) {
     x.flush();
 }
 
+bool X11PointerEvents::reportMotion(bool on) {
+    if (!reader_ || inputOpcode_ == 0) return false;
+    // Raw motion comes from the devices wherever the pointer is; moves that no device made (the
+    // server's test extension, as tools drive the pointer) come only as motion, which reaches the
+    // root window where no window beneath the pointer takes it first.
+    const std::uint32_t mask = XCB_INPUT_XI_EVENT_MASK_RAW_MOTION | XCB_INPUT_XI_EVENT_MASK_MOTION;
+    struct {
+        xcb_input_event_mask_t head;
+        std::uint32_t mask;
+    } selection{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, on ? mask : 0u};
+    XConnection& x = reader_->connection();
+    xcb_input_xi_select_events(x.raw(), x.root(), 1, &selection.head);
+    x.flush();
+    return true;
+}
+
 void X11PointerEvents::handle(const xcb_generic_event_t& event) {
+    if ((event.response_type & 0x7f) == XCB_GE_GENERIC) {
+        const auto& generic = reinterpret_cast<const xcb_ge_generic_event_t&>(event);
+        if (inputOpcode_ != 0 && generic.extension == inputOpcode_ &&
+            (generic.event_type == XCB_INPUT_RAW_MOTION || generic.event_type == XCB_INPUT_MOTION))
+            motionOccurred();
+        return;
+    }
     std::uint32_t window = 0;
     Crossing crossing = Crossing::moved;
     PointerSample sample;

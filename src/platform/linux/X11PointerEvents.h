@@ -13,8 +13,10 @@ namespace wharfside::platform {
 class XEventReader;
 
 // The pointer's crossings of our windows as the X server reports them (enter, leave and motion
-// events, selected on a connection of our own), and the shared poll with one pointer query a tick.
-// Off X no crossings are reported and the poll reads the pointer from Qt.
+// events, selected on a connection of our own), the pointer's movements anywhere (raw motion of the
+// input extension, selected on the root window only while someone watches), and the shared poll
+// with one pointer query a tick. Off X no crossings or movements are reported and the poll reads the
+// pointer from Qt.
 class X11PointerEvents final : public PointerEvents {
   public:
     explicit X11PointerEvents(Scheduler& scheduler);
@@ -27,6 +29,7 @@ class X11PointerEvents final : public PointerEvents {
 
   protected:
     PointerSample read() override;
+    bool reportMotion(bool on) override;
 
   private:
     void handle(const xcb_generic_event_t& event);
@@ -41,6 +44,7 @@ class X11PointerEvents final : public PointerEvents {
     std::map<std::uint64_t, std::shared_ptr<std::function<void()>>> drags_;
     std::uint32_t dragSelection_ = 0;
     std::uint8_t xfixesFirstEvent_ = 0;
+    std::uint8_t inputOpcode_ = 0;  // of the input extension, when it speaks version 2
     std::uint64_t next_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

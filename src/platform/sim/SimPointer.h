@@ -57,10 +57,23 @@ class SimPointerEvents final : public PointerEvents {
     sim::ManualScheduler& scheduler() { return scheduler_; }
     int reads() const { return reads_; }
 
+    // Whether movements anywhere on the desktop are reported (on unless a test turns it off).
+    void setReportsMotion(bool reports) { reportsMotion_ = reports; }
+    // Someone watches the movements.
+    bool isReportingMotion() const { return reportingMotion_; }
+    // The window system reports that the pointer moved.
+    void reportMovement() {
+        if (reportingMotion_) motionOccurred();
+    }
+
   protected:
     PointerSample read() override {
         ++reads_;
         return {pointer_.location(), pointer_.pressedButtons()};
+    }
+    bool reportMotion(bool on) override {
+        reportingMotion_ = on && reportsMotion_;
+        return reportsMotion_;
     }
 
   private:
@@ -74,6 +87,8 @@ class SimPointerEvents final : public PointerEvents {
     std::map<std::uint64_t, std::shared_ptr<std::function<void()>>> drags_;
     std::uint64_t next_ = 0;
     int reads_ = 0;
+    bool reportsMotion_ = true;
+    bool reportingMotion_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

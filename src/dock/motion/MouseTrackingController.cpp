@@ -1,0 +1,521 @@
+#include "dock/motion/MouseTrackingController.h"
+
+#include <QGuiApplication>
+#include <algorithm>
+
+#include "dock/context/DockAppDelegate.h"
+#include "dock/context/DockContext.h"
+#include "dock/screens/DockScreens.h"
+#include "dock/window/CustomWindow.h"
+#include "model/DockState.h"
+#include "model/PerformanceDiagnostics.h"
+#include "platform/Log.h"
+
+namespace wharfside {
+
+namespace {
+
+constexpr double kEdgeBand = 24;
+constexpr double kRevealZoneDepth = 12;
+constexpr double kExpandedMargin = 25;
+constexpr double kCollapseButtonInset = 6;
+constexpr double kNotchHoverFactor = 0.48;
+
+const char* text(bool value) {
+    return value ? "true" : "false";
+}
+
+bool isFixedEdgeAutohideDock(const DockState& state) {
+    return state.autohideEnabled() && state.mode() == DockMode::fixed && state.pinnedEdge().has_value();
+}
+
+bool tracksPointer(const DockState& state) {
+    return state.autohideEnabled() || state.hoverToExpand() || state.hotkeyAutoHideDelay() > 0;
+}
+
+// The collapse button of a collapsed dock in a frame of this origin and size.
+Rect collapseButton(CollapseMode mode, double side, Point origin, Size size) {
+    const double inset = kCollapseButtonInset;
+    switch (mode) {
+        case CollapseMode::none:
+            return Rect(origin.x + (size.width - side) / 2, origin.y + (size.height - side) / 2, side, side);
+        case CollapseMode::rightToLeft:
+            return Rect(origin.x + size.width - side - inset, origin.y + inset, side, side);
+        case CollapseMode::topToBottom:
+            return Rect(origin.x + inset, origin.y + size.height - side - inset, side, side);
+        case CollapseMode::leftToRight:
+        case CollapseMode::bottomToTop:
+            break;
+    }
+    return Rect(origin.x + inset, origin.y + inset, side, side);
+}
+
+}  // namespace
+
+Rect trackingAreaRect(const DockState* state, Size bounds) {
+    const Rect all(0, 0, bounds.width, bounds.height);
+    if (state) {
+        if (state->hoverToExpand() && state->isCollapsed()) {
+            if (state->layoutMode() == DockLayoutMode::notch) return all;
+            return collapseButton(state->collapseMode(), state->iconSize(), {0, 0}, bounds);
+        }
+        if (state->autohideEnabled() && state->mode() == DockMode::fixed) return all;
+    }
+    return outsetRect(all, kExpandedMargin, kExpandedMargin);
+}
+
+Rect hoverZone(const DockState& state, const Rect& frame) {
+    if (state.layoutMode() == DockLayoutMode::notch && state.isCollapsed()) {
+        const double bar = std::max(state.iconSize() + 12, 0.0);
+        return outsetRect(frame, kNotchHoverFactor * bar, kNotchHoverFactor * bar);
+    }
+    if (!state.isCollapsed()) return outsetRect(frame, kExpandedMargin, kExpandedMargin);
+    return collapseButton(state.collapseMode(), state.iconSize(), {frame.minX(), frame.minY()},
+                          {frame.width(), frame.height()});
+}
+
+bool isInFixedEdgeRevealZone(Point p, const Rect& f, const Rect& s, DockEdge edge) {
+    const double pad = MouseTrackingController::fixedEdgeRevealSpanPadding;
+    const bool alongY = p.y >= f.minY() - pad && p.y <= f.maxY() + pad;
+    const bool alongX = p.x >= f.minX() - pad && p.x <= f.maxX() + pad;
+    switch (edge) {
+        case DockEdge::left:
+            if (f.minX() <= s.minX() + kEdgeBand)
+                return p.x >= s.minX() && p.x <= s.minX() + kEdgeBand && alongY;
+            return containsPoint(
+                Rect(f.minX(), f.minY() - pad, f.width() + kRevealZoneDepth, f.height() + 2 * pad), p);
+        case DockEdge::right:
+            if (s.maxX() - kEdgeBand <= f.maxX())
+                return p.x >= s.maxX() - kEdgeBand && p.x <= s.maxX() && alongY;
+            return containsPoint(Rect(f.minX() - kRevealZoneDepth, f.minY() - pad,
+                                      f.width() + kRevealZoneDepth, f.height() + 2 * pad),
+                                 p);
+        case DockEdge::top:
+            if (s.maxY() - kEdgeBand <= f.maxY())
+                return p.y >= s.maxY() - kEdgeBand && p.y <= s.maxY() && alongX;
+            return containsPoint(Rect(f.minX() - pad, f.minY() - kRevealZoneDepth, f.width() + 2 * pad,
+                                      f.height() + kRevealZoneDepth),
+                                 p);
+        case DockEdge::bottom:
+            if (f.minY() <= s.minY() + kEdgeBand)
+                return p.y >= s.minY() && p.y <= s.minY() + kEdgeBand && alongX;
+            return containsPoint(
+                Rect(f.minX() - pad, f.minY(), f.width() + 2 * pad, f.height() + kRevealZoneDepth), p);
+    }
+    return false;
+}
+
+MouseTrackingController::MouseTrackingController(CustomWindow& window, DockContext& context)
+    : window_(window.weak_from_this()), dockState_(window.sharedDockState()), context_(context) {}
+
+MouseTrackingController::~MouseTrackingController() {
+    backupPoll_.cancel();
+    fixedEdgeRevealTimer_.cancel();
+    for (const auto& connection : applicationObservers_) QObject::disconnect(connection);
+}
+
+std::shared_ptr<CustomWindow> MouseTrackingController::window() const {
+    auto window = window_.lock();
+    return window && !window->isClosed() ? window : nullptr;
+}
+
+std::shared_ptr<DockState> MouseTrackingController::dockState() const {
+    return dockState_.lock();
+}
+
+platform::PointerEvents* MouseTrackingController::events() const {
+    return context_.environment.pointer ? &context_.environment.pointer->events() : nullptr;
+}
+
+Point MouseTrackingController::pointerLocation() const {
+    return context_.environment.pointer ? context_.environment.pointer->location() : Point{};
+}
+
+std::string MouseTrackingController::dockDetail() const {
+    const auto state = dockState();
+    return "dock=" + (state ? state->id().toString() : std::string("unknown"));
+}
+
+// ---- Tracking view ----
+
+void MouseTrackingController::installTrackingView() {
+    const auto state = dockState();
+    const auto w = window();
+    if (!state || !w || !tracksPointer(*state)) return;
+    removeTrackingView();
+    trackingView_.emplace();
+    if (auto* pointerEvents = events(); pointerEvents && w->platformWindow().widget()) {
+        trackingView_->crossings = pointerEvents->watch(
+            *w->platformWindow().widget(),
+            [this, alive = std::weak_ptr<bool>(alive_)](auto, const platform::PointerSample& sample) {
+                if (alive.lock()) updateTrackingView(sample.location);
+            });
+    }
+    refreshTrackingView();
+}
+
+void MouseTrackingController::removeTrackingView() {
+    trackingView_.reset();
+}
+
+void MouseTrackingController::refreshTrackingView() {
+    if (!trackingView_) return;
+    const auto w = window();
+    const Rect frame = w ? w->frame() : Rect();
+    trackingView_->area = trackingAreaRect(dockState().get(), frame.size);
+}
+
+std::optional<Rect> MouseTrackingController::trackingArea() const {
+    if (!trackingView_) return std::nullopt;
+    return trackingView_->area;
+}
+
+void MouseTrackingController::updateTrackingView(std::optional<Point> point) {
+    if (!trackingView_) return;
+    const auto w = window();
+    // A window that is not shown has no tracking area under the pointer.
+    if (!w || !w->isVisible() || !point) {
+        trackingView_->inside = false;
+        return;
+    }
+    const Rect frame = w->frame();
+    const bool inside = containsPoint(offsetRect(trackingView_->area, frame.minX(), frame.minY()), *point);
+    if (inside == trackingView_->inside) return;
+    trackingView_->inside = inside;
+    if (inside)
+        mouseEntered();
+    else
+        mouseExited();
+}
+
+void MouseTrackingController::mouseEntered() {
+    const auto w = window();
+    if (w && w->isOverlapSuppressed()) return;
+    const auto state = dockState();
+    if (!state) return;
+    if (state->isCollapsed())
+        platform::Log("Hover Debug")
+            .info(std::string("Mouse entered collapsed dock - hoverToExpand: ") +
+                  text(state->hoverToExpand()) + ", isHoverExpanded: " + text(state->isHoverExpanded));
+    if (state->hoverToExpand() && state->isCollapsed() && !state->isHoverExpanded) {
+        platform::Log("Hover Debug").info("Starting hover expand timer");
+        state->isMouseOverCollapsed = true;
+        state->cancelHoverCollapse();
+        state->scheduleHoverExpand();
+    } else if (state->hoverToExpand() && state->isHoverExpanded) {
+        state->isMouseOverCollapsed = true;
+        state->cancelHoverCollapse();
+    }
+    if (state->autohideEnabled() && !state->isMouseNearDock) {
+        state->isMouseNearDock = true;
+        state->stopAutohideTimer();
+        if (state->isAutoHidden()) {
+            if (isInGracePeriod())
+                platform::Log("Autohide").info("Mouse entered during screen change grace period - ignoring");
+            else
+                state->revealFromAutohide();
+        }
+    }
+    if (state->hotkeyAutoHideDelay() > 0) state->stopHotkeyAutoHideTimer();
+}
+
+void MouseTrackingController::mouseExited() {
+    const auto state = dockState();
+    if (!state) return;
+    if (const auto w = window(); w && magnifiedContentContains(*w, pointerLocation())) return;
+    if (state->isCollapsed() || state->isHoverExpanded)
+        platform::Log("Hover Debug")
+            .info(std::string("Mouse exited dock - isCollapsed: ") + text(state->isCollapsed()) +
+                  ", isHoverExpanded: " + text(state->isHoverExpanded));
+    if (state->hoverToExpand()) {
+        if (state->isHoverExpanded) {
+            state->isMouseOverCollapsed = false;
+            state->stopHoverExpandTimer();
+            state->scheduleHoverCollapse();
+        } else if (state->isCollapsed()) {
+            state->isMouseOverCollapsed = false;
+            state->stopHoverExpandTimer();
+        }
+    }
+    if (state->autohideEnabled() && state->isMouseNearDock) {
+        state->isMouseNearDock = false;
+        state->scheduleAutohide();
+    }
+    if (state->hotkeyAutoHideDelay() > 0) state->scheduleHotkeyAutoHide();
+}
+
+// ---- Monitoring ----
+
+void MouseTrackingController::startMouseMonitoring() {
+    removeBackupMouseMonitor();
+    if (stopBackupMousePolling())
+        PerformanceDiagnostics::logEvent("MouseTracking", "backupPolling.stop", dockDetail());
+    removeBackupMouseObservers();
+    if (auto* pointerEvents = events())
+        movements_ = pointerEvents->watchMotion([this, alive = std::weak_ptr<bool>(alive_)](const auto&) {
+            if (alive.lock()) handlePointerMovement();
+        });
+    installBackupMouseObservers();
+    updateBackupPolling();
+    cancelFixedEdgeRevealTimerIfNotNeeded();
+}
+
+void MouseTrackingController::removeBackupMouseMonitor() {
+    movements_.reset();
+}
+
+void MouseTrackingController::installBackupMouseObservers() {
+    auto& center = platform::NotificationCenter::shared();
+    const std::weak_ptr<bool> alive = alive_;
+    // A notification without an object, or from an object that is no dock's state, is this dock's.
+    const auto concernsThisDock = [this](const platform::Notification& n) {
+        const auto state = dockState();
+        if (!state) return false;
+        if (!n.object || n.object == state.get()) return true;
+        if (auto* delegate = context_.delegate)
+            for (const auto& other : delegate->allDockWindows())
+                if (n.object == &other->dockState()) return other->dockState().id() == state->id();
+        return true;
+    };
+    backupMouseObservers_.emplace_back(center,
+                                       center.addObserver(DockNotifications::dockAutohideStateChanged,
+                                                          [this, alive, concernsThisDock](const auto& n) {
+                                                              if (!alive.lock() || !concernsThisDock(n))
+                                                                  return;
+                                                              updateBackupPolling();
+                                                              cancelFixedEdgeRevealTimerIfNotNeeded();
+                                                          }));
+    backupMouseObservers_.emplace_back(center,
+                                       center.addObserver(DockNotifications::dockCollapsedStateChanged,
+                                                          [this, alive, concernsThisDock](const auto& n) {
+                                                              if (alive.lock() && concernsThisDock(n))
+                                                                  updateBackupPolling();
+                                                          }));
+    if (qGuiApp)
+        applicationObservers_.push_back(
+            QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, [this, alive](auto) {
+                if (alive.lock()) updateBackupPolling();
+            }));
+}
+
+void MouseTrackingController::removeBackupMouseObservers() {
+    backupMouseObservers_.clear();
+    for (const auto& connection : applicationObservers_) QObject::disconnect(connection);
+    applicationObservers_.clear();
+}
+
+bool MouseTrackingController::stopBackupMousePolling() {
+    const bool pending = backupPoll_.isPending();
+    backupPoll_.cancel();
+    return pending;
+}
+
+void MouseTrackingController::updateBackupPolling() {
+    const auto state = dockState();
+    if (!state) return;
+    const bool active = qGuiApp && QGuiApplication::applicationState() == Qt::ApplicationActive;
+    bool needed = isFixedEdgeAutohideDock(*state) ||
+                  (active && state->autohideEnabled() && state->isAutoHidden()) ||
+                  (state->hoverToExpand() && (state->isCollapsed() || state->isHoverExpanded));
+    // Where every movement is reported, a poll adds news only while the pointer is at the dock, whose
+    // frame may change under a resting pointer.
+    if (needed && movements_)
+        needed =
+            state->isMouseNearDock || state->isMouseOverCollapsed || (trackingView_ && trackingView_->inside);
+    if (needed) {
+        if (backupPoll_.isPending()) return;
+        PerformanceDiagnostics::logEvent("MouseTracking", "backupPolling.start",
+                                         dockDetail() + " interval=0.25");
+        scheduleBackupPoll();
+    } else if (stopBackupMousePolling()) {
+        PerformanceDiagnostics::logEvent("MouseTracking", "backupPolling.stop", dockDetail());
+    }
+}
+
+void MouseTrackingController::scheduleBackupPoll() {
+    backupPoll_ =
+        context_.scheduler().schedule(backupPollingInterval, [this, alive = std::weak_ptr<bool>(alive_)] {
+            if (!alive.lock()) return;
+            scheduleBackupPoll();
+            handlePointerMovement();
+        });
+}
+
+// ---- The pointer handler ----
+
+bool MouseTrackingController::magnifiedContentContains(const CustomWindow& window, Point point) const {
+    const auto* canvas = window.canvasController();
+    return canvas && canvas->magnifiedContentContains(point);
+}
+
+void MouseTrackingController::handlePointerMovement() {
+    const auto state = dockState();
+    const auto w = window();
+    if (!state || !w || !context_.environment.pointer) return;
+    const Point p = pointerLocation();
+    updateTrackingView(p);
+    if (w->isOverlapSuppressed()) {
+        state->isMouseNearDock = false;
+        state->isMouseOverCollapsed = false;
+        state->stopHoverExpandTimer();
+        cancelFixedEdgeRevealTimerLogged();
+        updateBackupPolling();
+        return;
+    }
+    if (!tracksPointer(*state)) return;
+    const Rect f = w->frame();
+    if (PerformanceDiagnostics::isEnabled())
+        PerformanceDiagnostics::logCountedEvent(
+            "MouseTracking", "backupPolling.tick",
+            dockDetail() + " autohide=" + text(state->autohideEnabled()) +
+                " autoHidden=" + text(state->isAutoHidden()) + " hover=" + text(state->hoverToExpand()) +
+                " hotkeyDelay=" + std::to_string(state->hotkeyAutoHideDelay()));
+
+    bool over = false;
+    if (state->hoverToExpand()) {
+        const bool was = state->isMouseOverCollapsed;
+        const auto enter = [&] {
+            state->isMouseOverCollapsed = true;
+            state->cancelHoverCollapse();
+            if (state->isCollapsed() && !state->isHoverExpanded) state->scheduleHoverExpand();
+        };
+        if (containsPoint(hoverZone(*state, f), p)) {
+            over = true;
+            if (!was) enter();
+        } else {
+            over = magnifiedContentContains(*w, p);
+            if (over != was) {
+                if (over) {
+                    enter();
+                } else {
+                    state->isMouseOverCollapsed = false;
+                    state->stopHoverExpandTimer();
+                    if (state->isHoverExpanded) state->scheduleHoverCollapse();
+                }
+            }
+        }
+    }
+
+    bool near = false;
+    if (state->isCollapsed())
+        near = state->hoverToExpand() && over;
+    else if (state->autohideEnabled() && state->mode() == DockMode::fixed)
+        near = !state->isAutoHidden() &&
+               containsPoint(outsetRect(f, fixedVisibleDockPadding, fixedVisibleDockPadding), p);
+    else
+        near = containsPoint(outsetRect(f, kExpandedMargin, kExpandedMargin), p);
+    near = near || magnifiedContentContains(*w, p);
+
+    if (state->autohideEnabled() && state->isAutoHidden() && state->mode() == DockMode::fixed &&
+        state->pinnedEdge()) {
+        const auto screen = dockScreen(*w, *state);
+        if (screen && containsPoint(screen->frame, p) &&
+            isInFixedEdgeRevealZone(p, f, screen->frame, *state->pinnedEdge()))
+            startFixedEdgeRevealTimer();
+        else
+            cancelFixedEdgeRevealTimerLogged();
+    } else if (fixedEdgeRevealTimer_.isPending()) {
+        cancelFixedEdgeRevealTimerLogged();
+    }
+
+    if (state->autohideEnabled()) updateAutohideNearness(near, *state);
+    if (state->hotkeyAutoHideDelay() > 0) {
+        if (near) {
+            state->isMouseNearDock = true;
+            state->stopHotkeyAutoHideTimer();
+        } else if (state->isMouseNearDock) {
+            state->isMouseNearDock = false;
+            state->scheduleHotkeyAutoHide();
+        }
+    }
+    updateBackupPolling();
+}
+
+void MouseTrackingController::updateAutohideNearness(bool near, DockState& state) {
+    if (near == state.isMouseNearDock) return;
+    state.isMouseNearDock = near;
+    if (!near) {
+        state.scheduleAutohide();
+        return;
+    }
+    state.stopAutohideTimer();
+    if (!state.isAutoHidden()) return;
+    if (isInGracePeriod())
+        platform::Log("Autohide").info("Mouse near dock during screen change grace period - ignoring");
+    else
+        state.revealFromAutohide();
+}
+
+std::optional<platform::ScreenInfo> MouseTrackingController::dockScreen(const CustomWindow& window,
+                                                                        const DockState& state) const {
+    if (auto screen = window.screen()) return screen;
+    const auto screens = context_.screens();
+    for (const auto* identifier : {&state.screenId, &state.preferredScreenID})
+        if (*identifier)
+            if (auto screen = screens.withIdentifier(**identifier)) return screen;
+    return std::nullopt;
+}
+
+bool MouseTrackingController::isInGracePeriod() const {
+    const auto* delegate = context_.delegate;
+    const auto changed = delegate ? delegate->lastScreenConfigurationChangeTime() : std::nullopt;
+    if (!changed) return false;
+    const auto& clock = context_.environment.clock ? *context_.environment.clock : platform::Clock::system();
+    return clock.now().secondsSinceReferenceDate - changed->secondsSinceReferenceDate <
+           screenChangeGracePeriod;
+}
+
+// ---- Fixed-edge reveal ----
+
+void MouseTrackingController::startFixedEdgeRevealTimer() {
+    const auto state = dockState();
+    if (!state || fixedEdgeRevealTimer_.isPending()) return;
+    const double delay = state->autohideRevealDelay();
+    PerformanceDiagnostics::logEvent("MouseTracking", "fixedRevealTimer.start",
+                                     dockDetail() + " delay=" + std::to_string(delay));
+    fixedEdgeRevealTimer_ = context_.scheduler().schedule(delay, [this, alive = std::weak_ptr<bool>(alive_)] {
+        if (alive.lock()) fixedEdgeRevealTimerFired();
+    });
+}
+
+bool MouseTrackingController::cancelFixedEdgeRevealTimer() {
+    const bool pending = fixedEdgeRevealTimer_.isPending();
+    fixedEdgeRevealTimer_.cancel();
+    return pending;
+}
+
+void MouseTrackingController::cancelFixedEdgeRevealTimerLogged() {
+    if (cancelFixedEdgeRevealTimer())
+        PerformanceDiagnostics::logEvent("MouseTracking", "fixedRevealTimer.cancel", dockDetail());
+}
+
+void MouseTrackingController::cancelFixedEdgeRevealTimerIfNotNeeded() {
+    const auto state = dockState();
+    if (state && state->autohideEnabled() && state->mode() == DockMode::fixed && state->isAutoHidden())
+        return;
+    cancelFixedEdgeRevealTimerLogged();
+}
+
+void MouseTrackingController::fixedEdgeRevealTimerFired() {
+    fixedEdgeRevealTimer_ = {};
+    const auto state = dockState();
+    const auto w = window();
+    if (!state || !w || !state->autohideEnabled() || state->mode() != DockMode::fixed ||
+        !state->isAutoHidden() || !state->pinnedEdge())
+        return;
+    const Point p = pointerLocation();
+    const auto screen = dockScreen(*w, *state);
+    if (!screen || !containsPoint(screen->frame, p) ||
+        !isInFixedEdgeRevealZone(p, w->frame(), screen->frame, *state->pinnedEdge()))
+        return;
+    if (isInGracePeriod()) {
+        platform::Log("Autohide").info("Fixed edge reveal during screen change grace period - ignoring");
+        return;
+    }
+    state->isMouseNearDock = true;
+    state->stopAutohideTimer();
+    PerformanceDiagnostics::logEvent("MouseTracking", "fixedRevealTimer.reveal", dockDetail());
+    state->revealFromAutohide();
+}
+
+}  // namespace wharfside

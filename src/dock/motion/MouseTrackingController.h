@@ -1,0 +1,112 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "dock/context/DockEnvironment.h"
+#include "model/DockOptions.h"
+#include "platform/Geometry.h"
+#include "platform/NotificationCenter.h"
+#include "platform/PointerEvents.h"
+#include "platform/Scheduler.h"
+
+namespace wharfside {
+
+class CustomWindow;
+struct DockContext;
+class DockState;
+
+// The rectangle of the dock window's tracking area in the window's own coordinates (origin
+// bottom-left, y up; `bounds` is the window's size): a collapsed hover-to-expand dock tracks its
+// collapse button, a fixed autohide dock its window, any other dock its window grown by 25 points.
+Rect trackingAreaRect(const DockState* state, Size bounds);
+// Where the pointer counts as over the dock for hover-to-expand, global; `frame` is the window's.
+Rect hoverZone(const DockState& state, const Rect& frame);
+// Whether the pointer is where it reveals a hidden dock fixed to this edge of the screen: the
+// 24-point band at the edge within the dock's span widened by 10, when the window lies at the edge;
+// else the window's frame grown 12 points away from the edge and 10 along it.
+bool isInFixedEdgeRevealZone(Point point, const Rect& windowFrame, const Rect& screenFrame, DockEdge edge);
+
+// Watches the pointer for one dock window and starts the dock state's timers: reveals an autohide
+// dock when the pointer comes near (a hidden fixed dock only after the pointer rested in the band at
+// its edge for the reveal delay) and hides it after the pointer left, expands a collapsed
+// hover-to-expand dock while the pointer rests on it, and re-arms the hot key's hide. Movements come
+// from the desktop's pointer anywhere, and crossings of the window's tracking area; a 0.25 s poll
+// backs them up only while it can tell something: while the pointer is near the dock, or always
+// where movements are not reported. A resting pointer away from the dock costs nothing. No reveal
+// within 3 s of a screen change. Main thread only.
+class MouseTrackingController final : public MouseTrackingControlling {
+  public:
+    static constexpr double backupPollingInterval = 0.25;
+    static constexpr double fixedEdgeRevealSpanPadding = 10.0;
+    static constexpr double fixedVisibleDockPadding = 4.0;
+    static constexpr double screenChangeGracePeriod = 3.0;
+
+    MouseTrackingController(CustomWindow& window, DockContext& context);
+    ~MouseTrackingController() override;
+    MouseTrackingController(const MouseTrackingController&) = delete;
+    MouseTrackingController& operator=(const MouseTrackingController&) = delete;
+
+    // MouseTrackingControlling.
+    void installTrackingView() override;
+    void removeTrackingView() override;
+    void refreshTrackingView() override;
+    void startMouseMonitoring() override;
+    // The movements anywhere are the one global monitor: appearance changes keep it.
+    void removeGlobalMouseMonitor() override {}
+    void removeBackupMouseMonitor() override;
+    void removeBackupMouseObservers() override;
+    bool stopBackupMousePolling() override;
+    bool cancelFixedEdgeRevealTimer() override;
+
+    void installBackupMouseObservers();
+    void updateBackupPolling();
+    void handlePointerMovement();
+    void startFixedEdgeRevealTimer();
+    void cancelFixedEdgeRevealTimerIfNotNeeded();
+    void fixedEdgeRevealTimerFired();
+    // The pointer entered or left the tracking area.
+    void mouseEntered();
+    void mouseExited();
+
+    bool isBackupPolling() const { return backupPoll_.isPending(); }
+    bool isWatchingMovements() const { return static_cast<bool>(movements_); }
+    bool isFixedEdgeRevealPending() const { return fixedEdgeRevealTimer_.isPending(); }
+    // The tracking area in window coordinates; none while no tracking view is installed.
+    std::optional<Rect> trackingArea() const;
+
+  private:
+    struct TrackingView {
+        Rect area;
+        bool inside = false;
+        platform::PointerEvents::Subscription crossings;
+    };
+
+    std::shared_ptr<CustomWindow> window() const;
+    std::shared_ptr<DockState> dockState() const;
+    platform::PointerEvents* events() const;
+    Point pointerLocation() const;
+    bool isInGracePeriod() const;
+    std::optional<platform::ScreenInfo> dockScreen(const CustomWindow& window, const DockState& state) const;
+    bool magnifiedContentContains(const CustomWindow& window, Point point) const;
+    void updateAutohideNearness(bool near, DockState& state);
+    void cancelFixedEdgeRevealTimerLogged();
+    void scheduleBackupPoll();
+    // Feeds a pointer position to the tracking view, which reports entering and leaving its area.
+    void updateTrackingView(std::optional<Point> point);
+    std::string dockDetail() const;
+
+    std::weak_ptr<CustomWindow> window_;
+    std::weak_ptr<DockState> dockState_;
+    DockContext& context_;
+    platform::PointerEvents::Subscription movements_;
+    platform::Scheduler::Task backupPoll_;
+    std::vector<platform::ObserverRegistration> backupMouseObservers_;
+    std::vector<QMetaObject::Connection> applicationObservers_;
+    platform::Scheduler::Task fixedEdgeRevealTimer_;
+    std::optional<TrackingView> trackingView_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace wharfside

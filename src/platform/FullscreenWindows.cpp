@@ -1,0 +1,7 @@
+#include "FullscreenWindows.h"
+
+namespace wharfside::platform {
+
+FullscreenWindows::~FullscreenWindows() = default;
+
+}  // namespace wharfside::platform

@@ -1,0 +1,125 @@
+#include "X11FullscreenWindows.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/linux/XConnection.h"
+
+namespace wharfside::platform {
+
+namespace {
+
+template <class Reply>
+using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
+
+template <class Reply>
+Owned<Reply> own(Reply* reply) {
+    return Owned<Reply>(reply, &std::free);
+}
+
+// The window's frame in the root window's pixels, top-down; none when it is gone.
+std::optional<Rect> topDownFrame(XConnection& x, xcb_window_t window) {
+    xcb_connection_t* c = x.raw();
+    const auto geometryCookie = xcb_get_geometry(c, window);
+    const auto originCookie = xcb_translate_coordinates(c, window, x.root(), 0, 0);
+    const auto geometry = own(xcb_get_geometry_reply(c, geometryCookie, nullptr));
+    const auto origin = own(xcb_translate_coordinates_reply(c, originCookie, nullptr));
+    if (!geometry || !origin) return std::nullopt;
+    return Rect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+}
+
+bool holds(const std::vector<std::uint32_t>& atoms, xcb_atom_t atom) {
+    return std::find(atoms.begin(), atoms.end(), atom) != atoms.end();
+}
+
+}  // namespace
+
+X11FullscreenWindows::X11FullscreenWindows() = default;
+X11FullscreenWindows::~X11FullscreenWindows() = default;
+
+FullscreenWindowsSnapshot X11FullscreenWindows::read(const ScreenGeometry& geometry, bool processWindows) {
+    const std::lock_guard lock(mutex_);
+    if (!opened_) {
+        opened_ = true;
+        x_ = XConnection::open();
+        if (x_)
+            x_->preloadAtoms({"_NET_SUPPORTING_WM_CHECK", "_NET_ACTIVE_WINDOW", "_NET_WM_STATE",
+                              "_NET_WM_STATE_FULLSCREEN", "_NET_WM_PID", "_NET_CLIENT_LIST", "WM_CLASS"});
+    }
+    FullscreenWindowsSnapshot snapshot;
+    if (!x_) return snapshot;
+    XConnection& x = *x_;
+    xcb_connection_t* c = x.raw();
+    // A pass runs every few seconds: its requests go out together, two round trips when nothing is
+    // full screen.
+    const auto ask = [&](xcb_window_t window, const char* property, xcb_atom_t type, std::uint32_t length) {
+        return xcb_get_property(c, 0, window, x.atom(property), type, 0, length);
+    };
+    const auto values = [&](xcb_get_property_cookie_t cookie) {
+        std::vector<std::uint32_t> result;
+        const auto reply = own(xcb_get_property_reply(c, cookie, nullptr));
+        if (!reply || reply->format != 32) return result;
+        const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+        result.assign(data, data + xcb_get_property_value_length(reply.get()) / 4);
+        return result;
+    };
+    const auto checkCookie = ask(x.root(), "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW, 1);
+    const auto activeCookie = ask(x.root(), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW, 1);
+    const auto clientsCookie = ask(x.root(), "_NET_CLIENT_LIST", XCB_ATOM_WINDOW, 4096);
+    const bool managed = !values(checkCookie).empty();
+    const auto active = values(activeCookie);
+    const auto clients = values(clientsCookie);
+    if (!managed) return snapshot;
+    snapshot.available = true;
+    if (active.empty() || active.front() == XCB_NONE) return snapshot;
+    const xcb_window_t window = active.front();
+    const xcb_atom_t fullscreen = x.atom("_NET_WM_STATE_FULLSCREEN");
+
+    const auto classCookie = xcb_get_property(c, 0, window, x.atom("WM_CLASS"), XCB_ATOM_STRING, 0, 256);
+    const auto stateCookie = ask(window, "_NET_WM_STATE", XCB_ATOM_ATOM, 64);
+    const auto pidCookie = ask(window, "_NET_WM_PID", XCB_ATOM_CARDINAL, 1);
+    struct Client {
+        xcb_window_t window;
+        xcb_get_property_cookie_t pid, state;
+    };
+    std::vector<Client> others;
+    if (processWindows)
+        for (const auto client : clients)
+            if (client != window)
+                others.push_back({client, ask(client, "_NET_WM_PID", XCB_ATOM_CARDINAL, 1),
+                                  ask(client, "_NET_WM_STATE", XCB_ATOM_ATOM, 64)});
+    if (const auto reply = own(xcb_get_property_reply(c, classCookie, nullptr));
+        reply && reply->format == 8) {
+        // Instance, then class, each ending in a zero byte.
+        const std::string wmClass(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                                  static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
+        const auto split = wmClass.find('\0');
+        std::string name = split == std::string::npos ? std::string() : wmClass.substr(split + 1);
+        if (const auto end = name.find('\0'); end != std::string::npos) name.resize(end);
+        snapshot.activeApplicationName = name.empty() ? wmClass.substr(0, split) : name;
+    }
+    const bool activeIsFullscreen = holds(values(stateCookie), fullscreen);
+    const auto pid = values(pidCookie);
+    std::vector<xcb_window_t> fullscreenWindows;
+    for (const auto& other : others) {
+        const auto owner = values(other.pid);
+        const bool ours = !pid.empty() && !owner.empty() && owner.front() == pid.front();
+        if (holds(values(other.state), fullscreen) && ours) fullscreenWindows.push_back(other.window);
+    }
+    const auto toGlobal = [&](xcb_window_t w) -> std::optional<Rect> {
+        const auto frame = topDownFrame(x, w);
+        if (!frame) return std::nullopt;
+        return geometry.toGlobal(*frame);
+    };
+    if (activeIsFullscreen) {
+        snapshot.activeFullscreenFrame = toGlobal(window);
+        if (processWindows && snapshot.activeFullscreenFrame)
+            snapshot.processFullscreenFrames.push_back(*snapshot.activeFullscreenFrame);
+    }
+    for (const auto other : fullscreenWindows)
+        if (const auto frame = toGlobal(other)) snapshot.processFullscreenFrames.push_back(*frame);
+    return snapshot;
+}
+
+}  // namespace wharfside::platform

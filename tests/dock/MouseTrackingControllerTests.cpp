@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+#include "DockWorld.h"
+#include "dock/motion/MouseTrackingController.h"
+#include "platform/Log.h"
+#include "platform/sim/ManualClock.h"
+#include "platform/sim/SimPointer.h"
+
+namespace wharfside {
+namespace {
+
+using platform::LogCapture;
+using testing::DockWorld;
+using testing::TestDock;
+
+TEST(TrackingArea, FollowsTheCollapseButtonTheFixedWindowOrTheGrownWindow) {
+    struct Case {
+        const char* name;
+        std::function<void(DockState&)> configure;
+        Rect expected;
+    };
+    const auto collapsed = [](CollapseMode mode) {
+        return [mode](DockState& s) {
+            s.setHoverToExpand(true);
+            s.setIsCollapsed(true);
+            s.setCollapseMode(mode);
+            s.setIconSize(48);
+        };
+    };
+    const std::vector<Case> cases = {
+        {"collapsed right to left", collapsed(CollapseMode::rightToLeft), Rect(146, 6, 48, 48)},
+        {"collapsed top to bottom", collapsed(CollapseMode::topToBottom), Rect(6, 6, 48, 48)},
+        {"collapsed left to right", collapsed(CollapseMode::leftToRight), Rect(6, 6, 48, 48)},
+        {"collapsed in place", collapsed(CollapseMode::none), Rect(76, 6, 48, 48)},
+        {"collapsed notch",
+         [&](DockState& s) {
+             collapsed(CollapseMode::rightToLeft)(s);
+             s.setLayoutMode(DockLayoutMode::notch);
+         },
+         Rect(0, 0, 200, 60)},
+        {"fixed autohide",
+         [](DockState& s) {
+             s.setAutohideEnabled(true);
+             s.setMode(DockMode::fixed);
+         },
+         Rect(0, 0, 200, 60)},
+        {"floating autohide", [](DockState& s) { s.setAutohideEnabled(true); }, Rect(-25, -25, 250, 110)},
+        // Collapsed without hover-to-expand: the collapse button does not expand it.
+        {"collapsed, no hover",
+         [](DockState& s) {
+             s.setIsCollapsed(true);
+             s.setIconSize(48);
+         },
+         Rect(-25, -25, 250, 110)},
+    };
+    for (const auto& c : cases) {
+        DockState state(Uuid::generate(), DockOrientation::horizontal, Color{}, "Dock");
+        c.configure(state);
+        EXPECT_EQ(trackingAreaRect(&state, {200, 60}), c.expected) << c.name;
+    }
+    EXPECT_EQ(trackingAreaRect(nullptr, {200, 60}), Rect(-25, -25, 250, 110));
+}
+
+TEST(FixedEdgeRevealZone, TheBandAtTheEdgeWithinTheDocksSpanOrTheWindowGrownOffItsEdge) {
+    const Rect screen(0, 0, 1440, 900);
+    struct Case {
+        DockEdge edge;
+        Rect window;
+        Point pointer;
+        bool inside;
+    };
+    const std::vector<Case> cases = {
+        // At the edge: the band 24 points deep, inclusive, along the span widened by 10.
+        {DockEdge::left, Rect(-10, 300, 60, 300), {24, 450}, true},
+        {DockEdge::left, Rect(-10, 300, 60, 300), {25, 450}, false},
+        {DockEdge::left, Rect(-10, 300, 60, 300), {0, 290}, true},
+        {DockEdge::left, Rect(-10, 300, 60, 300), {0, 289}, false},
+        {DockEdge::right, Rect(1390, 300, 60, 300), {1416, 610}, true},
+        {DockEdge::right, Rect(1390, 300, 60, 300), {1415, 450}, false},
+        {DockEdge::top, Rect(400, 850, 600, 60), {390, 876}, true},
+        {DockEdge::top, Rect(400, 850, 600, 60), {389, 880}, false},
+        {DockEdge::bottom, Rect(400, -10, 600, 60), {1010, 24}, true},
+        {DockEdge::bottom, Rect(400, -10, 600, 60), {700, 25}, false},
+        // Away from the edge: the window, 12 points deeper into the screen and 10 along it.
+        {DockEdge::bottom, Rect(400, 100, 600, 60), {700, 171}, true},
+        {DockEdge::bottom, Rect(400, 100, 600, 60), {700, 10}, false},
+        {DockEdge::left, Rect(100, 300, 60, 300), {171, 450}, true},
+        {DockEdge::left, Rect(100, 300, 60, 300), {99, 450}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isInFixedEdgeRevealZone(c.pointer, c.window, screen, c.edge), c.inside)
+            << toRaw(c.edge) << " (" << c.pointer.x << ", " << c.pointer.y << ")";
+}
+
+// A dock world whose windows follow a simulated pointer.
+class PointerTracking : public ::testing::Test {
+  protected:
+    PointerTracking() {
+        world.context.environment.pointer = &pointer;
+        world.context.environment.clock = &clock;
+        world.context.environment.makeMouseTracking =
+            [this](CustomWindow& window) -> std::unique_ptr<MouseTrackingControlling> {
+            return std::make_unique<MouseTrackingController>(window, world.context);
+        };
+    }
+
+    static MouseTrackingController& tracking(const TestDock& dock) {
+        return dynamic_cast<MouseTrackingController&>(*dock.window->mouseTrackingController());
+    }
+    // Moves the pointer as the desktop reports it.
+    void moveTo(Point point) {
+        pointer.moveTo(point);
+        pointer.simEvents().reportMovement();
+        pointer.simEvents().scheduler().advance(0.02);
+    }
+    // A fixed autohide dock pinned left, hidden off its edge.
+    TestDock& hiddenLeftDock() {
+        TestDock& dock = world.addDock(
+            {},
+            [](DockState& s) {
+                s.setMode(DockMode::fixed);
+                s.setPinnedEdge(DockEdge::left);
+                s.setOrientation(DockOrientation::vertical);
+                s.setAutohideEnabled(true);
+                s.setAutohideRevealDelay(0.5);
+                s.setIsAutoHidden(true);
+            },
+            Rect(-10, 300, 60, 300));
+        return dock;
+    }
+
+    DockWorld world;
+    platform::SimPointer pointer;
+    platform::sim::ManualClock clock{Date{1000}};
+};
+
+TEST_F(PointerTracking, TheBandAtTheEdgeRevealsAHiddenFixedDockAfterTheRevealDelay) {
+    TestDock& dock = hiddenLeftDock();
+    auto& controller = tracking(dock);
+    ASSERT_EQ(dock.window->frame(), Rect(-10, 300, 60, 300));
+
+    moveTo({25, 450});
+    EXPECT_FALSE(controller.isFixedEdgeRevealPending());
+    moveTo({24, 450});
+    EXPECT_TRUE(controller.isFixedEdgeRevealPending());
+
+    // Leaving the band half-way through the delay cancels; coming back starts the whole delay anew.
+    world.scheduler.advance(0.25);
+    moveTo({300, 450});
+    EXPECT_FALSE(controller.isFixedEdgeRevealPending());
+    moveTo({10, 450});
+    world.scheduler.advance(0.3);
+    EXPECT_TRUE(dock.state->isAutoHidden());
+    // Being near the hidden window's frame does not reveal it; the band does.
+    world.scheduler.advance(0.25);
+    EXPECT_FALSE(dock.state->isAutoHidden());
+    EXPECT_TRUE(dock.state->isMouseNearDock);
+}
+
+TEST_F(PointerTracking, NoRevealFromTheBandWithinThreeSecondsOfAScreenChange) {
+    TestDock& dock = hiddenLeftDock();
+    auto& controller = tracking(dock);
+    LogCapture log;
+    moveTo({24, 450});
+    world.delegate.lastScreenChange = clock.now().addingSeconds(-2);
+    world.scheduler.advance(0.6);
+    EXPECT_TRUE(log.contains("Fixed edge reveal during screen change grace period - ignoring", "Autohide"));
+    EXPECT_TRUE(dock.state->isAutoHidden());
+    EXPECT_FALSE(controller.isFixedEdgeRevealPending());
+
+    // Once the screens have settled, the next movement in the band starts a new reveal.
+    clock.advance(1.5);
+    moveTo({23, 450});
+    world.scheduler.advance(0.6);
+    EXPECT_FALSE(dock.state->isAutoHidden());
+}
+
+TEST_F(PointerTracking, NearnessMarginsOfFixedAndFloatingAutohideDocks) {
+    struct Case {
+        DockMode mode;
+        double gap;  // points left of the window
+        bool near;
+    };
+    for (const Case c : {Case{DockMode::fixed, 3, true}, Case{DockMode::fixed, 5, false},
+                         Case{DockMode::floating, 24, true}, Case{DockMode::floating, 26, false}}) {
+        DockWorld caseWorld;
+        caseWorld.context.environment.pointer = &pointer;
+        caseWorld.context.environment.makeMouseTracking =
+            [&caseWorld](CustomWindow& window) -> std::unique_ptr<MouseTrackingControlling> {
+            return std::make_unique<MouseTrackingController>(window, caseWorld.context);
+        };
+        TestDock& dock = caseWorld.addDock(
+            {},
+            [&c](DockState& s) {
+                s.setMode(c.mode);
+                if (c.mode == DockMode::fixed) s.setPinnedEdge(DockEdge::bottom);
+                s.setAutohideEnabled(true);
+            },
+            Rect(500, 100, 300, 60));
+        dock.window->show();
+        ASSERT_EQ(dock.window->frame(), Rect(500, 100, 300, 60));
+        moveTo({650, 130});
+        ASSERT_TRUE(dock.state->isMouseNearDock);
+        moveTo({500 - c.gap, 130});
+        EXPECT_EQ(dock.state->isMouseNearDock, c.near)
+            << (c.mode == DockMode::fixed ? "fixed " : "floating ") << c.gap;
+        EXPECT_EQ(dock.state->autohideTimer() != nullptr, !c.near);
+    }
+}
+
+TEST_F(PointerTracking, AHiddenDockAwayFromThePointerNeitherPollsNorWaits) {
+    TestDock& dock = hiddenLeftDock();
+    auto& controller = tracking(dock);
+    moveTo({700, 450});
+    EXPECT_TRUE(controller.isWatchingMovements());
+    EXPECT_FALSE(controller.isBackupPolling());
+    EXPECT_FALSE(pointer.simEvents().isPolling());
+    const int reads = pointer.simEvents().reads();
+    world.scheduler.advance(10);
+    pointer.simEvents().scheduler().advance(10);
+    EXPECT_EQ(pointer.simEvents().reads(), reads);
+
+    // Revealed and under the pointer, it polls while the pointer stays; when it leaves, polling ends.
+    moveTo({10, 450});
+    world.scheduler.advance(0.6);
+    ASSERT_FALSE(dock.state->isAutoHidden());
+    EXPECT_TRUE(controller.isBackupPolling());
+    moveTo({700, 450});
+    EXPECT_FALSE(controller.isBackupPolling());
+}
+
+TEST_F(PointerTracking, WithoutMovementReportsAFixedAutohideDockPollsEveryQuarterSecond) {
+    pointer.simEvents().setReportsMotion(false);
+    TestDock& dock = hiddenLeftDock();
+    auto& controller = tracking(dock);
+    EXPECT_FALSE(controller.isWatchingMovements());
+    EXPECT_TRUE(controller.isBackupPolling());
+    // The poll alone finds the pointer in the band.
+    pointer.moveTo({5, 450});
+    world.scheduler.advance(0.25);
+    EXPECT_TRUE(controller.isFixedEdgeRevealPending());
+    world.scheduler.advance(0.5);
+    EXPECT_FALSE(dock.state->isAutoHidden());
+}
+
+TEST_F(PointerTracking, ACollapsedHoverDockExpandsWhileThePointerRestsOnItsButton) {
+    TestDock& dock = world.addDock(
+        {},
+        [](DockState& s) {
+            s.setHoverToExpand(true);
+            s.setHoverExpandDelay(0.05);
+            s.setIsCollapsed(true);
+            s.setCollapseMode(CollapseMode::rightToLeft);
+            s.setIconSize(48);
+        },
+        Rect(100, 100, 200, 60));
+    dock.window->show();
+    auto& controller = tracking(dock);
+    EXPECT_EQ(controller.trackingArea(), Rect(146, 6, 48, 48));
+    // On the window but off the button: nothing.
+    moveTo({120, 130});
+    EXPECT_FALSE(dock.state->isMouseOverCollapsed);
+    moveTo({270, 130});
+    EXPECT_TRUE(dock.state->isMouseOverCollapsed);
+    // The dock state's own timers run on the event loop.
+    QElapsedTimer waited;
+    waited.start();
+    while (!dock.state->isHoverExpanded && waited.elapsed() < 2000) QCoreApplication::processEvents();
+    EXPECT_TRUE(dock.state->isHoverExpanded);
+    EXPECT_FALSE(dock.state->isCollapsed());
+}
+
+}  // namespace
+}  // namespace wharfside

@@ -1,0 +1,95 @@
+// Full-screen detection against openbox: an xterm made full screen, and back.
+#include <QProcess>
+
+#include "../desktop/DesktopTestSupport.h"
+#include "dock/screens/FullscreenDetectionService.h"
+#include "platform/Clock.h"
+#include "platform/JsonText.h"
+#include "platform/Log.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Scheduler.h"
+#include "platform/linux/QtScreens.h"
+#include "platform/linux/X11FullscreenWindows.h"
+
+namespace wharfside::testing {
+namespace {
+
+class FullscreenOnX : public XServerTest {
+  protected:
+    void TearDown() override {
+        if (terminal_.state() != QProcess::NotRunning) {
+            terminal_.kill();
+            terminal_.waitForFinished();
+        }
+    }
+    // Starts a terminal and waits until the window manager made it the active window.
+    bool startTerminal() {
+        terminal_.start(
+            "xterm", {"-class", "WharfsideFullscreenTerm", "-title", "FullscreenTerm", "-e", "sleep", "60"});
+        return spinUntil(
+            [] {
+                QProcess active;
+                active.start("xdotool", {"getactivewindow", "getwindowname"});
+                active.waitForFinished(5000);
+                return active.readAllStandardOutput().trimmed() == "FullscreenTerm";
+            },
+            10000);
+    }
+    // Asks for a pass once the throttle allows one, and waits for the published flag.
+    bool waitForFlag(FullscreenDetectionService& service, bool flag) {
+        return spinUntil(
+            [&] {
+                service.scheduleDetection();
+                const auto& states = service.fullscreenStates();
+                return states.size() == 1 && states.begin()->second.isFullscreen == flag;
+            },
+            10000);
+    }
+
+    QProcess terminal_;
+};
+
+TEST_F(FullscreenOnX, AFullScreenTerminalIsPublishedAndLeavingFullScreenToo) {
+    platform::QtScreens screens;
+    platform::X11FullscreenWindows windows;
+    std::vector<platform::Notification> published;
+    auto& center = platform::NotificationCenter::shared();
+    platform::ObserverRegistration observer(
+        center, center.addObserver("FullscreenStateDidChange",
+                                   [&](const platform::Notification& n) { published.push_back(n); }));
+    platform::LogCapture log;
+    FullscreenDetectionService service(
+        {windows, screens, platform::Scheduler::main(), platform::Clock::system(), center});
+    ASSERT_TRUE(startTerminal());
+    service.setupDetection();
+    ASSERT_TRUE(waitForFlag(service, false));
+    ASSERT_EQ(published.size(), 1u);
+    const platform::ScreenInfo screen = screens.screens().front();
+    EXPECT_FALSE(service.isFullscreen(screen));
+
+    runTool("wmctrl", {"-r", ":ACTIVE:", "-b", "add,fullscreen"});
+    ASSERT_TRUE(waitForFlag(service, true));
+    EXPECT_TRUE(service.isFullscreen(screen));
+    EXPECT_EQ(service.detectionMethod(screen), DetectionMethod::spaceType);
+    EXPECT_TRUE(service.detectBySpaceType(screen));
+    ASSERT_EQ(published.size(), 2u);
+    const auto& states = published.back().userInfo["states"];
+    ASSERT_EQ(states.size(), 1u);
+    EXPECT_EQ(states.begin().value()["isFullscreen"], true);
+    EXPECT_EQ(states.begin().value()["detectionMethod"], "Space Type (CGSSpaceGetType)");
+    EXPECT_TRUE(log.contains("Fullscreen states updated: 1 screens", "FullscreenDetection"));
+
+    // Passes that find nothing new publish nothing.
+    spinFor(700);
+    service.scheduleDetection();
+    spinFor(300);
+    EXPECT_EQ(published.size(), 2u);
+
+    runTool("wmctrl", {"-r", ":ACTIVE:", "-b", "remove,fullscreen"});
+    ASSERT_TRUE(waitForFlag(service, false));
+    EXPECT_EQ(published.size(), 3u);
+    EXPECT_FALSE(service.detectBySpaceType(screen));
+}
+
+}  // namespace
+}  // namespace wharfside::testing

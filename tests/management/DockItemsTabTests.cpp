@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QListWidget>
+#include <QMimeData>
 #include <cstdlib>
 #include <filesystem>
 
@@ -156,6 +159,34 @@ TEST(DockItemsTabAdding, TheChooserFeedsTheBatchAndNothingFoundChangesNothing) {
     t.tab->presentAddItemPanel();
     EXPECT_EQ(t.items().size(), 1u);
     EXPECT_FALSE(log.mentions("Batch add via", "DockItemsTab"));
+}
+
+TEST(DockItemsTabAdding, DroppedFilesAreAddedOnTheNextTurnAndOtherDropsAreRefused) {
+    PrivateApplications apps;
+    const fs::path note = apps.folder / "Notes.txt";
+    writeText(note, "hello");
+    TabHarness t;
+    platform::LogCapture log;
+
+    QMimeData text;
+    text.setText("just words");
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(t.tab.get(), &enter);
+    EXPECT_FALSE(enter.isAccepted()) << "only files are taken";
+
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QString::fromStdString(note.string())), QUrl("https://example.org/")});
+    QDragEnterEvent entered(QPoint(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(t.tab.get(), &entered);
+    EXPECT_TRUE(entered.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(t.tab.get(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_TRUE(t.items().empty()) << "the drop's source is answered first";
+    t.h.app.scheduler.advance(0);
+    ASSERT_EQ(t.items().size(), 1u);
+    EXPECT_EQ(t.items()[0].name, "Notes.txt");
+    EXPECT_TRUE(log.contains("Batch add via drop: +1 -> 1 elements", "DockItemsTab"));
 }
 
 TEST(ApplicationEntriesTest, NamesAndLookupsFollowTheApplicationFolders) {

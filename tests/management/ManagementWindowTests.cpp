@@ -57,6 +57,18 @@ TEST(ManagementWindow, SelectionRequestsOpenTheNamedDockOnTheNamedTabOnly) {
     EXPECT_EQ(view.detailView()->selectedTab(), DockManagementDestination::items);
 }
 
+TEST(ManagementWindow, MovingARowReordersTheDocksAndTheListFollows) {
+    ManagementHarness h;
+    for (const char* name : {"A", "B", "C"}) h.addDock(name);
+    DockListView view(h.context);
+    ASSERT_TRUE(view.list()->model()->moveRow(QModelIndex(), 0, QModelIndex(), 2));
+    h.app.scheduler.advance(0);
+    EXPECT_EQ(h.dockNames(), (std::vector<std::string>{"B", "A", "C"}));
+    ASSERT_EQ(view.list()->count(), 3);
+    EXPECT_EQ(view.list()->itemWidget(view.list()->item(0))->objectName().toStdString(),
+              "management.dockRow." + h.delegate->docks()[0]->dockState().id().toString());
+}
+
 TEST(ManagementWindow, AddDockSelectsTheNewDockOnceItIsListed) {
     ManagementHarness h;
     h.delegate->makeNewDock(false);

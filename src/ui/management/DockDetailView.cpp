@@ -134,7 +134,7 @@ void DockDetailView::buildHeader() {
 
 void DockDetailView::showHeader() {
     swatch_->setPixmap(colorSwatch(dock_.color, 48));
-    name_->setText(QString::fromStdString(dock_.name));
+    name_->setText(shownName(dock_.name));
     subtitle_->setText(subtitle());
     status_->setText(QString::fromStdString(dock_.screenName + "   ·   " + dock_.position + "   ·   ") +
                      (dock_.isVisible ? "Visible" : "Hidden"));

@@ -131,7 +131,7 @@ QWidget* DockListView::makeRow(const DockInfo& dock) {
     row->setObjectName(QString::fromStdString("management.dockRow." + dock.id.toString()));
     auto* swatch = new QLabel;
     swatch->setPixmap(colorSwatch(dock.color, 16));
-    auto* name = new QLabel(QString::fromStdString(dock.name));
+    auto* name = new QLabel(shownName(dock.name));
     QFont font = name->font();
     font.setWeight(QFont::Medium);
     name->setFont(font);
@@ -142,11 +142,12 @@ QWidget* DockListView::makeRow(const DockInfo& dock) {
     connect(duplicateButton, &QToolButton::clicked, this, [this, dock] { duplicate(dock); });
     connect(visibilityButton, &QToolButton::clicked, this, [this, dock] { toggleVisibility(dock); });
     connect(deleteButton, &QToolButton::clicked, this, [this, dock] {
-        const int choice = c_.alerts.runModal(
-            {"Delete Dock",
-             "Are you sure you want to delete \"" + dock.name + "\"? This action cannot be undone.",
-             {"Delete", "Cancel"},
-             DockAlert::Style::warning});
+        const int choice =
+            c_.alerts.runModal({"Delete Dock",
+                                "Are you sure you want to delete \"" + platform::windowTitle(dock.name) +
+                                    "\"? This action cannot be undone.",
+                                {"Delete", "Cancel"},
+                                DockAlert::Style::warning});
         if (choice == 0) remove(dock);
     });
     auto* layout = new QHBoxLayout(row);

@@ -7,6 +7,7 @@
 
 #include "dock/views/PaintColor.h"
 #include "platform/Color.h"
+#include "platform/DockWindow.h"
 
 namespace wharfside {
 
@@ -20,6 +21,12 @@ inline QPixmap colorSwatch(const Color& color, int size) {
     painter.setBrush(paintColor(color));
     painter.drawRoundedRect(QRectF(0.5, 0.5, size - 1, size - 1), size / 5.0, size / 5.0);
     return pixmap;
+}
+
+// A dock's name as a label shows it: names of any length are stored, but a label laying out
+// megabytes of text would hold up the whole program, so a long one is cut as window titles are.
+inline QString shownName(const std::string& name) {
+    return QString::fromStdString(platform::windowTitle(name));
 }
 
 // A text in the middle of the space it is given, wrapped where it is too long.

@@ -13,6 +13,8 @@
 #include "platform/MainQueue.h"
 #include "platform/PlatformInfo.h"
 #include "platform/ProcessEnvironment.h"
+#include "ui/management/DockManager.h"
+#include "ui/management/ManagementContext.h"
 #include "ui/management/ManagementWindowController.h"
 #include "ui/settings/OnboardingWindowController.h"
 #include "ui/settings/SettingsWindowController.h"
@@ -42,6 +44,16 @@ class ProcessLaunchDiagnostics final : public LaunchDiagnostics {
     void installUncaughtExceptionReporter() override {
         PerformanceDiagnostics::installUncaughtExceptionReporter();
     }
+};
+
+// The delegate's own mirror of the docks, as the start-up sees it.
+class DelegateMirror final : public ManagementMirror {
+  public:
+    explicit DelegateMirror(AppDelegate& delegate) : delegate_(delegate) {}
+    void updateDocksList() override { delegate_.dockManager().updateDocksList(); }
+
+  private:
+    AppDelegate& delegate_;
 };
 
 }  // namespace
@@ -86,6 +98,10 @@ AppDelegate::AppDelegate(Collaborators collaborators, QObject* parent)
     if (auto* screens = c_.platform.screens.get())
         connect(screens, &platform::Screens::screensChanged, this,
                 [this] { lastScreenConfigurationChangeTime_ = c_.clock.now(); });
+    if (!c_.services.dockManager) {
+        ownMirror_ = std::make_unique<DelegateMirror>(*this);
+        c_.services.dockManager = ownMirror_.get();
+    }
     if (platform::MainQueue::isMainThread()) {
         sharedDelegate = this;
         c_.dock.delegate = this;
@@ -276,9 +292,19 @@ void AppDelegate::openWindow(std::unique_ptr<Controller>& controller,
     controller->showWindow();
 }
 
+DockManager& AppDelegate::dockManager() {
+    if (!dockManager_)
+        dockManager_ = std::make_unique<DockManager>(
+            DockManager::Collaborators{c_.dock, c_.notifications, c_.scheduler});
+    return *dockManager_;
+}
+
 void AppDelegate::showManagementWindow(std::optional<Uuid> dock, const std::string& destination) {
-    openWindow<ManagementWindowController>(managementWindowController_,
-                                           [] { return std::make_unique<ManagementWindowController>(); });
+    openWindow<ManagementWindowController>(managementWindowController_, [this] {
+        return std::make_unique<ManagementWindowController>(
+            ManagementContext{dockManager(), c_.dock, c_.notifications, c_.scheduler, c_.alerts,
+                              [this] { openAboutWindow(); }, [this] { openSettingsWindow(); }});
+    });
     if (!dock) return;
     // One turn later, so a window made just now is listening.
     c_.scheduler.after(0, [weak = std::weak_ptr(self_), dock = *dock, destination] {

@@ -38,6 +38,7 @@ class AboutWindowController;
 class CustomWindow;
 class DockAnimation;
 class DockItemsModel;
+class DockManager;
 class ManagementWindowController;
 class OnboardingWindowController;
 class SettingsWindowController;
@@ -110,6 +111,8 @@ class AppDelegate : public QObject, public DockAppDelegate {
     void showSettingsWindow(const std::string& category);
     void openAboutWindow();
     void openOnboardingWindow();
+    // The management window's mirror of the docks, made on first use.
+    DockManager& dockManager();
     ManagementWindowController* managementWindowController() const {
         return managementWindowController_.get();
     }
@@ -146,7 +149,7 @@ class AppDelegate : public QObject, public DockAppDelegate {
     const std::map<Uuid, std::vector<DockElement>>& v4ElementsCache() const { return v4ElementsCache_; }
 
     // Creating docks.
-    void createNewDock() { makeNewDock(true); }
+    void createNewDock() override { makeNewDock(true); }
     void makeNewDock(bool save);
     void placeNewDockWindow(CustomWindow& window);
     void dockItemsDidChange(DockItemsModel& model, CustomWindow& window);
@@ -188,7 +191,8 @@ class AppDelegate : public QObject, public DockAppDelegate {
     std::vector<std::shared_ptr<CustomWindow>> docks() const override { return docks_; }
     std::vector<std::shared_ptr<CustomWindow>> allDockWindows() const override { return docks_; }
     DockItemsModel* itemsModel(const Uuid& dock) const override;
-    void updateDockElements(std::vector<DockElement> elements, const Uuid& dock) override;
+    void updateDockElements(std::vector<DockElement> elements, const Uuid& dock,
+                            bool saveImmediately = false) override;
     void updateDockData(DockItemsModel& model, const Uuid& dock) override;
     void reconcileAllScreenReplicas(std::optional<Uuid> dock) override;
     void reconcileDocksWithScreens(bool showing) override;
@@ -230,6 +234,9 @@ class AppDelegate : public QObject, public DockAppDelegate {
     std::unique_ptr<DockSaveCoordinator> saves_;
     std::unique_ptr<ConfigurationLoadAlerts> loadAlerts_;
     std::unique_ptr<NotificationCoordinator> notificationCoordinator_;
+    std::unique_ptr<DockManager> dockManager_;
+    // Serves the start-up syncs when no mirror was handed in.
+    std::unique_ptr<ManagementMirror> ownMirror_;
     std::unique_ptr<ManagementWindowController> managementWindowController_;
     std::unique_ptr<SettingsWindowController> settingsWindowController_;
     std::unique_ptr<AboutWindowController> aboutWindowController_;

@@ -439,7 +439,8 @@ void AppDelegate::takeItemsChange(DockItemsModel& model, CustomWindow& window,
                           {{"dockId", state.id().toString()}, {"items", itemsInfo(model.items())}});
 }
 
-void AppDelegate::updateDockElements(std::vector<DockElement> elements, const Uuid& dock) {
+void AppDelegate::updateDockElements(std::vector<DockElement> elements, const Uuid& dock,
+                                     bool saveImmediately) {
     delegateLog.info(fmt::format("updateDockElements for dock {}", dock.toString()));
     delegateLog.info(fmt::format("Elements: {} items", elements.size()));
     for (const auto& element : elements) {
@@ -464,7 +465,10 @@ void AppDelegate::updateDockElements(std::vector<DockElement> elements, const Uu
         if (!isUpdatingRunningStatus_) updateRunningStatus();
         delegateLog.info("Created new model");
     }
-    scheduleSaveDocks(true);
+    if (saveImmediately)
+        flushPendingSave();
+    else
+        scheduleSaveDocks(true);
     if (auto* badges = c_.services.badges) badges->startBadgeObservation();
     delegateLog.info("Posting .dockItemsChanged notification");
     c_.notifications.post(DockNotifications::dockItemsChanged, window.get(),

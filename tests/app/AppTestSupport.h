@@ -32,7 +32,10 @@ class RecordingAlertPresenter final : public DockAlertPresenter {
     std::optional<std::string> chooseLocation(const std::string&, const std::string&) override {
         return std::nullopt;
     }
-    std::vector<std::string> chooseItems(const std::string&) override { return {}; }
+    std::vector<std::string> chooseItems(const std::string& title) override {
+        chooserTitles.push_back(title);
+        return chosenItems;
+    }
     std::vector<std::string> messages() const {
         std::vector<std::string> result;
         for (const auto& alert : shown) result.push_back(alert.message);
@@ -41,6 +44,9 @@ class RecordingAlertPresenter final : public DockAlertPresenter {
 
     std::vector<DockAlert> shown;
     std::deque<int> answers;
+    // What the item chooser answers, and the titles it was shown with.
+    std::vector<std::string> chosenItems;
+    std::vector<std::string> chooserTitles;
 };
 
 // A private support folder, defaults file and clock for a configuration store.

@@ -32,7 +32,9 @@ class FakeAppDelegate : public DockAppDelegate {
     std::vector<bool> scheduledSaves;  // the postChange argument of each call
     int flushedSaves = 0;
     std::vector<std::pair<Uuid, std::vector<DockElement>>> updatedElements;
+    std::vector<bool> immediateElementSaves;  // the flag of each element update
     std::vector<std::pair<Uuid, DockItemsModel*>> updatedData;
+    int createdDocks = 0;
     std::vector<CustomWindow*> removedDocks;
     std::vector<std::vector<Uuid>> dockOrders;
     std::vector<Uuid> duplicatedDocks;
@@ -59,13 +61,16 @@ class FakeAppDelegate : public DockAppDelegate {
         if (onScheduleSave) onScheduleSave();
     }
     void flushPendingSave() override { ++flushedSaves; }
-    void updateDockElements(std::vector<DockElement> elements, const Uuid& dock) override {
+    void updateDockElements(std::vector<DockElement> elements, const Uuid& dock,
+                            bool saveImmediately = false) override {
         updatedElements.emplace_back(dock, elements);
+        immediateElementSaves.push_back(saveImmediately);
         if (auto* model = itemsModel(dock)) model->setElements(std::move(elements));
     }
     void updateDockData(DockItemsModel& model, const Uuid& dock) override {
         updatedData.emplace_back(dock, &model);
     }
+    void createNewDock() override { ++createdDocks; }
     void removeDock(CustomWindow& window) override { removedDocks.push_back(&window); }
     void reorderDocks(std::vector<Uuid> order) override { dockOrders.push_back(std::move(order)); }
     void duplicateDock(const Uuid& source) override { duplicatedDocks.push_back(source); }

@@ -30,12 +30,16 @@ class DockAppDelegate {
     // Arms the debounced save (skipped while a dock is dragged); with true also announces the change.
     virtual void scheduleSaveDocks(bool postChange) = 0;
     virtual void flushPendingSave() = 0;
-    // Takes over a changed element list of a dock: stores it, relays the dock out, saves, announces.
-    virtual void updateDockElements(std::vector<DockElement> elements, const Uuid& dock) = 0;
+    // Takes over a changed element list of a dock: stores it, relays the dock out, saves (at once
+    // when asked to, else after the usual delay), announces.
+    virtual void updateDockElements(std::vector<DockElement> elements, const Uuid& dock,
+                                    bool saveImmediately = false) = 0;
     // Takes over a dock's model after a view changed it: stores it as the dock's model, saves and
     // announces it with the dock's window as sender.
     virtual void updateDockData(DockItemsModel& model, const Uuid& dock) = 0;
 
+    // Opens a new dock with the default settings and the next default name, at the end of the docks.
+    virtual void createNewDock() = 0;
     // Closes a primary dock for good: its replicas, its widgets' run-time objects, its window and
     // model go; saved and announced. A window that is not a primary dock changes nothing.
     virtual void removeDock(CustomWindow& window) = 0;

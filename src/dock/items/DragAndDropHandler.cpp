@@ -4,14 +4,13 @@
 
 #include "dock/context/DockAppDelegate.h"
 #include "dock/context/DockContext.h"
-#include "dock/items/ApplicationResolution.h"
+#include "dock/items/ApplicationEntries.h"
 #include "dock/items/DockItemsModel.h"
 #include "dock/items/NetworkVolumeService.h"
 #include "dock/views/DockAlerts.h"
 #include "platform/DesktopEntries.h"
 #include "platform/FileIcons.h"
 #include "platform/Log.h"
-#include "platform/Paths.h"
 #include "platform/Scheduler.h"
 
 namespace wharfside {
@@ -23,34 +22,7 @@ namespace {
 const platform::Log handlerLog{"DragAndDropHandler"}, dropLog{"DROP"}, dropSyncLog{"DROP-SYNC"},
     dropVerifyLog{"DROP-VERIFY"}, dropErrorLog{"DROP-ERROR"}, addDialogLog{"ADD-DIALOG"};
 
-// Where installed applications' desktop entries live, the user's own first.
-std::vector<fs::path> standardApplicationFolders() {
-    std::vector<fs::path> folders{platform::Paths::dataHome() / "applications"};
-    const QString dirs = qEnvironmentVariable("XDG_DATA_DIRS", "/usr/local/share:/usr/share");
-    for (const QString& dir : dirs.split(':', Qt::SkipEmptyParts))
-        if (dir.startsWith('/')) folders.push_back(fs::path(dir.toStdString()) / "applications");
-    return folders;
-}
-
-std::optional<std::string> findApplicationInStandardFolders(const fs::path& given) {
-    const std::string component = given.filename().string();
-    if (component.empty()) return std::nullopt;
-    const std::string lower = QString::fromStdString(component).toLower().toStdString();
-    const std::string name = lower.ends_with(".desktop") ? component : given.stem().string() + ".desktop";
-    if (name == ".desktop") return std::nullopt;
-    for (const auto& folder : standardApplicationFolders()) {
-        const fs::path candidate = (folder / name).lexically_normal();
-        std::error_code error;
-        if (fs::exists(candidate, error)) return candidate.string();
-    }
-    return std::nullopt;
-}
-
 }  // namespace
-
-std::string desktopEntryIdentifier(const std::string& path) {
-    return fs::path(path).stem().string();
-}
 
 DragAndDropHandler::DragAndDropHandler(DockItemsModel& itemsModel, DockState* dockState, DockContext& context)
     : itemsModel_(itemsModel), dockState_(dockState), context_(context), services_(context.services) {}
@@ -104,7 +76,8 @@ std::optional<std::string> DragAndDropHandler::resolveDroppedURL(const std::stri
     const fs::path resolved = fs::weakly_canonical(fs::path(path), error);
     const fs::path candidate = error ? fs::path(path).lexically_normal() : resolved;
     if (fs::exists(candidate, error)) return candidate.string();
-    return findApplicationInStandardFolders(path);
+    if (auto installed = installedApplicationMatching(path)) return installed->string();
+    return std::nullopt;
 }
 
 bool DragAndDropHandler::dockHasPath(const std::vector<DockItem>& items, const std::string& path) const {
@@ -144,7 +117,7 @@ void DragAndDropHandler::addDroppedItem(const std::string& path, bool isDirector
 }
 
 DockItem DragAndDropHandler::makeDockItem(const std::string& path, bool isDirectory) const {
-    const bool application = ApplicationResolution::isApplicationFile(path);
+    const bool application = isApplicationBundle(path);
     const QImage icon = services_.icons ? services_.icons->highResolutionIcon(path) : QImage();
     const fs::path file(path);
     if (isDirectory && !application) {

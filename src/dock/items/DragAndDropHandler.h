@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dock/items/ApplicationEntries.h"
 #include "model/DockItem.h"
 #include "model/DockState.h"
 
@@ -44,8 +45,5 @@ class DragAndDropHandler {
     // Work queued for later turns finds out through this whether the handler still exists.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
-
-// The desktop file ID an entry file would have: its file name without ".desktop".
-std::string desktopEntryIdentifier(const std::string& path);
 
 }  // namespace wharfside

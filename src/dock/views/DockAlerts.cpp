@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "dock/views/ItemChooserDialog.h"
+
 namespace wharfside {
 
 namespace {
@@ -60,11 +62,10 @@ std::optional<std::string> QtDockAlertPresenter::chooseLocation(const std::strin
 }
 
 std::vector<std::string> QtDockAlertPresenter::chooseItems(const std::string& title) {
-    FilesAndFoldersDialog dialog(QString::fromStdString(title), true);
+    ItemChooserDialog dialog(QString::fromStdString(title), installedApplications());
+    dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
     if (dialog.exec() != QDialog::Accepted) return {};
-    std::vector<std::string> result;
-    for (const QString& path : dialog.selectedFiles()) result.push_back(path.toStdString());
-    return result;
+    return dialog.chosenPaths();
 }
 
 }  // namespace wharfside

@@ -27,7 +27,7 @@ class DockAlertPresenter {
     // One file or folder; none when cancelled.
     virtual std::optional<std::string> chooseLocation(const std::string& title,
                                                       const std::string& prompt) = 0;
-    // Any number of files and folders; empty when cancelled.
+    // Any number of applications, files and folders; empty when cancelled.
     virtual std::vector<std::string> chooseItems(const std::string& title) = 0;
 };
 

@@ -1,11 +1,37 @@
 #include "ManagementWindowController.h"
 
+#include <QVBoxLayout>
+
+#include "model/DockNotifications.h"
+#include "platform/Log.h"
+#include "platform/NotificationCenter.h"
+#include "ui/management/DockListView.h"
+
 namespace wharfside {
 
-ManagementWindowController::ManagementWindowController()
-    : WindowController(makeTitledWindow("Wharfside Manager", QSize(1000, 700))) {
+namespace {
+
+const platform::Log windowLog{"ManagementWindowController"};
+
+}  // namespace
+
+ManagementWindowController::ManagementWindowController(ManagementContext context)
+    : WindowController(makeTitledWindow("Wharfside Manager", QSize(1000, 700))),
+      context_(std::move(context)) {
     window()->setObjectName("management.window");
+    windowLog.info("🏁 Initializing management window");
+    listView_ = new DockListView(context_);
+    auto* layout = new QVBoxLayout(window());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(listView_);
     window()->setMinimumSize(1000, 700);
+    windowLog.info("✅ Window initialized");
+}
+
+void ManagementWindowController::showWindow() {
+    windowLog.info("🚀 Showing window");
+    context_.notifications.post(DockNotifications::managementUIOpened);
+    WindowController::showWindow();
 }
 
 }  // namespace wharfside

@@ -1,16 +1,29 @@
 #pragma once
 
+#include "ui/management/ManagementContext.h"
 #include "ui/settings/WindowController.h"
 
 namespace wharfside {
 
-// The management window: "Wharfside Manager", 1000 x 700 at the least. The dock list and a dock's
-// tabs come with the management window itself; until then the body is empty.
+class DockListView;
+
+// The management window "Wharfside Manager", 1000 x 700 at the least: the dock list and the pane of
+// the selected dock. Closing it hides it; the list, its state and the mirror stay for the next
+// showing, and each showing asks the mirror to refresh.
 class ManagementWindowController : public WindowController {
     Q_OBJECT
 
   public:
-    ManagementWindowController();
+    explicit ManagementWindowController(ManagementContext context);
+
+    // Announces "wharfSide.managementUIOpened", then shows the window in front with the keyboard.
+    void showWindow();
+
+    DockListView* listView() const { return listView_; }
+
+  private:
+    ManagementContext context_;
+    DockListView* listView_;
 };
 
 }  // namespace wharfside

@@ -1,0 +1,104 @@
+#include "dock/views/ItemChooserDialog.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include "platform/FileIcons.h"
+
+namespace wharfside {
+
+namespace {
+
+constexpr int kPathRole = Qt::UserRole + 1;
+
+}  // namespace
+
+ItemChooserDialog::ItemChooserDialog(const QString& title, std::vector<ApplicationEntry> applications,
+                                     QWidget* parent)
+    : QDialog(parent), applications_(std::move(applications)) {
+    setWindowTitle(title);
+    setObjectName("itemChooser");
+    setModal(true);
+    resize(880, 540);
+
+    filter_ = new QLineEdit;
+    filter_->setObjectName("itemChooser.filter");
+    filter_->setPlaceholderText("Filter applications");
+    filter_->setClearButtonEnabled(true);
+    applicationList_ = new QListWidget;
+    applicationList_->setObjectName("itemChooser.applications");
+    applicationList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    applicationList_->setIconSize(QSize(32, 32));
+    auto* applicationColumn = new QVBoxLayout;
+    applicationColumn->addWidget(new QLabel("Applications"));
+    applicationColumn->addWidget(filter_);
+    applicationColumn->addWidget(applicationList_);
+
+    fileModel_ = new QFileSystemModel(this);
+    fileModel_->setFilter(QDir::AllEntries | QDir::NoDotAndDotDot);
+    fileModel_->setRootPath(QDir::homePath());
+    files_ = new QTreeView;
+    files_->setObjectName("itemChooser.files");
+    files_->setModel(fileModel_);
+    files_->setRootIndex(fileModel_->index(QDir::homePath()));
+    files_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    for (int column = 1; column < fileModel_->columnCount(); ++column) files_->hideColumn(column);
+    files_->header()->hide();
+    auto* fileColumn = new QVBoxLayout;
+    fileColumn->addWidget(new QLabel("Files and Folders"));
+    fileColumn->addWidget(files_);
+
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(applicationColumn, 1);
+    columns->addLayout(fileColumn, 1);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel);
+    auto* add = buttons->addButton("Add", QDialogButtonBox::AcceptRole);
+    add->setObjectName("itemChooser.add");
+    add->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(columns);
+    layout->addWidget(buttons);
+
+    connect(filter_, &QLineEdit::textChanged, this, [this] { showApplications(); });
+    connect(applicationList_, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
+    showApplications();
+    filter_->setFocus();
+}
+
+void ItemChooserDialog::showApplications() {
+    applicationList_->clear();
+    for (const auto& application : filterApplications(applications_, filter_->text().toStdString())) {
+        const QString path = QString::fromStdString(application.file.string());
+        auto* row = new QListWidgetItem(QString::fromStdString(application.name));
+        row->setData(kPathRole, path);
+        row->setToolTip(path);
+        row->setIcon(
+            QIcon(QPixmap::fromImage(platform::FileIcons::shared().highResolutionIcon(path.toStdString()))));
+        applicationList_->addItem(row);
+    }
+}
+
+std::vector<std::string> ItemChooserDialog::chosenPaths() const {
+    std::vector<std::string> paths;
+    for (int row = 0; row < applicationList_->count(); ++row)
+        if (applicationList_->item(row)->isSelected())
+            paths.push_back(applicationList_->item(row)->data(kPathRole).toString().toStdString());
+    for (const QModelIndex& index : files_->selectionModel()->selectedRows())
+        paths.push_back(fileModel_->filePath(index).toStdString());
+    return paths;
+}
+
+}  // namespace wharfside

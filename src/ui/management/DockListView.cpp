@@ -1,0 +1,257 @@
+#include "ui/management/DockListView.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "dock/views/DockAlerts.h"
+#include "model/DockNotifications.h"
+#include "platform/Scheduler.h"
+#include "ui/management/DockDetailView.h"
+#include "ui/management/DockManager.h"
+#include "ui/management/ManagementViews.h"
+
+namespace wharfside {
+
+namespace {
+
+constexpr int kDockIdRole = Qt::UserRole + 1;
+
+QToolButton* rowButton(const QString& themeIcon, const QString& fallback, const QString& tip) {
+    auto* button = new QToolButton;
+    button->setAutoRaise(true);
+    button->setIcon(QIcon::fromTheme(themeIcon));
+    if (button->icon().isNull()) button->setText(fallback);
+    button->setToolTip(tip);
+    return button;
+}
+
+}  // namespace
+
+DockListView::DockListView(ManagementContext& context, QWidget* parent) : QWidget(parent), c_(context) {
+    list_ = new QListWidget;
+    list_->setObjectName("management.dockList");
+    list_->setIconSize(QSize(16, 16));
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setDragDropMode(QAbstractItemView::InternalMove);
+    welcome_ = centredLabel("Welcome to Wharfside\n\nAdd a dock to get started.");
+    welcome_->setObjectName("management.welcome");
+
+    addDockButton_ = new QPushButton(QIcon::fromTheme("list-add"), "Add Dock");
+    addDockButton_->setObjectName("management.addDockButton");
+    addDockButton_->setAccessibleName("Add new dock");
+    addDockButton_->setAccessibleDescription("Creates a new custom dock that you can configure");
+    connect(addDockButton_, &QPushButton::clicked, this, [this] { addDock(); });
+    auto* addRow = new QHBoxLayout;
+    addRow->setContentsMargins(16, 12, 16, 0);
+    addRow->addWidget(addDockButton_);
+    addRow->addStretch();
+
+    auto* bottomBar = new QHBoxLayout;
+    bottomBar->setContentsMargins(16, 8, 16, 16);
+    bottomBar->setSpacing(12);
+    if (c_.showAbout) {
+        auto* about = new QPushButton(QIcon::fromTheme("help-about"), "About");
+        connect(about, &QPushButton::clicked, this, [this] { c_.showAbout(); });
+        bottomBar->addWidget(about);
+    }
+    if (c_.showSettings) {
+        auto* settings = new QPushButton(QIcon::fromTheme("preferences-system"), "Settings");
+        connect(settings, &QPushButton::clicked, this, [this] { c_.showSettings(); });
+        bottomBar->addWidget(settings);
+    }
+    bottomBar->addStretch();
+
+    auto* sidebar = new QWidget;
+    sidebar->setFixedWidth(360);
+    auto* sidebarLayout = new QVBoxLayout(sidebar);
+    sidebarLayout->setContentsMargins(0, 0, 0, 0);
+    sidebarLayout->setSpacing(0);
+    sidebarLayout->addWidget(list_, 1);
+    sidebarLayout->addWidget(welcome_, 1);
+    sidebarLayout->addLayout(addRow);
+    sidebarLayout->addWidget(separator());
+    sidebarLayout->addLayout(bottomBar);
+
+    noSelection_ = centredLabel("Select a dock to see its items and properties.");
+    noSelection_->setObjectName("management.noSelection");
+    auto* detail = new QWidget;
+    detailColumn_ = new QVBoxLayout(detail);
+    detailColumn_->setContentsMargins(0, 0, 0, 0);
+    detailColumn_->addWidget(noSelection_);
+
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::VLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(sidebar);
+    layout->addWidget(divider);
+    layout->addWidget(detail, 1);
+    setMinimumSize(1000, 700);
+
+    connect(list_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* current) {
+        if (showingDocks_) return;
+        if (current) select(Uuid::parse(current->data(kDockIdRole).toString().toStdString()));
+    });
+    // The list moves the row itself; the docks follow through the mirror, which then redraws the list.
+    connect(list_->model(), &QAbstractItemModel::rowsMoved, this,
+            [this](const QModelIndex&, int start, int, const QModelIndex&, int row) {
+                if (showingDocks_) return;
+                c_.scheduler.after(0, [self = std::weak_ptr(self_), start, row] {
+                    if (auto alive = self.lock()) {
+                        (*alive)->c_.dockManager.moveDock({start}, row);
+                        (*alive)->showDocks();
+                    }
+                });
+            });
+    connect(&c_.dockManager, &DockManager::docksChanged, this, [this] { showDocks(); });
+    selectionObserver_ = platform::ObserverRegistration(
+        c_.notifications,
+        c_.notifications.addObserver(DockNotifications::managementDockSelectionRequested,
+                                     [self = std::weak_ptr(self_)](const platform::Notification& note) {
+                                         if (auto alive = self.lock()) (*alive)->handleSelectionRequest(note);
+                                     }));
+    c_.dockManager.updateDocksList();
+    showDocks();
+}
+
+DockListView::~DockListView() = default;
+
+DockDetailView* DockListView::detailView() const {
+    return detail_;
+}
+
+QWidget* DockListView::makeRow(const DockInfo& dock) {
+    auto* row = new QWidget;
+    row->setObjectName(QString::fromStdString("management.dockRow." + dock.id.toString()));
+    auto* swatch = new QLabel;
+    swatch->setPixmap(colorSwatch(dock.color, 16));
+    auto* name = new QLabel(shownName(dock.name));
+    QFont font = name->font();
+    font.setWeight(QFont::Medium);
+    name->setFont(font);
+    auto* duplicateButton = rowButton("edit-copy", "Copy", "Duplicate Dock");
+    auto* deleteButton = rowButton("edit-delete", "Delete", "Delete Dock");
+    auto* visibilityButton = dock.isVisible ? rowButton("view-visible", "Hide", "Hide Dock")
+                                            : rowButton("view-hidden", "Show", "Show Dock");
+    connect(duplicateButton, &QToolButton::clicked, this, [this, dock] { duplicate(dock); });
+    connect(visibilityButton, &QToolButton::clicked, this, [this, dock] { toggleVisibility(dock); });
+    connect(deleteButton, &QToolButton::clicked, this, [this, dock] {
+        const int choice =
+            c_.alerts.runModal({"Delete Dock",
+                                "Are you sure you want to delete \"" + platform::windowTitle(dock.name) +
+                                    "\"? This action cannot be undone.",
+                                {"Delete", "Cancel"},
+                                DockAlert::Style::warning});
+        if (choice == 0) remove(dock);
+    });
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(12, 6, 12, 6);
+    layout->setSpacing(12);
+    layout->addWidget(swatch);
+    layout->addWidget(name, 1);
+    layout->addWidget(duplicateButton);
+    layout->addWidget(deleteButton);
+    layout->addWidget(visibilityButton);
+    return row;
+}
+
+void DockListView::showDocks() {
+    const auto& docks = c_.dockManager.docks();
+    showingDocks_ = true;
+    list_->clear();
+    for (const auto& dock : docks) {
+        auto* item = new QListWidgetItem;
+        item->setData(kDockIdRole, QString::fromStdString(dock.id.toString()));
+        auto* row = makeRow(dock);
+        item->setSizeHint(row->sizeHint());
+        list_->addItem(item);
+        list_->setItemWidget(item, row);
+        if (selectedDockID_ == dock.id) list_->setCurrentItem(item);
+    }
+    showingDocks_ = false;
+    list_->setVisible(!docks.empty());
+    welcome_->setVisible(docks.empty());
+    showDetail();
+}
+
+void DockListView::select(std::optional<Uuid> dock) {
+    selectedDockID_ = dock;
+    showingDocks_ = true;
+    list_->setCurrentItem(nullptr);
+    for (int row = 0; row < list_->count(); ++row)
+        if (dock && list_->item(row)->data(kDockIdRole).toString().toStdString() == dock->toString())
+            list_->setCurrentRow(row);
+    showingDocks_ = false;
+    showDetail();
+}
+
+void DockListView::showDetail() {
+    const auto& docks = c_.dockManager.docks();
+    const auto found = std::find_if(docks.begin(), docks.end(),
+                                    [&](const DockInfo& dock) { return dock.id == selectedDockID_; });
+    if (found == docks.end()) {
+        dismissDetail();
+        detailIdentity_.reset();
+        noSelection_->show();
+        return;
+    }
+    const auto identity = std::make_pair(found->id, selectionRequestToken_);
+    if (detail_ && detailIdentity_ == identity) {
+        detail_->setDock(*found);
+        return;
+    }
+    dismissDetail();
+    const auto tab = requestedDetailDestination_.value_or(DockManagementDestination::items);
+    detail_ = new DockDetailView(c_, *found, tab, [self = std::weak_ptr(self_)] {
+        if (auto alive = self.lock()) (*alive)->requestedDetailDestination_.reset();
+    });
+    detailIdentity_ = identity;
+    noSelection_->hide();
+    detailColumn_->addWidget(detail_);
+}
+
+void DockListView::dismissDetail() {
+    if (!detail_) return;
+    detail_->hide();
+    detail_->deleteLater();
+    detail_ = nullptr;
+}
+
+void DockListView::handleSelectionRequest(const platform::Notification& notification) {
+    const auto request = DockManagementSelectionRequest::fromNotification(notification);
+    if (!request) return;
+    requestedDetailDestination_ = request->destination;
+    ++selectionRequestToken_;
+    select(request->dockId);
+}
+
+void DockListView::addDock() {
+    c_.dockManager.createDock();
+    c_.scheduler.after(kSelectNewDockDelay, [self = std::weak_ptr(self_)] {
+        auto alive = self.lock();
+        if (!alive) return;
+        const auto& docks = (*alive)->c_.dockManager.docks();
+        if (!docks.empty()) (*alive)->select(docks.back().id);
+    });
+}
+
+void DockListView::duplicate(const DockInfo& dock) {
+    c_.dockManager.duplicateDock(dock);
+}
+
+void DockListView::toggleVisibility(const DockInfo& dock) {
+    c_.dockManager.toggleVisibility(dock);
+}
+
+void DockListView::remove(const DockInfo& dock) {
+    if (selectedDockID_ == dock.id) select(std::nullopt);
+    c_.dockManager.removeDock(dock);
+}
+
+}  // namespace wharfside

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+#include "dock/context/DockManagementSelectionRequest.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Uuid.h"
+#include "ui/management/ManagementContext.h"
+
+class QListWidget;
+class QPushButton;
+class QVBoxLayout;
+
+namespace wharfside {
+
+class DockDetailView;
+struct DockInfo;
+
+// The management window's body: the list of docks with "Add Dock" and the buttons of the
+// application's other windows, and beside it the pane of the selected dock. It owns the selection,
+// follows the application's requests to show a dock on a tab, and changes docks only through the
+// mirror. Main thread.
+class DockListView : public QWidget {
+    Q_OBJECT
+
+  public:
+    static constexpr double kSelectNewDockDelay = 0.3;
+
+    explicit DockListView(ManagementContext& context, QWidget* parent = nullptr);
+    ~DockListView() override;
+
+    const std::optional<Uuid>& selectedDockID() const { return selectedDockID_; }
+    void select(std::optional<Uuid> dock);
+    // The pane shown for the selected dock; none while nothing listed is selected.
+    DockDetailView* detailView() const;
+    QListWidget* list() const { return list_; }
+
+    // Creates a dock and, a moment later, selects the last dock listed.
+    void addDock();
+    void duplicate(const DockInfo& dock);
+    void toggleVisibility(const DockInfo& dock);
+    // After the row's own confirmation.
+    void remove(const DockInfo& dock);
+
+  private:
+    void showDocks();
+    void showDetail();
+    void dismissDetail();
+    void handleSelectionRequest(const platform::Notification& notification);
+    QWidget* makeRow(const DockInfo& dock);
+
+    ManagementContext& c_;
+    std::optional<Uuid> selectedDockID_;
+    std::optional<DockManagementDestination> requestedDetailDestination_;
+    long long selectionRequestToken_ = 0;
+    // The identity of the pane shown: its dock and the request it was opened for.
+    std::optional<std::pair<Uuid, long long>> detailIdentity_;
+    bool showingDocks_ = false;
+    QListWidget* list_;
+    QWidget* welcome_;
+    QPushButton* addDockButton_;
+    QVBoxLayout* detailColumn_;
+    QWidget* noSelection_;
+    QPointer<DockDetailView> detail_;
+    platform::ObserverRegistration selectionObserver_;
+    std::shared_ptr<DockListView*> self_ = std::make_shared<DockListView*>(this);
+};
+
+}  // namespace wharfside

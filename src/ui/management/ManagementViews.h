@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QFrame>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+
+#include "dock/views/PaintColor.h"
+#include "platform/Color.h"
+#include "platform/DockWindow.h"
+
+namespace wharfside {
+
+// A rounded square of the dock's colour, as the list and the pane show it.
+inline QPixmap colorSwatch(const Color& color, int size) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0, 0, 0, 60), 1));
+    painter.setBrush(paintColor(color));
+    painter.drawRoundedRect(QRectF(0.5, 0.5, size - 1, size - 1), size / 5.0, size / 5.0);
+    return pixmap;
+}
+
+// A dock's name as a label shows it: names of any length are stored, but a label laying out
+// megabytes of text would hold up the whole program, so a long one is cut as window titles are.
+inline QString shownName(const std::string& name) {
+    return QString::fromStdString(platform::windowTitle(name));
+}
+
+// A text in the middle of the space it is given, wrapped where it is too long.
+inline QLabel* centredLabel(const QString& text) {
+    auto* label = new QLabel(text);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    return label;
+}
+
+// A thin horizontal line between sections.
+inline QFrame* separator() {
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+}  // namespace wharfside

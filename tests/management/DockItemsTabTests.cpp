@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QListWidget>
+#include <QMimeData>
+#include <cstdlib>
+#include <filesystem>
+
+#include "ManagementTestSupport.h"
+#include "dock/items/ApplicationEntries.h"
+#include "ui/management/DockItemsTab.h"
+
+namespace wharfside::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Installed applications in a data folder of the test's own, found through XDG_DATA_HOME while the
+// fixture lives; $XDG_DATA_DIRS points nowhere, so nothing of the machine's is found.
+class PrivateApplications {
+  public:
+    PrivateApplications() {
+        save("XDG_DATA_HOME");
+        save("XDG_DATA_DIRS");
+        ::setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+        ::setenv("XDG_DATA_DIRS", (folder / "system").c_str(), 1);
+    }
+    ~PrivateApplications() {
+        for (const auto& [name, value] : saved_)
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+    }
+    fs::path install(const std::string& file, const std::string& name,
+                     const std::string& folderName = "data") {
+        const fs::path path = folder / folderName / "applications" / file;
+        writeText(path, "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=true\n");
+        return path;
+    }
+
+    TempFolder folder;
+
+  private:
+    void save(const char* name) {
+        const char* value = std::getenv(name);
+        saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+struct TabHarness {
+    TabHarness() {
+        CustomWindow& window = h.addDock("Tools");
+        id = window.dockState().id();
+        h.manager.updateDocksList();
+        tab = std::make_unique<DockItemsTab>(h.context, h.manager.docks()[0], *h.delegate->itemsModel(id));
+    }
+    std::vector<DockItem> items() const { return h.delegate->itemsModel(id)->items(); }
+
+    ManagementHarness h;
+    Uuid id;
+    std::unique_ptr<DockItemsTab> tab;
+};
+
+TEST(DockItemsTabAdding, OneEntryChosenTwiceAndThroughALinkBecomesOneItemSavedAtOnce) {
+    PrivateApplications apps;
+    const fs::path editor = apps.install("org.example.Editor.desktop", "Editor");
+    const fs::path link = apps.folder / "links" / "editor-link.desktop";
+    fs::create_directories(link.parent_path());
+    fs::create_symlink(editor, link);
+    TabHarness t;
+    platform::LogCapture log;
+    const fs::path saved = t.h.app.store.primary();
+    fs::remove(saved);
+
+    t.tab->addURLs({editor.string(), editor.string(), link.string()}, "picker", true);
+
+    const auto items = t.items();
+    ASSERT_EQ(items.size(), 1u);
+    const DockItem& item = items[0];
+    EXPECT_EQ(item.path, fs::weakly_canonical(editor).string());
+    EXPECT_EQ(item.name, "Editor");
+    EXPECT_EQ(item.bundleID, "org.example.Editor");
+    EXPECT_EQ(item.type, DockItemType::application);
+    const auto lines = log.messages("DockItemsTab");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Item already exists in dock: " + item.path), 2);
+    EXPECT_TRUE(log.contains("Batch add via picker: +1 -> 1 elements", "DockItemsTab"));
+    ASSERT_TRUE(fs::exists(saved)) << "written before the call returns";
+    EXPECT_NE(readText(saved).find("org.example.Editor"), std::string::npos);
+
+    // What the dock holds already is left out on the next batch too, and nothing is written.
+    fs::remove(saved);
+    t.tab->addURLs({link.string()}, "drop", true);
+    EXPECT_EQ(t.items().size(), 1u);
+    EXPECT_FALSE(fs::exists(saved));
+}
+
+TEST(DockItemsTabAdding, PathsBecomeItemsByWhatTheyAre) {
+    PrivateApplications apps;
+    const fs::path installed = apps.install("x.desktop", "X Tool");
+    apps.install("x.desktop", "Shadowed", "system");
+    const fs::path folder = apps.folder / "Projects";
+    fs::create_directories(folder);
+    const fs::path note = apps.folder / "Notes.txt";
+    writeText(note, "hello");
+    const fs::path notAnApp = apps.folder / "fake.desktop";
+    writeText(notAnApp, "[Desktop Entry]\nType=Link\nName=Site\nURL=https://example.org\n");
+    TabHarness t;
+    platform::LogCapture log;
+
+    t.tab->addURLs({(apps.folder / "gone" / "x.desktop").string(), folder.string(), note.string(),
+                    notAnApp.string(), (apps.folder / "gone" / "nothing.txt").string()},
+                   "picker", true);
+
+    struct Expected {
+        std::string name;
+        fs::path path;
+        DockItemType type;
+        std::optional<std::string> bundleID;
+    };
+    const std::vector<Expected> expected{
+        {"X Tool", installed, DockItemType::application, "x"},
+        {"Projects", folder, DockItemType::folder, std::nullopt},
+        {"Notes.txt", note, DockItemType::application, std::nullopt},
+        {"fake.desktop", notAnApp, DockItemType::application, std::nullopt},
+    };
+    const auto items = t.items();
+    ASSERT_EQ(items.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(items[i].name, expected[i].name);
+        EXPECT_EQ(fs::weakly_canonical(items[i].path), fs::weakly_canonical(expected[i].path))
+            << expected[i].name;
+        EXPECT_EQ(items[i].type, expected[i].type) << expected[i].name;
+        EXPECT_EQ(items[i].bundleID, expected[i].bundleID) << expected[i].name;
+    }
+    EXPECT_TRUE(log.contains("File does not exist: " + (apps.folder / "gone" / "nothing.txt").string(),
+                             "DockItemsTab"));
+    EXPECT_TRUE(log.contains("Batch add via picker: +4 -> 4 elements", "DockItemsTab"));
+    ASSERT_EQ(t.tab->elementList()->count(), 4) << "the list follows the model";
+    EXPECT_EQ(t.tab->elementList()->item(0)->text(), "X Tool");
+}
+
+TEST(DockItemsTabAdding, TheChooserFeedsTheBatchAndNothingFoundChangesNothing) {
+    PrivateApplications apps;
+    const fs::path editor = apps.install("editor.desktop", "Editor");
+    TabHarness t;
+    t.h.app.alerts.chosenItems = {editor.string(), (apps.folder / "missing").string()};
+    t.tab->presentAddItemPanel();
+    ASSERT_EQ(t.h.app.alerts.chooserTitles.size(), 1u);
+    EXPECT_EQ(t.h.app.alerts.chooserTitles[0], "Select applications or folders to add to the dock");
+    ASSERT_EQ(t.items().size(), 1u);
+
+    platform::LogCapture log;
+    t.h.app.alerts.chosenItems = {(apps.folder / "missing").string()};
+    t.tab->presentAddItemPanel();
+    t.h.app.alerts.chosenItems = {};
+    t.tab->presentAddItemPanel();
+    EXPECT_EQ(t.items().size(), 1u);
+    EXPECT_FALSE(log.mentions("Batch add via", "DockItemsTab"));
+}
+
+TEST(DockItemsTabAdding, DroppedFilesAreAddedOnTheNextTurnAndOtherDropsAreRefused) {
+    PrivateApplications apps;
+    const fs::path note = apps.folder / "Notes.txt";
+    writeText(note, "hello");
+    TabHarness t;
+    platform::LogCapture log;
+
+    QMimeData text;
+    text.setText("just words");
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(t.tab.get(), &enter);
+    EXPECT_FALSE(enter.isAccepted()) << "only files are taken";
+
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QString::fromStdString(note.string())), QUrl("https://example.org/")});
+    QDragEnterEvent entered(QPoint(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(t.tab.get(), &entered);
+    EXPECT_TRUE(entered.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(t.tab.get(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_TRUE(t.items().empty()) << "the drop's source is answered first";
+    t.h.app.scheduler.advance(0);
+    ASSERT_EQ(t.items().size(), 1u);
+    EXPECT_EQ(t.items()[0].name, "Notes.txt");
+    EXPECT_TRUE(log.contains("Batch add via drop: +1 -> 1 elements", "DockItemsTab"));
+}
+
+TEST(ApplicationEntriesTest, NamesAndLookupsFollowTheApplicationFolders) {
+    PrivateApplications apps;
+    const fs::path own = apps.install("tool.desktop", "Own Tool");
+    apps.install("tool.desktop", "System Tool", "system");
+    const fs::path systemOnly = apps.install("other.desktop", "Other", "system");
+
+    const std::vector<std::pair<std::string, std::string>> names{
+        {"/x/Tool.desktop", "Tool.desktop"},
+        {"/x/Tool.DESKTOP", "Tool.DESKTOP"},
+        {"/x/tool", "tool.desktop"},
+        {"/x/tool.sh", "tool.desktop"},
+        {"/", ""},
+    };
+    for (const auto& [path, name] : names) EXPECT_EQ(applicationBundleName(path), name) << path;
+
+    EXPECT_EQ(installedApplicationMatching("/gone/tool.desktop"), own) << "the user's own folder first";
+    EXPECT_EQ(installedApplicationMatching("/gone/other"), systemOnly);
+    EXPECT_FALSE(installedApplicationMatching("/gone/none.desktop"));
+    EXPECT_TRUE(isApplicationBundle(own));
+    EXPECT_FALSE(isApplicationBundle(apps.folder.path()));
+    EXPECT_FALSE(isPackageDirectory(apps.folder.path()));
+
+    const auto listed = installedApplications();
+    ASSERT_EQ(listed.size(), 2u) << "a file found twice is taken from the first folder";
+    EXPECT_EQ(listed[0].name, "Other");
+    EXPECT_EQ(listed[1].name, "Own Tool");
+    EXPECT_EQ(filterApplications(listed, "  own "), (std::vector<ApplicationEntry>{listed[1]}));
+    EXPECT_EQ(filterApplications(listed, ""), listed);
+    EXPECT_TRUE(filterApplications(listed, "zzz").empty());
+}
+
+}  // namespace
+}  // namespace wharfside::testing

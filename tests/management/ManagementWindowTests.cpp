@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QListWidget>
+
+#include "ManagementTestSupport.h"
+#include "model/DockNotifications.h"
+#include "ui/management/DockDetailView.h"
+#include "ui/management/DockItemsTab.h"
+#include "ui/management/DockListView.h"
+#include "ui/management/ManagementWindowController.h"
+
+namespace wharfside::testing {
+namespace {
+
+void requestSelection(const nlohmann::json& userInfo) {
+    platform::NotificationCenter::shared().post(DockNotifications::managementDockSelectionRequested, nullptr,
+                                                userInfo);
+}
+
+TEST(ManagementWindow, SelectionRequestsOpenTheNamedDockOnTheNamedTabOnly) {
+    ManagementHarness h;
+    h.addDock("A");
+    const Uuid second = h.addDock("B").dockState().id();
+    DockListView view(h.context);
+    ASSERT_EQ(view.list()->count(), 2);
+    EXPECT_FALSE(view.detailView()) << "nothing is selected at first";
+
+    struct Case {
+        nlohmann::json userInfo;
+        bool accepted;
+    };
+    const std::vector<Case> refused{
+        {{{"dockId", second.toString()}, {"destination", "Properties"}}, false},
+        {{{"dockId", second.toString()}}, false},
+        {{{"dockId", "not a uuid"}, {"destination", "properties"}}, false},
+        {{{"dockId", 7}, {"destination", "items"}}, false},
+    };
+    for (const auto& c : refused) {
+        requestSelection(c.userInfo);
+        EXPECT_FALSE(view.selectedDockID()) << c.userInfo.dump();
+        EXPECT_FALSE(view.detailView());
+    }
+
+    requestSelection({{"dockId", second.toString()}, {"destination", "properties"}});
+    EXPECT_EQ(view.selectedDockID(), second);
+    ASSERT_TRUE(view.detailView());
+    EXPECT_EQ(view.detailView()->dock().id, second);
+    EXPECT_EQ(view.detailView()->selectedTab(), DockManagementDestination::properties);
+    EXPECT_EQ(view.list()->currentRow(), 1);
+
+    // A new request for the shown dock opens it afresh on the tab it names.
+    DockDetailView* first = view.detailView();
+    requestSelection({{"dockId", second.toString()}, {"destination", "items"}});
+    ASSERT_TRUE(view.detailView());
+    EXPECT_NE(view.detailView(), first);
+    EXPECT_EQ(view.detailView()->selectedTab(), DockManagementDestination::items);
+}
+
+TEST(ManagementWindow, MovingARowReordersTheDocksAndTheListFollows) {
+    ManagementHarness h;
+    for (const char* name : {"A", "B", "C"}) h.addDock(name);
+    DockListView view(h.context);
+    ASSERT_TRUE(view.list()->model()->moveRow(QModelIndex(), 0, QModelIndex(), 2));
+    h.app.scheduler.advance(0);
+    EXPECT_EQ(h.dockNames(), (std::vector<std::string>{"B", "A", "C"}));
+    ASSERT_EQ(view.list()->count(), 3);
+    EXPECT_EQ(view.list()->itemWidget(view.list()->item(0))->objectName().toStdString(),
+              "management.dockRow." + h.delegate->docks()[0]->dockState().id().toString());
+}
+
+TEST(ManagementWindow, AddDockSelectsTheNewDockOnceItIsListed) {
+    ManagementHarness h;
+    h.delegate->makeNewDock(false);
+    DockListView view(h.context);
+    view.addDock();
+    h.app.scheduler.advance(DockListView::kSelectNewDockDelay);
+    ASSERT_EQ(h.delegate->docks().size(), 2u);
+    EXPECT_EQ(view.selectedDockID(), h.delegate->docks().back()->dockState().id());
+    ASSERT_TRUE(view.detailView());
+    EXPECT_EQ(view.detailView()->dock().name, "Dock 2");
+}
+
+TEST(ManagementWindow, TheDetailPaneRenamesWithTheTrimmedNameAndCountsItemsInOneWording) {
+    ManagementHarness h;
+    CustomWindow& window = h.addDock("Old");
+    const Uuid id = window.dockState().id();
+    h.delegate->itemsModel(id)->setElements(
+        {DockElement(DockItem("a", "/apps/a", DockItemType::application))});
+    DockListView view(h.context);
+    view.select(id);
+    ASSERT_TRUE(view.detailView());
+    EXPECT_EQ(view.detailView()->subtitle(), "1 items");
+
+    for (const QString& refused : {QString(), QString("   "), QString("\n\t")}) {
+        view.detailView()->applyRename(refused);
+        h.settle(0.2);
+        EXPECT_EQ(window.dockState().customName(), "Old");
+    }
+    view.detailView()->applyRename("  Work  ");
+    h.settle(0.2);
+    EXPECT_EQ(window.dockState().customName(), "Work");
+    ASSERT_TRUE(view.detailView());
+    EXPECT_EQ(view.detailView()->dock().name, "Work") << "the pane follows the mirror";
+}
+
+TEST(ManagementWindow, ThePaneLoadsTheDocksModelAndShowsItsStates) {
+    ManagementHarness h;
+    CustomWindow& window = h.addDock("Tools");
+    const Uuid id = window.dockState().id();
+    DockListView view(h.context);
+    view.select(id);
+    DockDetailView* pane = view.detailView();
+    ASSERT_TRUE(pane);
+    ASSERT_TRUE(pane->itemsTab());
+    EXPECT_TRUE(pane->isLoading());
+    EXPECT_EQ(pane->itemsTab()->currentState()->objectName(), "dockItems.loading");
+    h.settle(0.2);
+    EXPECT_FALSE(pane->isLoading());
+    EXPECT_EQ(pane->itemsTab()->currentState()->objectName(), "dockItems.empty");
+
+    h.delegate->updateDockElements(
+        {DockElement(DockItem("Notes.txt", "/tmp/Notes.txt", DockItemType::application))}, id);
+    EXPECT_EQ(pane->loadedElementCount(), 1u);
+    EXPECT_EQ(pane->itemsTab()->currentState()->objectName(), "dockItems.list");
+    ASSERT_EQ(pane->itemsTab()->elementList()->count(), 1);
+    EXPECT_EQ(pane->itemsTab()->elementList()->item(0)->text(), "Notes.txt");
+
+    // The model changes unannounced: a notice from another dock's window with another dock's id
+    // leaves the pane as it was; one with this dock's id text refreshes it.
+    CustomWindow& other = h.addDock("Other");
+    auto* model = h.delegate->itemsModel(id);
+    const auto announce = model->itemsDidChange;
+    model->itemsDidChange = nullptr;
+    model->setElements({});
+    model->itemsDidChange = announce;
+    auto& center = platform::NotificationCenter::shared();
+    center.post(DockNotifications::dockItemsChanged, &other, {{"dockId", other.dockState().id().toString()}});
+    EXPECT_EQ(pane->loadedElementCount(), 1u);
+    center.post(DockNotifications::dockItemsChanged, &other, {{"dockId", id.toString()}});
+    EXPECT_EQ(pane->loadedElementCount(), 0u);
+}
+
+TEST(ManagementWindow, EachShowingAnnouncesItselfAndRefreshesTheList) {
+    ManagementHarness h;
+    ManagementWindowController controller(h.context);
+    EXPECT_EQ(controller.window()->windowTitle(), "Wharfside Manager");
+    EXPECT_GE(controller.window()->minimumWidth(), 1000);
+    EXPECT_GE(controller.window()->minimumHeight(), 700);
+    EXPECT_TRUE(h.manager.docks().empty());
+    h.delegate->makeNewDock(false);
+    h.app.scheduler.advance(1);
+    platform::LogCapture log;
+    controller.showWindow();
+    EXPECT_TRUE(log.contains("Management UI opened, performing initial sync", "DockManager"));
+    EXPECT_EQ(h.manager.docks().size(), 1u);
+    EXPECT_EQ(controller.listView()->list()->count(), 1);
+    controller.window()->close();
+    controller.showWindow();
+    const auto lines = log.messages("DockManager");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Management UI opened, performing initial sync"), 2)
+        << "every showing asks again";
+}
+
+}  // namespace
+}  // namespace wharfside::testing

@@ -6,7 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/JsonText.h"
 #include "platform/Log.h"
-#include "platform/NotificationCenter.h"
+#include "platform/Notification.h"
 #include "platform/Scheduler.h"
 #include "platform/linux/QtScreens.h"
 #include "platform/linux/X11FullscreenWindows.h"

@@ -3,6 +3,7 @@
 #include "ManagementTestSupport.h"
 #include "displays/ScreenIdentityKeys.h"
 #include "model/DockNotifications.h"
+#include "platform/JsonText.h"
 #include "platform/Log.h"
 
 namespace wharfside::testing {

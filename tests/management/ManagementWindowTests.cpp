@@ -5,6 +5,7 @@
 
 #include "ManagementTestSupport.h"
 #include "model/DockNotifications.h"
+#include "platform/Notification.h"
 #include "ui/management/DockDetailView.h"
 #include "ui/management/DockItemsTab.h"
 #include "ui/management/DockListView.h"

@@ -15,6 +15,7 @@
 #include "dock/window/CustomWindow.h"
 #include "model/DockNotifications.h"
 #include "platform/Log.h"
+#include "platform/Notification.h"
 #include "ui/management/DockItemsTab.h"
 #include "ui/management/DockManager.h"
 #include "ui/management/ManagementViews.h"

@@ -13,6 +13,7 @@
 #include "platform/DockWindow.h"
 #include "platform/Log.h"
 #include "platform/MainQueue.h"
+#include "platform/Notification.h"
 
 namespace wharfside {
 

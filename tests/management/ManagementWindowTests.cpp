@@ -6,6 +6,9 @@
 #include "ManagementTestSupport.h"
 #include "model/DockNotifications.h"
 #include "platform/Notification.h"
+#include "ui/controls/ColorIndicatorView.h"
+#include "ui/controls/IconSizeBadgeView.h"
+#include "ui/controls/OrientationIndicatorView.h"
 #include "ui/management/DockDetailView.h"
 #include "ui/management/DockItemsTab.h"
 #include "ui/management/DockListView.h"
@@ -103,6 +106,49 @@ TEST(ManagementWindow, TheDetailPaneRenamesWithTheTrimmedNameAndCountsItemsInOne
     EXPECT_EQ(window.dockState().customName(), "Work");
     ASSERT_TRUE(view.detailView());
     EXPECT_EQ(view.detailView()->dock().name, "Work") << "the pane follows the mirror";
+}
+
+TEST(ManagementWindow, TheRowAndTheHeaderShowTheDocksColourOrientationAndSizeAndFollowChanges) {
+    ManagementHarness h;
+    CustomWindow& window = h.addDock("Tools");
+    const Uuid id = window.dockState().id();
+    const Color teal{0.1, 0.6, 0.5, 0.8};
+    window.dockState().setColor(teal);
+    window.dockState().setIconSize(47.9);
+    h.settle(0.3);
+    DockListView view(h.context);
+    view.select(id);
+    ASSERT_TRUE(view.detailView());
+
+    const auto* row = view.list()->itemWidget(view.list()->item(0));
+    ASSERT_TRUE(row);
+    const auto* dot = row->findChild<ColorIndicatorView*>();
+    ASSERT_TRUE(dot);
+    EXPECT_EQ(dot->diameter(), 16);
+    EXPECT_EQ(dot->color(), teal);
+
+    const auto header = [&] {
+        return std::tuple{view.detailView()->findChild<ColorIndicatorView*>(),
+                          view.detailView()->findChild<OrientationIndicatorView*>(),
+                          view.detailView()->findChild<IconSizeBadgeView*>()};
+    };
+    auto [bigDot, orientation, size] = header();
+    ASSERT_TRUE(bigDot && orientation && size);
+    EXPECT_EQ(bigDot->diameter(), 48);
+    EXPECT_EQ(bigDot->color(), teal);
+    EXPECT_EQ(orientation->orientation(), DockOrientation::horizontal);
+    EXPECT_EQ(size->text(), "Medium (47px)");
+
+    window.dockState().setIconSize(50);
+    window.dockState().setOrientation(DockOrientation::vertical);
+    // As the settings service announces a change it made.
+    platform::NotificationCenter::shared().post(DockNotifications::dockConfigurationChanged, &window);
+    h.settle(0.3);
+    ASSERT_TRUE(view.detailView());
+    std::tie(bigDot, orientation, size) = header();
+    ASSERT_TRUE(orientation && size);
+    EXPECT_EQ(orientation->orientation(), DockOrientation::vertical);
+    EXPECT_EQ(size->text(), "Large (50px)");
 }
 
 TEST(ManagementWindow, ThePaneLoadsTheDocksModelAndShowsItsStates) {

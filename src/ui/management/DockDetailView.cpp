@@ -1,4 +1,7 @@
 #include "ui/management/DockDetailView.h"
+#include "ui/controls/ColorIndicatorView.h"
+#include "ui/controls/IconSizeBadgeView.h"
+#include "ui/controls/OrientationIndicatorView.h"
 
 #include <QHBoxLayout>
 #include <QInputDialog>
@@ -90,7 +93,7 @@ DockItemsTab* DockDetailView::itemsTab() const {
 }
 
 void DockDetailView::buildHeader() {
-    swatch_ = new QLabel;
+    swatch_ = new ColorIndicatorView(dock_.color, 48);
     name_ = new QLabel;
     name_->setObjectName("management.dockName");
     QFont title = name_->font();
@@ -107,8 +110,15 @@ void DockDetailView::buildHeader() {
     subtitle_->setObjectName("management.dockSubtitle");
     status_ = new QLabel;
     status_->setObjectName("management.dockStatus");
-    badges_ = new QLabel;
-    badges_->setObjectName("management.dockBadges");
+    orientationTag_ = new OrientationIndicatorView(dock_.orientation);
+    orientationTag_->setObjectName("management.dockOrientation");
+    sizeTag_ = new IconSizeBadgeView(dock_.iconSize);
+    sizeTag_->setObjectName("management.dockIconSize");
+    auto* tags = new QHBoxLayout;
+    tags->setSpacing(8);
+    tags->addWidget(orientationTag_);
+    tags->addWidget(sizeTag_);
+    tags->addStretch();
 
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(12);
@@ -120,7 +130,7 @@ void DockDetailView::buildHeader() {
     text->addLayout(titleRow);
     text->addWidget(subtitle_);
     text->addWidget(status_);
-    text->addWidget(badges_);
+    text->addLayout(tags);
     auto* header = new QHBoxLayout;
     header->setContentsMargins(16, 16, 16, 16);
     header->addWidget(swatch_, 0, Qt::AlignTop);
@@ -134,14 +144,13 @@ void DockDetailView::buildHeader() {
 }
 
 void DockDetailView::showHeader() {
-    swatch_->setPixmap(colorSwatch(dock_.color, 48));
+    swatch_->setColor(dock_.color);
     name_->setText(shownName(dock_.name));
     subtitle_->setText(subtitle());
     status_->setText(QString::fromStdString(dock_.screenName + "   ·   " + dock_.position + "   ·   ") +
                      (dock_.isVisible ? "Visible" : "Hidden"));
-    badges_->setText(QString("%1   ·   %2 pt")
-                         .arg(dock_.orientation == DockOrientation::horizontal ? "Horizontal" : "Vertical")
-                         .arg(dock_.iconSize));
+    orientationTag_->setOrientation(dock_.orientation);
+    sizeTag_->setIconSize(dock_.iconSize);
 }
 
 void DockDetailView::setDock(DockInfo dock) {

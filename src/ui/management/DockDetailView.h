@@ -14,6 +14,12 @@
 #include "ui/management/ManagementContext.h"
 
 class QLabel;
+
+namespace wharfside {
+class ColorIndicatorView;
+class IconSizeBadgeView;
+class OrientationIndicatorView;
+}  // namespace wharfside
 class QPushButton;
 class QStackedWidget;
 
@@ -67,11 +73,12 @@ class DockDetailView : public QWidget {
     DockManagementDestination selectedTab_;
     platform::ObserverRegistration itemsObserver_;
 
-    QLabel* swatch_;
+    ColorIndicatorView* swatch_;
     QLabel* name_;
     QLabel* subtitle_;
     QLabel* status_;
-    QLabel* badges_;
+    OrientationIndicatorView* orientationTag_;
+    IconSizeBadgeView* sizeTag_;
     QPushButton* itemsTabButton_;
     QPushButton* propertiesTabButton_;
     QStackedWidget* content_;

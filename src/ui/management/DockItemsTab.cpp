@@ -1,4 +1,5 @@
 #include "ui/management/DockItemsTab.h"
+#include "ui/controls/StyledButton.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -40,10 +41,10 @@ DockItemsTab::DockItemsTab(ManagementContext& context, DockInfo dock, DockItemsM
     setObjectName("dockItems.tab");
     setAcceptDrops(true);
 
-    addItemButton_ = new QPushButton(QIcon::fromTheme("list-add"), "Add Item");
+    addItemButton_ = new StyledButton("Add Item", ButtonStyle::primary);
     addItemButton_->setObjectName("dockItems.addItemButton");
     connect(addItemButton_, &QPushButton::clicked, this, [this] { presentAddItemPanel(); });
-    addWidgetButton_ = new QPushButton("Add Widget");
+    addWidgetButton_ = new StyledButton("Add Widget", ButtonStyle::secondary);
     addWidgetButton_->setObjectName("dockItems.addWidgetButton");
     // Widgets are added through their picker, which this build does not have yet.
     addWidgetButton_->setEnabled(false);

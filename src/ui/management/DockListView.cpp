@@ -1,4 +1,6 @@
 #include "ui/management/DockListView.h"
+#include "ui/controls/ColorIndicatorView.h"
+#include "ui/controls/StyledButton.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,7 +43,7 @@ DockListView::DockListView(ManagementContext& context, QWidget* parent) : QWidge
     welcome_ = centredLabel("Welcome to Wharfside\n\nAdd a dock to get started.");
     welcome_->setObjectName("management.welcome");
 
-    addDockButton_ = new QPushButton(QIcon::fromTheme("list-add"), "Add Dock");
+    addDockButton_ = new StyledButton("Add Dock", ButtonStyle::primary);
     addDockButton_->setObjectName("management.addDockButton");
     addDockButton_->setAccessibleName("Add new dock");
     addDockButton_->setAccessibleDescription("Creates a new custom dock that you can configure");
@@ -130,8 +132,7 @@ DockDetailView* DockListView::detailView() const {
 QWidget* DockListView::makeRow(const DockInfo& dock) {
     auto* row = new QWidget;
     row->setObjectName(QString::fromStdString("management.dockRow." + dock.id.toString()));
-    auto* swatch = new QLabel;
-    swatch->setPixmap(colorSwatch(dock.color, 16));
+    auto* swatch = new ColorIndicatorView(dock.color, 16);
     auto* name = new QLabel(shownName(dock.name));
     QFont font = name->font();
     font.setWeight(QFont::Medium);

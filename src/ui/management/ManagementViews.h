@@ -2,26 +2,10 @@
 
 #include <QFrame>
 #include <QLabel>
-#include <QPainter>
-#include <QPixmap>
 
-#include "dock/views/PaintColor.h"
-#include "platform/Color.h"
 #include "platform/DockWindow.h"
 
 namespace wharfside {
-
-// A rounded square of the dock's colour, as the list and the pane show it.
-inline QPixmap colorSwatch(const Color& color, int size) {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(0, 0, 0, 60), 1));
-    painter.setBrush(paintColor(color));
-    painter.drawRoundedRect(QRectF(0.5, 0.5, size - 1, size - 1), size / 5.0, size / 5.0);
-    return pixmap;
-}
 
 // A dock's name as a label shows it: names of any length are stored, but a label laying out
 // megabytes of text would hold up the whole program, so a long one is cut as window titles are.

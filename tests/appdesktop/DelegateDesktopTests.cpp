@@ -3,11 +3,9 @@
 #include <cmath>
 #include <tuple>
 
-#include "../app/AppDelegateTestSupport.h"
 #include "../desktop/XSession.h"
+#include "DesktopDelegate.h"
 #include "WindowsOnX.h"
-#include "app/DesktopServices.h"
-#include "platform/linux/LinuxPlatform.h"
 
 namespace wharfside::testing {
 namespace {
@@ -20,36 +18,15 @@ class DelegateOnX : public ::testing::Test {
             if (XSession::isRequired()) GTEST_FAIL() << "Xvfb with openbox could not start, and CI is set";
             GTEST_SKIP() << "Xvfb with openbox could not start";
         }
-        desktop_ = platform::makeLinuxPlatform();
-        screens_ = std::make_unique<DisplayScreenResolving>(*desktop_.screens, platform::Clock::system());
-        dock_.environment.screens = screens_.get();
-        dock_.environment.pointer = desktop_.pointer.get();
-        dock_.services = DockServices::standard(desktop_.applications.get());
-        services_ = std::make_unique<DesktopServices>(desktop_, platform::Scheduler::main(), dock_);
-        AppDelegate::Collaborators c{desktop_,
-                                     store_.store.defaults,
-                                     platform::NotificationCenter::shared(),
-                                     platform::Scheduler::main(),
-                                     platform::Clock::system(),
-                                     store_.persistence,
-                                     [this]() -> AppSettings& { return store_.settings(); },
-                                     store_.alerts,
-                                     WidgetRegistry::shared(),
-                                     *screens_,
-                                     dock_,
-                                     services_->services()};
-        c.isUITesting = [] { return false; };
-        delegate_ = std::make_unique<AppDelegate>(std::move(c));
+        world_ = std::make_unique<DesktopDelegate>(store_, store_.alerts);
+        delegate_ = world_->delegate.get();
     }
-    void TearDown() override { delegate_.reset(); }
+    void TearDown() override { world_.reset(); }
 
     // The settings and the private store of the simulated harness; its delegate stays unmade.
     AppHarness store_;
-    platform::Platform desktop_;
-    std::unique_ptr<DisplayScreenResolving> screens_;
-    DockContext dock_;
-    std::unique_ptr<DesktopServices> services_;
-    std::unique_ptr<AppDelegate> delegate_;
+    std::unique_ptr<DesktopDelegate> world_;
+    AppDelegate* delegate_ = nullptr;
 };
 
 TEST_F(DelegateOnX, ADuplicateOpensInTheMiddleOfTheScreenAndARemovedDockLeavesIt) {

@@ -9,12 +9,10 @@
 #include <QTreeView>
 #include <cstdlib>
 
-#include "../app/AppDelegateTestSupport.h"
 #include "../desktop/XSession.h"
+#include "DesktopDelegate.h"
 #include "WindowsOnX.h"
-#include "app/DesktopServices.h"
 #include "dock/views/ItemChooserDialog.h"
-#include "platform/linux/LinuxPlatform.h"
 #include "ui/management/DockDetailView.h"
 #include "ui/management/DockItemsTab.h"
 #include "ui/management/DockListView.h"
@@ -57,29 +55,11 @@ class ManagementOnX : public ::testing::Test {
                   ("Harbour " + Uuid::generate().toString().substr(0, 8));
         fs::create_directories(folder_);
 
-        desktop_ = platform::makeLinuxPlatform();
-        screens_ = std::make_unique<DisplayScreenResolving>(*desktop_.screens, platform::Clock::system());
-        dock_.environment.screens = screens_.get();
-        dock_.environment.pointer = desktop_.pointer.get();
-        dock_.services = DockServices::standard(desktop_.applications.get());
-        services_ = std::make_unique<DesktopServices>(desktop_, platform::Scheduler::main(), dock_);
-        AppDelegate::Collaborators c{desktop_,
-                                     store_.store.defaults,
-                                     platform::NotificationCenter::shared(),
-                                     platform::Scheduler::main(),
-                                     platform::Clock::system(),
-                                     store_.persistence,
-                                     [this]() -> AppSettings& { return store_.settings(); },
-                                     alerts_,
-                                     WidgetRegistry::shared(),
-                                     *screens_,
-                                     dock_,
-                                     services_->services()};
-        c.isUITesting = [] { return false; };
-        delegate_ = std::make_unique<AppDelegate>(std::move(c));
+        world_ = std::make_unique<DesktopDelegate>(store_, alerts_);
+        delegate_ = world_->delegate.get();
     }
     void TearDown() override {
-        delegate_.reset();
+        world_.reset();
         std::error_code ignored;
         fs::remove_all(folder_, ignored);
         for (const auto& [name, value] : saved_)
@@ -129,11 +109,8 @@ class ManagementOnX : public ::testing::Test {
     TempFolder data_;
     fs::path application_, folder_;
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-    platform::Platform desktop_;
-    std::unique_ptr<DisplayScreenResolving> screens_;
-    DockContext dock_;
-    std::unique_ptr<DesktopServices> services_;
-    std::unique_ptr<AppDelegate> delegate_;
+    std::unique_ptr<DesktopDelegate> world_;
+    AppDelegate* delegate_ = nullptr;
     std::string chooserStep_ = "not shown";
 };
 

@@ -10,21 +10,13 @@ namespace wharfside::platform {
 
 namespace {
 
-template <class Reply>
-using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
-
-template <class Reply>
-Owned<Reply> own(Reply* reply) {
-    return Owned<Reply>(reply, &std::free);
-}
-
 // The window's frame in the root window's pixels, top-down; none when it is gone.
 std::optional<Rect> topDownFrame(XConnection& x, xcb_window_t window) {
     xcb_connection_t* c = x.raw();
     const auto geometryCookie = xcb_get_geometry(c, window);
     const auto originCookie = xcb_translate_coordinates(c, window, x.root(), 0, 0);
-    const auto geometry = own(xcb_get_geometry_reply(c, geometryCookie, nullptr));
-    const auto origin = own(xcb_translate_coordinates_reply(c, originCookie, nullptr));
+    const auto geometry = ownReply(xcb_get_geometry_reply(c, geometryCookie, nullptr));
+    const auto origin = ownReply(xcb_translate_coordinates_reply(c, originCookie, nullptr));
     if (!geometry || !origin) return std::nullopt;
     return Rect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
 }
@@ -58,7 +50,7 @@ FullscreenWindowsSnapshot X11FullscreenWindows::read(const ScreenGeometry& geome
     };
     const auto values = [&](xcb_get_property_cookie_t cookie) {
         std::vector<std::uint32_t> result;
-        const auto reply = own(xcb_get_property_reply(c, cookie, nullptr));
+        const auto reply = ownReply(xcb_get_property_reply(c, cookie, nullptr));
         if (!reply || reply->format != 32) return result;
         const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
         result.assign(data, data + xcb_get_property_value_length(reply.get()) / 4);
@@ -89,7 +81,7 @@ FullscreenWindowsSnapshot X11FullscreenWindows::read(const ScreenGeometry& geome
             if (client != window)
                 others.push_back({client, ask(client, "_NET_WM_PID", XCB_ATOM_CARDINAL, 1),
                                   ask(client, "_NET_WM_STATE", XCB_ATOM_ATOM, 64)});
-    if (const auto reply = own(xcb_get_property_reply(c, classCookie, nullptr));
+    if (const auto reply = ownReply(xcb_get_property_reply(c, classCookie, nullptr));
         reply && reply->format == 8) {
         // Instance, then class, each ending in a zero byte.
         const std::string wmClass(static_cast<const char*>(xcb_get_property_value(reply.get())),

@@ -28,8 +28,8 @@ std::uint32_t X11Pointer::pressedButtons() const {
     if (events_ && events_->currentSample()) return events_->currentSample()->buttons;
     XConnection* x = XConnection::qt();
     if (!x) return buttonsFromQt();
-    std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> reply(
-        xcb_query_pointer_reply(x->raw(), xcb_query_pointer(x->raw(), x->root()), nullptr), &std::free);
+    const auto reply =
+        ownReply(xcb_query_pointer_reply(x->raw(), xcb_query_pointer(x->raw(), x->root()), nullptr));
     if (!reply) return 0;
     return buttonsFromServerMask(reply->mask);
 }

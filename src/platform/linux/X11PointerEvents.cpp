@@ -52,8 +52,8 @@ X11PointerEvents::X11PointerEvents(Scheduler& scheduler) : PointerEvents(schedul
     if (const xcb_query_extension_reply_t* input = xcb_get_extension_data(c, &xcb_input_id);
         input && input->present) {
         // Raw events come with version 2; the server sends them only to clients that said so.
-        std::unique_ptr<xcb_input_xi_query_version_reply_t, decltype(&std::free)> version(
-            xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr), &std::free);
+        const auto version =
+            ownReply(xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr));
         if (version && version->major_version >= 2) inputOpcode_ = input->major_opcode;
     }
     const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(c, &xcb_xfixes_id);
@@ -170,8 +170,8 @@ void X11PointerEvents::handle(const xcb_generic_event_t& event) {
 PointerSample X11PointerEvents::read() {
     if (!reader_) return {ScreenGeometry::current().toGlobal(QCursor::pos()), buttonsFromQt()};
     XConnection& x = reader_->connection();
-    std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> reply(
-        xcb_query_pointer_reply(x.raw(), xcb_query_pointer(x.raw(), x.root()), nullptr), &std::free);
+    const auto reply =
+        ownReply(xcb_query_pointer_reply(x.raw(), xcb_query_pointer(x.raw(), x.root()), nullptr));
     reader_->drainQueued();
     if (!reply) return {};
     return {globalFromServerPixels(reply->root_x, reply->root_y), buttonsFromServerMask(reply->mask)};

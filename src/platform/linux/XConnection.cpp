@@ -7,18 +7,6 @@
 
 namespace wharfside::platform {
 
-namespace {
-
-template <typename Reply>
-using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
-
-template <typename Reply>
-ReplyPtr<Reply> own(Reply* reply) {
-    return ReplyPtr<Reply>(reply, &std::free);
-}
-
-}  // namespace
-
 XConnection::XConnection(xcb_connection_t* connection, int screenNumber, bool owned)
     : connection_(connection), owned_(owned), screenNumber_(screenNumber) {
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection_));
@@ -70,14 +58,14 @@ void XConnection::preloadAtoms(const std::vector<std::string>& names) {
         if (!atoms_.contains(name))
             cookies.emplace_back(name, xcb_intern_atom(connection_, 0, name.size(), name.c_str()));
     for (const auto& [name, cookie] : cookies) {
-        auto reply = own(xcb_intern_atom_reply(connection_, cookie, nullptr));
+        auto reply = ownReply(xcb_intern_atom_reply(connection_, cookie, nullptr));
         atoms_[name] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
 }
 
 std::vector<std::uint32_t> XConnection::property32(xcb_window_t window, xcb_atom_t property,
                                                    xcb_atom_t type) {
-    auto reply = own(xcb_get_property_reply(
+    auto reply = ownReply(xcb_get_property_reply(
         connection_, xcb_get_property(connection_, 0, window, property, type, 0, 1 << 16), nullptr));
     if (!reply || reply->format != 32 || reply->type != type) return {};
     const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
@@ -86,7 +74,7 @@ std::vector<std::uint32_t> XConnection::property32(xcb_window_t window, xcb_atom
 
 std::optional<std::string> XConnection::propertyBytes(xcb_window_t window, xcb_atom_t property,
                                                       xcb_atom_t type) {
-    auto reply = own(xcb_get_property_reply(
+    auto reply = ownReply(xcb_get_property_reply(
         connection_, xcb_get_property(connection_, 0, window, property, type, 0, 1 << 16), nullptr));
     if (!reply || reply->format != 8 || reply->type != type) return std::nullopt;
     const auto* bytes = static_cast<const char*>(xcb_get_property_value(reply.get()));
@@ -123,7 +111,7 @@ bool XConnection::windowManagerSupports(const std::string& name) {
 }
 
 std::pair<int, int> XConnection::rootSize() {
-    auto reply = own(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, root_), nullptr));
+    auto reply = ownReply(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, root_), nullptr));
     if (!reply) return {0, 0};
     return {reply->width, reply->height};
 }
@@ -133,7 +121,7 @@ void XConnection::flush() {
 }
 
 void XConnection::sync() {
-    auto reply = own(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    auto reply = ownReply(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
 }
 
 }  // namespace wharfside::platform

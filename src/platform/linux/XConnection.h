@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
@@ -11,6 +12,15 @@
 #include <vector>
 
 namespace wharfside::platform {
+
+// A reply of the X server, freed with the C library's free as xcb asks.
+template <class Reply>
+using XReply = std::unique_ptr<Reply, decltype(&std::free)>;
+
+template <class Reply>
+XReply<Reply> ownReply(Reply* reply) {
+    return XReply<Reply>(reply, &std::free);
+}
 
 // A connection to the X server with the few property and message helpers the desktop services
 // share. Either our own connection (from $DISPLAY) or Qt's, borrowed, when Qt runs on X.

@@ -2,6 +2,17 @@
 
 // The names of the notifications through which the application's parts tell each other about
 // changes to the docks, posted on the process's notification centre. The literals are exact.
+#include <optional>
+#include <string_view>
+#include <utility>
+
+namespace wharfside {
+class Uuid;
+namespace platform {
+class NotificationCenter;
+}
+}  // namespace wharfside
+
 namespace wharfside::DockNotifications {
 
 // The family every dock-related part shares.
@@ -27,5 +38,10 @@ inline constexpr const char* dockCollapsedStateChanged = "DockCollapsedStateChan
 inline constexpr const char* dockFullscreenHideStateChanged = "DockFullscreenHideStateChanged";
 inline constexpr const char* badgeCountsDidChange = "com.wharfSide.badgeCountsDidChange";
 inline constexpr const char* notificationSettingsDidChange = "com.wharfSide.notificationSettingsDidChange";
+
+// Posts `name` from `sender` with the user info {"dockId": the dock's UUID text} and, when given,
+// one flag beside it; the shape most dock notifications carry, without the JSON library.
+void postForDock(platform::NotificationCenter& center, const char* name, const void* sender,
+                 const Uuid& dockId, std::optional<std::pair<std::string_view, bool>> flag = std::nullopt);
 
 }  // namespace wharfside::DockNotifications

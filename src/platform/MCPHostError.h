@@ -1,7 +1,7 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-#include <optional>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <stdexcept>
 #include <string>
 
@@ -11,11 +11,8 @@ namespace wharfside {
 // the bridge throws it when an automation call cannot be carried out.
 class MCPHostError : public std::runtime_error {
   public:
-    MCPHostError(std::string code, std::string message, std::optional<nlohmann::json> details = std::nullopt)
-        : std::runtime_error(message),
-          code_(std::move(code)),
-          message_(std::move(message)),
-          details_(std::move(details)) {}
+    MCPHostError(std::string code, std::string message);
+    MCPHostError(std::string code, std::string message, nlohmann::json details);
 
     // The code of arguments that name nothing, or ask for something that cannot be done now.
     static MCPHostError invalidArgument(std::string message) {
@@ -24,12 +21,13 @@ class MCPHostError : public std::runtime_error {
 
     const std::string& code() const { return code_; }
     const std::string& message() const { return message_; }
-    const std::optional<nlohmann::json>& details() const { return details_; }
+    // What the caller is told beside the message; null when there is nothing.
+    const nlohmann::json* details() const { return details_.get(); }
 
   private:
     std::string code_;
     std::string message_;
-    std::optional<nlohmann::json> details_;
+    std::shared_ptr<const nlohmann::json> details_;
 };
 
 }  // namespace wharfside

@@ -4,6 +4,18 @@
 
 namespace wharfside::platform {
 
+Notification::Notification(std::string name, const void* object) : name(std::move(name)), object(object) {}
+
+Notification::Notification(std::string name, const void* object, nlohmann::json userInfo)
+    : name(std::move(name)), object(object) {
+    if (!userInfo.is_null()) userInfo_ = std::make_shared<const nlohmann::json>(std::move(userInfo));
+}
+
+const nlohmann::json& Notification::userInfo() const {
+    static const nlohmann::json none;
+    return userInfo_ ? *userInfo_ : none;
+}
+
 NotificationCenter& NotificationCenter::shared() {
     static NotificationCenter center;
     return center;

@@ -4,14 +4,29 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 
 namespace wharfside::platform {
 
-// What an observer is given (Notification.h): files that read a notification include it.
-struct Notification;
+// What an observer is given. Its user info is read through Notification.h, which brings the JSON
+// library; files that only compare names and senders do without it.
+struct Notification {
+    Notification() = default;
+    explicit Notification(std::string name, const void* object = nullptr);
+    Notification(std::string name, const void* object, nlohmann::json userInfo);
+
+    std::string name;
+    const void* object = nullptr;  // the sender, compared by identity only
+
+    // Null when there is none.
+    const nlohmann::json& userInfo() const;
+
+  private:
+    std::shared_ptr<const nlohmann::json> userInfo_;
+};
 
 // Named notifications within the process. Observers run synchronously on the posting thread.
 class NotificationCenter {

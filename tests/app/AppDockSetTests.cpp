@@ -93,7 +93,7 @@ TEST(DockRemoval, OfTheOnlyDockLeavesNoDockAndTheNextSaveWritesNone) {
     ASSERT_EQ(posted.names(), (std::vector<std::string>{DockNotifications::dockConfigurationChanged,
                                                         DockNotifications::dockRemoved}));
     EXPECT_EQ(posted.posted()[1].object, nullptr);
-    EXPECT_EQ(posted.posted()[1].userInfo, (nlohmann::json{{"dockId", id.toString()}}));
+    EXPECT_EQ(posted.posted()[1].userInfo(), (nlohmann::json{{"dockId", id.toString()}}));
     EXPECT_EQ(f.stored().docks.size(), 1u);  // the save waits its 0.5 s
     f.app.scheduler.advance(0.5);
     EXPECT_TRUE(f.stored().docks.empty());
@@ -153,7 +153,7 @@ TEST(DockOrder, ALaterOrderIsWrittenAtOnceAndAnnouncedWithTheRequestedIds) {
     EXPECT_EQ(posted.posted()[0].object, nullptr);
     const nlohmann::json expected{
         {"dockOrder", {order[0].toString(), order[1].toString(), order[2].toString()}}};
-    EXPECT_EQ(posted.posted()[0].userInfo, expected);
+    EXPECT_EQ(posted.posted()[0].userInfo(), expected);
     for (const auto& text : expected["dockOrder"])
         EXPECT_EQ(text.get<std::string>(), QString::fromStdString(text).toUpper().toStdString());
 }

@@ -39,7 +39,7 @@ TEST(NewDock, IsNamedAndPlacedAfterTheDocksBeforeIt) {
     EXPECT_EQ(posted.names(), (std::vector<std::string>{DockNotifications::dockConfigurationChanged,
                                                         DockNotifications::dockAdded}));
     EXPECT_EQ(posted.posted()[1].object, &first);
-    EXPECT_EQ(posted.posted()[1].userInfo, (nlohmann::json{{"dockId", first.dockState().id().toString()}}));
+    EXPECT_EQ(posted.posted()[1].userInfo(), (nlohmann::json{{"dockId", first.dockState().id().toString()}}));
     const std::string id = first.dockState().id().toString();
     EXPECT_EQ(
         app.traces.messages("CREATE"),
@@ -155,7 +155,7 @@ TEST(NewDock, ItemChangesAreSavedAndAnnouncedUnlessReordering) {
     model->setElements({model->elements()[0], DockElement(AnyDockWidget(spacer))});
     ASSERT_EQ(posted.posted().size(), 1u);
     EXPECT_EQ(posted.posted()[0].object, &window);
-    EXPECT_EQ(posted.posted()[0].userInfo["items"].size(), 1u);  // widgets are not items
+    EXPECT_EQ(posted.posted()[0].userInfo()["items"].size(), 1u);  // widgets are not items
     EXPECT_TRUE(app.traces.contains(
         "itemsDidChange: Updating dockData for dock " + window.dockState().id().toString() + " with 1 items",
         "SYNC"));

@@ -115,7 +115,7 @@ TEST(DuplicateDock, CopiesEveryElementInOrderWithNewIds) {
     ASSERT_EQ(posted.names(), (std::vector<std::string>{DockNotifications::dockConfigurationChanged,
                                                         DockNotifications::dockAdded}));
     EXPECT_EQ(posted.posted()[1].object, &f.copy());
-    EXPECT_EQ(posted.posted()[1].userInfo, (nlohmann::json{{"dockId", id}}));
+    EXPECT_EQ(posted.posted()[1].userInfo(), (nlohmann::json{{"dockId", id}}));
     f.app.scheduler.advance(0.5);
     const auto stored = f.app.persistence.loadDockData();
     ASSERT_EQ(stored.docks.size(), 2u);
@@ -279,7 +279,7 @@ TEST(DuplicateDock, TheCopysChangesAreSavedAndAnnouncedAsItsOwn) {
     f.copyModel().setElements({DockElement(DockItem("Mail", "/apps/Mail", DockItemType::application))});
     ASSERT_EQ(posted.posted().size(), 1u);
     EXPECT_EQ(posted.posted()[0].object, &f.copy());
-    EXPECT_EQ(posted.posted()[0].userInfo["dockId"], f.copy().dockState().id().toString());
+    EXPECT_EQ(posted.posted()[0].userInfo()["dockId"], f.copy().dockState().id().toString());
     EXPECT_TRUE(f.sourceModel().elements().empty());
     f.app.scheduler.advance(0.5);
     EXPECT_EQ(f.app.persistence.loadDockData().docks[1].elements.size(), 1u);

@@ -203,7 +203,7 @@ TEST(AuxiliaryWindows, AreMadeOnceAndSteeredOneTurnLater) {
     EXPECT_TRUE(posted.posted().empty());
     app.scheduler.runPending();
     ASSERT_EQ(posted.posted().size(), 1u);
-    EXPECT_EQ(posted.posted()[0].userInfo,
+    EXPECT_EQ(posted.posted()[0].userInfo(),
               (nlohmann::json{{"dockId", dock.toString()}, {"destination", "properties"}}));
 
     delegate.showSettingsWindow("importExport");
@@ -212,7 +212,7 @@ TEST(AuxiliaryWindows, AreMadeOnceAndSteeredOneTurnLater) {
     EXPECT_EQ(delegate.settingsWindowController(), settings);
     EXPECT_EQ(settings->window()->windowTitle(), "Wharfside Settings");
     ASSERT_EQ(posted.posted().size(), 3u);
-    EXPECT_EQ(posted.posted()[2].userInfo, (nlohmann::json{{"category", "general"}}));
+    EXPECT_EQ(posted.posted()[2].userInfo(), (nlohmann::json{{"category", "general"}}));
 
     delegate.openAboutWindow();
     EXPECT_EQ(delegate.aboutWindowController()->window()->windowTitle(), "About Wharfside");

@@ -62,7 +62,7 @@ TEST_F(CollapseToggle, CollapseRunsAlongItsTimeline) {
     ASSERT_EQ(recorder.count(DockNotifications::forceIconFrameRecapture), 1u);
     const auto& recapture = recorder.posted.back();
     EXPECT_EQ(recapture.object, nullptr);
-    EXPECT_EQ(recapture.userInfo["dockId"], dock.state->id().toString());
+    EXPECT_EQ(recapture.userInfo()["dockId"], dock.state->id().toString());
     EXPECT_TRUE(dock.state->isAnimatingCollapse());
     world.scheduler.advance(0.05);
     EXPECT_FALSE(dock.state->isAnimatingCollapse());

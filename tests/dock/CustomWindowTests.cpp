@@ -163,9 +163,9 @@ TEST(DockWindowOrdering, CanvasFollowsRoleWorkspacesAndOrderAndVisibilityIsAnnou
     EXPECT_EQ(canvas->visibilitySyncs, 3);
     ASSERT_EQ(recorder.posted.size(), 2u);
     EXPECT_EQ(recorder.posted[0].object, dock.window.get());
-    EXPECT_EQ(recorder.posted[0].userInfo["dockId"], dock.state->id().toString());
-    EXPECT_EQ(recorder.posted[0].userInfo["isVisible"], true);
-    EXPECT_EQ(recorder.posted[1].userInfo["isVisible"], false);
+    EXPECT_EQ(recorder.posted[0].userInfo()["dockId"], dock.state->id().toString());
+    EXPECT_EQ(recorder.posted[0].userInfo()["isVisible"], true);
+    EXPECT_EQ(recorder.posted[1].userInfo()["isVisible"], false);
 }
 
 // ---- Alpha, pass-through and the overlap watch ----
@@ -596,8 +596,8 @@ TEST_F(DraggedDock, FollowsThePointerAcrossScreensAndReportsTheMove) {
     ASSERT_EQ(recorder.names(), (std::vector<std::string>{DockNotifications::dockDragStarted,
                                                           DockNotifications::dockDragEnded}));
     EXPECT_EQ(recorder.posted[0].object, dock.window.get());
-    EXPECT_EQ(recorder.posted[0].userInfo["dockId"], dock.state->id().toString());
-    EXPECT_EQ(recorder.posted[1].userInfo["didMove"], true);
+    EXPECT_EQ(recorder.posted[0].userInfo()["dockId"], dock.state->id().toString());
+    EXPECT_EQ(recorder.posted[1].userInfo()["didMove"], true);
     ASSERT_EQ(world.delegate.dragAssignments.size(), 1u);
     EXPECT_EQ(world.delegate.dragAssignments[0], std::make_pair(dock.window.get(), false));
     EXPECT_EQ(world.delegate.scheduledSaves, std::vector<bool>{true});
@@ -610,7 +610,7 @@ TEST_F(DraggedDock, AClickWithoutMovingIsNoMove) {
     dock.window->mouseDown({{350, 320}});
     dock.window->mouseUp({{350, 320}});
     ASSERT_EQ(recorder.posted.size(), 2u);
-    EXPECT_EQ(recorder.posted[1].userInfo["didMove"], false);
+    EXPECT_EQ(recorder.posted[1].userInfo()["didMove"], false);
     EXPECT_TRUE(world.delegate.dragAssignments.empty());
     EXPECT_TRUE(world.delegate.scheduledSaves.empty());
 }
@@ -720,7 +720,7 @@ TEST(FixedEdgeSnap, PutsAFixedDockBackOnItsEdgeOnTheNextTurn) {
     EXPECT_FALSE(dock.state->isUpdatingPosition());
     ASSERT_EQ(recorder.posted.size(), 1u);
     EXPECT_EQ(recorder.posted[0].object, dock.window.get());
-    EXPECT_EQ(recorder.posted[0].userInfo["dockId"], dock.state->id().toString());
+    EXPECT_EQ(recorder.posted[0].userInfo()["dockId"], dock.state->id().toString());
     EXPECT_TRUE(log.contains("snapToFixedEdge: edge=bottom, currentFrame=(500.0, 400.0, 202.0, 57.0)",
                              "CustomWindow"));
     EXPECT_TRUE(log.contains("snapToFixedEdge: Applying calculated position: (619.0, 25.0)", "CustomWindow"));

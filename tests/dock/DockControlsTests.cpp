@@ -136,7 +136,7 @@ TEST(DockManagementSelectionRequest, ReadsOnlyWellFormedRequests) {
     const Uuid dock = Uuid::generate();
     const DockManagementSelectionRequest request{dock, DockManagementDestination::properties};
     platform::Notification posted{"wharfSide.managementDockSelectionRequested", nullptr, request.userInfo()};
-    EXPECT_EQ(posted.userInfo["dockId"], dock.toString());
+    EXPECT_EQ(posted.userInfo()["dockId"], dock.toString());
     EXPECT_EQ(DockManagementSelectionRequest::fromNotification(posted), request);
 
     const nlohmann::json bad[] = {

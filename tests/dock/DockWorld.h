@@ -19,7 +19,7 @@
 #include "model/DisplayScreenResolving.h"
 #include "model/DockState.h"
 #include "platform/Clock.h"
-#include "platform/Notification.h"
+#include "platform/NotificationCenter.h"
 #include "platform/sim/ManualScheduler.h"
 #include "platform/sim/SimDockWindow.h"
 #include "platform/sim/SimScreens.h"

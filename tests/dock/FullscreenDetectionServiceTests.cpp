@@ -134,12 +134,12 @@ TEST_F(FullscreenDetection, OnlyAChangedFlagOrScreenCountIsPublished) {
     pass();
     ASSERT_EQ(published.size(), 1u);
     EXPECT_TRUE(log.contains("Fullscreen states updated: 2 screens", "FullscreenDetection"));
-    EXPECT_EQ(published[0].userInfo["states"].size(), 2u);
+    EXPECT_EQ(published[0].userInfo()["states"].size(), 2u);
 
     windows.snapshot.activeFullscreenFrame = Rect(0, 0, 1440, 900);
     pass();
     ASSERT_EQ(published.size(), 2u);
-    EXPECT_EQ(published[1].userInfo["states"]["7789-23305-1"]["detectionMethod"],
+    EXPECT_EQ(published[1].userInfo()["states"]["7789-23305-1"]["detectionMethod"],
               "Space Type (CGSSpaceGetType)");
 
     // The method changes, the flag does not: nothing is published.

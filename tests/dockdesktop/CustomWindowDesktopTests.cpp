@@ -118,7 +118,7 @@ TEST_F(DockWindowOnX, FloatingDockFollowsThePointerAndSnapsToTheNearEdge) {
         center.addObserver(DockNotifications::dockDragStarted, [&](auto&) { posted.push_back("started"); }));
     platform::ObserverRegistration ended(
         center, center.addObserver(DockNotifications::dockDragEnded, [&](auto& n) {
-            posted.push_back(n.userInfo["didMove"] == true ? "moved" : "clicked");
+            posted.push_back(n.userInfo()["didMove"] == true ? "moved" : "clicked");
         }));
 
     // Grab the dock 30 points in from its left end (top-down y = 1080 - 500 - 57 + 20) and drag it.

@@ -73,7 +73,7 @@ TEST_F(FullscreenOnX, AFullScreenTerminalIsPublishedAndLeavingFullScreenToo) {
     EXPECT_EQ(service.detectionMethod(screen), DetectionMethod::spaceType);
     EXPECT_TRUE(service.detectBySpaceType(screen));
     ASSERT_EQ(published.size(), 2u);
-    const auto& states = published.back().userInfo["states"];
+    const auto& states = published.back().userInfo()["states"];
     ASSERT_EQ(states.size(), 1u);
     EXPECT_EQ(states.begin().value()["isFullscreen"], true);
     EXPECT_EQ(states.begin().value()["detectionMethod"], "Space Type (CGSSpaceGetType)");

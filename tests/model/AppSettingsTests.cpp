@@ -461,7 +461,7 @@ TEST_F(AppSettingsTest, EveryAssignmentStoresAndAnnouncesAlsoAnUnchangedValue) {
         EXPECT_EQ(posted.names(), expected);
         for (const auto& n : posted.posted()) {
             EXPECT_EQ(n.object, nullptr);
-            EXPECT_TRUE(n.userInfo.is_null());
+            EXPECT_TRUE(n.userInfo().is_null());
         }
         const bool written = key && setting != S::stripeAPIKeyLastUpdated;
         if (key) {
@@ -547,8 +547,8 @@ TEST_F(AppSettingsTest, StripeKeyState) {
     settings->setHasStripeAPIKey(true);
     settings->setHasStripeAPIKey(true);
     ASSERT_EQ(posted.posted().size(), 2u);
-    EXPECT_EQ(posted.posted()[0].userInfo, (Json{{"hasKey", false}}));
-    EXPECT_EQ(posted.posted()[1].userInfo, (Json{{"hasKey", true}}));
+    EXPECT_EQ(posted.posted()[0].userInfo(), (Json{{"hasKey", false}}));
+    EXPECT_EQ(posted.posted()[1].userInfo(), (Json{{"hasKey", true}}));
     EXPECT_EQ(posted.posted()[1].name, "StripeIntegrationStatusDidChange");
 
     posted.clear();

@@ -59,7 +59,7 @@ TEST_F(DockStateTimers, AutohideFiresAfterItsDelayAndPostsWithTheState) {
     ASSERT_TRUE(testing::spinUntil([&] { return state->isAutoHidden(); }));
     ASSERT_EQ(recorder.names(), std::vector<std::string>{"DockAutohideStateChanged"});
     EXPECT_EQ(recorder.posted()[0].object, state.get());
-    EXPECT_TRUE(recorder.posted()[0].userInfo.is_null());
+    EXPECT_TRUE(recorder.posted()[0].userInfo().is_null());
     EXPECT_NE(state->autohideTimer(), nullptr);  // a fired timer stays stored
 
     state->revealFromAutohide();

@@ -134,7 +134,7 @@ TEST_F(NotificationSettingsTest, ChangesAreAnnouncedOnlyInALaterPass) {
         ASSERT_EQ(posted.posted().size(), c.notifications);
         for (const auto& n : posted.posted()) {
             EXPECT_EQ(n.object, settings.get());
-            EXPECT_TRUE(n.userInfo.is_null());
+            EXPECT_TRUE(n.userInfo().is_null());
         }
     }
     EXPECT_EQ(defaults.boolValue(NotificationSettings::kUserOptedInKey), true);

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Notification.h"
+#include "platform/NotificationCenter.h"
 
 namespace wharfside::testing {
 

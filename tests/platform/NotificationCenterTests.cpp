@@ -30,9 +30,9 @@ TEST(NotificationCenter, DeliversNameSenderAndUserInfoToObserversOfThatName) {
     ASSERT_EQ(received.size(), 2u);
     EXPECT_EQ(received[0].name, kChanged);
     EXPECT_EQ(received[0].object, &sender);
-    EXPECT_EQ(received[0].userInfo, (nlohmann::json{{"dockID", "E621E1F8-C36C-495A-93FC-0C247A3E6E5F"}}));
+    EXPECT_EQ(received[0].userInfo(), (nlohmann::json{{"dockID", "E621E1F8-C36C-495A-93FC-0C247A3E6E5F"}}));
     EXPECT_EQ(received[1].object, nullptr);
-    EXPECT_TRUE(received[1].userInfo.is_null());
+    EXPECT_TRUE(received[1].userInfo().is_null());
     EXPECT_TRUE(other.empty());
 }
 

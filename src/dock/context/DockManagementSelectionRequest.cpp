@@ -5,7 +5,7 @@ namespace wharfside {
 
 std::optional<DockManagementSelectionRequest> DockManagementSelectionRequest::fromNotification(
     const platform::Notification& notification) {
-    const auto& info = notification.userInfo;
+    const auto& info = notification.userInfo();
     if (!info.is_object()) return std::nullopt;
     const auto dock = info.find("dockId");
     if (dock == info.end() || !dock->is_string()) return std::nullopt;

@@ -8,7 +8,6 @@
 #include "dock/window/CustomWindow.h"
 #include "dock/window/DockLifecycleService.h"
 #include "model/DockState.h"
-#include "platform/JsonText.h"
 #include "platform/NotificationCenter.h"
 
 namespace wharfside {
@@ -108,8 +107,8 @@ void CollapseExpandController::finishToggle(double resizeAfter) {
 void CollapseExpandController::requestIconFrameRecapture(std::function<void()> completion) {
     const auto state = dockState_.lock();
     if (!state) return;
-    platform::NotificationCenter::shared().post(DockNotifications::forceIconFrameRecapture, nullptr,
-                                                {{"dockId", state->id().toString()}});
+    DockNotifications::postForDock(platform::NotificationCenter::shared(),
+                                   DockNotifications::forceIconFrameRecapture, nullptr, state->id());
     context_.scheduler().schedule(kRecaptureCompletionDelay, std::move(completion));
 }
 

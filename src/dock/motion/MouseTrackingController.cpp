@@ -10,7 +10,7 @@
 #include "model/DockState.h"
 #include "model/PerformanceDiagnostics.h"
 #include "platform/Log.h"
-#include "platform/Notification.h"
+#include "platform/NotificationCenter.h"
 
 namespace wharfside {
 

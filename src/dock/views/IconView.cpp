@@ -397,9 +397,9 @@ void IconView::captureFrame() {
 }
 
 void IconView::handleFrameRecaptureRequest(const platform::Notification& notification) {
-    if (!notification.userInfo.is_object()) return;
-    const auto dock = notification.userInfo.find("dockId");
-    if (dock == notification.userInfo.end() || !dock->is_string()) return;
+    if (!notification.userInfo().is_object()) return;
+    const auto dock = notification.userInfo().find("dockId");
+    if (dock == notification.userInfo().end() || !dock->is_string()) return;
     if (dock->get<std::string>() != dockState_.id().toString()) return;
     forceRecaptureID_ = Uuid::generate();
     later(0, [](IconView& view) { view.captureFrame(); });

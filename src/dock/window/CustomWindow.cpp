@@ -17,7 +17,7 @@
 #include "dock/window/DockDragWatch.h"
 #include "dock/window/DockLifecycleService.h"
 #include "model/PerformanceDiagnostics.h"
-#include "platform/Notification.h"
+#include "platform/NotificationCenter.h"
 #include "platform/ScreenGeometry.h"
 
 namespace wharfside {
@@ -231,9 +231,9 @@ void CustomWindow::updateWindowLevel() {
 void CustomWindow::postVisibilityChange(bool wasVisible) {
     const bool visible = window_->isVisible();
     if (visible == wasVisible) return;
-    platform::NotificationCenter::shared().post(
-        DockNotifications::dockVisibilityChanged, this,
-        {{"dockId", dockState_->id().toString()}, {"isVisible", visible}});
+    DockNotifications::postForDock(platform::NotificationCenter::shared(),
+                                   DockNotifications::dockVisibilityChanged, this, dockState_->id(),
+                                   std::pair{"isVisible", visible});
     // The menu offers "Show Dock" or "Hide Dock" by what is shown now.
     rebuildContextMenu();
 }

@@ -12,7 +12,6 @@
 #include "dock/window/DockDragWatch.h"
 #include "dock/window/DragSnapping.h"
 #include "dock/window/FrameAnchoring.h"
-#include "platform/JsonText.h"
 #include "platform/Log.h"
 #include "platform/ScreenGeometry.h"
 
@@ -176,8 +175,8 @@ void CustomWindow::mouseDown(const DockMouseEvent& event) {
         dragStartPosition = frame().origin;
         state.stopAutohideTimer();
         const std::string id = state.id().toString();
-        platform::NotificationCenter::shared().post(DockNotifications::dockDragStarted, this,
-                                                    {{"dockId", id}});
+        DockNotifications::postForDock(platform::NotificationCenter::shared(),
+                                       DockNotifications::dockDragStarted, this, state.id());
         dragLog.info(fmt::format("Started dragging dock from mouseDown: {}", id));
     }
     // The window follows the pointer from here, as a window movable by its background does.
@@ -228,8 +227,8 @@ void CustomWindow::mouseUp(const DockMouseEvent&) {
         state.scheduleAutohide();
         autohideLog.info("Restarting timer after drag");
     }
-    platform::NotificationCenter::shared().post(DockNotifications::dockDragEnded, this,
-                                                {{"dockId", id}, {"didMove", moved}});
+    DockNotifications::postForDock(platform::NotificationCenter::shared(), DockNotifications::dockDragEnded,
+                                   this, state.id(), std::pair{"didMove", moved});
     if (moved)
         scheduleDesktopWidgetDemotion(desktopWidgetDemotionDelay);
     else

@@ -9,7 +9,6 @@
 #include "dock/window/DockLifecycleService.h"
 #include "model/AppSettings.h"
 #include "model/NativeDockManager.h"
-#include "platform/JsonText.h"
 #include "platform/Log.h"
 
 namespace wharfside {
@@ -104,8 +103,8 @@ void DragSnapping::applySnapResult(CustomWindow& window, const std::optional<Doc
         if (const auto screen = w->screen())
             state.positionOnScreen =
                 Point{result->origin.x - screen->frame.origin.x, result->origin.y - screen->frame.origin.y};
-        platform::NotificationCenter::shared().post(DockNotifications::dockConfigurationChanged, w.get(),
-                                                    {{"dockId", state.id().toString()}});
+        DockNotifications::postForDock(platform::NotificationCenter::shared(),
+                                       DockNotifications::dockConfigurationChanged, w.get(), state.id());
     });
 }
 

@@ -232,7 +232,7 @@ void DockDetailView::handleDockItemsChanged(const platform::Notification& notifi
                 window->dockState().id() == dock_.id)
                 mine = true;
     if (!mine) {
-        const auto& info = notification.userInfo;
+        const auto& info = notification.userInfo();
         if (info.is_object() && info.contains("dockId") && info.at("dockId").is_string())
             mine = Uuid::parse(info.at("dockId").get<std::string>()) == dock_.id;
     }

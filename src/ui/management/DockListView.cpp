@@ -11,7 +11,7 @@
 
 #include "dock/views/DockAlerts.h"
 #include "model/DockNotifications.h"
-#include "platform/Notification.h"
+#include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 #include "ui/management/DockDetailView.h"
 #include "ui/management/DockManager.h"

@@ -66,7 +66,7 @@ DockManager::DockManager(Collaborators collaborators, QObject* parent) : QObject
     observe(DockNotifications::dockRemoved, [this, sync = syncAfter("Received dockRemoved notification")](
                                                 const platform::Notification& note) {
         // A dock removed while its drag end was lost must not stay in the set.
-        const auto& info = note.userInfo;
+        const auto& info = note.userInfo();
         if (info.is_object() && info.contains("dockId") && info.at("dockId").is_string())
             if (const auto id = Uuid::parse(info.at("dockId").get<std::string>()))
                 draggingDockIds_.erase(*id);

@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <csignal>
+#include <optional>
 #include <regex>
 
 #include "../desktop/DesktopTestSupport.h"
@@ -603,11 +604,84 @@ TEST_F(ProgramOnX, ADocksHotKeyHidesAndShowsItAndItsAutoHideDelayHidesItAgain) {
     QElapsedTimer again;
     again.start();
     spinUntil([&] { return shown.elapsed() > 3800; }, 6000);
-    if (again.elapsed() < 2500) EXPECT_EQ(visibleWindows("Beta").size(), 1u) << "the first timer was stopped";
+    if (again.elapsed() < 2500) {
+        EXPECT_EQ(visibleWindows("Beta").size(), 1u) << "the first timer was stopped";
+    }
     ASSERT_TRUE(waitForWindows("Beta", 0, 8000));
     EXPECT_GE(again.elapsed(), 2500);
     program.quit();
     EXPECT_TRUE(program.endedCleanly()) << program.output();
+}
+
+// An XEmbed tray of its own at the top right of the screen, as a desktop without a status-notifier
+// host has.
+class Tray {
+  public:
+    Tray() {
+        process_.start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "request", "--height",
+                                  "24", "--transparent", "false"});
+    }
+    ~Tray() {
+        process_.terminate();
+        if (!process_.waitForFinished(5000)) process_.kill();
+        process_.waitForFinished();
+    }
+    bool started() { return process_.waitForStarted(5000); }
+    // The tray's window once an icon sits in it (empty, it is 2 pixels wide).
+    std::optional<Geometry> withIcon() {
+        std::optional<Geometry> found;
+        spinUntil(
+            [&] {
+                const QString ids = QString::fromStdString(
+                    runTool("xdotool", {"search", "--onlyvisible", "--class", "trayer"}));
+                for (const auto& id : ids.split('\n', Qt::SkipEmptyParts)) {
+                    const Geometry g = geometryOf(id);
+                    if (g.width >= 16) found = g;
+                }
+                return found.has_value();
+            },
+            15000);
+        return found;
+    }
+
+  private:
+    QProcess process_;
+};
+
+// The windows of a process on screen, menus included.
+std::size_t shownWindowsOf(qint64 pid) {
+    QProcess search;
+    search.start("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)});
+    search.waitForFinished(5000);
+    return QString(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).size();
+}
+
+TEST_F(ProgramOnX, TheStatusIconOpensTheMenuWhoseQuitEndsTheProgramAndSavesTheLayout) {
+    store(encodeDockDataV5(twoDocks()));
+    writeSettings(home(), {});
+    Tray tray;
+    ASSERT_TRUE(tray.started());
+    Program program(home());
+    program.start();
+    ASSERT_TRUE(waitForWindows("Alpha", 1) && waitForWindows("Beta", 1)) << program.output();
+    const auto icon = tray.withIcon();
+    ASSERT_TRUE(icon) << program.output();
+    const auto before = shownWindowsOf(program.pid());
+    runTool("xdotool", {"mousemove", QString::number(icon->x + icon->width / 2),
+                        QString::number(icon->y + icon->height / 2), "click", "1"});
+    ASSERT_TRUE(spinUntil([&] { return shownWindowsOf(program.pid()) > before; }, 5000)) << program.output();
+    spinFor(300);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(
+        QString::fromStdString((fs::current_path() / "status-menu.png").string()));
+    // "Quit Wharfside" is the last entry: Up from no chosen entry picks it.
+    runTool("xdotool", {"key", "Up", "Return"});
+    ASSERT_TRUE(program.waitForExit(20000)) << program.output();
+    EXPECT_TRUE(program.endedCleanly()) << program.output();
+    EXPECT_TRUE(contains(program.output(), "Status item clicked"));
+    const auto saved = decodeDockDataV5(readText(primary()));
+    ASSERT_EQ(saved.docks.size(), 2u);
+    EXPECT_EQ(saved.docks[0].metadata.name, "Alpha");
+    EXPECT_EQ(saved.docks[1].metadata.name, "Beta");
 }
 
 }  // namespace

@@ -38,10 +38,7 @@ std::vector<xcb_keycode_t> keycodesOf(xcb_key_symbols_t* symbols, std::uint32_t 
 
 }  // namespace
 
-X11KeyGrabs::X11KeyGrabs() {
-    reader_ = XEventReader::open([this](const xcb_generic_event_t& event) { handle(event); });
-    if (reader_) readKeyboardMapping();
-}
+X11KeyGrabs::X11KeyGrabs() = default;
 
 X11KeyGrabs::~X11KeyGrabs() {
     for (const auto& [id, taken] : grabs_) ungrab(taken);
@@ -76,6 +73,11 @@ std::vector<std::uint16_t> X11KeyGrabs::lockCombinations() const {
 }
 
 KeyGrabs::Grab X11KeyGrabs::grab(std::uint32_t keysym, ShortcutModifiers modifiers, Handler handler) {
+    // The connection is opened by the first grab: a run without shortcuts keeps none.
+    if (!reader_) {
+        reader_ = XEventReader::open([this](const xcb_generic_event_t& event) { handle(event); });
+        if (reader_) readKeyboardMapping();
+    }
     if (!reader_) {
         grabsLog.error("No X server: global shortcuts cannot be taken");
         return 0;

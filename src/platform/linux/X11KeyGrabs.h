@@ -19,6 +19,7 @@ class XEventReader;
 // as they arrive. Each grab is made four times, with and without Num Lock and Caps Lock, as the
 // server matches the modifiers exactly; a key held by another program is logged and left alone.
 // A press held down is reported once, not again for each repeat. Off X nothing can be grabbed.
+// The connection is opened by the first grab.
 class X11KeyGrabs final : public KeyGrabs {
   public:
     X11KeyGrabs();

@@ -658,7 +658,7 @@ std::size_t shownWindowsOf(qint64 pid) {
 
 TEST_F(ProgramOnX, TheStatusIconOpensTheMenuWhoseQuitEndsTheProgramAndSavesTheLayout) {
     store(encodeDockDataV5(twoDocks()));
-    writeSettings(home(), {});
+    writeSettings(home(), nlohmann::json::object());
     Tray tray;
     ASSERT_TRUE(tray.started());
     Program program(home());

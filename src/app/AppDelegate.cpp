@@ -214,9 +214,8 @@ void AppDelegate::performStartup() {
                                  reactions->fullscreenServiceStateDidChange(note);
                          }));
     observers_->notifications.emplace_back(
-        n, n.addObserver(DockNotifications::dockHotkeyTriggered, [this](const platform::Notification& note) {
-            if (auto* reactions = c_.services.reactions) reactions->handleHotkeyTrigger(note);
-        }));
+        n, n.addObserver(DockNotifications::dockHotkeyTriggered,
+                         [this](const platform::Notification& note) { handleHotkeyTrigger(note); }));
     if (s.reactions) {
         s.reactions->observeDockAndScreenChanges();
         s.reactions->reconcileAllScreenReplicas();

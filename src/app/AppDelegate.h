@@ -184,6 +184,13 @@ class AppDelegate : public QObject, public DockAppDelegate {
     void repositionDock(CustomWindow& window, std::optional<std::string> runtimeID,
                         std::optional<std::string> stableID, Point savedPosition);
 
+    // Global hot keys: each primary dock whose hot key is on has its handler installed; a press
+    // shows or hides the dock.
+    void registerHotkeysForAllDocks();
+    // After a dock's hot key was switched or its shortcut recorded.
+    void updateHotkeyRegistration(const Uuid& dock);
+    void handleHotkeyTrigger(const platform::Notification& notification);
+
     // The start-up reveal.
     void revealDocks(const std::string& reason, bool force);
 

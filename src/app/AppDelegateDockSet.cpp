@@ -125,7 +125,7 @@ void AppDelegate::rebuildDocks(DockDataV5 data) {
     saves_->persistenceDisabledDueToRecovery = false;
     if (s.shelves) s.shelves->migrateLegacyShelves(data);
     applyLoadedDockData(std::move(data));
-    if (s.reactions) s.reactions->registerHotkeysForAllDocks();
+    registerHotkeysForAllDocks();
     saveDocks();
     c_.notifications.post(DockNotifications::dockConfigurationChanged);
 }

@@ -133,7 +133,7 @@ void AppDelegate::restoreDocks(LoadedConfiguration loaded) {
     applyLoadedDockData(std::move(data));
     saves_->persistenceDisabledDueToRecovery = false;
     appDelegateLog().debug("Successfully restored " + std::to_string(count) + " docks");
-    if (s.reactions) s.reactions->registerHotkeysForAllDocks();
+    registerHotkeysForAllDocks();
     if (count == 0) {
         appDelegateLog().info("No existing docks found - creating default dock for new user");
         makeNewDock(true);

@@ -16,6 +16,7 @@ namespace wharfside {
 
 class CustomWindow;
 class DockState;
+class HotkeyManager;
 
 // The long-lived services the application delegate starts, stops and calls, each seen through the
 // few operations the delegate needs. A service that is absent is skipped: the application runs
@@ -116,13 +117,11 @@ class SpaceReservation {
     virtual void stop(const std::string& reason) = 0;
 };
 
-// The delegate's reactions that other parts build: full-screen hiding, hot keys, all-screen replicas.
+// The delegate's reactions that other parts build: full-screen hiding, all-screen replicas.
 class DockReactions {
   public:
     virtual ~DockReactions() = default;
     virtual void fullscreenServiceStateDidChange(const platform::Notification& notification) = 0;
-    virtual void handleHotkeyTrigger(const platform::Notification& notification) = 0;
-    virtual void registerHotkeysForAllDocks() = 0;
     virtual void observeDockAndScreenChanges() = 0;
     virtual void reconcileAllScreenReplicas() = 0;
     virtual void tearDownAllReplicas() = 0;
@@ -214,6 +213,8 @@ struct AppServices {
     FullscreenDetection* fullscreenDetection = nullptr;
     SpaceReservation* spaceReservation = nullptr;
     DockReactions* reactions = nullptr;
+    // The docks' global shortcuts.
+    HotkeyManager* hotkeys = nullptr;
     ShelfMigration* shelves = nullptr;
     WidgetRuntimes* widgetRuntimes = nullptr;
     ScreenRegistryService* screenRegistry = nullptr;

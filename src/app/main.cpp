@@ -5,6 +5,8 @@
 #include "app/AppDelegate.h"
 #include "app/BundleInfo.h"
 #include "app/DesktopServices.h"
+#include "app/HotkeyManager.h"
+#include "app/MenuBarService.h"
 #include "app/SingleInstance.h"
 #include "app/WharfsideApp.h"
 #include "dock/context/DockContext.h"
@@ -18,6 +20,7 @@
 #include "model/DockPersistenceManager.h"
 #include "model/NativeDockManager.h"
 #include "model/WidgetRegistry.h"
+#include "platform/KeyboardShortcuts.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/PlatformInfo.h"
@@ -90,6 +93,12 @@ int main(int argc, char** argv) {
     troubleshooting.operatingSystem = platform::PlatformInfo::operatingSystemVersionString();
     troubleshooting.accessibilityTrusted = [] { return true; };
     troubleshooting.screenRecordingAllowed = [] { return true; };
+    // Each dock's global shortcut, kept in the application's settings.
+    platform::KeyboardShortcuts shortcuts(platform::UserDefaults::standard(), desktop.keyGrabs.get());
+    HotkeyManager hotkeys(shortcuts, platform::NotificationCenter::shared());
+    troubleshooting.hotkeyShortcut = [&hotkeys](const DockState& state) {
+        return hotkeys.shortcutName(state);
+    };
     troubleshooting.screens = &screens;
     troubleshooting.registry = &knownScreens;
     const DockTroubleshootingSummary troubleshootingSummary(troubleshooting);
@@ -99,6 +108,12 @@ int main(int argc, char** argv) {
 
     DesktopServices services(desktop, platform::Scheduler::main(), dock);
     QtDockAlertPresenter alerts;
+    // The icon in the desktop's status area and its menu; the application mode shows and hides it.
+    MenuBarService menuBar({dock, desktop.applications.get()});
+    AppSettings::shared().setPresentation(&menuBar);
+    AppServices appServices = services.services();
+    appServices.statusMenu = &menuBar;
+    appServices.hotkeys = &hotkeys;
     AppDelegate::Collaborators delegate{desktop,
                                         platform::UserDefaults::standard(),
                                         platform::NotificationCenter::shared(),
@@ -110,8 +125,9 @@ int main(int argc, char** argv) {
                                         WidgetRegistry::shared(),
                                         screens,
                                         dock,
-                                        services.services()};
+                                        appServices};
     delegate.isUITesting = [] { return platform::isUITesting(); };
+    delegate.presentation = &menuBar;
     WharfsideApp wharfside(
         {delegate, platform::UserDefaults::standard(), platform::Scheduler::main(), alerts});
     instance.onHandover = [&wharfside](const std::vector<std::string>&) {
@@ -121,5 +137,6 @@ int main(int argc, char** argv) {
     // The lock itself is held until the very end, past the final save.
     instance.stopListening();
     dock.settings().setClipboard(nullptr);
+    AppSettings::shared().setPresentation(nullptr);
     return status;
 }

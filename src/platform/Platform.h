@@ -7,6 +7,7 @@
 #include "platform/CommandRunner.h"
 #include "platform/DockWindow.h"
 #include "platform/FullscreenWindows.h"
+#include "platform/KeyGrabs.h"
 #include "platform/LoginItems.h"
 #include "platform/Pointer.h"
 #include "platform/PowerEvents.h"
@@ -28,6 +29,8 @@ struct Platform {
     std::unique_ptr<Clipboard> clipboard;
     // None where full-screen windows cannot be told: then no screen counts as full screen.
     std::unique_ptr<FullscreenWindows> fullscreenWindows;
+    // Keys taken for the whole desktop: the docks' global shortcuts.
+    std::unique_ptr<KeyGrabs> keyGrabs;
     // Shared with the application-wide settings, which are made on first use and live to the end
     // of the process, past the bundle.
     std::shared_ptr<LoginItems> loginItems;

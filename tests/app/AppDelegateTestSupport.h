@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <iomanip>
 #include <memory>
 #include <sstream>
@@ -10,11 +11,13 @@
 
 #include "AppTestSupport.h"
 #include "app/AppDelegate.h"
+#include "app/HotkeyManager.h"
 #include "dock/items/DockItemsModel.h"
 #include "dock/screens/DockPositionValidationService.h"
 #include "dock/window/CustomWindow.h"
 #include "model/DisplayScreenResolving.h"
 #include "model/NativeDockManager.h"
+#include "platform/KeyboardShortcuts.h"
 #include "platform/Log.h"
 #include "platform/LoginItems.h"
 #include "platform/sim/RecordingSystemDock.h"
@@ -54,6 +57,7 @@ class RecordingServices final : public LaunchDiagnostics,
         std::ostringstream at;
         at << call << "@" << std::fixed << std::setprecision(2) << scheduler_.uptime();
         calls.push_back(at.str());
+        if (onRecord) onRecord(call);
     }
 
     bool isEnabled() override {
@@ -101,10 +105,6 @@ class RecordingServices final : public LaunchDiagnostics,
     void fullscreenServiceStateDidChange(const platform::Notification&) override {
         record("reactions.fullscreenServiceStateDidChange");
     }
-    void handleHotkeyTrigger(const platform::Notification&) override {
-        record("reactions.handleHotkeyTrigger");
-    }
-    void registerHotkeysForAllDocks() override { record("reactions.registerHotkeysForAllDocks"); }
     void observeDockAndScreenChanges() override { record("reactions.observeDockAndScreenChanges"); }
     void reconcileAllScreenReplicas() override { record("reactions.reconcileAllScreenReplicas"); }
     void tearDownAllReplicas() override { record("reactions.tearDownAllReplicas"); }
@@ -166,6 +166,8 @@ class RecordingServices final : public LaunchDiagnostics,
     }
 
     std::vector<std::string> calls;
+    // Told of each call as it is recorded.
+    std::function<void(const std::string&)> onRecord;
     bool diagnosticsOn = true;
     bool started = false;
     bool registryChanges = false;
@@ -227,6 +229,7 @@ class AppHarness {
                                      screens,
                                      dock};
         c.services = services.all(&validation);
+        c.services.hotkeys = &hotkeys;
         c.bundle = {"1.2.0", "120"};
         c.build = {"help@example.org", "", std::move(nextGenerationURL)};
         c.isUITesting = [uiTesting] { return uiTesting; };
@@ -257,6 +260,9 @@ class AppHarness {
     std::vector<std::string> clipboard;
     RecordingServices services{scheduler};
     RecordingValidation validation{services, dock};
+    // Shortcuts in the harness's settings, pressed through the simulated key grabs.
+    platform::KeyboardShortcuts shortcuts{store.defaults, sim.keyGrabs};
+    HotkeyManager hotkeys{shortcuts, platform::NotificationCenter::shared()};
     std::unique_ptr<AppDelegate> delegate;
 };
 

@@ -243,6 +243,7 @@ TEST(ImportedConfiguration, ReplacesEveryDockAndEndsRecoveryModeBeforeItsOneSave
 
     V5 imported;
     imported.docks = {importedDock("Imported A"), importedDock("Imported B")};
+    imported.docks[1].behavior.hotkey = V5::DockBehavior::HotkeySettings{true, 0};
     std::vector<std::string> seenAtPost;
     NotificationRecorder posted(platform::NotificationCenter::shared(),
                                 {DockNotifications::dockConfigurationChanged});
@@ -268,8 +269,8 @@ TEST(ImportedConfiguration, ReplacesEveryDockAndEndsRecoveryModeBeforeItsOneSave
               std::vector<std::string>{"runtimes.timer " + timer.id().toString()});
     EXPECT_EQ(callsStartingWith(app.services, "shelves."),
               std::vector<std::string>{"shelves.migrateLegacyShelves 2"});
-    EXPECT_EQ(callsStartingWith(app.services, "reactions.registerHotkeysForAllDocks"),
-              std::vector<std::string>{"reactions.registerHotkeysForAllDocks"});
+    // The imported dock whose hot key is on listens to its shortcut.
+    EXPECT_EQ(app.hotkeys.registeredDocks(), std::set<Uuid>{imported.docks[1].id});
     // Saved to the primary file, not the side file, before the one announcement.
     EXPECT_EQ(posted.posted().size(), 1u);
     EXPECT_EQ(seenAtPost, (std::vector<std::string>{"Imported A", "Imported B"}));

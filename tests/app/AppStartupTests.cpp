@@ -47,7 +47,6 @@ TEST(Startup, CallsEveryServiceInOrderThenTheFollowUpsOnTime) {
                                       "badges.setupBadgeSystem@0.00",
                                       "shelves.migrateLegacyShelves 0@0.00",
                                       "screenRegistry.restoreAssignments 0@0.00",
-                                      "reactions.registerHotkeysForAllDocks@0.00",
                                       "badges.startBadgeObservation@0.00",
                                       "validation.schedulePostLaunchValidation@0.00",
                                       "fullscreenDetection.setupDetection@0.00",

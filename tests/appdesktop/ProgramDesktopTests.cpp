@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <csignal>
+#include <optional>
 #include <regex>
 
 #include "../desktop/DesktopTestSupport.h"
@@ -533,6 +534,154 @@ TEST_F(ProgramOnX, ABottomAutohideDockHidesWhenThePointerLeftAndShowsFromTheEdge
     EXPECT_TRUE(waitForWindows("Delta", 1, 5000)) << program.output();
     program.quit();
     EXPECT_TRUE(program.endedCleanly()) << program.output();
+}
+
+// Whether the window manager has the window of this title mapped, as xwininfo reports it.
+std::string mapState(const std::string& title) {
+    const QString id = QString::fromStdString(runTool("xdotool", {"search", "--name",
+                                                                  QString::fromStdString("^" + title + "$")}))
+                           .split('\n', Qt::SkipEmptyParts)
+                           .value(0);
+    std::smatch match;
+    const std::string info = runTool("xwininfo", {"-id", id});
+    return std::regex_search(info, match, std::regex(R"(Map State: (\w+))")) ? match[1].str() : "";
+}
+
+// The application's settings file of a run, with the docks' shortcuts recorded in it.
+void writeSettings(const fs::path& home, const nlohmann::json& extra) {
+    nlohmann::json settings = {{"showManagementWindowOnLaunch", false}, {"hasSeenV4Onboarding", true}};
+    settings.update(extra);
+    fs::create_directories(home / "config" / "Wharfside");
+    writeText(home / "config" / "Wharfside" / "defaults.json", settings.dump());
+}
+
+TEST_F(ProgramOnX, ADocksHotKeyHidesAndShowsItAndItsAutoHideDelayHidesItAgain) {
+    DockDataV5 data;
+    data.docks = {floatingDock("Alpha", 300, 200), floatingDock("Beta", 900, 600)};
+    data.docks[0].behavior.hotkey = DockDataV5::DockBehavior::HotkeySettings{true, std::nullopt};
+    data.docks[1].behavior.hotkey = DockDataV5::DockBehavior::HotkeySettings{true, 3};
+    store(encodeDockDataV5(data));
+    writeSettings(
+        home(),
+        {{"dock_" + data.docks[0].id.toString(), {{"keyCode", 40}, {"modifiers", {"control", "option"}}}},
+         {"dock_" + data.docks[1].id.toString(), {{"keyCode", 37}, {"modifiers", {"control", "option"}}}}});
+    // The hot key's auto-hide waits while the pointer is at the dock.
+    runTool("xdotool", {"mousemove", "1800", "100"});
+    Program program(home());
+    program.start();
+    ASSERT_TRUE(waitForWindows("Alpha", 1) && waitForWindows("Beta", 1)) << program.output();
+    spinFor(3000);  // past the start-up reveal
+
+    runTool("xdotool", {"key", "ctrl+alt+k"});
+    ASSERT_TRUE(waitForWindows("Alpha", 0, 5000)) << program.output();
+    EXPECT_EQ(mapState("Alpha"), "IsUnMapped");
+    EXPECT_EQ(visibleWindows("Beta").size(), 1u);
+    runTool("xdotool", {"key", "ctrl+alt+k"});
+    ASSERT_TRUE(waitForWindows("Alpha", 1, 5000)) << program.output();
+    spinFor(4000);
+    EXPECT_EQ(visibleWindows("Alpha").size(), 1u) << "Alpha has no auto-hide delay";
+
+    // Beta, shown by its key, hides itself about 3 s later.
+    runTool("xdotool", {"key", "ctrl+alt+l"});
+    ASSERT_TRUE(waitForWindows("Beta", 0, 5000)) << program.output();
+    runTool("xdotool", {"key", "ctrl+alt+l"});
+    ASSERT_TRUE(waitForWindows("Beta", 1, 5000)) << program.output();
+    QElapsedTimer shown;
+    shown.start();
+    ASSERT_TRUE(waitForWindows("Beta", 0, 8000)) << program.output();
+    EXPECT_GE(shown.elapsed(), 2500);
+    EXPECT_LE(shown.elapsed(), 5000);
+
+    // Hidden by its key before then and shown again: the first delay no longer counts.
+    runTool("xdotool", {"key", "ctrl+alt+l"});
+    ASSERT_TRUE(waitForWindows("Beta", 1, 5000)) << program.output();
+    shown.start();
+    spinFor(1500);
+    runTool("xdotool", {"key", "ctrl+alt+l"});
+    ASSERT_TRUE(waitForWindows("Beta", 0, 5000));
+    runTool("xdotool", {"key", "ctrl+alt+l"});
+    ASSERT_TRUE(waitForWindows("Beta", 1, 5000));
+    QElapsedTimer again;
+    again.start();
+    spinUntil([&] { return shown.elapsed() > 3800; }, 6000);
+    if (again.elapsed() < 2500) {
+        EXPECT_EQ(visibleWindows("Beta").size(), 1u) << "the first timer was stopped";
+    }
+    ASSERT_TRUE(waitForWindows("Beta", 0, 8000));
+    EXPECT_GE(again.elapsed(), 2500);
+    program.quit();
+    EXPECT_TRUE(program.endedCleanly()) << program.output();
+}
+
+// An XEmbed tray of its own at the top right of the screen, as a desktop without a status-notifier
+// host has.
+class Tray {
+  public:
+    Tray() {
+        process_.start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "request", "--height",
+                                  "24", "--transparent", "false"});
+    }
+    ~Tray() {
+        process_.terminate();
+        if (!process_.waitForFinished(5000)) process_.kill();
+        process_.waitForFinished();
+    }
+    bool started() { return process_.waitForStarted(5000); }
+    // The tray's window once an icon sits in it (empty, it is 2 pixels wide).
+    std::optional<Geometry> withIcon() {
+        std::optional<Geometry> found;
+        spinUntil(
+            [&] {
+                const QString ids = QString::fromStdString(
+                    runTool("xdotool", {"search", "--onlyvisible", "--class", "trayer"}));
+                for (const auto& id : ids.split('\n', Qt::SkipEmptyParts)) {
+                    const Geometry g = geometryOf(id);
+                    if (g.width >= 16) found = g;
+                }
+                return found.has_value();
+            },
+            15000);
+        return found;
+    }
+
+  private:
+    QProcess process_;
+};
+
+// The windows of a process on screen, menus included.
+std::size_t shownWindowsOf(qint64 pid) {
+    QProcess search;
+    search.start("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)});
+    search.waitForFinished(5000);
+    return QString(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).size();
+}
+
+TEST_F(ProgramOnX, TheStatusIconOpensTheMenuWhoseQuitEndsTheProgramAndSavesTheLayout) {
+    store(encodeDockDataV5(twoDocks()));
+    writeSettings(home(), nlohmann::json::object());
+    Tray tray;
+    ASSERT_TRUE(tray.started());
+    Program program(home());
+    program.start();
+    ASSERT_TRUE(waitForWindows("Alpha", 1) && waitForWindows("Beta", 1)) << program.output();
+    const auto icon = tray.withIcon();
+    ASSERT_TRUE(icon) << program.output();
+    const auto before = shownWindowsOf(program.pid());
+    runTool("xdotool", {"mousemove", QString::number(icon->x + icon->width / 2),
+                        QString::number(icon->y + icon->height / 2), "click", "1"});
+    ASSERT_TRUE(spinUntil([&] { return shownWindowsOf(program.pid()) > before; }, 5000)) << program.output();
+    spinFor(300);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(
+        QString::fromStdString((fs::current_path() / "status-menu.png").string()));
+    // "Quit Wharfside" is the last entry: Up from no chosen entry picks it.
+    runTool("xdotool", {"key", "Up", "Return"});
+    ASSERT_TRUE(program.waitForExit(20000)) << program.output();
+    EXPECT_TRUE(program.endedCleanly()) << program.output();
+    EXPECT_TRUE(contains(program.output(), "Status item clicked"));
+    const auto saved = decodeDockDataV5(readText(primary()));
+    ASSERT_EQ(saved.docks.size(), 2u);
+    EXPECT_EQ(saved.docks[0].metadata.name, "Alpha");
+    EXPECT_EQ(saved.docks[1].metadata.name, "Beta");
 }
 
 }  // namespace

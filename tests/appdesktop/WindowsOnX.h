@@ -14,26 +14,30 @@ struct Geometry {
     int x = -1, y = -1, width = -1, height = -1;
 };
 
+// Where a window is, as xwininfo reports it.
+inline Geometry geometryOf(const QString& id) {
+    QProcess info;
+    info.start("xwininfo", {"-id", id});
+    info.waitForFinished(5000);
+    const std::string text = info.readAllStandardOutput().toStdString();
+    const auto number = [&](const char* label) {
+        std::smatch match;
+        return std::regex_search(text, match, std::regex(std::string(label) + R"(\s+(-?\d+))"))
+                   ? std::stoi(match[1])
+                   : -1;
+    };
+    return {number("Absolute upper-left X:"), number("Absolute upper-left Y:"), number("Width:"),
+            number("Height:")};
+}
+
 // The windows of a name that are on screen, as the X server has them (top-down).
 inline std::vector<Geometry> visibleWindows(const std::string& name) {
     QProcess search;
     search.start("xdotool", {"search", "--onlyvisible", "--name", QString::fromStdString("^" + name + "$")});
     search.waitForFinished(5000);
     std::vector<Geometry> found;
-    for (const auto& id : QString(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
-        QProcess info;
-        info.start("xwininfo", {"-id", id});
-        info.waitForFinished(5000);
-        const std::string text = info.readAllStandardOutput().toStdString();
-        const auto number = [&](const char* label) {
-            std::smatch match;
-            return std::regex_search(text, match, std::regex(std::string(label) + R"(\s+(-?\d+))"))
-                       ? std::stoi(match[1])
-                       : -1;
-        };
-        found.push_back({number("Absolute upper-left X:"), number("Absolute upper-left Y:"), number("Width:"),
-                         number("Height:")});
-    }
+    for (const auto& id : QString(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+        found.push_back(geometryOf(id));
     return found;
 }
 

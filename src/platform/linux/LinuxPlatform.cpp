@@ -8,6 +8,7 @@
 #include "platform/linux/X11Applications.h"
 #include "platform/linux/X11DockWindow.h"
 #include "platform/linux/X11FullscreenWindows.h"
+#include "platform/linux/X11KeyGrabs.h"
 #include "platform/linux/X11Pointer.h"
 #include "platform/linux/X11WorkspaceEvents.h"
 
@@ -23,6 +24,7 @@ Platform makeLinuxPlatform() {
     platform.workspaces = std::make_unique<X11WorkspaceEvents>();
     platform.clipboard = std::make_unique<QtClipboard>();
     platform.fullscreenWindows = std::make_unique<X11FullscreenWindows>();
+    platform.keyGrabs = std::make_unique<X11KeyGrabs>();
     platform.loginItems = std::make_shared<AutostartLoginItems>(AutostartLoginItems::forThisProgram());
     auto systemDock = std::make_shared<SystemDockPreferencesFile>();
     platform.systemDock = systemDock;

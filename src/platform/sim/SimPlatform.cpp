@@ -26,6 +26,7 @@ SimPlatform makeSimPlatform() {
     sim.power = install(std::make_unique<SimPowerEvents>(), p.power);
     sim.workspaces = install(std::make_unique<SimWorkspaceEvents>(), p.workspaces);
     sim.clipboard = install(std::make_unique<SimClipboard>(), p.clipboard);
+    sim.keyGrabs = install(std::make_unique<SimKeyGrabs>(), p.keyGrabs);
     sim.loginItems = install(std::make_unique<SimLoginItems>(), p.loginItems);
     auto systemDock = std::make_shared<sim::RecordingSystemDock>();
     sim.systemDock = systemDock.get();

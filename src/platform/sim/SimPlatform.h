@@ -5,6 +5,7 @@
 #include "platform/sim/SimApplications.h"
 #include "platform/sim/SimClipboard.h"
 #include "platform/sim/SimDockWindow.h"
+#include "platform/sim/SimKeyGrabs.h"
 #include "platform/sim/SimLoginItems.h"
 #include "platform/sim/SimPointer.h"
 #include "platform/sim/SimPowerEvents.h"
@@ -23,6 +24,7 @@ struct SimPlatform {
     SimPowerEvents* power = nullptr;
     SimWorkspaceEvents* workspaces = nullptr;
     SimClipboard* clipboard = nullptr;
+    SimKeyGrabs* keyGrabs = nullptr;
     SimLoginItems* loginItems = nullptr;
     sim::RecordingSystemDock* systemDock = nullptr;
 };

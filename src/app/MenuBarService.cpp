@@ -1,0 +1,224 @@
+#include "MenuBarService.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QIcon>
+#include <QKeySequence>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QSystemTrayIcon>
+
+#include "app/UpdaterController.h"
+#include "dock/context/DockAppDelegate.h"
+#include "dock/context/DockContext.h"
+#include "dock/screens/DockPositionValidationService.h"
+#include "dock/window/CustomWindow.h"
+#include "platform/Log.h"
+#include "ui/controls/NamedSymbol.h"
+
+namespace wharfside {
+
+namespace {
+
+const platform::Log menuLog("MenuBar");
+
+StatusMenuEntry command(std::string title, std::string symbol, std::string keys, StatusMenuCommand which) {
+    StatusMenuEntry entry;
+    entry.kind = StatusMenuEntry::Kind::command;
+    entry.title = std::move(title);
+    entry.symbol = std::move(symbol);
+    entry.keys = std::move(keys);
+    entry.command = which;
+    return entry;
+}
+
+// A symbol we draw, else the icon theme's counterpart; no image when neither has one.
+QIcon menuImage(const std::string& symbol) {
+    if (QIcon drawn = namedSymbolIcon(symbol); !drawn.isNull()) return drawn;
+    static const std::vector<std::pair<std::string, const char*>> themeNames = {
+        {"rectangle.3.group", "preferences-desktop"},
+        {"dock.rectangle", "user-desktop"},
+        {"arrow.counterclockwise", "view-refresh"},
+        {"arrow.triangle.2.circlepath", "system-software-update"},
+        {"power", "application-exit"},
+    };
+    for (const auto& [name, theme] : themeNames)
+        if (name == symbol) return QIcon::fromTheme(theme);
+    return {};
+}
+
+// The program's own image: a dock plate holding three tiles, drawn for 18 by 18 points.
+QIcon logo() {
+    QIcon icon;
+    for (const int scale : {1, 2}) {
+        QPixmap pixmap(18 * scale, 18 * scale);
+        pixmap.setDevicePixelRatio(scale);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(0x2b, 0x34, 0x40), 1.2));
+        painter.setBrush(QColor(0xdf, 0xe6, 0xee));
+        painter.drawRoundedRect(QRectF(1.5, 9.5, 15, 6), 2, 2);
+        const QColor tiles[] = {QColor(0x3b, 0x82, 0xf6), QColor(0xf5, 0x9e, 0x0b), QColor(0x10, 0xb9, 0x81)};
+        for (int i = 0; i < 3; ++i) {
+            painter.setBrush(tiles[i]);
+            painter.drawRoundedRect(QRectF(2.5 + i * 4.6, 4 + (i == 1 ? -1.5 : 0), 3.8, 6.5), 1, 1);
+        }
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+}  // namespace
+
+std::vector<StatusMenuEntry> makeStatusMenuEntries(const std::vector<std::shared_ptr<CustomWindow>>& docks) {
+    std::vector<StatusMenuEntry> entries;
+    entries.push_back(command("Show App", "rectangle.3.group", "Ctrl+Shift+M", StatusMenuCommand::showApp));
+    entries.push_back({});
+    std::size_t place = 0;
+    for (const auto& window : docks) {
+        if (window->isAllScreensReplica) continue;
+        ++place;
+        const auto& state = window->dockState();
+        StatusMenuEntry entry;
+        entry.kind = StatusMenuEntry::Kind::dock;
+        entry.title = state.customName().empty() ? "Dock " + std::to_string(place) : state.customName();
+        entry.symbol = "dock.rectangle";
+        entry.dock = state.id();
+        entry.quickMenu = makeDockQuickMenuNodes(DockQuickMenuContext::of(*window), false);
+        entries.push_back(std::move(entry));
+    }
+    entries.push_back({});
+    entries.push_back(
+        command("Reposition Docks", "arrow.counterclockwise", "", StatusMenuCommand::repositionDocks));
+    entries.push_back({});
+    entries.push_back(
+        command("Check for Updates", "arrow.triangle.2.circlepath", "", StatusMenuCommand::checkForUpdates));
+    entries.push_back(command("Quit Wharfside", "power", "Ctrl+Q", StatusMenuCommand::quit));
+    return entries;
+}
+
+MenuBarService::MenuBarService(Collaborators collaborators, QObject* parent)
+    : QObject(parent), c_(std::move(collaborators)) {}
+
+MenuBarService::~MenuBarService() {
+    delete openMenu_.data();
+}
+
+void MenuBarService::setupStatusItem() {
+    menuLog.debug("Setting up status bar item");
+    statusItem_ = std::make_unique<QSystemTrayIcon>();
+    statusItem_->setIcon(logo());
+    statusItem_->setToolTip(QStringLiteral("Wharfside"));
+    // Either button opens the menu; no menu is handed to the icon, so each click builds a new one.
+    connect(statusItem_.get(), &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context)
+                    statusItemClicked();
+            });
+    statusItem_->show();
+    menuLog.debug("Status bar item setup complete");
+}
+
+void MenuBarService::setActivationPolicy(ActivationPolicy) {}
+
+void MenuBarService::showStatusItem() {
+    menuLog.debug("Showing menu bar");
+    if (statusItem_) statusItem_->show();
+}
+
+void MenuBarService::hideStatusItem() {
+    menuLog.debug("Hiding menu bar");
+    if (statusItem_) statusItem_->hide();
+}
+
+void MenuBarService::statusItemClicked() {
+    menuLog.debug("Status item clicked");
+    if (!statusItem_) return;
+    delete openMenu_.data();
+    auto menu = makeStatusMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const QRect icon = statusItem_->geometry();
+    const QPoint at = icon.isValid() ? icon.bottomLeft() + QPoint(0, 1) : QCursor::pos();
+    openMenu_ = menu.release();
+    openMenu_->popup(at);
+}
+
+std::unique_ptr<QMenu> MenuBarService::makeStatusMenu() {
+    auto menu = std::make_unique<QMenu>();
+    const auto docks =
+        c_.dock.delegate ? c_.dock.delegate->docks() : std::vector<std::shared_ptr<CustomWindow>>{};
+    for (const auto& entry : makeStatusMenuEntries(docks)) {
+        if (entry.kind == StatusMenuEntry::Kind::separator) {
+            menu->addSeparator();
+            continue;
+        }
+        const QIcon image = entry.symbol ? menuImage(*entry.symbol) : QIcon();
+        if (entry.kind == StatusMenuEntry::Kind::dock) {
+            QMenu* submenu = menu->addMenu(image, QString::fromStdString(entry.title));
+            // The entries act on the docks of the context, which outlives every menu.
+            DockQuickMenuContent{entry.quickMenu, *entry.dock}.populate(*submenu, c_.dock);
+            continue;
+        }
+        QAction* action = menu->addAction(image, QString::fromStdString(entry.title));
+        if (!entry.keys.empty()) action->setShortcut(QKeySequence(QString::fromStdString(entry.keys)));
+        connect(action, &QAction::triggered, this, [this, which = *entry.command] { perform(which); });
+    }
+    return menu;
+}
+
+void MenuBarService::perform(StatusMenuCommand command) {
+    switch (command) {
+        case StatusMenuCommand::showApp:
+            return showManagementScreen();
+        case StatusMenuCommand::repositionDocks:
+            return repositionDocks();
+        case StatusMenuCommand::checkForUpdates:
+            return checkForUpdates();
+        case StatusMenuCommand::quit:
+            return quitApp();
+    }
+}
+
+void MenuBarService::showManagementScreen() {
+    if (auto* delegate = c_.dock.delegate)
+        delegate->showManagementWindow(std::nullopt, DockManagementDestination::items);
+}
+
+void MenuBarService::repositionDocks() {
+    auto* delegate = c_.dock.delegate;
+    if (!delegate) return;
+    // Connected screens are not yet registered first: this build keeps no registry of known screens.
+    delegate->reconcileDocksWithScreens(true);
+    c_.dock.validation().requestGeometryPass("manual reposition", true);
+    delegate->scheduleSaveDocks(true);
+}
+
+void MenuBarService::checkForUpdates() {
+    if (c_.checkForUpdates) {
+        c_.checkForUpdates();
+        return;
+    }
+    if (const auto controller = UpdaterControllerStorage::controller) controller->updater().checkForUpdates();
+}
+
+void MenuBarService::quitApp() {
+    if (c_.quit) {
+        c_.quit();
+        return;
+    }
+    // Not quit(), which asks every window first: the quit steps run once the loop ends.
+    QCoreApplication::exit(0);
+}
+
+void MenuBarService::quitApplication(const platform::RunningApplication& application) {
+    if (!c_.applications) return;
+    if (c_.applications->requestQuit(application.pid)) return;
+    menuLog.info(application.name + " has no windows to close; asking it to end");
+    c_.applications->terminate(application.pid, false);
+}
+
+}  // namespace wharfside

@@ -191,6 +191,8 @@ TEST_F(ManagementOnX, AnItemMovedByItsMenuLeavesItsDockAndADraggedRowReordersThe
     }
     const Uuid moved = elements[0].id();
     delegate.updateDockElements(elements, first, true);
+    // The docks lay themselves out with an animation.
+    spinUntil([] { return false; }, 1000);
     const double firstWidth = delegate.docks()[0]->frame().width(),
                  secondWidth = delegate.docks()[1]->frame().width();
 
@@ -228,9 +230,10 @@ TEST_F(ManagementOnX, AnItemMovedByItsMenuLeavesItsDockAndADraggedRowReordersThe
     EXPECT_NE(arrived.id(), moved);
     EXPECT_EQ(arrived.item()->name, "Alpha");
     ASSERT_EQ(delegate.itemsModel(first)->elements().size(), 2u);
+    // The first dock's window narrows by an icon; the second's trades its empty plate for the icon.
     EXPECT_TRUE(spinUntil([&] {
         return delegate.docks()[0]->frame().width() < firstWidth &&
-               delegate.docks()[1]->frame().width() > secondWidth;
+               delegate.docks()[1]->frame().width() != secondWidth;
     })) << "the icon leaves the first dock's window for the second's";
     const Json saved = parseJson(readText(store_.store.primary()));
     std::map<std::string, std::vector<std::string>> stored;

@@ -14,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A widget type whose settings cannot be written; `Unlisted` is a type no registry knows.
+// Settings that cannot be written unless their level is 1, the default.
 struct UnwritableConfiguration {
     Uuid id = Uuid::generate();
     int level = 1;
@@ -35,25 +35,23 @@ struct wharfside::Coder<wharfside::testing::UnwritableConfiguration> {
 namespace wharfside::testing {
 namespace {
 
-struct UnwritableWidget {
-    using Configuration = UnwritableConfiguration;
-    Uuid id;
-    Configuration configuration;
-    static const WidgetMetadata& metadata() {
-        static const WidgetMetadata m{"com.wharfside.test.unwritable", "Unwritable", "", "", "", "1"};
-        return m;
-    }
-};
+constexpr char kUnwritable[] = "com.wharfside.test.unwritable";
+constexpr char kUnlisted[] = "com.wharfside.test.unlisted";
 
-struct UnlistedWidget {
+template <const char* Identifier>
+struct TestWidget {
     using Configuration = UnwritableConfiguration;
     Uuid id;
     Configuration configuration;
     static const WidgetMetadata& metadata() {
-        static const WidgetMetadata m{"com.wharfside.test.unlisted", "Unlisted", "", "", "", "1"};
+        static const WidgetMetadata m{Identifier, Identifier, "", "", "", "1"};
         return m;
     }
 };
+// Registered when a test needs it.
+using UnwritableWidget = TestWidget<kUnwritable>;
+// Never registered.
+using UnlistedWidget = TestWidget<kUnlisted>;
 
 DockElement unwritableWidget() {
     WidgetRegistry::shared().registerWidget<UnwritableWidget>();

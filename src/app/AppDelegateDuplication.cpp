@@ -11,6 +11,7 @@
 #include "model/DockNotifications.h"
 #include "model/NativeDockManager.h"
 #include "platform/JsonText.h"
+#include "ui/management/DockElementTransfer.h"
 
 namespace wharfside {
 
@@ -145,27 +146,11 @@ void AppDelegate::duplicateDock(const Uuid& sourceId) {
 }
 
 std::optional<DockElement> AppDelegate::duplicateElement(const DockElement& element) {
-    if (const auto* item = element.item()) {
-        DockItem copy = *item;
-        copy.id = Uuid::generate();
-        copy.notificationCount = 0;
-        copy.isRunning = false;
-        return DockElement(std::move(copy));
-    }
-    const auto& widget = *element.widget();
-    std::optional<Bytes> data;
-    try {
-        data = widget.encodeConfiguration();
-    } catch (const std::exception&) {
-        // The copy gets its type's default configuration.
-    }
-    const std::string& identifier = widget.metadata().identifier;
-    const auto factory = c_.widgets.factory(identifier);
-    if (!factory) {
-        duplicateLog.info("Warning: Failed to duplicate widget " + identifier + ", skipping");
-        return std::nullopt;
-    }
-    return DockElement((*factory)(Uuid::generate(), data));
+    auto copy = cloneElement(element, c_.widgets, UnencodableConfiguration::useDefault);
+    if (!copy)
+        duplicateLog.info("Warning: Failed to duplicate widget " + element.widget()->metadata().identifier +
+                          ", skipping");
+    return copy;
 }
 
 void AppDelegate::duplicateItemsDidChange(DockItemsModel& model, CustomWindow& window) {

@@ -4,6 +4,7 @@
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
@@ -12,7 +13,9 @@
 #include "../desktop/XSession.h"
 #include "DesktopDelegate.h"
 #include "WindowsOnX.h"
+#include "dock/items/DockItemsModel.h"
 #include "dock/views/ItemChooserDialog.h"
+#include "platform/JsonText.h"
 #include "ui/management/DockDetailView.h"
 #include "ui/management/DockItemsTab.h"
 #include "ui/management/DockListView.h"
@@ -33,6 +36,23 @@ void run(const QStringList& arguments) {
 void click(QWidget* widget, std::optional<QRect> area = std::nullopt) {
     const QPoint point = widget->mapToGlobal(area.value_or(widget->rect()).center());
     run({"mousemove", QString::number(point.x()), QString::number(point.y()), "click", "1"});
+}
+
+// The entry of a menu that is open, found by its title, chosen with the pointer.
+bool chooseEntry(QMenu* menu, const QString& title) {
+    for (QAction* action : menu->actions())
+        if (action->text() == title) {
+            click(menu, menu->actionGeometry(action));
+            return true;
+        }
+    return false;
+}
+
+// The open menu (the innermost one once a submenu is open) of this title, or of this object name.
+QMenu* openMenu(const QString& name) {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    return menu && menu->isVisible() && (menu->title() == name || menu->objectName() == name) ? menu
+                                                                                              : nullptr;
 }
 
 class ManagementOnX : public ::testing::Test {
@@ -67,6 +87,17 @@ class ManagementOnX : public ::testing::Test {
                 ::setenv(name.c_str(), value->c_str(), 1);
             else
                 ::unsetenv(name.c_str());
+    }
+
+    // Shows the management window once the window manager has placed and activated it, so the
+    // pointer goes where it finally is; none when it does not come.
+    DockListView* showManagementWindow() {
+        delegate_->showManagementWindow();
+        if (!waitForWindows("Wharfside Manager", 1)) return nullptr;
+        QWidget* window = delegate_->managementWindowController()->window();
+        if (!spinUntil([&] { return window->isActiveWindow(); })) return nullptr;
+        spinUntil([] { return false; }, 300);
+        return delegate_->managementWindowController()->listView();
     }
 
     // Chooses the application by its filtered name and the folder, then adds them, once the
@@ -117,13 +148,8 @@ class ManagementOnX : public ::testing::Test {
 TEST_F(ManagementOnX, ANewDockGetsAnApplicationFoundByNameAndAFolder) {
     auto& delegate = *delegate_;
     delegate.makeNewDock(false);
-    delegate.showManagementWindow();
-    ASSERT_TRUE(waitForWindows("Wharfside Manager", 1));
-    QWidget* window = delegate.managementWindowController()->window();
-    // The window manager places and activates the window; the pointer goes where it finally is.
-    ASSERT_TRUE(spinUntil([&] { return window->isActiveWindow(); }));
-    spinUntil([] { return false; }, 300);
-    DockListView* list = delegate.managementWindowController()->listView();
+    DockListView* list = showManagementWindow();
+    ASSERT_TRUE(list);
 
     click(list->findChild<QPushButton*>("management.addDockButton"));
     ASSERT_TRUE(spinUntil([&] {
@@ -151,6 +177,100 @@ TEST_F(ManagementOnX, ANewDockGetsAnApplicationFoundByNameAndAFolder) {
     const std::string saved = readText(store_.store.primary());
     EXPECT_NE(saved.find("org.example.HarbourNotes.desktop"), std::string::npos);
     EXPECT_NE(saved.find(folder_.filename().string()), std::string::npos);
+}
+
+TEST_F(ManagementOnX, AnItemMovedByItsMenuLeavesItsDockAndADraggedRowReordersTheDock) {
+    auto& delegate = *delegate_;
+    delegate.makeNewDock(false);
+    delegate.makeNewDock(false);
+    const Uuid first = delegate.docks()[0]->dockState().id(), second = delegate.docks()[1]->dockState().id();
+    std::vector<DockElement> elements;
+    for (const char* name : {"Alpha", "Bravo", "Charlie"}) {
+        fs::create_directories(folder_ / name);
+        elements.emplace_back(DockItem(name, (folder_ / name).string(), DockItemType::folder));
+    }
+    const Uuid moved = elements[0].id();
+    delegate.updateDockElements(elements, first, true);
+    // The docks lay themselves out with an animation.
+    spinUntil([] { return false; }, 1000);
+    const double firstWidth = delegate.docks()[0]->frame().width(),
+                 secondWidth = delegate.docks()[1]->frame().width();
+
+    DockListView* list = showManagementWindow();
+    ASSERT_TRUE(list);
+    list->select(first);
+    ASSERT_TRUE(spinUntil([&] {
+        return list->detailView() && list->detailView()->itemsTab() && !list->detailView()->isLoading() &&
+               list->detailView()->itemsTab()->elementList()->isVisible();
+    }));
+    QListWidget* rows = list->detailView()->itemsTab()->elementList();
+    ASSERT_EQ(rows->count(), 3);
+
+    // Right-click "Alpha", then "Move to Dock", then "Dock 2".
+    std::string step = "menu not shown";
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, [&, poll] {
+        if (QMenu* menu = openMenu("dockItems.itemMenu"); menu && step == "menu not shown") {
+            step = "opening the submenu";
+            chooseEntry(menu, "Move to Dock");
+        } else if (QMenu* submenu = openMenu("Move to Dock"); submenu && step == "opening the submenu") {
+            step = "choosing the dock";
+            poll->stop();
+            poll->deleteLater();
+            chooseEntry(submenu, "Dock 2");
+        }
+    });
+    poll->start(100);
+    const QRect alpha = rows->visualItemRect(rows->item(0));
+    const QPoint at = rows->viewport()->mapToGlobal(alpha.center());
+    run({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "3"});
+    ASSERT_TRUE(spinUntil([&] { return delegate.itemsModel(second)->elements().size() == 1; }, 20000))
+        << "the menu: " << step;
+    const auto arrived = delegate.itemsModel(second)->elements()[0];
+    EXPECT_NE(arrived.id(), moved);
+    EXPECT_EQ(arrived.item()->name, "Alpha");
+    ASSERT_EQ(delegate.itemsModel(first)->elements().size(), 2u);
+    // The first dock's window narrows by an icon; the second's trades its empty plate for the icon.
+    EXPECT_TRUE(spinUntil([&] {
+        return delegate.docks()[0]->frame().width() < firstWidth &&
+               delegate.docks()[1]->frame().width() != secondWidth;
+    })) << "the icon leaves the first dock's window for the second's";
+    const Json saved = parseJson(readText(store_.store.primary()));
+    std::map<std::string, std::vector<std::string>> stored;
+    for (const auto& dock : saved.at("docks"))
+        for (const auto& element : dock.at("elements"))
+            stored[dock.at("id").get<std::string>()].push_back(
+                element.at("data").at("id").get<std::string>());
+    EXPECT_EQ(stored[second.toString()], std::vector<std::string>{arrived.id().toString()});
+    EXPECT_EQ(stored[first.toString()].size(), 2u);
+
+    // Drag "Charlie" by its handle above "Bravo".
+    ASSERT_TRUE(spinUntil([&] { return rows->count() == 2; }));
+    spinUntil([] { return false; }, 200);
+    const QPoint from =
+        rows->viewport()->mapToGlobal(rows->visualItemRect(rows->item(1)).topLeft() + QPoint(16, 20));
+    const QPoint to =
+        rows->viewport()->mapToGlobal(rows->visualItemRect(rows->item(0)).topLeft() + QPoint(16, 3));
+    QProcess drag;
+    QStringList steps{"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"};
+    for (int i = 1; i <= 8; ++i)
+        steps << "sleep"
+              << "0.1"
+              << "mousemove" << QString::number(from.x())
+              << QString::number(from.y() + (to.y() - from.y()) * i / 8);
+    steps << "sleep"
+          << "0.3"
+          << "mouseup"
+          << "1";
+    drag.start("xdotool", steps);
+    const auto names = [&] {
+        std::string text;
+        for (const auto& element : delegate.itemsModel(first)->elements()) text += element.item()->name + " ";
+        return text;
+    };
+    EXPECT_TRUE(spinUntil([&] { return names() == "Charlie Bravo "; }, 15000)) << names();
+    drag.waitForFinished(5000);
+    EXPECT_TRUE(spinUntil([&] { return rows->count() == 2 && rows->item(0)->text() == "Charlie"; }));
 }
 
 }  // namespace

@@ -2,13 +2,20 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPushButton>
+#include <QToolButton>
 #include <cstdlib>
 #include <filesystem>
 
 #include "ManagementTestSupport.h"
 #include "dock/items/ApplicationEntries.h"
+#include "model/DockNotifications.h"
+#include "platform/Notification.h"
+#include "platform/NotificationCenter.h"
+#include "ui/management/DockItemRowView.h"
 #include "ui/management/DockItemsTab.h"
 
 namespace wharfside::testing {
@@ -187,6 +194,148 @@ TEST(DockItemsTabAdding, DroppedFilesAreAddedOnTheNextTurnAndOtherDropsAreRefuse
     ASSERT_EQ(t.items().size(), 1u);
     EXPECT_EQ(t.items()[0].name, "Notes.txt");
     EXPECT_TRUE(log.contains("Batch add via drop: +1 -> 1 elements", "DockItemsTab"));
+}
+
+// Counts the "wharfSide.dockItemsChanged" notices posted while it lives.
+struct ItemsChangedCount {
+    ItemsChangedCount()
+        : registration(
+              platform::NotificationCenter::shared(),
+              platform::NotificationCenter::shared().addObserver(
+                  DockNotifications::dockItemsChanged, [this](const platform::Notification&) { ++count; })) {}
+    int count = 0;
+    platform::ObserverRegistration registration;
+};
+
+std::vector<DockElement> lettered(const std::string& letters) {
+    std::vector<DockElement> elements;
+    for (const char letter : letters)
+        elements.emplace_back(
+            DockItem(std::string(1, letter), "/opt/" + std::string(1, letter), DockItemType::application));
+    return elements;
+}
+
+std::string letters(const std::vector<DockElement>& elements) {
+    std::string text;
+    for (const auto& element : elements) text += element.item()->name;
+    return text;
+}
+
+TEST(DockItemsTabReordering, RowsMoveByTheOffsetsRuleAndEveryMoveIsSavedAndAnnounced) {
+    struct Case {
+        std::string before;
+        std::vector<int> offsets;
+        int destination;
+        std::string after;
+        std::string asked;
+    };
+    const std::vector<Case> cases{
+        {"ABC", {0}, 2, "BAC", "[0] to 2"},         {"ABC", {2}, 0, "CAB", "[2] to 0"},
+        {"ABC", {0}, 1, "ABC", "[0] to 1"},         {"ABC", {1}, 1, "ABC", "[1] to 1"},
+        {"ABCD", {0, 2}, 4, "BDAC", "[0, 2] to 4"}, {"ABCDE", {3, 0}, 2, "BADCE", "[0, 3] to 2"},
+    };
+    TabHarness t;
+    const fs::path saved = t.h.app.store.primary();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before + " " + c.asked);
+        t.h.delegate->updateDockElements(lettered(c.before), t.id, true);
+        fs::remove(saved);
+        ItemsChangedCount posted;
+        platform::LogCapture log;
+        t.tab->moveElements(c.offsets, c.destination);
+        const auto now = t.h.delegate->itemsModel(t.id)->elements();
+        EXPECT_EQ(letters(now), c.after);
+        EXPECT_GE(posted.count, 1) << "announced also when the order stays";
+        EXPECT_TRUE(fs::exists(saved)) << "saved before the call returns";
+        std::string order;
+        for (const auto& element : now) order += (order.empty() ? "" : ", ") + element.id().toString();
+        EXPECT_EQ(
+            log.messages("DockItemsTab"),
+            (std::vector<std::string>{"Moving elements from " + c.asked, "New order: [" + order + "]",
+                                      "✅ Elements reordered: " + std::to_string(now.size()) + " total"}));
+    }
+}
+
+TEST(DockItemsTabRemoving, EveryElementWithTheIdGoesAndAMissingOneStillWritesTheList) {
+    TabHarness t;
+    t.tab->setLoadState(false, std::nullopt);
+    auto elements = lettered("ABC");
+    elements.push_back(elements[0]);
+    t.h.delegate->updateDockElements(elements, t.id, true);
+    const fs::path saved = t.h.app.store.primary();
+    platform::LogCapture log;
+
+    t.tab->removeElement(elements[0]);
+    EXPECT_EQ(letters(t.h.delegate->itemsModel(t.id)->elements()), "BC");
+    EXPECT_TRUE(log.contains("Element removed: " + elements[0].id().toString(), "DockItemsTab"));
+
+    fs::remove(saved);
+    ItemsChangedCount posted;
+    t.tab->removeElement(elements[0]);
+    EXPECT_EQ(letters(t.h.delegate->itemsModel(t.id)->elements()), "BC");
+    EXPECT_EQ(posted.count, 1);
+    EXPECT_TRUE(fs::exists(saved));
+
+    t.tab->removeElement(elements[1]);
+    t.tab->removeElement(elements[2]);
+    EXPECT_TRUE(t.h.delegate->itemsModel(t.id)->elements().empty());
+    EXPECT_EQ(t.tab->currentState()->objectName(), "dockItems.empty");
+    EXPECT_EQ(t.h.delegate->docks().size(), 1u) << "the dock stays, empty";
+}
+
+TEST(DockItemsTabRemoving, WithoutTheDocksModelNothingChangesAndOnlyTheMoveSaysWhatItWasAsked) {
+    TabHarness t;
+    t.h.delegate->updateDockElements(lettered("AB"), t.id, true);
+    const DockElement first = t.h.delegate->itemsModel(t.id)->elements()[0];
+    t.h.delegate->removeDock(*t.h.delegate->docks()[0]);
+    ItemsChangedCount posted;
+    platform::LogCapture log;
+    t.tab->moveElements({0}, 2);
+    t.tab->removeElement(first);
+    const std::string missing = "❌ No items model for dock " + t.id.toString();
+    EXPECT_EQ(log.messages("DockItemsTab"),
+              (std::vector<std::string>{"Moving elements from [0] to 2", missing, missing}));
+    EXPECT_EQ(posted.count, 0);
+}
+
+TEST(DockItemsTabRows, EachElementGetsItsRowWhichRemovesIt) {
+    TabHarness t;
+    t.h.delegate->updateDockElements(lettered("ABC"), t.id, true);
+    QListWidget* list = t.tab->elementList();
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->dragDropMode(), QAbstractItemView::InternalMove);
+    auto* row = qobject_cast<DockItemRowView*>(t.tab->rowView(2));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->item().name, "C");
+
+    // The remove button of a row takes its element out.
+    row->findChild<QToolButton*>("dockItems.removeButton")->click();
+    EXPECT_EQ(letters(t.h.delegate->itemsModel(t.id)->elements()), "AB");
+    ASSERT_EQ(list->count(), 2);
+}
+
+TEST(DockItemsTabStates, TheEmptyPaneBrowsesForAppsAndTheOtherDocksAreTheDestinations) {
+    TabHarness t;
+    t.tab->setLoadState(false, std::nullopt);
+    QWidget* empty = t.tab->currentState();
+    EXPECT_EQ(empty->objectName(), "dockItems.empty");
+    QStringList texts;
+    for (const QLabel* label : empty->findChildren<QLabel*>()) texts << label->text();
+    EXPECT_TRUE(texts.contains("No items in this dock"));
+    EXPECT_TRUE(texts.contains("Drag apps or folders here to add them"));
+    auto* browse = empty->findChild<QPushButton*>("dockItems.browseButton");
+    ASSERT_TRUE(browse);
+    EXPECT_EQ(browse->text(), "Browse for Apps");
+    browse->click();
+    EXPECT_EQ(t.h.app.alerts.chooserTitles.size(), 1u) << "the same chooser as \"Add Item\"";
+
+    EXPECT_TRUE(t.tab->destinationDocks().empty());
+    t.h.addDock("Second");
+    t.h.addDock("Third");
+    t.h.manager.updateDocksList();
+    std::vector<std::string> names;
+    for (const auto& dock : t.tab->destinationDocks()) names.push_back(dock.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Second", "Third"}));
 }
 
 TEST(ApplicationEntriesTest, NamesAndLookupsFollowTheApplicationFolders) {

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 
 #include "ManagementTestSupport.h"
 #include "model/DockNotifications.h"
@@ -186,6 +187,53 @@ TEST(ManagementWindow, ThePaneLoadsTheDocksModelAndShowsItsStates) {
     EXPECT_EQ(pane->loadedElementCount(), 1u);
     center.post(DockNotifications::dockItemsChanged, &other, {{"dockId", id.toString()}});
     EXPECT_EQ(pane->loadedElementCount(), 0u);
+}
+
+TEST(ManagementWindow, LoadingWinsOverAnErrorAndRetryEndsInThePanesNextLoad) {
+    ManagementHarness h;
+    const Uuid id = h.addDock("Tools").dockState().id();
+    DockListView view(h.context);
+    view.select(id);
+    DockDetailView* pane = view.detailView();
+    ASSERT_TRUE(pane && pane->itemsTab());
+    DockItemsTab* tab = pane->itemsTab();
+    h.settle(0.2);
+    const auto shown = [&] { return tab->currentState()->objectName().toStdString(); };
+
+    tab->setLoadState(true, "Disk unreadable");
+    EXPECT_EQ(shown(), "dockItems.loading");
+    h.delegate->updateDockElements({DockElement(DockItem("A", "/opt/A", DockItemType::application))}, id);
+    tab->setLoadState(false, "Disk unreadable");
+    EXPECT_EQ(shown(), "dockItems.error") << "the error shows even when the dock has elements";
+    EXPECT_EQ(tab->findChild<QLabel*>("dockItems.errorMessage")->text(), "Disk unreadable");
+
+    // The pane's load fails while the delegate cannot be reached: Retry shows loading, then the new error.
+    DockAppDelegate* delegate = h.app.dock.delegate;
+    h.app.dock.delegate = nullptr;
+    int unnamed = 0;
+    platform::ObserverRegistration counting(
+        h.context.notifications, h.context.notifications.addObserver(DockNotifications::dockItemsChanged,
+                                                                     [&](const platform::Notification& n) {
+                                                                         if (!n.object && n.userInfo.empty())
+                                                                             ++unnamed;
+                                                                     }));
+    auto* retry = tab->findChild<QPushButton*>("dockItems.retryButton");
+    ASSERT_TRUE(retry);
+    retry->click();
+    EXPECT_EQ(shown(), "dockItems.loading");
+    EXPECT_EQ(unnamed, 1);
+    h.settle(0.2);
+    EXPECT_EQ(shown(), "dockItems.error");
+    EXPECT_EQ(tab->findChild<QLabel*>("dockItems.errorMessage")->text(),
+              "Unable to access application delegate");
+
+    // Once it can load, Retry ends on the dock's elements, never staying on loading.
+    h.app.dock.delegate = delegate;
+    retry->click();
+    EXPECT_TRUE(pane->isLoading());
+    h.settle(0.2);
+    EXPECT_FALSE(pane->isLoading());
+    EXPECT_EQ(shown(), "dockItems.list");
 }
 
 TEST(ManagementWindow, EachShowingAnnouncesItselfAndRefreshesTheList) {

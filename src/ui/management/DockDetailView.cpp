@@ -182,6 +182,12 @@ void DockDetailView::showTabContent() {
     if (!itemsTab_) {
         itemsTab_ = new DockItemsTab(c_, dock_, *model);
         content_->addWidget(itemsTab_);
+        // "Retry" runs this pane's load again, which ends loading or stores its error anew.
+        connect(itemsTab_, &DockItemsTab::retryRequested, this, [this] {
+            isLoading_ = true;
+            loadError_.reset();
+            loadDockData();
+        });
     }
     itemsTab_->setLoadState(isLoading_, loadError_);
     content_->setCurrentWidget(itemsTab_);

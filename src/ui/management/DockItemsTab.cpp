@@ -1,14 +1,19 @@
 #include "ui/management/DockItemsTab.h"
 #include "ui/controls/StyledButton.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <filesystem>
 #include <set>
@@ -22,9 +27,15 @@
 #include "dock/layout/DockPositionCalculator.h"
 #include "dock/views/DockAlerts.h"
 #include "dock/window/CustomWindow.h"
+#include "model/DockNotifications.h"
 #include "platform/FileIcons.h"
 #include "platform/Log.h"
+#include "platform/NotificationCenter.h"
+#include "ui/management/DockElementTransfer.h"
+#include "ui/management/DockItemRowView.h"
+#include "ui/management/DockManager.h"
 #include "ui/management/ManagementViews.h"
+#include "ui/management/WidgetRow.h"
 
 namespace wharfside {
 
@@ -34,7 +45,104 @@ namespace {
 
 const platform::Log tabLog{"DockItemsTab"};
 
+// The list rows are widgets of their own; the list paints only the selection under them and keeps
+// each element's name as its item's text for assistive tools.
+class RowBackgroundDelegate final : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem background = option;
+        initStyleOption(&background, index);
+        background.text.clear();
+        background.icon = QIcon();
+        const QWidget* view = option.widget;
+        (view ? view->style() : QApplication::style())
+            ->drawControl(QStyle::CE_ItemViewItem, &background, painter, view);
+    }
+};
+
+// A pane of the tab: an optional symbol, a title, a line of text and a button, centred.
+QWidget* statePane(const char* name, QWidget* symbol, const QString& title, QLabel* text,
+                   QPushButton* button) {
+    auto* pane = new QWidget;
+    pane->setObjectName(name);
+    auto* layout = new QVBoxLayout(pane);
+    layout->setContentsMargins(40, 40, 40, 40);
+    layout->setSpacing(16);
+    layout->addStretch();
+    if (symbol) layout->addWidget(symbol, 0, Qt::AlignHCenter);
+    auto* titleLabel = centredLabel(title);
+    QFont font = titleLabel->font();
+    font.setPointSizeF(font.pointSizeF() * 1.25);
+    font.setWeight(QFont::Medium);
+    titleLabel->setFont(font);
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(8);
+    lines->addWidget(titleLabel);
+    if (text) {
+        text->setForegroundRole(QPalette::PlaceholderText);
+        lines->addWidget(text);
+    }
+    layout->addLayout(lines);
+    if (button) {
+        layout->addSpacing(8);
+        layout->addWidget(button, 0, Qt::AlignHCenter);
+    }
+    layout->addStretch();
+    return pane;
+}
+
+QLabel* symbolLabel(QStyle::StandardPixmap standard, double opacity) {
+    auto* label = new QLabel;
+    QPixmap pixmap = QApplication::style()->standardIcon(standard).pixmap(48, 48);
+    if (opacity < 1) {
+        QPixmap faded(pixmap.size());
+        faded.fill(Qt::transparent);
+        QPainter painter(&faded);
+        painter.setOpacity(opacity);
+        painter.drawPixmap(0, 0, pixmap);
+        painter.end();
+        pixmap = faded;
+    }
+    label->setPixmap(pixmap);
+    return label;
+}
+
+std::string offsetsText(const std::vector<int>& offsets) {
+    const std::set<int> sorted(offsets.begin(), offsets.end());
+    std::string text = "[";
+    for (const int offset : sorted) text += (text.size() > 1 ? ", " : "") + std::to_string(offset);
+    return text + "]";
+}
+
 }  // namespace
+
+// The element list; a row dragged within it is handed to the tab as a move of offsets, and the
+// list shows the new order when the dock's model has it.
+class DockItemsTab::ElementList final : public QListWidget {
+  public:
+    std::function<void(std::vector<int>, int)> onMove;
+
+  protected:
+    void dropEvent(QDropEvent* event) override {
+        if (event->source() != this) return QListWidget::dropEvent(event);
+        std::vector<int> rows;
+        for (const QListWidgetItem* item : selectedItems()) rows.push_back(row(item));
+        int destination = count();
+        const QModelIndex at = indexAt(event->position().toPoint());
+        if (at.isValid()) {
+            const bool below =
+                dropIndicatorPosition() == BelowItem ||
+                (dropIndicatorPosition() == OnItem && event->position().y() > visualRect(at).center().y());
+            destination = at.row() + (below ? 1 : 0);
+        }
+        // The list changes nothing itself: a move action would have it remove the dragged rows.
+        event->setDropAction(Qt::IgnoreAction);
+        event->accept();
+        if (!rows.empty() && onMove) onMove(std::move(rows), destination);
+    }
+};
 
 DockItemsTab::DockItemsTab(ManagementContext& context, DockInfo dock, DockItemsModel& model, QWidget* parent)
     : QWidget(parent), c_(context), dock_(std::move(dock)), model_(&model) {
@@ -54,21 +162,51 @@ DockItemsTab::DockItemsTab(ManagementContext& context, DockInfo dock, DockItemsM
     bar->addWidget(addWidgetButton_);
     bar->addStretch();
 
-    loadingState_ = centredLabel("Loading...");
+    auto* progress = new QProgressBar;
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setMaximumWidth(160);
+    auto* loadingText = centredLabel("Loading dock items...");
+    loadingText->setForegroundRole(QPalette::PlaceholderText);
+    loadingState_ = new QWidget;
     loadingState_->setObjectName("dockItems.loading");
-    errorState_ = centredLabel(QString());
-    errorState_->setObjectName("dockItems.error");
-    emptyState_ = new QWidget;
-    emptyState_->setObjectName("dockItems.empty");
-    auto* emptyLayout = new QVBoxLayout(emptyState_);
-    emptyLayout->addStretch();
-    emptyLayout->addWidget(
-        centredLabel("This dock is empty.\nAdd applications, files and folders, or drop them here."));
-    emptyLayout->addStretch();
-    list_ = new QListWidget;
+    auto* loadingLayout = new QVBoxLayout(loadingState_);
+    loadingLayout->setContentsMargins(40, 40, 40, 40);
+    loadingLayout->setSpacing(12);
+    loadingLayout->addStretch();
+    loadingLayout->addWidget(progress, 0, Qt::AlignHCenter);
+    loadingLayout->addWidget(loadingText);
+    loadingLayout->addStretch();
+
+    errorMessage_ = centredLabel(QString());
+    errorMessage_->setObjectName("dockItems.errorMessage");
+    errorMessage_->setTextFormat(Qt::PlainText);
+    auto* retry = new StyledButton("Retry", ButtonStyle::primary);
+    retry->setObjectName("dockItems.retryButton");
+    connect(retry, &QPushButton::clicked, this, [this] { retryLoading(); });
+    errorState_ = statePane("dockItems.error", symbolLabel(QStyle::SP_MessageBoxWarning, 1),
+                            "Failed to load dock items", errorMessage_, retry);
+
+    auto* browse = new StyledButton("Browse for Apps", ButtonStyle::primary);
+    browse->setObjectName("dockItems.browseButton");
+    browse->setIcon(QApplication::style()->standardIcon(QStyle::SP_DirIcon));
+    connect(browse, &QPushButton::clicked, this, [this] { presentAddItemPanel(); });
+    emptyState_ =
+        statePane("dockItems.empty", symbolLabel(QStyle::SP_FileDialogListView, 0.3), "No items in this dock",
+                  centredLabel("Drag apps or folders here to add them"), browse);
+
+    list_ = new ElementList;
     list_->setObjectName("dockItems.list");
-    list_->setIconSize(QSize(32, 32));
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setDragDropMode(QAbstractItemView::InternalMove);
+    list_->setDefaultDropAction(Qt::MoveAction);
+    list_->setItemDelegate(new RowBackgroundDelegate(list_));
+    list_->onMove = [this](std::vector<int> offsets, int destination) {
+        // Dropped rows are reordered on the next turn, once the drag has let go of the list.
+        c_.scheduler.after(0, [self = QPointer(this), offsets = std::move(offsets), destination] {
+            if (self) self->moveElements(offsets, destination);
+        });
+    };
     states_ = new QStackedWidget;
     states_->addWidget(loadingState_);
     states_->addWidget(errorState_);
@@ -85,6 +223,8 @@ DockItemsTab::DockItemsTab(ManagementContext& context, DockInfo dock, DockItemsM
         showElements();
         showContent();
     });
+    // The rows offer the other docks, so they follow the mirror's list of them.
+    connect(&c_.dockManager, &DockManager::docksChanged, this, [this] { showElements(); });
     showElements();
     showContent();
 }
@@ -99,11 +239,26 @@ QWidget* DockItemsTab::currentState() const {
     return states_->currentWidget();
 }
 
+QListWidget* DockItemsTab::elementList() const {
+    return list_;
+}
+
+QWidget* DockItemsTab::rowView(int row) const {
+    QListWidgetItem* item = list_->item(row);
+    return item ? list_->itemWidget(item) : nullptr;
+}
+
+void DockItemsTab::retryLoading() {
+    setLoadState(true, std::nullopt);
+    c_.notifications.post(DockNotifications::dockItemsChanged);
+    emit retryRequested();
+}
+
 void DockItemsTab::showContent() {
     if (isLoading_) {
         states_->setCurrentWidget(loadingState_);
     } else if (loadError_) {
-        errorState_->setText(QString::fromStdString(*loadError_));
+        errorMessage_->setText(QString::fromStdString(*loadError_));
         states_->setCurrentWidget(errorState_);
     } else if (!model_ || model_->elements().empty()) {
         states_->setCurrentWidget(emptyState_);
@@ -115,22 +270,111 @@ void DockItemsTab::showContent() {
 void DockItemsTab::showElements() {
     list_->clear();
     if (!model_) return;
-    platform::FileIcons* icons = c_.dock.services.icons;
     for (const auto& element : model_->elements()) {
-        auto* row = new QListWidgetItem;
-        if (const auto* item = element.item()) {
+        auto* row = new QListWidgetItem(list_);
+        // Rows are dropped between, never onto.
+        row->setFlags(row->flags() & ~Qt::ItemIsDropEnabled);
+        if (const auto* item = element.item())
             row->setText(QString::fromStdString(item->name));
-            row->setToolTip(QString::fromStdString(item->path));
-            QImage icon = item->icon ? *item->icon : QImage();
-            if (icon.isNull() && icons) icon = icons->highResolutionIcon(item->path);
-            if (!icon.isNull()) row->setIcon(QIcon(QPixmap::fromImage(icon)));
-        } else if (const auto* widget = element.widget()) {
-            row->setText(QString::fromStdString(widget->metadata().displayName));
-            row->setData(Qt::AccessibleDescriptionRole,
-                         QString::fromStdString("dockItems.widgetRow." + widget->metadata().identifier));
-        }
-        list_->addItem(row);
+        else
+            row->setText(QString::fromStdString(element.widget()->metadata().displayName));
+        QWidget* view = makeRow(element);
+        row->setSizeHint(view->sizeHint());
+        list_->setItemWidget(row, view);
     }
+}
+
+QWidget* DockItemsTab::makeRow(const DockElement& element) {
+    const QPointer<DockItemsTab> self(this);
+    const auto copyTo = [self, element](const Uuid& dock) {
+        if (self) self->copyToDock(element, dock);
+    };
+    const auto copyToAll = [self, element] {
+        if (self) self->copyToAllDocks(element);
+    };
+    const auto moveTo = [self, element](const Uuid& dock) {
+        if (self) self->moveToDock(element, dock);
+    };
+    const auto remove = [self, element] {
+        if (self) self->removeElement(element);
+    };
+    ElementRowActions common;
+    common.onRemove = remove;
+    common.destinationDocks = destinationDocks();
+    common.onCopyToDock = copyTo;
+    common.onCopyToAllDocks = copyToAll;
+    common.onMoveToDock = moveTo;
+    // Opening, quitting, revealing, configuring and the icon entries are not offered yet.
+    if (const auto* item = element.item()) {
+        QImage icon = item->icon ? *item->icon : QImage();
+        if (icon.isNull())
+            if (platform::FileIcons* icons = c_.dock.services.icons)
+                icon = icons->highResolutionIcon(item->path);
+        DockItemRowActions actions;
+        static_cast<ElementRowActions&>(actions) = std::move(common);
+        return new DockItemRowView(*item, std::move(actions), icon);
+    }
+    WidgetRowActions actions;
+    static_cast<ElementRowActions&>(actions) = std::move(common);
+    return new WidgetRow(*element.widget(), std::move(actions));
+}
+
+std::vector<DockInfo> DockItemsTab::destinationDocks() const {
+    std::vector<DockInfo> docks;
+    for (const auto& dock : c_.dockManager.docks())
+        if (dock.id != dock_.id) docks.push_back(dock);
+    return docks;
+}
+
+namespace {
+
+// The dock's model as the delegate holds it now; none, logged, when there is no delegate or model.
+DockItemsModel* currentModel(DockAppDelegate* delegate, const Uuid& dock) {
+    DockItemsModel* model = delegate ? delegate->itemsModel(dock) : nullptr;
+    if (!model) tabLog.info("❌ No items model for dock " + dock.toString());
+    return model;
+}
+
+}  // namespace
+
+void DockItemsTab::moveElements(const std::vector<int>& offsets, int destination) {
+    tabLog.info("Moving elements from " + offsetsText(offsets) + " to " + std::to_string(destination));
+    DockAppDelegate* delegate = c_.dock.delegate;
+    const DockItemsModel* model = currentModel(delegate, dock_.id);
+    if (!model) return;
+    auto moved = moveIfValid(model->elements(), offsets, destination);
+    if (!moved) return;
+    std::string order;
+    for (const auto& element : *moved) order += (order.empty() ? "" : ", ") + element.id().toString();
+    tabLog.info("New order: [" + order + "]");
+    const std::size_t count = moved->size();
+    delegate->updateDockElements(std::move(*moved), dock_.id, true);
+    tabLog.info("✅ Elements reordered: " + std::to_string(count) + " total");
+}
+
+void DockItemsTab::removeElement(const DockElement& element) {
+    DockAppDelegate* delegate = c_.dock.delegate;
+    const DockItemsModel* model = currentModel(delegate, dock_.id);
+    if (!model) return;
+    auto elements = model->elements();
+    std::erase_if(elements, [&](const DockElement& e) { return e.id() == element.id(); });
+    delegate->updateDockElements(std::move(elements), dock_.id, true);
+    tabLog.info("Element removed: " + element.id().toString());
+}
+
+void DockItemsTab::copyToDock(const DockElement& element, const Uuid& dock) {
+    copyElementToDock(c_.dock.delegate, element, dock);
+    tabLog.info("Copied element " + element.id().toString() + " to dock " + dock.toString());
+}
+
+void DockItemsTab::copyToAllDocks(const DockElement& element) {
+    copyElementToAllOtherDocks(c_.dock.delegate, element, dock_.id);
+    tabLog.info("Copied element " + element.id().toString() + " to all other docks");
+}
+
+void DockItemsTab::moveToDock(const DockElement& element, const Uuid& dock) {
+    moveElementToDock(c_.dock.delegate, element, dock_.id, dock);
+    tabLog.info("Moved element " + element.id().toString() + " to dock " + dock.toString());
 }
 
 void DockItemsTab::presentAddItemPanel() {
@@ -165,11 +409,8 @@ void DockItemsTab::addURLs(const std::vector<std::string>& paths, const std::str
                            bool saveImmediately) {
     if (paths.empty()) return;
     DockAppDelegate* delegate = c_.dock.delegate;
-    DockItemsModel* model = delegate ? delegate->itemsModel(dock_.id) : nullptr;
-    if (!model) {
-        tabLog.info("❌ No items model for dock " + dock_.id.toString());
-        return;
-    }
+    const DockItemsModel* model = currentModel(delegate, dock_.id);
+    if (!model) return;
     auto elements = model->elements();
     std::set<std::string> present;
     for (const auto& element : elements)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "model/DockElement.h"
 #include "model/DockItem.h"
 #include "ui/management/DockInfo.h"
 #include "ui/management/ManagementContext.h"
@@ -13,6 +14,7 @@
 class QLabel;
 class QListWidget;
 class QPushButton;
+class QListWidgetItem;
 class QStackedWidget;
 
 namespace wharfside {
@@ -31,6 +33,20 @@ class DockItemsTab : public QWidget {
     // What the pane found: loading shows the loading state, then an error its text, else the list
     // or the empty state.
     void setLoadState(bool loading, std::optional<std::string> error);
+    // The error pane's "Retry": shows the loading state, announces the change without naming a dock
+    // and asks the pane to load again (`retryRequested`), which ends with its new state.
+    void retryLoading();
+
+    // Reorders as the list's drag reports it: the dragged rows' offsets and the gap they were dropped
+    // in, both counted before the move. Saved at once, also when the order stays.
+    void moveElements(const std::vector<int>& offsets, int destination);
+    // Drops every element with this element's id from the dock and saves at once.
+    void removeElement(const DockElement& element);
+    void copyToDock(const DockElement& element, const Uuid& dock);
+    void copyToAllDocks(const DockElement& element);
+    void moveToDock(const DockElement& element, const Uuid& dock);
+    // The management window's other docks, in its order: where a row can copy or move its element.
+    std::vector<DockInfo> destinationDocks() const;
 
     // The chooser of applications, files and folders; what is chosen is added at once.
     void presentAddItemPanel();
@@ -41,8 +57,13 @@ class DockItemsTab : public QWidget {
     // name); none when it leads to nothing that exists.
     std::optional<DockItem> makeDockItem(const std::string& path) const;
 
-    QListWidget* elementList() const { return list_; }
+    QListWidget* elementList() const;
+    // The row widget shown for the list's row.
+    QWidget* rowView(int row) const;
     QWidget* currentState() const;
+
+  signals:
+    void retryRequested();
 
   protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -50,6 +71,7 @@ class DockItemsTab : public QWidget {
 
   private:
     void showElements();
+    QWidget* makeRow(const DockElement& element);
     void showContent();
 
     ManagementContext& c_;
@@ -60,10 +82,12 @@ class DockItemsTab : public QWidget {
     QPushButton* addItemButton_;
     QPushButton* addWidgetButton_;
     QStackedWidget* states_;
-    QLabel* loadingState_;
-    QLabel* errorState_;
+    QWidget* loadingState_;
+    QWidget* errorState_;
+    QLabel* errorMessage_;
     QWidget* emptyState_;
-    QListWidget* list_;
+    class ElementList;
+    ElementList* list_;
 };
 
 }  // namespace wharfside

@@ -1,0 +1,66 @@
+#include "ui/management/WidgetRow.h"
+
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "ui/controls/NamedSymbol.h"
+#include "ui/management/DockElementTransferMenu.h"
+#include "ui/management/ElementRowParts.h"
+
+namespace wharfside {
+
+WidgetRow::WidgetRow(AnyDockWidget widget, WidgetRowActions actions, QWidget* parent)
+    : QWidget(parent), widget_(std::move(widget)), actions_(std::move(actions)) {
+    const WidgetMetadata& metadata = widget_.metadata();
+    setObjectName(QString::fromStdString("dockItems.widgetRow." + metadata.identifier));
+
+    auto* icon = new QLabel;
+    icon->setFixedSize(32, 32);
+    icon->setAlignment(Qt::AlignCenter);
+    const QIcon symbol = namedSymbolIcon(metadata.iconName, this);
+    if (!symbol.isNull()) icon->setPixmap(symbol.pixmap(24, 24));
+    auto* name = new QLabel(title());
+    name->setObjectName("dockItems.widgetName");
+    name->setTextFormat(Qt::PlainText);
+    name->setMinimumWidth(1);
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+
+    auto* lines = new QVBoxLayout;
+    lines->addWidget(name);
+    std::vector<QWidget*> extras;
+    if (actions_.onDuplicate) {
+        QToolButton* duplicate = makeSymbolButton("doc.on.doc", "Duplicate with Style");
+        duplicate->setText("Duplicate");
+        duplicate->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        connect(duplicate, &QToolButton::clicked, this, [action = actions_.onDuplicate] { action(); });
+        extras.push_back(duplicate);
+    }
+    layOutElementRow(*this, icon, lines, extras, actions_.onConfigure, "Configure Widget", actions_.onRemove);
+}
+
+QString WidgetRow::title() const {
+    return QString::fromStdString(widget_.metadata().displayName);
+}
+
+void WidgetRow::fillContextMenu(QMenu& menu, const WidgetRowActions& a) {
+    MenuSections sections(menu);
+    if (a.onConfigure) sections.add("Configure Widget", a.onConfigure);
+    if (a.onDuplicate) sections.add("Duplicate with Style", a.onDuplicate);
+    DockElementTransferMenu{a.destinationDocks, a.onCopyToDock, a.onCopyToAllDocks, a.onMoveToDock}.addTo(
+        sections);
+    sections.section();
+    if (a.onRemove) sections.add("Remove from Dock", a.onRemove);
+}
+
+void WidgetRow::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu;
+    menu.setObjectName("dockItems.widgetMenu");
+    fillContextMenu(menu, actions_);
+    event->accept();
+    if (!menu.actions().isEmpty()) menu.exec(event->globalPos());
+}
+
+}  // namespace wharfside

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+#include "model/AnyDockWidget.h"
+#include "ui/management/ElementRowParts.h"
+
+class QMenu;
+
+namespace wharfside {
+
+// What a widget's row can do beyond every row's actions; a missing action hides its control and its
+// menu entry.
+struct WidgetRowActions : ElementRowActions {
+    std::function<void()> onConfigure;
+    std::function<void()> onDuplicate;
+};
+
+// One widget of a dock in the items tab: drag handle, the type's symbol and name, duplicate,
+// configure and remove buttons, and the context menu. Named "dockItems.widgetRow." followed by the
+// widget's type identifier. Main thread.
+class WidgetRow : public QWidget {
+    Q_OBJECT
+
+  public:
+    WidgetRow(AnyDockWidget widget, WidgetRowActions actions, QWidget* parent = nullptr);
+
+    const AnyDockWidget& widget() const { return widget_; }
+    QString title() const;
+
+    // "Configure Widget", "Duplicate with Style", the transfer submenus, "Remove from Dock"; sections
+    // set apart by separators.
+    static void fillContextMenu(QMenu& menu, const WidgetRowActions& actions);
+
+  protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+  private:
+    AnyDockWidget widget_;
+    WidgetRowActions actions_;
+};
+
+}  // namespace wharfside

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/AccessibilityManager.h"
 #include "platform/Applications.h"
 #include "platform/Clipboard.h"
 #include "platform/CommandRunner.h"
@@ -28,6 +29,8 @@ struct Platform {
     std::unique_ptr<Clipboard> clipboard;
     // None where full-screen windows cannot be told: then no screen counts as full screen.
     std::unique_ptr<FullscreenWindows> fullscreenWindows;
+    // Whether other applications' windows may be read and moved.
+    std::unique_ptr<AccessibilityManager> accessibility;
     // Shared with the application-wide settings, which are made on first use and live to the end
     // of the process, past the bundle.
     std::shared_ptr<LoginItems> loginItems;

@@ -5,6 +5,7 @@
 #include "platform/linux/QtClipboard.h"
 #include "platform/linux/QtScreens.h"
 #include "platform/linux/SystemDockPreferencesFile.h"
+#include "platform/linux/X11AccessibilityManager.h"
 #include "platform/linux/X11Applications.h"
 #include "platform/linux/X11DockWindow.h"
 #include "platform/linux/X11FullscreenWindows.h"
@@ -23,6 +24,7 @@ Platform makeLinuxPlatform() {
     platform.workspaces = std::make_unique<X11WorkspaceEvents>();
     platform.clipboard = std::make_unique<QtClipboard>();
     platform.fullscreenWindows = std::make_unique<X11FullscreenWindows>();
+    platform.accessibility = std::make_unique<X11AccessibilityManager>();
     platform.loginItems = std::make_shared<AutostartLoginItems>(AutostartLoginItems::forThisProgram());
     auto systemDock = std::make_shared<SystemDockPreferencesFile>();
     platform.systemDock = systemDock;

@@ -27,6 +27,7 @@ SimPlatform makeSimPlatform() {
     sim.workspaces = install(std::make_unique<SimWorkspaceEvents>(), p.workspaces);
     sim.clipboard = install(std::make_unique<SimClipboard>(), p.clipboard);
     sim.loginItems = install(std::make_unique<SimLoginItems>(), p.loginItems);
+    sim.accessibility = install(std::make_unique<SimAccessibilityManager>(), p.accessibility);
     auto systemDock = std::make_shared<sim::RecordingSystemDock>();
     sim.systemDock = systemDock.get();
     p.systemDock = systemDock;

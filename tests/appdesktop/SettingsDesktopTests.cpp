@@ -64,6 +64,9 @@ TEST_F(SettingsOnX, TheManagersSettingsButtonOpensGeneralAndReservingDockSpaceIs
     // The window manager publishes its window list: the trust an X client has.
     EXPECT_TRUE(behavior->isAccessibilityEnabled());
 
+    // Scrolled to, as a person would, since the section lies below the window's fold.
+    behavior->ensureWidgetVisible(behavior->reserveSwitch());
+    spinUntil([] { return false; }, 300);
     xdotoolClick(behavior->reserveSwitch());
     ASSERT_TRUE(spinUntil([&] { return behavior->activeOnDragSwitch()->isEnabled(); }));
     EXPECT_FALSE(behavior->dockSpacePrompt()->isVisible());

@@ -86,11 +86,12 @@ AppDelegate::AppDelegate(Collaborators collaborators, QObject* parent)
         };
     saves_ = std::make_unique<DockSaveCoordinator>(DockSaveCoordinator::Collaborators{
         c_.persistence, c_.scheduler, c_.notifications, c_.alerts, [this] { return isAnyDockDragging(); },
-        [this] { return makeDockConfigurations(); }, [this] { showSettingsWindow("importExport"); }});
+        [this] { return makeDockConfigurations(); },
+        [this] { showSettingsWindow(SettingsCategory::importExport); }});
     loadAlerts_ = std::make_unique<ConfigurationLoadAlerts>(ConfigurationLoadAlerts::Collaborators{
         c_.alerts, c_.persistence, c_.clock, c_.bundle, c_.build.supportAddress,
         platform::PlatformInfo::operatingSystemVersionString(), c_.copyToClipboard,
-        [this] { showSettingsWindow("importExport"); }});
+        [this] { showSettingsWindow(SettingsCategory::importExport); }});
     notificationCoordinator_ =
         std::make_unique<NotificationCoordinator>(NotificationCoordinator::Collaborators{
             *c_.platform.applications, c_.platform.workspaces.get(), c_.scheduler, c_.services.runningApps,
@@ -317,13 +318,22 @@ void AppDelegate::postManagementDockSelection(const Uuid& dock, const std::strin
 }
 
 void AppDelegate::openSettingsWindow() {
-    openWindow<SettingsWindowController>(settingsWindowController_,
-                                         [] { return std::make_unique<SettingsWindowController>(); });
+    openWindow<SettingsWindowController>(settingsWindowController_, [this] {
+        // No reservation service yet: the window is not constrained.
+        return std::make_unique<SettingsWindowController>(
+            SettingsWindowController::Collaborators{c_.settings(),
+                                                    c_.notifications,
+                                                    c_.defaults,
+                                                    c_.scheduler,
+                                                    *c_.platform.accessibility,
+                                                    {&c_.screens, {}}});
+    });
 }
 
-void AppDelegate::showSettingsWindow(const std::string& category) {
+void AppDelegate::showSettingsWindow(SettingsCategory category) {
     openSettingsWindow();
-    c_.notifications.post(DockNotifications::settingsCategoryRequested, nullptr, {{"category", category}});
+    c_.notifications.post(DockNotifications::settingsCategoryRequested, nullptr,
+                          {{"category", std::string(toRaw(category))}});
 }
 
 void AppDelegate::openAboutWindow() {

@@ -31,6 +31,7 @@
 #include "platform/Platform.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
+#include "ui/settings/SettingsCategory.h"
 
 namespace wharfside {
 
@@ -108,7 +109,8 @@ class AppDelegate : public QObject, public DockAppDelegate {
         showManagementWindow(dock, std::string(toRaw(destination)));
     }
     void openSettingsWindow();
-    void showSettingsWindow(const std::string& category);
+    // Opens the settings window, then asks it for the page.
+    void showSettingsWindow(SettingsCategory category);
     void openAboutWindow();
     void openOnboardingWindow();
     // The management window's mirror of the docks, made on first use.

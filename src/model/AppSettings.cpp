@@ -413,9 +413,13 @@ void AppSettings::refreshStripeAPIKeyState() {
     if (!present) setStripeAPIKeyLastUpdated(std::nullopt);
 }
 
+bool AppSettings::isLaunchAtLoginRegistered() const {
+    return loginItems_.status() == platform::LoginItems::Status::enabled;
+}
+
 void AppSettings::applyLaunchAtLogin(bool enabled) {
-    const bool registered = loginItems_.status() == platform::LoginItems::Status::enabled;
-    if (enabled == registered) return;
+    launchAtLoginFailure_.reset();
+    if (enabled == isLaunchAtLoginRegistered()) return;
     try {
         if (enabled) {
             loginItems_.registerApplication();
@@ -425,6 +429,7 @@ void AppSettings::applyLaunchAtLogin(bool enabled) {
             settingsLog.info("✅ Successfully unregistered Wharfside as login item");
         }
     } catch (const platform::LoginItemError& error) {
+        launchAtLoginFailure_ = error.what();
         settingsLog.info(std::string("❌ Failed to ") + (enabled ? "enable" : "disable") +
                          " launch at login: " + error.what());
     }

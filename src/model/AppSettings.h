@@ -342,6 +342,10 @@ class AppSettings : public QObject {
 
     // Registers (true) or unregisters the application as a login item; reports on standard output.
     void applyLaunchAtLogin(bool enabled);
+    // Whether the login item is there now, which after a failure differs from launchAtLogin.
+    bool isLaunchAtLoginRegistered() const;
+    // Why the last change of the login item failed; cleared when the next change begins.
+    const std::optional<std::string>& launchAtLoginFailure() const { return launchAtLoginFailure_; }
     // Brings the stored settings to the current settings version, before any is read.
     void migrateSettingsIfNeeded();
 
@@ -393,6 +397,7 @@ class AppSettings : public QObject {
     platform::LoginItems& loginItems_;
     AppPresentation* presentation_ = nullptr;
     std::function<void()> renormalizeNotchDocks_;
+    std::optional<std::string> launchAtLoginFailure_;
 
     bool launchAtLogin_ = false;
     std::string appMode_ = "menuBarOnly";

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/AccessibilityManager.h"
 #include "platform/Applications.h"
 #include "platform/Clipboard.h"
 #include "platform/CommandRunner.h"
@@ -31,6 +32,8 @@ struct Platform {
     std::unique_ptr<FullscreenWindows> fullscreenWindows;
     // Keys taken for the whole desktop: the docks' global shortcuts.
     std::unique_ptr<KeyGrabs> keyGrabs;
+    // Whether other applications' windows may be read and moved.
+    std::unique_ptr<AccessibilityManager> accessibility;
     // Shared with the application-wide settings, which are made on first use and live to the end
     // of the process, past the bundle.
     std::shared_ptr<LoginItems> loginItems;

@@ -7,6 +7,7 @@
 #include "platform/Notification.h"
 #include "ui/management/ManagementWindowController.h"
 #include "ui/settings/OnboardingWindowController.h"
+#include "ui/settings/SettingsView.h"
 #include "ui/settings/SettingsWindowController.h"
 
 namespace wharfside::testing {
@@ -205,13 +206,17 @@ TEST(AuxiliaryWindows, AreMadeOnceAndSteeredOneTurnLater) {
     EXPECT_EQ(posted.posted()[0].userInfo(),
               (nlohmann::json{{"dockId", dock.toString()}, {"destination", "properties"}}));
 
-    delegate.showSettingsWindow("importExport");
+    delegate.showSettingsWindow(SettingsCategory::importExport);
     auto* settings = delegate.settingsWindowController();
-    delegate.showSettingsWindow("general");
+    // The window made by this request already heard it.
+    EXPECT_EQ(settings->view()->selectedCategory(), SettingsCategory::importExport);
+    delegate.showSettingsWindow(SettingsCategory::general);
+    EXPECT_EQ(settings->view()->selectedCategory(), SettingsCategory::general);
     EXPECT_EQ(delegate.settingsWindowController(), settings);
     EXPECT_EQ(settings->window()->windowTitle(), "Wharfside Settings");
     ASSERT_EQ(posted.posted().size(), 3u);
-    EXPECT_EQ(posted.posted()[2].userInfo(), (nlohmann::json{{"category", "general"}}));
+    EXPECT_EQ(posted.posted()[1].userInfo(), (nlohmann::json{{"category", "Import / Export"}}));
+    EXPECT_EQ(posted.posted()[2].userInfo(), (nlohmann::json{{"category", "General"}}));
 
     delegate.openAboutWindow();
     EXPECT_EQ(delegate.aboutWindowController()->window()->windowTitle(), "About Wharfside");

@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QString>
+#include <QWidget>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -50,6 +52,16 @@ inline bool waitForWindows(const std::string& name, std::size_t count, int milli
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
+}
+
+// A press and release of the first button in the middle of the widget's area (or of a part of it),
+// through the X server.
+inline void xdotoolClick(QWidget* widget, std::optional<QRect> area = std::nullopt) {
+    const QPoint point = widget->mapToGlobal(area.value_or(widget->rect()).center());
+    QProcess tool;
+    tool.start("xdotool",
+               {"mousemove", QString::number(point.x()), QString::number(point.y()), "click", "1"});
+    tool.waitForFinished(5000);
 }
 
 }  // namespace wharfside::testing

@@ -5,6 +5,7 @@
 #include "platform/linux/QtClipboard.h"
 #include "platform/linux/QtScreens.h"
 #include "platform/linux/SystemDockPreferencesFile.h"
+#include "platform/linux/X11AccessibilityManager.h"
 #include "platform/linux/X11Applications.h"
 #include "platform/linux/X11DockWindow.h"
 #include "platform/linux/X11FullscreenWindows.h"
@@ -25,6 +26,7 @@ Platform makeLinuxPlatform() {
     platform.clipboard = std::make_unique<QtClipboard>();
     platform.fullscreenWindows = std::make_unique<X11FullscreenWindows>();
     platform.keyGrabs = std::make_unique<X11KeyGrabs>();
+    platform.accessibility = std::make_unique<X11AccessibilityManager>();
     platform.loginItems = std::make_shared<AutostartLoginItems>(AutostartLoginItems::forThisProgram());
     auto systemDock = std::make_shared<SystemDockPreferencesFile>();
     platform.systemDock = systemDock;

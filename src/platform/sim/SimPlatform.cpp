@@ -28,6 +28,7 @@ SimPlatform makeSimPlatform() {
     sim.clipboard = install(std::make_unique<SimClipboard>(), p.clipboard);
     sim.keyGrabs = install(std::make_unique<SimKeyGrabs>(), p.keyGrabs);
     sim.loginItems = install(std::make_unique<SimLoginItems>(), p.loginItems);
+    sim.accessibility = install(std::make_unique<SimAccessibilityManager>(), p.accessibility);
     auto systemDock = std::make_shared<sim::RecordingSystemDock>();
     sim.systemDock = systemDock.get();
     p.systemDock = systemDock;

@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 #include "platform/sim/RecordingSystemDock.h"
+#include "platform/sim/SimAccessibilityManager.h"
 #include "platform/sim/SimApplications.h"
 #include "platform/sim/SimClipboard.h"
 #include "platform/sim/SimDockWindow.h"
@@ -26,11 +27,12 @@ struct SimPlatform {
     SimClipboard* clipboard = nullptr;
     SimKeyGrabs* keyGrabs = nullptr;
     SimLoginItems* loginItems = nullptr;
+    SimAccessibilityManager* accessibility = nullptr;
     sim::RecordingSystemDock* systemDock = nullptr;
 };
 
-// One primary screen of 1920 x 1080 and nothing else; the system dock's preferences are the file in
-// the home folder.
+// One primary screen of 1920 x 1080 and nothing else, not trusted for Accessibility; the system dock's
+// preferences are the file in the home folder.
 SimPlatform makeSimPlatform();
 
 }  // namespace wharfside::platform

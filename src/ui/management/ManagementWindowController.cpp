@@ -16,7 +16,7 @@ const platform::Log windowLog{"ManagementWindowController"};
 }  // namespace
 
 ManagementWindowController::ManagementWindowController(ManagementContext context)
-    : WindowController(makeTitledWindow("Wharfside Manager", QSize(1000, 700))),
+    : ReservedSpaceAwareWindowController(makeTitledWindow("Wharfside Manager", QSize(1000, 700))),
       context_(std::move(context)) {
     window()->setObjectName("management.window");
     windowLog.info("🏁 Initializing management window");

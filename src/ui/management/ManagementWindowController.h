@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/management/ManagementContext.h"
-#include "ui/settings/WindowController.h"
+#include "ui/settings/ReservedSpaceAwareWindowController.h"
 
 namespace wharfside {
 
@@ -10,7 +10,7 @@ class DockListView;
 // The management window "Wharfside Manager", 1000 x 700 at the least: the dock list and the pane of
 // the selected dock. Closing it hides it; the list, its state and the mirror stay for the next
 // showing, and each showing asks the mirror to refresh.
-class ManagementWindowController : public WindowController {
+class ManagementWindowController : public ReservedSpaceAwareWindowController {
     Q_OBJECT
 
   public:

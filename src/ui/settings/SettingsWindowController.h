@@ -1,16 +1,50 @@
 #pragma once
 
+#include "ui/settings/ReservedSpaceAwareWindowController.h"
 #include "ui/settings/WindowController.h"
 
 namespace wharfside {
 
-// The settings window: "Wharfside Settings", 900 x 600, at least 800 x 500. Its pages come with
-// the settings window itself; until then the body is empty.
-class SettingsWindowController : public WindowController {
+class AppSettings;
+class SettingsView;
+
+namespace platform {
+class AccessibilityManager;
+class NotificationCenter;
+class Scheduler;
+class UserDefaults;
+}  // namespace platform
+
+// The settings window: "Wharfside Settings", 900 x 600, at least 800 x 500, centred, or at the frame
+// it had last (kept in the defaults under "SettingsWindow"). Its body, the settings view, is built
+// with the window, so it hears a page request posted right after the first showing.
+class SettingsWindowController : public ReservedSpaceAwareWindowController {
     Q_OBJECT
 
   public:
-    SettingsWindowController();
+    static constexpr const char* kFrameAutosaveName = "SettingsWindow";
+
+    struct Collaborators {
+        AppSettings& settings;
+        platform::NotificationCenter& notifications;
+        platform::UserDefaults& defaults;
+        platform::Scheduler& scheduler;
+        platform::AccessibilityManager& accessibility;
+        ReservedSpace space = {};
+    };
+
+    explicit SettingsWindowController(Collaborators collaborators);
+
+    SettingsView* view() const { return view_; }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void saveFrame();
+
+    platform::UserDefaults& defaults_;
+    SettingsView* view_;
 };
 
 // The About window: "About Wharfside", 380 x 350, neither resizable nor minimisable.

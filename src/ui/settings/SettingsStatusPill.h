@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+#include "ui/settings/SettingsStyle.h"
+
+namespace wharfside {
+
+// A small status: a coloured dot and a word on a capsule.
+class SettingsStatusPill : public RoundedPlate {
+    Q_OBJECT
+
+  public:
+    enum class Status { off, needsPermission, active, warning };
+
+    explicit SettingsStatusPill(Status status, QWidget* parent = nullptr);
+
+    static QString word(Status status);
+    // The secondary text colour for `off`, else orange or green; read from the widget's palette.
+    static QColor dotColor(Status status, const QWidget& widget);
+
+    Status status() const { return status_; }
+
+  private:
+    Status status_;
+};
+
+}  // namespace wharfside

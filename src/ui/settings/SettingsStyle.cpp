@@ -1,0 +1,175 @@
+#include "SettingsStyle.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPalette>
+#include <QWidget>
+#include <algorithm>
+
+#include "dock/views/PaintColor.h"
+#include "platform/Color.h"
+#include "ui/controls/ControlPalette.h"
+
+namespace wharfside::SettingsStyle {
+
+namespace {
+
+int pointSize(TextStyle style) {
+    switch (style) {
+        case TextStyle::largeTitle:
+            return 26;
+        case TextStyle::title2:
+            return 17;
+        case TextStyle::title3:
+            return 15;
+        case TextStyle::body:
+            return 13;
+        case TextStyle::callout:
+            return 12;
+        case TextStyle::subheadline:
+            return 11;
+        case TextStyle::caption:
+            return 10;
+        case TextStyle::caption2:
+            return 9;
+    }
+    return 13;
+}
+
+QColor system(std::string_view name) {
+    return paintColor(Color::systemColor(name).value_or(Color::black()));
+}
+
+}  // namespace
+
+QFont font(const QWidget& widget, TextStyle style, QFont::Weight weight) {
+    QFont result = widget.font();
+    result.setPixelSize(pointSize(style));
+    result.setWeight(weight);
+    return result;
+}
+
+QLabel* label(const QString& text, TextStyle style, QFont::Weight weight, QColor color, QWidget* parent) {
+    auto* result = new QLabel(text, parent);
+    result->setFont(font(*result, style, weight));
+    result->setWordWrap(true);
+    result->setTextFormat(Qt::PlainText);
+    QPalette palette = result->palette();
+    palette.setColor(QPalette::WindowText, color);
+    result->setPalette(palette);
+    // Wrapped lines take the height they need at the width they get; the text is never cut off.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    result->setSizePolicy(policy);
+    return result;
+}
+
+QColor primary(const QWidget& widget) {
+    return ControlPalette{widget.palette()}.primary();
+}
+
+QColor secondary(const QWidget& widget) {
+    return ControlPalette{widget.palette()}.secondary();
+}
+
+QColor accent(const QWidget& widget) {
+    return ControlPalette{widget.palette()}.accent();
+}
+
+QColor controlBackground(const QWidget& widget) {
+    return ControlPalette{widget.palette()}.controlBackground();
+}
+
+QColor windowBackground(const QWidget& widget) {
+    return widget.palette().color(QPalette::Window);
+}
+
+QColor orange() {
+    return system("orange");
+}
+
+QColor green() {
+    return system("green");
+}
+
+QColor blue() {
+    return system("blue");
+}
+
+QColor withOpacity(QColor color, double opacity) {
+    return ControlPalette::with(color, opacity);
+}
+
+void makeChip(QLabel& label, TextStyle style, QFont::Weight weight, QColor text, QColor fill, QColor outline,
+              int horizontalPadding) {
+    const auto css = [](const QColor& color) {
+        return QString("rgba(%1, %2, %3, %4)")
+            .arg(color.red())
+            .arg(color.green())
+            .arg(color.blue())
+            .arg(QString::number(color.alphaF(), 'f', 3));
+    };
+    label.setTextFormat(Qt::PlainText);
+    label.setFont(font(label, style, weight));
+    // The outline takes one of the padding's points on each side.
+    const int height = label.fontMetrics().height() + 2 * 3;
+    label.setStyleSheet(
+        QString("QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: %4px;"
+                " padding: 2px %5px; }")
+            .arg(css(text), css(fill), css(outline))
+            .arg(height / 2)
+            .arg(horizontalPadding - 1));
+    label.setFixedHeight(height);
+    label.setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QIcon symbolIcon(std::string_view symbol) {
+    struct Entry {
+        std::string_view symbol;
+        const char* themeName;
+    };
+    static constexpr Entry kIcons[] = {
+        {"gear", "preferences-system"},
+        {"slider.horizontal.3", "preferences-other"},
+        {"rectangle.on.rectangle", "window-new"},
+        {"bell.badge", "preferences-system-notifications"},
+        {"photo.on.rectangle.angled", "image-x-generic"},
+        {"square.and.arrow.up.on.square", "document-send"},
+        {"stethoscope", "utilities-system-monitor"},
+        {"puzzlepiece.extension", "application-x-addon"},
+        {"cloud.fill", "network-server"},
+        {"arrow.triangle.2.circlepath", "view-refresh"},
+        {"info.circle.fill", "dialog-information"},
+        {"dock.rectangle", "user-desktop"},
+        {"lock.shield", "changes-prevent"},
+        {"exclamationmark.triangle.fill", "dialog-warning"},
+    };
+    for (const auto& entry : kIcons)
+        if (entry.symbol == symbol) return QIcon::fromTheme(entry.themeName);
+    return {};
+}
+
+}  // namespace wharfside::SettingsStyle
+
+namespace wharfside {
+
+RoundedPlate::RoundedPlate(double radius, QColor fill, QColor outline, QWidget* parent)
+    : QWidget(parent), radius_(radius), fill_(fill), outline_(outline) {}
+
+void RoundedPlate::setFill(QColor fill) {
+    fill_ = fill;
+    update();
+}
+
+void RoundedPlate::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const double radius = std::min(radius_, std::min(box.width(), box.height()) / 2);
+    painter.setPen(outline_.alpha() > 0 ? QPen(outline_, 1) : Qt::NoPen);
+    painter.setBrush(fill_);
+    painter.drawRoundedRect(box, radius, radius);
+}
+
+}  // namespace wharfside

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+#include <QString>
+#include <QWidget>
+#include <string_view>
+
+class QLabel;
+
+namespace wharfside {
+
+// What the settings components draw with: the platform's text styles and semantic colours, so the
+// pages follow the light and the dark appearance.
+namespace SettingsStyle {
+
+enum class TextStyle { largeTitle, title2, title3, body, callout, subheadline, caption, caption2 };
+
+// The widget's font in the style's size (the design's points, one pixel each) and weight.
+QFont font(const QWidget& widget, TextStyle style, QFont::Weight weight = QFont::Normal);
+// A label in that font and colour that wraps and asks for the height its lines need.
+QLabel* label(const QString& text, TextStyle style, QFont::Weight weight, QColor color, QWidget* parent);
+
+QColor primary(const QWidget& widget);
+QColor secondary(const QWidget& widget);
+QColor accent(const QWidget& widget);
+QColor controlBackground(const QWidget& widget);
+QColor windowBackground(const QWidget& widget);
+QColor orange();
+QColor green();
+QColor blue();
+QColor withOpacity(QColor color, double opacity);
+// Gives the label the look of a chip: its text in the style and colour on a capsule of the fill,
+// outlined by a 1-point line, padded 3 points above and below.
+void makeChip(QLabel& label, TextStyle style, QFont::Weight weight, QColor text, QColor fill, QColor outline,
+              int horizontalPadding);
+
+// The desktop theme's icon that stands for the design's symbol of that name; null when there is none.
+QIcon symbolIcon(std::string_view symbol);
+
+}  // namespace SettingsStyle
+
+// A plain container drawn as a rounded rectangle with a fill and an optional 1-point outline; its
+// children lie on it.
+class RoundedPlate : public QWidget {
+  public:
+    RoundedPlate(double radius, QColor fill, QColor outline = Qt::transparent, QWidget* parent = nullptr);
+    void setFill(QColor fill);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    double radius_;
+    QColor fill_;
+    QColor outline_;
+};
+
+}  // namespace wharfside

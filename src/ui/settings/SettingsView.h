@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QWidget>
+#include <vector>
+
+#include "platform/NotificationCenter.h"
+#include "ui/settings/SettingsCategory.h"
+
+namespace wharfside {
+
+class AppSettings;
+class SidebarButton;
+
+namespace platform {
+class AccessibilityManager;
+class Scheduler;
+struct Notification;
+}  // namespace platform
+
+// The settings window's body: a 280-point sidebar of the pages and the selected page beside it. It
+// starts at General, keeps its page while it lives, and follows "wharfSide.settingsCategoryRequested"
+// for any page named exactly by its title.
+class SettingsView : public QWidget {
+    Q_OBJECT
+
+  public:
+    static constexpr int kSidebarWidth = 280;
+
+    struct Collaborators {
+        AppSettings& settings;
+        platform::NotificationCenter& notifications;
+        platform::AccessibilityManager& accessibility;
+        platform::Scheduler& scheduler;
+    };
+
+    explicit SettingsView(Collaborators collaborators, QWidget* parent = nullptr);
+
+    SettingsCategory selectedCategory() const { return selected_; }
+    // Shows the page; selecting the page already shown changes nothing.
+    void select(SettingsCategory category);
+    void handleCategoryRequest(const platform::Notification& notification);
+
+    const std::vector<SidebarButton*>& sidebarButtons() const { return buttons_; }
+    QWidget* page() const { return page_; }
+
+  private:
+    QWidget* makePage(SettingsCategory category);
+
+    Collaborators c_;
+    SettingsCategory selected_ = SettingsCategory::general;
+    std::vector<SidebarButton*> buttons_;
+    QWidget* pageArea_;
+    QWidget* page_ = nullptr;
+    platform::ObserverRegistration request_;
+};
+
+}  // namespace wharfside

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <nlohmann/json.hpp>
+
+#include "SettingsWindowTestSupport.h"
+#include "platform/Notification.h"
+#include "ui/settings/BehaviorSettingsView.h"
+#include "ui/settings/GeneralSettingsView.h"
+#include "ui/settings/SettingsView.h"
+#include "ui/settings/SettingsWindowController.h"
+#include "ui/settings/SidebarButton.h"
+
+namespace wharfside {
+namespace {
+
+using testing::clickAt;
+
+constexpr const char* kRequest = "wharfSide.settingsCategoryRequested";
+
+class SettingsViewTest : public ::testing::Test {
+  protected:
+    std::unique_ptr<SettingsView> makeView() {
+        return std::make_unique<SettingsView>(SettingsView::Collaborators{
+            world.make(), world.notifications, world.accessibility, world.scheduler});
+    }
+    std::unique_ptr<SettingsWindowController> makeWindow() {
+        return std::make_unique<SettingsWindowController>(SettingsWindowController::Collaborators{
+            world.make(), world.notifications, world.defaults, world.scheduler, world.accessibility});
+    }
+    QString pageTitle(const SettingsView& view) {
+        const auto* title = view.page()->findChild<QLabel*>("settings.page.title");
+        return title ? title->text() : QString();
+    }
+
+    testing::SettingsWorld world;
+};
+
+TEST_F(SettingsViewTest, TheSidebarListsTheTenPagesInOrderAndOnlyAppPreviewsIsBeta) {
+    auto view = makeView();
+    std::vector<QString> titles, beta;
+    for (const auto* button : view->sidebarButtons()) {
+        titles.push_back(button->text());
+        if (button->hasBetaBadge()) beta.push_back(button->text());
+    }
+    EXPECT_EQ(titles, (std::vector<QString>{"General", "Behavior", "App Previews", "Notifications",
+                                            "Icon Library", "Import / Export", "Diagnostics", "Integrations",
+                                            "Brindle Services", "Updates"}));
+    EXPECT_EQ(beta, std::vector<QString>{"App Previews"});
+    EXPECT_EQ(view->selectedCategory(), SettingsCategory::general);
+    EXPECT_TRUE(qobject_cast<GeneralSettingsView*>(view->page()));
+    view->resize(1000, 700);
+    view->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->sidebarButtons()[0]->parentWidget()->width(), SettingsView::kSidebarWidth);
+}
+
+TEST_F(SettingsViewTest, APageRequestShowsOnlyAPageNamedExactlyByItsTitle) {
+    auto view = makeView();
+    world.notifications.post(kRequest, nullptr, {{"category", "Icon Library"}});
+    EXPECT_EQ(view->selectedCategory(), SettingsCategory::iconLibrary);
+    EXPECT_EQ(pageTitle(*view), "Icon Library") << "a page still to come shows its title";
+
+    const nlohmann::json ignored[] = {
+        {{"category", "icon library"}}, {{"category", 5}},          nullptr,
+        {{"page", "General"}},          {{"category", "General "}},
+    };
+    for (const auto& userInfo : ignored) {
+        world.notifications.post(kRequest, nullptr, userInfo);
+        EXPECT_EQ(view->selectedCategory(), SettingsCategory::iconLibrary) << userInfo;
+    }
+    world.notifications.post(kRequest);
+    EXPECT_EQ(view->selectedCategory(), SettingsCategory::iconLibrary);
+
+    // Asking for the page shown keeps the very same page.
+    const QWidget* page = view->page();
+    world.notifications.post(kRequest, nullptr, {{"category", "Icon Library"}});
+    EXPECT_EQ(view->page(), page);
+
+    world.notifications.post(kRequest, nullptr, {{"category", "Behavior"}});
+    EXPECT_TRUE(qobject_cast<BehaviorSettingsView*>(view->page()));
+    EXPECT_TRUE(view->sidebarButtons()[1]->isSelected());
+    EXPECT_FALSE(view->sidebarButtons()[4]->isSelected());
+}
+
+TEST_F(SettingsViewTest, AClickAnywhereInAnEntrySelectsItsPage) {
+    auto view = makeView();
+    view->resize(1000, 700);
+    view->show();
+    QCoreApplication::processEvents();
+    const SidebarButton* behavior = view->sidebarButtons()[1];
+    // Right of the title, where the row holds nothing but room.
+    const QPoint emptyPart =
+        behavior->mapTo(view.get(), QPoint(behavior->width() - 20, behavior->height() / 2));
+    clickAt(*view, emptyPart);
+    EXPECT_EQ(view->selectedCategory(), SettingsCategory::behavior);
+    const SidebarButton* general = view->sidebarButtons()[0];
+    clickAt(*view, general->mapTo(view.get(), QPoint(40, general->height() / 2)));
+    EXPECT_EQ(view->selectedCategory(), SettingsCategory::general);
+}
+
+TEST_F(SettingsViewTest, ReopeningKeepsThePageAndARelaunchOpensGeneralAtTheSavedFrame) {
+    QRect frame;
+    {
+        auto controller = makeWindow();
+        EXPECT_EQ(controller->window()->windowTitle(), "Wharfside Settings");
+        EXPECT_EQ(controller->window()->minimumSize(), QSize(800, 500));
+        controller->showWindow();
+        world.notifications.post(kRequest, nullptr, {{"category", "Behavior"}});
+        controller->window()->setGeometry(30, 40, 880, 560);
+        QCoreApplication::processEvents();
+        frame = controller->window()->geometry();
+        controller->window()->close();
+        controller->showWindow();
+        EXPECT_EQ(controller->view()->selectedCategory(), SettingsCategory::behavior);
+        EXPECT_TRUE(world.defaults.data(SettingsWindowController::kFrameAutosaveName));
+    }
+    auto relaunched = makeWindow();
+    relaunched->showWindow();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(relaunched->view()->selectedCategory(), SettingsCategory::general);
+    EXPECT_EQ(relaunched->window()->geometry(), frame);
+}
+
+}  // namespace
+}  // namespace wharfside

@@ -111,6 +111,11 @@ TEST(DockPropertiesScreens, TwoConnectedAssignmentsWarnThatTheDockShowsOnOneScre
     h.settle();
     ASSERT_EQ(banners().size(), 1);
     EXPECT_EQ(banners()[0]->title(), "This dock can only appear on one screen at a time.");
+    std::vector<QString> notes;
+    for (auto* label : allowedScreens(h)->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+        notes.push_back(label->text());
+    EXPECT_EQ(notes, (std::vector<QString>{"1 assigned screen is disconnected / unrecognized",
+                                           "Hides when no assigned screen is connected"}));
     auto* missing = allowedScreens(h)->findChildren<ScreenAssignmentRow*>().at(2);
     EXPECT_EQ(missing->badgeText(), "");
     ASSERT_NE(missing->replaceMenuButton(), nullptr);

@@ -38,6 +38,7 @@ void ColorSwatchButton::setSelected(bool selected) {
 void ColorSwatchButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled()) painter.setOpacity(0.5);
     const QRectF square(QPointF(width() / 2.0 - 10, height() / 2.0 - 10), QSizeF(20, 20));
     QPainterPath shape;
     shape.addRoundedRect(square, 5, 5);

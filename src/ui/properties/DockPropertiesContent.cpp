@@ -100,6 +100,7 @@ void DockPropertiesContent::build() {
     setWidget(page);
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     rebuildSections();
 }
 

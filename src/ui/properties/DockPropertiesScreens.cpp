@@ -1,5 +1,4 @@
 // The Allowed Screens list of the properties editor's Position section.
-#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMenu>
 #include <QToolButton>
@@ -21,9 +20,7 @@ namespace {
 
 QLabel* plainText(const QString& text) {
     auto* label = new QLabel(text);
-    QFont font = label->font();
-    font.setPointSizeF(13);
-    label->setFont(font);
+    label->setFont(systemFont(13, QFont::Normal));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, palette.color(QPalette::PlaceholderText));
     label->setPalette(palette);
@@ -225,12 +222,7 @@ QWidget* DockPropertiesContent::makeAddScreenMenu(const std::vector<KnownScreen>
         }
     }
     button->setMenu(menu);
-    if (state_.showOnAllScreens()) {
-        button->setEnabled(false);
-        auto* faded = new QGraphicsOpacityEffect(button);
-        faded->setOpacity(0.55);
-        button->setGraphicsEffect(faded);
-    }
+    button->setEnabled(!state_.showOnAllScreens());
     return button;
 }
 

@@ -2,7 +2,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
-#include <QGraphicsOpacityEffect>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <cmath>
@@ -330,6 +329,7 @@ void DockPropertiesContent::buildAppearanceSection(QVBoxLayout* rows) {
         if (s.blurEnabled()) {
             auto* intensity = new QComboBox;
             intensity->setAccessibleName("Blur intensity");
+            turnPageWithWheel(intensity);
             for (const auto& choice : kBlurIntensities) intensity->addItem(choice.label, QString(choice.key));
             auto showIntensity = [intensity, &s] {
                 const QSignalBlocker quiet(intensity);
@@ -352,12 +352,8 @@ void DockPropertiesContent::buildAppearanceSection(QVBoxLayout* rows) {
                                {[&s] { return s.backgroundColor(); },
                                 [&service, id](const Color& c) { service.setBackgroundColor(c, id); }},
                                "Background color");
-        if (s.blurEnabled()) {
-            background->setEnabled(false);
-            auto* half = new QGraphicsOpacityEffect(background);
-            half->setOpacity(0.5);
-            background->setGraphicsEffect(half);
-        }
+        // The swatches draw themselves at half opacity while disabled.
+        background->setEnabled(!s.blurEnabled());
         refreshers_.push_back([background] { background->refresh(); });
         addRow(rows, "Color", QString("Used when style is Solid"), background);
         auto* opacity =
@@ -527,6 +523,7 @@ void DockPropertiesContent::buildPositionSection(QVBoxLayout* rows) {
 
         auto* sidePicker = new QComboBox;
         sidePicker->setAccessibleName("Drag Handle Side");
+        turnPageWithWheel(sidePicker);
         for (const auto side :
              {DockDragHandleSide::automatic, DockDragHandleSide::screenEdge, DockDragHandleSide::inward,
               DockDragHandleSide::leading, DockDragHandleSide::trailing})

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -58,12 +59,10 @@ FixedEdgePaddingInputs::FixedEdgePaddingInputs(DoubleBinding top, DoubleBinding 
     auto makeField = [this](Side side) {
         const QString name = sideName(side);
         auto* label = new QLabel(name);
-        label->setFixedWidth(42);
-        QFont font = label->font();
-        font.setPointSizeF(12);
-        label->setFont(font);
+        label->setFont(systemFont(12, QFont::Normal));
+        label->setMinimumWidth(42);
         auto* field = new QLineEdit;
-        field->setFixedWidth(58);
+        field->setFixedWidth(std::max(58, field->fontMetrics().horizontalAdvance("00000") + 16));
         field->setPlaceholderText(name);
         field->setAccessibleName(name + " edge padding");
         auto* unit = makeCaption("px");

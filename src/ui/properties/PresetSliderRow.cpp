@@ -40,6 +40,7 @@ PresetSliderRow::PresetSliderRow(std::vector<PresetValue> presets, DoubleBinding
     const int steps = range_.step > 0 ? int(std::lround((range_.upper - range_.lower) / range_.step)) : 100;
     slider_->setRange(0, std::max(steps, 1));
     slider_->setMinimumWidth(160);
+    turnPageWithWheel(slider_);
     connect(slider_, &QSlider::valueChanged, this, [this](int position) {
         if (!showing_) value_.set(sliderValue(position));
     });

@@ -9,6 +9,7 @@
 
 #include "platform/RawEnum.h"
 #include "ui/controls/NamedSymbol.h"
+#include "ui/properties/SettingsRows.h"
 
 namespace wharfside {
 
@@ -108,10 +109,7 @@ ScreenAssignmentRow::ScreenAssignmentRow(ScreenAssignmentDiagnostic diagnostic,
     layout->addWidget(editorBox_);
     if (const QString text = badgeFor(diagnostic_.status); !text.isEmpty()) {
         badge_ = new QLabel(text);
-        QFont font = badge_->font();
-        font.setPointSizeF(10);
-        font.setWeight(QFont::Medium);
-        badge_->setFont(font);
+        badge_->setFont(systemFont(10, QFont::Medium));
         QColor fill = colour;
         fill.setAlphaF(0.15f);
         badge_->setStyleSheet(

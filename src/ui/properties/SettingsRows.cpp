@@ -1,12 +1,16 @@
 #include "ui/properties/SettingsRows.h"
 
+#include <QAbstractScrollArea>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "ui/controls/NamedSymbol.h"
 
@@ -14,12 +18,24 @@ namespace wharfside {
 
 namespace {
 
-QFont systemFont(double points, QFont::Weight weight) {
-    QFont font;
-    font.setPointSizeF(points);
-    font.setWeight(weight);
-    return font;
-}
+const QColor kWarningRed{255, 59, 48};
+
+// Scrolling the page over a slider or a pop-up must not change it: the wheel turns the page unless the
+// control has the keyboard focus.
+class WheelToPage final : public QObject {
+  public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* control = qobject_cast<QWidget*>(watched);
+        if (event->type() != QEvent::Wheel || !control || control->hasFocus()) return false;
+        for (QWidget* up = control->parentWidget(); up; up = up->parentWidget())
+            if (auto* page = qobject_cast<QAbstractScrollArea*>(up)) {
+                QCoreApplication::sendEvent(page->verticalScrollBar(), event);
+                break;
+            }
+        return true;
+    }
+};
 
 void useSecondaryColour(QWidget* widget) {
     QPalette palette = widget->palette();
@@ -27,16 +43,25 @@ void useSecondaryColour(QWidget* widget) {
     widget->setPalette(palette);
 }
 
-const QColor kWarningRed{255, 59, 48};
-
 }  // namespace
+
+// The design's sizes are points of a screen where a point is a pixel.
+QFont systemFont(double points, QFont::Weight weight) {
+    QFont font;
+    font.setPixelSize(int(std::lround(points)));
+    font.setWeight(weight);
+    return font;
+}
+
+void turnPageWithWheel(QWidget* control) {
+    control->setFocusPolicy(Qt::StrongFocus);
+    control->installEventFilter(new WheelToPage(control));
+}
 
 QLabel* makeCaption(const QString& text, QWidget* parent) {
     auto* caption = new QLabel(text, parent);
     caption->setWordWrap(true);
-    QFont font = caption->font();
-    font.setPointSizeF(font.pointSizeF() * 0.85);
-    caption->setFont(font);
+    caption->setFont(systemFont(11, QFont::Normal));
     useSecondaryColour(caption);
     return caption;
 }
@@ -51,12 +76,11 @@ SettingsSection::SettingsSection(const QString& title, const QString& systemImag
     disclosure_->setIcon(namedSymbolIcon(systemImage.toStdString(), this));
     disclosure_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     disclosure_->setAutoRaise(true);
-    disclosure_->setCheckable(true);
     disclosure_->setFont(systemFont(13, QFont::DemiBold));
     disclosure_->setAccessibleName(title);
-    connect(disclosure_, &QToolButton::clicked, this, [this](bool checked) {
-        setExpanded(checked);
-        if (onToggle_) onToggle_(checked);
+    connect(disclosure_, &QToolButton::clicked, this, [this] {
+        setExpanded(!expanded_);
+        if (onToggle_) onToggle_(expanded_);
     });
     auto* arrow = new QToolButton;
     arrow->setAutoRaise(true);
@@ -82,15 +106,13 @@ SettingsSection::SettingsSection(const QString& title, const QString& systemImag
     layout->addLayout(header);
     layout->addWidget(content_);
 
-    auto showArrow = [arrow, this] { arrow->setArrowType(expanded_ ? Qt::DownArrow : Qt::RightArrow); };
-    connect(disclosure_, &QToolButton::toggled, arrow, showArrow);
+    arrow_ = arrow;
     setExpanded(expanded);
-    showArrow();
 }
 
 void SettingsSection::setExpanded(bool expanded) {
     expanded_ = expanded;
-    disclosure_->setChecked(expanded);
+    arrow_->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
     content_->setVisible(expanded);
 }
 
@@ -106,6 +128,8 @@ SettingsRow::SettingsRow(const QString& label, const std::optional<QString>& hel
     names->addWidget(label_);
     if (helpText) {
         help_ = makeCaption(*helpText);
+        // A wrapped label reports the height of one line to the row; it needs all of its lines.
+        help_->setMinimumHeight(help_->heightForWidth(kLabelColumnWidth));
         names->addWidget(help_);
     }
     names->addStretch();

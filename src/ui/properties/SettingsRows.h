@@ -37,6 +37,7 @@ class SettingsSection final : public QFrame {
     bool expanded_;
     std::function<void(bool)> onToggle_;
     QToolButton* disclosure_;
+    QToolButton* arrow_;
     QWidget* content_;
     QVBoxLayout* contentLayout_;
 };
@@ -107,5 +108,9 @@ class SegmentedPicker final : public QWidget {
 
 // A caption in the secondary colour, wrapping over as many lines as it needs.
 QLabel* makeCaption(const QString& text, QWidget* parent = nullptr);
+// The system font at the design's size (a point of the design is a pixel here) and weight.
+QFont systemFont(double points, QFont::Weight weight);
+// The wheel over the control turns the page it sits in, unless the control has the keyboard focus.
+void turnPageWithWheel(QWidget* control);
 
 }  // namespace wharfside

@@ -5,6 +5,7 @@
 #include <QToolButton>
 
 #include "PropertiesTestSupport.h"
+#include "model/DockNotifications.h"
 #include "platform/sim/SimScreens.h"
 #include "ui/properties/ScreenAssignmentRow.h"
 
@@ -242,6 +243,11 @@ TEST(DockPropertiesScreens, ForgettingAScreenAsksListingItsDocksThenForgetsItEve
     for (const auto& window : h.delegate->docks())
         EXPECT_TRUE(window->dockState().screenAssignments().empty());
     EXPECT_FALSE(h.content().activeAlert());
+
+    // Any change of the registry made elsewhere makes the list anew.
+    platform::NotificationCenter::shared().post(DockNotifications::screenRegistryChanged);
+    h.settle();
+    EXPECT_EQ(h.content().screenRefreshToken(), 2);
 }
 
 }  // namespace

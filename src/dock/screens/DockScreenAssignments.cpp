@@ -65,9 +65,25 @@ bool KnownScreenRegistry::isGeneratedLabel(const std::string& label) {
 
 std::vector<KnownScreen> ConnectedScreenRegistry::knownScreens() const {
     std::vector<KnownScreen> known;
-    for (const auto& snapshot : screens_.makeDisplayIdentitySnapshots(screens_.connectedScreens())) {
+    const auto snapshots = screens_.makeDisplayIdentitySnapshots(screens_.connectedScreens());
+    for (const auto& snapshot : snapshots) {
         if (!snapshot.fingerprint || forgotten_.count(*snapshot.fingerprint)) continue;
-        known.push_back({*snapshot.fingerprint, snapshot.friendlyName, std::nullopt});
+        const std::string& base =
+            snapshot.baseFingerprint ? *snapshot.baseFingerprint : *snapshot.fingerprint;
+        const bool duplicate = std::any_of(snapshots.begin(), snapshots.end(), [&](const auto& other) {
+            return &other != &snapshot && other.fingerprint &&
+                   (other.baseFingerprint ? *other.baseFingerprint : *other.fingerprint) == base;
+        });
+        KnownScreen row;
+        row.id = snapshot.runtimeID.value_or(snapshot.enhancedStableID) + ":" + *snapshot.fingerprint;
+        row.fingerprint = *snapshot.fingerprint;
+        row.instanceKey = snapshot.instanceKey;
+        const auto named = userLabels_.find(*snapshot.fingerprint);
+        row.label = named != userLabels_.end() ? named->second : snapshot.friendlyName;
+        row.isConnected = true;
+        row.isBuiltIn = snapshot.isBuiltIn;
+        row.hasDuplicateIdentity = duplicate;
+        known.push_back(std::move(row));
     }
     return known;
 }
@@ -75,8 +91,11 @@ std::vector<KnownScreen> ConnectedScreenRegistry::knownScreens() const {
 std::optional<std::string> ConnectedScreenRegistry::label(const std::string& fingerprint) const {
     if (forgotten_.count(fingerprint)) return std::nullopt;
     for (const auto& snapshot : screens_.makeDisplayIdentitySnapshots(screens_.connectedScreens()))
-        if (snapshot.fingerprint == fingerprint || snapshot.fingerprintAliases.count(fingerprint))
-            return snapshot.friendlyName;
+        if (snapshot.fingerprint == fingerprint || snapshot.fingerprintAliases.count(fingerprint)) {
+            const auto named =
+                snapshot.fingerprint ? userLabels_.find(*snapshot.fingerprint) : userLabels_.end();
+            return named != userLabels_.end() ? named->second : snapshot.friendlyName;
+        }
     for (const auto& alias : aliases_)
         if (alias.oldFingerprint == fingerprint) return alias.label;
     return std::nullopt;
@@ -92,6 +111,20 @@ void ConnectedScreenRegistry::addUserConfirmedAlias(const std::string& oldFinger
                                                     const std::string& label) {
     forgotten_.erase(oldFingerprint);
     aliases_.push_back({oldFingerprint, screen.runtimeId, label});
+}
+
+void ConnectedScreenRegistry::autoRegisterConnectedScreens() {
+    for (const auto& snapshot : screens_.makeDisplayIdentitySnapshots(screens_.connectedScreens()))
+        if (snapshot.fingerprint) forgotten_.erase(*snapshot.fingerprint);
+}
+
+void ConnectedScreenRegistry::setUserLabel(const std::string& label, const std::string& fingerprint) {
+    for (const auto& snapshot : screens_.makeDisplayIdentitySnapshots(screens_.connectedScreens()))
+        if (snapshot.fingerprint &&
+            (snapshot.fingerprint == fingerprint || snapshot.fingerprintAliases.count(fingerprint))) {
+            userLabels_[*snapshot.fingerprint] = label;
+            return;
+        }
 }
 
 DisplayIdentitySnapshot DockScreenAssignments::snapshotOf(const platform::ScreenInfo& screen) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -48,11 +49,25 @@ struct ScreenAssignmentDiagnostic {
     }
 };
 
-// A display the registry knows, connected or not.
+enum class KnownScreenRegistrationState { registered, pending };
+
+// A display the registry knows, connected or not: one row of a screen picker.
 struct KnownScreen {
+    std::string id;  // unique among the rows
     std::string fingerprint;
+    // Tells identical monitors apart; none for a disconnected screen.
+    std::optional<std::string> instanceKey;
     std::string label;
     std::optional<std::string> detail;
+    bool isConnected = false;
+    bool isBuiltIn = false;
+    // Another connected monitor has the same identity.
+    bool hasDuplicateIdentity = false;
+    KnownScreenRegistrationState registrationState = KnownScreenRegistrationState::registered;
+    // Shown while pending.
+    std::optional<std::string> statusText;
+
+    friend bool operator==(const KnownScreen&, const KnownScreen&) = default;
 };
 
 // The registry of known displays as the dock settings use it.
@@ -65,6 +80,12 @@ class KnownScreenRegistry {
     // Records, as confirmed by the user, that the old fingerprint belongs to the screen.
     virtual void addUserConfirmedAlias(const std::string& oldFingerprint, const platform::ScreenInfo& screen,
                                        const std::string& label) = 0;
+    // Registers every connected screen that has no record yet, so that a forgotten screen that is
+    // still connected comes back at once as a new screen.
+    virtual void autoRegisterConnectedScreens() {}
+    // Stores the user's name for a screen the registry knows, directly or through the connected
+    // screen that carries the fingerprint; changes nothing for a screen it does not know.
+    virtual void setUserLabel(const std::string& /*label*/, const std::string& /*fingerprint*/) {}
 
     // "Built-in Display", "Primary Display (...", "Display (..." or "Display <n> (...", trimmed.
     static bool isGeneratedLabel(const std::string& label);
@@ -80,6 +101,8 @@ class ConnectedScreenRegistry final : public KnownScreenRegistry {
     void forgetScreen(const std::string& fingerprint) override;
     void addUserConfirmedAlias(const std::string& oldFingerprint, const platform::ScreenInfo& screen,
                                const std::string& label) override;
+    void autoRegisterConnectedScreens() override;
+    void setUserLabel(const std::string& label, const std::string& fingerprint) override;
 
     struct Alias {
         std::string oldFingerprint;
@@ -91,6 +114,7 @@ class ConnectedScreenRegistry final : public KnownScreenRegistry {
   private:
     const ScreenResolving& screens_;
     std::set<std::string> forgotten_;
+    std::map<std::string, std::string> userLabels_;
     std::vector<Alias> aliases_;
 };
 

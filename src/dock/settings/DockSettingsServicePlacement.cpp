@@ -1,6 +1,8 @@
 // Where and whether a dock shows: showing and hiding it, moving it to a display or an edge, the
 // settings that place a fixed dock again, and notch docks.
 
+#include <algorithm>
+
 #include "dock/context/DockAppDelegate.h"
 #include "dock/motion/AutohideBehaviorController.h"
 #include "dock/settings/DockSettingsService.h"
@@ -138,7 +140,18 @@ void DockSettingsService::setFixedEdgePadding(DockEdgePadding padding, const Uui
                                sanitizedLength(padding.bottom), sanitizedLength(padding.left)};
     submit(dock, [this, sane, dock](CustomWindow& w) {
         auto& state = w.dockState();
-        state.setFixedEdgePadding(sane);
+        // No side reaches past the visible screen, which would place the dock off it or leave a
+        // full-width dock no length.
+        DockEdgePadding capped = sane;
+        if (const auto screen = w.screen()) {
+            const double width = std::max(screen->visibleFrame.size.width, 0.0);
+            const double height = std::max(screen->visibleFrame.size.height, 0.0);
+            capped.top = std::min(capped.top, height);
+            capped.bottom = std::min(capped.bottom, height);
+            capped.left = std::min(capped.left, width);
+            capped.right = std::min(capped.right, width);
+        }
+        state.setFixedEdgePadding(capped);
         if (state.mode() == DockMode::fixed && state.fullWidthEnabled() && !state.isCollapsed())
             context_.lifecycle().applyLayout(w, true);
         repositionOnPinnedEdge(w, dock);

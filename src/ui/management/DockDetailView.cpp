@@ -22,6 +22,7 @@
 #include "ui/management/DockItemsTab.h"
 #include "ui/management/DockManager.h"
 #include "ui/management/ManagementViews.h"
+#include "ui/properties/DockPropertiesTab.h"
 
 namespace wharfside {
 
@@ -59,8 +60,7 @@ DockDetailView::DockDetailView(ManagementContext& context, DockInfo dock,
     tabBar->addStretch();
 
     content_ = new QStackedWidget;
-    // The dock's properties are edited here once their editor exists.
-    propertiesPane_ = new QWidget;
+    propertiesPane_ = new DockPropertiesTab(dock_.id, c_);
     propertiesPane_->setObjectName("management.propertiesPane");
     contentError_ = new QLabel("Error: Unable to load dock data");
     contentError_->setAlignment(Qt::AlignCenter);

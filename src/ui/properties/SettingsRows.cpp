@@ -1,0 +1,260 @@
+#include "ui/properties/SettingsRows.h"
+
+#include <QAbstractScrollArea>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "ui/controls/NamedSymbol.h"
+
+namespace wharfside {
+
+namespace {
+
+const QColor kWarningRed{255, 59, 48};
+
+// Scrolling the page over a slider or a pop-up must not change it: the wheel turns the page unless the
+// control has the keyboard focus.
+class WheelToPage final : public QObject {
+  public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* control = qobject_cast<QWidget*>(watched);
+        if (event->type() != QEvent::Wheel || !control || control->hasFocus()) return false;
+        for (QWidget* up = control->parentWidget(); up; up = up->parentWidget())
+            if (auto* page = qobject_cast<QAbstractScrollArea*>(up)) {
+                QCoreApplication::sendEvent(page->verticalScrollBar(), event);
+                break;
+            }
+        return true;
+    }
+};
+
+void useSecondaryColour(QWidget* widget) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, palette.color(QPalette::PlaceholderText));
+    widget->setPalette(palette);
+}
+
+}  // namespace
+
+// The design's sizes are points of a screen where a point is a pixel.
+QFont systemFont(double points, QFont::Weight weight) {
+    QFont font;
+    font.setPixelSize(int(std::lround(points)));
+    font.setWeight(weight);
+    return font;
+}
+
+void turnPageWithWheel(QWidget* control) {
+    control->setFocusPolicy(Qt::StrongFocus);
+    control->installEventFilter(new WheelToPage(control));
+}
+
+QLabel* makeCaption(const QString& text, QWidget* parent) {
+    auto* caption = new QLabel(text, parent);
+    caption->setWordWrap(true);
+    caption->setFont(systemFont(11, QFont::Normal));
+    useSecondaryColour(caption);
+    return caption;
+}
+
+SettingsSection::SettingsSection(const QString& title, const QString& systemImage, bool expanded,
+                                 std::function<void(bool)> onToggle, QWidget* parent)
+    : QFrame(parent), title_(title), expanded_(expanded), onToggle_(std::move(onToggle)) {
+    setFrameShape(QFrame::StyledPanel);
+    setAccessibleName(title);
+    disclosure_ = new QToolButton;
+    disclosure_->setText(title);
+    disclosure_->setIcon(namedSymbolIcon(systemImage.toStdString(), this));
+    disclosure_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    disclosure_->setAutoRaise(true);
+    disclosure_->setFont(systemFont(13, QFont::DemiBold));
+    disclosure_->setAccessibleName(title);
+    connect(disclosure_, &QToolButton::clicked, this, [this] {
+        setExpanded(!expanded_);
+        if (onToggle_) onToggle_(expanded_);
+    });
+    auto* arrow = new QToolButton;
+    arrow->setAutoRaise(true);
+    arrow->setFocusPolicy(Qt::NoFocus);
+    connect(arrow, &QToolButton::clicked, disclosure_, &QToolButton::click);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(4, 0, 0, 0);
+    header->setSpacing(8);
+    header->addWidget(arrow);
+    header->addWidget(disclosure_);
+    header->addStretch();
+
+    content_ = new QWidget;
+    contentLayout_ = new QVBoxLayout(content_);
+    contentLayout_->setContentsMargins(8, 8, 8, 8);
+    contentLayout_->setSpacing(12);
+    contentLayout_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(0);
+    layout->addLayout(header);
+    layout->addWidget(content_);
+
+    arrow_ = arrow;
+    setExpanded(expanded);
+}
+
+void SettingsSection::setExpanded(bool expanded) {
+    expanded_ = expanded;
+    arrow_->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
+    content_->setVisible(expanded);
+}
+
+SettingsRow::SettingsRow(const QString& label, const std::optional<QString>& helpText, QWidget* control,
+                         QWidget* parent)
+    : QWidget(parent), control_(control) {
+    setAccessibleName(label);
+    auto* names = new QVBoxLayout;
+    names->setSpacing(2);
+    names->setContentsMargins(0, 0, 0, 0);
+    label_ = new QLabel(label);
+    label_->setFont(systemFont(13, QFont::Medium));
+    names->addWidget(label_);
+    if (helpText) {
+        help_ = makeCaption(*helpText);
+        // A wrapped label reports the height of one line to the row; it needs all of its lines.
+        help_->setMinimumHeight(help_->heightForWidth(kLabelColumnWidth));
+        names->addWidget(help_);
+    }
+    names->addStretch();
+    auto* column = new QWidget;
+    column->setFixedWidth(kLabelColumnWidth);
+    column->setLayout(names);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 4, 0, 4);
+    layout->setSpacing(12);
+    layout->setAlignment(Qt::AlignTop);
+    layout->addWidget(column, 0, Qt::AlignTop);
+    if (control_) layout->addWidget(control_, 1, Qt::AlignTop | Qt::AlignLeft);
+}
+
+QString SettingsRow::label() const {
+    return label_->text();
+}
+
+QString SettingsRow::helpText() const {
+    return help_ ? help_->text() : QString();
+}
+
+SegmentedPicker::SegmentedPicker(const QStringList& options, const QString& accessibilityLabel,
+                                 std::function<void(int)> onSelect, QWidget* parent)
+    : QWidget(parent), onSelect_(std::move(onSelect)) {
+    setAccessibleName(accessibilityLabel);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (int i = 0; i < options.size(); ++i) {
+        auto* button = new QPushButton(options[i]);
+        button->setCheckable(true);
+        button->setAccessibleName(options[i]);
+        connect(button, &QPushButton::clicked, this, [this, i] {
+            // The choice shows once the owner has it.
+            setCurrent(current());
+            if (onSelect_) onSelect_(i);
+        });
+        buttons_.push_back(button);
+        layout->addWidget(button);
+    }
+    layout->addStretch();
+}
+
+void SegmentedPicker::setCurrent(std::optional<int> index) {
+    for (int i = 0; i < int(buttons_.size()); ++i) buttons_[i]->setChecked(index == i);
+    current_ = index;
+}
+
+std::optional<int> SegmentedPicker::current() const {
+    return current_;
+}
+
+void SegmentedPicker::setOptionText(int index, const QString& text) {
+    buttons_.at(index)->setText(text);
+    buttons_.at(index)->setAccessibleName(text);
+}
+
+QStringList SegmentedPicker::options() const {
+    QStringList texts;
+    for (auto* button : buttons_) texts << button->text();
+    return texts;
+}
+
+QAbstractButton* SegmentedPicker::option(int index) const {
+    return buttons_.at(index);
+}
+
+SubsectionHeader::SubsectionHeader(const QString& title, QWidget* parent) : QLabel(title, parent) {
+    setFont(systemFont(12, QFont::DemiBold));
+    setContentsMargins(0, 4, 0, 0);
+    useSecondaryColour(this);
+}
+
+ScreenAssignmentWarningBanner::ScreenAssignmentWarningBanner(const QString& title, const QString& message,
+                                                             QWidget* parent)
+    : QFrame(parent) {
+    auto* symbol = new QLabel;
+    if (const QIcon icon = namedSymbolIcon("exclamationmark.triangle.fill", this); !icon.isNull()) {
+        symbol->setPixmap(icon.pixmap(14, 14));
+    } else {
+        symbol->setText(QString::fromUtf8("⚠"));
+        QPalette red = symbol->palette();
+        red.setColor(QPalette::WindowText, kWarningRed);
+        symbol->setPalette(red);
+    }
+    symbol->setContentsMargins(0, 1, 0, 0);
+    title_ = new QLabel(title);
+    title_->setFont(systemFont(12, QFont::DemiBold));
+    QPalette red = title_->palette();
+    red.setColor(QPalette::WindowText, kWarningRed);
+    title_->setPalette(red);
+    message_ = makeCaption(message);
+    auto* text = new QVBoxLayout;
+    text->setSpacing(4);
+    text->addWidget(title_);
+    text->addWidget(message_);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(10, 8, 10, 8);
+    layout->setSpacing(10);
+    layout->addWidget(symbol, 0, Qt::AlignTop);
+    layout->addLayout(text, 1);
+}
+
+QString ScreenAssignmentWarningBanner::title() const {
+    return title_->text();
+}
+
+QString ScreenAssignmentWarningBanner::message() const {
+    return message_->text();
+}
+
+void ScreenAssignmentWarningBanner::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath plate;
+    plate.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    QColor fill = kWarningRed;
+    fill.setAlphaF(0.1);
+    painter.fillPath(plate, fill);
+    QColor stroke = kWarningRed;
+    stroke.setAlphaF(0.2);
+    painter.setPen(QPen(stroke, 1));
+    painter.drawPath(plate);
+}
+
+}  // namespace wharfside

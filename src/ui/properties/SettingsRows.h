@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QFrame>
+#include <QLabel>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QAbstractButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace wharfside {
+
+// A framed, collapsible section of the properties editor: a disclosure button with the section's
+// symbol and title, and the section's rows below it while open. The open state is its owner's: the
+// section reports each toggle through `onToggle`.
+class SettingsSection final : public QFrame {
+    Q_OBJECT
+  public:
+    SettingsSection(const QString& title, const QString& systemImage, bool expanded,
+                    std::function<void(bool)> onToggle, QWidget* parent = nullptr);
+
+    const QString& title() const { return title_; }
+    bool isExpanded() const { return expanded_; }
+    void setExpanded(bool expanded);
+    QToolButton* disclosureButton() const { return disclosure_; }
+    // The rows go here, leading-aligned, 12 points apart.
+    QVBoxLayout* contentLayout() const { return contentLayout_; }
+    QWidget* content() const { return content_; }
+
+  private:
+    QString title_;
+    bool expanded_;
+    std::function<void(bool)> onToggle_;
+    QToolButton* disclosure_;
+    QToolButton* arrow_;
+    QWidget* content_;
+    QVBoxLayout* contentLayout_;
+};
+
+// A labelled setting: a 160-point column with the setting's name and an optional line of help, and
+// the control beside it taking the remaining width.
+class SettingsRow final : public QWidget {
+    Q_OBJECT
+  public:
+    SettingsRow(const QString& label, const std::optional<QString>& helpText, QWidget* control,
+                QWidget* parent = nullptr);
+
+    QString label() const;
+    // Empty when the row has none.
+    QString helpText() const;
+    QWidget* control() const { return control_; }
+
+    static constexpr int kLabelColumnWidth = 160;
+
+  private:
+    QLabel* label_;
+    QLabel* help_ = nullptr;
+    QWidget* control_;
+};
+
+// A heading between the rows of a section, without a control.
+class SubsectionHeader final : public QLabel {
+    Q_OBJECT
+  public:
+    explicit SubsectionHeader(const QString& title, QWidget* parent = nullptr);
+};
+
+// A red warning: a triangle, a bold title and a wrapping explanation on a faint red plate.
+class ScreenAssignmentWarningBanner final : public QFrame {
+    Q_OBJECT
+  public:
+    ScreenAssignmentWarningBanner(const QString& title, const QString& message, QWidget* parent = nullptr);
+    QString title() const;
+    QString message() const;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    QLabel* title_;
+    QLabel* message_;
+};
+
+// A segmented chooser: one checkable button per option, the current one checked. A click on an
+// option calls `onSelect` with its index; the owner shows the new choice with `setCurrent`.
+class SegmentedPicker final : public QWidget {
+    Q_OBJECT
+  public:
+    SegmentedPicker(const QStringList& options, const QString& accessibilityLabel,
+                    std::function<void(int)> onSelect, QWidget* parent = nullptr);
+    // None checks no option.
+    void setCurrent(std::optional<int> index);
+    std::optional<int> current() const;
+    void setOptionText(int index, const QString& text);
+    QStringList options() const;
+    QAbstractButton* option(int index) const;
+
+  private:
+    std::vector<QAbstractButton*> buttons_;
+    std::function<void(int)> onSelect_;
+    std::optional<int> current_;
+};
+
+// A caption in the secondary colour, wrapping over as many lines as it needs.
+QLabel* makeCaption(const QString& text, QWidget* parent = nullptr);
+// The system font at the design's size (a point of the design is a pixel here) and weight.
+QFont systemFont(double points, QFont::Weight weight);
+// The wheel over the control turns the page it sits in, unless the control has the keyboard focus.
+void turnPageWithWheel(QWidget* control);
+
+}  // namespace wharfside

@@ -67,7 +67,12 @@ std::vector<KnownScreen> ConnectedScreenRegistry::knownScreens() const {
     std::vector<KnownScreen> known;
     for (const auto& snapshot : screens_.makeDisplayIdentitySnapshots(screens_.connectedScreens())) {
         if (!snapshot.fingerprint || forgotten_.count(*snapshot.fingerprint)) continue;
-        known.push_back({*snapshot.fingerprint, snapshot.friendlyName, std::nullopt});
+        KnownScreen row{*snapshot.fingerprint, snapshot.friendlyName, std::nullopt};
+        row.id = *snapshot.fingerprint;
+        row.instanceKey = snapshot.instanceKey;
+        row.isConnected = true;
+        row.isBuiltIn = snapshot.isBuiltIn;
+        known.push_back(std::move(row));
     }
     return known;
 }

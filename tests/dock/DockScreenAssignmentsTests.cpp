@@ -93,7 +93,7 @@ TEST(ScreenAssignmentDiagnostics, StatusLabelAndDetailFollowTheResolver) {
                                          {kRight, {}, {}, {}, {}},
                                          {"edid-v1:DDD-4", {}, {}, {}, {}}});
     ScriptedRegistry registry;
-    registry.known = {{kLeft, "Left Monitor", std::nullopt}};
+    registry.known = {{.fingerprint = kLeft, .label = "Left Monitor"}};
     registry.labels = {{"edid-v1:DDD-4", "Display 2 (DP-4)"}};  // generated: not used
     const auto rows = DockScreenAssignments(f.context, f.resolver, registry).diagnostics(dock);
     ASSERT_EQ(rows.size(), 4u);

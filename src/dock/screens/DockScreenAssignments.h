@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "displays/KnownScreen.h"
 #include "displays/ScreenResolutionResult.h"
 #include "model/ScreenAssignment.h"
 #include "model/ScreenResolving.h"
@@ -46,25 +47,6 @@ struct ScreenAssignmentDiagnostic {
         return status == ScreenAssignmentDiagnosticStatus::missing ||
                status == ScreenAssignmentDiagnosticStatus::ambiguous;
     }
-};
-
-enum class KnownScreenRegistrationState { registered, pending };
-
-// A display the registry knows, connected or not: one row of a screen picker.
-struct KnownScreen {
-    std::string fingerprint;  // what a dock stores when the row is chosen
-    std::string label;
-    // The identity summary, given where screens share an identity; none otherwise.
-    std::optional<std::string> detail;
-    std::string id{};  // the row identity: the fingerprint, "fp|instanceKey" for twins, "pending:" + key
-    // The connection's instance key (connected rows), the pending key (pending rows), none otherwise.
-    std::optional<std::string> instanceKey{};
-    bool isConnected = false;
-    bool isBuiltIn = false;
-    // Another connected screen shares this screen's base key.
-    bool hasDuplicateIdentity = false;
-    KnownScreenRegistrationState registrationState = KnownScreenRegistrationState::registered;
-    std::optional<std::string> statusText{};  // "Identifying screen..." on pending rows
 };
 
 // The registry of known displays as the dock settings use it.

@@ -47,7 +47,7 @@ void AppDelegate::updateHotkeyRegistration(const Uuid& dock) {
 
 void AppDelegate::handleHotkeyTrigger(const platform::Notification& notification) {
     std::optional<Uuid> dock;
-    if (const auto& info = notification.userInfo; info.is_object()) {
+    if (const auto& info = notification.userInfo(); info.is_object()) {
         const auto value = info.find("dockId");
         if (value != info.end() && value->is_string()) dock = Uuid::parse(value->get<std::string>());
     }

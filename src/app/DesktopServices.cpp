@@ -5,6 +5,7 @@
 #include "dock/layout/NotchLayout.h"
 #include "dock/screens/DockPositionValidationService.h"
 #include "dock/screens/FullscreenDetectionService.h"
+#include "dock/screens/RegistryKnownScreens.h"
 #include "dock/settings/DockSettingsService.h"
 #include "dock/window/CustomWindow.h"
 #include "dock/window/DockLifecycleService.h"
@@ -90,8 +91,20 @@ class DesktopServices::Fullscreen final : public FullscreenDetection {
     FullscreenDetectionService& service_;
 };
 
+// The registry learns the restored docks' stored assignments.
+class DesktopServices::ScreenRegistration final : public ScreenRegistryService {
+  public:
+    explicit ScreenRegistration(RegistryKnownScreens& known) : known_(known) {}
+    bool restoreAssignments(const std::vector<DockState*>& docks) override {
+        return known_.registerStoredAssignments(docks);
+    }
+
+  private:
+    RegistryKnownScreens& known_;
+};
+
 DesktopServices::DesktopServices(platform::Platform& platform, platform::Scheduler& scheduler,
-                                 DockContext& dock)
+                                 DockContext& dock, RegistryKnownScreens* knownScreens)
     : layout_(std::make_unique<Layout>(dock)),
       icons_(std::make_unique<Icons>()),
       visibility_(std::make_unique<Visibility>(dock)),
@@ -100,6 +113,7 @@ DesktopServices::DesktopServices(platform::Platform& platform, platform::Schedul
         *platform.applications, scheduler, [&dock] { return RunningAppsTracker::delegateDocks(dock); });
     runningApps_ = std::make_unique<RunningApps>(*tracker_);
     validation_ = std::make_unique<Validation>(dock);
+    if (knownScreens) screenRegistration_ = std::make_unique<ScreenRegistration>(*knownScreens);
     if (platform.fullscreenWindows && platform.screens) {
         fullscreenDetection_ =
             std::make_unique<FullscreenDetectionService>(FullscreenDetectionService::Collaborators{
@@ -122,6 +136,7 @@ AppServices DesktopServices::services() {
     services.layout = layout_.get();
     services.dockVisibility = visibility_.get();
     services.fullscreenDetection = fullscreen_.get();
+    services.screenRegistry = screenRegistration_.get();
     return services;
 }
 

@@ -10,15 +10,17 @@ namespace wharfside {
 
 struct DockContext;
 class FullscreenDetectionService;
+class RegistryKnownScreens;
 class RunningAppsTracker;
 
 // The services of this build as the application delegate sees them: the dock context's layout,
 // position validation and running-applications tracker, the desktop's icons, and the full-screen
-// detection, which the dock context reads too. Services that no
-// part of the application provides yet stay absent. Lives as long as the delegate.
+// detection, which the dock context reads too, and the screen registry when one is given. Services that
+// no part of the application provides yet stay absent. Lives as long as the delegate.
 class DesktopServices {
   public:
-    DesktopServices(platform::Platform& platform, platform::Scheduler& scheduler, DockContext& dock);
+    DesktopServices(platform::Platform& platform, platform::Scheduler& scheduler, DockContext& dock,
+                    RegistryKnownScreens* knownScreens = nullptr);
     ~DesktopServices();
 
     AppServices services();
@@ -30,6 +32,7 @@ class DesktopServices {
     class Visibility;
     class Validation;
     class Fullscreen;
+    class ScreenRegistration;
 
     std::unique_ptr<Layout> layout_;
     std::unique_ptr<RunningAppsTracker> tracker_;
@@ -39,6 +42,7 @@ class DesktopServices {
     std::unique_ptr<Visibility> visibility_;
     std::unique_ptr<FullscreenDetectionService> fullscreenDetection_;
     std::unique_ptr<Fullscreen> fullscreen_;
+    std::unique_ptr<ScreenRegistration> screenRegistration_;
     DockContext& dock_;
 };
 

@@ -9,8 +9,10 @@
 #include "app/MenuBarService.h"
 #include "app/SingleInstance.h"
 #include "app/WharfsideApp.h"
+#include "displays/ScreenRegistry.h"
 #include "dock/context/DockContext.h"
 #include "dock/motion/MouseTrackingController.h"
+#include "dock/screens/RegistryKnownScreens.h"
 #include "dock/settings/DockSettingsClipboard.h"
 #include "dock/settings/DockSettingsService.h"
 #include "dock/settings/DockTroubleshootingSummary.h"
@@ -62,7 +64,11 @@ int main(int argc, char** argv) {
     NativeDockManager::setSharedSystemDock(desktop.systemDock, desktop.systemDockCommands);
     // Widget types must be known before any dock configuration is read.
     registerBuiltInWidgets(WidgetRegistry::shared());
-    DisplayScreenResolving screens(*desktop.screens, platform::Clock::system());
+    // Known displays, their labels and connections; registers the connected ones as it starts.
+    ScreenRegistry screenRegistry({*desktop.screens, platform::UserDefaults::standard(),
+                                   platform::NotificationCenter::shared(), platform::Scheduler::main(),
+                                   platform::Clock::system()});
+    DisplayScreenResolving screens(*desktop.screens, platform::Clock::system(), &screenRegistry);
     // What every dock window, view and service reaches beyond the dock; the delegate joins it.
     DockContext dock;
     dock.environment.screens = &screens;
@@ -81,7 +87,7 @@ int main(int argc, char** argv) {
     dock.settings().setClipboard(&settingsClipboard);
     // The troubleshooting summary copied beside the settings. Reading other windows and the screen
     // needs no permission on this desktop.
-    ConnectedScreenRegistry knownScreens(screens);
+    RegistryKnownScreens knownScreens(screenRegistry);
     TroubleshootingSources troubleshooting;
     troubleshooting.formatDate = [](Date date) {
         const auto time = QDateTime::fromSecsSinceEpoch(
@@ -106,7 +112,7 @@ int main(int argc, char** argv) {
         return troubleshootingSummary.summary(window);
     };
 
-    DesktopServices services(desktop, platform::Scheduler::main(), dock);
+    DesktopServices services(desktop, platform::Scheduler::main(), dock, &knownScreens);
     QtDockAlertPresenter alerts;
     // The icon in the desktop's status area and its menu; the application mode shows and hides it.
     MenuBarService menuBar({dock, desktop.applications.get()});

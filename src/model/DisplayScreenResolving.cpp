@@ -6,12 +6,14 @@
 
 #include "displays/IdentityText.h"
 #include "displays/ScreenIdentityKeys.h"
+#include "displays/ScreenRegistry.h"
 #include "displays/ScreenResolver.h"
 
 namespace wharfside {
 
-DisplayScreenResolving::DisplayScreenResolving(const platform::Screens& screens, const platform::Clock& clock)
-    : screens_(screens), clock_(clock) {}
+DisplayScreenResolving::DisplayScreenResolving(const platform::Screens& screens, const platform::Clock& clock,
+                                               const ScreenRegistry* registry)
+    : screens_(screens), clock_(clock), registry_(registry) {}
 
 std::vector<platform::ScreenInfo> DisplayScreenResolving::connectedScreens() const {
     return screens_.screens();
@@ -30,6 +32,7 @@ ScreenResolutionResult DisplayScreenResolving::resolveScreen(
 
 std::vector<std::string> DisplayScreenResolving::equivalentFingerprints(
     const std::string& fingerprint) const {
+    if (registry_) return registry_->equivalentFingerprints(fingerprint);
     auto trimmed = trimmedIdentityText(std::string_view(fingerprint));
     if (!trimmed) return {};
     return {*trimmed};

@@ -6,12 +6,15 @@
 
 namespace wharfside {
 
+class ScreenRegistry;
+
 // The dock model's view of display identity, answered from the platform's screens and the display
-// resolver. Fingerprints recorded for the same display by the screen registry join
-// `equivalentFingerprints` once the registry exists; until then a fingerprint stands for itself.
+// resolver. Fingerprints the screen registry records for the same display join
+// `equivalentFingerprints`; without a registry a fingerprint stands for itself.
 class DisplayScreenResolving final : public ScreenResolving {
   public:
-    DisplayScreenResolving(const platform::Screens& screens, const platform::Clock& clock);
+    DisplayScreenResolving(const platform::Screens& screens, const platform::Clock& clock,
+                           const ScreenRegistry* registry = nullptr);
 
     std::vector<platform::ScreenInfo> connectedScreens() const override;
     std::vector<DisplayIdentitySnapshot> makeDisplayIdentitySnapshots(
@@ -32,6 +35,7 @@ class DisplayScreenResolving final : public ScreenResolving {
   private:
     const platform::Screens& screens_;
     const platform::Clock& clock_;
+    const ScreenRegistry* registry_;
 };
 
 }  // namespace wharfside

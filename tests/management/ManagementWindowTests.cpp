@@ -214,7 +214,7 @@ TEST(ManagementWindow, LoadingWinsOverAnErrorAndRetryEndsInThePanesNextLoad) {
     platform::ObserverRegistration counting(
         h.context.notifications, h.context.notifications.addObserver(DockNotifications::dockItemsChanged,
                                                                      [&](const platform::Notification& n) {
-                                                                         if (!n.object && n.userInfo.empty())
+                                                                         if (!n.object && n.userInfo().empty())
                                                                              ++unnamed;
                                                                      }));
     auto* retry = tab->findChild<QPushButton*>("dockItems.retryButton");

@@ -1,11 +1,16 @@
 // The dock model resolving its screen over the platform's in-process screens and the real resolver.
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include "../displays/DisplaysTestSupport.h"
 #include "DockStateTestSupport.h"
+#include "displays/ScreenRegistry.h"
 #include "model/DisplayScreenResolving.h"
 #include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
 #include "platform/sim/ManualClock.h"
+#include "platform/sim/ManualScheduler.h"
 #include "platform/sim/SimScreens.h"
 
 namespace wharfside::testing {
@@ -15,10 +20,10 @@ class ResolvingOverScreens : public ::testing::Test {
   protected:
     ResolvingOverScreens() : resolving(screens, clock) {}
 
-    std::unique_ptr<DockState> dock() {
+    std::unique_ptr<DockState> dock(const ScreenResolving* over = nullptr) {
         DockStateServices services;
         services.notifications = &notifications;
-        services.screens = &resolving;
+        services.screens = over ? over : &resolving;
         return makeDockState(services);
     }
     void assign(DockState& state, const platform::ScreenInfo& screen) {
@@ -134,6 +139,29 @@ TEST_F(ResolvingOverScreens, BestMatchingScreenAndFingerprintEquivalents) {
     EXPECT_TRUE(resolving.equivalentFingerprints(" \t").empty());
     screens.setScreens({});
     EXPECT_FALSE(resolving.screenBestMatching(kLeft));
+}
+
+// A dock that stored an older key of its monitor finds the monitor through the fingerprints the
+// screen registry records for the same display.
+TEST_F(ResolvingOverScreens, AnOlderStoredKeyFindsItsMonitorThroughTheScreenRegistry) {
+    const auto studio =
+        withSerial(monitor("12", "HDMI-1", kRight, makeEdid(0x4200, 2002, "Studio")), "ST2002");
+    screens.setScreens({studio});
+    QTemporaryDir folder;
+    platform::UserDefaults defaults(folder.filePath("defaults.json").toStdString());
+    platform::sim::ManualScheduler scheduler;
+    ScreenRegistry registry({screens, defaults, notifications, scheduler, clock});
+    registry.upsertIdentityRecord(*resolving.edidFingerprint(studio), {"heuristic-v1:0ld"}, std::nullopt,
+                                  std::nullopt, nullptr, false, false, std::nullopt);
+    const DisplayScreenResolving withRegistry(screens, clock, &registry);
+
+    for (const bool known : {false, true}) {
+        auto state = dock(known ? &withRegistry : nullptr);
+        state->upsertScreenAssignment("heuristic-v1:0ld", "Studio", std::nullopt, std::nullopt, std::nullopt);
+        const auto result = state->resolveScreen(std::nullopt, ScreenResolutionContext::general);
+        const auto* resolved = std::get_if<ScreenResolved>(&result);
+        EXPECT_EQ(resolved && resolved->screen && resolved->screen->runtimeId == "12", known) << known;
+    }
 }
 
 }  // namespace

@@ -252,8 +252,8 @@ TEST(DockPropertiesAppearance, MagnificationIsWrittenAtOnceMarkedAsTheUsersAndAn
     std::vector<std::string> announcedIds;
     const auto token = platform::NotificationCenter::shared().addObserver(
         DockNotifications::dockConfigurationChanged, [&](const platform::Notification& note) {
-            if (note.userInfo.is_object() && note.userInfo.contains("dockId"))
-                announcedIds.push_back(note.userInfo.at("dockId").get<std::string>());
+            if (note.userInfo().is_object() && note.userInfo().contains("dockId"))
+                announcedIds.push_back(note.userInfo().at("dockId").get<std::string>());
         });
     auto* toggle = h.content().findChild<QCheckBox*>("dock.magnification.enabled");
     ASSERT_NE(toggle, nullptr);

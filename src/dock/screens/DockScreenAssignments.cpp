@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "displays/IdentityText.h"
+#include "displays/ScreenRegistry.h"
 #include "dock/context/DockAppDelegate.h"
 #include "dock/screens/DockScreens.h"
 #include "dock/settings/DockSettingsService.h"
@@ -50,17 +51,7 @@ std::optional<DisplayTopologyAnchor> confirmedAnchor(std::optional<DisplayTopolo
 }  // namespace
 
 bool KnownScreenRegistry::isGeneratedLabel(const std::string& label) {
-    const std::string t = trimmed(label);
-    if (t.empty()) return false;
-    if (t == "Built-in Display" || t.rfind("Primary Display (", 0) == 0 || t.rfind("Display (", 0) == 0)
-        return true;
-    // "Display <digits> (..."
-    const std::string_view prefix = "Display ";
-    if (t.rfind(prefix, 0) != 0) return false;
-    std::size_t i = prefix.size();
-    const std::size_t digitsStart = i;
-    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
-    return i > digitsStart && t.compare(i, 2, " (") == 0;
+    return ScreenRegistry::isGenericLabel(label);
 }
 
 std::vector<KnownScreen> ConnectedScreenRegistry::knownScreens() const {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "displays/KnownScreen.h"
 #include "displays/ScreenResolutionResult.h"
 #include "model/ScreenAssignment.h"
 #include "model/ScreenResolving.h"
@@ -47,27 +48,6 @@ struct ScreenAssignmentDiagnostic {
         return status == ScreenAssignmentDiagnosticStatus::missing ||
                status == ScreenAssignmentDiagnosticStatus::ambiguous;
     }
-};
-
-enum class KnownScreenRegistrationState { registered, pending };
-
-// A display the registry knows, connected or not: one row of a screen picker.
-struct KnownScreen {
-    std::string id;  // unique among the rows
-    std::string fingerprint;
-    // Tells identical monitors apart; none for a disconnected screen.
-    std::optional<std::string> instanceKey;
-    std::string label;
-    std::optional<std::string> detail;
-    bool isConnected = false;
-    bool isBuiltIn = false;
-    // Another connected monitor has the same identity.
-    bool hasDuplicateIdentity = false;
-    KnownScreenRegistrationState registrationState = KnownScreenRegistrationState::registered;
-    // Shown while pending.
-    std::optional<std::string> statusText;
-
-    friend bool operator==(const KnownScreen&, const KnownScreen&) = default;
 };
 
 // The registry of known displays as the dock settings use it.

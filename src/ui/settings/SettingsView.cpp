@@ -71,9 +71,9 @@ void SettingsView::select(SettingsCategory category) {
 }
 
 void SettingsView::handleCategoryRequest(const platform::Notification& notification) {
-    if (!notification.userInfo.is_object()) return;
-    const auto found = notification.userInfo.find("category");
-    if (found == notification.userInfo.end() || !found->is_string()) return;
+    if (!notification.userInfo().is_object()) return;
+    const auto found = notification.userInfo().find("category");
+    if (found == notification.userInfo().end() || !found->is_string()) return;
     if (const auto category = fromRaw<SettingsCategory>(found->get<std::string>())) select(*category);
 }
 

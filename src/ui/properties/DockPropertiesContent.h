@@ -27,7 +27,10 @@ namespace wharfside {
 class AppSettings;
 class DockAlertPresenter;
 class DockManager;
+namespace properties {
 class SettingsSection;
+}
+using properties::SettingsSection;
 struct DockContext;
 
 // The editor of one dock's settings: a scrolling column of collapsible sections (Layout, Appearance,

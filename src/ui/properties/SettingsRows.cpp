@@ -14,7 +14,7 @@
 
 #include "ui/controls/NamedSymbol.h"
 
-namespace wharfside {
+namespace wharfside::properties {
 
 namespace {
 
@@ -257,4 +257,4 @@ void ScreenAssignmentWarningBanner::paintEvent(QPaintEvent*) {
     painter.drawPath(plate);
 }
 
-}  // namespace wharfside
+}  // namespace wharfside::properties

@@ -13,7 +13,9 @@ class QAbstractButton;
 class QToolButton;
 class QVBoxLayout;
 
-namespace wharfside {
+// The properties editor's own row kit, named as the settings window's kit is: a namespace keeps
+// the two apart.
+namespace wharfside::properties {
 
 // A framed, collapsible section of the properties editor: a disclosure button with the section's
 // symbol and title, and the section's rows below it while open. The open state is its owner's: the
@@ -113,4 +115,15 @@ QFont systemFont(double points, QFont::Weight weight);
 // The wheel over the control turns the page it sits in, unless the control has the keyboard focus.
 void turnPageWithWheel(QWidget* control);
 
+}  // namespace wharfside::properties
+
+namespace wharfside {
+using properties::makeCaption;
+using properties::ScreenAssignmentWarningBanner;
+using properties::SegmentedPicker;
+using properties::SettingsRow;
+using properties::SettingsSection;
+using properties::SubsectionHeader;
+using properties::systemFont;
+using properties::turnPageWithWheel;
 }  // namespace wharfside

@@ -301,9 +301,9 @@ DockManager& AppDelegate::dockManager() {
 
 void AppDelegate::showManagementWindow(std::optional<Uuid> dock, const std::string& destination) {
     openWindow<ManagementWindowController>(managementWindowController_, [this] {
-        return std::make_unique<ManagementWindowController>(
-            ManagementContext{dockManager(), c_.dock, c_.notifications, c_.scheduler, c_.alerts,
-                              [this] { openAboutWindow(); }, [this] { openSettingsWindow(); }});
+        return std::make_unique<ManagementWindowController>(ManagementContext{
+            dockManager(), c_.dock, c_.notifications, c_.scheduler, c_.alerts, [this] { openAboutWindow(); },
+            [this] { openSettingsWindow(); }, c_.knownScreens});
     });
     if (!dock) return;
     // One turn later, so a window made just now is listening.

@@ -40,6 +40,7 @@ class CustomWindow;
 class DockAnimation;
 class DockItemsModel;
 class DockManager;
+class KnownScreenRegistry;
 class ManagementWindowController;
 class OnboardingWindowController;
 class SettingsWindowController;
@@ -73,6 +74,8 @@ class AppDelegate : public QObject, public DockAppDelegate {
         AppPresentation* presentation = nullptr;
         // Replaces the clipboard's text; Qt's clipboard when absent.
         std::function<void(const std::string&)> copyToClipboard = {};
+        // The displays the management window's screen lists offer; the connected screens when absent.
+        KnownScreenRegistry* knownScreens = nullptr;
     };
 
     static constexpr const char* kUpgradeNoticeKey = "hasShownWharfside5UpgradeNotice";

@@ -134,6 +134,7 @@ int main(int argc, char** argv) {
                                         appServices};
     delegate.isUITesting = [] { return platform::isUITesting(); };
     delegate.presentation = &menuBar;
+    delegate.knownScreens = &knownScreens;
     WharfsideApp wharfside(
         {delegate, platform::UserDefaults::standard(), platform::Scheduler::main(), alerts});
     instance.onHandover = [&wharfside](const std::vector<std::string>&) {

@@ -570,7 +570,14 @@ TEST_F(ProgramOnX, ADocksHotKeyHidesAndShowsItAndItsAutoHideDelayHidesItAgain) {
     Program program(home());
     program.start();
     ASSERT_TRUE(waitForWindows("Alpha", 1) && waitForWindows("Beta", 1)) << program.output();
-    spinFor(3000);  // past the start-up reveal
+    // Past the start-up reveal, which shows the docks whatever a key did before it, and the window
+    // manager's handling of the windows it mapped.
+    QElapsedTimer revealing;
+    revealing.start();
+    while (program.output().find("'Beta' visible after post-deferred reveal") == std::string::npos &&
+           revealing.elapsed() < 15000)
+        spinFor(100);
+    spinFor(1500);
 
     runTool("xdotool", {"key", "ctrl+alt+k"});
     ASSERT_TRUE(waitForWindows("Alpha", 0, 5000)) << program.output();

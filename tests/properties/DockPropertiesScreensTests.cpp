@@ -7,6 +7,7 @@
 #include "PropertiesTestSupport.h"
 #include "model/DockNotifications.h"
 #include "platform/sim/SimScreens.h"
+#include "ui/management/DockDetailView.h"
 #include "ui/properties/ScreenAssignmentRow.h"
 
 namespace wharfside::testing {
@@ -251,4 +252,22 @@ TEST(DockPropertiesScreens, ForgettingAScreenAsksListingItsDocksThenForgetsItEve
 }
 
 }  // namespace
+
+TEST(DockPropertiesScreens, TheManagementWindowHandsItsKnownScreensToTheTab) {
+    PropertiesHarness h;
+    ScriptedScreenRegistry registry;
+    registry.known = {known("edid-v1:OLD", "Old Monitor", false)};
+    h.context.knownScreens = &registry;
+    ASSERT_EQ(h.manager.docks().size(), 1u);
+    DockDetailView detail(h.context, h.manager.docks()[0], DockManagementDestination::properties);
+    h.settle();
+
+    auto* add = detail.findChild<QToolButton*>("dockProperties.addScreen");
+    ASSERT_NE(add, nullptr);
+    QMenu* forget = add->menu()->actions().back()->menu();
+    ASSERT_NE(forget, nullptr);
+    ASSERT_EQ(forget->actions().size(), 1);
+    EXPECT_EQ(forget->actions()[0]->text(), "Old Monitor");
+}
+
 }  // namespace wharfside::testing

@@ -60,7 +60,7 @@ DockDetailView::DockDetailView(ManagementContext& context, DockInfo dock,
     tabBar->addStretch();
 
     content_ = new QStackedWidget;
-    propertiesPane_ = new DockPropertiesTab(dock_.id, c_);
+    propertiesPane_ = new DockPropertiesTab(dock_.id, c_, {.screenRegistry = c_.knownScreens});
     propertiesPane_->setObjectName("management.propertiesPane");
     contentError_ = new QLabel("Error: Unable to load dock data");
     contentError_->setAlignment(Qt::AlignCenter);

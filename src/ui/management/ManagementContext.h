@@ -11,6 +11,7 @@ namespace wharfside {
 
 class DockAlertPresenter;
 class DockManager;
+class KnownScreenRegistry;
 struct DockContext;
 
 // What the management window's views reach beyond themselves: the mirror of the docks, the dock
@@ -25,6 +26,8 @@ struct ManagementContext {
     // The application's other windows; a missing one hides its button.
     std::function<void()> showAbout = {};
     std::function<void()> showSettings = {};
+    // The displays the Properties tab's screen lists offer; the connected screens when absent.
+    KnownScreenRegistry* knownScreens = nullptr;
 };
 
 }  // namespace wharfside

@@ -94,7 +94,8 @@ bool ScreenRegistry::hideStaleGenericAliases(const ScreenInfo& screen, const std
     const auto entries = registry_;
     for (const auto& [key, label] : entries) {
         if (key == fingerprint || !isGenericLabel(label)) continue;
-        if (std::any_of(all.begin(), all.end(), [&](const ScreenInfo& s) { return answersTo(s, key); }))
+        if (std::any_of(all.begin(), all.end(),
+                        [&, &k = key](const ScreenInfo& s) { return answersTo(s, k); }))
             continue;
         const auto entry = heuristicBaseRegistry_.find(key);
         if (key != *base && (entry == heuristicBaseRegistry_.end() || entry->second != *base)) continue;

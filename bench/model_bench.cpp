@@ -114,7 +114,8 @@ void writeSettingBesideEmergencyCopy(benchmark::State& state) {
 }
 
 // Saving a large configuration that is already on disk as it is: by the store that saved it (as after
-// each debounce), and by a store that has not seen it yet (the first save after a start).
+// each debounce), and by a store that has just loaded it (the first save after a start; the load is
+// not timed).
 void saveUnchangedLargeConfiguration(benchmark::State& state) {
     const ScratchFolder folder;
     platform::UserDefaults defaults(folder.path() / "defaults.json");
@@ -125,10 +126,16 @@ void saveUnchangedLargeConfiguration(benchmark::State& state) {
     std::optional<DockPersistenceManager> store(std::in_place, options, defaults, platform::Clock::system());
     store->save(data);
     for (auto _ : state) {
-        if (!sameStore) store.emplace(options, defaults, platform::Clock::system());
+        if (!sameStore) {
+            state.PauseTiming();
+            store.emplace(options, defaults, platform::Clock::system());
+            benchmark::DoNotOptimize(store->loadDockData());
+            state.ResumeTiming();
+        }
         store->save(data);
     }
-    state.SetLabel(std::string("200 docks x 100 elements, ") + (sameStore ? "same store" : "new store"));
+    state.SetLabel(std::string("200 docks x 100 elements, ") +
+                   (sameStore ? "same store" : "first save after a load"));
 }
 
 BENCHMARK(buildConfigurationJson)->Unit(benchmark::kMillisecond);

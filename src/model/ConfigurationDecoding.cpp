@@ -70,7 +70,7 @@ int formatVersion(std::string_view bytes) {
     }
 }
 
-DockDataV5 decodeConfiguration(std::string_view bytes, Date now) {
+DockDataV5 decodeConfiguration(std::string_view bytes, Date now, int* readVersion) {
     if (bytes.empty()) throw PersistenceError::invalidData();
 
     // One parse serves the marker and the decoding; a text that does not parse has marker 0 and
@@ -84,7 +84,9 @@ DockDataV5 decodeConfiguration(std::string_view bytes, Date now) {
     }
     const JsonView root = document->root();
 
-    switch (formatVersion(root)) {
+    const int version = formatVersion(root);
+    if (readVersion) *readVersion = version;
+    switch (version) {
         case 5:
             return Coder<DockDataV5>::decode(root, {});
         case 4:

@@ -293,8 +293,8 @@ int DockPersistenceManager::formatVersion(std::string_view bytes) {
     return ::wharfside::formatVersion(bytes);
 }
 
-DockDataV5 DockPersistenceManager::decodeConfiguration(std::string_view bytes) const {
-    return ::wharfside::decodeConfiguration(bytes, clock_.now());
+DockDataV5 DockPersistenceManager::decodeConfiguration(std::string_view bytes, int* readVersion) const {
+    return ::wharfside::decodeConfiguration(bytes, clock_.now(), readVersion);
 }
 
 bool DockPersistenceManager::hasEmergencySnapshot() const {
@@ -393,7 +393,13 @@ DockDataV5 DockPersistenceManager::loadDockData() const {
             if (!bytes)
                 throw PersistenceError::fileSystemError("The file " + fileURL_.string() +
                                                         " could not be read.");
-            return recoverFromZeroDockPrimary(decodeConfiguration(*bytes), existingInstall);
+            int version = 0;
+            auto data = decodeConfiguration(*bytes, &version);
+            // A file of an earlier version is written again in the current one at the next save; an
+            // empty one on an existing install gives way to a backup.
+            if (version == DockDataV5{}.version && (!existingInstall || !data.docks.empty()))
+                lastEncoded_ = Encoded{data, std::move(*bytes)};
+            return recoverFromZeroDockPrimary(std::move(data), existingInstall);
         } catch (const PersistenceError& error) {
             // The zero-dock guard's own verdict is final.
             if (error.kind() == PersistenceError::Kind::unrecoverableConfiguration) throw;

@@ -82,7 +82,7 @@ class DockPersistenceManager {
 
     // Loading.
     DockDataV5 loadDockData() const;
-    DockDataV5 decodeConfiguration(std::string_view bytes) const;
+    DockDataV5 decodeConfiguration(std::string_view bytes, int* readVersion = nullptr) const;
     static int formatVersion(std::string_view bytes);
     bool hasEmergencySnapshot() const;
     std::vector<std::filesystem::path> legacyStateFileURLs() const;
@@ -129,8 +129,10 @@ class DockPersistenceManager {
     const platform::Clock& clock_;
     bool uiTesting_;
     std::optional<bool> capturedExistingInstall_;
-    // The last configuration encoded and the bytes it gave, which decoded: saving it again, as the
-    // coordinator does after every debounce, needs neither encoding nor checking.
+    // The last configuration encoded and the bytes it gave, which decoded (or, after a load, the
+    // primary file's own bytes of the current version and what they decoded to): saving it again, as
+    // the coordinator does after every debounce and once after a start, needs neither encoding nor
+    // checking.
     struct Encoded {
         DockDataV5 data;
         std::string bytes;

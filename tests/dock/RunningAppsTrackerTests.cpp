@@ -66,13 +66,15 @@ struct TrackerFixture {
         scheduler.runPending();
     }
     bool editorRuns() const { return model.elements()[0].item()->isRunning; }
-    void startEditor(int pid) {
+    // An application starts; the tracker hears of it only when told.
+    platform::RunningApplication start(int pid, const std::string& desktopId = "org.example.Editor.desktop") {
         platform::RunningApplication app;
         app.pid = pid;
-        app.desktopId = "org.example.Editor.desktop";
+        app.desktopId = desktopId;
         applications.startRunning(app);
-        tracker.applicationDidLaunch(app);
+        return app;
     }
+    void startEditor(int pid) { tracker.applicationDidLaunch(start(pid)); }
 
     platform::sim::ManualScheduler scheduler;
     platform::SimApplications applications;
@@ -122,6 +124,7 @@ TEST(RunningAppsTracker, PassesDoNotOverlapAndWaitForDragsToEnd) {
     EXPECT_TRUE(t.editorRuns());
 }
 
+// Each tick below finds another application running, so that it has a pass to start.
 TEST(RunningAppsTracker, PollsOnOneTimer) {
     TrackerFixture t;
     t.tracker.startTracking(3.0);
@@ -131,14 +134,48 @@ TEST(RunningAppsTracker, PollsOnOneTimer) {
     t.scheduler.advance(0.1);
     EXPECT_EQ(t.queued.size(), 1u);
     t.runWorker();
+    t.start(11, "org.example.Mail.desktop");
     t.scheduler.advance(1.0);
     EXPECT_TRUE(t.queued.empty()) << "the replaced 3 s timer does not fire";
     t.scheduler.advance(1.0);
     EXPECT_EQ(t.queued.size(), 1u);
     t.runWorker();
+    t.start(12, "org.example.Notes.desktop");
     t.tracker.stopTracking();
     t.scheduler.advance(10);
     EXPECT_TRUE(t.queued.empty());
+}
+
+// The poll of an idle desktop finds the same applications and the same items: it starts no pass and
+// publishes nothing. New or changed items still get their flags from the snapshot already made.
+TEST(RunningAppsTracker, APollThatFindsNothingNewDoesNoWork) {
+    TrackerFixture t;
+    t.startEditor(7);
+    t.runWorker();
+    ASSERT_TRUE(t.editorRuns());
+    ASSERT_EQ(t.publications, 1);
+
+    t.tracker.refresh();
+    EXPECT_TRUE(t.queued.empty()) << "nothing changed: no pass on the worker";
+    EXPECT_EQ(t.publications, 1);
+    EXPECT_FALSE(t.tracker.isUpdating());
+
+    const DockItem added("Second Editor", "/opt/editor-2.desktop", DockItemType::application,
+                         "org.example.Editor");
+    DockItem stale = *t.model.elements()[0].item();
+    stale.isRunning = false;
+    t.model.setElements({stale, added});
+    t.tracker.refresh();
+    EXPECT_TRUE(t.queued.empty()) << "the same applications run: the kept snapshot serves";
+    EXPECT_TRUE(runs(t.model.elements(), 0)) << "a flag changed behind the tracker's back is put right";
+    EXPECT_TRUE(runs(t.model.elements(), 1)) << "an added item gets its flag";
+
+    t.applications.stopRunning(7);
+    t.tracker.refresh();
+    EXPECT_EQ(t.queued.size(), 1u) << "another list of applications takes a pass";
+    t.runWorker();
+    EXPECT_FALSE(runs(t.model.elements(), 0));
+    EXPECT_FALSE(runs(t.model.elements(), 1));
 }
 
 TEST(RunningAppsTracker, FollowsTheDelegatesDocksAndWaitsWhileOneIsDragged) {

@@ -8,6 +8,7 @@
 
 #include "DockDataV5Samples.h"
 #include "ModelTestSupport.h"
+#include "model/ConfigurationDecoding.h"
 #include "model/DockPersistenceManager.h"
 #include "platform/JsonCoding.h"
 #include "platform/Log.h"
@@ -383,6 +384,47 @@ TEST_F(DockStore, SavesOverTwoDaysKeepOneDatedBackupADayAndSkipUnchangedWrites) 
     EXPECT_EQ(readText(backups() / "dockState-20240502.json"), encodeDockDataV5(third));
     EXPECT_EQ(readText(support() / "dockState.json.backup"), encodeDockDataV5(third));
     EXPECT_FALSE(fs::exists(support() / "dockState.recovery.json")) << "a real write removes the side file";
+}
+
+// The save that follows a start writes only what the file does not already hold: a current file that
+// reads as the configuration stays byte for byte (here with a leading space our writer never gives),
+// an earlier version is written again in the current one, and a change is written.
+TEST_F(DockStore, TheFirstSaveAfterALoadWritesOnlyWhatTheFileDoesNotHold) {
+    const auto docks = configurationWithDocks(2, "Loaded");
+    const std::string current = " " + encodeDockDataV5(docks);
+    struct Case {
+        const char* what;
+        std::string onDisk;
+        bool changeBeforeSaving;
+        bool keptAsItWas;
+    };
+    const Case cases[] = {
+        {"current version, unchanged", current, false, true},
+        {"earlier version, unchanged", readText(fixturePath("dockState-v4.json")), false, false},
+        {"current version, changed", current, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(support());
+        fs::create_directories(support());
+        writeText(primary(), c.onDisk);
+        auto s = store();
+        auto loaded = s.loadDockData();
+        if (c.changeBeforeSaving) loaded.docks[0].metadata.name = "Renamed";
+        s.save(loaded);
+        if (c.keptAsItWas) {
+            EXPECT_EQ(readText(primary()), c.onDisk);
+            EXPECT_TRUE(logs.contains("Dock state unchanged; skipped disk write", "Persistence"));
+        } else {
+            EXPECT_EQ(readText(primary()), encodeDockDataV5(loaded));
+        }
+        // Whatever was kept or written reads back as what was saved, also from the emergency copy.
+        EXPECT_EQ(encodeDockDataV5(store().loadDockData()), encodeDockDataV5(loaded));
+        const auto emergency = defaults.data(DockPersistenceManager::kEmergencyCopyKey);
+        ASSERT_TRUE(emergency);
+        EXPECT_EQ(encodeDockDataV5(decodeConfiguration(stringFromBytes(*emergency), clock.now())),
+                  encodeDockDataV5(loaded));
+    }
 }
 
 TEST_F(DockStore, ADatedBackupCutShortIsNoBackupAndARealOneTakesItsPlace) {

@@ -71,24 +71,47 @@ void RunningAppsTracker::applicationDidTerminate(const platform::RunningApplicat
 
 void RunningAppsTracker::refresh() {
     if (isUpdating_) return;
-    for (const auto& dock : docks_())
+    const auto docks = docks_();
+    for (const auto& dock : docks)
         if (dock.isBusy) return;
-    isUpdating_ = true;
     // The list is the desktop layer's in-memory view; only resolving paths touches the disk.
-    std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>> running;
+    RunningList running;
     for (const auto& application : applications_.runningApplications())
         running.emplace_back(ApplicationResolution::bundleIdentifier(application),
                              ApplicationResolution::bundlePath(application, applications_));
-    worker_([this, running = std::move(running), alive = std::weak_ptr(alive_)] {
+    if (lastRunning_ && running == *lastRunning_) {
+        if (flagsOf(docks) != lastFlags_) {
+            isUpdating_ = true;
+            apply(lastSnapshot_);
+        }
+        return;
+    }
+    isUpdating_ = true;
+    worker_([this, running = std::move(running), alive = std::weak_ptr(alive_)]() mutable {
         Snapshot snapshot = collect(running);
         // Back on the main thread; at once when the worker ran there.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [this, snapshot = std::move(snapshot), alive] {
-                if (!alive.expired()) apply(snapshot);
+            [this, running = std::move(running), snapshot = std::move(snapshot), alive]() mutable {
+                if (alive.expired()) return;
+                lastRunning_ = std::move(running);
+                lastSnapshot_ = std::move(snapshot);
+                apply(lastSnapshot_);
             },
             Qt::AutoConnection);
     });
+}
+
+RunningAppsTracker::DockFlags RunningAppsTracker::flagsOf(const std::vector<TrackedDock>& docks) {
+    DockFlags flags;
+    for (const auto& dock : docks) {
+        if (!dock.model) continue;
+        auto& items = flags.emplace_back(dock.model, std::vector<ItemFlag>{}).second;
+        for (const auto& element : dock.model->elements())
+            if (const DockItem* item = element.item())
+                items.push_back({item->id, item->path, item->bundleID, item->isRunning});
+    }
+    return flags;
 }
 
 RunningAppsTracker::Snapshot RunningAppsTracker::collect(
@@ -108,6 +131,7 @@ void RunningAppsTracker::apply(const Snapshot& snapshot) {
         if (auto updated = updatedElements(dock.model->elements(), snapshot))
             dock.model->setElements(std::move(*updated));
     }
+    lastFlags_ = flagsOf(docks_());
     isUpdating_ = false;
 }
 

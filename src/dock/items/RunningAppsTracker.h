@@ -67,6 +67,18 @@ class RunningAppsTracker : public QObject {
             identifiersAndPaths);
 
   private:
+    using RunningList = std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>>;
+    // What decides an item's flag, as a pass left it.
+    struct ItemFlag {
+        Uuid id;
+        std::string path;
+        std::optional<std::string> bundleID;
+        bool isRunning = false;
+        bool operator==(const ItemFlag&) const = default;
+    };
+    using DockFlags = std::vector<std::pair<const DockItemsModel*, std::vector<ItemFlag>>>;
+    static DockFlags flagsOf(const std::vector<TrackedDock>& docks);
+
     void tick(double interval);
     void apply(const Snapshot& snapshot);
 
@@ -76,6 +88,12 @@ class RunningAppsTracker : public QObject {
     Worker worker_;
     platform::Log log_{"com.wharfSide", "RunningAppsTracker"};
     bool isUpdating_ = false;
+    // The last pass's running list, the snapshot made of it and the docks' items as it left them: a
+    // pass that finds the same list reuses the snapshot, and one that also finds the same items has
+    // nothing to do, so the poll of an idle desktop is a comparison.
+    std::optional<RunningList> lastRunning_;
+    Snapshot lastSnapshot_;
+    DockFlags lastFlags_;
     platform::Scheduler::Task timer_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

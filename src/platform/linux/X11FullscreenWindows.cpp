@@ -43,8 +43,8 @@ FullscreenWindowsSnapshot X11FullscreenWindows::read(const ScreenGeometry& geome
     if (!x_) return snapshot;
     XConnection& x = *x_;
     xcb_connection_t* c = x.raw();
-    // A pass runs every few seconds: its requests go out together, two round trips when nothing is
-    // full screen.
+    // A pass runs every few seconds: its requests go out together, two round trips when the windows
+    // are known and nothing is full screen.
     const auto ask = [&](xcb_window_t window, const char* property, xcb_atom_t type, std::uint32_t length) {
         return xcb_get_property(c, 0, window, x.atom(property), type, 0, length);
     };
@@ -64,41 +64,68 @@ FullscreenWindowsSnapshot X11FullscreenWindows::read(const ScreenGeometry& geome
     const auto clients = values(clientsCookie);
     if (!managed) return snapshot;
     snapshot.available = true;
+    // Windows that left the list are forgotten, so a reused id is read afresh.
+    std::erase_if(known_, [&](const auto& entry) {
+        return std::find(clients.begin(), clients.end(), entry.first) == clients.end();
+    });
     if (active.empty() || active.front() == XCB_NONE) return snapshot;
     const xcb_window_t window = active.front();
     const xcb_atom_t fullscreen = x.atom("_NET_WM_STATE_FULLSCREEN");
 
-    const auto classCookie = xcb_get_property(c, 0, window, x.atom("WM_CLASS"), XCB_ATOM_STRING, 0, 256);
-    const auto stateCookie = ask(window, "_NET_WM_STATE", XCB_ATOM_ATOM, 64);
-    const auto pidCookie = ask(window, "_NET_WM_PID", XCB_ATOM_CARDINAL, 1);
-    struct Client {
+    // The facts of windows not seen before, asked together with the active window's state.
+    struct Unknown {
         xcb_window_t window;
-        xcb_get_property_cookie_t pid, state;
+        xcb_get_property_cookie_t pid, wmClass;
     };
-    std::vector<Client> others;
+    std::vector<Unknown> unknown;
+    const auto learn = [&](xcb_window_t w, bool withClass) {
+        if (known_.contains(w)) return;
+        unknown.push_back({w, ask(w, "_NET_WM_PID", XCB_ATOM_CARDINAL, 1),
+                           withClass ? xcb_get_property(c, 0, w, x.atom("WM_CLASS"), XCB_ATOM_STRING, 0, 256)
+                                     : xcb_get_property_cookie_t{0}});
+    };
+    learn(window, true);
     if (processWindows)
         for (const auto client : clients)
-            if (client != window)
-                others.push_back({client, ask(client, "_NET_WM_PID", XCB_ATOM_CARDINAL, 1),
-                                  ask(client, "_NET_WM_STATE", XCB_ATOM_ATOM, 64)});
-    if (const auto reply = ownReply(xcb_get_property_reply(c, classCookie, nullptr));
-        reply && reply->format == 8) {
-        // Instance, then class, each ending in a zero byte.
-        const std::string wmClass(static_cast<const char*>(xcb_get_property_value(reply.get())),
-                                  static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
-        const auto split = wmClass.find('\0');
-        std::string name = split == std::string::npos ? std::string() : wmClass.substr(split + 1);
-        if (const auto end = name.find('\0'); end != std::string::npos) name.resize(end);
-        snapshot.activeApplicationName = name.empty() ? wmClass.substr(0, split) : name;
+            if (client != window) learn(client, false);
+    const auto stateCookie = ask(window, "_NET_WM_STATE", XCB_ATOM_ATOM, 64);
+    for (const auto& entry : unknown) {
+        WindowFacts facts;
+        if (const auto pid = values(entry.pid); !pid.empty()) facts.pid = pid.front();
+        if (entry.wmClass.sequence == 0) {
+            known_[entry.window] = std::move(facts);
+            continue;
+        }
+        if (const auto reply = ownReply(xcb_get_property_reply(c, entry.wmClass, nullptr));
+            reply && reply->format == 8) {
+            // Instance, then class, each ending in a zero byte.
+            const std::string wmClass(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                                      static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
+            const auto split = wmClass.find('\0');
+            std::string name = split == std::string::npos ? std::string() : wmClass.substr(split + 1);
+            if (const auto end = name.find('\0'); end != std::string::npos) name.resize(end);
+            facts.applicationName = name.empty() ? wmClass.substr(0, split) : name;
+        }
+        known_[entry.window] = std::move(facts);
     }
+    const WindowFacts& activeFacts = known_[window];
+    snapshot.activeApplicationName = activeFacts.applicationName;
+
+    // Only the windows of the active window's process can be its full-screen windows.
+    struct Sibling {
+        xcb_window_t window;
+        xcb_get_property_cookie_t state;
+    };
+    std::vector<Sibling> siblings;
+    if (processWindows && activeFacts.pid)
+        for (const auto client : clients)
+            if (const auto found = known_.find(client);
+                client != window && found != known_.end() && found->second.pid == activeFacts.pid)
+                siblings.push_back({client, ask(client, "_NET_WM_STATE", XCB_ATOM_ATOM, 64)});
     const bool activeIsFullscreen = holds(values(stateCookie), fullscreen);
-    const auto pid = values(pidCookie);
     std::vector<xcb_window_t> fullscreenWindows;
-    for (const auto& other : others) {
-        const auto owner = values(other.pid);
-        const bool ours = !pid.empty() && !owner.empty() && owner.front() == pid.front();
-        if (holds(values(other.state), fullscreen) && ours) fullscreenWindows.push_back(other.window);
-    }
+    for (const auto& sibling : siblings)
+        if (holds(values(sibling.state), fullscreen)) fullscreenWindows.push_back(sibling.window);
     const auto toGlobal = [&](xcb_window_t w) -> std::optional<Rect> {
         const auto frame = topDownFrame(x, w);
         if (!frame) return std::nullopt;

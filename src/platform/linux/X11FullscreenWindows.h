@@ -1,7 +1,11 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 
 #include "platform/FullscreenWindows.h"
 
@@ -12,6 +16,8 @@ class XConnection;
 // Full-screen windows from the EWMH window manager: the active window (_NET_ACTIVE_WINDOW) and the
 // windows of its process (_NET_CLIENT_LIST with _NET_WM_PID) whose _NET_WM_STATE holds
 // _NET_WM_STATE_FULLSCREEN. A connection of its own, opened on first use; calls take turns on it.
+// A window's process and class are read once: a pass that finds the same windows asks only for the
+// states that can have changed, in one round trip after the root's properties.
 class X11FullscreenWindows final : public FullscreenWindows {
   public:
     X11FullscreenWindows();
@@ -19,7 +25,14 @@ class X11FullscreenWindows final : public FullscreenWindows {
     FullscreenWindowsSnapshot read(const ScreenGeometry& geometry, bool processWindows) override;
 
   private:
+    // What a window keeps while it lives: its process and its application name.
+    struct WindowFacts {
+        std::optional<std::uint32_t> pid;
+        std::string applicationName;
+    };
+
     std::mutex mutex_;
+    std::map<std::uint32_t, WindowFacts> known_;
     std::unique_ptr<XConnection> x_;
     bool opened_ = false;
 };

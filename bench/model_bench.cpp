@@ -125,14 +125,18 @@ void saveUnchangedLargeConfiguration(benchmark::State& state) {
     const bool sameStore = state.range(0) == 0;
     std::optional<DockPersistenceManager> store(std::in_place, options, defaults, platform::Clock::system());
     store->save(data);
+    // After a start the program saves what it loaded.
+    std::optional<DockDataV5> loaded;
     for (auto _ : state) {
-        if (!sameStore) {
-            state.PauseTiming();
-            store.emplace(options, defaults, platform::Clock::system());
-            benchmark::DoNotOptimize(store->loadDockData());
-            state.ResumeTiming();
+        if (sameStore) {
+            store->save(data);
+            continue;
         }
-        store->save(data);
+        state.PauseTiming();
+        store.emplace(options, defaults, platform::Clock::system());
+        loaded = store->loadDockData();
+        state.ResumeTiming();
+        store->save(*loaded);
     }
     state.SetLabel(std::string("200 docks x 100 elements, ") +
                    (sameStore ? "same store" : "first save after a load"));

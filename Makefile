@@ -21,6 +21,7 @@ test: setup
 	@cmake --build build/test -j $(JOBS)
 	cd build/test && ctest --output-on-failure -j $(JOBS)
 	@scripts/fuzz-configuration
+	@scripts/fuzz-parley
 
 bench: setup
 	@$(CMAKE_GENERATE) -B build/bench -DCMAKE_BUILD_TYPE=Release -DWHARFSIDE_TESTS=OFF -DWHARFSIDE_BENCH=ON >/dev/null

@@ -29,7 +29,7 @@ class JSONValue {
     static JSONValue integer(std::int64_t value);
     static JSONValue string(std::string value);
     static JSONValue array(Array elements);
-    // Of keys that are canonically equivalent the last one given stays.
+    // Of members whose keys are canonically equivalent, the one whose key sorts last stays.
     static JSONValue object(const Object& members);
     static JSONValue null() { return {}; }
 

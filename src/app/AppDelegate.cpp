@@ -6,6 +6,7 @@
 #include "app/AppDelegateLog.h"
 #include "app/UpdaterController.h"
 #include "dock/items/DockItemsModel.h"
+#include "dock/screens/DockPositionValidationService.h"
 #include "dock/window/CustomWindow.h"
 #include "model/DockNotifications.h"
 #include "model/PerformanceDiagnostics.h"
@@ -175,6 +176,8 @@ void AppDelegate::performStartup() {
     if (s.screenConfiguration) {
         s.screenConfiguration->startMonitoring();
         s.screenConfiguration->logDisplayFingerprintBanner();
+    } else {
+        followScreenChangesUntilMonitored();
     }
     if (s.runningApps) s.runningApps->startTracking(kRunningAppsInterval);
     if (s.previewCache) s.previewCache->start();
@@ -361,8 +364,16 @@ void AppDelegate::reconcileAllScreenReplicas(std::optional<Uuid>) {
     if (auto* reactions = c_.services.reactions) reactions->reconcileAllScreenReplicas();
 }
 
-void AppDelegate::reconcileDocksWithScreens(bool showing) {
-    if (auto* reactions = c_.services.reactions) reactions->reconcileDocksWithScreens(showing);
+// MARK: the display-change caller, until the display-change service takes it over
+
+void AppDelegate::followScreenChangesUntilMonitored() {
+    auto* screens = c_.platform.screens.get();
+    if (!screens || c_.services.screenConfiguration) return;
+    observers_->connections.push_back(connect(screens, &platform::Screens::screensChanged, this, [this] {
+        reconcileDocksWithScreens(true);
+        c_.dock.validation().requestGeometryPass("screen reconciliation (screen change)", false);
+        scheduleSaveDocks(true);
+    }));
 }
 
 }  // namespace wharfside

@@ -15,6 +15,7 @@
 #include "app/DockRestoreMapping.h"
 #include "app/DockSaveCoordinator.h"
 #include "app/NotificationCoordinator.h"
+#include "app/StartupDockVisibilityState.h"
 #include "app/StoredDockConversion.h"
 #include "app/StoredDockRecords.h"
 #include "dock/context/DockAppDelegate.h"
@@ -196,8 +197,18 @@ class AppDelegate : public QObject, public DockAppDelegate {
     void updateHotkeyRegistration(const Uuid& dock);
     void handleHotkeyTrigger(const platform::Notification& notification);
 
-    // The start-up reveal.
+    // Docks back on their displays. The dock's resolved screen, recorded as preferred when the
+    // resolver is sure enough; none unless the answer names a connected screen.
+    std::optional<platform::ScreenInfo> resolvedPreferredScreen(CustomWindow& window);
+
+    // The start-up reveal: one pass over the primary docks, each placed on its target screen, then
+    // shown unless a reason keeps it hidden, with one trace line per dock.
     void revealDocks(const std::string& reason, bool force);
+    void applyStartupVisibility(CustomWindow& window, const std::string& reason, bool force);
+    StartupDockVisibilityState startupVisibilityState(CustomWindow& window, bool force);
+    std::optional<platform::ScreenInfo> startupVisibilityTargetScreen(CustomWindow& window);
+    void positionForStartupVisibility(CustomWindow& window, const platform::ScreenInfo& target,
+                                      const std::string& reason);
 
     // DockAppDelegate.
     std::vector<std::shared_ptr<CustomWindow>> docks() const override { return docks_; }
@@ -217,6 +228,20 @@ class AppDelegate : public QObject, public DockAppDelegate {
 
   private:
     struct Observers;
+
+    // Where a dock is now: the screen its frame overlaps most (else the nearest), else its window's.
+    std::optional<platform::ScreenInfo> currentScreen(const CustomWindow& window) const;
+    bool isSameScreen(const platform::ScreenInfo& a, const platform::ScreenInfo& b) const;
+    // A fixed dock on its pinned edge of the screen.
+    void placeDockOnEdge(CustomWindow& window, const platform::ScreenInfo& screen);
+    // A dock at its stored fractions of the screen's size (its lower-left corner at the centre
+    // without them), from the base rectangle's origin; gives the offset it was placed at.
+    Point placeDockByFraction(CustomWindow& window, const platform::ScreenInfo& screen, const Rect& base);
+    void returnDocksToPreferredScreens(bool showingAllowed);
+    void reconcileDockWithScreen(CustomWindow& window, bool showingAllowed);
+    // Until the display-change service calls the reconciliation: a change of the connected screens
+    // runs it with showing allowed, then a geometry pass and the debounced save.
+    void followScreenChangesUntilMonitored();
 
     bool isUITesting() const;
     DockStateServices dockStateServices() const;

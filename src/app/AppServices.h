@@ -127,8 +127,6 @@ class DockReactions {
     virtual void tearDownAllReplicas() = 0;
     // Orders out, closes and forgets every replica window of one dock; nothing for a dock without.
     virtual void tearDownReplicas(const Uuid& dock) = 0;
-    // Screen reconciliation after display changes; with showing off it only moves docks.
-    virtual void reconcileDocksWithScreens(bool showing) = 0;
     // After a dock was dragged: its new screen, position and assignment.
     virtual void updateScreenAssignmentAfterDrag(CustomWindow& window, bool snap) = 0;
 };

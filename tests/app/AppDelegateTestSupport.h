@@ -111,9 +111,6 @@ class RecordingServices final : public LaunchDiagnostics,
     void tearDownReplicas(const Uuid& dock) override {
         record("reactions.tearDownReplicas " + dock.toString());
     }
-    void reconcileDocksWithScreens(bool showing) override {
-        record(std::string("reactions.reconcileDocksWithScreens ") + (showing ? "true" : "false"));
-    }
     void updateScreenAssignmentAfterDrag(CustomWindow&, bool) override { record("reactions.afterDrag"); }
     void migrateLegacyShelves(const DockDataV5& data) override {
         record("shelves.migrateLegacyShelves " + std::to_string(data.docks.size()));
@@ -226,7 +223,7 @@ class AppHarness {
                                      [this]() -> AppSettings& { return settings(); },
                                      alerts,
                                      WidgetRegistry::shared(),
-                                     screens,
+                                     resolving ? *resolving : screens,
                                      dock};
         c.services = services.all(&validation);
         c.services.hotkeys = &hotkeys;
@@ -241,6 +238,9 @@ class AppHarness {
     platform::sim::ManualScheduler scheduler;
     platform::SimPlatform sim = platform::makeSimPlatform();
     DisplayScreenResolving screens{*sim.screens, store.clock};
+    // Answers the delegate and its docks in place of `screens` when set (before `make`, together
+    // with `dock.environment.screens`).
+    const ScreenResolving* resolving = nullptr;
     DockContext dock;
     DockPersistenceManager persistence = store.makeStore();
     platform::sim::RecordingSystemDock dockPreferences{store.folder / "com.apple.dock.json"};

@@ -55,12 +55,12 @@ TEST(Startup, CallsEveryServiceInOrderThenTheFollowUpsOnTime) {
                                       "reactions.reconcileAllScreenReplicas@0.00",
                                       "diagnostics.recordDuration launch.didFinishLaunching Startup docks=1 "
                                       "uiTesting=false@0.00",
-                                      "reactions.reconcileDocksWithScreens false@0.00",
+                                      "reactions.reconcileAllScreenReplicas@0.00",
                                       "parley.start@0.00",
                                       "assistant.start@0.00",
                                       "dockManager.updateDocksList@0.10",
                                       "companionData.publishDocks@0.20",
-                                      "reactions.reconcileDocksWithScreens false@2.45",
+                                      "reactions.reconcileAllScreenReplicas@2.45",
                                       "dockManager.updateDocksList@2.55",
                                       "spaceReservation.start@2.65",
                                       "spaceReservation.refresh 0.05@2.65",
@@ -89,6 +89,8 @@ TEST(Startup, ThePositionValidationPassesRunAtTheirTimes) {
                                  monitor("2", "Right", Rect(1920, 0, 1920, 1080), makeEdid(2, 22))});
     auto& delegate = app.make();
     delegate.performStartup();
+    // The start-up reveal's first pass (at once) already puts the docks on their screens.
+    app.scheduler.advance(0.01);
     auto& window = *delegate.docks()[0];
     const Point home = window.frame().origin;
     // Each pass brings a dock that strayed to another screen back to its own.

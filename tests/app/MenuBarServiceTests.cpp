@@ -146,7 +146,8 @@ TEST_F(StatusMenuTest, RepositionReconcilesWithShowingThenForcesAGeometryPassThe
     std::vector<std::string> steps;
     const auto passes = [&] { return validation.pendingGeometryPassCount() > 0 ? " after the pass" : ""; };
     app.services.onRecord = [&](const std::string& call) {
-        if (call.starts_with("reactions.reconcileDocksWithScreens")) steps.push_back(call + passes());
+        // The reconciliation ends with the replicas.
+        if (call.starts_with("reactions.reconcileAllScreenReplicas")) steps.push_back(call + passes());
     };
     platform::ObserverRegistration saved(
         platform::NotificationCenter::shared(),
@@ -156,7 +157,7 @@ TEST_F(StatusMenuTest, RepositionReconcilesWithShowingThenForcesAGeometryPassThe
     service.perform(StatusMenuCommand::repositionDocks);
     // (The pass itself may announce docks it moved.)
     ASSERT_GE(steps.size(), 2u);
-    EXPECT_EQ(steps.front(), "reactions.reconcileDocksWithScreens true");
+    EXPECT_EQ(steps.front(), "reactions.reconcileAllScreenReplicas");
     EXPECT_EQ(steps.back(), "save after the pass");
     app.scheduler.advance(5);
     EXPECT_EQ(app.persistence.loadDockData().docks.size(), 3u) << "the armed save ran";

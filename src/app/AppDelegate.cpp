@@ -17,6 +17,7 @@
 #include "ui/management/DockManager.h"
 #include "ui/management/ManagementContext.h"
 #include "ui/management/ManagementWindowController.h"
+#include "ui/settings/AboutWindowController.h"
 #include "ui/settings/OnboardingWindowController.h"
 #include "ui/settings/SettingsWindowController.h"
 
@@ -304,9 +305,10 @@ DockManager& AppDelegate::dockManager() {
 
 void AppDelegate::showManagementWindow(std::optional<Uuid> dock, const std::string& destination) {
     openWindow<ManagementWindowController>(managementWindowController_, [this] {
-        return std::make_unique<ManagementWindowController>(ManagementContext{
-            dockManager(), c_.dock, c_.notifications, c_.scheduler, c_.alerts, [this] { openAboutWindow(); },
-            [this] { openSettingsWindow(); }, c_.knownScreens});
+        return std::make_unique<ManagementWindowController>(
+            ManagementContext{dockManager(), c_.dock, c_.notifications, c_.scheduler, c_.alerts,
+                              [this] { openAboutWindow(); }, [this] { openSettingsWindow(); },
+                              c_.knownScreens, &c_.settings(), c_.platform.accessibility.get()});
     });
     if (!dock) return;
     // One turn later, so a window made just now is listening.
@@ -340,16 +342,22 @@ void AppDelegate::showSettingsWindow(SettingsCategory category) {
 }
 
 void AppDelegate::openAboutWindow() {
-    openWindow<AboutWindowController>(aboutWindowController_,
-                                      [] { return std::make_unique<AboutWindowController>(); });
+    openWindow<AboutWindowController>(aboutWindowController_, [this] {
+        return std::make_unique<AboutWindowController>(
+            c_.settings(), *c_.platform.accessibility, c_.scheduler,
+            VersionEntries{c_.bundle.shortVersion, c_.bundle.version});
+    });
 }
 
 void AppDelegate::openOnboardingWindow() {
     openWindow<OnboardingWindowController>(onboardingWindowController_, [this] {
-        return std::make_unique<OnboardingWindowController>(
-            c_.defaults, c_.bundle.shortVersion, [weak = std::weak_ptr(self_)] {
+        const BuildSettings& build = c_.build;
+        return std::make_unique<OnboardingWindowController>(OnboardingWindowController::Collaborators{
+            c_.defaults, c_.settings(), *c_.platform.applications, c_.bundle.shortVersion,
+            OnboardingLinks{build.supportAddress, build.companionWebsiteURL, build.integrationDemoURL},
+            QGuiApplication::windowIcon(), [weak = std::weak_ptr(self_)] {
                 if (auto self = weak.lock()) (*self)->onboardingWindowController_.reset();
-            });
+            }});
     });
 }
 

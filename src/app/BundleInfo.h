@@ -16,9 +16,11 @@ struct BundleInfo {
 
 // Addresses chosen when the application is built.
 struct BuildSettings {
-    std::string supportAddress;     // shown in the load-failure alerts and report
-    std::string updateFeedURL;      // empty: no update checks
-    std::string nextGenerationURL;  // empty: the upgrade notice is not offered
+    std::string supportAddress;            // shown in the load-failure alerts, report and onboarding
+    std::string updateFeedURL;             // empty: no update checks
+    std::string nextGenerationURL;         // empty: the upgrade notice is not offered
+    std::string companionWebsiteURL = {};  // the companion application's page, linked from onboarding
+    std::string integrationDemoURL = {};   // the video showing the companion integration
 
     static BuildSettings current();
 };

@@ -5,9 +5,6 @@
 #include <QIcon>
 #include <QKeySequence>
 #include <QMenu>
-#include <QPainter>
-#include <QPainterPath>
-#include <QPixmap>
 #include <QSystemTrayIcon>
 
 #include "app/UpdaterController.h"
@@ -16,6 +13,7 @@
 #include "dock/screens/DockPositionValidationService.h"
 #include "dock/window/CustomWindow.h"
 #include "platform/Log.h"
+#include "ui/controls/AppLogo.h"
 #include "ui/controls/NamedSymbol.h"
 
 namespace wharfside {
@@ -47,29 +45,6 @@ QIcon menuImage(const std::string& symbol) {
     for (const auto& [name, theme] : themeNames)
         if (name == symbol) return QIcon::fromTheme(theme);
     return {};
-}
-
-// The program's own image: a dock plate holding three tiles, drawn for 18 by 18 points.
-QIcon logo() {
-    QIcon icon;
-    for (const int scale : {1, 2}) {
-        QPixmap pixmap(18 * scale, 18 * scale);
-        pixmap.setDevicePixelRatio(scale);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(QColor(0x2b, 0x34, 0x40), 1.2));
-        painter.setBrush(QColor(0xdf, 0xe6, 0xee));
-        painter.drawRoundedRect(QRectF(1.5, 9.5, 15, 6), 2, 2);
-        const QColor tiles[] = {QColor(0x3b, 0x82, 0xf6), QColor(0xf5, 0x9e, 0x0b), QColor(0x10, 0xb9, 0x81)};
-        for (int i = 0; i < 3; ++i) {
-            painter.setBrush(tiles[i]);
-            painter.drawRoundedRect(QRectF(2.5 + i * 4.6, 4 + (i == 1 ? -1.5 : 0), 3.8, 6.5), 1, 1);
-        }
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
 }
 
 }  // namespace
@@ -111,7 +86,7 @@ MenuBarService::~MenuBarService() {
 void MenuBarService::setupStatusItem() {
     menuLog.debug("Setting up status bar item");
     statusItem_ = std::make_unique<QSystemTrayIcon>();
-    statusItem_->setIcon(logo());
+    statusItem_->setIcon(appLogoIcon());
     statusItem_->setToolTip(QStringLiteral("Wharfside"));
     // Either button opens the menu; no menu is handed to the icon, so each click builds a new one.
     connect(statusItem_.get(), &QSystemTrayIcon::activated, this,

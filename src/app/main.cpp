@@ -28,6 +28,7 @@
 #include "platform/PlatformInfo.h"
 #include "platform/ProcessEnvironment.h"
 #include "platform/linux/LinuxPlatform.h"
+#include "ui/controls/AppLogo.h"
 #include "widgets/core/BuiltInWidgets.h"
 
 int main(int argc, char** argv) {
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName("Wharfside");
     QApplication::setOrganizationName("Wharfside");
+    QApplication::setWindowIcon(appLogoIcon());
     // Docks live on even when no window of ours is open.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -1,11 +1,14 @@
 // The start-up sequence: every service in its order, the timed follow-ups, the one-time windows.
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
 #include "../displays/DisplaysTestSupport.h"
 #include "AppDelegateTestSupport.h"
 #include "app/WharfsideApp.h"
 #include "platform/Notification.h"
 #include "ui/management/ManagementWindowController.h"
+#include "ui/settings/AboutWindowController.h"
 #include "ui/settings/OnboardingWindowController.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/settings/SettingsWindowController.h"
@@ -222,6 +225,9 @@ TEST(AuxiliaryWindows, AreMadeOnceAndSteeredOneTurnLater) {
 
     delegate.openAboutWindow();
     EXPECT_EQ(delegate.aboutWindowController()->window()->windowTitle(), "About Wharfside");
+    auto* version = delegate.aboutWindowController()->window()->findChild<QLabel*>("about.version");
+    ASSERT_TRUE(version);
+    EXPECT_EQ(version->text(), "Version 1.2.0 (Build 120)");
 }
 
 TEST(AuxiliaryWindows, ClosingOnboardingLetsTheNextRequestBuildItAnew) {
@@ -230,6 +236,10 @@ TEST(AuxiliaryWindows, ClosingOnboardingLetsTheNextRequestBuildItAnew) {
     delegate.openOnboardingWindow();
     auto* first = delegate.onboardingWindowController();
     ASSERT_TRUE(first);
+    // A request while it is open brings the same window forward.
+    delegate.openOnboardingWindow();
+    EXPECT_EQ(delegate.onboardingWindowController(), first);
+    EXPECT_TRUE(first->window()->isVisible());
     first->window()->close();
     drainMainQueue();
     EXPECT_FALSE(delegate.onboardingWindowController());

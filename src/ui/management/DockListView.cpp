@@ -10,11 +10,15 @@
 #include <QVBoxLayout>
 
 #include "dock/views/DockAlerts.h"
+#include "model/AppSettings.h"
 #include "model/DockNotifications.h"
+#include "platform/AccessibilityManager.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
+#include "ui/management/AccessibilityPermissionBanner.h"
 #include "ui/management/DockDetailView.h"
 #include "ui/management/DockManager.h"
+#include "ui/management/EmptyPanes.h"
 #include "ui/management/ManagementViews.h"
 
 namespace wharfside {
@@ -40,8 +44,7 @@ DockListView::DockListView(ManagementContext& context, QWidget* parent) : QWidge
     list_->setIconSize(QSize(16, 16));
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setDragDropMode(QAbstractItemView::InternalMove);
-    welcome_ = centredLabel("Welcome to Wharfside\n\nAdd a dock to get started.");
-    welcome_->setObjectName("management.welcome");
+    welcome_ = makeWelcomePane();
 
     addDockButton_ = new StyledButton("Add Dock", ButtonStyle::primary);
     addDockButton_->setObjectName("management.addDockButton");
@@ -79,8 +82,7 @@ DockListView::DockListView(ManagementContext& context, QWidget* parent) : QWidge
     sidebarLayout->addWidget(separator());
     sidebarLayout->addLayout(bottomBar);
 
-    noSelection_ = centredLabel("Select a dock to see its items and properties.");
-    noSelection_->setObjectName("management.noSelection");
+    noSelection_ = makeNoSelectionPane();
     auto* detail = new QWidget;
     detailColumn_ = new QVBoxLayout(detail);
     detailColumn_->setContentsMargins(0, 0, 0, 0);
@@ -89,12 +91,19 @@ DockListView::DockListView(ManagementContext& context, QWidget* parent) : QWidge
     auto* divider = new QFrame;
     divider->setFrameShape(QFrame::VLine);
     divider->setFrameShadow(QFrame::Sunken);
-    auto* layout = new QHBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    bannerSlot_ = new QVBoxLayout();
+    bannerSlot_->setContentsMargins(0, 0, 0, 0);
+    outer->addLayout(bannerSlot_);
+    auto* layout = new QHBoxLayout();
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(sidebar);
     layout->addWidget(divider);
     layout->addWidget(detail, 1);
+    outer->addLayout(layout, 1);
     setMinimumSize(1000, 700);
 
     connect(list_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* current) {
@@ -119,11 +128,82 @@ DockListView::DockListView(ManagementContext& context, QWidget* parent) : QWidge
                                      [self = std::weak_ptr(self_)](const platform::Notification& note) {
                                          if (auto alive = self.lock()) (*alive)->handleSelectionRequest(note);
                                      }));
+    if (c_.settings)
+        connect(c_.settings, &AppSettings::didChange, this, [this](AppSettings::Setting setting) {
+            if (setting == AppSettings::Setting::accessibilityPermissionBannerSuppressed)
+                showAccessibilityBanner();
+        });
     c_.dockManager.updateDocksList();
     showDocks();
+    refreshAccessibilityPermission();
 }
 
-DockListView::~DockListView() = default;
+DockListView::~DockListView() {
+    accessibilityPoll_.cancel();
+}
+
+bool DockListView::shouldShowAccessibilityBanner() const {
+    return c_.settings && c_.accessibility && !hasAccessibilityPermission_ &&
+           !hideAccessibilityBannerForSession_ && !c_.settings->accessibilityPermissionBannerSuppressed();
+}
+
+void DockListView::refreshAccessibilityPermission() {
+    hasAccessibilityPermission_ = c_.accessibility && c_.accessibility->isTrusted();
+    showAccessibilityBanner();
+}
+
+void DockListView::requestAccessibilityPermission() {
+    if (!c_.accessibility) return;
+    // Its answer is not used: the read a moment later sees what the user chose.
+    (void)c_.accessibility->requestPermission();
+    c_.scheduler.after(kAccessibilityRecheckDelay, [self = std::weak_ptr(self_)] {
+        if (auto alive = self.lock()) (*alive)->refreshAccessibilityPermission();
+    });
+}
+
+void DockListView::dismissAccessibilityBanner(bool permanently) {
+    if (permanently && c_.settings) c_.settings->setAccessibilityPermissionBannerSuppressed(true);
+    hideAccessibilityBannerForSession_ = true;
+    showAccessibilityBanner();
+}
+
+void DockListView::showAccessibilityBanner() {
+    const bool shown = shouldShowAccessibilityBanner();
+    if (shown && !banner_) {
+        banner_ = new AccessibilityPermissionBanner(
+            [this] { requestAccessibilityPermission(); },
+            [this](bool permanently) { dismissAccessibilityBanner(permanently); });
+        bannerSlot_->addWidget(banner_);
+    } else if (!shown && banner_) {
+        // Called from the banner's own buttons too, so it goes once they are done.
+        banner_->hide();
+        banner_->deleteLater();
+        banner_ = nullptr;
+    }
+}
+
+void DockListView::scheduleAccessibilityPoll() {
+    accessibilityPoll_.cancel();
+    accessibilityPoll_ = c_.scheduler.schedule(kAccessibilityPollInterval, [self = std::weak_ptr(self_)] {
+        if (auto alive = self.lock()) {
+            (*alive)->refreshAccessibilityPermission();
+            (*alive)->scheduleAccessibilityPoll();
+        }
+    });
+}
+
+void DockListView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!c_.accessibility) return;
+    refreshAccessibilityPermission();
+    if (!accessibilityPoll_.isPending()) scheduleAccessibilityPoll();
+}
+
+void DockListView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // A closed window asks nothing of the desktop.
+    accessibilityPoll_.cancel();
+}
 
 DockDetailView* DockListView::detailView() const {
     return detail_;

@@ -7,7 +7,9 @@
 
 #include "dock/context/DockManagementSelectionRequest.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Scheduler.h"
 #include "platform/Uuid.h"
+#include "ui/management/AccessibilityPermissionBanner.h"
 #include "ui/management/ManagementContext.h"
 
 class QListWidget;
@@ -22,12 +24,16 @@ struct DockInfo;
 // The management window's body: the list of docks with "Add Dock" and the buttons of the
 // application's other windows, and beside it the pane of the selected dock. It owns the selection,
 // follows the application's requests to show a dock on a tab, and changes docks only through the
-// mirror. Main thread.
+// mirror. Above both it shows the Accessibility reminder while the program is not trusted, the
+// reminder was not closed in this view and is not suppressed in the settings; while on screen it
+// reads the trust every 2 s. Main thread.
 class DockListView : public QWidget {
     Q_OBJECT
 
   public:
     static constexpr double kSelectNewDockDelay = 0.3;
+    static constexpr double kAccessibilityPollInterval = 2.0;
+    static constexpr double kAccessibilityRecheckDelay = 0.8;
 
     explicit DockListView(ManagementContext& context, QWidget* parent = nullptr);
     ~DockListView() override;
@@ -45,12 +51,27 @@ class DockListView : public QWidget {
     // After the row's own confirmation.
     void remove(const DockInfo& dock);
 
+    bool hasAccessibilityPermission() const { return hasAccessibilityPermission_; }
+    bool shouldShowAccessibilityBanner() const;
+    // The reminder while it is shown.
+    AccessibilityPermissionBanner* accessibilityBanner() const { return banner_; }
+    void refreshAccessibilityPermission();
+    void requestAccessibilityPermission();
+    // Closes the reminder for the life of this view; `permanently` also suppresses it in the settings.
+    void dismissAccessibilityBanner(bool permanently);
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
   private:
     void showDocks();
     void showDetail();
     void dismissDetail();
     void handleSelectionRequest(const platform::Notification& notification);
     QWidget* makeRow(const DockInfo& dock);
+    void showAccessibilityBanner();
+    void scheduleAccessibilityPoll();
 
     ManagementContext& c_;
     std::optional<Uuid> selectedDockID_;
@@ -66,6 +87,11 @@ class DockListView : public QWidget {
     QWidget* noSelection_;
     QPointer<DockDetailView> detail_;
     platform::ObserverRegistration selectionObserver_;
+    bool hasAccessibilityPermission_ = false;
+    bool hideAccessibilityBannerForSession_ = false;
+    QPointer<AccessibilityPermissionBanner> banner_;
+    QVBoxLayout* bannerSlot_;
+    platform::Scheduler::Task accessibilityPoll_;
     std::shared_ptr<DockListView*> self_ = std::make_shared<DockListView*>(this);
 };
 

@@ -3,12 +3,14 @@
 #include <functional>
 
 namespace wharfside::platform {
+class AccessibilityManager;
 class NotificationCenter;
 class Scheduler;
 }  // namespace wharfside::platform
 
 namespace wharfside {
 
+class AppSettings;
 class DockAlertPresenter;
 class DockManager;
 class KnownScreenRegistry;
@@ -28,6 +30,9 @@ struct ManagementContext {
     std::function<void()> showSettings = {};
     // The displays the Properties tab's screen lists offer; the connected screens when absent.
     KnownScreenRegistry* knownScreens = nullptr;
+    // The Accessibility reminder reads the trust and the reminder's setting; without both it is never shown.
+    AppSettings* settings = nullptr;
+    platform::AccessibilityManager* accessibility = nullptr;
 };
 
 }  // namespace wharfside

@@ -144,6 +144,12 @@ QIcon symbolIcon(std::string_view symbol) {
         {"dock.rectangle", "user-desktop"},
         {"lock.shield", "changes-prevent"},
         {"exclamationmark.triangle.fill", "dialog-warning"},
+        {"folder", "folder"},
+        {"trash", "user-trash"},
+        {"clock", "preferences-system-time"},
+        {"network", "network-workgroup"},
+        {"creditcard", "x-office-spreadsheet"},
+        {"safari", "web-browser"},
     };
     for (const auto& entry : kIcons)
         if (entry.symbol == symbol) return QIcon::fromTheme(entry.themeName);

@@ -39,10 +39,4 @@ bool SettingsWindowController::eventFilter(QObject* watched, QEvent* event) {
     return handled;
 }
 
-AboutWindowController::AboutWindowController()
-    : WindowController(makeTitledWindow("About Wharfside", QSize(380, 350))) {
-    window()->setFixedSize(380, 350);
-    window()->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-}
-
 }  // namespace wharfside

@@ -47,12 +47,4 @@ class SettingsWindowController : public ReservedSpaceAwareWindowController {
     SettingsView* view_;
 };
 
-// The About window: "About Wharfside", 380 x 350, neither resizable nor minimisable.
-class AboutWindowController : public WindowController {
-    Q_OBJECT
-
-  public:
-    AboutWindowController();
-};
-
 }  // namespace wharfside

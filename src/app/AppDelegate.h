@@ -194,7 +194,7 @@ class AppDelegate : public QObject, public DockAppDelegate {
     // shows or hides the dock.
     void registerHotkeysForAllDocks();
     // After a dock's hot key was switched or its shortcut recorded.
-    void updateHotkeyRegistration(const Uuid& dock);
+    void updateHotkeyRegistration(const Uuid& dock) override;
     void handleHotkeyTrigger(const platform::Notification& notification);
 
     // Docks back on their displays. The dock's resolved screen, recorded as preferred when the

@@ -104,6 +104,7 @@ int main(int argc, char** argv) {
     // Each dock's global shortcut, kept in the application's settings.
     platform::KeyboardShortcuts shortcuts(platform::UserDefaults::standard(), desktop.keyGrabs.get());
     HotkeyManager hotkeys(shortcuts, platform::NotificationCenter::shared());
+    dock.services.keyboardShortcuts = &shortcuts;
     troubleshooting.hotkeyShortcut = [&hotkeys](const DockState& state) {
         return hotkeys.shortcutName(state);
     };

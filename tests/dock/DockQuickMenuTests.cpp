@@ -67,6 +67,10 @@ class RecordingClipboard final : public DockSettingsCopyPaste {
     void copySettings(const Uuid& dock) override { calls.push_back("copy " + dock.toString()); }
     void pasteSettings(const Uuid& dock) override { calls.push_back("paste " + dock.toString()); }
     bool canPasteSettings() const override { return canPaste; }
+    bool copyTroubleshootingSummary(const Uuid& dock) override {
+        calls.push_back("summary " + dock.toString());
+        return true;
+    }
     std::vector<std::string> calls;
     bool canPaste = false;
 };

@@ -85,6 +85,8 @@ class FakeAppDelegate : public DockAppDelegate {
     void showManagementWindow(std::optional<Uuid> dock, DockManagementDestination destination) override {
         managementWindowRequests.emplace_back(dock, destination);
     }
+    void updateHotkeyRegistration(const Uuid& dock) override { hotkeyRegistrations.push_back(dock); }
+    std::vector<Uuid> hotkeyRegistrations;
 
   private:
     DockContext& context_;

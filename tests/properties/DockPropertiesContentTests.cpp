@@ -36,7 +36,7 @@ TEST(DockPropertiesTab, ADockMissingFromTheListShowsThePlaceholder) {
         titles.push_back(section->title());
         EXPECT_TRUE(section->isExpanded()) << section->title().toStdString();
     }
-    EXPECT_EQ(titles, (Labels{"Layout", "Appearance", "Position"}));
+    EXPECT_EQ(titles, (Labels{"Layout", "Appearance", "Position", "Behavior", "Shortcuts", "Effects", "Actions"}));
 }
 
 TEST(DockPropertiesPosition, TheRowsFollowTheModeAndTheLayoutAndSectionsKeepTheirOpenState) {

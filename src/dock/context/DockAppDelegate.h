@@ -59,6 +59,9 @@ class DockAppDelegate {
     virtual void updateScreenAssignmentAfterDrag(CustomWindow& window, bool snap) = 0;
     // Shows the management window, then asks it to select the dock and open the tab.
     virtual void showManagementWindow(std::optional<Uuid> dock, DockManagementDestination destination) = 0;
+
+    // Listens for the dock's global shortcut while its hot key is on, else stops listening.
+    virtual void updateHotkeyRegistration(const Uuid& dock) = 0;
 };
 
 }  // namespace wharfside

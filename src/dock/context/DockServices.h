@@ -5,6 +5,7 @@ namespace wharfside {
 namespace platform {
 class Applications;
 class FileIcons;
+class KeyboardShortcuts;
 class Scheduler;
 }  // namespace platform
 
@@ -33,6 +34,8 @@ struct DockServices {
     DockItemDropService* itemDrops = nullptr;
     AppSettings* appSettings = nullptr;
     NotificationSettings* notificationSettings = nullptr;
+    // The global shortcuts the docks' hot keys are recorded in.
+    platform::KeyboardShortcuts* keyboardShortcuts = nullptr;
 
     // A complete set around the desktop's applications: the shared icons, main-loop time, Qt alerts,
     // the shared settings and the services built on them.

@@ -29,7 +29,7 @@ class DockSettingsClipboard final : public DockSettingsCopyPaste {
     bool copyTroubleshootingSummary(const Uuid& dock,
                                     const std::function<std::string(CustomWindow&)>& summary);
     // The same with the installed summary.
-    bool copyTroubleshootingSummary(const Uuid& dock) { return copyTroubleshootingSummary(dock, summary); }
+    bool copyTroubleshootingSummary(const Uuid& dock) override { return copyTroubleshootingSummary(dock, summary); }
     // Writes a dock's troubleshooting summary; the program installs it.
     std::function<std::string(CustomWindow&)> summary;
     // Writes the settings as the payload; throws `PropertyListError` when they cannot be written.

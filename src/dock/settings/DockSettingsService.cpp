@@ -591,6 +591,12 @@ void DockSettingsService::copySettings(const Uuid& dock) {
         log_.error("Copy failed: no settings clipboard");
 }
 
+bool DockSettingsService::copyTroubleshootingSummary(const Uuid& dock) {
+    if (clipboard_) return clipboard_->copyTroubleshootingSummary(dock);
+    log_.error("Copy failed: no settings clipboard");
+    return false;
+}
+
 void DockSettingsService::pasteSettings(const Uuid& dock) {
     if (clipboard_)
         clipboard_->pasteSettings(dock);

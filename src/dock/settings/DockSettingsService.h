@@ -35,6 +35,9 @@ class DockSettingsCopyPaste {
     virtual void pasteSettings(const Uuid& dock) = 0;
     // The clipboard holds settings that read back.
     virtual bool canPasteSettings() const = 0;
+    // Puts the dock's troubleshooting summary (with its settings beside it) on the clipboard; false
+    // when the dock is gone or the clipboard refused it.
+    virtual bool copyTroubleshootingSummary(const Uuid& dock) = 0;
 };
 
 // The one interface through which other code changes a dock. A change names the dock by its id and
@@ -172,6 +175,8 @@ class DockSettingsService {
 
     // Copying and pasting settings, through the clipboard the program installs.
     void setClipboard(DockSettingsCopyPaste* clipboard) { clipboard_ = clipboard; }
+    // False without a clipboard.
+    bool copyTroubleshootingSummary(const Uuid& dock);
     void copySettings(const Uuid& dock);
     void pasteSettings(const Uuid& dock);
     bool canPasteSettings() const;

@@ -35,6 +35,12 @@ std::string_view symbolName(Symbol symbol) {
     return {};
 }
 
+std::vector<std::string_view> symbolNames() {
+    std::vector<std::string_view> names;
+    for (const auto& [symbol, text] : kNames) names.push_back(text);
+    return names;
+}
+
 void paintSymbol(QPainter& painter, Symbol symbol, const QRectF& box, const QColor& color, double weight) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);

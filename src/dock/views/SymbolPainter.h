@@ -4,6 +4,7 @@
 #include <QRectF>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 class QPainter;
 
@@ -27,6 +28,8 @@ enum class Symbol {
 std::optional<Symbol> symbolNamed(std::string_view name);
 // The name of a symbol as the settings write it; empty for the dot, which has none.
 std::string_view symbolName(Symbol symbol);
+// The names of every symbol drawn, in the order of `Symbol`.
+std::vector<std::string_view> symbolNames();
 
 // Draws the symbol fitted into a square in the box.
 void paintSymbol(QPainter& painter, Symbol symbol, const QRectF& box, const QColor& color,

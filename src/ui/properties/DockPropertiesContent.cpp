@@ -27,7 +27,11 @@ struct SectionInfo {
 };
 constexpr SectionInfo kSections[] = {{"Layout", "rectangle.topthird.inset.filled"},
                                      {"Appearance", "paintbrush"},
-                                     {"Position", "arrow.up.left.and.arrow.down.right"}};
+                                     {"Position", "arrow.up.left.and.arrow.down.right"},
+                                     {"Behavior", "gearshape"},
+                                     {"Shortcuts", "keyboard"},
+                                     {"Effects", "sparkles"},
+                                     {"Actions", "square.and.pencil"}};
 
 }  // namespace
 
@@ -52,6 +56,7 @@ DockPropertiesContent::DockPropertiesContent(Collaborators collaborators, DockIn
     build();
 
     connect(&state_, &DockState::changed, this, &DockPropertiesContent::stateChanged);
+    connect(&c_.dockManager, &DockManager::docksChanged, this, &DockPropertiesContent::docksChanged);
     if (AppSettings* settings = c_.dock.services.appSettings)
         connect(settings, &AppSettings::didChange, this, &DockPropertiesContent::stateChanged);
     // Notifications may come from inside a change or from another thread: answered on a later turn.
@@ -131,6 +136,8 @@ void DockPropertiesContent::rebuildSections() {
     screensHost_ = nullptr;
     for (const auto& info : kSections) {
         const QString title = info.title;
+        // A notch dock draws no background effects.
+        if (title == "Effects" && state_.layoutMode() != DockLayoutMode::dock) continue;
         const bool open = expanded_.try_emplace(title, true).first->second;
         auto* section = new SettingsSection(title, info.symbol, open,
                                             [this, title](bool isOpen) { expanded_[title] = isOpen; });
@@ -140,8 +147,16 @@ void DockPropertiesContent::rebuildSections() {
             buildLayoutSection(section->contentLayout());
         else if (title == "Appearance")
             buildAppearanceSection(section->contentLayout());
-        else
+        else if (title == "Position")
             buildPositionSection(section->contentLayout());
+        else if (title == "Behavior")
+            buildBehaviorSection(section->contentLayout());
+        else if (title == "Shortcuts")
+            buildShortcutsSection(section->contentLayout());
+        else if (title == "Effects")
+            buildEffectsSection(section->contentLayout());
+        else
+            buildActionsSection(section->contentLayout());
     }
     column_->addStretch();
     shape_ = rowShape();
@@ -160,8 +175,23 @@ void DockPropertiesContent::stateChanged() {
         rebuildSections();
         return;
     }
-    for (const auto& refresh : refreshers_) refresh();
+    refreshControls();
     if (screensShape() != screensShape_) refreshScreens();
+}
+
+void DockPropertiesContent::refreshControls() {
+    // A refresher may run the event loop (a colour dialog); the list may be rebuilt meanwhile.
+    const auto refreshers = refreshers_;
+    for (const auto& refresh : refreshers) refresh();
+}
+
+void DockPropertiesContent::docksChanged() {
+    const auto& docks = c_.dockManager.docks();
+    const auto entry =
+        std::find_if(docks.begin(), docks.end(), [this](const DockInfo& d) { return d.id == currentDock_.id; });
+    if (entry == docks.end()) return;
+    currentDock_ = *entry;
+    refreshControls();
 }
 
 void DockPropertiesContent::screensChanged() {

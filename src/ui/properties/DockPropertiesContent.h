@@ -34,10 +34,10 @@ using properties::SettingsSection;
 struct DockContext;
 
 // The editor of one dock's settings: a scrolling column of collapsible sections (Layout, Appearance,
-// Position) over the dock's live model. It holds no copy of a setting: every control shows the
-// model's value, and a change goes through the per-dock settings service (the magnification controls
-// write the model themselves, then save and announce), so a control shows its new value once the
-// model publishes it. Rows that only exist in some states are added and removed as the model
+// Position, Behavior, Shortcuts, Effects for a dock layout, Actions) over the dock's live model. It
+// holds no copy of a setting: every control shows the model's value, and a change goes through the
+// per-dock settings service (the magnification controls and the hot-key switch write the model
+// themselves, then save and announce), so a control shows its new value once the model publishes it. Rows that only exist in some states are added and removed as the model
 // changes; the Allowed Screens list is rebuilt also on display and screen-registry changes. Main
 // thread.
 class DockPropertiesContent final : public QScrollArea {
@@ -75,6 +75,14 @@ class DockPropertiesContent final : public QScrollArea {
     // Rebuilds the Allowed Screens list.
     void refreshScreens();
 
+    // The hot-key switch: stores the flag, clears the recorded shortcut when off, has the delegate
+    // listen or stop listening and saves.
+    void setHotkeyEnabled(bool enabled);
+    // "Copy Debug Info": the summary on the clipboard and "Copied!" for a while, or the alert sound.
+    void copyDebugInfo();
+    bool didCopySettingsSummary() const { return didCopySettingsSummary_; }
+    static constexpr double kCopiedFeedbackSeconds = 1.6;
+
     // What the controls read and write.
     BackgroundStyle backgroundStyle() const;
     void setBackgroundStyle(BackgroundStyle style);
@@ -101,6 +109,10 @@ class DockPropertiesContent final : public QScrollArea {
     static QString screenMenuTitle(const KnownScreen& screen);
     static QString missingAssignmentsText(int count);
     static QString forgetMessage(const QString& label, const std::vector<std::string>& dockNames);
+    // The nine named colours of the background and accent swatches.
+    static std::vector<ColorOption> backgroundColorOptions();
+    // "Never", then the seconds after which a dock shown by its hot key hides again.
+    static std::vector<PresetValue> hotkeyAutoHideOptions();
 
   private:
     // The screen operations and the registry they use. They outlive the editor until the changes it
@@ -124,6 +136,16 @@ class DockPropertiesContent final : public QScrollArea {
     void buildLayoutSection(QVBoxLayout* rows);
     void buildAppearanceSection(QVBoxLayout* rows);
     void buildPositionSection(QVBoxLayout* rows);
+    void buildBehaviorSection(QVBoxLayout* rows);
+    void buildShortcutsSection(QVBoxLayout* rows);
+    void buildEffectsSection(QVBoxLayout* rows);
+    void buildActionsSection(QVBoxLayout* rows);
+    // A switch row showing a flag of the model; a click hands the new value to `write`.
+    void addSwitchRow(QVBoxLayout* rows, const QString& label, const std::optional<QString>& help,
+                      std::function<bool()> read, std::function<void(bool)> write);
+    void refreshControls();
+    // The management list refreshed: the hide/show button follows its snapshot of the dock.
+    void docksChanged();
     QWidget* makeAllowedScreensColumn();
     QWidget* makeAddScreenMenu(const std::vector<KnownScreen>& known);
     QString screensShape() const;
@@ -148,6 +170,7 @@ class DockPropertiesContent final : public QScrollArea {
     std::vector<Refresh> refreshers_;
     std::optional<ActiveAlert> activeAlert_;
     int screenRefreshToken_ = 0;
+    bool didCopySettingsSummary_ = false;
     QString pendingForgottenScreenLabel_;
     std::string pendingForgottenScreenFingerprint_;
     std::vector<std::string> pendingForgottenScreenDockNames_;

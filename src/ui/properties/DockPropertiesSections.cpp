@@ -50,12 +50,6 @@ QFrame* divider() {
     return line;
 }
 
-QCheckBox* makeSwitch(const QString& accessibilityLabel) {
-    auto* box = new QCheckBox;
-    box->setAccessibleName(accessibilityLabel);
-    return box;
-}
-
 QString quoted(const std::string& name) {
     return QString::fromUtf8("\u2018") + QString::fromStdString(name) + QString::fromUtf8("\u2019");
 }
@@ -200,6 +194,15 @@ std::vector<PresetValue> DockPropertiesContent::iconSizePresets() const {
             {"Large", 100}};
 }
 
+std::vector<ColorOption> DockPropertiesContent::backgroundColorOptions() {
+    std::vector<ColorOption> palette;
+    for (const auto& theme : colorThemes()) {
+        if (palette.size() == 9) break;
+        palette.push_back({QString::fromStdString(theme.name), theme.color});
+    }
+    return palette;
+}
+
 NotchPlacementOccupancy DockPropertiesContent::notchOccupancy() const {
     const auto entry = NotchPlacementEntry::of(state_);
     if (!entry) return {};
@@ -219,7 +222,9 @@ QString DockPropertiesContent::rowShape() const {
           << QString::number(s.isLiquidGlassActive()) << QString::number(s.borderEnabled())
           << QString::number(s.fullWidthEnabled()) << QString::number(int(s.orientation()))
           << QString::number(s.pinnedEdge() ? int(*s.pinnedEdge()) : -1)
-          << QString::number(int(s.edgeAlignment())) << QString::number(s.showOnAllScreens());
+          << QString::number(int(s.edgeAlignment())) << QString::number(s.showOnAllScreens())
+          << QString::number(s.hideOnWindowHover()) << QString::number(s.autohideEnabled())
+          << QString::number(s.collapseMode() == CollapseMode::none) << QString::number(s.hotkeyEnabled());
     if (s.layoutMode() == DockLayoutMode::notch) {
         const auto occupancy = notchOccupancy();
         const DockEdge edge = s.pinnedEdge().value_or(DockEdge::top);
@@ -342,13 +347,8 @@ void DockPropertiesContent::buildAppearanceSection(QVBoxLayout* rows) {
             });
             addRow(rows, "Intensity", QString("Controls blur strength"), intensity);
         }
-        std::vector<ColorOption> palette;
-        for (const auto& theme : colorThemes()) {
-            if (palette.size() == 9) break;
-            palette.push_back({QString::fromStdString(theme.name), theme.color});
-        }
         auto* background =
-            new ColorSwatchRow(palette,
+            new ColorSwatchRow(backgroundColorOptions(),
                                {[&s] { return s.backgroundColor(); },
                                 [&service, id](const Color& c) { service.setBackgroundColor(c, id); }},
                                "Background color");

@@ -1,6 +1,7 @@
 #include "ui/properties/SettingsRows.h"
 
 #include <QAbstractScrollArea>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -64,6 +65,12 @@ QLabel* makeCaption(const QString& text, QWidget* parent) {
     caption->setFont(systemFont(11, QFont::Normal));
     useSecondaryColour(caption);
     return caption;
+}
+
+QCheckBox* makeSwitch(const QString& accessibilityLabel) {
+    auto* box = new QCheckBox;
+    box->setAccessibleName(accessibilityLabel);
+    return box;
 }
 
 SettingsSection::SettingsSection(const QString& title, const QString& systemImage, bool expanded,

@@ -10,6 +10,7 @@
 #include <vector>
 
 class QAbstractButton;
+class QCheckBox;
 class QToolButton;
 class QVBoxLayout;
 
@@ -110,6 +111,8 @@ class SegmentedPicker final : public QWidget {
 
 // A caption in the secondary colour, wrapping over as many lines as it needs.
 QLabel* makeCaption(const QString& text, QWidget* parent = nullptr);
+// An on/off switch without a label of its own; the row beside it names it.
+QCheckBox* makeSwitch(const QString& accessibilityLabel);
 // The system font at the design's size (a point of the design is a pixel here) and weight.
 QFont systemFont(double points, QFont::Weight weight);
 // The wheel over the control turns the page it sits in, unless the control has the keyboard focus.
@@ -119,6 +122,7 @@ void turnPageWithWheel(QWidget* control);
 
 namespace wharfside {
 using properties::makeCaption;
+using properties::makeSwitch;
 using properties::ScreenAssignmentWarningBanner;
 using properties::SegmentedPicker;
 using properties::SettingsRow;

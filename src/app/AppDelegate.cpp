@@ -98,9 +98,6 @@ AppDelegate::AppDelegate(Collaborators collaborators, QObject* parent)
         std::make_unique<NotificationCoordinator>(NotificationCoordinator::Collaborators{
             *c_.platform.applications, c_.platform.workspaces.get(), c_.scheduler, c_.services.runningApps,
             c_.services.fullscreenDetection});
-    if (auto* screens = c_.platform.screens.get())
-        connect(screens, &platform::Screens::screensChanged, this,
-                [this] { lastScreenConfigurationChangeTime_ = c_.clock.now(); });
     if (!c_.services.dockManager) {
         ownMirror_ = std::make_unique<DelegateMirror>(*this);
         c_.services.dockManager = ownMirror_.get();

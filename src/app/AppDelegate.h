@@ -188,7 +188,7 @@ class AppDelegate : public QObject, public DockAppDelegate {
 
     // Puts a dock on the screen recorded for it, at its saved position (relative to the screen).
     void repositionDock(CustomWindow& window, std::optional<std::string> runtimeID,
-                        std::optional<std::string> stableID, Point savedPosition);
+                        std::optional<std::string> stableID, Point savedPosition) override;
 
     // Global hot keys: each primary dock whose hot key is on has its handler installed; a press
     // shows or hides the dock.
@@ -221,6 +221,9 @@ class AppDelegate : public QObject, public DockAppDelegate {
     void reconcileDocksWithScreens(bool showing) override;
     std::optional<Date> lastScreenConfigurationChangeTime() const override {
         return lastScreenConfigurationChangeTime_;
+    }
+    void setLastScreenConfigurationChangeTime(Date time) override {
+        lastScreenConfigurationChangeTime_ = time;
     }
     bool isDeferringInitialDockVisibility() const override { return isDeferringInitialDockVisibility_; }
     void performPostDeferredReveal() override;

@@ -1,11 +1,13 @@
 #include "DesktopServices.h"
 
+#include "displays/DisplayFingerprintReport.h"
 #include "dock/items/DockItemsModel.h"
 #include "dock/items/RunningAppsTracker.h"
 #include "dock/layout/NotchLayout.h"
 #include "dock/screens/DockPositionValidationService.h"
 #include "dock/screens/FullscreenDetectionService.h"
 #include "dock/screens/RegistryKnownScreens.h"
+#include "dock/screens/ScreenConfigurationService.h"
 #include "dock/settings/DockSettingsService.h"
 #include "dock/window/CustomWindow.h"
 #include "dock/window/DockLifecycleService.h"
@@ -103,6 +105,24 @@ class DesktopServices::ScreenRegistration final : public ScreenRegistryService {
     RegistryKnownScreens& known_;
 };
 
+// Display changes return the docks to their displays; the launch's report of the displays.
+class DesktopServices::ScreenConfiguration final : public ScreenConfigurationMonitoring {
+  public:
+    ScreenConfiguration(ScreenConfigurationService& service, const platform::Screens* screens)
+        : service_(service), screens_(screens) {}
+    void startMonitoring() override { service_.startMonitoring(); }
+    void stopMonitoring() override { service_.stopMonitoring(); }
+    void logDisplayFingerprintBanner() override {
+        wharfside::logDisplayFingerprintBanner(
+            screens_ ? screens_->screens() : std::vector<platform::ScreenInfo>{},
+            platform::Clock::system().now());
+    }
+
+  private:
+    ScreenConfigurationService& service_;
+    const platform::Screens* screens_;
+};
+
 DesktopServices::DesktopServices(platform::Platform& platform, platform::Scheduler& scheduler,
                                  DockContext& dock, RegistryKnownScreens* knownScreens)
     : layout_(std::make_unique<Layout>(dock)),
@@ -114,6 +134,12 @@ DesktopServices::DesktopServices(platform::Platform& platform, platform::Schedul
     runningApps_ = std::make_unique<RunningApps>(*tracker_);
     validation_ = std::make_unique<Validation>(dock);
     if (knownScreens) screenRegistration_ = std::make_unique<ScreenRegistration>(*knownScreens);
+    screenConfigurationService_ =
+        std::make_unique<ScreenConfigurationService>(ScreenConfigurationService::Collaborators{
+            dock, scheduler, platform::Clock::system(), platform.displayReconfigurations.get(),
+            platform.screens.get(), platform.power.get(), knownScreens});
+    screenConfiguration_ =
+        std::make_unique<ScreenConfiguration>(*screenConfigurationService_, platform.screens.get());
     if (platform.fullscreenWindows && platform.screens) {
         fullscreenDetection_ =
             std::make_unique<FullscreenDetectionService>(FullscreenDetectionService::Collaborators{
@@ -137,6 +163,7 @@ AppServices DesktopServices::services() {
     services.dockVisibility = visibility_.get();
     services.fullscreenDetection = fullscreen_.get();
     services.screenRegistry = screenRegistration_.get();
+    services.screenConfiguration = screenConfiguration_.get();
     return services;
 }
 

@@ -12,10 +12,12 @@ struct DockContext;
 class FullscreenDetectionService;
 class RegistryKnownScreens;
 class RunningAppsTracker;
+class ScreenConfigurationService;
 
 // The services of this build as the application delegate sees them: the dock context's layout,
 // position validation and running-applications tracker, the desktop's icons, and the full-screen
-// detection, which the dock context reads too, and the screen registry when one is given. Services that
+// detection, which the dock context reads too, the screen configuration monitoring, and the screen
+// registry when one is given. Services that
 // no part of the application provides yet stay absent. Lives as long as the delegate.
 class DesktopServices {
   public:
@@ -33,6 +35,7 @@ class DesktopServices {
     class Validation;
     class Fullscreen;
     class ScreenRegistration;
+    class ScreenConfiguration;
 
     std::unique_ptr<Layout> layout_;
     std::unique_ptr<RunningAppsTracker> tracker_;
@@ -43,6 +46,8 @@ class DesktopServices {
     std::unique_ptr<FullscreenDetectionService> fullscreenDetection_;
     std::unique_ptr<Fullscreen> fullscreen_;
     std::unique_ptr<ScreenRegistration> screenRegistration_;
+    std::unique_ptr<ScreenConfigurationService> screenConfigurationService_;
+    std::unique_ptr<ScreenConfiguration> screenConfiguration_;
     DockContext& dock_;
 };
 

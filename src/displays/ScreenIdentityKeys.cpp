@@ -35,33 +35,6 @@ bool containsAny(std::string_view text, std::initializer_list<std::string_view> 
                        [&](std::string_view word) { return text.find(word) != std::string_view::npos; });
 }
 
-// The product attributes the EDID reports; none without a readable EDID.
-struct ProductAttributes {
-    std::string manufacturerID;
-    std::int64_t productID = 0;
-    std::string alphanumericSerialNumber;
-    std::int64_t yearOfManufacture = 0;
-    std::int64_t weekOfManufacture = 0;
-    std::int64_t physicalWidth = 0;  // centimetres, as the EDID gives them
-    std::int64_t physicalHeight = 0;
-    std::string productName;
-};
-
-std::optional<ProductAttributes> productAttributes(const ScreenInfo& screen) {
-    auto identity = platform::parseEdid(screen.edid);
-    if (!identity) return std::nullopt;
-    ProductAttributes attributes;
-    attributes.manufacturerID = identity->vendorCode;
-    attributes.productID = identity->productCode;
-    attributes.alphanumericSerialNumber = identity->serialText;
-    attributes.weekOfManufacture = screen.edid[16];
-    attributes.yearOfManufacture = 1990 + screen.edid[17];
-    attributes.physicalWidth = screen.edid[21];
-    attributes.physicalHeight = screen.edid[22];
-    attributes.productName = identity->productName;
-    return attributes;
-}
-
 bool hasDisplayNumbers(const ScreenInfo& screen) {
     return screen.vendorNumber != 0 || screen.modelNumber != 0 || screen.serialNumber != 0;
 }
@@ -71,14 +44,14 @@ std::string localizedName(const ScreenInfo& screen) {
 }
 
 std::optional<std::string> realDisplayName(const ScreenInfo& screen) {
-    auto attributes = productAttributes(screen);
+    auto attributes = edidProductAttributes(screen);
     if (!attributes || attributes->productName.empty()) return std::nullopt;
     return attributes->productName;
 }
 
 std::optional<std::string> heuristicFingerprint(const ScreenInfo& screen, int version) {
     if (!displayID(screen) || !hasDisplayNumbers(screen)) return std::nullopt;
-    const auto attributes = productAttributes(screen);
+    const auto attributes = edidProductAttributes(screen);
     const auto pixels = currentModePixelSize(screen).value_or(Size{});
     const auto whole = [](double v) { return std::to_string(static_cast<std::int64_t>(v)); };
     const std::vector<std::string> parts = {
@@ -122,6 +95,22 @@ std::optional<std::string> normalizedDisplaySerial(const std::optional<std::stri
     for (const char* placeholder : {"UNKNOWN", "UNKN", "NONE", "NA", "DEFAULT", "SERIAL"})
         if (reduced == placeholder) return std::nullopt;
     return trimmed;
+}
+
+std::optional<EdidProductAttributes> edidProductAttributes(const ScreenInfo& screen) {
+    auto identity = platform::parseEdid(screen.edid);
+    if (!identity) return std::nullopt;
+    EdidProductAttributes attributes;
+    attributes.manufacturerID = identity->vendorCode;
+    attributes.productID = identity->productCode;
+    attributes.alphanumericSerialNumber = identity->serialText;
+    attributes.serialNumber = identity->serialNumber;
+    attributes.weekOfManufacture = screen.edid[16];
+    attributes.yearOfManufacture = 1990 + screen.edid[17];
+    attributes.physicalWidth = screen.edid[21];
+    attributes.physicalHeight = screen.edid[22];
+    attributes.productName = identity->productName;
+    return attributes;
 }
 
 std::optional<MatchedDisplayServiceInfo> matchedDisplayServiceInfo(const ScreenInfo& screen) {
@@ -215,7 +204,7 @@ std::string uniqueName(const ScreenInfo& screen, const std::vector<ScreenInfo>& 
 
 std::optional<std::string> edidFingerprint(const ScreenInfo& screen) {
     if (!displayID(screen)) return std::nullopt;
-    const auto attributes = productAttributes(screen);
+    const auto attributes = edidProductAttributes(screen);
     std::string serial;
     std::int64_t productFallback = 0;
     if (auto fromEdid = normalizedDisplaySerial(screen.serial)) {

@@ -28,6 +28,20 @@ std::string shortSHA256Hex(std::string_view text);
 // The trimmed serial, or none for empty, all-zero and placeholder serials.
 std::optional<std::string> normalizedDisplaySerial(const std::optional<std::string>& serial);
 
+// The product attributes the monitor's EDID reports; none without a readable EDID.
+struct EdidProductAttributes {
+    std::string manufacturerID;
+    std::int64_t productID = 0;
+    std::string alphanumericSerialNumber;
+    std::int64_t serialNumber = 0;
+    std::int64_t yearOfManufacture = 0;
+    std::int64_t weekOfManufacture = 0;
+    std::int64_t physicalWidth = 0;  // centimetres, as the EDID gives them
+    std::int64_t physicalHeight = 0;
+    std::string productName;
+};
+std::optional<EdidProductAttributes> edidProductAttributes(const ScreenInfo& screen);
+
 // The connection a screen is attached through.
 struct MatchedDisplayServiceInfo {
     std::string className;

@@ -5,6 +5,7 @@
 #include "platform/AccessibilityManager.h"
 #include "platform/Applications.h"
 #include "platform/Clipboard.h"
+#include "platform/DisplayReconfigurations.h"
 #include "platform/CommandRunner.h"
 #include "platform/DockWindow.h"
 #include "platform/FullscreenWindows.h"
@@ -26,6 +27,8 @@ struct Platform {
     std::unique_ptr<Applications> applications;
     std::unique_ptr<Pointer> pointer;
     std::unique_ptr<PowerEvents> power;
+    // The display server's reports of display changes.
+    std::unique_ptr<DisplayReconfigurations> displayReconfigurations;
     std::unique_ptr<WorkspaceEvents> workspaces;
     std::unique_ptr<Clipboard> clipboard;
     // None where full-screen windows cannot be told: then no screen counts as full screen.

@@ -43,6 +43,15 @@ class FakeAppDelegate : public DockAppDelegate {
     int deferredReveals = 0;
     std::vector<std::pair<CustomWindow*, bool>> dragAssignments;
     std::vector<std::pair<std::optional<Uuid>, DockManagementDestination>> managementWindowRequests;
+    struct Reposition {
+        CustomWindow* window;
+        std::optional<std::string> runtimeID;
+        std::optional<std::string> stableID;
+        Point position;
+    };
+    std::vector<Reposition> repositions;
+    // Runs inside repositionDock, to move the window as the delegate would.
+    std::function<void(const Reposition&)> onReposition;
     // Runs inside scheduleSaveDocks, to look at the state the save is asked for in.
     std::function<void()> onScheduleSave;
 
@@ -77,10 +86,16 @@ class FakeAppDelegate : public DockAppDelegate {
     void reconcileAllScreenReplicas(std::optional<Uuid> dock) override { replicaReconciles.push_back(dock); }
     void reconcileDocksWithScreens(bool showing) override { screenReconciles.push_back(showing); }
     std::optional<Date> lastScreenConfigurationChangeTime() const override { return lastScreenChange; }
+    void setLastScreenConfigurationChangeTime(Date time) override { lastScreenChange = time; }
     bool isDeferringInitialDockVisibility() const override { return deferringInitialVisibility; }
     void performPostDeferredReveal() override { ++deferredReveals; }
     void updateScreenAssignmentAfterDrag(CustomWindow& window, bool snap) override {
         dragAssignments.emplace_back(&window, snap);
+    }
+    void repositionDock(CustomWindow& window, std::optional<std::string> runtimeID,
+                        std::optional<std::string> stableID, Point position) override {
+        repositions.push_back({&window, std::move(runtimeID), std::move(stableID), position});
+        if (onReposition) onReposition(repositions.back());
     }
     void showManagementWindow(std::optional<Uuid> dock, DockManagementDestination destination) override {
         managementWindowRequests.emplace_back(dock, destination);

@@ -2,11 +2,13 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "dock/context/DockManagementSelectionRequest.h"
 #include "model/DockElement.h"
 #include "platform/Date.h"
+#include "platform/Geometry.h"
 #include "platform/Uuid.h"
 
 namespace wharfside {
@@ -54,9 +56,16 @@ class DockAppDelegate {
     // When the screens last changed (connected, removed, moved or resized); none since launch. For a
     // few seconds after it, docks hidden by autohide stay hidden while the screens settle.
     virtual std::optional<Date> lastScreenConfigurationChangeTime() const = 0;
+    // Stamped by the screen configuration monitoring at every display change and follow-up look.
+    virtual void setLastScreenConfigurationChangeTime(Date time) = 0;
     virtual bool isDeferringInitialDockVisibility() const = 0;
     virtual void performPostDeferredReveal() = 0;
     virtual void updateScreenAssignmentAfterDrag(CustomWindow& window, bool snap) = 0;
+    // Puts a dock on the screen with this runtime id, else the one its stored identifiers resolve
+    // to, at the position relative to that screen's origin (a fixed dock on its edge instead); an
+    // attached dock whose screen is gone stays where it is, any other goes to the main screen.
+    virtual void repositionDock(CustomWindow& window, std::optional<std::string> runtimeID,
+                                std::optional<std::string> stableID, Point savedPosition) = 0;
     // Shows the management window, then asks it to select the dock and open the tab.
     virtual void showManagementWindow(std::optional<Uuid> dock, DockManagementDestination destination) = 0;
 

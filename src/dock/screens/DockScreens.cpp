@@ -1,8 +1,10 @@
 #include "dock/screens/DockScreens.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "displays/ScreenIdentityKeys.h"
+#include "displays/ScreenResolver.h"
 #include "model/ScreenResolving.h"
 
 namespace wharfside {
@@ -88,10 +90,28 @@ std::optional<platform::ScreenInfo> DockScreens::withEnhancedStableID(const std:
 }
 
 std::optional<platform::ScreenInfo> DockScreens::withIdentifier(const std::string& identifier) const {
-    if (auto screen = withEnhancedStableID(identifier)) return screen;
-    for (auto& screen : connected())
-        if (stableID(screen) == identifier) return screen;
+    const auto all = connected();
+    const std::string base = baseStableID(identifier);
+    const std::function<bool(const platform::ScreenInfo&)> passes[] = {
+        [&](const auto& screen) { return enhancedStableID(screen) == identifier; },
+        [&](const auto& screen) { return stableID(screen) == identifier; },
+        [&](const auto& screen) { return runtimeID(screen) == identifier; },
+        [&](const auto& screen) { return stableID(screen) == base; },
+        [&](const auto& screen) { return screen.displayName == identifier; },
+    };
+    for (const auto& matches : passes) {
+        const auto found = std::find_if(all.begin(), all.end(), matches);
+        if (found != all.end()) return *found;
+    }
     return std::nullopt;
+}
+
+std::optional<std::size_t> indexOfDockWindow(const CustomWindow& window,
+                                             const std::vector<std::shared_ptr<CustomWindow>>& windows) {
+    const auto found = std::find_if(windows.begin(), windows.end(),
+                                    [&](const auto& candidate) { return candidate.get() == &window; });
+    if (found == windows.end()) return std::nullopt;
+    return static_cast<std::size_t>(found - windows.begin());
 }
 
 std::string DockScreens::enhancedStableID(const platform::ScreenInfo& screen) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,7 +32,10 @@ class DockScreens {
     // window system cannot take one (an X window ends at 32767 pixels, and the image behind a huge
     // one takes gigabytes) and none would be seen whole. Unchanged without screens.
     Rect withinDesktopSize(const Rect& frame) const;
-    // The screen whose enhanced stable identifier, else whose stable identifier, is the text.
+    // The screen any identifier form stored over time names, compared exactly: the first whose
+    // enhanced stable identifier is the text, else whose stable identifier is, else whose runtime id
+    // is, else whose stable identifier is the text's base (what precedes a "#" suffix), else whose
+    // display name is. Each form is tried on every screen before the next.
     std::optional<platform::ScreenInfo> withIdentifier(const std::string& identifier) const;
     std::optional<platform::ScreenInfo> withEnhancedStableID(const std::string& identifier) const;
     std::string enhancedStableID(const platform::ScreenInfo& screen) const;
@@ -40,6 +44,12 @@ class DockScreens {
   private:
     const ScreenResolving* service_;
 };
+
+class CustomWindow;
+
+// The position of the first element that is this very window; none when the list does not hold it.
+std::optional<std::size_t> indexOfDockWindow(const CustomWindow& window,
+                                             const std::vector<std::shared_ptr<CustomWindow>>& windows);
 
 }  // namespace wharfside
 

@@ -7,6 +7,7 @@
 #include "platform/linux/SystemDockPreferencesFile.h"
 #include "platform/linux/X11AccessibilityManager.h"
 #include "platform/linux/X11Applications.h"
+#include "platform/linux/X11DisplayReconfigurations.h"
 #include "platform/linux/X11DockWindow.h"
 #include "platform/linux/X11FullscreenWindows.h"
 #include "platform/linux/X11KeyGrabs.h"
@@ -22,6 +23,7 @@ Platform makeLinuxPlatform() {
     platform.applications = std::make_unique<X11Applications>(X11Applications::defaultOptions());
     platform.pointer = std::make_unique<X11Pointer>();
     platform.power = std::make_unique<LogindPowerEvents>();
+    platform.displayReconfigurations = std::make_unique<X11DisplayReconfigurations>();
     platform.workspaces = std::make_unique<X11WorkspaceEvents>();
     platform.clipboard = std::make_unique<QtClipboard>();
     platform.fullscreenWindows = std::make_unique<X11FullscreenWindows>();

@@ -24,6 +24,8 @@ SimPlatform makeSimPlatform() {
     sim.applications = install(std::make_unique<SimApplications>(), p.applications);
     sim.pointer = install(std::make_unique<SimPointer>(), p.pointer);
     sim.power = install(std::make_unique<SimPowerEvents>(), p.power);
+    sim.displayReconfigurations =
+        install(std::make_unique<SimDisplayReconfigurations>(), p.displayReconfigurations);
     sim.workspaces = install(std::make_unique<SimWorkspaceEvents>(), p.workspaces);
     sim.clipboard = install(std::make_unique<SimClipboard>(), p.clipboard);
     sim.keyGrabs = install(std::make_unique<SimKeyGrabs>(), p.keyGrabs);

@@ -5,6 +5,7 @@
 #include "platform/sim/SimAccessibilityManager.h"
 #include "platform/sim/SimApplications.h"
 #include "platform/sim/SimClipboard.h"
+#include "platform/sim/SimDisplayReconfigurations.h"
 #include "platform/sim/SimDockWindow.h"
 #include "platform/sim/SimKeyGrabs.h"
 #include "platform/sim/SimLoginItems.h"
@@ -23,6 +24,7 @@ struct SimPlatform {
     SimApplications* applications = nullptr;
     SimPointer* pointer = nullptr;
     SimPowerEvents* power = nullptr;
+    SimDisplayReconfigurations* displayReconfigurations = nullptr;
     SimWorkspaceEvents* workspaces = nullptr;
     SimClipboard* clipboard = nullptr;
     SimKeyGrabs* keyGrabs = nullptr;

@@ -1,0 +1,7 @@
+#include "DisplayReconfigurations.h"
+
+namespace wharfside::platform {
+
+DisplayReconfigurations::~DisplayReconfigurations() = default;
+
+}  // namespace wharfside::platform

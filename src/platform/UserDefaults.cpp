@@ -1,14 +1,20 @@
 #include "UserDefaults.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <set>
+#include <thread>
 
 #include "AtomicFile.h"
 #include "DecodeError.h"
@@ -61,10 +67,100 @@ void removeSideFile(const std::filesystem::path& path) {
     std::filesystem::remove(path, ignored);
 }
 
+// Writes settings files on a thread of its own, one file at a time, each durably and atomically.
+// A text for a file that has not been written yet is replaced by the newer one; the side files that
+// the older texts no longer named go once the newer one is in place.
+class SettingsWriter {
+  public:
+    static SettingsWriter& shared();
+
+    void submit(const std::filesystem::path& file, std::string text,
+                std::optional<std::filesystem::path> obsoleteSideFile) {
+        std::lock_guard lock(mutex_);
+        auto& pending = pending_[file];
+        pending.text = std::move(text);
+        if (obsoleteSideFile) pending.obsoleteSideFiles.push_back(std::move(*obsoleteSideFile));
+        if (!started_) {
+            // Detached: it outlives every instance, and what it holds is written before any of them is
+            // gone (each flushes on destruction).
+            std::thread([this] { run(); }).detach();
+            started_ = true;
+        }
+        changed_.notify_all();
+    }
+
+    void flush(const std::filesystem::path& file) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return !pending_.contains(file) && !writing_.contains(file); });
+    }
+
+  private:
+    struct Pending {
+        std::string text;
+        std::vector<std::filesystem::path> obsoleteSideFiles;
+    };
+
+    void run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [&] { return !pending_.empty(); });
+            auto entry = pending_.extract(pending_.begin());
+            const auto& file = entry.key();
+            writing_.insert(file);
+            lock.unlock();
+            try {
+                writeFileAtomically(file, entry.mapped().text);
+                // Only settings that no longer name a side file let it go.
+                for (const auto& side : entry.mapped().obsoleteSideFiles) removeSideFile(side);
+            } catch (const std::exception& error) {
+                log().error(std::string("Failed to write settings: ") + error.what());
+            }
+            lock.lock();
+            writing_.erase(file);
+            changed_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::map<std::filesystem::path, Pending> pending_;
+    std::set<std::filesystem::path> writing_;
+    bool started_ = false;
+};
+
+std::atomic<SettingsWriter*> sharedWriter{nullptr};
+
+SettingsWriter& SettingsWriter::shared() {
+    // A forked child has no writer thread: it starts over with a writer of its own (the parent's
+    // pending texts are the parent's to write).
+    static const bool forkHandled = [] {
+        ::pthread_atfork(nullptr, nullptr, [] { sharedWriter.store(nullptr); });
+        return true;
+    }();
+    (void)forkHandled;
+    SettingsWriter* writer = sharedWriter.load();
+    if (writer != nullptr) return *writer;
+    // Never deleted: its thread may still be waiting for work while the program exits.
+    auto* fresh = new SettingsWriter();
+    if (sharedWriter.compare_exchange_strong(writer, fresh)) return *fresh;
+    delete fresh;
+    return *writer;
+}
+
 }  // namespace
 
 UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file)) {
+    // The log outlives every settings instance, also one that is flushed while the program exits.
+    (void)log();
     load();
+}
+
+UserDefaults::~UserDefaults() {
+    flush();
+}
+
+void UserDefaults::flush() const {
+    SettingsWriter::shared().flush(file_);
 }
 
 UserDefaults& UserDefaults::standard() {
@@ -77,6 +173,8 @@ std::filesystem::path UserDefaults::domainFile(const std::string& domain) {
 }
 
 void UserDefaults::load() {
+    // Changes still on their way to the file, from this instance or another, are read too.
+    flush();
     std::error_code ec;
     if (!std::filesystem::exists(file_, ec)) {
         values_ = Json::object();
@@ -104,17 +202,18 @@ void UserDefaults::load() {
     }
 }
 
-bool UserDefaults::save() {
+void UserDefaults::save(std::optional<std::filesystem::path> obsoleteSideFile) {
     std::error_code ec;
     std::filesystem::create_directories(file_.parent_path(), ec);
     moveLargeDataToSideFiles();
+    std::string text;
     try {
-        writeFileAtomically(file_, writeJson(values_, {.pretty = true, .escapeSlashes = false}));
-        return true;
+        text = writeJson(values_, {.pretty = true, .escapeSlashes = false});
     } catch (const std::exception& error) {
         log().error(std::string("Failed to write settings: ") + error.what());
-        return false;
+        return;
     }
+    SettingsWriter::shared().submit(file_, std::move(text), std::move(obsoleteSideFile));
 }
 
 std::optional<std::filesystem::path> UserDefaults::sideFile(const std::string& key) const {
@@ -155,6 +254,8 @@ void UserDefaults::moveLargeDataToSideFiles() {
         const auto side = sideFile(it.key());
         const auto bytes = base64Decode(value[kDataKey].get_ref<const std::string&>());
         if (!side || !bytes || bytes->size() < kSideFileThreshold) continue;
+        // A removal of this side file still on its way would take the new one with it.
+        flush();
         try {
             std::error_code ec;
             std::filesystem::create_directories(side->parent_path(), ec);
@@ -191,7 +292,7 @@ void UserDefaults::store(const std::string& key, Json value) {
     auto& entry = values_[key];
     const bool hadSideFile = refersToSideFile(key, entry);
     entry = std::move(value);
-    if (save() && hadSideFile && !refersToSideFile(key, entry)) removeSideFile(*sideFile(key));
+    save(hadSideFile && !refersToSideFile(key, entry) ? sideFile(key) : std::nullopt);
 }
 
 bool UserDefaults::storeInSideFile(const std::string& key, std::string_view value) {
@@ -199,6 +300,8 @@ bool UserDefaults::storeInSideFile(const std::string& key, std::string_view valu
     if (!side) return false;
     const Json reference{{kDataFileKey, side->filename().string()}};
     std::lock_guard lock(mutex_);
+    // A removal of this side file still on its way would take the new one with it.
+    flush();
     const auto it = values_.find(key);
     const bool referenced = it != values_.end() && *it == reference;
     if (referenced && fileHolds(*side, value)) return true;
@@ -323,7 +426,7 @@ void UserDefaults::remove(const std::string& key) {
     if (it == values_.end()) return;
     const bool hadSideFile = refersToSideFile(key, *it);
     values_.erase(it);
-    if (save() && hadSideFile) removeSideFile(*sideFile(key));
+    save(hadSideFile ? sideFile(key) : std::nullopt);
 }
 
 }  // namespace wharfside::platform

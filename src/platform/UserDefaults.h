@@ -13,7 +13,10 @@
 
 namespace wharfside::platform {
 
-// Typed settings kept in one JSON file, written whole and atomically on every change.
+// Typed settings kept in one JSON file, written whole and atomically after every change. The file is
+// written on a thread of its own: a change costs its caller the encoding, not the wait for the disk,
+// and a newer text replaces one not yet written. Every change is in the file before an instance for
+// the same file loads it, before `synchronize` and `flush` return, and before the instance is gone.
 // Texts, numbers, booleans, lists and dictionaries are stored as plain JSON; binary data and
 // dates as one-key objects ({"$data": Base64} and {"$date": seconds since 2001}).
 // Binary data of kSideFileThreshold bytes or more lives in a side file beside the settings file
@@ -24,6 +27,9 @@ namespace wharfside::platform {
 class UserDefaults {
   public:
     explicit UserDefaults(std::filesystem::path file);
+    ~UserDefaults();
+    UserDefaults(const UserDefaults&) = delete;
+    UserDefaults& operator=(const UserDefaults&) = delete;
 
     // The application's own settings: "defaults.json" in the config folder.
     static UserDefaults& standard();
@@ -64,6 +70,8 @@ class UserDefaults {
 
     // Reads the file again, taking changes made by another process.
     void synchronize();
+    // Waits until every change made so far is in the file.
+    void flush() const;
 
   private:
     std::optional<Json> raw(const std::string& key) const;
@@ -72,7 +80,8 @@ class UserDefaults {
     bool refersToSideFile(const std::string& key, const Json& value) const;
     void moveLargeDataToSideFiles();
     void load();
-    bool save();
+    // Hands the settings to the writer; `obsoleteSideFile` goes once they are in the file.
+    void save(std::optional<std::filesystem::path> obsoleteSideFile = std::nullopt);
 
     std::filesystem::path file_;
     mutable std::mutex mutex_;

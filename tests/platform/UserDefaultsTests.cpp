@@ -349,6 +349,7 @@ TEST_F(UserDefaultsTest, LargeDataLivesInASideFileThatOnlyItsOwnChangesWrite) {
     EXPECT_EQ(defaults.sideFile(key), side);
     const auto large = patterned(UserDefaults::kSideFileThreshold, 1);
     defaults.setData(key, large);
+    defaults.flush();
     EXPECT_EQ(readText(side), stringFromBytes(large));
     EXPECT_EQ(testing::permissionBits(side), 0600u);
     EXPECT_EQ(Json::parse(readText(file)), (Json{{key, {{"$dataFile", side.filename().string()}}}}));
@@ -356,18 +357,21 @@ TEST_F(UserDefaultsTest, LargeDataLivesInASideFileThatOnlyItsOwnChangesWrite) {
     // Another setting rewrites only the small settings file.
     const auto sideInode = inodeOf(side);
     defaults.set("size", 64);
+    defaults.flush();
     EXPECT_EQ(inodeOf(side), sideInode);
     EXPECT_LT(std::filesystem::file_size(file), 200u);
 
     // The same bytes again write nothing at all.
     const auto settingsInode = inodeOf(file);
     defaults.setData(key, large);
+    defaults.flush();
     EXPECT_EQ(inodeOf(side), sideInode);
     EXPECT_EQ(inodeOf(file), settingsInode);
 
     // Other bytes replace the side file, and the settings that name it stay as they are.
     const auto other = patterned(UserDefaults::kSideFileThreshold + 5, 2);
     defaults.setData(key, other);
+    defaults.flush();
     EXPECT_NE(inodeOf(side), sideInode);
     EXPECT_EQ(inodeOf(file), settingsInode);
 
@@ -393,10 +397,35 @@ TEST_F(UserDefaultsTest, SideFileGoesWhenItsValueShrinksChangesKindOrIsRemoved) 
         defaults.setData("blob", patterned(UserDefaults::kSideFileThreshold, 4));
         ASSERT_TRUE(std::filesystem::exists(*defaults.sideFile("blob")));
         replace(defaults);
+        defaults.flush();
         EXPECT_EQ(entryNames(folder.path()), std::vector<std::string>{"defaults.json"});
         const UserDefaults reopened(path);
         EXPECT_EQ(reopened.data("blob"),
                   std::string(name) == "smaller data" ? std::optional(small) : std::nullopt);
+    }
+}
+
+// Settings reach their file on the writer's thread: a quick series of changes still ends as the last
+// one, and a side file given up by one change and needed again by the next is not lost on the way.
+TEST_F(UserDefaultsTest, QuickChangesEndAsTheLastOneWithTheSideFilesItNames) {
+    const auto large = patterned(UserDefaults::kSideFileThreshold, 6);
+    const auto larger = patterned(UserDefaults::kSideFileThreshold + 9, 7);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        TempFolder folder;
+        const auto path = folder / "defaults.json";
+        {
+            UserDefaults defaults(path);
+            defaults.setData("blob", large);
+            defaults.set("blob", "inline for a moment");
+            defaults.setData("blob", larger);
+            for (int i = 0; i <= 50; ++i) defaults.set("count", i);
+        }
+        const UserDefaults reopened(path);
+        EXPECT_EQ(reopened.data("blob"), larger);
+        EXPECT_EQ(reopened.integer("count"), 50);
+        EXPECT_EQ(entryNames(folder.path()),
+                  (std::vector<std::string>{"defaults.json", "defaults.json.blob.data"}));
     }
 }
 

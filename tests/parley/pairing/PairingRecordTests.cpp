@@ -81,7 +81,8 @@ TEST(PairingCredential, TextNeverShowsTheSecret) {
 
 TEST(PairingCredential, JSONHasTheUpperCaseIdAndBase64SecretAndReadsEitherCase) {
     const Json written = encodeJson(credential());
-    EXPECT_EQ(written, Json::parse(R"({"id":"3F2504E0-4F89-11D3-9A0C-0305E82C3301",
+    // Compared without printing: a failure must not show the secret.
+    EXPECT_TRUE(written == Json::parse(R"({"id":"3F2504E0-4F89-11D3-9A0C-0305E82C3301",
                                        "secret":"paWlpaWlpaWlpaWlpaWlpaWlpaWlpaWlpaWlpaWlpaU="})"));
     const auto read = decodeJsonText<PairingCredential>(
         R"({"id":"3f2504e0-4f89-11d3-9a0c-0305e82c3301","secret":"paWlpaWlpaWlpaWlpaWlpaWlpaWlpaWlpaWlpaWlpaU="})");

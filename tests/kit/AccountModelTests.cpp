@@ -70,7 +70,8 @@ TEST(AccountProfileCoding, TheCamelCaseKeyFillsTheSameField) {
 }
 
 TEST(AccountProfileCoding, OptionalPartsMayBeMissingOrNull) {
-    EXPECT_EQ(decodeKit<AccountProfile>(profileWith(R"("services": {"storage": {)", R"("services": null, "x": {"storage": {)"))
+    EXPECT_EQ(decodeKit<AccountProfile>(
+                  profileWith(R"("services": {"storage": {)", R"("services": null, "x": {"storage": {)"))
                   .services,
               std::nullopt);
     EXPECT_EQ(decodeKit<AccountProfile>(R"({"id":"u","email":"e"})").services, std::nullopt);
@@ -94,10 +95,13 @@ TEST(AccountProfileCoding, ABadPartFailsTheWholeProfileWhereItSits) {
     const Case cases[] = {
         {profileWith(R"("actions": {"upload": true, "download": true, "delete": false},)", ""),
          {Kind::KeyNotFound, "services.storage"}},
-        {profileWith(R"("usage": 1024)", R"("usage": "1024")"), {Kind::TypeMismatch, "services.storage.usage"}},
-        {profileWith(R"("usage": 1024)", R"("usage": null)"), {Kind::ValueNotFound, "services.storage.usage"}},
+        {profileWith(R"("usage": 1024)", R"("usage": "1024")"),
+         {Kind::TypeMismatch, "services.storage.usage"}},
+        {profileWith(R"("usage": 1024)", R"("usage": null)"),
+         {Kind::ValueNotFound, "services.storage.usage"}},
         {profileWith(R"("id": 7)", R"("id": "7")"), {Kind::TypeMismatch, "currentTeam.id"}},
-        {profileWith(R"("delete": false)", R"("delete": 0)"), {Kind::TypeMismatch, "services.storage.actions.delete"}},
+        {profileWith(R"("delete": false)", R"("delete": 0)"),
+         {Kind::TypeMismatch, "services.storage.actions.delete"}},
         {profileWith(R"("storage_bytes": 5368709120)", R"("storage_bytes": 1.5)"),
          {Kind::DataCorrupted, "services.storage.plan.limits.storage_bytes"}},
         {profileWith(R"("email": "ada@example.com")", R"("email": null)"), {Kind::ValueNotFound, "email"}},
@@ -116,7 +120,8 @@ TEST(AccountProfileCoding, ProfilesCompareByEveryField) {
     EXPECT_NE(profile, other);
 
     // A status the application does not know is kept as it came.
-    const auto odd = decodeKit<AccountProfile>(profileWith(R"("status": "active", "usage")", R"("status": "frozen", "usage")"));
+    const auto odd = decodeKit<AccountProfile>(
+        profileWith(R"("status": "active", "usage")", R"("status": "frozen", "usage")"));
     EXPECT_EQ(odd.services->storage->status, "frozen");
     EXPECT_NE(odd, profile);
 }

@@ -26,7 +26,8 @@ TEST(BrindleErrorCodes, EachCodeGivesItsCaseAndText) {
         {"missing_app_key", Kind::missingAppKey, "Missing Brindle application key."},
         {"invalid_app_key", Kind::invalidAppKey, "The Brindle application key is invalid."},
         {"unauthenticated", Kind::unauthenticated, "The session is unauthenticated."},
-        {"auth_exchange_invalid", Kind::authExchangeInvalid, "The browser login exchange code is invalid or expired."},
+        {"auth_exchange_invalid", Kind::authExchangeInvalid,
+         "The browser login exchange code is invalid or expired."},
         {"email_unverified", Kind::emailUnverified, "Email verification is required."},
         {"invalid_credentials", Kind::invalidCredentials, "The supplied credentials are invalid."},
         {"invalid_passkey", Kind::invalidPasskey, "The passkey could not be verified."},
@@ -37,7 +38,8 @@ TEST(BrindleErrorCodes, EachCodeGivesItsCaseAndText) {
         {"rate_limited", Kind::rateLimited, "Too many requests."},
         {"storage_quota_exceeded", Kind::storageQuotaExceeded, "Storage quota exceeded."},
         {"storage_app_mismatch", Kind::storageAppMismatch, "The storage object belongs to another app."},
-        {"storage_upload_forbidden", Kind::storageUploadForbidden, "The upload is not available to this user."},
+        {"storage_upload_forbidden", Kind::storageUploadForbidden,
+         "The upload is not available to this user."},
         {"storage_upload_not_pending", Kind::storageUploadNotPending, "The upload is no longer pending."},
         {"storage_upload_expired", Kind::storageUploadExpired, "The upload URL expired."},
         {"storage_object_missing", Kind::storageObjectMissing, "The uploaded object could not be found."},
@@ -121,9 +123,11 @@ TEST(BrindleErrors, CasesTheClientAndSignInMakeSayWhatHappened) {
     // Equal when the case and every value are equal.
     EXPECT_NE(BrindleError::server("c", "m", BrindleJSONObject{{"a", BrindleJSONValue::number(1)}}),
               BrindleError::server("c", "m", BrindleJSONObject{{"a", BrindleJSONValue::number(2)}}));
-    EXPECT_NE(BrindleError::server("c", "m", std::nullopt), BrindleError::server("c", "m", BrindleJSONObject{}));
+    EXPECT_NE(BrindleError::server("c", "m", std::nullopt),
+              BrindleError::server("c", "m", BrindleJSONObject{}));
     EXPECT_NE(BrindleError::network("x"), BrindleError::decodingFailed("x"));
-    EXPECT_NE(BrindleError::validationFailed({{"email", {"a"}}}), BrindleError::validationFailed({{"email", {"b"}}}));
+    EXPECT_NE(BrindleError::validationFailed({{"email", {"a"}}}),
+              BrindleError::validationFailed({{"email", {"b"}}}));
     EXPECT_EQ(BrindleError(Kind::unauthenticated), fromCode("unauthenticated"));
 }
 
@@ -134,8 +138,9 @@ TEST(BrindleErrorBodies, DetailsAndFieldNamesKeepTheServicesKeys) {
     EXPECT_EQ(BrindleError::fromErrorBody(envelope.error, std::nullopt),
               BrindleError::storageFileNotClean(StorageScanStatus::scanning));
     EXPECT_EQ(decodeKit<ErrorEnvelope>(encodeKit(envelope)), envelope);
-    EXPECT_EQ(decodeKit<ErrorEnvelope>(R"({"error":{"code":"c","message":"m","details":null}})").error.details,
-              std::nullopt);
+    EXPECT_EQ(
+        decodeKit<ErrorEnvelope>(R"({"error":{"code":"c","message":"m","details":null}})").error.details,
+        std::nullopt);
 
     const auto validation = decodeKit<ValidationErrorEnvelope>(
         R"({"message":"Invalid.","errors":{"first_name":["is required"],"email":["is taken","is long"]}})");
@@ -145,7 +150,8 @@ TEST(BrindleErrorBodies, DetailsAndFieldNamesKeepTheServicesKeys) {
     EXPECT_EQ(decodeKit<ValidationErrorEnvelope>(R"({"message":"Invalid.","errors":{}})").errors,
               (std::map<std::string, std::vector<std::string>>{}));
 
-    kittest::expectFailure<ErrorEnvelope>(R"({"error":{"message":"m"}})", {DecodeError::Kind::KeyNotFound, "error"});
+    kittest::expectFailure<ErrorEnvelope>(R"({"error":{"message":"m"}})",
+                                          {DecodeError::Kind::KeyNotFound, "error"});
     kittest::expectFailure<ErrorEnvelope>("<html>", {DecodeError::Kind::DataCorrupted, "<root>"});
 }
 

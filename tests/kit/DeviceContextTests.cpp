@@ -47,12 +47,16 @@ class HostnameServiceTest : public ::testing::Test {
         environment.insert("DBUS_SYSTEM_BUS_ADDRESS", bus.address());
         service.setProcessEnvironment(environment);
         const QJsonObject parameters{{"PrettyHostname", prettyHostname}, {"Hostname", "ignored-static-name"}};
-        service.start(python(), {"-m", "dbusmock", "--template", KIT_HOSTNAME_TEMPLATE, "-p",
-                                 QString::fromUtf8(QJsonDocument(parameters).toJson(QJsonDocument::Compact))});
+        service.start(python(),
+                      {"-m", "dbusmock", "--template", KIT_HOSTNAME_TEMPLATE, "-p",
+                       QString::fromUtf8(QJsonDocument(parameters).toJson(QJsonDocument::Compact))});
         QDBusConnection watcher = bus.connect("hostname-watcher");
         const bool up = spinUntil(
-            [&] { return watcher.interface()->isServiceRegistered("org.freedesktop.hostname1").value(); }, 10000);
-        if (!up) ADD_FAILURE() << "the faked host name service did not start: " << service.readAllStandardError().toStdString();
+            [&] { return watcher.interface()->isServiceRegistered("org.freedesktop.hostname1").value(); },
+            10000);
+        if (!up)
+            ADD_FAILURE() << "the faked host name service did not start: "
+                          << service.readAllStandardError().toStdString();
         return up;
     }
 
@@ -94,7 +98,8 @@ TEST_F(HostnameServiceTest, WithoutTheServiceTheHostNameIsUsed) {
 
 TEST(DeviceFingerprint, IsTheDigestOfTheNamesUTF8Bytes) {
     // printf '%s' "Lena’s Laptop" | sha256sum
-    EXPECT_EQ(sha256Hex("Lena\u2019s Laptop"), "fe802e6cfcc8efcc79fb9bf580920f4cf98e962128f7dc321311dad0c4636ecb");
+    EXPECT_EQ(sha256Hex("Lena\u2019s Laptop"),
+              "fe802e6cfcc8efcc79fb9bf580920f4cf98e962128f7dc321311dad0c4636ecb");
 }
 
 }  // namespace

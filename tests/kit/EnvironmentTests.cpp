@@ -42,33 +42,41 @@ TEST(Environments, TheBuildsHostsAreUsedByDefault) {
 }
 
 TEST(Environments, ACustomServerIsTakenAsGiven) {
-    const auto custom = Environment::custom(QUrl("http://127.0.0.1:8080/api/v2/"), "127.0.0.1", 6001, "key", false);
+    const auto custom =
+        Environment::custom(QUrl("http://127.0.0.1:8080/api/v2/"), "127.0.0.1", 6001, "key", false);
     EXPECT_EQ(custom.baseURL(kHosts), QUrl("http://127.0.0.1:8080/api/v2/"));
     EXPECT_EQ(custom.reverbHost(kHosts), "127.0.0.1");
     EXPECT_EQ(custom.reverbPort(), 6001);
     EXPECT_EQ(custom.reverbKey(), "key");
     EXPECT_FALSE(custom.reverbUseTLS());
-    EXPECT_NE(custom, Environment::custom(QUrl("http://127.0.0.1:8080/api/v2/"), "127.0.0.1", 6001, "key", true));
+    EXPECT_NE(custom,
+              Environment::custom(QUrl("http://127.0.0.1:8080/api/v2/"), "127.0.0.1", 6001, "key", true));
     EXPECT_NE(Environment::production(), Environment::staging());
 }
 
 TEST(Configurations, CopyTheEnvironmentsValuesAndCompareByEveryField) {
-    const BrindleConfiguration configuration("app-key", AppIdentifier::wharfside, Environment::staging(), kHosts);
+    const BrindleConfiguration configuration("app-key", AppIdentifier::wharfside, Environment::staging(),
+                                             kHosts);
     EXPECT_EQ(configuration.appKey, "app-key");
     EXPECT_EQ(configuration.baseURL, QUrl("https://staging.brindle.example/api/v1"));
     EXPECT_EQ(configuration.reverbHost, "ws.staging.brindle.example");
     EXPECT_EQ(configuration.reverbPort, 443);
     EXPECT_TRUE(configuration.reverbUseTLS);
-    EXPECT_EQ(configuration, BrindleConfiguration("app-key", AppIdentifier::wharfside, Environment::staging(), kHosts));
-    EXPECT_NE(configuration, BrindleConfiguration("", AppIdentifier::wharfside, Environment::staging(), kHosts));
+    EXPECT_EQ(configuration,
+              BrindleConfiguration("app-key", AppIdentifier::wharfside, Environment::staging(), kHosts));
+    EXPECT_NE(configuration,
+              BrindleConfiguration("", AppIdentifier::wharfside, Environment::staging(), kHosts));
 
-    const auto custom = [](bool tls) { return Environment::custom(QUrl("https://h.example/api/v1"), "h", 443, "", tls); };
+    const auto custom = [](bool tls) {
+        return Environment::custom(QUrl("https://h.example/api/v1"), "h", 443, "", tls);
+    };
     EXPECT_NE(BrindleConfiguration("k", AppIdentifier::wharfside, custom(true)),
               BrindleConfiguration("k", AppIdentifier::wharfside, custom(false)));
     // A configuration does not remember where its values came from.
     EXPECT_EQ(BrindleConfiguration("k", AppIdentifier::bramlet, Environment::test(), kHosts),
-              BrindleConfiguration("k", AppIdentifier::bramlet,
-                                   Environment::custom(QUrl("https://brindle.test/api/v1"), "brindle.test", 443, "", true)));
+              BrindleConfiguration(
+                  "k", AppIdentifier::bramlet,
+                  Environment::custom(QUrl("https://brindle.test/api/v1"), "brindle.test", 443, "", true)));
 }
 
 TEST(AppIdentifiers, AreReadFromTheirExactRawText) {

@@ -40,13 +40,15 @@ TEST(KitKeyNames, WireKeysAreReadInCamelCase) {
 TEST(KitKeyNames, ModelKeysAreConvertedBothWays) {
     const DeviceContext context{"Studio", "abc", AppIdentifier::wharfside, {"*"}};
     const std::string text = encodeKit(context);
-    EXPECT_EQ(text,
-              R"({"abilities":["*"],"app_identifier":"wharfside","device_fingerprint":"abc","device_name":"Studio"})");
+    EXPECT_EQ(
+        text,
+        R"({"abilities":["*"],"app_identifier":"wharfside","device_fingerprint":"abc","device_name":"Studio"})");
     EXPECT_EQ(decodeKit<DeviceContext>(text), context);
     // Keys without an inner underscore are matched as they are.
-    EXPECT_EQ(decodeKit<DeviceContext>(
-                  R"({"abilities":["*"],"appIdentifier":"wharfside","deviceFingerprint":"abc","deviceName":"Studio"})"),
-              context);
+    EXPECT_EQ(
+        decodeKit<DeviceContext>(
+            R"({"abilities":["*"],"appIdentifier":"wharfside","deviceFingerprint":"abc","deviceName":"Studio"})"),
+        context);
 }
 
 // "2025-03-01T12:00:00Z" as seconds since 1970.
@@ -67,8 +69,14 @@ TEST(KitDates, InternetDateTimesWithAZoneAreRead) {
 
 TEST(KitDates, OtherFormsFailWithTheTextAsReceived) {
     const char* cases[] = {
-        "2025-03-01",           "2025-03-01 12:00:00Z",   "2025-03-01T12:00:00",  "2025-03-01T12:00:00.Z",
-        "2025-03-01T12:00:00+0200", "2025-03-01t12:00:00z", "2025-02-30T12:00:00Z", "",
+        "2025-03-01",
+        "2025-03-01 12:00:00Z",
+        "2025-03-01T12:00:00",
+        "2025-03-01T12:00:00.Z",
+        "2025-03-01T12:00:00+0200",
+        "2025-03-01t12:00:00z",
+        "2025-02-30T12:00:00Z",
+        "",
     };
     for (const char* text : cases) {
         try {

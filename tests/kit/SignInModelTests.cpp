@@ -57,19 +57,23 @@ TEST(SignInAnswerCoding, AnswersAreReadFromTheirSnakeCaseKeys) {
 
     EXPECT_EQ(decodeKit<RegistrationPending>(R"({"user_id":"u-9","requires_verification":true})"),
               (RegistrationPending{"u-9", true}));
-    EXPECT_EQ(encodeKit(RegistrationPending{"u-9", true}), R"({"requires_verification":true,"user_id":"u-9"})");
+    EXPECT_EQ(encodeKit(RegistrationPending{"u-9", true}),
+              R"({"requires_verification":true,"user_id":"u-9"})");
     EXPECT_EQ(decodeKit<EmailCodeIssued>(R"({"requires_code":false})"), EmailCodeIssued{false});
-    EXPECT_EQ(decodeKit<CodeRetry>(R"({"authenticated":false,"requires_code":false})"), (CodeRetry{false, false}));
+    EXPECT_EQ(decodeKit<CodeRetry>(R"({"authenticated":false,"requires_code":false})"),
+              (CodeRetry{false, false}));
     expectFailure<CodeRetry>(R"({"requires_code":false})", {Kind::KeyNotFound, "<root>"});
 
     const auto start = decodeKit<BrowserLoginStart>(
         R"({"login_url":"https://brindle.example/login?flow=f1","flow_id":"f1","expires_at":"2025-03-01T12:10:00Z"})");
     EXPECT_EQ(start.loginUrl, QUrl("https://brindle.example/login?flow=f1"));
     EXPECT_EQ(decodeKit<BrowserLoginStart>(encodeKit(start)), start);
-    expectFailure<BrowserLoginStart>(R"({"login_url":"not a url","flow_id":"f1","expires_at":"2025-03-01T12:10:00Z"})",
-                                     {Kind::DataCorrupted, "loginUrl"});
-    expectFailure<BrowserLoginStart>(R"({"login_url":"https://b.example","flow_id":"f1","expires_at":"1740830400"})",
-                                     {Kind::DataCorrupted, "expiresAt", "Invalid ISO-8601 date: 1740830400"});
+    expectFailure<BrowserLoginStart>(
+        R"({"login_url":"not a url","flow_id":"f1","expires_at":"2025-03-01T12:10:00Z"})",
+        {Kind::DataCorrupted, "loginUrl"});
+    expectFailure<BrowserLoginStart>(
+        R"({"login_url":"https://b.example","flow_id":"f1","expires_at":"1740830400"})",
+        {Kind::DataCorrupted, "expiresAt", "Invalid ISO-8601 date: 1740830400"});
 
     const auto link = decodeKit<DashboardLoginLink>(
         R"({"dashboard_url":"https://brindle.example/d?t=1","expires_at":"2025-03-01T12:10:00Z"})");
@@ -82,7 +86,8 @@ TEST(SignInAnswerCoding, PasskeysKeepAnEmptyTransportList) {
     EXPECT_EQ(withEmpty.transports, std::vector<std::string>{});
     EXPECT_NE(withEmpty, without);
     EXPECT_EQ(encodeKit(withEmpty), R"({"id":"p","name":"Key","transports":[]})");
-    expectFailure<Passkey>(R"({"id":"p","name":"Key","transports":["usb",3]})", {Kind::TypeMismatch, "transports.Index 1"});
+    expectFailure<Passkey>(R"({"id":"p","name":"Key","transports":["usb",3]})",
+                           {Kind::TypeMismatch, "transports.Index 1"});
 }
 
 TEST(SignInAnswerCoding, DashboardDestinationsAreCaseSensitive) {

@@ -29,7 +29,8 @@ TEST(StorageFileCoding, EachOfTwoKeysMayCarryAValue) {
     for (const auto& [members, mime] : read)
         EXPECT_EQ(decodeKit<StorageFile>(fileWith(members + "," + kSizeAndChecksum)).mime, mime) << members;
 
-    const auto sized = decodeKit<StorageFile>(fileWith(R"("mime":"m","size_bytes":12,"checksum_sha256":"c")"));
+    const auto sized =
+        decodeKit<StorageFile>(fileWith(R"("mime":"m","size_bytes":12,"checksum_sha256":"c")"));
     EXPECT_EQ(sized.size, 12);
     EXPECT_EQ(sized.checksum, "c");
 
@@ -43,7 +44,8 @@ TEST(StorageFileCoding, EachOfTwoKeysMayCarryAValue) {
         {R"("mime":"m","size":"3","checksum":"abc")", {Kind::TypeMismatch, "size"}},
         {R"("mime":"m","size":3)",
          {Kind::KeyNotFound, "<root>", "No value found for any of: checksum, checksumSha256."}},
-        {R"("size":3,"checksum":"abc")", {Kind::KeyNotFound, "<root>", "No value found for any of: mime, mimeType."}},
+        {R"("size":3,"checksum":"abc")",
+         {Kind::KeyNotFound, "<root>", "No value found for any of: mime, mimeType."}},
     };
     for (const auto& c : failing) expectFailure<StorageFile>(fileWith(c.members), c.failure);
 }
@@ -58,7 +60,7 @@ TEST(StorageFileCoding, MetadataIsReadLeniently) {
          BrindleJSONObject{{"snake_key", BrindleJSONValue::number(1)},
                            {"nested", BrindleJSONValue::object(
                                           {{"a_b", BrindleJSONValue::array({BrindleJSONValue::boolean(true),
-                                                                             BrindleJSONValue::null()})}})}}},
+                                                                            BrindleJSONValue::null()})}})}}},
     };
     for (const auto& [members, metadata] : read) {
         const std::string text = fileWith(std::string(kSizeAndChecksum) + ",\"mime\":\"m\"" +
@@ -75,9 +77,10 @@ TEST(StorageFileCoding, MetadataIsReadLeniently) {
 TEST(StorageFileCoding, OnlyTheFirstKeysAreWrittenAndMapKeysStayAsTheyCame) {
     const auto file = decodeKit<StorageFile>(fileWith(
         R"("mime_type":"text/plain","size_bytes":3,"checksum_sha256":"abc","scanned_at":"2025-03-01T12:00:00.5Z","metadata":{"snake_key":"v","camelKey":2})"));
-    EXPECT_EQ(encodeKit(file),
-              R"({"app":"wharfside","checksum":"abc","id":"f1","metadata":{"camelKey":2,"snake_key":"v"},)"
-              R"("mime":"text\/plain","name":"a.txt","scan_status":"clean","scanned_at":"2025-03-01T12:00:00Z","size":3})");
+    EXPECT_EQ(
+        encodeKit(file),
+        R"({"app":"wharfside","checksum":"abc","id":"f1","metadata":{"camelKey":2,"snake_key":"v"},)"
+        R"("mime":"text\/plain","name":"a.txt","scan_status":"clean","scanned_at":"2025-03-01T12:00:00Z","size":3})");
     StorageFile roundTrip = decodeKit<StorageFile>(encodeKit(file));
     roundTrip.scannedAt = file.scannedAt;  // written in whole seconds
     EXPECT_EQ(roundTrip, file);
@@ -90,9 +93,10 @@ TEST(StorageFileCoding, AnUnknownStateOrApplicationFailsTheWholeListing) {
     badStatus.replace(badStatus.find("\"clean\""), 7, "\"quarantined\"");
     std::string badApp = good;
     badApp.replace(badApp.find("\"wharfside\""), 11, "\"seaglass\"");
-    expectFailure<std::vector<StorageFile>>("[" + good + "," + badStatus + "]",
-                                            {Kind::DataCorrupted, "Index 1.scanStatus",
-                                             "Cannot initialize StorageScanStatus from invalid String value quarantined"});
+    expectFailure<std::vector<StorageFile>>(
+        "[" + good + "," + badStatus + "]",
+        {Kind::DataCorrupted, "Index 1.scanStatus",
+         "Cannot initialize StorageScanStatus from invalid String value quarantined"});
     expectFailure<std::vector<StorageFile>>("[" + badApp + "]", {Kind::DataCorrupted, "Index 0.app"});
 }
 
@@ -100,15 +104,19 @@ TEST(UploadSlotCoding, HeaderNamesAreSentExactlyAsNamed) {
     const auto slot = decodeKit<UploadSlot>(
         R"({"upload_id":"up1","presigned_put_url":"https://bucket.example/o?X-Amz-Signature=s%2Fx","expires_at":"2025-03-01T12:00:00Z",)"
         R"("headers":{"X-Amz-Meta-A":"1","content_type":"text/plain"}})");
-    EXPECT_EQ(slot.headers, (std::map<std::string, std::string>{{"X-Amz-Meta-A", "1"}, {"content_type", "text/plain"}}));
+    EXPECT_EQ(slot.headers,
+              (std::map<std::string, std::string>{{"X-Amz-Meta-A", "1"}, {"content_type", "text/plain"}}));
     const std::string written = encodeKit(slot);
-    EXPECT_NE(written.find(R"("headers":{"X-Amz-Meta-A":"1","content_type":"text\/plain"})"), std::string::npos) << written;
+    EXPECT_NE(written.find(R"("headers":{"X-Amz-Meta-A":"1","content_type":"text\/plain"})"),
+              std::string::npos)
+        << written;
     EXPECT_NE(written.find(R"("presigned_put_url":"https:\/\/bucket.example\/o?X-Amz-Signature=s%2Fx")"),
               std::string::npos)
         << written;
     EXPECT_EQ(decodeKit<UploadSlot>(written), slot);
-    expectFailure<UploadSlot>(R"({"upload_id":"u","presigned_put_url":"https://b.example","expires_at":"2025-03-01T12:00:00Z","headers":{"A":1}})",
-                              {Kind::TypeMismatch, "headers.A"});
+    expectFailure<UploadSlot>(
+        R"({"upload_id":"u","presigned_put_url":"https://b.example","expires_at":"2025-03-01T12:00:00Z","headers":{"A":1}})",
+        {Kind::TypeMismatch, "headers.A"});
 }
 
 TEST(BrindleJSONValueCoding, EachJSONFormHasItsOwnCase) {
@@ -132,10 +140,11 @@ TEST(BrindleJSONValueCoding, EachJSONFormHasItsOwnCase) {
 }
 
 TEST(StorageChangeCoding, ChangeRecordsAndAccountAnswersUseTheSameKeys) {
-    EXPECT_EQ(decodeKit<FileScanCompletedChange>(
-                  R"({"type":"file.scan_completed","file_id":"f1","app":"wharfside","status":"infected","scanned_at":"2025-03-01T12:00:00Z"})"),
-              (FileScanCompletedChange{"file.scan_completed", "f1", AppIdentifier::wharfside, StorageScanStatus::infected,
-                                       *Date::parseIso8601("2025-03-01T12:00:00Z")}));
+    EXPECT_EQ(
+        decodeKit<FileScanCompletedChange>(
+            R"({"type":"file.scan_completed","file_id":"f1","app":"wharfside","status":"infected","scanned_at":"2025-03-01T12:00:00Z"})"),
+        (FileScanCompletedChange{"file.scan_completed", "f1", AppIdentifier::wharfside,
+                                 StorageScanStatus::infected, *Date::parseIso8601("2025-03-01T12:00:00Z")}));
     const auto created = decodeKit<FileCreatedChange>(
         R"({"type":"file.created","file_id":"f1","app":"bramlet","size":null,"created_at":"2025-03-01T12:00:00Z"})");
     EXPECT_EQ(created.size, std::nullopt);

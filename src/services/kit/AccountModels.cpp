@@ -57,7 +57,8 @@ Json KitCoder<AccountServicePlan>::encode(const AccountServicePlan& plan) {
         .take();
 }
 
-AccountServiceSubscription KitCoder<AccountServiceSubscription>::decode(JsonView value, const CodingPath& path) {
+AccountServiceSubscription KitCoder<AccountServiceSubscription>::decode(JsonView value,
+                                                                        const CodingPath& path) {
     KitObjectReader reader(value, path);
     return {reader.required<std::string>("status"), reader.optional<Date>("currentPeriodEnd"),
             reader.optional<Date>("trialEndsAt"), reader.optional<Date>("cancelledAt")};
@@ -74,7 +75,8 @@ Json KitCoder<AccountServiceSubscription>::encode(const AccountServiceSubscripti
 
 AccountServiceActions KitCoder<AccountServiceActions>::decode(JsonView value, const CodingPath& path) {
     KitObjectReader reader(value, path);
-    return {reader.required<bool>("upload"), reader.required<bool>("download"), reader.required<bool>("delete")};
+    return {reader.required<bool>("upload"), reader.required<bool>("download"),
+            reader.required<bool>("delete")};
 }
 
 Json KitCoder<AccountServiceActions>::encode(const AccountServiceActions& actions) {
@@ -127,8 +129,8 @@ Json KitCoder<AccountServices>::encode(const AccountServices& services) {
 
 AccountProfile KitCoder<AccountProfile>::decode(JsonView value, const CodingPath& path) {
     KitObjectReader reader(value, path);
-    return {reader.required<std::string>("id"),           reader.required<std::string>("email"),
-            reader.optional<std::string>("name"),         reader.optional<Date>("emailVerifiedAt"),
+    return {reader.required<std::string>("id"),          reader.required<std::string>("email"),
+            reader.optional<std::string>("name"),        reader.optional<Date>("emailVerifiedAt"),
             reader.optional<AccountTeam>("currentTeam"), reader.optional<AccountServices>("services")};
 }
 

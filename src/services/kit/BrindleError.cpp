@@ -114,28 +114,29 @@ std::string describe(Kind kind, const BrindleError::Values& values) {
 BrindleError::BrindleError(Kind kind, Values values)
     : kind_(kind), values_(std::move(values)), description_(describe(kind_, values_)) {}
 
-BrindleError::BrindleError(Kind kind) : BrindleError(kind, [kind]() -> Values {
-    // The cases with values keep them empty when made this way.
-    switch (kind) {
-        case Kind::rateLimited:
-            return RateLimited{};
-        case Kind::storageFileNotClean:
-            return StorageFileNotClean{};
-        case Kind::validationFailed:
-            return ValidationFailed{};
-        case Kind::server:
-            return Server{};
-        case Kind::invalidResponse:
-            return InvalidResponse{};
-        case Kind::decodingFailed:
-        case Kind::network:
-            return Text{std::string()};
-        case Kind::authFlowFailed:
-            return Text{};
-        default:
-            return std::monostate{};
-    }
-}()) {}
+BrindleError::BrindleError(Kind kind)
+    : BrindleError(kind, [kind]() -> Values {
+          // The cases with values keep them empty when made this way.
+          switch (kind) {
+              case Kind::rateLimited:
+                  return RateLimited{};
+              case Kind::storageFileNotClean:
+                  return StorageFileNotClean{};
+              case Kind::validationFailed:
+                  return ValidationFailed{};
+              case Kind::server:
+                  return Server{};
+              case Kind::invalidResponse:
+                  return InvalidResponse{};
+              case Kind::decodingFailed:
+              case Kind::network:
+                  return Text{std::string()};
+              case Kind::authFlowFailed:
+                  return Text{};
+              default:
+                  return std::monostate{};
+          }
+      }()) {}
 
 BrindleError BrindleError::rateLimited(std::optional<double> retryAfter) {
     return BrindleError(Kind::rateLimited, RateLimited{retryAfter});
@@ -149,7 +150,8 @@ BrindleError BrindleError::validationFailed(std::map<std::string, std::vector<st
     return BrindleError(Kind::validationFailed, ValidationFailed{std::move(errors)});
 }
 
-BrindleError BrindleError::server(std::string code, std::string message, std::optional<BrindleJSONObject> details) {
+BrindleError BrindleError::server(std::string code, std::string message,
+                                  std::optional<BrindleJSONObject> details) {
     return BrindleError(Kind::server, Server{std::move(code), std::move(message), std::move(details)});
 }
 
@@ -178,7 +180,8 @@ BrindleError BrindleError::fromErrorBody(const APIErrorBody& body, std::optional
             if (body.details && !body.details->empty()) {
                 const auto entry = body.details->find("scan_status");
                 if (entry != body.details->end())
-                    if (const auto* raw = entry->second.stringValue()) status = fromRaw<StorageScanStatus>(*raw);
+                    if (const auto* raw = entry->second.stringValue())
+                        status = fromRaw<StorageScanStatus>(*raw);
             }
             return storageFileNotClean(status);
         }
@@ -217,10 +220,7 @@ ValidationErrorEnvelope KitCoder<ValidationErrorEnvelope>::decode(JsonView value
 }
 
 Json KitCoder<ValidationErrorEnvelope>::encode(const ValidationErrorEnvelope& envelope) {
-    return KitObjectWriter()
-        .set("message", envelope.message)
-        .setIfPresent("errors", envelope.errors)
-        .take();
+    return KitObjectWriter().set("message", envelope.message).setIfPresent("errors", envelope.errors).take();
 }
 
 }  // namespace wharfside::kit

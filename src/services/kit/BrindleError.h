@@ -101,7 +101,8 @@ class BrindleError : public std::exception {
     static BrindleError rateLimited(std::optional<double> retryAfter);
     static BrindleError storageFileNotClean(std::optional<StorageScanStatus> scanStatus);
     static BrindleError validationFailed(std::map<std::string, std::vector<std::string>> errors);
-    static BrindleError server(std::string code, std::string message, std::optional<BrindleJSONObject> details);
+    static BrindleError server(std::string code, std::string message,
+                               std::optional<BrindleJSONObject> details);
     static BrindleError invalidResponse(int statusCode);
     static BrindleError decodingFailed(std::string detail);
     static BrindleError network(std::string message);

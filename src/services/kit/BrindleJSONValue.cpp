@@ -51,8 +51,10 @@ Json KitCoder<BrindleJSONValue>::encode(const BrindleJSONValue& value) {
     if (const auto* text = value.stringValue()) return *text;
     if (const auto* number = value.numberValue()) return *number;
     if (const auto* flag = value.boolValue()) return *flag;
-    if (const auto* members = value.objectValue()) return KitCoder<BrindleJSONValue::Object>::encode(*members);
-    if (const auto* elements = value.arrayValue()) return KitCoder<BrindleJSONValue::Array>::encode(*elements);
+    if (const auto* members = value.objectValue())
+        return KitCoder<BrindleJSONValue::Object>::encode(*members);
+    if (const auto* elements = value.arrayValue())
+        return KitCoder<BrindleJSONValue::Array>::encode(*elements);
     return nullptr;
 }
 

@@ -21,9 +21,15 @@ class BrindleJSONValue {
     };
 
     BrindleJSONValue() = default;  // null
-    static BrindleJSONValue string(std::string value) { return BrindleJSONValue(Storage(std::in_place_type<std::string>, std::move(value))); }
-    static BrindleJSONValue number(double value) { return BrindleJSONValue(Storage(std::in_place_type<double>, value)); }
-    static BrindleJSONValue boolean(bool value) { return BrindleJSONValue(Storage(std::in_place_type<bool>, value)); }
+    static BrindleJSONValue string(std::string value) {
+        return BrindleJSONValue(Storage(std::in_place_type<std::string>, std::move(value)));
+    }
+    static BrindleJSONValue number(double value) {
+        return BrindleJSONValue(Storage(std::in_place_type<double>, value));
+    }
+    static BrindleJSONValue boolean(bool value) {
+        return BrindleJSONValue(Storage(std::in_place_type<bool>, value));
+    }
     static BrindleJSONValue object(Object members);
     static BrindleJSONValue array(Array elements);
     static BrindleJSONValue null() { return {}; }

@@ -14,8 +14,8 @@ constexpr int kHostnameServiceTimeoutMilliseconds = 3000;
 
 QString prettyHostname(const QDBusConnection& bus) {
     if (!bus.isConnected()) return {};
-    QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.hostname1", "/org/freedesktop/hostname1",
-                                                       "org.freedesktop.DBus.Properties", "Get");
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        "org.freedesktop.hostname1", "/org/freedesktop/hostname1", "org.freedesktop.DBus.Properties", "Get");
     call << QString("org.freedesktop.hostname1") << QString("PrettyHostname");
     const QDBusMessage reply = bus.call(call, QDBus::Block, kHostnameServiceTimeoutMilliseconds);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};

@@ -11,7 +11,7 @@ namespace wharfside::kit {
 
 // The account service's host names, chosen when the application is built.
 struct BrindleHosts {
-    std::string production;       // the API and its realtime channel
+    std::string production;  // the API and its realtime channel
     std::string stagingAPI;
     std::string stagingRealtime;  // a host of its own
     std::string localTest;        // a name under the top-level domain reserved for testing
@@ -42,8 +42,8 @@ class Environment {
     };
     using Case = std::variant<Custom, Production, Staging, Test>;
 
-    static Environment custom(QUrl baseURL, std::string reverbHost, std::int64_t reverbPort, std::string reverbKey,
-                              bool reverbUseTLS);
+    static Environment custom(QUrl baseURL, std::string reverbHost, std::int64_t reverbPort,
+                              std::string reverbKey, bool reverbUseTLS);
     static Environment production() { return Environment(Production{}); }
     static Environment staging() { return Environment(Staging{}); }
     static Environment test() { return Environment(Test{}); }

@@ -93,7 +93,8 @@ std::optional<Date> parseKitDate(std::string_view text) {
         if (!date) return std::nullopt;
         double fraction = 0;
         double scale = 0.1;
-        for (std::size_t i = kFractionStart + 1; i < end; ++i, scale /= 10) fraction += (text[i] - '0') * scale;
+        for (std::size_t i = kFractionStart + 1; i < end; ++i, scale /= 10)
+            fraction += (text[i] - '0') * scale;
         return date->addingSeconds(fraction);
     }
     return Date::parseIso8601(text);
@@ -106,7 +107,8 @@ std::string writeKitJson(const Json& value) {
 Date KitCoder<Date>::decode(JsonView value, const CodingPath& path) {
     if (!value.isString()) throw DecodeError::typeMismatch(path, "String");
     auto date = parseKitDate(value.string());
-    if (!date) throw DecodeError::dataCorrupted(path, "Invalid ISO-8601 date: " + std::string(value.string()));
+    if (!date)
+        throw DecodeError::dataCorrupted(path, "Invalid ISO-8601 date: " + std::string(value.string()));
     return *date;
 }
 
@@ -149,8 +151,8 @@ DecodeError KitObjectReader::noneOfFieldsFound(std::initializer_list<std::string
         if (!names.empty()) names += ", ";
         names += field;
     }
-    return DecodeError(DecodeError::Kind::KeyNotFound, path_.components(), "No value found for any of: " + names + ".",
-                       std::string(*fields.begin()));
+    return DecodeError(DecodeError::Kind::KeyNotFound, path_.components(),
+                       "No value found for any of: " + names + ".", std::string(*fields.begin()));
 }
 
 }  // namespace wharfside::kit

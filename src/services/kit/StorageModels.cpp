@@ -56,7 +56,8 @@ Json KitCoder<StorageFile>::encode(const StorageFile& file) {
 UploadSlot KitCoder<UploadSlot>::decode(JsonView value, const CodingPath& path) {
     KitObjectReader reader(value, path);
     return {reader.required<std::string>("uploadId"), reader.required<QUrl>("presignedPutUrl"),
-            reader.required<Date>("expiresAt"), reader.required<std::map<std::string, std::string>>("headers")};
+            reader.required<Date>("expiresAt"),
+            reader.required<std::map<std::string, std::string>>("headers")};
 }
 
 Json KitCoder<UploadSlot>::encode(const UploadSlot& slot) {
@@ -79,9 +80,9 @@ Json KitCoder<DownloadURL>::encode(const DownloadURL& link) {
 
 FileCreatedChange KitCoder<FileCreatedChange>::decode(JsonView value, const CodingPath& path) {
     KitObjectReader reader(value, path);
-    return {reader.required<std::string>("type"),        reader.required<std::string>("fileId"),
-            reader.required<AppIdentifier>("app"),       reader.optional<std::string>("name"),
-            reader.optional<std::int64_t>("size"),       reader.required<Date>("createdAt")};
+    return {reader.required<std::string>("type"),  reader.required<std::string>("fileId"),
+            reader.required<AppIdentifier>("app"), reader.optional<std::string>("name"),
+            reader.optional<std::int64_t>("size"), reader.required<Date>("createdAt")};
 }
 
 Json KitCoder<FileCreatedChange>::encode(const FileCreatedChange& change) {

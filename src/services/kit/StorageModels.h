@@ -29,7 +29,7 @@ struct StorageFile {
     AppIdentifier app = AppIdentifier::wharfside;
     std::optional<std::string> feature;
     std::string name;
-    std::string mime;     // also sent as "mimeType"
+    std::string mime;       // also sent as "mimeType"
     std::int64_t size = 0;  // bytes; also sent as "sizeBytes"
     std::string checksum;   // also sent as "checksumSha256"
     StorageScanStatus scanStatus = StorageScanStatus::pending;
@@ -132,8 +132,8 @@ template <>
 struct EnumTraits<kit::StorageScanStatus> {
     static constexpr std::string_view name = "StorageScanStatus";
     static constexpr std::pair<kit::StorageScanStatus, std::string_view> cases[] = {
-        {kit::StorageScanStatus::pending, "pending"},   {kit::StorageScanStatus::scanning, "scanning"},
-        {kit::StorageScanStatus::clean, "clean"},       {kit::StorageScanStatus::infected, "infected"},
+        {kit::StorageScanStatus::pending, "pending"}, {kit::StorageScanStatus::scanning, "scanning"},
+        {kit::StorageScanStatus::clean, "clean"},     {kit::StorageScanStatus::infected, "infected"},
         {kit::StorageScanStatus::failed, "failed"},
     };
 };

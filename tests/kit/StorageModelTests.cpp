@@ -25,6 +25,8 @@ TEST(StorageFileCoding, EachOfTwoKeysMayCarryAValue) {
         {R"("mime":"text/markdown","mime_type":"text/plain")", "text/markdown"},
         {R"("mime":null,"mime_type":"text/plain")", "text/plain"},
         {R"("mime":7,"mime_type":"text/plain")", "text/plain"},
+        // Two keys that read as one name: the later one counts.
+        {R"("mime_type":"text/plain","mimeType":"text/html")", "text/html"},
     };
     for (const auto& [members, mime] : read)
         EXPECT_EQ(decodeKit<StorageFile>(fileWith(members + "," + kSizeAndChecksum)).mime, mime) << members;

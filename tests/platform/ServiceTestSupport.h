@@ -61,6 +61,8 @@ class PrivateBus {
     PrivateBus& operator=(const PrivateBus&) = delete;
 
     bool isRunning() const { return !address_.isEmpty(); }
+    // For other programs that join the bus.
+    const QString& address() const { return address_; }
 
     // A new connection to the bus under a name unique in this process.
     QDBusConnection connect(const QString& name) {

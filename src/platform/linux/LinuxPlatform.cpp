@@ -18,8 +18,10 @@ namespace wharfside::platform {
 
 Platform makeLinuxPlatform() {
     Platform platform;
-    platform.screens = std::make_unique<QtScreens>();
-    platform.dockWindows = std::make_unique<X11DockWindowFactory>();
+    // The dock windows' strips are in the window manager's work area; screens read around them.
+    auto ownSpaces = std::make_shared<OwnReservedSpaces>();
+    platform.screens = std::make_unique<QtScreens>("/sys/class/drm", nullptr, ownSpaces);
+    platform.dockWindows = std::make_unique<X11DockWindowFactory>(ownSpaces);
     platform.applications = std::make_unique<X11Applications>(X11Applications::defaultOptions());
     platform.pointer = std::make_unique<X11Pointer>();
     platform.power = std::make_unique<LogindPowerEvents>();

@@ -327,13 +327,9 @@ void AppDelegate::openSettingsWindow() {
             space.availableFrame = [reservation](const platform::ScreenInfo& screen) {
                 return reservation->availableFrame(screen);
             };
-        return std::make_unique<SettingsWindowController>(
-            SettingsWindowController::Collaborators{c_.settings(),
-                                                    c_.notifications,
-                                                    c_.defaults,
-                                                    c_.scheduler,
-                                                    *c_.platform.accessibility,
-                                                    std::move(space)});
+        return std::make_unique<SettingsWindowController>(SettingsWindowController::Collaborators{
+            c_.settings(), c_.notifications, c_.defaults, c_.scheduler, *c_.platform.accessibility,
+            std::move(space)});
     });
 }
 

@@ -171,10 +171,12 @@ DesktopServices::DesktopServices(platform::Platform& platform, platform::Schedul
     if (platform.accessibility) {
         // The worker that moves other windows out of the strips is not part of this build yet: the
         // service keeps the strips of the dock windows only.
-        reservationService_ = std::make_unique<DockSpaceReservationService>(DockSpaceReservationService::Collaborators{
-            dock, []() -> const AppSettings& { return AppSettings::shared(); }, platform::NotificationCenter::shared(),
-            scheduler, *platform.accessibility, platform.screens.get(), platform.applications.get(),
-            platform.workspaces.get(), nullptr, static_cast<int>(::getpid())});
+        reservationService_ =
+            std::make_unique<DockSpaceReservationService>(DockSpaceReservationService::Collaborators{
+                dock, []() -> const AppSettings& { return AppSettings::shared(); },
+                platform::NotificationCenter::shared(), scheduler, *platform.accessibility,
+                platform.screens.get(), platform.applications.get(), platform.workspaces.get(), nullptr,
+                static_cast<int>(::getpid())});
         reservation_ = std::make_unique<Reservation>(*reservationService_);
     }
 }

@@ -73,17 +73,21 @@ class DockSpaceReservation : public ::testing::Test {
 
     DockSpaceReservationService& service() {
         if (!service_)
-            service_ = std::make_unique<DockSpaceReservationService>(DockSpaceReservationService::Collaborators{
-                world.context, []() -> const AppSettings& { return AppSettings::shared(); },
-                platform::NotificationCenter::shared(), world.scheduler.manual, accessibility, &world.screens,
-                &applications, &workspaces, &worker, kOwnPid});
+            service_ =
+                std::make_unique<DockSpaceReservationService>(DockSpaceReservationService::Collaborators{
+                    world.context, []() -> const AppSettings& { return AppSettings::shared(); },
+                    platform::NotificationCenter::shared(), world.scheduler.manual, accessibility,
+                    &world.screens, &applications, &workspaces, &worker, kOwnPid});
         return *service_;
     }
     testing::TestDock& fixedDock(DockEdge edge, const Rect& frame) {
-        return world.addDock({}, [edge](DockState& s) {
-            s.setMode(DockMode::fixed);
-            s.setPinnedEdge(edge);
-        }, frame);
+        return world.addDock(
+            {},
+            [edge](DockState& s) {
+                s.setMode(DockMode::fixed);
+                s.setPinnedEdge(edge);
+            },
+            frame);
     }
     testing::TestDock& bottomDock() { return fixedDock(DockEdge::bottom, Rect(300, 4, 840, 60)); }
     std::vector<std::string> lines() const { return log.messages("DockSpaceReservation"); }
@@ -117,7 +121,8 @@ TEST_F(DockSpaceReservation, SettingOffStaysDisabledWithOneLine) {
     settings().setRespectDockSpace(false);
     bottomDock();
     service().start();
-    EXPECT_EQ(lines(), std::vector<std::string>{"reservation.epoch state=disabled revision=1 reason=noEligibleReservations"});
+    EXPECT_EQ(lines(), std::vector<std::string>{
+                           "reservation.epoch state=disabled revision=1 reason=noEligibleReservations"});
     ASSERT_EQ(worker.posted.size(), 1u);
     EXPECT_EQ(worker.posted[0].command, Command(DisableMonitoring{1}));
     EXPECT_EQ(worker.posted[0].requestedRevision, 1);
@@ -135,7 +140,8 @@ TEST_F(DockSpaceReservation, ActiveRefreshLogsEachSnapshotAndHandsItOver) {
     service().start();
     for (int i = 0; i < 6; ++i) service().refresh(0.2);
     EXPECT_EQ(service().snapshotRevision(), 7);
-    EXPECT_EQ(epochLines(), std::vector<std::string>{"reservation.epoch state=active revision=1 reason=snapshotUpdated"});
+    EXPECT_EQ(epochLines(),
+              std::vector<std::string>{"reservation.epoch state=active revision=1 reason=snapshotUpdated"});
     EXPECT_EQ(lines().back(), "reservation.snapshot revision=7 screens=1 bands=1 activeOnDrag=false");
     EXPECT_EQ(lines().size(), 8u);
 
@@ -205,7 +211,8 @@ TEST_F(DockSpaceReservation, WithoutPermissionPollsUntilGranted) {
     world.scheduler.advance(1.5);
     EXPECT_EQ(service().snapshotRevision(), 3);
     EXPECT_EQ(epochLines(),
-              std::vector<std::string>{"reservation.epoch state=untrusted revision=1 reason=accessibilityPermissionMissing"});
+              std::vector<std::string>{
+                  "reservation.epoch state=untrusted revision=1 reason=accessibilityPermissionMissing"});
     EXPECT_EQ(worker.all<DisableMonitoring>().size(), 3u);
     EXPECT_TRUE(worker.all<UpdateSnapshot>().empty());
     // The window manager keeps the strip whether or not other windows can be read.
@@ -251,8 +258,8 @@ TEST_F(DockSpaceReservation, ApplicationsLaunchedActivatedAndTerminated) {
 
     applications.startRunning(application(777, "Editor"));
     ASSERT_EQ(worker.posted.size(), 2u);
-    EXPECT_EQ(worker.posted[0].command, Command(UpdateSnapshot{*service().latestSnapshot(), std::nullopt, false,
-                                                               std::nullopt}));
+    EXPECT_EQ(worker.posted[0].command,
+              Command(UpdateSnapshot{*service().latestSnapshot(), std::nullopt, false, std::nullopt}));
     EXPECT_EQ(worker.posted[1].command, Command(ScheduleTargetedSync{777, 1, 0.15}));
     EXPECT_EQ(worker.posted[1].requestedRevision, 1);
 
@@ -323,13 +330,16 @@ TEST_F(DockSpaceReservation, EachEligibleWindowCarriesItsOwnStrip) {
 }
 
 TEST_F(DockSpaceReservation, ReplicasReserveOnTheirOwnScreenUnlessTheirSourceHidesOnHover) {
-    world.screens.add(testing::screenWithVisibleFrame(2, "Side", Rect(1440, 0, 1280, 800), Rect(1440, 0, 1280, 800),
-                                                      false));
+    world.screens.add(testing::screenWithVisibleFrame(2, "Side", Rect(1440, 0, 1280, 800),
+                                                      Rect(1440, 0, 1280, 800), false));
     auto& primary = bottomDock();
-    auto& replica = world.addDock({}, [](DockState& s) {
-        s.setMode(DockMode::fixed);
-        s.setPinnedEdge(DockEdge::bottom);
-    }, Rect(1600, 0, 600, 50), false);
+    auto& replica = world.addDock(
+        {},
+        [](DockState& s) {
+            s.setMode(DockMode::fixed);
+            s.setPinnedEdge(DockEdge::bottom);
+        },
+        Rect(1600, 0, 600, 50), false);
     replica.window->sourceDockId = primary.state->id();
     world.delegate.replicaWindows.push_back(replica.window);
 
@@ -366,7 +376,8 @@ TEST_F(DockSpaceReservation, HideOnWindowHoverChangeRefreshesSoon) {
     // What the delegate hands every dock state.
     DockStateServices services = world.services();
     services.spaceReservation = &service();
-    auto state = std::make_shared<DockState>(Uuid::generate(), DockOrientation::horizontal, Color{}, "Dock", services);
+    auto state =
+        std::make_shared<DockState>(Uuid::generate(), DockOrientation::horizontal, Color{}, "Dock", services);
     service().start();
     platform::NotificationCenter::shared().post(DockNotifications::dockConfigurationChanged);
     state->setHideOnWindowHover(true);

@@ -43,17 +43,20 @@ TEST(DockSpaceReservationSnapshot, StripsOfOneScreen) {
          {Rect(0, 0, 1440, 64)},
          Rect(0, 64, 1440, 811)},
         {"two bottom docks reserve the thicker, not the sum",
-         {fixedDock(DockEdge::bottom, Rect(100, 0, 200, 50)), fixedDock(DockEdge::bottom, Rect(600, 10, 200, 60))},
+         {fixedDock(DockEdge::bottom, Rect(100, 0, 200, 50)),
+          fixedDock(DockEdge::bottom, Rect(600, 10, 200, 60))},
          {0, 70, 0, 0},
          {Rect(0, 0, 1440, 70)},
          Rect(0, 70, 1440, 805)},
         {"left and right strips of 800 leave the minimum width, from minX + 800",
-         {fixedDock(DockEdge::left, Rect(0, 100, 800, 300)), fixedDock(DockEdge::right, Rect(640, 100, 800, 300))},
+         {fixedDock(DockEdge::left, Rect(0, 100, 800, 300)),
+          fixedDock(DockEdge::right, Rect(640, 100, 800, 300))},
          {0, 0, 800, 800},
          {Rect(0, 0, 800, 875), Rect(640, 0, 800, 875)},
          Rect(800, 0, 80, 875)},
         {"edges add up independently; bands bottom, top, left, right",
-         {fixedDock(DockEdge::right, Rect(1380, 200, 60, 400)), fixedDock(DockEdge::top, Rect(300, 825, 800, 50)),
+         {fixedDock(DockEdge::right, Rect(1380, 200, 60, 400)),
+          fixedDock(DockEdge::top, Rect(300, 825, 800, 50)),
           fixedDock(DockEdge::bottom, Rect(300, 0, 800, 40))},
          {50, 40, 0, 60},
          {Rect(0, 0, 1440, 40), Rect(0, 825, 1440, 50), Rect(1380, 0, 60, 875)},
@@ -91,7 +94,8 @@ TEST(DockSpaceReservationSnapshot, DocksThatReserveNothing) {
         {"auto-hidden or hidden for full screen", [](DockInput& d) { d.isHidden = true; }},
         {"window not visible", [](DockInput& d) { d.isVisible = false; }},
         {"no pinned edge", [](DockInput& d) { d.edge.reset(); }},
-        {"no screen", [](DockInput& d) {
+        {"no screen",
+         [](DockInput& d) {
              d.screenID.reset();
              d.screenVisibleFrame.reset();
          }},
@@ -112,12 +116,12 @@ TEST(DockSpaceReservationSnapshot, DocksThatReserveNothing) {
 }
 
 TEST(DockSpaceReservationSnapshot, ScreensSortedByIdAndValuesCopied) {
-    const auto snapshot = DockSpaceReservationSnapshot::build(
-        42,
-        {fixedDock(DockEdge::bottom, Rect(0, 0, 100, 50), "screen-c"),
-         fixedDock(DockEdge::left, Rect(0, 0, 50, 100), "screen-a"),
-         fixedDock(DockEdge::bottom, Rect(0, -80, 100, 50), "screen-b")},
-        true, 1117, 80);
+    const auto snapshot =
+        DockSpaceReservationSnapshot::build(42,
+                                            {fixedDock(DockEdge::bottom, Rect(0, 0, 100, 50), "screen-c"),
+                                             fixedDock(DockEdge::left, Rect(0, 0, 50, 100), "screen-a"),
+                                             fixedDock(DockEdge::bottom, Rect(0, -80, 100, 50), "screen-b")},
+                                            true, 1117, 80);
     EXPECT_EQ(snapshot.revision, 42);
     EXPECT_TRUE(snapshot.activeOnDrag);
     EXPECT_EQ(snapshot.coordinateReferenceMaxY, 1117);

@@ -136,10 +136,11 @@ double DockSpaceReservationService::currentCoordinateReferenceMaxY() const {
     return 0;
 }
 
-std::optional<DockSpaceReservationSnapshot> DockSpaceReservationService::makeSnapshot(std::int64_t revision) const {
-    auto snapshot = DockSpaceReservationSnapshot::build(revision, collectDockInputs(),
-                                                        c_.settings().respectDockSpaceActiveOnDrag(),
-                                                        currentCoordinateReferenceMaxY(), minimumAvailableDimension);
+std::optional<DockSpaceReservationSnapshot> DockSpaceReservationService::makeSnapshot(
+    std::int64_t revision) const {
+    auto snapshot = DockSpaceReservationSnapshot::build(
+        revision, collectDockInputs(), c_.settings().respectDockSpaceActiveOnDrag(),
+        currentCoordinateReferenceMaxY(), minimumAvailableDimension);
     if (snapshot.reservations.empty()) return std::nullopt;
     return snapshot;
 }
@@ -156,7 +157,8 @@ void DockSpaceReservationService::applyWindowStrips(bool reserving) {
     if (!delegate) return;
     std::vector<std::pair<const CustomWindow*, std::optional<platform::ReservedSpace>>> strips;
     if (reserving)
-        for (const auto& kept : collectKeptWindows()) strips.emplace_back(kept.window.get(), ownStrip(kept.input));
+        for (const auto& kept : collectKeptWindows())
+            strips.emplace_back(kept.window.get(), ownStrip(kept.input));
     for (const auto& window : delegate->allDockWindows()) {
         if (!window) continue;
         std::optional<platform::ReservedSpace> strip;
@@ -276,9 +278,9 @@ void DockSpaceReservationService::stopPermissionPolling() {
 void DockSpaceReservationService::startDockObservers() {
     const auto weak = std::weak_ptr(self_);
     for (const char* name :
-         {DockNotifications::dockConfigurationChanged, DockNotifications::dockAdded, DockNotifications::dockRemoved,
-          DockNotifications::dockVisibilityChanged, DockNotifications::dockAutohideStateChanged,
-          DockNotifications::dockFullscreenHideStateChanged}) {
+         {DockNotifications::dockConfigurationChanged, DockNotifications::dockAdded,
+          DockNotifications::dockRemoved, DockNotifications::dockVisibilityChanged,
+          DockNotifications::dockAutohideStateChanged, DockNotifications::dockFullscreenHideStateChanged}) {
         dockObservers_.emplace_back(c_.notifications,
                                     c_.notifications.addObserver(name, [weak](const platform::Notification&) {
                                         if (auto self = weak.lock()) (*self)->handleDockNotification(false);
@@ -314,13 +316,14 @@ void DockSpaceReservationService::startWorkspaceObservers() {
         };
         connections_.push_back(QObject::connect(c_.applications, &platform::Applications::applicationLaunched,
                                                 launchedOrActivated));
-        connections_.push_back(
-            QObject::connect(c_.applications, &platform::Applications::applicationTerminated,
-                             [weak](const platform::RunningApplication& application) {
-                                 if (auto self = weak.lock()) (*self)->handleApplicationTerminated(application);
-                             }));
-        connections_.push_back(QObject::connect(c_.applications, &platform::Applications::applicationActivated,
-                                                launchedOrActivated));
+        connections_.push_back(QObject::connect(c_.applications,
+                                                &platform::Applications::applicationTerminated,
+                                                [weak](const platform::RunningApplication& application) {
+                                                    if (auto self = weak.lock())
+                                                        (*self)->handleApplicationTerminated(application);
+                                                }));
+        connections_.push_back(QObject::connect(
+            c_.applications, &platform::Applications::applicationActivated, launchedOrActivated));
     }
     if (c_.workspaces)
         connections_.push_back(
@@ -349,7 +352,8 @@ void DockSpaceReservationService::handleApplicationLaunchedOrActivated(
     post(reservation::ScheduleTargetedSync{application.pid, revision, adjustmentDebounce});
 }
 
-void DockSpaceReservationService::handleApplicationTerminated(const platform::RunningApplication& application) {
+void DockSpaceReservationService::handleApplicationTerminated(
+    const platform::RunningApplication& application) {
     post(reservation::RemoveObserver{application.pid});
     if (latestSnapshot_)
         post(reservation::ScheduleAdjustment{latestSnapshot_->revision, {}, true, adjustmentDebounce});

@@ -75,7 +75,8 @@ std::optional<Rect> DockSpaceReservationSnapshot::availableFrame(const std::stri
 
 DockSpaceReservationSnapshot DockSpaceReservationSnapshot::build(std::int64_t revision,
                                                                  const std::vector<DockInput>& inputs,
-                                                                 bool activeOnDrag, double coordinateReferenceMaxY,
+                                                                 bool activeOnDrag,
+                                                                 double coordinateReferenceMaxY,
                                                                  double minimumAvailableDimension) {
     // Ordered by screen id, the order the reservations are listed in.
     std::map<std::string, Builder> builders;
@@ -116,8 +117,8 @@ DockSpaceReservationSnapshot DockSpaceReservationSnapshot::build(std::int64_t re
     return snapshot;
 }
 
-std::optional<ScreenReservation> reservationWithLargestOverlap(const Rect& frame,
-                                                               const std::vector<ScreenReservation>& reservations) {
+std::optional<ScreenReservation> reservationWithLargestOverlap(
+    const Rect& frame, const std::vector<ScreenReservation>& reservations) {
     const ScreenReservation* best = nullptr;
     double bestArea = 0;
     for (const auto& reservation : reservations) {

@@ -68,12 +68,13 @@ struct DockSpaceReservationSnapshot {
     static DockSpaceReservationSnapshot build(std::int64_t revision, const std::vector<DockInput>& inputs,
                                               bool activeOnDrag, double coordinateReferenceMaxY,
                                               double minimumAvailableDimension);
-    friend bool operator==(const DockSpaceReservationSnapshot&, const DockSpaceReservationSnapshot&) = default;
+    friend bool operator==(const DockSpaceReservationSnapshot&,
+                           const DockSpaceReservationSnapshot&) = default;
 };
 
 // The reservation whose visible frame the frame overlaps most; the earlier on equal overlaps, none
 // when it only touches or misses every screen.
-std::optional<ScreenReservation> reservationWithLargestOverlap(const Rect& frame,
-                                                               const std::vector<ScreenReservation>& reservations);
+std::optional<ScreenReservation> reservationWithLargestOverlap(
+    const Rect& frame, const std::vector<ScreenReservation>& reservations);
 
 }  // namespace wharfside

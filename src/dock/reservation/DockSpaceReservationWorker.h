@@ -54,8 +54,8 @@ struct Stop {
     friend bool operator==(const Stop&, const Stop&) = default;
 };
 
-using Command =
-    std::variant<UpdateSnapshot, ScheduleTargetedSync, ScheduleAdjustment, RemoveObserver, DisableMonitoring, Stop>;
+using Command = std::variant<UpdateSnapshot, ScheduleTargetedSync, ScheduleAdjustment, RemoveObserver,
+                             DisableMonitoring, Stop>;
 
 }  // namespace reservation
 

@@ -12,6 +12,7 @@
 #include "platform/linux/X11FullscreenWindows.h"
 #include "platform/linux/X11KeyGrabs.h"
 #include "platform/linux/X11Pointer.h"
+#include "platform/linux/X11WindowReader.h"
 #include "platform/linux/X11WorkspaceEvents.h"
 
 namespace wharfside::platform {
@@ -35,6 +36,8 @@ Platform makeLinuxPlatform() {
     auto systemDock = std::make_shared<SystemDockPreferencesFile>();
     platform.systemDock = systemDock;
     platform.systemDockCommands = systemDock;
+    platform.windowReader = std::make_unique<X11WindowReader>();
+    platform.screenRecording = std::make_unique<X11ScreenRecordingPermission>();
     return platform;
 }
 

@@ -8,7 +8,8 @@
 
 namespace wharfside::platform {
 
-QtScreens::QtScreens(std::filesystem::path drmRoot, QObject* parent, std::shared_ptr<OwnReservedSpaces> ownSpaces)
+QtScreens::QtScreens(std::filesystem::path drmRoot, QObject* parent,
+                     std::shared_ptr<OwnReservedSpaces> ownSpaces)
     : Screens(parent), drmRoot_(std::move(drmRoot)), ownSpaces_(std::move(ownSpaces)) {
     // Qt reports one configuration change as a burst of signals; they become one report.
     reportTimer_.setSingleShot(true);
@@ -66,8 +67,8 @@ std::vector<ScreenInfo> QtScreens::screens() const {
         info.runtimeId = screenRuntimeId(info.name, info.edid);
         info.displayName = info.model.empty() ? info.name : info.model;
         info.frame = geometry.toGlobal(screen->geometry());
-        info.visibleFrame =
-            visibleFrameWithoutOwnStrips(geometry.toGlobal(screen->availableGeometry()), info.frame, ownStrips);
+        info.visibleFrame = visibleFrameWithoutOwnStrips(geometry.toGlobal(screen->availableGeometry()),
+                                                         info.frame, ownStrips);
         info.physicalSizeMillimetres = {screen->physicalSize().width(), screen->physicalSize().height()};
         info.scaleFactor = screen->devicePixelRatio();
         info.isPrimary = screen == primary;

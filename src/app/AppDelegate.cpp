@@ -138,6 +138,7 @@ DockStateServices AppDelegate::dockStateServices() const {
     services.notifications = &c_.notifications;
     services.screens = &c_.screens;
     services.dockSettings = c_.services.dockVisibility;
+    services.spaceReservation = c_.services.spaceReservationRefresh;
     return services;
 }
 
@@ -321,14 +322,14 @@ void AppDelegate::postManagementDockSelection(const Uuid& dock, const std::strin
 
 void AppDelegate::openSettingsWindow() {
     openWindow<SettingsWindowController>(settingsWindowController_, [this] {
-        // No reservation service yet: the window is not constrained.
-        return std::make_unique<SettingsWindowController>(
-            SettingsWindowController::Collaborators{c_.settings(),
-                                                    c_.notifications,
-                                                    c_.defaults,
-                                                    c_.scheduler,
-                                                    *c_.platform.accessibility,
-                                                    {&c_.screens, {}}});
+        ReservedSpaceAwareWindowController::ReservedSpace space{&c_.screens, {}};
+        if (auto* reservation = c_.services.spaceReservation)
+            space.availableFrame = [reservation](const platform::ScreenInfo& screen) {
+                return reservation->availableFrame(screen);
+            };
+        return std::make_unique<SettingsWindowController>(SettingsWindowController::Collaborators{
+            c_.settings(), c_.notifications, c_.defaults, c_.scheduler, *c_.platform.accessibility,
+            std::move(space)});
     });
 }
 

@@ -115,6 +115,8 @@ class SpaceReservation {
     virtual void start() = 0;
     virtual void refresh(double afterSeconds) = 0;
     virtual void stop(const std::string& reason) = 0;
+    // The part of the screen fixed docks leave free; none while nothing is reserved there.
+    virtual std::optional<Rect> availableFrame(const platform::ScreenInfo&) const { return std::nullopt; }
 };
 
 // The delegate's reactions that other parts build: full-screen hiding, all-screen replicas.
@@ -218,6 +220,8 @@ struct AppServices {
     ScreenRegistryService* screenRegistry = nullptr;
     ItemIcons* icons = nullptr;
     DockLayoutUpdates* layout = nullptr;
+    // What dock states call when a change of theirs changes what they reserve.
+    DockSpaceReservationRefreshing* spaceReservationRefresh = nullptr;
 };
 
 }  // namespace wharfside

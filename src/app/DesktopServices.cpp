@@ -1,9 +1,12 @@
 #include "DesktopServices.h"
 
+#include <unistd.h>
+
 #include "displays/DisplayFingerprintReport.h"
 #include "dock/items/DockItemsModel.h"
 #include "dock/items/RunningAppsTracker.h"
 #include "dock/layout/NotchLayout.h"
+#include "dock/reservation/DockSpaceReservationService.h"
 #include "dock/screens/DockPositionValidationService.h"
 #include "dock/screens/FullscreenDetectionService.h"
 #include "dock/screens/RegistryKnownScreens.h"
@@ -11,6 +14,7 @@
 #include "dock/settings/DockSettingsService.h"
 #include "dock/window/CustomWindow.h"
 #include "dock/window/DockLifecycleService.h"
+#include "model/AppSettings.h"
 #include "platform/FileIcons.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
@@ -123,6 +127,22 @@ class DesktopServices::ScreenConfiguration final : public ScreenConfigurationMon
     const platform::Screens* screens_;
 };
 
+// The strips of fixed docks: started after the first reveal, stopped at quit.
+class DesktopServices::Reservation final : public SpaceReservation {
+  public:
+    explicit Reservation(DockSpaceReservationService& service) : service_(service) {}
+    bool isStarted() const override { return service_.isStarted(); }
+    void start() override { service_.start(); }
+    void refresh(double afterSeconds) override { service_.refresh(afterSeconds); }
+    void stop(const std::string&) override { service_.stop(); }
+    std::optional<Rect> availableFrame(const platform::ScreenInfo& screen) const override {
+        return service_.availableFrame(screen);
+    }
+
+  private:
+    DockSpaceReservationService& service_;
+};
+
 DesktopServices::DesktopServices(platform::Platform& platform, platform::Scheduler& scheduler,
                                  DockContext& dock, RegistryKnownScreens* knownScreens)
     : layout_(std::make_unique<Layout>(dock)),
@@ -148,6 +168,17 @@ DesktopServices::DesktopServices(platform::Platform& platform, platform::Schedul
         fullscreen_ = std::make_unique<Fullscreen>(*fullscreenDetection_);
         dock.environment.fullscreen = fullscreenDetection_.get();
     }
+    if (platform.accessibility) {
+        // The worker that moves other windows out of the strips is not part of this build yet: the
+        // service keeps the strips of the dock windows only.
+        reservationService_ =
+            std::make_unique<DockSpaceReservationService>(DockSpaceReservationService::Collaborators{
+                dock, []() -> const AppSettings& { return AppSettings::shared(); },
+                platform::NotificationCenter::shared(), scheduler, *platform.accessibility,
+                platform.screens.get(), platform.applications.get(), platform.workspaces.get(), nullptr,
+                static_cast<int>(::getpid())});
+        reservation_ = std::make_unique<Reservation>(*reservationService_);
+    }
 }
 
 DesktopServices::~DesktopServices() {
@@ -164,6 +195,8 @@ AppServices DesktopServices::services() {
     services.fullscreenDetection = fullscreen_.get();
     services.screenRegistry = screenRegistration_.get();
     services.screenConfiguration = screenConfiguration_.get();
+    services.spaceReservation = reservation_.get();
+    services.spaceReservationRefresh = reservationService_.get();
     return services;
 }
 

@@ -9,6 +9,7 @@
 namespace wharfside {
 
 struct DockContext;
+class DockSpaceReservationService;
 class FullscreenDetectionService;
 class RegistryKnownScreens;
 class RunningAppsTracker;
@@ -16,8 +17,8 @@ class ScreenConfigurationService;
 
 // The services of this build as the application delegate sees them: the dock context's layout,
 // position validation and running-applications tracker, the desktop's icons, and the full-screen
-// detection, which the dock context reads too, the screen configuration monitoring, and the screen
-// registry when one is given. Services that
+// detection, which the dock context reads too, the screen configuration monitoring, the dock space
+// reservation, and the screen registry when one is given. Services that
 // no part of the application provides yet stay absent. Lives as long as the delegate.
 class DesktopServices {
   public:
@@ -36,6 +37,7 @@ class DesktopServices {
     class Fullscreen;
     class ScreenRegistration;
     class ScreenConfiguration;
+    class Reservation;
 
     std::unique_ptr<Layout> layout_;
     std::unique_ptr<RunningAppsTracker> tracker_;
@@ -48,6 +50,8 @@ class DesktopServices {
     std::unique_ptr<ScreenRegistration> screenRegistration_;
     std::unique_ptr<ScreenConfigurationService> screenConfigurationService_;
     std::unique_ptr<ScreenConfiguration> screenConfiguration_;
+    std::unique_ptr<DockSpaceReservationService> reservationService_;
+    std::unique_ptr<Reservation> reservation_;
     DockContext& dock_;
 };
 

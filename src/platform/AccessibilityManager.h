@@ -12,6 +12,8 @@ class AccessibilityManager {
     virtual bool isTrusted() const = 0;
     // Asks with the desktop's own prompt where it has one; the answer at that moment.
     virtual bool requestPermission() = 0;
+    // Opens the desktop's settings page of the permission; nothing where there is none (X11).
+    virtual void openAccessibilitySettings() {}
 };
 
 }  // namespace wharfside::platform

@@ -5,16 +5,18 @@
 #include "platform/AccessibilityManager.h"
 #include "platform/Applications.h"
 #include "platform/Clipboard.h"
-#include "platform/DisplayReconfigurations.h"
 #include "platform/CommandRunner.h"
+#include "platform/DisplayReconfigurations.h"
 #include "platform/DockWindow.h"
 #include "platform/FullscreenWindows.h"
 #include "platform/KeyGrabs.h"
 #include "platform/LoginItems.h"
 #include "platform/Pointer.h"
 #include "platform/PowerEvents.h"
+#include "platform/ScreenRecordingPermission.h"
 #include "platform/Screens.h"
 #include "platform/SystemDockPreferences.h"
+#include "platform/WindowReader.h"
 #include "platform/WorkspaceEvents.h"
 
 namespace wharfside::platform {
@@ -44,6 +46,10 @@ struct Platform {
     // same object).
     std::shared_ptr<SystemDockPreferences> systemDock;
     std::shared_ptr<CommandRunner> systemDockCommands;
+    // Other applications' windows, read by process; none where they cannot be read.
+    std::unique_ptr<WindowReader> windowReader;
+    // Whether other applications' windows may be captured as images.
+    std::unique_ptr<ScreenRecordingPermission> screenRecording;
 };
 
 }  // namespace wharfside::platform

@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "DesktopTestSupport.h"
+#include "platform/OwnReservedSpaces.h"
 #include "platform/linux/QtScreens.h"
 #include "platform/linux/X11DockWindow.h"
 
@@ -155,6 +156,31 @@ TEST_F(X11DockWindowTest, ReservedSpaceShrinksTheVisibleFrameOfTheScreen) {
     dock.setReservedSpace(std::nullopt);
     EXPECT_TRUE(spinUntil([&] { return screens.screens()[0].visibleFrame == Rect(0, 0, 1920, 1080); }));
     EXPECT_TRUE(contains(property(id, "_NET_WM_STRUT_PARTIAL"), "not found"));
+}
+
+TEST_F(X11DockWindowTest, OwnStripsStayInTheVisibleFramesOfOurScreens) {
+    TempFolder noDrm;
+    auto own = std::make_shared<OwnReservedSpaces>();
+    QtScreens screens(noDrm.path(), nullptr, own);
+    QtScreens plain(noDrm.path());
+    X11DockWindow ours("Ours", {}, own);
+    ours.setFrame(Rect(200, 0, 1000, 80));
+    ours.setReservedSpace(ReservedSpace{ScreenEdge::bottom, Rect(0, 0, 1920, 80)});
+    ours.show();
+    ASSERT_TRUE(spinUntil([&] { return plain.screens()[0].visibleFrame == Rect(0, 80, 1920, 1000); }));
+    EXPECT_EQ(screens.screens()[0].visibleFrame, Rect(0, 0, 1920, 1080));
+
+    // Another window's strip still counts.
+    dock.setFrame(Rect(0, 1040, 1920, 40));
+    dock.setReservedSpace(ReservedSpace{ScreenEdge::top, Rect(0, 1040, 1920, 40)});
+    dock.show();
+    ASSERT_TRUE(spinUntil([&] { return plain.screens()[0].visibleFrame == Rect(0, 80, 1920, 960); }));
+    EXPECT_EQ(screens.screens()[0].visibleFrame, Rect(0, 0, 1920, 1040));
+
+    ours.setReservedSpace(std::nullopt);
+    ASSERT_TRUE(spinUntil([&] { return plain.screens()[0].visibleFrame == Rect(0, 0, 1920, 1040); }));
+    EXPECT_EQ(screens.screens()[0].visibleFrame, Rect(0, 0, 1920, 1040));
+    dock.setReservedSpace(std::nullopt);
 }
 
 // Which top-level widget each mouse press reached.

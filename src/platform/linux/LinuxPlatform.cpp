@@ -12,14 +12,17 @@
 #include "platform/linux/X11FullscreenWindows.h"
 #include "platform/linux/X11KeyGrabs.h"
 #include "platform/linux/X11Pointer.h"
+#include "platform/linux/X11WindowReader.h"
 #include "platform/linux/X11WorkspaceEvents.h"
 
 namespace wharfside::platform {
 
 Platform makeLinuxPlatform() {
     Platform platform;
-    platform.screens = std::make_unique<QtScreens>();
-    platform.dockWindows = std::make_unique<X11DockWindowFactory>();
+    // The dock windows' strips are in the window manager's work area; screens read around them.
+    auto ownSpaces = std::make_shared<OwnReservedSpaces>();
+    platform.screens = std::make_unique<QtScreens>("/sys/class/drm", nullptr, ownSpaces);
+    platform.dockWindows = std::make_unique<X11DockWindowFactory>(ownSpaces);
     platform.applications = std::make_unique<X11Applications>(X11Applications::defaultOptions());
     platform.pointer = std::make_unique<X11Pointer>();
     platform.power = std::make_unique<LogindPowerEvents>();
@@ -33,6 +36,8 @@ Platform makeLinuxPlatform() {
     auto systemDock = std::make_shared<SystemDockPreferencesFile>();
     platform.systemDock = systemDock;
     platform.systemDockCommands = systemDock;
+    platform.windowReader = std::make_unique<X11WindowReader>();
+    platform.screenRecording = std::make_unique<X11ScreenRecordingPermission>();
     return platform;
 }
 

@@ -8,8 +8,9 @@
 
 namespace wharfside::platform {
 
-QtScreens::QtScreens(std::filesystem::path drmRoot, QObject* parent)
-    : Screens(parent), drmRoot_(std::move(drmRoot)) {
+QtScreens::QtScreens(std::filesystem::path drmRoot, QObject* parent,
+                     std::shared_ptr<OwnReservedSpaces> ownSpaces)
+    : Screens(parent), drmRoot_(std::move(drmRoot)), ownSpaces_(std::move(ownSpaces)) {
     // Qt reports one configuration change as a burst of signals; they become one report.
     reportTimer_.setSingleShot(true);
     reportTimer_.setInterval(0);
@@ -47,6 +48,7 @@ std::vector<ScreenInfo> QtScreens::screens() const {
     const auto& connectors = *connectors_;
     const QScreen* primary = QGuiApplication::primaryScreen();
     const ScreenGeometry geometry = ScreenGeometry::current();
+    const auto ownStrips = ownSpaces_ ? ownSpaces_->all() : std::vector<ReservedSpace>{};
     std::vector<ScreenInfo> result;
     for (const QScreen* screen : QGuiApplication::screens()) {
         ScreenInfo info;
@@ -65,7 +67,8 @@ std::vector<ScreenInfo> QtScreens::screens() const {
         info.runtimeId = screenRuntimeId(info.name, info.edid);
         info.displayName = info.model.empty() ? info.name : info.model;
         info.frame = geometry.toGlobal(screen->geometry());
-        info.visibleFrame = geometry.toGlobal(screen->availableGeometry());
+        info.visibleFrame = visibleFrameWithoutOwnStrips(geometry.toGlobal(screen->availableGeometry()),
+                                                         info.frame, ownStrips);
         info.physicalSizeMillimetres = {screen->physicalSize().width(), screen->physicalSize().height()};
         info.scaleFactor = screen->devicePixelRatio();
         info.isPrimary = screen == primary;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/OwnReservedSpaces.h"
 #include "platform/ScreenGeometry.h"
 #include "platform/linux/X11CompositingWatch.h"
 #include "platform/linux/X11Struts.h"
@@ -82,8 +83,12 @@ class X11DockWindow::Host final : public QWidget {
     bool shapePending_ = false;
 };
 
-X11DockWindow::X11DockWindow(const std::string& title, std::shared_ptr<X11CompositingWatch> compositing)
-    : x_(XConnection::qt()), host_(std::make_unique<Host>(*this)), compositing_(std::move(compositing)) {
+X11DockWindow::X11DockWindow(const std::string& title, std::shared_ptr<X11CompositingWatch> compositing,
+                             std::shared_ptr<OwnReservedSpaces> ownSpaces)
+    : x_(XConnection::qt()),
+      host_(std::make_unique<Host>(*this)),
+      compositing_(std::move(compositing)),
+      ownSpaces_(std::move(ownSpaces)) {
     host_->setWindowTitle(QString::fromStdString(windowTitle(title)));
     host_->setWindowFlags(Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
     host_->setAttribute(Qt::WA_X11NetWmWindowTypeDock);
@@ -107,7 +112,9 @@ X11DockWindow::X11DockWindow(const std::string& title, std::shared_ptr<X11Compos
     QObject::connect(qGuiApp, &QGuiApplication::screenAdded, host_.get(), watchScreen);
 }
 
-X11DockWindow::~X11DockWindow() = default;
+X11DockWindow::~X11DockWindow() {
+    if (ownSpaces_) ownSpaces_->set(this, std::nullopt);
+}
 
 QWidget* X11DockWindow::widget() {
     return host_.get();
@@ -256,6 +263,8 @@ void X11DockWindow::applyShape(std::uint8_t kind, const std::optional<std::vecto
 
 void X11DockWindow::setReservedSpace(std::optional<ReservedSpace> space) {
     reservedSpace_ = std::move(space);
+    // Entered before the window manager hears of it, so the visible frames never count it twice.
+    if (ownSpaces_) ownSpaces_->set(this, reservedSpace_);
     applyReservedSpace();
 }
 
@@ -279,7 +288,7 @@ void X11DockWindow::applyReservedSpace() {
 
 std::unique_ptr<DockWindow> X11DockWindowFactory::create(const std::string& title) {
     if (!compositing_ && XConnection::qt()) compositing_ = std::make_shared<X11CompositingWatch>();
-    return std::make_unique<X11DockWindow>(title, compositing_);
+    return std::make_unique<X11DockWindow>(title, compositing_, ownSpaces_);
 }
 
 }  // namespace wharfside::platform

@@ -7,6 +7,7 @@
 
 namespace wharfside::platform {
 
+class OwnReservedSpaces;
 class XConnection;
 class X11CompositingWatch;
 
@@ -16,8 +17,10 @@ class X11CompositingWatch;
 // a plain frameless window and the X hints are left out.
 class X11DockWindow final : public DockWindow {
   public:
-    // Without a compositing watch the window counts as composited.
-    explicit X11DockWindow(const std::string& title, std::shared_ptr<X11CompositingWatch> compositing = {});
+    // Without a compositing watch the window counts as composited. Its reserved strip is entered in
+    // `ownSpaces` when given.
+    explicit X11DockWindow(const std::string& title, std::shared_ptr<X11CompositingWatch> compositing = {},
+                           std::shared_ptr<OwnReservedSpaces> ownSpaces = {});
     ~X11DockWindow() override;
 
     QWidget* widget() override;
@@ -64,15 +67,20 @@ class X11DockWindow final : public DockWindow {
     std::shared_ptr<void> compositingObservation_;
     std::optional<std::vector<Rect>> visibleRegion_;
     std::optional<ReservedSpace> reservedSpace_;
+    std::shared_ptr<OwnReservedSpaces> ownSpaces_;
 };
 
-// Its windows share one watch of the compositing manager.
+// Its windows share one watch of the compositing manager, and enter their reserved strips in
+// `ownSpaces` when given.
 class X11DockWindowFactory final : public DockWindowFactory {
   public:
+    explicit X11DockWindowFactory(std::shared_ptr<OwnReservedSpaces> ownSpaces = {})
+        : ownSpaces_(std::move(ownSpaces)) {}
     std::unique_ptr<DockWindow> create(const std::string& title) override;
 
   private:
     std::shared_ptr<X11CompositingWatch> compositing_;
+    std::shared_ptr<OwnReservedSpaces> ownSpaces_;
 };
 
 }  // namespace wharfside::platform

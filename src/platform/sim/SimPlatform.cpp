@@ -35,6 +35,8 @@ SimPlatform makeSimPlatform() {
     sim.systemDock = systemDock.get();
     p.systemDock = systemDock;
     p.systemDockCommands = std::move(systemDock);
+    sim.windowReader = install(std::make_unique<SimWindowReader>(), p.windowReader);
+    sim.screenRecording = install(std::make_unique<SimScreenRecordingPermission>(), p.screenRecording);
     return sim;
 }
 

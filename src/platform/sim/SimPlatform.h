@@ -11,7 +11,9 @@
 #include "platform/sim/SimLoginItems.h"
 #include "platform/sim/SimPointer.h"
 #include "platform/sim/SimPowerEvents.h"
+#include "platform/sim/SimScreenRecordingPermission.h"
 #include "platform/sim/SimScreens.h"
+#include "platform/sim/SimWindowReader.h"
 #include "platform/sim/SimWorkspaceEvents.h"
 
 namespace wharfside::platform {
@@ -31,6 +33,8 @@ struct SimPlatform {
     SimLoginItems* loginItems = nullptr;
     SimAccessibilityManager* accessibility = nullptr;
     sim::RecordingSystemDock* systemDock = nullptr;
+    SimWindowReader* windowReader = nullptr;
+    SimScreenRecordingPermission* screenRecording = nullptr;
 };
 
 // One primary screen of 1920 x 1080 and nothing else, not trusted for Accessibility; the system dock's

@@ -1,0 +1,177 @@
+#include "X11WindowReader.h"
+
+#include <xcb/randr.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/linux/XConnection.h"
+
+namespace wharfside::platform {
+
+namespace {
+
+// The 32-bit items of a property: none when the window cannot be read (it went away), empty when
+// it lacks the property.
+std::optional<std::vector<std::uint32_t>> items32(XConnection& x, xcb_window_t window, const char* property,
+                                                  xcb_atom_t type, std::uint32_t length = 1024) {
+    xcb_connection_t* c = x.raw();
+    xcb_generic_error_t* error = nullptr;
+    const auto reply = ownReply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, x.atom(property), type, 0, length), &error));
+    std::free(error);
+    if (!reply) return std::nullopt;
+    std::vector<std::uint32_t> result;
+    if (reply->format != 32) return result;
+    const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    result.assign(data, data + xcb_get_property_value_length(reply.get()) / 4);
+    return result;
+}
+
+// Where the primary monitor's top-left corner lies in the root window; the root's origin when no
+// monitor is marked primary.
+std::pair<int, int> primaryOrigin(XConnection& x) {
+    xcb_connection_t* c = x.raw();
+    const auto reply =
+        ownReply(xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, x.root(), 1), nullptr));
+    if (!reply) return {0, 0};
+    for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem;
+         xcb_randr_monitor_info_next(&it))
+        if (it.data->primary) return {it.data->x, it.data->y};
+    return {0, 0};
+}
+
+}  // namespace
+
+X11WindowReader::X11WindowReader() = default;
+X11WindowReader::~X11WindowReader() = default;
+
+XConnection* X11WindowReader::connection() const {
+    if (!opened_) {
+        opened_ = true;
+        x_ = XConnection::open();
+    }
+    return x_.get();
+}
+
+std::optional<std::vector<WindowHandle>> X11WindowReader::windows(int pid) const {
+    const std::lock_guard lock(mutex_);
+    XConnection* x = connection();
+    if (!x) return std::nullopt;
+    xcb_connection_t* c = x->raw();
+    const auto reply = ownReply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, x->root(), x->atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 0, 4096),
+        nullptr));
+    if (!reply || reply->type != XCB_ATOM_WINDOW || reply->format != 32) return std::nullopt;
+    const auto* data = static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+    const std::vector<xcb_window_t> clients(data, data + xcb_get_property_value_length(reply.get()) / 4);
+    // Every client's process asked at once: one round trip for the whole list.
+    std::vector<xcb_get_property_cookie_t> cookies;
+    cookies.reserve(clients.size());
+    const xcb_atom_t pidAtom = x->atom("_NET_WM_PID");
+    for (const auto client : clients)
+        cookies.push_back(xcb_get_property(c, 0, client, pidAtom, XCB_ATOM_CARDINAL, 0, 1));
+    std::vector<WindowHandle> result;
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+        xcb_generic_error_t* error = nullptr;
+        const auto owner = ownReply(xcb_get_property_reply(c, cookies[i], &error));
+        std::free(error);
+        if (!owner || owner->format != 32 || xcb_get_property_value_length(owner.get()) < 4) continue;
+        if (*static_cast<const std::uint32_t*>(xcb_get_property_value(owner.get())) ==
+            static_cast<std::uint32_t>(pid))
+            result.push_back(clients[i]);
+    }
+    return result;
+}
+
+std::optional<int> X11WindowReader::pid(WindowHandle window) const {
+    const std::lock_guard lock(mutex_);
+    XConnection* x = connection();
+    if (!x) return std::nullopt;
+    const auto values = items32(*x, window, "_NET_WM_PID", XCB_ATOM_CARDINAL, 1);
+    if (!values || values->empty()) return std::nullopt;
+    return static_cast<int>(values->front());
+}
+
+std::optional<WindowType> X11WindowReader::type(WindowHandle window) const {
+    const std::lock_guard lock(mutex_);
+    XConnection* x = connection();
+    if (!x) return std::nullopt;
+    const auto values = items32(*x, window, "_NET_WM_WINDOW_TYPE", XCB_ATOM_ATOM);
+    if (!values) return std::nullopt;
+    static const std::pair<const char*, WindowType> kTypes[] = {
+        {"_NET_WM_WINDOW_TYPE_NORMAL", WindowType::normal},
+        {"_NET_WM_WINDOW_TYPE_DIALOG", WindowType::dialog},
+        {"_NET_WM_WINDOW_TYPE_UTILITY", WindowType::utility},
+        {"_NET_WM_WINDOW_TYPE_TOOLBAR", WindowType::toolbar},
+        {"_NET_WM_WINDOW_TYPE_MENU", WindowType::menu},
+        {"_NET_WM_WINDOW_TYPE_SPLASH", WindowType::splash},
+        {"_NET_WM_WINDOW_TYPE_DOCK", WindowType::dock},
+        {"_NET_WM_WINDOW_TYPE_DESKTOP", WindowType::desktop},
+        {"_NET_WM_WINDOW_TYPE_NOTIFICATION", WindowType::notification},
+    };
+    if (values->empty()) return WindowType::normal;
+    // The first type the window lists that we know, as the window manager reads them.
+    for (const auto atom : *values)
+        for (const auto& [name, type] : kTypes)
+            if (x->atom(name) == atom) return type;
+    return WindowType::other;
+}
+
+std::optional<WindowState> X11WindowReader::state(WindowHandle window) const {
+    const std::lock_guard lock(mutex_);
+    XConnection* x = connection();
+    if (!x) return std::nullopt;
+    const auto values = items32(*x, window, "_NET_WM_STATE", XCB_ATOM_ATOM);
+    if (!values) return std::nullopt;
+    const auto has = [&](const char* name) {
+        return std::find(values->begin(), values->end(), x->atom(name)) != values->end();
+    };
+    WindowState state;
+    state.minimized = has("_NET_WM_STATE_HIDDEN");
+    state.fullscreen = has("_NET_WM_STATE_FULLSCREEN");
+    state.maximizedHorizontally = has("_NET_WM_STATE_MAXIMIZED_HORZ");
+    state.maximizedVertically = has("_NET_WM_STATE_MAXIMIZED_VERT");
+    state.modal = has("_NET_WM_STATE_MODAL");
+    state.skipsTaskbar = has("_NET_WM_STATE_SKIP_TASKBAR");
+    return state;
+}
+
+std::optional<std::string> X11WindowReader::title(WindowHandle window) const {
+    const std::lock_guard lock(mutex_);
+    XConnection* x = connection();
+    if (!x) return std::nullopt;
+    if (auto name = x->propertyBytes(window, x->atom("_NET_WM_NAME"), x->atom("UTF8_STRING"))) return name;
+    return x->propertyBytes(window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING);
+}
+
+std::optional<Rect> X11WindowReader::topLeftFrame(WindowHandle window) const {
+    const std::lock_guard lock(mutex_);
+    XConnection* x = connection();
+    if (!x) return std::nullopt;
+    xcb_connection_t* c = x->raw();
+    const auto geometryCookie = xcb_get_geometry(c, window);
+    const auto originCookie = xcb_translate_coordinates(c, window, x->root(), 0, 0);
+    // Errors are taken with the replies: a window that went away leaves nothing queued.
+    xcb_generic_error_t* geometryError = nullptr;
+    xcb_generic_error_t* originError = nullptr;
+    const auto geometry = ownReply(xcb_get_geometry_reply(c, geometryCookie, &geometryError));
+    const auto origin = ownReply(xcb_translate_coordinates_reply(c, originCookie, &originError));
+    std::free(geometryError);
+    std::free(originError);
+    if (!geometry || !origin) return std::nullopt;
+    // Left, right, top, bottom: the decorations the window manager draws around the window.
+    const auto extents = items32(*x, window, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL, 4);
+    std::uint32_t left = 0, right = 0, top = 0, bottom = 0;
+    if (extents && extents->size() == 4) {
+        left = (*extents)[0];
+        right = (*extents)[1];
+        top = (*extents)[2];
+        bottom = (*extents)[3];
+    }
+    const auto [primaryX, primaryY] = primaryOrigin(*x);
+    return Rect(double(origin->dst_x) - left - primaryX, double(origin->dst_y) - top - primaryY,
+                double(geometry->width) + left + right, double(geometry->height) + top + bottom);
+}
+
+}  // namespace wharfside::platform

@@ -117,20 +117,6 @@ class SpaceReservation {
     virtual void stop(const std::string& reason) = 0;
 };
 
-// The delegate's reactions that other parts build: full-screen hiding, all-screen replicas.
-class DockReactions {
-  public:
-    virtual ~DockReactions() = default;
-    virtual void fullscreenServiceStateDidChange(const platform::Notification& notification) = 0;
-    virtual void observeDockAndScreenChanges() = 0;
-    virtual void reconcileAllScreenReplicas() = 0;
-    virtual void tearDownAllReplicas() = 0;
-    // Orders out, closes and forgets every replica window of one dock; nothing for a dock without.
-    virtual void tearDownReplicas(const Uuid& dock) = 0;
-    // After a dock was dragged: its new screen, position and assignment.
-    virtual void updateScreenAssignmentAfterDrag(CustomWindow& window, bool snap) = 0;
-};
-
 // Merges the legacy per-widget shelves of a loaded configuration into the shared shelves.
 class ShelfMigration {
   public:
@@ -210,7 +196,6 @@ struct AppServices {
     BackgroundService* assistant = nullptr;
     FullscreenDetection* fullscreenDetection = nullptr;
     SpaceReservation* spaceReservation = nullptr;
-    DockReactions* reactions = nullptr;
     // The docks' global shortcuts.
     HotkeyManager* hotkeys = nullptr;
     ShelfMigration* shelves = nullptr;

@@ -118,6 +118,9 @@ AppDelegate::AppDelegate(Collaborators collaborators, QObject* parent)
 AppDelegate::~AppDelegate() {
     parleyProviderStartTask_.cancel();
     // The docks go before the delegate they reach through their context.
+    allScreenReplicaReconcileWorkItem_.cancel();
+    for (auto& [dock, work] : pendingFullscreenHideWorkItems_) work.cancel();
+    tearDownAllReplicas();
     for (auto& window : docks_) window->close();
     docks_.clear();
     dockData_.clear();
@@ -210,19 +213,15 @@ void AppDelegate::performStartup() {
     });
     if (s.fullscreenDetection) s.fullscreenDetection->setupDetection();
     auto& n = c_.notifications;
-    observers_->notifications.emplace_back(
-        n, n.addObserver(DockNotifications::fullscreenStateDidChange,
-                         [this](const platform::Notification& note) {
-                             if (auto* reactions = c_.services.reactions)
-                                 reactions->fullscreenServiceStateDidChange(note);
-                         }));
+    observers_->notifications.emplace_back(n, n.addObserver(DockNotifications::fullscreenStateDidChange,
+                                                            [this](const platform::Notification& note) {
+                                                                fullscreenServiceStateDidChange(note);
+                                                            }));
     observers_->notifications.emplace_back(
         n, n.addObserver(DockNotifications::dockHotkeyTriggered,
                          [this](const platform::Notification& note) { handleHotkeyTrigger(note); }));
-    if (s.reactions) {
-        s.reactions->observeDockAndScreenChanges();
-        s.reactions->reconcileAllScreenReplicas();
-    }
+    observeDockAndScreenChanges();
+    reconcileAllScreenReplicas(std::nullopt);
     if (auto* power = c_.platform.power.get()) {
         observers_->connections.push_back(
             connect(power, &platform::PowerEvents::willSleep, this, &AppDelegate::workspaceWillSleep));
@@ -277,7 +276,7 @@ void AppDelegate::performTermination() {
     // A drag still going on would keep the last save from being written.
     for (const auto& window : allDockWindows()) window->endDrag();
     saves_->flushPendingSave();
-    if (s.reactions) s.reactions->tearDownAllReplicas();
+    tearDownAllReplicas();
     if (s.spaceReservation) s.spaceReservation->stop("serviceStop");
     if (s.runningApps) s.runningApps->stopTracking();
     if (s.previewCache) s.previewCache->stop();
@@ -364,10 +363,6 @@ void AppDelegate::openOnboardingWindow() {
 DockItemsModel* AppDelegate::itemsModel(const Uuid& dock) const {
     const auto found = dockData_.find(dock);
     return found == dockData_.end() ? nullptr : found->second.get();
-}
-
-void AppDelegate::reconcileAllScreenReplicas(std::optional<Uuid>) {
-    if (auto* reactions = c_.services.reactions) reactions->reconcileAllScreenReplicas();
 }
 
 // MARK: the display-change caller, until the display-change service takes it over

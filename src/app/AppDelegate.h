@@ -20,6 +20,7 @@
 #include "app/StoredDockRecords.h"
 #include "dock/context/DockAppDelegate.h"
 #include "dock/context/DockContext.h"
+#include "dock/screens/DockScreens.h"
 #include "dock/views/DockAlerts.h"
 #include "model/AppSettings.h"
 #include "model/DockDataV3.h"
@@ -103,7 +104,10 @@ class AppDelegate : public QObject, public DockAppDelegate {
     void performTermination();
     void workspaceWillSleep() { flushPendingSave(); }
     void workspaceWillPowerOff() { flushPendingSave(); }
-    void applicationWillResignActive() { flushPendingSave(); }
+    void applicationWillResignActive() {
+        flushPendingSave();
+        resetDesktopWidgetElevation();
+    }
 
     // The application's own windows: created on first use and kept (onboarding until it closes).
     void showManagementWindow() { showManagementWindow(std::nullopt, "items"); }
@@ -212,7 +216,7 @@ class AppDelegate : public QObject, public DockAppDelegate {
 
     // DockAppDelegate.
     std::vector<std::shared_ptr<CustomWindow>> docks() const override { return docks_; }
-    std::vector<std::shared_ptr<CustomWindow>> allDockWindows() const override { return docks_; }
+    std::vector<std::shared_ptr<CustomWindow>> allDockWindows() const override;
     DockItemsModel* itemsModel(const Uuid& dock) const override;
     void updateDockElements(std::vector<DockElement> elements, const Uuid& dock,
                             bool saveImmediately = false) override;
@@ -229,12 +233,50 @@ class AppDelegate : public QObject, public DockAppDelegate {
     void performPostDeferredReveal() override;
     void updateScreenAssignmentAfterDrag(CustomWindow& window, bool snap) override;
 
+    // Docks on all screens: one replica window per connected screen but the dock's own, each with
+    // its own copy of the dock's settings, showing the dock's items, placed as the dock is placed.
+    // Dock and screen notifications reconcile them 0.05 s after the last of a burst.
+    static constexpr double kReplicaReconcileDelay = 0.05;
+    using ScreenReplicas = std::map<std::string, std::shared_ptr<CustomWindow>>;
+    const std::map<Uuid, ScreenReplicas>& allScreenReplicaDocks() const { return allScreenReplicaDocks_; }
+    void observeDockAndScreenChanges();
+    void scheduleAllScreenReplicaReconcile();
+    // Main thread; with no dock, every dock.
+    void performReplicaReconcile(std::optional<Uuid> dock);
+    void reconcileReplicas(CustomWindow& primary);
+    std::shared_ptr<CustomWindow> makeReplicaWindow(CustomWindow& primary,
+                                                    const std::shared_ptr<DockItemsModel>& itemsModel,
+                                                    const platform::ScreenInfo& screen);
+    void tearDownAllReplicas();
+    void syncReplicaVisibility(CustomWindow& window, CustomWindow& primary);
+    // Puts a dock window on a screen the way the source dock is placed on its own.
+    void placeDockWindow(CustomWindow& window, const DockState& source, const platform::ScreenInfo& screen);
+    // The screen's trimmed instance key, else its trimmed runtime id, else its enhanced stable id.
+    std::string replicaScreenKey(const platform::ScreenInfo& screen) const;
+    // Lowers every desktop-widget dock raised for interaction that is not being dragged.
+    void resetDesktopWidgetElevation();
+
+    // Full-screen applications: docks set to hide on full screen get out of their way.
+    static constexpr double kFullscreenHideConfirmationDelay = 0.45;
+    static constexpr double kScreenChangeGracePeriod = 3.0;
+    void fullscreenServiceStateDidChange(const platform::Notification&) { reevaluateFullscreenVisibility(); }
+    void reevaluateFullscreenVisibility();
+    void scheduleDeferredFullscreenHide(CustomWindow& window, const platform::ScreenInfo& screen);
+    // The screen holding the window's centre, else the one it overlaps most; none when it overlaps none.
+    std::optional<platform::ScreenInfo> screenForFullscreenCheck(const CustomWindow& window) const;
+    void showAfterFullscreen(CustomWindow& window, bool inGracePeriod);
+    bool hasPendingFullscreenHide(const Uuid& dock) const;
+
+    // After a drag: a collapsed floating dock unfolds the way the screen leaves room for; the anchor
+    // of a collapsed dock's button.
+    void adaptCollapsedExpansionAfterDrag(CustomWindow& window, const platform::ScreenInfo& screen);
+    void updateCollapseButtonAnchor(CustomWindow& window);
+
   private:
     struct Observers;
 
-    // Where a dock is now: the screen its frame overlaps most (else the nearest), else its window's.
-    std::optional<platform::ScreenInfo> currentScreen(const CustomWindow& window) const;
-    bool isSameScreen(const platform::ScreenInfo& a, const platform::ScreenInfo& b) const;
+    // The connected screens as the delegate's resolver reports them.
+    DockScreens screens() const { return DockScreens(&c_.screens); }
     // A fixed dock on its pinned edge of the screen.
     void placeDockOnEdge(CustomWindow& window, const platform::ScreenInfo& screen);
     // A dock at its stored fractions of the screen's size (its lower-left corner at the centre
@@ -287,6 +329,14 @@ class AppDelegate : public QObject, public DockAppDelegate {
     std::map<Uuid, std::shared_ptr<DockAnimation>> fadeIns_;
     std::shared_ptr<AppDelegate*> self_;
     double launchStart_ = 0;
+
+    void cancelDeferredFullscreenHide(const Uuid& dock);
+    void recordFullscreenEvent(const std::string& event, const std::string& details);
+    std::vector<platform::ObserverRegistration> replicaTriggers_;
+    QMetaObject::Connection screensTrigger_;
+    std::map<Uuid, ScreenReplicas> allScreenReplicaDocks_;
+    platform::Scheduler::Task allScreenReplicaReconcileWorkItem_;
+    std::map<Uuid, platform::Scheduler::Task> pendingFullscreenHideWorkItems_;
 };
 
 }  // namespace wharfside

@@ -60,15 +60,6 @@ std::optional<std::string> runtimeIdOf(const platform::ScreenInfo& screen) {
 
 // MARK: shared by the reconciliation and the start-up reveal
 
-std::optional<platform::ScreenInfo> AppDelegate::currentScreen(const CustomWindow& window) const {
-    if (auto best = c_.screens.screenBestMatching(window.frame())) return best;
-    return window.screen();
-}
-
-bool AppDelegate::isSameScreen(const platform::ScreenInfo& a, const platform::ScreenInfo& b) const {
-    return c_.screens.enhancedStableID(a) == c_.screens.enhancedStableID(b);
-}
-
 void AppDelegate::placeDockOnEdge(CustomWindow& window, const platform::ScreenInfo& screen) {
     auto& state = window.dockState();
     const DockEdge edge = *state.pinnedEdge();
@@ -95,7 +86,7 @@ Point AppDelegate::placeDockByFraction(CustomWindow& window, const platform::Scr
 std::optional<platform::ScreenInfo> AppDelegate::resolvedPreferredScreen(CustomWindow& window) {
     auto& state = window.dockState();
     const auto result =
-        state.resolveScreen(currentScreen(window), ScreenResolutionContext::displayReconfiguration);
+        state.resolveScreen(screens().current(window), ScreenResolutionContext::displayReconfiguration);
     state.commitResolvedScreen(result);
     if (const auto* resolved = std::get_if<ScreenResolved>(&result)) return resolved->screen;
     return std::nullopt;
@@ -116,12 +107,12 @@ void AppDelegate::returnDocksToPreferredScreens(bool showingAllowed) {
         auto& window = *w;
         auto& state = window.dockState();
         if (state.showOnAllScreens()) continue;
-        const auto current = currentScreen(window);
+        const auto current = screens().current(window);
         const bool assigned = !state.screenAssignments().empty();
         if (isBlank(state.preferredScreenID) && !assigned && current) state.recordPreferredScreen(*current);
         if (isBlank(state.preferredScreenID) && !assigned) continue;
         const auto target = resolvedPreferredScreen(window);
-        if (!target || (current && isSameScreen(*current, *target))) continue;
+        if (!target || (current && screens().isSameScreen(*current, *target))) continue;
         const std::string id = state.id().toString();
         trace.info(fmt::format("Dock {} returning to preferred screen {}", id,
                                c_.screens.enhancedStableID(*target)));
@@ -152,7 +143,7 @@ void AppDelegate::reconcileDockWithScreen(CustomWindow& window, bool showingAllo
     auto& state = window.dockState();
     if (state.showOnAllScreens()) return;
     const std::string id = state.id().toString();
-    const auto current = currentScreen(window);
+    const auto current = screens().current(window);
     const bool assigned = !state.screenAssignments().empty();
     if (isBlank(state.preferredScreenID) && !assigned && current) state.recordPreferredScreen(*current);
     const std::optional<std::string> preferred = state.preferredScreenID;
@@ -198,7 +189,7 @@ void AppDelegate::reconcileDockWithScreen(CustomWindow& window, bool showingAllo
             appDelegateLog().notice(
                 "[wharfSide] EDID fingerprint resolved to different screen than legacy ID for dock " + id +
                 ". Syncing legacy ID.");
-        const bool onTarget = current && isSameScreen(*current, target);
+        const bool onTarget = current && screens().isSameScreen(*current, target);
         if (!attached) {
             trace.info("Dock " + id + " not attached, showing on current screen");
             if (!onTarget) {
@@ -388,21 +379,6 @@ void AppDelegate::repositionDock(CustomWindow& window, std::optional<std::string
     repositionLog.info(fmt::format("Moved non-attached dock to main screen at {}", describe(origin)));
 }
 
-void AppDelegate::updateScreenAssignmentAfterDrag(CustomWindow& window, bool snap) {
-    if (auto* reactions = c_.services.reactions) {
-        reactions->updateScreenAssignmentAfterDrag(window, snap);
-        return;
-    }
-    // Until the post-drag placement is there: keep where the dock was dropped, so it is saved.
-    auto& state = window.dockState();
-    const auto screen = window.screen() ? window.screen() : c_.screens.screenBestMatching(window.frame());
-    if (!screen) return;
-    if (!screen->runtimeId.empty()) state.screenId = screen->runtimeId;
-    state.positionOnScreen =
-        Point{window.frame().origin.x - screen->frame.minX(), window.frame().origin.y - screen->frame.minY()};
-    state.positionPercentage.reset();
-}
-
 // MARK: the start-up reveal
 
 void AppDelegate::revealDocks(const std::string& reason, bool force) {
@@ -451,7 +427,7 @@ StartupDockVisibilityState AppDelegate::startupVisibilityState(CustomWindow& win
 
 std::optional<platform::ScreenInfo> AppDelegate::startupVisibilityTargetScreen(CustomWindow& window) {
     const auto result =
-        window.dockState().resolveScreen(currentScreen(window), ScreenResolutionContext::startup);
+        window.dockState().resolveScreen(screens().current(window), ScreenResolutionContext::startup);
     if (const auto* resolved = std::get_if<ScreenResolved>(&result)) return resolved->screen;
     return std::nullopt;
 }
@@ -462,7 +438,7 @@ void AppDelegate::positionForStartupVisibility(CustomWindow& window, const platf
     const auto identifier = [this](const platform::ScreenInfo& screen) {
         return screen.runtimeId.empty() ? c_.screens.enhancedStableID(screen) : screen.runtimeId;
     };
-    const auto current = currentScreen(window);
+    const auto current = screens().current(window);
     if (current && identifier(*current) == identifier(target)) {
         if (state.screenAssignments().empty()) {
             state.recordPreferredScreen(target);

@@ -50,10 +50,6 @@ void AppDelegate::removeDock(CustomWindow& window) {
     c_.notifications.post(DockNotifications::dockRemoved, nullptr, {{"dockId", id.toString()}});
 }
 
-void AppDelegate::tearDownReplicas(const Uuid& dock) {
-    if (auto* reactions = c_.services.reactions) reactions->tearDownReplicas(dock);
-}
-
 void AppDelegate::releaseWidgetRuntime(const AnyDockWidget& widget) {
     auto* runtimes = c_.services.widgetRuntimes;
     if (!runtimes) return;
@@ -112,7 +108,7 @@ void AppDelegate::rebuildDocks(DockDataV5 data) {
         window->hide();
         window->close();
     }
-    if (s.reactions) s.reactions->tearDownAllReplicas();
+    tearDownAllReplicas();
     for (const auto& [id, model] : dockData_)
         for (const auto& widget : model->widgets()) releaseWidgetRuntime(widget);
     docks_.clear();

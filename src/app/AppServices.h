@@ -119,20 +119,6 @@ class SpaceReservation {
     virtual std::optional<Rect> availableFrame(const platform::ScreenInfo&) const { return std::nullopt; }
 };
 
-// The delegate's reactions that other parts build: full-screen hiding, all-screen replicas.
-class DockReactions {
-  public:
-    virtual ~DockReactions() = default;
-    virtual void fullscreenServiceStateDidChange(const platform::Notification& notification) = 0;
-    virtual void observeDockAndScreenChanges() = 0;
-    virtual void reconcileAllScreenReplicas() = 0;
-    virtual void tearDownAllReplicas() = 0;
-    // Orders out, closes and forgets every replica window of one dock; nothing for a dock without.
-    virtual void tearDownReplicas(const Uuid& dock) = 0;
-    // After a dock was dragged: its new screen, position and assignment.
-    virtual void updateScreenAssignmentAfterDrag(CustomWindow& window, bool snap) = 0;
-};
-
 // Merges the legacy per-widget shelves of a loaded configuration into the shared shelves.
 class ShelfMigration {
   public:
@@ -212,7 +198,6 @@ struct AppServices {
     BackgroundService* assistant = nullptr;
     FullscreenDetection* fullscreenDetection = nullptr;
     SpaceReservation* spaceReservation = nullptr;
-    DockReactions* reactions = nullptr;
     // The docks' global shortcuts.
     HotkeyManager* hotkeys = nullptr;
     ShelfMigration* shelves = nullptr;

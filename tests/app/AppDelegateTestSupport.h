@@ -22,6 +22,7 @@
 #include "platform/LoginItems.h"
 #include "platform/sim/RecordingSystemDock.h"
 #include "platform/sim/SimPlatform.h"
+#include "platform/sim/SimScreens.h"
 
 namespace wharfside::testing {
 
@@ -35,7 +36,6 @@ class RecordingServices final : public LaunchDiagnostics,
                                 public CompanionDataPublisher,
                                 public FullscreenDetection,
                                 public SpaceReservation,
-                                public DockReactions,
                                 public ShelfMigration,
                                 public WidgetRuntimes,
                                 public ScreenRegistryService {
@@ -102,16 +102,6 @@ class RecordingServices final : public LaunchDiagnostics,
     bool isStarted() const override { return started; }
     void refresh(double after) override { record("spaceReservation.refresh " + shortestDoubleText(after)); }
     void stop(const std::string& reason) override { record("spaceReservation.stop " + reason); }
-    void fullscreenServiceStateDidChange(const platform::Notification&) override {
-        record("reactions.fullscreenServiceStateDidChange");
-    }
-    void observeDockAndScreenChanges() override { record("reactions.observeDockAndScreenChanges"); }
-    void reconcileAllScreenReplicas() override { record("reactions.reconcileAllScreenReplicas"); }
-    void tearDownAllReplicas() override { record("reactions.tearDownAllReplicas"); }
-    void tearDownReplicas(const Uuid& dock) override {
-        record("reactions.tearDownReplicas " + dock.toString());
-    }
-    void updateScreenAssignmentAfterDrag(CustomWindow&, bool) override { record("reactions.afterDrag"); }
     void migrateLegacyShelves(const DockDataV5& data) override {
         record("shelves.migrateLegacyShelves " + std::to_string(data.docks.size()));
     }
@@ -155,7 +145,6 @@ class RecordingServices final : public LaunchDiagnostics,
         s.assistant = &assistant;
         s.fullscreenDetection = this;
         s.spaceReservation = this;
-        s.reactions = this;
         s.shelves = this;
         s.widgetRuntimes = this;
         s.screenRegistry = this;
@@ -207,6 +196,15 @@ class AppHarness {
         dock.services = DockServices::standard(nullptr);
     }
     ~AppHarness() { delegate.reset(); }
+
+    // Connects a second display (number 2, 1280 x 800) to the right of the built-in one.
+    platform::ScreenInfo plugSecondScreen() {
+        auto screens = sim.screens->screens();
+        const auto side = platform::simScreen(2, "Side Display", Rect(1920, 0, 1280, 800));
+        screens.push_back(side);
+        sim.screens->setScreens(screens);
+        return side;
+    }
 
     AppDelegate& make(bool uiTesting = false, std::string nextGenerationURL = {}) {
         delegate = std::make_unique<AppDelegate>(collaborators(uiTesting, std::move(nextGenerationURL)));

@@ -81,6 +81,11 @@ TEST(DockRemoval, OfTheOnlyDockLeavesNoDockAndTheNextSaveWritesNone) {
     const auto window = f.delegate.docks()[0];
     const Uuid id = window->dockState().id();
     ASSERT_TRUE(window->isVisible());
+    f.app.plugSecondScreen();
+    window->dockState().setShowOnAllScreens(true);
+    f.delegate.reconcileAllScreenReplicas(id);
+    ASSERT_EQ(f.delegate.allDockWindows().size(), 2u);
+    const auto replica = f.delegate.allDockWindows()[1];
     NotificationRecorder posted(
         platform::NotificationCenter::shared(),
         {DockNotifications::dockRemoved, DockNotifications::dockConfigurationChanged});
@@ -88,8 +93,8 @@ TEST(DockRemoval, OfTheOnlyDockLeavesNoDockAndTheNextSaveWritesNone) {
     EXPECT_TRUE(f.delegate.docks().empty());
     EXPECT_EQ(f.delegate.itemsModel(id), nullptr);
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(callsStartingWith(f.app.services, "reactions.tearDownReplicas"),
-              std::vector<std::string>{"reactions.tearDownReplicas " + id.toString()});
+    EXPECT_TRUE(replica->isClosed());
+    EXPECT_TRUE(f.delegate.allDockWindows().empty());
     ASSERT_EQ(posted.names(), (std::vector<std::string>{DockNotifications::dockConfigurationChanged,
                                                         DockNotifications::dockRemoved}));
     EXPECT_EQ(posted.posted()[1].object, nullptr);
@@ -236,6 +241,11 @@ TEST(ImportedConfiguration, ReplacesEveryDockAndEndsRecoveryModeBeforeItsOneSave
     delegate.makeNewDock(false);
     const auto old = delegate.docks();
     ASSERT_EQ(old.size(), 2u);
+    app.plugSecondScreen();
+    old[0]->dockState().setShowOnAllScreens(true);
+    delegate.reconcileAllScreenReplicas(std::nullopt);
+    ASSERT_EQ(delegate.allDockWindows().size(), 3u);
+    const auto replica = delegate.allDockWindows()[2];
     const auto timer = runtimeWidget<0>();
     delegate.itemsModel(old[1]->dockState().id())->setElements({application("Mail"), timer});
     delegate.scheduleSaveDocks(false);  // pending: must not write the old docks afterwards
@@ -263,8 +273,8 @@ TEST(ImportedConfiguration, ReplacesEveryDockAndEndsRecoveryModeBeforeItsOneSave
     EXPECT_EQ(idsOf(delegate.docks()), idsOf(imported));
     EXPECT_EQ(delegate.itemsModel(imported.docks[0].id)->elements().size(), 2u);
     EXPECT_FALSE(delegate.persistenceDisabledDueToRecovery());
-    EXPECT_EQ(callsStartingWith(app.services, "reactions.tearDownAllReplicas"),
-              std::vector<std::string>{"reactions.tearDownAllReplicas"});
+    EXPECT_TRUE(replica->isClosed());
+    EXPECT_TRUE(delegate.allScreenReplicaDocks().empty());
     EXPECT_EQ(callsStartingWith(app.services, "runtimes."),
               std::vector<std::string>{"runtimes.timer " + timer.id().toString()});
     EXPECT_EQ(callsStartingWith(app.services, "shelves."),

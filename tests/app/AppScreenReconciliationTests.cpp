@@ -6,54 +6,13 @@
 
 #include "../displays/DisplaysTestSupport.h"
 #include "AppDelegateTestSupport.h"
+#include "ScriptedResolving.h"
 #include "dock/motion/AutohideBehaviorController.h"
 
 namespace wharfside::testing {
 namespace {
 
 using platform::ScreenInfo;
-
-// The real resolver, except that its answer can be fixed by the test.
-class ScriptedResolving final : public ScreenResolving {
-  public:
-    explicit ScriptedResolving(const ScreenResolving& real) : real_(real) {}
-
-    std::vector<ScreenInfo> connectedScreens() const override { return real_.connectedScreens(); }
-    std::vector<DisplayIdentitySnapshot> makeDisplayIdentitySnapshots(
-        const std::vector<ScreenInfo>& screens) const override {
-        return real_.makeDisplayIdentitySnapshots(screens);
-    }
-    ScreenResolutionResult resolveScreen(const std::string& fingerprint,
-                                         const std::vector<DisplayIdentitySnapshot>& snapshots,
-                                         const LegacyScreenHints& hints,
-                                         ScreenResolutionContext context) const override {
-        return answer ? *answer : real_.resolveScreen(fingerprint, snapshots, hints, context);
-    }
-    std::vector<std::string> equivalentFingerprints(const std::string& fingerprint) const override {
-        return real_.equivalentFingerprints(fingerprint);
-    }
-    std::vector<ScreenInfo> screensMatchingFingerprint(const std::string& fingerprint) const override {
-        return real_.screensMatchingFingerprint(fingerprint);
-    }
-    std::optional<ScreenInfo> screenBestMatching(const Rect& frame) const override {
-        return real_.screenBestMatching(frame);
-    }
-    std::string enhancedStableID(const ScreenInfo& screen) const override {
-        return real_.enhancedStableID(screen);
-    }
-    std::string uniqueName(const ScreenInfo& screen) const override { return real_.uniqueName(screen); }
-    std::optional<std::string> edidFingerprint(const ScreenInfo& screen) const override {
-        return real_.edidFingerprint(screen);
-    }
-    std::optional<std::string> instanceKey(const ScreenInfo& screen) const override {
-        return real_.instanceKey(screen);
-    }
-
-    std::optional<ScreenResolutionResult> answer;
-
-  private:
-    const ScreenResolving& real_;
-};
 
 // Two displays side by side: the main one of 1440 x 900 and a 2560 x 1440 one to its right.
 const ScreenInfo mainDisplay = monitor("1", "Main", Rect(0, 0, 1440, 900), makeEdid(1, 11), true);
@@ -217,9 +176,10 @@ TEST(ScreenReconciliation, ADockWithoutHintsAdoptsItsDisplayAndDocksOnAllScreens
     EXPECT_FALSE(everywhere.dockState().preferredScreenID.has_value());
     EXPECT_EQ(everywhere.frame().origin, before);
     EXPECT_FALSE(anyLineContains(world.debugLines(), everywhere.dockState().id().toString()));
-    const auto& calls = world.app.services.calls;
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "reactions.reconcileAllScreenReplicas@0.00"),
-              calls.end());
+    // The pass ends with the replicas: the dock shown everywhere has one on the wide display.
+    const auto& replicas = world.delegate->allScreenReplicaDocks();
+    ASSERT_TRUE(replicas.contains(everywhere.dockState().id()));
+    EXPECT_EQ(replicas.at(everywhere.dockState().id()).size(), 1u);
 }
 
 // The display a dock lives on goes and comes back; the delegate follows the screens itself.

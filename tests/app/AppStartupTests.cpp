@@ -54,16 +54,12 @@ TEST(Startup, CallsEveryServiceInOrderThenTheFollowUpsOnTime) {
                                       "badges.startBadgeObservation@0.00",
                                       "validation.schedulePostLaunchValidation@0.00",
                                       "fullscreenDetection.setupDetection@0.00",
-                                      "reactions.observeDockAndScreenChanges@0.00",
-                                      "reactions.reconcileAllScreenReplicas@0.00",
                                       "diagnostics.recordDuration launch.didFinishLaunching Startup docks=1 "
                                       "uiTesting=false@0.00",
-                                      "reactions.reconcileAllScreenReplicas@0.00",
                                       "parley.start@0.00",
                                       "assistant.start@0.00",
                                       "dockManager.updateDocksList@0.10",
                                       "companionData.publishDocks@0.20",
-                                      "reactions.reconcileAllScreenReplicas@2.45",
                                       "dockManager.updateDocksList@2.55",
                                       "spaceReservation.start@2.65",
                                       "spaceReservation.refresh 0.05@2.65",
@@ -259,7 +255,7 @@ TEST(Termination, StopsTheServicesInOrderAndWritesTheLatestLayout) {
     EXPECT_TRUE(std::filesystem::exists(app.store.primary()));
     app.scheduler.runPending();
     EXPECT_EQ(without(app.services.calls, "fullscreenDetection"),
-              (std::vector<std::string>{"assistant.stop@3.00", "reactions.tearDownAllReplicas@3.00",
+              (std::vector<std::string>{"assistant.stop@3.00",
                                         "spaceReservation.stop serviceStop@3.00",
                                         "runningApps.stopTracking@3.00", "previewCache.stop@3.00",
                                         "screenConfiguration.stopMonitoring@3.00", "parley.stop@3.00"}));

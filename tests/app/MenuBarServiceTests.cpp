@@ -145,10 +145,11 @@ TEST_F(StatusMenuTest, RepositionReconcilesWithShowingThenForcesAGeometryPassThe
     auto& validation = app.dock.validation();
     std::vector<std::string> steps;
     const auto passes = [&] { return validation.pendingGeometryPassCount() > 0 ? " after the pass" : ""; };
-    app.services.onRecord = [&](const std::string& call) {
-        // The reconciliation ends with the replicas.
-        if (call.starts_with("reactions.reconcileAllScreenReplicas")) steps.push_back(call + passes());
-    };
+    // The reconciliation writes a heading per dock.
+    const auto reconciled = platform::Log::addObserver([&](const platform::LogRecord& record) {
+        if (record.message.starts_with("=== Dock ") && steps.empty())
+            steps.push_back("reconcile" + std::string(passes()));
+    });
     platform::ObserverRegistration saved(
         platform::NotificationCenter::shared(),
         platform::NotificationCenter::shared().addObserver(
@@ -157,7 +158,8 @@ TEST_F(StatusMenuTest, RepositionReconcilesWithShowingThenForcesAGeometryPassThe
     service.perform(StatusMenuCommand::repositionDocks);
     // (The pass itself may announce docks it moved.)
     ASSERT_GE(steps.size(), 2u);
-    EXPECT_EQ(steps.front(), "reactions.reconcileAllScreenReplicas");
+    platform::Log::removeObserver(reconciled);
+    EXPECT_EQ(steps.front(), "reconcile");
     EXPECT_EQ(steps.back(), "save after the pass");
     app.scheduler.advance(5);
     EXPECT_EQ(app.persistence.loadDockData().docks.size(), 3u) << "the armed save ran";

@@ -518,6 +518,10 @@ TEST_F(SettingsService, NotchIdleModeAppliesOnlyToNotchDocks) {
 class FullscreenScreens final : public FullscreenDetecting {
   public:
     bool isFullscreen(const platform::ScreenInfo&) const override { return fullscreen; }
+    std::optional<DetectionMethod> detectionMethod(const platform::ScreenInfo&) const override {
+        return DetectionMethod::axFullscreen;
+    }
+    bool detectBySpaceType(const platform::ScreenInfo&) const override { return fullscreen; }
     bool fullscreen = true;
 };
 

@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 #include "dock/layout/NotchLayout.h"
 #include "platform/Clock.h"
@@ -56,11 +58,21 @@ class TooltipHiding {
     virtual void hideTooltip() = 0;
 };
 
-// The last detected full-screen state per screen.
+// How a screen was found to show an application in full screen.
+enum class DetectionMethod { spaceType, axFullscreen, dockWindows, none };
+std::string_view toRaw(DetectionMethod method);
+std::optional<DetectionMethod> detectionMethodFromRaw(std::string_view raw);
+
+// The last detected full-screen state per screen, and a live look at one screen.
 class FullscreenDetecting {
   public:
     virtual ~FullscreenDetecting() = default;
     virtual bool isFullscreen(const platform::ScreenInfo& screen) const = 0;
+    // How the published state of the screen was found; none without a state.
+    virtual std::optional<DetectionMethod> detectionMethod(const platform::ScreenInfo& screen) const = 0;
+    // Whether the screen shows an application in full screen now, by the most certain method,
+    // without publishing anything.
+    virtual bool detectBySpaceType(const platform::ScreenInfo& screen) const = 0;
 };
 
 // Moves a notch dock to another placement, staged so that the surface never jumps; the change of

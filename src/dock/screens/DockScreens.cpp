@@ -5,6 +5,7 @@
 
 #include "displays/ScreenIdentityKeys.h"
 #include "displays/ScreenResolver.h"
+#include "dock/window/CustomWindow.h"
 #include "model/ScreenResolving.h"
 
 namespace wharfside {
@@ -45,6 +46,15 @@ std::optional<platform::ScreenInfo> DockScreens::mainScreen() const {
 
 std::optional<platform::ScreenInfo> DockScreens::bestMatching(const Rect& frame) const {
     return service_ ? service_->screenBestMatching(frame) : std::nullopt;
+}
+
+std::optional<platform::ScreenInfo> DockScreens::current(const CustomWindow& window) const {
+    if (auto best = bestMatching(window.frame())) return best;
+    return window.screen();
+}
+
+bool DockScreens::isSameScreen(const platform::ScreenInfo& a, const platform::ScreenInfo& b) const {
+    return enhancedStableID(a) == enhancedStableID(b);
 }
 
 std::optional<platform::ScreenInfo> DockScreens::containing(const Rect& frame) const {

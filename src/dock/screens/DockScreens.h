@@ -10,6 +10,7 @@
 
 namespace wharfside {
 
+class CustomWindow;
 class ScreenResolving;
 
 // The connected screens as the dock code reads them, from a screen service (none connected without
@@ -40,6 +41,11 @@ class DockScreens {
     std::optional<platform::ScreenInfo> withEnhancedStableID(const std::string& identifier) const;
     std::string enhancedStableID(const platform::ScreenInfo& screen) const;
     std::string uniqueName(const platform::ScreenInfo& screen) const;
+    // Where a dock is now: the screen its window's frame overlaps most (else the nearest), else the
+    // window's own screen.
+    std::optional<platform::ScreenInfo> current(const CustomWindow& window) const;
+    // Two screens are one when their enhanced stable identifiers are equal.
+    bool isSameScreen(const platform::ScreenInfo& a, const platform::ScreenInfo& b) const;
 
   private:
     const ScreenResolving* service_;

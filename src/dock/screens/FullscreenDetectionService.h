@@ -23,11 +23,6 @@ namespace platform {
 class Applications;
 }
 
-// How a screen was found to show an application in full screen.
-enum class DetectionMethod { spaceType, axFullscreen, dockWindows, none };
-std::string_view toRaw(DetectionMethod method);
-std::optional<DetectionMethod> detectionMethodFromRaw(std::string_view raw);
-
 // The full-screen state of one screen as the latest detection pass found it.
 struct ScreenFullscreenState {
     std::string screenID;  // the screen's stable id
@@ -79,9 +74,9 @@ class FullscreenDetectionService final : public FullscreenDetecting {
     void scheduleDetection();
 
     bool isFullscreen(const platform::ScreenInfo& screen) const override;
-    std::optional<DetectionMethod> detectionMethod(const platform::ScreenInfo& screen) const;
+    std::optional<DetectionMethod> detectionMethod(const platform::ScreenInfo& screen) const override;
     // The first method for one screen, now, without publishing anything.
-    bool detectBySpaceType(const platform::ScreenInfo& screen) const;
+    bool detectBySpaceType(const platform::ScreenInfo& screen) const override;
 
     const FullscreenStates& fullscreenStates() const { return fullscreenStates_; }
     const std::optional<std::string>& frontmostApp() const { return frontmostApp_; }

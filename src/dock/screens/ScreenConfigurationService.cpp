@@ -46,17 +46,6 @@ std::string reasonText(const ScreenResolutionResult& result) {
     return std::string(toRaw(reasonOf(result)));
 }
 
-bool sameScreen(const platform::ScreenInfo& a, const platform::ScreenInfo& b) {
-    return a.runtimeId == b.runtimeId && a.name == b.name;
-}
-
-// Where a dock is for the passes that hide and reveal: the screen that best covers its window, else
-// the window's own.
-std::optional<platform::ScreenInfo> currentScreen(const DockScreens& screens, const CustomWindow& window) {
-    if (auto best = screens.bestMatching(window.frame())) return best;
-    return window.screen();
-}
-
 std::optional<std::string> nonEmpty(const std::string& text) {
     return text.empty() ? std::nullopt : std::optional(text);
 }
@@ -214,7 +203,7 @@ void ScreenConfigurationService::returnDocksToPreferredScreens() {
         const auto* resolved = resolvedWithScreen(result);
         if (!resolved) continue;
         const platform::ScreenInfo target = *resolved->screen;
-        if (current && sameScreen(*current, target)) continue;
+        if (current && c_.dock.screens().isSameScreen(*current, target)) continue;
         log_.info(fmt::format("🔄 Dock '{}' returning to preferred screen", displayName(state)));
         Point position{target.frame.width() * 0.5, target.frame.height() * 0.5};
         if (state.positionPercentage)
@@ -238,7 +227,7 @@ void ScreenConfigurationService::handleDocksWithUnavailableScreens() {
     for (const auto& window : delegate->docks()) {
         auto& state = window->dockState();
         const std::string name = displayName(state);
-        const auto current = currentScreen(screens, *window);
+        const auto current = screens.current(*window);
         if (!state.screenAssignments().empty()) {
             const auto result = state.resolveScreen(current, kUserConfirmedPolicy);
             if (std::holds_alternative<ScreenAmbiguous>(result)) {
@@ -289,7 +278,7 @@ void ScreenConfigurationService::clearAutohideAfterScreenChange() {
     for (const auto& window : delegate->docks()) {
         auto& state = window->dockState();
         if (!state.autohideEnabled() || !state.isAutoHidden()) continue;
-        const auto current = currentScreen(screens, *window);
+        const auto current = screens.current(*window);
         if (!resolvedWithScreen(state.resolveScreen(current, kLowConfidencePolicy))) continue;
         log_.info(fmt::format("👀 Dock '{}' cleared from autohide after screen change", displayName(state)));
         state.revealFromAutohide();

@@ -103,9 +103,13 @@ Size DockLifecycleService::collapsedWindowSize(const DockState& state) {
 }
 
 Point DockLifecycleService::collapseButtonOffset(const DockState& state, Size windowSize) {
+    return collapseButtonOffset(state.collapseMode(), state.iconSize(), windowSize);
+}
+
+Point DockLifecycleService::collapseButtonOffset(CollapseMode mode, double iconSize, Size windowSize) {
     const double w = windowSize.width, h = windowSize.height;
-    const double m = state.iconSize() / 2 + 5;
-    switch (state.collapseMode()) {
+    const double m = iconSize / 2 + 5;
+    switch (mode) {
         case CollapseMode::none:
             return {w / 2, h / 2};
         case CollapseMode::leftToRight:

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "model/DockOptions.h"
 #include "platform/Geometry.h"
 #include "platform/Log.h"
 #include "platform/Screens.h"
@@ -40,6 +41,8 @@ class DockLifecycleService {
     static Size collapsedWindowSize(const DockState& state);
     // The collapse button's centre inside a window of this size.
     static Point collapseButtonOffset(const DockState& state, Size windowSize);
+    // The same for a collapse mode and an icon size of one's choice.
+    static Point collapseButtonOffset(CollapseMode mode, double iconSize, Size windowSize);
     static double collapseAnimationDuration(const DockState& state);
 
     // After a collapsed or notch resize, the delay before "DockCollapsedStateChanged" follows.

@@ -229,6 +229,12 @@ class AppDelegate : public QObject, public DockAppDelegate {
     void performPostDeferredReveal() override;
     void updateScreenAssignmentAfterDrag(CustomWindow& window, bool snap) override;
 
+    // Badge counts (AppDelegateBadges.cpp).
+    void scheduleBadgeCountRefresh() override;
+    // Each application item's count becomes its badge's number (0 without one); the changed docks'
+    // lists are stored, and one notification without sender or details says so.
+    void refreshBadgeCountsInDockModels();
+
   private:
     struct Observers;
 

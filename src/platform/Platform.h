@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/AccessibilityManager.h"
+#include "platform/ApplicationBadges.h"
 #include "platform/Applications.h"
 #include "platform/Clipboard.h"
 #include "platform/DisplayReconfigurations.h"
@@ -44,6 +45,8 @@ struct Platform {
     // same object).
     std::shared_ptr<SystemDockPreferences> systemDock;
     std::shared_ptr<CommandRunner> systemDockCommands;
+    // The counts applications show on their launcher entries; none where none can be read.
+    std::unique_ptr<ApplicationBadges> applicationBadges;
 };
 
 }  // namespace wharfside::platform

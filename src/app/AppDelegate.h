@@ -271,6 +271,11 @@ class AppDelegate : public QObject, public DockAppDelegate {
     // of a collapsed dock's button.
     void adaptCollapsedExpansionAfterDrag(CustomWindow& window, const platform::ScreenInfo& screen);
     void updateCollapseButtonAnchor(CustomWindow& window);
+    // Badge counts (AppDelegateBadges.cpp).
+    void scheduleBadgeCountRefresh() override;
+    // Each application item's count becomes its badge's number (0 without one); the changed docks'
+    // lists are stored, and one notification without sender or details says so.
+    void refreshBadgeCountsInDockModels();
 
   private:
     struct Observers;

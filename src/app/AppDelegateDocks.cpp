@@ -457,6 +457,12 @@ void AppDelegate::updateDockElements(std::vector<DockElement> elements, const Uu
     std::shared_ptr<DockItemsModel> model;
     if (auto found = dockData_.find(dock); found != dockData_.end()) {
         model = found->second;
+        // Widgets that left the list stop their timers, samplers and engines; a widget moved
+        // within the list keeps them.
+        std::set<Uuid> kept;
+        for (const auto& element : elements) kept.insert(element.id());
+        for (const auto& widget : model->widgets())
+            if (!kept.contains(widget.id())) releaseWidgetRuntime(widget);
         model->setElements(std::move(elements));
         delegateLog.info("Updated existing model");
     } else {

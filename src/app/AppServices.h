@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "dock/views/BadgeValue.h"
 #include "model/DockDataV5.h"
 #include "model/DockOptions.h"
 #include "model/DockState.h"
@@ -64,6 +65,8 @@ class BadgeCoordination {
     virtual void setupBadgeSystem() = 0;
     // (Re)computes what is observed from the docks' contents.
     virtual void startBadgeObservation() = 0;
+    // The last badge read for an application (its desktop file ID without ".desktop"). Any thread.
+    virtual std::optional<BadgeValue> cachedBadge(const std::string& bundleID) const = 0;
 };
 
 // The post-launch position validation: passes at fixed delays, then the end of the start-up

@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include "app/AppDelegate.h"
+#include "app/BadgeSystem.h"
 #include "app/BundleInfo.h"
 #include "app/DesktopServices.h"
 #include "app/HotkeyManager.h"
@@ -10,6 +11,7 @@
 #include "app/SingleInstance.h"
 #include "app/WharfsideApp.h"
 #include "displays/ScreenRegistry.h"
+#include "dock/badges/BadgeObserver.h"
 #include "dock/context/DockContext.h"
 #include "dock/motion/MouseTrackingController.h"
 #include "dock/screens/RegistryKnownScreens.h"
@@ -21,6 +23,7 @@
 #include "model/DisplayScreenResolving.h"
 #include "model/DockPersistenceManager.h"
 #include "model/NativeDockManager.h"
+#include "model/NotificationSettings.h"
 #include "model/WidgetRegistry.h"
 #include "platform/KeyboardShortcuts.h"
 #include "platform/Log.h"
@@ -123,6 +126,13 @@ int main(int argc, char** argv) {
     AppServices appServices = services.services();
     appServices.statusMenu = &menuBar;
     appServices.hotkeys = &hotkeys;
+    // Badges: the counts applications show on their launcher entries, polled off the main thread.
+    BadgeSystem badges({BadgeObserver::create(makeDefaultBadgeReader(desktop.applicationBadges.get()),
+                                              platform::Scheduler::main(), platform::NotificationCenter::shared()),
+                        NotificationSettings::shared(), platform::NotificationCenter::shared(),
+                        platform::Scheduler::main(), dock, desktop.accessibility.get(),
+                        desktop.applications.get()});
+    appServices.badges = &badges;
     AppDelegate::Collaborators delegate{desktop,
                                         platform::UserDefaults::standard(),
                                         platform::NotificationCenter::shared(),

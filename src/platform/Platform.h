@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/AccessibilityManager.h"
+#include "platform/ApplicationBadges.h"
 #include "platform/Applications.h"
 #include "platform/Clipboard.h"
 #include "platform/CommandRunner.h"
@@ -50,6 +51,8 @@ struct Platform {
     std::unique_ptr<WindowReader> windowReader;
     // Whether other applications' windows may be captured as images.
     std::unique_ptr<ScreenRecordingPermission> screenRecording;
+    // The counts applications show on their launcher entries; none where none can be read.
+    std::unique_ptr<ApplicationBadges> applicationBadges;
 };
 
 }  // namespace wharfside::platform

@@ -95,6 +95,11 @@ class RecordingServices final : public LaunchDiagnostics,
     }
     void setupBadgeSystem() override { record("badges.setupBadgeSystem"); }
     void startBadgeObservation() override { record("badges.startBadgeObservation"); }
+    std::optional<BadgeValue> cachedBadge(const std::string& bundleID) const override {
+        const auto found = cachedBadges.find(bundleID);
+        return found == cachedBadges.end() ? std::nullopt : std::optional(found->second);
+    }
+    std::map<std::string, BadgeValue> cachedBadges;
     void updateDocksList() override { record("dockManager.updateDocksList"); }
     void publishDocks() override { record("companionData.publishDocks"); }
     void setupDetection() override { record("fullscreenDetection.setupDetection"); }

@@ -102,6 +102,8 @@ class FakeAppDelegate : public DockAppDelegate {
     }
     void updateHotkeyRegistration(const Uuid& dock) override { hotkeyRegistrations.push_back(dock); }
     std::vector<Uuid> hotkeyRegistrations;
+    void scheduleBadgeCountRefresh() override { badgeCountRefreshes += 1; }
+    int badgeCountRefreshes = 0;
 
   private:
     DockContext& context_;

@@ -71,6 +71,10 @@ class DockAppDelegate {
 
     // Listens for the dock's global shortcut while its hot key is on, else stops listening.
     virtual void updateHotkeyRegistration(const Uuid& dock) = 0;
+
+    // While badges are on: copies every application item's last read badge into its count, on a
+    // later turn of the main loop.
+    virtual void scheduleBadgeCountRefresh() = 0;
 };
 
 }  // namespace wharfside

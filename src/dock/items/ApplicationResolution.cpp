@@ -52,6 +52,21 @@ std::optional<std::string> bundleIdentifier(const platform::RunningApplication& 
     return id;
 }
 
+std::optional<std::string> bundleIdentifier(const std::string& path) {
+    if (path.empty()) return std::nullopt;
+    const std::string resolved = resolvingSymlinks(path);
+    if (!isApplicationFile(resolved)) return std::nullopt;
+    std::string id = std::filesystem::path(resolved).stem().string();
+    if (id.empty()) return std::nullopt;
+    return id;
+}
+
+std::optional<std::string> bundleIdentifier(const DockItem& item) {
+    if (item.type != DockItemType::application) return std::nullopt;
+    if (item.bundleID && !item.bundleID->empty()) return item.bundleID;
+    return bundleIdentifier(item.path);
+}
+
 std::optional<std::string> bundlePath(const platform::RunningApplication& application,
                                       const platform::Applications& applications) {
     if (application.desktopId)

@@ -28,6 +28,11 @@ std::optional<std::string> resolveApplicationPath(const platform::RunningApplica
 
 // The desktop file ID without ".desktop"; none when the application was matched to no entry.
 std::optional<std::string> bundleIdentifier(const platform::RunningApplication& application);
+// The identifier of the application entry file at the path, symbolic links resolved; none when the
+// path holds no application entry.
+std::optional<std::string> bundleIdentifier(const std::string& path);
+// An application item's stored identifier when it has one, else that of the entry at its path.
+std::optional<std::string> bundleIdentifier(const DockItem& item);
 // Where the application lives on disk: its entry file, else its program.
 std::optional<std::string> bundlePath(const platform::RunningApplication& application,
                                       const platform::Applications& applications);

@@ -13,6 +13,7 @@
 #include "dock/context/DockContext.h"
 #include "dock/magnification/DockMagnification.h"
 #include "dock/magnification/MagnifiedViews.h"
+#include "dock/views/BadgeView.h"
 #include "dock/views/IconImage.h"
 #include "dock/views/SymbolPainter.h"
 #include "model/DockNotifications.h"
@@ -29,26 +30,6 @@ namespace {
 
 // The spring of the hover growth, as a short ease.
 constexpr int kScaleMilliseconds = 150;
-
-void paintBadge(QPainter& painter, const BadgeValue& value, QPointF topRight, double scale) {
-    const double height = 18 * scale;
-    QFont font = painter.font();
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(12 * scale))));
-    font.setBold(true);
-    const QString text = QString::fromStdString(value.label());
-    const double width = value.kind == BadgeValue::Kind::dot
-                             ? 10 * scale
-                             : std::max(height, QFontMetricsF(font).horizontalAdvance(text) + 10 * scale);
-    const double h = value.kind == BadgeValue::Kind::dot ? 10 * scale : height;
-    const QRectF box(topRight.x() - width, topRight.y(), width, h);
-    QPainterPath capsule;
-    capsule.addRoundedRect(box, h / 2, h / 2);
-    painter.fillPath(capsule, QColor(255, 59, 48));
-    if (value.kind == BadgeValue::Kind::dot) return;
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(box, Qt::AlignCenter, text);
-}
 
 }  // namespace
 
@@ -222,8 +203,8 @@ void IconView::paintIcon(QPainter& painter, const QRectF& frame) {
     }
     if (const auto value = badge()) {
         const Point offset = badgeOffset();
-        paintBadge(painter, *value, QPointF(frame.right() + offset.x * k, frame.top() + offset.y * k),
-                   IconMetrics::badgeScale(iconSize_) * k);
+        BadgeView{*value, IconMetrics::badgeScale(iconSize_) * k}.paint(
+            painter, QPointF(frame.right() + offset.x * k, frame.top() + offset.y * k));
     }
     painter.restore();
 }

@@ -1,5 +1,6 @@
 #include "LinuxPlatform.h"
 
+#include "platform/linux/DBusLauncherEntries.h"
 #include "platform/linux/AutostartLoginItems.h"
 #include "platform/linux/LogindPowerEvents.h"
 #include "platform/linux/QtClipboard.h"
@@ -32,6 +33,7 @@ Platform makeLinuxPlatform() {
     platform.fullscreenWindows = std::make_unique<X11FullscreenWindows>();
     platform.keyGrabs = std::make_unique<X11KeyGrabs>();
     platform.accessibility = std::make_unique<X11AccessibilityManager>();
+    platform.applicationBadges = std::make_unique<DBusLauncherEntries>();
     platform.loginItems = std::make_shared<AutostartLoginItems>(AutostartLoginItems::forThisProgram());
     auto systemDock = std::make_shared<SystemDockPreferencesFile>();
     platform.systemDock = systemDock;

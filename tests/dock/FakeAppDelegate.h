@@ -102,6 +102,14 @@ class FakeAppDelegate : public DockAppDelegate {
     }
     void updateHotkeyRegistration(const Uuid& dock) override { hotkeyRegistrations.push_back(dock); }
     std::vector<Uuid> hotkeyRegistrations;
+    void openWidgetSettings(const Uuid& widget, const Uuid& dock) override {
+        widgetSettingsRequests.emplace_back(widget, dock);
+    }
+    std::vector<std::pair<Uuid, Uuid>> widgetSettingsRequests;  // widget, dock
+    void tearDownStatefulWidget(const AnyDockWidget& widget) override {
+        tornDownWidgets.push_back(widget.id());
+    }
+    std::vector<Uuid> tornDownWidgets;
 
   private:
     DockContext& context_;

@@ -71,6 +71,11 @@ class DockAppDelegate {
 
     // Listens for the dock's global shortcut while its hot key is on, else stops listening.
     virtual void updateHotkeyRegistration(const Uuid& dock) = 0;
+
+    // Opens the configuration window of a widget of a dock. From any thread.
+    virtual void openWidgetSettings(const Uuid& widget, const Uuid& dock) = 0;
+    // Stops and forgets the run-time object a stateful widget keeps outside its dock.
+    virtual void tearDownStatefulWidget(const AnyDockWidget& widget) = 0;
 };
 
 }  // namespace wharfside

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <any>
 #include <functional>
 #include <iosfwd>
 #include <map>
@@ -46,6 +47,7 @@ class KnownScreenRegistry;
 class ManagementWindowController;
 class OnboardingWindowController;
 class SettingsWindowController;
+class WidgetConfigWindowController;
 
 // The application's one delegate: it owns every dock window and every dock's element model, starts
 // and stops the services, restores the docks at launch and saves them after every change, creates
@@ -276,6 +278,23 @@ class AppDelegate : public QObject, public DockAppDelegate {
     // Each application item's count becomes its badge's number (0 without one); the changed docks'
     // lists are stored, and one notification without sender or details says so.
     void refreshBadgeCountsInDockModels();
+    // Widget settings: one configuration window at a time, and a widget rebuilt with a new
+    // configuration under its id in its place.
+    using WidgetConfigurationCallback = std::function<void(const std::any&)>;
+    void showWidgetConfigWindow(const AnyDockWidget& widget, const Uuid& widgetId, const Uuid& dock,
+                                WidgetConfigurationCallback onConfigChange,
+                                WidgetConfigurationCallback onSave);
+    // From any thread.
+    void openWidgetSettings(const Uuid& widget, const Uuid& dock) override;
+    std::optional<AnyDockWidget> widget(const Uuid& widgetId, const Uuid& dock) const;
+    void updateWidgetConfiguration(const std::any& configuration, const Uuid& widget, const Uuid& dock);
+    std::optional<AnyDockWidget> recreateWidget(const AnyDockWidget& widget, const std::any& configuration);
+    std::optional<Bytes> encodeWidgetConfiguration(const std::any& configuration,
+                                                   const std::string& identifier);
+    WidgetConfigWindowController* widgetConfigWindowController() const {
+        return widgetConfigWindowController_.get();
+    }
+    void tearDownStatefulWidget(const AnyDockWidget& widget) override { releaseWidgetRuntime(widget); }
 
   private:
     struct Observers;
@@ -332,6 +351,7 @@ class AppDelegate : public QObject, public DockAppDelegate {
     std::unique_ptr<Observers> observers_;
     // The fade-ins of duplicated docks, by dock, while they run.
     std::map<Uuid, std::shared_ptr<DockAnimation>> fadeIns_;
+    std::shared_ptr<WidgetConfigWindowController> widgetConfigWindowController_;
     std::shared_ptr<AppDelegate*> self_;
     double launchStart_ = 0;
 

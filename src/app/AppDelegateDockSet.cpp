@@ -4,6 +4,7 @@
 #include <set>
 
 #include "app/AppDelegate.h"
+#include "app/MainThreadWork.h"
 #include "dock/items/DockItemsModel.h"
 #include "dock/window/CustomWindow.h"
 #include "model/DockNotifications.h"
@@ -11,22 +12,6 @@
 #include "platform/MainQueue.h"
 
 namespace wharfside {
-
-namespace {
-
-// Runs work on the main thread: at once when already there, else on a later turn of the main loop.
-// Nothing runs once the delegate is gone.
-void onMainThread(std::weak_ptr<AppDelegate*> delegate, std::function<void(AppDelegate&)> work) {
-    auto run = [delegate = std::move(delegate), work = std::move(work)] {
-        if (auto self = delegate.lock()) work(**self);
-    };
-    if (platform::MainQueue::isMainThread())
-        run();
-    else
-        platform::MainQueue::async(std::move(run));
-}
-
-}  // namespace
 
 // MARK: removing
 

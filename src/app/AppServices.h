@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dock/views/BadgeValue.h"
+#include "dock/context/ItemIcons.h"
 #include "model/DockDataV5.h"
 #include "model/DockOptions.h"
 #include "model/DockState.h"
@@ -152,14 +153,6 @@ class ScreenRegistryService {
     virtual ~ScreenRegistryService() = default;
     // Matches the restored docks' assignments with the registry; true when the registry changed.
     virtual bool restoreAssignments(const std::vector<DockState*>& docks) = 0;
-};
-
-// Icons of items: the custom icon library and the desktop's icon of a path.
-class ItemIcons {
-  public:
-    virtual ~ItemIcons() = default;
-    virtual std::optional<QImage> customIcon(const Uuid& id) = 0;
-    virtual std::optional<QImage> workspaceIcon(const std::string& path) = 0;
 };
 
 // Window layout and position updates of the dock code.

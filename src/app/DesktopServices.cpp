@@ -153,6 +153,7 @@ DesktopServices::DesktopServices(platform::Platform& platform, platform::Schedul
         *platform.applications, scheduler, [&dock] { return RunningAppsTracker::delegateDocks(dock); });
     runningApps_ = std::make_unique<RunningApps>(*tracker_);
     validation_ = std::make_unique<Validation>(dock);
+    dock.services.itemIcons = icons_.get();
     if (knownScreens) screenRegistration_ = std::make_unique<ScreenRegistration>(*knownScreens);
     screenConfigurationService_ =
         std::make_unique<ScreenConfigurationService>(ScreenConfigurationService::Collaborators{
@@ -182,6 +183,7 @@ DesktopServices::DesktopServices(platform::Platform& platform, platform::Schedul
 }
 
 DesktopServices::~DesktopServices() {
+    if (dock_.services.itemIcons == icons_.get()) dock_.services.itemIcons = nullptr;
     if (dock_.environment.fullscreen == fullscreenDetection_.get()) dock_.environment.fullscreen = nullptr;
 }
 

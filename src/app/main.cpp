@@ -86,6 +86,8 @@ int main(int argc, char** argv) {
     dock.environment.power = desktop.power.get();
     dock.services = DockServices::standard(desktop.applications.get());
     dock.settings().followNotchEdgeRule(AppSettings::shared());
+    // The IP widget's menu copies addresses to the desktop's clipboard.
+    dock.services.widgetMenus.clipboard = desktop.clipboard.get();
 
     // Copied dock settings travel on the desktop's clipboard.
     DockSettingsClipboard settingsClipboard(*desktop.clipboard, dock.settings());

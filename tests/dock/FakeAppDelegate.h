@@ -104,6 +104,14 @@ class FakeAppDelegate : public DockAppDelegate {
     std::vector<Uuid> hotkeyRegistrations;
     void scheduleBadgeCountRefresh() override { badgeCountRefreshes += 1; }
     int badgeCountRefreshes = 0;
+    void openWidgetSettings(const Uuid& widget, const Uuid& dock) override {
+        widgetSettingsRequests.emplace_back(widget, dock);
+    }
+    std::vector<std::pair<Uuid, Uuid>> widgetSettingsRequests;  // widget, dock
+    void tearDownStatefulWidget(const AnyDockWidget& widget) override {
+        tornDownWidgets.push_back(widget.id());
+    }
+    std::vector<Uuid> tornDownWidgets;
 
   private:
     DockContext& context_;

@@ -5,7 +5,10 @@
 
 #include "DockViewTestSupport.h"
 #include "MagnificationTestSupport.h"
+#include "dock/context/ItemIcons.h"
+#include "dock/items/AppWindowToggleService.h"
 #include "dock/items/DockItemsModel.h"
+#include "dock/views/IconPicker.h"
 #include "dock/views/IconView.h"
 #include "platform/JsonText.h"
 #include "platform/Log.h"
@@ -322,7 +325,7 @@ TEST(IconView, QuitAsksAndOnlyForceQuitForces) {
     std::vector<std::string> titles;
     for (const auto& entry : menu) titles.push_back(entry.title);
     EXPECT_EQ(titles, (std::vector<std::string>{"Open", "Show in Files", "Hide", "Quit", "Force Quit", "",
-                                                "Remove from Dock"}));
+                                                "Change Icon...", "", "Remove from Dock"}));
     menu[3].action();  // Quit
     EXPECT_EQ(c.f.applications.quitRequests(), std::vector<int>{31});
     EXPECT_TRUE(c.f.applications.terminations().empty()) << "a running application is asked, never killed";
@@ -336,10 +339,183 @@ TEST(IconView, QuitAsksAndOnlyForceQuitForces) {
     const auto stopped = c.view->contextMenuItems();
     titles.clear();
     for (const auto& entry : stopped) titles.push_back(entry.title);
-    EXPECT_EQ(titles, (std::vector<std::string>{"Open", "Show in Files", "", "Remove from Dock"}));
+    EXPECT_EQ(titles, (std::vector<std::string>{"Open", "Show in Files", "", "Change Icon...", "",
+                                                "Remove from Dock"}));
     stopped[1].action();
     EXPECT_EQ(c.f.applications.revealed().back(), app.path);
-    stopped[3].action();
+    stopped[5].action();
+}
+
+// The window service's cache, as a test sets it.
+class CachedWindows final : public AppWindowToggleService {
+  public:
+    using AppWindowToggleService::AppWindowToggleService;
+    std::vector<PreviewWindowDescriptor> windows;
+    std::vector<PreviewWindowDescriptor> cachedPreviewWindows(const platform::RunningApplication&) override {
+        return windows;
+    }
+};
+
+TEST(IconView, TheMenuDependsOnTheItemsKindItsWindowsAndItsIcon) {
+    using Titles = std::vector<std::string>;
+    IconFixture c(DockItem("Projects", "/home/u/Projects", DockItemType::folder));
+    EXPECT_EQ(menuTitles(c.view->contextMenuItems()), (Titles{"Open", "Open in New Window", "Show in Files",
+                                                              "", "Change Icon...", "", "Remove from Dock"}));
+
+    c.view = std::make_unique<IconView>(
+        DockItem("notes.txt", "/home/u/notes.txt", DockItemType::application), *c.state, [] {}, c.f.context);
+    EXPECT_EQ(menuTitles(c.view->contextMenuItems()),
+              (Titles{"Open", "Show in Files", "", "Change Icon...", "", "Remove from Dock"}))
+        << "a plain file reads like an application that is not running";
+
+    DockItem custom("notes.txt", "/home/u/notes.txt", DockItemType::application);
+    custom.customIconId = Uuid::generate();
+    c.view = std::make_unique<IconView>(
+        custom, *c.state, [] {}, c.f.context);
+    EXPECT_EQ(menuTitles(c.view->contextMenuItems()),
+              (Titles{"Open", "Show in Files", "", "Change Icon...", "Revert to Original Icon", "",
+                      "Remove from Dock"}));
+
+    CachedWindows windows(c.f.applications);
+    c.f.services.windowToggle = &windows;
+    c.showEditor();
+    c.runEditor(12);
+    EXPECT_EQ(menuTitles(c.view->contextMenuItems()),
+              (Titles{"Open", "Show in Files", "Hide", "Quit", "Force Quit", "", "Change Icon...", "",
+                      "Remove from Dock"}))
+        << "nothing cached: no window entries and no divider before Open";
+    PreviewWindowDescriptor focused, minimised;
+    focused.windowID = 1;
+    focused.title = "Doc";
+    focused.state.isFocused = true;
+    minimised.windowID = 2;
+    minimised.state.isMinimized = true;
+    windows.windows = {focused, minimised};
+    const auto menu = c.view->contextMenuItems();
+    EXPECT_EQ(menuTitles(menu), (Titles{"Doc", "Minimized Window", "", "Open", "Show in Files", "Hide",
+                                        "Quit", "Force Quit", "", "Change Icon...", "", "Remove from Dock"}));
+    EXPECT_EQ(menu[0].symbol, "checkmark");
+    EXPECT_EQ(menu[1].symbol, "macwindow");
+}
+
+// The icon library and the desktop's icons: one colour each, to tell which one an item shows.
+class ColourIcons final : public ItemIcons {
+  public:
+    std::map<Uuid, QColor> library;
+    std::optional<QImage> customIcon(const Uuid& id) override {
+        const auto found = library.find(id);
+        if (found == library.end()) return std::nullopt;
+        return filled(found->second);
+    }
+    std::optional<QImage> workspaceIcon(const std::string&) override { return filled(Qt::gray); }
+    static QImage filled(const QColor& colour) {
+        QImage image(8, 8, QImage::Format_ARGB32);
+        image.fill(colour);
+        return image;
+    }
+};
+
+// Records the pickers asked for.
+class RecordingPicker final : public IconPickerPresenting {
+  public:
+    std::vector<IconPickerRequest> requests;
+    void present(IconPickerRequest request) override { requests.push_back(std::move(request)); }
+};
+
+TEST(IconView, ALibraryIconDropsTheTintAndNameAndRevertingKeepsThemDropped) {
+    DockItem folder("Projects", "/home/u/Projects", DockItemType::folder);
+    folder.iconTintColor = "#FF0000FF";
+    folder.alwaysDisplayName = true;
+    IconFixture c(folder);
+    const DockElement before(testing::application("a")), after(testing::application("b"));
+    c.model->setElements({before, DockElement(folder), after});
+    ColourIcons icons;
+    const Uuid chosen = Uuid::generate();
+    icons.library[chosen] = Qt::green;
+    c.f.services.itemIcons = &icons;
+    RecordingPicker picker;
+    c.f.services.iconPicker = &picker;
+
+    const auto menu = c.view->contextMenuItems();
+    menu[4].action();  // Change Icon...
+    ASSERT_EQ(picker.requests.size(), 1u);
+    EXPECT_FALSE(c.view->showIconPicker()) << "the request is only a trigger";
+    const auto& request = picker.requests[0];
+    EXPECT_EQ(request.displayName, "Projects");
+    EXPECT_EQ(request.associatedAppName, "Projects");
+    EXPECT_EQ(request.currentCustomIconId, std::nullopt);
+    EXPECT_EQ(request.dockId, c.state->id());
+    request.onSelect(chosen);
+
+    ASSERT_EQ(c.delegate.updatedElements.size(), 1u);
+    EXPECT_FALSE(c.delegate.immediateElementSaves[0]) << "the usual delayed save";
+    const auto& elements = c.model->elements();
+    ASSERT_EQ(elements.size(), 3u);
+    EXPECT_EQ(elements[0], before);
+    EXPECT_EQ(elements[2], after);
+    const DockItem changed = *elements[1].item();
+    EXPECT_EQ(changed.customIconId, chosen);
+    EXPECT_EQ(changed.iconTintColor, std::nullopt);
+    EXPECT_FALSE(changed.alwaysDisplayName);
+    EXPECT_EQ(changed.icon->pixelColor(0, 0), QColor(Qt::green));
+    EXPECT_EQ(changed.name, "Projects");
+
+    c.view = std::make_unique<IconView>(
+        changed, *c.state, [] {}, c.f.context);
+    const auto reverted = c.view->contextMenuItems();
+    ASSERT_EQ(reverted[5].title, "Revert to Original Icon");
+    reverted[5].action();
+    const DockItem back = *c.model->elements()[1].item();
+    EXPECT_EQ(back.customIconId, std::nullopt);
+    EXPECT_EQ(back.iconTintColor, std::nullopt) << "reverting does not bring the tint back";
+    EXPECT_FALSE(back.alwaysDisplayName);
+    EXPECT_EQ(back.icon->pixelColor(0, 0), QColor(Qt::gray));
+}
+
+TEST(IconView, AnIconChoiceIsDroppedOrFallsBackWhereItCannotBeMade) {
+    DockItem folder("Projects", "/home/u/Projects", DockItemType::folder);
+    folder.iconTintColor = "#FF0000FF";
+    IconFixture c(folder);
+    ColourIcons icons;
+    c.f.services.itemIcons = &icons;
+
+    const Uuid unreadable = Uuid::generate();
+    c.view->applyCustomIcon(unreadable);
+    DockItem changed = *c.model->elements()[0].item();
+    EXPECT_EQ(changed.customIconId, unreadable) << "the choice is recorded";
+    EXPECT_EQ(changed.icon->pixelColor(0, 0), QColor(Qt::gray)) << "the folder's own icon shows";
+
+    c.model->setElements({DockElement(testing::application("other"))});
+    c.view->applyCustomIcon(Uuid::generate());
+    EXPECT_EQ(c.delegate.updatedElements.size(), 1u) << "an item no longer in the dock is left";
+    c.model->setElements({});
+    c.view->applyCustomIcon(Uuid::generate());
+    c.delegate.models.clear();
+    c.view->applyCustomIcon(Uuid::generate());
+    EXPECT_EQ(c.delegate.updatedElements.size(), 1u);
+}
+
+TEST(IconView, ChangeIconTwiceOpensTwoPickerWindows) {
+    IconFixture c(testing::application("a"));
+    IconPickerWindows windows;
+    c.f.services.iconPicker = &windows;
+    const auto menu = c.view->contextMenuItems();
+    const auto change = std::find_if(menu.begin(), menu.end(),
+                                     [](const MenuEntry& e) { return e.title == "Change Icon..."; });
+    ASSERT_NE(change, menu.end());
+    change->action();
+    change->action();
+    const auto open = windows.openWindows();
+    ASSERT_EQ(open.size(), 2u);
+    for (QWidget* window : open) {
+        EXPECT_EQ(window->windowTitle(), "Change Icon");
+        EXPECT_EQ(window->size(), QSize(600, 550));
+        EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+    }
+    EXPECT_NE(open[0], open[1]);
+    for (QWidget* window : open) window->close();
+    pumpEvents();
+    EXPECT_TRUE(windows.openWindows().empty());
 }
 
 TEST(IconView, APressThatMovesIsADragNotAClick) {

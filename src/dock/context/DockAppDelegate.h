@@ -75,6 +75,10 @@ class DockAppDelegate {
     // While badges are on: copies every application item's last read badge into its count, on a
     // later turn of the main loop.
     virtual void scheduleBadgeCountRefresh() = 0;
+    // Opens the configuration window of a widget of a dock. From any thread.
+    virtual void openWidgetSettings(const Uuid& widget, const Uuid& dock) = 0;
+    // Stops and forgets the run-time object a stateful widget keeps outside its dock.
+    virtual void tearDownStatefulWidget(const AnyDockWidget& widget) = 0;
 };
 
 }  // namespace wharfside

@@ -7,6 +7,7 @@
 #include "dock/items/NetworkVolumeService.h"
 #include "dock/views/DockAlerts.h"
 #include "dock/views/FolderBrowserPanel.h"
+#include "dock/views/IconPicker.h"
 #include "model/AppSettings.h"
 #include "model/FolderOpeningRouter.h"
 #include "model/NotificationSettings.h"
@@ -30,6 +31,7 @@ struct Owned {
 DockServices DockServices::standard(platform::Applications* applications) {
     static QtDockAlertPresenter alerts;
     static FolderOpeningRouter router;
+    static IconPickerWindows iconPicker;
     static std::vector<Owned> owned;
     DockServices services;
     services.applications = applications;
@@ -37,6 +39,7 @@ DockServices DockServices::standard(platform::Applications* applications) {
     services.scheduler = &platform::Scheduler::main();
     services.alerts = &alerts;
     services.folderRouter = &router;
+    services.iconPicker = &iconPicker;
     services.appSettings = &AppSettings::shared();
     services.notificationSettings = &NotificationSettings::shared();
     Owned made;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dock/context/WidgetMenuServices.h"
+
 namespace wharfside {
 
 namespace platform {
@@ -14,6 +16,8 @@ class AppSettings;
 class AppWindowToggleService;
 class DockItemDropService;
 class FolderBrowserPresenting;
+class IconPickerPresenting;
+class ItemIcons;
 struct FolderOpeningRouter;
 class NetworkVolumeService;
 class NotificationSettings;
@@ -36,6 +40,11 @@ struct DockServices {
     NotificationSettings* notificationSettings = nullptr;
     // The global shortcuts the docks' hot keys are recorded in.
     platform::KeyboardShortcuts* keyboardShortcuts = nullptr;
+    // Custom icons of items: the icon library and a path's own icon, and the picker that chooses one.
+    ItemIcons* itemIcons = nullptr;
+    IconPickerPresenting* iconPicker = nullptr;
+    // The run-time objects and settings the widgets' context menus act on.
+    WidgetMenuServices widgetMenus;
 
     // A complete set around the desktop's applications: the shared icons, main-loop time, Qt alerts,
     // the shared settings and the services built on them.

@@ -3,8 +3,6 @@
 #include <QAction>
 #include <QIcon>
 #include <QMenu>
-#include <QPainter>
-#include <QPixmap>
 #include <cmath>
 #include <functional>
 
@@ -12,7 +10,7 @@
 #include "dock/context/DockManagementSelectionRequest.h"
 #include "dock/layout/NotchLayout.h"
 #include "dock/settings/DockSettingsService.h"
-#include "dock/views/SymbolPainter.h"
+#include "dock/views/MenuEntries.h"
 #include "dock/window/CustomWindow.h"
 #include "model/AppSettings.h"
 #include "model/DockState.h"
@@ -43,31 +41,6 @@ std::string alignmentTitle(DockEdge edge, DockEdgeAlignment alignment) {
         case DockEdgeAlignment::trailing:
             return vertical ? "Bottom" : "Right";
     }
-    return {};
-}
-
-// The desktop's icon for a symbol name of the menu: one we draw, else the icon theme's counterpart.
-QIcon symbolIcon(const std::string& name) {
-    if (const auto symbol = symbolNamed(name)) {
-        QPixmap pixmap(32, 32);
-        pixmap.setDevicePixelRatio(2);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        paintSymbol(painter, *symbol, QRectF(1, 1, 14, 14), QColor(Qt::black));
-        return QIcon(pixmap);
-    }
-    static const std::vector<std::pair<std::string, const char*>> themeNames = {
-        {"eye", "view-visible"},
-        {"eye.slash", "view-hidden"},
-        {"lock.fill", "object-locked"},
-        {"lock.open", "object-unlocked"},
-        {"doc.on.doc", "edit-copy"},
-        {"doc.on.clipboard", "edit-paste"},
-        {"slider.horizontal.3", "preferences-system"},
-        {"pin", "window-pin"},
-    };
-    for (const auto& [symbol, theme] : themeNames)
-        if (symbol == name) return QIcon::fromTheme(theme);
     return {};
 }
 
@@ -207,7 +180,7 @@ void buildDockQuickMenu(const std::vector<DockQuickMenuNode>& nodes, const Uuid&
                         const DockQuickMenuHandler& handler) {
     for (const auto& node : nodes) {
         const auto* icon = node.item() ? &node.item()->iconName : &node.submenu()->iconName;
-        QIcon image = *icon ? symbolIcon(**icon) : QIcon();
+        QIcon image = *icon ? menuSymbolIcon(**icon) : QIcon();
         if (const auto* i = node.item()) {
             auto* action = menu.addAction(QString::fromStdString(i->title));
             if (!image.isNull()) action->setIcon(image);

@@ -1,6 +1,7 @@
 #include "dock/views/ContentView.h"
 
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
@@ -17,6 +18,7 @@
 #include "dock/views/IconView.h"
 #include "dock/views/PaintColor.h"
 #include "dock/views/SymbolPainter.h"
+#include "dock/views/WidgetMenu.h"
 #include "dock/views/WidgetView.h"
 #include "dock/window/CustomWindow.h"
 #include "dock/window/DockCanvasController.h"
@@ -137,10 +139,18 @@ ContentView::ContentView(DockItemsModel& itemsModel, DockState& dockState, DockC
         else
             DockQuickMenuContent::popUp(dockState_, globalPosition, context_);
     });
+    connect(this, &ContentView::widgetMenuRequested, this,
+            [this](const AnyDockWidget& widget, QPoint globalPosition) {
+                WidgetMenu(widget, itemsModel_, dockState_, context_).popUp(globalPosition);
+            });
     rebuild();
     if (auto window = std::dynamic_pointer_cast<CustomWindow>(dockState_.window.lock())) {
         windowHost_ = std::make_shared<WindowHost>(*this, window);
         window->setContentHost(windowHost_);
+        // A right click where the canvas lets clicks through to the dock window may still be on a
+        // widget: this filter, installed after the window's own, sees the click first.
+        dockWindowWidget_ = window->platformWindow().widget();
+        if (dockWindowWidget_) dockWindowWidget_->installEventFilter(this);
     }
 }
 
@@ -555,6 +565,11 @@ bool ContentView::event(QEvent* event) {
 }
 
 bool ContentView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == dockWindowWidget_ && event->type() == QEvent::MouseButtonPress) {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        if (press->button() == Qt::RightButton && requestWidgetMenu(press->globalPosition().toPoint()))
+            return true;
+    }
     const bool moved = event->type() == QEvent::Move || event->type() == QEvent::Resize;
     if (watched == watchedWindow_ && moved) updateDragHandleCenter();
     // The dock layout moves the content as its bar animates; the artwork follows.

@@ -114,6 +114,9 @@ class ContentView final : public QWidget {
     DragAndDropHandler& dragDropHandler() { return dragDropHandler_; }
     // The magnification model of the canvas that hosts this view; its item views follow it.
     void setMagnification(DockMagnification* magnification);
+    // Asks for the menu of the widget at the global position; false when no widget is there. A
+    // widget without a dock menu of its own takes the click and shows nothing.
+    bool requestWidgetMenu(QPoint globalPosition);
 
   signals:
     void restingBarSizeChanged(QSize size);
@@ -190,6 +193,7 @@ class ContentView final : public QWidget {
     std::optional<QPointF> dragStart_;
     QSize lastBarSize_;
     QPointer<QWidget> watchedWindow_;
+    QPointer<QWidget> dockWindowWidget_;
     QPointer<DockMagnification> magnification_;
     // How the dock window reaches this view while it hosts it.
     std::shared_ptr<WindowHost> windowHost_;

@@ -224,16 +224,21 @@ void ContentView::endDrag() {
     controller->handleDragEnded({inside, inside, {}});
 }
 
-void ContentView::contextMenuEvent(QContextMenuEvent* event) {
-    // A widget's own area opens its menu; the rest of the dock the quick menu.
+bool ContentView::requestWidgetMenu(QPoint globalPosition) {
     for (auto& [id, element] : elementViews_)
         if (auto* host = qobject_cast<WidgetView*>(element.view.data());
-            host && host->isVisible() && host->geometry().contains(event->pos())) {
+            host && host->isVisible() &&
+            QRect(host->mapToGlobal(QPoint(0, 0)), host->size()).contains(globalPosition)) {
             if (DockContentRules::widgetHasDockContextMenu(host->widget()))
-                emit widgetMenuRequested(host->widget(), event->globalPos());
-            return;
+                emit widgetMenuRequested(host->widget(), globalPosition);
+            return true;
         }
-    emit quickMenuRequested(event->globalPos());
+    return false;
+}
+
+void ContentView::contextMenuEvent(QContextMenuEvent* event) {
+    // A widget's own area opens its menu; the rest of the dock the quick menu.
+    if (!requestWidgetMenu(event->globalPos())) emit quickMenuRequested(event->globalPos());
 }
 
 void ContentView::keyPressEvent(QKeyEvent* event) {

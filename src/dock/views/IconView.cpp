@@ -2,7 +2,6 @@
 
 #include <QDragEnterEvent>
 #include <QGuiApplication>
-#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
@@ -432,20 +431,7 @@ void IconView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void IconView::contextMenuEvent(QContextMenuEvent* event) {
-    QMenu menu(this);
-    for (auto& entry : contextMenuItems()) {
-        if (entry.isDivider()) {
-            menu.addSeparator();
-            continue;
-        }
-        QAction* action = menu.addAction(QString::fromStdString(entry.title));
-        if (entry.symbol == "checkmark") {
-            action->setCheckable(true);
-            action->setChecked(true);
-        }
-        connect(action, &QAction::triggered, this, [action = entry.action] { action(); });
-    }
-    menu.exec(event->globalPos());
+    execMenu(contextMenuItems(), event->globalPos());
 }
 
 void IconView::dragEnterEvent(QDragEnterEvent* event) {

@@ -11,6 +11,7 @@
 
 #include "dock/views/BadgeValue.h"
 #include "dock/views/IconMetrics.h"
+#include "dock/views/MenuEntries.h"
 #include "model/DockItem.h"
 #include "model/FolderOpenerPreference.h"
 #include "platform/Applications.h"
@@ -31,15 +32,6 @@ class MagnificationRunningIndicator;
 struct DockContext;
 struct DockServices;
 struct PreviewWindowDescriptor;
-
-// One entry of an item's context menu; an entry without a title is a divider.
-struct ItemMenuEntry {
-    std::string title;
-    std::string symbol;  // "checkmark" or "macwindow" for window entries, else empty
-    std::function<void()> action;
-
-    bool isDivider() const { return title.empty(); }
-};
 
 // Repeats the check on later turns until it holds or the timeout has passed since the start,
 // then calls the completion once.
@@ -138,7 +130,17 @@ class IconView final : public QWidget {
     void forceQuitApplication(const platform::RunningApplication& application);
     void focusWindowEntry(const PreviewWindowDescriptor& window,
                           const platform::RunningApplication& application);
-    std::vector<ItemMenuEntry> contextMenuItems();
+    std::vector<MenuEntry> contextMenuItems();
+
+    // Custom icons. "Change Icon..." raises the request, which opens a new picker window each time.
+    bool showIconPicker() const { return showIconPicker_; }
+    void requestIconPicker();
+    void iconPickerRequestChanged(bool requested);
+    void presentIconPicker();
+    // Gives the item the library icon (its tint and name label go), or its own icon again when none
+    // is given (tint and label stay as they are); the dock's elements go to the delegate.
+    void applyCustomIcon(const std::optional<Uuid>& iconId);
+    void revertToOriginalIcon() { applyCustomIcon(std::nullopt); }
 
     // Files dropped onto the item; always accepted.
     bool handleFileDrop(const std::vector<QUrl>& urls);
@@ -213,6 +215,7 @@ class IconView final : public QWidget {
     Uuid forceRecaptureID_ = Uuid::generate();
     QImage cachedDisplayIcon_;
     bool isDropTargeted_ = false;
+    bool showIconPicker_ = false;
     int renderCount_ = 0;
 
     std::optional<QPointF> pressedAt_;

@@ -5,6 +5,7 @@
 #include "dock/context/DockAppDelegate.h"
 #include "dock/context/DockContext.h"
 #include "dock/context/DockServices.h"
+#include "dock/context/ItemIcons.h"
 #include "dock/items/AppWindowToggleService.h"
 #include "dock/items/ApplicationResolution.h"
 #include "dock/items/DockItemDropService.h"
@@ -13,6 +14,7 @@
 #include "dock/items/NetworkVolumeService.h"
 #include "dock/views/DockAlerts.h"
 #include "dock/views/FolderBrowserPanel.h"
+#include "dock/views/IconPicker.h"
 #include "dock/views/IconView.h"
 #include "model/AppSettings.h"
 #include "model/DockState.h"
@@ -375,8 +377,8 @@ void IconView::focusWindowEntry(const PreviewWindowDescriptor& window,
     if (services_.windowToggle) services_.windowToggle->focusPreviewWindow(window, application);
 }
 
-std::vector<ItemMenuEntry> IconView::contextMenuItems() {
-    std::vector<ItemMenuEntry> entries;
+std::vector<MenuEntry> IconView::contextMenuItems() {
+    std::vector<MenuEntry> entries;
     const QPointer<IconView> view(this);
     const auto act = [view](auto method) {
         return [view, method] {
@@ -415,10 +417,63 @@ std::vector<ItemMenuEntry> IconView::contextMenuItems() {
         }
     }
     entries.push_back({});
+    entries.push_back({"Change Icon...", {}, act(&IconView::requestIconPicker)});
+    if (item_.customIconId)
+        entries.push_back({"Revert to Original Icon", {}, act(&IconView::revertToOriginalIcon)});
+    entries.push_back({});
     entries.push_back({"Remove from Dock", {}, [view] {
                            if (view && view->removeAction_) view->removeAction_();
                        }});
     return entries;
+}
+
+// Custom icons.
+
+void IconView::requestIconPicker() {
+    showIconPicker_ = true;
+    iconPickerRequestChanged(true);
+}
+
+void IconView::iconPickerRequestChanged(bool requested) {
+    if (!requested) return;
+    presentIconPicker();
+    // Only a trigger: the picker lives on its own, so the next request opens another one.
+    showIconPicker_ = false;
+}
+
+void IconView::presentIconPicker() {
+    if (!services_.iconPicker) return;
+    const QPointer<IconView> view(this);
+    services_.iconPicker->present({item_.name, item_.name, item_.icon, item_.customIconId, dockState_.id(),
+                                   [view](std::optional<Uuid> iconId) {
+                                       if (view) view->applyCustomIcon(iconId);
+                                   }});
+}
+
+void IconView::applyCustomIcon(const std::optional<Uuid>& iconId) {
+    auto* delegate = context_.delegate;
+    if (!delegate) return;
+    auto* model = delegate->itemsModel(dockState_.id());
+    if (!model) return;
+    auto elements = model->elements();
+    const auto found = std::find_if(elements.begin(), elements.end(), [&](const DockElement& element) {
+        return element.isItem() && element.id() == item_.id;
+    });
+    if (found == elements.end()) return;
+    // The dock's own copy of the item, not the view's, is what changes.
+    DockItem replacement = *found->item();
+    std::optional<QImage> icon;
+    if (iconId && services_.itemIcons) icon = services_.itemIcons->customIcon(*iconId);
+    // A library icon that cannot be read shows the file's own, and the choice is still recorded.
+    if (!icon && services_.itemIcons) icon = services_.itemIcons->workspaceIcon(replacement.path);
+    replacement.icon = std::move(icon);
+    replacement.customIconId = iconId;
+    if (iconId) {
+        replacement.iconTintColor.reset();
+        replacement.alwaysDisplayName = false;
+    }
+    *found = DockElement(std::move(replacement));
+    delegate->updateDockElements(std::move(elements), dockState_.id());
 }
 
 // Files dropped onto the item.

@@ -1,0 +1,129 @@
+// The configuration window of a widget and the rebuilding of a widget with a new configuration.
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+#include "app/AppDelegate.h"
+#include "app/MainThreadWork.h"
+#include "app/WidgetConfigurationEncoding.h"
+#include "dock/items/DockItemsModel.h"
+#include "platform/Log.h"
+#include "widgets/core/WidgetConfigWindowController.h"
+
+namespace wharfside {
+
+namespace {
+
+const platform::Log widgetSettingsLog{"AppDelegate"};
+
+}  // namespace
+
+void AppDelegate::showWidgetConfigWindow(const AnyDockWidget& widget, const Uuid& widgetId, const Uuid& dock,
+                                         WidgetConfigurationCallback onConfigChange,
+                                         WidgetConfigurationCallback onSave) {
+    widgetSettingsLog.info("showWidgetConfigWindow called for widget: " + widget.metadata().displayName);
+    if (const auto previous = std::exchange(widgetConfigWindowController_, nullptr)) previous->close();
+    widgetConfigWindowController_ = std::make_shared<WidgetConfigWindowController>(
+        widget, widgetId, dock, std::move(onConfigChange), std::move(onSave));
+    widgetConfigWindowController_->showWindow();
+    widgetSettingsLog.info("Widget config window shown");
+}
+
+void AppDelegate::openWidgetSettings(const Uuid& widgetId, const Uuid& dock) {
+    onMainThread(self_, [widgetId, dock](AppDelegate& self) {
+        const auto found = self.widget(widgetId, dock);
+        if (!found) {
+            widgetSettingsLog.info("⚠️ Unable to locate widget " + widgetId.toString() + " in dock " +
+                                   dock.toString() + " for settings");
+            return;
+        }
+        widgetSettingsLog.info("Opening widget settings for " + found->metadata().displayName +
+                               " (widget: " + widgetId.toString() + ") in dock " + dock.toString());
+        // Live changes and the save both reach the dock; nothing once the delegate is gone.
+        const auto apply = [weak = std::weak_ptr(self.self_), widgetId, dock](const std::any& configuration) {
+            if (const auto delegate = weak.lock())
+                (*delegate)->updateWidgetConfiguration(configuration, widgetId, dock);
+        };
+        self.showWidgetConfigWindow(*found, widgetId, dock, apply, apply);
+    });
+}
+
+std::optional<AnyDockWidget> AppDelegate::widget(const Uuid& widgetId, const Uuid& dock) const {
+    const auto model = dockData_.find(dock);
+    if (model == dockData_.end()) return std::nullopt;
+    for (const auto& element : model->second->elements())
+        if (const auto* widget = element.widget(); widget && widget->id() == widgetId) return *widget;
+    return std::nullopt;
+}
+
+void AppDelegate::updateWidgetConfiguration(const std::any& configuration, const Uuid& widgetId,
+                                            const Uuid& dock) {
+    widgetSettingsLog.info("updateWidgetConfiguration for widget " + widgetId.toString() + " in dock " +
+                           dock.toString());
+    const auto model = dockData_.find(dock);
+    if (model == dockData_.end()) {
+        widgetSettingsLog.info("⚠️ No elements found for dock " + dock.toString());
+        return;
+    }
+    auto elements = model->second->elements();
+    const auto found = std::find_if(elements.begin(), elements.end(), [&](const DockElement& element) {
+        return element.isWidget() && element.id() == widgetId;
+    });
+    if (found == elements.end()) {
+        widgetSettingsLog.info("⚠️ Widget " + widgetId.toString() + " not found in dock " +
+                               dock.toString());
+        return;
+    }
+    auto rebuilt = recreateWidget(*found->widget(), configuration);
+    if (!rebuilt) {
+        widgetSettingsLog.error("❌ Failed to recreate widget " + widgetId.toString() +
+                                " with new configuration (type: " + unqualifiedTypeName(configuration) + ")");
+        return;
+    }
+    // Every widget's change is announced under this name; the Stripe widget acts on its own id only.
+    c_.notifications.post("StripeWidgetConfigurationDidChange", nullptr, {{"widgetId", widgetId.toString()}});
+    widgetSettingsLog.info("Posted config change notification for widget " + widgetId.toString());
+    const auto index = found - elements.begin();
+    *found = DockElement(std::move(*rebuilt));
+    widgetSettingsLog.info("✅ Updated widget configuration at index " + std::to_string(index));
+    updateDockElements(std::move(elements), dock, false);
+}
+
+std::optional<AnyDockWidget> AppDelegate::recreateWidget(const AnyDockWidget& widget,
+                                                         const std::any& configuration) {
+    const std::string& identifier = widget.metadata().identifier;
+    const auto data = encodeWidgetConfiguration(configuration, identifier);
+    if (!data) {
+        widgetSettingsLog.error("❌ Failed to encode configuration for widget " + widget.id().toString() +
+                                " (" + identifier + ")");
+        return std::nullopt;
+    }
+    const auto factory = c_.widgets.factory(identifier);
+    if (!factory) {
+        widgetSettingsLog.error("❌ WidgetRegistry failed to recreate widget " + widget.id().toString() +
+                                " (" + identifier + ")");
+        return std::nullopt;
+    }
+    return (*factory)(widget.id(), *data);
+}
+
+std::optional<Bytes> AppDelegate::encodeWidgetConfiguration(const std::any& configuration,
+                                                            const std::string& identifier) {
+    for (const auto& row : widgetConfigurationRows()) {
+        if (std::find(row.identifiers.begin(), row.identifiers.end(), identifier) == row.identifiers.end())
+            continue;
+        try {
+            if (auto data = row.encode(configuration, identifier)) return data;
+        } catch (const EncodeError&) {
+            return std::nullopt;
+        }
+        widgetSettingsLog.error("❌ Configuration type mismatch for " + row.traceName +
+                                " widget: " + unqualifiedTypeName(configuration));
+        return std::nullopt;
+    }
+    widgetSettingsLog.info("⚠️ Unknown widget identifier '" + identifier +
+                           "' for configuration encoding");
+    return std::nullopt;
+}
+
+}  // namespace wharfside

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QImage>
+#include <optional>
+#include <string>
+
+#include "platform/Uuid.h"
+
+namespace wharfside {
+
+// Icons of items: the custom icon library and the desktop's icon of a path.
+class ItemIcons {
+  public:
+    virtual ~ItemIcons() = default;
+    // The library's image of that id; none when the id is not in the library or cannot be read.
+    virtual std::optional<QImage> customIcon(const Uuid& id) = 0;
+    virtual std::optional<QImage> workspaceIcon(const std::string& path) = 0;
+};
+
+}  // namespace wharfside

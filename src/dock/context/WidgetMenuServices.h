@@ -1,0 +1,113 @@
+#pragma once
+
+#include <any>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Uuid.h"
+
+namespace wharfside {
+
+namespace platform {
+class Clipboard;
+}
+
+class AnyDockWidget;
+
+// The run-time objects of stateful widgets, as the widgets' context menus reach them. Each widget
+// family implements its part; a part that is absent offers nothing. Main thread.
+
+// One address the IP widget shows.
+struct IPAddressRow {
+    std::string id;
+    std::string label;
+    std::optional<std::string> address;
+    std::string status;
+};
+
+class IPAddressRows {
+  public:
+    virtual ~IPAddressRows() = default;
+    // The widget's current rows; empty when it has no data source.
+    virtual std::vector<IPAddressRow> currentRows(const AnyDockWidget& widget) = 0;
+};
+
+enum class TimerPhase { idle, running, finished };
+
+// A timer widget's countdown.
+class TimerRunState {
+  public:
+    virtual ~TimerRunState() = default;
+    virtual TimerPhase phase() const = 0;
+    // Whole seconds.
+    virtual int remaining() const = 0;
+    virtual int duration() const = 0;
+    virtual void setRemaining(int seconds) = 0;
+    // Starts or resumes (from the full duration when less than a second remains).
+    virtual void start() = 0;
+    // Stops, back to idle with the full duration left.
+    virtual void reset() = 0;
+};
+
+class TimerRunStates {
+  public:
+    virtual ~TimerRunStates() = default;
+    virtual TimerRunState* existingRunState(const Uuid& widget) = 0;
+    // The registered run state updated with the configuration, or a new one registered; none when
+    // the value is not a timer's configuration.
+    virtual TimerRunState* runState(const Uuid& widget, const std::any& configuration) = 0;
+};
+
+// A clicker widget's count.
+class ClickerCounterStore {
+  public:
+    virtual ~ClickerCounterStore() = default;
+    // The step of the store's latest configuration.
+    virtual int step() const = 0;
+    virtual int count() const = 0;
+    // Adds a signed step and saves shortly after.
+    virtual void increment(int by) = 0;
+    // Back to zero, saved shortly after.
+    virtual void reset() = 0;
+};
+
+class ClickerCounters {
+  public:
+    virtual ~ClickerCounters() = default;
+    virtual ClickerCounterStore* store(const Uuid& widget) = 0;
+    // The widget's own switch for counting down; none when its configuration cannot be read.
+    virtual std::optional<bool> allowsDecrement(const AnyDockWidget& widget) = 0;
+};
+
+class MetronomeEngine {
+  public:
+    virtual ~MetronomeEngine() = default;
+    virtual bool isPlaying() const = 0;
+    virtual void start() = 0;
+    virtual void stop() = 0;
+};
+
+class MetronomeEngines {
+  public:
+    virtual ~MetronomeEngines() = default;
+    virtual MetronomeEngine* existingEngine(const Uuid& widget) = 0;
+};
+
+// What the widgets' context menus reach beyond the dock: the run-time objects above, the clipboard
+// and two settings.
+struct WidgetMenuServices {
+    IPAddressRows* ipAddresses = nullptr;
+    TimerRunStates* timers = nullptr;
+    ClickerCounters* clickers = nullptr;
+    MetronomeEngines* metronomes = nullptr;
+    platform::Clipboard* clipboard = nullptr;
+    // The desktop's date and time settings: the first of these desktop entries that is installed.
+    std::vector<std::string> dateTimeSettingsEntries = {"gnome-datetime-panel.desktop", "kcm_clock.desktop",
+                                                        "org.kde.kclock.desktop",
+                                                        "xfce4-datetime-settings.desktop"};
+    // The payment service's dashboard.
+    std::string stripeDashboardURL = "https://dashboard.stripe.com/";
+};
+
+}  // namespace wharfside

@@ -1,0 +1,119 @@
+#include "dock/views/MenuEntries.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QProxyStyle>
+#include <QStyleOptionMenuItem>
+#include <utility>
+
+#include "dock/views/SymbolPainter.h"
+
+namespace wharfside {
+
+namespace {
+
+constexpr const char* kDestructiveTitles = "destructiveTitles";
+
+class DestructiveEntryStyle final : public QProxyStyle {
+  public:
+    static DestructiveEntryStyle& instance() {
+        // Made once the application's own style exists; lives until the process ends.
+        static auto* style = new DestructiveEntryStyle;
+        return *style;
+    }
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        if (element == CE_MenuItem && widget) {
+            if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+                item && widget->property(kDestructiveTitles).toStringList().contains(item->text)) {
+                QStyleOptionMenuItem red(*item);
+                const QColor color(0xd7, 0x00, 0x15);
+                red.palette.setColor(QPalette::Text, color);
+                red.palette.setColor(QPalette::ButtonText, color);
+                red.palette.setColor(QPalette::WindowText, color);
+                QProxyStyle::drawControl(element, &red, painter, widget);
+                return;
+            }
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+};
+
+}  // namespace
+
+std::vector<std::string> menuTitles(const std::vector<MenuEntry>& entries) {
+    std::vector<std::string> titles;
+    titles.reserve(entries.size());
+    for (const auto& entry : entries) titles.push_back(entry.title);
+    return titles;
+}
+
+QIcon menuSymbolIcon(const std::string& name) {
+    if (const auto symbol = symbolNamed(name)) {
+        QPixmap pixmap(32, 32);
+        pixmap.setDevicePixelRatio(2);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        paintSymbol(painter, *symbol, QRectF(1, 1, 14, 14), QColor(Qt::black));
+        return QIcon(pixmap);
+    }
+    static const std::vector<std::pair<std::string, const char*>> themeNames = {
+        {"eye", "view-visible"},
+        {"eye.slash", "view-hidden"},
+        {"lock.fill", "object-locked"},
+        {"lock.open", "object-unlocked"},
+        {"doc.on.doc", "edit-copy"},
+        {"doc.on.clipboard", "edit-paste"},
+        {"slider.horizontal.3", "preferences-system"},
+        {"pin", "window-pin"},
+        {"gearshape", "preferences-system"},
+        {"globe", "applications-internet"},
+        {"play.fill", "media-playback-start"},
+        {"stop.fill", "media-playback-stop"},
+        {"minus.circle", "list-remove"},
+        {"arrow.counterclockwise", "edit-undo"},
+        {"macwindow", "window-new"},
+    };
+    for (const auto& [symbol, theme] : themeNames)
+        if (symbol == name) return QIcon::fromTheme(theme);
+    return {};
+}
+
+void fillMenu(QMenu& menu, const std::vector<MenuEntry>& entries) {
+    for (const auto& entry : entries) {
+        if (entry.isDivider()) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* action = menu.addAction(QString::fromStdString(entry.title));
+        if (entry.symbol == "checkmark") {
+            action->setCheckable(true);
+            action->setChecked(true);
+        } else if (!entry.symbol.empty()) {
+            if (const QIcon icon = menuSymbolIcon(entry.symbol); !icon.isNull()) action->setIcon(icon);
+        }
+        QObject::connect(action, &QAction::triggered, &menu, [run = entry.action] {
+            if (run) run();
+        });
+    }
+    QStringList destructive;
+    for (const auto& entry : entries)
+        if (entry.destructive) destructive << QString::fromStdString(entry.title);
+    if (destructive.isEmpty()) return;
+    // Menus draw every entry in the style's text colour; this style draws the marked ones in red.
+    menu.setProperty(kDestructiveTitles, destructive);
+    menu.setStyle(&DestructiveEntryStyle::instance());
+}
+
+void execMenu(const std::vector<MenuEntry>& entries, QPoint globalPosition) {
+    // A menu of its own: one inside a translucent dock window would be translucent too, which
+    // draws black without a compositing manager.
+    QMenu menu;
+    fillMenu(menu, entries);
+    menu.exec(globalPosition);
+}
+
+}  // namespace wharfside

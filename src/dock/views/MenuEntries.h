@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QIcon>
+#include <QPoint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QMenu;
+
+namespace wharfside {
+
+// One entry of an item's or a widget's context menu; an entry without a title is a divider.
+struct MenuEntry {
+    std::string title;
+    // A symbol name ("checkmark", "trash", "play.fill", ...); empty for a bare title.
+    std::string symbol;
+    std::function<void()> action;
+    // Shown in red: the entry takes something away.
+    bool destructive = false;
+
+    bool isDivider() const { return title.empty(); }
+};
+
+// The titles of the entries in order, dividers as empty texts.
+std::vector<std::string> menuTitles(const std::vector<MenuEntry>& entries);
+
+// The desktop's icon for a symbol name of the menus: one the dock draws, else the icon theme's
+// counterpart; a null icon for a name without either.
+QIcon menuSymbolIcon(const std::string& name);
+
+// Adds the entries to the menu: dividers as separators, a "checkmark" entry as a checked one.
+void fillMenu(QMenu& menu, const std::vector<MenuEntry>& entries);
+
+// Shows the entries as a menu at the global position and waits until it closes.
+void execMenu(const std::vector<MenuEntry>& entries, QPoint globalPosition);
+
+}  // namespace wharfside

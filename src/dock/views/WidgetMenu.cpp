@@ -1,0 +1,212 @@
+#include "dock/views/WidgetMenu.h"
+
+#include <algorithm>
+
+#include "dock/context/DockAppDelegate.h"
+#include "dock/context/DockContext.h"
+#include "dock/items/DockItemsModel.h"
+#include "dock/views/DockAlerts.h"
+#include "model/DockState.h"
+#include "platform/Applications.h"
+#include "platform/Clipboard.h"
+#include "platform/Log.h"
+
+namespace wharfside {
+
+namespace {
+
+const platform::Log contentViewLog{"ContentView"}, removeLog{"REMOVE"};
+
+}  // namespace
+
+WidgetMenu::WidgetMenu(AnyDockWidget widget, DockItemsModel& model, DockState& dockState,
+                       DockContext& context)
+    : widget_(std::move(widget)), model_(&model), dockState_(&dockState), context_(&context) {}
+
+WidgetMenuAction WidgetMenu::action(std::string title, std::string icon,
+                                    void (WidgetMenu::*method)() const) const {
+    return {Uuid::generate(), std::move(title), std::move(icon),
+            [menu = *this, method] { (menu.*method)(); }};
+}
+
+std::vector<WidgetMenuAction> WidgetMenu::widgetMenuActions() const {
+    const auto& services = context_->services.widgetMenus;
+    const std::string& identifier = widget_.metadata().identifier;
+    std::vector<WidgetMenuAction> actions;
+    if (identifier == kIP) {
+        if (!services.ipAddresses) return actions;
+        for (const auto& row : services.ipAddresses->currentRows(widget_)) {
+            if (!row.address) continue;
+            actions.push_back({Uuid::generate(), "Copy " + row.label, "doc.on.doc",
+                               [menu = *this, rowId = row.id] { menu.copyAddress(rowId); }});
+        }
+    } else if (identifier == kClock) {
+        actions.push_back(action("Open System Preferences", "gearshape", &WidgetMenu::openDateTimeSettings));
+        actions.push_back(action("Open Clock Settings", "slider.horizontal.3", &WidgetMenu::openSettings));
+    } else if (identifier == kStripe) {
+        actions.push_back(action("Open Widget Settings", "slider.horizontal.3", &WidgetMenu::openSettings));
+        actions.push_back(action("Open Stripe Dashboard", "globe", &WidgetMenu::openStripeDashboard));
+    } else if (identifier == kTimer) {
+        const TimerRunState* state =
+            services.timers ? services.timers->existingRunState(widget_.id()) : nullptr;
+        const TimerPhase phase = state ? state->phase() : TimerPhase::idle;
+        if (phase == TimerPhase::idle) {
+            actions.push_back(action("Start", "play.fill", &WidgetMenu::startTimer));
+        } else if (phase == TimerPhase::running) {
+            actions.push_back(action("Stop", "stop.fill", &WidgetMenu::stopTimer));
+        } else {
+            actions.push_back(action("Dismiss", "checkmark", &WidgetMenu::stopTimer));
+            actions.push_back(action("Start Again", "play.fill", &WidgetMenu::startTimerAgain));
+        }
+    } else if (identifier == kClicker) {
+        // A configuration that cannot be read offers the decrease rather than hiding it.
+        const auto allows = services.clickers ? services.clickers->allowsDecrement(widget_) : std::nullopt;
+        if (allows.value_or(true))
+            actions.push_back(action("Decrease", "minus.circle", &WidgetMenu::decreaseCounter));
+        actions.push_back(
+            action("Reset to Zero", "arrow.counterclockwise", &WidgetMenu::confirmCounterReset));
+    } else if (identifier == kMetronome) {
+        const MetronomeEngine* engine =
+            services.metronomes ? services.metronomes->existingEngine(widget_.id()) : nullptr;
+        if (engine && engine->isPlaying())
+            actions.push_back(action("Stop", "stop.fill", &WidgetMenu::toggleMetronome));
+        else
+            actions.push_back(action("Start", "play.fill", &WidgetMenu::toggleMetronome));
+    }
+    return actions;
+}
+
+std::vector<MenuEntry> WidgetMenu::entries() const {
+    std::vector<MenuEntry> entries;
+    entries.push_back({"Widget Settings", "slider.horizontal.3", [menu = *this] { menu.openSettings(); }});
+    for (auto& action : widgetMenuActions())
+        entries.push_back({std::move(action.title), action.icon.value_or(""), std::move(action.perform)});
+    entries.push_back({});
+    entries.push_back({"Remove Widget", "trash", [menu = *this] { menu.removeWidget(); }, true});
+    return entries;
+}
+
+void WidgetMenu::popUp(QPoint globalPosition) const {
+    execMenu(entries(), globalPosition);
+}
+
+void WidgetMenu::openSettings() const {
+    auto* delegate = context_->delegate;
+    if (!delegate || !dockState_) {
+        contentViewLog.info("⚠️ Unable to access AppDelegate for widget settings");
+        return;
+    }
+    delegate->openWidgetSettings(widget_.id(), dockState_->id());
+}
+
+void WidgetMenu::removeWidget() const {
+    auto* delegate = context_->delegate;
+    if (delegate) delegate->tearDownStatefulWidget(widget_);
+    if (!model_ || !dockState_) return;
+    auto elements = model_->elements();
+    std::erase_if(elements, [&](const DockElement& element) { return element.id() == widget_.id(); });
+    model_->setElements(std::move(elements));
+    if (!dockState_->window.lock() || !delegate) return;
+    removeLog.info("Syncing with AppDelegate after removing widget from dock " + dockState_->id().toString());
+    delegate->updateDockData(*model_, dockState_->id());
+}
+
+void WidgetMenu::copyAddress(const std::string& rowId) const {
+    const auto& services = context_->services.widgetMenus;
+    if (!services.ipAddresses || !services.clipboard) return;
+    // The rows may have changed since the menu was built: copy only what is there now.
+    for (const auto& row : services.ipAddresses->currentRows(widget_)) {
+        if (row.id != rowId) continue;
+        if (row.address)
+            services.clipboard->write({{platform::Clipboard::kTextType, bytesFromString(*row.address)}});
+        return;
+    }
+}
+
+void WidgetMenu::startTimer() const {
+    auto* timers = context_->services.widgetMenus.timers;
+    if (!timers) return;
+    TimerRunState* state = timers->runState(widget_.id(), widget_.configuration());
+    if (!state) state = timers->existingRunState(widget_.id());
+    if (!state) return;
+    if (state->phase() != TimerPhase::idle)
+        state->reset();
+    else
+        state->start();
+}
+
+void WidgetMenu::stopTimer() const {
+    auto* timers = context_->services.widgetMenus.timers;
+    TimerRunState* state = timers ? timers->existingRunState(widget_.id()) : nullptr;
+    if (!state) return;
+    if (state->phase() != TimerPhase::idle)
+        state->reset();
+    else
+        state->start();
+}
+
+void WidgetMenu::startTimerAgain() const {
+    auto* timers = context_->services.widgetMenus.timers;
+    TimerRunState* state = timers ? timers->existingRunState(widget_.id()) : nullptr;
+    if (!state) return;
+    state->setRemaining(state->duration());
+    state->start();
+}
+
+void WidgetMenu::decreaseCounter() const {
+    auto* clickers = context_->services.widgetMenus.clickers;
+    ClickerCounterStore* store = clickers ? clickers->store(widget_.id()) : nullptr;
+    if (store) store->increment(-std::max(store->step(), 1));
+}
+
+void WidgetMenu::confirmCounterReset() const {
+    auto* clickers = context_->services.widgetMenus.clickers;
+    ClickerCounterStore* store = clickers ? clickers->store(widget_.id()) : nullptr;
+    if (!store || !context_->services.alerts) return;
+    const int answer = context_->services.alerts->runModal(
+        {"Reset counter to zero?",
+         "The current count (" + std::to_string(store->count()) + ") will be cleared. This can't be undone.",
+         {"Reset", "Cancel"},
+         DockAlert::Style::warning});
+    // The store may have gone while the question was open.
+    if (answer != 0) return;
+    if (ClickerCounterStore* current = clickers->store(widget_.id())) current->reset();
+}
+
+void WidgetMenu::toggleMetronome() const {
+    auto* metronomes = context_->services.widgetMenus.metronomes;
+    MetronomeEngine* engine = metronomes ? metronomes->existingEngine(widget_.id()) : nullptr;
+    if (!engine) return;
+    if (engine->isPlaying())
+        engine->stop();
+    else
+        engine->start();
+}
+
+void WidgetMenu::openDateTimeSettings() const {
+    auto* applications = context_->services.applications;
+    if (!applications) return;
+    for (const auto& entry : context_->services.widgetMenus.dateTimeSettingsEntries) {
+        if (!applications->installedApplication(entry)) continue;
+        try {
+            applications->launch(entry);
+        } catch (const platform::LaunchError& error) {
+            contentViewLog.info("Could not open the date and time settings: " + std::string(error.what()));
+        }
+        return;
+    }
+    contentViewLog.info("No date and time settings are installed");
+}
+
+void WidgetMenu::openStripeDashboard() const {
+    auto* applications = context_->services.applications;
+    const std::string& url = context_->services.widgetMenus.stripeDashboardURL;
+    if (!applications || url.empty()) return;
+    try {
+        applications->open({url});
+    } catch (const platform::LaunchError& error) {
+        contentViewLog.info("Could not open " + url + ": " + error.what());
+    }
+}
+
+}  // namespace wharfside

@@ -1,0 +1,65 @@
+#include "widgets/core/WidgetConfigWindowController.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "platform/Log.h"
+
+namespace wharfside {
+
+namespace {
+
+const platform::Log controllerLog{"WidgetConfigWindowController"};
+
+}  // namespace
+
+WidgetConfigWindowController::WidgetConfigWindowController(AnyDockWidget widget, Uuid widgetId, Uuid dockId,
+                                                           Callback onConfigChange, Callback onSave)
+    : widget_(std::move(widget)),
+      widgetId_(widgetId),
+      dockId_(dockId),
+      onConfigChange_(std::move(onConfigChange)),
+      onSave_(std::move(onSave)),
+      self_(std::make_shared<WidgetConfigWindowController*>(this)) {
+    const std::string& name = widget_.metadata().displayName;
+    window_ = new QWidget(nullptr, Qt::Window);
+    window_->setAttribute(Qt::WA_DeleteOnClose);
+    window_->setWindowTitle(QString::fromStdString("Configure " + name));
+    window_->resize(1000, 800);
+    window_->setMinimumSize(900, 700);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(0, 0), window_->size());
+        frame.moveCenter(screen->availableGeometry().center());
+        window_->move(frame.topLeft());
+    }
+    controllerLog.info("Window initialized for widget: " + name);
+}
+
+WidgetConfigWindowController::~WidgetConfigWindowController() {
+    close();
+}
+
+void WidgetConfigWindowController::showWindow() {
+    controllerLog.info("Showing window");
+    if (!window_) return;
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+}
+
+void WidgetConfigWindowController::close() {
+    if (window_) window_->close();
+}
+
+void WidgetConfigWindowController::configurationChanged(const std::any& configuration) {
+    if (const Callback onChange = onConfigChange_) onChange(configuration);
+}
+
+void WidgetConfigWindowController::saved(const std::any& configuration) {
+    // The callback may replace this controller; only a controller that still exists closes.
+    const std::weak_ptr<WidgetConfigWindowController*> weak = self_;
+    if (const Callback onSave = onSave_) onSave(configuration);
+    if (const auto self = weak.lock()) (*self)->close();
+}
+
+}  // namespace wharfside

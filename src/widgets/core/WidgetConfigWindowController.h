@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <any>
+#include <functional>
+#include <memory>
+
+#include "model/AnyDockWidget.h"
+#include "platform/Uuid.h"
+
+namespace wharfside {
+
+// The window of one widget's settings, "Configure " and the widget type's name. Its sheet passes
+// each live change to `onConfigChange`, and a save to `onSave`, after which the window closes.
+// Closing it otherwise passes nothing. The sheet's pages come with each widget family; until a
+// family has one the window is empty. Main thread.
+class WidgetConfigWindowController {
+  public:
+    using Callback = std::function<void(const std::any&)>;
+
+    WidgetConfigWindowController(AnyDockWidget widget, Uuid widgetId, Uuid dockId, Callback onConfigChange,
+                                 Callback onSave);
+    ~WidgetConfigWindowController();
+    WidgetConfigWindowController(const WidgetConfigWindowController&) = delete;
+    WidgetConfigWindowController& operator=(const WidgetConfigWindowController&) = delete;
+
+    const AnyDockWidget& widget() const { return widget_; }
+    const Uuid& widgetId() const { return widgetId_; }
+    const Uuid& dockId() const { return dockId_; }
+    // The window; none once it was closed.
+    QWidget* window() const { return window_.data(); }
+
+    void showWindow();
+    void close();
+
+    // What the sheet reports: a setting changed; the user saved (the window then closes).
+    void configurationChanged(const std::any& configuration);
+    void saved(const std::any& configuration);
+
+  private:
+    AnyDockWidget widget_;
+    Uuid widgetId_;
+    Uuid dockId_;
+    Callback onConfigChange_;
+    Callback onSave_;
+    QPointer<QWidget> window_;
+    // Lets the sheet's callbacks outlive the controller without reaching it.
+    std::shared_ptr<WidgetConfigWindowController*> self_;
+};
+
+}  // namespace wharfside

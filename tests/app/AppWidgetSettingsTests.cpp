@@ -1,0 +1,200 @@
+// The configuration window of a widget and the rebuilding of a widget with a new configuration.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QWidget>
+#include <thread>
+
+#include "AppDelegateTestSupport.h"
+#include "app/WidgetConfigurationEncoding.h"
+#include "dock/items/DockItemsModel.h"
+#include "model/WidgetRegistry.h"
+#include "platform/JsonText.h"
+#include "platform/Notification.h"
+#include "widgets/core/SpacerWidget.h"
+#include "widgets/core/WidgetConfigWindowController.h"
+
+namespace wharfside::testing {
+namespace {
+
+// A configuration of another widget type, to hand a spacer the wrong one.
+struct ClockConfiguration {
+    Uuid id;
+};
+
+// A registered-nowhere widget whose identifier the table does not know.
+struct PetWidget {
+    using Configuration = SpacerConfiguration;
+    Uuid id;
+    SpacerConfiguration configuration;
+    static const WidgetMetadata& metadata() {
+        static const WidgetMetadata m{"com.wharfside.widget.unknownpet", "Pet", "", "", "", "1"};
+        return m;
+    }
+};
+
+AnyDockWidget spacer(SpacerSizePreset preset = SpacerSizePreset::quarter) {
+    const Uuid id = Uuid::generate();
+    return AnyDockWidget(SpacerWidget{id, SpacerConfiguration{id, preset, 160}});
+}
+
+DockElement item(const std::string& name) {
+    return DockElement(
+        DockItem(name, "/usr/share/applications/" + name + ".desktop", DockItemType::application));
+}
+
+// One dock holding an item, a spacer and another item.
+struct WidgetFixture {
+    WidgetFixture() : delegate(app.make()) {
+        delegate.makeNewDock(false);
+        dock = delegate.docks()[0]->dockState().id();
+        elements = {item("Mail"), DockElement(widget), item("Notes")};
+        delegate.itemsModel(dock)->setElements(elements);
+        app.scheduler.advance(1);
+    }
+    const std::vector<DockElement>& current() { return delegate.itemsModel(dock)->elements(); }
+    SpacerConfiguration spacerConfiguration(std::size_t index) {
+        return std::any_cast<SpacerConfiguration>(current()[index].widget()->configuration());
+    }
+
+    AppHarness app;
+    AppDelegate& delegate;
+    Uuid dock;
+    AnyDockWidget widget = spacer();
+    std::vector<DockElement> elements;
+};
+
+TEST(WidgetSettings, AnUpdateRebuildsTheWidgetInItsPlaceAndAnnouncesIt) {
+    WidgetFixture f;
+    platform::LogCapture log;
+    NotificationRecorder posted(platform::NotificationCenter::shared(),
+                                {"StripeWidgetConfigurationDidChange"});
+    SpacerConfiguration changed{f.widget.id(), SpacerSizePreset::double_, 160};
+    f.delegate.updateWidgetConfiguration(changed, f.widget.id(), f.dock);
+
+    ASSERT_EQ(f.current().size(), 3u);
+    EXPECT_EQ(f.current()[0], f.elements[0]);
+    EXPECT_EQ(f.current()[2], f.elements[2]);
+    ASSERT_TRUE(f.current()[1].isWidget());
+    EXPECT_EQ(f.current()[1].id(), f.widget.id()) << "the same id";
+    EXPECT_EQ(f.spacerConfiguration(1).sizePreset, SpacerSizePreset::double_);
+    EXPECT_EQ(std::any_cast<SpacerConfiguration>(f.widget.configuration()).sizePreset,
+              SpacerSizePreset::quarter)
+        << "a new widget, not the old one changed in place";
+    ASSERT_EQ(posted.posted().size(), 1u);
+    EXPECT_EQ(posted.posted()[0].userInfo(), (nlohmann::json{{"widgetId", f.widget.id().toString()}}));
+    EXPECT_TRUE(log.contains("✅ Updated widget configuration at index 1", "AppDelegate"));
+
+    // Saved after the usual delay, with the new configuration.
+    f.app.scheduler.advance(0.6);
+    const auto stored = f.app.persistence.loadDockData();
+    ASSERT_EQ(stored.docks.size(), 1u);
+    const auto& storedWidget = *stored.docks[0].elements.at(1).widget();
+    EXPECT_EQ(WidgetRegistry::configurationFromBytes<SpacerConfiguration>(
+                  std::optional<Bytes>(storedWidget.configurationData))
+                  .sizePreset,
+              SpacerSizePreset::double_);
+}
+
+TEST(WidgetSettings, FailedUpdatesTraceWhyAndLeaveTheDockAsItWas) {
+    WidgetFixture f;
+    NotificationRecorder posted(platform::NotificationCenter::shared(),
+                                {"StripeWidgetConfigurationDidChange"});
+    const Uuid unknownDock = Uuid::generate();
+    const AnyDockWidget pet(PetWidget{Uuid::generate(), {}});
+    const struct {
+        std::function<void()> update;
+        std::vector<std::string> traces;
+    } cases[] = {
+        {[&] { f.delegate.updateWidgetConfiguration(ClockConfiguration{}, f.widget.id(), f.dock); },
+         {"❌ Configuration type mismatch for spacer widget: ClockConfiguration",
+          "❌ Failed to recreate widget " + f.widget.id().toString() +
+              " with new configuration (type: ClockConfiguration)"}},
+        {[&] { f.delegate.updateWidgetConfiguration(SpacerConfiguration{}, f.widget.id(), unknownDock); },
+         {"⚠️ No elements found for dock " + unknownDock.toString()}},
+        {[&] { f.delegate.updateWidgetConfiguration(SpacerConfiguration{}, f.elements[0].id(), f.dock); },
+         {"⚠️ Widget " + f.elements[0].id().toString() + " not found in dock " + f.dock.toString()}},
+    };
+    for (const auto& one : cases) {
+        platform::LogCapture log;
+        one.update();
+        for (const auto& trace : one.traces) EXPECT_TRUE(log.contains(trace, "AppDelegate")) << trace;
+        EXPECT_EQ(f.current(), f.elements);
+        EXPECT_EQ(f.spacerConfiguration(1).sizePreset, SpacerSizePreset::quarter);
+    }
+    EXPECT_TRUE(posted.posted().empty());
+
+    platform::LogCapture log;
+    EXPECT_EQ(f.delegate.recreateWidget(pet, SpacerConfiguration{}), std::nullopt);
+    EXPECT_TRUE(log.contains(
+        "⚠️ Unknown widget identifier 'com.wharfside.widget.unknownpet' for configuration encoding",
+        "AppDelegate"));
+    EXPECT_TRUE(log.contains("❌ Failed to encode configuration for widget " + pet.id().toString() +
+                                 " (com.wharfside.widget.unknownpet)",
+                             "AppDelegate"));
+}
+
+TEST(WidgetSettings, TheMismatchTraceNamesTheTypeWithoutItsNamespaces) {
+    EXPECT_EQ(unqualifiedTypeName(std::any(ClockConfiguration{})), "ClockConfiguration");
+    EXPECT_EQ(unqualifiedTypeName(std::any(SpacerConfiguration{})), "SpacerConfiguration");
+    EXPECT_EQ(unqualifiedTypeName(std::any(3)), "int");
+    EXPECT_EQ(unqualifiedTypeName(std::any(std::vector<wharfside::Uuid>{})).rfind("vector<", 0), 0u);
+}
+
+TEST(WidgetSettings, OneWindowAtATimeWhoseCallbacksApplyEveryChange) {
+    WidgetFixture f;
+    platform::LogCapture log;
+    const AnyDockWidget second = spacer(SpacerSizePreset::half);
+    f.delegate.updateDockElements({f.elements[0], DockElement(f.widget), DockElement(second)}, f.dock);
+
+    f.delegate.openWidgetSettings(f.widget.id(), f.dock);
+    auto* first = f.delegate.widgetConfigWindowController();
+    ASSERT_NE(first, nullptr);
+    QPointer<QWidget> firstWindow = first->window();
+    ASSERT_TRUE(firstWindow);
+    EXPECT_TRUE(firstWindow->isVisible());
+    EXPECT_EQ(firstWindow->windowTitle(), "Configure Spacer");
+    EXPECT_TRUE(log.contains("Opening widget settings for Spacer (widget: " + f.widget.id().toString() +
+                                 ") in dock " + f.dock.toString(),
+                             "AppDelegate"));
+
+    // A live change and a save both reach the dock; the save closes the window.
+    first->configurationChanged(SpacerConfiguration{f.widget.id(), SpacerSizePreset::single, 160});
+    EXPECT_EQ(f.spacerConfiguration(1).sizePreset, SpacerSizePreset::single);
+
+    f.delegate.openWidgetSettings(second.id(), f.dock);
+    auto* next = f.delegate.widgetConfigWindowController();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->widgetId(), second.id());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(!firstWindow || !firstWindow->isVisible()) << "the first window closed";
+    QPointer<QWidget> nextWindow = next->window();
+    next->saved(SpacerConfiguration{second.id(), SpacerSizePreset::custom, 300});
+    EXPECT_EQ(f.spacerConfiguration(2).sizePreset, SpacerSizePreset::custom);
+    EXPECT_DOUBLE_EQ(f.spacerConfiguration(2).customSize, 300);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(!nextWindow || !nextWindow->isVisible()) << "saving closes the window";
+}
+
+TEST(WidgetSettings, OpeningForSomethingNotInTheDockOpensNothing) {
+    WidgetFixture f;
+    platform::LogCapture log;
+    f.delegate.openWidgetSettings(f.elements[0].id(), f.dock);
+    f.delegate.openWidgetSettings(f.widget.id(), Uuid::generate());
+    EXPECT_EQ(f.delegate.widgetConfigWindowController(), nullptr);
+    EXPECT_TRUE(
+        log.mentions("⚠️ Unable to locate widget " + f.elements[0].id().toString(), "AppDelegate"));
+}
+
+TEST(WidgetSettings, OpeningFromAnotherThreadWaitsForTheMainLoop) {
+    WidgetFixture f;
+    std::thread([&] { f.delegate.openWidgetSettings(f.widget.id(), f.dock); }).join();
+    EXPECT_EQ(f.delegate.widgetConfigWindowController(), nullptr) << "not on the caller's thread";
+    QCoreApplication::processEvents();
+    ASSERT_NE(f.delegate.widgetConfigWindowController(), nullptr);
+    EXPECT_EQ(f.delegate.widgetConfigWindowController()->widgetId(), f.widget.id());
+}
+
+}  // namespace
+}  // namespace wharfside::testing

@@ -9,6 +9,7 @@
 #include "app/MenuBarService.h"
 #include "app/SingleInstance.h"
 #include "app/WharfsideApp.h"
+#include "assistant/WharfsideMCPService.h"
 #include "displays/ScreenRegistry.h"
 #include "dock/context/DockContext.h"
 #include "dock/motion/MouseTrackingController.h"
@@ -123,6 +124,16 @@ int main(int argc, char** argv) {
     AppServices appServices = services.services();
     appServices.statusMenu = &menuBar;
     appServices.hotkeys = &hotkeys;
+    // AI assistant access: started after launch when it is switched on, stopped first at quit.
+    WharfsideMCPService assistant(
+        {platform::UserDefaults::standard(), [] { return platform::isUITesting(); }});
+    struct AssistantSwitch final : BackgroundService {
+        explicit AssistantSwitch(WharfsideMCPService& service) : service(service) {}
+        void start() override { service.start(); }
+        void stop() override { service.stop(); }
+        WharfsideMCPService& service;
+    } assistantSwitch(assistant);
+    appServices.assistant = &assistantSwitch;
     AppDelegate::Collaborators delegate{desktop,
                                         platform::UserDefaults::standard(),
                                         platform::NotificationCenter::shared(),

@@ -26,7 +26,7 @@ class FakeHost : public WharfsideMCPHost {
     std::vector<MCPToolDescriptor> tools() override {
         std::vector<MCPToolDescriptor> list;
         for (const char* name :
-             {"wharfside_list_docks", "x_custom", "x_object", "x_bare", "x_denied", "x_crash"})
+             {"wharfside_list_docks", "x_custom", "x_object", "x_bare", "x_denied", "x_crash", "x_hold"})
             list.push_back({name, "d", JSONValue::object({}), true, false, true});
         list.push_back({"wharfside_update_dock", "d", JSONValue::object({}), false, false, true});
         list.push_back({"wharfside_get_status", "d", JSONValue::object({}), true, false, true});
@@ -45,6 +45,8 @@ class FakeHost : public WharfsideMCPHost {
             fail(MCPHostError("already_running", "bare"));
         else if (name == "x_denied")
             fail(MCPHostError("consent_denied", "denied", JSONValue::parse(R"({"why":"no"})")));
+        else if (name == "x_hold")
+            held.push_back(std::move(done));
         else if (name == "x_crash")
             fail(std::runtime_error("a private reason"));
         else
@@ -57,6 +59,7 @@ class FakeHost : public WharfsideMCPHost {
         MCPRequestContext context;
     };
     std::vector<Call> calls;
+    std::vector<std::function<void(MCPToolCallResult)>> held;
 };
 
 unsigned mode(const fs::path& path) {
@@ -175,7 +178,7 @@ TEST_F(Bridge, RoutesListingRouterAndBackingToolsAndMapsErrors) {
     const Case cases[] = {
         {R"({"id":"1","tool":"__list_tools","args":[1]})", R"({"id":"1","result":)" + listed},
         {R"({"id":"2","tool":"wharfside_list_tool_groups"})",
-         R"({"id":"2","result":{"groups":[{"count":3,"description":"Dock layout, appearance, displays and global settings","name":"docks"},{"count":5,"description":"New host tools not yet assigned to a group","name":"other"}]}})"},
+         R"({"id":"2","result":{"groups":[{"count":3,"description":"Dock layout, appearance, displays and global settings","name":"docks"},{"count":6,"description":"New host tools not yet assigned to a group","name":"other"}]}})"},
         {R"({"id":"3","tool":"wharfside_list_tool_groups","args":{"x":1}})",
          R"({"error":{"code":"invalid_argument","message":"Use the exact router arguments"},"id":"3"})"},
         {R"({"id":"4","tool":"wharfside_discover_tools","args":{"group":"Docks"}})",
@@ -257,6 +260,42 @@ TEST_F(Bridge, TheAuditKeepsTheLastHundredCallsAndHashesArgumentsWhateverTheirOr
     EXPECT_EQ(audit[98].argumentHash, audit[99].argumentHash);
     EXPECT_NE(audit[97].argumentHash, audit[98].argumentHash);
     for (const auto& entry : audit) EXPECT_EQ(entry.outcome, "success");
+}
+
+TEST_F(Bridge, SixtyFourRequestsMayWaitOnTheHostAndTheNextIsRefusedAtOnce) {
+    auto bridge = make();
+    bridge->start();
+    const QString socket = QString::fromStdString((directory / "mcp.sock").string());
+    const QString key = QString::fromStdString(token());
+    QProcess first;
+    first.start("python3", {BRIDGE_CLIENT_SCRIPT, "collect", socket, key, "x_hold", "40", "40"});
+    ASSERT_TRUE(first.waitForStarted(10000));
+    for (int turns = 0; host->held.size() < 40 && turns < 6000; ++turns) {
+        QCoreApplication::processEvents();
+        first.waitForFinished(5);
+    }
+    ASSERT_EQ(host->held.size(), 40u) << first.readAllStandardError().toStdString();
+
+    // On a second connection: 24 more wait, the 25th is the 65th in flight.
+    const auto refused = runClient({"collect", socket, key, "x_hold", "25", "1"});
+    EXPECT_EQ(
+        refused,
+        std::vector<std::string>{
+            R"({"error":{"code":"disabled","message":"Bridge unavailable or request capacity exceeded"},"id":"24"})"});
+    EXPECT_EQ(host->held.size(), 64u);
+
+    for (auto& done : host->held) done({JSONValue::boolean(true), nullptr});
+    for (int turns = 0; first.state() != QProcess::NotRunning && turns < 6000; ++turns) {
+        QCoreApplication::processEvents();
+        first.waitForFinished(5);
+    }
+    const auto answers = first.readAllStandardOutput().trimmed().split('\n');
+    ASSERT_EQ(answers.size(), 40);
+    for (const auto& answer : answers)
+        EXPECT_TRUE(answer.endsWith(R"(,"result":true})")) << answer.toStdString();
+    // The slots are free again.
+    EXPECT_EQ(serve({R"({"id":"z","tool":"wharfside_list_docks"})"}).front(),
+              R"({"id":"z","result":{"ran":"wharfside_list_docks","with":{}}})");
 }
 
 }  // namespace

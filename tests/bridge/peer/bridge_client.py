@@ -8,6 +8,9 @@ bridge_client.py limit SOCKET TOKEN EXTRA
     Greets with TOKEN, sends 1,048,576 + EXTRA bytes without a line feed and prints "OPEN" or "EOF".
 bridge_client.py pending SOCKET TOKEN COUNT
     Greets with TOKEN, sends COUNT requests and prints "OPEN" or "EOF".
+bridge_client.py collect SOCKET TOKEN TOOL SEND READ
+    Greets with TOKEN, sends SEND requests for TOOL (ids "0", "1", ...) and prints the first READ
+    lines that come back.
 """
 import json
 import select
@@ -84,6 +87,14 @@ def main():
             request = {"id": "r%d" % index, "tool": "wharfside_get_status", "args": {}}
             client.sendall(json.dumps(request).encode() + b"\n")
         print(state(client))
+    elif mode == "collect":
+        greet(client, sys.argv[3])
+        for index in range(int(sys.argv[5])):
+            request = {"id": str(index), "tool": sys.argv[4], "args": {}}
+            client.sendall(json.dumps(request).encode() + b"\n")
+        lines, _ = read_lines(client, int(sys.argv[6]))
+        for line in lines:
+            print(line)
 
 
 main()

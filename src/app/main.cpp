@@ -10,6 +10,7 @@
 #include "app/MenuBarService.h"
 #include "app/SingleInstance.h"
 #include "app/WharfsideApp.h"
+#include "assistant/WharfsideMCPService.h"
 #include "displays/ScreenRegistry.h"
 #include "dock/badges/BadgeObserver.h"
 #include "dock/context/DockContext.h"
@@ -135,6 +136,16 @@ int main(int argc, char** argv) {
                         platform::Scheduler::main(), dock, desktop.accessibility.get(),
                         desktop.applications.get()});
     appServices.badges = &badges;
+    // AI assistant access: started after launch when it is switched on, stopped first at quit.
+    WharfsideMCPService assistant(
+        {platform::UserDefaults::standard(), [] { return platform::isUITesting(); }});
+    struct AssistantSwitch final : BackgroundService {
+        explicit AssistantSwitch(WharfsideMCPService& service) : service(service) {}
+        void start() override { service.start(); }
+        void stop() override { service.stop(); }
+        WharfsideMCPService& service;
+    } assistantSwitch(assistant);
+    appServices.assistant = &assistantSwitch;
     AppDelegate::Collaborators delegate{desktop,
                                         platform::UserDefaults::standard(),
                                         platform::NotificationCenter::shared(),

@@ -14,7 +14,7 @@
 #include "model/AppSettings.h"
 #include "model/NativeDockManager.h"
 #include "platform/Log.h"
-#include "platform/MCPHostError.h"
+#include "bridge/MCPHostError.h"
 
 namespace wharfside {
 namespace {

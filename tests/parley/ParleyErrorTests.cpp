@@ -4,7 +4,7 @@
 #include <string>
 
 #include "parley/core/ParleyError.h"
-#include "platform/MCPHostError.h"
+#include "bridge/MCPHostError.h"
 
 namespace wharfside::parley {
 namespace {

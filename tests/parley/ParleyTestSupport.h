@@ -6,7 +6,7 @@
 
 #include "parley/core/ParleyError.h"
 #include "platform/Bytes.h"
-#include "platform/MCPHostError.h"
+#include "bridge/MCPHostError.h"
 
 namespace wharfside::testing {
 

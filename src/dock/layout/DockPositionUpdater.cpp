@@ -11,7 +11,7 @@
 #include "dock/window/DockLifecycleService.h"
 #include "model/DockState.h"
 #include "model/NativeDockManager.h"
-#include "platform/MCPHostError.h"
+#include "bridge/MCPHostError.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
 

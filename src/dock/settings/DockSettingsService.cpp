@@ -16,7 +16,7 @@
 #include "model/AppSettings.h"
 #include "model/DockState.h"
 #include "model/NativeDockManager.h"
-#include "platform/MCPHostError.h"
+#include "bridge/MCPHostError.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
 

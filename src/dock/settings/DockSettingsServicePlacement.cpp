@@ -9,7 +9,7 @@
 #include "dock/window/CustomWindow.h"
 #include "dock/window/DockLifecycleService.h"
 #include "model/DockState.h"
-#include "platform/MCPHostError.h"
+#include "bridge/MCPHostError.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
 

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "platform/JsonCoding.h"
-#include "platform/MCPHostError.h"
+#include "bridge/MCPHostError.h"
 
 namespace wharfside::parley::FrameCodec {
 

@@ -1,6 +1,5 @@
 #include "parley/core/JSONValue.h"
 
-#include <QString>
 #include <algorithm>
 
 #include "platform/JsonCoding.h"
@@ -9,12 +8,9 @@ namespace wharfside::parley {
 
 namespace {
 
-bool isAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 JSONValue::Object canonicalKeys(const JSONValue::Object& members) {
-    if (std::all_of(members.begin(), members.end(), [](const auto& member) { return isAscii(member.first); }))
+    if (std::all_of(members.begin(), members.end(),
+                    [](const auto& member) { return isAsciiText(member.first); }))
         return members;
     JSONValue::Object canonical;
     for (const auto& [key, value] : members) canonical.insert_or_assign(canonicalText(key), value);
@@ -22,19 +18,6 @@ JSONValue::Object canonicalKeys(const JSONValue::Object& members) {
 }
 
 }  // namespace
-
-std::string canonicalText(std::string_view text) {
-    if (isAscii(text)) return std::string(text);
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))
-        .normalized(QString::NormalizationForm_C)
-        .toStdString();
-}
-
-bool canonicallyEqual(std::string_view lhs, std::string_view rhs) {
-    if (lhs == rhs) return true;
-    if (isAscii(lhs) && isAscii(rhs)) return false;
-    return canonicalText(lhs) == canonicalText(rhs);
-}
 
 JSONValue JSONValue::boolean(bool value) {
     return JSONValue(Storage(value));

@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/CanonicalText.h"
 #include "platform/JsonFwd.h"
 
 namespace wharfside::parley {
@@ -73,10 +74,8 @@ class JSONValue {
     Storage storage_;
 };
 
-// Normalisation form C of UTF-8 text; ASCII text is returned as it is.
-std::string canonicalText(std::string_view text);
-// Equal under canonical equivalence: a precomposed letter equals its decomposed form.
-bool canonicallyEqual(std::string_view lhs, std::string_view rhs);
+using wharfside::canonicallyEqual;
+using wharfside::canonicalText;
 
 template <class T>
 JSONValue JSONValue::encoding(const T& value) {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/MCPHostError.h"
+#include "bridge/MCPHostError.h"
 
 namespace wharfside::parley {
 

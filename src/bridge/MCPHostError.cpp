@@ -1,15 +1,13 @@
-#include "platform/MCPHostError.h"
-
-#include <nlohmann/json.hpp>
+#include "bridge/MCPHostError.h"
 
 namespace wharfside {
 
 MCPHostError::MCPHostError(std::string code, std::string message)
     : std::runtime_error(message), code_(std::move(code)), message_(std::move(message)) {}
 
-MCPHostError::MCPHostError(std::string code, std::string message, nlohmann::json details)
+MCPHostError::MCPHostError(std::string code, std::string message, std::optional<bridge::JSONValue> details)
     : MCPHostError(std::move(code), std::move(message)) {
-    details_ = std::make_shared<const nlohmann::json>(std::move(details));
+    details_ = std::move(details);
 }
 
 }  // namespace wharfside

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <memory>
-#include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <stdexcept>
 #include <string>
+
+#include "bridge/JSONValue.h"
 
 namespace wharfside {
 
@@ -12,7 +13,7 @@ namespace wharfside {
 class MCPHostError : public std::runtime_error {
   public:
     MCPHostError(std::string code, std::string message);
-    MCPHostError(std::string code, std::string message, nlohmann::json details);
+    MCPHostError(std::string code, std::string message, std::optional<bridge::JSONValue> details);
 
     // The code of arguments that name nothing, or ask for something that cannot be done now.
     static MCPHostError invalidArgument(std::string message) {
@@ -21,13 +22,13 @@ class MCPHostError : public std::runtime_error {
 
     const std::string& code() const { return code_; }
     const std::string& message() const { return message_; }
-    // What the caller is told beside the message; null when there is nothing.
-    const nlohmann::json* details() const { return details_.get(); }
+    // What the caller is told beside the message, when there is anything.
+    const std::optional<bridge::JSONValue>& details() const { return details_; }
 
   private:
     std::string code_;
     std::string message_;
-    std::shared_ptr<const nlohmann::json> details_;
+    std::optional<bridge::JSONValue> details_;
 };
 
 }  // namespace wharfside

@@ -1,0 +1,398 @@
+#include "bridge/MCPSocketListener.h"
+
+#include <fcntl.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <deque>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "bridge/NDJSON.h"
+
+namespace wharfside::bridge {
+
+namespace {
+
+constexpr std::uint64_t kListenTag = 0;
+constexpr std::uint64_t kWakeTag = UINT64_MAX;
+
+void consoleLine(const std::string& line) {
+    std::cout << line << std::endl;
+}
+
+bool retryLater(int error) {
+    return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
+}
+
+}  // namespace
+
+MCPSocketListenerError MCPSocketListenerError::socketPathTooLong(const std::string& path) {
+    return {Kind::socketPathTooLong, "Socket path exceeds the Unix socket path limit: " + path};
+}
+
+MCPSocketListenerError MCPSocketListenerError::systemCall(Kind kind, int error) {
+    const char* call = kind == Kind::socketCreationFailed ? "socket()"
+                       : kind == Kind::bindFailed         ? "bind()"
+                                                          : "listen()";
+    return {kind, std::string(call) + " failed with errno " + std::to_string(error)};
+}
+
+struct MCPSocketListener::Loop : std::enable_shared_from_this<Loop> {
+    struct Connection {
+        std::uint64_t serial = 0;
+        Uuid id = Uuid::generate();
+        int fd = -1;
+        NDJSONLineDecoder decoder;
+        bool didCompleteHandshake = false;
+        std::optional<MCPClientInfo> clientInfo;
+        int pendingRequests = 0;
+        std::string pendingWrite;
+        bool writeArmed = false;
+    };
+
+    Configuration configuration;
+    RequestHandler handler;
+    int listenFD = -1;
+    int epollFD = -1;
+    int wakeFD = -1;
+    std::thread thread;
+    // Connections by the serial number they were registered under: their identity.
+    std::map<std::uint64_t, std::unique_ptr<Connection>> connections;
+    std::uint64_t nextSerial = 1;
+
+    // What other threads hand over: replies, and the request to stop.
+    std::mutex mutex;
+    std::deque<std::pair<std::uint64_t, MCPToolResponse>> replies;
+    bool stopping = false;
+
+    void wake() {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] auto written = ::write(wakeFD, &one, sizeof one);
+    }
+
+    void post(std::uint64_t serial, MCPToolResponse response) {
+        {
+            std::lock_guard lock(mutex);
+            if (stopping) return;
+            replies.emplace_back(serial, std::move(response));
+        }
+        wake();
+    }
+
+    void run() {
+        epoll_event events[16];
+        for (;;) {
+            const int count = ::epoll_wait(epollFD, events, 16, -1);
+            if (count < 0 && errno != EINTR) return;
+            for (int i = 0; i < count; ++i) {
+                const std::uint64_t tag = events[i].data.u64;
+                if (tag == kWakeTag) {
+                    if (!drainHandOvers()) return;
+                } else if (tag == kListenTag) {
+                    acceptPendingConnections();
+                } else if (Connection* connection = find(tag)) {
+                    if (events[i].events & EPOLLOUT) flushPendingWrite(*connection);
+                    if ((connection = find(tag)) && (events[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR)))
+                        readAvailableData(*connection);
+                }
+            }
+        }
+    }
+
+    // False once the listener is stopping.
+    bool drainHandOvers() {
+        std::uint64_t counter = 0;
+        [[maybe_unused]] auto read = ::read(wakeFD, &counter, sizeof counter);
+        std::deque<std::pair<std::uint64_t, MCPToolResponse>> ready;
+        {
+            std::lock_guard lock(mutex);
+            if (stopping) return false;
+            ready.swap(replies);
+        }
+        for (auto& [serial, response] : ready) {
+            Connection* connection = find(serial);
+            if (!connection) continue;
+            --connection->pendingRequests;
+            send(*connection, response.toJson(), "MCPToolResponse");
+        }
+        return true;
+    }
+
+    Connection* find(std::uint64_t serial) {
+        auto found = connections.find(serial);
+        return found == connections.end() ? nullptr : found->second.get();
+    }
+
+    void acceptPendingConnections() {
+        for (;;) {
+            const int fd = ::accept4(listenFD, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (fd < 0) return;
+            ucred peer{};
+            socklen_t length = sizeof peer;
+            if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != ::getuid()) {
+                consoleLine("[MCPBridge] Rejected connection from foreign uid");
+                ::close(fd);
+                continue;
+            }
+            if (connections.size() >= kMaxConnections) {
+                ::close(fd);
+                continue;
+            }
+            registerConnection(fd);
+        }
+    }
+
+    void registerConnection(int fd) {
+        auto connection = std::make_unique<Connection>();
+        connection->serial = nextSerial++;
+        connection->fd = fd;
+        epoll_event event{};
+        event.events = EPOLLIN;
+        event.data.u64 = connection->serial;
+        if (::epoll_ctl(epollFD, EPOLL_CTL_ADD, fd, &event) != 0) {
+            ::close(fd);
+            return;
+        }
+        connections.emplace(connection->serial, std::move(connection));
+    }
+
+    void readAvailableData(Connection& connection) {
+        char buffer[kReadChunk];
+        const ssize_t count = ::read(connection.fd, buffer, sizeof buffer);
+        if (count < 0) {
+            if (!retryLater(errno)) closeConnection(connection);
+            return;
+        }
+        if (count == 0 ||
+            connection.decoder.pendingByteCount() + static_cast<std::size_t>(count) > kMaxUnterminatedBytes) {
+            closeConnection(connection);
+            return;
+        }
+        const std::uint64_t serial = connection.serial;
+        for (const auto& line :
+             connection.decoder.feed(std::string_view(buffer, static_cast<std::size_t>(count)))) {
+            Connection* current = find(serial);
+            if (!current) return;  // closed by an earlier line
+            if (current->didCompleteHandshake)
+                handleRequestLine(*current, line);
+            else
+                handleHandshakeLine(*current, line);
+        }
+    }
+
+    void refuseHandshake(Connection& connection, MCPErrorCode code, std::string message) {
+        send(connection,
+             MCPHandshakeResponse{MCPErrorPayload{code, std::move(message), std::nullopt}}.toJson(),
+             "MCPHandshakeResponse");
+        closeConnection(connection);
+    }
+
+    void handleHandshakeLine(Connection& connection, const std::string& line) {
+        MCPHandshakeRequest request;
+        try {
+            request = NDJSONCodec::decodeFrame<MCPHandshakeRequest>(line);
+        } catch (const std::exception&) {
+            refuseHandshake(connection, MCPErrorCode::malformedRequest,
+                            "The first frame must be a hello handshake envelope.");
+            return;
+        }
+        const auto& hello = request.hello;
+        if (hello.protocolVersion != MCPProtocolVersion) {
+            refuseHandshake(
+                connection, MCPErrorCode::versionMismatch,
+                "Wharfside " + configuration.appVersion + " speaks bridge protocol " +
+                    std::to_string(MCPProtocolVersion) + ", but the AI extension sent protocol " +
+                    std::to_string(hello.protocolVersion) +
+                    ". Update Wharfside to the latest version, or reinstall the AI extension so both "
+                    "sides match.");
+            return;
+        }
+        if (!constantTimeEquals(hello.token, configuration.expectedToken)) {
+            refuseHandshake(
+                connection, MCPErrorCode::unauthorized,
+                "The connection token is not valid for this Wharfside session. Restart the AI extension "
+                "so it re-reads the current token.");
+            return;
+        }
+        connection.didCompleteHandshake = true;
+        connection.clientInfo = hello.clientInfo;
+        send(connection,
+             MCPHandshakeResponse{MCPHandshakeOK{MCPProtocolVersion, configuration.appVersion}}.toJson(),
+             "MCPHandshakeResponse");
+    }
+
+    void handleRequestLine(Connection& connection, const std::string& line) {
+        MCPToolRequest request;
+        try {
+            request = NDJSONCodec::decodeFrame<MCPToolRequest>(line);
+        } catch (const std::exception&) {
+            send(connection,
+                 MCPToolResponse::failure(
+                     "", {MCPErrorCode::malformedRequest,
+                          "The request frame is not a valid {id, tool, args} envelope.", std::nullopt})
+                     .toJson(),
+                 "MCPToolResponse");
+            return;
+        }
+        if (connection.pendingRequests >= kMaxPendingRequests) {
+            closeConnection(connection);
+            return;
+        }
+        ++connection.pendingRequests;
+        Reply reply = [weak = weak_from_this(), serial = connection.serial](MCPToolResponse response) {
+            if (auto loop = weak.lock()) loop->post(serial, std::move(response));
+        };
+        handler(std::move(request), RequestContext{connection.id, connection.clientInfo}, std::move(reply));
+    }
+
+    void send(Connection& connection, const Json& message, const char* typeName) {
+        std::string frame;
+        try {
+            frame = NDJSONCodec::encodeFrame(message);
+        } catch (const std::exception&) {
+            consoleLine(std::string("[MCPBridge] Dropping unencodable response frame (") + typeName + ")");
+            return;
+        }
+        if (frame.size() > kMaxFrameBytes ||
+            connection.pendingWrite.size() + frame.size() > kMaxQueuedWriteBytes) {
+            closeConnection(connection);
+            return;
+        }
+        connection.pendingWrite += frame;
+        flushPendingWrite(connection);
+    }
+
+    void flushPendingWrite(Connection& connection) {
+        while (!connection.pendingWrite.empty()) {
+            const ssize_t written = ::send(connection.fd, connection.pendingWrite.data(),
+                                           connection.pendingWrite.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (written > 0) {
+                connection.pendingWrite.erase(0, static_cast<std::size_t>(written));
+                continue;
+            }
+            if (written < 0 && errno == EINTR) continue;
+            if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                watchWritable(connection, true);
+                return;
+            }
+            closeConnection(connection);
+            return;
+        }
+        watchWritable(connection, false);
+    }
+
+    void watchWritable(Connection& connection, bool watch) {
+        if (connection.writeArmed == watch) return;
+        epoll_event event{};
+        event.events = EPOLLIN | (watch ? EPOLLOUT : 0u);
+        event.data.u64 = connection.serial;
+        ::epoll_ctl(epollFD, EPOLL_CTL_MOD, connection.fd, &event);
+        connection.writeArmed = watch;
+    }
+
+    void closeConnection(Connection& connection) {
+        auto found = connections.find(connection.serial);
+        if (found == connections.end()) return;
+        ::epoll_ctl(epollFD, EPOLL_CTL_DEL, connection.fd, nullptr);
+        ::close(connection.fd);
+        connections.erase(found);  // the reference dies here
+    }
+
+    // After the thread ended: nothing runs on this state any more.
+    void tearDown() {
+        for (auto& [serial, connection] : connections) ::close(connection->fd);
+        connections.clear();
+        if (listenFD >= 0) ::close(listenFD);
+        listenFD = -1;
+        if (epollFD >= 0) ::close(epollFD);
+        epollFD = -1;
+        if (wakeFD >= 0) ::close(wakeFD);
+        wakeFD = -1;
+        ::unlink(configuration.socketPath.c_str());
+    }
+};
+
+MCPSocketListener::MCPSocketListener(Configuration configuration, RequestHandler handler)
+    : configuration_(std::move(configuration)), handler_(std::move(handler)) {}
+
+MCPSocketListener::~MCPSocketListener() {
+    stop();
+}
+
+void MCPSocketListener::start() {
+    const std::string& path = configuration_.socketPath;
+    if (path.size() > kMaxSocketPathBytes) throw MCPSocketListenerError::socketPathTooLong(path);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        throw MCPSocketListenerError::systemCall(MCPSocketListenerError::Kind::socketCreationFailed, errno);
+    ::unlink(path.c_str());  // a stale socket of an earlier run
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, path.size());
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throw MCPSocketListenerError::systemCall(MCPSocketListenerError::Kind::bindFailed, error);
+    }
+    ::chmod(path.c_str(), 0600);
+    if (::listen(fd, kBacklog) != 0) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(path.c_str());
+        throw MCPSocketListenerError::systemCall(MCPSocketListenerError::Kind::listenFailed, error);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+
+    auto loop = std::make_shared<Loop>();
+    loop->configuration = configuration_;
+    loop->handler = handler_;
+    loop->listenFD = fd;
+    loop->epollFD = ::epoll_create1(EPOLL_CLOEXEC);
+    loop->wakeFD = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    epoll_event listenEvent{};
+    listenEvent.events = EPOLLIN;
+    listenEvent.data.u64 = kListenTag;
+    epoll_event wakeEvent{};
+    wakeEvent.events = EPOLLIN;
+    wakeEvent.data.u64 = kWakeTag;
+    if (loop->epollFD < 0 || loop->wakeFD < 0 ||
+        ::epoll_ctl(loop->epollFD, EPOLL_CTL_ADD, fd, &listenEvent) != 0 ||
+        ::epoll_ctl(loop->epollFD, EPOLL_CTL_ADD, loop->wakeFD, &wakeEvent) != 0) {
+        const int error = errno;
+        loop->tearDown();
+        throw MCPSocketListenerError::systemCall(MCPSocketListenerError::Kind::listenFailed, error);
+    }
+    loop->thread = std::thread([raw = loop.get()] { raw->run(); });
+    loop_ = std::move(loop);
+}
+
+void MCPSocketListener::stop() {
+    if (!loop_) return;
+    {
+        std::lock_guard lock(loop_->mutex);
+        loop_->stopping = true;
+    }
+    loop_->wake();
+    loop_->thread.join();
+    loop_->tearDown();
+    loop_.reset();
+}
+
+bool MCPSocketListener::constantTimeEquals(std::string_view lhs, std::string_view rhs) {
+    if (lhs.size() != rhs.size()) return false;
+    unsigned char difference = 0;
+    for (std::size_t i = 0; i < lhs.size(); ++i)
+        difference |= static_cast<unsigned char>(lhs[i]) ^ static_cast<unsigned char>(rhs[i]);
+    return difference == 0;
+}
+
+}  // namespace wharfside::bridge

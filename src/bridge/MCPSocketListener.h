@@ -1,0 +1,87 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "bridge/MCPMessages.h"
+#include "platform/Uuid.h"
+
+namespace wharfside::bridge {
+
+// Why the listener could not start.
+class MCPSocketListenerError : public std::runtime_error {
+  public:
+    enum class Kind { socketPathTooLong, socketCreationFailed, bindFailed, listenFailed };
+    static MCPSocketListenerError socketPathTooLong(const std::string& path);
+    static MCPSocketListenerError systemCall(Kind kind, int error);
+
+    Kind kind() const { return kind_; }
+
+  private:
+    MCPSocketListenerError(Kind kind, const std::string& description)
+        : std::runtime_error(description), kind_(kind) {}
+    Kind kind_;
+};
+
+// The application's end of the bridge socket. It accepts connections of this user only, requires a
+// token hello first, reads request lines and hands each to the request handler with a reply
+// callback. One thread of its own owns the socket and every connection; nothing there blocks.
+class MCPSocketListener {
+  public:
+    struct Configuration {
+        std::string socketPath;
+        std::string expectedToken;
+        // Returned by a successful hello and named in the version refusal: "v4" or "v5".
+        std::string appVersion;
+    };
+
+    // Who sent a request: the connection and what its client declared in the hello.
+    struct RequestContext {
+        Uuid connectionID;
+        std::optional<MCPClientInfo> clientInfo;
+    };
+
+    // Called once, from any thread, with the request's response. A reply to a connection or a
+    // listener that is gone is ignored.
+    using Reply = std::function<void(MCPToolResponse)>;
+    // Called on the listener's thread for each request; it must return at once.
+    using RequestHandler = std::function<void(MCPToolRequest, RequestContext, Reply)>;
+
+    // Fixed limits.
+    static constexpr std::size_t kMaxSocketPathBytes = 103;
+    static constexpr int kBacklog = 8;
+    static constexpr std::size_t kMaxConnections = 32;
+    static constexpr std::size_t kReadChunk = 4096;
+    static constexpr std::size_t kMaxUnterminatedBytes = 1'048'576;
+    static constexpr int kMaxPendingRequests = 64;
+    static constexpr std::size_t kMaxFrameBytes = 1'048'576;
+    static constexpr std::size_t kMaxQueuedWriteBytes = 2'097'152;
+
+    MCPSocketListener(Configuration configuration, RequestHandler handler);
+    // Stops a listener still running.
+    ~MCPSocketListener();
+    MCPSocketListener(const MCPSocketListener&) = delete;
+    MCPSocketListener& operator=(const MCPSocketListener&) = delete;
+
+    // Creates, binds (0600) and listens on the socket, replacing a stale file, and starts the
+    // listener's thread. Throws MCPSocketListenerError.
+    void start();
+    // Closes every connection and the socket, removes the socket file and returns when the
+    // listener's thread has ended. Queued output is discarded.
+    void stop();
+
+    // Compares the bytes of two texts in a time that depends only on their lengths.
+    static bool constantTimeEquals(std::string_view lhs, std::string_view rhs);
+
+  private:
+    struct Loop;
+    Configuration configuration_;
+    RequestHandler handler_;
+    std::shared_ptr<Loop> loop_;
+};
+
+}  // namespace wharfside::bridge

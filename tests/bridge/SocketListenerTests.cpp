@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+#include "BridgePeer.h"
+#include "bridge/MCPSocketListener.h"
+
+namespace wharfside::bridge {
+namespace {
+
+using testing::hello;
+using testing::runClient;
+
+const std::string kToken(64, 'a');
+
+class SocketListener : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (QStandardPaths::findExecutable("python3").isEmpty()) GTEST_SKIP() << "python3 is not installed";
+        ASSERT_TRUE(folder.isValid());
+        socketPath = folder.filePath("mcp.sock").toStdString();
+    }
+
+    // Answers each request at once with {"tool": its tool}, or keeps every reply when `answer` is off.
+    void start(bool answer = true) {
+        listener = std::make_unique<MCPSocketListener>(
+            MCPSocketListener::Configuration{socketPath, kToken, "v4"},
+            [this, answer](MCPToolRequest request, MCPSocketListener::RequestContext context,
+                           MCPSocketListener::Reply reply) {
+                std::lock_guard lock(mutex);
+                contexts.push_back(context);
+                if (answer)
+                    reply(MCPToolResponse::success(
+                        request.id, JSONValue::object({{"tool", JSONValue::string(request.tool)}})));
+                else
+                    kept.push_back(std::move(reply));
+            });
+        listener->start();
+    }
+
+    std::vector<std::string> exchange(const QByteArray& input, int lines) {
+        return runClient({"exchange", QString::fromStdString(socketPath), QString::number(lines)}, input);
+    }
+
+    QTemporaryDir folder;
+    std::string socketPath;
+    std::unique_ptr<MCPSocketListener> listener;
+    std::mutex mutex;
+    std::vector<MCPSocketListener::RequestContext> contexts;
+    std::vector<MCPSocketListener::Reply> kept;
+};
+
+TEST_F(SocketListener, AnotherProtocolVersionGetsTheMismatchAndTheEndOfTheStream) {
+    start();
+    // The request after the hello, in the same write, is never served.
+    const auto lines = exchange(hello(kToken, "2") + R"({"id":"1","tool":"t"})"
+                                                     "\n",
+                                3);
+    EXPECT_EQ(
+        lines,
+        (std::vector<std::string>{
+            R"({"error":{"code":"version_mismatch","message":"Wharfside v4 speaks bridge protocol 1, but the AI extension sent protocol 2. Update Wharfside to the latest version, or reinstall the AI extension so both sides match."}})",
+            "EOF"}));
+    EXPECT_TRUE(contexts.empty());
+}
+
+TEST_F(SocketListener, RefusedHandshakesAreAnsweredThenClosed) {
+    start();
+    struct Case {
+        QByteArray frame;
+        const char* code;
+    };
+    const Case cases[] = {
+        {"not json\n", "malformed_request"},
+        {hello(kToken, "\"1\""), "malformed_request"},
+        {R"({"id":"1","tool":"t"})"
+         "\n",
+         "malformed_request"},
+        {QByteArray(1'000'000, '[') + "\n", "malformed_request"},
+        {hello(std::string(64, 'b')), "unauthorized"},
+        {hello(kToken + "a"), "unauthorized"},
+        {hello(""), "unauthorized"},
+    };
+    for (const auto& c : cases) {
+        const auto lines = exchange(c.frame, 2);
+        ASSERT_EQ(lines.size(), 2u) << c.frame.left(80).toStdString();
+        EXPECT_NE(lines[0].find(std::string("\"code\":\"") + c.code + "\""), std::string::npos) << lines[0];
+        EXPECT_EQ(lines[1], "EOF");
+    }
+    EXPECT_TRUE(contexts.empty());
+}
+
+TEST_F(SocketListener, RequestsAfterTheHelloAreServedInOrderAndABadLineKeepsTheConnection) {
+    start();
+    const QByteArray input = hello(kToken) + "not json\n" +
+                             R"({"id":"a","tool":"one"})"
+                             "\n\n" +
+                             R"({"id":"b","tool":"two","args":[1]})"
+                             "\r\n" +
+                             QByteArray(1'000'000, '[') + "\n" +
+                             R"({"id":"c","tool":"three"})"
+                             "\n";
+    const auto lines = exchange(input, 6);
+    const std::string malformed =
+        R"({"error":{"code":"malformed_request","message":"The request frame is not a valid {id, tool, args} envelope."},"id":""})";
+    EXPECT_EQ(lines, (std::vector<std::string>{R"({"ok":{"appVersion":"v4","protocolVersion":1}})", malformed,
+                                               R"({"id":"a","result":{"tool":"one"}})",
+                                               R"({"id":"b","result":{"tool":"two"}})", malformed,
+                                               R"({"id":"c","result":{"tool":"three"}})", "OPEN"}));
+    ASSERT_EQ(contexts.size(), 3u);
+    EXPECT_EQ(contexts[0].connectionID, contexts[2].connectionID);
+    EXPECT_FALSE(contexts[0].clientInfo);
+}
+
+TEST_F(SocketListener, UnterminatedInputIsKeptUpToOneMebibyte) {
+    start();
+    const QString path = QString::fromStdString(socketPath);
+    EXPECT_EQ(runClient({"limit", path, QString::fromStdString(kToken), "0"}),
+              std::vector<std::string>{"OPEN"});
+    EXPECT_EQ(runClient({"limit", path, QString::fromStdString(kToken), "1"}),
+              std::vector<std::string>{"EOF"});
+}
+
+TEST_F(SocketListener, TheSixtyFifthUnansweredRequestClosesTheConnection) {
+    start(false);
+    const QString path = QString::fromStdString(socketPath);
+    EXPECT_EQ(runClient({"pending", path, QString::fromStdString(kToken), "64"}),
+              std::vector<std::string>{"OPEN"});
+    EXPECT_EQ(runClient({"pending", path, QString::fromStdString(kToken), "65"}),
+              std::vector<std::string>{"EOF"});
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(kept.size(), 128u);
+    // Late replies to closed connections and a stopped listener go nowhere.
+    kept.front()(MCPToolResponse::success("r0", JSONValue::null()));
+    listener->stop();
+    kept.back()(MCPToolResponse::success("r64", JSONValue::null()));
+}
+
+TEST_F(SocketListener, AClientOfAnotherUserIsClosedUnread) {
+    if (::geteuid() != 0) GTEST_SKIP() << "switching to another user needs root";
+    if (QStandardPaths::findExecutable("setpriv").isEmpty()) GTEST_SKIP() << "setpriv is not installed";
+    start();
+    // Let the other user reach the socket at all, so the listener is what turns it away.
+    ::chmod(folder.path().toLocal8Bit().constData(), 0711);
+    ::chmod(socketPath.c_str(), 0666);
+    const char* client = R"(
+import socket, sys
+c = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+c.settimeout(10)
+c.connect(sys.argv[1])
+try:
+    c.sendall(sys.argv[2].encode())
+    print("EOF" if c.recv(100) == b"" else "DATA")
+except (BrokenPipeError, ConnectionResetError):
+    print("EOF")
+)";
+    ::testing::internal::CaptureStdout();
+    const auto lines = testing::runPeer(
+        "setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/python3", "-c", client,
+                    QString::fromStdString(socketPath), QString::fromUtf8(hello(kToken))});
+    listener->stop();
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(lines, std::vector<std::string>{"EOF"});
+    EXPECT_NE(output.find("[MCPBridge] Rejected connection from foreign uid\n"), std::string::npos);
+    EXPECT_TRUE(contexts.empty());
+}
+
+TEST_F(SocketListener, StartReplacesAStaleSocketAndStopRemovesIt) {
+    std::ofstream(socketPath) << "stale";
+    start();
+    struct stat info {};
+    ASSERT_EQ(::lstat(socketPath.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(exchange(hello(kToken), 1).front(), R"({"ok":{"appVersion":"v4","protocolVersion":1}})");
+    listener->stop();
+    EXPECT_FALSE(std::filesystem::exists(socketPath));
+}
+
+TEST_F(SocketListener, SocketPathsAreLimitedTo103Bytes) {
+    const std::string base = folder.path().toStdString() + "/";
+    const std::string fits = base + std::string(103 - base.size(), 's');
+    MCPSocketListener longest({fits, kToken, "v4"}, {});
+    EXPECT_NO_THROW(longest.start());
+    longest.stop();
+
+    const std::string tooLong = fits + "x";
+    MCPSocketListener refused({tooLong, kToken, "v4"}, {});
+    try {
+        refused.start();
+        ADD_FAILURE() << "a 104-byte path started";
+    } catch (const MCPSocketListenerError& error) {
+        EXPECT_EQ(error.kind(), MCPSocketListenerError::Kind::socketPathTooLong);
+        EXPECT_EQ(std::string(error.what()), "Socket path exceeds the Unix socket path limit: " + tooLong);
+    }
+    EXPECT_FALSE(std::filesystem::exists(tooLong));
+}
+
+TEST(SocketListenerTokens, ComparisonNeedsEqualBytes) {
+    EXPECT_TRUE(MCPSocketListener::constantTimeEquals("", ""));
+    EXPECT_TRUE(MCPSocketListener::constantTimeEquals("abc", "abc"));
+    EXPECT_FALSE(MCPSocketListener::constantTimeEquals("abc", "abd"));
+    EXPECT_FALSE(MCPSocketListener::constantTimeEquals("abc", "abcd"));
+    EXPECT_FALSE(MCPSocketListener::constantTimeEquals("", "a"));
+}
+
+}  // namespace
+}  // namespace wharfside::bridge

@@ -157,7 +157,7 @@ struct WharfsideMCPBridge::Core : std::enable_shared_from_this<Core> {
                     platform::MainQueue::async([weak, request = std::move(request),
                                                 context = std::move(context), reply = std::move(reply)] {
                         if (auto core = weak.lock())
-                            core->intake(request, {context.connectionID, context.clientInfo}, reply);
+                            core->intake(request, {context.connectionID}, reply);
                     });
                 });
             started->start();

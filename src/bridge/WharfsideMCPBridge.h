@@ -44,7 +44,6 @@ std::filesystem::path defaultDirectory(MCPAppIdentity identity);
 // Who a request came from, handed to the host with each call. Outside a request nothing is known.
 struct MCPRequestContext {
     std::optional<Uuid> connectionID;
-    std::optional<MCPClientInfo> clientInfo;
 };
 
 // One served call, as the audit trail keeps it: the arguments only as a digest.

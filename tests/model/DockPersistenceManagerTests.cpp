@@ -524,6 +524,7 @@ TEST_F(DockStore, TheEmergencyCopyOfALargeConfigurationIsWrittenOnlyWhenItChange
     EXPECT_TRUE(logs.contains("Dock state unchanged; skipped disk write", "Persistence"));
     EXPECT_EQ(inodeOf(copy), written) << "an unchanged copy was written again";
     defaults.set("dockHoverPreviewDelay", 0.5);
+    defaults.flush();
     EXPECT_EQ(inodeOf(copy), written) << "another setting wrote the copy";
     EXPECT_LT(fs::file_size(folder / "defaults.json"), 1000u);
 
@@ -561,6 +562,7 @@ TEST_F(DockStore, AnInlineEmergencyCopyOfAnEarlierVersionIsFoundAndMovedOut) {
     EXPECT_FALSE(fs::exists(primary()));
 
     s.save(data);
+    defaults.flush();
     EXPECT_EQ(readText(folder / "defaults.json.com.wharfSide.emergencyDockState.v1.data"), bytes);
     const Json settings = Json::parse(readText(folder / "defaults.json"));
     EXPECT_EQ(settings[DockPersistenceManager::kEmergencyCopyKey],

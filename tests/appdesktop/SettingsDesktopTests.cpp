@@ -70,6 +70,7 @@ TEST_F(SettingsOnX, TheManagersSettingsButtonOpensGeneralAndReservingDockSpaceIs
     xdotoolClick(behavior->reserveSwitch());
     ASSERT_TRUE(spinUntil([&] { return behavior->activeOnDragSwitch()->isEnabled(); }));
     EXPECT_FALSE(behavior->dockSpacePrompt()->isVisible());
+    store_.store.defaults.flush();
     const std::string stored = readText(store_.store.defaults.file());
     EXPECT_TRUE(std::regex_search(stored, std::regex(R"("respectDockSpace" : true)"))) << stored;
 }

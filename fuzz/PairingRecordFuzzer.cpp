@@ -11,7 +11,7 @@
 #include "parley/core/ParleyError.h"
 #include "parley/pairing/PairingRecord.h"
 #include "platform/DecodeError.h"
-#include "platform/MCPHostError.h"
+#include "bridge/MCPHostError.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using wharfside::parley::PairingRecord;

@@ -10,7 +10,7 @@
 #include <span>
 
 #include "parley/core/FrameCodec.h"
-#include "platform/MCPHostError.h"
+#include "bridge/MCPHostError.h"
 
 namespace {
 

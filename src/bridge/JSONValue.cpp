@@ -10,19 +10,6 @@
 
 namespace wharfside::bridge {
 
-namespace {
-
-JSONValue::Object canonicalKeys(const JSONValue::Object& members) {
-    if (std::all_of(members.begin(), members.end(),
-                    [](const auto& member) { return isAsciiText(member.first); }))
-        return members;
-    JSONValue::Object canonical;
-    for (const auto& [key, value] : members) canonical.insert_or_assign(canonicalText(key), value);
-    return canonical;
-}
-
-}  // namespace
-
 JSONValue JSONValue::object(const Object& members) {
     return JSONValue(Storage(std::make_shared<const Object>(canonicalKeys(members))));
 }

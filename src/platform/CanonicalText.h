@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -11,5 +12,16 @@ std::string canonicalText(std::string_view text);
 bool canonicallyEqual(std::string_view lhs, std::string_view rhs);
 // Whether every byte is ASCII, so the text is its own normal form.
 bool isAsciiText(std::string_view text);
+
+// A map of members whose keys are in normalisation form C; a later key equal to an earlier one
+// under canonical equivalence takes its place.
+template <class Members>
+Members canonicalKeys(const Members& members) {
+    if (std::all_of(members.begin(), members.end(), [](const auto& member) { return isAsciiText(member.first); }))
+        return members;
+    Members canonical;
+    for (const auto& [key, value] : members) canonical.insert_or_assign(canonicalText(key), value);
+    return canonical;
+}
 
 }  // namespace wharfside

@@ -2,22 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/CanonicalText.h"
 #include "platform/JsonCoding.h"
 
 namespace wharfside::parley {
-
-namespace {
-
-JSONValue::Object canonicalKeys(const JSONValue::Object& members) {
-    if (std::all_of(members.begin(), members.end(),
-                    [](const auto& member) { return isAsciiText(member.first); }))
-        return members;
-    JSONValue::Object canonical;
-    for (const auto& [key, value] : members) canonical.insert_or_assign(canonicalText(key), value);
-    return canonical;
-}
-
-}  // namespace
 
 JSONValue JSONValue::boolean(bool value) {
     return JSONValue(Storage(value));

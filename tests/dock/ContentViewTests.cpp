@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 #include "DockViewTestSupport.h"
 #include "dock/context/DockEnvironment.h"
@@ -170,6 +174,38 @@ TEST(ContentView, SlotsFollowTheCollapseButtonAndHandle) {
     EXPECT_EQ(c.view.slotWidgets(), std::vector<QWidget*>{c.view.collapseButton()});
     EXPECT_FALSE(c.view.itemView(a.id)->isVisible());
     EXPECT_EQ(c.view.collapseButton()->accessibleName(), "Expand dock");
+}
+
+TEST(ContentView, ARightClickOnAWidgetDrawnByTheStageOpensTheWidgetMenu) {
+    // Under the pointer the magnification stage draws the widget's view, outside the dock's content:
+    // the click must still reach the dock's menu for that widget.
+    const AnyDockWidget spacer(SpacerWidget{Uuid::generate(), SpacerConfiguration{}});
+    ContentFixture c({application("a"), spacer});
+    std::vector<std::string> requested;
+    QObject::connect(&c.view, &ContentView::widgetMenuRequested, &c.view,
+                     [&requested](const AnyDockWidget& widget, QPoint) { requested.push_back(widget.id().toString()); });
+    QWidget stage;
+    QPointer<WidgetView> host = c.view.widgetView(spacer.id());
+    ASSERT_TRUE(host);
+    QWidget* const restingParent = host->parentWidget();
+    host->setParent(&stage);
+    stage.show();
+    host->show();
+    QStringList shown;
+    // The menu runs its own loop: read it and close it from there.
+    QTimer::singleShot(0, [&shown] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            for (QAction* action : popup->actions())
+                if (!action->isSeparator()) shown << action->text();
+            popup->close();
+        }
+    });
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(2, 2), host->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(host, &click);
+    EXPECT_TRUE(click.isAccepted());
+    EXPECT_EQ(requested, std::vector<std::string>{spacer.id().toString()});
+    EXPECT_EQ(shown, (QStringList{"Widget Settings", "Remove Widget"}));
+    host->setParent(restingParent);
 }
 
 TEST(ContentView, ACollapseWithoutAWindowLeavesNothingBehindTheView) {

@@ -300,7 +300,11 @@ void ContentView::syncElementViews() {
             icon->setMagnification(magnification_);
             view = icon;
         } else {
-            view = new WidgetView(*element.widget(), dockState_);
+            auto* host = new WidgetView(*element.widget(), dockState_);
+            connect(host, &WidgetView::menuRequested, this, [this, host](QPoint globalPosition) {
+                openWidgetMenu(*host, globalPosition);
+            });
+            view = host;
             // A widget's own parts take part in the magnification under its id.
             setDockMagnificationScope(view, QString::fromStdString(id.toString()));
             role = DockContentRules::widgetRole(*element.widget());

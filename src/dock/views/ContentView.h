@@ -117,6 +117,8 @@ class ContentView final : public QWidget {
     // Asks for the menu of the widget at the global position; false when no widget is there. A
     // widget without a dock menu of its own takes the click and shows nothing.
     bool requestWidgetMenu(QPoint globalPosition);
+    // Asks for the dock's menu of the widget shown by the view.
+    void openWidgetMenu(const WidgetView& host, QPoint globalPosition);
 
   signals:
     void restingBarSizeChanged(QSize size);

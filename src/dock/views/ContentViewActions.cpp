@@ -229,11 +229,16 @@ bool ContentView::requestWidgetMenu(QPoint globalPosition) {
         if (auto* host = qobject_cast<WidgetView*>(element.view.data());
             host && host->isVisible() &&
             QRect(host->mapToGlobal(QPoint(0, 0)), host->size()).contains(globalPosition)) {
-            if (DockContentRules::widgetHasDockContextMenu(host->widget()))
-                emit widgetMenuRequested(host->widget(), globalPosition);
+            openWidgetMenu(*host, globalPosition);
             return true;
         }
     return false;
+}
+
+void ContentView::openWidgetMenu(const WidgetView& host, QPoint globalPosition) {
+    // Widgets with menus of their own get none from the dock.
+    if (DockContentRules::widgetHasDockContextMenu(host.widget()))
+        emit widgetMenuRequested(host.widget(), globalPosition);
 }
 
 void ContentView::contextMenuEvent(QContextMenuEvent* event) {

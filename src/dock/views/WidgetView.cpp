@@ -1,5 +1,6 @@
 #include "dock/views/WidgetView.h"
 
+#include <QContextMenuEvent>
 #include <cmath>
 
 #include "model/DockState.h"
@@ -40,6 +41,11 @@ QSize WidgetView::sizeHint() const {
 
 void WidgetView::resizeEvent(QResizeEvent*) {
     content_->setGeometry(rect());
+}
+
+void WidgetView::contextMenuEvent(QContextMenuEvent* event) {
+    emit menuRequested(event->globalPos());
+    event->accept();
 }
 
 void WidgetView::showEvent(QShowEvent*) {

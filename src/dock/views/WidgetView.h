@@ -31,7 +31,13 @@ class WidgetView final : public QWidget {
     // By widget identifier; widgets without a maker show an empty area of their render size.
     static void registerViewMaker(const std::string& identifier, ViewMaker maker);
 
+  signals:
+    // A right click on the widget that its content left alone. The view may be drawn by the
+    // magnification stage at the time, outside the dock's content, so it reports the click itself.
+    void menuRequested(QPoint globalPosition);
+
   protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

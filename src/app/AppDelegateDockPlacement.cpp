@@ -85,8 +85,8 @@ Point AppDelegate::placeDockByFraction(CustomWindow& window, const platform::Scr
 
 std::optional<platform::ScreenInfo> AppDelegate::resolvedPreferredScreen(CustomWindow& window) {
     auto& state = window.dockState();
-    const auto result =
-        state.resolveScreen(screens().current(window), ScreenResolutionContext::displayReconfiguration);
+    const auto result = state.resolveScreen(DockScreens::forResolvingHome(state, screens().current(window)),
+                                            ScreenResolutionContext::displayReconfiguration);
     state.commitResolvedScreen(result);
     if (const auto* resolved = std::get_if<ScreenResolved>(&result)) return resolved->screen;
     return std::nullopt;
@@ -157,7 +157,8 @@ void AppDelegate::reconcileDockWithScreen(CustomWindow& window, bool showingAllo
     trace.info("  mode: " + std::string(toRaw(state.mode())));
     if (isBlank(preferred) && !assigned) return;
 
-    const auto result = state.resolveScreen(current, ScreenResolutionContext::displayReconfiguration);
+    const auto result = state.resolveScreen(DockScreens::forResolvingHome(state, current),
+                                            ScreenResolutionContext::displayReconfiguration);
     state.commitResolvedScreen(result);
     const auto hiddenStates = [&] {
         return fmt::format("autohide={}, fullscreen={}", state.isAutoHidden() ? "true" : "false",

@@ -244,9 +244,14 @@ void AppDelegate::restoreDockWindows(const std::vector<V3::DockConfiguration>& c
     for (const auto& c : configurations) {
         auto state = std::shared_ptr<DockState>(makeRestoredState(c, pending_, dockStateServices()));
         const Size size = restoredContentSize(c, *state);
-        auto window =
-            CustomWindow::create(Rect(Point{c.position.coordinates.x, c.position.coordinates.y}, size), state,
-                                 *c_.platform.dockWindows, c_.dock);
+        // The window starts on the screen its stored ids name, so that placing it below finds it on
+        // that screen; a window at the bare offset would stand on the first screen, which the
+        // placement would then keep.
+        const auto screen = restoredScreen(c, c_.screens);
+        const Point position = restoredPosition(c, screen);
+        const Point start = screen ? Point{screen->frame.minX() + position.x, screen->frame.minY() + position.y}
+                                   : Point{c.position.coordinates.x, c.position.coordinates.y};
+        auto window = CustomWindow::create(Rect(start, size), state, *c_.platform.dockWindows, c_.dock);
         window->isDockVisible = c.behavior.isVisible.value_or(true);
         window->autohideBehaviorController().setIsDockVisible(window->isDockVisible);
 
@@ -294,8 +299,7 @@ void AppDelegate::restoreDockWindows(const std::vector<V3::DockConfiguration>& c
                 notifications.post(DockNotifications::dockAutohideStateChanged, state.get());
             });
         window->updateWindowLevel();
-        repositionDock(*window, c.position.screenId, c.position.preferredScreenId,
-                       restoredPosition(c, c_.screens));
+        repositionDock(*window, c.position.screenId, c.position.preferredScreenId, position);
 
         const bool hidden = state->isEffectivelyHidden();
         if (window->isDockVisible && !hidden) {

@@ -162,30 +162,37 @@ Size restoredContentSize(const V3::DockConfiguration& c, const DockState& s) {
     return {length, thickness};
 }
 
-Point restoredPosition(const V3::DockConfiguration& c, const ScreenResolving& screens) {
+std::optional<platform::ScreenInfo> restoredScreen(const V3::DockConfiguration& c, const ScreenResolving& screens) {
     const auto& p = c.position;
-    if (p.positionPercentage) {
-        LegacyScreenHints hints;
-        hints.preferredID = p.preferredScreenId;
-        hints.preferredName = p.preferredScreenName;
-        hints.runtimeID = p.screenId;
-        const auto result =
-            screens.resolveScreen("", screens.makeDisplayIdentitySnapshots(screens.connectedScreens()), hints,
-                                  ScreenResolutionContext::statusQuery);
-        if (const auto* resolved = std::get_if<ScreenResolved>(&result); resolved && resolved->screen) {
-            const Rect& frame = resolved->screen->frame;
-            const Point point{p.positionPercentage->x * frame.width(),
-                              p.positionPercentage->y * frame.height()};
-            restoreLog.info(fmt::format(
-                "Using percentage-based position: {}, {} → {}, {} on screen {}",
-                shortestDoubleText(p.positionPercentage->x), shortestDoubleText(p.positionPercentage->y),
-                shortestDoubleText(point.x), shortestDoubleText(point.y), resolved->screen->displayName));
-            return point;
-        }
+    LegacyScreenHints hints;
+    hints.preferredID = p.preferredScreenId;
+    hints.preferredName = p.preferredScreenName;
+    hints.runtimeID = p.screenId;
+    const auto result = screens.resolveScreen("", screens.makeDisplayIdentitySnapshots(screens.connectedScreens()),
+                                              hints, ScreenResolutionContext::statusQuery);
+    if (const auto* resolved = std::get_if<ScreenResolved>(&result); resolved && resolved->screen)
+        return resolved->screen;
+    return std::nullopt;
+}
+
+Point restoredPosition(const V3::DockConfiguration& c, const std::optional<platform::ScreenInfo>& screen) {
+    const auto& p = c.position;
+    if (p.positionPercentage && screen) {
+        const Rect& frame = screen->frame;
+        const Point point{p.positionPercentage->x * frame.width(), p.positionPercentage->y * frame.height()};
+        restoreLog.info(fmt::format("Using percentage-based position: {}, {} → {}, {} on screen {}",
+                                    shortestDoubleText(p.positionPercentage->x),
+                                    shortestDoubleText(p.positionPercentage->y), shortestDoubleText(point.x),
+                                    shortestDoubleText(point.y), screen->displayName));
+        return point;
     }
     restoreLog.info(fmt::format("Using coordinate-based position: {}, {}",
                                 shortestDoubleText(p.coordinates.x), shortestDoubleText(p.coordinates.y)));
     return {p.coordinates.x, p.coordinates.y};
+}
+
+Point restoredPosition(const V3::DockConfiguration& c, const ScreenResolving& screens) {
+    return restoredPosition(c, restoredScreen(c, screens));
 }
 
 void applyNewerSettings(DockState& s, const V5::DockConfiguration& c, const NewerSettingsHooks& hooks) {

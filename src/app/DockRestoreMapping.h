@@ -38,6 +38,12 @@ Size restoredContentSize(const DockDataV3::DockConfiguration& configuration, con
 // The saved position relative to the dock's screen: the stored fractions of the screen the hints
 // resolve to, else the stored coordinates (traced).
 Point restoredPosition(const DockDataV3::DockConfiguration& configuration, const ScreenResolving& screens);
+Point restoredPosition(const DockDataV3::DockConfiguration& configuration,
+                       const std::optional<platform::ScreenInfo>& screen);
+// The screen the stored ids and name resolve to, by them alone: a restored window stands on no
+// screen yet.
+std::optional<platform::ScreenInfo> restoredScreen(const DockDataV3::DockConfiguration& configuration,
+                                                   const ScreenResolving& screens);
 
 // What applying the newer settings does to the dock's window and the services around it.
 struct NewerSettingsHooks {

@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "../displays/DisplaysTestSupport.h"
 #include "AppDelegateTestSupport.h"
 #include "dock/views/ContentView.h"
 #include "dock/window/DockCanvasController.h"
@@ -134,6 +135,33 @@ TEST(Restore, KeepsRestoredDocksHiddenUntilTheStartUpReveal) {
     spinUntil([&] { return delegate.docks()[1]->isVisible(); }, 1000);
     for (const auto& window : delegate.docks()) EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(app.traces.mentions("' visible after post-deferred reveal", "StartupVisibility"));
+}
+
+TEST(Restore, AFloatingDockComesBackOnTheScreenItsRecordNamesEvenWithoutAnEdid) {
+    // Two screens without an EDID: nothing but the stored screen ids tells them apart, and the
+    // stored coordinates are an offset within that screen.
+    AppHarness app;
+    const auto plainMain = monitor("1", "MAIN", Rect(0, 0, 1440, 900), {}, true);
+    const auto plainSide = monitor("2", "SIDE", Rect(1440, 0, 1440, 900), {});
+    app.sim.screens->setScreens({plainMain, plainSide});
+    auto saved = savedConfiguration();
+    saved.docks.erase(saved.docks.begin());
+    auto& p = saved.docks[0].position;
+    saved.docks[0].behavior.isVisible = true;
+    p.coordinates = {300, 200};
+    p.screenId = "2";
+    p.preferredScreenId = app.screens.enhancedStableID(plainSide);
+    app.persistence.save(saved);
+    app.store.defaults.set("hasSeenV4Onboarding", true);
+    auto& delegate = app.make();
+    delegate.performStartup();
+    app.scheduler.advance(2.5);
+    drainMainQueue();
+    ASSERT_EQ(delegate.docks().size(), 1u);
+    const auto& window = *delegate.docks()[0];
+    EXPECT_EQ(window.frame().origin.x, 1440 + 300) << "at its offset on SIDE, after the validation passes";
+    EXPECT_EQ(window.dockState().screenId, "2");
+    EXPECT_EQ(window.dockState().preferredScreenID, app.screens.enhancedStableID(plainSide));
 }
 
 TEST(Restore, AFirstRunCreatesOneDefaultDockThatIsSaved) {

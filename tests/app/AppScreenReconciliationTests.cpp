@@ -232,6 +232,54 @@ TEST(ScreenReconciliation, AFreeDockWaitsOnTheMainDisplayAndAnAttachedOneHidesUn
     EXPECT_TRUE(attached.isVisible());
 }
 
+// Two monitors without an EDID, as virtual and some projector outputs are: nothing but the recorded
+// hints tells where a dock belongs, and the screen it was moved to must not answer for its own.
+TEST(ScreenReconciliation, DocksOfADisplayWithoutAnEdidLeaveAndReturnByTheirRecordedScreen) {
+    TwoDisplays world;
+    const ScreenInfo plainMain = monitor("1", "MAIN", Rect(0, 0, 1440, 900), {}, true);
+    const ScreenInfo plainSide = monitor("2", "SIDE", Rect(1440, 0, 1440, 900), {});
+    world.app.sim.screens->setScreens({plainMain, plainSide});
+    world.delegate->performStartup();
+    world.app.scheduler.advance(3);
+    auto& free = world.newDock();
+    auto& attached = world.newDock();
+    for (auto* window : {&free, &attached}) {
+        auto& state = window->dockState();
+        window->setFrame(Rect(Point{1440 + 300, 200}, window->frame().size), false);
+        state.screenId = "2";
+        state.recordPreferredScreen(plainSide);
+        state.positionOnScreen = Point{300, 200};
+        state.positionPercentage = Point{300.0 / 1440, 200.0 / 900};
+    }
+    ASSERT_FALSE(free.dockState().preferredScreenFingerprint) << "no EDID, no fingerprint";
+    attached.dockState()._attachedToScreen = true;
+    const Point attachedAt = attached.frame().origin;
+    world.settle();
+    ASSERT_TRUE(free.isVisible() && attached.isVisible());
+
+    world.app.sim.screens->remove("2");
+    world.settle();
+    EXPECT_EQ(free.frame().origin, (Point{300, 200}));
+    EXPECT_EQ(free.dockState().screenId, "1");
+    EXPECT_EQ(free.dockState().preferredScreenID, world.id(plainSide));
+    EXPECT_TRUE(free.isVisible());
+    EXPECT_FALSE(attached.isVisible());
+
+    // Another pass while the monitor is away changes nothing: the main screen it waits on is not taken
+    // for its own.
+    world.delegate->reconcileDocksWithScreens(true);
+    EXPECT_EQ(free.frame().origin, (Point{300, 200}));
+    EXPECT_FALSE(attached.isVisible());
+
+    world.app.sim.screens->add(plainSide);
+    world.settle();
+    EXPECT_NEAR(free.frame().origin.x, 1440 + 300, 1e-9);
+    EXPECT_NEAR(free.frame().origin.y, 200, 1e-9);
+    EXPECT_EQ(free.dockState().screenId, "2");
+    EXPECT_EQ(attached.frame().origin, attachedAt);
+    EXPECT_TRUE(attached.isVisible());
+}
+
 // MARK: repositioning one dock
 
 TEST(RepositionDock, PlacesAFloatingDockAtItsSavedOffsetOnItsDisplay) {

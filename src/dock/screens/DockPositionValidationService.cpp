@@ -85,8 +85,8 @@ void DockPositionValidationService::runValidationPass(const std::string& reason)
     for (const auto& window : delegate->docks()) {
         if (!window) continue;
         const auto current = currentScreen(*window);
-        const auto result =
-            window->dockState().resolveScreen(current, ScreenResolutionContext::positionValidation);
+        const auto result = window->dockState().resolveScreen(
+            DockScreens::forResolvingHome(window->dockState(), current), ScreenResolutionContext::positionValidation);
         const auto* resolved = resolvedWithScreen(result);
         if (!resolved) continue;
         const std::string here = current ? current->runtimeId : std::string();
@@ -171,7 +171,8 @@ bool DockPositionValidationService::reapplyPosition(CustomWindow& window, const 
         state.isDraggingWindow() || state.isAnimatingCollapse())
         return false;
     const auto current = currentScreen(window);
-    const auto result = state.resolveScreen(current, ScreenResolutionContext::positionValidation);
+    const auto result =
+        state.resolveScreen(DockScreens::forResolvingHome(state, current), ScreenResolutionContext::positionValidation);
     std::optional<platform::ScreenInfo> target;
     if (const auto* resolved = resolvedWithScreen(result)) {
         target = resolved->screen;

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <functional>
 
+#include "displays/IdentityText.h"
 #include "displays/ScreenIdentityKeys.h"
 #include "displays/ScreenResolver.h"
 #include "dock/window/CustomWindow.h"
+#include "model/DockState.h"
 #include "model/ScreenResolving.h"
 
 namespace wharfside {
@@ -55,6 +57,13 @@ std::optional<platform::ScreenInfo> DockScreens::current(const CustomWindow& win
 
 bool DockScreens::isSameScreen(const platform::ScreenInfo& a, const platform::ScreenInfo& b) const {
     return enhancedStableID(a) == enhancedStableID(b);
+}
+
+std::optional<platform::ScreenInfo> DockScreens::forResolvingHome(const DockState& state,
+                                                                  const std::optional<platform::ScreenInfo>& current) {
+    const bool recorded = trimmedIdentityText(state.preferredScreenID).has_value();
+    if (state.screenAssignments().empty() && recorded) return std::nullopt;
+    return current;
 }
 
 std::optional<platform::ScreenInfo> DockScreens::containing(const Rect& frame) const {

@@ -11,6 +11,7 @@
 namespace wharfside {
 
 class CustomWindow;
+class DockState;
 class ScreenResolving;
 
 // The connected screens as the dock code reads them, from a screen service (none connected without
@@ -46,6 +47,14 @@ class DockScreens {
     std::optional<platform::ScreenInfo> current(const CustomWindow& window) const;
     // Two screens are one when their enhanced stable identifiers are equal.
     bool isSameScreen(const platform::ScreenInfo& a, const platform::ScreenInfo& b) const;
+    // The current screen to give the resolver when asking where a dock belongs rather than where it
+    // is. A dock without screen assignments that has recorded its screen is resolved by that record
+    // alone: the current screen is the resolver's first hint for such a dock, and on a screen without
+    // an EDID, which leaves no fingerprint, it would always answer. A dock moved off its vanished
+    // screen would never go back, and an attached one would be taken for being at home wherever it
+    // was put. Any other dock keeps its current screen.
+    static std::optional<platform::ScreenInfo> forResolvingHome(const DockState& state,
+                                                                const std::optional<platform::ScreenInfo>& current);
 
   private:
     const ScreenResolving* service_;

@@ -58,6 +58,17 @@ ScreenResolved resolvedTo(std::optional<ScreenInfo> screen) {
     return resolved;
 }
 
+// Puts a dock at an offset on a screen, as a drag there leaves it.
+void placeAt(CustomWindow& window, const ScreenInfo& screen, Point offset) {
+    auto& state = window.dockState();
+    const Rect& f = screen.frame;
+    window.setFrame(Rect(Point{f.minX() + offset.x, f.minY() + offset.y}, window.frame().size), false);
+    state.screenId = screen.runtimeId;
+    state.recordPreferredScreen(screen);
+    state.positionOnScreen = offset;
+    state.positionPercentage = Point{offset.x / f.width(), offset.y / f.height()};
+}
+
 bool anyLineContains(const std::vector<std::string>& lines, const std::string& text) {
     return std::any_of(lines.begin(), lines.end(),
                        [&](const auto& line) { return line.find(text) != line.npos; });
@@ -189,14 +200,7 @@ TEST(ScreenReconciliation, AFreeDockWaitsOnTheMainDisplayAndAnAttachedOneHidesUn
     world.app.scheduler.advance(3);
     auto& free = world.newDock();
     auto& attached = world.newDock();
-    for (auto* window : {&free, &attached}) {
-        auto& state = window->dockState();
-        window->setFrame(Rect(Point{1440 + 300, 200}, window->frame().size), false);
-        state.screenId = "2";
-        state.recordPreferredScreen(wideDisplay);
-        state.positionOnScreen = Point{300, 200};
-        state.positionPercentage = Point{300.0 / 2560, 200.0 / 1440};
-    }
+    for (auto* window : {&free, &attached}) placeAt(*window, wideDisplay, Point{300, 200});
     attached.dockState()._attachedToScreen = true;
     const std::string wide = world.id(wideDisplay);
     const Point attachedAt = attached.frame().origin;
@@ -243,14 +247,7 @@ TEST(ScreenReconciliation, DocksOfADisplayWithoutAnEdidLeaveAndReturnByTheirReco
     world.app.scheduler.advance(3);
     auto& free = world.newDock();
     auto& attached = world.newDock();
-    for (auto* window : {&free, &attached}) {
-        auto& state = window->dockState();
-        window->setFrame(Rect(Point{1440 + 300, 200}, window->frame().size), false);
-        state.screenId = "2";
-        state.recordPreferredScreen(plainSide);
-        state.positionOnScreen = Point{300, 200};
-        state.positionPercentage = Point{300.0 / 1440, 200.0 / 900};
-    }
+    for (auto* window : {&free, &attached}) placeAt(*window, plainSide, Point{300, 200});
     ASSERT_FALSE(free.dockState().preferredScreenFingerprint) << "no EDID, no fingerprint";
     attached.dockState()._attachedToScreen = true;
     const Point attachedAt = attached.frame().origin;

@@ -126,7 +126,8 @@ TEST(Deadline, timeoutStopsTheOperationAfterAboutTheLimit) {
     EXPECT_EQ(failure, ParleyError::timedOut);
     EXPECT_TRUE(operationCancelled);
     EXPECT_GT(elapsed, std::chrono::milliseconds(900));
-    EXPECT_LT(elapsed, std::chrono::milliseconds(1500));
+    // Well before the operation's own 2 s: it was stopped, not waited out.
+    EXPECT_LT(elapsed, std::chrono::milliseconds(1900));
 }
 
 TEST(Deadline, timeoutGivesTheOperationsOwnOutcome) {

@@ -131,7 +131,7 @@ bool operator==(const JSONValue& lhs, const JSONValue& rhs) {
         return canonicallyEqual(*text, std::get<std::string>(rhs.storage_));
     if (const auto* elements = std::get_if<std::shared_ptr<const JSONValue::Array>>(&lhs.storage_)) {
         const auto& other = std::get<std::shared_ptr<const JSONValue::Array>>(rhs.storage_);
-        return *elements == other || **elements == *other;
+        return *elements == other || jsonArraysEqual(**elements, *other);
     }
     if (const auto* members = std::get_if<std::shared_ptr<const JSONValue::Object>>(&lhs.storage_)) {
         const auto& other = std::get<std::shared_ptr<const JSONValue::Object>>(rhs.storage_);
@@ -142,6 +142,12 @@ bool operator==(const JSONValue& lhs, const JSONValue& rhs) {
     if (const auto* number = std::get_if<std::int64_t>(&lhs.storage_))
         return *number == std::get<std::int64_t>(rhs.storage_);
     return true;  // both null
+}
+
+bool jsonArraysEqual(const JSONValue::Array& lhs, const JSONValue::Array& rhs) {
+    if (lhs.size() != rhs.size()) return false;
+    if (&lhs == &rhs) return true;
+    return std::equal(lhs.begin(), lhs.end(), rhs.begin());
 }
 
 }  // namespace wharfside::parley

@@ -74,6 +74,9 @@ class JSONValue {
     Storage storage_;
 };
 
+// Equal lengths and equal elements in order; order matters, and nested arrays compare the same way.
+bool jsonArraysEqual(const JSONValue::Array& lhs, const JSONValue::Array& rhs);
+
 using wharfside::canonicallyEqual;
 using wharfside::canonicalText;
 

@@ -47,6 +47,10 @@ std::ostream& operator<<(std::ostream& out, const PairingRecord& record) {
     return out << ")";
 }
 
+PairingRecord decodePairingRecordPayload(const JSONValue& payload) {
+    return payload.decode<PairingRecord>();
+}
+
 }  // namespace wharfside::parley
 
 namespace wharfside {

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "parley/core/JSONValue.h"
 #include "parley/pairing/AppIdentity.h"
 #include "parley/pairing/PairingCredential.h"
 
@@ -39,6 +40,9 @@ struct PairingRecord {
     // The fields, with the credential redacted.
     friend std::ostream& operator<<(std::ostream& out, const PairingRecord& record);
 };
+
+// The record of a pairing reply's payload; the decoder's errors pass through unchanged.
+PairingRecord decodePairingRecordPayload(const JSONValue& payload);
 
 }  // namespace wharfside::parley
 

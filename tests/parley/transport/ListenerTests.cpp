@@ -1,0 +1,124 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QProcess>
+#include <QStandardPaths>
+
+#include "../ParleyTestSupport.h"
+#include "TransportTestSupport.h"
+#include "parley/transport/ParleyListener.h"
+
+namespace wharfside::parley {
+namespace {
+
+using testing::DiagnosticMark;
+using testing::eventually;
+using testing::parleyFailureOf;
+
+// A plain TCP connection to 127.0.0.1:port; the listener accepts it before any TLS.
+int rawConnect(std::uint16_t port) {
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    return socket;
+}
+
+class ListenerTest : public ::testing::Test {
+  protected:
+    PairingCredential credential = PairingCredential::random();
+    ParleyListener listener;
+};
+
+TEST_F(ListenerTest, secondStartIsBusyAndLeavesTheFirstRunning) {
+    const DiagnosticMark mark;
+    const auto started = listener.start(credential);
+    EXPECT_NE(started.port, 0);
+    EXPECT_EQ(parleyFailureOf([&] { listener.start(credential); }), ParleyError::busy);
+    EXPECT_FALSE(started.incoming->ended());
+    const int socket = rawConnect(started.port);
+    EXPECT_TRUE(started.incoming->next().has_value());
+    ::close(socket);
+    const auto lines = mark.lines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0].substr(lines[0].find(' ')), " start");
+    EXPECT_EQ(lines[1], lines[0].substr(0, lines[0].find(' ')) + " ready");
+}
+
+TEST_F(ListenerTest, restartGivesANewPortAndEndsTheFirstQueue) {
+    const auto first = listener.start(credential);
+    listener.stop();
+    const auto second = listener.start(credential);
+    EXPECT_NE(second.port, first.port);
+    EXPECT_TRUE(first.incoming->ended());
+    EXPECT_FALSE(first.incoming->next().has_value());
+    EXPECT_FALSE(second.incoming->ended());
+    listener.stop();
+    listener.stop();
+    EXPECT_TRUE(second.incoming->ended());
+}
+
+TEST_F(ListenerTest, ninthWaitingConnectionIsRefusedAndTheEightStayInOrder) {
+    const auto started = listener.start(credential);
+    const DiagnosticMark mark;
+    std::vector<int> sockets;
+    for (int index = 0; index < 9; ++index) {
+        sockets.push_back(rawConnect(started.port));
+        ASSERT_TRUE(eventually([&] {
+            const auto lines = mark.lines();
+            return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+                       return line.find(" accept connection=") != std::string::npos;
+                   }) == index + 1;
+        }));
+    }
+    ASSERT_TRUE(eventually([&] {
+        const auto lines = mark.lines();
+        return !lines.empty() && lines.back().ends_with(" rejected-full-or-ended");
+    }));
+    EXPECT_EQ(started.incoming->waiting(), AcceptedConnections::kCapacity);
+
+    // The accept lines name the connections in arrival order; the queue hands out the first eight so.
+    std::vector<std::string> acceptedIDs;
+    for (const auto& line : mark.lines())
+        if (const auto at = line.find(" accept connection="); at != std::string::npos)
+            acceptedIDs.push_back(line.substr(at + 19));
+    ASSERT_EQ(acceptedIDs.size(), 9u);
+    for (std::size_t index = 0; index < 8; ++index) {
+        auto connection = started.incoming->next();
+        ASSERT_TRUE(connection);
+        EXPECT_EQ(std::to_string(connection->diagnosticID()), acceptedIDs[index]);
+    }
+    // The ninth was closed: its client reads the end of the stream.
+    char byte = 0;
+    EXPECT_EQ(::recv(sockets[8], &byte, 1, 0), 0);
+    for (const int socket : sockets) ::close(socket);
+}
+
+TEST_F(ListenerTest, listensOnTheLoopbackAddressOnly) {
+    if (QStandardPaths::findExecutable("ss").isEmpty()) GTEST_SKIP() << "ss is not installed";
+    const auto started = listener.start(credential);
+    QProcess ss;
+    ss.start("ss", {"-ltnH"});
+    ASSERT_TRUE(ss.waitForFinished(10000));
+    const QString suffix = QString(":%1").arg(started.port);
+    QStringList locals;
+    for (const QString& line : QString::fromUtf8(ss.readAllStandardOutput()).split('\n')) {
+        const QStringList fields = line.simplified().split(' ');
+        if (fields.size() >= 4 && fields[3].endsWith(suffix)) locals << fields[3];
+    }
+    EXPECT_EQ(locals, QStringList{"127.0.0.1" + suffix});
+}
+
+TEST_F(ListenerTest, badCredentialLeavesTheListenerIdle) {
+    const auto shortSecret = PairingCredential::unchecked(Uuid::generate(), Bytes(33, 1));
+    EXPECT_EQ(parleyFailureOf([&] { listener.start(shortSecret); }), ParleyError::invalidInvitation);
+    EXPECT_EQ(parleyFailureOf([&] { listener.start(credential); }), std::nullopt);
+}
+
+}  // namespace
+}  // namespace wharfside::parley

@@ -47,12 +47,9 @@ class AuthManagerTest : public ::testing::Test {
         auth = std::make_unique<AuthManager>(client, tokens, session, std::make_shared<FixedDevice>());
     }
 
-    // Keeps the main loop running (the operation changes the session there) until it has ended.
     template <class T>
     T await(std::future<T> future) {
-        testing::spinUntil(
-            [&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 30000);
-        return future.get();
+        return kittest::awaitOperation(std::move(future));
     }
 
     template <class T>

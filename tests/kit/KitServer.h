@@ -9,15 +9,25 @@
 #include <QProcess>
 #include <QSslCertificate>
 #include <QStandardPaths>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "../platform/TestSupport.h"
+#include "../platform/ServiceTestSupport.h"
 #include "services/kit/HTTPTransport.h"
 
 namespace wharfside::kit::kittest {
+
+// The outcome of a kit operation, with the main loop running meanwhile (operations change the
+// session there).
+template <class T>
+T awaitOperation(std::future<T> future, int timeoutMilliseconds = 60000) {
+    testing::spinUntil([&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                       timeoutMilliseconds);
+    return future.get();
+}
 
 // One request as the local server received it.
 struct ReceivedRequest {

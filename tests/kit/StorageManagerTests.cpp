@@ -238,6 +238,11 @@ TEST_F(StorageTest, TheAccountManagerLeavesTheSessionAlone) {
     EXPECT_EQ(await(account.requestExport()).jobId, "j1");
 }
 
+TEST(BrindleServicesDeathTest, AnAccessorBeforeTheFirstConfigureStopsTheProcess) {
+    // Death tests run before every other suite, so no test has configured the kit yet.
+    EXPECT_DEATH(BrindleServices::storage(), "before BrindleServices::configure");
+}
+
 TEST_F(StorageTest, EachConfigureMakesANewSetWhileOldObjectsKeepTheirServer) {
     const auto transport = std::make_shared<URLSessionTransport>(server.session());
     BrindleServices::configure("k1", AppIdentifier::wharfside,

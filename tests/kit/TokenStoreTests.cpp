@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QProcess>
+#include <QStandardPaths>
+#include <cstdlib>
+
+#include "../platform/ServiceTestSupport.h"
+#include "services/kit/BrindleError.h"
+#include "services/kit/TokenStore.h"
+
+namespace wharfside::kit {
+namespace {
+
+TEST(StoredToken, IsCodedWithItsTwoPlainKeys) {
+    EXPECT_EQ(encodeStoredToken({"u1", "t/1"}), R"({"plainTextToken":"t\/1","userID":"u1"})");
+    for (const char* text :
+         {R"({"userID":"u1","plainTextToken":"t"})", R"({"plainTextToken":"t","userID":"u1"})"})
+        EXPECT_EQ(decodeStoredToken(text), (StoredToken{"u1", "t"})) << text;
+    for (const char* text : {R"({"user_id":"u1","plainTextToken":"t"})", R"({"userID":"u1"})", "[]", ""})
+        EXPECT_THROW(decodeStoredToken(text), DecodeError) << text;
+}
+
+TEST(InMemoryTokenStore, KeepsOneTokenUntilCleared) {
+    InMemoryTokenStore empty;
+    EXPECT_EQ(empty.load(), std::nullopt);
+    empty.save({"a", "1"});
+    empty.save({"b", "2"});
+    EXPECT_EQ(empty.load(), (StoredToken{"b", "2"}));
+    empty.clear();
+    empty.clear();
+    EXPECT_EQ(empty.load(), std::nullopt);
+    EXPECT_EQ(InMemoryTokenStore(StoredToken{"c", "3"}).load(), (StoredToken{"c", "3"}));
+}
+
+TEST(KeychainTokenStore, AnItemRecordsTheOriginOfItsAPI) {
+    EXPECT_EQ(KeychainTokenStore::originOf(QUrl("https://API.example.org/api/v1")),
+              "https://api.example.org:443");
+    EXPECT_EQ(KeychainTokenStore::originOf(QUrl("http://127.0.0.1:8080/x")), "http://127.0.0.1:8080");
+}
+
+constexpr const char* kService = "com.brindle.services.sdk";
+
+// gnome-keyring on the session bus of dbus-run-session, which the "kit.keyring" test starts this
+// program under (see CMakeLists.txt); checked from outside with secret-tool.
+class KeyringTest : public ::testing::Test {
+  protected:
+    static inline QProcess* daemon = nullptr;
+
+    static void SetUpTestSuite() {
+        if (!std::getenv("WHARFSIDE_KEYRING_TESTS")) return;
+        daemon = new QProcess();
+        daemon->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        daemon->start("gnome-keyring-daemon", {"--foreground", "--components=secrets", "--unlock"});
+        // The login keyring is made with this password; an empty one would leave it to a prompt.
+        daemon->write("test-keyring-password");
+        daemon->closeWriteChannel();
+        testing::spinUntil(
+            [] {
+                return QDBusConnection::sessionBus()
+                    .interface()
+                    ->isServiceRegistered("org.freedesktop.secrets")
+                    .value();
+            },
+            10000);
+    }
+    static void TearDownTestSuite() {
+        if (!daemon) return;
+        daemon->terminate();
+        daemon->waitForFinished(3000);
+        delete daemon;
+        daemon = nullptr;
+    }
+
+    void SetUp() override {
+        if (!std::getenv("WHARFSIDE_KEYRING_TESTS"))
+            GTEST_SKIP() << "runs in kit.keyring, under dbus-run-session";
+        ASSERT_TRUE(
+            QDBusConnection::sessionBus().interface()->isServiceRegistered("org.freedesktop.secrets").value())
+            << "gnome-keyring did not start";
+        secretTool({"clear", "service", kService});
+    }
+
+    static std::string secretTool(const QStringList& arguments, const QByteArray& input = {}) {
+        QProcess tool;
+        tool.start("secret-tool", arguments);
+        tool.write(input);
+        tool.closeWriteChannel();
+        tool.waitForFinished(10000);
+        return tool.readAllStandardOutput().toStdString() + tool.readAllStandardError().toStdString();
+    }
+
+    // Every item of the service, as secret-tool prints them.
+    static std::string items() { return secretTool({"search", "--all", "service", kService}); }
+
+    static int count(const std::string& text, const std::string& part) {
+        int found = 0;
+        for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++found;
+        return found;
+    }
+};
+
+TEST_F(KeyringTest, SavingReplacesTheOneItemOfTheService) {
+    KeychainTokenStore store(kService, QUrl("https://api.example.org/api/v1"));
+    EXPECT_EQ(store.load(), std::nullopt);
+    store.save({"A", "token-a"});
+    store.save({"B", "token-b"});
+    EXPECT_EQ(store.load(), (StoredToken{"B", "token-b"}));
+    const std::string listed = items();
+    EXPECT_EQ(count(listed, "attribute.service = com.brindle.services.sdk"), 1) << listed;
+    EXPECT_EQ(count(listed, "attribute.account = B"), 1) << listed;
+    EXPECT_EQ(count(listed, "attribute.origin = https://api.example.org:443"), 1) << listed;
+    // The label names the server, never the token.
+    EXPECT_EQ(count(listed, "label = Brindle Services sign-in for https://api.example.org:443"), 1) << listed;
+    EXPECT_EQ(listed.find("label = Brindle Services sign-in for https://api.example.org:443\nsecret = "),
+              listed.find("label = "))
+        << listed;
+
+    store.clear();
+    store.clear();
+    EXPECT_EQ(store.load(), std::nullopt);
+    EXPECT_EQ(count(items(), "attribute.service"), 0);
+}
+
+TEST_F(KeyringTest, AStoreForAnotherServerNeitherLoadsNorClearsTheToken) {
+    KeychainTokenStore production(kService, QUrl("https://api.example.org/api/v1"));
+    KeychainTokenStore local(kService, QUrl("http://127.0.0.1:8080/api/v1"));
+    production.save({"A", "token-a"});
+    EXPECT_EQ(local.load(), std::nullopt);
+    local.clear();
+    EXPECT_EQ(production.load(), (StoredToken{"A", "token-a"}));
+    // A sign-in on the other server takes the service's one item over.
+    local.save({"L", "token-l"});
+    EXPECT_EQ(production.load(), std::nullopt);
+    EXPECT_EQ(local.load(), (StoredToken{"L", "token-l"}));
+    EXPECT_EQ(count(items(), "attribute.service"), 1);
+}
+
+TEST_F(KeyringTest, DataThatIsNoTokenFailsToLoadAndStays) {
+    KeychainTokenStore store(kService, QUrl("https://api.example.org/api/v1"));
+    // Written under the store's own schema, as a damaged item of its would be.
+    secretTool({"store", "--label=x", "xdg:schema", "com.brindle.services.sdk.Token", "service", kService,
+                "account", "A", "origin", "https://api.example.org:443"},
+               "not json");
+    EXPECT_THROW(store.load(), DecodeError);
+    EXPECT_EQ(count(items(), "attribute.account = A"), 1);
+    store.save({"B", "b"});
+    EXPECT_EQ(store.load(), (StoredToken{"B", "b"}));
+}
+
+TEST_F(KeyringTest, OperationsFromManyThreadsRunOneAtATime) {
+    KeychainTokenStore store(kService, QUrl("https://api.example.org/api/v1"));
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i)
+        threads.emplace_back([&store, i] {
+            for (int round = 0; round < 3; ++round) {
+                store.save({"user" + std::to_string(i), "t"});
+                store.load();
+            }
+        });
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(count(items(), "attribute.service"), 1);
+}
+
+}  // namespace
+}  // namespace wharfside::kit

@@ -1,7 +1,8 @@
 // An MCP client of the official SDK that starts wharfside-mcp on standard input and output, runs
 // one scenario and prints what it saw as one JSON object.
 //   node mcp_client.mjs <peers folder> <scenario> <tool> [tool arguments...]
-// Scenarios: "session" (tools, an unknown tool, prompts, resources) and "list" (tools/list only).
+// Scenarios: "session" (tools, an unknown tool, prompts, resources), "list" (tools/list only) and
+// "call" (tools/list, then each [name, arguments] of the JSON list in $MCP_CALLS).
 import path from "node:path";
 
 const [peers, scenario, command, ...args] = process.argv.slice(2);
@@ -47,6 +48,11 @@ if (scenario === "session") {
   out.unknownResource = await failure(() => client.readResource({ uri: "skill://nowhere/SKILL.md" }));
 }
 process.stderr.write("closing\n");
+if (scenario === "call") {
+  out.calls = [];
+  for (const [name, args] of JSON.parse(process.env.MCP_CALLS ?? "[]"))
+    out.calls.push(await failure(() => client.callTool({ name, arguments: args })));
+}
 await client.close();
 out.transportErrors = transportErrors;
 out.stderr = stderr;

@@ -8,6 +8,7 @@
 #include "assistant/WharfsideMCPAdapter.h"
 #include "assistant/WharfsideMCPCatalogue.h"
 #include "bridge/MCPHostError.h"
+#include "bridge/ShimIPCClient.h"
 #include "platform/sim/ManualClock.h"
 #include "platform/sim/SimScreens.h"
 
@@ -21,7 +22,7 @@ using bridge::MCPRequestContext;
 class Adapter : public ::testing::Test {
   protected:
     Adapter() {
-        WharfsideMCPAdapter::Collaborators c;
+        WharfsideMCPAdapter::Collaborators& c = collaborators;
         c.dock = &world.context;
         c.screens = &screens;
         c.version = [this] { return version; };
@@ -59,6 +60,7 @@ class Adapter : public ::testing::Test {
     std::vector<std::string> customFolders;
     bool dragging = false;
     int automationSaves = 0;
+    WharfsideMCPAdapter::Collaborators collaborators;
     std::unique_ptr<WharfsideMCPAdapter> adapter;
     MCPRequestContext context{Uuid::generate()};
 };
@@ -149,6 +151,34 @@ TEST_F(Adapter, ADockChangeDuringADragIsBusyAndChangesNothing) {
     dragging = false;
     EXPECT_EQ(failure("wharfside_update_dock", R"({"dock_id":")" + dock + R"(","settings":{}})").second,
               "Unsupported tool");
+}
+
+TEST_F(Adapter, ABusyDockChangeReachesTheClientWithItsHostCode) {
+    world.addDock();
+    dragging = true;
+    QTemporaryDir root;
+    const fs::path folder = fs::path(root.path().toStdString()) / "bridge";
+    bridge::WharfsideMCPBridge bridge(bridge::MCPAppIdentity::v4, std::make_shared<WharfsideMCPAdapter>(collaborators),
+                                      folder);
+    bridge.start();
+    bridge::ShimIPCClient::Configuration configuration;
+    configuration.socketPath = (folder / "mcp.sock").string();
+    configuration.tokenFilePath = (folder / "mcp.token").string();
+    bridge::ShimIPCClient client(configuration);
+    const std::string dock = world.delegate.primaryWindows.front()->dockState().id().toString();
+    auto call = client.callTool("wharfside_change_tool",
+                                JSONValue::parse(R"({"name":"wharfside_update_dock","arguments":{"dock_id":")" +
+                                                 dock + R"(","settings":{}}})"));
+    while (call.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) QCoreApplication::processEvents();
+    try {
+        call.get();
+        ADD_FAILURE() << "the change ran during a drag";
+    } catch (const bridge::ShimIPCError& error) {
+        EXPECT_EQ(error.code, bridge::MCPErrorCode::internalError);
+        EXPECT_EQ(error.message, "Finish dragging the dock before changing its configuration");
+        EXPECT_EQ(error.details, JSONValue::parse(R"({"hostCode":"busy"})"));
+    }
+    bridge.stop();
 }
 
 TEST_F(Adapter, StatusNamesTheApplicationItsVersionAndItsDocks) {

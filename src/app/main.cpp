@@ -137,8 +137,20 @@ int main(int argc, char** argv) {
                         desktop.applications.get()});
     appServices.badges = &badges;
     // AI assistant access: started after launch when it is switched on, stopped first at quit.
+    WharfsideMCPAdapter::Collaborators assistantHost;
+    assistantHost.dock = &dock;
+    assistantHost.screens = desktop.screens.get();
+    assistantHost.version = [] { return BundleInfo::main().shortVersion; };
+    assistantHost.customAppDirectories = [] { return AppSettings::shared().customAppDirectories(); };
+    // The delegate exists once the program runs; until then the dispatcher finds no delegate.
+    assistantHost.ensureNoDockIsDragging = [&dock] {
+        if (auto* delegate = dynamic_cast<AppDelegate*>(dock.delegate)) delegate->ensureNoDockIsDragging();
+    };
+    assistantHost.flushPendingSaveForAutomation = [&dock] {
+        if (auto* delegate = dynamic_cast<AppDelegate*>(dock.delegate)) delegate->flushPendingSaveForAutomation();
+    };
     WharfsideMCPService assistant(
-        {platform::UserDefaults::standard(), [] { return platform::isUITesting(); }});
+        {platform::UserDefaults::standard(), [] { return platform::isUITesting(); }, std::nullopt, assistantHost});
     struct AssistantSwitch final : BackgroundService {
         explicit AssistantSwitch(WharfsideMCPService& service) : service(service) {}
         void start() override { service.start(); }

@@ -1,18 +1,304 @@
 #include "assistant/WharfsideMCPAdapter.h"
 
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QString>
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+#include "assistant/WharfsideMCPCatalogue.h"
+#include "assistant/WharfsideMCPValidation.h"
 #include "bridge/MCPHostError.h"
+#include "displays/ScreenIdentityKeys.h"
+#include "dock/context/DockAppDelegate.h"
+#include "dock/context/DockContext.h"
+#include "dock/items/ApplicationEntries.h"
+#include "dock/window/CustomWindow.h"
+#include "model/DockState.h"
+#include "platform/Clock.h"
+#include "platform/Scheduler.h"
+#include "platform/Screens.h"
 
 namespace wharfside {
 
-std::vector<bridge::MCPToolDescriptor> WharfsideMCPAdapter::tools() {
-    return {};
+namespace fs = std::filesystem;
+using bridge::JSONValue;
+using namespace assistant;
+
+namespace {
+
+constexpr const char* kNotReady = "Wharfside is not ready";
+
+const std::set<std::string>& mutatingTools() {
+    static const std::set<std::string> names = {
+        "wharfside_create_dock", "wharfside_update_dock", "wharfside_delete_dock",
+        "wharfside_duplicate_dock", "wharfside_add_item", "wharfside_update_item",
+        "wharfside_remove_item", "wharfside_reorder_items", "wharfside_import_dock"};
+    return names;
 }
 
-void WharfsideMCPAdapter::callTool(const std::string&, const bridge::JSONValue&,
-                                   const bridge::MCPRequestContext&,
+const std::set<std::string>& mutatingActions() {
+    static const std::set<std::string> names = {
+        "show_dock",     "hide_dock",     "toggle_collapse", "set_position", "assign_screen",
+        "remove_screen_assignment", "clear_screen_assignments", "reorder_docks", "set_hotkey", "clear_hotkey"};
+    return names;
+}
+
+const std::set<std::string>& mutatingWidgetActions() {
+    static const std::set<std::string> names = {"increment", "decrement", "reset",
+                                                "hide_live_item", "hide_device", "tap_tempo"};
+    return names;
+}
+
+std::string textMember(const JSONValue::Object& arguments, const char* key) {
+    const auto found = arguments.find(key);
+    const std::string* text = found == arguments.end() ? nullptr : found->second.stringValue();
+    return text ? *text : std::string();
+}
+
+JSONValue text(const std::string& value) {
+    return JSONValue::string(value);
+}
+
+fs::path expandedHome(const std::string& folder) {
+    if (folder == "~" || folder.rfind("~/", 0) == 0) return QDir::homePath().toStdString() + folder.substr(1);
+    return folder;
+}
+
+// The ".desktop" files under one folder: hidden entries skipped, links to folders not followed,
+// other file systems not entered, at most `maxVisited` entries looked at, and no more once `paths`
+// holds `maxPaths`.
+void collectApplications(const fs::path& root, std::set<std::string>& paths, std::size_t maxPaths,
+                         std::size_t maxVisited) {
+    struct stat rootInfo {};
+    if (::stat(root.c_str(), &rootInfo) != 0 || !S_ISDIR(rootInfo.st_mode)) return;
+    std::error_code error;
+    fs::recursive_directory_iterator walk(root, fs::directory_options::skip_permission_denied, error);
+    if (error) return;
+    std::size_t visited = 0;
+    for (; walk != fs::recursive_directory_iterator(); walk.increment(error)) {
+        if (error) break;
+        if (++visited > maxVisited) break;
+        const fs::path& path = walk->path();
+        const std::string name = path.filename().string();
+        if (!name.empty() && name.front() == '.') {
+            if (walk->is_directory(error)) walk.disable_recursion_pending();
+            continue;
+        }
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0) continue;
+        if (S_ISDIR(info.st_mode) && info.st_dev != rootInfo.st_dev) walk.disable_recursion_pending();
+        // A link is listed when it leads to an entry file; a link to a folder is not entered (the
+        // iterator does not follow links).
+        if (path.extension() == ".desktop" && !S_ISDIR(info.st_mode)) paths.insert(path.string());
+        if (paths.size() >= maxPaths) break;
+    }
+}
+
+}  // namespace
+
+WharfsideMCPAdapter::WharfsideMCPAdapter() : WharfsideMCPAdapter(Collaborators{}) {}
+
+WharfsideMCPAdapter::WharfsideMCPAdapter(Collaborators collaborators) : c_(std::move(collaborators)) {}
+
+WharfsideMCPAdapter::~WharfsideMCPAdapter() = default;
+
+std::vector<bridge::MCPToolDescriptor> WharfsideMCPAdapter::tools() {
+    return toolCatalogue();
+}
+
+bridge::MCPConsentCoordinator& WharfsideMCPAdapter::consent() {
+    if (!consent_)
+        consent_ = std::make_unique<bridge::MCPConsentCoordinator>(
+            kConsentLifetime,
+            [this](const bridge::MCPConsentRequest& request, bridge::MCPConsentCoordinator::Decide decide) {
+                if (present_) present_(request, std::move(decide));
+            },
+            c_.clock ? *c_.clock : platform::Clock::system(),
+            c_.scheduler ? *c_.scheduler : platform::Scheduler::main());
+    return *consent_;
+}
+
+void WharfsideMCPAdapter::setConsentPresenter(bridge::MCPConsentCoordinator::Present present) {
+    present_ = std::move(present);
+}
+
+void WharfsideMCPAdapter::callTool(const std::string& name, const JSONValue& arguments,
+                                   const bridge::MCPRequestContext& context,
                                    std::function<void(bridge::MCPToolCallResult)> done) {
-    done({std::nullopt,
-          std::make_exception_ptr(MCPHostError("not_found", "Unknown tool; refresh tools/list"))});
+    try {
+        done({dispatch(name, arguments, context), nullptr});
+    } catch (...) {
+        done({std::nullopt, std::current_exception()});
+    }
+}
+
+bool WharfsideMCPAdapter::isDockMutation(const std::string& name, const JSONValue::Object& arguments) {
+    if (mutatingTools().count(name)) return true;
+    if (name == "wharfside_perform_action") return mutatingActions().count(textMember(arguments, "action")) > 0;
+    if (name == "wharfside_perform_widget_action")
+        return mutatingWidgetActions().count(textMember(arguments, "actionID")) > 0;
+    return false;
+}
+
+JSONValue WharfsideMCPAdapter::dispatch(const std::string& name, const JSONValue& arguments,
+                                        const bridge::MCPRequestContext& context) {
+    // 1-3. The argument object, the tool and its schema.
+    const JSONValue::Object& object = requireObject(arguments);
+    const auto catalogue = toolCatalogue();
+    const auto tool = std::find_if(catalogue.begin(), catalogue.end(), [&](const auto& d) { return d.name == name; });
+    if (tool == catalogue.end()) throw MCPHostError::invalidArgument("Unknown tool: " + name);
+    const JSONValue::Object& schema = requireObject(tool->inputSchema);
+
+    // 4-6. The schema check, and the two guards behind it.
+    validateArgument(arguments, tool->inputSchema, "arguments");
+    const JSONValue::Object* properties = schema.count("properties") ? schema.at("properties").objectValue() : nullptr;
+    for (const auto& [key, value] : object)
+        if (!properties || !properties->count(key)) throw MCPHostError::invalidArgument("Unknown tool argument");
+    if (const auto found = schema.find("required"); found != schema.end() && found->second.arrayValue())
+        for (const auto& required : *found->second.arrayValue())
+            if (const auto* key = required.stringValue(); key && !object.count(*key))
+                throw MCPHostError::invalidArgument("Missing required argument: " + *key);
+
+    // 7. No dock changes while the program is not ready or a dock is being dragged.
+    const bool mutation = isDockMutation(name, object);
+    DockAppDelegate* delegate = c_.dock ? c_.dock->delegate : nullptr;
+    if (mutation) {
+        if (!delegate || !c_.ensureNoDockIsDragging) throw MCPHostError("busy", kNotReady);
+        try {
+            c_.ensureNoDockIsDragging();
+        } catch (const MCPHostError&) {
+            throw;
+        } catch (const std::exception& error) {
+            throw MCPHostError("busy", error.what());
+        }
+    }
+
+    // 8. The handler.
+    JSONValue result;
+    if (name == "wharfside_get_confirmation_status")
+        result = consent().status(requiredUUID(object, "confirmationId"), context);
+    else if (name == "wharfside_get_status")
+        result = getStatus();
+    else if (name == "wharfside_get_schema")
+        result = getSchema();
+    else if (name == "wharfside_list_displays")
+        result = listDisplays();
+    else if (name == "wharfside_find_applications")
+        result = findApplications(object);
+    else
+        throw MCPHostError::invalidArgument("Unsupported tool");
+
+    // 10. A dock change is written at once.
+    if (mutation) {
+        delegate = c_.dock ? c_.dock->delegate : nullptr;
+        try {
+            if (!delegate || !c_.flushPendingSaveForAutomation) throw MCPHostError::invalidArgument(kNotReady);
+            c_.flushPendingSaveForAutomation();
+        } catch (const std::exception& error) {
+            throw MCPHostError("persistence_failed",
+                               "The change is applied in memory but could not be saved. Do not retry this mutation; "
+                               "inspect the dock and export a backup.",
+                               JSONValue::object({{"appliedInMemory", JSONValue::boolean(true)},
+                                                  {"retry", JSONValue::boolean(false)},
+                                                  {"result", result},
+                                                  {"reason", text(error.what())}}));
+        }
+    }
+    return result;
+}
+
+std::shared_ptr<CustomWindow> WharfsideMCPAdapter::dockWindow(const JSONValue::Object& arguments) const {
+    const Uuid id = requiredUUID(arguments, "dock_id");
+    DockAppDelegate* delegate = c_.dock ? c_.dock->delegate : nullptr;
+    if (!delegate) throw MCPHostError::invalidArgument(kNotReady);
+    for (const auto& window : delegate->docks())
+        if (window && window->dockState().id() == id) return window;
+    throw MCPHostError::invalidArgument("Dock not found");
+}
+
+JSONValue WharfsideMCPAdapter::getStatus() const {
+    const auto version = c_.version ? c_.version() : std::nullopt;
+    DockAppDelegate* delegate = c_.dock ? c_.dock->delegate : nullptr;
+    if (!delegate) throw MCPHostError::invalidArgument(kNotReady);
+    auto list = [](std::initializer_list<const char*> entries) {
+        JSONValue::Array array;
+        for (const char* entry : entries) array.push_back(JSONValue::string(entry));
+        return JSONValue::array(std::move(array));
+    };
+    return JSONValue::object(
+        {{"app", text("Wharfside 4")},
+         {"version", text(version.value_or("unknown"))},
+         {"dock_count", JSONValue::number(static_cast<double>(delegate->docks().size()))},
+         {"script_widgets", JSONValue::boolean(false)},
+         {"native_confirmation",
+          list({"delete_dock", "remove_item", "counter reset", "saved file/URL/live item opening", "live app quit",
+                "Shelf add/move/clear/removal", "Trash drop/empty/restore/delete", "custom icon deletion",
+                "notification enabling", "native Dock suppression"})},
+         {"native_only", list({"credential entry", "macOS permission grants"})},
+         {"widget_runtime",
+          text("Use list_widget_actions for current family controls, parameter schemas and confirmation "
+               "requirements. Configure is navigation, not runtime coverage; submitted means native asynchronous "
+               "work has not yet completed.")}});
+}
+
+JSONValue WharfsideMCPAdapter::getSchema() const {
+    return JSONValue::object(
+        {{"version", JSONValue::number(1)},
+         {"app", text("v4")},
+         {"dock_settings", dockSettingsSchema()},
+         {"global_settings", globalSettingsSchema()},
+         {"legacy_notes",
+          JSONValue::object({{"preferredDockMapping",
+                              text("Preserved legacy mapping; the current app has no runtime consumer. Use display "
+                                   "assignment actions for actual placement.")}})},
+         {"item", objectSchema(itemPropertiesSchema(), {})},
+         // The widget list arrives with the widget tools.
+         {"widgets", JSONValue::array({})},
+         {"actions", JSONValue::object(nativeActionSchemas())}});
+}
+
+JSONValue WharfsideMCPAdapter::listDisplays() const {
+    JSONValue::Array displays;
+    if (!c_.screens) return JSONValue::array({});
+    const auto screens = c_.screens->screens();
+    for (const auto& screen : screens) {
+        const Rect& frame = screen.frame;
+        displays.push_back(JSONValue::object(
+            {{"id", text(runtimeID(screen).value_or(""))},
+             {"name", text(friendlyName(screen))},
+             {"fingerprint", text(edidFingerprint(screen).value_or(""))},
+             {"instance_key", text(instanceKey(screen, screens))},
+             {"frame", JSONValue::object({{"x", JSONValue::number(frame.origin.x)},
+                                          {"y", JSONValue::number(frame.origin.y)},
+                                          {"width", JSONValue::number(frame.size.width)},
+                                          {"height", JSONValue::number(frame.size.height)}})}}));
+    }
+    return JSONValue::array(std::move(displays));
+}
+
+JSONValue WharfsideMCPAdapter::findApplications(const JSONValue::Object& arguments) const {
+    const QString query = QString::fromStdString(textMember(arguments, "query"));
+    std::vector<fs::path> roots = standardApplicationFolders();
+    if (c_.customAppDirectories)
+        for (const auto& folder : c_.customAppDirectories()) roots.push_back(expandedHome(folder));
+    std::set<std::string> paths;
+    for (const auto& root : roots) {
+        // Past the bound, each later folder still adds at most its first entry.
+        collectApplications(root, paths, std::max(kMaxApplicationPaths, paths.size() + 1), kMaxVisitedEntries);
+    }
+    JSONValue::Array found;
+    for (const auto& path : paths) {
+        const std::string name = desktopEntryIdentifier(path);
+        const std::string bundleID = desktopEntryIdentifier(path);
+        if (!query.isEmpty() && !QString::fromStdString(name).contains(query, Qt::CaseInsensitive) &&
+            !QString::fromStdString(bundleID).contains(query, Qt::CaseInsensitive))
+            continue;
+        found.push_back(JSONValue::object({{"name", text(name)}, {"path", text(path)}, {"bundle_id", text(bundleID)}}));
+    }
+    return JSONValue::array(std::move(found));
 }
 
 }  // namespace wharfside

@@ -5,9 +5,10 @@
 namespace wharfside {
 
 WharfsideMCPService::WharfsideMCPService(Collaborators collaborators)
-    : c_(std::move(collaborators)), adapter_(std::make_shared<WharfsideMCPAdapter>()) {
+    : c_(std::move(collaborators)), adapter_(std::make_shared<WharfsideMCPAdapter>(c_.host)) {
     isEnabled_ = c_.defaults.boolValue(kEnabledKey).value_or(false);
     skipsApproval_ = c_.defaults.boolValue(kSkipsApprovalKey).value_or(false);
+    adapter_->consent().setSkipsApproval([this] { return skipsApproval_; });
 }
 
 WharfsideMCPService::~WharfsideMCPService() = default;
@@ -32,6 +33,7 @@ void WharfsideMCPService::start() {
 void WharfsideMCPService::stop() {
     if (bridge_) bridge_->stop();
     bridge_.reset();
+    adapter_->consent().reset();
     publish(false, kOffStatus);
 }
 

@@ -35,6 +35,8 @@ class WharfsideMCPService : public QObject {
         std::function<bool()> isUITesting;
         // The bridge folder; none in the application, which uses the generation's own folder.
         std::optional<std::filesystem::path> bridgeDirectory = std::nullopt;
+        // What the host adapter reads the application through.
+        WharfsideMCPAdapter::Collaborators host = {};
     };
 
     explicit WharfsideMCPService(Collaborators collaborators);
@@ -43,7 +45,7 @@ class WharfsideMCPService : public QObject {
     // Starts the bridge when AI control is on and the program is not under UI testing; a failure
     // goes to `status`.
     void start();
-    // Stops the bridge; harmless when nothing runs.
+    // Stops the bridge and forgets every confirmation and session approval; harmless when nothing runs.
     void stop();
     // Stops, stores the choice and starts again when it is on.
     void setEnabled(bool enabled);

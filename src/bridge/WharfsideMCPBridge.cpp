@@ -70,18 +70,6 @@ std::optional<std::string> randomToken() {
     return token;
 }
 
-std::string argumentHash(const JSONValue& arguments) {
-    std::string text;
-    try {
-        text = writeJson(arguments.toJson());
-    } catch (const std::exception&) {
-        text.clear();
-    }
-    return QCryptographicHash::hash(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())),
-                                    QCryptographicHash::Sha256)
-        .toHex()
-        .toStdString();
-}
 
 bool hasExactKeys(const JSONValue::Object& arguments, std::initializer_list<const char*> keys) {
     if (arguments.size() != keys.size()) return false;
@@ -95,6 +83,14 @@ bool hasExactKeys(const JSONValue::Object& arguments, std::initializer_list<cons
 }
 
 }  // namespace
+
+std::string argumentDigest(const JSONValue& arguments) {
+    const std::string text = writeJson(arguments.toJson());
+    return QCryptographicHash::hash(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())),
+                                    QCryptographicHash::Sha256)
+        .toHex()
+        .toStdString();
+}
 
 std::string serverName(MCPAppIdentity identity) {
     return "wharfside-" + std::string(toRaw(identity));
@@ -290,7 +286,14 @@ struct WharfsideMCPBridge::Core : std::enable_shared_from_this<Core> {
     }
 
     void audit(const std::string& tool, const JSONValue& arguments, const std::string& outcome) {
-        recentAudit.push_back({platform::Clock::system().now(), tool, argumentHash(arguments), outcome});
+        std::string hash;
+        try {
+            hash = argumentDigest(arguments);
+        } catch (const std::exception&) {
+            // Arguments without a JSON text are kept as the digest of an empty text.
+            hash = QCryptographicHash::hash(QByteArrayView(), QCryptographicHash::Sha256).toHex().toStdString();
+        }
+        recentAudit.push_back({platform::Clock::system().now(), tool, hash, outcome});
         while (recentAudit.size() > kAuditEntries) recentAudit.pop_front();
     }
 };

@@ -34,6 +34,10 @@ struct EnumTraits<bridge::MCPAppIdentity> {
 
 namespace wharfside::bridge {
 
+// SHA-256 of the arguments' compact JSON with sorted keys, as 64 lower-case hexadecimal digits.
+// Throws EncodeError for a value without a JSON text.
+std::string argumentDigest(const JSONValue& arguments);
+
 // "wharfside-" and the generation.
 std::string serverName(MCPAppIdentity identity);
 std::string bundleIdentifier(MCPAppIdentity identity);

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "assistant/WharfsideMCPService.h"
+#include "bridge/MCPHostError.h"
 #include "bridge/WharfsideMCPBridge.h"
 #include "platform/AtomicFile.h"
 #include "platform/UserDefaults.h"
@@ -97,6 +98,29 @@ TEST_F(MCPService, SwitchingStoresTheChoiceAndAlwaysBeginsWithAFreshBridge) {
     service->setSkipsApproval(true);
     EXPECT_EQ(defaults.boolValue(WharfsideMCPService::kSkipsApprovalKey), true);
     EXPECT_TRUE(make()->skipsApproval());
+}
+
+}  // namespace
+}  // namespace wharfside
+
+namespace wharfside {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(MCPServiceConsent, TheSkipSwitchLetsGuardedCallsThroughAndStoppingForgetsConfirmations) {
+    QTemporaryDir root;
+    platform::UserDefaults defaults{fs::path(root.path().toStdString()) / "defaults.json"};
+    WharfsideMCPService service({defaults, [] { return false; }, fs::path(root.path().toStdString()) / "bridge"});
+    auto& consent = service.adapter()->consent();
+    const bridge::MCPRequestContext context{Uuid::generate()};
+    EXPECT_THROW(consent.authorize("wharfside_delete_dock", bridge::JSONValue::object({}), context), MCPHostError);
+    EXPECT_EQ(consent.recordCount(), 1u);
+    service.stop();
+    EXPECT_EQ(consent.recordCount(), 0u);
+    service.setSkipsApproval(true);
+    EXPECT_NO_THROW(consent.authorize("wharfside_delete_dock", bridge::JSONValue::object({}), context));
+    EXPECT_EQ(consent.recordCount(), 0u);
 }
 
 }  // namespace

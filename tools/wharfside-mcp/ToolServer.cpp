@@ -1,0 +1,342 @@
+#include "ToolServer.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QByteArrayView>
+#include <QStringDecoder>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "MCPStdioServer.h"
+#include "bridge/MCPClientConfiguration.h"
+#include "bridge/MCPToolRouter.h"
+
+extern char** environ;
+
+namespace wharfside::mcp {
+
+namespace {
+
+using bridge::JSONValue;
+
+constexpr const char* kVersion = "1.0.0";
+constexpr const char* kAssistantPrompt = "wharfside-assistant";
+constexpr const char* kSkillFolder = "Resources/MCPSkills/wharfside-assistant";
+
+std::optional<std::string> resolved(const std::string& path) {
+    char buffer[PATH_MAX];
+    if (!::realpath(path.c_str(), buffer)) return std::nullopt;
+    return std::string(buffer);
+}
+
+bool startsWithFolder(const std::string& path, const std::string& folder) {
+    return path.size() > folder.size() + 1 && path.compare(0, folder.size(), folder) == 0 &&
+           path[folder.size()] == '/';
+}
+
+bool isUTF8(const std::string& bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    (void)QString(utf8(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size()))));
+    return !utf8.hasError();
+}
+
+// Compact, "/" written "\/"; empty when the value has no JSON text.
+std::string json(const JSONValue& value) {
+    try {
+        return writeJson(value.toJson());
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+// Through its text, as the protocol carries it; null when that fails.
+Json sdk(const JSONValue& value) {
+    const std::string text = json(value);
+    if (text.empty()) return nullptr;
+    try {
+        return parseJson(text);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+std::string safeError(const std::exception& error) {
+    if (const auto* ipc = dynamic_cast<const bridge::ShimIPCError*>(&error); ipc && ipc->diagnostic)
+        return ipc->diagnostic->stderrLine();
+    return "Check bridge settings and the socket path.";
+}
+
+void diagnose(const std::exception& error) {
+    if (const auto* ipc = dynamic_cast<const bridge::ShimIPCError*>(&error); ipc && ipc->diagnostic)
+        std::cerr << ipc->diagnostic->stderrLine() << '\n' << std::flush;
+}
+
+Json toolResult(const JSONValue& output, bool isError) {
+    return Json{{"content", Json::array({Json{{"type", "text"}, {"text", json(output)}}})},
+                {"structuredContent", sdk(output)},
+                {"isError", isError}};
+}
+
+Json promptResult(const char* description, const std::string& text) {
+    return Json{{"description", description},
+                {"messages", Json::array({Json{{"role", "user"}, {"content", {{"type", "text"}, {"text", text}}}}})}};
+}
+
+Json textResource(const std::string& uri, const std::string& text) {
+    return Json{{"contents", Json::array({Json{{"uri", uri}, {"mimeType", "text/markdown"}, {"text", text}}})}};
+}
+
+}  // namespace
+
+ToolServer::BridgeSettings ToolServer::bridgeSettingsFromEnvironment(bridge::MCPAppIdentity identity) {
+    BridgeSettings settings;
+    if (const char* socket = std::getenv("WHARFSIDE_MCP_SOCKET")) {
+        settings.socketPath = socket;
+        settings.mayLaunch = false;
+    } else {
+        settings.socketPath = (bridge::defaultDirectory(identity) / "mcp.sock").string();
+    }
+    if (const char* token = std::getenv("WHARFSIDE_MCP_TOKEN_FILE"))
+        settings.tokenPath = token;
+    else
+        settings.tokenPath = (std::filesystem::path(settings.socketPath).parent_path() / "mcp.token").string();
+    return settings;
+}
+
+std::string ToolServer::ownExecutablePath() {
+    if (auto path = resolved("/proc/self/exe")) return *path;
+    return {};
+}
+
+ToolServer::ToolServer(bridge::MCPAppIdentity identity, std::string executablePath)
+    : identity_(identity), executablePath_(std::move(executablePath)) {
+    bundleFolder_ = std::filesystem::path(executablePath_).parent_path().string();
+    const std::string server = bridge::serverName(identity_);
+    skillPrefix_ = "skill://" + server + "/wharfside-assistant/";
+    layoutSetupURI_ = "skill://" + server + "/layout-setup/SKILL.md";
+
+    // A skill folder or file that a link leads out of the application folder is not served.
+    const auto bundle = resolved(bundleFolder_);
+    const auto skills = resolved(bundleFolder_ + "/" + kSkillFolder);
+    if (!bundle || !skills || !startsWithFolder(*skills, *bundle)) return;
+    for (const char* relative : kSkillFiles) {
+        const auto file = resolved(bundleFolder_ + "/" + kSkillFolder + "/" + relative);
+        if (!file || !startsWithFolder(*file, *skills)) continue;
+        std::ifstream stream(*file, std::ios::binary);
+        if (!stream) continue;
+        std::ostringstream text;
+        text << stream.rdbuf();
+        if (stream.bad()) continue;
+        std::string contents = text.str();
+        if (contents.empty() || !isUTF8(contents)) continue;
+        skillFiles_.emplace_back(relative, std::move(contents));
+    }
+}
+
+ToolServer::~ToolServer() = default;
+
+void ToolServer::connect(const BridgeSettings& settings) {
+    bridge::ShimIPCClient::Configuration configuration;
+    configuration.socketPath = settings.socketPath;
+    configuration.tokenFilePath = settings.tokenPath;
+    configuration.shimVersion = kVersion;
+    configuration.expectedIdentity = identity_;
+    if (settings.mayLaunch) configuration.launchApp = [this] { return launchApplication(); };
+    configuration.launchPollTimeout = 10.0;
+    configuration.launchPollInterval = 0.2;
+    configuration.readTimeout = 30.0;
+    client_ = std::make_unique<bridge::ShimIPCClient>(std::move(configuration));
+}
+
+bool ToolServer::launchApplication() const {
+    // This program is generation v4; the application lies beside the tool in its folder.
+    if (identity_ != bridge::MCPAppIdentity::v4) return false;
+    const std::string application = bundleFolder_ + "/wharfside";
+    if (::access(application.c_str(), X_OK) != 0) return false;
+
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_init(&attributes);
+    posix_spawn_file_actions_init(&actions);
+    // A session of its own, no terminal and none of the protocol's descriptors: the application
+    // outlives the tool and never writes into the client's stream.
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    sigset_t signalSet;
+    sigemptyset(&signalSet);
+    posix_spawnattr_setsigmask(&attributes, &signalSet);
+    sigaddset(&signalSet, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &signalSet);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    char* arguments[] = {const_cast<char*>(application.c_str()), nullptr};
+    pid_t pid = 0;
+    const int result = posix_spawn(&pid, application.c_str(), &actions, &attributes, arguments, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (result != 0) return false;
+    // Reaped whenever it ends, without waiting for it here.
+    std::thread([pid] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
+}
+
+int ToolServer::doctor() {
+    const std::string server = bridge::serverName(identity_);
+    try {
+        const auto report = client_->checkHealth().get();
+        std::cout << server << ": " << report.message << '\n' << std::flush;
+        return 0;
+    } catch (const std::exception& error) {
+        std::cerr << server << ": connection failed. Enable AI Assistant in the selected app. " << safeError(error)
+                  << '\n'
+                  << std::flush;
+        return 1;
+    }
+}
+
+int ToolServer::serve(int input, int output) {
+    MCPStdioServer server(
+        Json{{"name", bridge::serverName(identity_)}, {"version", kVersion}},
+        Json{{"prompts", {{"listChanged", false}}},
+             {"resources", {{"subscribe", false}, {"listChanged", false}}},
+             {"tools", {{"listChanged", false}}}});
+
+    // The bridge calls wait on the client's worker; each waits on a thread of its own so that the
+    // input goes on being read. All of them end before the server does.
+    std::mutex waitersMutex;
+    std::vector<std::thread> waiters;
+    auto later = [&](std::function<void()> work) {
+        std::lock_guard lock(waitersMutex);
+        waiters.emplace_back(std::move(work));
+    };
+
+    server.handle("tools/list", [&](const Json&, MCPStdioServer::Reply reply) {
+        auto pending = std::make_shared<std::future<JSONValue>>(
+            client_->callTool("__list_tools", JSONValue::object({})));
+        later([pending, reply] {
+            try {
+                const JSONValue listing = pending->get();
+                Json tools = Json::array();
+                const Json descriptors = listing.toJson();
+                if (!descriptors.is_array()) throw std::runtime_error("The tool list is not an array");
+                for (const Json& entry : descriptors) {
+                    const auto descriptor = bridge::MCPToolDescriptor::fromJson(entry);
+                    tools.push_back(Json{{"name", descriptor.name},
+                                         {"description", descriptor.description},
+                                         {"inputSchema", sdk(descriptor.inputSchema)},
+                                         {"annotations",
+                                          {{"readOnlyHint", descriptor.readOnlyHint},
+                                           {"destructiveHint", descriptor.destructiveHint},
+                                           {"idempotentHint", descriptor.idempotentHint},
+                                           {"openWorldHint", true}}}});
+                }
+                reply.result(Json{{"tools", std::move(tools)}});
+            } catch (const bridge::ShimIPCError& error) {
+                diagnose(error);
+                reply.error(RPCError{RPCError::kInternalError, error.message});
+            } catch (const std::exception&) {
+                reply.error(RPCError{RPCError::kInternalError, "The application's tool list could not be read"});
+            }
+        });
+    });
+
+    server.handle("tools/call", [&](const Json& params, MCPStdioServer::Reply reply) {
+        const auto name = params.find("name");
+        if (name == params.end() || !name->is_string()) {
+            reply.error(RPCError{RPCError::kInvalidParams, "Invalid params: the tool name is missing"});
+            return;
+        }
+        JSONValue arguments;
+        try {
+            const auto given = params.find("arguments");
+            arguments = given == params.end() || given->is_null() ? JSONValue::object({}) : JSONValue::fromJson(*given);
+        } catch (const std::exception&) {
+            reply.result(Json{{"content", Json::array({Json{{"type", "text"},
+                                                            {"text", "internal_error: Could not complete the call"}}})},
+                              {"isError", true}});
+            return;
+        }
+        auto pending =
+            std::make_shared<std::future<JSONValue>>(client_->callTool(name->get<std::string>(), std::move(arguments)));
+        later([pending, reply] {
+            try {
+                reply.result(toolResult(bridge::MCPToolOutput::structured(pending->get()), false));
+            } catch (const bridge::ShimIPCError& error) {
+                diagnose(error);
+                reply.result(toolResult(bridge::MCPToolOutput::error(error.code, error.message, error.details), true));
+            } catch (const std::exception&) {
+                reply.result(Json{{"content", Json::array({Json{{"type", "text"},
+                                                                {"text", "internal_error: Could not complete the call"}}})},
+                                  {"isError", true}});
+            }
+        });
+    });
+
+    const bool hasSkill = !skillFiles_.empty() && skillFiles_.front().first == "SKILL.md";
+    server.handle("prompts/list", [&](const Json&, MCPStdioServer::Reply reply) {
+        Json prompts = Json::array({Json{{"name", bridge::MCPGuidedSetup::name},
+                                         {"description", "Design and configure a layout around your needs"}}});
+        if (hasSkill)
+            prompts.push_back(Json{{"name", kAssistantPrompt},
+                                   {"description", "Use the bundled version-aware Wharfside assistant workflow"}});
+        reply.result(Json{{"prompts", std::move(prompts)}});
+    });
+
+    server.handle("prompts/get", [&](const Json& params, MCPStdioServer::Reply reply) {
+        const auto name = params.find("name");
+        if (name != params.end() && *name == kAssistantPrompt && hasSkill)
+            reply.result(promptResult("Wharfside assistant workflow", skillFiles_.front().second));
+        else if (name != params.end() && *name == bridge::MCPGuidedSetup::name)
+            reply.result(promptResult("Wharfside layout setup", bridge::MCPGuidedSetup::text));
+        else
+            reply.error(RPCError{RPCError::kInvalidParams, "Unknown prompt"});
+    });
+
+    server.handle("resources/list", [&](const Json&, MCPStdioServer::Reply reply) {
+        Json resources = Json::array(
+            {Json{{"uri", layoutSetupURI_}, {"name", "Layout setup"}, {"mimeType", "text/markdown"}}});
+        for (const auto& [relative, text] : skillFiles_)
+            resources.push_back(Json{{"uri", skillPrefix_ + relative},
+                                     {"name", "Wharfside assistant " + relative},
+                                     {"mimeType", "text/markdown"}});
+        reply.result(Json{{"resources", std::move(resources)}});
+    });
+
+    server.handle("resources/read", [&](const Json& params, MCPStdioServer::Reply reply) {
+        const auto uri = params.find("uri");
+        if (uri != params.end() && uri->is_string()) {
+            for (const auto& [relative, text] : skillFiles_)
+                if (*uri == skillPrefix_ + relative) return reply.result(textResource(skillPrefix_ + relative, text));
+            if (*uri == layoutSetupURI_) return reply.result(textResource(layoutSetupURI_, bridge::MCPGuidedSetup::text));
+        }
+        reply.error(RPCError{RPCError::kInvalidParams, "Unknown resource"});
+    });
+
+    const bool started = server.run(input, output);
+    std::vector<std::thread> finished;
+    {
+        std::lock_guard lock(waitersMutex);
+        finished.swap(waiters);
+    }
+    for (auto& waiter : finished) waiter.join();
+    if (!started) {
+        std::cerr << "Cannot start MCP stdio transport\n" << std::flush;
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace wharfside::mcp

@@ -14,6 +14,7 @@
 #include "displays/ScreenRegistry.h"
 #include "dock/badges/BadgeObserver.h"
 #include "dock/context/DockContext.h"
+#include "dock/items/AppWindowToggleService.h"
 #include "dock/motion/MouseTrackingController.h"
 #include "dock/screens/RegistryKnownScreens.h"
 #include "dock/settings/DockSettingsClipboard.h"
@@ -89,6 +90,24 @@ int main(int argc, char** argv) {
     dock.settings().followNotchEdgeRule(AppSettings::shared());
     // The IP widget's menu copies addresses to the desktop's clipboard.
     dock.services.widgetMenus.clipboard = desktop.clipboard.get();
+    // Clicks on running applications and their window menus read and act on their windows.
+    AppWindowToggleService::Collaborators windowServices(*desktop.applications);
+    windowServices.windows = desktop.windowReader.get();
+    windowServices.windowActions = desktop.windowActions.get();
+    windowServices.accessibility = desktop.accessibility.get();
+    windowServices.screens = desktop.screens.get();
+    AppWindowToggleService windowToggle(std::move(windowServices));
+    dock.services.windowToggle = &windowToggle;
+    // An application's windows are described when it comes to the front or starts, so that its
+    // item's menu lists them.
+    QObject windowDescriptions;  // ends the connections before the service goes
+    const auto describeWindows = [&windowToggle](const platform::RunningApplication& running) {
+        windowToggle.refreshPreviewDescriptorsInBackground(running);
+    };
+    QObject::connect(desktop.applications.get(), &platform::Applications::applicationActivated,
+                     &windowDescriptions, describeWindows);
+    QObject::connect(desktop.applications.get(), &platform::Applications::applicationLaunched,
+                     &windowDescriptions, describeWindows);
 
     // Copied dock settings travel on the desktop's clipboard.
     DockSettingsClipboard settingsClipboard(*desktop.clipboard, dock.settings());

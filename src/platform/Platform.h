@@ -17,6 +17,7 @@
 #include "platform/ScreenRecordingPermission.h"
 #include "platform/Screens.h"
 #include "platform/SystemDockPreferences.h"
+#include "platform/WindowActions.h"
 #include "platform/WindowReader.h"
 #include "platform/WorkspaceEvents.h"
 
@@ -53,6 +54,8 @@ struct Platform {
     std::unique_ptr<ScreenRecordingPermission> screenRecording;
     // The counts applications show on their launcher entries; none where none can be read.
     std::unique_ptr<ApplicationBadges> applicationBadges;
+    // Acts on other applications' windows (activation, desktops); none where it cannot.
+    std::unique_ptr<WindowActions> windowActions;
 };
 
 }  // namespace wharfside::platform

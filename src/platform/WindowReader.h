@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,35 @@ struct WindowState {
     friend bool operator==(const WindowState&, const WindowState&) = default;
 };
 
+// One window of the window manager's stacking list.
+struct WindowListEntry {
+    WindowHandle number = 0;
+    int ownerPid = 0;  // 0 when the window names no process
+    // 0 for normal and dialog windows (and windows of no declared type), 1 for the rest.
+    int layer = 0;
+    std::string name;  // its title, empty when it has none
+    std::optional<Rect> topLeftFrame;
+    // Mapped, on the current desktop and not minimised.
+    bool isOnscreen = false;
+    double alpha = 1.0;  // its declared opacity, 1 when it declares none
+    friend bool operator==(const WindowListEntry&, const WindowListEntry&) = default;
+};
+
+// One top-level window of a process with what the window manager lets do with it. The subrole
+// names the window's kind in the words the window service shares with its other platforms:
+// "AXStandardWindow" (normal), "AXDialog" (dialog), none (no declared type) or another kind.
+struct WindowElement {
+    WindowHandle window = 0;
+    std::optional<std::string> subrole;
+    std::optional<std::string> title;
+    std::optional<Rect> topLeftFrame;
+    // Readable for windows the window manager keeps a state of.
+    std::optional<bool> minimized;
+    std::optional<bool> fullscreen;
+    bool canClose = false, canMinimize = false, canMaximize = false;
+    friend bool operator==(const WindowElement&, const WindowElement&) = default;
+};
+
 // Reads other applications' windows. Each read asks the window system at the moment of the call and
 // reports failure (no window manager list, a window that went away) as an absent value, never as an
 // error. Any thread; the Linux reader keeps a connection of its own.
@@ -44,6 +74,29 @@ class WindowReader {
     // The frame with the window manager's decorations, top-left based as the window system counts:
     // origin at the top-left corner of the primary screen, y growing downwards, in points.
     virtual std::optional<Rect> topLeftFrame(WindowHandle window) const = 0;
+
+    // The window lists of the dock's window service (clicks on running applications, their window
+    // menus): every window of the stacking list, a process's windows with the controls and states
+    // the window manager gives them, and the desktops.
+    // Front to back; none when the list cannot be read.
+    virtual std::optional<std::vector<WindowListEntry>> windowList() const = 0;
+    // The process's managed windows in the client list's order; none when the list cannot be read.
+    virtual std::optional<std::vector<WindowElement>> managedWindowElements(int pid) const = 0;
+    // Top-level windows of the process that the window manager does not list (withdrawn windows,
+    // windows that manage themselves).
+    virtual std::vector<WindowElement> unlistedWindowElements(int pid) const = 0;
+    // The window as it is now; none when it went away.
+    virtual std::optional<WindowElement> windowElement(WindowHandle window) const = 0;
+    // The process's focused window: the active window when it is the process's, else its topmost
+    // managed window; none when it has none.
+    virtual std::optional<WindowHandle> focusedWindow(int pid) const = 0;
+    // The window the process works in; the focused one by the same rule where the window manager
+    // names no other.
+    virtual std::optional<WindowHandle> mainWindow(int pid) const = 0;
+    // Desktops are counted from 0. The desktops a window shows on: its own, or all of them for a
+    // window on every desktop; empty when it names none.
+    virtual std::set<int> desktops(WindowHandle window) const = 0;
+    virtual std::optional<int> currentDesktop() const = 0;
 };
 
 // A top-left based frame in global coordinates (y up), with the primary screen's maxY as reference:

@@ -2,14 +2,30 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/Applications.h"
 #include "platform/Geometry.h"
+#include "platform/WindowReader.h"
+
+class QObject;
+class QThreadPool;
 
 namespace wharfside {
+
+namespace platform {
+class AccessibilityManager;
+class Clock;
+class Screens;
+class UserDefaults;
+class WindowActions;
+}  // namespace platform
 
 enum class DockItemActivationSource {
     regularDock,
@@ -20,6 +36,10 @@ enum class DockItemActivationSource {
 };
 enum class DockItemActivationBehavior { openOrFocus, toggleMinimize, moveWindowToFront };
 enum class DockItemSpacePolicy { preserveCurrentSpace, allowSwitchToTargetWindowSpace };
+// How hard a fetch of an application's windows searches: the window manager's list, or also the
+// process's top-level windows outside it.
+enum class AXWindowDiscoveryMode { standard, exhaustive };
+enum class RunningAppActivationDecision { activateExistingWindow, reopenApp };
 
 // What a click on an application's icon asks of its windows.
 struct DockItemActivationRequest {
@@ -36,36 +56,141 @@ struct DockItemActivationResult {
     enum class Kind { focusedWindow, toggledWindow, launchedOrReopened, requestedAppActivation, failed };
     Kind kind = Kind::failed;
     std::optional<int> window;
+    friend bool operator==(const DockItemActivationResult&, const DockItemActivationResult&) = default;
 };
 
 struct PreviewWindowState {
     bool isMinimized = false, isHidden = false, isFocused = false;
     bool canClose = true, canMinimize = true, canMaximize = true;
+    friend bool operator==(const PreviewWindowState&, const PreviewWindowState&) = default;
 };
 
-// One window of an application as the window service last saw it.
+// One window of an application as the window service last saw it. The frame is top-left based,
+// as the window list counts.
 struct PreviewWindowDescriptor {
     std::uint32_t windowID = 0;
     std::string title;
     std::optional<Rect> frame;
     bool isOnScreen = true;
     PreviewWindowState state;
+    friend bool operator==(const PreviewWindowDescriptor&, const PreviewWindowDescriptor&) = default;
 };
 
-// What a click on an application's icon does to the application and its windows. This holds the
-// part the dock's items need: launching an application that does not run, bringing one that runs
-// to the front, and the window list a preview cache fills (nothing fills it yet). Main thread.
+// One window as a screen-capture listing gives it (top-left based frame).
+struct ShareableWindowCandidate {
+    std::uint32_t windowID = 0;
+    std::string title;
+    Rect frame;
+    bool isOnScreen = false;
+    friend bool operator==(const ShareableWindowCandidate&, const ShareableWindowCandidate&) = default;
+};
+
+// A window of the window list judged for the click decision.
+struct CGWindowPresenceCandidate {
+    std::optional<std::uint32_t> windowID;
+    Rect frame;
+    bool isOnscreen = false;
+    double alpha = 1.0;
+    std::string title;
+    bool isMinimized = false;
+    friend bool operator==(const CGWindowPresenceCandidate&, const CGWindowPresenceCandidate&) = default;
+};
+
+// A window of the window list judged for the last-resort focus.
+struct CGWindowActivationFallbackCandidate {
+    int windowNumber = 0;
+    Rect frame;
+    bool isOnscreen = false;
+    double alpha = 1.0;
+    std::string title;
+    bool hasKnownSpace = false;
+    friend bool operator==(const CGWindowActivationFallbackCandidate&,
+                           const CGWindowActivationFallbackCandidate&) = default;
+};
+
+struct WindowSpaceResolutionCandidate {
+    int windowNumber = 0;
+    Rect frame;
+    std::set<int> spaceIDs;
+    friend bool operator==(const WindowSpaceResolutionCandidate&,
+                           const WindowSpaceResolutionCandidate&) = default;
+};
+
+// The controls the window manager gives a window: its buttons, and whether its full-screen state
+// can be read.
+struct AXWindowControls {
+    bool closeButton = false, minimizeButton = false, zoomButton = false;
+    bool hasFullScreenAttribute = false;
+    bool hasAnyControl() const {
+        return closeButton || minimizeButton || zoomButton || hasFullScreenAttribute;
+    }
+};
+
+// An application's window with its number.
+struct VisibleWindow {
+    platform::WindowElement element;
+    std::optional<int> windowNumber;
+};
+
+// Other applications' windows as the dock knows them: what a click on a running application's
+// icon does to its windows, the window lists it answers from (snapshots of the window manager's
+// stacking list, at most 0.15 s old on the click path), an application's windows with their
+// controls, the descriptors its window menus show, and desktops, here Spaces: desktop index + 1,
+// 0 meaning none. Window numbers are X window ids.
+//
+// Used from the main thread and from worker threads (descriptor refreshes, window lists off the
+// main thread); each cache has a lock of its own, held only around one read or write of it and
+// never across a read of the window manager. The remembered windows of clicks are main-thread only.
 class AppWindowToggleService {
   public:
-    explicit AppWindowToggleService(platform::Applications& applications) : applications_(applications) {}
-    virtual ~AppWindowToggleService() = default;
+    // Runs work on the service's serial snapshot queue.
+    using SerialQueue = std::function<void(std::function<void()>)>;
+
+    struct Collaborators {
+        explicit Collaborators(platform::Applications& applications) : applications(applications) {}
+        platform::Applications& applications;
+        // Absent: no window can be read, every list is empty.
+        const platform::WindowReader* windows = nullptr;
+        platform::WindowActions* windowActions = nullptr;
+        // Absent: trusted.
+        const platform::AccessibilityManager* accessibility = nullptr;
+        // The screens the strip test measures windows against; absent: none.
+        const platform::Screens* screens = nullptr;
+        // For "WharfsidePublicActivationOnlyBundleIDs"; absent: the application's standard defaults.
+        platform::UserDefaults* defaults = nullptr;
+        // Absent: the system clock.
+        const platform::Clock* clock = nullptr;
+        // Absent: a one-thread pool of the service's own.
+        SerialQueue snapshotQueue;
+        // Absent: the application's main thread.
+        std::function<bool()> isMainThread;
+    };
+
+    static constexpr double minimumPreviewWindowSize = 100;
+    static constexpr double focusRetryDelay = 0.12;
+    static constexpr double cgWindowSnapshotTTL = 0.15;
+    // Reads are answered by the X server, not by the application, so this only keeps the
+    // platform's figure for the click path.
+    static constexpr double clickPathAXTimeout = 0.5;
+    static constexpr std::size_t maxCachedAXWindowElementsPerPID = 64;
+    static const std::vector<std::string> browserBundleIdentifierFragments;
+    static const std::set<std::string> builtInPublicActivationOnlyBundleIdentifiers;
+
+    // Without windows: launches and activates applications as a whole.
+    explicit AppWindowToggleService(platform::Applications& applications);
+    explicit AppWindowToggleService(Collaborators collaborators);
+    virtual ~AppWindowToggleService();
+    AppWindowToggleService(const AppWindowToggleService&) = delete;
+    AppWindowToggleService& operator=(const AppWindowToggleService&) = delete;
+
+    // ---- Clicks and menus (main thread) ----
 
     // Launches an application that is absent or has ended; brings a running one's windows to the
     // front, and reopens it when it has none.
     virtual DockItemActivationResult handleDockItemActivation(
         const std::optional<platform::RunningApplication>& application,
         const DockItemActivationRequest& request);
-    // The windows seen of the application, one per window id; empty when nothing was seen.
+    // The application's cached descriptors, one per window id; empty when nothing is cached.
     virtual std::vector<PreviewWindowDescriptor> cachedPreviewWindows(
         const platform::RunningApplication& application);
     virtual bool focusPreviewWindow(const PreviewWindowDescriptor& window,
@@ -73,10 +198,171 @@ class AppWindowToggleService {
     // Brings the application's windows back and to the front.
     virtual bool unhideIfHidden(const platform::RunningApplication& application);
 
+    // The windows of each application that clicks remember, by pid.
+    std::map<int, int> lastFocusedWindowNumberByPID;
+    std::map<int, int> lastDockClickWindowNumberByPID;
+    // Forgets what is remembered and cached of an application that ended.
+    void forgetApplication(int pid);
+
+    // ---- Window-list snapshots (any thread) ----
+
+    // The whole stacking list, front to back. A snapshot younger than 0.15 s is served as it is;
+    // an older one is served on the main thread while one refresh is queued; elsewhere, or without
+    // a snapshot, the list is read and stored. A failed read keeps the previous snapshot.
+    std::vector<platform::WindowListEntry> allWindowsSnapshot();
+    // The numbers of the windows on screen, by the same rules.
+    std::set<int> onScreenWindowNumberSnapshot();
+    // Queues one refresh of both snapshots unless one is queued or running.
+    void scheduleWindowSnapshotRefresh();
+    void refreshWindowSnapshots();
+
+    // ---- Readers of window-list records ----
+
+    static std::optional<std::uint32_t> windowNumber(const platform::WindowListEntry& record);
+    // The window's title as the window manager's other title property gives it.
+    std::optional<std::string> windowServerTitle(std::uint32_t window) const;
+    std::string windowTitle(const platform::WindowListEntry& record, bool allowWindowServerTitle) const;
+    static std::optional<Rect> windowBounds(const platform::WindowListEntry& record);
+    static bool isWindowOnscreen(const platform::WindowListEntry& record);
+    bool isUsableWindowCandidate(const platform::WindowListEntry& record, bool requireOnscreen) const;
+    std::optional<CGWindowPresenceCandidate> presenceCandidate(const platform::WindowListEntry& record,
+                                                               bool isMinimized,
+                                                               bool allowWindowServerTitle) const;
+    std::optional<CGWindowActivationFallbackCandidate> fallbackCandidate(
+        const platform::WindowListEntry& record) const;
+    // The last resort's window: the largest substantial window, titled ones first, then on-screen
+    // ones, then ones on a known desktop.
+    std::optional<int> bestFallbackWindowNumber(const std::vector<platform::WindowListEntry>& records) const;
+
+    // ---- Screens and Spaces ----
+
+    // The frame the rectangle overlaps most; without overlap the nearest by centre.
+    static std::optional<std::size_t> indexOfBestMatchingFrame(const Rect& rect,
+                                                               const std::vector<Rect>& frames);
+    // The screens' frames, top-left based like window frames.
+    std::vector<Rect> screenFrames() const;
+    std::optional<Rect> screen(const Rect& bestMatching) const;
+    // A window much wider than tall along its screen's top or bottom: a browser's tab strip.
+    bool isWideShortStrip(const Rect& rect) const;
+    std::optional<Rect> soleScreen() const;
+    std::set<int> spaceIDs(std::uint32_t window) const;
+    std::set<int> currentSpaceIDs(const std::vector<platform::WindowListEntry>& records) const;
+    std::vector<WindowSpaceResolutionCandidate> spaceResolutionCandidates(
+        const std::vector<platform::WindowListEntry>& records) const;
+    static std::set<int> resolvedSpaceIDs(int window,
+                                          const std::vector<WindowSpaceResolutionCandidate>& candidates,
+                                          const std::vector<Rect>& screenFrames);
+    static std::optional<int> targetSpaceID(const std::set<int>& spaces, std::optional<int> currentSpace);
+    // The Space shown now; none when the desktops cannot be read.
+    std::optional<int> currentSpaceID() const;
+    bool switchToSpaceID(int space);
+    // Waits, while the main loop runs, until one of the Spaces shows or the time runs out.
+    void waitForCurrentSpace(const std::set<int>& spaces, double timeout);
+
+    // ---- Front process and public activation ----
+
+    // Asks the window manager to activate the window; false for an application only ever
+    // activated as a whole, or when the request cannot be sent.
+    bool activateFrontProcess(int windowNumber, const platform::RunningApplication& application);
+    bool isPublicActivationOnly(const platform::RunningApplication& application) const;
+    static std::vector<PreviewWindowDescriptor> uniquePreviewDescriptors(
+        const std::vector<PreviewWindowDescriptor>& descriptors);
+
+    // ---- Window elements: an application's windows with their controls ----
+
+    std::vector<platform::WindowElement> fetchAXWindows(int pid, AXWindowDiscoveryMode mode);
+    std::vector<platform::WindowElement> discoverWindowsByRemoteToken(int pid);
+    static std::optional<std::uint32_t> axWindowNumber(const platform::WindowElement& element);
+    static std::optional<Rect> axFrame(const platform::WindowElement& element);
+    static AXWindowControls windowControls(const platform::WindowElement& element);
+    static bool isStandardWindowElement(const platform::WindowElement& element);
+    // Whether the element counts as a window of its application; `allowMinimizedOnly` also takes one
+    // without controls whose minimised state can be read.
+    static bool isWindowElement(const platform::WindowElement& element, bool allowMinimizedOnly);
+    int windowMatchScore(const platform::WindowListEntry& record,
+                         const platform::WindowElement& element) const;
+    std::optional<std::uint32_t> resolveWindowNumber(const platform::WindowElement& element,
+                                                     const std::vector<platform::WindowListEntry>& records,
+                                                     const std::set<std::uint32_t>& excluded) const;
+    std::vector<VisibleWindow> collectVisibleWindows(int pid, AXWindowDiscoveryMode mode);
+    void cacheAXWindowElement(const platform::WindowElement& element, std::uint32_t windowNumber, int pid);
+    // The cached element, confirmed against the window as it is now; an element that went away
+    // leaves the cache.
+    std::optional<platform::WindowElement> cachedAXWindowElement(std::uint32_t windowNumber, int pid);
+    std::optional<std::pair<platform::WindowElement, std::uint32_t>> firstValidCachedAXWindow(int pid);
+    std::size_t cachedAXWindowElementCount(int pid) const;
+    void removeCachedAXWindowElements(int pid);
+    std::vector<platform::WindowListEntry> cgWindows(int pid);
+    std::set<std::uint32_t> onScreenWindowIDs(int pid);
+    static bool isApplicationWindow(const platform::WindowListEntry& record, int pid);
+    // Remembers the application's focused window and its element.
+    void recordFocusedWindow(int pid);
+
+    // ---- Preview descriptors ----
+
+    std::vector<PreviewWindowDescriptor> refreshPreviewDescriptors(
+        const platform::RunningApplication& application);
+    std::vector<PreviewWindowDescriptor> previewDescriptors(const platform::RunningApplication& application);
+    // The same refresh on the service's queue, off the caller's thread.
+    void refreshPreviewDescriptorsInBackground(const platform::RunningApplication& application);
+    void invalidatePreviewCaches(int pid);
+    std::vector<PreviewWindowDescriptor> resolvePreviewWindows(
+        const platform::RunningApplication& application);
+    static bool isBrowser(const platform::RunningApplication& application);
+    std::vector<PreviewWindowDescriptor> filterBrowserStripWindows(
+        std::vector<PreviewWindowDescriptor> windows, const platform::RunningApplication& application) const;
+    int shareableMatchScore(const ShareableWindowCandidate& candidate,
+                            const platform::WindowElement& element) const;
+    // The screen-capture listing's windows of every application, replaced whole.
+    void replaceCachedShareableWindows(std::map<int, std::vector<ShareableWindowCandidate>> windows);
+
   protected:
     bool isRunning(int pid) const;
+    bool isTrusted() const;
+    bool onMainThread() const;
+    double now() const;
     platform::Applications& applications_;
+
+  private:
+    struct Snapshot {
+        double timestamp = 0;
+        std::vector<platform::WindowListEntry> windows;
+    };
+    struct OnScreenSnapshot {
+        double timestamp = 0;
+        std::set<int> windowIDs;
+    };
+
+    std::optional<std::vector<platform::WindowListEntry>> readWindowList() const;
+    // Main thread: the screens are read there and kept for readers on any thread.
+    void rememberScreenFrames();
+    static std::set<int> onScreenNumbers(const std::vector<platform::WindowListEntry>& windows);
+
+    Collaborators collaborators_;
+
+    mutable std::mutex previewDescriptorCacheLock_;
+    std::map<int, std::vector<PreviewWindowDescriptor>> cachedPreviewDescriptorsByPID_;
+    mutable std::mutex shareableWindowCacheLock_;
+    std::map<int, std::vector<ShareableWindowCandidate>> cachedShareableWindowsByPID_;
+    mutable std::mutex axWindowElementCacheLock_;
+    std::map<int, std::map<std::uint32_t, platform::WindowElement>> axWindowElementsByPID_;
+    mutable std::mutex cgWindowSnapshotLock_;
+    std::optional<Snapshot> cgWindowSnapshot_;
+    std::optional<OnScreenSnapshot> cgOnScreenSnapshot_;
+    bool cgWindowRefreshInFlight_ = false;
+    mutable std::mutex screenFramesLock_;
+    std::vector<Rect> screenFrames_;
+
+    // Queued refreshes hold this weakly and do nothing once the service is gone.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    std::unique_ptr<QObject> terminationWatch_;
+    // Declared last: destroyed first, waiting for a refresh that runs.
+    std::unique_ptr<QThreadPool> ownSnapshotQueue_;
 };
+
+// How far two rectangles overlap along each axis; 0 when they do not.
+double overlapWidth(const Rect& a, const Rect& b);
+double overlapHeight(const Rect& a, const Rect& b);
 
 // The label of a window entry: the trimmed title, "Window" or "Minimized Window" when it has none,
 // and " (Minimized)" after the title of a minimised window.

@@ -13,6 +13,7 @@
 #include "platform/linux/X11FullscreenWindows.h"
 #include "platform/linux/X11KeyGrabs.h"
 #include "platform/linux/X11Pointer.h"
+#include "platform/linux/X11WindowActions.h"
 #include "platform/linux/X11WindowReader.h"
 #include "platform/linux/X11WorkspaceEvents.h"
 
@@ -40,6 +41,7 @@ Platform makeLinuxPlatform() {
     platform.systemDockCommands = systemDock;
     platform.windowReader = std::make_unique<X11WindowReader>();
     platform.screenRecording = std::make_unique<X11ScreenRecordingPermission>();
+    platform.windowActions = std::make_unique<X11WindowActions>();
     return platform;
 }
 

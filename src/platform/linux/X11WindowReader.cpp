@@ -1,9 +1,6 @@
 #include "X11WindowReader.h"
 
-#include <xcb/randr.h>
-
 #include <algorithm>
-#include <utility>
 
 #include "platform/linux/XConnection.h"
 
@@ -26,19 +23,6 @@ std::optional<std::vector<std::uint32_t>> items32(XConnection& x, xcb_window_t w
     const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
     result.assign(data, data + xcb_get_property_value_length(reply.get()) / 4);
     return result;
-}
-
-// Where the primary monitor's top-left corner lies in the root window; the root's origin when no
-// monitor is marked primary.
-std::pair<int, int> primaryOrigin(XConnection& x) {
-    xcb_connection_t* c = x.raw();
-    const auto reply =
-        ownReply(xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, x.root(), 1), nullptr));
-    if (!reply) return {0, 0};
-    for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem;
-         xcb_randr_monitor_info_next(&it))
-        if (it.data->primary) return {it.data->x, it.data->y};
-    return {0, 0};
 }
 
 }  // namespace
@@ -149,29 +133,7 @@ std::optional<Rect> X11WindowReader::topLeftFrame(WindowHandle window) const {
     const std::lock_guard lock(mutex_);
     XConnection* x = connection();
     if (!x) return std::nullopt;
-    xcb_connection_t* c = x->raw();
-    const auto geometryCookie = xcb_get_geometry(c, window);
-    const auto originCookie = xcb_translate_coordinates(c, window, x->root(), 0, 0);
-    // Errors are taken with the replies: a window that went away leaves nothing queued.
-    xcb_generic_error_t* geometryError = nullptr;
-    xcb_generic_error_t* originError = nullptr;
-    const auto geometry = ownReply(xcb_get_geometry_reply(c, geometryCookie, &geometryError));
-    const auto origin = ownReply(xcb_translate_coordinates_reply(c, originCookie, &originError));
-    std::free(geometryError);
-    std::free(originError);
-    if (!geometry || !origin) return std::nullopt;
-    // Left, right, top, bottom: the decorations the window manager draws around the window.
-    const auto extents = items32(*x, window, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL, 4);
-    std::uint32_t left = 0, right = 0, top = 0, bottom = 0;
-    if (extents && extents->size() == 4) {
-        left = (*extents)[0];
-        right = (*extents)[1];
-        top = (*extents)[2];
-        bottom = (*extents)[3];
-    }
-    const auto [primaryX, primaryY] = primaryOrigin(*x);
-    return Rect(double(origin->dst_x) - left - primaryX, double(origin->dst_y) - top - primaryY,
-                double(geometry->width) + left + right, double(geometry->height) + top + bottom);
+    return readTopLeftFrame(*x, window);
 }
 
 }  // namespace wharfside::platform

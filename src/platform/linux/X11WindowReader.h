@@ -25,6 +25,18 @@ class X11WindowReader final : public WindowReader {
     std::optional<std::string> title(WindowHandle window) const override;
     std::optional<Rect> topLeftFrame(WindowHandle window) const override;
 
+    // X11WindowLists.cpp: the stacking list (_NET_CLIENT_LIST_STACKING, front to back), the
+    // windows of a process with their allowed actions (_NET_WM_ALLOWED_ACTIONS), the root's
+    // unlisted children and the desktops (_NET_WM_DESKTOP, _NET_CURRENT_DESKTOP).
+    std::optional<std::vector<WindowListEntry>> windowList() const override;
+    std::optional<std::vector<WindowElement>> managedWindowElements(int pid) const override;
+    std::vector<WindowElement> unlistedWindowElements(int pid) const override;
+    std::optional<WindowElement> windowElement(WindowHandle window) const override;
+    std::optional<WindowHandle> focusedWindow(int pid) const override;
+    std::optional<WindowHandle> mainWindow(int pid) const override { return focusedWindow(pid); }
+    std::set<int> desktops(WindowHandle window) const override;
+    std::optional<int> currentDesktop() const override;
+
   private:
     XConnection* connection() const;
 
@@ -32,5 +44,9 @@ class X11WindowReader final : public WindowReader {
     mutable std::unique_ptr<XConnection> x_;
     mutable bool opened_ = false;
 };
+
+// The window's frame with its decorations, top-left based from the primary monitor's corner; none
+// when the window went away.
+std::optional<Rect> readTopLeftFrame(XConnection& x, WindowHandle window);
 
 }  // namespace wharfside::platform

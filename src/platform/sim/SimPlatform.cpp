@@ -37,6 +37,7 @@ SimPlatform makeSimPlatform() {
     p.systemDockCommands = std::move(systemDock);
     sim.windowReader = install(std::make_unique<SimWindowReader>(), p.windowReader);
     sim.screenRecording = install(std::make_unique<SimScreenRecordingPermission>(), p.screenRecording);
+    sim.windowActions = install(std::make_unique<SimWindowActions>(*sim.windowReader), p.windowActions);
     return sim;
 }
 

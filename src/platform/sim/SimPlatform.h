@@ -13,6 +13,7 @@
 #include "platform/sim/SimPowerEvents.h"
 #include "platform/sim/SimScreenRecordingPermission.h"
 #include "platform/sim/SimScreens.h"
+#include "platform/sim/SimWindowActions.h"
 #include "platform/sim/SimWindowReader.h"
 #include "platform/sim/SimWorkspaceEvents.h"
 
@@ -35,6 +36,8 @@ struct SimPlatform {
     sim::RecordingSystemDock* systemDock = nullptr;
     SimWindowReader* windowReader = nullptr;
     SimScreenRecordingPermission* screenRecording = nullptr;
+    // Acts on `windowReader`'s windows.
+    SimWindowActions* windowActions = nullptr;
 };
 
 // One primary screen of 1920 x 1080 and nothing else, not trusted for Accessibility; the system dock's

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <atomic>
 #include <map>
 
 #include "platform/WindowReader.h"
@@ -16,6 +18,13 @@ class SimWindowReader final : public WindowReader {
         std::optional<WindowState> state = WindowState{};
         std::optional<std::string> title;
         std::optional<Rect> topLeftFrame;
+        // What the window lists of the window service read besides.
+        bool mapped = true;
+        std::optional<int> desktop = 0;  // none: it names no desktop
+        bool sticky = false;             // on every desktop
+        std::optional<double> opacity;
+        bool managed = true;  // false: a top-level window outside the window manager's list
+        bool canClose = true, canMinimize = true, canMaximize = true;
     };
 
     std::optional<std::vector<WindowHandle>> windows(int pid) const override {
@@ -46,11 +55,114 @@ class SimWindowReader final : public WindowReader {
         return w ? w->topLeftFrame : std::nullopt;
     }
 
+    std::optional<std::vector<WindowListEntry>> windowList() const override {
+        if (!listReadable) return std::nullopt;
+        ++windowListReads;
+        std::vector<WindowListEntry> entries;
+        for (const auto handle : frontToBack()) {
+            const Window& w = windowsByHandle.at(handle);
+            WindowListEntry entry;
+            entry.number = handle;
+            entry.ownerPid = w.pid;
+            entry.layer = !w.type || w.type == WindowType::normal || w.type == WindowType::dialog ? 0 : 1;
+            entry.name = w.title.value_or("");
+            entry.topLeftFrame = w.topLeftFrame;
+            const bool minimized = w.state && w.state->minimized;
+            entry.isOnscreen = w.mapped && !minimized && isOnCurrentDesktop(w);
+            entry.alpha = w.opacity.value_or(1.0);
+            entries.push_back(entry);
+        }
+        return entries;
+    }
+    std::optional<std::vector<WindowElement>> managedWindowElements(int pid) const override {
+        if (!listReadable) return std::nullopt;
+        std::vector<WindowElement> elements;
+        for (const auto& [handle, window] : windowsByHandle)
+            if (window.managed && window.pid == pid) elements.push_back(elementOf(handle, window));
+        return elements;
+    }
+    std::vector<WindowElement> unlistedWindowElements(int pid) const override {
+        std::vector<WindowElement> elements;
+        for (const auto& [handle, window] : windowsByHandle)
+            if (!window.managed && window.pid == pid) elements.push_back(elementOf(handle, window));
+        return elements;
+    }
+    std::optional<WindowElement> windowElement(WindowHandle handle) const override {
+        const auto* w = find(handle);
+        return w ? std::optional(elementOf(handle, *w)) : std::nullopt;
+    }
+    std::optional<WindowHandle> focusedWindow(int pid) const override {
+        if (const auto* w = active ? find(*active) : nullptr; w && w->managed && w->pid == pid) return active;
+        for (const auto handle : frontToBack())
+            if (windowsByHandle.at(handle).pid == pid) return handle;
+        return std::nullopt;
+    }
+    std::optional<WindowHandle> mainWindow(int pid) const override {
+        if (const auto found = mainWindows.find(pid); found != mainWindows.end()) return found->second;
+        return focusedWindow(pid);
+    }
+    std::set<int> desktops(WindowHandle handle) const override {
+        const auto* w = find(handle);
+        if (!w) return {};
+        if (w->sticky) {
+            std::set<int> all;
+            for (int i = 0; i < desktopCount; ++i) all.insert(i);
+            return all;
+        }
+        if (!w->desktop) return {};
+        return {*w->desktop};
+    }
+    std::optional<int> currentDesktop() const override { return current; }
+
     bool listReadable = true;
     // In list order.
     std::map<WindowHandle, Window> windowsByHandle;
+    // The stacking order, front to back; managed windows not in it follow in list order.
+    std::vector<WindowHandle> stacking;
+    std::optional<WindowHandle> active;
+    // A process's main window where it is not its focused one.
+    std::map<int, WindowHandle> mainWindows;
+    std::optional<int> current = 0;
+    int desktopCount = 1;
+    // How often the whole list was read.
+    mutable std::atomic<int> windowListReads = 0;
+
+    // The managed windows front to back.
+    std::vector<WindowHandle> frontToBack() const {
+        std::vector<WindowHandle> order;
+        for (const auto handle : stacking)
+            if (const auto* w = find(handle); w && w->managed) order.push_back(handle);
+        for (const auto& [handle, window] : windowsByHandle)
+            if (window.managed && std::find(order.begin(), order.end(), handle) == order.end())
+                order.push_back(handle);
+        return order;
+    }
 
   private:
+    bool isOnCurrentDesktop(const Window& w) const {
+        return w.sticky || !w.desktop || !current || *w.desktop == *current;
+    }
+    static WindowElement elementOf(WindowHandle handle, const Window& w) {
+        WindowElement element;
+        element.window = handle;
+        if (w.type == WindowType::normal)
+            element.subrole = "AXStandardWindow";
+        else if (w.type == WindowType::dialog)
+            element.subrole = "AXDialog";
+        else if (w.type)
+            element.subrole = "AXUnknown";
+        element.title = w.title;
+        element.topLeftFrame = w.topLeftFrame;
+        if (w.state) {
+            element.minimized = w.state->minimized;
+            element.fullscreen = w.state->fullscreen;
+        }
+        element.canClose = w.canClose;
+        element.canMinimize = w.canMinimize;
+        element.canMaximize = w.canMaximize;
+        return element;
+    }
+
     const Window* find(WindowHandle handle) const {
         const auto found = windowsByHandle.find(handle);
         return found == windowsByHandle.end() ? nullptr : &found->second;

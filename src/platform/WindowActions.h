@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/WindowReader.h"
+
+namespace wharfside::platform {
+
+// Asks the window manager to act on other applications' windows. Each call sends its request and
+// answers whether it could be sent; what the window manager made of it is read back through
+// `WindowReader`. Main thread.
+class WindowActions {
+  public:
+    virtual ~WindowActions();
+
+    // Brings the window to the front and gives it the focus, restoring it when minimised; a window
+    // of another desktop is shown there, its desktop first.
+    virtual bool activateWindow(WindowHandle window) = 0;
+    // Shows the desktop (counted from 0).
+    virtual bool switchToDesktop(int desktop) = 0;
+};
+
+}  // namespace wharfside::platform

@@ -17,6 +17,8 @@
 #include "platform/ScreenRecordingPermission.h"
 #include "platform/Screens.h"
 #include "platform/SystemDockPreferences.h"
+#include "platform/WindowList.h"
+#include "platform/WindowObserver.h"
 #include "platform/WindowReader.h"
 #include "platform/WorkspaceEvents.h"
 
@@ -53,6 +55,11 @@ struct Platform {
     std::unique_ptr<ScreenRecordingPermission> screenRecording;
     // The counts applications show on their launcher entries; none where none can be read.
     std::unique_ptr<ApplicationBadges> applicationBadges;
+    // Other applications' windows on screen, noticed as they change, and moved: what keeps them out
+    // of the docks' strips. Each is none where the desktop cannot do it.
+    std::unique_ptr<WindowList> windowList;
+    std::unique_ptr<WindowObserver> windowObserver;
+    std::unique_ptr<WindowMover> windowMover;
 };
 
 }  // namespace wharfside::platform

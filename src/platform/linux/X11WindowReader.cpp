@@ -1,10 +1,9 @@
 #include "X11WindowReader.h"
 
-#include <xcb/randr.h>
-
 #include <algorithm>
 #include <utility>
 
+#include "platform/linux/X11WindowFrames.h"
 #include "platform/linux/XConnection.h"
 
 namespace wharfside::platform {
@@ -26,19 +25,6 @@ std::optional<std::vector<std::uint32_t>> items32(XConnection& x, xcb_window_t w
     const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
     result.assign(data, data + xcb_get_property_value_length(reply.get()) / 4);
     return result;
-}
-
-// Where the primary monitor's top-left corner lies in the root window; the root's origin when no
-// monitor is marked primary.
-std::pair<int, int> primaryOrigin(XConnection& x) {
-    xcb_connection_t* c = x.raw();
-    const auto reply =
-        ownReply(xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, x.root(), 1), nullptr));
-    if (!reply) return {0, 0};
-    for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem;
-         xcb_randr_monitor_info_next(&it))
-        if (it.data->primary) return {it.data->x, it.data->y};
-    return {0, 0};
 }
 
 }  // namespace
@@ -99,23 +85,7 @@ std::optional<WindowType> X11WindowReader::type(WindowHandle window) const {
     if (!x) return std::nullopt;
     const auto values = items32(*x, window, "_NET_WM_WINDOW_TYPE", XCB_ATOM_ATOM);
     if (!values) return std::nullopt;
-    static const std::pair<const char*, WindowType> kTypes[] = {
-        {"_NET_WM_WINDOW_TYPE_NORMAL", WindowType::normal},
-        {"_NET_WM_WINDOW_TYPE_DIALOG", WindowType::dialog},
-        {"_NET_WM_WINDOW_TYPE_UTILITY", WindowType::utility},
-        {"_NET_WM_WINDOW_TYPE_TOOLBAR", WindowType::toolbar},
-        {"_NET_WM_WINDOW_TYPE_MENU", WindowType::menu},
-        {"_NET_WM_WINDOW_TYPE_SPLASH", WindowType::splash},
-        {"_NET_WM_WINDOW_TYPE_DOCK", WindowType::dock},
-        {"_NET_WM_WINDOW_TYPE_DESKTOP", WindowType::desktop},
-        {"_NET_WM_WINDOW_TYPE_NOTIFICATION", WindowType::notification},
-    };
-    if (values->empty()) return WindowType::normal;
-    // The first type the window lists that we know, as the window manager reads them.
-    for (const auto atom : *values)
-        for (const auto& [name, type] : kTypes)
-            if (x->atom(name) == atom) return type;
-    return WindowType::other;
+    return windowTypeFromAtoms(*x, *values);
 }
 
 std::optional<WindowState> X11WindowReader::state(WindowHandle window) const {
@@ -169,7 +139,7 @@ std::optional<Rect> X11WindowReader::topLeftFrame(WindowHandle window) const {
         top = (*extents)[2];
         bottom = (*extents)[3];
     }
-    const auto [primaryX, primaryY] = primaryOrigin(*x);
+    const auto [primaryX, primaryY] = primaryMonitorOrigin(*x);
     return Rect(double(origin->dst_x) - left - primaryX, double(origin->dst_y) - top - primaryY,
                 double(geometry->width) + left + right, double(geometry->height) + top + bottom);
 }

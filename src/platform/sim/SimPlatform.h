@@ -13,6 +13,8 @@
 #include "platform/sim/SimPowerEvents.h"
 #include "platform/sim/SimScreenRecordingPermission.h"
 #include "platform/sim/SimScreens.h"
+#include "platform/sim/SimWindowList.h"
+#include "platform/sim/SimWindowObserver.h"
 #include "platform/sim/SimWindowReader.h"
 #include "platform/sim/SimWorkspaceEvents.h"
 
@@ -35,6 +37,10 @@ struct SimPlatform {
     sim::RecordingSystemDock* systemDock = nullptr;
     SimWindowReader* windowReader = nullptr;
     SimScreenRecordingPermission* screenRecording = nullptr;
+    SimWindowList* windowList = nullptr;
+    SimWindowObserver* windowObserver = nullptr;
+    // Applies its writes to `windowReader`'s windows.
+    SimWindowMover* windowMover = nullptr;
 };
 
 // One primary screen of 1920 x 1080 and nothing else, not trusted for Accessibility; the system dock's

@@ -6,6 +6,7 @@
 #include "dock/items/DockItemsModel.h"
 #include "dock/items/RunningAppsTracker.h"
 #include "dock/layout/NotchLayout.h"
+#include "dock/reservation/DockSpaceAXWorker.h"
 #include "dock/reservation/DockSpaceReservationService.h"
 #include "dock/screens/DockPositionValidationService.h"
 #include "dock/screens/FullscreenDetectionService.h"
@@ -170,14 +171,26 @@ DesktopServices::DesktopServices(platform::Platform& platform, platform::Schedul
         dock.environment.fullscreen = fullscreenDetection_.get();
     }
     if (platform.accessibility) {
-        // The worker that moves other windows out of the strips is not part of this build yet: the
-        // service keeps the strips of the dock windows only.
+        // Without a way to read, observe and move other windows the service keeps only the strips
+        // of the dock windows.
+        if (platform.windowReader && platform.windowList && platform.windowObserver && platform.windowMover)
+            reservationWorker_ = std::make_unique<DockSpaceAXWorker>(
+                DockSpaceReservationService::adjustmentDebounce,
+                DockSpaceReservationService::stabilizationDelay,
+                DockSpaceReservationService::startupSyncDelay, DockSpaceReservationService::frameTolerance,
+                DockSpaceAXWorker::Collaborators{*platform.windowReader,
+                                                 *platform.windowList,
+                                                 *platform.windowObserver,
+                                                 *platform.windowMover,
+                                                 static_cast<int>(::getpid()),
+                                                 {},
+                                                 {}});
         reservationService_ =
             std::make_unique<DockSpaceReservationService>(DockSpaceReservationService::Collaborators{
                 dock, []() -> const AppSettings& { return AppSettings::shared(); },
                 platform::NotificationCenter::shared(), scheduler, *platform.accessibility,
-                platform.screens.get(), platform.applications.get(), platform.workspaces.get(), nullptr,
-                static_cast<int>(::getpid())});
+                platform.screens.get(), platform.applications.get(), platform.workspaces.get(),
+                reservationWorker_.get(), static_cast<int>(::getpid())});
         reservation_ = std::make_unique<Reservation>(*reservationService_);
     }
 }

@@ -9,6 +9,7 @@
 namespace wharfside {
 
 struct DockContext;
+class DockSpaceAXWorker;
 class DockSpaceReservationService;
 class FullscreenDetectionService;
 class RegistryKnownScreens;
@@ -50,6 +51,8 @@ class DesktopServices {
     std::unique_ptr<ScreenRegistration> screenRegistration_;
     std::unique_ptr<ScreenConfigurationService> screenConfigurationService_;
     std::unique_ptr<ScreenConfiguration> screenConfiguration_;
+    // Outlives the service, which stops it.
+    std::unique_ptr<DockSpaceAXWorker> reservationWorker_;
     std::unique_ptr<DockSpaceReservationService> reservationService_;
     std::unique_ptr<Reservation> reservation_;
     DockContext& dock_;

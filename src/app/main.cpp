@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDateTime>
 #include <QLocale>
@@ -16,6 +18,8 @@
 #include "dock/context/DockContext.h"
 #include "dock/items/AppWindowToggleService.h"
 #include "dock/motion/MouseTrackingController.h"
+#include "dock/overlap/DockWindowOverlapController.h"
+#include "dock/overlap/DockWindowOverlapMonitor.h"
 #include "dock/screens/RegistryKnownScreens.h"
 #include "dock/settings/DockSettingsClipboard.h"
 #include "dock/settings/DockSettingsService.h"
@@ -32,6 +36,7 @@
 #include "platform/Paths.h"
 #include "platform/PlatformInfo.h"
 #include "platform/ProcessEnvironment.h"
+#include "platform/UserDefaults.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "ui/controls/AppLogo.h"
 #include "widgets/core/BuiltInWidgets.h"
@@ -86,6 +91,31 @@ int main(int argc, char** argv) {
         return std::make_unique<MouseTrackingController>(window, dock);
     };
     dock.environment.power = desktop.power.get();
+    // Docks that hide under other applications' windows share one watch of the windows on screen.
+    std::unique_ptr<DockWindowOverlapMonitor> overlapMonitor;
+    if (desktop.windowList)
+        overlapMonitor = std::make_unique<DockWindowOverlapMonitor>(
+            DockWindowOverlapMonitor::Collaborators{*desktop.windowList,
+                                                    platform::Scheduler::main(),
+                                                    desktop.applications.get(),
+                                                    desktop.workspaces.get(),
+                                                    desktop.screens.get(),
+                                                    static_cast<int>(::getpid()),
+                                                    {},
+                                                    {}});
+    dock.environment.makeOverlapController =
+        [&dock, monitor = overlapMonitor.get()](
+            CustomWindow& window) -> std::unique_ptr<DockWindowOverlapControlling> {
+        if (!monitor) return nullptr;
+        return std::make_unique<DockWindowOverlapController>(
+            window,
+            DockWindowOverlapController::Collaborators{
+                *monitor,
+                platform::Scheduler::main(),
+                dock.environment.tooltips,
+                [] { return platform::UserDefaults::standard().boolValue("reduceMotion").value_or(false); },
+                {}});
+    };
     dock.services = DockServices::standard(desktop.applications.get());
     dock.settings().followNotchEdgeRule(AppSettings::shared());
     // The IP widget's menu copies addresses to the desktop's clipboard.
@@ -149,11 +179,11 @@ int main(int argc, char** argv) {
     appServices.statusMenu = &menuBar;
     appServices.hotkeys = &hotkeys;
     // Badges: the counts applications show on their launcher entries, polled off the main thread.
-    BadgeSystem badges({BadgeObserver::create(makeDefaultBadgeReader(desktop.applicationBadges.get()),
-                                              platform::Scheduler::main(), platform::NotificationCenter::shared()),
-                        NotificationSettings::shared(), platform::NotificationCenter::shared(),
-                        platform::Scheduler::main(), dock, desktop.accessibility.get(),
-                        desktop.applications.get()});
+    BadgeSystem badges(
+        {BadgeObserver::create(makeDefaultBadgeReader(desktop.applicationBadges.get()),
+                               platform::Scheduler::main(), platform::NotificationCenter::shared()),
+         NotificationSettings::shared(), platform::NotificationCenter::shared(), platform::Scheduler::main(),
+         dock, desktop.accessibility.get(), desktop.applications.get()});
     appServices.badges = &badges;
     // AI assistant access: started after launch when it is switched on, stopped first at quit.
     WharfsideMCPAdapter::Collaborators assistantHost;

@@ -128,6 +128,41 @@ void recordDuration(std::string_view event, std::string_view category, std::int6
         " maxMs=" + milliseconds(counter.maximumDuration) + " " + (details ? details() : std::string()));
 }
 
+namespace {
+
+void logSampledEvent(std::string_view event, std::string_view category, std::int64_t every,
+                     const std::string& details) {
+    if (!isEnabled()) return;
+    static std::mutex lock;
+    static std::map<std::string, std::int64_t> counts;
+    std::int64_t count = 0;
+    {
+        std::lock_guard guard(lock);
+        count = ++counts[std::string(category) + ":" + std::string(event)];
+    }
+    const std::int64_t interval = std::max<std::int64_t>(every, 1);
+    if (count != 1 && count % interval != 0) return;
+    diagnosticsLog().info(prefix(event, category) + " count=" + std::to_string(count) + " " + details);
+}
+
+}  // namespace
+
+void logAXObserverEvent(std::string_view event, int pid, std::string_view category, std::int64_t every) {
+    logSampledEvent(event, category, every, "pid=" + std::to_string(pid));
+}
+
+void logAXNotificationRegistrationSkipped(int pid, std::string_view notification, std::string_view category,
+                                          std::int64_t every) {
+    logSampledEvent("axNotification.registrationSkipped", category, every,
+                    "pid=" + std::to_string(pid) + " notification=" + std::string(notification));
+}
+
+void logAXObserverCreated(int pid, std::size_t totalObservers, std::string_view category) {
+    if (!isEnabled()) return;
+    diagnosticsLog().info(prefix("axObserver.created", category) + " pid=" + std::to_string(pid) +
+                          " totalObservers=" + std::to_string(totalObservers));
+}
+
 std::optional<std::filesystem::path> uncaughtExceptionLogLocation() {
     const auto support = platform::Paths::applicationSupport();
     if (support.empty()) return std::nullopt;

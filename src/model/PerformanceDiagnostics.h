@@ -36,6 +36,16 @@ void logDuration(std::string_view area, std::string_view event, double seconds,
 void recordDuration(std::string_view event, std::string_view category, std::int64_t every, double seconds,
                     const Details& details = {});
 
+// Counted Accessibility-observer events ("DockSpace" and others): one counter per category and
+// event; the first and every `every`-th occurrence is written as
+// "[<category>] <event> count=<n> pid=<pid>". Only when on.
+void logAXObserverEvent(std::string_view event, int pid, std::string_view category, std::int64_t every);
+// The counted event "axNotification.registrationSkipped" with " notification=<name>" after the pid.
+void logAXNotificationRegistrationSkipped(int pid, std::string_view notification, std::string_view category,
+                                          std::int64_t every);
+// "[<category>] axObserver.created pid=<pid> totalObservers=<n>", not counted. Only when on.
+void logAXObserverCreated(int pid, std::size_t totalObservers, std::string_view category);
+
 // Records an exception that ends the process: a fault line and the file "last-uncaught-exception.log"
 // in the support folder. Installed once; the handler installed before it still runs afterwards.
 void installUncaughtExceptionReporter();

@@ -18,6 +18,8 @@
 #include "platform/Screens.h"
 #include "platform/SystemDockPreferences.h"
 #include "platform/WindowActions.h"
+#include "platform/WindowList.h"
+#include "platform/WindowObserver.h"
 #include "platform/WindowReader.h"
 #include "platform/WorkspaceEvents.h"
 
@@ -56,6 +58,11 @@ struct Platform {
     std::unique_ptr<ApplicationBadges> applicationBadges;
     // Acts on other applications' windows (activation, desktops); none where it cannot.
     std::unique_ptr<WindowActions> windowActions;
+    // Other applications' windows on screen, noticed as they change, and moved: what keeps them out
+    // of the docks' strips. Each is none where the desktop cannot do it.
+    std::unique_ptr<WindowList> windowList;
+    std::unique_ptr<WindowObserver> windowObserver;
+    std::unique_ptr<WindowMover> windowMover;
 };
 
 }  // namespace wharfside::platform

@@ -3,13 +3,17 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "dock/layout/NotchLayout.h"
+#include "model/DockOptions.h"
 #include "platform/Clock.h"
+#include "platform/Geometry.h"
 #include "platform/Pointer.h"
 #include "platform/Scheduler.h"
 #include "platform/Screens.h"
+#include "platform/Uuid.h"
 
 namespace wharfside {
 
@@ -56,6 +60,30 @@ class TooltipHiding {
     // Stops a tooltip that is about to be shown.
     virtual void cancelPendingShow() = 0;
     virtual void hideTooltip() = 0;
+    // Shows a white tooltip with the text beside the icon's frame (global, y up) of the dock window.
+    virtual void showTooltip(const std::string&, const Rect&, CustomWindow&, DockOrientation) {}
+    // The dock window a tooltip is being prepared for, and its show that waits for its delay: the
+    // next hover or `cancelPendingShow()` cancels it.
+    virtual void setPendingShow(CustomWindow*, platform::Scheduler::Task) {}
+};
+
+// The window previews shown while the pointer rests on a running application's icon.
+class HoverPreviewPresenting {
+  public:
+    struct Hover {
+        Uuid itemID;
+        int pid = 0;
+        CustomWindow* dockWindow = nullptr;
+        // The icon's frame, global, y up.
+        Rect iconFrame;
+        DockOrientation orientation = DockOrientation::horizontal;
+    };
+    virtual ~HoverPreviewPresenting() = default;
+    // Refreshes what the application's windows look like, ahead of a preview.
+    virtual void warmUpOnDemand(int pid) = 0;
+    // Takes the hovered item as its current one (hovering, no pending hide) and schedules the panel.
+    virtual void beginHover(const Hover& hover) = 0;
+    virtual void hoverEnded(const Uuid& itemID) = 0;
 };
 
 // How a screen was found to show an application in full screen.
@@ -94,6 +122,7 @@ struct DockEnvironment {
     std::function<std::unique_ptr<DockWindowOverlapControlling>(CustomWindow&)> makeOverlapController;
     std::function<std::unique_ptr<MouseTrackingControlling>(CustomWindow&)> makeMouseTracking;
     TooltipHiding* tooltips = nullptr;
+    HoverPreviewPresenting* hoverPreviews = nullptr;
     FullscreenDetecting* fullscreen = nullptr;
     NotchPositionTransitioning* notchTransitions = nullptr;
     const platform::Pointer* pointer = nullptr;

@@ -14,7 +14,10 @@
 #include "dock/magnification/MagnifiedViews.h"
 #include "dock/views/BadgeView.h"
 #include "dock/views/IconImage.h"
+#include "dock/views/ItemHover.h"
 #include "dock/views/SymbolPainter.h"
+#include "dock/window/CustomWindow.h"
+#include "model/AppSettings.h"
 #include "model/DockNotifications.h"
 #include "model/DockState.h"
 #include "model/NotificationSettings.h"
@@ -312,10 +315,27 @@ void IconView::leaveEvent(QEvent*) {
 void IconView::handleHoverChange(bool hovering) {
     hovered_ = hovering;
     animateScale();
-    if (hovering)
+    if (hovering) {
+        ItemHoverRequest request(item_);
+        if (item_.type == DockItemType::application)
+            if (const auto running = runningApplication()) request.runningPid = running->pid;
+        const QRect frame = anchorFrame();
+        if (frame.width() > 0 && frame.height() > 0)
+            request.frame = platform::ScreenGeometry::current().toGlobal(frame);
+        const auto window = std::dynamic_pointer_cast<CustomWindow>(dockState_.window.lock());
+        request.window = window.get();
+        request.orientation = dockState_.orientation();
+        request.isCollapsed = dockState_.isCollapsed();
+        request.isAnimatingCollapse = dockState_.isAnimatingCollapse();
+        request.previewsEnabled = AppSettings::shared().enableDockHoverWindowPreviews();
+        platform::Scheduler& scheduler =
+            context_.environment.scheduler ? *context_.environment.scheduler : platform::Scheduler::main();
+        beginItemHover(request, context_.environment, scheduler);
         emit hoverBegan(item_);
-    else
+    } else {
+        endItemHover(item_.id, context_.environment);
         emit hoverEnded(item_.id);
+    }
 }
 
 void IconView::viewDisappeared() {

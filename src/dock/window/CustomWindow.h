@@ -41,6 +41,9 @@ class DockCanvasControlling {
     // Whether active magnification draws the dock under this point (global, y up), which may lie
     // outside the dock window.
     virtual bool magnifiedContentContains(Point) const { return false; }
+    // What the dock paints now, magnified icons included, from the window's top-left corner (y
+    // down); none when the canvas cannot tell.
+    virtual std::optional<Rect> visibleContentBounds() const { return std::nullopt; }
 };
 
 // Whoever hosts the dock's root view (`ContentView`) for this window.

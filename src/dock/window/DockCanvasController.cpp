@@ -590,6 +590,12 @@ ContentRect DockCanvasController::magnifiedContentBounds() const {
     return bounds;
 }
 
+std::optional<Rect> DockCanvasController::visibleContentBounds() const {
+    if (window_.expired()) return std::nullopt;
+    const ContentRect bounds = magnifiedContentBounds();
+    return Rect(bounds.minX(), bounds.minY(), bounds.width, bounds.height);
+}
+
 std::string DockCanvasController::alignmentDescription() const {
     const auto window = window_.lock();
     if (!window || !canvas_) return "n/a";

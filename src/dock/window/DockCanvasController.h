@@ -163,6 +163,7 @@ class DockCanvasController final : public QObject,
     void setCanvasAlpha(double alpha) override;
     void updateMousePassThrough() override;
     void overlapOpacityDidChange(double from, double to) override;
+    std::optional<Rect> visibleContentBounds() const override;
     void setCanvasRole(platform::DockWindowRole role) override;
     void setCanvasOnAllWorkspaces(bool onAll) override;
     void syncVisibility() override;

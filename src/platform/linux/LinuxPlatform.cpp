@@ -1,7 +1,7 @@
 #include "LinuxPlatform.h"
 
-#include "platform/linux/DBusLauncherEntries.h"
 #include "platform/linux/AutostartLoginItems.h"
+#include "platform/linux/DBusLauncherEntries.h"
 #include "platform/linux/LogindPowerEvents.h"
 #include "platform/linux/QtClipboard.h"
 #include "platform/linux/QtScreens.h"
@@ -14,6 +14,9 @@
 #include "platform/linux/X11KeyGrabs.h"
 #include "platform/linux/X11Pointer.h"
 #include "platform/linux/X11WindowActions.h"
+#include "platform/linux/X11WindowList.h"
+#include "platform/linux/X11WindowMover.h"
+#include "platform/linux/X11WindowObserver.h"
 #include "platform/linux/X11WindowReader.h"
 #include "platform/linux/X11WorkspaceEvents.h"
 
@@ -42,6 +45,9 @@ Platform makeLinuxPlatform() {
     platform.windowReader = std::make_unique<X11WindowReader>();
     platform.screenRecording = std::make_unique<X11ScreenRecordingPermission>();
     platform.windowActions = std::make_unique<X11WindowActions>();
+    platform.windowList = std::make_unique<X11WindowList>();
+    platform.windowObserver = std::make_unique<X11WindowObserver>();
+    platform.windowMover = std::make_unique<X11WindowMover>();
     return platform;
 }
 

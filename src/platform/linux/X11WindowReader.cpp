@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/linux/X11WindowFrames.h"
 #include "platform/linux/XConnection.h"
 
 namespace wharfside::platform {
@@ -83,23 +84,7 @@ std::optional<WindowType> X11WindowReader::type(WindowHandle window) const {
     if (!x) return std::nullopt;
     const auto values = items32(*x, window, "_NET_WM_WINDOW_TYPE", XCB_ATOM_ATOM);
     if (!values) return std::nullopt;
-    static const std::pair<const char*, WindowType> kTypes[] = {
-        {"_NET_WM_WINDOW_TYPE_NORMAL", WindowType::normal},
-        {"_NET_WM_WINDOW_TYPE_DIALOG", WindowType::dialog},
-        {"_NET_WM_WINDOW_TYPE_UTILITY", WindowType::utility},
-        {"_NET_WM_WINDOW_TYPE_TOOLBAR", WindowType::toolbar},
-        {"_NET_WM_WINDOW_TYPE_MENU", WindowType::menu},
-        {"_NET_WM_WINDOW_TYPE_SPLASH", WindowType::splash},
-        {"_NET_WM_WINDOW_TYPE_DOCK", WindowType::dock},
-        {"_NET_WM_WINDOW_TYPE_DESKTOP", WindowType::desktop},
-        {"_NET_WM_WINDOW_TYPE_NOTIFICATION", WindowType::notification},
-    };
-    if (values->empty()) return WindowType::normal;
-    // The first type the window lists that we know, as the window manager reads them.
-    for (const auto atom : *values)
-        for (const auto& [name, type] : kTypes)
-            if (x->atom(name) == atom) return type;
-    return WindowType::other;
+    return windowTypeFromAtoms(*x, *values);
 }
 
 std::optional<WindowState> X11WindowReader::state(WindowHandle window) const {

@@ -38,6 +38,9 @@ SimPlatform makeSimPlatform() {
     sim.windowReader = install(std::make_unique<SimWindowReader>(), p.windowReader);
     sim.screenRecording = install(std::make_unique<SimScreenRecordingPermission>(), p.screenRecording);
     sim.windowActions = install(std::make_unique<SimWindowActions>(*sim.windowReader), p.windowActions);
+    sim.windowList = install(std::make_unique<SimWindowList>(), p.windowList);
+    sim.windowObserver = install(std::make_unique<SimWindowObserver>(), p.windowObserver);
+    sim.windowMover = install(std::make_unique<SimWindowMover>(sim.windowReader), p.windowMover);
     return sim;
 }
 

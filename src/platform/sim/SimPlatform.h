@@ -14,6 +14,8 @@
 #include "platform/sim/SimScreenRecordingPermission.h"
 #include "platform/sim/SimScreens.h"
 #include "platform/sim/SimWindowActions.h"
+#include "platform/sim/SimWindowList.h"
+#include "platform/sim/SimWindowObserver.h"
 #include "platform/sim/SimWindowReader.h"
 #include "platform/sim/SimWorkspaceEvents.h"
 
@@ -38,6 +40,10 @@ struct SimPlatform {
     SimScreenRecordingPermission* screenRecording = nullptr;
     // Acts on `windowReader`'s windows.
     SimWindowActions* windowActions = nullptr;
+    SimWindowList* windowList = nullptr;
+    SimWindowObserver* windowObserver = nullptr;
+    // Applies its writes to `windowReader`'s windows.
+    SimWindowMover* windowMover = nullptr;
 };
 
 // One primary screen of 1920 x 1080 and nothing else, not trusted for Accessibility; the system dock's

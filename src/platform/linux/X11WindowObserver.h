@@ -1,0 +1,61 @@
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/WindowObserver.h"
+
+namespace wharfside::platform {
+
+class XConnection;
+
+// Window notifications from the X server's events on a connection of its own (opened on first
+// use): the root window's _NET_CLIENT_LIST growing stands for a created window and
+// _NET_ACTIVE_WINDOW for a focus change; on each registered window, ConfigureNotify is a move (or
+// a resize when its size changed), _NET_WM_STATE gaining or losing _NET_WM_STATE_HIDDEN is
+// minimising or restoring, and DestroyNotify its end. One thread: the one that polls it.
+class X11WindowObserver final : public WindowObserver {
+  public:
+    X11WindowObserver();
+    ~X11WindowObserver() override;
+
+    bool createObserver(int pid) override;
+    void removeObserver(int pid) override;
+    Registration addNotification(int pid, WindowHandle window, const std::string& name) override;
+    int fileDescriptor() override;
+    void dispatch(const Handler& handler) override;
+
+  private:
+    struct WatchedWindow {
+        int pid = 0;
+        std::set<std::string> names;
+        int width = 0;
+        int height = 0;
+        bool hidden = false;
+    };
+    XConnection* connection();
+    bool isHidden(WindowHandle window);
+    std::optional<int> pidOf(WindowHandle window);
+    std::vector<std::uint32_t> clientList();
+    void handle(const xcb_generic_event_t& event, const Handler& handler);
+    // The first of the names the window's process registered, if any.
+    void deliverToApplication(WindowHandle window, std::initializer_list<const char*> names,
+                              const Handler& handler);
+
+    std::unique_ptr<XConnection> x_;
+    bool opened_ = false;
+    bool rootSelected_ = false;
+    std::map<int, std::set<std::string>> applications_;
+    std::map<WindowHandle, WatchedWindow> windows_;
+    std::vector<std::uint32_t> clients_;
+    WindowHandle active_ = 0;
+};
+
+}  // namespace wharfside::platform

@@ -37,7 +37,7 @@ class ProcessLaunchDiagnostics final : public LaunchDiagnostics {
     bool isEnabled() override { return PerformanceDiagnostics::isEnabled(); }
     void logEvent(const std::string& category, const std::string& event,
                   const std::string& details) override {
-        PerformanceDiagnostics::logEvent(category, event, details);
+        PerformanceDiagnostics::logEvent(event, category, [&details] { return details; });
     }
     void recordDuration(const std::string& event, const std::string& category, double seconds,
                         const std::string& details) override {

@@ -328,7 +328,7 @@ void AppDelegate::openSettingsWindow() {
             };
         return std::make_unique<SettingsWindowController>(SettingsWindowController::Collaborators{
             c_.settings(), c_.notifications, c_.defaults, c_.scheduler, *c_.platform.accessibility,
-            std::move(space)});
+            std::move(space), c_.diagnosticsExports ? c_.diagnosticsExports(*this) : DiagnosticsExportActions{}});
     });
 }
 

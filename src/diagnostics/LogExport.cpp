@@ -161,12 +161,26 @@ DiagnosticsLogSource logFileHistorySource(std::filesystem::path folder) {
             }};
 }
 
+namespace {
+
+// The byte limit of the page's log export, and twice that for the whole ring.
+constexpr std::size_t kMaximumRecordBytes = 5238784;
+constexpr std::size_t kMaximumHistoryBytes = 2 * kMaximumRecordBytes;
+
+}  // namespace
+
 ProcessLogHistory::ProcessLogHistory(std::size_t capacity) : state_(std::make_shared<State>()) {
     state_->capacity = capacity;
     token_ = platform::addTimedLogObserver([state = state_](const platform::TimedLogRecord& record) {
+        // A message longer than an export can hold is not kept; the ring stays within its bytes.
+        if (record.message.size() > kMaximumRecordBytes) return;
         std::lock_guard lock(state->mutex);
         state->records.push_back(record);
-        if (state->records.size() > state->capacity) state->records.pop_front();
+        state->bytes += record.message.size();
+        while (state->records.size() > state->capacity || state->bytes > kMaximumHistoryBytes) {
+            state->bytes -= state->records.front().message.size();
+            state->records.pop_front();
+        }
     });
 }
 

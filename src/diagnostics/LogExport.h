@@ -75,7 +75,8 @@ std::string logExportText(const std::string& version, Date exportedAt, const Dia
 // in the folder since the date, oldest file first. logStoreUnavailable without the folder's log.
 DiagnosticsLogSource logFileHistorySource(std::filesystem::path folder);
 
-// "current process": the newest records this run wrote, kept in memory from its start.
+// "current process": the newest records this run wrote, kept in memory from its start (at most
+// `capacity` records and about 10 MB of messages; a message longer than an export holds is skipped).
 class ProcessLogHistory {
   public:
     explicit ProcessLogHistory(std::size_t capacity = 20000);
@@ -91,6 +92,7 @@ class ProcessLogHistory {
         mutable std::mutex mutex;
         std::deque<platform::TimedLogRecord> records;
         std::size_t capacity;
+        std::size_t bytes = 0;
     };
     static std::vector<platform::TimedLogRecord> recent(const State& state, Date since);
 

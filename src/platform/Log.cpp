@@ -182,16 +182,16 @@ std::string logFileLine(const TimedLogRecord& record) {
                                    utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
                                    ((millis % 1000) + 1000) % 1000, record.level, record.subsystem, record.category);
     line.reserve(line.size() + record.message.size());
-    for (const char c : record.message) {
-        if (c == '\\')
-            line += "\\\\";
-        else if (c == '\n')
-            line += "\\n";
-        else if (c == '\r')
-            line += "\\r";
-        else
-            line += c;
+    // Spans without anything to escape are copied whole.
+    const std::string_view message = record.message;
+    std::size_t from = 0;
+    for (auto at = message.find_first_of("\\\n\r"); at != std::string_view::npos;
+         at = message.find_first_of("\\\n\r", from)) {
+        line.append(message.substr(from, at - from));
+        line += message[at] == '\\' ? "\\\\" : message[at] == '\n' ? "\\n" : "\\r";
+        from = at + 1;
     }
+    line.append(message.substr(from));
     return line;
 }
 

@@ -37,7 +37,7 @@ class ProcessLaunchDiagnostics final : public LaunchDiagnostics {
     bool isEnabled() override { return PerformanceDiagnostics::isEnabled(); }
     void logEvent(const std::string& category, const std::string& event,
                   const std::string& details) override {
-        PerformanceDiagnostics::logEvent(category, event, details);
+        PerformanceDiagnostics::logEvent(event, category, [&details] { return details; });
     }
     void recordDuration(const std::string& event, const std::string& category, double seconds,
                         const std::string& details) override {
@@ -328,7 +328,7 @@ void AppDelegate::openSettingsWindow() {
             };
         return std::make_unique<SettingsWindowController>(SettingsWindowController::Collaborators{
             c_.settings(), c_.notifications, c_.defaults, c_.scheduler, *c_.platform.accessibility,
-            std::move(space)});
+            std::move(space), c_.diagnosticsExports ? c_.diagnosticsExports(*this) : DiagnosticsExportActions{}});
     });
 }
 

@@ -19,6 +19,7 @@
 #include "app/StartupDockVisibilityState.h"
 #include "app/StoredDockConversion.h"
 #include "app/StoredDockRecords.h"
+#include "diagnostics/DiagnosticsExport.h"
 #include "dock/context/DockAppDelegate.h"
 #include "dock/context/DockContext.h"
 #include "dock/screens/DockScreens.h"
@@ -80,6 +81,8 @@ class AppDelegate : public QObject, public DockAppDelegate {
         std::function<void(const std::string&)> copyToClipboard = {};
         // The displays the management window's screen lists offer; the connected screens when absent.
         KnownScreenRegistry* knownScreens = nullptr;
+        // The settings window's support exports, reading this delegate's docks when they run.
+        std::function<DiagnosticsExportActions(AppDelegate&)> diagnosticsExports = {};
     };
 
     static constexpr const char* kUpgradeNoticeKey = "hasShownWharfside5UpgradeNotice";

@@ -30,7 +30,7 @@ void AppDelegate::recordFullscreenEvent(const std::string& event, const std::str
     if (auto* diagnostics = c_.services.diagnostics)
         diagnostics->logEvent("Fullscreen", event, details);
     else
-        PerformanceDiagnostics::logEvent("Fullscreen", event, details);
+        PerformanceDiagnostics::logEvent(event, "Fullscreen", [&details] { return details; });
 }
 
 std::optional<platform::ScreenInfo> AppDelegate::screenForFullscreenCheck(const CustomWindow& window) const {

@@ -8,11 +8,13 @@
 #include "app/BadgeSystem.h"
 #include "app/BundleInfo.h"
 #include "app/DesktopServices.h"
+#include "app/DiagnosticsExports.h"
 #include "app/HotkeyManager.h"
 #include "app/MenuBarService.h"
 #include "app/SingleInstance.h"
 #include "app/WharfsideApp.h"
 #include "assistant/WharfsideMCPService.h"
+#include "diagnostics/LogExport.h"
 #include "displays/ScreenRegistry.h"
 #include "dock/badges/BadgeObserver.h"
 #include "dock/context/DockContext.h"
@@ -51,6 +53,8 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     platform::Log::startFileLogging(platform::Paths::stateFolder());
+    // This run's records, for the log export beside the file's.
+    ProcessLogHistory processLog;
     // One copy per profile: a later start hands its arguments to the running copy and ends.
     SingleInstance instance(DockPersistenceManager::shared().supportDirectoryURL(),
                             platform::Paths::privateRuntimeFolder());
@@ -222,6 +226,11 @@ int main(int argc, char** argv) {
     delegate.isUITesting = [] { return platform::isUITesting(); };
     delegate.presentation = &menuBar;
     delegate.knownScreens = &knownScreens;
+    delegate.diagnosticsExports = [&](AppDelegate& appDelegate) {
+        return makeDiagnosticsExports(appDelegate, {settingsClipboard, dock, screens, screenRegistry, knownScreens,
+                                                    processLog, platform::Paths::stateFolder(),
+                                                    fileDialogSaveChooser()});
+    };
     WharfsideApp wharfside(
         {delegate, platform::UserDefaults::standard(), platform::Scheduler::main(), alerts});
     instance.onHandover = [&wharfside](const std::vector<std::string>&) {

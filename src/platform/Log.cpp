@@ -1,10 +1,15 @@
 #include "Log.h"
+#include "LogFileFormat.h"
 
 #include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include <atomic>
+#include <chrono>
+#include <ctime>
 #include <map>
+#include <memory>
 #include <mutex>
 
 namespace wharfside::platform {
@@ -14,7 +19,10 @@ namespace {
 struct Registry {
     std::mutex mutex;
     std::shared_ptr<spdlog::logger> logger;
+    // The log file: one line per record as the log export reads it back (no pattern of its own).
+    std::shared_ptr<spdlog::logger> fileLogger;
     std::map<std::size_t, Log::Observer> observers;
+    std::map<std::size_t, TimedLogObserver> timedObservers;
     std::size_t nextToken = 1;
 
     Registry() {
@@ -57,11 +65,21 @@ Log::Log(std::string category) : Log(std::string(kSubsystem), std::move(category
 void Log::write(LogLevel level, std::string_view message) const {
     auto& r = registry();
     std::vector<Observer> observers;
+    std::vector<TimedLogObserver> timedObservers;
     {
         std::lock_guard lock(r.mutex);
         for (const auto& [token, observer] : r.observers) observers.push_back(observer);
+        for (const auto& [token, observer] : r.timedObservers) timedObservers.push_back(observer);
     }
     r.logger->log(spdlogLevel(level), "[{}:{}] {}", subsystem_, category_, message);
+    auto file = std::atomic_load(&r.fileLogger);
+    if (file || !timedObservers.empty()) {
+        const TimedLogRecord timed{std::chrono::time_point_cast<std::chrono::milliseconds>(
+                                       std::chrono::system_clock::now()),
+                                   subsystem_, category_, logLevelName(level), std::string(message)};
+        if (file) file->log(spdlogLevel(level), "{}", logFileLine(timed));
+        for (const auto& observer : timedObservers) observer(timed);
+    }
     if (observers.empty()) return;
     LogRecord record{subsystem_, category_, level, std::string(message)};
     for (const auto& observer : observers) observer(record);
@@ -72,9 +90,11 @@ void Log::startFileLogging(const std::filesystem::path& folder) {
     std::filesystem::create_directories(folder, ec);
     auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>((folder / "wharfside.log").string(),
                                                                        5 * 1024 * 1024, 3);
-    auto& r = registry();
-    std::lock_guard lock(r.mutex);
-    r.logger->sinks().push_back(sink);
+    auto file = std::make_shared<spdlog::logger>("wharfside-file", std::move(sink));
+    file->set_pattern("%v");
+    file->set_level(spdlog::level::debug);
+    file->flush_on(spdlog::level::info);
+    std::atomic_store(&registry().fileLogger, std::move(file));
 }
 
 std::size_t Log::addObserver(Observer observer) {
@@ -134,6 +154,107 @@ bool LogCapture::mentions(std::string_view text, std::string_view category) cons
             (category.empty() || record.category == category))
             return true;
     return false;
+}
+
+const char* logLevelName(LogLevel level) {
+    switch (level) {
+        case LogLevel::debug:
+            return "debug";
+        case LogLevel::info:
+            return "info";
+        case LogLevel::notice:
+            return "notice";
+        case LogLevel::error:
+            return "error";
+        case LogLevel::fault:
+            return "fault";
+    }
+    return "info";
+}
+
+std::string logFileLine(const TimedLogRecord& record) {
+    const auto since = record.time.time_since_epoch();
+    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
+    const std::time_t seconds = static_cast<std::time_t>(millis / 1000 - (millis % 1000 < 0 ? 1 : 0));
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    std::string line = fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z [{}] [{}] [{}] ", utc.tm_year + 1900,
+                                   utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
+                                   ((millis % 1000) + 1000) % 1000, record.level, record.subsystem, record.category);
+    line.reserve(line.size() + record.message.size());
+    // Spans without anything to escape are copied whole.
+    const std::string_view message = record.message;
+    std::size_t from = 0;
+    for (auto at = message.find_first_of("\\\n\r"); at != std::string_view::npos;
+         at = message.find_first_of("\\\n\r", from)) {
+        line.append(message.substr(from, at - from));
+        line += message[at] == '\\' ? "\\\\" : message[at] == '\n' ? "\\n" : "\\r";
+        from = at + 1;
+    }
+    line.append(message.substr(from));
+    return line;
+}
+
+std::optional<TimedLogRecord> parseLogFileLine(std::string_view line) {
+    // The fixed part: 24 characters of time, then three bracketed fields.
+    if (line.size() < 25 || line[4] != '-' || line[7] != '-' || line[10] != 'T' || line[13] != ':' ||
+        line[16] != ':' || line[19] != '.' || line[23] != 'Z' || line[24] != ' ')
+        return std::nullopt;
+    const auto number = [&](std::size_t at, std::size_t length) -> std::optional<int> {
+        int value = 0;
+        for (std::size_t i = at; i < at + length; ++i) {
+            if (line[i] < '0' || line[i] > '9') return std::nullopt;
+            value = value * 10 + (line[i] - '0');
+        }
+        return value;
+    };
+    const auto year = number(0, 4), month = number(5, 2), day = number(8, 2), hour = number(11, 2),
+               minute = number(14, 2), second = number(17, 2), millis = number(20, 3);
+    if (!year || !month || !day || !hour || !minute || !second || !millis) return std::nullopt;
+    std::tm utc{};
+    utc.tm_year = *year - 1900;
+    utc.tm_mon = *month - 1;
+    utc.tm_mday = *day;
+    utc.tm_hour = *hour;
+    utc.tm_min = *minute;
+    utc.tm_sec = *second;
+    const std::time_t seconds = timegm(&utc);
+    TimedLogRecord record;
+    record.time = std::chrono::system_clock::time_point(std::chrono::seconds(seconds)) +
+                  std::chrono::milliseconds(*millis);
+    std::size_t at = 25;
+    std::string* fields[] = {&record.level, &record.subsystem, &record.category};
+    for (std::string* field : fields) {
+        if (at >= line.size() || line[at] != '[') return std::nullopt;
+        const auto close = line.find("] ", at);
+        if (close == std::string_view::npos) return std::nullopt;
+        *field = std::string(line.substr(at + 1, close - at - 1));
+        at = close + 2;
+    }
+    record.message.reserve(line.size() - at);
+    for (std::size_t i = at; i < line.size(); ++i) {
+        if (line[i] == '\\' && i + 1 < line.size()) {
+            const char next = line[++i];
+            record.message += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+        } else {
+            record.message += line[i];
+        }
+    }
+    return record;
+}
+
+std::size_t addTimedLogObserver(TimedLogObserver observer) {
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    const auto token = r.nextToken++;
+    r.timedObservers.emplace(token, std::move(observer));
+    return token;
+}
+
+void removeTimedLogObserver(std::size_t token) {
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.timedObservers.erase(token);
 }
 
 }  // namespace wharfside::platform

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ModelTestSupport.h"
@@ -39,8 +40,10 @@ class NotificationSettingsTest : public ::testing::Test {
 std::vector<std::string> badgeFlowLines(const LogCapture& log) {
     std::vector<std::string> lines;
     for (const auto& record : log.records())
-        if (record.category == "BadgeFlow" && record.subsystem == "com.wharfSide")
-            lines.push_back(record.message);
+        if (record.category == "BadgeFlow" && record.subsystem == "com.wharfSide") {
+            EXPECT_TRUE(record.message.starts_with("[BadgeFlow] ")) << record.message;
+            lines.push_back(record.message.substr(std::string_view("[BadgeFlow] ").size()));
+        }
     return lines;
 }
 
@@ -204,8 +207,8 @@ TEST(PerformanceDiagnostics, BadgeFlowLinesSortTheirDetails) {
     PerformanceDiagnostics::logBadgeFlow("step.two");
     const auto records = log.records();
     ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[0].message, "step.one alpha=two zeta=1");
-    EXPECT_EQ(records[1].message, "step.two");
+    EXPECT_EQ(records[0].message, "[BadgeFlow] step.one alpha=two zeta=1");
+    EXPECT_EQ(records[1].message, "[BadgeFlow] step.two");
     EXPECT_EQ(records[0].subsystem, "com.wharfSide");
     EXPECT_EQ(records[0].category, "BadgeFlow");
     EXPECT_EQ(records[0].level, platform::LogLevel::notice);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <sstream>
+
 #include <optional>
 #include <string>
 #include <thread>
@@ -136,12 +139,25 @@ TEST(Log, FileLoggingWritesTheLinesToWharfsideLog) {
     const auto folder = temp / "state" / "Wharfside";
     Log::startFileLogging(folder);
     Log("com.wharfSide", "FileTest").error("Written to the state folder");
+    Log("com.wharfSide.performance", "FileTest").notice("two\nlines with a \\ and\r\nmore");
+    Log("com.yourcompany.Wharfside", "AppDelegate").info("plain");
     const std::string text = testing::readText(folder / "wharfside.log");
-    EXPECT_NE(text.find("Written to the state folder"), std::string::npos) << text;
-    EXPECT_NE(text.find("com.wharfSide"), std::string::npos) << text;
-    EXPECT_NE(text.find("FileTest"), std::string::npos) << text;
-    // The logger names the subsystem and category before each message; messages carry no tag.
-    EXPECT_NE(text.find("[com.wharfSide:FileTest] Written to the state folder"), std::string::npos) << text;
+    // One line per record: UTC time with milliseconds, the level (notice apart from info), subsystem,
+    // category, and the message with its line breaks escaped.
+    const std::regex line(
+        R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z \[(\w+)\] \[([^\]]+)\] \[([^\]]+)\] (.*))");
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(l, m, line)) << l;
+        lines.push_back(m[1].str() + "|" + m[2].str() + "|" + m[3].str() + "|" + m[4].str());
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "error|com.wharfSide|FileTest|Written to the state folder",
+                         "notice|com.wharfSide.performance|FileTest|two\\nlines with a \\\\ and\\r\\nmore",
+                         "info|com.yourcompany.Wharfside|AppDelegate|plain",
+                     }));
 }
 
 }  // namespace

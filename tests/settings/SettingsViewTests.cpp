@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPushButton>
 #include <nlohmann/json.hpp>
 
 #include "SettingsWindowTestSupport.h"
 #include "platform/Notification.h"
 #include "ui/settings/BehaviorSettingsView.h"
+#include "ui/settings/DiagnosticsSettingsView.h"
 #include "ui/settings/GeneralSettingsView.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/settings/SettingsWindowController.h"
@@ -120,6 +122,37 @@ TEST_F(SettingsViewTest, ReopeningKeepsThePageAndARelaunchOpensGeneralAtTheSaved
     QCoreApplication::processEvents();
     EXPECT_EQ(relaunched->view()->selectedCategory(), SettingsCategory::general);
     EXPECT_EQ(relaunched->window()->geometry(), frame);
+}
+
+}  // namespace
+}  // namespace wharfside
+
+namespace wharfside {
+namespace {
+
+TEST(SettingsViewDiagnostics, TheDiagnosticsEntryShowsTheExportsOfTheWindow) {
+    testing::SettingsWorld world;
+    int exports = 0;
+    DiagnosticsExportActions actions{[&exports] {
+                                         ++exports;
+                                         return std::optional<std::filesystem::path>();
+                                     },
+                                     {},
+                                     {}};
+    SettingsView view({world.make(), world.notifications, world.accessibility, world.scheduler, actions});
+    view.resize(900, 600);
+    view.show();
+    QCoreApplication::processEvents();
+    const SidebarButton* entry = view.sidebarButtons()[6];
+    EXPECT_EQ(entry->category(), SettingsCategory::diagnostics);
+    clickAt(view, entry->mapTo(&view, QPoint(40, entry->height() / 2)));
+    auto* page = qobject_cast<DiagnosticsSettingsView*>(view.page());
+    ASSERT_TRUE(page);
+    QCoreApplication::processEvents();
+    auto* button = page->exportRow("Dock diagnostics").button;
+    EXPECT_FALSE(page->exportRow("Screen diagnostics").button->isEnabled());
+    testing::click(*button);
+    EXPECT_EQ(exports, 1);
 }
 
 }  // namespace

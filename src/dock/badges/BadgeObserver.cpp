@@ -3,7 +3,7 @@
 #include <QThreadPool>
 #include <fmt/format.h>
 
-#include "model/BadgeDiagnostics.h"
+#include "model/PerformanceDiagnostics.h"
 #include "model/DockNotifications.h"
 #include "platform/Log.h"
 #include "platform/MainQueue.h"
@@ -138,7 +138,7 @@ void BadgeObserver::stopObservingOnMain() {
     // The result of a poll still running is dropped when it arrives.
     pollGeneration_ += 1;
     PerformanceDiagnostics::logBadgeFlow("BadgeObserver.stopObservingOnMain");
-    PerformanceDiagnostics::logEvent("Badges", "observation.stop");
+    PerformanceDiagnostics::logEvent("observation.stop", "Badges", {});
     observerLog().info("Stopped observing");
 }
 

@@ -4,7 +4,7 @@
 #include <QStandardPaths>
 #include <filesystem>
 
-#include "model/BadgeDiagnostics.h"
+#include "model/PerformanceDiagnostics.h"
 #include "platform/ApplicationBadges.h"
 #include "platform/Clock.h"
 
@@ -79,7 +79,7 @@ void LSAppInfoBadgeReader::store(const std::optional<BadgeValue>& value, const s
 std::optional<BadgeValue> LSAppInfoBadgeReader::badge(const std::string& bundleID) {
     const Date now = now_();
     if (const auto entry = cachedEntry(bundleID, now)) {
-        PerformanceDiagnostics::logLSAppInfoFallback("fallback.cache.hit", entry->value.has_value());
+        PerformanceDiagnostics::logLSAppInfoFallback(entry->value.has_value());
         return entry->value;
     }
     const auto name = appNameResolver_(bundleID);

@@ -491,11 +491,10 @@ bool AppWindowToggleService::activateFrontProcess(int windowNumber,
         windowNumber > 0 && collaborators_.windowActions &&
         collaborators_.windowActions->activateWindow(static_cast<platform::WindowHandle>(windowNumber));
     if (PerformanceDiagnostics::isEnabled())
-        PerformanceDiagnostics::logEvent("Activation", "activation.slpsFront",
-                                         "pid=" + std::to_string(application.pid) +
-                                             " window=" + std::to_string(windowNumber) +
-                                             " stage=setFront status=" + (ok ? "0" : "1") +
-                                             " keyPosted=false ok=" + (ok ? "true" : "false"));
+        PerformanceDiagnostics::logEvent("activation.slpsFront", "Activation", [&] {
+            return "pid=" + std::to_string(application.pid) + " window=" + std::to_string(windowNumber) +
+                   " stage=setFront status=" + (ok ? "0" : "1") + " keyPosted=false ok=" + (ok ? "true" : "false");
+        });
     return ok;
 }
 

@@ -57,8 +57,8 @@ std::vector<WindowElement> AppWindowToggleService::fetchAXWindows(int pid, AXWin
     std::optional<std::vector<WindowElement>> listed;
     if (collaborators_.windows) listed = collaborators_.windows->managedWindowElements(pid);
     if (!listed && diagnostics)
-        PerformanceDiagnostics::logEvent("Activation", "activation.axWindowsAttributeError",
-                                         "pid=" + std::to_string(pid) + " axError=listUnreadable");
+        PerformanceDiagnostics::logEvent("activation.axWindowsAttributeError", "Activation",
+                                         [&] { return "pid=" + std::to_string(pid) + " axError=listUnreadable"; });
     std::vector<WindowElement> windows = listed.value_or(std::vector<WindowElement>{});
     const std::size_t standardCount = windows.size();
     std::size_t discoveredCount = 0;

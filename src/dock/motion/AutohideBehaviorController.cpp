@@ -94,11 +94,11 @@ void AutohideBehaviorController::updateVisibilityForHidingStates() {
     const std::int64_t generation = transitionGate.generation;
     const std::string dock = state->id().toString();
     if (PerformanceDiagnostics::isEnabled())
-        PerformanceDiagnostics::logCountedEvent(
-            "Autohide", "visibility.update",
-            "dock=" + dock + " isDockVisible=" + text(isDockVisible_) + " shouldBeHidden=" + text(hidden) +
-                " windowVisible=" + text(window->isVisible()) + " targetVisible=" + text(target) +
-                " targetChanged=" + text(changed));
+        PerformanceDiagnostics::logCount("visibility.update", "Autohide", 10, [&] {
+            return "dock=" + dock + " isDockVisible=" + text(isDockVisible_) + " shouldBeHidden=" + text(hidden) +
+                   " windowVisible=" + text(window->isVisible()) + " targetVisible=" + text(target) +
+                   " targetChanged=" + text(changed);
+        });
     visibilityLog.info(
         fmt::format("updateVisibilityForHidingStates: isDockVisible={}, shouldBeHidden={}, isVisible={}, "
                     "shouldBeVisible={}",
@@ -118,13 +118,12 @@ void AutohideBehaviorController::updateVisibilityForHidingStates() {
         visibilityLog.info("No action needed - dock is already in correct state");
         return;
     }
-    const std::string details = "dock=" + dock + " generation=" + std::to_string(generation);
     if (target) {
-        PerformanceDiagnostics::logEvent("Autohide", "visibility.showRequested", details);
+        PerformanceDiagnostics::logAutohideVisibilityRequest("visibility.showRequested", *state, generation);
         visibilityLog.info("Calling showDockWithAnimation()");
         showDockWithAnimation(generation);
     } else {
-        PerformanceDiagnostics::logEvent("Autohide", "visibility.hideRequested", details);
+        PerformanceDiagnostics::logAutohideVisibilityRequest("visibility.hideRequested", *state, generation);
         visibilityLog.info("Calling hideDockWithAnimation()");
         hideDockWithAnimation(generation);
     }
@@ -169,13 +168,12 @@ void AutohideBehaviorController::showDockWithAnimation(std::optional<std::int64_
     if (slide) window->setFrame(offsetRect(target, offset.x, offset.y), true);
     window->setAlphaValue(0);
     window->showRespectingDesktopWidget();
-    const std::string dock = state->id().toString();
     animate(
         showDuration, true, 1.0, slide ? std::optional<Rect>(target) : std::nullopt,
-        [&scheduler = context_.scheduler(), started, dock, generation, offset] {
-            PerformanceDiagnostics::logDuration(
-                "Autohide", "show.animation", scheduler.uptime() - started,
-                "dock=" + dock + " generation=" + std::to_string(generation) + " offset=" + describe(offset));
+        [&scheduler = context_.scheduler(), started, weak = std::weak_ptr(state), generation, offset] {
+            if (const auto shown = weak.lock())
+                PerformanceDiagnostics::logAutohideAnimation("show.animation", *shown, generation, offset,
+                                                             scheduler.uptime() - started);
         });
 }
 
@@ -197,24 +195,21 @@ void AutohideBehaviorController::hideDockWithAnimation(std::optional<std::int64_
     animate(
         hideDuration, false, 0.0,
         slide ? std::optional<Rect>(offsetRect(visible, offset.x, offset.y)) : std::nullopt,
-        [this, alive, generation, started] {
-            context_.scheduler().schedule(0, [this, alive, generation, started] {
+        [this, alive, generation, started, offset] {
+            context_.scheduler().schedule(0, [this, alive, generation, started, offset] {
                 if (alive.expired()) return;
                 const auto window = window_.lock();
                 if (transitionGate.generation != generation || transitionGate.requestedVisibility != false) {
-                    PerformanceDiagnostics::logEvent("Autohide", "hide.staleCompletionIgnored",
-                                                     "generation=" + std::to_string(generation));
+                    PerformanceDiagnostics::logAutohideCompletion("hide.staleCompletionIgnored", generation);
                     return;
                 }
                 const auto state = dockState_.lock();
                 if (!state || (isDockVisible_ && !state->isEffectivelyHidden())) {
-                    PerformanceDiagnostics::logEvent("Autohide", "hide.completionSkipped",
-                                                     "generation=" + std::to_string(generation));
+                    PerformanceDiagnostics::logAutohideCompletion("hide.completionSkipped", generation);
                     return;
                 }
-                PerformanceDiagnostics::logDuration(
-                    "Autohide", "hide.animation", context_.scheduler().uptime() - started,
-                    "dock=" + state->id().toString() + " generation=" + std::to_string(generation));
+                PerformanceDiagnostics::logAutohideAnimation("hide.animation", *state, generation, offset,
+                                                             context_.scheduler().uptime() - started);
                 if (window) window->hide();
             });
         });

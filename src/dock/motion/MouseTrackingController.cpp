@@ -132,11 +132,6 @@ Point MouseTrackingController::pointerLocation() const {
     return context_.environment.pointer ? context_.environment.pointer->location() : Point{};
 }
 
-std::string MouseTrackingController::dockDetail() const {
-    const auto state = dockState();
-    return "dock=" + (state ? state->id().toString() : std::string("unknown"));
-}
-
 // ---- Tracking view ----
 
 void MouseTrackingController::installTrackingView() {
@@ -250,7 +245,7 @@ void MouseTrackingController::mouseExited() {
 void MouseTrackingController::startMouseMonitoring() {
     removeBackupMouseMonitor();
     if (stopBackupMousePolling())
-        PerformanceDiagnostics::logEvent("MouseTracking", "backupPolling.stop", dockDetail());
+        PerformanceDiagnostics::logMouseTrackingEvent("backupPolling.stop", dockState().get());
     removeBackupMouseObservers();
     if (auto* pointerEvents = events())
         movements_ = pointerEvents->watchMotion([this, alive = std::weak_ptr<bool>(alive_)](const auto&) {
@@ -325,11 +320,10 @@ void MouseTrackingController::updateBackupPolling() {
             state->isMouseNearDock || state->isMouseOverCollapsed || (trackingView_ && trackingView_->inside);
     if (needed) {
         if (backupPoll_.isPending()) return;
-        PerformanceDiagnostics::logEvent("MouseTracking", "backupPolling.start",
-                                         dockDetail() + " interval=0.25");
+        PerformanceDiagnostics::logBackupPollingEvent("backupPolling.start", dockState().get(), 0.25);
         scheduleBackupPoll();
     } else if (stopBackupMousePolling()) {
-        PerformanceDiagnostics::logEvent("MouseTracking", "backupPolling.stop", dockDetail());
+        PerformanceDiagnostics::logMouseTrackingEvent("backupPolling.stop", dockState().get());
     }
 }
 
@@ -365,12 +359,7 @@ void MouseTrackingController::handlePointerMovement() {
     }
     if (!tracksPointer(*state)) return;
     const Rect f = w->frame();
-    if (PerformanceDiagnostics::isEnabled())
-        PerformanceDiagnostics::logCountedEvent(
-            "MouseTracking", "backupPolling.tick",
-            dockDetail() + " autohide=" + text(state->autohideEnabled()) +
-                " autoHidden=" + text(state->isAutoHidden()) + " hover=" + text(state->hoverToExpand()) +
-                " hotkeyDelay=" + std::to_string(state->hotkeyAutoHideDelay()));
+    PerformanceDiagnostics::logBackupPollingTick(*state);
 
     bool over = false;
     if (state->hoverToExpand()) {
@@ -472,8 +461,7 @@ void MouseTrackingController::startFixedEdgeRevealTimer() {
     const auto state = dockState();
     if (!state || fixedEdgeRevealTimer_.isPending()) return;
     const double delay = state->autohideRevealDelay();
-    PerformanceDiagnostics::logEvent("MouseTracking", "fixedRevealTimer.start",
-                                     dockDetail() + " delay=" + std::to_string(delay));
+    PerformanceDiagnostics::logFixedRevealTimerStart(*state);
     fixedEdgeRevealTimer_ = context_.scheduler().schedule(delay, [this, alive = std::weak_ptr<bool>(alive_)] {
         if (alive.lock()) fixedEdgeRevealTimerFired();
     });
@@ -487,7 +475,7 @@ bool MouseTrackingController::cancelFixedEdgeRevealTimer() {
 
 void MouseTrackingController::cancelFixedEdgeRevealTimerLogged() {
     if (cancelFixedEdgeRevealTimer())
-        PerformanceDiagnostics::logEvent("MouseTracking", "fixedRevealTimer.cancel", dockDetail());
+        PerformanceDiagnostics::logMouseTrackingEvent("fixedRevealTimer.cancel", dockState().get());
 }
 
 void MouseTrackingController::cancelFixedEdgeRevealTimerIfNotNeeded() {
@@ -515,7 +503,7 @@ void MouseTrackingController::fixedEdgeRevealTimerFired() {
     }
     state->isMouseNearDock = true;
     state->stopAutohideTimer();
-    PerformanceDiagnostics::logEvent("MouseTracking", "fixedRevealTimer.reveal", dockDetail());
+    PerformanceDiagnostics::logFixedRevealTimerReveal(*state);
     state->revealFromAutohide();
 }
 

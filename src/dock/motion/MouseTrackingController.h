@@ -95,7 +95,6 @@ class MouseTrackingController final : public MouseTrackingControlling {
     void scheduleBackupPoll();
     // Feeds a pointer position to the tracking view, which reports entering and leaving its area.
     void updateTrackingView(std::optional<Point> point);
-    std::string dockDetail() const;
 
     std::weak_ptr<CustomWindow> window_;
     std::weak_ptr<DockState> dockState_;

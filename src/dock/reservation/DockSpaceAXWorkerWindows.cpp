@@ -28,21 +28,21 @@ bool intersects(const Rect& a, const Rect& b) {
 
 void DockSpaceAXWorker::ensureObserver(int pid) {
     if (observedPIDs_.contains(pid)) {
-        PerformanceDiagnostics::logAXObserverEvent("axObserver.reused", pid, kCategory, 25);
+        PerformanceDiagnostics::logAXObserverEvent("axObserver.reused", pid, kCategory);
         registerWindowNotifications(pid);
         return;
     }
     // A process that cannot be observed now is tried again at the next sync.
     if (!c_.observer.createObserver(pid)) return;
     observedPIDs_.insert(pid);
-    PerformanceDiagnostics::logAXObserverCreated(pid, observedPIDs_.size(), kCategory);
+    PerformanceDiagnostics::logAXObserverCreated(pid, static_cast<std::int64_t>(observedPIDs_.size()), kCategory);
     DockSpaceReservationService::logReservationEvent(
         "reservation.axObserver", "pid=" + std::to_string(pid) + " result=created totalObservers=" +
                                       std::to_string(observedPIDs_.size()));
     for (const char* name : WindowObserver::applicationNotifications) {
         AXNotificationRegistrationKey key{pid, 0, name};
         if (registrations_.contains(key)) {
-            PerformanceDiagnostics::logAXNotificationRegistrationSkipped(pid, name, kCategory, 50);
+            PerformanceDiagnostics::logAXNotificationRegistrationSkipped(pid, name, kCategory);
             continue;
         }
         if (registered(c_.observer.addNotification(pid, 0, name))) registrations_.insert(std::move(key));
@@ -52,15 +52,14 @@ void DockSpaceAXWorker::ensureObserver(int pid) {
 
 void DockSpaceAXWorker::registerWindowNotifications(int pid) {
     if (!observedPIDs_.contains(pid)) {
-        PerformanceDiagnostics::logAXObserverEvent("axWindowNotifications.missingObserver", pid, kCategory,
-                                                   10);
+        PerformanceDiagnostics::logAXObserverEvent("axWindowNotifications.missingObserver", pid, kCategory);
         return;
     }
     const bool diagnostics = PerformanceDiagnostics::isEnabled();
     const double start = diagnostics ? now() : 0;
     const auto windows = c_.reader.windows(pid);
     if (!windows) {
-        PerformanceDiagnostics::logAXObserverEvent("axWindowNotifications.noWindows", pid, kCategory, 10);
+        PerformanceDiagnostics::logAXObserverEvent("axWindowNotifications.noWindows", pid, kCategory);
         return;
     }
     int attempts = 0;
@@ -72,7 +71,7 @@ void DockSpaceAXWorker::registerWindowNotifications(int pid) {
             AXNotificationRegistrationKey key{pid, window, name};
             if (registrations_.contains(key)) {
                 ++skipped;
-                PerformanceDiagnostics::logAXNotificationRegistrationSkipped(pid, name, kCategory, 50);
+                PerformanceDiagnostics::logAXNotificationRegistrationSkipped(pid, name, kCategory);
                 continue;
             }
             ++attempts;

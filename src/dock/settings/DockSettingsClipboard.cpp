@@ -109,6 +109,15 @@ void DockSettingsClipboard::apply(const CopyableDockSettings& s, DockState& stat
     });
 }
 
+std::optional<std::string> DockSettingsClipboard::troubleshootingSummary(const Uuid& dock) const {
+    const auto window = service_.dockWindow(dock);
+    if (!window) {
+        serviceLog.error("Troubleshooting summary lookup failed: dock not found");
+        return std::nullopt;
+    }
+    return summary ? summary(*window) : std::string();
+}
+
 bool DockSettingsClipboard::copyTroubleshootingSummary(
     const Uuid& dock, const std::function<std::string(CustomWindow&)>& summary) {
     const auto window = service_.dockWindow(dock);

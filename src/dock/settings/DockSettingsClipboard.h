@@ -30,6 +30,9 @@ class DockSettingsClipboard final : public DockSettingsCopyPaste {
                                     const std::function<std::string(CustomWindow&)>& summary);
     // The same with the installed summary.
     bool copyTroubleshootingSummary(const Uuid& dock) override { return copyTroubleshootingSummary(dock, summary); }
+    // The dock's troubleshooting summary with the installed summary; none (and a log line) when no
+    // dock window has the id.
+    std::optional<std::string> troubleshootingSummary(const Uuid& dock) const;
     // Writes a dock's troubleshooting summary; the program installs it.
     std::function<std::string(CustomWindow&)> summary;
     // Writes the settings as the payload; throws `PropertyListError` when they cannot be written.

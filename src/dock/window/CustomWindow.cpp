@@ -92,14 +92,13 @@ CustomWindow::~CustomWindow() {
     observers_.clear();
     if (frameAnimation_) frameAnimation_->interrupt();
     if (auto* tracking = mouseTracking_.get()) {
-        const std::string dock = "dock=" + dockState_->id().toString();
         tracking->removeGlobalMouseMonitor();
         tracking->removeBackupMouseMonitor();
         if (tracking->stopBackupMousePolling())
-            PerformanceDiagnostics::logEvent("MouseTracking", "backupPolling.stop", dock);
+            PerformanceDiagnostics::logMouseTrackingEvent("backupPolling.stop", dockState_.get());
         tracking->removeBackupMouseObservers();
         if (tracking->cancelFixedEdgeRevealTimer())
-            PerformanceDiagnostics::logEvent("MouseTracking", "fixedRevealTimer.cancel", dock);
+            PerformanceDiagnostics::logMouseTrackingEvent("fixedRevealTimer.cancel", dockState_.get());
         tracking->removeTrackingView();
     }
     if (overlapController_) overlapController_->stop();

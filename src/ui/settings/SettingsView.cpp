@@ -7,6 +7,7 @@
 #include "platform/AccessibilityManager.h"
 #include "platform/Notification.h"
 #include "ui/settings/BehaviorSettingsView.h"
+#include "ui/settings/DiagnosticsSettingsView.h"
 #include "ui/settings/GeneralSettingsView.h"
 #include "ui/settings/SettingsStyle.h"
 #include "ui/settings/SidebarButton.h"
@@ -85,6 +86,8 @@ QWidget* SettingsView::makePage(SettingsCategory category) {
             return new BehaviorSettingsView(
                 c_.settings, c_.accessibility, c_.scheduler, c_.accessibility.isTrusted(),
                 {LeftClickBehavior::normal, LeftClickBehavior::toggleMinimize}, pageArea_);
+        case SettingsCategory::diagnostics:
+            return new DiagnosticsSettingsView(c_.diagnostics, pageArea_);
         default: {
             // The pages other parts bring: until they come, the slot shows the page's title only.
             const auto raw = toRaw(category);

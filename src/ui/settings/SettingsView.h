@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <vector>
 
+#include "diagnostics/DiagnosticsExport.h"
 #include "platform/NotificationCenter.h"
 #include "ui/settings/SettingsCategory.h"
 
@@ -31,6 +32,8 @@ class SettingsView : public QWidget {
         platform::NotificationCenter& notifications;
         platform::AccessibilityManager& accessibility;
         platform::Scheduler& scheduler;
+        // The Diagnostics page's exports.
+        DiagnosticsExportActions diagnostics = {};
     };
 
     explicit SettingsView(Collaborators collaborators, QWidget* parent = nullptr);

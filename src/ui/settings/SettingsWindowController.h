@@ -1,5 +1,6 @@
 #pragma once
 
+#include "diagnostics/DiagnosticsExport.h"
 #include "ui/settings/ReservedSpaceAwareWindowController.h"
 #include "ui/settings/WindowController.h"
 
@@ -31,6 +32,7 @@ class SettingsWindowController : public ReservedSpaceAwareWindowController {
         platform::Scheduler& scheduler;
         platform::AccessibilityManager& accessibility;
         ReservedSpace space = {};
+        DiagnosticsExportActions diagnostics = {};
     };
 
     explicit SettingsWindowController(Collaborators collaborators);

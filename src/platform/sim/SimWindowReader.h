@@ -22,7 +22,7 @@ class SimWindowReader final : public WindowReader {
         bool mapped = true;
         std::optional<int> desktop = 0;  // none: it names no desktop
         bool sticky = false;             // on every desktop
-        std::optional<double> opacity;
+        std::optional<double> opacity = std::nullopt;
         bool managed = true;  // false: a top-level window outside the window manager's list
         bool canClose = true, canMinimize = true, canMaximize = true;
     };

@@ -177,8 +177,16 @@ TEST_F(X11WindowServicesTest, TheObserverReportsWhatHappensToTheWindowsOfAProces
                             [](const auto& e) { return e.first == WindowObserver::windowCreated; }),
               1);
 
+    // The window manager may or may not have given the new window the focus: give it, so that
+    // activating the first window is a change. The focus notice may follow others of the raise.
+    runTool("wmctrl", {"-i", "-a", QString::number(second)});
+    notifications(observer, 500);
     runTool("wmctrl", {"-i", "-a", QString::number(window)});
-    seen = notifications(observer);
+    seen.clear();
+    QElapsedTimer focusWait;
+    focusWait.start();
+    while (!includes(seen, WindowObserver::focusedWindowChanged, window) && focusWait.elapsed() < 3000)
+        for (auto& entry : notifications(observer, 500)) seen.push_back(std::move(entry));
     EXPECT_TRUE(includes(seen, WindowObserver::focusedWindowChanged, window));
     EXPECT_FALSE(includes(seen, WindowObserver::mainWindowChanged, window)) << "one notice per focus change";
 

@@ -66,7 +66,6 @@ struct ShimIPCError : std::exception {
                  std::optional<ShimIPCDiagnostic> diagnostic = std::nullopt)
         : code(code), message(std::move(message)), details(std::move(details)), diagnostic(std::move(diagnostic)) {}
     const char* what() const noexcept override { return message.c_str(); }
-    friend bool operator==(const ShimIPCError&, const ShimIPCError&) = default;
 };
 
 struct ShimDoctorReport {

@@ -1,9 +1,9 @@
 // The window lists of X11WindowReader: many windows read at once, every request of a batch sent
 // before the first reply is taken.
-#include <xcb/randr.h>
 
 #include <algorithm>
 
+#include "X11WindowFrames.h"
 #include "X11WindowReader.h"
 #include "platform/linux/XConnection.h"
 
@@ -63,34 +63,10 @@ struct WindowFacts {
     }
 };
 
+// A window that declares no type has none here: the reader tells the two apart.
 std::optional<WindowType> firstKnownType(XConnection& x, const std::vector<std::uint32_t>& atoms) {
-    static const std::pair<const char*, WindowType> kTypes[] = {
-        {"_NET_WM_WINDOW_TYPE_NORMAL", WindowType::normal},
-        {"_NET_WM_WINDOW_TYPE_DIALOG", WindowType::dialog},
-        {"_NET_WM_WINDOW_TYPE_UTILITY", WindowType::utility},
-        {"_NET_WM_WINDOW_TYPE_TOOLBAR", WindowType::toolbar},
-        {"_NET_WM_WINDOW_TYPE_MENU", WindowType::menu},
-        {"_NET_WM_WINDOW_TYPE_SPLASH", WindowType::splash},
-        {"_NET_WM_WINDOW_TYPE_DOCK", WindowType::dock},
-        {"_NET_WM_WINDOW_TYPE_DESKTOP", WindowType::desktop},
-        {"_NET_WM_WINDOW_TYPE_NOTIFICATION", WindowType::notification},
-    };
     if (atoms.empty()) return std::nullopt;
-    for (const auto atom : atoms)
-        for (const auto& [name, type] : kTypes)
-            if (x.atom(name) == atom) return type;
-    return WindowType::other;
-}
-
-std::pair<int, int> primaryMonitorOrigin(XConnection& x) {
-    xcb_connection_t* c = x.raw();
-    const auto reply =
-        ownReply(xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, x.root(), 1), nullptr));
-    if (!reply) return {0, 0};
-    for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem;
-         xcb_randr_monitor_info_next(&it))
-        if (it.data->primary) return {it.data->x, it.data->y};
-    return {0, 0};
+    return windowTypeFromAtoms(x, atoms);
 }
 
 std::vector<WindowFacts> readFacts(XConnection& x, const std::vector<xcb_window_t>& windows) {

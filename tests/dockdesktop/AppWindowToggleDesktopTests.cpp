@@ -94,9 +94,18 @@ TEST_F(WindowServiceOnX, TwoTerminalsOneMinimisedAreListedAndDescribedAsTheTools
         const auto state = reader.state(minimised.window);
         return state && state->minimized;
     }));
-    // Once the window manager's iconify animation has ended, the frame rests.
-    ASSERT_TRUE(
-        spinUntil([&] { return reader.topLeftFrame(minimised.window) == frameByTools(minimised.window); }));
+    // The window manager's iconify animation moves the frame in steps: it rests once two reads
+    // 0.3 s apart agree, and then the tools see it there too.
+    std::optional<Rect> last;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            const auto now = reader.topLeftFrame(minimised.window);
+            const bool rests = now && now == last;
+            last = now;
+            if (!rests) spinFor(300);
+            return rests && now == frameByTools(minimised.window);
+        },
+        10000));
     auto service = makeService();
 
     // Off the main thread's stale-while-refreshing rule: the first read is the window list's own.

@@ -10,29 +10,21 @@
 #include <string>
 #include <vector>
 
+#include "ToolPeers.h"
+
 namespace wharfside::bridge::testing {
 
 // Runs a program to its end while the main loop keeps turning (the bridge answers there); its
 // standard output split into lines.
 inline std::vector<std::string> runPeer(const QString& program, const QStringList& arguments,
                                         const QByteArray& input = {}) {
-    QProcess peer;
-    peer.start(program, arguments);
-    if (!peer.waitForStarted(10000)) {
-        ADD_FAILURE() << "the peer did not start";
-        return {};
-    }
-    peer.write(input);
-    peer.closeWriteChannel();
-    for (int turns = 0; !peer.waitForFinished(5) && turns < 12000; ++turns) QCoreApplication::processEvents();
-    if (peer.state() != QProcess::NotRunning || peer.exitCode() != 0) {
-        ADD_FAILURE() << "the peer failed: " << peer.readAllStandardError().toStdString();
-        peer.kill();
-        peer.waitForFinished();
+    const auto run = runProgram(program, arguments, input);
+    if (run.exitCode != 0) {
+        ADD_FAILURE() << "the peer failed: " << run.err;
         return {};
     }
     std::vector<std::string> lines;
-    for (const auto& line : peer.readAllStandardOutput().split('\n'))
+    for (const auto& line : QByteArray::fromStdString(run.out).split('\n'))
         if (!line.isEmpty()) lines.push_back(line.toStdString());
     return lines;
 }

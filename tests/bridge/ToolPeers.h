@@ -87,7 +87,9 @@ inline ToolRun runProgram(const QString& program, const QStringList& arguments, 
     process.write(input);
     process.closeWriteChannel();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!process.waitForFinished(5)) {
+    // waitForFinished answers false once the main loop has seen the end, so the state is what counts.
+    while (process.state() != QProcess::NotRunning) {
+        if (process.waitForFinished(5)) break;
         QCoreApplication::processEvents();
         if (std::chrono::steady_clock::now() > deadline) {
             ADD_FAILURE() << program.toStdString() << " did not end; its standard error so far:\n"

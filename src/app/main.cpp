@@ -1,6 +1,10 @@
 #include <unistd.h>
 
+#include <filesystem>
+#include <iostream>
+
 #include <QApplication>
+#include <QDBusConnection>
 #include <QDateTime>
 #include <QLocale>
 
@@ -27,6 +31,9 @@
 #include "dock/settings/DockSettingsService.h"
 #include "dock/settings/DockTroubleshootingSummary.h"
 #include "dock/views/DockAlerts.h"
+#include "integrations/DockIntentsBus.h"
+#include "integrations/DockIntentsCommandLine.h"
+#include "integrations/WharfsideDesktopEntry.h"
 #include "model/AppSettings.h"
 #include "model/DisplayScreenResolving.h"
 #include "model/DockPersistenceManager.h"
@@ -52,14 +59,20 @@ int main(int argc, char** argv) {
     // Docks live on even when no window of ours is open.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    std::vector<std::string> arguments;
+    for (const auto& argument : QCoreApplication::arguments()) arguments.push_back(argument.toStdString());
+    // Scripting commands ask the running copy and end, before this run starts anything of its own.
+    if (isIntentsCommand(arguments)) {
+        WidgetIntentsDialogs dialogs;
+        return runIntentsCommand(arguments, QDBusConnection::sessionBus(), std::cout, std::cerr, dialogs);
+    }
+
     platform::Log::startFileLogging(platform::Paths::stateFolder());
     // This run's records, for the log export beside the file's.
     ProcessLogHistory processLog;
     // One copy per profile: a later start hands its arguments to the running copy and ends.
     SingleInstance instance(DockPersistenceManager::shared().supportDirectoryURL(),
                             platform::Paths::privateRuntimeFolder());
-    std::vector<std::string> arguments;
-    for (const auto& argument : QCoreApplication::arguments()) arguments.push_back(argument.toStdString());
     switch (instance.claim(arguments, std::chrono::seconds(20))) {
         case SingleInstance::Claim::handedOver:
             return 0;
@@ -231,6 +244,14 @@ int main(int argc, char** argv) {
                                                     processLog, platform::Paths::stateFolder(),
                                                     fileDialogSaveChooser()});
     };
+    // Scripts and launchers reach the docks over the session bus and through the desktop entry.
+    DockIntentsService intents(dock);
+    intents.registerOn(QDBusConnection::sessionBus());
+    {
+        std::error_code ec;
+        WharfsideDesktopEntry::install(platform::Paths::dataHome() / "applications",
+                                       std::filesystem::read_symlink("/proc/self/exe", ec));
+    }
     WharfsideApp wharfside(
         {delegate, platform::UserDefaults::standard(), platform::Scheduler::main(), alerts});
     instance.onHandover = [&wharfside](const std::vector<std::string>&) {

@@ -241,6 +241,40 @@ std::optional<std::vector<std::string>> launchArguments(const DesktopEntry& entr
     }
 }
 
+// An Exec argument: quoted when it holds a character the Exec syntax reserves, with the
+// characters that stay special inside quotes escaped; "%" doubled so it is no field code.
+std::string desktopExecArgument(const std::string& text) {
+    static constexpr std::string_view kReserved = " \t\"'\\><~|&;$*?#()`";
+    static constexpr std::string_view kEscapedInQuotes = "\"`$\\";
+    std::string quoted;
+    bool needsQuotes = text.empty();
+    for (char c : text) {
+        if (kReserved.find(c) != std::string_view::npos) needsQuotes = true;
+        if (kEscapedInQuotes.find(c) != std::string_view::npos) quoted += '\\';
+        quoted += c;
+        if (c == '%') quoted += '%';
+    }
+    if (!needsQuotes) {
+        std::string plain;
+        for (char c : text) {
+            plain += c;
+            if (c == '%') plain += '%';
+        }
+        return plain;
+    }
+    return '"' + quoted + '"';
+}
+
+// The escapes of a string value in a desktop entry; applied after the Exec quoting.
+std::string desktopEntryValue(const std::string& text) {
+    std::string escaped;
+    for (char c : text) {
+        if (c == '\\') escaped += '\\';
+        escaped += c;
+    }
+    return escaped;
+}
+
 std::optional<std::string> launchDetached(const std::vector<std::string>& arguments) {
     if (arguments.empty()) return std::string("No program to start");
     QProcess process;

@@ -65,4 +65,9 @@ std::optional<std::vector<std::string>> launchArguments(const DesktopEntry& entr
 // could not be started.
 std::optional<std::string> launchDetached(const std::vector<std::string>& arguments);
 
+// Writing entries: one argument of an Exec line, quoted when it holds a reserved character and
+// with "%" doubled; and the escapes of any string value, applied after the Exec quoting.
+std::string desktopExecArgument(const std::string& text);
+std::string desktopEntryValue(const std::string& text);
+
 }  // namespace wharfside::platform

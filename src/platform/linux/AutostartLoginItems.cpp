@@ -8,44 +8,6 @@
 
 namespace wharfside::platform {
 
-namespace {
-
-// An Exec argument: quoted when it holds a character the Exec syntax reserves, with the
-// characters that stay special inside quotes escaped; "%" doubled so it is no field code.
-std::string execArgument(const std::string& text) {
-    static constexpr std::string_view kReserved = " \t\"'\\><~|&;$*?#()`";
-    static constexpr std::string_view kEscapedInQuotes = "\"`$\\";
-    std::string quoted;
-    bool needsQuotes = text.empty();
-    for (char c : text) {
-        if (kReserved.find(c) != std::string_view::npos) needsQuotes = true;
-        if (kEscapedInQuotes.find(c) != std::string_view::npos) quoted += '\\';
-        quoted += c;
-        if (c == '%') quoted += '%';
-    }
-    if (!needsQuotes) {
-        std::string plain;
-        for (char c : text) {
-            plain += c;
-            if (c == '%') plain += '%';
-        }
-        return plain;
-    }
-    return '"' + quoted + '"';
-}
-
-// The escapes of a string value in a desktop entry; applied after the Exec quoting.
-std::string escapeValue(const std::string& text) {
-    std::string escaped;
-    for (char c : text) {
-        if (c == '\\') escaped += '\\';
-        escaped += c;
-    }
-    return escaped;
-}
-
-}  // namespace
-
 AutostartLoginItems::AutostartLoginItems(std::filesystem::path autostartFolder,
                                          std::filesystem::path executable)
     : file_(std::move(autostartFolder) / kFileName), executable_(std::move(executable)) {}
@@ -67,7 +29,7 @@ std::string AutostartLoginItems::entryText(const std::filesystem::path& executab
            "Name=Wharfside\n"
            "Comment=Extra docks for the desktop\n"
            "Exec=" +
-           escapeValue(execArgument(path)) +
+           desktopEntryValue(desktopExecArgument(path)) +
            "\n"
            "Terminal=false\n"
            "X-GNOME-Autostart-enabled=true\n";

@@ -1,0 +1,158 @@
+#include "DockIntents.h"
+
+#include <algorithm>
+
+#include "dock/context/DockAppDelegate.h"
+#include "dock/context/DockContext.h"
+#include "dock/settings/DockSettingsService.h"
+#include "dock/window/CustomWindow.h"
+#include "model/DockState.h"
+#include "platform/Log.h"
+
+namespace wharfside {
+
+namespace {
+
+const platform::Log& intentsLog() {
+    static const platform::Log log("Intents");
+    return log;
+}
+
+const platform::Log& focusFilterLog() {
+    static const platform::Log log("FocusFilter");
+    return log;
+}
+
+// The first primary window whose dock id reads exactly `id`.
+std::shared_ptr<CustomWindow> dockWindow(const DockAppDelegate& delegate, const std::string& id) {
+    for (const auto& window : delegate.docks())
+        if (window && window->dockState().id().toString() == id) return window;
+    return nullptr;
+}
+
+// Show and hide share their steps; only the words differ.
+std::string setVisibility(DockContext& context, const DockEntity& dock, bool visible) {
+    const std::string intent = visible ? "ShowDockIntent" : "HideDockIntent";
+    intentsLog().notice(intent + (visible ? ": Showing dock '" : ": Hiding dock '") + dock.name + "'");
+    if (!context.delegate) {
+        intentsLog().error(intent + ": AppDelegate not available");
+        throw IntentError(IntentError::Kind::appDelegateNotAvailable);
+    }
+    const auto window = dockWindow(*context.delegate, dock.id);
+    if (!window) {
+        intentsLog().error(intent + ": Dock '" + dock.name + "' not found");
+        throw IntentError(IntentError::Kind::dockNotFound);
+    }
+    context.settings().setVisibility(visible, window->dockState().id());
+    intentsLog().notice(intent + (visible ? ": Successfully showed dock '" : ": Successfully hid dock '") +
+                        dock.name + "'");
+    return (visible ? "Showed dock '" : "Hid dock '") + dock.name + "'";
+}
+
+std::size_t countOf(const std::optional<std::vector<DockEntity>>& docks) { return docks ? docks->size() : 0; }
+
+}  // namespace
+
+std::string dockEntityName(const std::string& customName) {
+    return customName.empty() ? "Unnamed Dock" : customName;
+}
+
+std::vector<DockEntity> allDockEntities(const DockContext& context) {
+    std::vector<DockEntity> entities;
+    if (!context.delegate) return entities;
+    for (const auto& window : context.delegate->docks()) {
+        if (!window) continue;
+        const DockState& state = window->dockState();
+        entities.push_back({state.id().toString(), dockEntityName(state.customName())});
+    }
+    return entities;
+}
+
+std::vector<DockEntity> DockQuery::suggestedEntities(const DockContext& context) { return allDockEntities(context); }
+
+std::vector<DockEntity> DockQuery::entities(const DockContext& context, const std::vector<std::string>& identifiers) {
+    std::vector<DockEntity> found;
+    for (auto& entity : allDockEntities(context))
+        if (std::find(identifiers.begin(), identifiers.end(), entity.id) != identifiers.end())
+            found.push_back(std::move(entity));
+    return found;
+}
+
+IntentError::IntentError(Kind kind)
+    : std::runtime_error(kind == Kind::dockNotFound ? "Dock not found" : "Wharfside is not running"), kind_(kind) {}
+
+std::string ShowDockIntent::perform(DockContext& context) const { return setVisibility(context, dock, true); }
+
+std::string HideDockIntent::perform(DockContext& context) const { return setVisibility(context, dock, false); }
+
+std::string ToggleDockIntent::perform(DockContext& context) const {
+    intentsLog().notice("ToggleDockIntent: Toggling dock '" + dock.name + "'");
+    if (!context.delegate) {
+        intentsLog().error("ToggleDockIntent: AppDelegate not available");
+        throw IntentError(IntentError::Kind::appDelegateNotAvailable);
+    }
+    const auto window = dockWindow(*context.delegate, dock.id);
+    if (!window) {
+        intentsLog().error("ToggleDockIntent: Dock '" + dock.name + "' not found");
+        throw IntentError(IntentError::Kind::dockNotFound);
+    }
+    // The answer follows the state at the request; the toggle itself runs later.
+    const bool wasVisible = window->isDockVisible;
+    context.settings().toggleVisibility(window->dockState().id());
+    const std::string state = wasVisible ? "hidden" : "shown";
+    intentsLog().notice("ToggleDockIntent: Dock '" + dock.name + "' is now " + state);
+    return "Dock '" + dock.name + "' is now " + state;
+}
+
+std::vector<std::string> ListDocksIntent::perform(const DockContext& context) const {
+    std::vector<std::string> names;
+    for (auto& entity : allDockEntities(context)) names.push_back(std::move(entity.name));
+    return names;
+}
+
+WharfsideFocusFilter::DisplayRepresentation WharfsideFocusFilter::displayRepresentation() const {
+    const std::size_t show = countOf(docksToShow);
+    const std::size_t hide = countOf(docksToHide);
+    std::string title;
+    if (show > 0 && hide > 0)
+        title = "Show " + std::to_string(show) + " dock(s), hide " + std::to_string(hide) + " dock(s)";
+    else if (show > 0)
+        title = "Show " + std::to_string(show) + " dock(s)";
+    else if (hide > 0)
+        title = "Hide " + std::to_string(hide) + " dock(s)";
+    else
+        title = "No dock changes configured";
+    return {title, "Wharfside will apply these settings when Focus changes"};
+}
+
+void WharfsideFocusFilter::perform(DockContext& context) const {
+    focusFilterLog().notice("WharfsideFocusFilter: Focus activated, applying dock configuration");
+    if (!context.delegate) {
+        focusFilterLog().error("WharfsideFocusFilter: Cannot access AppDelegate");
+        return;
+    }
+    // All shows first, then all hides: a dock in both lists ends hidden.
+    const auto apply = [&](const std::optional<std::vector<DockEntity>>& docks, bool visible) {
+        if (!docks) return;
+        for (const auto& dock : *docks) {
+            const auto window = dockWindow(*context.delegate, dock.id);
+            if (!window) continue;
+            context.settings().setVisibility(visible, window->dockState().id());
+            focusFilterLog().notice((visible ? "WharfsideFocusFilter: Showed dock '" : "WharfsideFocusFilter: Hid dock '") +
+                                    dock.name + "'");
+        }
+    };
+    apply(docksToShow, true);
+    apply(docksToHide, false);
+    focusFilterLog().notice("WharfsideFocusFilter: Dock configuration applied successfully");
+}
+
+const std::vector<WharfsideShortcut>& wharfsideShortcuts() {
+    static const std::vector<WharfsideShortcut> shortcuts{{"show-dock", "Show Dock"},
+                                                          {"hide-dock", "Hide Dock"},
+                                                          {"toggle-dock", "Toggle Dock"},
+                                                          {"list-docks", "List Docks"}};
+    return shortcuts;
+}
+
+}  // namespace wharfside

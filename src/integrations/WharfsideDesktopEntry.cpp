@@ -1,0 +1,61 @@
+#include "WharfsideDesktopEntry.h"
+
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "DockIntents.h"
+#include "platform/AtomicFile.h"
+#include "platform/DesktopEntries.h"
+#include "platform/Log.h"
+
+namespace wharfside {
+
+std::string WharfsideDesktopEntry::text(const std::filesystem::path& executable) {
+    const std::string program = platform::desktopExecArgument(executable.string());
+    std::string actions;
+    for (const auto& shortcut : wharfsideShortcuts()) actions += shortcut.verb + ";";
+    std::string text = "[Desktop Entry]\n"
+                       "Type=Application\n"
+                       "Name=Wharfside\n"
+                       "Comment=Extra docks for the desktop\n"
+                       "Exec=" +
+                       platform::desktopEntryValue(program) +
+                       "\n"
+                       "Terminal=false\n"
+                       "Categories=Utility;\n"
+                       "Actions=" +
+                       actions + "\n";
+    for (const auto& shortcut : wharfsideShortcuts())
+        text += "\n[Desktop Action " + shortcut.verb + "]\nName=" + shortcut.shortTitle +
+                "\nExec=" + platform::desktopEntryValue(program + " --" + shortcut.verb + " --dialog") + "\n";
+    return text;
+}
+
+void WharfsideDesktopEntry::install(const std::filesystem::path& applicationsFolder,
+                                    const std::filesystem::path& executable) {
+    static const platform::Log log("Intents");
+    if (executable.empty() || !executable.is_absolute()) return;
+    // A line break in the path would end the Exec line and start another.
+    for (unsigned char c : executable.string())
+        if (c < 0x20 || c == 0x7f) {
+            log.error("The program path holds a control character; no desktop entry is written");
+            return;
+        }
+    const std::filesystem::path file = applicationsFolder / kFileName;
+    const std::string wanted = text(executable);
+    std::ifstream current(file, std::ios::binary);
+    std::stringstream held;
+    held << current.rdbuf();
+    if (current && held.str() == wanted) return;
+    std::error_code ec;
+    std::filesystem::create_directories(applicationsFolder, ec);
+    try {
+        if (ec) throw std::system_error(ec);
+        platform::writeFileAtomically(file, wanted, 0644);
+    } catch (const std::exception& error) {
+        log.error("Cannot write the desktop entry " + file.string() + ": " + error.what());
+    }
+}
+
+}  // namespace wharfside

@@ -1,0 +1,330 @@
+#include <gtest/gtest.h>
+
+#include <QDBusConnectionInterface>
+#include <QProcess>
+#include <sstream>
+
+#include "../platform/ServiceTestSupport.h"
+#include "DockWorld.h"
+#include "integrations/DockIntents.h"
+#include "integrations/DockIntentsBus.h"
+#include "integrations/DockIntentsCommandLine.h"
+#include "integrations/WharfsideDesktopEntry.h"
+#include "platform/Log.h"
+
+namespace wharfside {
+namespace {
+
+using platform::LogCapture;
+using testing::DockWorld;
+using testing::TestDock;
+
+class Intents : public ::testing::Test {
+  protected:
+    DockWorld world;
+
+    TestDock& addNamed(const std::string& name) {
+        return world.addDock({}, [&](DockState& s) { s.setCustomName(name); });
+    }
+    static DockEntity entityOf(const TestDock& dock, const std::string& name) {
+        return {dock.state->id().toString(), name};
+    }
+    void settle() { world.scheduler.advance(0); }
+    std::string failureOf(const std::function<void()>& perform) {
+        try {
+            perform();
+        } catch (const IntentError& error) {
+            return error.what();
+        }
+        return "(no failure)";
+    }
+};
+
+TEST_F(Intents, DocksAreOfferedByIdUnderTheirNamesOrAsUnnamed) {
+    auto& unnamed = addNamed("");
+    auto& spaces = addNamed("  ");
+    auto& work = addNamed("Work");
+    const std::vector<DockEntity> all{entityOf(unnamed, "Unnamed Dock"), entityOf(spaces, "  "),
+                                      entityOf(work, "Work")};
+    EXPECT_EQ(DockQuery::suggestedEntities(world.context), all);
+    EXPECT_EQ(ListDocksIntent{}.perform(world.context), (std::vector<std::string>{"Unnamed Dock", "  ", "Work"}));
+    // Dock order, not the order asked in; unknown and lower-case ids find nothing.
+    std::string lower = unnamed.state->id().toString();
+    std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+    EXPECT_EQ(DockQuery::entities(world.context, {work.state->id().toString(), "nothing", lower,
+                                                  unnamed.state->id().toString()}),
+              (std::vector<DockEntity>{all[0], all[2]}));
+}
+
+TEST_F(Intents, WithoutDocksOrWithoutTheDelegateNothingIsFound) {
+    const DockEntity someDock{Uuid::generate().toString(), "Work"};
+    EXPECT_TRUE(ListDocksIntent{}.perform(world.context).empty());
+    EXPECT_EQ(failureOf([&] { ShowDockIntent{someDock}.perform(world.context); }), "Dock not found");
+
+    auto& work = addNamed("Work");
+    world.context.delegate = nullptr;
+    LogCapture log;
+    EXPECT_TRUE(DockQuery::suggestedEntities(world.context).empty());
+    EXPECT_TRUE(ListDocksIntent{}.perform(world.context).empty());
+    EXPECT_EQ(failureOf([&] { HideDockIntent{entityOf(work, "Work")}.perform(world.context); }),
+              "Wharfside is not running");
+    EXPECT_EQ(failureOf([&] { ToggleDockIntent{entityOf(work, "Work")}.perform(world.context); }),
+              "Wharfside is not running");
+    EXPECT_TRUE(log.contains("HideDockIntent: AppDelegate not available", "Intents"));
+    world.context.delegate = &world.delegate;
+}
+
+TEST_F(Intents, ShowHideAndToggleAnswerAtOnceAndTheChangeFollows) {
+    auto& work = addNamed("Work");
+    work.window->show();
+    // An entity with an older name still finds the dock by its id and answers with that name.
+    const DockEntity entity = entityOf(work, "Old Work");
+    testing::NotificationRecorder changes({DockNotifications::dockConfigurationChanged});
+
+    EXPECT_EQ(ToggleDockIntent{entity}.perform(world.context), "Dock 'Old Work' is now hidden");
+    EXPECT_TRUE(work.window->isDockVisible) << "the toggle runs on a later turn";
+    settle();
+    EXPECT_FALSE(work.window->isDockVisible);
+    EXPECT_EQ(ToggleDockIntent{entity}.perform(world.context), "Dock 'Old Work' is now shown");
+    settle();
+    EXPECT_TRUE(work.window->isDockVisible);
+
+    // Showing a shown dock still asks for it.
+    const auto asked = changes.count(DockNotifications::dockConfigurationChanged);
+    EXPECT_EQ(ShowDockIntent{entity}.perform(world.context), "Showed dock 'Old Work'");
+    settle();
+    EXPECT_EQ(changes.count(DockNotifications::dockConfigurationChanged), asked + 1);
+    EXPECT_EQ(HideDockIntent{entity}.perform(world.context), "Hid dock 'Old Work'");
+    settle();
+    EXPECT_FALSE(work.window->isDockVisible);
+}
+
+TEST_F(Intents, TheFocusFilterDescribesItselfByItsCounts) {
+    const DockEntity a{"A", "A"}, b{"B", "B"}, c{"C", "C"};
+    const struct {
+        std::optional<std::vector<DockEntity>> show, hide;
+        std::string title;
+    } cases[] = {{std::vector{a, b}, std::vector{a, b, c}, "Show 2 dock(s), hide 3 dock(s)"},
+                 {std::vector{a}, std::nullopt, "Show 1 dock(s)"},
+                 {std::vector<DockEntity>{}, std::vector{a}, "Hide 1 dock(s)"},
+                 {std::nullopt, std::vector<DockEntity>{}, "No dock changes configured"}};
+    for (const auto& row : cases) {
+        const auto description = WharfsideFocusFilter{row.show, row.hide}.displayRepresentation();
+        EXPECT_EQ(description.title, row.title);
+        EXPECT_EQ(description.subtitle, "Wharfside will apply these settings when Focus changes");
+    }
+}
+
+TEST_F(Intents, TheFocusFilterShowsThenHidesAndSkipsDocksThatAreGone) {
+    auto& both = addNamed("Both");
+    auto& shown = addNamed("Shown");
+    shown.window->isDockVisible = false;
+    const DockEntity gone{Uuid::generate().toString(), "Gone"};
+    {
+        LogCapture log;
+        WharfsideFocusFilter{std::vector{entityOf(both, "Both"), gone, entityOf(shown, "Shown")},
+                             std::vector{entityOf(both, "Both")}}
+            .perform(world.context);
+        settle();
+        EXPECT_FALSE(both.window->isDockVisible);
+        EXPECT_TRUE(shown.window->isDockVisible);
+        EXPECT_EQ(log.messages("FocusFilter"),
+                  (std::vector<std::string>{"WharfsideFocusFilter: Focus activated, applying dock configuration",
+                                            "WharfsideFocusFilter: Showed dock 'Both'",
+                                            "WharfsideFocusFilter: Showed dock 'Shown'",
+                                            "WharfsideFocusFilter: Hid dock 'Both'",
+                                            "WharfsideFocusFilter: Dock configuration applied successfully"}));
+    }
+    LogCapture log;
+    WharfsideFocusFilter{}.perform(world.context);
+    settle();
+    EXPECT_EQ(log.messages("FocusFilter").size(), 2u);
+    EXPECT_TRUE(shown.window->isDockVisible);
+}
+
+// ---- On the bus and the command line ----
+
+// Chooses the name at a given index and records the answers shown.
+class RecordingDialogs final : public IntentsDialogs {
+  public:
+    std::optional<int> choice;
+    QStringList offered;
+    std::vector<std::pair<QString, bool>> answers;
+    QString title;
+
+    std::optional<int> chooseDock(const QString& t, const QStringList& names) override {
+        title = t;
+        offered = names;
+        return choice;
+    }
+    void showAnswer(const QString& t, const QString& text, bool failed) override {
+        title = t;
+        answers.emplace_back(text, failed);
+    }
+};
+
+class IntentsOnTheBus : public Intents {
+  protected:
+    testing::PrivateBus bus;
+    std::optional<DockIntentsService> service;
+
+    void SetUp() override {
+        if (!bus.isRunning()) GTEST_SKIP() << "dbus-daemon is not available";
+    }
+    void offer() {
+        service.emplace(world.context);
+        ASSERT_TRUE(service->registerOn(bus.connect("program")));
+    }
+
+    struct Run {
+        int status;
+        std::string out;
+        std::string err;
+    };
+    Run run(std::vector<std::string> arguments, IntentsDialogs* dialogs = nullptr) {
+        arguments.insert(arguments.begin(), "wharfside");
+        RecordingDialogs none;
+        std::ostringstream out, err;
+        const int status = runIntentsCommand(arguments, bus.connect("script" + QString::number(++scripts)), out, err,
+                                             dialogs ? *dialogs : none);
+        settle();
+        return {status, out.str(), err.str()};
+    }
+    int scripts = 0;
+};
+
+TEST_F(IntentsOnTheBus, ScriptsNameDocksByIdOrByAName) {
+    auto& work = addNamed("Work");
+    auto& first = addNamed("Same");
+    auto& second = addNamed("Same");
+    offer();
+    const std::string twoIds = first.state->id().toString() + ", " + second.state->id().toString();
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        std::string out, err;
+    } cases[] = {
+        {{"--hide-dock", "Work"}, 0, "Hid dock 'Work'\n", ""},
+        {{"--show-dock", work.state->id().toString()}, 0, "Showed dock 'Work'\n", ""},
+        {{"--toggle-dock", "Work"}, 0, "Dock 'Work' is now hidden\n", ""},
+        {{"--toggle-dock", "Same"}, 1, "", "More than one dock is named 'Same': " + twoIds + "\n"},
+        {{"--show-dock", second.state->id().toString()}, 0, "Showed dock 'Same'\n", ""},
+        {{"--show-dock", "Nowhere"}, 1, "", "Dock not found\n"},
+        {{"--list-docks"}, 0, "Work\nSame\nSame\n", ""},
+        {{"--apply-focus-filter", "--show", "Work", "--hide", second.state->id().toString()},
+         0,
+         "Show 1 dock(s), hide 1 dock(s)\n",
+         ""},
+        {{"--apply-focus-filter"}, 0, "No dock changes configured\n", ""},
+    };
+    for (const auto& row : cases) {
+        const auto result = run(row.arguments);
+        EXPECT_EQ(result.status, row.status) << row.arguments.front();
+        EXPECT_EQ(result.out, row.out) << row.arguments.front();
+        EXPECT_EQ(result.err, row.err) << row.arguments.front();
+    }
+    EXPECT_TRUE(work.window->isDockVisible);
+    EXPECT_FALSE(second.window->isDockVisible);
+}
+
+TEST_F(IntentsOnTheBus, WithoutARunningCopyOrWithWrongArgumentsTheScriptFails) {
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        std::string out;
+        bool usage;
+    } cases[] = {
+        {{"--show-dock", "Work"}, 1, "", false},    {{"--list-docks"}, 0, "", false},
+        {{"--show-dock"}, 1, "", true},             {{"--hide-dock", "a", "b"}, 1, "", true},
+        {{"--list-docks", "Work"}, 1, "", true},    {{"--apply-focus-filter", "--show"}, 1, "", true},
+    };
+    for (const auto& row : cases) {
+        const auto result = run(row.arguments);
+        EXPECT_EQ(result.status, row.status) << row.arguments.front();
+        EXPECT_EQ(result.out, row.out);
+        if (row.usage) {
+            EXPECT_EQ(result.err.rfind("Usage: wharfside --show-dock", 0), 0u) << result.err;
+        } else if (row.status) {
+            EXPECT_EQ(result.err, "Wharfside is not running\n");
+        }
+    }
+    EXPECT_FALSE(isIntentsCommand({"wharfside"}));
+    EXPECT_FALSE(isIntentsCommand({"wharfside", "--show"}));
+    EXPECT_TRUE(isIntentsCommand({"wharfside", "--list-docks"}));
+}
+
+TEST_F(IntentsOnTheBus, ALauncherActionAsksForTheDockAndShowsTheAnswer) {
+    addNamed("Work");
+    auto& notes = addNamed("Notes");
+    offer();
+    RecordingDialogs dialogs;
+    dialogs.choice = 1;
+    EXPECT_EQ(run({"--hide-dock", "--dialog"}, &dialogs).status, 0);
+    EXPECT_EQ(dialogs.offered, (QStringList{"Work", "Notes"}));
+    EXPECT_EQ(dialogs.title, "Hide Dock");
+    EXPECT_EQ(dialogs.answers, (std::vector<std::pair<QString, bool>>{{"Hid dock 'Notes'", false}}));
+    EXPECT_FALSE(notes.window->isDockVisible);
+
+    // Cancelled: nothing asked, nothing shown.
+    dialogs.choice.reset();
+    dialogs.answers.clear();
+    EXPECT_EQ(run({"--show-dock", "--dialog"}, &dialogs).status, 1);
+    EXPECT_TRUE(dialogs.answers.empty());
+    EXPECT_FALSE(notes.window->isDockVisible);
+
+    EXPECT_EQ(run({"--list-docks", "--dialog"}, &dialogs).status, 0);
+    EXPECT_EQ(dialogs.answers.back(), (std::pair<QString, bool>{"Work\nNotes", false}));
+    service.reset();
+    EXPECT_EQ(run({"--toggle-dock", "--dialog"}, &dialogs).status, 1);
+    EXPECT_EQ(dialogs.answers.back(), (std::pair<QString, bool>{"Wharfside is not running", true}));
+}
+
+TEST_F(IntentsOnTheBus, OtherBusClientsCallTheIntentsWithTheirOwnTools) {
+    const QString gdbus = QStandardPaths::findExecutable("gdbus");
+    if (gdbus.isEmpty()) GTEST_SKIP() << "gdbus is not installed";
+    auto& work = addNamed("Work");
+    offer();
+    const auto call = [&](const QString& method, const QStringList& arguments) {
+        QProcess peer;
+        peer.start(gdbus, QStringList{"call", "--address", bus.address(), "--dest", DockIntentsBus::kService,
+                                      "--object-path", DockIntentsBus::kPath, "--method",
+                                      QString(DockIntentsBus::kInterface) + "." + method} +
+                              arguments);
+        testing::spinUntil([&] { return peer.state() == QProcess::NotRunning; }, 20000);
+        return (peer.readAllStandardOutput() + peer.readAllStandardError()).trimmed().toStdString();
+    };
+    const std::string id = work.state->id().toString();
+    EXPECT_EQ(call("HideDock", {"('" + QString::fromStdString(id) + "', 'Work')"}), R"(("Hid dock 'Work'",))");
+    EXPECT_EQ(call("SuggestedDocks", {}), "([('" + id + "', 'Work')],)");
+    EXPECT_EQ(call("DescribeFocusFilter", {"[('a', 'A')]", "@a(ss) []"}),
+              "(('Show 1 dock(s)', 'Wharfside will apply these settings when Focus changes'),)");
+    const std::string missing = call("ShowDock", {"('nothing', 'Gone')"});
+    EXPECT_NE(missing.find("com.corvane.wharfSide.Intents.Error.DockNotFound"), std::string::npos) << missing;
+    EXPECT_NE(missing.find("Dock not found"), std::string::npos) << missing;
+}
+
+TEST(WharfsideDesktopEntryTest, ListsTheFourShortcutsAsLauncherActions) {
+    const std::string text = WharfsideDesktopEntry::text("/opt/Wharf side/wharfside");
+    EXPECT_NE(text.find("Actions=show-dock;hide-dock;toggle-dock;list-docks;\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[Desktop Action toggle-dock]\nName=Toggle Dock\n"
+                        "Exec=\"/opt/Wharf side/wharfside\" --toggle-dock --dialog\n"),
+              std::string::npos)
+        << text;
+    testing::TempFolder folder;
+    WharfsideDesktopEntry::install(folder.path() / "applications", "/opt/Wharf side/wharfside");
+    const auto file = folder.path() / "applications" / WharfsideDesktopEntry::kFileName;
+    ASSERT_TRUE(std::filesystem::exists(file));
+    const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
+    if (validator.isEmpty()) return;
+    QProcess validate;
+    validate.start(validator, {QString::fromStdString(file.string())});
+    ASSERT_TRUE(validate.waitForFinished(20000));
+    EXPECT_EQ(validate.exitCode(), 0) << validate.readAll().toStdString();
+    // A path that would break the Exec line writes nothing.
+    std::filesystem::remove(file);
+    WharfsideDesktopEntry::install(folder.path() / "applications", "/opt/evil\nExec=rm/wharfside");
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+}  // namespace
+}  // namespace wharfside

@@ -33,6 +33,7 @@
 #include "dock/views/DockAlerts.h"
 #include "integrations/DockIntentsBus.h"
 #include "integrations/DockIntentsCommandLine.h"
+#include "integrations/WharfsideDataManager.h"
 #include "integrations/WharfsideDesktopEntry.h"
 #include "model/AppSettings.h"
 #include "model/DisplayScreenResolving.h"
@@ -46,6 +47,7 @@
 #include "platform/PlatformInfo.h"
 #include "platform/ProcessEnvironment.h"
 #include "platform/UserDefaults.h"
+#include "platform/linux/DBusDistributedNotifications.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "ui/controls/AppLogo.h"
 #include "widgets/core/BuiltInWidgets.h"
@@ -224,6 +226,18 @@ int main(int argc, char** argv) {
         WharfsideMCPService& service;
     } assistantSwitch(assistant);
     appServices.assistant = &assistantSwitch;
+    // The companion application reads every dock from the settings both share and sends show, hide
+    // and toggle commands as session-bus signals.
+    platform::DBusDistributedNotifications distributedNotifications;
+    platform::UserDefaults companionSuite(platform::UserDefaults::domainFile(WharfsideDataManager::kSuite));
+    WharfsideDataManager companion({dock, platform::NotificationCenter::shared(), distributedNotifications,
+                                    platform::Scheduler::main(), platform::Clock::system(), &companionSuite, {}});
+    struct CompanionPublisher final : CompanionDataPublisher {
+        explicit CompanionPublisher(WharfsideDataManager& manager) : manager(manager) {}
+        void publishDocks() override { manager.updateSharedDocks(); }
+        WharfsideDataManager& manager;
+    } companionPublisher(companion);
+    appServices.companionData = &companionPublisher;
     AppDelegate::Collaborators delegate{desktop,
                                         platform::UserDefaults::standard(),
                                         platform::NotificationCenter::shared(),

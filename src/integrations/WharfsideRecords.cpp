@@ -1,0 +1,72 @@
+#include "WharfsideRecords.h"
+
+#include "platform/JsonCoding.h"
+
+namespace wharfside {
+
+template <>
+struct Coder<WharfsideInfo::PublishedItem> {
+    static WharfsideInfo::PublishedItem decode(JsonView value, const CodingPath& path) {
+        const ObjectReader o(value, path);
+        return {o.required<std::string>("id"),
+                o.required<std::string>("name"),
+                o.required<WharfsideInfo::PublishedItem::ItemKind>("kind"),
+                o.optional<std::string>("bundleID"),
+                o.optional<std::string>("path"),
+                o.optional<std::string>("iconSymbolName")};
+    }
+    static Json encode(const WharfsideInfo::PublishedItem& item) {
+        return JsonObject()
+            .set("id", item.id)
+            .set("name", item.name)
+            .set("kind", item.kind)
+            .setIfPresent("bundleID", item.bundleID)
+            .setIfPresent("path", item.path)
+            .setIfPresent("iconSymbolName", item.iconSymbolName);
+    }
+};
+
+template <>
+struct Coder<WharfsideInfo> {
+    static WharfsideInfo decode(JsonView value, const CodingPath& path) {
+        const ObjectReader o(value, path);
+        return {o.required<std::string>("id"), o.required<std::string>("name"), o.required<bool>("isVisible"),
+                o.optional<WharfsideInfo::DockPosition>("position"),
+                o.required<std::vector<WharfsideInfo::PublishedItem>>("items")};
+    }
+    static Json encode(const WharfsideInfo& dock) {
+        return JsonObject()
+            .set("id", dock.id)
+            .set("name", dock.name)
+            .set("isVisible", dock.isVisible)
+            .setIfPresent("position", dock.position)
+            .set("items", dock.items);
+    }
+};
+
+template <>
+struct Coder<WharfsideCommand> {
+    static WharfsideCommand decode(JsonView value, const CodingPath& path) {
+        const ObjectReader o(value, path);
+        return {o.required<std::string>("dockId"), o.required<WharfsideCommand::DockAction>("action"),
+                o.required<double>("timestamp")};
+    }
+    static Json encode(const WharfsideCommand& command) {
+        return JsonObject()
+            .set("dockId", command.dockId)
+            .set("action", command.action)
+            .set("timestamp", command.timestamp);
+    }
+};
+
+std::string encodeWharfsideInfos(const std::vector<WharfsideInfo>& docks) { return writeJson(encodeJson(docks)); }
+
+std::vector<WharfsideInfo> decodeWharfsideInfos(std::string_view json) {
+    return decodeJsonText<std::vector<WharfsideInfo>>(json);
+}
+
+std::string encodeWharfsideCommand(const WharfsideCommand& command) { return writeJson(encodeJson(command)); }
+
+WharfsideCommand decodeWharfsideCommand(std::string_view json) { return decodeJsonText<WharfsideCommand>(json); }
+
+}  // namespace wharfside

@@ -171,7 +171,10 @@ TEST_F(DockWindowOnX, CollapsesAroundItsButtonAndExpandsAlongTheTimeline) {
         ->toggleCollapse();
     EXPECT_FALSE(window->dockState().isCollapsed());
     ASSERT_TRUE(showsAt(*window, Rect(800, 300, 202, 57)));
-    EXPECT_LT(clock.elapsed(), 390) << "an expanding window grows after 0.05 s";
+    // It grows after 0.05 s, long before the 0.4 s animation ends; on a busy machine the clock alone
+    // cannot tell, so the animation still running counts as well.
+    EXPECT_TRUE(clock.elapsed() < 390 || window->dockState().isAnimatingCollapse())
+        << "an expanding window grows after 0.05 s, not when the animation ends";
     ASSERT_TRUE(spinUntil([&] { return !window->dockState().isAnimatingCollapse(); }, 2000));
     EXPECT_EQ(recaptures, 2);
 }

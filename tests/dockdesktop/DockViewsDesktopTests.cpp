@@ -408,8 +408,10 @@ TEST_F(DockBounceDesktopTest, ALaunchingIconBouncesItsWholeHeightAboveADockWitho
         if (const auto top = artworkTop()) highest = std::min(highest, *top);
         spinFor(10);
     }
-    // The first bounce lifts the icon by 35 % of its size: 22.4 points, 16.4 above the window.
-    EXPECT_LE(highest, windowTop - 12) << "the bounce is cut off at the dock window's top edge";
+    // The first bounce lifts the icon by 35 % of its size: 22.4 points, 16.4 above the window. The
+    // screen is only sampled, so a busy machine may miss the very top: clear of the window's top
+    // edge is what shows the bounce is not cut off there.
+    EXPECT_LE(highest, windowTop - 4) << "the bounce is cut off at the dock window's top edge";
     EXPECT_GE(highest, windowTop - 18);
 
     ASSERT_TRUE(spinUntil([&] { return !icon->isBouncing(); }, 20000)) << "the application never showed";

@@ -9,6 +9,8 @@
 #include <set>
 
 #include "assistant/WharfsideMCPCatalogue.h"
+#include "assistant/WharfsideMCPConsentPrompt.h"
+#include "assistant/WharfsideMCPGlobalSettings.h"
 #include "assistant/WharfsideMCPValidation.h"
 #include "bridge/MCPHostError.h"
 #include "displays/ScreenIdentityKeys.h"
@@ -16,7 +18,10 @@
 #include "dock/context/DockContext.h"
 #include "dock/items/ApplicationEntries.h"
 #include "dock/window/CustomWindow.h"
+#include "model/AppSettings.h"
 #include "model/DockState.h"
+#include "model/NotificationSettings.h"
+#include "platform/AccessibilityManager.h"
 #include "platform/Clock.h"
 #include "platform/Scheduler.h"
 #include "platform/Screens.h"
@@ -33,21 +38,28 @@ constexpr const char* kNotReady = "Wharfside is not ready";
 
 const std::set<std::string>& mutatingTools() {
     static const std::set<std::string> names = {
-        "wharfside_create_dock", "wharfside_update_dock", "wharfside_delete_dock",
-        "wharfside_duplicate_dock", "wharfside_add_item", "wharfside_update_item",
-        "wharfside_remove_item", "wharfside_reorder_items", "wharfside_import_dock"};
+        "wharfside_create_dock",    "wharfside_update_dock",   "wharfside_delete_dock",
+        "wharfside_duplicate_dock", "wharfside_add_item",      "wharfside_update_item",
+        "wharfside_remove_item",    "wharfside_reorder_items", "wharfside_import_dock"};
     return names;
 }
 
 const std::set<std::string>& mutatingActions() {
-    static const std::set<std::string> names = {
-        "show_dock",     "hide_dock",     "toggle_collapse", "set_position", "assign_screen",
-        "remove_screen_assignment", "clear_screen_assignments", "reorder_docks", "set_hotkey", "clear_hotkey"};
+    static const std::set<std::string> names = {"show_dock",
+                                                "hide_dock",
+                                                "toggle_collapse",
+                                                "set_position",
+                                                "assign_screen",
+                                                "remove_screen_assignment",
+                                                "clear_screen_assignments",
+                                                "reorder_docks",
+                                                "set_hotkey",
+                                                "clear_hotkey"};
     return names;
 }
 
 const std::set<std::string>& mutatingWidgetActions() {
-    static const std::set<std::string> names = {"increment", "decrement", "reset",
+    static const std::set<std::string> names = {"increment",      "decrement",   "reset",
                                                 "hide_live_item", "hide_device", "tap_tempo"};
     return names;
 }
@@ -103,26 +115,68 @@ WharfsideMCPAdapter::WharfsideMCPAdapter() : WharfsideMCPAdapter(Collaborators{}
 
 WharfsideMCPAdapter::WharfsideMCPAdapter(Collaborators collaborators) : c_(std::move(collaborators)) {}
 
-WharfsideMCPAdapter::~WharfsideMCPAdapter() = default;
+WharfsideMCPAdapter::~WharfsideMCPAdapter() {
+    // The prompts go with their host; their answers would reach no one.
+    for (auto& [id, window] : consentWindows_) delete window.data();
+}
 
 std::vector<bridge::MCPToolDescriptor> WharfsideMCPAdapter::tools() {
     return toolCatalogue();
 }
 
 bridge::MCPConsentCoordinator& WharfsideMCPAdapter::consent() {
-    if (!consent_)
+    if (!consent_) {
         consent_ = std::make_unique<bridge::MCPConsentCoordinator>(
             kConsentLifetime,
             [this](const bridge::MCPConsentRequest& request, bridge::MCPConsentCoordinator::Decide decide) {
-                if (present_) present_(request, std::move(decide));
+                presentConsent(request, std::move(decide));
             },
             c_.clock ? *c_.clock : platform::Clock::system(),
             c_.scheduler ? *c_.scheduler : platform::Scheduler::main());
+        consent_->setDismiss([this](const Uuid& id) { dismissConsent(id); });
+    }
     return *consent_;
 }
 
-void WharfsideMCPAdapter::setConsentPresenter(bridge::MCPConsentCoordinator::Present present) {
-    present_ = std::move(present);
+void WharfsideMCPAdapter::presentConsent(const bridge::MCPConsentRequest& request,
+                                         bridge::MCPConsentCoordinator::Decide decide) {
+    auto* window = new WharfsideMCPConsentPrompt(request);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    consentWindows_[request.id] = window;
+    QObject::connect(window, &QDialog::finished, window,
+                     [this, id = request.id, decide = std::move(decide)](int response) {
+                         finishConsent(id, response, decide);
+                     });
+    window->present();
+}
+
+void WharfsideMCPAdapter::finishConsent(const Uuid& id, int response,
+                                        const bridge::MCPConsentCoordinator::Decide& decide) {
+    if (const auto found = consentWindows_.find(id); found != consentWindows_.end()) {
+        if (found->second) found->second->deleteLater();
+        consentWindows_.erase(found);
+    }
+    decide(WharfsideMCPConsentPrompt::decision(response));
+}
+
+void WharfsideMCPAdapter::dismissConsent(const Uuid& id) {
+    const auto found = consentWindows_.find(id);
+    if (found == consentWindows_.end()) return;
+    QPointer<WharfsideMCPConsentPrompt> window = found->second;
+    consentWindows_.erase(found);
+    if (!window) return;
+    // Ends like an answer, with the code of no button: reported as a denial, which the coordinator
+    // ignores because the confirmation is no longer pending.
+    window->done(WharfsideMCPConsentPrompt::kDismissed);
+    window->hide();
+    window->deleteLater();
+}
+
+std::map<Uuid, WharfsideMCPConsentPrompt*> WharfsideMCPAdapter::consentWindows() const {
+    std::map<Uuid, WharfsideMCPConsentPrompt*> windows;
+    for (const auto& [id, window] : consentWindows_)
+        if (window) windows.emplace(id, window.data());
+    return windows;
 }
 
 void WharfsideMCPAdapter::callTool(const std::string& name, const JSONValue& arguments,
@@ -137,7 +191,8 @@ void WharfsideMCPAdapter::callTool(const std::string& name, const JSONValue& arg
 
 bool WharfsideMCPAdapter::isDockMutation(const std::string& name, const JSONValue::Object& arguments) {
     if (mutatingTools().count(name)) return true;
-    if (name == "wharfside_perform_action") return mutatingActions().count(textMember(arguments, "action")) > 0;
+    if (name == "wharfside_perform_action")
+        return mutatingActions().count(textMember(arguments, "action")) > 0;
     if (name == "wharfside_perform_widget_action")
         return mutatingWidgetActions().count(textMember(arguments, "actionID")) > 0;
     return false;
@@ -148,15 +203,18 @@ JSONValue WharfsideMCPAdapter::dispatch(const std::string& name, const JSONValue
     // 1-3. The argument object, the tool and its schema.
     const JSONValue::Object& object = requireObject(arguments);
     const auto catalogue = toolCatalogue();
-    const auto tool = std::find_if(catalogue.begin(), catalogue.end(), [&](const auto& d) { return d.name == name; });
+    const auto tool =
+        std::find_if(catalogue.begin(), catalogue.end(), [&](const auto& d) { return d.name == name; });
     if (tool == catalogue.end()) throw MCPHostError::invalidArgument("Unknown tool: " + name);
     const JSONValue::Object& schema = requireObject(tool->inputSchema);
 
     // 4-6. The schema check, and the two guards behind it.
     validateArgument(arguments, tool->inputSchema, "arguments");
-    const JSONValue::Object* properties = schema.count("properties") ? schema.at("properties").objectValue() : nullptr;
+    const JSONValue::Object* properties =
+        schema.count("properties") ? schema.at("properties").objectValue() : nullptr;
     for (const auto& [key, value] : object)
-        if (!properties || !properties->count(key)) throw MCPHostError::invalidArgument("Unknown tool argument");
+        if (!properties || !properties->count(key))
+            throw MCPHostError::invalidArgument("Unknown tool argument");
     if (const auto found = schema.find("required"); found != schema.end() && found->second.arrayValue())
         for (const auto& required : *found->second.arrayValue())
             if (const auto* key = required.stringValue(); key && !object.count(*key))
@@ -188,6 +246,10 @@ JSONValue WharfsideMCPAdapter::dispatch(const std::string& name, const JSONValue
         result = listDisplays();
     else if (name == "wharfside_find_applications")
         result = findApplications(object);
+    else if (name == "wharfside_get_settings")
+        result = getSettings();
+    else if (name == "wharfside_update_settings")
+        result = updateSettings(object, arguments, context);
     else
         throw MCPHostError::invalidArgument("Unsupported tool");
 
@@ -195,16 +257,18 @@ JSONValue WharfsideMCPAdapter::dispatch(const std::string& name, const JSONValue
     if (mutation) {
         delegate = c_.dock ? c_.dock->delegate : nullptr;
         try {
-            if (!delegate || !c_.flushPendingSaveForAutomation) throw MCPHostError::invalidArgument(kNotReady);
+            if (!delegate || !c_.flushPendingSaveForAutomation)
+                throw MCPHostError::invalidArgument(kNotReady);
             c_.flushPendingSaveForAutomation();
         } catch (const std::exception& error) {
-            throw MCPHostError("persistence_failed",
-                               "The change is applied in memory but could not be saved. Do not retry this mutation; "
-                               "inspect the dock and export a backup.",
-                               JSONValue::object({{"appliedInMemory", JSONValue::boolean(true)},
-                                                  {"retry", JSONValue::boolean(false)},
-                                                  {"result", result},
-                                                  {"reason", text(error.what())}}));
+            throw MCPHostError(
+                "persistence_failed",
+                "The change is applied in memory but could not be saved. Do not retry this mutation; "
+                "inspect the dock and export a backup.",
+                JSONValue::object({{"appliedInMemory", JSONValue::boolean(true)},
+                                   {"retry", JSONValue::boolean(false)},
+                                   {"result", result},
+                                   {"reason", text(error.what())}}));
         }
     }
     return result;
@@ -234,13 +298,14 @@ JSONValue WharfsideMCPAdapter::getStatus() const {
          {"dock_count", JSONValue::number(static_cast<double>(delegate->docks().size()))},
          {"script_widgets", JSONValue::boolean(false)},
          {"native_confirmation",
-          list({"delete_dock", "remove_item", "counter reset", "saved file/URL/live item opening", "live app quit",
-                "Shelf add/move/clear/removal", "Trash drop/empty/restore/delete", "custom icon deletion",
-                "notification enabling", "native Dock suppression"})},
+          list({"delete_dock", "remove_item", "counter reset", "saved file/URL/live item opening",
+                "live app quit", "Shelf add/move/clear/removal", "Trash drop/empty/restore/delete",
+                "custom icon deletion", "notification enabling", "native Dock suppression"})},
          {"native_only", list({"credential entry", "macOS permission grants"})},
          {"widget_runtime",
           text("Use list_widget_actions for current family controls, parameter schemas and confirmation "
-               "requirements. Configure is navigation, not runtime coverage; submitted means native asynchronous "
+               "requirements. Configure is navigation, not runtime coverage; submitted means native "
+               "asynchronous "
                "work has not yet completed.")}});
 }
 
@@ -251,13 +316,43 @@ JSONValue WharfsideMCPAdapter::getSchema() const {
          {"dock_settings", dockSettingsSchema()},
          {"global_settings", globalSettingsSchema()},
          {"legacy_notes",
-          JSONValue::object({{"preferredDockMapping",
-                              text("Preserved legacy mapping; the current app has no runtime consumer. Use display "
-                                   "assignment actions for actual placement.")}})},
+          JSONValue::object(
+              {{"preferredDockMapping",
+                text("Preserved legacy mapping; the current app has no runtime consumer. Use display "
+                     "assignment actions for actual placement.")}})},
          {"item", objectSchema(itemPropertiesSchema(), {})},
          // The widget list arrives with the widget tools.
          {"widgets", JSONValue::array({})},
          {"actions", JSONValue::object(nativeActionSchemas())}});
+}
+
+JSONValue WharfsideMCPAdapter::getSettings() const {
+    if (!c_.appSettings || !c_.notificationSettings) throw MCPHostError::invalidArgument(kNotReady);
+    GlobalSettingsTarget target{*c_.appSettings, *c_.notificationSettings};
+    return settingsSnapshot(target, globalSettingsFields());
+}
+
+JSONValue WharfsideMCPAdapter::updateSettings(const JSONValue::Object& arguments, const JSONValue& call,
+                                              const bridge::MCPRequestContext& context) {
+    static const JSONValue missing;
+    const auto found = arguments.find("settings");
+    const JSONValue::Object& patch = requireObject(found == arguments.end() ? missing : found->second);
+    const auto fields = globalSettingsFields();
+    validateSettingsPatch(patch, fields);
+    if (!c_.appSettings || !c_.notificationSettings) throw MCPHostError::invalidArgument(kNotReady);
+
+    const JSONValue* badges =
+        patch.count("notificationsEnabled") ? &patch.at("notificationsEnabled") : nullptr;
+    const bool enablesBadges = badges && badges->boolValue() == true;
+    if (enablesBadges && !(c_.accessibility && c_.accessibility->isTrusted()))
+        throw MCPHostError("permission_required", kPermissionRequiredMessage);
+    // Badges and the system dock are the user's to turn on or off; the approval covers exactly this patch.
+    if (enablesBadges || patch.count("disableNativeMacOSDock"))
+        consent().authorize("wharfside_update_settings", call, context);
+
+    GlobalSettingsTarget target{*c_.appSettings, *c_.notificationSettings};
+    for (const auto& [key, value] : patch) fields.at(key).write(target, value);
+    return settingsSnapshot(target, globalSettingsFields());
 }
 
 JSONValue WharfsideMCPAdapter::listDisplays() const {
@@ -287,7 +382,8 @@ JSONValue WharfsideMCPAdapter::findApplications(const JSONValue::Object& argumen
     std::set<std::string> paths;
     for (const auto& root : roots) {
         // Past the bound, each later folder still adds at most its first entry.
-        collectApplications(root, paths, std::max(kMaxApplicationPaths, paths.size() + 1), kMaxVisitedEntries);
+        collectApplications(root, paths, std::max(kMaxApplicationPaths, paths.size() + 1),
+                            kMaxVisitedEntries);
     }
     JSONValue::Array found;
     for (const auto& path : paths) {
@@ -296,7 +392,8 @@ JSONValue WharfsideMCPAdapter::findApplications(const JSONValue::Object& argumen
         if (!query.isEmpty() && !QString::fromStdString(name).contains(query, Qt::CaseInsensitive) &&
             !QString::fromStdString(bundleID).contains(query, Qt::CaseInsensitive))
             continue;
-        found.push_back(JSONValue::object({{"name", text(name)}, {"path", text(path)}, {"bundle_id", text(bundleID)}}));
+        found.push_back(
+            JSONValue::object({{"name", text(name)}, {"path", text(path)}, {"bundle_id", text(bundleID)}}));
     }
     return JSONValue::array(std::move(found));
 }

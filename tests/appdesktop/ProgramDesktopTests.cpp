@@ -1,6 +1,6 @@
 // The real program on Xvfb: its default dock on a first run, the same docks after a restart, the
-// latest layout written at quit, recovery mode for a configuration it cannot read, and one running
-// copy per profile, and an assistant's settings change that waits for the user's answer in its prompt.
+// latest layout written at quit, recovery mode for a configuration it cannot read, one running copy
+// per profile, and an assistant's settings change that waits for the user's answer in its prompt.
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>

@@ -283,5 +283,24 @@ TEST_F(ConsentPrompts, ASessionApprovalClosesTheOtherPromptsOfItsConnectionOnly)
     EXPECT_EQ(status(elsewhere, other), "expired");
 }
 
+TEST_F(ConsentPrompts, APromptOutlivingTheCoordinatorsMemoryChangesNothingWhenAnswered) {
+    const std::string id = open("wharfside_delete_dock", context);
+    presentPrompts();
+    Prompt* window = prompt(id);
+    ASSERT_TRUE(window);
+    // AI control switched off and on: the coordinator forgets, the prompt stays.
+    adapter->consent().reset();
+    EXPECT_TRUE(window->isVisible());
+    window->button(Prompt::kAllowForSession)->click();
+    EXPECT_TRUE(adapter->consentWindows().empty());
+    EXPECT_THROW(adapter->consent().status(*Uuid::parse(id), context), MCPHostError);
+    // No session approval was granted: the identical retry asks again with a new prompt.
+    calls = 0;
+    const std::string again = open("wharfside_delete_dock", context);
+    EXPECT_NE(again, id);
+    presentPrompts();
+    EXPECT_TRUE(prompt(again));
+}
+
 }  // namespace
 }  // namespace wharfside

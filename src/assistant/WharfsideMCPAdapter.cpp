@@ -38,28 +38,21 @@ constexpr const char* kNotReady = "Wharfside is not ready";
 
 const std::set<std::string>& mutatingTools() {
     static const std::set<std::string> names = {
-        "wharfside_create_dock",    "wharfside_update_dock",   "wharfside_delete_dock",
-        "wharfside_duplicate_dock", "wharfside_add_item",      "wharfside_update_item",
-        "wharfside_remove_item",    "wharfside_reorder_items", "wharfside_import_dock"};
+        "wharfside_create_dock", "wharfside_update_dock", "wharfside_delete_dock",
+        "wharfside_duplicate_dock", "wharfside_add_item", "wharfside_update_item",
+        "wharfside_remove_item", "wharfside_reorder_items", "wharfside_import_dock"};
     return names;
 }
 
 const std::set<std::string>& mutatingActions() {
-    static const std::set<std::string> names = {"show_dock",
-                                                "hide_dock",
-                                                "toggle_collapse",
-                                                "set_position",
-                                                "assign_screen",
-                                                "remove_screen_assignment",
-                                                "clear_screen_assignments",
-                                                "reorder_docks",
-                                                "set_hotkey",
-                                                "clear_hotkey"};
+    static const std::set<std::string> names = {
+        "show_dock",     "hide_dock",     "toggle_collapse", "set_position", "assign_screen",
+        "remove_screen_assignment", "clear_screen_assignments", "reorder_docks", "set_hotkey", "clear_hotkey"};
     return names;
 }
 
 const std::set<std::string>& mutatingWidgetActions() {
-    static const std::set<std::string> names = {"increment",      "decrement",   "reset",
+    static const std::set<std::string> names = {"increment", "decrement", "reset",
                                                 "hide_live_item", "hide_device", "tap_tempo"};
     return names;
 }
@@ -191,8 +184,7 @@ void WharfsideMCPAdapter::callTool(const std::string& name, const JSONValue& arg
 
 bool WharfsideMCPAdapter::isDockMutation(const std::string& name, const JSONValue::Object& arguments) {
     if (mutatingTools().count(name)) return true;
-    if (name == "wharfside_perform_action")
-        return mutatingActions().count(textMember(arguments, "action")) > 0;
+    if (name == "wharfside_perform_action") return mutatingActions().count(textMember(arguments, "action")) > 0;
     if (name == "wharfside_perform_widget_action")
         return mutatingWidgetActions().count(textMember(arguments, "actionID")) > 0;
     return false;
@@ -203,18 +195,15 @@ JSONValue WharfsideMCPAdapter::dispatch(const std::string& name, const JSONValue
     // 1-3. The argument object, the tool and its schema.
     const JSONValue::Object& object = requireObject(arguments);
     const auto catalogue = toolCatalogue();
-    const auto tool =
-        std::find_if(catalogue.begin(), catalogue.end(), [&](const auto& d) { return d.name == name; });
+    const auto tool = std::find_if(catalogue.begin(), catalogue.end(), [&](const auto& d) { return d.name == name; });
     if (tool == catalogue.end()) throw MCPHostError::invalidArgument("Unknown tool: " + name);
     const JSONValue::Object& schema = requireObject(tool->inputSchema);
 
     // 4-6. The schema check, and the two guards behind it.
     validateArgument(arguments, tool->inputSchema, "arguments");
-    const JSONValue::Object* properties =
-        schema.count("properties") ? schema.at("properties").objectValue() : nullptr;
+    const JSONValue::Object* properties = schema.count("properties") ? schema.at("properties").objectValue() : nullptr;
     for (const auto& [key, value] : object)
-        if (!properties || !properties->count(key))
-            throw MCPHostError::invalidArgument("Unknown tool argument");
+        if (!properties || !properties->count(key)) throw MCPHostError::invalidArgument("Unknown tool argument");
     if (const auto found = schema.find("required"); found != schema.end() && found->second.arrayValue())
         for (const auto& required : *found->second.arrayValue())
             if (const auto* key = required.stringValue(); key && !object.count(*key))
@@ -257,18 +246,16 @@ JSONValue WharfsideMCPAdapter::dispatch(const std::string& name, const JSONValue
     if (mutation) {
         delegate = c_.dock ? c_.dock->delegate : nullptr;
         try {
-            if (!delegate || !c_.flushPendingSaveForAutomation)
-                throw MCPHostError::invalidArgument(kNotReady);
+            if (!delegate || !c_.flushPendingSaveForAutomation) throw MCPHostError::invalidArgument(kNotReady);
             c_.flushPendingSaveForAutomation();
         } catch (const std::exception& error) {
-            throw MCPHostError(
-                "persistence_failed",
-                "The change is applied in memory but could not be saved. Do not retry this mutation; "
-                "inspect the dock and export a backup.",
-                JSONValue::object({{"appliedInMemory", JSONValue::boolean(true)},
-                                   {"retry", JSONValue::boolean(false)},
-                                   {"result", result},
-                                   {"reason", text(error.what())}}));
+            throw MCPHostError("persistence_failed",
+                               "The change is applied in memory but could not be saved. Do not retry this mutation; "
+                               "inspect the dock and export a backup.",
+                               JSONValue::object({{"appliedInMemory", JSONValue::boolean(true)},
+                                                  {"retry", JSONValue::boolean(false)},
+                                                  {"result", result},
+                                                  {"reason", text(error.what())}}));
         }
     }
     return result;
@@ -298,14 +285,13 @@ JSONValue WharfsideMCPAdapter::getStatus() const {
          {"dock_count", JSONValue::number(static_cast<double>(delegate->docks().size()))},
          {"script_widgets", JSONValue::boolean(false)},
          {"native_confirmation",
-          list({"delete_dock", "remove_item", "counter reset", "saved file/URL/live item opening",
-                "live app quit", "Shelf add/move/clear/removal", "Trash drop/empty/restore/delete",
-                "custom icon deletion", "notification enabling", "native Dock suppression"})},
+          list({"delete_dock", "remove_item", "counter reset", "saved file/URL/live item opening", "live app quit",
+                "Shelf add/move/clear/removal", "Trash drop/empty/restore/delete", "custom icon deletion",
+                "notification enabling", "native Dock suppression"})},
          {"native_only", list({"credential entry", "macOS permission grants"})},
          {"widget_runtime",
           text("Use list_widget_actions for current family controls, parameter schemas and confirmation "
-               "requirements. Configure is navigation, not runtime coverage; submitted means native "
-               "asynchronous "
+               "requirements. Configure is navigation, not runtime coverage; submitted means native asynchronous "
                "work has not yet completed.")}});
 }
 
@@ -316,10 +302,9 @@ JSONValue WharfsideMCPAdapter::getSchema() const {
          {"dock_settings", dockSettingsSchema()},
          {"global_settings", globalSettingsSchema()},
          {"legacy_notes",
-          JSONValue::object(
-              {{"preferredDockMapping",
-                text("Preserved legacy mapping; the current app has no runtime consumer. Use display "
-                     "assignment actions for actual placement.")}})},
+          JSONValue::object({{"preferredDockMapping",
+                              text("Preserved legacy mapping; the current app has no runtime consumer. Use display "
+                                   "assignment actions for actual placement.")}})},
          {"item", objectSchema(itemPropertiesSchema(), {})},
          // The widget list arrives with the widget tools.
          {"widgets", JSONValue::array({})},
@@ -382,8 +367,7 @@ JSONValue WharfsideMCPAdapter::findApplications(const JSONValue::Object& argumen
     std::set<std::string> paths;
     for (const auto& root : roots) {
         // Past the bound, each later folder still adds at most its first entry.
-        collectApplications(root, paths, std::max(kMaxApplicationPaths, paths.size() + 1),
-                            kMaxVisitedEntries);
+        collectApplications(root, paths, std::max(kMaxApplicationPaths, paths.size() + 1), kMaxVisitedEntries);
     }
     JSONValue::Array found;
     for (const auto& path : paths) {
@@ -392,8 +376,7 @@ JSONValue WharfsideMCPAdapter::findApplications(const JSONValue::Object& argumen
         if (!query.isEmpty() && !QString::fromStdString(name).contains(query, Qt::CaseInsensitive) &&
             !QString::fromStdString(bundleID).contains(query, Qt::CaseInsensitive))
             continue;
-        found.push_back(
-            JSONValue::object({{"name", text(name)}, {"path", text(path)}, {"bundle_id", text(bundleID)}}));
+        found.push_back(JSONValue::object({{"name", text(name)}, {"path", text(path)}, {"bundle_id", text(bundleID)}}));
     }
     return JSONValue::array(std::move(found));
 }

@@ -217,6 +217,9 @@ int main(int argc, char** argv) {
     assistantHost.flushPendingSaveForAutomation = [&dock] {
         if (auto* delegate = dynamic_cast<AppDelegate*>(dock.delegate)) delegate->flushPendingSaveForAutomation();
     };
+    assistantHost.appSettings = &AppSettings::shared();
+    assistantHost.notificationSettings = &NotificationSettings::shared();
+    assistantHost.accessibility = desktop.accessibility.get();
     WharfsideMCPService assistant(
         {platform::UserDefaults::standard(), [] { return platform::isUITesting(); }, std::nullopt, assistantHost});
     struct AssistantSwitch final : BackgroundService {

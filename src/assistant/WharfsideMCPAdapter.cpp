@@ -9,6 +9,8 @@
 #include <set>
 
 #include "assistant/WharfsideMCPCatalogue.h"
+#include "assistant/WharfsideMCPConsentPrompt.h"
+#include "assistant/WharfsideMCPGlobalSettings.h"
 #include "assistant/WharfsideMCPValidation.h"
 #include "bridge/MCPHostError.h"
 #include "displays/ScreenIdentityKeys.h"
@@ -16,7 +18,10 @@
 #include "dock/context/DockContext.h"
 #include "dock/items/ApplicationEntries.h"
 #include "dock/window/CustomWindow.h"
+#include "model/AppSettings.h"
 #include "model/DockState.h"
+#include "model/NotificationSettings.h"
+#include "platform/AccessibilityManager.h"
 #include "platform/Clock.h"
 #include "platform/Scheduler.h"
 #include "platform/Screens.h"
@@ -103,26 +108,68 @@ WharfsideMCPAdapter::WharfsideMCPAdapter() : WharfsideMCPAdapter(Collaborators{}
 
 WharfsideMCPAdapter::WharfsideMCPAdapter(Collaborators collaborators) : c_(std::move(collaborators)) {}
 
-WharfsideMCPAdapter::~WharfsideMCPAdapter() = default;
+WharfsideMCPAdapter::~WharfsideMCPAdapter() {
+    // The prompts go with their host; their answers would reach no one.
+    for (auto& [id, window] : consentWindows_) delete window.data();
+}
 
 std::vector<bridge::MCPToolDescriptor> WharfsideMCPAdapter::tools() {
     return toolCatalogue();
 }
 
 bridge::MCPConsentCoordinator& WharfsideMCPAdapter::consent() {
-    if (!consent_)
+    if (!consent_) {
         consent_ = std::make_unique<bridge::MCPConsentCoordinator>(
             kConsentLifetime,
             [this](const bridge::MCPConsentRequest& request, bridge::MCPConsentCoordinator::Decide decide) {
-                if (present_) present_(request, std::move(decide));
+                presentConsent(request, std::move(decide));
             },
             c_.clock ? *c_.clock : platform::Clock::system(),
             c_.scheduler ? *c_.scheduler : platform::Scheduler::main());
+        consent_->setDismiss([this](const Uuid& id) { dismissConsent(id); });
+    }
     return *consent_;
 }
 
-void WharfsideMCPAdapter::setConsentPresenter(bridge::MCPConsentCoordinator::Present present) {
-    present_ = std::move(present);
+void WharfsideMCPAdapter::presentConsent(const bridge::MCPConsentRequest& request,
+                                         bridge::MCPConsentCoordinator::Decide decide) {
+    auto* window = new WharfsideMCPConsentPrompt(request);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    consentWindows_[request.id] = window;
+    QObject::connect(window, &QDialog::finished, window,
+                     [this, id = request.id, decide = std::move(decide)](int response) {
+                         finishConsent(id, response, decide);
+                     });
+    window->present();
+}
+
+void WharfsideMCPAdapter::finishConsent(const Uuid& id, int response,
+                                        const bridge::MCPConsentCoordinator::Decide& decide) {
+    if (const auto found = consentWindows_.find(id); found != consentWindows_.end()) {
+        if (found->second) found->second->deleteLater();
+        consentWindows_.erase(found);
+    }
+    decide(WharfsideMCPConsentPrompt::decision(response));
+}
+
+void WharfsideMCPAdapter::dismissConsent(const Uuid& id) {
+    const auto found = consentWindows_.find(id);
+    if (found == consentWindows_.end()) return;
+    QPointer<WharfsideMCPConsentPrompt> window = found->second;
+    consentWindows_.erase(found);
+    if (!window) return;
+    // Ends like an answer, with the code of no button: reported as a denial, which the coordinator
+    // ignores because the confirmation is no longer pending.
+    window->done(WharfsideMCPConsentPrompt::kDismissed);
+    window->hide();
+    window->deleteLater();
+}
+
+std::map<Uuid, WharfsideMCPConsentPrompt*> WharfsideMCPAdapter::consentWindows() const {
+    std::map<Uuid, WharfsideMCPConsentPrompt*> windows;
+    for (const auto& [id, window] : consentWindows_)
+        if (window) windows.emplace(id, window.data());
+    return windows;
 }
 
 void WharfsideMCPAdapter::callTool(const std::string& name, const JSONValue& arguments,
@@ -188,6 +235,10 @@ JSONValue WharfsideMCPAdapter::dispatch(const std::string& name, const JSONValue
         result = listDisplays();
     else if (name == "wharfside_find_applications")
         result = findApplications(object);
+    else if (name == "wharfside_get_settings")
+        result = getSettings();
+    else if (name == "wharfside_update_settings")
+        result = updateSettings(object, arguments, context);
     else
         throw MCPHostError::invalidArgument("Unsupported tool");
 
@@ -258,6 +309,35 @@ JSONValue WharfsideMCPAdapter::getSchema() const {
          // The widget list arrives with the widget tools.
          {"widgets", JSONValue::array({})},
          {"actions", JSONValue::object(nativeActionSchemas())}});
+}
+
+JSONValue WharfsideMCPAdapter::getSettings() const {
+    if (!c_.appSettings || !c_.notificationSettings) throw MCPHostError::invalidArgument(kNotReady);
+    GlobalSettingsTarget target{*c_.appSettings, *c_.notificationSettings};
+    return settingsSnapshot(target, globalSettingsFields());
+}
+
+JSONValue WharfsideMCPAdapter::updateSettings(const JSONValue::Object& arguments, const JSONValue& call,
+                                              const bridge::MCPRequestContext& context) {
+    static const JSONValue missing;
+    const auto found = arguments.find("settings");
+    const JSONValue::Object& patch = requireObject(found == arguments.end() ? missing : found->second);
+    const auto fields = globalSettingsFields();
+    validateSettingsPatch(patch, fields);
+    if (!c_.appSettings || !c_.notificationSettings) throw MCPHostError::invalidArgument(kNotReady);
+
+    const JSONValue* badges =
+        patch.count("notificationsEnabled") ? &patch.at("notificationsEnabled") : nullptr;
+    const bool enablesBadges = badges && badges->boolValue() == true;
+    if (enablesBadges && !(c_.accessibility && c_.accessibility->isTrusted()))
+        throw MCPHostError("permission_required", kPermissionRequiredMessage);
+    // Badges and the system dock are the user's to turn on or off; the approval covers exactly this patch.
+    if (enablesBadges || patch.count("disableNativeMacOSDock"))
+        consent().authorize("wharfside_update_settings", call, context);
+
+    GlobalSettingsTarget target{*c_.appSettings, *c_.notificationSettings};
+    for (const auto& [key, value] : patch) fields.at(key).write(target, value);
+    return settingsSnapshot(target, globalSettingsFields());
 }
 
 JSONValue WharfsideMCPAdapter::listDisplays() const {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QPointer>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,13 +10,18 @@
 
 #include "bridge/MCPConsentCoordinator.h"
 #include "bridge/WharfsideMCPBridge.h"
+#include "platform/Uuid.h"
 
 namespace wharfside {
 
 struct DockContext;
+class AppSettings;
 class CustomWindow;
+class NotificationSettings;
+class WharfsideMCPConsentPrompt;
 
 namespace platform {
+class AccessibilityManager;
 class Clock;
 class Scheduler;
 class Screens;
@@ -51,7 +58,16 @@ class WharfsideMCPAdapter : public bridge::WharfsideMCPHost {
         // check followed by writing the pending save at once, throwing what the write throws.
         std::function<void()> ensureNoDockIsDragging;
         std::function<void()> flushPendingSaveForAutomation;
+        // The application-wide and badge settings the settings tools read and change, and whether
+        // the program may read other windows (needed before badges are turned on; missing: not).
+        AppSettings* appSettings = nullptr;
+        NotificationSettings* notificationSettings = nullptr;
+        const platform::AccessibilityManager* accessibility = nullptr;
     };
+
+    static constexpr const char* kPermissionRequiredMessage =
+        "Run Wharfside under a window manager that lists its windows (Accessibility access on this desktop), "
+        "then retry. Notification badge access needs your approval in Wharfside.";
 
     WharfsideMCPAdapter();
     explicit WharfsideMCPAdapter(Collaborators collaborators);
@@ -72,10 +88,25 @@ class WharfsideMCPAdapter : public bridge::WharfsideMCPHost {
     // ready" or "Dock not found".
     std::shared_ptr<CustomWindow> dockWindow(const bridge::JSONValue::Object& arguments) const;
 
-    // Created at the first use, with a lifetime of 300 seconds.
+    // Created at the first use, with a lifetime of 300 seconds; its requests are shown as prompt
+    // windows, and a prompt whose request a session approval settled is closed.
     bridge::MCPConsentCoordinator& consent();
-    // Shows a confirmation request; none until the prompt window exists (requests then expire).
-    void setConsentPresenter(bridge::MCPConsentCoordinator::Present present);
+
+    // Shows the prompt of one request and reports the user's answer through `decide`, once.
+    void presentConsent(const bridge::MCPConsentRequest& request,
+                        bridge::MCPConsentCoordinator::Decide decide);
+    // Closes the prompt of a confirmation, if it is on screen; it reports a denial, which the
+    // coordinator ignores because the confirmation is settled.
+    void dismissConsent(const Uuid& id);
+    // The prompts on screen by confirmation id.
+    std::map<Uuid, WharfsideMCPConsentPrompt*> consentWindows() const;
+
+    // The global settings snapshot; "Wharfside is not ready" without the settings.
+    bridge::JSONValue getSettings() const;
+    // Checks the patch, asks for the permission and the user's confirmation where needed, then writes
+    // it key by key in ascending order and answers with the new snapshot.
+    bridge::JSONValue updateSettings(const bridge::JSONValue::Object& arguments,
+                                     const bridge::JSONValue& call, const bridge::MCPRequestContext& context);
 
   private:
     bridge::JSONValue getStatus() const;
@@ -83,9 +114,11 @@ class WharfsideMCPAdapter : public bridge::WharfsideMCPHost {
     bridge::JSONValue listDisplays() const;
     bridge::JSONValue findApplications(const bridge::JSONValue::Object& arguments) const;
 
+    void finishConsent(const Uuid& id, int response, const bridge::MCPConsentCoordinator::Decide& decide);
+
     Collaborators c_;
     std::unique_ptr<bridge::MCPConsentCoordinator> consent_;
-    bridge::MCPConsentCoordinator::Present present_;
+    std::map<Uuid, QPointer<WharfsideMCPConsentPrompt>> consentWindows_;
 };
 
 }  // namespace wharfside

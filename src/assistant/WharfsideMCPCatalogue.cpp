@@ -1,5 +1,8 @@
 #include "assistant/WharfsideMCPCatalogue.h"
 
+#include "assistant/WharfsideMCPDockSettings.h"
+#include "assistant/WharfsideMCPGlobalSettings.h"
+
 namespace wharfside::assistant {
 
 namespace {
@@ -77,11 +80,11 @@ JSONValue::Object itemPropertiesSchema() {
 }
 
 JSONValue dockSettingsSchema() {
-    return objectSchema({}, {});
+    return settingsObjectSchema(dockSettingsFields());
 }
 
 JSONValue globalSettingsSchema() {
-    return objectSchema({}, {});
+    return settingsObjectSchema(globalSettingsFields());
 }
 
 JSONValue::Object nativeActionSchemas() {

@@ -16,8 +16,8 @@ using bridge::JSONValue;
 JSONValue objectSchema(const JSONValue::Object& properties, const std::vector<std::string>& required);
 // The item object's properties ("kind", "path", "name", ...).
 JSONValue::Object itemPropertiesSchema();
-// The schemas of the "settings" arguments. Their field tables are still empty: no setting is
-// offered yet, so only an empty patch passes.
+// The schemas of the "settings" arguments: one property per field of the dock and the global
+// settings tables, none required, no other key allowed.
 JSONValue dockSettingsSchema();
 JSONValue globalSettingsSchema();
 // Native action name to the object schema of its "parameters" (22 actions).

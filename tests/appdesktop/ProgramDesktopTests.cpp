@@ -1,6 +1,6 @@
 // The real program on Xvfb: its default dock on a first run, the same docks after a restart, the
-// latest layout written at quit, recovery mode for a configuration it cannot read, and one running
-// copy per profile.
+// latest layout written at quit, recovery mode for a configuration it cannot read, one running copy
+// per profile, and an assistant's settings change that waits for the user's answer in its prompt.
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -14,6 +14,7 @@
 
 #include "../desktop/DesktopTestSupport.h"
 #include "WindowsOnX.h"
+#include "bridge/ShimIPCClient.h"
 #include "model/DockDataV5.h"
 #include "model/DockPersistenceManager.h"
 #include "platform/Clock.h"
@@ -689,6 +690,57 @@ TEST_F(ProgramOnX, TheStatusIconOpensTheMenuWhoseQuitEndsTheProgramAndSavesTheLa
     ASSERT_EQ(saved.docks.size(), 2u);
     EXPECT_EQ(saved.docks[0].metadata.name, "Alpha");
     EXPECT_EQ(saved.docks[1].metadata.name, "Beta");
+}
+
+// An assistant's change of the system dock switch waits for the user's answer in the prompt window;
+// the approved call runs once and is stored, the next identical one asks again.
+TEST_F(ProgramOnX, AnAssistantsSystemDockChangeRunsOnceTheUserAllowedIt) {
+    store(encodeDockDataV5(twoDocks()));
+    writeSettings(home(), {{"WharfsideMCPEnabled", true}});
+    Program program(home());
+    program.start();
+    ASSERT_TRUE(waitForWindows("Alpha", 1)) << program.output();
+    const fs::path bridge = program.runtime() / "WharfsideMCP" / "v4";
+    ASSERT_TRUE(spinUntil([&] { return fs::exists(bridge / "mcp.sock"); }, 15000)) << program.output();
+
+    bridge::ShimIPCClient::Configuration configuration;
+    configuration.socketPath = (bridge / "mcp.sock").string();
+    configuration.tokenFilePath = (bridge / "mcp.token").string();
+    bridge::ShimIPCClient client(configuration);
+    const auto change = [&] {
+        auto call = client.callTool(
+            "wharfside_change_tool",
+            bridge::JSONValue::parse(R"({"name":"wharfside_update_settings",)"
+                                     R"("arguments":{"settings":{"disableNativeMacOSDock":true}}})"));
+        if (call.wait_for(std::chrono::seconds(30)) != std::future_status::ready)
+            throw std::runtime_error("the call did not end");
+        return call.get();
+    };
+    const auto pending = [&] {
+        try {
+            change();
+        } catch (const bridge::ShimIPCError& error) {
+            return error.code == bridge::MCPErrorCode::pendingUserConfirmation;
+        }
+        return false;
+    };
+    ASSERT_TRUE(pending());
+    ASSERT_TRUE(waitForWindows("Wharfside AI Request", 1)) << program.output();
+    // The focus starts on "Cancel"; the next button is "Allow Once".
+    const QString prompt = QString::fromStdString(runTool("xdotool", {"search", "--onlyvisible", "--name",
+                                                                      "^Wharfside AI Request$"}))
+                               .trimmed();
+    runTool("xdotool", {"windowactivate", "--sync", prompt, "key", "Tab", "space"});
+    ASSERT_TRUE(waitForWindows("Wharfside AI Request", 0)) << program.output();
+
+    const auto snapshot = change();
+    EXPECT_EQ(*snapshot["disableNativeMacOSDock"], bridge::JSONValue::boolean(true));
+    EXPECT_EQ(snapshot.objectValue()->size(), 56u);
+    EXPECT_TRUE(pending());
+    EXPECT_TRUE(waitForWindows("Wharfside AI Request", 1)) << program.output();
+    program.quit();
+    const auto stored = nlohmann::json::parse(readText(home() / "config" / "Wharfside" / "defaults.json"));
+    EXPECT_EQ(stored.value("disableNativeMacOSDock", false), true);
 }
 
 }  // namespace

@@ -123,8 +123,10 @@ TEST_F(Adapter, ArgumentsAreCheckedAgainstTheToolsSchemaBeforeAnythingRuns) {
               "open_accessibility_settings, open_manager, open_screen_recording_settings, open_settings, "
               "remove_screen_assignment, rename_custom_icon, reorder_docks, reveal_item, set_folder_opener, "
               "set_hotkey, set_position, show_dock, toggle_collapse"},
-             {"wharfside_update_dock", R"({"dock_id":")" + dock + R"(","settings":{"iconSize":48}})",
+             {"wharfside_update_dock", R"({"dock_id":")" + dock + R"(","settings":{"zoom":48}})",
               "arguments.settings contains an unknown field"},
+             {"wharfside_update_dock", R"({"dock_id":")" + dock + R"(","settings":{"iconSize":15}})",
+              "arguments.settings.iconSize is below its minimum"},
          })
         EXPECT_EQ(failure(c.tool, c.arguments), std::make_pair(std::string("invalid_argument"), c.message))
             << c.tool << " " << c.arguments;

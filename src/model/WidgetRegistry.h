@@ -109,8 +109,7 @@ class WidgetRegistry {
     static C configurationFromBytes(const std::optional<Bytes>& data) {
         if (data) {
             try {
-                return decodeJsonText<C>(
-                    std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
+                return decodeJsonText<C>(textOf(*data));
             } catch (const DecodeError&) {
             }
         }

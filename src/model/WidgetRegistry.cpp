@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <mutex>
+
+#include "bridge/ConfigurationPatch.h"
 #include "platform/JsonCoding.h"
+#include "platform/PlatformInfo.h"
 
 namespace wharfside {
 
@@ -12,9 +15,10 @@ WidgetRegistry& WidgetRegistry::shared() {
 }
 
 void WidgetRegistry::registerType(const WidgetMetadata& metadata, Factory factory,
-                                  TemplateProvider automationTemplate) {
+                                  TemplateProvider automationTemplate, AutomationFactory automationFactory) {
     std::unique_lock lock(mutex_);
-    entries_[metadata.identifier] = Entry{metadata, std::move(factory), std::move(automationTemplate)};
+    entries_[metadata.identifier] =
+        Entry{metadata, std::move(factory), std::move(automationTemplate), std::move(automationFactory)};
 }
 
 std::optional<WidgetRegistry::Factory> WidgetRegistry::factory(const std::string& identifier) const {
@@ -22,6 +26,14 @@ std::optional<WidgetRegistry::Factory> WidgetRegistry::factory(const std::string
     auto it = entries_.find(identifier);
     if (it == entries_.end()) return std::nullopt;
     return it->second.factory;
+}
+
+std::optional<WidgetRegistry::AutomationFactory> WidgetRegistry::automationFactory(
+    const std::string& identifier) const {
+    std::shared_lock lock(mutex_);
+    auto it = entries_.find(identifier);
+    if (it == entries_.end() || !it->second.automationFactory) return std::nullopt;
+    return it->second.automationFactory;
 }
 
 std::optional<WidgetMetadata> WidgetRegistry::metadata(const std::string& identifier) const {
@@ -56,6 +68,26 @@ Json WidgetRegistry::automationTemplate(const std::string& identifier) const {
 bool WidgetRegistry::isEmpty() const {
     std::shared_lock lock(mutex_);
     return entries_.empty();
+}
+
+bool WidgetRegistry::echoChecksRun() {
+    // Older systems built the widget without proving the assistant's values.
+    return platform::PlatformInfo::majorVersion() >= 13;
+}
+
+void WidgetRegistry::checkEcho(const Bytes& requested, const Bytes& actual) {
+    bridge::validateConfigurationPatch(parseJson(textOf(requested)), parseJson(textOf(actual)),
+                                       "configuration");
+}
+
+Json WidgetRegistry::templateFrom(const Bytes& encoded, std::span<const std::string_view> optionalFields) {
+    Json result = parseJson(textOf(encoded));
+    if (!result.is_object()) result = Json::object();
+    for (const std::string_view field : optionalFields) {
+        const std::string key(field);
+        if (!result.contains(key)) result[key] = nullptr;
+    }
+    return result;
 }
 
 AnyDockWidget Coder<AnyDockWidget>::decode(JsonView v, const CodingPath& path) {

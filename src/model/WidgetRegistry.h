@@ -4,8 +4,10 @@
 #include <map>
 #include <optional>
 #include <shared_mutex>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "AnyDockWidget.h"
@@ -21,6 +23,15 @@ class UnknownWidgetTypeError : public std::runtime_error {
     static constexpr int code = 2;
 };
 
+// A configuration an assistant gave breaks its widget type's rule.
+class InvalidWidgetConfigurationError : public std::runtime_error {
+  public:
+    explicit InvalidWidgetConfigurationError(const std::string& identifier)
+        : std::runtime_error("Invalid widget configuration for " + identifier) {}
+    static constexpr const char* domain = "Wharfside.MCP";
+    static constexpr int code = 1;
+};
+
 // The widget types the application knows, by identifier (exact, case-sensitive). The application
 // registers its built-in types once at start, before any dock is read.
 class WidgetRegistry {
@@ -30,23 +41,62 @@ class WidgetRegistry {
     using Factory = std::function<AnyDockWidget(const Uuid& id, const std::optional<Bytes>& configuration)>;
     // The type's default configuration as a JSON object, for automation clients.
     using TemplateProvider = std::function<Json()>;
+    // Builds a widget with the given id from an assistant's configuration bytes, strictly: throws
+    // DecodeError, InvalidWidgetConfigurationError, EncodeError or MCPHostError "invalid_argument".
+    using AutomationFactory = std::function<AnyDockWidget(const Uuid& id, const Bytes& configuration)>;
+
+    // What a type may add to its building. The rule is what an assistant's configuration must satisfy;
+    // the final step runs on every configuration the type's factory builds, read or default, and
+    // sets what the configuration may not decide for itself.
+    template <class C>
+    using Rule = std::function<bool(const C&)>;
+    template <class C>
+    using FinalStep = std::function<void(C&)>;
 
     static WidgetRegistry& shared();
 
+    // A configuration's coder may name its optional fields (`static constexpr std::string_view
+    // optionalFields[]`): fields its JSON form leaves out when they hold nothing. Templates list
+    // them with null, so an assistant sees every setting.
     template <DockWidgetType W>
-    void registerWidget() {
+    void registerWidget(Rule<typename W::Configuration> rule = {},
+                        FinalStep<typename W::Configuration> finalStep = {}) {
         using Configuration = typename W::Configuration;
-        Factory factory = [](const Uuid& id, const std::optional<Bytes>& data) {
-            return AnyDockWidget(W{id, configurationFromBytes<Configuration>(data)});
+        auto build = [finalStep](const Uuid& id, const std::optional<Bytes>& data) {
+            Configuration configuration = configurationFromBytes<Configuration>(data);
+            if (finalStep) finalStep(configuration);
+            return W{id, std::move(configuration)};
         };
-        registerType(W::metadata(), std::move(factory),
-                     [] { return Coder<Configuration>::encode(Configuration{}); });
+        Factory factory = [build](const Uuid& id, const std::optional<Bytes>& data) {
+            return AnyDockWidget(build(id, data));
+        };
+        TemplateProvider automationTemplate = [build] {
+            const W widget = build(Uuid::generate(), encodeWidgetConfiguration(Configuration{}));
+            return templateFrom(encodeWidgetConfiguration(widget.configuration),
+                                optionalFieldsOf<Configuration>());
+        };
+        AutomationFactory automationFactory = [build, rule, identifier = W::metadata().identifier](
+                                                  const Uuid& id, const Bytes& data) {
+            const auto decoded = decodeJsonText<Configuration>(textOf(data));
+            if (rule && !rule(decoded)) throw InvalidWidgetConfigurationError(identifier);
+            const Bytes normalised = encodeWidgetConfiguration(decoded);
+            const bool checkEchoes = echoChecksRun();
+            if (checkEchoes) checkEcho(data, normalised);
+            const W widget = build(id, normalised);
+            if (checkEchoes) checkEcho(data, encodeWidgetConfiguration(widget.configuration));
+            return AnyDockWidget(widget);
+        };
+        registerType(W::metadata(), std::move(factory), std::move(automationTemplate),
+                     std::move(automationFactory));
     }
 
     // Registering an identifier again replaces its entries.
-    void registerType(const WidgetMetadata& metadata, Factory factory, TemplateProvider automationTemplate);
+    void registerType(const WidgetMetadata& metadata, Factory factory, TemplateProvider automationTemplate,
+                      AutomationFactory automationFactory = {});
 
     std::optional<Factory> factory(const std::string& identifier) const;
+    // Nothing for a type that is not registered or takes no assistant's configurations.
+    std::optional<AutomationFactory> automationFactory(const std::string& identifier) const;
     std::optional<WidgetMetadata> metadata(const std::string& identifier) const;
     // Every registered type, ordered by display name.
     std::vector<WidgetMetadata> allMetadata() const;
@@ -59,8 +109,7 @@ class WidgetRegistry {
     static C configurationFromBytes(const std::optional<Bytes>& data) {
         if (data) {
             try {
-                return decodeJsonText<C>(
-                    std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
+                return decodeJsonText<C>(textOf(*data));
             } catch (const DecodeError&) {
             }
         }
@@ -72,7 +121,26 @@ class WidgetRegistry {
         WidgetMetadata metadata;
         Factory factory;
         TemplateProvider automationTemplate;
+        AutomationFactory automationFactory;
     };
+
+    static std::string_view textOf(const Bytes& data) {
+        return {reinterpret_cast<const char*>(data.data()), data.size()};
+    }
+    template <class C>
+    static std::span<const std::string_view> optionalFieldsOf() {
+        if constexpr (requires { Coder<C>::optionalFields; })
+            return Coder<C>::optionalFields;
+        else
+            return {};
+    }
+    // The version check of the echo checks, read once per call.
+    static bool echoChecksRun();
+    // Throws MCPHostError when the assistant's configuration did not come out unchanged.
+    static void checkEcho(const Bytes& requested, const Bytes& actual);
+    // The JSON object of an encoded configuration, with null for every optional field it leaves out.
+    static Json templateFrom(const Bytes& encoded, std::span<const std::string_view> optionalFields);
+
     mutable std::shared_mutex mutex_;
     std::map<std::string, Entry> entries_;
 };

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "bridge/ConfigurationPatch.h"
+#include "bridge/MCPHostError.h"
+#include "platform/JsonText.h"
+
+namespace wharfside::bridge {
+namespace {
+
+// The message of the check's failure, or nothing when it passes.
+std::optional<std::string> failureOf(const char* requested, const char* actual) {
+    try {
+        validateConfigurationPatch(parseJson(requested), parseJson(actual), "configuration");
+    } catch (const MCPHostError& error) {
+        EXPECT_EQ(error.code(), "invalid_argument");
+        EXPECT_FALSE(error.details().has_value());
+        return error.message();
+    }
+    return std::nullopt;
+}
+
+TEST(ConfigurationPatchCheck, PassesWhatCameThroughUnchanged) {
+    const char* cases[][2] = {
+        {R"({"a": 1})", R"({"a": 1.0})"},
+        {R"({"a": 1.5})", R"({"a": 1.5})"},
+        {R"({"flag": false})", R"({"flag": false})"},
+        {R"({"name": "x"})", R"({"name": "x"})"},
+        // Keys only the native form has are not compared; a key asked for as null may be missing.
+        {R"({})", R"({"b": 1})"},
+        {R"({"note": null})", R"({"b": 1})"},
+        {R"({"note": null})", R"({"note": null})"},
+        {R"({"list": [1, {"k": "v"}]})", R"({"list": [1.0, {"k": "v", "more": 2}]})"},
+        {R"({"big": 18446744073709551615})", R"({"big": 18446744073709551615})"},
+        {R"({"neg": -3})", R"({"neg": -3.0})"},
+        {"null", "null"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(failureOf(c[0], c[1]), std::nullopt) << c[0] << " against " << c[1];
+}
+
+TEST(ConfigurationPatchCheck, NamesThePathOfTheFirstDifference) {
+    struct Case {
+        const char* requested;
+        const char* actual;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"extra": 1})", R"({"a": 1})", "configuration.extra is unsupported"},
+        {R"({"a": {"extra": false}})", R"({"a": {}})", "configuration.a.extra is unsupported"},
+        {R"({"a": true})", R"({"a": 1})", "configuration.a was rejected by its native configuration"},
+        {R"({"a": 1})", R"({"a": true})", "configuration.a was rejected by its native configuration"},
+        {R"({"a": 0})", R"({"a": false})", "configuration.a was rejected by its native configuration"},
+        {R"({"a": 2})", R"({"a": 2.5})", "configuration.a was rejected by its native configuration"},
+        {R"({"a": "1"})", R"({"a": 1})", "configuration.a was rejected by its native configuration"},
+        {R"({"a": "Abc"})", R"({"a": "abc"})", "configuration.a was rejected by its native configuration"},
+        {R"({"a": null})", R"({"a": 0})", "configuration.a was rejected by its native configuration"},
+        {R"({"a": 0})", R"({"a": null})", "configuration.a was rejected by its native configuration"},
+        {R"({"a": {"b": 2}})", R"({"a": {"b": 3}})",
+         "configuration.a.b was rejected by its native configuration"},
+        {R"({"a": {}})", R"({"a": []})", "configuration.a was rejected by its native configuration"},
+        // An array of another length is rejected as a whole, at its own path.
+        {R"({"a": [1, 2]})", R"({"a": [1, 2, 3]})",
+         "configuration.a was rejected by its native configuration"},
+        {R"({"a": [1, 2, 3]})", R"({"a": [1, 2]})",
+         "configuration.a was rejected by its native configuration"},
+        {R"({"a": [1, {"b": "x"}]})", R"({"a": [1, {"b": "y"}]})",
+         "configuration.a[1].b was rejected by its native configuration"},
+        {R"({"a": [[0], [1]]})", R"({"a": [[0], [2]]})",
+         "configuration.a[1][0] was rejected by its native configuration"},
+        // Whole numbers past 2^53 are told apart, and no signed number equals one beyond the signed range.
+        {R"({"a": 9007199254740993})", R"({"a": 9007199254740992})",
+         "configuration.a was rejected by its native configuration"},
+        {R"({"a": -1})", R"({"a": 18446744073709551615})",
+         "configuration.a was rejected by its native configuration"},
+        {R"([1])", R"({"a": 1})", "configuration was rejected by its native configuration"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(failureOf(c.requested, c.actual), c.message) << c.requested << " against " << c.actual;
+}
+
+}  // namespace
+}  // namespace wharfside::bridge

@@ -1,6 +1,7 @@
 #include <QImage>
 #include <QProcess>
 #include <cstring>
+#include <filesystem>
 
 #include "DesktopTestSupport.h"
 #include "platform/linux/X11WindowCapture.h"
@@ -105,6 +106,8 @@ TEST_F(X11WindowCaptureTest, APartlyCoveredWindowIsCapturedWholeAtItsPixelSize) 
         return again && again->size() == image->size() &&
                (again->pixel(width / 2, height / 2) & 0xffffff) == 0xff0000;
     }));
+    if (const auto last = capture.captureWindow(window, true))
+        last->save(QString::fromStdString((std::filesystem::current_path() / "window-capture.png").string()));
     // The screen still shows the cover there: the window is drawn on screen as before.
     const auto frame = *reader.topLeftFrame(window);
     EXPECT_EQ(rootPixel(frame.midX(), frame.midY()), 0x0000ffu);

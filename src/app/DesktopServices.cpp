@@ -207,8 +207,13 @@ DesktopServices::DesktopServices(platform::Platform& platform, platform::Schedul
         reservation_ = std::make_unique<Reservation>(*reservationService_);
     }
     if (dock.services.windowToggle && platform.applications) {
+        // Requests for the listing follow window notices closely: the window service's snapshot
+        // of the list, at most 0.15 s old, answers whether anything is on screen.
         windowCapture_ = std::make_unique<WindowImageCapture>(
-            WindowImageCapture::Collaborators{platform.windowCapture.get(), platform.windowReader.get()});
+            WindowImageCapture::Collaborators{platform.windowCapture.get(), platform.windowReader.get(),
+                                              [&toggle = *dock.services.windowToggle] {
+                                                  return !toggle.onScreenWindowNumberSnapshot().empty();
+                                              }});
         PreviewWindowCacheService::Collaborators previews{
             *dock.services.windowToggle, *platform.applications, platform::NotificationCenter::shared(),
             scheduler, [] { return AppSettings::shared().enableDockHoverWindowPreviews(); }};

@@ -159,7 +159,7 @@ class PreviewCacheTest : public ::testing::Test {
     platform::SimWindowReader reader;
     platform::SimAccessibilityManager accessibility;
     platform::SimWindowCapture simCapture;
-    HookedCapture capture{{&simCapture, &reader}};
+    HookedCapture capture{{&simCapture, &reader, {}}};
     platform::SimWindowObserver observer;
     platform::SimWorkspaceEvents workspaces;
     platform::SimScreens screens;

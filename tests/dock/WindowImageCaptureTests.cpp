@@ -90,7 +90,7 @@ class WindowCaptureTest : public ::testing::Test {
     VersionReset reset;
     platform::SimWindowReader reader;
     platform::SimWindowCapture sim;
-    WindowImageCapture capture{{&sim, &reader}};
+    WindowImageCapture capture{{&sim, &reader, {}}};
 };
 
 TEST_F(WindowCaptureTest, CapturesOnlyWhenAllowedAndFromVersion26WithSomethingOnScreen) {
@@ -115,6 +115,16 @@ TEST_F(WindowCaptureTest, CapturesOnlyWhenAllowedAndFromVersion26WithSomethingOn
         EXPECT_EQ(sim.captures.empty(), !c.allowed || (c.version >= 26 && !c.onScreen));
     }
     EXPECT_EQ(capture.captureWindowImage(12, true), std::nullopt);  // no such window
+
+    // Given a snapshot's answer, that decides instead of a new read of the list.
+    sim.allowed = true;
+    platform::PlatformInfo::setMajorVersion(26);
+    reader.windowsByHandle[11].mapped = true;
+    bool snapshotShowsAny = false;
+    const WindowImageCapture fromSnapshot{{&sim, &reader, [&] { return snapshotShowsAny; }}};
+    EXPECT_FALSE(fromSnapshot.isCaptureUsable());
+    snapshotShowsAny = true;
+    EXPECT_TRUE(fromSnapshot.isCaptureUsable());
 }
 
 TEST_F(WindowCaptureTest, PassesTheQualityOnAndListsOnlyWhileAllowed) {

@@ -149,9 +149,12 @@ void PreviewWindowCacheService::watchObserver(int fileDescriptor) {
     if (fileDescriptor < 0 || observerNotifier_) return;
     observerNotifier_ = std::make_unique<QSocketNotifier>(fileDescriptor, QSocketNotifier::Read);
     QObject::connect(observerNotifier_.get(), &QSocketNotifier::activated, observerNotifier_.get(), [this] {
-        // Read on the registration worker, which owns the observer; watched again once read.
+        // Read on the registration worker, which owns the observer; watched again once drained.
         observerNotifier_->setEnabled(false);
-        onAXQueue([this] {
+        c_.axRegistrationQueue([this, alive = std::weak_ptr<int>(alive_)] {
+            const auto held = alive.lock();
+            if (!held) return;
+            dispatchObserverNotices();
             onMainQueue([this] {
                 if (observerNotifier_) observerNotifier_->setEnabled(true);
             });

@@ -23,6 +23,7 @@ double area(const Rect& frame) {
 bool WindowImageCapture::isCaptureUsable() const {
     if (!c_.capture || !c_.capture->isCaptureAllowed()) return false;
     if (platform::PlatformInfo::majorVersion() < 26) return true;
+    if (c_.anyWindowOnScreen) return c_.anyWindowOnScreen();
     const auto windows = c_.windows ? c_.windows->windowList() : std::nullopt;
     return windows && std::any_of(windows->begin(), windows->end(),
                                   [](const platform::WindowListEntry& window) { return window.isOnscreen; });

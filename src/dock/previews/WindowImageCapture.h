@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -25,9 +26,12 @@ class WindowImageCapture {
         platform::WindowCapture* capture = nullptr;
         // The window list; absent: nothing is on screen and nothing is listed.
         const platform::WindowReader* windows = nullptr;
+        // Whether any window is on screen, from a recent snapshot of the list; absent: the list is
+        // read for it. Any thread.
+        std::function<bool()> anyWindowOnScreen = {};
     };
 
-    explicit WindowImageCapture(Collaborators collaborators) : c_(collaborators) {}
+    explicit WindowImageCapture(Collaborators collaborators) : c_(std::move(collaborators)) {}
     virtual ~WindowImageCapture() = default;
 
     // Whether capturing may be tried now: it is allowed and, from version 26 on, the window list

@@ -710,7 +710,15 @@ TEST_F(ProgramOnX, WithHoverPreviewsOnTheCacheDescribesTheWindowOfARunningTermin
     const std::regex described("previewDescriptors\\.refresh count=\\d+ .*pid=" + pid + " app=.+ resolved=1");
     EXPECT_TRUE(spinUntil([&] { return std::regex_search(program.output(), described); }, 15000))
         << program.output();
-    EXPECT_TRUE(contains(program.output(), "[PreviewCache] service.start"));
+    const std::string output = program.output();
+    std::size_t starts = 0;
+    for (auto at = output.find("[PreviewCache] service.start"); at != std::string::npos;
+         at = output.find("[PreviewCache] service.start", at + 1))
+        ++starts;
+    EXPECT_EQ(starts, 1u) << output;
+    // Its observer made at the first sync is reused by the warm-up that follows.
+    EXPECT_TRUE(contains(output, "[PreviewCache] axObserver.created pid=" + pid + " "));
+    EXPECT_TRUE(contains(output, "[PreviewCache] axObserver.reused count=1 pid=" + pid + " "));
     program.quit();
     EXPECT_TRUE(contains(program.output(), "[PreviewCache] service.stop"));
     terminal.kill();

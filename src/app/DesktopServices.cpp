@@ -6,6 +6,8 @@
 #include "dock/items/DockItemsModel.h"
 #include "dock/items/RunningAppsTracker.h"
 #include "dock/layout/NotchLayout.h"
+#include "dock/previews/PreviewWindowCacheService.h"
+#include "dock/previews/WindowImageCapture.h"
 #include "dock/reservation/DockSpaceAXWorker.h"
 #include "dock/reservation/DockSpaceReservationService.h"
 #include "dock/screens/DockPositionValidationService.h"
@@ -144,6 +146,17 @@ class DesktopServices::Reservation final : public SpaceReservation {
     DockSpaceReservationService& service_;
 };
 
+// The window previews' cache: started during launch, stopped at quit.
+class DesktopServices::Previews final : public PreviewWindowCache {
+  public:
+    explicit Previews(PreviewWindowCacheService& service) : service_(service) {}
+    void start() override { service_.start(); }
+    void stop() override { service_.stop(); }
+
+  private:
+    PreviewWindowCacheService& service_;
+};
+
 DesktopServices::DesktopServices(platform::Platform& platform, platform::Scheduler& scheduler,
                                  DockContext& dock, RegistryKnownScreens* knownScreens)
     : layout_(std::make_unique<Layout>(dock)),
@@ -193,6 +206,27 @@ DesktopServices::DesktopServices(platform::Platform& platform, platform::Schedul
                 reservationWorker_.get(), static_cast<int>(::getpid())});
         reservation_ = std::make_unique<Reservation>(*reservationService_);
     }
+    if (dock.services.windowToggle && platform.applications) {
+        // Requests for the listing follow window notices closely: the window service's snapshot
+        // of the list, at most 0.15 s old, answers whether anything is on screen.
+        windowCapture_ = std::make_unique<WindowImageCapture>(
+            WindowImageCapture::Collaborators{platform.windowCapture.get(), platform.windowReader.get(),
+                                              [&toggle = *dock.services.windowToggle] {
+                                                  return !toggle.onScreenWindowNumberSnapshot().empty();
+                                              }});
+        PreviewWindowCacheService::Collaborators previews{
+            *dock.services.windowToggle, *platform.applications, platform::NotificationCenter::shared(),
+            scheduler, [] { return AppSettings::shared().enableDockHoverWindowPreviews(); }};
+        previews.capture = windowCapture_.get();
+        previews.windowReader = platform.windowReader.get();
+        previews.observer = platform.previewWindowObserver.get();
+        previews.accessibility = platform.accessibility.get();
+        previews.workspaces = platform.workspaces.get();
+        previews.screens = platform.screens.get();
+        previews.ownPid = static_cast<int>(::getpid());
+        previewCache_ = std::make_unique<PreviewWindowCacheService>(std::move(previews));
+        previews_ = std::make_unique<Previews>(*previewCache_);
+    }
 }
 
 DesktopServices::~DesktopServices() {
@@ -212,6 +246,7 @@ AppServices DesktopServices::services() {
     services.screenConfiguration = screenConfiguration_.get();
     services.spaceReservation = reservation_.get();
     services.spaceReservationRefresh = reservationService_.get();
+    services.previewCache = previews_.get();
     return services;
 }
 

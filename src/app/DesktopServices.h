@@ -12,6 +12,8 @@ struct DockContext;
 class DockSpaceAXWorker;
 class DockSpaceReservationService;
 class FullscreenDetectionService;
+class PreviewWindowCacheService;
+class WindowImageCapture;
 class RegistryKnownScreens;
 class RunningAppsTracker;
 class ScreenConfigurationService;
@@ -19,7 +21,8 @@ class ScreenConfigurationService;
 // The services of this build as the application delegate sees them: the dock context's layout,
 // position validation and running-applications tracker, the desktop's icons, and the full-screen
 // detection, which the dock context reads too, the screen configuration monitoring, the dock space
-// reservation, and the screen registry when one is given. Services that
+// reservation, the window previews' cache (when the dock context has a window service), and the
+// screen registry when one is given. Services that
 // no part of the application provides yet stay absent. Lives as long as the delegate.
 class DesktopServices {
   public:
@@ -39,6 +42,7 @@ class DesktopServices {
     class ScreenRegistration;
     class ScreenConfiguration;
     class Reservation;
+    class Previews;
 
     std::unique_ptr<Layout> layout_;
     std::unique_ptr<RunningAppsTracker> tracker_;
@@ -55,6 +59,9 @@ class DesktopServices {
     std::unique_ptr<DockSpaceAXWorker> reservationWorker_;
     std::unique_ptr<DockSpaceReservationService> reservationService_;
     std::unique_ptr<Reservation> reservation_;
+    std::unique_ptr<WindowImageCapture> windowCapture_;
+    std::unique_ptr<PreviewWindowCacheService> previewCache_;
+    std::unique_ptr<Previews> previews_;
     DockContext& dock_;
 };
 

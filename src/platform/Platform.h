@@ -18,6 +18,7 @@
 #include "platform/Screens.h"
 #include "platform/SystemDockPreferences.h"
 #include "platform/WindowActions.h"
+#include "platform/WindowCapture.h"
 #include "platform/WindowList.h"
 #include "platform/WindowObserver.h"
 #include "platform/WindowReader.h"
@@ -63,6 +64,10 @@ struct Platform {
     std::unique_ptr<WindowList> windowList;
     std::unique_ptr<WindowObserver> windowObserver;
     std::unique_ptr<WindowMover> windowMover;
+    // Pictures of other applications' windows, and a second observer of them on a connection of
+    // its own for the window previews' cache; each none where the desktop cannot do it.
+    std::unique_ptr<WindowCapture> windowCapture;
+    std::unique_ptr<WindowObserver> previewWindowObserver;
 };
 
 }  // namespace wharfside::platform

@@ -52,6 +52,21 @@ class WindowObserver {
     virtual int fileDescriptor() = 0;
     // Hands every waiting notification to the handler, which may register and remove meanwhile.
     virtual void dispatch(const Handler& handler) = 0;
+
+    // The names the window previews' cache asks for besides: a window's title changing, and on the
+    // process, all of its windows becoming hidden (minimised) or one of them shown again. Asked
+    // for on the process, a window's minimising, restoring and end are delivered for every
+    // registered window of it.
+    static constexpr const char* titleChanged = "AXTitleChanged";
+    static constexpr const char* applicationHidden = "AXApplicationHidden";
+    static constexpr const char* applicationShown = "AXApplicationShown";
+    static constexpr const char* previewApplicationNotifications[] = {
+        windowCreated,     elementDestroyed, windowMiniaturized,   windowDeminiaturized,
+        applicationHidden, applicationShown, focusedWindowChanged, mainWindowChanged};
+    static constexpr const char* previewWindowNotifications[] = {windowMoved,        moved,
+                                                                 windowResized,      resized,
+                                                                 titleChanged,       elementDestroyed,
+                                                                 windowMiniaturized, windowDeminiaturized};
 };
 
 // Moves and resizes other applications' windows, in the coordinates of `WindowReader::topLeftFrame`

@@ -40,6 +40,7 @@ class Program {
         environment.insert("XDG_STATE_HOME", root + "/state");
         environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime().string()));
         environment.insert("QT_QPA_PLATFORM", "xcb");
+        for (const auto& [name, value] : extraEnvironment) environment.insert(name, value);
         fs::create_directories(runtime());
         fs::permissions(runtime(), fs::perms::owner_all);
         process_.setProcessEnvironment(environment);
@@ -78,6 +79,8 @@ class Program {
     }
     fs::path support() const { return home_ / "data" / "Wharfside"; }
     fs::path runtime() const { return home_ / "runtime"; }
+    // Set before `start`.
+    std::vector<std::pair<QString, QString>> extraEnvironment;
 
   private:
     fs::path home_;
@@ -741,6 +744,37 @@ TEST_F(ProgramOnX, AnAssistantsSystemDockChangeRunsOnceTheUserAllowedIt) {
     program.quit();
     const auto stored = nlohmann::json::parse(readText(home() / "config" / "Wharfside" / "defaults.json"));
     EXPECT_EQ(stored.value("disableNativeMacOSDock", false), true);
+}
+
+TEST_F(ProgramOnX, WithHoverPreviewsOnTheCacheDescribesTheWindowOfARunningTerminal) {
+    QProcess terminal;
+    terminal.start("xterm", {"-bg", "red", "-geometry", "60x20+500+300", "-e", "sleep", "120"});
+    ASSERT_TRUE(terminal.waitForStarted());
+    const std::string pid = std::to_string(terminal.processId());
+    // Its window is up before the program starts, so that it is among the running applications.
+    ASSERT_TRUE(spinUntil([&] { return contains(runTool("wmctrl", {"-lp"}), " " + pid + " "); }, 10000));
+    store(encodeDockDataV5(twoDocks()));
+    writeSettings(home(), {{"enableDockHoverWindowPreviews", true}});
+    Program program(home());
+    program.extraEnvironment = {{"WHARFSIDE_PERF_DIAGNOSTICS", "1"}};
+    program.start();
+    // "[PreviewCache] previewDescriptors.refresh count=1 latestMs=... pid=<xterm> app=... resolved=1"
+    const std::regex described("previewDescriptors\\.refresh count=\\d+ .*pid=" + pid + " app=.+ resolved=1");
+    EXPECT_TRUE(spinUntil([&] { return std::regex_search(program.output(), described); }, 15000))
+        << program.output();
+    const std::string output = program.output();
+    std::size_t starts = 0;
+    for (auto at = output.find("[PreviewCache] service.start"); at != std::string::npos;
+         at = output.find("[PreviewCache] service.start", at + 1))
+        ++starts;
+    EXPECT_EQ(starts, 1u) << output;
+    // Its observer made at the first sync is reused by the warm-up that follows.
+    EXPECT_TRUE(contains(output, "[PreviewCache] axObserver.created pid=" + pid + " "));
+    EXPECT_TRUE(contains(output, "[PreviewCache] axObserver.reused count=1 pid=" + pid + " "));
+    program.quit();
+    EXPECT_TRUE(contains(program.output(), "[PreviewCache] service.stop"));
+    terminal.kill();
+    terminal.waitForFinished();
 }
 
 }  // namespace

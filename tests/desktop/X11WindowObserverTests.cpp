@@ -200,5 +200,45 @@ TEST_F(X11WindowServicesTest, TheObserverReportsWhatHappensToTheWindowsOfAProces
     EXPECT_TRUE(notifications(observer, 500).empty());
 }
 
+TEST_F(X11WindowServicesTest, TheObserverReportsTitlesAndAProcessWhoseWindowsAreAllHidden) {
+    const int pid = ::getpid();
+    const auto first = makeWindow("_NET_WM_WINDOW_TYPE_NORMAL");
+    const auto second = makeWindow("_NET_WM_WINDOW_TYPE_NORMAL");
+    X11WindowObserver observer;
+    ASSERT_TRUE(observer.createObserver(pid));
+    for (const char* name : WindowObserver::previewApplicationNotifications)
+        EXPECT_EQ(observer.addNotification(pid, 0, name), WindowObserver::Registration::success) << name;
+    for (const auto window : {first, second})
+        for (const char* name : WindowObserver::previewWindowNotifications)
+            EXPECT_EQ(observer.addNotification(pid, window, name), WindowObserver::Registration::success)
+                << name;
+
+    runTool("xdotool", {"set_window", "--name", "Renamed", QString::number(first)});
+    EXPECT_TRUE(includes(notifications(observer), WindowObserver::titleChanged, first));
+
+    // One window of two minimised: only that window; both: the process is hidden too.
+    runTool("xdotool", {"windowminimize", QString::number(first)});
+    auto seen = notifications(observer);
+    EXPECT_TRUE(includes(seen, WindowObserver::windowMiniaturized, first));
+    EXPECT_FALSE(includes(seen, WindowObserver::applicationHidden, 0));
+    runTool("xdotool", {"windowminimize", QString::number(second)});
+    seen.clear();
+    ASSERT_TRUE(spinUntil([&] {
+        for (auto& entry : notifications(observer, 200)) seen.push_back(std::move(entry));
+        return includes(seen, WindowObserver::applicationHidden, 0);
+    }));
+    EXPECT_EQ(std::count_if(seen.begin(), seen.end(),
+                            [](const auto& e) { return e.first == WindowObserver::windowMiniaturized; }),
+              1)
+        << "a window's notice once, though asked for on the window and on its process";
+    runTool("wmctrl", {"-i", "-a", QString::number(second)});
+    seen.clear();
+    EXPECT_TRUE(spinUntil([&] {
+        for (auto& entry : notifications(observer, 200)) seen.push_back(std::move(entry));
+        return includes(seen, WindowObserver::applicationShown, 0);
+    }));
+    EXPECT_TRUE(includes(seen, WindowObserver::windowDeminiaturized, second));
+}
+
 }  // namespace
 }  // namespace wharfside::platform

@@ -38,6 +38,22 @@ struct AXNotificationRegistrationTracker {
     }
     std::size_t count() const { return registeredKeys.size(); }
     void removeAll() { registeredKeys.clear(); }
+
+    // Every key of the process, its own and its windows'.
+    void removeRegistrations(int pid) {
+        removeIf([pid](const AXNotificationRegistrationKey& key) { return key.pid == pid; });
+    }
+    // Every key of one target: the process (window 0) or one of its windows, whatever the name.
+    void removeRegistrations(int pid, platform::WindowHandle window) {
+        removeIf(
+            [&](const AXNotificationRegistrationKey& key) { return key.pid == pid && key.window == window; });
+    }
+    // The process's window keys whose window is not among those kept; its own keys stay.
+    void pruneWindowRegistrations(int pid, const std::set<platform::WindowHandle>& keeping) {
+        removeIf([&](const AXNotificationRegistrationKey& key) {
+            return key.pid == pid && key.isWindow() && !keeping.contains(key.window);
+        });
+    }
 };
 
 }  // namespace wharfside

@@ -14,6 +14,7 @@
 #include "platform/linux/X11KeyGrabs.h"
 #include "platform/linux/X11Pointer.h"
 #include "platform/linux/X11WindowActions.h"
+#include "platform/linux/X11WindowCapture.h"
 #include "platform/linux/X11WindowList.h"
 #include "platform/linux/X11WindowMover.h"
 #include "platform/linux/X11WindowObserver.h"
@@ -48,6 +49,8 @@ Platform makeLinuxPlatform() {
     platform.windowList = std::make_unique<X11WindowList>();
     platform.windowObserver = std::make_unique<X11WindowObserver>();
     platform.windowMover = std::make_unique<X11WindowMover>();
+    platform.windowCapture = std::make_unique<X11WindowCapture>();
+    platform.previewWindowObserver = std::make_unique<X11WindowObserver>();
     return platform;
 }
 

@@ -10,6 +10,12 @@ namespace {
 
 constexpr std::uint32_t kWindowEvents = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
 
+template <std::size_t N, std::size_t M>
+bool isAmong(const std::string& name, const char* const (&first)[N], const char* const (&second)[M]) {
+    return std::find(std::begin(first), std::end(first), name) != std::end(first) ||
+           std::find(std::begin(second), std::end(second), name) != std::end(second);
+}
+
 }  // namespace
 
 X11WindowObserver::X11WindowObserver() = default;
@@ -21,7 +27,7 @@ XConnection* X11WindowObserver::connection() {
         x_ = XConnection::open();
         if (x_)
             x_->preloadAtoms({"_NET_CLIENT_LIST", "_NET_ACTIVE_WINDOW", "_NET_WM_STATE",
-                              "_NET_WM_STATE_HIDDEN", "_NET_WM_PID"});
+                              "_NET_WM_STATE_HIDDEN", "_NET_WM_PID", "_NET_WM_NAME"});
     }
     return x_.get();
 }
@@ -84,15 +90,12 @@ WindowObserver::Registration X11WindowObserver::addNotification(int pid, WindowH
     const auto application = applications_.find(pid);
     if (!x_ || application == applications_.end()) return Registration::failure;
     if (window == 0) {
-        const bool known = std::find(std::begin(applicationNotifications), std::end(applicationNotifications),
-                                     name) != std::end(applicationNotifications);
-        if (!known) return Registration::failure;
-        return application->second.insert(name).second ? Registration::success
-                                                       : Registration::alreadyRegistered;
+        if (!isAmong(name, applicationNotifications, previewApplicationNotifications))
+            return Registration::failure;
+        return application->second.names.insert(name).second ? Registration::success
+                                                             : Registration::alreadyRegistered;
     }
-    const bool known = std::find(std::begin(windowNotifications), std::end(windowNotifications), name) !=
-                       std::end(windowNotifications);
-    if (!known) return Registration::failure;
+    if (!isAmong(name, windowNotifications, previewWindowNotifications)) return Registration::failure;
     auto watched = windows_.find(window);
     if (watched == windows_.end()) {
         xcb_connection_t* c = x_->raw();
@@ -115,6 +118,7 @@ WindowObserver::Registration X11WindowObserver::addNotification(int pid, WindowH
         entry.height = geometry->height;
         entry.hidden = isHidden(window);
         watched = windows_.emplace(window, std::move(entry)).first;
+        updateApplicationHidden(pid, nullptr);
     }
     return watched->second.names.insert(name).second ? Registration::success
                                                      : Registration::alreadyRegistered;
@@ -135,10 +139,34 @@ void X11WindowObserver::deliverToApplication(WindowHandle window, std::initializ
     const auto application = applications_.find(*pid);
     if (application == applications_.end()) return;
     for (const char* name : names)
-        if (application->second.contains(name)) {
+        if (application->second.names.contains(name)) {
             handler(name, ObservedElement{*pid, window});
             return;
         }
+}
+
+void X11WindowObserver::deliverForWindow(const char* name, int pid, WindowHandle window,
+                                         const WatchedWindow& watched, const Handler& handler) {
+    const auto application = applications_.find(pid);
+    if (watched.names.contains(name) ||
+        (application != applications_.end() && application->second.names.contains(name)))
+        handler(name, {pid, window});
+}
+
+void X11WindowObserver::updateApplicationHidden(int pid, const Handler* handler) {
+    const auto application = applications_.find(pid);
+    if (application == applications_.end()) return;
+    bool any = false, allHidden = true;
+    for (const auto& [window, watched] : windows_)
+        if (watched.pid == pid) {
+            any = true;
+            allHidden = allHidden && watched.hidden;
+        }
+    const bool hidden = any && allHidden;
+    if (hidden == application->second.hidden) return;
+    application->second.hidden = hidden;
+    const char* name = hidden ? applicationHidden : applicationShown;
+    if (handler && application->second.names.contains(name)) (*handler)(name, {pid, 0});
 }
 
 void X11WindowObserver::handle(const xcb_generic_event_t& event, const Handler& handler) {
@@ -166,12 +194,20 @@ void X11WindowObserver::handle(const xcb_generic_event_t& event, const Handler& 
                 return;
             }
             const auto watched = windows_.find(e.window);
-            if (watched == windows_.end() || e.atom != x_->atom("_NET_WM_STATE")) return;
+            if (watched == windows_.end()) return;
+            const int pid = watched->second.pid;
+            if (e.atom == x_->atom("_NET_WM_NAME") || e.atom == XCB_ATOM_WM_NAME) {
+                if (watched->second.names.contains(titleChanged)) handler(titleChanged, {pid, e.window});
+                return;
+            }
+            if (e.atom != x_->atom("_NET_WM_STATE")) return;
             const bool hidden = isHidden(e.window);
             if (hidden == watched->second.hidden) return;
             watched->second.hidden = hidden;
-            const char* name = hidden ? windowMiniaturized : windowDeminiaturized;
-            if (watched->second.names.contains(name)) handler(name, {watched->second.pid, e.window});
+            const WatchedWindow changed = watched->second;
+            deliverForWindow(hidden ? windowMiniaturized : windowDeminiaturized, pid, e.window, changed,
+                             handler);
+            updateApplicationHidden(pid, &handler);
             return;
         }
         case XCB_CONFIGURE_NOTIFY: {
@@ -196,7 +232,9 @@ void X11WindowObserver::handle(const xcb_generic_event_t& event, const Handler& 
             if (watched == windows_.end()) return;
             const WatchedWindow gone = watched->second;
             windows_.erase(watched);
-            if (gone.names.contains(elementDestroyed)) handler(elementDestroyed, {gone.pid, e.window});
+            deliverForWindow(elementDestroyed, gone.pid, e.window, gone, handler);
+            // A window that ends neither hides nor shows its process.
+            updateApplicationHidden(gone.pid, nullptr);
             return;
         }
         default:

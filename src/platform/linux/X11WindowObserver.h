@@ -20,7 +20,8 @@ class XConnection;
 // use): the root window's _NET_CLIENT_LIST growing stands for a created window and
 // _NET_ACTIVE_WINDOW for a focus change; on each registered window, ConfigureNotify is a move (or
 // a resize when its size changed), _NET_WM_STATE gaining or losing _NET_WM_STATE_HIDDEN is
-// minimising or restoring, and DestroyNotify its end. One thread: the one that polls it.
+// minimising or restoring, _NET_WM_NAME or WM_NAME changing a new title, and DestroyNotify its
+// end; a process is hidden when all its registered windows are. One thread: the one that polls it.
 class X11WindowObserver final : public WindowObserver {
   public:
     X11WindowObserver();
@@ -33,6 +34,11 @@ class X11WindowObserver final : public WindowObserver {
     void dispatch(const Handler& handler) override;
 
   private:
+    struct WatchedApplication {
+        std::set<std::string> names;
+        // Every registered window of it is hidden (and it has one).
+        bool hidden = false;
+    };
     struct WatchedWindow {
         int pid = 0;
         std::set<std::string> names;
@@ -48,11 +54,16 @@ class X11WindowObserver final : public WindowObserver {
     // The first of the names the window's process registered, if any.
     void deliverToApplication(WindowHandle window, std::initializer_list<const char*> names,
                               const Handler& handler);
+    // A window's own notice, else the same one asked for on its process.
+    void deliverForWindow(const char* name, int pid, WindowHandle window, const WatchedWindow& watched,
+                          const Handler& handler);
+    // Whether all of the process's registered windows are hidden, told when that changed.
+    void updateApplicationHidden(int pid, const Handler* handler);
 
     std::unique_ptr<XConnection> x_;
     bool opened_ = false;
     bool rootSelected_ = false;
-    std::map<int, std::set<std::string>> applications_;
+    std::map<int, WatchedApplication> applications_;
     std::map<WindowHandle, WatchedWindow> windows_;
     std::vector<std::uint32_t> clients_;
     WindowHandle active_ = 0;

@@ -41,6 +41,8 @@ SimPlatform makeSimPlatform() {
     sim.windowList = install(std::make_unique<SimWindowList>(), p.windowList);
     sim.windowObserver = install(std::make_unique<SimWindowObserver>(), p.windowObserver);
     sim.windowMover = install(std::make_unique<SimWindowMover>(sim.windowReader), p.windowMover);
+    sim.windowCapture = install(std::make_unique<SimWindowCapture>(), p.windowCapture);
+    sim.previewWindowObserver = install(std::make_unique<SimWindowObserver>(), p.previewWindowObserver);
     return sim;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/sim/SimScreenRecordingPermission.h"
 #include "platform/sim/SimScreens.h"
 #include "platform/sim/SimWindowActions.h"
+#include "platform/sim/SimWindowCapture.h"
 #include "platform/sim/SimWindowList.h"
 #include "platform/sim/SimWindowObserver.h"
 #include "platform/sim/SimWindowReader.h"
@@ -44,6 +45,8 @@ struct SimPlatform {
     SimWindowObserver* windowObserver = nullptr;
     // Applies its writes to `windowReader`'s windows.
     SimWindowMover* windowMover = nullptr;
+    SimWindowCapture* windowCapture = nullptr;
+    SimWindowObserver* previewWindowObserver = nullptr;
 };
 
 // One primary screen of 1920 x 1080 and nothing else, not trusted for Accessibility; the system dock's

@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "app/BrindleServicesCoordinator.h"
+#include "services/BrindleServicesCoordinator.h"
 #include "platform/TerminationSignals.h"
 #include "ui/settings/OnboardingWindowController.h"
 

@@ -35,6 +35,7 @@
 #include "integrations/DockIntentsCommandLine.h"
 #include "integrations/WharfsideDataManager.h"
 #include "integrations/WharfsideDesktopEntry.h"
+#include "services/BrindleServicesCoordinator.h"
 #include "model/AppSettings.h"
 #include "model/DisplayScreenResolving.h"
 #include "model/DockPersistenceManager.h"
@@ -261,6 +262,19 @@ int main(int argc, char** argv) {
                                                     processLog, platform::Paths::stateFolder(),
                                                     fileDialogSaveChooser()});
     };
+    // The account service's dashboard links open in the default browser.
+    {
+        BrindleServicesCoordinator::Dependencies accountServices;
+        accountServices.openURL = [&desktop](const QUrl& url) {
+            try {
+                desktop.applications->open({url.toString().toStdString()});
+                return true;
+            } catch (const std::exception&) {
+                return false;
+            }
+        };
+        BrindleServicesCoordinator::shared().setDependencies(std::move(accountServices));
+    }
     // Scripts and launchers reach the docks over the session bus and through the desktop entry.
     DockIntentsService intents(dock);
     intents.registerOn(QDBusConnection::sessionBus());

@@ -87,6 +87,14 @@ class Applications : public QObject {
     // Signals the process to end: SIGTERM, or SIGKILL when forced. False when it is not running.
     virtual bool terminate(int pid, bool force) = 0;
 
+    // Hidden applications and the frontmost one.
+    // Whether `hide` minimised windows of the application that are still minimised.
+    virtual bool isHidden(int pid) const = 0;
+    // Restores the windows `hide` minimised, without activating; false when none was hidden.
+    virtual bool unhide(int pid) = 0;
+    // The application of the active window; none when no application's window is active.
+    virtual std::optional<int> frontmostApplicationPid() const = 0;
+
   signals:
     void applicationLaunched(const wharfside::platform::RunningApplication& application);
     void applicationTerminated(const wharfside::platform::RunningApplication& application);

@@ -16,6 +16,15 @@ class WindowActions {
     virtual bool activateWindow(WindowHandle window) = 0;
     // Shows the desktop (counted from 0).
     virtual bool switchToDesktop(int desktop) = 0;
+
+    // Minimising, restoring, zooming and full screen of one window.
+    // Minimises (iconifies) the window.
+    virtual bool minimizeWindow(WindowHandle window) = 0;
+    // Brings a minimised window back where it was, without giving it the focus.
+    virtual bool restoreWindow(WindowHandle window) = 0;
+    // Sets or clears both maximised states.
+    virtual bool setMaximized(WindowHandle window, bool maximized) = 0;
+    virtual bool setFullScreen(WindowHandle window, bool fullScreen) = 0;
 };
 
 }  // namespace wharfside::platform

@@ -116,6 +116,34 @@ TEST_F(X11ApplicationsTest, ActivateAndQuitGoThroughTheWindowManager) {
     EXPECT_FALSE(applications->requestQuit(999999));
 }
 
+TEST_F(X11ApplicationsTest, AHiddenApplicationStaysHiddenUntilItsWindowsAreBackAndUnhidingBringsThemBack) {
+    startService();
+    const int pid = launchTerminal();
+    ASSERT_TRUE(spinUntil([&] { return hasPid(activated, pid); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return applications->frontmostApplicationPid() == pid; }));
+    const std::string window = runTool("xdotool", {"search", "--pid", QString::number(pid)});
+    const auto minimised = [&] {
+        return runTool("xprop", {"-id", QString::fromStdString(window).trimmed(), "_NET_WM_STATE"})
+                   .find("_NET_WM_STATE_HIDDEN") != std::string::npos;
+    };
+    EXPECT_FALSE(applications->isHidden(pid));
+    EXPECT_FALSE(applications->unhide(pid)) << "nothing was hidden";
+
+    ASSERT_TRUE(applications->hide(pid));
+    ASSERT_TRUE(spinUntil(minimised));
+    EXPECT_TRUE(applications->isHidden(pid));
+    EXPECT_TRUE(applications->unhide(pid));
+    ASSERT_TRUE(spinUntil([&] { return !minimised(); }));
+    EXPECT_FALSE(applications->isHidden(pid));
+
+    // Brought back by other means, it no longer counts as hidden.
+    ASSERT_TRUE(applications->hide(pid));
+    ASSERT_TRUE(spinUntil(minimised));
+    runTool("xdotool", {"windowactivate", QString::fromStdString(window).trimmed()});
+    ASSERT_TRUE(spinUntil([&] { return !minimised(); }));
+    EXPECT_FALSE(applications->isHidden(pid));
+}
+
 TEST_F(X11ApplicationsTest, ApplicationsRunningBeforehandAreListedButNotAnnounced) {
     // Started outside the service, without the launcher's hint: found through its program.
     QProcess terminal;

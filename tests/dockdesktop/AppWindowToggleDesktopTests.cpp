@@ -179,5 +179,89 @@ TEST_F(WindowServiceOnX, DesktopsAreSpacesAndAnActivationRequestBringsAWindowFro
     runTool("wmctrl", {"-n", "1"});
 }
 
+// ---- Clicks on a terminal's item ----
+
+DockItemActivationRequest clickRequest(DockItemActivationBehavior behavior) {
+    DockItemActivationRequest request;
+    request.behavior = behavior;
+    request.launchOrReopen = [] {
+        ADD_FAILURE() << "a running terminal with a window is never launched again";
+        return false;
+    };
+    return request;
+}
+
+std::string activeWindow() {
+    return runTool("xdotool", {"getactivewindow"});
+}
+
+bool isMinimised(std::uint32_t window) {
+    return contains(runTool("xprop", {"-id", QString::number(window), "_NET_WM_STATE"}),
+                    "_NET_WM_STATE_HIDDEN");
+}
+
+TEST_F(WindowServiceOnX, AClickBringsATerminalInFrontAndToggleMinimizeHidesAndRestoresIt) {
+    auto& first = startTerminal("FirstTerm", "60x20+100+80");
+    auto& second = startTerminal("SecondTerm", "60x20+200+120");
+    runTool("xdotool", {"windowactivate", "--sync", QString::number(second.window)});
+    auto service = makeService();
+    const auto active = [](const Terminal& terminal) { return std::to_string(terminal.window) + "\n"; };
+
+    service->refreshWindowSnapshots();
+    EXPECT_EQ(service->handleDockItemActivation(applicationOf(first),
+                                                clickRequest(DockItemActivationBehavior::openOrFocus)),
+              (DockItemActivationResult{DockItemActivationResult::Kind::focusedWindow,
+                                        static_cast<int>(first.window)}));
+    ASSERT_TRUE(spinUntil([&] { return activeWindow() == active(first); }));
+
+    // Toggling: the front terminal is minimised, the next click brings it back in front.
+    const auto toggle = clickRequest(DockItemActivationBehavior::toggleMinimize);
+    service->refreshWindowSnapshots();
+    EXPECT_EQ(service->handleDockItemActivation(applicationOf(first), toggle),
+              (DockItemActivationResult{DockItemActivationResult::Kind::toggledWindow,
+                                        static_cast<int>(first.window)}));
+    ASSERT_TRUE(spinUntil([&] { return isMinimised(first.window); }));
+    service->refreshWindowSnapshots();
+    EXPECT_EQ(service->handleDockItemActivation(applicationOf(first), toggle),
+              (DockItemActivationResult{DockItemActivationResult::Kind::toggledWindow,
+                                        static_cast<int>(first.window)}));
+    ASSERT_TRUE(spinUntil([&] { return !isMinimised(first.window) && activeWindow() == active(first); }));
+
+    // Zoom from a preview: both maximised states, then neither.
+    const auto maximised = [&] {
+        const auto state = runTool("xprop", {"-id", QString::number(first.window), "_NET_WM_STATE"});
+        return contains(state, "_NET_WM_STATE_MAXIMIZED_VERT") &&
+               contains(state, "_NET_WM_STATE_MAXIMIZED_HORZ");
+    };
+    EXPECT_TRUE(service->toggleZoom(first.window, applicationOf(first)));
+    ASSERT_TRUE(spinUntil(maximised));
+    EXPECT_TRUE(service->toggleZoom(first.window, applicationOf(first)));
+    ASSERT_TRUE(spinUntil([&] { return !maximised(); }));
+}
+
+TEST_F(WindowServiceOnX, AClickReachesATerminalOnAnotherDesktopBySwitchingThere) {
+    runTool("wmctrl", {"-n", "2"});
+    ASSERT_TRUE(
+        spinUntil([&] { return QString::fromStdString(runTool("wmctrl", {"-d"})).count('\n') == 2; }));
+    auto& away = startTerminal("FarTerm", "40x10+50+50");
+    startTerminal("NearTerm", "40x10+400+50");
+    runTool("wmctrl", {"-i", "-r", QString::number(away.window), "-t", "1"});
+    ASSERT_TRUE(spinUntil([&] { return reader.desktops(away.window) == std::set<int>{1}; }));
+    ASSERT_EQ(reader.currentDesktop(), 0);
+    auto service = makeService();
+
+    service->refreshWindowSnapshots();
+    EXPECT_EQ(service->handleDockItemActivation(applicationOf(away),
+                                                clickRequest(DockItemActivationBehavior::openOrFocus)),
+              (DockItemActivationResult{DockItemActivationResult::Kind::focusedWindow,
+                                        static_cast<int>(away.window)}));
+    ASSERT_TRUE(spinUntil([&] {
+        return reader.currentDesktop() == 1 && activeWindow() == std::to_string(away.window) + "\n";
+    }));
+    runTool("wmctrl", {"-s", "0"});
+    ASSERT_TRUE(spinUntil([&] { return reader.currentDesktop() == 0; }));
+    runTool("wmctrl", {"-n", "1"});
+}
+
 }  // namespace
 }  // namespace wharfside::testing

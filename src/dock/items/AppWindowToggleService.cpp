@@ -116,20 +116,6 @@ double AppWindowToggleService::now() const {
 
 // ---- Clicks and menus ----
 
-DockItemActivationResult AppWindowToggleService::handleDockItemActivation(
-    const std::optional<platform::RunningApplication>& application,
-    const DockItemActivationRequest& request) {
-    using Kind = DockItemActivationResult::Kind;
-    if (!application || !isRunning(application->pid)) {
-        const bool launched = request.launchOrReopen && request.launchOrReopen();
-        return {launched ? Kind::launchedOrReopened : Kind::failed, std::nullopt};
-    }
-    if (applications_.activate(application->pid)) return {Kind::requestedAppActivation, std::nullopt};
-    // Running without a window: ask it to open one again.
-    const bool reopened = request.launchOrReopen && request.launchOrReopen();
-    return {reopened ? Kind::launchedOrReopened : Kind::failed, std::nullopt};
-}
-
 std::vector<PreviewWindowDescriptor> AppWindowToggleService::cachedPreviewWindows(
     const platform::RunningApplication& application) {
     std::vector<PreviewWindowDescriptor> cached;
@@ -140,19 +126,6 @@ std::vector<PreviewWindowDescriptor> AppWindowToggleService::cachedPreviewWindow
             cached = found->second;
     }
     return uniquePreviewDescriptors(cached);
-}
-
-bool AppWindowToggleService::focusPreviewWindow(const PreviewWindowDescriptor& window,
-                                                const platform::RunningApplication& application) {
-    if (isPublicActivationOnly(application)) return applications_.activate(application.pid);
-    if (!activateFrontProcess(static_cast<int>(window.windowID), application)) return false;
-    lastFocusedWindowNumberByPID[application.pid] = static_cast<int>(window.windowID);
-    lastDockClickWindowNumberByPID[application.pid] = static_cast<int>(window.windowID);
-    return true;
-}
-
-bool AppWindowToggleService::unhideIfHidden(const platform::RunningApplication& application) {
-    return applications_.activate(application.pid);
 }
 
 void AppWindowToggleService::forgetApplication(int pid) {
@@ -493,7 +466,8 @@ bool AppWindowToggleService::activateFrontProcess(int windowNumber,
     if (PerformanceDiagnostics::isEnabled())
         PerformanceDiagnostics::logEvent("activation.slpsFront", "Activation", [&] {
             return "pid=" + std::to_string(application.pid) + " window=" + std::to_string(windowNumber) +
-                   " stage=setFront status=" + (ok ? "0" : "1") + " keyPosted=false ok=" + (ok ? "true" : "false");
+                   " stage=setFront status=" + (ok ? "0" : "1") +
+                   " keyPosted=false ok=" + (ok ? "true" : "false");
         });
     return ok;
 }

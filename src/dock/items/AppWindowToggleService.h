@@ -22,6 +22,7 @@ namespace wharfside {
 namespace platform {
 class AccessibilityManager;
 class Clock;
+class Scheduler;
 class Screens;
 class UserDefaults;
 class WindowActions;
@@ -132,6 +133,71 @@ struct VisibleWindow {
     std::optional<int> windowNumber;
 };
 
+// What a click found of a running application's windows, decided from snapshots and caches.
+struct RunningAppActivationAssessment {
+    RunningAppActivationDecision decision = RunningAppActivationDecision::reopenApp;
+    bool hasCGWindow = false;
+    bool hasSelectionCandidate = false;
+    bool hasFallbackCandidate = false;
+    bool hasCachedWindow = false;
+    bool hasRememberedWindow = false;
+    bool hasAXBackedWindow = false;
+    int cgCandidateCount = 0;
+    int cachedDescriptorCount = 0;
+    friend bool operator==(const RunningAppActivationAssessment&,
+                           const RunningAppActivationAssessment&) = default;
+};
+
+// Everything the choice of a click's window looks at.
+struct DockClickWindowSelectionState {
+    std::vector<int> orderedWindowNumbers;
+    std::optional<int> preferredWindowNumber;
+    std::optional<int> focusedWindowNumber;
+    std::optional<int> mainWindowNumber;
+    std::optional<int> lastActivatedWindowNumber;
+    bool shouldCycle = false;
+    DockItemSpacePolicy spacePolicy = DockItemSpacePolicy::allowSwitchToTargetWindowSpace;
+    // Under `preserveCurrentSpace`: the ordered windows on screen now.
+    std::optional<std::set<int>> currentSpaceWindowNumbers;
+
+    std::vector<int> eligibleWindowNumbers() const;
+    std::optional<int> selectTarget() const;
+    // The window to try when the preferred one, chosen as the target, cannot be reached.
+    std::optional<int> selectFallbackTarget() const;
+    friend bool operator==(const DockClickWindowSelectionState&,
+                           const DockClickWindowSelectionState&) = default;
+};
+
+struct DockClickWindowTarget {
+    int windowNumber = 0;
+    std::optional<PreviewWindowDescriptor> previewDescriptor;
+    friend bool operator==(const DockClickWindowTarget&, const DockClickWindowTarget&) = default;
+};
+
+struct DockClickWindowSelectionContext {
+    std::optional<DockClickWindowTarget> target;
+    std::optional<DockClickWindowTarget> fallbackTarget;
+    int candidateCount = 0;
+    // The target, then a fallback of another window.
+    std::vector<DockClickWindowTarget> orderedTargets() const;
+};
+
+// The evidence that an application's window element is the window a descriptor shows.
+struct DescriptorWindowEvidence {
+    std::uint32_t windowNumber = 0;
+    std::optional<std::uint32_t> ownNumber;
+    std::optional<std::uint32_t> resolvedNumber;
+    // Trimmed; empty when there is none.
+    std::string targetTitle, elementTitle;
+    std::optional<Rect> targetFrame, elementFrame;
+    std::optional<bool> targetOnScreen;
+    // The window-list record of the resolved number, when there is one.
+    bool hasRecord = false;
+    bool recordOnScreen = false;
+    std::string recordTitle;
+    std::optional<Rect> recordFrame;
+};
+
 // Other applications' windows as the dock knows them: what a click on a running application's
 // icon does to its windows, the window lists it answers from (snapshots of the window manager's
 // stacking list, at most 0.15 s old on the click path), an application's windows with their
@@ -164,6 +230,8 @@ class AppWindowToggleService {
         SerialQueue snapshotQueue;
         // Absent: the application's main thread.
         std::function<bool()> isMainThread;
+        // The follow-ups of a raise; absent: the main event loop.
+        platform::Scheduler* scheduler = nullptr;
     };
 
     static constexpr double minimumPreviewWindowSize = 100;
@@ -186,7 +254,8 @@ class AppWindowToggleService {
     // ---- Clicks and menus (main thread) ----
 
     // Launches an application that is absent or has ended; brings a running one's windows to the
-    // front, and reopens it when it has none.
+    // front (cycling through them on repeated clicks), minimises or restores one, and reopens it
+    // when it has none.
     virtual DockItemActivationResult handleDockItemActivation(
         const std::optional<platform::RunningApplication>& application,
         const DockItemActivationRequest& request);
@@ -195,8 +264,8 @@ class AppWindowToggleService {
         const platform::RunningApplication& application);
     virtual bool focusPreviewWindow(const PreviewWindowDescriptor& window,
                                     const platform::RunningApplication& application);
-    // Brings the application's windows back and to the front.
-    virtual bool unhideIfHidden(const platform::RunningApplication& application);
+    // Brings the application's hidden windows back, then activates it.
+    virtual bool unhideAndActivate(const platform::RunningApplication& application);
 
     // The windows of each application that clicks remember, by pid.
     std::map<int, int> lastFocusedWindowNumberByPID;
@@ -316,6 +385,72 @@ class AppWindowToggleService {
     // The screen-capture listing's windows of every application, replaced whole.
     void replaceCachedShareableWindows(std::map<int, std::vector<ShareableWindowCandidate>> windows);
 
+    // ---- The click: assessment and window choice ----
+
+    RunningAppActivationAssessment assessRunningAppActivation(
+        const platform::RunningApplication& application);
+    DockClickWindowSelectionContext makeDockClickSelectionContext(
+        const platform::RunningApplication& application, std::optional<int> preferredWindowNumber,
+        bool supportsWindowCycling, DockItemSpacePolicy spacePolicy);
+    // Ordered by the stacking list, front to back; windows it does not list come last.
+    std::vector<VisibleWindow> visibleWindows(const std::vector<VisibleWindow>& windows, int pid);
+    std::vector<int> selectionCandidateWindowNumbers(int pid);
+    void pruneRememberedWindows(int pid, const std::vector<int>& keeping);
+    std::optional<int> resolveLastActivatedWindow(int pid, std::optional<int> focused,
+                                                  std::optional<int> main, const std::vector<int>& among);
+    bool isApplicationActive(const platform::RunningApplication& application) const;
+    bool isApplicationHidden(const platform::RunningApplication& application) const;
+
+    // ---- Focusing windows ----
+
+    // Restores, raises and activates the window; a follow-up checks it 0.12 s later.
+    bool focusWindowElement(const platform::WindowElement& window, std::optional<int> windowNumber,
+                            const platform::RunningApplication& application);
+    // The application's main or focused window, else a cached one, else (allowAnyWindow) any.
+    std::optional<std::pair<platform::WindowElement, std::optional<int>>> primaryWindow(int pid,
+                                                                                        bool allowAnyWindow);
+    std::optional<platform::WindowElement> axWindowElement(int windowNumber, int pid);
+    std::optional<platform::WindowElement> findAXWindow(int windowNumber, int pid,
+                                                        AXWindowDiscoveryMode mode);
+    bool raiseWindowElement(const platform::WindowElement& window, int windowNumber,
+                            const platform::RunningApplication& application);
+    // A browser's window is raised again 0.05 s and 0.16 s later.
+    void scheduleBrowserRaiseFollowUps(const platform::RunningApplication& application,
+                                       const platform::WindowElement& window, int windowNumber);
+    bool focusWindowNumber(int windowNumber, const platform::RunningApplication& application);
+    bool focusWithoutAccessibility(int windowNumber, const platform::RunningApplication& application);
+    bool frontProcessFallback(int windowNumber, const platform::RunningApplication& application);
+    // Unhides and activates the application as a whole (its most recent window); false when it
+    // has ended or nothing could be asked of it.
+    bool requestPublicActivation(const platform::RunningApplication& application);
+    // Restores a minimised window; whether it was minimised and the request went out.
+    bool unminimizeIfNeeded(const platform::WindowElement& window);
+    platform::WindowElement mainWindowOrFirst(int pid, const std::vector<platform::WindowElement>& windows);
+
+    // ---- Desktops and the last resort ----
+
+    bool focusWindow(int windowNumber, const platform::RunningApplication& application,
+                     DockItemSpacePolicy spacePolicy);
+    bool switchToSpace(int windowNumber, const platform::RunningApplication& application);
+    bool isWindowReachableWithoutSpaceSwitch(int windowNumber,
+                                             const platform::RunningApplication& application);
+    std::optional<Rect> targetScreen(int windowNumber, const platform::RunningApplication& application);
+    DockItemActivationResult performLastResortActivation(const platform::RunningApplication& application,
+                                                         const DockItemActivationRequest& request);
+
+    // ---- Actions on one previewed window ----
+
+    bool focusDescriptorWindow(std::uint32_t windowNumber, const platform::RunningApplication& application,
+                               const std::optional<std::string>& title = std::nullopt,
+                               const std::optional<Rect>& frame = std::nullopt,
+                               std::optional<bool> isOnScreen = std::nullopt);
+    // Minimises the window, or restores and focuses it when it is minimised.
+    bool toggleMinimize(std::uint32_t windowNumber, const platform::RunningApplication& application);
+    // Maximises or restores the window; full screen where it cannot be maximised.
+    bool toggleZoom(std::uint32_t windowNumber, const platform::RunningApplication& application);
+    // The points that make an element the descriptor's window; 160 and more is a match.
+    static int descriptorEvidenceScore(const DescriptorWindowEvidence& evidence);
+
   protected:
     bool isRunning(int pid) const;
     bool isTrusted() const;
@@ -337,6 +472,33 @@ class AppWindowToggleService {
     // Main thread: the screens are read there and kept for readers on any thread.
     void rememberScreenFrames();
     static std::set<int> onScreenNumbers(const std::vector<platform::WindowListEntry>& windows);
+
+    platform::Scheduler& scheduler() const;
+    void rememberWindow(int pid, int windowNumber);
+    void forgetRememberedWindows(int pid);
+    // Activation on this desktop is a window's: the raised one when known, else the most recent.
+    bool activateApplication(const platform::RunningApplication& application,
+                             std::optional<platform::WindowHandle> window);
+    void verifyRaisedWindow(const platform::RunningApplication& application, std::optional<int> windowNumber,
+                            const platform::WindowElement& window, bool wasMinimized);
+    // The steps of a raise that are repeated later: restore, front process, raise, activate.
+    void repeatRaise(const platform::RunningApplication& application, const platform::WindowElement& window,
+                     std::optional<int> windowNumber);
+    bool raiseElement(const platform::WindowElement& window);
+    // Not smaller than 100 x 100 points and not fully transparent, as far as that is known.
+    bool isSubstantialWindowElement(const platform::WindowElement& window, int pid);
+    std::optional<int> windowNumberOf(std::optional<platform::WindowHandle> window) const;
+    DockItemActivationResult performToggleMinimize(const platform::RunningApplication& application,
+                                                   const std::vector<DockClickWindowTarget>& targets,
+                                                   const DockItemActivationRequest& request);
+    bool focusTarget(const DockClickWindowTarget& target, const platform::RunningApplication& application,
+                     DockItemSpacePolicy spacePolicy);
+    bool toggleAnyWindow(const platform::RunningApplication& application);
+    std::optional<int> focusTargets(const platform::RunningApplication& application,
+                                    const std::vector<DockClickWindowTarget>& targets,
+                                    DockItemSpacePolicy spacePolicy);
+    void logWindowInventory(const platform::RunningApplication& application,
+                            RunningAppActivationDecision decision);
 
     Collaborators collaborators_;
 

@@ -119,7 +119,7 @@ bool IconView::launchOrActivateApplication() {
         reportLaunchFailure();
         return false;
     }
-    return services_.windowToggle ? services_.windowToggle->unhideIfHidden(*running)
+    return services_.windowToggle ? services_.windowToggle->unhideAndActivate(*running)
                                   : services_.applications->activate(running->pid);
 }
 

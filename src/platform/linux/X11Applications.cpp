@@ -291,6 +291,7 @@ void X11Applications::ended(int pid) {
     }
     if (it->second.pidfd >= 0) ::close(it->second.pidfd);
     tracked_.erase(it);
+    hiddenWindows_.erase(pid);
     if (activePid_ == pid) activePid_ = 0;
     emit applicationTerminated(application);
 }
@@ -356,7 +357,46 @@ bool X11Applications::hide(int pid) {
     for (xcb_window_t window : windows)
         x_->sendToWindowManager(window, x_->atom("WM_CHANGE_STATE"), {3, 0, 0, 0, 0});
     x_->flush();
+    hiddenWindows_[pid] = windows;
     return true;
+}
+
+bool X11Applications::isHidden(int pid) const {
+    const auto hidden = hiddenWindows_.find(pid);
+    if (!x_ || hidden == hiddenWindows_.end()) return false;
+    // Hidden while one of the windows it minimised is still minimised; the user may have brought
+    // them all back by other means.
+    const xcb_atom_t minimized = x_->atom("_NET_WM_STATE_HIDDEN");
+    return std::any_of(hidden->second.begin(), hidden->second.end(), [&](xcb_window_t window) {
+        const auto states = x_->property32(window, x_->atom("_NET_WM_STATE"), XCB_ATOM_ATOM);
+        return std::find(states.begin(), states.end(), minimized) != states.end();
+    });
+}
+
+bool X11Applications::unhide(int pid) {
+    const auto hidden = hiddenWindows_.find(pid);
+    if (hidden == hiddenWindows_.end()) return false;
+    const auto windows = std::move(hidden->second);
+    hiddenWindows_.erase(hidden);
+    if (!x_) return false;
+    const auto current = windowsOf(pid);
+    // Mapping an iconic window brings it back (ICCCM); windows that went away are left out.
+    for (xcb_window_t window : windows)
+        if (std::find(current.begin(), current.end(), window) != current.end())
+            xcb_map_window(x_->raw(), window);
+    x_->flush();
+    return true;
+}
+
+std::optional<int> X11Applications::frontmostApplicationPid() const {
+    if (!x_) return std::nullopt;
+    // Read now rather than from the last notice, so that an activation just asked for counts once
+    // the window manager carried it out.
+    const auto active = x_->property32(x_->root(), x_->atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+    if (active.empty()) return std::nullopt;
+    const auto window = windows_.find(active.front());
+    if (window == windows_.end() || window->second.pid <= 0) return std::nullopt;
+    return window->second.pid;
 }
 
 bool X11Applications::terminate(int pid, bool force) {

@@ -47,6 +47,9 @@ class X11Applications final : public Applications {
                                 const std::vector<std::string>& targets = {}) override;
     bool hide(int pid) override;
     bool terminate(int pid, bool force) override;
+    bool isHidden(int pid) const override;
+    bool unhide(int pid) override;
+    std::optional<int> frontmostApplicationPid() const override;
 
   private:
     struct WindowFacts {
@@ -80,6 +83,8 @@ class X11Applications final : public Applications {
     std::map<int, Tracked> tracked_;
     std::uint64_t nextSequence_ = 0;
     int activePid_ = 0;
+    // The windows `hide` minimised, by process, until `unhide` or the process ends.
+    std::map<int, std::vector<xcb_window_t>> hiddenWindows_;
     bool starting_ = true;
 };
 

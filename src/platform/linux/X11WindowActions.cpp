@@ -48,4 +48,43 @@ bool X11WindowActions::switchToDesktop(int desktop) {
     return !xcb_connection_has_error(x->raw());
 }
 
+bool X11WindowActions::minimizeWindow(WindowHandle window) {
+    XConnection* x = connection();
+    if (!x || window == 0) return false;
+    // WM_CHANGE_STATE with IconicState (3): the window manager iconifies the window and marks it
+    // _NET_WM_STATE_HIDDEN.
+    x->sendToWindowManager(window, x->atom("WM_CHANGE_STATE"), {3, 0, 0, 0, 0});
+    x->flush();
+    return !xcb_connection_has_error(x->raw());
+}
+
+bool X11WindowActions::restoreWindow(WindowHandle window) {
+    XConnection* x = connection();
+    if (!x || window == 0) return false;
+    // Mapping an iconic window is the ICCCM's way back to the normal state; the window manager
+    // gets it as a map request.
+    xcb_map_window(x->raw(), window);
+    x->flush();
+    return !xcb_connection_has_error(x->raw());
+}
+
+bool X11WindowActions::changeState(WindowHandle window, bool add, const char* first, const char* second) {
+    XConnection* x = connection();
+    if (!x || window == 0) return false;
+    constexpr std::uint32_t kRemove = 0, kAdd = 1;
+    x->sendToWindowManager(
+        window, x->atom("_NET_WM_STATE"),
+        {add ? kAdd : kRemove, x->atom(first), second ? x->atom(second) : 0, kPagerSource, 0});
+    x->flush();
+    return !xcb_connection_has_error(x->raw());
+}
+
+bool X11WindowActions::setMaximized(WindowHandle window, bool maximized) {
+    return changeState(window, maximized, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ");
+}
+
+bool X11WindowActions::setFullScreen(WindowHandle window, bool fullScreen) {
+    return changeState(window, fullScreen, "_NET_WM_STATE_FULLSCREEN", nullptr);
+}
+
 }  // namespace wharfside::platform

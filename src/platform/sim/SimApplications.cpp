@@ -50,7 +50,14 @@ std::vector<int> SimApplications::launchFile(const std::filesystem::path& entryF
 
 bool SimApplications::hide(int pid) {
     hidden_.push_back(pid);
-    return isRunning(pid);
+    if (!isRunning(pid)) return false;
+    hiddenPids_.insert(pid);
+    return true;
+}
+
+bool SimApplications::unhide(int pid) {
+    unhidden_.push_back(pid);
+    return hiddenPids_.erase(pid) > 0;
 }
 
 bool SimApplications::terminate(int pid, bool force) {
@@ -76,12 +83,16 @@ void SimApplications::stopRunning(int pid) {
     if (it == running_.end()) return;
     const RunningApplication application = *it;
     running_.erase(it);
+    hiddenPids_.erase(pid);
+    if (frontmost_ == pid) frontmost_.reset();
     emit applicationTerminated(application);
 }
 
 void SimApplications::makeActive(int pid) {
     auto it = std::find_if(running_.begin(), running_.end(), [&](const auto& a) { return a.pid == pid; });
-    if (it != running_.end()) emit applicationActivated(*it);
+    if (it == running_.end()) return;
+    frontmost_ = pid;
+    emit applicationActivated(*it);
 }
 
 bool SimApplications::isRunning(int pid) const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <set>
+
 #include "platform/Applications.h"
 
 namespace wharfside::platform {
@@ -34,11 +36,16 @@ class SimApplications final : public Applications {
     bool hide(int pid) override;
     // Recorded; a running application stops running at once.
     bool terminate(int pid, bool force) override;
+    bool isHidden(int pid) const override { return hiddenPids_.contains(pid); }
+    // Recorded; true when the application was hidden.
+    bool unhide(int pid) override;
+    std::optional<int> frontmostApplicationPid() const override { return frontmost_; }
 
     void setInstalled(std::vector<InstalledApplication> applications);
     // Report as the real service does.
     void startRunning(RunningApplication application);
     void stopRunning(int pid);
+    // Makes the application the frontmost one.
     void makeActive(int pid);
     void setLaunchableFiles(std::vector<std::filesystem::path> files) { launchableFiles_ = std::move(files); }
 
@@ -50,6 +57,7 @@ class SimApplications final : public Applications {
     const std::vector<Launch>& fileLaunches() const { return fileLaunches_; }
     const std::vector<int>& hidden() const { return hidden_; }
     const std::vector<std::pair<int, bool>>& terminations() const { return terminations_; }
+    const std::vector<int>& unhidden() const { return unhidden_; }
 
   private:
     bool isRunning(int pid) const;
@@ -66,6 +74,9 @@ class SimApplications final : public Applications {
     std::vector<int> hidden_;
     std::vector<std::pair<int, bool>> terminations_;
     int nextPid_ = 10000;
+    std::set<int> hiddenPids_;
+    std::vector<int> unhidden_;
+    std::optional<int> frontmost_;
 };
 
 }  // namespace wharfside::platform

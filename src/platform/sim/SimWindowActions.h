@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/WindowActions.h"
@@ -36,11 +37,41 @@ class SimWindowActions final : public WindowActions {
         return true;
     }
 
+    bool minimizeWindow(WindowHandle handle) override {
+        minimized.push_back(handle);
+        return change(handle, [](WindowState& state) { state.minimized = true; });
+    }
+    bool restoreWindow(WindowHandle handle) override {
+        restored.push_back(handle);
+        return change(handle, [](WindowState& state) { state.minimized = false; });
+    }
+    bool setMaximized(WindowHandle handle, bool maximized) override {
+        maximizeRequests.emplace_back(handle, maximized);
+        return change(handle, [maximized](WindowState& state) {
+            state.maximizedHorizontally = state.maximizedVertically = maximized;
+        });
+    }
+    bool setFullScreen(WindowHandle handle, bool fullScreen) override {
+        fullScreenRequests.emplace_back(handle, fullScreen);
+        return change(handle, [fullScreen](WindowState& state) { state.fullscreen = fullScreen; });
+    }
+
     bool accepts = true;
     std::vector<WindowHandle> activated;
     std::vector<int> desktopSwitches;
+    std::vector<WindowHandle> minimized, restored;
+    std::vector<std::pair<WindowHandle, bool>> maximizeRequests, fullScreenRequests;
 
   private:
+    template <class Change>
+    bool change(WindowHandle handle, Change apply) {
+        const auto found = windows_.windowsByHandle.find(handle);
+        if (!accepts) return false;
+        if (found != windows_.windowsByHandle.end() && found->second.managed && found->second.state)
+            apply(*found->second.state);
+        return true;
+    }
+
     SimWindowReader& windows_;
 };
 

@@ -27,6 +27,7 @@
 #include "dock/settings/DockSettingsService.h"
 #include "dock/settings/DockTroubleshootingSummary.h"
 #include "dock/views/DockAlerts.h"
+#include "dock/views/TooltipManager.h"
 #include "model/AppSettings.h"
 #include "model/DisplayScreenResolving.h"
 #include "model/DockPersistenceManager.h"
@@ -95,6 +96,9 @@ int main(int argc, char** argv) {
         return std::make_unique<MouseTrackingController>(window, dock);
     };
     dock.environment.power = desktop.power.get();
+    // The one tooltip beside dock icons, for every dock.
+    TooltipManager tooltips({platform::Scheduler::main(), {}});
+    dock.environment.tooltips = &tooltips;
     // Docks that hide under other applications' windows share one watch of the windows on screen.
     std::unique_ptr<DockWindowOverlapMonitor> overlapMonitor;
     if (desktop.windowList)

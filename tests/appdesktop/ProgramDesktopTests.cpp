@@ -765,5 +765,47 @@ TEST_F(ProgramOnX, ADockThatHidesOnWindowHoverStepsAsideForAnotherApplicationsWi
     EXPECT_TRUE(program.endedCleanly()) << program.output();
 }
 
+// The program's tooltip window when it is mapped: a top-level window of its class, named after it.
+std::optional<Geometry> shownLabel() {
+    std::istringstream lines(runTool("xwininfo", {"-root", "-children"}));
+    const std::regex entry(R"(^\s+(0x[0-9a-f]+) "Wharfside": \("wharfside" "Wharfside"\))");
+    std::smatch match;
+    for (std::string line; std::getline(lines, line);)
+        if (std::regex_search(line, match, entry) &&
+            contains(runTool("xwininfo", {"-id", QString::fromStdString(match[1])}), "IsViewable"))
+            return geometryOf(QString::fromStdString(match[1]));
+    return std::nullopt;
+}
+
+TEST_F(ProgramOnX, RestingOnAFolderItemShowsItsNameAboveIt) {
+    store(encodeDockDataV5(collapsibleDock()));
+    writeSettings(home(), nlohmann::json::object());
+    runTool("xdotool", {"mousemove", "100", "1000"});
+    Program program(home());
+    program.start();
+    ASSERT_TRUE(waitForWindows("Gamma", 1)) << program.output();
+    const auto dock = visibleWindows("Gamma").front();
+    const std::string focused = runTool("xprop", {"-root", "_NET_ACTIVE_WINDOW"});
+    EXPECT_FALSE(shownLabel()) << "no label before the pointer rests on an item";
+
+    // The folder's middle is 127 px into the dock.
+    const int folderX = dock.x + 127;
+    runTool("xdotool", {"mousemove", QString::number(folderX), QString::number(dock.y + dock.height / 2)});
+    std::optional<Geometry> label;
+    ASSERT_TRUE(spinUntil([&] { return (label = shownLabel()).has_value(); }, 5000)) << program.output();
+    EXPECT_NEAR(label->x + label->width / 2.0, folderX, 8) << "centred on the folder";
+    // Gamma's middle is above the screen's: the label hangs below the icon, 8 points off it.
+    EXPECT_GT(label->y, dock.y + dock.height / 2);
+    EXPECT_LE(label->y, dock.y + dock.height + 8);
+    EXPECT_GT(label->width, label->height);
+    EXPECT_EQ(runTool("xprop", {"-root", "_NET_ACTIVE_WINDOW"}), focused) << "showing it moved the focus";
+
+    // Away from the dock it goes.
+    runTool("xdotool", {"mousemove", "100", "1000"});
+    EXPECT_TRUE(spinUntil([&] { return !shownLabel(); }, 5000));
+    program.quit();
+    EXPECT_TRUE(program.endedCleanly()) << program.output();
+}
+
 }  // namespace
 }  // namespace wharfside::testing

@@ -695,12 +695,14 @@ TEST_F(ProgramOnX, TheStatusIconOpensTheMenuWhoseQuitEndsTheProgramAndSavesTheLa
 std::string windowOpacity(const QString& id) {
     const std::string text = runTool("xprop", {"-id", id, "_NET_WM_WINDOW_OPACITY"});
     const auto equals = text.find("= ");
-    return equals == std::string::npos ? text : text.substr(equals + 2, text.find_first_of("\n", equals) - equals - 2);
+    return equals == std::string::npos
+               ? text
+               : text.substr(equals + 2, text.find_first_of("\n", equals) - equals - 2);
 }
 
 QString firstWindowNamed(const std::string& name) {
-    return QString::fromStdString(
-               runTool("xdotool", {"search", "--onlyvisible", "--name", QString::fromStdString("^" + name + "$")}))
+    return QString::fromStdString(runTool("xdotool", {"search", "--onlyvisible", "--name",
+                                                      QString::fromStdString("^" + name + "$")}))
         .split('\n', Qt::SkipEmptyParts)
         .value(0);
 }
@@ -739,7 +741,8 @@ TEST_F(ProgramOnX, ADockThatHidesOnWindowHoverStepsAsideForAnotherApplicationsWi
     runTool("xdotool", {"windowmove", terminal, QString::number(dock.x - 20), QString::number(dock.y - 30)});
     ASSERT_TRUE(spinUntil([&] { return windowOpacity(dockWindow) == "0"; }, 5000))
         << windowOpacity(dockWindow) << program.output();
-    const QString middleX = QString::number(dock.x + dock.width / 2), middleY = QString::number(dock.y + dock.height / 2);
+    const QString middleX = QString::number(dock.x + dock.width / 2),
+                  middleY = QString::number(dock.y + dock.height / 2);
     runTool("xdotool", {"mousemove", middleX, middleY});
     ASSERT_TRUE(pointerReaches(terminal.toUInt())) << "the pointer over the faded dock is the terminal's";
     runTool("xdotool", {"click", "1"});

@@ -37,9 +37,11 @@ TEST_F(TooltipPanelOnX, AShownTooltipLeavesTheFocusAloneAndLetsClicksThrough) {
     ASSERT_TRUE(spinUntil([&] { return below.windowHandle() && below.windowHandle()->isExposed(); }, 3000));
     const QString id = QString::number(below.winId());
     runTool("xdotool", {"windowactivate", "--sync", id});
-    ASSERT_TRUE(spinUntil([&] { return activeWindow().find(QString::number(below.winId(), 16).toStdString()) !=
-                                       std::string::npos; },
-                          3000))
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            return activeWindow().find(QString::number(below.winId(), 16).toStdString()) != std::string::npos;
+        },
+        3000))
         << activeWindow();
     const std::string focused = activeWindow();
 

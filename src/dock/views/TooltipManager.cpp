@@ -30,8 +30,10 @@ Point tooltipOrigin(const Rect& r, Size tooltip, DockOrientation orientation, co
         origin.x = r.midX() - w * 0.5;
     }
     if (visible) {
-        origin.x = std::max(visible->minX() + kScreenMargin, std::min(origin.x, visible->maxX() - w - kScreenMargin));
-        origin.y = std::max(visible->minY() + kScreenMargin, std::min(origin.y, visible->maxY() - h - kScreenMargin));
+        origin.x = std::max(visible->minX() + kScreenMargin,
+                            std::min(origin.x, visible->maxX() - w - kScreenMargin));
+        origin.y = std::max(visible->minY() + kScreenMargin,
+                            std::min(origin.y, visible->maxY() - h - kScreenMargin));
     }
     return origin;
 }

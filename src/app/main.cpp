@@ -31,11 +31,11 @@
 #include "dock/settings/DockSettingsService.h"
 #include "dock/settings/DockTroubleshootingSummary.h"
 #include "dock/views/DockAlerts.h"
+#include "dock/views/TooltipManager.h"
 #include "integrations/DockIntentsBus.h"
 #include "integrations/DockIntentsCommandLine.h"
 #include "integrations/WharfsideDataManager.h"
 #include "integrations/WharfsideDesktopEntry.h"
-#include "services/BrindleServicesCoordinator.h"
 #include "model/AppSettings.h"
 #include "model/DisplayScreenResolving.h"
 #include "model/DockPersistenceManager.h"
@@ -50,6 +50,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/linux/DBusDistributedNotifications.h"
 #include "platform/linux/LinuxPlatform.h"
+#include "services/BrindleServicesCoordinator.h"
 #include "ui/controls/AppLogo.h"
 #include "widgets/core/BuiltInWidgets.h"
 
@@ -111,6 +112,9 @@ int main(int argc, char** argv) {
         return std::make_unique<MouseTrackingController>(window, dock);
     };
     dock.environment.power = desktop.power.get();
+    // The one tooltip beside dock icons, for every dock.
+    TooltipManager tooltips({platform::Scheduler::main(), {}});
+    dock.environment.tooltips = &tooltips;
     // Docks that hide under other applications' windows share one watch of the windows on screen.
     std::unique_ptr<DockWindowOverlapMonitor> overlapMonitor;
     if (desktop.windowList)

@@ -777,5 +777,124 @@ TEST_F(ProgramOnX, WithHoverPreviewsOnTheCacheDescribesTheWindowOfARunningTermin
     terminal.waitForFinished();
 }
 
+// A window's _NET_WM_WINDOW_OPACITY as xprop prints its value.
+std::string windowOpacity(const QString& id) {
+    const std::string text = runTool("xprop", {"-id", id, "_NET_WM_WINDOW_OPACITY"});
+    const auto equals = text.find("= ");
+    return equals == std::string::npos
+               ? text
+               : text.substr(equals + 2, text.find_first_of("\n", equals) - equals - 2);
+}
+
+QString firstWindowNamed(const std::string& name) {
+    return QString::fromStdString(runTool("xdotool", {"search", "--onlyvisible", "--name",
+                                                      QString::fromStdString("^" + name + "$")}))
+        .split('\n', Qt::SkipEmptyParts)
+        .value(0);
+}
+
+TEST_F(ProgramOnX, ADockThatHidesOnWindowHoverStepsAsideForAnotherApplicationsWindowAndComesBack) {
+    DockDataV5 data;
+    data.docks = {floatingDock("Epsilon", 700, 500)};
+    data.docks[0].behavior.hideOnWindowHover = true;
+    data.docks[0].elements = threeItems();
+    store(encodeDockDataV5(data));
+    writeSettings(home(), nlohmann::json::object());
+    runTool("xdotool", {"mousemove", "100", "1000"});
+    Program program(home());
+    program.start();
+    ASSERT_TRUE(waitForWindows("Epsilon", 1)) << program.output();
+    const QString dockWindow = firstWindowNamed("Epsilon");
+    const Geometry dock = geometryOf(dockWindow);
+    ASSERT_TRUE(spinUntil([&] { return windowOpacity(dockWindow) == "4294967295"; }, 5000))
+        << windowOpacity(dockWindow);
+
+    // Another application's window, away from the dock, and a window of ours with the focus.
+    QProcess xterm;
+    xterm.start("xterm", {"-geometry", "40x10+40+40", "-title", "Covering terminal"});
+    ASSERT_TRUE(waitForWindows("Covering terminal", 1, 10000));
+    const QString terminal = firstWindowNamed("Covering terminal");
+    QWidget ours;
+    ours.setWindowTitle("Focus holder");
+    ours.setGeometry(40, 700, 200, 100);
+    ours.show();
+    ASSERT_TRUE(waitForWindows("Focus holder", 1, 10000));
+    runTool("xdotool", {"windowactivate", "--sync", QString::number(ours.winId())});
+    spinFor(200);
+    EXPECT_EQ(windowOpacity(dockWindow), "4294967295") << "a window away from the dock hides nothing";
+
+    // Over the dock: it fades out and clicks on it reach the terminal.
+    runTool("xdotool", {"windowmove", terminal, QString::number(dock.x - 20), QString::number(dock.y - 30)});
+    ASSERT_TRUE(spinUntil([&] { return windowOpacity(dockWindow) == "0"; }, 5000))
+        << windowOpacity(dockWindow) << program.output();
+    const QString middleX = QString::number(dock.x + dock.width / 2),
+                  middleY = QString::number(dock.y + dock.height / 2);
+    runTool("xdotool", {"mousemove", middleX, middleY});
+    ASSERT_TRUE(pointerReaches(terminal.toUInt())) << "the pointer over the faded dock is the terminal's";
+    runTool("xdotool", {"click", "1"});
+    EXPECT_TRUE(spinUntil(
+        [&] {
+            return contains(runTool("xprop", {"-root", "_NET_ACTIVE_WINDOW"}),
+                            "0x" + QString::number(terminal.toUInt(), 16).toStdString());
+        },
+        3000))
+        << "the click focused the terminal";
+
+    // Moved away: fully opaque again within about a second.
+    runTool("xdotool", {"windowmove", terminal, "40", "40"});
+    QElapsedTimer cleared;
+    cleared.start();
+    ASSERT_TRUE(spinUntil([&] { return windowOpacity(dockWindow) == "4294967295"; }, 5000))
+        << windowOpacity(dockWindow);
+    EXPECT_LT(cleared.elapsed(), 2000) << "0.35 s clear, a 0.22 s fade and a scan every 0.2 s";
+
+    xterm.terminate();
+    xterm.waitForFinished(5000);
+    program.quit();
+    EXPECT_TRUE(program.endedCleanly()) << program.output();
+}
+
+// The program's tooltip window when it is mapped: a top-level window of its class, named after it.
+std::optional<Geometry> shownLabel() {
+    std::istringstream lines(runTool("xwininfo", {"-root", "-children"}));
+    const std::regex entry(R"(^\s+(0x[0-9a-f]+) "Wharfside": \("wharfside" "Wharfside"\))");
+    std::smatch match;
+    for (std::string line; std::getline(lines, line);)
+        if (std::regex_search(line, match, entry) &&
+            contains(runTool("xwininfo", {"-id", QString::fromStdString(match[1])}), "IsViewable"))
+            return geometryOf(QString::fromStdString(match[1]));
+    return std::nullopt;
+}
+
+TEST_F(ProgramOnX, RestingOnAFolderItemShowsItsNameBesideIt) {
+    store(encodeDockDataV5(collapsibleDock()));
+    writeSettings(home(), nlohmann::json::object());
+    runTool("xdotool", {"mousemove", "100", "1000"});
+    Program program(home());
+    program.start();
+    ASSERT_TRUE(waitForWindows("Gamma", 1)) << program.output();
+    const auto dock = visibleWindows("Gamma").front();
+    const std::string focused = runTool("xprop", {"-root", "_NET_ACTIVE_WINDOW"});
+    EXPECT_FALSE(shownLabel()) << "no label before the pointer rests on an item";
+
+    // The folder's middle is 127 px into the dock.
+    const int folderX = dock.x + 127;
+    runTool("xdotool", {"mousemove", QString::number(folderX), QString::number(dock.y + dock.height / 2)});
+    std::optional<Geometry> label;
+    ASSERT_TRUE(spinUntil([&] { return (label = shownLabel()).has_value(); }, 5000)) << program.output();
+    EXPECT_NEAR(label->x + label->width / 2.0, folderX, 8) << "centred on the folder";
+    // Gamma's middle is above the screen's: the label hangs below the icon, 8 points off it.
+    EXPECT_GT(label->y, dock.y + dock.height / 2);
+    EXPECT_LE(label->y, dock.y + dock.height + 8);
+    EXPECT_GT(label->width, label->height);
+    EXPECT_EQ(runTool("xprop", {"-root", "_NET_ACTIVE_WINDOW"}), focused) << "showing it moved the focus";
+
+    // Away from the dock it goes.
+    runTool("xdotool", {"mousemove", "100", "1000"});
+    EXPECT_TRUE(spinUntil([&] { return !shownLabel(); }, 5000));
+    program.quit();
+    EXPECT_TRUE(program.endedCleanly()) << program.output();
+}
+
 }  // namespace
 }  // namespace wharfside::testing

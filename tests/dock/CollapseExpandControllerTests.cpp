@@ -17,6 +17,9 @@ class RecordingTooltips final : public TooltipHiding {
   public:
     void cancelPendingShow() override { calls.push_back("cancel"); }
     void hideTooltip() override { calls.push_back("hide"); }
+    void hideTooltipFor(const CustomWindow&) override { calls.push_back("hide for"); }
+    void showTooltip(const TooltipRequest&, CustomWindow&) override { calls.push_back("show"); }
+    void setPendingShow(CustomWindow*, platform::Scheduler::Task) override { calls.push_back("pending"); }
     std::vector<std::string> calls;
 };
 

@@ -403,6 +403,22 @@ TEST(DockCanvasController, WithoutACompositingManagerBothWindowsAreShapedToWhatT
                     r.maxY() <= dockFrame.height())
             << "the dock window's region stays within it";
 
+    // Faded out under another application's window: nothing of the dock is drawn; it shows again as
+    // soon as it fades back in.
+    const auto fade = [&](double to) {
+        const double from = std::exchange(dock.window->overlapOpacity, to);
+        canvas->overlapOpacityDidChange(from, to);
+        ManualScheduler::pump();
+    };
+    fade(0.4);
+    fade(0);
+    EXPECT_EQ(canvasWindow->visibleRegion(), std::optional<std::vector<Rect>>(std::vector<Rect>{}));
+    EXPECT_EQ(dock.simWindow->visibleRegion(), std::optional<std::vector<Rect>>(std::vector<Rect>{}));
+    fade(0.05);
+    EXPECT_EQ(canvasWindow->visibleRegion(), canvasRegion);
+    EXPECT_EQ(dock.simWindow->visibleRegion(), dockRegion);
+    fade(1);
+
     // A compositing manager starts: the windows show whole again, drawn translucent with shadows.
     canvasWindow->setComposited(true);
     ManualScheduler::pump();

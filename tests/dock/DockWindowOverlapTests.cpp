@@ -6,6 +6,7 @@
 #include "DockWorld.h"
 #include "dock/overlap/DockWindowOverlapController.h"
 #include "dock/overlap/DockWindowOverlapMonitor.h"
+#include "dock/views/TooltipManager.h"
 #include "platform/sim/SimApplications.h"
 #include "platform/sim/SimWindowList.h"
 #include "platform/sim/SimWorkspaceEvents.h"
@@ -115,7 +116,7 @@ class DockWindowOverlap : public ::testing::Test {
         world.context.environment.makeOverlapController = [this](CustomWindow& window) {
             return std::make_unique<DockWindowOverlapController>(
                 window,
-                DockWindowOverlapController::Collaborators{*monitor, world.scheduler.manual, nullptr,
+                DockWindowOverlapController::Collaborators{*monitor, world.scheduler.manual, &tooltips,
                                                            [this] { return reduceMotion; }, panelShowing});
         };
         dock->state->setHideOnWindowHover(true);
@@ -143,6 +144,7 @@ class DockWindowOverlap : public ::testing::Test {
     void advance(double seconds) { world.scheduler.manual.advance(seconds); }
 
     DockWorld world;
+    TooltipManager tooltips{{world.scheduler.manual, {}}};
     platform::SimApplications applications;
     platform::SimWorkspaceEvents workspaces;
     platform::SimWindowList list;
@@ -162,16 +164,25 @@ TEST_F(DockWindowOverlap, ACoveringWindowFadesTheDockOutAndItComesBackWhenClear)
     EXPECT_EQ(monitor->eligiblePIDs(), std::set<int>{501});
     scan({kTouching});
     EXPECT_FALSE(controller().isSuppressed()) << "a window that only touches an edge does not count";
+    TooltipRequest label;
+    label.text = "Documents";
+    label.iconFrame = Rect(500, 10, 48, 48);
+    label.delay = 0;
+    tooltips.showTooltip(label, *dock->window);
 
     advance(0.2);
+    const auto* panel = dynamic_cast<TooltipPanel*>(tooltips.panel());
+    ASSERT_TRUE(panel && panel->isVisible());
     scan({kCovering});
     EXPECT_TRUE(controller().isSuppressed());
     EXPECT_TRUE(dock->window->isOverlapSuppressed());
+    tooltips.showTooltip(label, *dock->window);
     // 0.18 s out along the smoothstep.
     advance(0.09);
     EXPECT_NEAR(controller().opacity(), 0.5, 0.1);
     advance(0.1);
     EXPECT_EQ(controller().opacity(), 0.0);
+    EXPECT_FALSE(panel->isVisible()) << "fading out hides the dock's tooltip, and it asks for none";
     EXPECT_EQ(dock->window->effectiveAlpha(), 0.0);
     EXPECT_TRUE(dock->window->ignoresMouseEvents());
 

@@ -16,11 +16,12 @@ class FakeTooltips final : public TooltipHiding {
         pending = {};
     }
     void hideTooltip() override { ++hides; }
-    void showTooltip(const std::string& text, const Rect& frame, CustomWindow& window,
-                     DockOrientation) override {
-        shown.push_back(text);
-        shownFrame = frame;
+    void hideTooltipFor(const CustomWindow&) override { ++hides; }
+    void showTooltip(const TooltipRequest& request, CustomWindow& window) override {
+        shown.push_back(request.text);
+        shownFrame = request.iconFrame;
         shownWindow = &window;
+        shownDelay = request.delay;
     }
     void setPendingShow(CustomWindow*, platform::Scheduler::Task show) override { pending = std::move(show); }
 
@@ -28,6 +29,7 @@ class FakeTooltips final : public TooltipHiding {
     std::vector<std::string> shown;
     Rect shownFrame;
     CustomWindow* shownWindow = nullptr;
+    double shownDelay = -1;
     int hides = 0;
 };
 
@@ -113,6 +115,7 @@ TEST_F(ItemHover, EverythingElseAsksForItsTooltipAfterTheDelay) {
         EXPECT_EQ(tooltips.shown, std::vector<std::string>{c.request.item.displayLabel()}) << c.name;
         EXPECT_EQ(tooltips.shownFrame, c.request.frame);
         EXPECT_EQ(tooltips.shownWindow, dock->window.get());
+        EXPECT_EQ(tooltips.shownDelay, 0) << "the rest on the item was the wait";
     }
     EXPECT_TRUE(previews.hovers.empty());
     EXPECT_EQ(previews.warmed, std::vector<int>{501})

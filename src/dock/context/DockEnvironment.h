@@ -9,6 +9,7 @@
 #include "dock/layout/NotchLayout.h"
 #include "model/DockOptions.h"
 #include "platform/Clock.h"
+#include "platform/Color.h"
 #include "platform/Geometry.h"
 #include "platform/Pointer.h"
 #include "platform/Scheduler.h"
@@ -53,18 +54,36 @@ class MouseTrackingControlling {
     virtual bool cancelFixedEdgeRevealTimer() = 0;
 };
 
-// The icon tooltip presenter.
+// What a tooltip beside a dock icon shows, where and when.
+struct TooltipRequest {
+    std::string text;
+    // A symbol drawn before the text, in `iconColor`.
+    std::optional<std::string> iconSystemName;
+    Color iconColor{1, 1, 1, 1};
+    // The icon's frame, global, y up.
+    Rect iconFrame;
+    DockOrientation orientation = DockOrientation::horizontal;
+    // Seconds from the request to the tooltip.
+    double delay = 0.3;
+    // When present, the tooltip goes by itself this long after it showed.
+    std::optional<double> hideAfter;
+};
+
+// The icon tooltip presenter: at most one tooltip for all docks.
 class TooltipHiding {
   public:
     virtual ~TooltipHiding() = default;
     // Stops a tooltip that is about to be shown.
     virtual void cancelPendingShow() = 0;
     virtual void hideTooltip() = 0;
-    // Shows a white tooltip with the text beside the icon's frame (global, y up) of the dock window.
-    virtual void showTooltip(const std::string&, const Rect&, CustomWindow&, DockOrientation) {}
+    // Hides the tooltip only when it was asked for by this dock window.
+    virtual void hideTooltipFor(const CustomWindow& window) = 0;
+    // Shows the tooltip beside an icon of the dock window after the request's delay, unless the dock
+    // is held hidden by covering windows, collapsed or collapsing.
+    virtual void showTooltip(const TooltipRequest& request, CustomWindow& window) = 0;
     // The dock window a tooltip is being prepared for, and its show that waits for its delay: the
     // next hover or `cancelPendingShow()` cancels it.
-    virtual void setPendingShow(CustomWindow*, platform::Scheduler::Task) {}
+    virtual void setPendingShow(CustomWindow* window, platform::Scheduler::Task show) = 0;
 };
 
 // The window previews shown while the pointer rests on a running application's icon.

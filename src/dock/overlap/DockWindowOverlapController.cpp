@@ -93,7 +93,7 @@ void DockWindowOverlapController::evaluate() {
     const bool suppressed = decision_.update(isOverlapping, isForcedVisible(), now);
     if (suppressed != wasSuppressed) {
         if (suppressed) {
-            if (c_.tooltips) c_.tooltips->hideTooltip();
+            if (c_.tooltips) c_.tooltips->hideTooltipFor(window_);
             animateOpacity(0.0);
         } else {
             animateOpacity(1.0);

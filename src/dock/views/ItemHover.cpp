@@ -34,7 +34,13 @@ void beginItemHover(const ItemHoverRequest& request, const DockEnvironment& envi
     auto show =
         scheduler.schedule(kItemTooltipDelay, [tooltips, window, text = request.item.displayLabel(),
                                                frame = request.frame, orientation = request.orientation] {
-            if (const auto dock = window.lock()) tooltips->showTooltip(text, frame, *dock, orientation);
+            // The pointer has rested for the delay already: the tooltip shows now.
+            TooltipRequest tooltip;
+            tooltip.text = text;
+            tooltip.iconFrame = frame;
+            tooltip.orientation = orientation;
+            tooltip.delay = 0;
+            if (const auto dock = window.lock()) tooltips->showTooltip(tooltip, *dock);
         });
     tooltips->setPendingShow(request.window, std::move(show));
 }

@@ -1,10 +1,42 @@
 #include "dock/views/TooltipPanel.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
 #include <QWindow>
+#include <algorithm>
+#include <cmath>
+
+#include "dock/views/PaintColor.h"
+#include "dock/views/SymbolPainter.h"
+#include "platform/ScreenGeometry.h"
 
 namespace wharfside {
+
+QFont TooltipLayout::textFont() {
+    QFont font;
+    font.setPixelSize(static_cast<int>(fontSize));
+    font.setBold(true);
+    return font;
+}
+
+TooltipLayout TooltipLayout::of(const TooltipView& view) {
+    const QFontMetricsF metrics(textFont());
+    const QString text = QString::fromStdString(view.text);
+    const double textWidth = std::ceil(metrics.horizontalAdvance(text));
+    const double textHeight = std::ceil(metrics.height());
+    // The symbol is as tall as the font's size, centred on the text.
+    const double rowHeight = std::max(textHeight, view.iconSystemName ? fontSize : 0.0);
+    TooltipLayout layout;
+    double x = horizontalInset;
+    if (view.iconSystemName) {
+        layout.symbol = QRectF(x, verticalInset + (rowHeight - fontSize) / 2, fontSize, fontSize);
+        x += fontSize + symbolSpacing;
+    }
+    layout.text = QRectF(x, verticalInset + (rowHeight - textHeight) / 2, textWidth, textHeight);
+    layout.size = QSizeF(x + textWidth + horizontalInset, rowHeight + 2 * verticalInset);
+    return layout;
+}
 
 TooltipPanel::TooltipPanel(const TooltipView& content)
     : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
@@ -12,35 +44,59 @@ TooltipPanel::TooltipPanel(const TooltipView& content)
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::NoFocus);
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    label_ = new QLabel(this);
-    label_->setContentsMargins(10, 5, 10, 5);
-    label_->setStyleSheet("QLabel { background: rgba(30, 30, 30, 220); border-radius: 6px; }");
-    layout->addWidget(label_);
     update(content);
 }
 
 void TooltipPanel::update(const TooltipView& content) {
     content_ = content;
-    const QColor color = QColor::fromRgbF(
-        static_cast<float>(content.iconColor.red), static_cast<float>(content.iconColor.green),
-        static_cast<float>(content.iconColor.blue), static_cast<float>(content.iconColor.alpha));
-    QString text = QString::fromStdString(content.text).toHtmlEscaped();
-    if (content.iconSystemName)
-        text = "<span style=\"color:" + color.name() + "\">" +
-               QString::fromStdString(*content.iconSystemName).toHtmlEscaped() + "</span> " + text;
-    label_->setTextFormat(Qt::RichText);
-    label_->setText("<span style=\"color:white\">" + text + "</span>");
+    layout_ = TooltipLayout::of(content);
     // Exactly as large as the content, growing and shrinking with it.
-    label_->adjustSize();
-    setFixedSize(label_->sizeHint());
+    const QSize size(static_cast<int>(std::ceil(layout_.size.width())),
+                     static_cast<int>(std::ceil(layout_.size.height())));
+    setFixedSize(size);
+    // Only the capsule is the window, so nothing around it shows black where no compositing manager
+    // blends the corners.
+    QPainterPath capsule;
+    capsule.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), size.height() / 2.0, size.height() / 2.0);
+    setMask(QRegion(capsule.toFillPolygon().toPolygon()));
+    QWidget::update();
     applyInputRegion();
+}
+
+Size TooltipPanel::size() const {
+    return {static_cast<double>(width()), static_cast<double>(height())};
+}
+
+void TooltipPanel::orderFront(Point origin) {
+    const Rect frame(origin, size());
+    move(platform::ScreenGeometry::current().toQRect(frame).topLeft());
+    show();
+    raise();
+}
+
+void TooltipPanel::orderOut() {
+    hide();
 }
 
 void TooltipPanel::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     applyInputRegion();
+}
+
+void TooltipPanel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds = rect();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.75));
+    painter.drawRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
+    if (layout_.symbol && content_.iconSystemName)
+        paintSymbol(painter, symbolNamed(*content_.iconSystemName).value_or(Symbol::dot), *layout_.symbol,
+                    paintColor(content_.iconColor), 1.2);
+    painter.setFont(TooltipLayout::textFont());
+    painter.setPen(Qt::white);
+    painter.drawText(layout_.text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     QString::fromStdString(content_.text));
 }
 
 void TooltipPanel::applyInputRegion() {

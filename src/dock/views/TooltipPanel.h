@@ -1,12 +1,13 @@
 #pragma once
 
+#include <QFont>
+#include <QRectF>
 #include <QWidget>
 #include <optional>
 #include <string>
 
 #include "platform/Color.h"
-
-class QLabel;
+#include "platform/Geometry.h"
 
 namespace wharfside {
 
@@ -18,29 +19,61 @@ struct TooltipView {
     friend bool operator==(const TooltipView&, const TooltipView&) = default;
 };
 
+// Where a tooltip's parts go: the text (13-point bold) inset 8 left and right and 4 above and below
+// on its capsule, the symbol, when there is one, 6 points before it. Never wraps or truncates.
+struct TooltipLayout {
+    static constexpr double fontSize = 13;
+    static constexpr double symbolSpacing = 6;
+    static constexpr double horizontalInset = 8;
+    static constexpr double verticalInset = 4;
+
+    static TooltipLayout of(const TooltipView& view);
+    static QFont textFont();
+
+    QSizeF size;
+    std::optional<QRectF> symbol;
+    QRectF text;
+};
+
+// The tooltip window as its presenter drives it.
+class TooltipPanelling {
+  public:
+    virtual ~TooltipPanelling() = default;
+    // Replaces the content; the panel takes the content's size.
+    virtual void update(const TooltipView& content) = 0;
+    virtual Size size() const = 0;
+    // Puts the panel's bottom-left corner there (global, y up) and shows it above everything,
+    // without activating anything.
+    virtual void orderFront(Point origin) = 0;
+    virtual void orderOut() = 0;
+};
+
 // The small window a dock icon's tooltip shows in. It never takes the focus or activates the
 // application, lets every pointer event through to what lies below (its input region is empty), and
 // is always exactly as large as its content. Where it goes is its presenter's choice.
-class TooltipPanel final : public QWidget {
+class TooltipPanel final : public QWidget, public TooltipPanelling {
     Q_OBJECT
 
   public:
     explicit TooltipPanel(const TooltipView& content);
-    // Replaces the content and resizes the panel to it.
-    void update(const TooltipView& content);
+    void update(const TooltipView& content) override;
     using QWidget::update;
+    Size size() const override;
+    void orderFront(Point origin) override;
+    void orderOut() override;
     const TooltipView& content() const { return content_; }
     bool canBecomeKeyWindow() const { return false; }
     bool canBecomeMainWindow() const { return false; }
 
   protected:
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
   private:
     void applyInputRegion();
 
     TooltipView content_;
-    QLabel* label_ = nullptr;
+    TooltipLayout layout_;
 };
 
 }  // namespace wharfside

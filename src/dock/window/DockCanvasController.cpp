@@ -517,6 +517,8 @@ void DockCanvasController::overlapOpacityDidChange(double from, double to) {
     if (!window) return;
     const bool fadeOut = from > 0 && to == 0;
     const bool restore = from < 1 && to == 1;
+    // Without a compositing manager the shape is the fade: gone at 0, back as soon as it rises.
+    if (to == 0 || from == 0) scheduleShapeUpdate();
     const bool hasController = window->overlapController() != nullptr;
     const bool acts =
         hasController ? (fadeOut || (restore && !window->isOverlapSuppressed())) : (fadeOut || restore);

@@ -128,6 +128,12 @@ void DockCanvasController::updateShape() {
     const auto window = window_.lock();
     if (!shaped_ || !window || !canvas_ || !root_) return;
     ++shapeUpdates_;
+    // Faded out by covering windows: with nothing to blend the fade, the windows show nothing at all.
+    if (window->overlapOpacity <= 0) {
+        canvas_->window().setVisibleRegion(std::vector<Rect>{});
+        window->platformWindow().setVisibleRegion(std::vector<Rect>{});
+        return;
+    }
     // What the canvas shows, drawn once more off screen: its painted pixels are its shape, and the dock
     // window beneath shows only under them (it paints nothing, but keeps taking the pointer there).
     QWidget* canvasWidget = canvas_->window().widget();

@@ -1,0 +1,133 @@
+#include "dock/views/TooltipManager.h"
+
+#include <algorithm>
+
+#include "dock/window/CustomWindow.h"
+#include "dock/window/DockCanvasController.h"
+#include "model/DockState.h"
+
+namespace wharfside {
+
+namespace {
+
+constexpr double kVerticalGap = 12;
+constexpr double kHorizontalGap = 8;
+constexpr double kScreenMargin = 10;
+
+}  // namespace
+
+Point tooltipOrigin(const Rect& r, Size tooltip, DockOrientation orientation, const Rect& windowFrame,
+                    const std::optional<Rect>& visible) {
+    const double w = tooltip.width, h = tooltip.height;
+    Point origin;
+    if (orientation == DockOrientation::vertical) {
+        origin.x = r.maxX() + kVerticalGap;
+        if (visible && visible->midX() < windowFrame.midX()) origin.x = r.minX() - w - kVerticalGap;
+        origin.y = r.midY() - h * 0.5;
+    } else {
+        origin.y = r.maxY() + kHorizontalGap;
+        if (visible && visible->midY() < windowFrame.midY()) origin.y = r.minY() - h - kHorizontalGap;
+        origin.x = r.midX() - w * 0.5;
+    }
+    if (visible) {
+        origin.x = std::max(visible->minX() + kScreenMargin,
+                            std::min(origin.x, visible->maxX() - w - kScreenMargin));
+        origin.y = std::max(visible->minY() + kScreenMargin,
+                            std::min(origin.y, visible->maxY() - h - kScreenMargin));
+    }
+    return origin;
+}
+
+TooltipManager::TooltipManager(Collaborators collaborators)
+    : c_(std::move(collaborators)), self_(std::make_shared<TooltipManager*>(this)) {
+    if (!c_.makePanel)
+        c_.makePanel = [](const TooltipView& view) { return std::make_unique<TooltipPanel>(view); };
+}
+
+TooltipManager::~TooltipManager() {
+    showTimer_.cancel();
+    self_.reset();
+    if (panel_) panel_->orderOut();
+}
+
+template <typename F>
+std::function<void()> TooltipManager::weakly(F work) {
+    return [weak = std::weak_ptr(self_), work = std::move(work)]() mutable {
+        if (const auto self = weak.lock()) work(**self);
+    };
+}
+
+bool TooltipManager::isSuppressed(const CustomWindow& window) {
+    const DockState& state = window.dockState();
+    return window.isOverlapSuppressed() || state.isCollapsed() || state.isAnimatingCollapse();
+}
+
+void TooltipManager::cancelPendingShow() {
+    showTimer_.cancel();
+    showTimer_ = {};
+}
+
+void TooltipManager::hideTooltip() {
+    cancelPendingShow();
+    // Posted, so that a hide asked for after a show takes effect after it.
+    c_.scheduler.after(0, weakly([](TooltipManager& self) { self.orderOut(); }));
+}
+
+void TooltipManager::hideTooltipFor(const CustomWindow& window) {
+    const auto current = currentDockWindow_.lock();
+    if (current && current.get() == &window) hideTooltip();
+}
+
+void TooltipManager::hideTooltipFor(const QWidget& window) {
+    const auto current = currentDockWindow_.lock();
+    if (!current) return;
+    if (const DockCanvasWindow* canvas = DockCanvasWindow::holding(&window)) {
+        if (canvas->dockWindow() == current) hideTooltip();
+    } else if (current->platformWindow().widget() == &window) {
+        hideTooltip();
+    }
+}
+
+void TooltipManager::showTooltip(const TooltipRequest& request, CustomWindow& window) {
+    // A dock that is faded out, folded or folding keeps whatever shows now.
+    if (isSuppressed(window)) return;
+    hideTooltip();
+    currentDockWindow_ = window.weak_from_this();
+    showTimer_ = c_.scheduler.schedule(
+        request.delay, weakly([request, target = window.weak_from_this()](TooltipManager& self) {
+            const auto dock = target.lock();
+            if (!dock || dock->isOverlapSuppressed()) return;
+            if (!(request.iconFrame.width() > 0 && request.iconFrame.height() > 0)) return;
+            self.c_.scheduler.after(0, self.weakly([request, target](TooltipManager& manager) {
+                if (const auto shown = target.lock()) manager.present(request, shown);
+            }));
+        }));
+}
+
+void TooltipManager::setPendingShow(CustomWindow* window, platform::Scheduler::Task show) {
+    showTimer_.cancel();
+    showTimer_ = std::move(show);
+    currentDockWindow_ = window ? window->weak_from_this() : std::weak_ptr<CustomWindow>();
+}
+
+void TooltipManager::present(const TooltipRequest& request, const std::shared_ptr<CustomWindow>& window) {
+    if (window->isOverlapSuppressed()) return;
+    const TooltipView view{request.text, request.iconSystemName, request.iconColor};
+    if (panel_)
+        panel_->update(view);
+    else
+        panel_ = c_.makePanel(view);
+    const auto screen = window->screen();
+    const std::optional<Rect> visible = screen ? std::optional<Rect>(screen->visibleFrame) : std::nullopt;
+    panel_->orderFront(
+        tooltipOrigin(request.iconFrame, panel_->size(), request.orientation, window->frame(), visible));
+    // Whatever shows then goes, even a newer tooltip.
+    if (request.hideAfter)
+        c_.scheduler.after(*request.hideAfter, weakly([](TooltipManager& self) { self.orderOut(); }));
+}
+
+void TooltipManager::orderOut() {
+    if (panel_) panel_->orderOut();
+}
+
+}  // namespace wharfside

@@ -44,7 +44,9 @@ inline std::vector<Geometry> visibleWindows(const std::string& name) {
 }
 
 // Waits until exactly `count` windows of the name are on screen, serving our event loop meanwhile.
-inline bool waitForWindows(const std::string& name, std::size_t count, int milliseconds = 15000) {
+// A sanitizer build of the program can take many seconds to load on a busy machine, so the default
+// wait is generous; it ends as soon as the windows are there.
+inline bool waitForWindows(const std::string& name, std::size_t count, int milliseconds = 45000) {
     QElapsedTimer waited;
     waited.start();
     while (visibleWindows(name).size() != count) {

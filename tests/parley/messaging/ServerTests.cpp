@@ -112,8 +112,8 @@ TEST_F(ServerTest, startChecksItsLimitsRecordAndContractOnce) {
                             handler, c.idle, c.handlerLimit);
         EXPECT_EQ(outcomeOf([&] { server.start(); }), c.outcome) << c.name;
         EXPECT_EQ(server.serving(), c.outcome.empty()) << c.name;
-        // Once per server, whether the first start worked or not.
-        EXPECT_EQ(outcomeOf([&] { server.start(); }), "busy") << c.name;
+        // A refused start leaves the server unstarted; one that passed its checks is its only one.
+        EXPECT_EQ(outcomeOf([&] { server.start(); }), c.outcome.empty() ? "busy" : c.outcome) << c.name;
         server.stop();
     }
 

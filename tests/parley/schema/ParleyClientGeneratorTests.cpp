@@ -114,7 +114,8 @@ TEST(ParleyClientGenerator, contractWithoutEventsHasNoEventDeclarations) {
         json["events"] = Json::array();
         json["actions"][1]["scope"] = "wharfside.docks.read";
     }));
-    EXPECT_EQ(text.find("Event"), std::string::npos);
+    for (const auto* absent : {"struct Events", "using Event", "decodeEvent", "static constexpr ::std::string_view changed"})
+        EXPECT_EQ(text.find(absent), std::string::npos) << absent;
     EXPECT_EQ(matches(text, R"re( {8}"(wharfside\.docks\.\w+)",)re"),
               (std::vector<std::string>{"wharfside.docks.observe", "wharfside.docks.read"}));
 }

@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "bridge/MCPHostError.h"
 #include "parley/core/Deadline.h"
 #include "parley/core/ParleyError.h"
 #include "platform/Bytes.h"
-#include "bridge/MCPHostError.h"
 
 namespace wharfside::testing {
 

@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
 
     std::string text;
     try {
-        text = wharfside::parley::ParleyClientGenerator::generate(wharfside::parley::ContractSchema::load(bytes));
+        text = wharfside::parley::ParleyClientGenerator::generate(
+            wharfside::parley::ContractSchema::load(bytes));
     } catch (const std::exception& error) {
         return failed(contract.string() + ": " + error.what());
     }

@@ -47,7 +47,9 @@ concept ParleyContractType = requires(JsonView json, const CodingPath& path, Jso
 
 template <ParleyContractType T>
 struct Coder<T> {
-    static T decode(JsonView value, const CodingPath& path) { return from_json(value, path, std::type_identity<T>{}); }
+    static T decode(JsonView value, const CodingPath& path) {
+        return from_json(value, path, std::type_identity<T>{});
+    }
     static Json encode(const T& value) {
         Json json;
         to_json(json, value);
@@ -62,7 +64,9 @@ struct Coder<std::optional<T>> {
         if (value.isNull()) return std::nullopt;
         return Coder<T>::decode(value, path);
     }
-    static Json encode(const std::optional<T>& value) { return value ? Coder<T>::encode(*value) : Json(nullptr); }
+    static Json encode(const std::optional<T>& value) {
+        return value ? Coder<T>::encode(*value) : Json(nullptr);
+    }
 };
 
 }  // namespace wharfside

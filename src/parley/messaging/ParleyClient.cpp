@@ -49,7 +49,8 @@ struct ParleyClient::Core : std::enable_shared_from_this<ParleyClient::Core> {
         std::shared_ptr<Completion<ParleyMessage>> channel;
     };
     struct Negotiation {
-        explicit Negotiation(ContractRequirement wanted) : requirement(std::move(wanted)), done(outcome.get_future()) {}
+        explicit Negotiation(ContractRequirement wanted)
+            : requirement(std::move(wanted)), done(outcome.get_future()) {}
         ContractRequirement requirement;
         std::promise<void> outcome;
         std::shared_future<void> done;

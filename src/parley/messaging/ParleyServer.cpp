@@ -211,7 +211,8 @@ struct ParleyServer::Core : std::enable_shared_from_this<ParleyServer::Core> {
                     message = link->output.next(link->writer.get_token());
                     if (message)
                         withTimeout(
-                            kSendSeconds, [&](std::stop_token stop) { link->connection.send(*message, stop); },
+                            kSendSeconds,
+                            [&](std::stop_token stop) { link->connection.send(*message, stop); },
                             link->writer.get_token(), *timers);
                 } catch (...) {
                     message.reset();
@@ -321,7 +322,8 @@ struct ParleyServer::Core : std::enable_shared_from_this<ParleyServer::Core> {
         const auto scope = actions.find(action);
         if (scope == actions.end()) return refuse(ParleyError::unknownAction);
         if (!record.hasScope(scope->second)) return refuse(ParleyError::permissionDenied);
-        if (calls.size() >= kMaximumCalls || peer.callCount >= kMaximumPeerCalls) return refuse(ParleyError::busy);
+        if (calls.size() >= kMaximumCalls || peer.callCount >= kMaximumPeerCalls)
+            return refuse(ParleyError::busy);
         // The lock is held from the first test on, so nothing the tests saw can change after the slot
         // is taken.
         try {
@@ -428,9 +430,10 @@ struct ParleyServer::Core : std::enable_shared_from_this<ParleyServer::Core> {
 };
 
 ParleyServer::ParleyServer(PairingRecord record, std::map<std::string, std::string> actions,
-                           std::optional<ContractSchema> contract, std::optional<std::string> subscriptionAction,
-                           Handler handler, double idleTimeout, double handlerTimeout,
-                           std::shared_ptr<TimerSource> timers, const platform::Clock& clock)
+                           std::optional<ContractSchema> contract,
+                           std::optional<std::string> subscriptionAction, Handler handler, double idleTimeout,
+                           double handlerTimeout, std::shared_ptr<TimerSource> timers,
+                           const platform::Clock& clock)
     : core_(std::make_shared<Core>(std::move(record), std::move(actions), std::move(contract),
                                    std::move(subscriptionAction), std::move(handler), idleTimeout,
                                    handlerTimeout, std::move(timers), clock)) {}

@@ -29,8 +29,8 @@ class ParleyServer {
     // ParleyError reaches the consumer as its case, anything else as invalidMessage. It runs on the
     // handler pool, several at once; `cancellation` is stopped when the consumer is gone or the
     // server stops.
-    using Handler =
-        std::function<JSONValue(const std::string& action, const JSONValue& payload, std::stop_token cancellation)>;
+    using Handler = std::function<JSONValue(const std::string& action, const JSONValue& payload,
+                                            std::stop_token cancellation)>;
 
     static constexpr std::size_t kMaximumPeers = 8;
     static constexpr std::size_t kMaximumCalls = 128;

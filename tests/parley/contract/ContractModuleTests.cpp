@@ -50,9 +50,10 @@ TEST(ContractModule, typesCodeTheSchemasNamesAndLeaveAbsentOptionalsOut) {
     EXPECT_EQ(read.default_, std::nullopt);
     EXPECT_EQ(read.grid, (std::vector<std::optional<std::vector<std::string>>>{std::nullopt}));
     EXPECT_EQ(read.nothing, std::nullopt);
-    EXPECT_EQ(JSONValue::encoding(read),
-              JSONValue::parse(
-                  R"({"class":"x","delete":[],"grid":[null],"id":"8A0E5E32-3C43-4B8E-9E2A-2E4F7D5A1B6C","count":0,"flag":false})"));
+    EXPECT_EQ(
+        JSONValue::encoding(read),
+        JSONValue::parse(
+            R"({"class":"x","delete":[],"grid":[null],"id":"8A0E5E32-3C43-4B8E-9E2A-2E4F7D5A1B6C","count":0,"flag":false})"));
 
     // The platform's typed decoding errors pass through.
     EXPECT_THROW(JSONValue::parse(R"({"class":"x"})").decode<rules::Entry>(), DecodeError);
@@ -65,8 +66,8 @@ TEST(ContractModule, typesCodeTheSchemasNamesAndLeaveAbsentOptionalsOut) {
 }
 
 TEST(ContractModule, enumerationsKeepTheirRawTextsAndListAllCases) {
-    EXPECT_EQ(allCases<rules::Mode>(),
-              (std::vector{rules::Mode::class_, rules::Mode::default_, rules::Mode::delete_, rules::Mode::plain}));
+    EXPECT_EQ(allCases<rules::Mode>(), (std::vector{rules::Mode::class_, rules::Mode::default_,
+                                                    rules::Mode::delete_, rules::Mode::plain}));
     EXPECT_EQ(toRaw(rules::Mode::delete_), "delete");
     EXPECT_EQ(fromRaw<rules::Mode>("class"), rules::Mode::class_);
     EXPECT_EQ(fromRaw<rules::Mode>("class_"), std::nullopt);
@@ -78,13 +79,15 @@ TEST(ContractModule, holderCarriesTheContractsConstants) {
     EXPECT_EQ(API::contractVersion, "1.2.0");
     EXPECT_EQ(API::schema().name, "ParleyRules");
     EXPECT_EQ(&API::schema(), &API::schema());
-    EXPECT_EQ(API::requirement().actions(), (std::set<std::string>{"rules.echo", "rules.reset", "rules.observe"}));
+    EXPECT_EQ(API::requirement().actions(),
+              (std::set<std::string>{"rules.echo", "rules.reset", "rules.observe"}));
     EXPECT_EQ(API::requirement().minimumMinor(), 0);
     EXPECT_EQ(API::reset, "rules.reset");
     EXPECT_EQ(API::changed, "rules.changed");
     EXPECT_EQ(API::scopes, (std::set<std::string>{"rules.read", "rules.write"}));
-    EXPECT_EQ(API::actions, (std::map<std::string, std::string>{
-                                {"rules.echo", "rules.read"}, {"rules.reset", "rules.write"}, {"rules.observe", "rules.read"}}));
+    EXPECT_EQ(API::actions, (std::map<std::string, std::string>{{"rules.echo", "rules.read"},
+                                                                {"rules.reset", "rules.write"},
+                                                                {"rules.observe", "rules.read"}}));
     EXPECT_EQ(docks::WharfsideDocksAPI::schema(), testing::docksContract());
 }
 
@@ -95,7 +98,8 @@ class ContractModuleTest : public ::testing::Test {
         eventually([] { return HandlerCapacity::shared().retained() == 0; });
     }
 
-    std::uint16_t serve(const ContractSchema& schema, std::string subscription, ParleyServer::Handler handler) {
+    std::uint16_t serve(const ContractSchema& schema, std::string subscription,
+                        ParleyServer::Handler handler) {
         std::map<std::string, std::string> actions;
         std::set<std::string> scopes;
         for (const auto& action : schema.actions) {
@@ -134,35 +138,44 @@ TEST_F(ContractModuleTest, everyOperationOfTheRulesContractRunsAgainstAServer) {
     const auto event = client.decodeEvent(*message);
     ASSERT_TRUE(std::holds_alternative<rules::ParleyRulesClient::Events::changed>(event));
     EXPECT_EQ(std::get<rules::ParleyRulesClient::Events::changed>(event).value, sampleEntry());
-    EXPECT_EQ(event, rules::ParleyRulesClient::Event(rules::ParleyRulesClient::Events::changed{sampleEntry()}));
+    EXPECT_EQ(event,
+              rules::ParleyRulesClient::Event(rules::ParleyRulesClient::Events::changed{sampleEntry()}));
 
     EXPECT_EQ(calls, (std::vector<std::string>{"rules.echo " + JSONValue::encoding(sampleEntry()).text(),
                                                "rules.reset null", "rules.observe null"}));
-    EXPECT_EQ(outcomeOf([&] { client.decodeEvent(ParleyMessage(ParleyMessage::Kind::response, Uuid::generate(), "rules.changed", {})); }),
+    EXPECT_EQ(outcomeOf([&] {
+                  client.decodeEvent(
+                      ParleyMessage(ParleyMessage::Kind::response, Uuid::generate(), "rules.changed", {}));
+              }),
               "invalidMessage");
-    EXPECT_EQ(outcomeOf([&] { client.decodeEvent(ParleyMessage(ParleyMessage::Kind::event, Uuid::generate(), "rules.other", {})); }),
+    EXPECT_EQ(outcomeOf([&] {
+                  client.decodeEvent(
+                      ParleyMessage(ParleyMessage::Kind::event, Uuid::generate(), "rules.other", {}));
+              }),
               "unknownAction");
 }
 
 TEST_F(ContractModuleTest, everyOperationOfTheDocksContractRunsAgainstAServer) {
-    const auto port = serve(docks::WharfsideDocksAPI::schema(), "wharfside.docks.observe",
-                            [](const std::string& action, const JSONValue& payload, std::stop_token) {
-                                if (action != "wharfside.docks.visibility") return testing::docksSnapshot(7);
-                                const auto request = payload.decode<docks::SetDockVisibilityRequest>();
-                                std::vector<docks::DockVisibilityOutcome> outcomes;
-                                for (const auto& change : request.changes)
-                                    outcomes.emplace_back(change.dockID, docks::DockVisibilityStatus::applied,
-                                                          change.action != docks::DockVisibilityAction::hide,
-                                                          std::nullopt);
-                                return JSONValue::encoding(docks::SetDockVisibilityResult(8, outcomes));
-                            });
-    docks::WharfsideDocksClient client(std::make_shared<ParleyClient>(port, credential),
-                                       std::set<std::string>{"wharfside.docks.read", "wharfside.docks.visibility",
-                                                             "wharfside.docks.observe"});
+    const auto port =
+        serve(docks::WharfsideDocksAPI::schema(), "wharfside.docks.observe",
+              [](const std::string& action, const JSONValue& payload, std::stop_token) {
+                  if (action != "wharfside.docks.visibility") return testing::docksSnapshot(7);
+                  const auto request = payload.decode<docks::SetDockVisibilityRequest>();
+                  std::vector<docks::DockVisibilityOutcome> outcomes;
+                  for (const auto& change : request.changes)
+                      outcomes.emplace_back(change.dockID, docks::DockVisibilityStatus::applied,
+                                            change.action != docks::DockVisibilityAction::hide, std::nullopt);
+                  return JSONValue::encoding(docks::SetDockVisibilityResult(8, outcomes));
+              });
+    docks::WharfsideDocksClient client(
+        std::make_shared<ParleyClient>(port, credential),
+        std::set<std::string>{"wharfside.docks.read", "wharfside.docks.visibility",
+                              "wharfside.docks.observe"});
     client.connect();
     EXPECT_EQ(client.snapshot().revision, 7);
-    const auto result = client.setVisibility(
-        docks::SetDockVisibilityRequest({docks::DockVisibilityChange(kID, docks::DockVisibilityAction::hide)}), 5);
+    const auto result = client.setVisibility(docks::SetDockVisibilityRequest({docks::DockVisibilityChange(
+                                                 kID, docks::DockVisibilityAction::hide)}),
+                                             5);
     EXPECT_EQ(result.revision, 8);
     ASSERT_EQ(result.outcomes.size(), 1u);
     EXPECT_EQ(result.outcomes[0].isVisible, false);
@@ -193,12 +206,13 @@ TEST_F(ContractModuleTest, voidOutputAnsweredWithAValueIsInvalid) {
 }
 
 TEST_F(ContractModuleTest, moduleWithoutEventsCallsItsAction) {
-    const auto port = serve(contracts::ParleyPlain::ParleyPlainAPI::schema(), "plain.split",
-                            [](const std::string&, const JSONValue& payload, std::stop_token) {
-                                return JSONValue::array({*payload.stringValue() == "a b" ? JSONValue::string("a")
-                                                                                          : JSONValue::string("?"),
-                                                         JSONValue::string("b")});
-                            });
+    const auto port =
+        serve(contracts::ParleyPlain::ParleyPlainAPI::schema(), "plain.split",
+              [](const std::string&, const JSONValue& payload, std::stop_token) {
+                  return JSONValue::array(
+                      {*payload.stringValue() == "a b" ? JSONValue::string("a") : JSONValue::string("?"),
+                       JSONValue::string("b")});
+              });
     contracts::ParleyPlain::ParleyPlainClient client(std::make_shared<ParleyClient>(port, credential));
     client.connect();
     EXPECT_EQ(client.split("a b"), (std::vector<std::string>{"a", "b"}));

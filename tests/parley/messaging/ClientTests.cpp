@@ -41,6 +41,16 @@ class ClientTest : public ::testing::Test {
         port = server->start();
     }
 
+    // A client connected to a provider that the test speaks for itself.
+    std::unique_ptr<ParleyClient> connectedClient(RawProvider& provider,
+                                                  std::shared_ptr<TimerSource> timers = systemTimers()) {
+        auto client = std::make_unique<ParleyClient>(provider.port, credential, std::move(timers));
+        auto connecting = std::async(std::launch::async, [&] { client->connect(); });
+        provider.accept();
+        connecting.get();
+        return client;
+    }
+
     PairingCredential credential = PairingCredential::random();
     Gate gate;
     std::unique_ptr<ParleyServer> server;
@@ -77,14 +87,16 @@ TEST_F(ClientTest, seventeenthPendingRequestIsBusy) {
     client.connect(docksRequirement());
     std::vector<std::future<JSONValue>> waiting;
     for (int i = 0; i < 16; ++i)
-        waiting.push_back(std::async(std::launch::async, [&] { return client.request("wharfside.docks.read", {}, 10); }));
+        waiting.push_back(
+            std::async(std::launch::async, [&] { return client.request("wharfside.docks.read", {}, 10); }));
     ASSERT_TRUE(eventually([&] { return gate.entered() == 16; }));
     EXPECT_EQ(client.pending(), 16u);
     EXPECT_EQ(outcomeOf([&] { client.request("wharfside.docks.read", {}, 10); }), "busy");
 
     gate.release();
     ASSERT_TRUE(eventually([&] { return client.pending() == 15; }));
-    waiting.push_back(std::async(std::launch::async, [&] { return client.request("wharfside.docks.read", {}, 10); }));
+    waiting.push_back(
+        std::async(std::launch::async, [&] { return client.request("wharfside.docks.read", {}, 10); }));
     ASSERT_TRUE(eventually([&] { return gate.entered() == 17; }));
     gate.open();
     for (auto& request : waiting) EXPECT_EQ(request.get(), testing::docksSnapshot());
@@ -92,10 +104,8 @@ TEST_F(ClientTest, seventeenthPendingRequestIsBusy) {
 
 TEST_F(ClientTest, badRequestsFailAloneAndLeaveTheClientConnected) {
     RawProvider provider(credential);
-    ParleyClient client(provider.port, credential);
-    auto connecting = std::async(std::launch::async, [&] { client.connect(); });
-    provider.accept();
-    connecting.get();
+    const auto connected = connectedClient(provider);
+    auto& client = *connected;
     struct Case {
         const char* name;
         std::string action;
@@ -125,10 +135,8 @@ TEST_F(ClientTest, badRequestsFailAloneAndLeaveTheClientConnected) {
 
 TEST_F(ClientTest, responseToAnotherActionFailsTheClient) {
     RawProvider provider(credential);
-    ParleyClient client(provider.port, credential);
-    auto connecting = std::async(std::launch::async, [&] { client.connect(); });
-    provider.accept();
-    connecting.get();
+    const auto connected = connectedClient(provider);
+    auto& client = *connected;
     auto answered = std::async(std::launch::async, [&] { return client.request("a.one", {}, 10); });
     const auto first = provider.receive();
     auto bystander = std::async(std::launch::async, [&] { return client.request("a.two", {}, 10); });
@@ -142,10 +150,8 @@ TEST_F(ClientTest, responseToAnotherActionFailsTheClient) {
 
 TEST_F(ClientTest, requestFromTheProviderFailsEveryone) {
     RawProvider provider(credential);
-    ParleyClient client(provider.port, credential);
-    auto connecting = std::async(std::launch::async, [&] { client.connect(); });
-    provider.accept();
-    connecting.get();
+    const auto connected = connectedClient(provider);
+    auto& client = *connected;
     auto waiting = std::async(std::launch::async, [&] { return client.request("a.one", {}, 10); });
     provider.receive();
     provider.send(ParleyMessage(Kind::request, Uuid::generate(), "a.one", {}));
@@ -155,10 +161,8 @@ TEST_F(ClientTest, requestFromTheProviderFailsEveryone) {
 
 TEST_F(ClientTest, sixtyFiveUnreadEventsEndTheStreamWithEventOverflow) {
     RawProvider provider(credential);
-    ParleyClient client(provider.port, credential);
-    auto connecting = std::async(std::launch::async, [&] { client.connect(); });
-    provider.accept();
-    connecting.get();
+    const auto connected = connectedClient(provider);
+    auto& client = *connected;
     auto waiting = std::async(std::launch::async, [&] { return client.request("a.one", {}, 10); });
     provider.receive();
     for (int i = 0; i < 65; ++i) provider.event("a.changed", JSONValue::integer(i));
@@ -172,10 +176,8 @@ TEST_F(ClientTest, sixtyFiveUnreadEventsEndTheStreamWithEventOverflow) {
 TEST_F(ClientTest, requestTimeOutFailsTheWholeClient) {
     RawProvider provider(credential);
     const auto timers = std::make_shared<ManualTimerSource>();
-    ParleyClient client(provider.port, credential, timers);
-    auto connecting = std::async(std::launch::async, [&] { client.connect(); });
-    provider.accept();
-    connecting.get();
+    const auto connected = connectedClient(provider, timers);
+    auto& client = *connected;
     auto late = std::async(std::launch::async, [&] { return client.request("a.one", {}, 5); });
     provider.receive();
     auto other = std::async(std::launch::async, [&] { return client.request("a.two", {}, 60); });
@@ -213,7 +215,8 @@ TEST_F(ClientTest, closeEndsTheStreamWithDisconnectedAndDestructionEndsItQuietly
 TEST_F(ClientTest, requestWithARequirementOnAnUnconnectedClientClosesIt) {
     serveDocks();
     ParleyClient client(port, credential);
-    EXPECT_EQ(outcomeOf([&] { client.request("wharfside.docks.read", {}, 10, docksRequirement()); }), "disconnected");
+    EXPECT_EQ(outcomeOf([&] { client.request("wharfside.docks.read", {}, 10, docksRequirement()); }),
+              "disconnected");
     EXPECT_EQ(outcomeOf([&] { client.connect(); }), "disconnected");
     EXPECT_EQ(outcomeOf([] { ParleyClient(0, PairingCredential::random()); }), "unavailable");
 }

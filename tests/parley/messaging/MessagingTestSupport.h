@@ -107,13 +107,15 @@ std::string outcomeOf(Action&& action) {
 // A consumer that writes and reads messages itself, for what the typed client would never send.
 class RawConsumer {
   public:
-    RawConsumer(std::uint16_t port, const parley::PairingCredential& credential) : connection_(port, credential) {
+    RawConsumer(std::uint16_t port, const parley::PairingCredential& credential)
+        : connection_(port, credential) {
         connection_.start(10);
     }
     ~RawConsumer() { connection_.close(); }
 
     Uuid send(const std::string& action, const parley::JSONValue& payload = {},
-              parley::ParleyMessage::Kind kind = parley::ParleyMessage::Kind::request, Uuid id = Uuid::generate()) {
+              parley::ParleyMessage::Kind kind = parley::ParleyMessage::Kind::request,
+              Uuid id = Uuid::generate()) {
         connection_.send(parley::ParleyMessage(kind, id, action, payload));
         return id;
     }
@@ -155,7 +157,8 @@ class RawProvider {
     }
     void send(const parley::ParleyMessage& message) { connection_->send(message); }
     void reply(const parley::ParleyMessage& request, const parley::JSONValue& payload) {
-        send(parley::ParleyMessage(parley::ParleyMessage::Kind::response, request.id(), request.action(), payload));
+        send(parley::ParleyMessage(parley::ParleyMessage::Kind::response, request.id(), request.action(),
+                                   payload));
     }
     void event(const std::string& action, const parley::JSONValue& payload = {}) {
         send(parley::ParleyMessage(parley::ParleyMessage::Kind::event, Uuid::generate(), action, payload));

@@ -22,8 +22,10 @@ using Kind = ParleyMessage::Kind;
 class ServerTest : public ::testing::Test {
   protected:
     ~ServerTest() override {
-        for (auto& gate : gates_) gate->open();
+        held.open();
         for (auto& server : servers_) server->stop();
+        // Handlers may still be leaving the gate after a stop.
+        eventually([] { return HandlerCapacity::shared().retained() == 0; });
     }
 
     // A server of the docks contract whose handler answers each action with a fitting result.
@@ -35,49 +37,53 @@ class ServerTest : public ::testing::Test {
                     return JSONValue::parse(R"({"revision":2,"outcomes":[]})");
                 return testing::docksSnapshot();
             };
-        return add(std::make_unique<ParleyServer>(pairingRecord(credential, std::move(scopes)), testing::kDocksActions,
-                                                  testing::docksContract(), "wharfside.docks.observe",
-                                                  std::move(handler), 300, 30, timers));
+        return add(std::make_unique<ParleyServer>(
+            pairingRecord(credential, std::move(scopes)), testing::kDocksActions, testing::docksContract(),
+            "wharfside.docks.observe", std::move(handler), 300, 30, timers));
     }
 
     // A server without a contract: "test.wait" waits at the gate, "test.subscribe" subscribes after it,
     // "test.echo" answers its payload at once.
-    ParleyServer& plainServer(Gate& gate, const PairingCredential& pairing) {
+    ParleyServer& plainServer(const PairingCredential& pairing) {
         return add(std::make_unique<ParleyServer>(
             pairingRecord(pairing, {"test"}),
-            std::map<std::string, std::string>{{"test.wait", "test"}, {"test.subscribe", "test"}, {"test.echo", "test"}},
+            std::map<std::string, std::string>{
+                {"test.wait", "test"}, {"test.subscribe", "test"}, {"test.echo", "test"}},
             std::nullopt, "test.subscribe",
-            [&gate](const std::string& action, const JSONValue& payload, std::stop_token stop) {
-                if (action != "test.echo") gate.pass(stop);
-                if (action == "test.subscribe" && payload == JSONValue::string("fail")) fail(ParleyError::unavailable);
+            [this](const std::string& action, const JSONValue& payload, std::stop_token stop) {
+                if (action != "test.echo") held.pass(stop);
+                if (action == "test.subscribe" && payload == JSONValue::string("fail"))
+                    fail(ParleyError::unavailable);
                 return payload;
             },
             300, 30, timers));
     }
-    ParleyServer& plainServer(Gate& gate) { return plainServer(gate, credential); }
+    ParleyServer& plainServer() { return plainServer(credential); }
 
     ParleyServer& add(std::unique_ptr<ParleyServer> server) {
         servers_.push_back(std::move(server));
         port = servers_.back()->start();
         return *servers_.back();
     }
-    Gate& gate() { return *gates_.emplace_back(std::make_unique<Gate>()); }
 
     ContractRequirement docksRequirement(std::int64_t minimumMinor = 0) const {
         return ContractRequirement(testing::docksContract(), std::nullopt, std::nullopt, minimumMinor);
     }
 
     PairingCredential credential = PairingCredential::random();
+    // Where the plain server's handlers wait.
+    Gate held;
     std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>();
     std::uint16_t port = 0;
 
   private:
-    std::vector<std::unique_ptr<Gate>> gates_;
     std::vector<std::unique_ptr<ParleyServer>> servers_;
 };
 
 TEST_F(ServerTest, startChecksItsLimitsRecordAndContractOnce) {
-    const auto handler = [](const std::string&, const JSONValue& payload, std::stop_token) { return payload; };
+    const auto handler = [](const std::string&, const JSONValue& payload, std::stop_token) {
+        return payload;
+    };
     struct Case {
         const char* name;
         double idle;
@@ -94,22 +100,55 @@ TEST_F(ServerTest, startChecksItsLimitsRecordAndContractOnce) {
     const double infinity = std::numeric_limits<double>::infinity();
     const std::vector<Case> cases = {
         {"zero idle limit", 0, 30, testing::kDocksActions, std::nullopt, true, {"a"}, "invalidMessage"},
-        {"idle limit over a day", 86401, 30, testing::kDocksActions, std::nullopt, true, {"a"}, "invalidMessage"},
-        {"handler limit not a number", 300, nan, testing::kDocksActions, std::nullopt, true, {"a"}, "invalidMessage"},
-        {"infinite handler limit", 300, infinity, testing::kDocksActions, std::nullopt, true, {"a"}, "invalidMessage"},
+        {"idle limit over a day",
+         86401,
+         30,
+         testing::kDocksActions,
+         std::nullopt,
+         true,
+         {"a"},
+         "invalidMessage"},
+        {"handler limit not a number",
+         300,
+         nan,
+         testing::kDocksActions,
+         std::nullopt,
+         true,
+         {"a"},
+         "invalidMessage"},
+        {"infinite handler limit",
+         300,
+         infinity,
+         testing::kDocksActions,
+         std::nullopt,
+         true,
+         {"a"},
+         "invalidMessage"},
         {"record without scopes", 300, 30, testing::kDocksActions, std::nullopt, true, {}, "invalidMessage"},
         {"action with another scope", 300, 30, otherScope, std::nullopt, true, {"a"}, "invalidMessage"},
-        {"action missing", 300, 30, {{"wharfside.docks.read", "wharfside.docks.read"}}, std::nullopt, true, {"a"},
+        {"action missing",
+         300,
+         30,
+         {{"wharfside.docks.read", "wharfside.docks.read"}},
+         std::nullopt,
+         true,
+         {"a"},
          "invalidMessage"},
-        {"subscription not an action", 300, 30, testing::kDocksActions, "wharfside.docks.changed", true, {"a"},
+        {"subscription not an action",
+         300,
+         30,
+         testing::kDocksActions,
+         "wharfside.docks.changed",
+         true,
+         {"a"},
          "invalidMessage"},
         {"contract served", 300, 86400, testing::kDocksActions, "wharfside.docks.observe", true, {"a"}, ""},
         {"no contract: actions untested", 300, 30, {{"x", "y"}}, "nothing", false, {"a"}, ""},
     };
     for (const auto& c : cases) {
         ParleyServer server(pairingRecord(credential, c.scopes), c.actions,
-                            c.contract ? std::optional(testing::docksContract()) : std::nullopt, c.subscription,
-                            handler, c.idle, c.handlerLimit);
+                            c.contract ? std::optional(testing::docksContract()) : std::nullopt,
+                            c.subscription, handler, c.idle, c.handlerLimit);
         EXPECT_EQ(outcomeOf([&] { server.start(); }), c.outcome) << c.name;
         EXPECT_EQ(server.serving(), c.outcome.empty()) << c.name;
         // A refused start leaves the server unstarted; one that passed its checks is its only one.
@@ -117,7 +156,8 @@ TEST_F(ServerTest, startChecksItsLimitsRecordAndContractOnce) {
         server.stop();
     }
 
-    ParleyServer stoppedFirst(pairingRecord(credential, {"a"}), {}, std::nullopt, std::nullopt, handler, 300, 30);
+    ParleyServer stoppedFirst(pairingRecord(credential, {"a"}), {}, std::nullopt, std::nullopt, handler, 300,
+                              30);
     stoppedFirst.stop();
     EXPECT_EQ(outcomeOf([&] { stoppedFirst.start(); }), "disconnected");
     EXPECT_FALSE(stoppedFirst.serving());
@@ -145,8 +185,10 @@ TEST_F(ServerTest, callsWaitForOneCompatibleNegotiationPerConnection) {
 TEST_F(ServerTest, requirementOutsideTheNegotiatedActionsIsUnsupported) {
     docksServer();
     RawConsumer consumer(port, credential);
-    ASSERT_EQ(consumer.negotiate(ContractRequirement(testing::docksContract(), std::set<std::string>{"wharfside.docks.read"},
-                                                     std::set<std::string>{}))
+    ASSERT_EQ(consumer
+                  .negotiate(ContractRequirement(testing::docksContract(),
+                                                 std::set<std::string>{"wharfside.docks.read"},
+                                                 std::set<std::string>{}))
                   .error(),
               std::nullopt);
     consumer.send("wharfside.docks.observe");
@@ -157,9 +199,9 @@ TEST_F(ServerTest, requirementOutsideTheNegotiatedActionsIsUnsupported) {
 
 TEST_F(ServerTest, incompatibleRequirementGetsTheSchemaAndNoCalls) {
     docksServer();
-    const auto incompatible = ContractRequirement(testing::docksContract(),
-                                                  std::set<std::string>{"wharfside.docks.read", "nope.action"},
-                                                  std::nullopt, 3);
+    const auto incompatible =
+        ContractRequirement(testing::docksContract(),
+                            std::set<std::string>{"wharfside.docks.read", "nope.action"}, std::nullopt, 3);
     {
         RawConsumer consumer(port, credential);
         const auto reply = consumer.negotiate(incompatible);
@@ -181,7 +223,8 @@ TEST_F(ServerTest, requirementsOfMoreThan128ActionsAreInvalid) {
     docksServer();
     const auto requiring = [](int count) {
         std::set<std::string> actions = {"wharfside.docks.read"};
-        for (int i = 0; static_cast<int>(actions.size()) < count; ++i) actions.insert("absent." + std::to_string(i));
+        for (int i = 0; static_cast<int>(actions.size()) < count; ++i)
+            actions.insert("absent." + std::to_string(i));
         return ContractRequirement(testing::docksContract(), actions);
     };
     RawConsumer atLimit(port, credential);
@@ -211,21 +254,39 @@ TEST_F(ServerTest, refusedCallsGetTheirErrorReplies) {
         R"({"changes":[{"dockID":"8A0E5E32-3C43-4B8E-9E2A-2E4F7D5A1B6C","action":"hide"}]})");
     const JSONValue changed = JSONValue::parse(R"({"revision":2,"outcomes":[]})");
     const std::vector<Case> cases = {
-        {"granted", testing::kDocksScopes, "wharfside.docks.visibility", hide, [&] { return changed; }, std::nullopt},
-        {"read scope only", {"wharfside.docks.read"}, "wharfside.docks.visibility", hide, [&] { return changed; },
+        {"granted", testing::kDocksScopes, "wharfside.docks.visibility", hide, [&] { return changed; },
+         std::nullopt},
+        {"read scope only",
+         {"wharfside.docks.read"},
+         "wharfside.docks.visibility",
+         hide,
+         [&] { return changed; },
          ParleyError::permissionDenied},
         {"payload not of the input type", testing::kDocksScopes, "wharfside.docks.visibility",
          JSONValue::parse(R"({"changes":[{"dockID":"x","action":"hide"}]})"), [&] { return changed; },
          ParleyError::invalidMessage},
-        {"handler fails with a case", testing::kDocksScopes, "wharfside.docks.read", {},
-         []() -> JSONValue { fail(ParleyError::unavailable); }, ParleyError::unavailable},
-        {"handler fails otherwise", testing::kDocksScopes, "wharfside.docks.read", {},
-         []() -> JSONValue { throw std::runtime_error("disk full"); }, ParleyError::invalidMessage},
-        {"result not of the output type", testing::kDocksScopes, "wharfside.docks.read", {},
-         [] { return JSONValue::integer(1); }, ParleyError::invalidMessage},
+        {"handler fails with a case",
+         testing::kDocksScopes,
+         "wharfside.docks.read",
+         {},
+         []() -> JSONValue { fail(ParleyError::unavailable); },
+         ParleyError::unavailable},
+        {"handler fails otherwise",
+         testing::kDocksScopes,
+         "wharfside.docks.read",
+         {},
+         []() -> JSONValue { throw std::runtime_error("disk full"); },
+         ParleyError::invalidMessage},
+        {"result not of the output type",
+         testing::kDocksScopes,
+         "wharfside.docks.read",
+         {},
+         [] { return JSONValue::integer(1); },
+         ParleyError::invalidMessage},
     };
     for (const auto& c : cases) {
-        docksServer(c.scopes, [&c](const std::string&, const JSONValue&, std::stop_token) { return c.result(); });
+        docksServer(c.scopes,
+                    [&c](const std::string&, const JSONValue&, std::stop_token) { return c.result(); });
         RawConsumer consumer(port, credential);
         ASSERT_EQ(consumer.negotiate(docksRequirement()).error(), std::nullopt) << c.name;
         const auto id = consumer.send(c.action, c.payload);
@@ -238,8 +299,7 @@ TEST_F(ServerTest, refusedCallsGetTheirErrorReplies) {
 }
 
 TEST_F(ServerTest, serverWithoutContractRefusesNegotiationAndUnknownActions) {
-    auto& held = gate();
-    plainServer(held);
+    plainServer();
     RawConsumer consumer(port, credential);
     consumer.send(ParleyServer::kNegotiateAction, JSONValue::encoding(docksRequirement()));
     EXPECT_EQ(consumer.receive().error(), ParleyError::unsupportedVersion);
@@ -250,8 +310,7 @@ TEST_F(ServerTest, serverWithoutContractRefusesNegotiationAndUnknownActions) {
 }
 
 TEST_F(ServerTest, seventeenthRunningCallOfAPeerIsBusy) {
-    auto& held = gate();
-    auto& server = plainServer(held);
+    auto& server = plainServer();
     RawConsumer consumer(port, credential);
     for (int i = 0; i < 16; ++i) consumer.send("test.wait");
     ASSERT_TRUE(eventually([&] { return held.entered() == 16; }));
@@ -269,11 +328,10 @@ TEST_F(ServerTest, seventeenthRunningCallOfAPeerIsBusy) {
 }
 
 TEST_F(ServerTest, processWideCapacityRefusesACallOnAThirdServer) {
-    auto& held = gate();
     std::vector<std::unique_ptr<RawConsumer>> consumers;
     for (int server = 0; server < 2; ++server) {
         const auto pairing = PairingCredential::random();
-        plainServer(held, pairing);
+        plainServer(pairing);
         for (int peer = 0; peer < 4; ++peer) {
             consumers.push_back(std::make_unique<RawConsumer>(port, pairing));
             for (int i = 0; i < 16; ++i) consumers.back()->send("test.wait");
@@ -282,7 +340,7 @@ TEST_F(ServerTest, processWideCapacityRefusesACallOnAThirdServer) {
     ASSERT_TRUE(eventually([&] { return held.entered() == 128; }, 20));
     EXPECT_EQ(HandlerCapacity::shared().retained(), 128);
 
-    auto& idle = plainServer(gate());
+    auto& idle = plainServer();
     EXPECT_EQ(idle.runningCalls(), 0u);
     RawConsumer third(port, credential);
     third.send("test.wait");
@@ -293,8 +351,7 @@ TEST_F(ServerTest, processWideCapacityRefusesACallOnAThirdServer) {
 }
 
 TEST_F(ServerTest, repeatedRequestIDAndTheRequestAfter4096Disconnect) {
-    auto& held = gate();
-    auto& server = plainServer(held);
+    auto& server = plainServer();
     {
         RawConsumer consumer(port, credential);
         const auto id = consumer.send("test.echo", JSONValue::integer(1));
@@ -314,8 +371,7 @@ TEST_F(ServerTest, repeatedRequestIDAndTheRequestAfter4096Disconnect) {
 }
 
 TEST_F(ServerTest, peerSendingAResponseOrAnEventIsDisconnected) {
-    auto& held = gate();
-    plainServer(held);
+    plainServer();
     for (const auto kind : {Kind::response, Kind::event}) {
         RawConsumer consumer(port, credential);
         consumer.send("test.echo", {}, kind);
@@ -324,8 +380,7 @@ TEST_F(ServerTest, peerSendingAResponseOrAnEventIsDisconnected) {
 }
 
 TEST_F(ServerTest, handlerOverrunClosesTheConnectionAndCancelsThePeersOtherCalls) {
-    auto& held = gate();
-    auto& server = plainServer(held);
+    auto& server = plainServer();
     RawConsumer consumer(port, credential);
     RawConsumer bystander(port, credential);
     consumer.send("test.wait");
@@ -347,8 +402,7 @@ TEST_F(ServerTest, handlerOverrunClosesTheConnectionAndCancelsThePeersOtherCalls
 }
 
 TEST_F(ServerTest, silentConsumerIsDisconnectedAfterTheIdleLimit) {
-    auto& held = gate();
-    auto& server = plainServer(held);
+    auto& server = plainServer();
     RawConsumer consumer(port, credential);
     ASSERT_TRUE(eventually([&] { return server.peers() == 1 && timers->armed() == 1; }));
     timers->advance(299);
@@ -359,8 +413,7 @@ TEST_F(ServerTest, silentConsumerIsDisconnectedAfterTheIdleLimit) {
 }
 
 TEST_F(ServerTest, ninthConsumerIsClosedWithoutAHandshake) {
-    auto& held = gate();
-    auto& server = plainServer(held);
+    auto& server = plainServer();
     const DiagnosticMark mark;
     std::vector<std::unique_ptr<RawConsumer>> consumers;
     for (int i = 0; i < 8; ++i) consumers.push_back(std::make_unique<RawConsumer>(port, credential));
@@ -380,8 +433,7 @@ TEST_F(ServerTest, ninthConsumerIsClosedWithoutAHandshake) {
 }
 
 TEST_F(ServerTest, stopClosesEveryPeerAndCancelsItsCalls) {
-    auto& held = gate();
-    auto& server = plainServer(held);
+    auto& server = plainServer();
     RawConsumer first(port, credential);
     RawConsumer second(port, credential);
     first.send("test.wait");
@@ -397,8 +449,7 @@ TEST_F(ServerTest, stopClosesEveryPeerAndCancelsItsCalls) {
 }
 
 TEST_F(ServerTest, eventsPublishedDuringTheSubscriptionFollowItsReplyInOrder) {
-    auto& held = gate();
-    auto& server = plainServer(held);
+    auto& server = plainServer();
     RawConsumer consumer(port, credential);
     server.publish("test.changed", JSONValue::integer(0));
     const auto id = consumer.send("test.subscribe");
@@ -423,8 +474,7 @@ TEST_F(ServerTest, eventsPublishedDuringTheSubscriptionFollowItsReplyInOrder) {
 }
 
 TEST_F(ServerTest, failedSubscriptionDropsItsStagedEvents) {
-    auto& held = gate();
-    auto& server = plainServer(held);
+    auto& server = plainServer();
     RawConsumer consumer(port, credential);
     consumer.send("test.subscribe", JSONValue::string("fail"));
     ASSERT_TRUE(eventually([&] { return held.entered() == 1; }));
@@ -441,8 +491,7 @@ TEST_F(ServerTest, failedSubscriptionDropsItsStagedEvents) {
 }
 
 TEST_F(ServerTest, sixtyFifthStagedEventDisconnects) {
-    auto& held = gate();
-    auto& server = plainServer(held);
+    auto& server = plainServer();
     RawConsumer consumer(port, credential);
     consumer.send("test.subscribe");
     ASSERT_TRUE(eventually([&] { return held.entered() == 1; }));
@@ -454,8 +503,7 @@ TEST_F(ServerTest, sixtyFifthStagedEventDisconnects) {
 }
 
 TEST_F(ServerTest, oversizedEventReachesNobodyAndDisconnectsNobody) {
-    auto& held = gate();
-    auto& server = plainServer(held);
+    auto& server = plainServer();
     held.open();
     RawConsumer first(port, credential);
     RawConsumer second(port, credential);
@@ -474,15 +522,17 @@ TEST_F(ServerTest, eventsFollowTheContractAndTheNegotiatedRequirement) {
     RawConsumer all(port, credential);
     RawConsumer withoutEvents(port, credential);
     ASSERT_EQ(all.negotiate(docksRequirement()).error(), std::nullopt);
-    ASSERT_EQ(withoutEvents.negotiate(ContractRequirement(testing::docksContract(), std::nullopt, std::set<std::string>{}))
-                  .error(),
-              std::nullopt);
+    ASSERT_EQ(
+        withoutEvents
+            .negotiate(ContractRequirement(testing::docksContract(), std::nullopt, std::set<std::string>{}))
+            .error(),
+        std::nullopt);
     for (auto* consumer : {&all, &withoutEvents}) {
         consumer->send("wharfside.docks.observe");
         ASSERT_EQ(consumer->receive().error(), std::nullopt);
     }
-    server.publish("wharfside.docks.changed", JSONValue::integer(1));  // not a snapshot
-    server.publish("wharfside.docks.other", testing::docksSnapshot());   // not declared
+    server.publish("wharfside.docks.changed", JSONValue::integer(1));   // not a snapshot
+    server.publish("wharfside.docks.other", testing::docksSnapshot());  // not declared
     server.publish("wharfside.docks.changed", testing::docksSnapshot(5));
     const auto event = all.receive();
     EXPECT_EQ(event.action(), "wharfside.docks.changed");
@@ -495,7 +545,8 @@ TEST_F(ServerTest, eventsFollowTheContractAndTheNegotiatedRequirement) {
 TEST_F(ServerTest, aPythonConsumerNegotiatesOverRawFrames) {
     docksServer();
     QTemporaryDir folder;
-    const auto [certificate, key] = testing::exportIdentity(folder.path(), "client", credential, TLSRole::client);
+    const auto [certificate, key] =
+        testing::exportIdentity(folder.path(), "client", credential, TLSRole::client);
     testing::PeerProcess peer("python3", {PARLEY_NEGOTIATE_PEER, QString::number(port), certificate, key},
                               QByteArray::fromStdString(JSONValue::encoding(docksRequirement()).text()));
     ASSERT_TRUE(peer.waitForExit(20)) << peer.output().toStdString();

@@ -91,6 +91,11 @@ TEST(ContractModule, holderCarriesTheContractsConstants) {
     EXPECT_EQ(docks::WharfsideDocksAPI::schema(), testing::docksContract());
 }
 
+TEST(ContractModuleDeathTest, embeddedSchemaThatDoesNotLoadEndsTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(loadEmbeddedSchema(R"({"schemaVersion":2})"), "embedded contract schema does not load");
+}
+
 class ContractModuleTest : public ::testing::Test {
   protected:
     ~ContractModuleTest() override {

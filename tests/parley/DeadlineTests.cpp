@@ -15,47 +15,8 @@
 namespace wharfside::parley {
 namespace {
 
+using testing::ManualTimerSource;
 using testing::parleyFailureOf;
-
-// Timers that fire only when the test moves time, on the test's thread.
-class ManualTimerSource final : public TimerSource {
-  public:
-    std::uint64_t arm(double seconds, std::function<void()> fire) override {
-        std::lock_guard guard(lock_);
-        timers_[++next_] = {now_ + seconds, std::move(fire)};
-        return next_;
-    }
-    void disarm(std::uint64_t handle) override {
-        std::lock_guard guard(lock_);
-        timers_.erase(handle);
-    }
-    void advance(double seconds) {
-        std::vector<std::function<void()>> due;
-        {
-            std::lock_guard guard(lock_);
-            now_ += seconds;
-            for (auto it = timers_.begin(); it != timers_.end();) {
-                if (it->second.first <= now_) {
-                    due.push_back(std::move(it->second.second));
-                    it = timers_.erase(it);
-                } else {
-                    ++it;
-                }
-            }
-        }
-        for (auto& fire : due) fire();
-    }
-    std::size_t armed() {
-        std::lock_guard guard(lock_);
-        return timers_.size();
-    }
-
-  private:
-    std::mutex lock_;
-    double now_ = 0;
-    std::uint64_t next_ = 0;
-    std::map<std::uint64_t, std::pair<double, std::function<void()>>> timers_;
-};
 
 bool waitsUntil(const std::function<bool()>& condition) {
     for (int tries = 0; tries < 500 && !condition(); ++tries)

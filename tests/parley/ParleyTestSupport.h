@@ -1,12 +1,16 @@
 #pragma once
 
+#include <functional>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "bridge/MCPHostError.h"
+#include "parley/core/Deadline.h"
 #include "parley/core/ParleyError.h"
 #include "platform/Bytes.h"
-#include "bridge/MCPHostError.h"
 
 namespace wharfside::testing {
 
@@ -22,6 +26,46 @@ std::optional<parley::ParleyError> parleyFailureOf(Action&& action) {
     }
     return std::nullopt;
 }
+
+// Timers that fire only when the test moves time, on the test's thread.
+class ManualTimerSource final : public parley::TimerSource {
+  public:
+    std::uint64_t arm(double seconds, std::function<void()> fire) override {
+        std::lock_guard guard(lock_);
+        timers_[++next_] = {now_ + seconds, std::move(fire)};
+        return next_;
+    }
+    void disarm(std::uint64_t handle) override {
+        std::lock_guard guard(lock_);
+        timers_.erase(handle);
+    }
+    void advance(double seconds) {
+        std::vector<std::function<void()>> due;
+        {
+            std::lock_guard guard(lock_);
+            now_ += seconds;
+            for (auto it = timers_.begin(); it != timers_.end();) {
+                if (it->second.first <= now_) {
+                    due.push_back(std::move(it->second.second));
+                    it = timers_.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        }
+        for (auto& fire : due) fire();
+    }
+    std::size_t armed() {
+        std::lock_guard guard(lock_);
+        return timers_.size();
+    }
+
+  private:
+    std::mutex lock_;
+    double now_ = 0;
+    std::uint64_t next_ = 0;
+    std::map<std::uint64_t, std::pair<double, std::function<void()>>> timers_;
+};
 
 inline Bytes bytes(std::string_view text) {
     return bytesFromString(text);

@@ -5,8 +5,9 @@
 namespace wharfside::parley {
 
 HandlerCapacity& HandlerCapacity::shared() {
-    static HandlerCapacity capacity;
-    return capacity;
+    // Never destroyed: handler calls may still give their slot back while the process ends.
+    static auto* capacity = new HandlerCapacity;
+    return *capacity;
 }
 
 void HandlerCapacity::acquire() {

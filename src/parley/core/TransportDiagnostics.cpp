@@ -26,8 +26,9 @@ namespace TransportDiagnostics {
 namespace {
 
 TransportDiagnosticBuffer& buffer() {
-    static TransportDiagnosticBuffer shared;
-    return shared;
+    // Never destroyed: connections closed by threads that outlive main still record their lines.
+    static auto* shared = new TransportDiagnosticBuffer;
+    return *shared;
 }
 
 }  // namespace

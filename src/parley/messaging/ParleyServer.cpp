@@ -1,0 +1,472 @@
+#include "parley/messaging/ParleyServer.h"
+
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "parley/core/BoundedChannel.h"
+#include "parley/core/HandlerCapacity.h"
+#include "parley/core/TransportDiagnostics.h"
+#include "parley/messaging/HandlerPool.h"
+#include "parley/messaging/ParleyReplies.h"
+#include "parley/schema/ContractRequirement.h"
+#include "parley/transport/ParleyConnection.h"
+#include "parley/transport/ParleyListener.h"
+
+namespace wharfside::parley {
+
+namespace {
+
+// What the reader, the writer and the server share of one peer's connection.
+struct PeerLink {
+    explicit PeerLink(ParleyConnection accepted) : connection(std::move(accepted)) {}
+    ParleyConnection connection;
+    BoundedChannel<ParleyMessage> output{ParleyServer::kMaximumQueuedMessages};
+    std::stop_source reader;
+    std::stop_source writer;
+};
+
+// What a change of state leaves to do once the server's lock is released: stopping calls runs the
+// handlers' own stop callbacks, and closing waits for the I/O thread.
+struct Teardown {
+    std::vector<std::shared_ptr<PeerLink>> links;
+    std::vector<std::stop_source> calls;
+
+    Teardown() = default;
+    Teardown(const Teardown&) = delete;
+    Teardown& operator=(const Teardown&) = delete;
+    ~Teardown() {
+        for (auto& call : calls) call.request_stop();
+        for (auto& link : links) link->connection.close();
+    }
+};
+
+const ContractSchema::Action* declaredAction(const ContractSchema& contract, std::string_view id) {
+    for (const auto& action : contract.actions)
+        if (action.id == id) return &action;
+    return nullptr;
+}
+
+const ContractSchema::Event* declaredEvent(const ContractSchema& contract, std::string_view id) {
+    for (const auto& event : contract.events)
+        if (event.id == id) return &event;
+    return nullptr;
+}
+
+}  // namespace
+
+struct ParleyServer::Core : std::enable_shared_from_this<ParleyServer::Core> {
+    struct Peer {
+        std::shared_ptr<PeerLink> link;
+        std::optional<ContractRequirement> negotiated;
+        bool subscribed = false;
+        bool subscribing = false;
+        std::vector<ParleyMessage> stagedEvents;
+        int callCount = 0;
+    };
+    struct Call {
+        Uuid peerID;
+        std::stop_source stop;
+    };
+
+    Core(PairingRecord record, std::map<std::string, std::string> actions,
+         std::optional<ContractSchema> contract, std::optional<std::string> subscriptionAction,
+         Handler handler, double idleTimeout, double handlerTimeout, std::shared_ptr<TimerSource> timers,
+         const platform::Clock& clock)
+        : contract(contract ? std::make_shared<const ContractSchema>(std::move(*contract)) : nullptr),
+          record(std::move(record)),
+          actions(std::move(actions)),
+          subscriptionAction(std::move(subscriptionAction)),
+          handler(std::move(handler)),
+          idleTimeout(idleTimeout),
+          handlerTimeout(handlerTimeout),
+          timers(std::move(timers)),
+          listener(clock) {}
+
+    const std::shared_ptr<const ContractSchema> contract;
+    const PairingRecord record;
+    const std::map<std::string, std::string> actions;
+    const std::optional<std::string> subscriptionAction;
+    const Handler handler;
+    const double idleTimeout;
+    const double handlerTimeout;
+    const std::shared_ptr<TimerSource> timers;
+    ParleyListener listener;
+
+    mutable std::mutex lock;
+    std::stop_source accepting;
+    std::map<Uuid, Peer> peers;
+    std::map<Uuid, Call> calls;
+    bool active = false;
+    bool started = false;
+    bool stopped = false;
+
+    void checkConfiguration() const {
+        checkTimeLimit(idleTimeout);
+        checkTimeLimit(handlerTimeout);
+        record.validate();
+        if (!contract) return;
+        contract->validate();
+        std::map<std::string, std::string> declared;
+        for (const auto& action : contract->actions) declared.emplace(action.id, action.scope);
+        if (declared != actions) fail(ParleyError::invalidMessage);
+        if (subscriptionAction && !actions.contains(*subscriptionAction)) fail(ParleyError::invalidMessage);
+    }
+
+    std::uint16_t start() {
+        {
+            std::lock_guard guard(lock);
+            if (started) fail(ParleyError::busy);
+            checkConfiguration();
+            started = true;
+        }
+        const auto listening = listener.start(record.credential);
+        {
+            std::lock_guard guard(lock);
+            if (!stopped) {
+                active = true;
+                startAccepting(listening.incoming);
+                return listening.port;
+            }
+        }
+        listener.stop();
+        fail(ParleyError::disconnected);
+    }
+
+    void startAccepting(std::shared_ptr<AcceptedConnections> incoming) {
+        std::thread([weak = weak_from_this(), incoming = std::move(incoming), token = accepting.get_token()] {
+            for (;;) {
+                std::optional<ParleyConnection> connection;
+                try {
+                    connection = incoming->next(token);
+                } catch (const CancellationError&) {
+                    return;
+                }
+                if (!connection) return;
+                if (auto core = weak.lock()) core->accept(std::move(*connection));
+            }
+        }).detach();
+    }
+
+    void stop() {
+        {
+            Teardown teardown;
+            std::lock_guard guard(lock);
+            active = false;
+            stopped = true;
+            accepting.request_stop();
+            for (auto& [id, call] : calls) teardown.calls.push_back(call.stop);
+            std::vector<Uuid> present;
+            for (const auto& [id, peer] : peers) present.push_back(id);
+            for (const auto& id : present) disconnectLocked(id, teardown);
+        }
+        listener.stop();
+    }
+
+    // The destruction of the server: everything running is told to end; nothing is closed here.
+    void abandon() {
+        std::lock_guard guard(lock);
+        accepting.request_stop();
+        for (auto& [id, peer] : peers) {
+            peer.link->output.finish(nullptr, true);
+            peer.link->reader.request_stop();
+            peer.link->writer.request_stop();
+        }
+        for (auto& [id, call] : calls) call.stop.request_stop();
+    }
+
+    void accept(ParleyConnection connection) {
+        {
+            std::lock_guard guard(lock);
+            if (active && peers.size() < kMaximumPeers) {
+                TransportDiagnostics::recordIfEnabled([&] {
+                    return "connection=" + std::to_string(connection.diagnosticID()) +
+                           " server-accept peers=" + std::to_string(peers.size());
+                });
+                const Uuid id = Uuid::generate();
+                auto link = std::make_shared<PeerLink>(std::move(connection));
+                startWriter(id, link);
+                startReader(id, link);
+                peers.emplace(id, Peer{std::move(link), std::nullopt, false, false, {}, 0});
+                return;
+            }
+            TransportDiagnostics::recordIfEnabled([&] {
+                return "connection=" + std::to_string(connection.diagnosticID()) +
+                       " server-reject active=" + (active ? "true" : "false") +
+                       " peers=" + std::to_string(peers.size());
+            });
+        }
+        connection.close();
+    }
+
+    static void disconnectFrom(const std::weak_ptr<Core>& weak, const Uuid& peerID) {
+        if (auto core = weak.lock()) core->disconnect(peerID);
+    }
+
+    void startWriter(const Uuid& peerID, std::shared_ptr<PeerLink> link) {
+        std::thread([weak = weak_from_this(), peerID, link = std::move(link), timers = timers] {
+            for (;;) {
+                std::optional<ParleyMessage> message;
+                try {
+                    message = link->output.next(link->writer.get_token());
+                    if (message)
+                        withTimeout(
+                            kSendSeconds,
+                            [&](std::stop_token stop) { link->connection.send(*message, stop); },
+                            link->writer.get_token(), *timers);
+                } catch (...) {
+                    message.reset();
+                }
+                if (!message) {
+                    disconnectFrom(weak, peerID);
+                    return;
+                }
+            }
+        }).detach();
+    }
+
+    void startReader(const Uuid& peerID, std::shared_ptr<PeerLink> link) {
+        std::thread([weak = weak_from_this(), peerID, link = std::move(link), timers = timers,
+                     idle = idleTimeout] {
+            try {
+                link->connection.start(kHandshakeSeconds, link->reader.get_token());
+                std::set<Uuid> seen;
+                for (;;) {
+                    if (link->reader.stop_requested()) break;
+                    auto message = withTimeout(
+                        idle, [&](std::stop_token stop) { return link->connection.receive(stop); },
+                        link->reader.get_token(), *timers);
+                    if (message.kind() != ParleyMessage::Kind::request || seen.size() >= kMaximumRequests)
+                        break;
+                    if (!seen.insert(message.id()).second) break;
+                    if (auto core = weak.lock()) core->handle(message, peerID);
+                }
+            } catch (...) {
+                // Any failure of the transport ends the peer, like a rule it broke.
+            }
+            disconnectFrom(weak, peerID);
+        }).detach();
+    }
+
+    void disconnect(const Uuid& peerID) {
+        Teardown teardown;
+        std::lock_guard guard(lock);
+        disconnectLocked(peerID, teardown);
+    }
+
+    void disconnectLocked(const Uuid& peerID, Teardown& teardown) {
+        const auto found = peers.find(peerID);
+        if (found == peers.end()) return;
+        auto link = found->second.link;
+        peers.erase(found);
+        link->output.finish(nullptr, true);
+        link->reader.request_stop();
+        link->writer.request_stop();
+        for (auto& [id, call] : calls)
+            if (call.peerID == peerID) teardown.calls.push_back(call.stop);
+        teardown.links.push_back(std::move(link));
+    }
+
+    void sendLocked(const ParleyMessage& message, const Uuid& peerID, Teardown& teardown) {
+        const auto found = peers.find(peerID);
+        if (found == peers.end()) return;
+        if (!fitsInFrame(message) ||
+            found->second.link->output.offer(message) != BoundedChannel<ParleyMessage>::Offer::queued)
+            disconnectLocked(peerID, teardown);
+    }
+
+    void handle(const ParleyMessage& request, const Uuid& peerID) {
+        Teardown teardown;
+        std::lock_guard guard(lock);
+        const auto found = peers.find(peerID);
+        if (!active || found == peers.end()) {
+            sendLocked(errorReply(request, ParleyError::permissionDenied), peerID, teardown);
+            return;
+        }
+        if (request.action() == kNegotiateAction)
+            negotiate(request, peerID, found->second, teardown);
+        else
+            call(request, peerID, found->second, teardown);
+    }
+
+    void negotiate(const ParleyMessage& request, const Uuid& peerID, Peer& peer, Teardown& teardown) {
+        const auto reply = [&]() -> ParleyMessage {
+            if (!contract || peer.negotiated) return errorReply(request, ParleyError::unsupportedVersion);
+            try {
+                const auto requirement = decodeNegotiationRequest(request.payload());
+                if (requirement.check(*contract).empty()) peer.negotiated = requirement;
+                return successReply(request, JSONValue::encoding(*contract));
+            } catch (...) {
+                return errorReply(request, errorCodeOf(std::current_exception()));
+            }
+        }();
+        sendLocked(reply, peerID, teardown);
+    }
+
+    void call(const ParleyMessage& request, const Uuid& peerID, Peer& peer, Teardown& teardown) {
+        const std::string& action = request.action();
+        const auto refuse = [&](ParleyError error) {
+            sendLocked(errorReply(request, error), peerID, teardown);
+        };
+        if (contract) {
+            if (!peer.negotiated || !peer.negotiated->actions().contains(action))
+                return refuse(ParleyError::unsupportedVersion);
+            const auto* declared = declaredAction(*contract, action);
+            if (!declared) return refuse(ParleyError::unknownAction);
+            try {
+                ContractValueValidator::validate(request.payload(), declared->input, *contract);
+            } catch (...) {
+                return refuse(errorCodeOf(std::current_exception()));
+            }
+        }
+        const auto scope = actions.find(action);
+        if (scope == actions.end()) return refuse(ParleyError::unknownAction);
+        if (!record.hasScope(scope->second)) return refuse(ParleyError::permissionDenied);
+        if (calls.size() >= kMaximumCalls || peer.callCount >= kMaximumPeerCalls)
+            return refuse(ParleyError::busy);
+        // The lock is held from the first test on, so nothing the tests saw can change after the slot
+        // is taken.
+        try {
+            HandlerCapacity::shared().acquire();
+        } catch (...) {
+            return refuse(ParleyError::busy);
+        }
+        if (subscriptionAction == action) {
+            if (peer.subscribed || peer.subscribing) {
+                HandlerCapacity::shared().release();
+                return refuse(ParleyError::busy);
+            }
+            peer.subscribing = true;
+        }
+        ++peer.callCount;
+        const Uuid callID = Uuid::generate();
+        std::stop_source stop;
+        calls.emplace(callID, Call{peerID, stop});
+        HandlerPool::shared().submit([weak = weak_from_this(), timers = timers, timeout = handlerTimeout,
+                                      handler = handler, contract = contract, request, peerID, callID,
+                                      token = stop.get_token()] {
+            runCall(weak, *timers, timeout, handler, contract.get(), request, peerID, callID, token);
+        });
+    }
+
+    static void runCall(const std::weak_ptr<Core>& weak, TimerSource& timers, double timeout,
+                        const Handler& handler, const ContractSchema* contract, const ParleyMessage& request,
+                        const Uuid& peerID, const Uuid& callID, std::stop_token stop) {
+        // A handler that overruns costs its consumer the connection, which cancels its other calls.
+        const auto watchdog = timers.arm(timeout, [weak, peerID] { disconnectFrom(weak, peerID); });
+        const auto reply = [&]() -> ParleyMessage {
+            try {
+                if (stop.stop_requested()) throw CancellationError();
+                JSONValue result = handler(request.action(), request.payload(), stop);
+                if (stop.stop_requested()) throw CancellationError();
+                if (contract)
+                    if (const auto* declared = declaredAction(*contract, request.action()))
+                        ContractValueValidator::validate(result, declared->output, *contract);
+                return successReply(request, std::move(result));
+            } catch (...) {
+                return errorReply(request, errorCodeOf(std::current_exception()));
+            }
+        }();
+        HandlerCapacity::shared().release();
+        if (auto core = weak.lock()) core->complete(reply, peerID, callID);
+        timers.disarm(watchdog);
+    }
+
+    void complete(const ParleyMessage& reply, const Uuid& peerID, const Uuid& callID) {
+        Teardown teardown;
+        std::lock_guard guard(lock);
+        calls.erase(callID);
+        const auto found = peers.find(peerID);
+        if (!active || found == peers.end()) return;
+        Peer& peer = found->second;
+        --peer.callCount;
+        if (subscriptionAction != reply.action()) {
+            sendLocked(reply, peerID, teardown);
+            return;
+        }
+        auto staged = std::exchange(peer.stagedEvents, {});
+        peer.subscribing = false;
+        peer.subscribed = !reply.error();
+        // A send may disconnect the peer: `peer` is not touched after the first.
+        sendLocked(reply, peerID, teardown);
+        if (reply.error()) return;
+        for (const auto& event : staged) sendLocked(event, peerID, teardown);
+    }
+
+    void publish(const std::string& event, const JSONValue& payload) {
+        Teardown teardown;
+        std::lock_guard guard(lock);
+        if (!active || !subscriptionAction) return;
+        const auto scope = actions.find(*subscriptionAction);
+        if (scope == actions.end() || !record.hasScope(scope->second)) return;
+        if (contract) {
+            const auto* declared = declaredEvent(*contract, event);
+            if (!declared) return;
+            try {
+                ContractValueValidator::validate(payload, declared->payload, *contract);
+            } catch (...) {
+                return;
+            }
+        }
+        const ParleyMessage message(ParleyMessage::Kind::event, Uuid::generate(), event, payload);
+        if (!fitsInFrame(message)) return;
+        std::vector<Uuid> present;
+        for (const auto& [id, peer] : peers) present.push_back(id);
+        for (const auto& id : present) {
+            const auto found = peers.find(id);
+            if (found == peers.end()) continue;
+            Peer& peer = found->second;
+            if (contract && (!peer.negotiated || !peer.negotiated->events().contains(event))) continue;
+            if (peer.subscribing) {
+                if (peer.stagedEvents.size() >= kMaximumStagedEvents)
+                    disconnectLocked(id, teardown);
+                else
+                    peer.stagedEvents.push_back(message);
+            } else if (peer.subscribed) {
+                sendLocked(message, id, teardown);
+            }
+        }
+    }
+};
+
+ParleyServer::ParleyServer(PairingRecord record, std::map<std::string, std::string> actions,
+                           std::optional<ContractSchema> contract,
+                           std::optional<std::string> subscriptionAction, Handler handler, double idleTimeout,
+                           double handlerTimeout, std::shared_ptr<TimerSource> timers,
+                           const platform::Clock& clock)
+    : core_(std::make_shared<Core>(std::move(record), std::move(actions), std::move(contract),
+                                   std::move(subscriptionAction), std::move(handler), idleTimeout,
+                                   handlerTimeout, std::move(timers), clock)) {}
+
+ParleyServer::~ParleyServer() {
+    core_->abandon();
+}
+
+std::uint16_t ParleyServer::start() {
+    return core_->start();
+}
+
+void ParleyServer::stop() {
+    core_->stop();
+}
+
+void ParleyServer::publish(const std::string& event, const JSONValue& payload) {
+    core_->publish(event, payload);
+}
+
+bool ParleyServer::serving() const {
+    std::lock_guard guard(core_->lock);
+    return core_->active;
+}
+
+std::size_t ParleyServer::peers() const {
+    std::lock_guard guard(core_->lock);
+    return core_->peers.size();
+}
+
+std::size_t ParleyServer::runningCalls() const {
+    std::lock_guard guard(core_->lock);
+    return core_->calls.size();
+}
+
+}  // namespace wharfside::parley

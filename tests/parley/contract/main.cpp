@@ -1,0 +1,6 @@
+#include "../../support/TestMain.h"
+
+int main(int argc, char** argv) {
+    using namespace wharfside::testing;
+    return runTests(argc, argv, {TestStart::Application::core, {}, {}});
+}

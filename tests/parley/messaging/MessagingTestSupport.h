@@ -1,0 +1,175 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <stop_token>
+#include <string>
+
+#include "../ParleyTestSupport.h"
+#include "../schema/SchemaTestSupport.h"
+#include "../transport/TransportTestSupport.h"
+#include "bridge/MCPHostError.h"
+#include "parley/core/Deadline.h"
+#include "parley/messaging/ParleyClient.h"
+#include "parley/messaging/ParleyServer.h"
+#include "parley/transport/ParleyConnection.h"
+#include "parley/transport/ParleyListener.h"
+
+namespace wharfside::testing {
+
+// Holds handlers until the test lets them go, one or all at once, and counts who came in. A
+// cancelled handler leaves at once with the cancellation.
+class Gate {
+  public:
+    void pass(std::stop_token cancellation) {
+        std::unique_lock guard(lock_);
+        ++entered_;
+        changed_.notify_all();
+        if (!changed_.wait(guard, cancellation, [this] { return open_ || permits_ > 0; })) {
+            ++cancelled_;
+            changed_.notify_all();
+            throw parley::CancellationError();
+        }
+        if (!open_) --permits_;
+    }
+    void release(int count = 1) {
+        std::lock_guard guard(lock_);
+        permits_ += count;
+        changed_.notify_all();
+    }
+    void open() {
+        std::lock_guard guard(lock_);
+        open_ = true;
+        changed_.notify_all();
+    }
+    int entered() const {
+        std::lock_guard guard(lock_);
+        return entered_;
+    }
+    int cancelled() const {
+        std::lock_guard guard(lock_);
+        return cancelled_;
+    }
+
+  private:
+    mutable std::mutex lock_;
+    std::condition_variable_any changed_;
+    int entered_ = 0;
+    int cancelled_ = 0;
+    int permits_ = 0;
+    bool open_ = false;
+};
+
+inline parley::PairingRecord pairingRecord(const parley::PairingCredential& credential,
+                                           std::set<std::string> scopes) {
+    return parley::PairingRecord{.credential = credential,
+                                 .providerBundleID = "com.example.provider",
+                                 .label = std::nullopt,
+                                 .replacesID = std::nullopt,
+                                 .scopes = std::move(scopes),
+                                 .consumerIdentity = std::nullopt};
+}
+
+inline const std::set<std::string> kDocksScopes = {"wharfside.docks.read", "wharfside.docks.control",
+                                                   "wharfside.docks.observe"};
+inline const std::map<std::string, std::string> kDocksActions = {
+    {"wharfside.docks.read", "wharfside.docks.read"},
+    {"wharfside.docks.visibility", "wharfside.docks.control"},
+    {"wharfside.docks.observe", "wharfside.docks.observe"}};
+
+// A docks snapshot that fits the contract.
+inline parley::JSONValue docksSnapshot(std::int64_t revision = 1) {
+    return parley::JSONValue::parse(R"({"sessionID":"8A0E5E32-3C43-4B8E-9E2A-2E4F7D5A1B6C","revision":)" +
+                                    std::to_string(revision) +
+                                    R"(,"generation":"wharfSide5","appVersion":"1.0","docks":[]})");
+}
+
+// The case an action fails with; "" when it succeeds, the exception's text for anything that is not
+// a Parley case (a ContractDiagnostic's message, for one).
+template <class Action>
+std::string outcomeOf(Action&& action) {
+    try {
+        action();
+    } catch (const MCPHostError& error) {
+        const auto code = parley::parleyErrorOf(error);
+        return code ? std::string(toRaw(*code)) : std::string(error.what());
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return "";
+}
+
+// A consumer that writes and reads messages itself, for what the typed client would never send.
+class RawConsumer {
+  public:
+    RawConsumer(std::uint16_t port, const parley::PairingCredential& credential)
+        : connection_(port, credential) {
+        connection_.start(10);
+    }
+    ~RawConsumer() { connection_.close(); }
+
+    Uuid send(const std::string& action, const parley::JSONValue& payload = {},
+              parley::ParleyMessage::Kind kind = parley::ParleyMessage::Kind::request,
+              Uuid id = Uuid::generate()) {
+        connection_.send(parley::ParleyMessage(kind, id, action, payload));
+        return id;
+    }
+    parley::ParleyMessage receive(double seconds = 10) {
+        return parley::withTimeout(seconds, [&](std::stop_token stop) { return connection_.receive(stop); });
+    }
+    // The provider closed the connection: the next read finds the end, not a message.
+    bool closedByProvider(double seconds = 10) {
+        return outcomeOf([&] { receive(seconds); }) == "disconnected";
+    }
+    parley::ParleyMessage negotiate(const parley::ContractRequirement& requirement) {
+        send(parley::ParleyServer::kNegotiateAction, parley::JSONValue::encoding(requirement));
+        return receive();
+    }
+
+  private:
+    parley::ParleyConnection connection_;
+};
+
+// A provider that writes and reads messages itself, for what the server would never send.
+class RawProvider {
+  public:
+    explicit RawProvider(const parley::PairingCredential& credential) {
+        const auto started = listener_.start(credential);
+        port = started.port;
+        incoming_ = started.incoming;
+    }
+    ~RawProvider() {
+        if (connection_) connection_->close();
+        listener_.stop();
+    }
+    // Takes the next consumer and completes its handshake.
+    void accept() {
+        connection_ = incoming_->next();
+        connection_->start(10);
+    }
+    parley::ParleyMessage receive(double seconds = 10) {
+        return parley::withTimeout(seconds, [&](std::stop_token stop) { return connection_->receive(stop); });
+    }
+    void send(const parley::ParleyMessage& message) { connection_->send(message); }
+    void reply(const parley::ParleyMessage& request, const parley::JSONValue& payload) {
+        send(parley::ParleyMessage(parley::ParleyMessage::Kind::response, request.id(), request.action(),
+                                   payload));
+    }
+    void event(const std::string& action, const parley::JSONValue& payload = {}) {
+        send(parley::ParleyMessage(parley::ParleyMessage::Kind::event, Uuid::generate(), action, payload));
+    }
+
+    std::uint16_t port = 0;
+
+  private:
+    parley::ParleyListener listener_;
+    std::shared_ptr<parley::AcceptedConnections> incoming_;
+    std::optional<parley::ParleyConnection> connection_;
+};
+
+}  // namespace wharfside::testing

@@ -7,11 +7,13 @@ The requirement (the request's payload) comes on standard input. Prints "handsha
 then the reply's "kind", "action", "error" and, on the last line, its payload as compact JSON.
 """
 import json
-import socket
-import ssl
+import os
 import struct
 import sys
 import uuid
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "peer"))
+from parley_tls import connect  # noqa: E402
 
 
 def read_exactly(tls, count):
@@ -27,27 +29,20 @@ def read_exactly(tls, count):
 def main():
     port, cert, key = int(sys.argv[1]), sys.argv[2], sys.argv[3]
     requirement = json.loads(sys.stdin.read())
-    context = ssl.SSLContext(ssl.PROTOCOL_TLS_CLIENT)
-    context.check_hostname = False
-    context.verify_mode = ssl.CERT_NONE
-    context.minimum_version = ssl.TLSVersion.TLSv1_3
-    context.load_cert_chain(cert, key)
-    context.set_alpn_protocols(["parley-spike/1"])
-    with socket.create_connection(("127.0.0.1", port)) as raw:
-        with context.wrap_socket(raw) as tls:
-            print("handshake", flush=True)
-            request_id = str(uuid.uuid4()).upper()
-            body = json.dumps({"protocolVersion": 1, "kind": "request", "id": request_id,
-                               "action": "parley.negotiate", "payload": requirement},
-                              separators=(",", ":")).encode()
-            tls.sendall(struct.pack(">I", len(body)) + body)
-            (length,) = struct.unpack(">I", read_exactly(tls, 4))
-            reply = json.loads(read_exactly(tls, length))
-            print("id", "same" if reply["id"] == request_id else reply["id"])
-            print("kind", reply["kind"])
-            print("action", reply["action"])
-            print("error", reply.get("error"))
-            print(json.dumps(reply["payload"], separators=(",", ":"), sort_keys=True), flush=True)
+    with connect(port, cert, key) as tls:
+        print("handshake", flush=True)
+        request_id = str(uuid.uuid4()).upper()
+        body = json.dumps({"protocolVersion": 1, "kind": "request", "id": request_id,
+                           "action": "parley.negotiate", "payload": requirement},
+                          separators=(",", ":")).encode()
+        tls.sendall(struct.pack(">I", len(body)) + body)
+        (length,) = struct.unpack(">I", read_exactly(tls, 4))
+        reply = json.loads(read_exactly(tls, length))
+        print("id", "same" if reply["id"] == request_id else reply["id"])
+        print("kind", reply["kind"])
+        print("action", reply["action"])
+        print("error", reply.get("error"))
+        print(json.dumps(reply["payload"], separators=(",", ":"), sort_keys=True), flush=True)
 
 
 if __name__ == "__main__":

@@ -10,11 +10,13 @@ Frames carry events whose action is "peer.N". The peer does not check our certif
 our side. Prints "handshake" once the handshake is done.
 """
 import json
-import ssl
-import socket
+import os
 import struct
 import sys
 import uuid
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "peer"))
+from parley_tls import connect  # noqa: E402
 
 
 def frame(index):
@@ -25,25 +27,18 @@ def frame(index):
 
 def main():
     port, cert, key, mode = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]
-    context = ssl.SSLContext(ssl.PROTOCOL_TLS_CLIENT)
-    context.check_hostname = False
-    context.verify_mode = ssl.CERT_NONE
-    context.minimum_version = ssl.TLSVersion.TLSv1_3
-    context.load_cert_chain(cert, key)
-    context.set_alpn_protocols(["parley-spike/1"])
-    with socket.create_connection(("127.0.0.1", port)) as raw:
-        with context.wrap_socket(raw) as tls:
-            print("handshake", flush=True)
-            if mode == "pieces":
-                for byte in frame(1):
-                    tls.sendall(bytes([byte]))
-                tls.sendall(frame(2) + frame(3))
-                tls.sendall(struct.pack(">I", 10) + b"abc")
-            elif mode == "zero":
-                tls.sendall(struct.pack(">I", 0))
-                sys.stdin.read()
-            elif mode == "silent":
-                sys.stdin.read()
+    with connect(port, cert, key) as tls:
+        print("handshake", flush=True)
+        if mode == "pieces":
+            for byte in frame(1):
+                tls.sendall(bytes([byte]))
+            tls.sendall(frame(2) + frame(3))
+            tls.sendall(struct.pack(">I", 10) + b"abc")
+        elif mode == "zero":
+            tls.sendall(struct.pack(">I", 0))
+            sys.stdin.read()
+        elif mode == "silent":
+            sys.stdin.read()
 
 
 if __name__ == "__main__":

@@ -53,6 +53,8 @@
 #include "services/BrindleServicesCoordinator.h"
 #include "ui/controls/AppLogo.h"
 #include "widgets/core/BuiltInWidgets.h"
+#include "widgets/core/KeychainService.h"
+#include "widgets/core/WidgetViews.h"
 
 int main(int argc, char** argv) {
     using namespace wharfside;
@@ -95,8 +97,16 @@ int main(int argc, char** argv) {
     // system dock.
     AppSettings::setSharedLoginItems(desktop.loginItems);
     NativeDockManager::setSharedSystemDock(desktop.systemDock, desktop.systemDockCommands);
-    // Widget types must be known before any dock configuration is read.
+    // Widget types must be known before any dock configuration is read, their views before any
+    // dock shows.
     registerBuiltInWidgets(WidgetRegistry::shared());
+    registerBuiltInWidgetViews();
+    // Secrets the user types in stay in the desktop's keyring; the settings know from the start
+    // whether a payment key is kept there.
+    KeychainService::setSharedKeychain(desktop.keychain);
+    AppSettings::shared().setKeychainQuery(
+        [](const std::string& account) { return KeychainService::shared().exists(account); });
+    AppSettings::shared().refreshStripeAPIKeyState();
     // Known displays, their labels and connections; registers the connected ones as it starts.
     ScreenRegistry screenRegistry({*desktop.screens, platform::UserDefaults::standard(),
                                    platform::NotificationCenter::shared(), platform::Scheduler::main(),

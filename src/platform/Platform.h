@@ -11,6 +11,7 @@
 #include "platform/DockWindow.h"
 #include "platform/FullscreenWindows.h"
 #include "platform/KeyGrabs.h"
+#include "platform/Keychain.h"
 #include "platform/LoginItems.h"
 #include "platform/Pointer.h"
 #include "platform/PowerEvents.h"
@@ -68,6 +69,9 @@ struct Platform {
     // its own for the window previews' cache; each none where the desktop cannot do it.
     std::unique_ptr<WindowCapture> windowCapture;
     std::unique_ptr<WindowObserver> previewWindowObserver;
+    // The application's secrets in the desktop's keyring; shared with the keychain service, which
+    // lives to the end of the process.
+    std::shared_ptr<Keychain> keychain;
 };
 
 }  // namespace wharfside::platform

@@ -46,58 +46,28 @@ constexpr const char* kService = "com.brindle.services.sdk";
 // program under (see CMakeLists.txt); checked from outside with secret-tool.
 class KeyringTest : public ::testing::Test {
   protected:
-    static inline QProcess* daemon = nullptr;
+    static inline std::unique_ptr<testing::GnomeKeyring> keyring;
 
     static void SetUpTestSuite() {
-        if (!std::getenv("WHARFSIDE_KEYRING_TESTS")) return;
-        daemon = new QProcess();
-        daemon->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        daemon->start("gnome-keyring-daemon", {"--foreground", "--components=secrets", "--unlock"});
-        // The login keyring is made with this password; an empty one would leave it to a prompt.
-        daemon->write("test-keyring-password");
-        daemon->closeWriteChannel();
-        testing::spinUntil(
-            [] {
-                return QDBusConnection::sessionBus()
-                    .interface()
-                    ->isServiceRegistered("org.freedesktop.secrets")
-                    .value();
-            },
-            10000);
+        if (std::getenv("WHARFSIDE_KEYRING_TESTS")) keyring = std::make_unique<testing::GnomeKeyring>();
     }
-    static void TearDownTestSuite() {
-        if (!daemon) return;
-        daemon->terminate();
-        daemon->waitForFinished(3000);
-        delete daemon;
-        daemon = nullptr;
-    }
+    static void TearDownTestSuite() { keyring.reset(); }
 
     void SetUp() override {
-        if (!std::getenv("WHARFSIDE_KEYRING_TESTS"))
-            GTEST_SKIP() << "runs in kit.keyring, under dbus-run-session";
-        ASSERT_TRUE(
-            QDBusConnection::sessionBus().interface()->isServiceRegistered("org.freedesktop.secrets").value())
-            << "gnome-keyring did not start";
+        if (!keyring) GTEST_SKIP() << "runs in kit.keyring, under dbus-run-session";
+        ASSERT_TRUE(testing::GnomeKeyring::isRunning()) << "gnome-keyring did not start";
         secretTool({"clear", "service", kService});
     }
 
     static std::string secretTool(const QStringList& arguments, const QByteArray& input = {}) {
-        QProcess tool;
-        tool.start("secret-tool", arguments);
-        tool.write(input);
-        tool.closeWriteChannel();
-        tool.waitForFinished(10000);
-        return tool.readAllStandardOutput().toStdString() + tool.readAllStandardError().toStdString();
+        return testing::GnomeKeyring::secretTool(arguments, input);
     }
 
     // Every item of the service, as secret-tool prints them.
     static std::string items() { return secretTool({"search", "--all", "service", kService}); }
 
     static int count(const std::string& text, const std::string& part) {
-        int found = 0;
-        for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++found;
-        return found;
+        return testing::GnomeKeyring::count(text, part);
     }
 };
 

@@ -2,9 +2,11 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTimer>
 #include <chrono>
@@ -75,6 +77,58 @@ class PrivateBus {
     QProcess daemon_;
     QString address_;
     std::vector<QString> names_;
+};
+
+// gnome-keyring serving the Secret Service on the session bus of this test program (a
+// dbus-run-session of its own, started by the test's CTest entry). Its login keyring and control
+// socket live in a private folder; the keyring is made and unlocked with a fixed password, so no
+// prompt appears. secret-tool reads and writes its items from outside.
+class GnomeKeyring {
+  public:
+    GnomeKeyring() {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_DATA_HOME", QString::fromStdString((folder_ / "data").string()));
+        environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(folder_.path().string()));
+        daemon_.setProcessEnvironment(environment);
+        daemon_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        daemon_.start("gnome-keyring-daemon", {"--foreground", "--components=secrets", "--unlock"});
+        daemon_.write("test-keyring-password");
+        daemon_.closeWriteChannel();
+        spinUntil([this] { return isRunning(); }, 10000);
+    }
+    ~GnomeKeyring() {
+        daemon_.terminate();
+        daemon_.waitForFinished(3000);
+    }
+    GnomeKeyring(const GnomeKeyring&) = delete;
+    GnomeKeyring& operator=(const GnomeKeyring&) = delete;
+
+    static bool isRunning() {
+        return QDBusConnection::sessionBus()
+            .interface()
+            ->isServiceRegistered("org.freedesktop.secrets")
+            .value();
+    }
+
+    // What secret-tool prints and reports for these arguments, given `input` on its standard input.
+    static std::string secretTool(const QStringList& arguments, const QByteArray& input = {}) {
+        QProcess tool;
+        tool.start("secret-tool", arguments);
+        tool.write(input);
+        tool.closeWriteChannel();
+        tool.waitForFinished(10000);
+        return tool.readAllStandardOutput().toStdString() + tool.readAllStandardError().toStdString();
+    }
+
+    static int count(const std::string& text, const std::string& part) {
+        int found = 0;
+        for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++found;
+        return found;
+    }
+
+  private:
+    TempFolder folder_;
+    QProcess daemon_;
 };
 
 }  // namespace wharfside::testing

@@ -267,6 +267,16 @@ void ContentView::discard(QWidget* view) {
 }
 
 void ContentView::syncElementViews() {
+    // A drag begun on an icon or a widget moves what a drag begun on the dock moves.
+    const auto followDrags = [this](auto* view) {
+        using View = std::remove_pointer_t<decltype(view)>;
+        connect(view, &View::dragMoved, this, [this](QPointF start, QPointF location) {
+            handleDragChanged(mapFromGlobal(start), mapFromGlobal(location));
+        });
+        connect(view, &View::dragFinished, this, [this](QPointF start, QPointF location) {
+            handleDragEnded(mapFromGlobal(start), mapFromGlobal(location));
+        });
+    };
     const double iconSize = dockState_.iconSize();
     std::map<Uuid, ElementView> kept;
     elementOrder_.clear();
@@ -291,12 +301,7 @@ void ContentView::syncElementViews() {
             auto* icon = new IconView(
                 *item, dockState_, [this, item = *item] { removeItem(item); }, context_);
             connect(icon, &IconView::artworkChanged, artwork_, qOverload<>(&QWidget::update));
-            connect(icon, &IconView::dragMoved, this, [this](QPointF start, QPointF location) {
-                handleDragChanged(mapFromGlobal(start), mapFromGlobal(location));
-            });
-            connect(icon, &IconView::dragFinished, this, [this](QPointF start, QPointF location) {
-                handleDragEnded(mapFromGlobal(start), mapFromGlobal(location));
-            });
+            followDrags(icon);
             icon->setMagnification(magnification_);
             view = icon;
         } else {
@@ -304,6 +309,7 @@ void ContentView::syncElementViews() {
             connect(host, &WidgetView::menuRequested, this, [this, host](QPoint globalPosition) {
                 openWidgetMenu(*host, globalPosition);
             });
+            followDrags(host);
             view = host;
             // A widget's own parts take part in the magnification under its id.
             setDockMagnificationScope(view, QString::fromStdString(id.toString()));

@@ -425,29 +425,23 @@ void IconView::hideEvent(QHideEvent*) {
 
 void IconView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
-    pressedAt_ = event->globalPosition();
-    dragged_ = false;
+    press_.begin(event->globalPosition());
 }
 
 void IconView::mouseMoveEvent(QMouseEvent* event) {
-    if (!pressedAt_ || !(event->buttons() & Qt::LeftButton)) return;
-    const QPointF moved = event->globalPosition() - *pressedAt_;
-    // Beyond the dock's drag threshold the press is a drag, not a click.
-    if (!dragged_ && std::hypot(moved.x(), moved.y()) < 1.0) return;
-    dragged_ = true;
-    emit dragMoved(*pressedAt_, event->globalPosition());
+    if (!(event->buttons() & Qt::LeftButton)) return;
+    if (const auto start = press_.dragTo(event->globalPosition()))
+        emit dragMoved(*start, event->globalPosition());
 }
 
 void IconView::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || !pressedAt_) return;
-    const QPointF start = *pressedAt_;
-    pressedAt_.reset();
-    if (dragged_) {
-        dragged_ = false;
-        emit dragFinished(start, event->globalPosition());
-    } else if (rect().contains(event->position().toPoint())) {
+    if (event->button() != Qt::LeftButton) return;
+    const auto ending = press_.end();
+    if (!ending) return;
+    if (ending->dragged)
+        emit dragFinished(ending->start, event->globalPosition());
+    else if (rect().contains(event->position().toPoint()))
         openItem();
-    }
 }
 
 void IconView::contextMenuEvent(QContextMenuEvent* event) {

@@ -12,6 +12,7 @@
 #include "dock/views/BadgeValue.h"
 #include "dock/views/IconMetrics.h"
 #include "dock/views/MenuEntries.h"
+#include "dock/views/PointerPress.h"
 #include "model/DockItem.h"
 #include "model/FolderOpenerPreference.h"
 #include "platform/Applications.h"
@@ -218,8 +219,7 @@ class IconView final : public QWidget {
     bool showIconPicker_ = false;
     int renderCount_ = 0;
 
-    std::optional<QPointF> pressedAt_;
-    bool dragged_ = false;
+    PointerPress press_;
     double shownBounce_ = 0;
     double shownScale_ = 1.0;
     QVariantAnimation* bounceAnimation_ = nullptr;

@@ -1,6 +1,7 @@
 #include "dock/views/WidgetView.h"
 
 #include <QContextMenuEvent>
+#include <QMouseEvent>
 #include <cmath>
 
 #include "model/DockState.h"
@@ -46,6 +47,27 @@ void WidgetView::resizeEvent(QResizeEvent*) {
 void WidgetView::contextMenuEvent(QContextMenuEvent* event) {
     emit menuRequested(event->globalPos());
     event->accept();
+}
+
+void WidgetView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return event->ignore();
+    press_.begin(event->globalPosition());
+}
+
+void WidgetView::mouseMoveEvent(QMouseEvent* event) {
+    if (!(event->buttons() & Qt::LeftButton)) return;
+    if (const auto start = press_.dragTo(event->globalPosition()))
+        emit dragMoved(*start, event->globalPosition());
+}
+
+void WidgetView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return event->ignore();
+    const auto ending = press_.end();
+    if (!ending) return;
+    if (ending->dragged)
+        emit dragFinished(ending->start, event->globalPosition());
+    else if (rect().contains(event->position().toPoint()))
+        widget_.handleAction(WidgetAction::tap());
 }
 
 void WidgetView::showEvent(QShowEvent*) {

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "dock/views/PointerPress.h"
 #include "model/AnyDockWidget.h"
 
 namespace wharfside {
@@ -12,8 +13,9 @@ namespace wharfside {
 class DockState;
 
 // Places one widget in a dock: asks the widget's view maker for its content and tells the widget
-// when that content comes on screen and leaves it, once each per appearance. Adds nothing of its
-// own. Main thread.
+// when that content comes on screen and leaves it, once each per appearance. A left click that its
+// content leaves alone is the widget's tap; pressed and moved, the widget drags like an icon.
+// Main thread.
 class WidgetView final : public QWidget {
     Q_OBJECT
 
@@ -35,12 +37,18 @@ class WidgetView final : public QWidget {
     // A right click on the widget that its content left alone. The view may be drawn by the
     // magnification stage at the time, outside the dock's content, so it reports the click itself.
     void menuRequested(QPoint globalPosition);
+    // A left press that moved far enough to drag, and its end; global positions.
+    void dragMoved(QPointF start, QPointF location);
+    void dragFinished(QPointF start, QPointF location);
 
   protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
     void appear();
@@ -50,6 +58,7 @@ class WidgetView final : public QWidget {
     DockState& state_;
     QWidget* content_ = nullptr;
     bool onScreen_ = false;
+    PointerPress press_;
 };
 
 }  // namespace wharfside

@@ -5,6 +5,7 @@
 #include "platform/linux/LogindPowerEvents.h"
 #include "platform/linux/QtClipboard.h"
 #include "platform/linux/QtScreens.h"
+#include "platform/linux/SecretServiceKeychain.h"
 #include "platform/linux/SystemDockPreferencesFile.h"
 #include "platform/linux/X11AccessibilityManager.h"
 #include "platform/linux/X11Applications.h"
@@ -51,6 +52,7 @@ Platform makeLinuxPlatform() {
     platform.windowMover = std::make_unique<X11WindowMover>();
     platform.windowCapture = std::make_unique<X11WindowCapture>();
     platform.previewWindowObserver = std::make_unique<X11WindowObserver>();
+    platform.keychain = std::make_shared<SecretServiceKeychain>();
     return platform;
 }
 

@@ -66,21 +66,31 @@ std::optional<std::string> secretOf(SecretItem* item) {
     if (!value) return std::nullopt;
     gsize length = 0;
     const gchar* bytes = secret_value_get(value, &length);
-    std::optional<std::string> secret;
-    if (bytes && length > 0) secret = std::string(bytes, length);
+    std::optional<std::string> secret = bytes ? std::string(bytes, length) : std::string();
     secret_value_unref(value);
     return secret;
 }
 
-// Every item of the schema that matches, unlocked and with its secret loaded. The list owns
-// a reference to each item.
-GList* searchItems(const SecretSchema* schema, const std::map<std::string, std::string>& attributes) {
+struct ValueDeleter {
+    void operator()(SecretValue* value) const { secret_value_unref(value); }
+};
+using Value = std::unique_ptr<SecretValue, ValueDeleter>;
+
+Value makeValue(const std::string& secret) {
+    return Value(secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain"));
+}
+
+// Every item of the schema that matches, by default unlocked and with its secret loaded. The list
+// owns a reference to each item.
+GList* searchItems(const SecretSchema* schema, const std::map<std::string, std::string>& attributes,
+                   SecretService::Search mode = SecretService::Search::unlockAndLoad) {
     const Table table = makeTable(attributes);
     GError* error = nullptr;
-    GList* items = secret_service_search_sync(
-        nullptr, schema, table.get(),
-        static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS),
-        nullptr, &error);
+    const auto flags = mode == SecretService::Search::unlockAndLoad
+                           ? SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS
+                           : SECRET_SEARCH_ALL;
+    GList* items = secret_service_search_sync(nullptr, schema, table.get(),
+                                              static_cast<SecretSearchFlags>(flags), nullptr, &error);
     if (error) fail(error, "Secret Service search failed");
     return items;
 }
@@ -90,14 +100,14 @@ GList* searchItems(const SecretSchema* schema, const std::map<std::string, std::
 SecretService::SecretService(std::string schemaName, std::vector<std::string> attributes)
     : schemaName_(std::move(schemaName)), attributes_(std::move(attributes)) {}
 
-std::vector<SecretService::Item> SecretService::search(
-    const std::map<std::string, std::string>& attributes) const {
+std::vector<SecretService::Item> SecretService::search(const std::map<std::string, std::string>& attributes,
+                                                       Search mode) const {
     const Schema schema = makeSchema(schemaName_, attributes_);
-    GList* items = searchItems(schema.get(), attributes);
+    GList* items = searchItems(schema.get(), attributes, mode);
     std::vector<Item> found;
     for (GList* entry = items; entry; entry = entry->next) {
         auto* item = static_cast<SecretItem*>(entry->data);
-        found.push_back({attributesOf(item), secretOf(item)});
+        found.push_back({attributesOf(item), secretOf(item), secret_item_get_locked(item) != FALSE});
     }
     g_list_free_full(items, g_object_unref);
     return found;
@@ -107,10 +117,27 @@ void SecretService::store(const std::map<std::string, std::string>& attributes, 
                           const std::string& secret) const {
     const Schema schema = makeSchema(schemaName_, attributes_);
     const Table table = makeTable(attributes);
+    const Value value = makeValue(secret);
     GError* error = nullptr;
-    const gboolean stored = secret_password_storev_sync(schema.get(), table.get(), SECRET_COLLECTION_DEFAULT,
-                                                        label.c_str(), secret.c_str(), nullptr, &error);
+    const gboolean stored = secret_password_storev_binary_sync(
+        schema.get(), table.get(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.get(), nullptr, &error);
     if (error || !stored) fail(error, "Secret Service store failed");
+}
+
+std::size_t SecretService::replaceSecrets(const std::map<std::string, std::string>& attributes,
+                                          const std::string& secret) const {
+    const Schema schema = makeSchema(schemaName_, attributes_);
+    const Value value = makeValue(secret);
+    // Unlocked, so that their secrets can be set.
+    GList* items = searchItems(schema.get(), attributes);
+    std::size_t changed = 0;
+    GError* error = nullptr;
+    for (GList* entry = items; entry && !error; entry = entry->next)
+        if (secret_item_set_secret_sync(static_cast<SecretItem*>(entry->data), value.get(), nullptr, &error))
+            ++changed;
+    g_list_free_full(items, g_object_unref);
+    if (error) fail(error, "Secret Service update failed");
+    return changed;
 }
 
 bool SecretService::clear(const std::map<std::string, std::string>& attributes) const {

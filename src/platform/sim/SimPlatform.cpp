@@ -43,6 +43,7 @@ SimPlatform makeSimPlatform() {
     sim.windowMover = install(std::make_unique<SimWindowMover>(sim.windowReader), p.windowMover);
     sim.windowCapture = install(std::make_unique<SimWindowCapture>(), p.windowCapture);
     sim.previewWindowObserver = install(std::make_unique<SimWindowObserver>(), p.previewWindowObserver);
+    sim.keychain = install(std::make_unique<SimKeychain>(), p.keychain);
     return sim;
 }
 

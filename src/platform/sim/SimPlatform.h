@@ -8,6 +8,7 @@
 #include "platform/sim/SimDisplayReconfigurations.h"
 #include "platform/sim/SimDockWindow.h"
 #include "platform/sim/SimKeyGrabs.h"
+#include "platform/sim/SimKeychain.h"
 #include "platform/sim/SimLoginItems.h"
 #include "platform/sim/SimPointer.h"
 #include "platform/sim/SimPowerEvents.h"
@@ -47,6 +48,7 @@ struct SimPlatform {
     SimWindowMover* windowMover = nullptr;
     SimWindowCapture* windowCapture = nullptr;
     SimWindowObserver* previewWindowObserver = nullptr;
+    SimKeychain* keychain = nullptr;
 };
 
 // One primary screen of 1920 x 1080 and nothing else, not trusted for Accessibility; the system dock's

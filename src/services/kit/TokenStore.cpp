@@ -131,7 +131,8 @@ std::optional<StoredToken> KeychainTokenStore::load() {
             return std::nullopt;
         });
     if (!data) return std::nullopt;
-    if (!*data) throw BrindleError::network(statusMessage("read", 0));
+    // An item without data, or with empty data, holds no token the keyring could give.
+    if (!*data || (*data)->empty()) throw BrindleError::network(statusMessage("read", 0));
     return decodeStoredToken(**data);
 }
 

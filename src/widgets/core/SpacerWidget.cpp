@@ -1,7 +1,10 @@
 #include "SpacerWidget.h"
 
 #include <algorithm>
+
+#include "model/DockState.h"
 #include "platform/JsonCoding.h"
+#include "widgets/core/SpacerWidgetView.h"
 
 namespace wharfside {
 
@@ -40,6 +43,11 @@ double SpacerWidget::extent(double iconSize) const {
             return std::max(configuration.customSize, 1.0);
     }
     return iconSize * 0.25;
+}
+
+QWidget* SpacerWidget::makeView(DockState& dockState, QWidget* parent) const {
+    const double iconSize = dockState.iconSize();
+    return new SpacerWidgetView(extent(iconSize), dockState.orientation(), iconSize, parent);
 }
 
 }  // namespace wharfside

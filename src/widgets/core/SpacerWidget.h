@@ -2,7 +2,11 @@
 
 #include "model/AnyDockWidget.h"
 
+class QWidget;
+
 namespace wharfside {
+
+class DockState;
 
 enum class SpacerSizePreset { quarter, half, single, double_, custom };
 
@@ -42,6 +46,8 @@ struct SpacerWidget {
     // Length along the dock: the preset's share of the icon size, or the custom size (at least 1).
     double extent(double iconSize) const;
     double renderSize(double iconSize, DockOrientation) const { return extent(iconSize); }
+    // An empty area of the extent at the dock's current icon size, in its current orientation.
+    QWidget* makeView(DockState& dockState, QWidget* parent) const;
 };
 
 }  // namespace wharfside

@@ -1,0 +1,62 @@
+#include "platform/linux/SecretServiceKeychain.h"
+
+#include <algorithm>
+#include <map>
+
+namespace wharfside::platform {
+
+namespace {
+
+// libsecret's code for an item that stays locked (SECRET_ERROR_IS_LOCKED).
+constexpr int kIsLocked = 2;
+
+std::map<std::string, std::string> query(const std::string& account) {
+    return {{SecretServiceKeychain::kAccountAttribute, account}};
+}
+
+}  // namespace
+
+SecretServiceKeychain::SecretServiceKeychain() : keyring_(kSchemaName, {kAccountAttribute}) {}
+
+template <class Operation>
+auto SecretServiceKeychain::perform(Operation operation) {
+    try {
+        return operation();
+    } catch (const SecretServiceError& error) {
+        throw KeychainFailure(error.code(), error.what());
+    }
+}
+
+bool SecretServiceKeychain::contains(const std::string& account) {
+    return perform([&] {
+        const auto items = keyring_.search(query(account), SecretService::Search::lookOnly);
+        return std::any_of(items.begin(), items.end(), [](const auto& item) { return !item.locked; });
+    });
+}
+
+std::optional<std::string> SecretServiceKeychain::read(const std::string& account) {
+    return perform([&]() -> std::optional<std::string> {
+        const auto items = keyring_.search(query(account));
+        if (items.empty()) return std::nullopt;
+        // Still locked: the user did not unlock the keyring when asked.
+        if (!items.front().secret) throw KeychainFailure(kIsLocked, "The keyring item is locked");
+        return items.front().secret;
+    });
+}
+
+bool SecretServiceKeychain::update(const std::string& account, const std::string& data) {
+    return perform([&] { return keyring_.replaceSecrets(query(account), data) > 0; });
+}
+
+void SecretServiceKeychain::add(const std::string& account, const std::string& data) {
+    perform([&] {
+        keyring_.store(query(account), account, data);
+        return true;
+    });
+}
+
+bool SecretServiceKeychain::remove(const std::string& account) {
+    return perform([&] { return keyring_.clear(query(account)); });
+}
+
+}  // namespace wharfside::platform

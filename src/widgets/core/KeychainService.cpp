@@ -1,0 +1,99 @@
+#include "widgets/core/KeychainService.h"
+
+#include <QUtf8StringView>
+#include <mutex>
+#include <stdexcept>
+
+#include "platform/Keychain.h"
+
+namespace wharfside {
+
+namespace {
+
+bool isUtf8(const std::string& bytes) {
+    return QUtf8StringView(bytes.data(), static_cast<qsizetype>(bytes.size())).isValidUtf8();
+}
+
+struct SharedKeychain {
+    std::mutex lock;
+    std::shared_ptr<platform::Keychain> keychain;
+    std::unique_ptr<KeychainService> service;
+};
+
+SharedKeychain& sharedKeychain() {
+    static SharedKeychain* shared = new SharedKeychain();
+    return *shared;
+}
+
+}  // namespace
+
+const char* KeychainError::what() const noexcept {
+    switch (code_) {
+        case Code::unhandledError:
+            return "unhandledError";
+        case Code::itemNotFound:
+            return "itemNotFound";
+        case Code::duplicateItem:
+            return "duplicateItem";
+        case Code::invalidData:
+            return "invalidData";
+    }
+    return "unhandledError";
+}
+
+KeychainService& KeychainService::shared() {
+    auto& shared = sharedKeychain();
+    const std::lock_guard guard(shared.lock);
+    if (!shared.keychain)
+        throw std::logic_error("The keychain service is used before the program gave it a keyring");
+    if (!shared.service) shared.service = std::make_unique<KeychainService>(*shared.keychain);
+    return *shared.service;
+}
+
+void KeychainService::setSharedKeychain(std::shared_ptr<platform::Keychain> keychain) {
+    auto& shared = sharedKeychain();
+    const std::lock_guard guard(shared.lock);
+    // The service refers to the keyring it was made with.
+    if (shared.service) throw std::logic_error("The keychain service already has its keyring");
+    shared.keychain = std::move(keychain);
+}
+
+bool KeychainService::exists(const std::string& account) const {
+    try {
+        return keychain_.contains(account);
+    } catch (const platform::KeychainFailure&) {
+        return false;
+    }
+}
+
+std::optional<std::string> KeychainService::loadString(const std::string& account) const {
+    std::optional<std::string> data;
+    try {
+        data = keychain_.read(account);
+    } catch (const platform::KeychainFailure& failure) {
+        throw KeychainError::unhandledError(failure.status());
+    }
+    if (data && !isUtf8(*data)) throw KeychainError::invalidData();
+    return data;
+}
+
+void KeychainService::save(const std::string& secret, const std::string& account) const {
+    if (!isUtf8(secret)) throw KeychainError::invalidData();
+    try {
+        // An item that cannot be found now (absent, locked, or the keyring failing) gets a new one.
+        if (exists(account) && keychain_.update(account, secret)) return;
+        keychain_.add(account, secret);
+    } catch (const platform::KeychainFailure& failure) {
+        throw KeychainError::unhandledError(failure.status());
+    }
+}
+
+void KeychainService::delete_(const std::string& account) const {
+    try {
+        keychain_.remove(account);
+    } catch (const platform::KeychainFailure& failure) {
+        throw KeychainError::unhandledError(failure.status());
+    }
+}
+
+}  // namespace wharfside

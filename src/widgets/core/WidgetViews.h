@@ -1,0 +1,36 @@
+#pragma once
+
+#include <any>
+#include <concepts>
+
+#include "dock/views/WidgetView.h"
+#include "model/AnyDockWidget.h"
+
+namespace wharfside {
+
+class DockState;
+
+// A widget type with a view of its own: `makeView` builds the view for a dock, reading the dock
+// state and taking the shared objects it needs; the dock's widget host places it.
+template <class W>
+concept DockWidgetWithView = DockWidgetType<W> && requires(const W w, DockState& state, QWidget* parent) {
+    { w.makeView(state, parent) } -> std::convertible_to<QWidget*>;
+};
+
+// Lets every dock show the widgets of this type through the type's own view.
+template <DockWidgetWithView W>
+void registerWidgetView() {
+    WidgetView::registerViewMaker(
+        W::metadata().identifier,
+        [](const AnyDockWidget& widget, DockState& state, QWidget* parent) -> QWidget* {
+            // A widget is its id and its configuration.
+            const std::any configuration = widget.configuration();
+            const auto* typed = std::any_cast<typename W::Configuration>(&configuration);
+            return typed ? W{widget.id(), *typed}.makeView(state, parent) : nullptr;
+        });
+}
+
+// The views of every widget type the application ships. Called once at start, before any dock shows.
+void registerBuiltInWidgetViews();
+
+}  // namespace wharfside

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "../platform/ServiceTestSupport.h"
+#include "model/AppSettings.h"
+#include "model/NativeDockManager.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "platform/linux/SecretServiceKeychain.h"
+#include "platform/sim/RecordingSystemDock.h"
+#include "platform/sim/SimKeychain.h"
+#include "platform/sim/SimLoginItems.h"
+#include "widgets/core/KeychainService.h"
+
+namespace wharfside {
+namespace {
+
+using platform::SimKeychain;
+using testing::GnomeKeyring;
+
+// Runs `call` and gives the keychain error it threw; fails the test when it threw none.
+template <class Call>
+std::optional<KeychainError> errorOf(Call call) {
+    try {
+        call();
+    } catch (const KeychainError& error) {
+        return error;
+    }
+    ADD_FAILURE() << "no keychain error";
+    return std::nullopt;
+}
+
+TEST(KeychainService, MissingItemsAreNoErrorsAndASecondSaveReplacesTheFirst) {
+    SimKeychain keychain;
+    const KeychainService service(keychain);
+    EXPECT_NO_THROW(service.delete_("missing"));
+    EXPECT_EQ(service.loadString("missing"), std::nullopt);
+    EXPECT_FALSE(service.exists("missing"));
+
+    service.save("first", "key");
+    service.save("second", "key");
+    EXPECT_EQ(keychain.items, (std::map<std::string, std::string>{{"key", "second"}}));
+    EXPECT_TRUE(service.exists("key"));
+    EXPECT_EQ(service.loadString("key"), "second");
+
+    service.save("", "empty");
+    EXPECT_EQ(service.loadString("empty"), "") << "an empty item is a value";
+    service.delete_("key");
+    EXPECT_FALSE(service.exists("key"));
+}
+
+TEST(KeychainService, TextThatIsNotUtf8IsInvalidData) {
+    SimKeychain keychain;
+    const KeychainService service(keychain);
+    keychain.items["stored"] = "\xff\xfe key";
+    EXPECT_EQ(errorOf([&] { service.loadString("stored"); }).value().code(),
+              KeychainError::Code::invalidData);
+    EXPECT_TRUE(service.exists("stored")) << "it is there all the same";
+    EXPECT_EQ(errorOf([&] { service.save("caf\xc3", "new"); }).value().code(),
+              KeychainError::Code::invalidData);
+    EXPECT_EQ(keychain.items.count("new"), 0u) << "nothing stored";
+    service.save("caf\xc3\xa9 \xe2\x82\xac", "new");
+    EXPECT_EQ(service.loadString("new"), "caf\xc3\xa9 \xe2\x82\xac");
+}
+
+TEST(KeychainService, AFailingOrLockedKeyringIsReportedWithItsStatus) {
+    SimKeychain keychain;
+    const KeychainService service(keychain);
+    keychain.items["key"] = "secret";
+    keychain.failure = 7;
+    EXPECT_FALSE(service.exists("key"));
+    for (const auto& call : std::vector<std::function<void()>>{[&] { service.loadString("key"); },
+                                                               [&] { service.save("other", "key"); },
+                                                               [&] { service.delete_("key"); }}) {
+        const auto error = errorOf(call);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code(), KeychainError::Code::unhandledError);
+        EXPECT_EQ(error->status(), 7);
+        EXPECT_STREQ(error->what(), "unhandledError") << "no secret in the message";
+    }
+    EXPECT_EQ(keychain.items["key"], "secret");
+
+    keychain.failure.reset();
+    keychain.locked = true;
+    EXPECT_FALSE(service.exists("key")) << "a locked keyring holds nothing that can be read now";
+    EXPECT_EQ(errorOf([&] { service.loadString("key"); }).value().status(), SimKeychain::kLockedStatus);
+}
+
+TEST(KeychainService, TheSharedServiceNeedsTheProgramsKeyring) {
+    // The test program gives none: the shared service refuses rather than keep secrets elsewhere.
+    EXPECT_THROW(KeychainService::shared(), std::logic_error);
+}
+
+// Against gnome-keyring on the session bus of dbus-run-session, which the "widgets.keyring" test
+// starts this program under (see CMakeLists.txt); checked from outside with secret-tool.
+class KeychainOnKeyring : public ::testing::Test {
+  protected:
+    static inline std::unique_ptr<GnomeKeyring> keyring;
+
+    static void SetUpTestSuite() {
+        if (std::getenv("WHARFSIDE_KEYRING_TESTS")) keyring = std::make_unique<GnomeKeyring>();
+    }
+    static void TearDownTestSuite() { keyring.reset(); }
+
+    void SetUp() override {
+        if (!keyring) GTEST_SKIP() << "runs in widgets.keyring, under dbus-run-session";
+        ASSERT_TRUE(GnomeKeyring::isRunning()) << "gnome-keyring did not start";
+        for (const char* account : {kAccount, kEmpty, kBad, AppSettings::kStripeKeychainAccount})
+            GnomeKeyring::secretTool({"clear", "account", account});
+    }
+
+    static std::string items(const char* account) {
+        return GnomeKeyring::secretTool({"search", "--all", "account", account});
+    }
+
+    static constexpr const char* kAccount = "com.wharfside.test.key";
+    static constexpr const char* kEmpty = "com.wharfside.test.empty";
+    static constexpr const char* kBad = "com.wharfside.test.bad";
+
+    platform::SecretServiceKeychain secrets;
+    KeychainService service{secrets};
+};
+
+TEST_F(KeychainOnKeyring, KeepsOneItemPerAccountWithTheResultsOfTheStore) {
+    EXPECT_NO_THROW(service.delete_(kAccount));
+    EXPECT_EQ(service.loadString(kAccount), std::nullopt);
+    EXPECT_FALSE(service.exists(kAccount));
+
+    service.save("first", kAccount);
+    service.save("second", kAccount);
+    const std::string listed = items(kAccount);
+    EXPECT_EQ(GnomeKeyring::count(listed, "attribute.account = com.wharfside.test.key"), 1) << listed;
+    EXPECT_EQ(GnomeKeyring::count(listed, "secret = second"), 1) << listed;
+    EXPECT_EQ(GnomeKeyring::count(listed, "label = com.wharfside.test.key"), 1) << listed;
+    EXPECT_TRUE(service.exists(kAccount));
+    EXPECT_EQ(service.loadString(kAccount), "second");
+
+    service.save("", kEmpty);
+    EXPECT_EQ(service.loadString(kEmpty), "");
+
+    service.delete_(kAccount);
+    EXPECT_EQ(GnomeKeyring::count(items(kAccount), "attribute.account"), 0);
+    EXPECT_EQ(service.loadString(kAccount), std::nullopt);
+}
+
+TEST_F(KeychainOnKeyring, AnItemThatIsNotTextIsInvalidData) {
+    GnomeKeyring::secretTool({"store", "--label=x", "xdg:schema", "com.wharfside.Keychain", "account", kBad},
+                             QByteArray("\xff\xfe\x80", 3));
+    ASSERT_EQ(GnomeKeyring::count(items(kBad), "attribute.account"), 1);
+    EXPECT_EQ(errorOf([&] { service.loadString(kBad); }).value().code(), KeychainError::Code::invalidData);
+}
+
+TEST_F(KeychainOnKeyring, SettingsKnowAStoredStripeKeyFromTheStart) {
+    testing::TempFolder temp;
+    platform::UserDefaults defaults(temp / "defaults.json");
+    platform::NotificationCenter center;
+    platform::sim::RecordingSystemDock dock(temp / "dock.json");
+    NativeDockManager nativeDock(defaults, dock, dock);
+    platform::SimLoginItems loginItems;
+    const auto make = [&] {
+        return std::make_unique<AppSettings>(AppSettings::Collaborators{
+            defaults, center, [this](const std::string& account) { return service.exists(account); },
+            nativeDock, loginItems});
+    };
+    EXPECT_FALSE(make()->hasStripeAPIKey());
+    GnomeKeyring::secretTool({"store", "--label=Stripe", "xdg:schema", "com.wharfside.Keychain", "account",
+                              AppSettings::kStripeKeychainAccount},
+                             "sk_test_123");
+    EXPECT_TRUE(make()->hasStripeAPIKey());
+}
+
+}  // namespace
+}  // namespace wharfside

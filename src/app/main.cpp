@@ -106,7 +106,6 @@ int main(int argc, char** argv) {
     KeychainService::setSharedKeychain(desktop.keychain);
     AppSettings::shared().setKeychainQuery(
         [](const std::string& account) { return KeychainService::shared().exists(account); });
-    AppSettings::shared().refreshStripeAPIKeyState();
     // Known displays, their labels and connections; registers the connected ones as it starts.
     ScreenRegistry screenRegistry({*desktop.screens, platform::UserDefaults::standard(),
                                    platform::NotificationCenter::shared(), platform::Scheduler::main(),

@@ -172,7 +172,7 @@ AppSettings::AppSettings(Collaborators collaborators, QObject* parent)
     migrateSettingsIfNeeded();
     readSettings();
     preferredDockMapping_ = readDockMapping(defaults_);
-    hasStripeAPIKey_ = keychainContains_ && keychainContains_(kStripeKeychainAccount);
+    hasStripeAPIKey_ = keychainHoldsStripeKey();
     // Through the setter, so that a value of another kind under the key is cleared.
     setStripeAPIKeyLastUpdated(defaults_.date(keyText(Setting::stripeAPIKeyLastUpdated)));
     defaults_.set(keyText(Setting::leftClickBehavior), std::string(toRaw(leftClickBehavior_)));
@@ -407,8 +407,17 @@ void AppSettings::markStripeAPIKeyRemoved() {
     setStripeAPIKeyLastUpdated(std::nullopt);
 }
 
+bool AppSettings::keychainHoldsStripeKey() const {
+    return keychainContains_ && keychainContains_(kStripeKeychainAccount);
+}
+
+void AppSettings::setKeychainQuery(KeychainQuery query) {
+    keychainContains_ = std::move(query);
+    hasStripeAPIKey_ = keychainHoldsStripeKey();
+}
+
 void AppSettings::refreshStripeAPIKeyState() {
-    const bool present = keychainContains_ && keychainContains_(kStripeKeychainAccount);
+    const bool present = keychainHoldsStripeKey();
     if (present != hasStripeAPIKey_) setHasStripeAPIKey(present);
     if (!present) setStripeAPIKeyLastUpdated(std::nullopt);
 }

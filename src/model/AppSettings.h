@@ -141,7 +141,10 @@ class AppSettings : public QObject {
     void setNotchDockRenormalizer(std::function<void()> renormalize) {
         renormalizeNotchDocks_ = std::move(renormalize);
     }
-    void setKeychainQuery(KeychainQuery query) { keychainContains_ = std::move(query); }
+    // The keychain asked from now on; the key's presence is read again at once, as at creation:
+    // nothing is announced and the stored date is left as it is (a keyring still locked at launch
+    // must not cost the user that date).
+    void setKeychainQuery(KeychainQuery query);
 
     // Reading.
     bool launchAtLogin() const { return launchAtLogin_; }
@@ -392,6 +395,7 @@ class AppSettings : public QObject {
 
     platform::UserDefaults& defaults_;
     platform::NotificationCenter& notifications_;
+    bool keychainHoldsStripeKey() const;
     KeychainQuery keychainContains_;
     NativeDockManager& nativeDock_;
     platform::LoginItems& loginItems_;

@@ -570,6 +570,16 @@ TEST_F(AppSettingsTest, StripeKeyState) {
     EXPECT_TRUE(settings->hasStripeAPIKey());
     EXPECT_EQ(defaults.date("StripeAPIKeyLastUpdated"), Date{5});
     EXPECT_FALSE(defaults.contains("hasStripeAPIKey")) << "never stored";
+
+    // A query plugged in later reads the flag as creation does: silently, keeping the date.
+    posted.clear();
+    keychain.clear();
+    settings->setKeychainQuery([](const std::string&) { return false; });
+    EXPECT_FALSE(settings->hasStripeAPIKey());
+    EXPECT_EQ(defaults.date("StripeAPIKeyLastUpdated"), Date{5});
+    settings->setKeychainQuery([](const std::string& account) { return account == AppSettings::kStripeKeychainAccount; });
+    EXPECT_TRUE(settings->hasStripeAPIKey());
+    EXPECT_TRUE(posted.posted().empty());
 }
 
 TEST_F(AppSettingsTest, AppModeIsAppliedLaterFromTheValueItHasThen) {

@@ -60,16 +60,18 @@ DockAppDelegate& WharfsideMCPAdapter::requireDelegate() const {
 JSONValue WharfsideMCPAdapter::itemObject(const DockElement& element) {
     if (const auto* widget = element.widget()) {
         const Bytes configuration = widget->encodeConfiguration();
-        return JSONValue::object(
-            {{"id", text(widget->id().toString())},
-             {"kind", text("widget")},
-             {"widget_type", text(widget->metadata().identifier)},
-             {"name", text(widget->metadata().displayName)},
-             {"configuration",
-              JSONValue::parse(std::string_view(reinterpret_cast<const char*>(configuration.data()), configuration.size()))}});
+        return JSONValue::object({{"id", text(widget->id().toString())},
+                                  {"kind", text("widget")},
+                                  {"widget_type", text(widget->metadata().identifier)},
+                                  {"name", text(widget->metadata().displayName)},
+                                  {"configuration", JSONValue::parse(std::string_view(
+                                                        reinterpret_cast<const char*>(configuration.data()),
+                                                        configuration.size()))}});
     }
     const DockItem& item = *element.item();
-    const char* kind = item.type == DockItemType::folder ? "folder" : item.isApplication() ? "application" : "file";
+    const char* kind = item.type == DockItemType::folder ? "folder"
+                       : item.isApplication()            ? "application"
+                                                         : "file";
     return JSONValue::object(
         {{"id", text(item.id.toString())},
          {"kind", text(kind)},
@@ -99,19 +101,21 @@ JSONValue WharfsideMCPAdapter::dockObject(CustomWindow& window) const {
     JSONValue hotkey;
     if (auto* shortcuts = c_.dock ? c_.dock->services.keyboardShortcuts : nullptr)
         if (const auto shortcut = shortcuts->shortcut(state.hotkeyShortcutName()))
-            hotkey = JSONValue::object({{"carbonKeyCode", JSONValue::number(shortcut->keyCode)},
-                                        {"carbonModifiers", JSONValue::number(carbonModifiers(shortcut->modifiers))}});
+            hotkey = JSONValue::object(
+                {{"carbonKeyCode", JSONValue::number(shortcut->keyCode)},
+                 {"carbonModifiers", JSONValue::number(carbonModifiers(shortcut->modifiers))}});
 
     JSONValue::Array items;
     if (const DockItemsModel* model = requireDelegate().itemsModel(state.id()))
         for (const auto& element : model->elements()) items.push_back(itemObject(element));
 
-    return JSONValue::object({{"id", text(state.id().toString())},
-                              {"settings", settingsSnapshot(window, dockSettingsFields())},
-                              {"position", position},
-                              {"hotkey", hotkey},
-                              {"screen_assignments", JSONValue::fromJson(encodeJson(state.screenAssignments()))},
-                              {"items", JSONValue::array(std::move(items))}});
+    return JSONValue::object(
+        {{"id", text(state.id().toString())},
+         {"settings", settingsSnapshot(window, dockSettingsFields())},
+         {"position", position},
+         {"hotkey", hotkey},
+         {"screen_assignments", JSONValue::fromJson(encodeJson(state.screenAssignments()))},
+         {"items", JSONValue::array(std::move(items))}});
 }
 
 JSONValue WharfsideMCPAdapter::dockObjects(const std::vector<std::shared_ptr<CustomWindow>>& windows) const {

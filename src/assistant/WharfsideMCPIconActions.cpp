@@ -29,7 +29,8 @@ constexpr const char* kNotReady = "Wharfside is not ready";
 bool mentions(const JSONValue& value, const Uuid& icon) {
     if (const auto* text = value.stringValue()) return Uuid::parse(*text) == icon;
     if (const auto* elements = value.arrayValue())
-        return std::any_of(elements->begin(), elements->end(), [&](const JSONValue& e) { return mentions(e, icon); });
+        return std::any_of(elements->begin(), elements->end(),
+                           [&](const JSONValue& e) { return mentions(e, icon); });
     if (const auto* members = value.objectValue())
         return std::any_of(members->begin(), members->end(),
                            [&](const auto& member) { return mentions(member.second, icon); });
@@ -58,8 +59,8 @@ void WharfsideMCPAdapter::ensureCustomIconUnused(const Uuid& icon) const {
         for (const auto& element : model->elements()) {
             if (const auto* widget = element.widget()) {
                 const Bytes data = widget->encodeConfiguration();
-                const JSONValue configuration =
-                    JSONValue::parse(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+                const JSONValue configuration = JSONValue::parse(
+                    std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
                 if (mentions(configuration, icon))
                     throw MCPHostError::invalidArgument(
                         "Icon is used by a widget. Choose another icon before deleting it.");
@@ -87,7 +88,8 @@ JSONValue WharfsideMCPAdapter::runIconAction(const std::string& action, const JS
         if (path.front() != '/' || !fs::exists(path, error))
             throw MCPHostError::invalidArgument("Select an existing local image");
         try {
-            result = JSONValue::object({{"customIconId", JSONValue::string(icons.importIcon(path).toString())}});
+            result =
+                JSONValue::object({{"customIconId", JSONValue::string(icons.importIcon(path).toString())}});
         } catch (const CustomIconError& failure) {
             throw MCPHostError::invalidArgument(failure.what());
         }

@@ -53,8 +53,8 @@ const DockElement* findElement(const DockAppDelegate& delegate, const Uuid& dock
     const DockItemsModel* model = delegate.itemsModel(dock);
     if (!model) return nullptr;
     const auto& elements = model->elements();
-    const auto found =
-        std::find_if(elements.begin(), elements.end(), [&](const DockElement& e) { return e.id() == element; });
+    const auto found = std::find_if(elements.begin(), elements.end(),
+                                    [&](const DockElement& e) { return e.id() == element; });
     return found == elements.end() ? nullptr : &*found;
 }
 
@@ -77,12 +77,15 @@ bool WharfsideMCPAdapter::isInstalledApplication(const DockItem& item) {
     const fs::path path(item.path);
     if (!path.is_absolute() || !ApplicationResolution::isApplicationFile(item.path)) return false;
     const auto folders = standardApplicationFolders();
-    return std::any_of(folders.begin(), folders.end(), [&](const fs::path& folder) { return isInside(path, folder); });
+    return std::any_of(folders.begin(), folders.end(),
+                       [&](const fs::path& folder) { return isInside(path, folder); });
 }
 
 std::string WharfsideMCPAdapter::savedItemHash(const DockElement& element) {
     const std::string form = itemObject(element).text();
-    return QCryptographicHash::hash(QByteArray::fromStdString(form), QCryptographicHash::Sha256).toHex().toStdString();
+    return QCryptographicHash::hash(QByteArray::fromStdString(form), QCryptographicHash::Sha256)
+        .toHex()
+        .toStdString();
 }
 
 void WharfsideMCPAdapter::gateNativeAction(const JSONValue::Object& arguments, const JSONValue& call,
@@ -111,7 +114,8 @@ void WharfsideMCPAdapter::gateNativeAction(const JSONValue::Object& arguments, c
 
 JSONValue WharfsideMCPAdapter::performNativeAction(const JSONValue::Object& arguments) {
     const auto found = arguments.find("action");
-    const std::string action = found != arguments.end() && found->second.stringValue() ? *found->second.stringValue() : "";
+    const std::string action =
+        found != arguments.end() && found->second.stringValue() ? *found->second.stringValue() : "";
     const JSONValue& parameters = parametersValue(arguments);
     const JSONValue::Object& values = requireObject(parameters);
     const auto schemas = nativeActionSchemas();
@@ -119,7 +123,8 @@ JSONValue WharfsideMCPAdapter::performNativeAction(const JSONValue::Object& argu
     if (schema == schemas.end()) throw MCPHostError::invalidArgument("Unknown action or parameters");
     const JSONValue* properties = schema->second["properties"];
     for (const auto& [key, value] : values)
-        if (!properties || !(*properties)[key]) throw MCPHostError::invalidArgument("Unknown action or parameters");
+        if (!properties || !(*properties)[key])
+            throw MCPHostError::invalidArgument("Unknown action or parameters");
     validateArgument(parameters, schema->second, "parameters");
 
     // The settings service's setters apply at once, so the action's effect is complete when it answers.
@@ -154,8 +159,8 @@ JSONValue WharfsideMCPAdapter::performNativeAction(const JSONValue::Object& argu
             c_.dock->settings().setVisibility(action == "show_dock", dock);
         return completed(action);
     }
-    if (action == "assign_screen" || action == "remove_screen_assignment" || action == "clear_screen_assignments" ||
-        action == "reorder_docks")
+    if (action == "assign_screen" || action == "remove_screen_assignment" ||
+        action == "clear_screen_assignments" || action == "reorder_docks")
         return placeDock(action, arguments, values);
     if (action == "configure_widget") {
         const auto window = dockWindow(arguments);
@@ -173,7 +178,8 @@ JSONValue WharfsideMCPAdapter::performNativeAction(const JSONValue::Object& argu
         if (bundle != FolderOpenerPreference::kFinderIdentifier && !applications.find(bundle))
             throw MCPHostError::invalidArgument("Application is not installed");
         if (!c_.appSettings) throw MCPHostError::invalidArgument(kNotReady);
-        c_.appSettings->setFolderOpenerPreference(FolderOpenerPreference::forBundleIdentifier(bundle, applications));
+        c_.appSettings->setFolderOpenerPreference(
+            FolderOpenerPreference::forBundleIdentifier(bundle, applications));
         return completed(action);
     }
     return runIconAction(action, values);
@@ -211,16 +217,17 @@ JSONValue WharfsideMCPAdapter::changeHotkey(const std::string& action, const JSO
     std::optional<platform::KeyboardShortcut> shortcut;
     if (action == "set_hotkey") {
         std::vector<std::string> names;
-        for (const auto& name : *parameters.at("modifiers").arrayValue()) names.push_back(*name.stringValue());
+        for (const auto& name : *parameters.at("modifiers").arrayValue())
+            names.push_back(*name.stringValue());
         const std::set<std::string> distinct(names.begin(), names.end());
-        const bool hasMain = distinct.count("command") || distinct.count("control") || distinct.count("option");
+        const bool hasMain =
+            distinct.count("command") || distinct.count("control") || distinct.count("option");
         if (distinct.size() != names.size() || !hasMain)
             throw MCPHostError::invalidArgument(
                 "Use Command, Control, or Option with the key; duplicate modifiers are invalid");
-        shortcut = platform::KeyboardShortcut{
-            static_cast<int>(*parameters.at("key_code").numberValue()),
-            {distinct.count("control") > 0, distinct.count("option") > 0, distinct.count("shift") > 0,
-             distinct.count("command") > 0}};
+        shortcut = platform::KeyboardShortcut{static_cast<int>(*parameters.at("key_code").numberValue()),
+                                              {distinct.count("control") > 0, distinct.count("option") > 0,
+                                               distinct.count("shift") > 0, distinct.count("command") > 0}};
     }
 
     DockAppDelegate& delegate = requireDelegate();

@@ -71,7 +71,8 @@ void WharfsideMCPAdapter::setPosition(const JSONValue::Object& arguments,
         if (!target) throw MCPHostError::invalidArgument("Display is no longer connected");
     }
     if (state.layoutMode() == DockLayoutMode::notch) {
-        if (mode == DockMode::floating) throw MCPHostError::invalidArgument("Notch layout requires a fixed edge");
+        if (mode == DockMode::floating)
+            throw MCPHostError::invalidArgument("Notch layout requires a fixed edge");
         if (edge == DockEdge::bottom && !(c_.appSettings && c_.appSettings->disableNativeMacOSDock()))
             throw MCPHostError::invalidArgument(
                 "Bottom notch requires hiding the desktop's own dock (the disableNativeMacOSDock setting)");
@@ -112,7 +113,8 @@ JSONValue WharfsideMCPAdapter::placeDock(const std::string& action, const JSONVa
                                          const JSONValue::Object& parameters) {
     if (action == "reorder_docks") {
         std::vector<Uuid> order;
-        for (const auto& id : *parameters.at("dock_ids").arrayValue()) order.push_back(*Uuid::parse(*id.stringValue()));
+        for (const auto& id : *parameters.at("dock_ids").arrayValue())
+            order.push_back(*Uuid::parse(*id.stringValue()));
         const std::set<Uuid> given(order.begin(), order.end());
         if (given.size() != order.size()) throw MCPHostError::invalidArgument(kEveryDockOnce);
         DockAppDelegate& delegate = requireDelegate();
@@ -133,7 +135,8 @@ JSONValue WharfsideMCPAdapter::placeDock(const std::string& action, const JSONVa
         std::vector<platform::ScreenInfo> candidates;
         for (const auto& screen : screens)
             if (edidFingerprint(screen) == fingerprint) candidates.push_back(screen);
-        if (candidates.empty()) throw MCPHostError::invalidArgument("Select a connected display from list_displays");
+        if (candidates.empty())
+            throw MCPHostError::invalidArgument("Select a connected display from list_displays");
         const std::string* instance = textMember(parameters, "instance_key");
         if (instance) {
             if (std::none_of(candidates.begin(), candidates.end(),
@@ -143,7 +146,8 @@ JSONValue WharfsideMCPAdapter::placeDock(const std::string& action, const JSONVa
             throw MCPHostError::invalidArgument("Ambiguous display; supply instance_key from list_displays");
         }
         const std::string* label = textMember(parameters, "label");
-        c_.screenAssignments->assignScreen(dock, fingerprint, label ? *label : friendlyName(candidates.front()),
+        c_.screenAssignments->assignScreen(dock, fingerprint,
+                                           label ? *label : friendlyName(candidates.front()),
                                            instance ? std::optional<std::string>(*instance) : std::nullopt);
         return dockObject(*window);
     }

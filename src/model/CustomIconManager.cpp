@@ -51,7 +51,8 @@ Json Coder<CustomIconLibraryItem>::encode(const CustomIconLibraryItem& v) {
 
 CustomIconLibrary Coder<CustomIconLibrary>::decode(JsonView v, const CodingPath& path) {
     const ObjectReader reader(v, path);
-    return {reader.required<std::int64_t>("version"), reader.required<std::vector<CustomIconLibraryItem>>("items")};
+    return {reader.required<std::int64_t>("version"),
+            reader.required<std::vector<CustomIconLibraryItem>>("items")};
 }
 
 Json Coder<CustomIconLibrary>::encode(const CustomIconLibrary& v) {
@@ -97,7 +98,8 @@ std::vector<CustomIconLibraryItem> CustomIconManager::allIcons() const {
     return items;
 }
 
-Uuid CustomIconManager::importIcon(const fs::path& file, const std::optional<std::string>& associatedAppName) {
+Uuid CustomIconManager::importIcon(const fs::path& file,
+                                   const std::optional<std::string>& associatedAppName) {
     log_.info("Importing icon from file: " + file.string());
     QImageReader reader(QString::fromStdString(file.string()));
     reader.setAutoTransform(true);
@@ -125,8 +127,9 @@ Uuid CustomIconManager::saveIcon(const QImage& image, const IconSource& source,
             width = kTargetIconSize;
             height = kTargetIconSize / aspect;
         }
-        stored = image.scaled(static_cast<int>(std::lround(width * 2)), static_cast<int>(std::lround(height * 2)),
-                              Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        stored =
+            image.scaled(static_cast<int>(std::lround(width * 2)), static_cast<int>(std::lround(height * 2)),
+                         Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         stored.setDevicePixelRatio(2);
     }
 
@@ -135,22 +138,24 @@ Uuid CustomIconManager::saveIcon(const QImage& image, const IconSource& source,
     buffer.open(QIODevice::WriteOnly);
     try {
         if (!stored.save(&buffer, "PNG")) throw std::runtime_error("Failed to create PNG data");
-        platform::writeFileAtomically(iconsDirectory_ / filename, std::string_view(png.constData(), png.size()));
+        platform::writeFileAtomically(iconsDirectory_ / filename,
+                                      std::string_view(png.constData(), png.size()));
     } catch (const std::exception& error) {
         log_.error(std::string("Failed to save icon: ") + error.what());
         throw CustomIconError::saveFailed(error.what());
     }
 
     library_.items.push_back({id, filename, source, associatedAppName, clock_.now(),
-                              static_cast<std::int64_t>(width), static_cast<std::int64_t>(height), std::nullopt});
+                              static_cast<std::int64_t>(width), static_cast<std::int64_t>(height),
+                              std::nullopt});
     saveLibrary();
     log_.info("Icon saved successfully: " + id.toString());
     return id;
 }
 
 bool CustomIconManager::deleteIcon(const Uuid& id) {
-    const auto found =
-        std::find_if(library_.items.begin(), library_.items.end(), [&](const auto& item) { return item.id == id; });
+    const auto found = std::find_if(library_.items.begin(), library_.items.end(),
+                                    [&](const auto& item) { return item.id == id; });
     if (found == library_.items.end()) return false;
     if (isPlainName(found->filename)) {
         std::error_code ignored;
@@ -163,8 +168,8 @@ bool CustomIconManager::deleteIcon(const Uuid& id) {
 }
 
 bool CustomIconManager::renameIcon(const Uuid& id, const std::string& name) {
-    const auto found =
-        std::find_if(library_.items.begin(), library_.items.end(), [&](const auto& item) { return item.id == id; });
+    const auto found = std::find_if(library_.items.begin(), library_.items.end(),
+                                    [&](const auto& item) { return item.id == id; });
     if (found == library_.items.end()) return false;
     found->displayName = name.empty() ? std::nullopt : std::optional<std::string>(name);
     saveLibrary();

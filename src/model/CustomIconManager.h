@@ -29,7 +29,8 @@ template <>
 struct EnumTraits<IconSource::SourceType> {
     using S = IconSource::SourceType;
     static constexpr std::string_view name = "SourceType";
-    static constexpr std::pair<S, std::string_view> cases[] = {{S::url, "url"}, {S::file, "file"}, {S::app, "app"}};
+    static constexpr std::pair<S, std::string_view> cases[] = {
+        {S::url, "url"}, {S::file, "file"}, {S::app, "app"}};
 };
 
 // One picture of the library. Only the display name changes after creation.

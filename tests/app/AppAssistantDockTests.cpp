@@ -87,7 +87,8 @@ TEST(AssistantDocks, NewCopiedAndDeletedDocksGoThroughTheDelegate) {
     prompts.begin()->second->done(WharfsideMCPConsentPrompt::kAllowOnce);
     QApplication::processEvents();
     EXPECT_NE(f.storedText().find(copyId), std::string::npos);
-    EXPECT_EQ(f.call("wharfside_delete_dock", remove), JSONValue::parse(R"({"deleted":")" + copyId + R"("})"));
+    EXPECT_EQ(f.call("wharfside_delete_dock", remove),
+              JSONValue::parse(R"({"deleted":")" + copyId + R"("})"));
     EXPECT_EQ(f.delegate.docks().size(), 2u);
     EXPECT_EQ(f.storedText().find(copyId), std::string::npos);
 }
@@ -98,7 +99,8 @@ TEST(AssistantDocks, AHotkeyIsRecordedAndRegisteredForItsDockOnly) {
     const std::string first = f.delegate.docks()[0]->dockState().id().toString();
     const std::string second = f.delegate.docks()[1]->dockState().id().toString();
     const auto setHotkey = [&](const std::string& dock) {
-        return R"({"action":"set_hotkey","dock_id":")" + dock + R"(","parameters":{"key_code":0,"modifiers":["shift","option"]}})";
+        return R"({"action":"set_hotkey","dock_id":")" + dock +
+               R"(","parameters":{"key_code":0,"modifiers":["shift","option"]}})";
     };
     f.call("wharfside_perform_action", setHotkey(first));
     EXPECT_TRUE(f.app.hotkeys.registeredDocks().count(*Uuid::parse(first)));

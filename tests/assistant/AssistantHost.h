@@ -28,6 +28,12 @@
 
 namespace wharfside::testing {
 
+// What a call ends with: success, or a refusal with its message.
+inline const std::pair<std::string, std::string> kOk;
+inline std::pair<std::string, std::string> refused(const std::string& message) {
+    return {"invalid_argument", message};
+}
+
 // The assistant host over a world of docks on two screens, with the applications, shortcuts,
 // settings, screen assignments and icon library of its own temporary folder. New and duplicated
 // docks appear as the application's commands would make them.
@@ -111,9 +117,11 @@ class AssistantHost : public ::testing::Test {
         return screen;
     }
     DockWorld world{
-        {monitor(screenWithVisibleFrame(1, "HDMI-1", Rect(0, 0, 1280, 800), Rect(0, 0, 1280, 775), true), "A1"),
-         monitor(screenWithVisibleFrame(2, "DP-1", Rect(1280, 0, 1920, 1080), Rect(1280, 0, 1920, 1080), false),
-                 "B2")}};
+        {monitor(screenWithVisibleFrame(1, "HDMI-1", Rect(0, 0, 1280, 800), Rect(0, 0, 1280, 775), true),
+                 "A1"),
+         monitor(
+             screenWithVisibleFrame(2, "DP-1", Rect(1280, 0, 1920, 1080), Rect(1280, 0, 1920, 1080), false),
+             "B2")}};
     platform::SimApplications applications;
     platform::UserDefaults defaults{folder / "defaults.json"};
     platform::KeyboardShortcuts shortcuts{defaults, nullptr};

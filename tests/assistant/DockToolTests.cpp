@@ -20,14 +20,16 @@ TEST(ItemForm, ThirteenKeysWithTheKindFromTypePathAndBundle) {
         std::string kind;
     };
     for (const Case& c : std::vector<Case>{
-             {"/usr/share/applications/xterm.desktop", DockItemType::application, std::nullopt, "application"},
+             {"/usr/share/applications/xterm.desktop", DockItemType::application, std::nullopt,
+              "application"},
              {"/opt/Tool.app", DockItemType::application, std::nullopt, "application"},
              {"/opt/tool", DockItemType::application, "org.example.Tool", "application"},
              {"/home/me/notes.txt", DockItemType::application, std::nullopt, "file"},
              {"/home/me/xterm.DESKTOP", DockItemType::application, std::nullopt, "file"},
              {"/home/me/Stuff.desktop", DockItemType::folder, "org.example.Tool", "folder"},
          }) {
-        const JSONValue form = WharfsideMCPAdapter::itemObject(DockElement(DockItem("X", c.path, c.type, c.bundle)));
+        const JSONValue form =
+            WharfsideMCPAdapter::itemObject(DockElement(DockItem("X", c.path, c.type, c.bundle)));
         EXPECT_EQ(*form["kind"], JSONValue::string(c.kind)) << c.path;
         EXPECT_EQ(form.objectValue()->size(), 13u);
     }
@@ -65,10 +67,12 @@ TEST(ItemForm, AWidgetReportsItsTypeNameAndStoredConfiguration) {
 
 TEST_F(DockTools, DocksAreReportedWithPositionHotkeyAssignmentsAndItems) {
     EXPECT_EQ(call("wharfside_list_docks"), JSONValue::array({}));
-    auto& fixed = world.addDock({DockElement(appItem("xterm"))}, fixedFullWidth(DockEdge::left, DockOrientation::vertical),
-                                Rect(0, 100, 60, 400));
+    auto& fixed =
+        world.addDock({DockElement(appItem("xterm"))},
+                      fixedFullWidth(DockEdge::left, DockOrientation::vertical), Rect(0, 100, 60, 400));
     fixed.state->screenId = "1";
-    fixed.state->setScreenAssignments({{"edid-v1:DEL-1-A", "Desk", std::nullopt, std::nullopt, std::nullopt}});
+    fixed.state->setScreenAssignments(
+        {{"edid-v1:DEL-1-A", "Desk", std::nullopt, std::nullopt, std::nullopt}});
     auto& floating = world.addDock({}, {}, Rect(300, 200, 200, 60));
     world.delegate.models.erase(floating.state->id());
 
@@ -76,9 +80,11 @@ TEST_F(DockTools, DocksAreReportedWithPositionHotkeyAssignmentsAndItems) {
     ASSERT_EQ(docks.arrayValue()->size(), 2u);
     const JSONValue& first = (*docks.arrayValue())[0];
     EXPECT_EQ(*first["id"], JSONValue::string(idOf(fixed)));
-    EXPECT_EQ(*first["position"], JSONValue::parse(R"({"mode":"fixed","edge":"left","screen_id":"1","x":0,"y":100})"));
+    EXPECT_EQ(*first["position"],
+              JSONValue::parse(R"({"mode":"fixed","edge":"left","screen_id":"1","x":0,"y":100})"));
     EXPECT_TRUE(first["hotkey"]->isNull());
-    EXPECT_EQ(*first["screen_assignments"], JSONValue::parse(R"([{"fingerprint":"edid-v1:DEL-1-A","label":"Desk"}])"));
+    EXPECT_EQ(*first["screen_assignments"],
+              JSONValue::parse(R"([{"fingerprint":"edid-v1:DEL-1-A","label":"Desk"}])"));
     ASSERT_EQ(first["items"]->arrayValue()->size(), 1u);
     EXPECT_EQ(*(*first["items"]->arrayValue())[0]["kind"], JSONValue::string("application"));
     EXPECT_EQ((*first["settings"]).objectValue()->size(), 53u);
@@ -89,9 +95,11 @@ TEST_F(DockTools, DocksAreReportedWithPositionHotkeyAssignmentsAndItems) {
     const JSONValue second = call("wharfside_get_dock", R"({"dock_id":")" + lower + R"("})");
     EXPECT_EQ(*second["id"], JSONValue::string(idOf(floating)));
     EXPECT_EQ(*second["items"], JSONValue::array({}));
-    EXPECT_EQ(*second["position"], JSONValue::parse(R"({"mode":"floating","edge":null,"screen_id":null,"x":300,"y":200})"));
+    EXPECT_EQ(*second["position"],
+              JSONValue::parse(R"({"mode":"floating","edge":null,"screen_id":null,"x":300,"y":200})"));
 
-    shortcuts.setShortcut(fixed.state->hotkeyShortcutName(), platform::KeyboardShortcut{12, {true, false, true, true}});
+    shortcuts.setShortcut(fixed.state->hotkeyShortcutName(),
+                          platform::KeyboardShortcut{12, {true, false, true, true}});
     EXPECT_EQ(*call("wharfside_get_dock", R"({"dock_id":")" + idOf(fixed) + R"("})")["hotkey"],
               JSONValue::parse(R"({"carbonKeyCode":12,"carbonModifiers":4864})"));
     EXPECT_EQ(saves, 0);
@@ -100,11 +108,13 @@ TEST_F(DockTools, DocksAreReportedWithPositionHotkeyAssignmentsAndItems) {
 TEST_F(DockTools, CreatingChecksTheSettingsFirstThenAppliesThemToTheNewDock) {
     world.addDock();
     EXPECT_EQ(failure([&] { call("wharfside_create_dock", R"({"settings":{"zoom":2}})"); }),
-              std::make_pair(std::string("invalid_argument"), std::string("arguments.settings contains an unknown field")));
+              std::make_pair(std::string("invalid_argument"),
+                             std::string("arguments.settings contains an unknown field")));
     EXPECT_EQ(world.delegate.createdDocks, 0);
     EXPECT_EQ(world.delegate.primaryWindows.size(), 1u);
 
-    const JSONValue created = call("wharfside_create_dock", R"({"settings":{"customName":"Work","iconSize":64}})");
+    const JSONValue created =
+        call("wharfside_create_dock", R"({"settings":{"customName":"Work","iconSize":64}})");
     ASSERT_EQ(world.delegate.primaryWindows.size(), 2u);
     const auto& state = world.delegate.primaryWindows.back()->dockState();
     EXPECT_EQ(*created["id"], JSONValue::string(state.id().toString()));
@@ -113,7 +123,8 @@ TEST_F(DockTools, CreatingChecksTheSettingsFirstThenAppliesThemToTheNewDock) {
     EXPECT_EQ(saves, 1);
 
     // Without settings the defaults stay; a command that makes no dock is a failure.
-    EXPECT_EQ(*(*call("wharfside_create_dock")["settings"])["iconSize"], JSONValue::number(DockState::defaultIconSize));
+    EXPECT_EQ(*(*call("wharfside_create_dock")["settings"])["iconSize"],
+              JSONValue::number(DockState::defaultIconSize));
     world.delegate.onCreateNewDock = {};
     EXPECT_EQ(failure([&] { call("wharfside_create_dock"); }).second, "Dock creation failed");
     EXPECT_EQ(saves, 2);
@@ -123,8 +134,9 @@ TEST_F(DockTools, UpdatingChecksTheWholePatchBeforeWritingAny) {
     auto& dock = world.addDock();
     const std::string id = idOf(dock);
     EXPECT_EQ(failure([&] {
-                  call("wharfside_update_dock", R"({"dock_id":")" + id +
-                                                    R"(","settings":{"customName":"New","backgroundOpacity":2}})");
+                  call(
+                      "wharfside_update_dock",
+                      R"({"dock_id":")" + id + R"(","settings":{"customName":"New","backgroundOpacity":2}})");
               }).second,
               "arguments.settings.backgroundOpacity exceeds its maximum");
     EXPECT_EQ(dock.state->customName(), "Dock");
@@ -143,15 +155,17 @@ TEST_F(DockTools, UpdatingChecksTheWholePatchBeforeWritingAny) {
 TEST_F(DockTools, DeletingAsksFirstAndTheApprovedRepeatRemovesTheDock) {
     auto& dock = world.addDock();
     const std::string arguments = R"({"dock_id":")" + idOf(dock) + R"("})";
-    EXPECT_EQ(failure([&] { call("wharfside_delete_dock", R"({"dock_id":")" + Uuid::generate().toString() + R"("})"); })
-                  .second,
+    EXPECT_EQ(failure([&] {
+                  call("wharfside_delete_dock", R"({"dock_id":")" + Uuid::generate().toString() + R"("})");
+              }).second,
               "Dock not found");
     EXPECT_EQ(adapter->consent().recordCount(), 0u);
 
     EXPECT_EQ(failure([&] { call("wharfside_delete_dock", arguments); }).first, "pending_user_confirmation");
     EXPECT_TRUE(world.delegate.removedDocks.empty());
     answerPrompt(WharfsideMCPConsentPrompt::kAllowOnce);
-    EXPECT_EQ(call("wharfside_delete_dock", arguments), JSONValue::parse(R"({"deleted":")" + idOf(dock) + R"("})"));
+    EXPECT_EQ(call("wharfside_delete_dock", arguments),
+              JSONValue::parse(R"({"deleted":")" + idOf(dock) + R"("})"));
     ASSERT_EQ(world.delegate.removedDocks.size(), 1u);
     EXPECT_EQ(world.delegate.removedDocks[0], dock.window.get());
     EXPECT_EQ(saves, 1);
@@ -161,18 +175,21 @@ TEST_F(DockTools, DuplicatingReportsTheNewDockFoundByItsId) {
     auto& source = world.addDock();
     const JSONValue copy = call("wharfside_duplicate_dock", R"({"dock_id":")" + idOf(source) + R"("})");
     EXPECT_EQ(world.delegate.duplicatedDocks, std::vector<Uuid>{source.state->id()});
-    EXPECT_EQ(*copy["id"], JSONValue::string(world.delegate.primaryWindows.back()->dockState().id().toString()));
+    EXPECT_EQ(*copy["id"],
+              JSONValue::string(world.delegate.primaryWindows.back()->dockState().id().toString()));
     EXPECT_NE(*copy["id"], JSONValue::string(idOf(source)));
     world.delegate.onDuplicateDock = {};
-    EXPECT_EQ(failure([&] { call("wharfside_duplicate_dock", R"({"dock_id":")" + idOf(source) + R"("})"); }).second,
-              "Dock could not be duplicated");
+    EXPECT_EQ(
+        failure([&] { call("wharfside_duplicate_dock", R"({"dock_id":")" + idOf(source) + R"("})"); }).second,
+        "Dock could not be duplicated");
 }
 
 TEST_F(DockTools, AFailedSaveKeepsTheChangeAndCarriesTheResult) {
     auto& dock = world.addDock();
     saveFailure = "disk full";
     try {
-        call("wharfside_update_dock", R"({"dock_id":")" + idOf(dock) + R"(","settings":{"customName":"Kept"}})");
+        call("wharfside_update_dock",
+             R"({"dock_id":")" + idOf(dock) + R"(","settings":{"customName":"Kept"}})");
         ADD_FAILURE() << "the save did not fail";
     } catch (const MCPHostError& error) {
         EXPECT_EQ(error.code(), "persistence_failed");

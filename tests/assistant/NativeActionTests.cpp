@@ -12,12 +12,6 @@ namespace {
 namespace fs = std::filesystem;
 using bridge::JSONValue;
 
-const std::pair<std::string, std::string> kOk;
-
-std::pair<std::string, std::string> refused(const std::string& message) {
-    return {"invalid_argument", message};
-}
-
 // Points the desktop's application folders at a folder of the test for its lifetime.
 class ApplicationFolders {
   public:
@@ -51,10 +45,14 @@ TEST_F(NativeActions, ParametersAreCheckedByNameBeforeTheirValues) {
     EXPECT_EQ(actionFailure("reveal_item", idOf(dock), R"({"x":"not checked"})"),
               refused("Unknown action or parameters"));
     EXPECT_EQ(failure([&] {
-                  call("wharfside_perform_action", R"({"action":"reveal_item","dock_id":")" + idOf(dock) + R"("})");
+                  call("wharfside_perform_action",
+                       R"({"action":"reveal_item","dock_id":")" + idOf(dock) + R"("})");
               }),
               refused("parameters.item_id is required"));
-    EXPECT_EQ(failure([&] { call("wharfside_perform_action", R"({"action":"show_dock","dock_id":")" + idOf(dock) + R"("})"); }),
+    EXPECT_EQ(failure([&] {
+                  call("wharfside_perform_action",
+                       R"({"action":"show_dock","dock_id":")" + idOf(dock) + R"("})");
+              }),
               kOk);
     EXPECT_EQ(actionFailure("show_dock", Uuid::generate().toString()), refused("Dock not found"));
     EXPECT_EQ(failure([&] { call("wharfside_perform_action", R"({"action":"hide_dock"})"); }),
@@ -75,11 +73,13 @@ TEST_F(NativeActions, ItemsAreRevealedAndOpenedAndOnlyInstalledApplicationsStart
     const DockItem file("notes", (folder / "notes.txt").string(), DockItemType::application);
     const DockItem documents("Documents", folder.string(), DockItemType::folder);
     const Uuid spacer = Uuid::generate();
-    auto& dock = world.addDock({DockElement(app), DockElement(entry), DockElement(sneaky), DockElement(file),
-                                DockElement(documents), DockElement(AnyDockWidget(SpacerWidget{spacer, {spacer}}))});
+    auto& dock =
+        world.addDock({DockElement(app), DockElement(entry), DockElement(sneaky), DockElement(file),
+                       DockElement(documents), DockElement(AnyDockWidget(SpacerWidget{spacer, {spacer}}))});
     const auto params = [](const Uuid& id) { return R"({"item_id":")" + id.toString() + R"("})"; };
 
-    EXPECT_EQ(action("reveal_item", idOf(dock), params(file.id)), JSONValue::parse(R"({"completed":"reveal_item"})"));
+    EXPECT_EQ(action("reveal_item", idOf(dock), params(file.id)),
+              JSONValue::parse(R"({"completed":"reveal_item"})"));
     EXPECT_EQ(applications.revealed(), std::vector<fs::path>{file.path});
 
     // An installed application and a folder open at once; the application starts through its entry.
@@ -93,7 +93,8 @@ TEST_F(NativeActions, ItemsAreRevealedAndOpenedAndOnlyInstalledApplicationsStart
     // A saved file, and an entry outside the application folders (however its path is spelled),
     // wait for the user's approval of their current state.
     for (const DockItem* gated : {&file, &entry, &sneaky}) {
-        EXPECT_EQ(actionFailure("activate_item", idOf(dock), params(gated->id)).first, "pending_user_confirmation")
+        EXPECT_EQ(actionFailure("activate_item", idOf(dock), params(gated->id)).first,
+                  "pending_user_confirmation")
             << gated->path;
         answerPrompt(WharfsideMCPConsentPrompt::kAllowOnce);
         EXPECT_EQ(actionFailure("activate_item", idOf(dock), params(gated->id)), kOk) << gated->path;
@@ -111,7 +112,8 @@ TEST_F(NativeActions, ItemsAreRevealedAndOpenedAndOnlyInstalledApplicationsStart
     dock.model->setElements(elements);
     EXPECT_EQ(actionFailure("activate_item", idOf(dock), params(file.id)).first, "pending_user_confirmation");
 
-    EXPECT_EQ(actionFailure("reveal_item", idOf(dock), params(spacer)), refused("Saved app, file, or folder not found"));
+    EXPECT_EQ(actionFailure("reveal_item", idOf(dock), params(spacer)),
+              refused("Saved app, file, or folder not found"));
     EXPECT_EQ(actionFailure("activate_item", idOf(dock), params(Uuid::generate())),
               refused("Saved app, file, or folder not found"));
     EXPECT_EQ(saves, 0);
@@ -120,23 +122,29 @@ TEST_F(NativeActions, ItemsAreRevealedAndOpenedAndOnlyInstalledApplicationsStart
 TEST_F(NativeActions, HotkeysNeedAMainModifierAndBelongToOneDock) {
     auto& first = world.addDock();
     auto& second = world.addDock();
-    for (const auto& [modifiers, expected] : std::vector<std::pair<std::string, std::pair<std::string, std::string>>>{
-             {R"(["shift"])", refused("Use Command, Control, or Option with the key; duplicate modifiers are invalid")},
+    for (const auto& [modifiers, expected] :
+         std::vector<std::pair<std::string, std::pair<std::string, std::string>>>{
+             {R"(["shift"])",
+              refused("Use Command, Control, or Option with the key; duplicate modifiers are invalid")},
              {R"(["command","command"])",
               refused("Use Command, Control, or Option with the key; duplicate modifiers are invalid")},
-             {R"([])", refused("Use Command, Control, or Option with the key; duplicate modifiers are invalid")},
+             {R"([])",
+              refused("Use Command, Control, or Option with the key; duplicate modifiers are invalid")},
              {R"(["hyper"])", refused("parameters.modifiers[0]: expected command, control, option, shift")},
          })
-        EXPECT_EQ(actionFailure("set_hotkey", idOf(first), R"({"key_code":0,"modifiers":)" + modifiers + "}"), expected)
+        EXPECT_EQ(actionFailure("set_hotkey", idOf(first), R"({"key_code":0,"modifiers":)" + modifiers + "}"),
+                  expected)
             << modifiers;
     EXPECT_FALSE(shortcuts.shortcut(first.state->hotkeyShortcutName()));
 
-    const JSONValue set = action("set_hotkey", idOf(first), R"({"key_code":0,"modifiers":["shift","option"]})");
+    const JSONValue set =
+        action("set_hotkey", idOf(first), R"({"key_code":0,"modifiers":["shift","option"]})");
     EXPECT_EQ(*set["hotkey"], JSONValue::parse(R"({"carbonKeyCode":0,"carbonModifiers":2560})"));
     EXPECT_TRUE(first.state->hotkeyEnabled());
     EXPECT_EQ(world.delegate.hotkeyRegistrations, std::vector<Uuid>{first.state->id()});
     // The same dock may take its own shortcut again.
-    EXPECT_EQ(actionFailure("set_hotkey", idOf(first), R"({"key_code":0,"modifiers":["option","shift"]})"), kOk);
+    EXPECT_EQ(actionFailure("set_hotkey", idOf(first), R"({"key_code":0,"modifiers":["option","shift"]})"),
+              kOk);
 
     // Another dock may not, even while the first one's hot key is switched off.
     first.state->setHotkeyEnabled(false);
@@ -154,18 +162,21 @@ TEST_F(NativeActions, HotkeysNeedAMainModifierAndBelongToOneDock) {
 
 TEST_F(NativeActions, WindowsVisibilityAndWidgetSettings) {
     const Uuid spacer = Uuid::generate();
-    auto& dock = world.addDock({DockElement(appItem("xterm")), DockElement(AnyDockWidget(SpacerWidget{spacer, {spacer}}))});
+    auto& dock = world.addDock(
+        {DockElement(appItem("xterm")), DockElement(AnyDockWidget(SpacerWidget{spacer, {spacer}}))});
     const std::string item = dock.model->elements()[0].id().toString();
 
     EXPECT_EQ(call("wharfside_perform_action", R"({"action":"open_manager"})"),
               JSONValue::parse(R"({"completed":"open_manager"})"));
     EXPECT_EQ(world.delegate.managementWindowRequests.size(), 1u);
     call("wharfside_perform_action", R"({"action":"open_settings"})");
-    call("wharfside_perform_action", R"({"action":"open_settings","parameters":{"category":"Icon Library"}})");
+    call("wharfside_perform_action",
+         R"({"action":"open_settings","parameters":{"category":"Icon Library"}})");
     EXPECT_EQ(settingsPages, (std::vector<std::string>{"General", "Icon Library"}));
     for (const char* page : {"open_accessibility_settings", "open_screen_recording_settings"})
-        EXPECT_EQ(*call("wharfside_perform_action", std::string(R"({"action":")") + page + R"("})")["completed"],
-                  JSONValue::string(page));
+        EXPECT_EQ(
+            *call("wharfside_perform_action", std::string(R"({"action":")") + page + R"("})")["completed"],
+            JSONValue::string(page));
 
     action("hide_dock", idOf(dock));
     EXPECT_FALSE(dock.window->isDockVisible);
@@ -180,7 +191,8 @@ TEST_F(NativeActions, WindowsVisibilityAndWidgetSettings) {
     EXPECT_EQ(saves, 4);
 
     action("configure_widget", idOf(dock), R"({"item_id":")" + spacer.toString() + R"("})");
-    EXPECT_EQ(world.delegate.widgetSettingsRequests, (std::vector<std::pair<Uuid, Uuid>>{{spacer, dock.state->id()}}));
+    EXPECT_EQ(world.delegate.widgetSettingsRequests,
+              (std::vector<std::pair<Uuid, Uuid>>{{spacer, dock.state->id()}}));
     EXPECT_EQ(actionFailure("configure_widget", idOf(dock), R"({"item_id":")" + item + R"("})"),
               refused("Widget not found"));
 }
@@ -189,12 +201,14 @@ TEST_F(NativeActions, TheFolderOpenerIsAnInstalledApplication) {
     ApplicationFolders folders(folder / "data");
     writeEntry(folder / "data/applications/org.example.Files.desktop", "Files");
     EXPECT_EQ(failure([&] {
-                  call("wharfside_perform_action", R"({"action":"set_folder_opener","parameters":{"bundle_id":"org.example.None"}})");
+                  call("wharfside_perform_action",
+                       R"({"action":"set_folder_opener","parameters":{"bundle_id":"org.example.None"}})");
               }),
               refused("Application is not installed"));
     EXPECT_EQ(settings.folderOpenerPreference(), FolderOpenerPreference::finder());
     EXPECT_EQ(failure([&] {
-                  call("wharfside_perform_action", R"({"action":"set_folder_opener","parameters":{"bundle_id":""}})");
+                  call("wharfside_perform_action",
+                       R"({"action":"set_folder_opener","parameters":{"bundle_id":""}})");
               }),
               refused("bundle_id is required"));
     call("wharfside_perform_action",

@@ -12,27 +12,25 @@ namespace {
 namespace fs = std::filesystem;
 using bridge::JSONValue;
 
-const std::pair<std::string, std::string> kOk;
-
-std::pair<std::string, std::string> refused(const std::string& message) {
-    return {"invalid_argument", message};
-}
-
 class Placement : public AssistantHost {
   protected:
     std::string placement(const TestDock& dock, const std::string& parameters) {
-        return R"({"action":"set_position","dock_id":")" + idOf(dock) + R"(","parameters":)" + parameters + "}";
+        return R"({"action":"set_position","dock_id":")" + idOf(dock) + R"(","parameters":)" + parameters +
+               "}";
     }
-    std::pair<std::string, std::string> placementFailure(const TestDock& dock, const std::string& parameters) {
+    std::pair<std::string, std::string> placementFailure(const TestDock& dock,
+                                                         const std::string& parameters) {
         return failure([&] { answer("wharfside_perform_action", placement(dock, parameters)); });
     }
 };
 
 TEST_F(Placement, APositionIsCheckedBeforeTheDockMoves) {
     auto& dock = world.addDock({}, {}, Rect(300, 300, 200, 60));
-    for (const auto& [parameters, expected] : std::vector<std::pair<std::string, std::pair<std::string, std::string>>>{
+    for (const auto& [parameters, expected] :
+         std::vector<std::pair<std::string, std::pair<std::string, std::string>>>{
              {R"({"mode":"fixed"})", refused("Fixed docks require an edge")},
-             {R"({"mode":"fixed","edge":"left","x":10,"y":10})", refused("Floating coordinates require finite x and y")},
+             {R"({"mode":"fixed","edge":"left","x":10,"y":10})",
+              refused("Floating coordinates require finite x and y")},
              {R"({"mode":"floating","x":100})", refused("Floating coordinates require finite x and y")},
              {R"({"mode":"floating","screen_id":"01"})", refused("Display is no longer connected")},
              {R"({"mode":"floating","screen_id":"3"})", refused("Display is no longer connected")},
@@ -41,8 +39,11 @@ TEST_F(Placement, APositionIsCheckedBeforeTheDockMoves) {
          })
         EXPECT_EQ(placementFailure(dock, parameters), expected) << parameters;
     dock.state->setLayoutMode(DockLayoutMode::notch);
-    EXPECT_EQ(placementFailure(dock, R"({"mode":"floating"})"), refused("Notch layout requires a fixed edge"));
-    EXPECT_EQ(placementFailure(dock, R"({"mode":"fixed","edge":"bottom"})").second.rfind("Bottom notch requires", 0), 0u);
+    EXPECT_EQ(placementFailure(dock, R"({"mode":"floating"})"),
+              refused("Notch layout requires a fixed edge"));
+    EXPECT_EQ(placementFailure(dock, R"({"mode":"fixed","edge":"bottom"})")
+                  .second.rfind("Bottom notch requires", 0),
+              0u);
     dock.state->setLayoutMode(DockLayoutMode::dock);
     dock.state->setIsUpdatingPosition(true);
     EXPECT_EQ(placementFailure(dock, R"({"mode":"floating"})"),
@@ -50,19 +51,22 @@ TEST_F(Placement, APositionIsCheckedBeforeTheDockMoves) {
     dock.state->setIsUpdatingPosition(false);
     EXPECT_EQ(dock.window->frame().origin, Point(300, 300));
     EXPECT_EQ(saves, 0);
-    EXPECT_THROW(call("wharfside_perform_action", placement(dock, R"({"mode":"floating"})")), std::logic_error);
+    EXPECT_THROW(call("wharfside_perform_action", placement(dock, R"({"mode":"floating"})")),
+                 std::logic_error);
 }
 
 TEST_F(Placement, ADockMovesToAnEdgeOrAPointOnTheNamedDisplay) {
     auto& dock = world.addDock({DockElement(appItem("xterm"))}, {}, Rect(300, 300, 200, 60));
-    const JSONValue fixed = answer("wharfside_perform_action", placement(dock, R"({"mode":"fixed","edge":"left"})"));
+    const JSONValue fixed =
+        answer("wharfside_perform_action", placement(dock, R"({"mode":"fixed","edge":"left"})"));
     EXPECT_EQ(*(*fixed["position"])["mode"], JSONValue::string("fixed"));
     EXPECT_EQ(*(*fixed["position"])["edge"], JSONValue::string("left"));
     EXPECT_EQ(dock.window->frame().origin.x, 0);
     EXPECT_EQ(saves, 1);
 
-    const JSONValue floating = answer("wharfside_perform_action",
-                                      placement(dock, R"({"mode":"floating","screen_id":"2","x":1500,"y":400})"));
+    const JSONValue floating =
+        answer("wharfside_perform_action",
+               placement(dock, R"({"mode":"floating","screen_id":"2","x":1500,"y":400})"));
     EXPECT_EQ(dock.state->mode(), DockMode::floating);
     EXPECT_EQ(dock.window->frame().origin, Point(1500, 400));
     EXPECT_EQ(*(*floating["position"])["x"], JSONValue::number(1500));
@@ -82,11 +86,14 @@ TEST_F(Placement, ScreenAssignmentsAreAddedRemovedAndCleared) {
               refused("Dock has no screen assignments"));
     EXPECT_EQ(actionFailure("assign_screen", idOf(dock), R"({"fingerprint":"edid-v1:none"})"),
               refused("Select a connected display from list_displays"));
-    EXPECT_EQ(actionFailure("assign_screen", idOf(dock), R"({"fingerprint":")" + fingerprint + R"(","instance_key":"x"})"),
+    EXPECT_EQ(actionFailure("assign_screen", idOf(dock),
+                            R"({"fingerprint":")" + fingerprint + R"(","instance_key":"x"})"),
               refused("Display instance is no longer connected"));
-    EXPECT_EQ(actionFailure("assign_screen", idOf(dock), R"({"fingerprint":""})"), refused("fingerprint is required"));
+    EXPECT_EQ(actionFailure("assign_screen", idOf(dock), R"({"fingerprint":""})"),
+              refused("fingerprint is required"));
 
-    const JSONValue assigned = action("assign_screen", idOf(dock), R"({"fingerprint":")" + fingerprint + R"("})");
+    const JSONValue assigned =
+        action("assign_screen", idOf(dock), R"({"fingerprint":")" + fingerprint + R"("})");
     ASSERT_EQ(assigned["screen_assignments"]->arrayValue()->size(), 1u);
     EXPECT_EQ(*(*assigned["screen_assignments"]->arrayValue())[0]["label"], *side["name"]);
     EXPECT_EQ(actionFailure("remove_screen_assignment", idOf(dock), R"({"index":1})"),
@@ -107,15 +114,18 @@ TEST_F(Placement, TheDockOrderNamesEveryDockOnce) {
     const auto a = idOf(world.addDock()), b = idOf(world.addDock()), stranger = Uuid::generate().toString();
     const auto reorder = [&](const std::string& ids) {
         return failure([&] {
-            call("wharfside_perform_action", R"({"action":"reorder_docks","parameters":{"dock_ids":)" + ids + "}}");
+            call("wharfside_perform_action",
+                 R"({"action":"reorder_docks","parameters":{"dock_ids":)" + ids + "}}");
         });
     };
-    for (const std::string& ids : {"[\"" + a + "\",\"" + a + "\",\"" + b + "\"]", "[\"" + a + "\"]",
-                                   "[\"" + a + "\",\"" + stranger + "\"]", "[\"" + b + "\",\"" + a + "\",\"" + stranger + "\"]"})
+    for (const std::string& ids :
+         {"[\"" + a + "\",\"" + a + "\",\"" + b + "\"]", "[\"" + a + "\"]",
+          "[\"" + a + "\",\"" + stranger + "\"]", "[\"" + b + "\",\"" + a + "\",\"" + stranger + "\"]"})
         EXPECT_EQ(reorder(ids), refused("Include every dock exactly once")) << ids;
     EXPECT_TRUE(world.delegate.dockOrders.empty());
     EXPECT_EQ(reorder("[\"" + b + "\",\"" + a + "\"]"), kOk);
-    EXPECT_EQ(world.delegate.dockOrders, (std::vector<std::vector<Uuid>>{{*Uuid::parse(b), *Uuid::parse(a)}}));
+    EXPECT_EQ(world.delegate.dockOrders,
+              (std::vector<std::vector<Uuid>>{{*Uuid::parse(b), *Uuid::parse(a)}}));
     EXPECT_EQ(saves, 1);
 }
 
@@ -156,7 +166,8 @@ class IconActions : public AssistantHost {
   protected:
     IconActions() { world.addDock(); }
     JSONValue iconAction(const std::string& name, const std::string& parameters = "{}") {
-        return call("wharfside_perform_action", R"({"action":")" + name + R"(","parameters":)" + parameters + "}");
+        return call("wharfside_perform_action",
+                    R"({"action":")" + name + R"(","parameters":)" + parameters + "}");
     }
     std::pair<std::string, std::string> iconFailure(const std::string& name, const std::string& parameters) {
         return failure([&] { iconAction(name, parameters); });
@@ -169,7 +180,8 @@ class IconActions : public AssistantHost {
         return path.string();
     }
     std::string imported(const std::string& path) {
-        return *iconAction("import_custom_icon", R"({"path":")" + path + R"("})")["customIconId"]->stringValue();
+        return *iconAction("import_custom_icon", R"({"path":")" + path + R"("})")["customIconId"]
+                    ->stringValue();
     }
 };
 
@@ -197,7 +209,8 @@ TEST_F(IconActions, ImportedIconsAreListedNewestFirstWithSecondsSince2001) {
 TEST_F(IconActions, AnImportNeedsAnExistingLocalImage) {
     const std::string path = image("pic.png", 16, 16);
     std::ofstream(folder / "notes.txt") << "not a picture";
-    EXPECT_EQ(iconFailure("import_custom_icon", R"({"path":"pic.png"})"), refused("Select an existing local image"));
+    EXPECT_EQ(iconFailure("import_custom_icon", R"({"path":"pic.png"})"),
+              refused("Select an existing local image"));
     EXPECT_EQ(iconFailure("import_custom_icon", R"({"path":")" + (folder / "gone.png").string() + R"("})"),
               refused("Select an existing local image"));
     EXPECT_EQ(iconFailure("import_custom_icon", R"({"path":")" + (folder / "notes.txt").string() + R"("})"),
@@ -216,10 +229,13 @@ TEST_F(IconActions, RenamingKeepsToTheLengthAndNeedsAKnownIcon) {
     const std::string unknown = Uuid::generate().toString();
     EXPECT_EQ(iconFailure("rename_custom_icon", R"({"icon_id":")" + unknown + R"(","name":"x"})"),
               refused("Custom icon not found"));
-    EXPECT_EQ(iconFailure("rename_custom_icon", R"({"icon_id":")" + id + R"(","name":")" + std::string(201, 'n') + R"("})"),
+    EXPECT_EQ(iconFailure("rename_custom_icon",
+                          R"({"icon_id":")" + id + R"(","name":")" + std::string(201, 'n') + R"("})"),
               refused("parameters.name is too long"));
-    EXPECT_EQ(iconAction("rename_custom_icon", R"({"icon_id":")" + id + R"(","name":")" + std::string(200, 'n') + R"("})"),
-              JSONValue::object({{"completed", JSONValue::string("rename_custom_icon")}, {"icon_id", JSONValue::string(id)}}));
+    EXPECT_EQ(iconAction("rename_custom_icon",
+                         R"({"icon_id":")" + id + R"(","name":")" + std::string(200, 'n') + R"("})"),
+              JSONValue::object({{"completed", JSONValue::string("rename_custom_icon")},
+                                 {"icon_id", JSONValue::string(id)}}));
     EXPECT_EQ(icons.library().items[0].displayName, std::string(200, 'n'));
 }
 
@@ -235,7 +251,8 @@ TEST_F(IconActions, AnIconInUseIsNotDeletedAndNobodyIsAsked) {
 
     DockItem shown("notes", "/home/me/notes.txt", DockItemType::application);
     shown.customIconId = icon;
-    dock.model->setElements({DockElement(AnyDockWidget(IconBoard{board, {board, {{"a"}}, id}})), DockElement(shown)});
+    dock.model->setElements(
+        {DockElement(AnyDockWidget(IconBoard{board, {board, {{"a"}}, id}})), DockElement(shown)});
     EXPECT_EQ(iconFailure("delete_custom_icon", remove),
               refused("Icon is used by a dock item. Choose another icon before deleting it."));
     EXPECT_EQ(adapter->consent().recordCount(), 0u);
@@ -251,7 +268,8 @@ TEST_F(IconActions, AnIconInUseIsNotDeletedAndNobodyIsAsked) {
     // The approval still stands for the identical call once nothing uses the icon.
     dock.model->setElements({});
     EXPECT_EQ(iconAction("delete_custom_icon", remove),
-              JSONValue::object({{"completed", JSONValue::string("delete_custom_icon")}, {"icon_id", JSONValue::string(id)}}));
+              JSONValue::object({{"completed", JSONValue::string("delete_custom_icon")},
+                                 {"icon_id", JSONValue::string(id)}}));
     EXPECT_TRUE(icons.library().items.empty());
     EXPECT_FALSE(fs::exists(icons.iconsDirectory() / (id + ".png")));
 

@@ -23,7 +23,7 @@ struct AssistantFixture {
         app.scheduler.advance(1);
         WharfsideMCPAdapter::Collaborators c;
         c.dock = &app.dock;
-        c.screens = app.sim.screens.get();
+        c.screens = app.sim.screens;
         c.clock = &app.store.clock;
         c.scheduler = &app.scheduler;
         c.ensureNoDockIsDragging = [this] { delegate.ensureNoDockIsDragging(); };

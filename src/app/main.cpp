@@ -26,6 +26,7 @@
 #include "dock/motion/MouseTrackingController.h"
 #include "dock/overlap/DockWindowOverlapController.h"
 #include "dock/overlap/DockWindowOverlapMonitor.h"
+#include "dock/screens/DockScreenAssignments.h"
 #include "dock/screens/RegistryKnownScreens.h"
 #include "dock/settings/DockSettingsClipboard.h"
 #include "dock/settings/DockSettingsService.h"
@@ -37,6 +38,7 @@
 #include "integrations/WharfsideDataManager.h"
 #include "integrations/WharfsideDesktopEntry.h"
 #include "model/AppSettings.h"
+#include "model/CustomIconManager.h"
 #include "model/DisplayScreenResolving.h"
 #include "model/DockPersistenceManager.h"
 #include "model/NativeDockManager.h"
@@ -234,6 +236,13 @@ int main(int argc, char** argv) {
     assistantHost.appSettings = &AppSettings::shared();
     assistantHost.notificationSettings = &NotificationSettings::shared();
     assistantHost.accessibility = desktop.accessibility.get();
+    assistantHost.showSettingsWindow = [&dock](const std::string& page) {
+        if (auto* delegate = dynamic_cast<AppDelegate*>(dock.delegate))
+            if (const auto category = fromRaw<SettingsCategory>(page)) delegate->showSettingsWindow(*category);
+    };
+    DockScreenAssignments assistantScreenAssignments(dock, screens, knownScreens);
+    assistantHost.screenAssignments = &assistantScreenAssignments;
+    assistantHost.customIcons = &CustomIconManager::shared();
     WharfsideMCPService assistant(
         {platform::UserDefaults::standard(), [] { return platform::isUITesting(); }, std::nullopt, assistantHost});
     struct AssistantSwitch final : BackgroundService {

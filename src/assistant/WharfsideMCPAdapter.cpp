@@ -109,6 +109,7 @@ WharfsideMCPAdapter::WharfsideMCPAdapter() : WharfsideMCPAdapter(Collaborators{}
 WharfsideMCPAdapter::WharfsideMCPAdapter(Collaborators collaborators) : c_(std::move(collaborators)) {}
 
 WharfsideMCPAdapter::~WharfsideMCPAdapter() {
+    alive_.reset();
     // The prompts go with their host; their answers would reach no one.
     for (auto& [id, window] : consentWindows_) delete window.data();
 }
@@ -176,7 +177,21 @@ void WharfsideMCPAdapter::callTool(const std::string& name, const JSONValue& arg
                                    const bridge::MCPRequestContext& context,
                                    std::function<void(bridge::MCPToolCallResult)> done) {
     try {
-        done({dispatch(name, arguments, context), nullptr});
+        const bool mutation = admit(name, arguments);
+        if (isPlacement(name, arguments)) {
+            setPosition(
+                *arguments.objectValue(),
+                [this, mutation, done](JSONValue result) {
+                    try {
+                        done({finish(std::move(result), mutation), nullptr});
+                    } catch (...) {
+                        done({std::nullopt, std::current_exception()});
+                    }
+                },
+                [done](std::exception_ptr error) { done({std::nullopt, error}); });
+            return;
+        }
+        done({finish(route(name, *arguments.objectValue(), arguments, context), mutation), nullptr});
     } catch (...) {
         done({std::nullopt, std::current_exception()});
     }
@@ -190,8 +205,19 @@ bool WharfsideMCPAdapter::isDockMutation(const std::string& name, const JSONValu
     return false;
 }
 
+bool WharfsideMCPAdapter::isPlacement(const std::string& name, const JSONValue& arguments) {
+    const auto* object = arguments.objectValue();
+    return name == "wharfside_perform_action" && object && textMember(*object, "action") == "set_position";
+}
+
 JSONValue WharfsideMCPAdapter::dispatch(const std::string& name, const JSONValue& arguments,
                                         const bridge::MCPRequestContext& context) {
+    const bool mutation = admit(name, arguments);
+    if (isPlacement(name, arguments)) throw std::logic_error("set_position answers through callTool");
+    return finish(route(name, *arguments.objectValue(), arguments, context), mutation);
+}
+
+bool WharfsideMCPAdapter::admit(const std::string& name, const JSONValue& arguments) const {
     // 1-3. The argument object, the tool and its schema.
     const JSONValue::Object& object = requireObject(arguments);
     const auto catalogue = toolCatalogue();
@@ -211,9 +237,8 @@ JSONValue WharfsideMCPAdapter::dispatch(const std::string& name, const JSONValue
 
     // 7. No dock changes while the program is not ready or a dock is being dragged.
     const bool mutation = isDockMutation(name, object);
-    DockAppDelegate* delegate = c_.dock ? c_.dock->delegate : nullptr;
     if (mutation) {
-        if (!delegate || !c_.ensureNoDockIsDragging) throw MCPHostError("busy", kNotReady);
+        if (!delegate() || !c_.ensureNoDockIsDragging) throw MCPHostError("busy", kNotReady);
         try {
             c_.ensureNoDockIsDragging();
         } catch (const MCPHostError&) {
@@ -222,58 +247,61 @@ JSONValue WharfsideMCPAdapter::dispatch(const std::string& name, const JSONValue
             throw MCPHostError("busy", error.what());
         }
     }
+    return mutation;
+}
 
-    // 8. The handler.
-    JSONValue result;
+JSONValue WharfsideMCPAdapter::route(const std::string& name, const JSONValue::Object& object, const JSONValue& arguments,
+                                     const bridge::MCPRequestContext& context) {
+    static const std::set<std::string> dockTools = {"wharfside_list_docks",  "wharfside_get_dock",
+                                                    "wharfside_create_dock", "wharfside_update_dock",
+                                                    "wharfside_delete_dock", "wharfside_duplicate_dock"};
     if (name == "wharfside_get_confirmation_status")
-        result = consent().status(requiredUUID(object, "confirmationId"), context);
-    else if (name == "wharfside_get_status")
-        result = getStatus();
-    else if (name == "wharfside_get_schema")
-        result = getSchema();
-    else if (name == "wharfside_list_displays")
-        result = listDisplays();
-    else if (name == "wharfside_find_applications")
-        result = findApplications(object);
-    else if (name == "wharfside_get_settings")
-        result = getSettings();
-    else if (name == "wharfside_update_settings")
-        result = updateSettings(object, arguments, context);
-    else
-        throw MCPHostError::invalidArgument("Unsupported tool");
+        return consent().status(requiredUUID(object, "confirmationId"), context);
+    if (name == "wharfside_get_status") return getStatus();
+    if (name == "wharfside_get_schema") return getSchema();
+    if (dockTools.count(name)) return runDockTool(name, object, arguments, context);
+    if (name == "wharfside_get_settings") return getSettings();
+    if (name == "wharfside_update_settings") return updateSettings(object, arguments, context);
+    if (name == "wharfside_list_displays") return listDisplays();
+    if (name == "wharfside_find_applications") return findApplications(object);
+    if (name == "wharfside_perform_action") {
+        gateNativeAction(object, arguments, context);
+        return performNativeAction(object);
+    }
+    throw MCPHostError::invalidArgument("Unsupported tool");
+}
 
-    // 10. A dock change is written at once.
-    if (mutation) {
-        delegate = c_.dock ? c_.dock->delegate : nullptr;
-        try {
-            if (!delegate || !c_.flushPendingSaveForAutomation) throw MCPHostError::invalidArgument(kNotReady);
-            c_.flushPendingSaveForAutomation();
-        } catch (const std::exception& error) {
-            throw MCPHostError("persistence_failed",
-                               "The change is applied in memory but could not be saved. Do not retry this mutation; "
-                               "inspect the dock and export a backup.",
-                               JSONValue::object({{"appliedInMemory", JSONValue::boolean(true)},
-                                                  {"retry", JSONValue::boolean(false)},
-                                                  {"result", result},
-                                                  {"reason", text(error.what())}}));
-        }
+MCPHostError WharfsideMCPAdapter::persistenceFailed(const JSONValue& result, const std::string& reason) {
+    return MCPHostError("persistence_failed",
+                        "The change is applied in memory but could not be saved. Do not retry this mutation; "
+                        "inspect the dock and export a backup.",
+                        JSONValue::object({{"appliedInMemory", JSONValue::boolean(true)},
+                                           {"retry", JSONValue::boolean(false)},
+                                           {"result", result},
+                                           {"reason", text(reason)}}));
+}
+
+JSONValue WharfsideMCPAdapter::finish(JSONValue result, bool mutation) const {
+    if (!mutation) return result;
+    try {
+        if (!delegate() || !c_.flushPendingSaveForAutomation) throw MCPHostError::invalidArgument(kNotReady);
+        c_.flushPendingSaveForAutomation();
+    } catch (const std::exception& error) {
+        throw persistenceFailed(result, error.what());
     }
     return result;
 }
 
 std::shared_ptr<CustomWindow> WharfsideMCPAdapter::dockWindow(const JSONValue::Object& arguments) const {
     const Uuid id = requiredUUID(arguments, "dock_id");
-    DockAppDelegate* delegate = c_.dock ? c_.dock->delegate : nullptr;
-    if (!delegate) throw MCPHostError::invalidArgument(kNotReady);
-    for (const auto& window : delegate->docks())
+    for (const auto& window : requireDelegate().docks())
         if (window && window->dockState().id() == id) return window;
     throw MCPHostError::invalidArgument("Dock not found");
 }
 
 JSONValue WharfsideMCPAdapter::getStatus() const {
     const auto version = c_.version ? c_.version() : std::nullopt;
-    DockAppDelegate* delegate = c_.dock ? c_.dock->delegate : nullptr;
-    if (!delegate) throw MCPHostError::invalidArgument(kNotReady);
+    const DockAppDelegate& delegate = requireDelegate();
     auto list = [](std::initializer_list<const char*> entries) {
         JSONValue::Array array;
         for (const char* entry : entries) array.push_back(JSONValue::string(entry));
@@ -282,7 +310,7 @@ JSONValue WharfsideMCPAdapter::getStatus() const {
     return JSONValue::object(
         {{"app", text("Wharfside 4")},
          {"version", text(version.value_or("unknown"))},
-         {"dock_count", JSONValue::number(static_cast<double>(delegate->docks().size()))},
+         {"dock_count", JSONValue::number(static_cast<double>(delegate.docks().size()))},
          {"script_widgets", JSONValue::boolean(false)},
          {"native_confirmation",
           list({"delete_dock", "remove_item", "counter reset", "saved file/URL/live item opening", "live app quit",

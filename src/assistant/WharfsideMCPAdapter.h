@@ -2,21 +2,29 @@
 
 #include <QPointer>
 #include <functional>
+#include <exception>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "bridge/MCPConsentCoordinator.h"
+#include "bridge/MCPHostError.h"
 #include "bridge/WharfsideMCPBridge.h"
 #include "platform/Uuid.h"
 
 namespace wharfside {
 
 struct DockContext;
+struct DockItem;
 class AppSettings;
+class CustomIconManager;
 class CustomWindow;
+class DockAppDelegate;
+class DockElement;
+class DockScreenAssignments;
 class NotificationSettings;
 class WharfsideMCPConsentPrompt;
 
@@ -32,6 +40,10 @@ class Screens;
 // while a dock is dragged ("busy"), runs the tool's handler, passes guarded calls through the
 // consent coordinator and saves at once after a dock change. Tools whose handlers have not arrived
 // yet answer "Unsupported tool". Main thread only.
+//
+// The dock tools, native actions, placement and icon actions live in files of their own
+// (WharfsideMCPDockTools.cpp, WharfsideMCPNativeActions.cpp, WharfsideMCPPlacement.cpp,
+// WharfsideMCPIconActions.cpp).
 class WharfsideMCPAdapter : public bridge::WharfsideMCPHost {
   public:
     static constexpr double kConsentLifetime = 300;
@@ -62,7 +74,12 @@ class WharfsideMCPAdapter : public bridge::WharfsideMCPHost {
         // the program may read other windows (needed before badges are turned on; missing: not).
         AppSettings* appSettings = nullptr;
         NotificationSettings* notificationSettings = nullptr;
-        const platform::AccessibilityManager* accessibility = nullptr;
+        platform::AccessibilityManager* accessibility = nullptr;
+        // Opens the settings window at a page named as the settings window names it ("General").
+        std::function<void(const std::string& page)> showSettingsWindow;
+        // Assigning docks to displays, and the custom icon library.
+        DockScreenAssignments* screenAssignments = nullptr;
+        CustomIconManager* customIcons = nullptr;
     };
 
     static constexpr const char* kPermissionRequiredMessage =
@@ -78,7 +95,8 @@ class WharfsideMCPAdapter : public bridge::WharfsideMCPHost {
                   const bridge::MCPRequestContext& context,
                   std::function<void(bridge::MCPToolCallResult)> done) override;
 
-    // Runs one call to its result; throws MCPHostError (or the errors handlers pass through).
+    // Runs one call to its result; throws MCPHostError (or the errors handlers pass through). The one
+    // call that waits, placing a dock with "set_position", is answered through `callTool` only.
     bridge::JSONValue dispatch(const std::string& name, const bridge::JSONValue& arguments,
                                const bridge::MCPRequestContext& context);
 
@@ -108,7 +126,60 @@ class WharfsideMCPAdapter : public bridge::WharfsideMCPHost {
     bridge::JSONValue updateSettings(const bridge::JSONValue::Object& arguments,
                                      const bridge::JSONValue& call, const bridge::MCPRequestContext& context);
 
+    // The item form of a dock element: 13 keys for an application, file or folder, 5 for a widget.
+    // Throws what a widget's configuration encoder or the parser throws.
+    static bridge::JSONValue itemObject(const DockElement& element);
+    // Lower-case hexadecimal SHA-256 of the element's item form, binding an approval to its state.
+    static std::string savedItemHash(const DockElement& element);
+    // An application item whose entry file lies in one of the desktop's application folders.
+    static bool isInstalledApplication(const DockItem& item);
+    // The dock form: "id", "settings", "position", "hotkey", "screen_assignments", "items".
+    bridge::JSONValue dockObject(CustomWindow& window) const;
+    bridge::JSONValue dockObjects(const std::vector<std::shared_ptr<CustomWindow>>& windows) const;
+    // The first window whose dock is not among the ids; none when every one is.
+    static std::shared_ptr<CustomWindow> newDockWindow(const std::vector<std::shared_ptr<CustomWindow>>& windows,
+                                                       const std::set<Uuid>& excluding);
+    // Opens a new dock as the application's own command does; its window. Throws "Dock creation failed".
+    std::shared_ptr<CustomWindow> createDock();
+    // Every native action but "set_position", after the dispatcher's checks and gates.
+    bridge::JSONValue performNativeAction(const bridge::JSONValue::Object& arguments);
+    // Throws when a dock item shows the icon or a widget's configuration names it.
+    void ensureCustomIconUnused(const Uuid& icon) const;
+
+    // The error of a change that was made but could not be written.
+    static MCPHostError persistenceFailed(const bridge::JSONValue& result, const std::string& reason);
+
   private:
+    // The checks every call passes before its handler; whether the call changes a dock.
+    bool admit(const std::string& name, const bridge::JSONValue& arguments) const;
+    bridge::JSONValue route(const std::string& name, const bridge::JSONValue::Object& arguments,
+                            const bridge::JSONValue& call, const bridge::MCPRequestContext& context);
+    // A dock change is written at once; a failed write is "persistence_failed" with the result.
+    bridge::JSONValue finish(bridge::JSONValue result, bool mutation) const;
+    static bool isPlacement(const std::string& name, const bridge::JSONValue& arguments);
+
+    DockAppDelegate* delegate() const;
+    // The delegate, or "Wharfside is not ready".
+    DockAppDelegate& requireDelegate() const;
+
+    bridge::JSONValue runDockTool(const std::string& name, const bridge::JSONValue::Object& arguments,
+                                  const bridge::JSONValue& call, const bridge::MCPRequestContext& context);
+    // The consent gates of "delete_custom_icon" and of "activate_item" on anything but an installed
+    // application, folder or widget.
+    void gateNativeAction(const bridge::JSONValue::Object& arguments, const bridge::JSONValue& call,
+                          const bridge::MCPRequestContext& context);
+    bridge::JSONValue openItem(const std::string& action, const bridge::JSONValue::Object& arguments,
+                               const bridge::JSONValue::Object& parameters);
+    bridge::JSONValue changeHotkey(const std::string& action, const bridge::JSONValue::Object& arguments,
+                                   const bridge::JSONValue::Object& parameters);
+    bridge::JSONValue placeDock(const std::string& action, const bridge::JSONValue::Object& arguments,
+                                const bridge::JSONValue::Object& parameters);
+    // Checks a "set_position" call (throwing its refusals), then moves the dock and answers once the
+    // settings service has applied the new frame, or fails with its error.
+    void setPosition(const bridge::JSONValue::Object& arguments, std::function<void(bridge::JSONValue)> answer,
+                     std::function<void(std::exception_ptr)> fail);
+    bridge::JSONValue runIconAction(const std::string& action, const bridge::JSONValue::Object& parameters);
+
     bridge::JSONValue getStatus() const;
     bridge::JSONValue getSchema() const;
     bridge::JSONValue listDisplays() const;
@@ -119,6 +190,8 @@ class WharfsideMCPAdapter : public bridge::WharfsideMCPHost {
     Collaborators c_;
     std::unique_ptr<bridge::MCPConsentCoordinator> consent_;
     std::map<Uuid, QPointer<WharfsideMCPConsentPrompt>> consentWindows_;
+    // Tells a placement that finishes after the adapter has gone.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace wharfside

@@ -34,8 +34,9 @@ std::string DockItem::displayLabel() const {
     return name;
 }
 
+// This desktop's applications are ".desktop" entries; ".app" stays for items made elsewhere.
 bool DockItem::isApplication() const {
-    return endsWith(path, ".app") || bundleID.has_value();
+    return endsWith(path, ".app") || endsWith(path, ".desktop") || bundleID.has_value();
 }
 
 bool DockItem::usesWorkspaceIcon() const {

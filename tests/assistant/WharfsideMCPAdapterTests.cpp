@@ -108,7 +108,7 @@ TEST_F(Adapter, ArgumentsAreCheckedAgainstTheToolsSchemaBeforeAnythingRuns) {
              {"wharfside_get_dock", R"({"dock_id":"x"})", "arguments.dock_id must be a UUID"},
              {"wharfside_get_dock", "{}", "arguments.dock_id is required"},
              {"wharfside_get_dock", R"({"dock_id":")" + dock + R"(","extra":1})", "arguments contains an unknown field"},
-             {"wharfside_get_dock", R"({"dock_id":")" + dock + R"("})", "Unsupported tool"},
+             {"wharfside_get_dock", R"({"dock_id":")" + dock + R"("})", "Dock not found"},
              {"wharfside_Get_dock", "{}", "Unknown tool: wharfside_Get_dock"},
              {"get_dock", "{}", "Unknown tool: get_dock"},
              {"wharfside_add_item", R"({"dock_id":")" + dock + R"(","item":{"iconTintColor":5}})",
@@ -147,12 +147,12 @@ TEST_F(Adapter, ADockChangeDuringADragIsBusyAndChangesNothing) {
               std::make_pair(std::string("busy"), std::string("Finish dragging the dock before changing its configuration")));
     EXPECT_EQ(failure("wharfside_perform_action", R"({"action":"show_dock"})").first, "busy");
     // Reads and actions that change no dock are not held up.
-    EXPECT_EQ(failure("wharfside_perform_action", R"({"action":"open_manager"})").second, "Unsupported tool");
+    EXPECT_EQ(failure("wharfside_perform_action", R"({"action":"open_manager"})"), std::make_pair(std::string(), std::string()));
     EXPECT_EQ(call("wharfside_get_status")["dock_count"]->numberValue(), 1);
     EXPECT_EQ(automationSaves, 0);
     dragging = false;
-    EXPECT_EQ(failure("wharfside_update_dock", R"({"dock_id":")" + dock + R"(","settings":{}})").second,
-              "Unsupported tool");
+    EXPECT_EQ(failure("wharfside_update_dock", R"({"dock_id":")" + dock + R"(","settings":{}})").second, "");
+    EXPECT_EQ(automationSaves, 1);
 }
 
 TEST_F(Adapter, ABusyDockChangeReachesTheClientWithItsHostCode) {

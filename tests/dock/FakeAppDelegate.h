@@ -79,10 +79,19 @@ class FakeAppDelegate : public DockAppDelegate {
     void updateDockData(DockItemsModel& model, const Uuid& dock) override {
         updatedData.emplace_back(dock, &model);
     }
-    void createNewDock() override { ++createdDocks; }
+    void createNewDock() override {
+        ++createdDocks;
+        if (onCreateNewDock) onCreateNewDock();
+    }
     void removeDock(CustomWindow& window) override { removedDocks.push_back(&window); }
     void reorderDocks(std::vector<Uuid> order) override { dockOrders.push_back(std::move(order)); }
-    void duplicateDock(const Uuid& source) override { duplicatedDocks.push_back(source); }
+    void duplicateDock(const Uuid& source) override {
+        duplicatedDocks.push_back(source);
+        if (onDuplicateDock) onDuplicateDock(source);
+    }
+    // Run inside createNewDock and duplicateDock, to add the dock the delegate would.
+    std::function<void()> onCreateNewDock;
+    std::function<void(const Uuid&)> onDuplicateDock;
     void reconcileAllScreenReplicas(std::optional<Uuid> dock) override { replicaReconciles.push_back(dock); }
     void reconcileDocksWithScreens(bool showing) override { screenReconciles.push_back(showing); }
     std::optional<Date> lastScreenConfigurationChangeTime() const override { return lastScreenChange; }

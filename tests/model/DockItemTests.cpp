@@ -178,6 +178,8 @@ TEST(DockItemDerivedValues, IsApplication) {
         {"/home/me/Docs", "", DockItemType::folder, true},
         {"app", std::nullopt, DockItemType::application, false},
         {".app", std::nullopt, DockItemType::application, true},
+        {"/usr/share/applications/xterm.desktop", std::nullopt, DockItemType::application, true},
+        {"/usr/share/applications/xterm.Desktop", std::nullopt, DockItemType::application, false},
     };
     for (const auto& c : cases) {
         const DockItem item("x", c.path, c.type, c.bundleID);

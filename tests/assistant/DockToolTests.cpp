@@ -1,0 +1,204 @@
+// The dock tools and the forms in which docks and their elements are reported.
+#include <QCryptographicHash>
+
+#include "AssistantHost.h"
+#include "platform/JsonText.h"
+#include "widgets/core/SpacerWidget.h"
+
+namespace wharfside::testing {
+namespace {
+
+using bridge::JSONValue;
+
+class DockTools : public AssistantHost {};
+
+TEST(ItemForm, ThirteenKeysWithTheKindFromTypePathAndBundle) {
+    struct Case {
+        std::string path;
+        DockItemType type;
+        std::optional<std::string> bundle;
+        std::string kind;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"/usr/share/applications/xterm.desktop", DockItemType::application, std::nullopt,
+              "application"},
+             {"/opt/Tool.app", DockItemType::application, std::nullopt, "application"},
+             {"/opt/tool", DockItemType::application, "org.example.Tool", "application"},
+             {"/home/me/notes.txt", DockItemType::application, std::nullopt, "file"},
+             {"/home/me/xterm.DESKTOP", DockItemType::application, std::nullopt, "file"},
+             {"/home/me/Stuff.desktop", DockItemType::folder, "org.example.Tool", "folder"},
+         }) {
+        const JSONValue form =
+            WharfsideMCPAdapter::itemObject(DockElement(DockItem("X", c.path, c.type, c.bundle)));
+        EXPECT_EQ(*form["kind"], JSONValue::string(c.kind)) << c.path;
+        EXPECT_EQ(form.objectValue()->size(), 13u);
+    }
+
+    DockItem bare("Notes", "/home/me/notes.txt", DockItemType::application);
+    const JSONValue plain = WharfsideMCPAdapter::itemObject(DockElement(bare));
+    EXPECT_EQ(*plain["id"], JSONValue::string(bare.id.toString()));
+    for (const char* empty : {"customDisplayName", "customVisibleName"})
+        EXPECT_EQ(*plain[empty], JSONValue::string("")) << empty;
+    for (const char* null : {"iconTintColor", "customIconId", "folderOpenWithAppBundleID"})
+        EXPECT_TRUE(plain[null]->isNull()) << null;
+    EXPECT_EQ(*plain["displayNameMode"], JSONValue::string("name"));
+    EXPECT_EQ(*(*plain["folderBrowser"])["openMode"], JSONValue::string("browse"));
+
+    bare.customIconId = Uuid::generate();
+    bare.iconTintColor = "#FF000080";
+    bare.displayNameMode = FolderDisplayNameMode::custom;
+    const JSONValue dressed = WharfsideMCPAdapter::itemObject(DockElement(bare));
+    EXPECT_EQ(*dressed["customIconId"], JSONValue::string(bare.customIconId->toString()));
+    EXPECT_EQ(*dressed["iconTintColor"], JSONValue::string("#FF000080"));
+    EXPECT_EQ(*dressed["displayNameMode"], JSONValue::string("custom"));
+}
+
+TEST(ItemForm, AWidgetReportsItsTypeNameAndStoredConfiguration) {
+    const Uuid id = Uuid::generate();
+    const JSONValue form = WharfsideMCPAdapter::itemObject(
+        DockElement(AnyDockWidget(SpacerWidget{id, {id, SpacerSizePreset::custom, 90}})));
+    ASSERT_EQ(form.objectValue()->size(), 5u);
+    EXPECT_EQ(*form["kind"], JSONValue::string("widget"));
+    EXPECT_EQ(*form["widget_type"], JSONValue::string(SpacerWidget::metadata().identifier));
+    EXPECT_EQ(*form["name"], JSONValue::string(SpacerWidget::metadata().displayName));
+    EXPECT_EQ(*(*form["configuration"])["customSize"], JSONValue::number(90));
+    EXPECT_EQ(*(*form["configuration"])["id"], JSONValue::string(id.toString()));
+}
+
+TEST_F(DockTools, DocksAreReportedWithPositionHotkeyAssignmentsAndItems) {
+    EXPECT_EQ(call("wharfside_list_docks"), JSONValue::array({}));
+    auto& fixed =
+        world.addDock({DockElement(appItem("xterm"))},
+                      fixedFullWidth(DockEdge::left, DockOrientation::vertical), Rect(0, 100, 60, 400));
+    fixed.state->screenId = "1";
+    fixed.state->setScreenAssignments(
+        {{"edid-v1:DEL-1-A", "Desk", std::nullopt, std::nullopt, std::nullopt}});
+    auto& floating = world.addDock({}, {}, Rect(300, 200, 200, 60));
+    world.delegate.models.erase(floating.state->id());
+
+    const JSONValue docks = call("wharfside_list_docks");
+    ASSERT_EQ(docks.arrayValue()->size(), 2u);
+    const JSONValue& first = (*docks.arrayValue())[0];
+    EXPECT_EQ(*first["id"], JSONValue::string(idOf(fixed)));
+    EXPECT_EQ(*first["position"],
+              JSONValue::parse(R"({"mode":"fixed","edge":"left","screen_id":"1","x":0,"y":100})"));
+    EXPECT_TRUE(first["hotkey"]->isNull());
+    EXPECT_EQ(*first["screen_assignments"],
+              JSONValue::parse(R"([{"fingerprint":"edid-v1:DEL-1-A","label":"Desk"}])"));
+    ASSERT_EQ(first["items"]->arrayValue()->size(), 1u);
+    EXPECT_EQ(*(*first["items"]->arrayValue())[0]["kind"], JSONValue::string("application"));
+    EXPECT_EQ((*first["settings"]).objectValue()->size(), 53u);
+
+    // A lower-case id finds the dock; a missing model is no items; a pinned edge is only on fixed docks.
+    std::string lower = idOf(floating);
+    std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+    const JSONValue second = call("wharfside_get_dock", R"({"dock_id":")" + lower + R"("})");
+    EXPECT_EQ(*second["id"], JSONValue::string(idOf(floating)));
+    EXPECT_EQ(*second["items"], JSONValue::array({}));
+    EXPECT_EQ(*second["position"],
+              JSONValue::parse(R"({"mode":"floating","edge":null,"screen_id":null,"x":300,"y":200})"));
+
+    shortcuts.setShortcut(fixed.state->hotkeyShortcutName(),
+                          platform::KeyboardShortcut{12, {true, false, true, true}});
+    EXPECT_EQ(*call("wharfside_get_dock", R"({"dock_id":")" + idOf(fixed) + R"("})")["hotkey"],
+              JSONValue::parse(R"({"carbonKeyCode":12,"carbonModifiers":4864})"));
+    EXPECT_EQ(saves, 0);
+}
+
+TEST_F(DockTools, CreatingChecksTheSettingsFirstThenAppliesThemToTheNewDock) {
+    world.addDock();
+    EXPECT_EQ(failure([&] { call("wharfside_create_dock", R"({"settings":{"zoom":2}})"); }),
+              std::make_pair(std::string("invalid_argument"),
+                             std::string("arguments.settings contains an unknown field")));
+    EXPECT_EQ(world.delegate.createdDocks, 0);
+    EXPECT_EQ(world.delegate.primaryWindows.size(), 1u);
+
+    const JSONValue created =
+        call("wharfside_create_dock", R"({"settings":{"customName":"Work","iconSize":64}})");
+    ASSERT_EQ(world.delegate.primaryWindows.size(), 2u);
+    const auto& state = world.delegate.primaryWindows.back()->dockState();
+    EXPECT_EQ(*created["id"], JSONValue::string(state.id().toString()));
+    EXPECT_EQ(state.customName(), "Work");
+    EXPECT_EQ(*(*created["settings"])["iconSize"], JSONValue::number(64));
+    EXPECT_EQ(saves, 1);
+
+    // Without settings the defaults stay; a command that makes no dock is a failure.
+    EXPECT_EQ(*(*call("wharfside_create_dock")["settings"])["iconSize"],
+              JSONValue::number(DockState::defaultIconSize));
+    world.delegate.onCreateNewDock = {};
+    EXPECT_EQ(failure([&] { call("wharfside_create_dock"); }).second, "Dock creation failed");
+    EXPECT_EQ(saves, 2);
+}
+
+TEST_F(DockTools, UpdatingChecksTheWholePatchBeforeWritingAny) {
+    auto& dock = world.addDock();
+    const std::string id = idOf(dock);
+    EXPECT_EQ(failure([&] {
+                  call(
+                      "wharfside_update_dock",
+                      R"({"dock_id":")" + id + R"(","settings":{"customName":"New","backgroundOpacity":2}})");
+              }).second,
+              "arguments.settings.backgroundOpacity exceeds its maximum");
+    EXPECT_EQ(dock.state->customName(), "Dock");
+    const JSONValue updated =
+        call("wharfside_update_dock", R"({"dock_id":")" + id + R"(","settings":{"customName":"New"}})");
+    EXPECT_EQ(dock.state->customName(), "New");
+    EXPECT_EQ(*(*updated["settings"])["customName"], JSONValue::string("New"));
+    EXPECT_EQ(failure([&] {
+                  call("wharfside_update_dock",
+                       R"({"dock_id":")" + Uuid::generate().toString() + R"(","settings":{}})");
+              }).second,
+              "Dock not found");
+    EXPECT_EQ(saves, 1);
+}
+
+TEST_F(DockTools, DeletingAsksFirstAndTheApprovedRepeatRemovesTheDock) {
+    auto& dock = world.addDock();
+    const std::string arguments = R"({"dock_id":")" + idOf(dock) + R"("})";
+    EXPECT_EQ(failure([&] {
+                  call("wharfside_delete_dock", R"({"dock_id":")" + Uuid::generate().toString() + R"("})");
+              }).second,
+              "Dock not found");
+    EXPECT_EQ(adapter->consent().recordCount(), 0u);
+
+    EXPECT_EQ(failure([&] { call("wharfside_delete_dock", arguments); }).first, "pending_user_confirmation");
+    EXPECT_TRUE(world.delegate.removedDocks.empty());
+    answerPrompt(WharfsideMCPConsentPrompt::kAllowOnce);
+    EXPECT_EQ(call("wharfside_delete_dock", arguments),
+              JSONValue::parse(R"({"deleted":")" + idOf(dock) + R"("})"));
+    ASSERT_EQ(world.delegate.removedDocks.size(), 1u);
+    EXPECT_EQ(world.delegate.removedDocks[0], dock.window.get());
+    EXPECT_EQ(saves, 1);
+}
+
+TEST_F(DockTools, DuplicatingReportsTheNewDockFoundByItsId) {
+    auto& source = world.addDock();
+    const JSONValue copy = call("wharfside_duplicate_dock", R"({"dock_id":")" + idOf(source) + R"("})");
+    EXPECT_EQ(world.delegate.duplicatedDocks, std::vector<Uuid>{source.state->id()});
+    EXPECT_EQ(*copy["id"],
+              JSONValue::string(world.delegate.primaryWindows.back()->dockState().id().toString()));
+    EXPECT_NE(*copy["id"], JSONValue::string(idOf(source)));
+    world.delegate.onDuplicateDock = {};
+    EXPECT_EQ(
+        failure([&] { call("wharfside_duplicate_dock", R"({"dock_id":")" + idOf(source) + R"("})"); }).second,
+        "Dock could not be duplicated");
+}
+
+TEST_F(DockTools, AFailedSaveKeepsTheChangeAndCarriesTheResult) {
+    auto& dock = world.addDock();
+    saveFailure = "disk full";
+    try {
+        call("wharfside_update_dock",
+             R"({"dock_id":")" + idOf(dock) + R"(","settings":{"customName":"Kept"}})");
+        ADD_FAILURE() << "the save did not fail";
+    } catch (const MCPHostError& error) {
+        EXPECT_EQ(error.code(), "persistence_failed");
+        ASSERT_TRUE(error.details());
+        EXPECT_EQ(*(*(*(*error.details())["result"])["settings"])["customName"], JSONValue::string("Kept"));
+        EXPECT_EQ(*(*error.details())["reason"], JSONValue::string("disk full"));
+    }
+    EXPECT_EQ(dock.state->customName(), "Kept");
+}
+
+}  // namespace
+}  // namespace wharfside::testing

@@ -6,6 +6,7 @@
 #include "dock/items/DockItemsModel.h"
 #include "dock/items/RunningAppsTracker.h"
 #include "dock/layout/NotchLayout.h"
+#include "dock/previews/DockHoverPreviewManager.h"
 #include "dock/previews/PreviewWindowCacheService.h"
 #include "dock/previews/WindowImageCapture.h"
 #include "dock/reservation/DockSpaceAXWorker.h"
@@ -226,12 +227,24 @@ DesktopServices::DesktopServices(platform::Platform& platform, platform::Schedul
         previews.ownPid = static_cast<int>(::getpid());
         previewCache_ = std::make_unique<PreviewWindowCacheService>(std::move(previews));
         previews_ = std::make_unique<Previews>(*previewCache_);
+        // The one hover preview panel of every dock.
+        DockHoverPreviewManager::Collaborators hover{
+            *dock.services.windowToggle, *platform.applications, scheduler,
+            platform::NotificationCenter::shared(),
+            []() -> const AppSettings& { return AppSettings::shared(); }};
+        hover.capture = windowCapture_.get();
+        hover.accessibility = platform.accessibility.get();
+        hover.cache = previewCache_.get();
+        hover.screens = platform.screens.get();
+        hoverPreviews_ = std::make_unique<DockHoverPreviewManager>(std::move(hover));
+        dock.environment.hoverPreviews = hoverPreviews_.get();
     }
 }
 
 DesktopServices::~DesktopServices() {
     if (dock_.services.itemIcons == icons_.get()) dock_.services.itemIcons = nullptr;
     if (dock_.environment.fullscreen == fullscreenDetection_.get()) dock_.environment.fullscreen = nullptr;
+    if (dock_.environment.hoverPreviews == hoverPreviews_.get()) dock_.environment.hoverPreviews = nullptr;
 }
 
 AppServices DesktopServices::services() {

@@ -10,6 +10,7 @@ namespace wharfside {
 
 struct DockContext;
 class DockSpaceAXWorker;
+class DockHoverPreviewManager;
 class DockSpaceReservationService;
 class FullscreenDetectionService;
 class PreviewWindowCacheService;
@@ -21,7 +22,8 @@ class ScreenConfigurationService;
 // The services of this build as the application delegate sees them: the dock context's layout,
 // position validation and running-applications tracker, the desktop's icons, and the full-screen
 // detection, which the dock context reads too, the screen configuration monitoring, the dock space
-// reservation, the window previews' cache (when the dock context has a window service), and the
+// reservation, the window previews' cache and the hover previews of running applications' icons
+// (when the dock context has a window service), and the
 // screen registry when one is given. Services that
 // no part of the application provides yet stay absent. Lives as long as the delegate.
 class DesktopServices {
@@ -62,6 +64,8 @@ class DesktopServices {
     std::unique_ptr<WindowImageCapture> windowCapture_;
     std::unique_ptr<PreviewWindowCacheService> previewCache_;
     std::unique_ptr<Previews> previews_;
+    // Gone before the cache it warms.
+    std::unique_ptr<DockHoverPreviewManager> hoverPreviews_;
     DockContext& dock_;
 };
 

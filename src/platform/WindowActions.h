@@ -25,6 +25,8 @@ class WindowActions {
     // Sets or clears both maximised states.
     virtual bool setMaximized(WindowHandle window, bool maximized) = 0;
     virtual bool setFullScreen(WindowHandle window, bool fullScreen) = 0;
+    // Asks the window to close, as its close button would.
+    virtual bool closeWindow(WindowHandle window) = 0;
 };
 
 }  // namespace wharfside::platform

@@ -32,9 +32,11 @@ TEST(CollapseControls, ChevronsPointTheWayTheDockMoves) {
 }
 
 TEST(Symbols, EachDrawnSymbolHasTheNameTheSettingsWriteAndOtherNamesHaveNone) {
-    for (const auto symbol : {Symbol::chevronLeft, Symbol::chevronRight, Symbol::chevronUp,
-                              Symbol::chevronDown, Symbol::threeLines, Symbol::questionMarkCircle,
-                              Symbol::trash, Symbol::starFill, Symbol::checkmark}) {
+    for (const auto symbol :
+         {Symbol::chevronLeft, Symbol::chevronRight, Symbol::chevronUp, Symbol::chevronDown,
+          Symbol::threeLines, Symbol::questionMarkCircle, Symbol::trash, Symbol::starFill, Symbol::checkmark,
+          Symbol::xmark, Symbol::minus, Symbol::arrowsOutward, Symbol::arrowClockwise, Symbol::rectangleStack,
+          Symbol::window, Symbol::eyeSlash}) {
         const auto name = symbolName(symbol);
         EXPECT_FALSE(name.empty());
         EXPECT_EQ(symbolNamed(name), symbol) << name;

@@ -38,6 +38,7 @@ class FakePreviews final : public HoverPreviewPresenting {
     void warmUpOnDemand(int pid) override { warmed.push_back(pid); }
     void beginHover(const Hover& hover) override { hovers.push_back(hover); }
     void hoverEnded(const Uuid& itemID) override { ended.push_back(itemID); }
+    void hidePreviewImmediately() override {}
     std::vector<int> warmed;
     std::vector<Hover> hovers;
     std::vector<Uuid> ended;

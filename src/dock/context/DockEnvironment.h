@@ -103,6 +103,8 @@ class HoverPreviewPresenting {
     // Takes the hovered item as its current one (hovering, no pending hide) and schedules the panel.
     virtual void beginHover(const Hover& hover) = 0;
     virtual void hoverEnded(const Uuid& itemID) = 0;
+    // Closes the previews at once, without fading: the icon was clicked.
+    virtual void hidePreviewImmediately() = 0;
 };
 
 // How a screen was found to show an application in full screen.

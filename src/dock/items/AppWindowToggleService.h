@@ -448,6 +448,8 @@ class AppWindowToggleService {
     bool toggleMinimize(std::uint32_t windowNumber, const platform::RunningApplication& application);
     // Maximises or restores the window; full screen where it cannot be maximised.
     bool toggleZoom(std::uint32_t windowNumber, const platform::RunningApplication& application);
+    // Presses the window's close button; false without one, or without trust.
+    bool closeWindow(std::uint32_t windowNumber, const platform::RunningApplication& application);
     // The points that make an element the descriptor's window; 160 and more is a match.
     static int descriptorEvidenceScore(const DescriptorWindowEvidence& evidence);
 

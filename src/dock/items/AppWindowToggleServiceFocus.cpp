@@ -447,4 +447,12 @@ bool AppWindowToggleService::toggleZoom(std::uint32_t windowNumber, const Runnin
     return focusWindowElement(*element, number, application);
 }
 
+bool AppWindowToggleService::closeWindow(std::uint32_t windowNumber, const RunningApplication& application) {
+    if (!isTrusted()) return false;
+    const auto element =
+        findAXWindow(static_cast<int>(windowNumber), application.pid, AXWindowDiscoveryMode::exhaustive);
+    if (!element || !element->canClose) return false;
+    return collaborators_.windowActions && collaborators_.windowActions->closeWindow(element->window);
+}
+
 }  // namespace wharfside

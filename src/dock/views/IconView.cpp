@@ -425,6 +425,8 @@ void IconView::hideEvent(QHideEvent*) {
 
 void IconView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
+    // A click acts on the application itself: its window previews give way at once.
+    if (auto* previews = context_.environment.hoverPreviews) previews->hidePreviewImmediately();
     press_.begin(event->globalPosition());
 }
 

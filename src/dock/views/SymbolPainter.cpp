@@ -19,6 +19,13 @@ constexpr std::pair<Symbol, std::string_view> kNames[] = {
     {Symbol::trash, "trash"},
     {Symbol::starFill, "star.fill"},
     {Symbol::checkmark, "checkmark"},
+    {Symbol::xmark, "xmark"},
+    {Symbol::minus, "minus"},
+    {Symbol::arrowsOutward, "arrow.up.left.and.arrow.down.right"},
+    {Symbol::arrowClockwise, "arrow.clockwise"},
+    {Symbol::rectangleStack, "rectangle.stack"},
+    {Symbol::window, "macwindow"},
+    {Symbol::eyeSlash, "eye.slash"},
 };
 
 }  // namespace
@@ -115,6 +122,49 @@ void paintSymbol(QPainter& painter, Symbol symbol, const QRectF& box, const QCol
         case Symbol::checkmark:
             polyline(at(0.2, 0.52), at(0.42, 0.74), at(0.8, 0.28));
             break;
+        case Symbol::xmark:
+            painter.drawLine(at(0.25, 0.25), at(0.75, 0.75));
+            painter.drawLine(at(0.75, 0.25), at(0.25, 0.75));
+            break;
+        case Symbol::minus:
+            painter.drawLine(at(0.22, 0.5), at(0.78, 0.5));
+            break;
+        case Symbol::arrowsOutward:
+            painter.drawLine(at(0.22, 0.22), at(0.44, 0.44));
+            polyline(at(0.22, 0.46), at(0.22, 0.22), at(0.46, 0.22));
+            painter.drawLine(at(0.78, 0.78), at(0.56, 0.56));
+            polyline(at(0.54, 0.78), at(0.78, 0.78), at(0.78, 0.54));
+            break;
+        case Symbol::arrowClockwise: {
+            const QRectF ring(at(0.2, 0.2), at(0.8, 0.8));
+            QPainterPath arc;
+            arc.arcMoveTo(ring, 75);
+            arc.arcTo(ring, 75, 285);
+            painter.drawPath(arc);
+            // The head at the top end, pointing the way the hands of a clock go.
+            const QPointF tip = arc.pointAtPercent(0);
+            polyline(tip + QPointF(-0.14 * s, -0.12 * s), tip, tip + QPointF(-0.14 * s, 0.12 * s));
+            break;
+        }
+        case Symbol::rectangleStack:
+            painter.drawRoundedRect(QRectF(at(0.14, 0.36), at(0.86, 0.84)), s * 0.06, s * 0.06);
+            painter.drawLine(at(0.22, 0.26), at(0.78, 0.26));
+            painter.drawLine(at(0.3, 0.16), at(0.7, 0.16));
+            break;
+        case Symbol::window:
+            painter.drawRoundedRect(QRectF(at(0.12, 0.2), at(0.88, 0.8)), s * 0.08, s * 0.08);
+            painter.drawLine(at(0.12, 0.36), at(0.88, 0.36));
+            break;
+        case Symbol::eyeSlash: {
+            QPainterPath eye;
+            eye.moveTo(at(0.1, 0.5));
+            eye.quadTo(at(0.5, 0.12), at(0.9, 0.5));
+            eye.quadTo(at(0.5, 0.88), at(0.1, 0.5));
+            painter.drawPath(eye);
+            painter.drawEllipse(r.center(), s * 0.12, s * 0.12);
+            painter.drawLine(at(0.18, 0.16), at(0.82, 0.84));
+            break;
+        }
         case Symbol::dot:
             painter.setPen(Qt::NoPen);
             painter.setBrush(color);

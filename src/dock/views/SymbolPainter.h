@@ -21,6 +21,13 @@ enum class Symbol {
     trash,               // "trash"
     starFill,            // "star.fill"
     checkmark,           // "checkmark"
+    xmark,               // "xmark"
+    minus,               // "minus"
+    arrowsOutward,       // "arrow.up.left.and.arrow.down.right"
+    arrowClockwise,      // "arrow.clockwise"
+    rectangleStack,      // "rectangle.stack"
+    window,              // "macwindow"
+    eyeSlash,            // "eye.slash"
     dot,
 };
 

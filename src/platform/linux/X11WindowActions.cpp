@@ -87,4 +87,13 @@ bool X11WindowActions::setFullScreen(WindowHandle window, bool fullScreen) {
     return changeState(window, fullScreen, "_NET_WM_STATE_FULLSCREEN", nullptr);
 }
 
+bool X11WindowActions::closeWindow(WindowHandle window) {
+    XConnection* x = connection();
+    if (!x || window == 0) return false;
+    // The window manager asks the application, which may still keep the window (unsaved work).
+    x->sendToWindowManager(window, x->atom("_NET_CLOSE_WINDOW"), {0, kPagerSource, 0, 0, 0});
+    x->flush();
+    return !xcb_connection_has_error(x->raw());
+}
+
 }  // namespace wharfside::platform

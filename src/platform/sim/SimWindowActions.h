@@ -56,10 +56,19 @@ class SimWindowActions final : public WindowActions {
         return change(handle, [fullScreen](WindowState& state) { state.fullscreen = fullScreen; });
     }
 
+    // Closes the window at once, as an application without unsaved work would.
+    bool closeWindow(WindowHandle handle) override {
+        closed.push_back(handle);
+        if (!accepts) return false;
+        windows_.windowsByHandle.erase(handle);
+        std::erase(windows_.stacking, handle);
+        return true;
+    }
+
     bool accepts = true;
     std::vector<WindowHandle> activated;
     std::vector<int> desktopSwitches;
-    std::vector<WindowHandle> minimized, restored;
+    std::vector<WindowHandle> minimized, restored, closed;
     std::vector<std::pair<WindowHandle, bool>> maximizeRequests, fullScreenRequests;
 
   private:

@@ -192,25 +192,37 @@ TEST_F(BrindleServicesPage, ShowsTheCoordinatorsStateInEachCase) {
          [](auto&) {},
          Status::warning,
          {"Missing App Key"},
-         std::pair<QString, bool>{"Sign in / Create account", true}},
+         std::pair<QString, bool>{"Sign in / Create account", true},
+         std::nullopt,
+         std::nullopt,
+         std::nullopt},
         {"configured, signed out",
          "key",
          [](auto&) {},
          Status::off,
          {},
-         std::pair<QString, bool>{"Sign in / Create account", true}},
+         std::pair<QString, bool>{"Sign in / Create account", true},
+         std::nullopt,
+         std::nullopt,
+         std::nullopt},
         {"switching servers, signed out",
          std::nullopt,
          [](BrindleServicesCoordinator& c) { c.selectServer(BrindleServicesServer::test); },
          Status::warning,
          {"Status", "Missing App Key"},
-         std::pair<QString, bool>{"Sign in / Create account", false}},
+         std::pair<QString, bool>{"Sign in / Create account", false},
+         std::nullopt,
+         std::nullopt,
+         std::nullopt},
         {"signing in",
          "key",
          [](BrindleServicesCoordinator& c) { c.startSignIn(); },
          Status::warning,
          {"Status"},
-         std::pair<QString, bool>{"Waiting for Browser", false}},
+         std::pair<QString, bool>{"Waiting for Browser", false},
+         std::nullopt,
+         std::nullopt,
+         std::nullopt},
         {"signed in, the account has no name",
          "key",
          signIn(std::nullopt, std::nullopt),
@@ -243,7 +255,9 @@ TEST_F(BrindleServicesPage, ShowsTheCoordinatorsStateInEachCase) {
         auto* signInButton =
             button(page, c.signInButton ? c.signInButton->first : "Sign in / Create account");
         EXPECT_EQ(bool(signInButton), bool(c.signInButton));
-        if (signInButton) EXPECT_EQ(signInButton->isEnabled(), c.signInButton->second);
+        if (signInButton) {
+            EXPECT_EQ(signInButton->isEnabled(), c.signInButton->second);
+        }
         EXPECT_EQ(row(page, "Email"), c.email);
         EXPECT_EQ(row(page, "Name"), c.shownName);
         EXPECT_EQ(row(page, "Team"), c.team);

@@ -328,7 +328,10 @@ void AppDelegate::openSettingsWindow() {
             };
         return std::make_unique<SettingsWindowController>(SettingsWindowController::Collaborators{
             c_.settings(), c_.notifications, c_.defaults, c_.scheduler, *c_.platform.accessibility,
-            std::move(space), c_.diagnosticsExports ? c_.diagnosticsExports(*this) : DiagnosticsExportActions{}});
+            std::move(space), c_.diagnosticsExports ? c_.diagnosticsExports(*this) : DiagnosticsExportActions{},
+            [applications = c_.platform.applications.get()](const std::filesystem::path& file) {
+                if (applications) applications->reveal(file);
+            }});
     });
 }
 

@@ -14,6 +14,7 @@
 
 #include "platform/JsonText.h"
 #include "platform/Log.h"
+#include "services/SignInLinkReceiver.h"
 
 namespace wharfside {
 
@@ -191,7 +192,8 @@ void SingleInstance::receive(QLocalSocket* connection) {
         return;
     }
     std::string shown;
-    for (const auto& argument : arguments) shown += (shown.empty() ? "" : " ") + argument;
+    // Links may carry one-time codes in their query: the log gets them without it.
+    for (const auto& argument : arguments) shown += (shown.empty() ? "" : " ") + SignInLinkReceiver::loggable(argument);
     instanceLog().notice("Another start on this profile handed over its arguments: " + shown);
     if (onHandover) onHandover(arguments);
     connection->write(QByteArray::fromStdString(writeJson({{"process", QCoreApplication::applicationPid()}},

@@ -7,6 +7,7 @@
 #include <QDBusConnection>
 #include <QDateTime>
 #include <QLocale>
+#include <QTimer>
 
 #include "app/AppDelegate.h"
 #include "app/BadgeSystem.h"
@@ -53,6 +54,7 @@
 #include "platform/linux/DBusDistributedNotifications.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "services/BrindleServicesCoordinator.h"
+#include "services/SignInLinkReceiver.h"
 #include "ui/controls/AppLogo.h"
 #include "widgets/core/BuiltInWidgets.h"
 #include "widgets/core/KeychainService.h"
@@ -307,9 +309,13 @@ int main(int argc, char** argv) {
     }
     WharfsideApp wharfside(
         {delegate, platform::UserDefaults::standard(), platform::Scheduler::main(), alerts});
-    instance.onHandover = [&wharfside](const std::vector<std::string>&) {
-        wharfside.appDelegate().showManagementWindow();
+    // A later start brings its "wharfside" links (the browser's sign-in callback) or asks for the window.
+    instance.onHandover = [&wharfside](const std::vector<std::string>& handed) {
+        if (!SignInLinkReceiver::receive(handed, BrindleServicesCoordinator::shared()))
+            wharfside.appDelegate().showManagementWindow();
     };
+    // Links this start was given are taken once the account services are set up.
+    QTimer::singleShot(0, [arguments] { SignInLinkReceiver::receive(arguments, BrindleServicesCoordinator::shared()); });
     const int status = wharfside.run(application);
     // The lock itself is held until the very end, past the final save.
     instance.stopListening();

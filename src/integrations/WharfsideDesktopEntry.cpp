@@ -1,5 +1,8 @@
 #include "WharfsideDesktopEntry.h"
 
+#include <QProcess>
+#include <QStandardPaths>
+
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -20,10 +23,11 @@ std::string WharfsideDesktopEntry::text(const std::filesystem::path& executable)
                        "Name=Wharfside\n"
                        "Comment=Extra docks for the desktop\n"
                        "Exec=" +
-                       platform::desktopEntryValue(program) +
+                       platform::desktopEntryValue(program + " %u") +
                        "\n"
                        "Terminal=false\n"
                        "Categories=Utility;\n"
+                       "MimeType=x-scheme-handler/wharfside;\n"
                        "Actions=" +
                        actions + "\n";
     for (const auto& shortcut : wharfsideShortcuts())
@@ -55,7 +59,11 @@ void WharfsideDesktopEntry::install(const std::filesystem::path& applicationsFol
         platform::writeFileAtomically(file, wanted, 0644);
     } catch (const std::exception& error) {
         log.error("Cannot write the desktop entry " + file.string() + ": " + error.what());
+        return;
     }
+    // The folder's cache of handlers tells the desktop that "wharfside" links open here.
+    const QString tool = QStandardPaths::findExecutable("update-desktop-database");
+    if (!tool.isEmpty()) QProcess::startDetached(tool, {QString::fromStdString(applicationsFolder.string())});
 }
 
 }  // namespace wharfside

@@ -6,7 +6,8 @@
 namespace wharfside {
 
 // The program's own desktop entry: launchers list Wharfside with its four dock shortcuts as
-// actions, each asking for the dock in a chooser and showing the answer in a message window.
+// actions, each asking for the dock in a chooser and showing the answer in a message window. It also
+// handles "wharfside" links, which a start hands to the running copy.
 struct WharfsideDesktopEntry {
     static constexpr const char* kFileName = "com.corvane.wharfSide.desktop";
 

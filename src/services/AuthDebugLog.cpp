@@ -91,6 +91,8 @@ std::string debugDescription(const std::exception& error) {
     return std::string("Error(\"") + error.what() + "\")";
 }
 
+std::string logHost(const QUrl& url) { return url.host().isEmpty() ? "unknown" : url.host().toStdString(); }
+
 std::string authLogTimeText(Date time) {
     const QLocale locale = QLocale::system();
     // The long time format without its zone is the medium style: hours, minutes and seconds.

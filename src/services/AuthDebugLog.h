@@ -27,6 +27,8 @@ std::string accountLogSummary(const kit::AccountProfile& account);
 // An error as a developer reads it: its type, case and payload (never a token: the kit's errors
 // carry none).
 std::string debugDescription(const std::exception& error);
+// A link by its host only, "unknown" without one.
+std::string logHost(const QUrl& url);
 // A time without its date, in the user's locale's medium style.
 std::string authLogTimeText(Date time);
 

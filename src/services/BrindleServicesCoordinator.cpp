@@ -1,4 +1,5 @@
 #include "BrindleServicesCoordinator.h"
+#include "BrindleServicesCoordinatorTasks.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -69,8 +70,6 @@ std::string destinationName(kit::DashboardDestination destination) {
     return "billing";
 }
 
-std::string hostOf(const QUrl& url) { return url.host().isEmpty() ? "unknown" : url.host().toStdString(); }
-
 // The storage state of an account, when it has one.
 const kit::AccountServiceState* storageOf(const std::optional<kit::AccountProfile>& account) {
     if (!account || !account->services || !account->services->storage) return nullptr;
@@ -103,29 +102,7 @@ void BrindleServicesCoordinator::setDependencies(Dependencies dependencies) {
     if (!d_.configurationValue) d_.configurationValue = processConfigurationValue;
     if (!d_.defaults) d_.defaults = &platform::UserDefaults::standard();
     if (!d_.openURL) d_.openURL = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-}
-
-template <class Member, class Value>
-void BrindleServicesCoordinator::assign(Member& member, Value value) {
-    member = std::move(value);
-    emit changed();
-}
-
-template <class T>
-void BrindleServicesCoordinator::whenDone(std::future<T> future, std::function<void(std::future<T>&)> done) {
-    // The kit's futures may wait for the main thread: they are waited for on the pool and their
-    // outcome handed back to the main loop.
-    auto shared = std::make_shared<std::future<T>>(std::move(future));
-    std::weak_ptr<bool> alive = alive_;
-    QThreadPool::globalInstance()->start([shared, alive, done = std::move(done)] {
-        shared->wait();
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [shared, alive, done] {
-                if (const auto living = alive.lock(); living && *living) done(*shared);
-            },
-            Qt::QueuedConnection);
-    });
+    if (!d_.makeAuthSession) d_.makeAuthSession = DesktopWebAuthenticationSession::factory();
 }
 
 kit::Environment BrindleServicesCoordinator::environmentFor(BrindleServicesServer server) const {
@@ -220,6 +197,8 @@ void BrindleServicesCoordinator::publishCloudAccountContext() {
 
 void BrindleServicesCoordinator::selectServer(BrindleServicesServer server) {
     if (server == selectedServer_ || isSwitchingServer_) return;
+    if (authSession_) authSession_->cancel();
+    authSession_.reset();
     assign(isSwitchingServer_, true);
     assign(isAuthenticating_, false);
     assign(errorMessage_, std::nullopt);
@@ -338,7 +317,7 @@ void BrindleServicesCoordinator::openDashboard(kit::DashboardDestination destina
         [this, dashboard, name](std::future<kit::DashboardLoginLink>& done) {
             try {
                 const auto link = done.get();
-                logAuthEvent("dashboard.link", "host=" + hostOf(link.dashboardUrl) + " destination=" + name +
+                logAuthEvent("dashboard.link", "host=" + logHost(link.dashboardUrl) + " destination=" + name +
                                                    " expires_at=" + authLogTimeText(link.expiresAt));
                 // Only a web page is opened: the service's answer must not reach other handlers.
                 const bool opened = link.dashboardUrl.scheme().toLower() == "https" && d_.openURL(link.dashboardUrl);

@@ -6,10 +6,12 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "AuthDebugLog.h"
+#include "WebAuthenticationSession.h"
 #include "platform/RawEnum.h"
 #include "services/kit/AccountModels.h"
 #include "services/kit/Environment.h"
@@ -63,6 +65,8 @@ class BrindleServicesCoordinator : public QObject {
         CloudAccountReceiver* cloud = nullptr;
         // Where the "[WHARFSIDE_BRINDLE_AUTH] " lines go; standard output when empty.
         std::function<void(const std::string&)> console;
+        // The system's sign-in window; this desktop's, which refuses, when empty.
+        WebAuthenticationSessionFactory makeAuthSession;
     };
 
     static constexpr std::size_t kLogLimit = 30;
@@ -82,6 +86,14 @@ class BrindleServicesCoordinator : public QObject {
     void restoreSession();
     void signOut();
     void openDashboard(kit::DashboardDestination destination);
+
+    // The browser sign-in: the login page opens, and the "wharfside://auth/callback" it returns to
+    // (from the sign-in window or the link handler) is exchanged once for a signed-in session.
+    static const QUrl& authCallbackURL();
+    void startSignIn();
+    void completeSignIn(const QUrl& callbackURL);
+    // A callback by its scheme, host, "status", "flow_id", "code" and "reason", joined by "|".
+    static std::string callbackKey(const QUrl& callbackURL);
 
     static bool requiresStoragePackage(const std::optional<kit::AccountProfile>& account);
     bool storagePackageRequired() const { return requiresStoragePackage(account_); }
@@ -123,6 +135,8 @@ class BrindleServicesCoordinator : public QObject {
     void takeProfile(const kit::AccountProfile& profile);
     void showError(const std::exception& error);
     std::string baseURLText() const;
+    void openBrowser(const kit::BrowserLoginStart& start);
+    void finishAuthSession(std::optional<QUrl> callbackURL, std::exception_ptr error);
 
     Dependencies d_;
     bool isConfigured_ = false;
@@ -141,6 +155,11 @@ class BrindleServicesCoordinator : public QObject {
     std::optional<std::string> configuredAppKey_;
     std::vector<QMetaObject::Connection> cancellables_;
     std::unique_ptr<QObject> sessionContext_;
+    std::unique_ptr<WebAuthenticationSession> authSession_;
+    std::set<std::string> authCallbackKeysInFlight_;
+    std::set<std::string> handledAuthCallbackKeys_;
+    // The flows the service started for this run: only their callbacks are exchanged.
+    std::set<std::string> startedFlowIds_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

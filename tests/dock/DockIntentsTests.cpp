@@ -306,6 +306,9 @@ TEST_F(IntentsOnTheBus, OtherBusClientsCallTheIntentsWithTheirOwnTools) {
 TEST(WharfsideDesktopEntryTest, ListsTheFourShortcutsAsLauncherActions) {
     const std::string text = WharfsideDesktopEntry::text("/opt/Wharf side/wharfside");
     EXPECT_NE(text.find("Actions=show-dock;hide-dock;toggle-dock;list-docks;\n"), std::string::npos) << text;
+    // "wharfside" links (the sign-in callback) start the program with the link.
+    EXPECT_NE(text.find("Exec=\"/opt/Wharf side/wharfside\" %u\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("MimeType=x-scheme-handler/wharfside;\n"), std::string::npos) << text;
     EXPECT_NE(text.find("[Desktop Action toggle-dock]\nName=Toggle Dock\n"
                         "Exec=\"/opt/Wharf side/wharfside\" --toggle-dock --dialog\n"),
               std::string::npos)

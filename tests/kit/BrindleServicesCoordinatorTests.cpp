@@ -6,6 +6,7 @@
 #include "KitServer.h"
 #include "platform/UserDefaults.h"
 #include "services/BrindleServicesCoordinator.h"
+#include "services/SignInLinkReceiver.h"
 #include "services/kit/BrindleServices.h"
 #include "services/kit/TokenStore.h"
 
@@ -284,6 +285,221 @@ TEST(AuthDebugLogTest, TheLogKeepsThirtyLinesAndGivesNoSecretAway) {
     EXPECT_NE(first.find(" event2 detail"), std::string::npos) << first;
     EXPECT_EQ(first.rfind("event2", 0), std::string::npos) << "the line starts with its time";
     EXPECT_EQ(lines.back(), "[WHARFSIDE_BRINDLE_AUTH] event31 detail");
+}
+
+
+// The system's sign-in window, standing in: it remembers the pages it was asked to show and is
+// finished by the test.
+struct StandInSignInWindows {
+    struct Window {
+        QUrl loginURL;
+        std::string callbackScheme;
+        WebAuthenticationSession::Completion completion;
+    };
+    std::vector<Window> windows;
+    bool starts = true;
+
+    WebAuthenticationSessionFactory factory() {
+        return [this](const QUrl& url, const std::string& scheme, WebAuthenticationSession::Completion completion) {
+            windows.push_back({url, scheme, std::move(completion)});
+            struct Session final : WebAuthenticationSession {
+                explicit Session(bool starts) : starts(starts) {}
+                bool start() override { return starts; }
+                void cancel() override {}
+                bool starts;
+            };
+            return std::make_unique<Session>(starts);
+        };
+    }
+};
+
+const std::string kAuthSuccess =
+    R"({"user":{"id":"u1","email":"a@example.org","name":"Ann"},"token":{"type":"Bearer","plain_text_token":"tok-9"}})";
+const std::string kActiveProfile = R"({"data":{"id":"u1","email":"a@example.org","services":{"storage":{
+    "status":"active","usage":0,"limit":5368709120,"over_quota":false,"read_only":false,"payment_processing":false,
+    "cancelling":false,"actions":{"upload":true,"download":true,"delete":true},
+    "plan":{"service":"storage","key":"storage_5gb","name":"5 GB","price_cents":299,"currency":"EUR",
+            "billing_interval":"month","limits":{},"features":{}}}}}})";
+
+class BrowserSignIn : public CoordinatorOnServer {
+  protected:
+    StandInSignInWindows signInWindows;
+
+    void SetUp() override {
+        CoordinatorOnServer::SetUp();
+        if (IsSkipped() || HasFailure()) return;
+        startAnswers("https://login.brindle.example/flow?f=F1", "F1");
+        server.route("POST /api/v1/auth/browser/exchange", {200, kAuthSuccess});
+        server.route("GET /api/v1/me", {200, kActiveProfile});
+    }
+    void startAnswers(const std::string& loginURL, const std::string& flow) {
+        server.route("POST /api/v1/auth/browser/start",
+                     {200, R"({"login_url":")" + loginURL + R"(","flow_id":")" + flow +
+                               R"(","expires_at":"2030-03-01T12:10:00Z"})"});
+    }
+    BrindleServicesCoordinator::Dependencies withWindows() {
+        auto d = dependencies();
+        d.makeAuthSession = signInWindows.factory();
+        return d;
+    }
+    std::size_t exchanges() const {
+        const auto requests = server.requests();
+        return std::count_if(requests.begin(), requests.end(),
+                             [](const auto& r) { return r.target == "/api/v1/auth/browser/exchange"; });
+    }
+    std::size_t linesWith(const std::string& part) const {
+        return std::count_if(lines.begin(), lines.end(), [&](const auto& l) { return l.find(part) != std::string::npos; });
+    }
+    // Starts a sign-in and waits for its window (or the browser).
+    void start(BrindleServicesCoordinator& coordinator) {
+        const auto shown = signInWindows.windows.size() + opened.size();
+        coordinator.startSignIn();
+        ASSERT_TRUE(testing::spinUntil(
+            [&] { return signInWindows.windows.size() + opened.size() > shown || !coordinator.isAuthenticating(); },
+            30000));
+    }
+};
+
+TEST_F(BrowserSignIn, EachCallbackIsExchangedOnceAndOnlyForAFlowThisRunStarted) {
+    BrindleServicesCoordinator coordinator(withWindows());
+    coordinator.configureServices();
+    settle(coordinator);
+    start(coordinator);
+    ASSERT_EQ(signInWindows.windows.size(), 1u);
+    EXPECT_EQ(signInWindows.windows[0].loginURL.toString(), "https://login.brindle.example/flow?f=F1");
+    EXPECT_EQ(signInWindows.windows[0].callbackScheme, "wharfside");
+    EXPECT_TRUE(coordinator.isAuthenticating());
+
+    // The window brings the callback, then the browser hands the same link to the program.
+    const std::string callback = "wharfside://auth/callback?status=success&flow_id=F1&code=C-secret";
+    signInWindows.windows[0].completion(QUrl(QString::fromStdString(callback)), nullptr);
+    settle(coordinator);
+    EXPECT_TRUE(coordinator.isAuthenticated());
+    EXPECT_EQ(coordinator.statusMessage(), "Brindle Services is connected.");
+    EXPECT_EQ(tokens->load()->plainTextToken, "tok-9");
+    EXPECT_TRUE(SignInLinkReceiver::receive({"wharfside", "--verbose", callback}, coordinator));
+    settle(coordinator);
+    EXPECT_EQ(exchanges(), 1u);
+    EXPECT_EQ(linesWith("callback.open_url status=success flow_id=F1 code_hash="), 1u);
+    EXPECT_EQ(linesWith("callback.duplicate_ignored status=success flow_id=F1"), 1u);
+    for (const auto& line : lines) EXPECT_EQ(line.find("C-secret"), std::string::npos) << line;
+
+    // A link with a flow this run never started changes nothing: no exchange, no state.
+    coordinator.completeSignIn(QUrl("wharfside://auth/callback?status=success&flow_id=F-other&code=C2"));
+    EXPECT_FALSE(coordinator.isAuthenticating());
+    EXPECT_EQ(coordinator.statusMessage(), "Brindle Services is connected.");
+    EXPECT_EQ(linesWith("callback.unknown_flow_ignored status=success flow_id=F-other"), 1u);
+    settle(coordinator);
+    EXPECT_EQ(exchanges(), 1u);
+
+    // A failed exchange is not tried again for the same link; after a new start it is.
+    server.route("POST /api/v1/auth/browser/exchange", {503, ""});
+    const QUrl second("wharfside://auth/callback?status=success&flow_id=F1&code=C3");
+    coordinator.completeSignIn(second);
+    settle(coordinator);
+    EXPECT_EQ(exchanges(), 2u);
+    EXPECT_EQ(coordinator.errorMessage(), "The server returned an unexpected HTTP 503 response.");
+    EXPECT_FALSE(coordinator.statusMessage());
+    EXPECT_TRUE(coordinator.isAuthenticated()) << "a failure keeps the signed-in account";
+    coordinator.completeSignIn(second);
+    settle(coordinator);
+    EXPECT_EQ(exchanges(), 2u);
+    start(coordinator);
+    coordinator.completeSignIn(second);
+    settle(coordinator);
+    EXPECT_EQ(exchanges(), 3u);
+}
+
+TEST_F(BrowserSignIn, TheLoginPageOpensOnlyAsAWebPageAndItsEndsAreShown) {
+    // This desktop's own window refuses: the default browser gets the page.
+    signInWindows.starts = false;
+    BrindleServicesCoordinator coordinator(withWindows());
+    coordinator.configureServices();
+    settle(coordinator);
+    start(coordinator);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].toString(), "https://login.brindle.example/flow?f=F1");
+    EXPECT_EQ(coordinator.statusMessage(), "Complete sign in in your browser to return to Wharfside.");
+    EXPECT_TRUE(coordinator.isAuthenticating());
+    EXPECT_TRUE(hasLine("[WHARFSIDE_BRINDLE_AUTH] browser.fallback opened_external_browser"));
+    EXPECT_TRUE(hasLine("[WHARFSIDE_BRINDLE_AUTH] start.success flow_id=F1 login_host=login.brindle.example"));
+
+    // The user closes the sign-in window.
+    signInWindows.starts = true;
+    start(coordinator);
+    ASSERT_EQ(signInWindows.windows.size(), 2u);
+    signInWindows.windows.back().completion(
+        std::nullopt, std::make_exception_ptr(WebAuthenticationSessionError(
+                          WebAuthenticationSessionError::Code::canceledLogin, "The user cancelled")));
+    ASSERT_TRUE(testing::spinUntil([&] { return !coordinator.isAuthenticating(); }, 10000));
+    EXPECT_FALSE(coordinator.statusMessage());
+    EXPECT_EQ(coordinator.errorMessage(), "Sign in was cancelled.");
+    EXPECT_TRUE(hasLine("[WHARFSIDE_BRINDLE_AUTH] browser.cancelled user_cancelled"));
+
+    // A login address of another scheme is never opened: the start fails.
+    startAnswers("file:///etc/passwd", "F2");
+    const auto shown = signInWindows.windows.size();
+    start(coordinator);
+    settle(coordinator);
+    EXPECT_EQ(signInWindows.windows.size(), shown);
+    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_EQ(coordinator.errorMessage(), "The browser login failed.");
+    EXPECT_FALSE(coordinator.statusMessage());
+    EXPECT_TRUE(hasLine("[WHARFSIDE_BRINDLE_AUTH] start.failure BrindleError.authFlowFailed"));
+    // Nor is its flow one of this run's.
+    coordinator.completeSignIn(QUrl("wharfside://auth/callback?status=success&flow_id=F2&code=C"));
+    settle(coordinator);
+    EXPECT_EQ(exchanges(), 0u);
+
+    // Without an app key nothing starts.
+    values.erase("BRINDLE_SERVICES_APP_KEY");
+    BrindleServicesCoordinator unconfigured(withWindows());
+    unconfigured.configureServices();
+    unconfigured.startSignIn();
+    EXPECT_FALSE(unconfigured.isAuthenticating());
+    EXPECT_EQ(unconfigured.errorMessage(), "Brindle Services is missing BRINDLE_SERVICES_APP_KEY in the app configuration.");
+}
+
+TEST_F(BrowserSignIn, AnAccountWithoutAPlanIsOfferedThePackagesPage) {
+    server.route("GET /api/v1/me", {200, kProfile});
+    server.route("POST /api/v1/auth/dashboard-link",
+                 {200, R"({"dashboard_url":"https://brindle.example/packages?t=1","expires_at":"2030-03-01T12:10:00Z"})"});
+    BrindleServicesCoordinator coordinator(withWindows());
+    coordinator.configureServices();
+    settle(coordinator);
+    start(coordinator);
+    signInWindows.windows.back().completion(QUrl("wharfside://auth/callback?status=success&flow_id=F1&code=C"), nullptr);
+    settle(coordinator);
+    EXPECT_TRUE(coordinator.isAuthenticated());
+    EXPECT_TRUE(hasLine("[WHARFSIDE_BRINDLE_AUTH] packages.required userID=u1"));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].toString(), "https://brindle.example/packages?t=1");
+    EXPECT_EQ(coordinator.statusMessage(), "Brindle Services packages opened in your browser.");
+}
+
+TEST(BrowserSignInLinks, CallbackKeysAndLoggableLinks) {
+    const struct {
+        const char* url;
+        const char* key;
+    } cases[] = {
+        {"wharfside://auth/callback", "wharfside|auth||||"},
+        {"wharfside://auth/callback?status=success&flow_id=F&code=C", "wharfside|auth|success|F|C|"},
+        {"wharfside://auth/other/path?code=C&extra=1&status=success&flow_id=F", "wharfside|auth|success|F|C|"},
+        {"wharfside://auth/callback?status=failed&reason=denied&status=success", "wharfside|auth|failed|||denied"},
+        {"wharfside://auth/callback?code&flow_id=", "wharfside|auth||||"},
+    };
+    for (const auto& row : cases) EXPECT_EQ(BrindleServicesCoordinator::callbackKey(QUrl(row.url)), row.key) << row.url;
+
+    EXPECT_EQ(SignInLinkReceiver::loggable("wharfside://auth/callback?code=C"), "wharfside://auth/callback?…");
+    EXPECT_EQ(SignInLinkReceiver::loggable("--list-docks"), "--list-docks");
+    // Not a link of ours, or no sign-in: nothing reaches the coordinator.
+    std::vector<std::string> lines;
+    BrindleServicesCoordinator::Dependencies d;
+    d.console = [&](const std::string& line) { lines.push_back(line); };
+    BrindleServicesCoordinator coordinator(std::move(d));
+    EXPECT_FALSE(SignInLinkReceiver::receive({"wharfside", "--list-docks", "https://auth/x?code=1"}, coordinator));
+    EXPECT_TRUE(SignInLinkReceiver::receive({"wharfside", "wharfside://import?url=x"}, coordinator));
+    EXPECT_TRUE(lines.empty());
 }
 
 }  // namespace

@@ -150,6 +150,14 @@ QIcon symbolIcon(std::string_view symbol) {
         {"network", "network-workgroup"},
         {"creditcard", "x-office-spreadsheet"},
         {"safari", "web-browser"},
+        {"person.badge.key.fill", "dialog-password"},
+        {"arrow.clockwise", "view-refresh"},
+        {"rectangle.portrait.and.arrow.right", "system-log-out"},
+        {"square.and.arrow.down", "document-save"},
+        {"shippingbox.fill", "package-x-generic"},
+        {"externaldrive.connected.to.line.below.fill", "network-server"},
+        {"checkmark.circle.fill", "emblem-default"},
+        {"gear.badge.xmark", "preferences-system"},
     };
     for (const auto& entry : kIcons)
         if (entry.symbol == symbol) return QIcon::fromTheme(entry.themeName);

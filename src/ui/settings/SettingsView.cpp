@@ -6,7 +6,9 @@
 #include "model/DockNotifications.h"
 #include "platform/AccessibilityManager.h"
 #include "platform/Notification.h"
+#include "services/BrindleServicesCoordinator.h"
 #include "ui/settings/BehaviorSettingsView.h"
+#include "ui/settings/BrindleServicesSettingsView.h"
 #include "ui/settings/DiagnosticsSettingsView.h"
 #include "ui/settings/GeneralSettingsView.h"
 #include "ui/settings/SettingsStyle.h"
@@ -88,6 +90,11 @@ QWidget* SettingsView::makePage(SettingsCategory category) {
                 {LeftClickBehavior::normal, LeftClickBehavior::toggleMinimize}, pageArea_);
         case SettingsCategory::diagnostics:
             return new DiagnosticsSettingsView(c_.diagnostics, pageArea_);
+        case SettingsCategory::brindleServices: {
+            auto download = BrindleServicesDiagnosticsDownload::standard();
+            download.reveal = c_.reveal;
+            return new BrindleServicesSettingsView(BrindleServicesCoordinator::shared(), std::move(download), pageArea_);
+        }
         default: {
             // The pages other parts bring: until they come, the slot shows the page's title only.
             const auto raw = toRaw(category);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QWidget>
+#include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "diagnostics/DiagnosticsExport.h"
@@ -34,6 +36,8 @@ class SettingsView : public QWidget {
         platform::Scheduler& scheduler;
         // The Diagnostics page's exports.
         DiagnosticsExportActions diagnostics = {};
+        // Shows a saved report in the file manager.
+        std::function<void(const std::filesystem::path&)> reveal = {};
     };
 
     explicit SettingsView(Collaborators collaborators, QWidget* parent = nullptr);

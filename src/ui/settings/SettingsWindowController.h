@@ -33,6 +33,7 @@ class SettingsWindowController : public ReservedSpaceAwareWindowController {
         platform::AccessibilityManager& accessibility;
         ReservedSpace space = {};
         DiagnosticsExportActions diagnostics = {};
+        std::function<void(const std::filesystem::path&)> reveal = {};
     };
 
     explicit SettingsWindowController(Collaborators collaborators);

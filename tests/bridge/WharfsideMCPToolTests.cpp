@@ -79,12 +79,15 @@ class MCPTool : public ::testing::Test {
         return bridge;
     }
 
+    // Whether the node clients the build installs are there; under CI they must be.
+    static bool clientsInstalled() {
+        if (fs::exists(fs::path(MCP_PEERS_DIR) / "node_modules")) return true;
+        if (qEnvironmentVariableIsSet("CI")) ADD_FAILURE() << "the MCP test clients are not installed";
+        return false;
+    }
+
     // The node client of peer/mcp_client.mjs; its report.
     Json sdkClient(const char* scenario, const QStringList& tool, const QProcessEnvironment& environment) {
-        if (!fs::exists(fs::path(MCP_PEERS_DIR) / "node_modules")) {
-            if (qEnvironmentVariableIsSet("CI")) ADD_FAILURE() << "the MCP test clients are not installed";
-            return nullptr;
-        }
         const auto run = runProgram("node", QStringList{MCP_CLIENT_SCRIPT, MCP_PEERS_DIR, scenario} + tool, {},
                                     environment, 90);
         EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -287,6 +290,7 @@ TEST_F(MCPTool, SkillFilesAreServedOnlyFromInsideTheApplicationFolder) {
 }
 
 TEST_F(MCPTool, TheSDKClientListsRoutersCallsPromptsAndResources) {
+    if (!clientsInstalled()) GTEST_SKIP() << "the MCP test clients are not installed";
     auto bridge = startBridge();
     auto environment = QProcessEnvironment::systemEnvironment();
     environment.insert("WHARFSIDE_MCP_SOCKET", QString::fromStdString((folder / "bridge" / "mcp.sock").string()));
@@ -329,10 +333,7 @@ TEST_F(MCPTool, TheSDKClientListsRoutersCallsPromptsAndResources) {
 }
 
 TEST_F(MCPTool, TheInspectorListsToolsAndResources) {
-    if (!fs::exists(fs::path(MCP_PEERS_DIR) / "node_modules")) {
-        if (qEnvironmentVariableIsSet("CI")) FAIL() << "the MCP test clients are not installed";
-        GTEST_SKIP() << "the MCP test clients are not installed";
-    }
+    if (!clientsInstalled()) GTEST_SKIP() << "the MCP test clients are not installed";
     auto bridge = startBridge();
     auto environment = QProcessEnvironment::systemEnvironment();
     environment.insert("WHARFSIDE_MCP_SOCKET", QString::fromStdString((folder / "bridge" / "mcp.sock").string()));

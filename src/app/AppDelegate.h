@@ -195,6 +195,19 @@ class AppDelegate : public QObject, public DockAppDelegate {
     // Centres a dock on the main screen (its visible part for a fixed dock) and records that screen.
     void centerDockOnMainScreen(CustomWindow& window);
 
+    // Recovery: every primary dock in a cascade from the top-left of the main screen's visible
+    // area, shown, its remembered screen forgotten; saved, and the user told. Nothing without a main
+    // screen.
+    void recoverAllDocks();
+    // The next dock's place in the cascade; `offset` steps on (and starts again at the top-left
+    // when the dock would leave the visible area).
+    static Point recoveryOrigin(const Rect& visibleFrame, Size window, double& offset);
+    // Turns a dock between a horizontal and a vertical strip, sized for its items around its old
+    // centre, snapped and saved.
+    void toggleOrientation(CustomWindow& window);
+    static Size toggledOrientationSize(DockOrientation from, std::size_t items, double iconSize,
+                                       double spacing, CollapseMode collapseMode);
+
     // Puts a dock on the screen recorded for it, at its saved position (relative to the screen).
     void repositionDock(CustomWindow& window, std::optional<std::string> runtimeID,
                         std::optional<std::string> stableID, Point savedPosition) override;

@@ -16,6 +16,7 @@
 #include "app/DiagnosticsExports.h"
 #include "app/HotkeyManager.h"
 #include "app/MenuBarService.h"
+#include "app/OpenedURLRouter.h"
 #include "app/SingleInstance.h"
 #include "app/WharfsideApp.h"
 #include "assistant/WharfsideMCPService.h"
@@ -54,7 +55,6 @@
 #include "platform/linux/DBusDistributedNotifications.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "services/BrindleServicesCoordinator.h"
-#include "services/SignInLinkReceiver.h"
 #include "ui/controls/AppLogo.h"
 #include "widgets/core/BuiltInWidgets.h"
 #include "widgets/core/KeychainService.h"
@@ -309,13 +309,40 @@ int main(int argc, char** argv) {
     }
     WharfsideApp wharfside(
         {delegate, platform::UserDefaults::standard(), platform::Scheduler::main(), alerts});
-    // A later start brings its "wharfside" links (the browser's sign-in callback) or asks for the window.
-    instance.onHandover = [&wharfside](const std::vector<std::string>& handed) {
-        if (!SignInLinkReceiver::receive(handed, BrindleServicesCoordinator::shared()))
-            wharfside.appDelegate().showManagementWindow();
+    // Links the program is asked to open: Parley messages, the sign-in callback, the companion's
+    // settings link and shared-dock imports, downloaded into a folder of the user's own.
+    NetworkImportPackageDownloader importDownloads(
+        platform::Paths::privateRuntimeFolder().value_or(platform::Paths::stateFolder()) / "imports");
+    OpenedURLRouter::Collaborators linkRouting{alerts, importDownloads, platform::Scheduler::main(),
+                                               platform::Clock::system(), &BrindleServicesCoordinator::shared()};
+    linkRouting.showSettingsWindow = [&wharfside](SettingsCategory category) {
+        wharfside.appDelegate().showSettingsWindow(category);
     };
-    // Links this start was given are taken once the account services are set up.
-    QTimer::singleShot(0, [arguments] { SignInLinkReceiver::receive(arguments, BrindleServicesCoordinator::shared()); });
+    linkRouting.showManagementWindow = [&wharfside] { wharfside.appDelegate().showManagementWindow(); };
+    OpenedURLRouter openedLinks(std::move(linkRouting));
+    const auto takeArguments = [&wharfside, &openedLinks](const std::vector<std::string>& given, bool handedOver) {
+        auto& appDelegate = wharfside.appDelegate();
+        const auto links = OpenedURLRouter::links(given);
+        if (!links.empty()) openedLinks.routeOpenedURLs(links);
+        // The first argument is the program.
+        const bool recover = given.size() > 1 && std::find(given.begin() + 1, given.end(), "--recover-docks") != given.end();
+        if (recover) {
+            // A first start recovers once the docks it restored are revealed.
+            auto* waiting = new QTimer(&appDelegate);
+            waiting->setInterval(100);
+            QObject::connect(waiting, &QTimer::timeout, &appDelegate, [waiting, &appDelegate] {
+                if (appDelegate.isDeferringInitialDockVisibility()) return;
+                waiting->deleteLater();
+                appDelegate.recoverAllDocks();
+            });
+            waiting->start();
+        }
+        // A plain later start asks for the window.
+        if (handedOver && links.empty() && !recover) appDelegate.showManagementWindow();
+    };
+    instance.onHandover = [takeArguments](const std::vector<std::string>& handed) { takeArguments(handed, true); };
+    // This start's own links and options are taken once the launch has run.
+    QTimer::singleShot(0, [takeArguments, arguments] { takeArguments(arguments, false); });
     const int status = wharfside.run(application);
     // The lock itself is held until the very end, past the final save.
     instance.stopListening();

@@ -27,7 +27,7 @@ std::string WharfsideDesktopEntry::text(const std::filesystem::path& executable)
                        "\n"
                        "Terminal=false\n"
                        "Categories=Utility;\n"
-                       "MimeType=x-scheme-handler/wharfside;\n"
+                       "MimeType=x-scheme-handler/wharfside;x-scheme-handler/parley-spike-provider;\n"
                        "Actions=" +
                        actions + "\n";
     for (const auto& shortcut : wharfsideShortcuts())

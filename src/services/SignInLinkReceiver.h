@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QUrl>
 #include <string>
 #include <vector>
 
@@ -7,13 +8,11 @@ namespace wharfside {
 
 class BrindleServicesCoordinator;
 
-// The "wharfside" links the program is asked to open (its command line, or a later start's, handed
-// over): the first sign-in callback "wharfside://auth/..." goes to the account coordinator, logged by
-// its summary only; no later link of the same call is looked at.
+// The account sign-in callback "wharfside://auth/..." the program was asked to open: it goes to the
+// account coordinator, logged by its summary only.
 class SignInLinkReceiver {
   public:
-    // Whether any argument was a "wharfside" link, handled or not.
-    static bool receive(const std::vector<std::string>& arguments, BrindleServicesCoordinator& coordinator);
+    static void receive(const QUrl& callback, BrindleServicesCoordinator& coordinator);
     // The argument as it may be written to a log: a link without its query, which can hold a code.
     static std::string loggable(const std::string& argument);
 };

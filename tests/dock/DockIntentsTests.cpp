@@ -308,7 +308,7 @@ TEST(WharfsideDesktopEntryTest, ListsTheFourShortcutsAsLauncherActions) {
     EXPECT_NE(text.find("Actions=show-dock;hide-dock;toggle-dock;list-docks;\n"), std::string::npos) << text;
     // "wharfside" links (the sign-in callback) start the program with the link.
     EXPECT_NE(text.find("Exec=\"/opt/Wharf side/wharfside\" %u\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("MimeType=x-scheme-handler/wharfside;\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("MimeType=x-scheme-handler/wharfside;x-scheme-handler/parley-spike-provider;\n"), std::string::npos) << text;
     EXPECT_NE(text.find("[Desktop Action toggle-dock]\nName=Toggle Dock\n"
                         "Exec=\"/opt/Wharf side/wharfside\" --toggle-dock --dialog\n"),
               std::string::npos)

@@ -377,7 +377,7 @@ TEST_F(BrowserSignIn, EachCallbackIsExchangedOnceAndOnlyForAFlowThisRunStarted) 
     EXPECT_TRUE(coordinator.isAuthenticated());
     EXPECT_EQ(coordinator.statusMessage(), "Brindle Services is connected.");
     EXPECT_EQ(tokens->load()->plainTextToken, "tok-9");
-    EXPECT_TRUE(SignInLinkReceiver::receive({"wharfside", "--verbose", callback}, coordinator));
+    SignInLinkReceiver::receive(QUrl(QString::fromStdString(callback)), coordinator);
     settle(coordinator);
     EXPECT_EQ(exchanges(), 1u);
     EXPECT_EQ(linesWith("callback.open_url status=success flow_id=F1 code_hash="), 1u);
@@ -492,14 +492,6 @@ TEST(BrowserSignInLinks, CallbackKeysAndLoggableLinks) {
 
     EXPECT_EQ(SignInLinkReceiver::loggable("wharfside://auth/callback?code=C"), "wharfside://auth/callback?…");
     EXPECT_EQ(SignInLinkReceiver::loggable("--list-docks"), "--list-docks");
-    // Not a link of ours, or no sign-in: nothing reaches the coordinator.
-    std::vector<std::string> lines;
-    BrindleServicesCoordinator::Dependencies d;
-    d.console = [&](const std::string& line) { lines.push_back(line); };
-    BrindleServicesCoordinator coordinator(std::move(d));
-    EXPECT_FALSE(SignInLinkReceiver::receive({"wharfside", "--list-docks", "https://auth/x?code=1"}, coordinator));
-    EXPECT_TRUE(SignInLinkReceiver::receive({"wharfside", "wharfside://import?url=x"}, coordinator));
-    EXPECT_TRUE(lines.empty());
 }
 
 }  // namespace

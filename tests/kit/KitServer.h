@@ -110,6 +110,9 @@ class KitServer {
         return std::make_shared<HTTPSession>(HTTPSession::Options{certificates_, timeout});
     }
 
+    // The certificate the server presents, for clients that trust it.
+    const QList<QSslCertificate>& certificates() const { return certificates_; }
+
     // Replaces every route; keys are "METHOD /path".
     void setRoutes(const std::map<std::string, Answer>& routes) {
         QJsonObject object;

@@ -1,0 +1,168 @@
+#include "OpenedURLRouter.h"
+
+#include <QUrlQuery>
+#include <fmt/format.h>
+
+#include "app/AppDelegateLog.h"
+#include "services/SignInLinkReceiver.h"
+
+namespace wharfside {
+
+namespace {
+
+constexpr const char* kParleyScheme = "parley-spike-provider";
+
+void removeQuietly(const std::filesystem::path& file) {
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+}
+
+}  // namespace
+
+OpenedURLRouter::OpenedURLRouter(Collaborators collaborators) : c_(std::move(collaborators)) {}
+
+OpenedURLRouter::~OpenedURLRouter() {
+    *alive_ = false;
+}
+
+std::vector<std::string> OpenedURLRouter::links(const std::vector<std::string>& arguments) {
+    std::vector<std::string> result;
+    // The first argument is the program.
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const auto& argument = arguments[i];
+        if (argument.rfind("wharfside:", 0) != 0 && argument.rfind(std::string(kParleyScheme) + ":", 0) != 0)
+            continue;
+        if (QUrl(QString::fromStdString(argument), QUrl::StrictMode).isValid()) result.push_back(argument);
+    }
+    return result;
+}
+
+std::pair<std::string, std::string> OpenedURLRouter::writtenSchemeAndHost(const std::string& link) {
+    const auto colon = link.find(':');
+    if (colon == std::string::npos || colon == 0) return {};
+    std::string scheme = link.substr(0, colon);
+    if (link.compare(colon, 3, "://") != 0) return {scheme, {}};
+    const auto start = colon + 3;
+    const auto end = link.find_first_of("/?#", start);
+    std::string authority = link.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (const auto at = authority.rfind('@'); at != std::string::npos) authority.erase(0, at + 1);
+    if (!authority.starts_with('['))
+        if (const auto port = authority.find(':'); port != std::string::npos) authority.erase(port);
+    return {scheme, authority};
+}
+
+void OpenedURLRouter::routeOpenedURLs(const std::vector<std::string>& links) {
+    std::vector<std::string> kept;
+    for (const auto& link : links) {
+        if (writtenSchemeAndHost(link).first != kParleyScheme) {
+            kept.push_back(link);
+            continue;
+        }
+        if (c_.parley)
+            c_.parley->handleIncomingURL(QUrl(QString::fromStdString(link)));
+        else
+            appDelegateLog().notice("A Parley message arrived before the provider runs; it was dropped");
+    }
+    for (const auto& link : kept) {
+        if (writtenSchemeAndHost(link) != std::pair<std::string, std::string>("wharfside", "auth")) continue;
+        if (c_.signIn) SignInLinkReceiver::receive(QUrl(QString::fromStdString(link)), *c_.signIn);
+        return;
+    }
+    for (const auto& link : kept)
+        if (handleParleySettingsLink(link)) return;
+    for (const auto& link : kept)
+        if (handleImportDeepLink(link)) return;
+}
+
+bool OpenedURLRouter::handleParleySettingsLink(const std::string& link) {
+    const auto request = ParleyConnectionRequest::fromURL(QUrl(QString::fromStdString(link)), c_.clock.now());
+    if (!request) return false;
+    appDelegateLog().info(fmt::format("Parley settings link received (control: {}, observe: {})",
+                                      int(request->allowControl), int(request->allowObserve)));
+    if (c_.parley)
+        c_.parley->receiveConnectionRequest(*request);
+    else
+        appDelegateLog().notice("The Parley provider does not run; the connection request was not kept");
+    if (c_.showSettingsWindow) c_.showSettingsWindow(SettingsCategory::integrations);
+    return true;
+}
+
+std::optional<QUrl> OpenedURLRouter::importPackageAddress(const QUrl& link) {
+    const auto value = QUrlQuery(link).queryItemValue("url", QUrl::FullyDecoded);
+    if (value.isEmpty()) return std::nullopt;
+    QUrl package(value, QUrl::StrictMode);
+    // Only an encrypted download from a named host: a page cannot send the program elsewhere.
+    if (!package.isValid() || package.scheme() != "https" || package.host().isEmpty()) return std::nullopt;
+    return package;
+}
+
+bool OpenedURLRouter::handleImportDeepLink(const std::string& link) {
+    if (writtenSchemeAndHost(link) != std::pair<std::string, std::string>("wharfside", "import")) return false;
+    const auto package = importPackageAddress(QUrl(QString::fromStdString(link)));
+    if (!package) {
+        appDelegateLog().error("Wharfside import deep link missing package URL");
+        return true;
+    }
+    c_.scheduler.after(0, [this, alive = std::weak_ptr(alive_), package = *package] {
+        const auto guard = alive.lock();
+        if (!guard || !*guard) return;
+        if (confirmSharedDockImport(package)) importSharedPackage(package);
+    });
+    return true;
+}
+
+bool OpenedURLRouter::confirmSharedDockImport(const QUrl& package) {
+    return c_.alerts.runModal({.message = "Import this dock into Wharfside?",
+                               .informativeText = "Wharfside will download the shared Moorpost package from " +
+                                                  package.host().toStdString() + " and add it to your docks.",
+                               .buttons = {"Import to Wharfside", "Cancel"},
+                               .style = DockAlert::Style::informational}) == 0;
+}
+
+void OpenedURLRouter::importSharedPackage(const QUrl& package) {
+    c_.downloader.download(package, [this, alive = std::weak_ptr(alive_)](ImportPackageDownloading::Outcome outcome) {
+        const auto guard = alive.lock();
+        if (const auto* file = std::get_if<std::filesystem::path>(&outcome)) {
+            if (guard && *guard)
+                importDownloaded(*file);
+            else
+                removeQuietly(*file);
+            return;
+        }
+        if (!guard || !*guard) return;
+        const auto& error = std::get<std::string>(outcome);
+        appDelegateLog().error("Failed to import Moorpost package from deep link: " + error);
+        showImportResultAlert(kImportFailedTitle, error);
+    });
+}
+
+void OpenedURLRouter::importDownloaded(const std::filesystem::path& file) {
+    try {
+        if (!c_.importer) throw std::runtime_error("This version of Wharfside cannot import shared docks yet.");
+        const auto result = c_.importer->importMoorpostPackage(file);
+        appDelegateLog().info(fmt::format("Imported Moorpost package from deep link: docks={} elements={}",
+                                          result.dockCount, result.elementCount));
+        if (c_.showManagementWindow) c_.showManagementWindow();
+        showImportResultAlert("Dock imported", importedText(result.dockCount));
+        removeQuietly(file);
+    } catch (const std::exception& error) {
+        removeQuietly(file);
+        appDelegateLog().error(std::string("Failed to import Moorpost package from deep link: ") + error.what());
+        showImportResultAlert(kImportFailedTitle, error.what());
+    }
+}
+
+std::string OpenedURLRouter::importedText(int dockCount) {
+    if (dockCount == 1) return "The shared dock was added to Wharfside.";
+    return std::to_string(dockCount) + " shared docks were added to Wharfside.";
+}
+
+void OpenedURLRouter::showImportResultAlert(const std::string& title, const std::string& message) {
+    c_.alerts.runModal({.message = title,
+                        .informativeText = message,
+                        .buttons = {"OK"},
+                        .style = title == kImportFailedTitle ? DockAlert::Style::warning
+                                                             : DockAlert::Style::informational});
+}
+
+}  // namespace wharfside

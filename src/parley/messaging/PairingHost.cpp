@@ -6,7 +6,6 @@
 #include <thread>
 #include <vector>
 
-#include "bridge/MCPHostError.h"
 #include "parley/transport/ParleyConnection.h"
 #include "parley/transport/ParleyListener.h"
 
@@ -14,25 +13,14 @@ namespace wharfside::parley {
 
 namespace {
 
-// The case a failed handler or send is refused with: its own for a ParleyError, permissionDenied for
-// anything else, so the consumer learns nothing of the provider's inner failures.
-ParleyError refusalOf(std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const MCPHostError& error) {
-        if (const auto code = parleyErrorOf(error)) return *code;
-    } catch (...) {
-    }
-    return ParleyError::permissionDenied;
-}
-
 bool isPairingRequest(const ParleyMessage& message) {
     return message.kind() == ParleyMessage::Kind::request && message.action() == PairingHost::kPairAction &&
            message.payload().isNull();
 }
 
-// Runs the handler and sends its answer, or the refusal of its failure. Nothing is sent once
-// `cancellation` is stopped.
+// Runs the handler and sends its answer, or the refusal of its failure: a ParleyError's case, else
+// permissionDenied, so the consumer learns nothing of the provider's own failures. Nothing is sent
+// once `cancellation` is stopped.
 void answer(ParleyConnection& connection, const ParleyMessage& request, const PairingHost::Handler& handler,
             std::stop_token cancellation) {
     std::optional<ParleyMessage> reply;
@@ -42,14 +30,16 @@ void answer(ParleyConnection& connection, const ParleyMessage& request, const Pa
         reply = successReply(request, JSONValue::encoding(record));
     } catch (...) {
         if (cancellation.stop_requested()) return;
-        reply = errorReply(request, refusalOf(std::current_exception()));
+        reply = errorReply(request, errorCodeOf(std::current_exception(), ParleyError::permissionDenied));
     }
     try {
         connection.send(*reply, cancellation);
     } catch (...) {
         if (cancellation.stop_requested() || reply->error()) return;
         try {
-            connection.send(errorReply(request, refusalOf(std::current_exception())), cancellation);
+            connection.send(
+                errorReply(request, errorCodeOf(std::current_exception(), ParleyError::permissionDenied)),
+                cancellation);
         } catch (...) {
             // The connection is gone; the host finishes all the same.
         }
@@ -126,21 +116,13 @@ struct PairingHost::Core : std::enable_shared_from_this<PairingHost::Core> {
     }
 
     void startAccepting(std::shared_ptr<AcceptedConnections> incoming, std::stop_token token) {
-        std::thread([weak = weak_from_this(), incoming = std::move(incoming), token] {
-            for (;;) {
-                std::optional<ParleyConnection> next;
-                try {
-                    next = incoming->next(token);
-                } catch (const CancellationError&) {
-                    return;
-                }
-                if (!next) return;
-                if (auto core = weak.lock())
-                    core->accept(std::move(*next));
-                else
-                    next->close();
-            }
-        }).detach();
+        acceptOnThread(std::move(incoming), std::move(token),
+                       [weak = weak_from_this()](ParleyConnection next) {
+                           if (auto core = weak.lock())
+                               core->accept(std::move(next));
+                           else
+                               next.close();
+                       });
     }
 
     // The offer's end: everything stops, an exchange under way too.

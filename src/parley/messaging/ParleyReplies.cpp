@@ -14,14 +14,14 @@ ParleyMessage errorReply(const ParleyMessage& request, ParleyError error) {
                          error);
 }
 
-ParleyError errorCodeOf(std::exception_ptr failure) {
+ParleyError errorCodeOf(std::exception_ptr failure, ParleyError otherwise) {
     try {
         std::rethrow_exception(failure);
     } catch (const MCPHostError& error) {
         if (const auto code = parleyErrorOf(error)) return *code;
     } catch (...) {
     }
-    return ParleyError::invalidMessage;
+    return otherwise;
 }
 
 bool fitsInFrame(const ParleyMessage& message) {

@@ -134,18 +134,10 @@ struct ParleyServer::Core : std::enable_shared_from_this<ParleyServer::Core> {
     }
 
     void startAccepting(std::shared_ptr<AcceptedConnections> incoming) {
-        std::thread([weak = weak_from_this(), incoming = std::move(incoming), token = accepting.get_token()] {
-            for (;;) {
-                std::optional<ParleyConnection> connection;
-                try {
-                    connection = incoming->next(token);
-                } catch (const CancellationError&) {
-                    return;
-                }
-                if (!connection) return;
-                if (auto core = weak.lock()) core->accept(std::move(*connection));
-            }
-        }).detach();
+        acceptOnThread(std::move(incoming), accepting.get_token(),
+                       [weak = weak_from_this()](ParleyConnection connection) {
+                           if (auto core = weak.lock()) core->accept(std::move(connection));
+                       });
     }
 
     void stop() {

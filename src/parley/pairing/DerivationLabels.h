@@ -13,6 +13,22 @@ namespace DerivationLabels {
 inline constexpr std::string_view kLoopbackTLS = "parley-loopback-tls-v1 ";
 static_assert(kLoopbackTLS.size() == 23);
 
+// The first transcript field of discoverable pairing, where the users compare a code.
+inline constexpr std::string_view kDiscoverablePairing = "parley-discovered-pairing-v1";
+static_assert(kDiscoverablePairing.size() == 28);
+
+// The first transcript field of the connection handshake between two verified applications.
+inline constexpr std::string_view kConnection = "parley-integration-connection-key-v1";
+static_assert(kConnection.size() == 36);
+
+// The HKDF info of an agreed pairing credential's secret, in both flows.
+inline constexpr std::string_view kTLSCredential = "parley-tls-secret-v1";
+static_assert(kTLSCredential.size() == 20);
+
+// The HKDF info of the verification code the users compare.
+inline constexpr std::string_view kVerification = "parley-verifycode-v1";
+static_assert(kVerification.size() == 20);
+
 }  // namespace DerivationLabels
 
 }  // namespace wharfside::parley

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <string>
+#include <thread>
 
 #include "bridge/MCPHostError.h"
 #include "parley/core/Deadline.h"
@@ -117,6 +118,22 @@ struct PlatformListener : std::enable_shared_from_this<PlatformListener> {
 };
 
 }  // namespace
+
+void acceptOnThread(std::shared_ptr<AcceptedConnections> incoming, std::stop_token stop,
+                    std::function<void(ParleyConnection)> take) {
+    std::thread([incoming = std::move(incoming), stop = std::move(stop), take = std::move(take)] {
+        for (;;) {
+            std::optional<ParleyConnection> next;
+            try {
+                next = incoming->next(stop);
+            } catch (const CancellationError&) {
+                return;
+            }
+            if (!next) return;
+            take(std::move(*next));
+        }
+    }).detach();
+}
 
 struct ParleyListener::State {
     ParleyIOThread& io = ParleyIOThread::shared();

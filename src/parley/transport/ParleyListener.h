@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -36,6 +37,11 @@ class AcceptedConnections {
     std::deque<ParleyConnection> connections_;
     bool ended_ = false;
 };
+
+// Hands each connection of `incoming` to `take`, in arrival order, on a detached thread of its own,
+// until the queue ends or `stop` is requested.
+void acceptOnThread(std::shared_ptr<AcceptedConnections> incoming, std::stop_token stop,
+                    std::function<void(ParleyConnection)> take);
 
 // The provider's door for one pairing: a TLS listener on 127.0.0.1 at a port the system chooses,
 // presenting the pairing's server identity and admitting only its client identity. It hands each

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "../ParleyTestSupport.h"
+#include "PairingTestSupport.h"
 #include "parley/pairing/DerivationLabels.h"
 #include "parley/pairing/TLSIdentity.h"
 #include "platform/sim/ManualClock.h"
@@ -17,22 +18,9 @@
 namespace wharfside::parley {
 namespace {
 
-Bytes fromHex(std::string_view hex) {
-    Bytes bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes.push_back(static_cast<std::uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
-    return bytes;
-}
-
-std::string toHex(const Bytes& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (const auto byte : bytes) {
-        hex += digits[byte >> 4];
-        hex += digits[byte & 0xF];
-    }
-    return hex;
-}
+using testing::fromHex;
+using testing::runProcess;
+using testing::toHex;
 
 Bytes slice(const Bytes& bytes, std::size_t offset, std::size_t length) {
     if (offset + length > bytes.size()) return {};
@@ -49,20 +37,6 @@ PairingCredential fixedCredential() {
 
 // 2023-11-14 22:13:20 UTC.
 const Date kNow = Date::fromUnixSeconds(1700000000.75);
-
-struct ProcessResult {
-    int exitCode = -1;
-    std::string output;
-};
-
-ProcessResult runProcess(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    if (!process.waitForStarted(10000) || !process.waitForFinished(30000)) return {};
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            process.readAll().toStdString()};
-}
 
 TEST(TLSIdentity, HKDFGivesRFC5869Case1) {
     const Bytes okm = hkdfSHA256(Bytes(22, 0x0B), fromHex("000102030405060708090a0b0c"),

@@ -1,0 +1,242 @@
+#include "parley/messaging/PairingHost.h"
+
+#include <limits>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "parley/transport/ParleyConnection.h"
+#include "parley/transport/ParleyListener.h"
+
+namespace wharfside::parley {
+
+namespace {
+
+bool isPairingRequest(const ParleyMessage& message) {
+    return message.kind() == ParleyMessage::Kind::request && message.action() == PairingHost::kPairAction &&
+           message.payload().isNull();
+}
+
+// Runs the handler and sends its answer, or the refusal of its failure: a ParleyError's case, else
+// permissionDenied, so the consumer learns nothing of the provider's own failures. Nothing is sent
+// once `cancellation` is stopped.
+void answer(ParleyConnection& connection, const ParleyMessage& request, const PairingHost::Handler& handler,
+            std::stop_token cancellation) {
+    std::optional<ParleyMessage> reply;
+    try {
+        auto record = handler(cancellation);
+        if (cancellation.stop_requested()) return;
+        reply = successReply(request, JSONValue::encoding(record));
+    } catch (...) {
+        if (cancellation.stop_requested()) return;
+        reply = errorReply(request, errorCodeOf(std::current_exception(), ParleyError::permissionDenied));
+    }
+    try {
+        connection.send(*reply, cancellation);
+    } catch (...) {
+        if (cancellation.stop_requested() || reply->error()) return;
+        try {
+            connection.send(
+                errorReply(request, errorCodeOf(std::current_exception(), ParleyError::permissionDenied)),
+                cancellation);
+        } catch (...) {
+            // The connection is gone; the host finishes all the same.
+        }
+    }
+}
+
+// The answer and a watch on the consumer side by side: whichever ends first stops the other, so a
+// consumer that goes away or sends anything more cancels the handler. Returns when both ended.
+void exchange(ParleyConnection& connection, const ParleyMessage& request, const PairingHost::Handler& handler,
+              std::stop_token cancellation) {
+    std::stop_source children;
+    const std::stop_callback forward(cancellation, [&children] { children.request_stop(); });
+    std::thread answering([&] {
+        answer(connection, request, handler, children.get_token());
+        children.request_stop();
+    });
+    try {
+        connection.receive(children.get_token());
+    } catch (...) {
+        // Gone, a bad frame, or stopped because the answer is out: the exchange is over either way.
+    }
+    children.request_stop();
+    answering.join();
+}
+
+}  // namespace
+
+struct PairingHost::Core : std::enable_shared_from_this<PairingHost::Core> {
+    Core(std::shared_ptr<TimerSource> timers, const platform::Clock& clock)
+        : timers(std::move(timers)), clock(clock), listener(clock) {}
+
+    const std::shared_ptr<TimerSource> timers;
+    const platform::Clock& clock;
+    ParleyListener listener;
+
+    mutable std::mutex lock;
+    std::optional<std::stop_source> acceptTask;
+    std::optional<std::stop_source> expiryTask;
+    std::optional<std::stop_source> worker;
+    std::shared_ptr<ParleyConnection> connection;
+    bool consumed = false;
+    bool started = false;
+    Date expiresAt{-std::numeric_limits<double>::infinity()};
+    Handler handler;
+    Completion completion;
+
+    bool offerOpenLocked() const { return !consumed && clock.now() < expiresAt; }
+
+    PairingInvitation start(const PairingCredential& credential, const std::string& providerBundleID,
+                            double lifetime, Handler given, Completion then, std::stop_token cancellation) {
+        {
+            std::lock_guard guard(lock);
+            if (started) fail(ParleyError::busy);
+            if (!(lifetime > 0 && lifetime <= kMaximumLifetime)) fail(ParleyError::invalidInvitation);
+            started = true;
+            handler = std::move(given);
+            completion = std::move(then);
+            expiresAt = clock.now().addingSeconds(lifetime);
+        }
+        // A failure here leaves the host started; its owner stops it.
+        const auto listening = listener.start(credential, cancellation);
+        {
+            std::lock_guard guard(lock);
+            if (offerOpenLocked() && !cancellation.stop_requested()) {
+                acceptTask.emplace();
+                expiryTask.emplace();
+                startAccepting(listening.incoming, acceptTask->get_token());
+                startExpiry(lifetime, expiryTask->get_token());
+                return PairingInvitation(credential, listening.port, providerBundleID, expiresAt);
+            }
+        }
+        listener.stop();
+        fail(ParleyError::invitationExpired);
+    }
+
+    void startAccepting(std::shared_ptr<AcceptedConnections> incoming, std::stop_token token) {
+        acceptOnThread(std::move(incoming), std::move(token),
+                       [weak = weak_from_this()](ParleyConnection next) {
+                           if (auto core = weak.lock())
+                               core->accept(std::move(next));
+                           else
+                               next.close();
+                       });
+    }
+
+    // The offer's end: everything stops, an exchange under way too.
+    void startExpiry(double lifetime, std::stop_token token) {
+        std::thread([weak = weak_from_this(), timers = timers, lifetime, token] {
+            try {
+                wait(lifetime, token, *timers);
+            } catch (...) {
+                return;
+            }
+            if (auto core = weak.lock()) core->stop();
+        }).detach();
+    }
+
+    void accept(ParleyConnection accepted) {
+        {
+            std::lock_guard guard(lock);
+            if (!connection && offerOpenLocked()) {
+                connection = std::make_shared<ParleyConnection>(std::move(accepted));
+                worker.emplace();
+                startWorker(connection, worker->get_token());
+                return;
+            }
+        }
+        accepted.close();
+    }
+
+    void startWorker(std::shared_ptr<ParleyConnection> served, std::stop_token token) {
+        std::thread([weak = weak_from_this(), served = std::move(served), timers = timers, handler = handler,
+                     token] {
+            try {
+                served->start(kConnectionSeconds, token);
+                const auto request = withTimeout(
+                    kConnectionSeconds, [&](std::stop_token stop) { return served->receive(stop); }, token,
+                    *timers);
+                bool admitted = false;
+                if (isPairingRequest(request))
+                    if (auto core = weak.lock()) admitted = core->admit();
+                if (admitted) exchange(*served, request, handler, token);
+            } catch (...) {
+                // A failed handshake, silence, a bad frame or the end of the offer: nothing is sent.
+            }
+            served->close();
+            if (auto core = weak.lock()) core->stop();
+        }).detach();
+    }
+
+    // Takes the one exchange of the offer, while it is open.
+    bool admit() {
+        std::lock_guard guard(lock);
+        if (!offerOpenLocked()) return false;
+        consumed = true;
+        return true;
+    }
+
+    // Ends the offer and takes the tasks' stop sources; their stop callbacks reach the I/O thread, so
+    // they are stopped once the lock is released.
+    std::vector<std::stop_source> endLocked() {
+        consumed = true;
+        std::vector<std::stop_source> tasks;
+        for (auto* task : {&acceptTask, &expiryTask, &worker})
+            if (*task) tasks.push_back(*std::exchange(*task, std::nullopt));
+        return tasks;
+    }
+
+    void stop() {
+        std::vector<std::stop_source> tasks;
+        std::shared_ptr<ParleyConnection> taken;
+        Completion then;
+        {
+            std::lock_guard guard(lock);
+            tasks = endLocked();
+            taken = std::move(connection);
+            then = std::exchange(completion, nullptr);
+        }
+        for (auto& task : tasks) task.request_stop();
+        listener.stop();
+        if (taken) taken->close();
+        if (then) then();
+    }
+
+    // The owner let go: the tasks end, the completion is not called.
+    void abandon() {
+        std::vector<std::stop_source> tasks;
+        {
+            std::lock_guard guard(lock);
+            tasks = endLocked();
+            completion = nullptr;
+        }
+        for (auto& task : tasks) task.request_stop();
+    }
+};
+
+PairingHost::PairingHost(std::shared_ptr<TimerSource> timers, const platform::Clock& clock)
+    : core_(std::make_shared<Core>(std::move(timers), clock)) {}
+
+PairingHost::~PairingHost() {
+    core_->abandon();
+}
+
+PairingInvitation PairingHost::start(const PairingCredential& credential, const std::string& providerBundleID,
+                                     double lifetime, Handler handler, Completion completion,
+                                     std::stop_token cancellation) {
+    return core_->start(credential, providerBundleID, lifetime, std::move(handler), std::move(completion),
+                        std::move(cancellation));
+}
+
+PairingInvitation PairingHost::start(const std::string& providerBundleID, double lifetime, Handler handler) {
+    const auto credential = PairingCredential::random();
+    return core_->start(credential, providerBundleID, lifetime, std::move(handler), nullptr, {});
+}
+
+void PairingHost::stop() {
+    core_->stop();
+}
+
+}  // namespace wharfside::parley

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <stop_token>
+#include <string>
+
+#include "parley/core/Deadline.h"
+#include "parley/messaging/ParleyReplies.h"
+#include "parley/pairing/PairingInvitation.h"
+#include "parley/pairing/PairingRecord.h"
+#include "platform/Clock.h"
+
+namespace wharfside::parley {
+
+// The provider's one-time pairing door: a TLS listener on 127.0.0.1 for the invitation's credential,
+// open for at most 300 seconds and for one connection and one exchange. The consumer sends one
+// "parley.pair" request with a null payload; the handler decides and returns the new pairing record,
+// which goes back as the answer (a failure goes back as a refusal). Whatever happens on the first
+// accepted connection, the host finishes afterwards. Safe from any thread; start blocks its caller
+// until the listener is ready.
+class PairingHost {
+  public:
+    static constexpr double kMaximumLifetime = 300;
+    // The accepted connection's handshake and its first message each get this long.
+    static constexpr double kConnectionSeconds = 10;
+    static constexpr const char* kPairAction = "parley.pair";
+
+    // The provider application's decision: builds, stores and returns the record with its own new
+    // credential. It runs on a thread of its own; `cancellation` is stopped when the consumer goes
+    // away, sends anything more or the offer ends, and nothing is sent after that. A ParleyError is
+    // refused with its case, any other failure with permissionDenied.
+    using Handler = std::function<PairingRecord(std::stop_token cancellation)>;
+    // Called once when the host finishes, on the thread that ends it, which waits for it.
+    using Completion = std::function<void()>;
+
+    // `timers` run the offer's end and the connection's first wait; `clock` tells the time of the
+    // offer and dates the listener's certificates. Both must outlive the host.
+    explicit PairingHost(std::shared_ptr<TimerSource> timers = systemTimers(),
+                         const platform::Clock& clock = platform::Clock::system());
+    // Ends the host's tasks without calling the completion.
+    ~PairingHost();
+    PairingHost(const PairingHost&) = delete;
+    PairingHost& operator=(const PairingHost&) = delete;
+
+    // Opens the offer for `lifetime` seconds and returns its invitation (version 1, the listener's
+    // port, the end of the offer). busy once started, also after stop; invalidInvitation for a
+    // lifetime outside (0, 300]; the listener's failures; invitationExpired (the listener stopped
+    // again) when the offer ended, the host stopped or `cancellation` was requested meanwhile.
+    PairingInvitation start(const PairingCredential& credential, const std::string& providerBundleID,
+                            double lifetime, Handler handler, Completion completion = nullptr,
+                            std::stop_token cancellation = {});
+    // The same with a new random credential (credentialStorage before anything else when the random
+    // source fails) and no completion: the invitation is handed to the consumer as a code.
+    PairingInvitation start(const std::string& providerBundleID, double lifetime, Handler handler);
+    // Ends the offer and everything under way, then calls the completion. Never fails; any time, any
+    // number of times.
+    void stop();
+
+    struct Core;
+
+  private:
+    std::shared_ptr<Core> core_;
+};
+
+}  // namespace wharfside::parley

@@ -1,0 +1,268 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <future>
+#include <limits>
+#include <stdexcept>
+
+#include "MessagingTestSupport.h"
+#include "parley/messaging/PairingClient.h"
+#include "parley/messaging/PairingHost.h"
+#include "platform/sim/ManualClock.h"
+
+namespace wharfside::parley {
+namespace {
+
+using testing::eventually;
+using testing::Gate;
+using testing::ManualTimerSource;
+using testing::outcomeOf;
+using testing::RawConsumer;
+using Kind = ParleyMessage::Kind;
+
+constexpr const char* kProvider = "com.example.provider";
+
+class PairingHostTest : public ::testing::Test {
+  protected:
+    ~PairingHostTest() override {
+        gate.open();
+        host.stop();
+    }
+
+    // Opens the offer; the handler waits at the gate when asked to, then gives `answer`.
+    PairingInvitation open(double lifetime = 300) {
+        return host.start(
+            credential, kProvider, lifetime,
+            [this](std::stop_token stop) {
+                ++handled;
+                if (holdHandler) gate.pass(stop);
+                if (handlerFailure) std::rethrow_exception(handlerFailure);
+                return answer;
+            },
+            [this] { ++completions; });
+    }
+
+    // The consumer's connection is being served once the host waits for its first message.
+    void waitUntilServed() {
+        ASSERT_TRUE(eventually([&] { return timers->armed() == 2; }));
+    }
+
+    platform::sim::ManualClock clock{platform::Clock::system().now()};
+    std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>();
+    PairingHost host{timers, clock};
+    PairingCredential credential = PairingCredential::random();
+    PairingRecord answer = testing::pairingRecord(PairingCredential::random(), {"wharfside.docks.read"});
+    std::exception_ptr handlerFailure;
+    bool holdHandler = false;
+    Gate gate;
+    std::atomic<int> handled = 0;
+    std::atomic<int> completions = 0;
+};
+
+TEST_F(PairingHostTest, LifetimeMustBeAboveZeroAndAtMost300Seconds) {
+    for (const double lifetime : {300.001, 0.0, -1.0, std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN()}) {
+        EXPECT_EQ(outcomeOf([&] { open(lifetime); }), "invalidInvitation") << lifetime;
+    }
+    // A refused lifetime leaves the host as it was.
+    const auto invitation = open(300);
+    EXPECT_EQ(invitation.version, 1);
+    EXPECT_NE(invitation.port, 0);
+    EXPECT_EQ(invitation.credential, credential);
+    EXPECT_EQ(invitation.providerBundleID, kProvider);
+    EXPECT_EQ(invitation.expiresAt, clock.now().addingSeconds(300));
+}
+
+TEST_F(PairingHostTest, AHostStartsOnceEvenAfterStop) {
+    open();
+    EXPECT_EQ(outcomeOf([&] { open(); }), "busy");
+    host.stop();
+    EXPECT_EQ(outcomeOf([&] { open(); }), "busy");
+    EXPECT_EQ(completions, 1);
+}
+
+TEST_F(PairingHostTest, TheConsumerGetsTheHandlersRecordAndTheHostFinishesOnce) {
+    const auto invitation = open();
+    EXPECT_EQ(PairingClient::pair(invitation, {}, timers, clock), answer);
+    EXPECT_EQ(handled, 1);
+    ASSERT_TRUE(eventually([&] { return completions == 1; }));
+    // The offer is over: nobody else gets in, and stopping again or the expiry calls nothing more.
+    EXPECT_EQ(outcomeOf([&] { PairingClient::pair(invitation, {}, timers, clock); }), "disconnected");
+    host.stop();
+    timers->advance(300);
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(handled, 1);
+}
+
+TEST_F(PairingHostTest, AnInvitationCodeFromARandomCredentialPairs) {
+    PairingHost coded;
+    const auto invitation = coded.start(kProvider, 300, [this](std::stop_token) { return answer; });
+    EXPECT_NE(invitation.credential.id(), credential.id());
+    const PairingInvitation carried(" " + invitation.encodedText() + "\n", platform::Clock::system().now());
+    EXPECT_EQ(PairingClient::pair(carried), answer);
+}
+
+TEST_F(PairingHostTest, ASilentConsumerIsClosedAfterTenSecondsAndTheOfferEnds) {
+    const auto invitation = open();
+    RawConsumer silent(invitation.port, credential);
+    waitUntilServed();
+    // Meanwhile a second consumer is closed at once, before its handshake ends.
+    EXPECT_EQ(outcomeOf([&] { RawConsumer second(invitation.port, credential); }), "disconnected");
+    EXPECT_EQ(completions, 0);
+
+    timers->advance(9.9);
+    EXPECT_EQ(completions, 0);
+    timers->advance(0.1);
+    EXPECT_TRUE(silent.closedByProvider());
+    ASSERT_TRUE(eventually([&] { return completions == 1; }));
+    EXPECT_EQ(handled, 0);
+    EXPECT_EQ(outcomeOf([&] { RawConsumer late(invitation.port, credential); }), "disconnected");
+}
+
+TEST_F(PairingHostTest, AnyOtherFirstMessageEndsTheOfferUnanswered) {
+    struct Case {
+        const char* name;
+        Kind kind;
+        const char* action;
+        JSONValue payload;
+    };
+    const Case cases[] = {
+        {"payload", Kind::request, "parley.pair", JSONValue::object({})},
+        {"response", Kind::response, "parley.pair", JSONValue::null()},
+        {"event", Kind::event, "parley.pair", JSONValue::null()},
+        {"other action", Kind::request, "parley.negotiate", JSONValue::null()},
+    };
+    for (const auto& c : cases) {
+        PairingHost fresh(timers, clock);
+        std::atomic<int> finished = 0;
+        const auto invitation = fresh.start(
+            credential, kProvider, 300,
+            [&](std::stop_token) {
+                ++handled;
+                return answer;
+            },
+            [&] { ++finished; });
+        RawConsumer consumer(invitation.port, credential);
+        consumer.send(c.action, c.payload, c.kind);
+        EXPECT_TRUE(consumer.closedByProvider()) << c.name;
+        EXPECT_TRUE(eventually([&] { return finished == 1; })) << c.name;
+    }
+    EXPECT_EQ(handled, 0);
+}
+
+TEST_F(PairingHostTest, HandlerFailuresAreRefusedWithTheirCaseOrPermissionDenied) {
+    struct Case {
+        std::exception_ptr failure;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {std::make_exception_ptr(makeError(ParleyError::permissionDenied)), "permissionDenied"},
+        {std::make_exception_ptr(makeError(ParleyError::busy)), "busy"},
+        {std::make_exception_ptr(std::runtime_error("the store is full")), "permissionDenied"},
+        {std::make_exception_ptr(DecodeError::dataCorrupted({}, "broken")), "permissionDenied"},
+    };
+    for (const auto& c : cases) {
+        PairingHost fresh(timers, clock);
+        const auto invitation =
+            fresh.start(credential, kProvider, 300,
+                        [&](std::stop_token) -> PairingRecord { std::rethrow_exception(c.failure); });
+        EXPECT_EQ(outcomeOf([&] { PairingClient::pair(invitation, {}, timers, clock); }), c.refusal);
+    }
+}
+
+TEST_F(PairingHostTest, AConsumerLeavingOrSpeakingAgainCancelsTheHandlerAndNothingIsSent) {
+    holdHandler = true;
+    {
+        const auto invitation = open();
+        RawConsumer consumer(invitation.port, credential);
+        consumer.send("parley.pair");
+        ASSERT_TRUE(eventually([&] { return gate.entered() == 1; }));
+        consumer.send("parley.pair");
+        EXPECT_TRUE(eventually([&] { return gate.cancelled() == 1; }));
+        // Closed without an answer.
+        EXPECT_TRUE(consumer.closedByProvider());
+        EXPECT_TRUE(eventually([&] { return completions == 1; }));
+    }
+    PairingHost second(timers, clock);
+    const auto invitation = second.start(credential, kProvider, 300, [&](std::stop_token stop) {
+        gate.pass(stop);
+        return answer;
+    });
+    {
+        RawConsumer consumer(invitation.port, credential);
+        consumer.send("parley.pair");
+        ASSERT_TRUE(eventually([&] { return gate.entered() == 2; }));
+    }
+    EXPECT_TRUE(eventually([&] { return gate.cancelled() == 2; }));
+}
+
+TEST_F(PairingHostTest, TheOfferEndingCancelsAnExchangeUnderWay) {
+    holdHandler = true;
+    const auto invitation = open(30);
+    auto pairing =
+        std::async(std::launch::async, [&] { return PairingClient::pair(invitation, {}, timers, clock); });
+    ASSERT_TRUE(eventually([&] { return gate.entered() == 1; }));
+    timers->advance(30);
+    EXPECT_TRUE(eventually([&] { return gate.cancelled() == 1; }));
+    EXPECT_EQ(outcomeOf([&] { pairing.get(); }), "disconnected");
+    EXPECT_EQ(completions, 1);
+}
+
+TEST_F(PairingHostTest, AnOfferOverBeforeTheListenerIsReadyIsExpired) {
+    // A lifetime below the clock's resolution: the offer is over by the time the listener is ready.
+    EXPECT_EQ(outcomeOf([&] {
+                  host.start(credential, kProvider, 1e-9, [this](std::stop_token) { return answer; });
+              }),
+              "invitationExpired");
+    EXPECT_EQ(outcomeOf([&] {
+                  host.start(credential, kProvider, 300, [this](std::stop_token) { return answer; });
+              }),
+              "busy");
+}
+
+TEST(PairingClient, AnExpiredInvitationOpensNoConnection) {
+    ParleyListener listener;
+    const auto credential = PairingCredential::random();
+    const auto listening = listener.start(credential);
+    const auto now = platform::Clock::system().now();
+    platform::sim::ManualClock clock(now);
+    const PairingInvitation invitation(credential, listening.port, kProvider, now);
+    EXPECT_EQ(outcomeOf([&] { PairingClient::pair(invitation, {}, systemTimers(), clock); }),
+              "invitationExpired");
+    EXPECT_EQ(listening.incoming->waiting(), 0u);
+    listener.stop();
+}
+
+TEST_F(PairingHostTest, AnAnswerInconsistentWithTheInvitationFails) {
+    struct Case {
+        const char* name;
+        std::function<void(PairingRecord&)> bend;
+        const char* outcome;
+    };
+    const Case cases[] = {
+        {"another provider", [](PairingRecord& r) { r.providerBundleID = "com.example.other"; },
+         "invalidMessage"},
+        {"the invitation's credential id",
+         [this](PairingRecord& r) { r.credential = PairingCredential(credential.id(), Bytes(32, 7)); },
+         "invalidMessage"},
+        {"a short secret",
+         [](PairingRecord& r) {
+             r.credential = PairingCredential::unchecked(Uuid::generate(), Bytes(31, 7));
+         },
+         "invalidInvitation"},
+        {"no scopes", [](PairingRecord& r) { r.scopes.clear(); }, "invalidMessage"},
+    };
+    for (const auto& c : cases) {
+        PairingRecord bent = answer;
+        c.bend(bent);
+        PairingHost fresh(timers, clock);
+        const auto invitation =
+            fresh.start(credential, kProvider, 300, [&](std::stop_token) { return bent; });
+        EXPECT_EQ(outcomeOf([&] { PairingClient::pair(invitation, {}, timers, clock); }), c.outcome)
+            << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace wharfside::parley

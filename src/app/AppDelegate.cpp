@@ -2,6 +2,8 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLayout>
+#include <QMenuBar>
 
 #include "app/AppDelegateLog.h"
 #include "app/UpdaterController.h"
@@ -10,6 +12,7 @@
 #include "dock/window/CustomWindow.h"
 #include "model/DockNotifications.h"
 #include "model/PerformanceDiagnostics.h"
+#include "platform/DesktopEntries.h"
 #include "platform/JsonText.h"
 #include "platform/MainQueue.h"
 #include "platform/PlatformInfo.h"
@@ -302,10 +305,19 @@ DockManager& AppDelegate::dockManager() {
 
 void AppDelegate::showManagementWindow(std::optional<Uuid> dock, const std::string& destination) {
     openWindow<ManagementWindowController>(managementWindowController_, [this] {
-        return std::make_unique<ManagementWindowController>(
-            ManagementContext{dockManager(), c_.dock, c_.notifications, c_.scheduler, c_.alerts,
-                              [this] { openAboutWindow(); }, [this] { openSettingsWindow(); },
-                              c_.knownScreens, &c_.settings(), c_.platform.accessibility.get()});
+        ManagementContext context{dockManager(), c_.dock, c_.notifications, c_.scheduler, c_.alerts,
+                                  [this] { openAboutWindow(); }, [this] { openSettingsWindow(); },
+                                  c_.knownScreens, &c_.settings(), c_.platform.accessibility.get()};
+        context.supportAddress = c_.build.supportAddress;
+        context.troubleshootingSummary = c_.troubleshootingSummary;
+        context.openMailURL = c_.openMailURL ? c_.openMailURL : [](const std::string& url) {
+            const auto failure = platform::openWithSchemeHandler(platform::DesktopEntries::fromEnvironment(), url);
+            if (failure) appDelegateLog().error("The support mail could not be opened: " + *failure);
+            return !failure;
+        };
+        auto controller = std::make_unique<ManagementWindowController>(std::move(context));
+        addApplicationMenu(*controller->window());
+        return controller;
     });
     if (!dock) return;
     // One turn later, so a window made just now is listening.
@@ -326,13 +338,27 @@ void AppDelegate::openSettingsWindow() {
             space.availableFrame = [reservation](const platform::ScreenInfo& screen) {
                 return reservation->availableFrame(screen);
             };
-        return std::make_unique<SettingsWindowController>(SettingsWindowController::Collaborators{
+        auto controller = std::make_unique<SettingsWindowController>(SettingsWindowController::Collaborators{
             c_.settings(), c_.notifications, c_.defaults, c_.scheduler, *c_.platform.accessibility,
             std::move(space), c_.diagnosticsExports ? c_.diagnosticsExports(*this) : DiagnosticsExportActions{},
             [applications = c_.platform.applications.get()](const std::filesystem::path& file) {
                 if (applications) applications->reveal(file);
             }});
+        addApplicationMenu(*controller->window());
+        return controller;
     });
+}
+
+void AppDelegate::addApplicationMenu(QWidget& window) {
+    auto* layout = window.layout();
+    if (!layout) return;
+    auto* bar = new QMenuBar(&window);
+    bar->setObjectName("applicationMenuBar");
+    auto* menu = bar->addMenu("Wharfside");
+    menu->setObjectName("applicationMenu");
+    menu->addAction("About Wharfside", this, [this] { openAboutWindow(); });
+    if (checkForUpdatesCommand_) menu->addAction(checkForUpdatesCommand_);
+    layout->setMenuBar(bar);
 }
 
 void AppDelegate::showSettingsWindow(SettingsCategory category) {

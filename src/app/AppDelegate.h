@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QAction>
 #include <QObject>
+#include <QPointer>
 #include <any>
 #include <functional>
 #include <iosfwd>
@@ -83,6 +85,11 @@ class AppDelegate : public QObject, public DockAppDelegate {
         KnownScreenRegistry* knownScreens = nullptr;
         // The settings window's support exports, reading this delegate's docks when they run.
         std::function<DiagnosticsExportActions(AppDelegate&)> diagnosticsExports = {};
+        // The support request's troubleshooting summary of a dock (none when no window has it), and
+        // the hand-over of its mailto address (false when no mail application took it); the
+        // desktop's default mail application when absent.
+        std::function<std::optional<std::string>(const Uuid&)> troubleshootingSummary = {};
+        std::function<bool(const std::string& url)> openMailURL = {};
     };
 
     static constexpr const char* kUpgradeNoticeKey = "hasShownWharfside5UpgradeNotice";
@@ -132,6 +139,10 @@ class AppDelegate : public QObject, public DockAppDelegate {
         return managementWindowController_.get();
     }
     SettingsWindowController* settingsWindowController() const { return settingsWindowController_.get(); }
+    // The application's commands, in a "Wharfside" menu of the management and settings windows:
+    // "About Wharfside", then this command when one is given.
+    void setCheckForUpdatesCommand(QAction* command) { checkForUpdatesCommand_ = command; }
+    void addApplicationMenu(QWidget& window);
     AboutWindowController* aboutWindowController() const { return aboutWindowController_.get(); }
     OnboardingWindowController* onboardingWindowController() const {
         return onboardingWindowController_.get();
@@ -370,6 +381,7 @@ class AppDelegate : public QObject, public DockAppDelegate {
     std::shared_ptr<WidgetConfigWindowController> widgetConfigWindowController_;
     std::shared_ptr<AppDelegate*> self_;
     double launchStart_ = 0;
+    QPointer<QAction> checkForUpdatesCommand_;
 
     void cancelDeferredFullscreenHide(const Uuid& dock);
     void recordFullscreenEvent(const std::string& event, const std::string& details);

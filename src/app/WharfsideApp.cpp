@@ -33,6 +33,7 @@ WharfsideApp::WharfsideApp(Options options)
     QObject::connect(checkForUpdatesModel_.get(), &CheckForUpdatesViewModel::canCheckForUpdatesChanged,
                      &checkForUpdates_, &QAction::setEnabled);
     QObject::connect(&checkForUpdates_, &QAction::triggered, &updater, &Updater::checkForUpdates);
+    appDelegate_->setCheckForUpdatesCommand(&checkForUpdates_);
 }
 
 WharfsideApp::~WharfsideApp() {

@@ -281,6 +281,9 @@ int main(int argc, char** argv) {
     delegate.isUITesting = [] { return platform::isUITesting(); };
     delegate.presentation = &menuBar;
     delegate.knownScreens = &knownScreens;
+    delegate.troubleshootingSummary = [&settingsClipboard](const Uuid& dock) {
+        return settingsClipboard.troubleshootingSummary(dock);
+    };
     delegate.diagnosticsExports = [&](AppDelegate& appDelegate) {
         return makeDiagnosticsExports(appDelegate, {settingsClipboard, dock, screens, screenRegistry, knownScreens,
                                                     processLog, platform::Paths::stateFolder(),

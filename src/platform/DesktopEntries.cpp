@@ -241,6 +241,23 @@ std::optional<std::vector<std::string>> launchArguments(const DesktopEntry& entr
     }
 }
 
+std::optional<std::string> openWithSchemeHandler(const DesktopEntries& applications, const std::string& url) {
+    const auto colon = url.find(':');
+    if (colon == std::string::npos || colon == 0) return "The address has no scheme";
+    const std::string type = "x-scheme-handler/" + QString::fromStdString(url.substr(0, colon)).toLower().toStdString();
+    const auto handler = applications.defaultApplicationFor(type);
+    if (!handler) return "No application is set up to open " + url.substr(0, colon) + " addresses";
+    try {
+        auto commands = execCommands(*handler, {url});
+        if (commands.size() != 1) return "The application " + handler->file.string() + " has no usable command line";
+        auto arguments = std::move(commands.front());
+        if (!execNamesTargets(*handler)) arguments.push_back(url);
+        return launchDetached(arguments);
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+}
+
 // An Exec argument: quoted when it holds a character the Exec syntax reserves, with the
 // characters that stay special inside quotes escaped; "%" doubled so it is no field code.
 std::string desktopExecArgument(const std::string& text) {

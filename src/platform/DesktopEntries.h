@@ -65,6 +65,11 @@ std::optional<std::vector<std::string>> launchArguments(const DesktopEntry& entr
 // could not be started.
 std::optional<std::string> launchDetached(const std::vector<std::string>& arguments);
 
+// Opens a URL ("mailto:…") with the default application of its scheme ("x-scheme-handler/mailto"),
+// the URL one argument of its Exec line. Gives the reason when no application takes the scheme or
+// it could not be started, so callers can tell the user instead of assuming it opened.
+std::optional<std::string> openWithSchemeHandler(const DesktopEntries& applications, const std::string& url);
+
 // Writing entries: one argument of an Exec line, quoted when it holds a reserved character and
 // with "%" doubled; and the escapes of any string value, applied after the Exec quoting.
 std::string desktopExecArgument(const std::string& text);

@@ -7,18 +7,22 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "dock/views/DockAlerts.h"
 #include "model/AppSettings.h"
 #include "model/DockNotifications.h"
 #include "platform/AccessibilityManager.h"
+#include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 #include "ui/management/AccessibilityPermissionBanner.h"
 #include "ui/management/DockDetailView.h"
 #include "ui/management/DockManager.h"
 #include "ui/management/EmptyPanes.h"
+#include "ui/management/SupportDiagnosticsSheet.h"
+#include "ui/management/SupportMail.h"
 #include "ui/management/ManagementViews.h"
 
 namespace wharfside {
@@ -63,6 +67,12 @@ DockListView::DockListView(ManagementContext& context, QWidget* parent) : QWidge
         auto* about = new QPushButton(QIcon::fromTheme("help-about"), "About");
         connect(about, &QPushButton::clicked, this, [this] { c_.showAbout(); });
         bottomBar->addWidget(about);
+    }
+    if (!c_.supportAddress.empty()) {
+        auto* support = new QPushButton(QIcon::fromTheme("help-contents"), "Support");
+        support->setObjectName("management.supportButton");
+        connect(support, &QPushButton::clicked, this, [this] { openSupportSheet(); });
+        bottomBar->addWidget(support);
     }
     if (c_.showSettings) {
         auto* settings = new QPushButton(QIcon::fromTheme("preferences-system"), "Settings");
@@ -203,6 +213,63 @@ void DockListView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     // A closed window asks nothing of the desktop.
     accessibilityPoll_.cancel();
+}
+
+std::set<Uuid> DockListView::initialSupportSelection() const {
+    if (!selectedDockID_) return {};
+    for (const auto& dock : c_.dockManager.docks())
+        if (dock.id == *selectedDockID_) return {dock.id};
+    return {};
+}
+
+void DockListView::openSupportSheet() {
+    selectedSupportDockIDs_ = initialSupportSelection();
+    if (supportSheet_) supportSheet_->deleteLater();
+    const auto close = [this] {
+        if (supportSheet_) supportSheet_->done(QDialog::Accepted);
+    };
+    supportSheet_ = new SupportDiagnosticsSheet(
+        c_.dockManager.docks(), selectedSupportDockIDs_,
+        [this, close] {
+            composeSupportEmail({});
+            close();
+        },
+        [this, close] {
+            composeSupportEmail({selectedSupportDockIDs_.begin(), selectedSupportDockIDs_.end()});
+            close();
+        },
+        window());
+    supportSheet_->setAttribute(Qt::WA_DeleteOnClose);
+    // The list follows the docks while the sheet is open.
+    connect(&c_.dockManager, &DockManager::docksChanged, supportSheet_,
+            [this] { supportSheet_->setDocks(c_.dockManager.docks()); });
+    supportSheet_->open();
+}
+
+void DockListView::composeSupportEmail(const std::vector<Uuid>& dockIDs) {
+    std::vector<std::string> summaries;
+    for (const auto& dock : dockIDs) {
+        std::optional<std::string> summary;
+        if (c_.troubleshootingSummary)
+            summary = c_.troubleshootingSummary(dock);
+        else
+            platform::Log("DockSettingsService").error("Troubleshooting summary lookup failed: dock not found");
+        if (summary) summaries.push_back(*summary);
+    }
+    openSupportMail(c_.supportAddress, SupportMail::kSubject, SupportMail::body(summaries));
+}
+
+void DockListView::openSupportMail(const std::string& to, const std::string& subject,
+                                   const std::optional<std::string>& body) {
+    const std::string url = SupportMail::url(to, subject, body);
+    if (!QUrl(QString::fromStdString(url), QUrl::StrictMode).isValid()) return;
+    if (c_.openMailURL && c_.openMailURL(url)) return;
+    // Often no mail application is set up on this desktop: the user learns where to write instead.
+    c_.alerts.runModal({"No Mail Application",
+                        "Wharfside could not open a new message in a mail application. Please write to " + to +
+                            " and describe what you need help with.",
+                        {"OK"},
+                        DockAlert::Style::warning});
 }
 
 DockDetailView* DockListView::detailView() const {

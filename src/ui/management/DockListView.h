@@ -4,6 +4,9 @@
 #include <QWidget>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "dock/context/DockManagementSelectionRequest.h"
 #include "platform/NotificationCenter.h"
@@ -11,6 +14,7 @@
 #include "platform/Uuid.h"
 #include "ui/management/AccessibilityPermissionBanner.h"
 #include "ui/management/ManagementContext.h"
+#include "ui/management/SupportDiagnosticsSheet.h"
 
 class QListWidget;
 class QPushButton;
@@ -19,6 +23,7 @@ class QVBoxLayout;
 namespace wharfside {
 
 class DockDetailView;
+class SupportDiagnosticsSheet;
 struct DockInfo;
 
 // The management window's body: the list of docks with "Add Dock" and the buttons of the
@@ -60,6 +65,15 @@ class DockListView : public QWidget {
     // Closes the reminder for the life of this view; `permanently` also suppresses it in the settings.
     void dismissAccessibilityBanner(bool permanently);
 
+    // Support: the sheet with the selected dock ticked (when it is listed), and the mail it leads to.
+    void openSupportSheet();
+    std::set<Uuid> initialSupportSelection() const;
+    SupportDiagnosticsSheet* supportSheet() const { return supportSheet_; }
+    const std::set<Uuid>& selectedSupportDockIDs() const { return selectedSupportDockIDs_; }
+    // The summaries of the docks in order (a dock without a window is skipped), then the mail.
+    void composeSupportEmail(const std::vector<Uuid>& dockIDs);
+    void openSupportMail(const std::string& to, const std::string& subject, const std::optional<std::string>& body);
+
   protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -92,6 +106,8 @@ class DockListView : public QWidget {
     QPointer<AccessibilityPermissionBanner> banner_;
     QVBoxLayout* bannerSlot_;
     platform::Scheduler::Task accessibilityPoll_;
+    std::set<Uuid> selectedSupportDockIDs_;
+    QPointer<SupportDiagnosticsSheet> supportSheet_;
     std::shared_ptr<DockListView*> self_ = std::make_shared<DockListView*>(this);
 };
 

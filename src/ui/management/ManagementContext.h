@@ -1,6 +1,10 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/Uuid.h"
 
 namespace wharfside::platform {
 class AccessibilityManager;
@@ -33,6 +37,12 @@ struct ManagementContext {
     // The Accessibility reminder reads the trust and the reminder's setting; without both it is never shown.
     AppSettings* settings = nullptr;
     platform::AccessibilityManager* accessibility = nullptr;
+    // The support request: the address, a dock's troubleshooting summary (none, with a log line, when
+    // no dock window has the id), and the hand-over of a mailto address to the desktop's mail
+    // application (false when none took it). Without an address there is no Support button.
+    std::string supportAddress = {};
+    std::function<std::optional<std::string>(const Uuid&)> troubleshootingSummary = {};
+    std::function<bool(const std::string& url)> openMailURL = {};
 };
 
 }  // namespace wharfside

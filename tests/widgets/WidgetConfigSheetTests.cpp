@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QDeadlineTimer>
 #include <QSlider>
 #include <cmath>
 #include <limits>
@@ -33,49 +33,34 @@ struct NoteConfiguration {
 template <>
 struct Coder<NoteConfiguration> {
     static NoteConfiguration decode(JsonView, const CodingPath&) { return {}; }
-    static Json encode(const NoteConfiguration& c) { return Json{{"id", encodeJson(c.id)}, {"text", c.text}}; }
+    static Json encode(const NoteConfiguration& c) {
+        return Json{{"id", encodeJson(c.id)}, {"text", c.text}};
+    }
 };
 std::string describe(const NoteConfiguration& c) {
     return ConfigurationText("NoteConfiguration").field("id", c.id).field("text", c.text).str();
 }
 
-struct NoteWidget {
-    using Configuration = NoteConfiguration;
+// Widget types of the tests, told apart by their identifier.
+constexpr const char* kMadeUpIdentifiers[] = {
+    "com.wharfside.widget.note", "com.wharfside.widget.note.cloud",
+    // A spacer's identifier, for a configuration of another type; and one in other letters.
+    "com.wharfside.widget.spacer", "com.wharfside.widget.SPACER"};
+
+template <class C, int identifier>
+struct MadeUpWidget {
+    using Configuration = C;
     Uuid id;
-    NoteConfiguration configuration;
+    C configuration;
     static const WidgetMetadata& metadata() {
-        static const WidgetMetadata m{"com.wharfside.widget.note", "Note", "", "", "", "1"};
+        static const WidgetMetadata m{kMadeUpIdentifiers[identifier], "Made up", "", "", "", "1"};
         return m;
     }
 };
-struct CloudNoteWidget {
-    using Configuration = NoteConfiguration;
-    Uuid id;
-    NoteConfiguration configuration;
-    static const WidgetMetadata& metadata() {
-        static const WidgetMetadata m{"com.wharfside.widget.note.cloud", "Cloud Note", "", "", "", "1"};
-        return m;
-    }
-};
-// A spacer's identifier with a configuration of another type.
-struct BrokenSpacerWidget {
-    using Configuration = NoteConfiguration;
-    Uuid id;
-    NoteConfiguration configuration;
-    static const WidgetMetadata& metadata() {
-        static const WidgetMetadata m{"com.wharfside.widget.spacer", "Spacer", "", "", "", "1"};
-        return m;
-    }
-};
-struct ShoutingSpacerWidget {
-    using Configuration = SpacerConfiguration;
-    Uuid id;
-    SpacerConfiguration configuration;
-    static const WidgetMetadata& metadata() {
-        static const WidgetMetadata m{"com.wharfside.widget.SPACER", "Spacer", "", "", "", "1"};
-        return m;
-    }
-};
+using NoteWidget = MadeUpWidget<NoteConfiguration, 0>;
+using CloudNoteWidget = MadeUpWidget<NoteConfiguration, 1>;
+using BrokenSpacerWidget = MadeUpWidget<NoteConfiguration, 2>;
+using ShoutingSpacerWidget = MadeUpWidget<SpacerConfiguration, 3>;
 
 namespace {
 
@@ -129,10 +114,10 @@ struct SpacerPage {
 TEST(SpacerConfigView, RowsShowTheirLengthAtTheExampleSizeAndTheCustomSize) {
     SpacerPage page;
     const std::pair<SpacerSizePreset, QString> rows[] = {{SpacerSizePreset::quarter, "16px"},
-                                                          {SpacerSizePreset::half, "32px"},
-                                                          {SpacerSizePreset::single, "64px"},
-                                                          {SpacerSizePreset::double_, "128px"},
-                                                          {SpacerSizePreset::custom, "160px"}};
+                                                         {SpacerSizePreset::half, "32px"},
+                                                         {SpacerSizePreset::single, "64px"},
+                                                         {SpacerSizePreset::double_, "128px"},
+                                                         {SpacerSizePreset::custom, "160px"}};
     for (const auto& [preset, label] : rows) {
         EXPECT_EQ(page.badge(preset), label) << toRaw(preset);
         EXPECT_EQ(page.view->presetRow(preset)->name().toStdString(), toRaw(preset));
@@ -149,7 +134,8 @@ TEST(SpacerConfigView, CustomSizesRoundHalvesAwayFromZeroInBothLabels) {
         double size;
         QString row;
         QString above;
-    } cases[] = {{12.5, "13px", "13 px"}, {12.4, "12px", "12 px"}, {160, "160px", "160 px"}, {-2.5, "-3px", "-3 px"}};
+    } cases[] = {
+        {12.5, "13px", "13 px"}, {12.4, "12px", "12 px"}, {160, "160px", "160 px"}, {-2.5, "-3px", "-3 px"}};
     for (const auto& one : cases) {
         SpacerPage page({Uuid::generate(), SpacerSizePreset::custom, one.size});
         EXPECT_EQ(page.badge(SpacerSizePreset::custom), one.row) << one.size;
@@ -265,7 +251,8 @@ TEST(WidgetSettingsControls, ChipsCallTheirActionOnceAndColourRowsPassOpacityOn)
 
     Color colour{1, 0, 0, 1};
     for (const bool opacity : {true, false}) {
-        WidgetColorRow row("Ring colour", {[&] { return colour; }, [&](const Color& c) { colour = c; }}, opacity);
+        WidgetColorRow row("Ring colour", {[&] { return colour; }, [&](const Color& c) { colour = c; }},
+                           opacity);
         EXPECT_TRUE(row.well()->text().isEmpty()) << "no text beside the well";
         row.well()->openDialog();
         ASSERT_TRUE(row.well()->dialog());
@@ -296,32 +283,38 @@ TEST(WidgetConfigFamilies, EachKindStoresAndForwardsAsItsRowSays) {
     for (const auto& row : table) {
         SCOPED_TRACE(int(row.kind));
         std::vector<std::string> forwarded;
-        const WidgetConfigSlot slot{std::make_shared<std::any>(), [&](const std::any& v) {
-                                        forwarded.push_back(as<NoteConfiguration>(v).text);
-                                    }, Uuid::generate(), Uuid::generate(), "com.wharfside.widget.note"};
+        const WidgetConfigSlot slot{
+            std::make_shared<std::any>(),
+            [&](const std::any& v) { forwarded.push_back(as<NoteConfiguration>(v).text); }, Uuid::generate(),
+            Uuid::generate(), "com.wharfside.widget.note"};
         const auto page = makeConfigPage<NoteConfiguration>(slot, row.kind, "note");
         const auto stored = [&] { return as<NoteConfiguration>(*slot.state).text; };
 
         page.configuration.set({Uuid::generate(), "written"});
         EXPECT_EQ(stored(), "written") << "every binding write is stored";
-        EXPECT_EQ(forwarded, row.writeForwards ? std::vector<std::string>{"written"} : std::vector<std::string>{});
+        EXPECT_EQ(forwarded,
+                  row.writeForwards ? std::vector<std::string>{"written"} : std::vector<std::string>{});
 
         forwarded.clear();
         page.onChange({Uuid::generate(), "reported"});
         EXPECT_EQ(stored(), row.onChangeStores ? "reported" : "written");
-        EXPECT_EQ(forwarded, row.onChangeForwards ? std::vector<std::string>{"reported"} : std::vector<std::string>{});
+        EXPECT_EQ(forwarded,
+                  row.onChangeForwards ? std::vector<std::string>{"reported"} : std::vector<std::string>{});
 
         forwarded.clear();
         platform::LogCapture log;
         page.onConfigChange({Uuid::generate(), "live"});
-        EXPECT_EQ(forwarded, row.liveForwards ? std::vector<std::string>{"live"} : std::vector<std::string>{});
+        EXPECT_EQ(forwarded,
+                  row.liveForwards ? std::vector<std::string>{"live"} : std::vector<std::string>{});
         EXPECT_NE(stored(), "live") << "the live callback never stores";
-        EXPECT_EQ(log.contains("Real-time config change for note widget", "WidgetConfigSheet"), row.liveForwards);
+        EXPECT_EQ(log.contains("Real-time config change for note widget", "WidgetConfigSheet"),
+                  row.liveForwards);
     }
 }
 
 TEST(WidgetConfigFamilies, AnEmptyStateReadsAsANewDefaultEachTimeUntilWritten) {
-    const WidgetConfigSlot slot{std::make_shared<std::any>(), {}, Uuid::generate(), Uuid::generate(), "spacer"};
+    const WidgetConfigSlot slot{
+        std::make_shared<std::any>(), {}, Uuid::generate(), Uuid::generate(), "spacer"};
     const auto page = makeConfigPage<SpacerConfiguration>(slot, LiveChangeKind::forwarding, "spacer");
     const SpacerConfiguration first = page.configuration.get();
     const SpacerConfiguration second = page.configuration.get();
@@ -382,11 +375,12 @@ TEST(WidgetConfigFamilies, AConfigurationsTextNamesItsTypeAndFields) {
 WidgetConfigFamilies testFamilies() {
     registerBuiltInWidgetViews();
     WidgetConfigFamilies families;
-    families.add(WidgetConfigFamilies::shared().rows()[*WidgetConfigFamilies::shared().find(
-        "com.wharfside.widget.spacer")]);
+    families.add(WidgetConfigFamilies::shared()
+                     .rows()[*WidgetConfigFamilies::shared().find("com.wharfside.widget.spacer")]);
     families.add(configFamily<NoteConfiguration>(
-        "note", {"com.wharfside.widget.note", "com.wharfside.widget.note.cloud"}, "Saving note configuration: ",
-        LiveChangeKind::ignoring, [](const WidgetConfigPage<NoteConfiguration>&) { return new QLabel("note page"); },
+        "note", {"com.wharfside.widget.note", "com.wharfside.widget.note.cloud"},
+        "Saving note configuration: ", LiveChangeKind::ignoring,
+        [](const WidgetConfigPage<NoteConfiguration>&) { return new QLabel("note page"); },
         [](NoteConfiguration& c, const std::string& identifier) {
             c.cloudSyncEnabled = identifier == "com.wharfside.widget.note.cloud";
         }));
@@ -489,7 +483,8 @@ TEST(WidgetConfigSheet, SaveRewritesTheCopyItHandsOnForTheIdentifierOnly) {
         f.sheet.saveConfiguration();
         ASSERT_EQ(f.received.saves.size(), 1u);
         EXPECT_EQ(as<NoteConfiguration>(f.received.saves[0]).cloudSyncEnabled, cloud);
-        EXPECT_EQ(as<NoteConfiguration>(f.sheet.familyState(1)).cloudSyncEnabled, !cloud) << "the state keeps its own";
+        EXPECT_EQ(as<NoteConfiguration>(f.sheet.familyState(1)).cloudSyncEnabled, !cloud)
+            << "the state keeps its own";
         EXPECT_TRUE(log.mentions("Saving note configuration: NoteConfiguration(id: " + start.id.toString(),
                                  "WidgetConfigSheet"));
     }
@@ -526,7 +521,9 @@ TEST(WidgetConfigSheet, ShowingAgainLoadsAgainFromTheWidget) {
     f.sheet.hide();
     f.show();
     EXPECT_EQ(as<SpacerConfiguration>(f.sheet.familyState(0)).sizePreset, SpacerSizePreset::quarter);
-    EXPECT_TRUE(qobject_cast<SpacerConfigView*>(f.sheet.content())->presetRow(SpacerSizePreset::quarter)->isSelected());
+    EXPECT_TRUE(qobject_cast<SpacerConfigView*>(f.sheet.content())
+                    ->presetRow(SpacerSizePreset::quarter)
+                    ->isSelected());
 }
 
 }  // namespace

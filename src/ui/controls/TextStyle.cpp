@@ -40,7 +40,8 @@ QFont textStyleFont(const QWidget& widget, TextStyle style, QFont::Weight weight
     return result;
 }
 
-QLabel* styledLabel(const QString& text, TextStyle style, QFont::Weight weight, QColor color, QWidget* parent) {
+QLabel* styledLabel(const QString& text, TextStyle style, QFont::Weight weight, QColor color,
+                    QWidget* parent) {
     auto* result = new QLabel(text, parent);
     result->setFont(textStyleFont(*result, style, weight));
     result->setWordWrap(true);

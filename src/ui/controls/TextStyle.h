@@ -15,6 +15,7 @@ enum class TextStyle { largeTitle, title2, title3, headline, body, callout, subh
 // The widget's font in the style's size and the weight (the headline is semibold of its own).
 QFont textStyleFont(const QWidget& widget, TextStyle style, QFont::Weight weight = QFont::Normal);
 // A label in that font and colour that wraps and asks for the height its lines need.
-QLabel* styledLabel(const QString& text, TextStyle style, QFont::Weight weight, QColor color, QWidget* parent);
+QLabel* styledLabel(const QString& text, TextStyle style, QFont::Weight weight, QColor color,
+                    QWidget* parent);
 
 }  // namespace wharfside

@@ -10,7 +10,8 @@ namespace wharfside {
 WindowFrameAutosave::WindowFrameAutosave(QWidget& window, platform::UserDefaults& defaults, std::string name)
     : QObject(&window), window_(&window), defaults_(defaults), name_(std::move(name)) {
     if (const auto saved = defaults_.data(name_))
-        window.restoreGeometry(QByteArray(reinterpret_cast<const char*>(saved->data()), qsizetype(saved->size())));
+        window.restoreGeometry(
+            QByteArray(reinterpret_cast<const char*>(saved->data()), qsizetype(saved->size())));
     window.installEventFilter(this);
 }
 

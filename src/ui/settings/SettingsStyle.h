@@ -22,7 +22,8 @@ using wharfside::TextStyle;
 inline QFont font(const QWidget& widget, TextStyle style, QFont::Weight weight = QFont::Normal) {
     return textStyleFont(widget, style, weight);
 }
-inline QLabel* label(const QString& text, TextStyle style, QFont::Weight weight, QColor color, QWidget* parent) {
+inline QLabel* label(const QString& text, TextStyle style, QFont::Weight weight, QColor color,
+                     QWidget* parent) {
     return styledLabel(text, style, weight, color, parent);
 }
 

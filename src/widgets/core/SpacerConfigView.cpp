@@ -18,8 +18,9 @@ namespace wharfside {
 
 namespace {
 
-constexpr SpacerSizePreset kPresets[] = {SpacerSizePreset::quarter, SpacerSizePreset::half, SpacerSizePreset::single,
-                                         SpacerSizePreset::double_, SpacerSizePreset::custom};
+constexpr SpacerSizePreset kPresets[] = {SpacerSizePreset::quarter, SpacerSizePreset::half,
+                                         SpacerSizePreset::single, SpacerSizePreset::double_,
+                                         SpacerSizePreset::custom};
 
 double factor(SpacerSizePreset preset) {
     switch (preset) {
@@ -76,8 +77,9 @@ SpacerConfigView::SpacerConfigView(ConfigurationBinding<SpacerConfiguration> con
     auto* rowsColumn = new QVBoxLayout;
     rowsColumn->setSpacing(8);
     for (const SpacerSizePreset preset : kPresets) {
-        auto* row = new OptionCard({rawName(preset), description(preset), {}}, false,
-                                   [this, preset] { selectPreset(preset); }, sizeContent);
+        auto* row = new OptionCard(
+            {rawName(preset), description(preset), {}}, false, [this, preset] { selectPreset(preset); },
+            sizeContent);
         row->setObjectName("spacer.preset." + rawName(preset));
         rows_.push_back(row);
         rowsColumn->addWidget(row);
@@ -92,10 +94,11 @@ SpacerConfigView::SpacerConfigView(ConfigurationBinding<SpacerConfiguration> con
     auto* heading = new QHBoxLayout;
     auto* headingTexts = new QVBoxLayout;
     headingTexts->setSpacing(4);
-    headingTexts->addWidget(
-        styledLabel(tr("Spacer size"), TextStyle::subheadline, QFont::Medium, colours.primary(), customContent));
+    headingTexts->addWidget(styledLabel(tr("Spacer size"), TextStyle::subheadline, QFont::Medium,
+                                        colours.primary(), customContent));
     headingTexts->addWidget(styledLabel(tr("Set the exact space the spacer occupies in the dock."),
-                                        TextStyle::caption, QFont::Normal, colours.secondary(), customContent));
+                                        TextStyle::caption, QFont::Normal, colours.secondary(),
+                                        customContent));
     heading->addLayout(headingTexts, 1);
     customSizeLabel_ = styledLabel({}, TextStyle::caption, QFont::Normal, colours.secondary(), customContent);
     customSizeLabel_->setWordWrap(false);
@@ -108,7 +111,8 @@ SpacerConfigView::SpacerConfigView(ConfigurationBinding<SpacerConfiguration> con
     connect(slider_, &QSlider::valueChanged, this, [this](int value) { setCustomSize(value); });
     customColumn->addWidget(slider_);
     auto* ends = new QHBoxLayout;
-    ends->addWidget(styledLabel(tr("1 px"), TextStyle::caption2, QFont::Normal, colours.secondary(), customContent));
+    ends->addWidget(
+        styledLabel(tr("1 px"), TextStyle::caption2, QFont::Normal, colours.secondary(), customContent));
     ends->addStretch(1);
     ends->addWidget(
         styledLabel(tr("3000 px"), TextStyle::caption2, QFont::Normal, colours.secondary(), customContent));
@@ -148,8 +152,8 @@ long long SpacerConfigView::wholePixels(double length) {
 }
 
 QString SpacerConfigView::presetValueLabel(SpacerSizePreset preset) const {
-    const double length =
-        preset == SpacerSizePreset::custom ? configuration_.get().customSize : factor(preset) * exampleIconSize_;
+    const double length = preset == SpacerSizePreset::custom ? configuration_.get().customSize
+                                                             : factor(preset) * exampleIconSize_;
     return QString::number(wholePixels(length)) + "px";
 }
 

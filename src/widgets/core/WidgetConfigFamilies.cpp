@@ -1,8 +1,8 @@
 #include "widgets/core/WidgetConfigFamilies.h"
 
 #include <algorithm>
-#include <cmath>
 #include <charconv>
+#include <cmath>
 
 #include "platform/Log.h"
 
@@ -23,8 +23,8 @@ WidgetConfigFamilies& WidgetConfigFamilies::shared() {
 }
 
 void WidgetConfigFamilies::add(WidgetConfigFamily family) {
-    const auto existing = std::find_if(rows_.begin(), rows_.end(),
-                                       [&](const WidgetConfigFamily& row) { return row.name == family.name; });
+    const auto existing = std::find_if(
+        rows_.begin(), rows_.end(), [&](const WidgetConfigFamily& row) { return row.name == family.name; });
     if (existing != rows_.end())
         *existing = std::move(family);
     else
@@ -32,7 +32,7 @@ void WidgetConfigFamilies::add(WidgetConfigFamily family) {
 }
 
 std::optional<std::size_t> WidgetConfigFamilies::findIn(const std::vector<WidgetConfigFamily>& rows,
-                                                         const std::string& identifier) {
+                                                        const std::string& identifier) {
     for (std::size_t index = 0; index < rows.size(); ++index)
         if (rows[index].serves(identifier)) return index;
     return std::nullopt;

@@ -61,7 +61,8 @@ void traceLiveConfigChange(const std::string& family);
 // The page's bindings and callbacks over the slot, as the family's kind wires them. Reading an empty
 // state gives a new default configuration each time, not stored.
 template <class C>
-WidgetConfigPage<C> makeConfigPage(const WidgetConfigSlot& slot, LiveChangeKind kind, const std::string& family) {
+WidgetConfigPage<C> makeConfigPage(const WidgetConfigSlot& slot, LiveChangeKind kind,
+                                   const std::string& family) {
     const FamilyState state = slot.state;
     const auto forward = slot.forward;
     WidgetConfigPage<C> page;
@@ -110,7 +111,8 @@ struct WidgetConfigFamily {
 // the copy that Save hands on, for the identifier.
 template <class C>
 WidgetConfigFamily configFamily(std::string name, std::vector<std::string> identifiers, std::string saveLine,
-                                LiveChangeKind liveChange, std::function<QWidget*(const WidgetConfigPage<C>&)> page,
+                                LiveChangeKind liveChange,
+                                std::function<QWidget*(const WidgetConfigPage<C>&)> page,
                                 std::function<void(C&, const std::string& identifier)> adjust = {}) {
     WidgetConfigFamily family;
     family.name = std::move(name);
@@ -130,7 +132,8 @@ WidgetConfigFamily configFamily(std::string name, std::vector<std::string> ident
         adjust(copy, identifier);
         return copy;
     };
-    family.makePage = [liveChange, page = std::move(page), familyName = family.name](const WidgetConfigSlot& slot) {
+    family.makePage = [liveChange, page = std::move(page),
+                       familyName = family.name](const WidgetConfigSlot& slot) {
         return page(makeConfigPage<C>(slot, liveChange, familyName));
     };
     return family;

@@ -21,8 +21,9 @@ const platform::Log sheetLog{"WidgetConfigSheet"};
 
 }  // namespace
 
-WidgetConfigSheet::WidgetConfigSheet(AnyDockWidget widget, Uuid widgetId, Uuid dockId, Callback onConfigChange,
-                                     Callback onSave, const WidgetConfigFamilies& families, QWidget* parent)
+WidgetConfigSheet::WidgetConfigSheet(AnyDockWidget widget, Uuid widgetId, Uuid dockId,
+                                     Callback onConfigChange, Callback onSave,
+                                     const WidgetConfigFamilies& families, QWidget* parent)
     : QWidget(parent),
       widget_(std::move(widget)),
       widgetId_(widgetId),
@@ -30,7 +31,8 @@ WidgetConfigSheet::WidgetConfigSheet(AnyDockWidget widget, Uuid widgetId, Uuid d
       onConfigChange_(std::move(onConfigChange)),
       onSave_(std::move(onSave)),
       families_(families.rows()) {
-    for (std::size_t index = 0; index < families_.size(); ++index) states_.push_back(std::make_shared<std::any>());
+    for (std::size_t index = 0; index < families_.size(); ++index)
+        states_.push_back(std::make_shared<std::any>());
     setMinimumSize(500, 400);
     const ControlPalette colours{palette()};
 
@@ -111,7 +113,8 @@ void WidgetConfigSheet::showContent() {
         pageArea_->addWidget(content_, 1);
         return;
     }
-    auto* text = new QLabel(family ? tr("Couldn't load settings.") : tr("This widget doesn't have any settings."), this);
+    auto* text = new QLabel(
+        family ? tr("Couldn't load settings.") : tr("This widget doesn't have any settings."), this);
     text->setObjectName("widgetConfig.fallback");
     text->setAlignment(Qt::AlignCenter);
     QPalette textPalette = text->palette();

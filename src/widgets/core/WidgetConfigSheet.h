@@ -25,8 +25,8 @@ class WidgetConfigSheet final : public QWidget {
   public:
     using Callback = std::function<void(const std::any&)>;
 
-    WidgetConfigSheet(AnyDockWidget widget, Uuid widgetId, Uuid dockId, Callback onConfigChange, Callback onSave,
-                      const WidgetConfigFamilies& families = WidgetConfigFamilies::shared(),
+    WidgetConfigSheet(AnyDockWidget widget, Uuid widgetId, Uuid dockId, Callback onConfigChange,
+                      Callback onSave, const WidgetConfigFamilies& families = WidgetConfigFamilies::shared(),
                       QWidget* parent = nullptr);
 
     const AnyDockWidget& widget() const { return widget_; }

@@ -34,7 +34,8 @@ void fillRounded(QPainter& painter, const QRectF& bounds, double radius, const Q
 // The symbol named, in its own colour, at the title-2 size.
 class SymbolView final : public QWidget {
   public:
-    SymbolView(std::string name, QColor color, QWidget* parent) : QWidget(parent), name_(std::move(name)), color_(color) {
+    SymbolView(std::string name, QColor color, QWidget* parent)
+        : QWidget(parent), name_(std::move(name)), color_(color) {
         setFixedSize(22, 22);
     }
 
@@ -89,7 +90,8 @@ class BadgeLabel final : public QLabel {
     }
 };
 
-QLabel* transparentLabel(const QString& text, TextStyle style, QFont::Weight weight, QColor color, QWidget* parent) {
+QLabel* transparentLabel(const QString& text, TextStyle style, QFont::Weight weight, QColor color,
+                         QWidget* parent) {
     auto* label = styledLabel(text, style, weight, color, parent);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
@@ -97,7 +99,8 @@ QLabel* transparentLabel(const QString& text, TextStyle style, QFont::Weight wei
 
 }  // namespace
 
-void paintOptionRadioIndicator(QPainter& painter, const QRectF& box, bool isSelected, const QPalette& palette) {
+void paintOptionRadioIndicator(QPainter& painter, const QRectF& box, bool isSelected,
+                               const QPalette& palette) {
     const ControlPalette colours{palette};
     const QRectF ring(box.center() - QPointF(10, 10), QSizeF(20, 20));
     painter.setPen(QPen(isSelected ? colours.accent() : ControlPalette::with(colours.secondary(), 0.3), 2));
@@ -131,22 +134,25 @@ WidgetSettingsSection::WidgetSettingsSection(const QString& title, QWidget* cont
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    column->addWidget(styledLabel(title, TextStyle::headline, QFont::Normal, ControlPalette{palette()}.primary(), this));
+    column->addWidget(
+        styledLabel(title, TextStyle::headline, QFont::Normal, ControlPalette{palette()}.primary(), this));
     column->addWidget(content);
 }
 
-WidgetColorRow::WidgetColorRow(const QString& title, ColorBinding color, bool supportsOpacity, QWidget* parent)
+WidgetColorRow::WidgetColorRow(const QString& title, ColorBinding color, bool supportsOpacity,
+                               QWidget* parent)
     : QWidget(parent), well_(new ColorWell(std::move(color), this)) {
     well_->setSupportsOpacity(supportsOpacity);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(styledLabel(title, TextStyle::body, QFont::Normal, ControlPalette{palette()}.secondary(), this));
+    row->addWidget(
+        styledLabel(title, TextStyle::body, QFont::Normal, ControlPalette{palette()}.secondary(), this));
     row->addStretch(1);
     row->addWidget(well_, 0, Qt::AlignVCenter);
 }
 
-WidgetSelectableChip::WidgetSelectableChip(const QString& title, bool isSelected, std::function<void()> action,
-                                           QWidget* parent)
+WidgetSelectableChip::WidgetSelectableChip(const QString& title, bool isSelected,
+                                           std::function<void()> action, QWidget* parent)
     : QAbstractButton(parent), selected_(isSelected) {
     setText(title);
     setCursor(Qt::PointingHandCursor);
@@ -176,7 +182,8 @@ void WidgetSelectableChip::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const ControlPalette colours{palette()};
     const QRectF bounds(rect());
-    fillRounded(painter, bounds, 8, selected_ ? colours.accent(0.22) : ControlPalette::with(QColor(Qt::gray), 0.12));
+    fillRounded(painter, bounds, 8,
+                selected_ ? colours.accent(0.22) : ControlPalette::with(QColor(Qt::gray), 0.12));
     if (selected_) strokeInside(painter, bounds, 8, 1.5, colours.accent());
     painter.setPen(selected_ ? colours.accent() : colours.primary());
     painter.drawText(bounds, Qt::AlignCenter, text());
@@ -196,7 +203,8 @@ OptionCard::OptionCard(Texts texts, bool isSelected, std::function<void()> onSel
     column->setSpacing(4);
     name_ = transparentLabel(texts.name, TextStyle::body, QFont::Normal, colours.primary(), this);
     column->addWidget(name_);
-    column->addWidget(transparentLabel(texts.description, TextStyle::caption, QFont::Normal, colours.secondary(), this));
+    column->addWidget(
+        transparentLabel(texts.description, TextStyle::caption, QFont::Normal, colours.secondary(), this));
     row->addLayout(column, 1);
     badge_ = new BadgeLabel(this);
     badge_->setFont(textStyleFont(*badge_, TextStyle::caption));
@@ -279,8 +287,8 @@ void OptionCard::paintEvent(QPaintEvent*) {
 
 FontSizePresetCard::FontSizePresetCard(FontSizePreset preset, bool isSelected, std::function<void()> onSelect,
                                        QWidget* parent)
-    : OptionCard({QString::fromUtf8(toRaw(preset).data(), qsizetype(toRaw(preset).size())), description(preset),
-                  percentLabel(preset)},
+    : OptionCard({QString::fromUtf8(toRaw(preset).data(), qsizetype(toRaw(preset).size())),
+                  description(preset), percentLabel(preset)},
                  isSelected, std::move(onSelect), parent),
       preset_(preset) {
     setAccessibleName(name() + ", " + description(preset));

@@ -21,7 +21,8 @@ namespace wharfside {
 
 // The selection ring of an option card in the box (20 by 20): a ring, accent and with a 12-point dot
 // when selected, faint otherwise.
-void paintOptionRadioIndicator(QPainter& painter, const QRectF& box, bool isSelected, const QPalette& palette);
+void paintOptionRadioIndicator(QPainter& painter, const QRectF& box, bool isSelected,
+                               const QPalette& palette);
 
 // A page's header band: the symbol in its colour, the title over the subtitle, on the window colour.
 class WidgetSettingsHeader final : public QWidget {

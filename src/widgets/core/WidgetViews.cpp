@@ -12,8 +12,8 @@ void registerBuiltInWidgetViews() {
 
     auto& families = WidgetConfigFamilies::shared();
     families.add(configFamily<SpacerConfiguration>(
-        "spacer", {SpacerWidget::metadata().identifier}, "Saving spacer configuration: ", LiveChangeKind::forwarding,
-        [](const WidgetConfigPage<SpacerConfiguration>& page) {
+        "spacer", {SpacerWidget::metadata().identifier}, "Saving spacer configuration: ",
+        LiveChangeKind::forwarding, [](const WidgetConfigPage<SpacerConfiguration>& page) {
             return new SpacerConfigView(page.configuration, page.onChange, 64);
         }));
 }

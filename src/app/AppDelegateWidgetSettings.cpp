@@ -24,7 +24,7 @@ void AppDelegate::showWidgetConfigWindow(const AnyDockWidget& widget, const Uuid
     widgetSettingsLog.info("showWidgetConfigWindow called for widget: " + widget.metadata().displayName);
     if (const auto previous = std::exchange(widgetConfigWindowController_, nullptr)) previous->close();
     widgetConfigWindowController_ = std::make_shared<WidgetConfigWindowController>(
-        widget, widgetId, dock, std::move(onConfigChange), std::move(onSave));
+        widget, widgetId, dock, std::move(onConfigChange), std::move(onSave), c_.defaults);
     widgetConfigWindowController_->showWindow();
     widgetSettingsLog.info("Widget config window shown");
 }

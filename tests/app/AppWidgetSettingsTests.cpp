@@ -3,6 +3,8 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QPushButton>
+#include <QSlider>
 #include <QWidget>
 #include <thread>
 
@@ -12,8 +14,12 @@
 #include "model/WidgetRegistry.h"
 #include "platform/JsonText.h"
 #include "platform/Notification.h"
+#include "widgets/core/SpacerConfigView.h"
 #include "widgets/core/SpacerWidget.h"
+#include "widgets/core/WidgetConfigSheet.h"
 #include "widgets/core/WidgetConfigWindowController.h"
+#include "widgets/core/WidgetSettingsControls.h"
+#include "widgets/core/WidgetViews.h"
 
 namespace wharfside::testing {
 namespace {
@@ -194,6 +200,65 @@ TEST(WidgetSettings, OpeningFromAnotherThreadWaitsForTheMainLoop) {
     QCoreApplication::processEvents();
     ASSERT_NE(f.delegate.widgetConfigWindowController(), nullptr);
     EXPECT_EQ(f.delegate.widgetConfigWindowController()->widgetId(), f.widget.id());
+}
+
+TEST(WidgetSettings, TheSpacerPageChangesTheDockAtOnceAndSaveStoresItAndCloses) {
+    registerBuiltInWidgetViews();
+    WidgetFixture f;
+    f.delegate.openWidgetSettings(f.widget.id(), f.dock);
+    auto* controller = f.delegate.widgetConfigWindowController();
+    ASSERT_NE(controller, nullptr);
+    QPointer<QWidget> window = controller->window();
+    EXPECT_EQ(window->size(), QSize(1000, 800));
+    EXPECT_EQ(window->minimumSize(), QSize(900, 700));
+    QCoreApplication::processEvents();
+    auto* page = qobject_cast<SpacerConfigView*>(controller->sheet()->content());
+    ASSERT_NE(page, nullptr);
+
+    page->presetRow(SpacerSizePreset::double_)->click();
+    EXPECT_EQ(f.spacerConfiguration(1).sizePreset, SpacerSizePreset::double_) << "while the window is open";
+    EXPECT_EQ(f.current()[1].id(), f.widget.id());
+
+    page->presetRow(SpacerSizePreset::custom)->click();
+    page->slider()->setValue(420);
+    controller->sheet()->saveButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(!window || !window->isVisible()) << "saving closes the window";
+    f.app.scheduler.advance(0.6);
+    const auto stored = f.app.persistence.loadDockData();
+    const auto saved = WidgetRegistry::configurationFromBytes<SpacerConfiguration>(
+        std::optional<Bytes>(stored.docks.at(0).elements.at(1).widget()->configurationData));
+    EXPECT_EQ(saved.sizePreset, SpacerSizePreset::custom);
+    EXPECT_EQ(saved.customSize, 420);
+}
+
+TEST(WidgetSettings, CancelClosesTheWindowAndLeavesWhatWasAppliedLive) {
+    registerBuiltInWidgetViews();
+    WidgetFixture f;
+    f.delegate.openWidgetSettings(f.widget.id(), f.dock);
+    auto* controller = f.delegate.widgetConfigWindowController();
+    QPointer<QWidget> window = controller->window();
+    QCoreApplication::processEvents();
+    qobject_cast<SpacerConfigView*>(controller->sheet()->content())->selectPreset(SpacerSizePreset::half);
+    controller->sheet()->cancelButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(!window || !window->isVisible());
+    EXPECT_EQ(f.spacerConfiguration(1).sizePreset, SpacerSizePreset::half) << "Cancel undoes nothing";
+}
+
+TEST(WidgetSettings, TheNextWindowTakesTheFrameTheLastOneWasGiven) {
+    WidgetFixture f;
+    f.delegate.openWidgetSettings(f.widget.id(), f.dock);
+    QWidget* first = f.delegate.widgetConfigWindowController()->window();
+    QCoreApplication::processEvents();
+    first->setGeometry(40, 50, 1100, 850);
+    QCoreApplication::processEvents();
+    const QRect frame = first->geometry();
+
+    f.delegate.openWidgetSettings(f.widget.id(), f.dock);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.delegate.widgetConfigWindowController()->window()->geometry(), frame);
+    EXPECT_TRUE(f.app.store.defaults.data(WidgetConfigWindowController::kFrameAutosaveName));
 }
 
 }  // namespace

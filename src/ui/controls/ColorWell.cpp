@@ -31,7 +31,7 @@ void ColorWell::openDialog() {
     }
     const Color original = color();
     dialog_ = new QColorDialog(paintColor(original));
-    dialog_->setOption(QColorDialog::ShowAlphaChannel);
+    dialog_->setOption(QColorDialog::ShowAlphaChannel, supportsOpacity_);
     // A desktop's own dialog reports the colour only once it closes; ours reports each change.
     dialog_->setOption(QColorDialog::DontUseNativeDialog);
     connect(dialog_, &QDialog::finished, dialog_, &QObject::deleteLater);

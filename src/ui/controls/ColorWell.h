@@ -17,8 +17,8 @@ struct ColorBinding {
 
 // A colour well: a swatch button showing the bound colour, which it reads again on every repaint, so
 // a colour set from outside shows at the next update. A click opens the colour dialog, alpha
-// included; every colour chosen there is written into the binding at once, and Cancel writes back
-// the colour the dialog opened with.
+// included unless the well is told otherwise; every colour chosen there is written into the binding
+// at once, and Cancel writes back the colour the dialog opened with.
 class ColorWell : public QPushButton {
     Q_OBJECT
   public:
@@ -28,6 +28,8 @@ class ColorWell : public QPushButton {
     // The open dialog, none while closed.
     QColorDialog* dialog() const { return dialog_; }
     void openDialog();
+    // Whether the dialog offers the colour's opacity; set before it opens.
+    void setSupportsOpacity(bool supportsOpacity) { supportsOpacity_ = supportsOpacity; }
 
     QSize sizeHint() const override { return {44, 24}; }
 
@@ -38,6 +40,7 @@ class ColorWell : public QPushButton {
     void pick(const QColor& color);
     ColorBinding binding_;
     QPointer<QColorDialog> dialog_;
+    bool supportsOpacity_ = true;
 };
 
 }  // namespace wharfside

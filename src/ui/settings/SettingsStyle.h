@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <string_view>
 
+#include "ui/controls/TextStyle.h"
+
 class QLabel;
 
 namespace wharfside {
@@ -15,12 +17,15 @@ namespace wharfside {
 // pages follow the light and the dark appearance.
 namespace SettingsStyle {
 
-enum class TextStyle { largeTitle, title2, title3, body, callout, subheadline, caption, caption2 };
+using wharfside::TextStyle;
 
-// The widget's font in the style's size (the design's points, one pixel each) and weight.
-QFont font(const QWidget& widget, TextStyle style, QFont::Weight weight = QFont::Normal);
-// A label in that font and colour that wraps and asks for the height its lines need.
-QLabel* label(const QString& text, TextStyle style, QFont::Weight weight, QColor color, QWidget* parent);
+inline QFont font(const QWidget& widget, TextStyle style, QFont::Weight weight = QFont::Normal) {
+    return textStyleFont(widget, style, weight);
+}
+inline QLabel* label(const QString& text, TextStyle style, QFont::Weight weight, QColor color,
+                     QWidget* parent) {
+    return styledLabel(text, style, weight, color, parent);
+}
 
 QColor primary(const QWidget& widget);
 QColor secondary(const QWidget& widget);

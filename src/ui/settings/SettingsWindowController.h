@@ -40,13 +40,7 @@ class SettingsWindowController : public ReservedSpaceAwareWindowController {
 
     SettingsView* view() const { return view_; }
 
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
   private:
-    void saveFrame();
-
-    platform::UserDefaults& defaults_;
     SettingsView* view_;
 };
 

@@ -5,6 +5,7 @@
 #include "model/DockState.h"
 #include "platform/JsonCoding.h"
 #include "widgets/core/SpacerWidgetView.h"
+#include "widgets/core/WidgetConfigFamilies.h"
 
 namespace wharfside {
 
@@ -20,6 +21,14 @@ SpacerConfiguration Coder<SpacerConfiguration>::decode(JsonView v, const CodingP
 Json Coder<SpacerConfiguration>::encode(const SpacerConfiguration& c) {
     return Json{
         {"id", encodeJson(c.id)}, {"sizePreset", encodeJson(c.sizePreset)}, {"customSize", c.customSize}};
+}
+
+std::string describe(const SpacerConfiguration& c) {
+    return ConfigurationText("SpacerConfiguration")
+        .field("id", c.id)
+        .field("sizePreset", toRaw(c.sizePreset))
+        .field("customSize", c.customSize)
+        .str();
 }
 
 const WidgetMetadata& SpacerWidget::metadata() {

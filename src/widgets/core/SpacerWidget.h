@@ -27,6 +27,9 @@ struct SpacerConfiguration {
     double customSize = 160;
 };
 
+// The configuration's text in console lines.
+std::string describe(const SpacerConfiguration& configuration);
+
 // "id" is required; an unreadable preset falls back to a quarter; a missing custom size is 160.
 template <>
 struct Coder<SpacerConfiguration> {

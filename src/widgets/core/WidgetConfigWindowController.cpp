@@ -2,8 +2,11 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QVBoxLayout>
 
 #include "platform/Log.h"
+#include "ui/controls/WindowFrameAutosave.h"
+#include "widgets/core/WidgetConfigSheet.h"
 
 namespace wharfside {
 
@@ -14,7 +17,8 @@ const platform::Log controllerLog{"WidgetConfigWindowController"};
 }  // namespace
 
 WidgetConfigWindowController::WidgetConfigWindowController(AnyDockWidget widget, Uuid widgetId, Uuid dockId,
-                                                           Callback onConfigChange, Callback onSave)
+                                                           Callback onConfigChange, Callback onSave,
+                                                           platform::UserDefaults& defaults)
     : widget_(std::move(widget)),
       widgetId_(widgetId),
       dockId_(dockId),
@@ -24,19 +28,42 @@ WidgetConfigWindowController::WidgetConfigWindowController(AnyDockWidget widget,
     const std::string& name = widget_.metadata().displayName;
     window_ = new QWidget(nullptr, Qt::Window);
     window_->setAttribute(Qt::WA_DeleteOnClose);
+    window_->setObjectName("widgetConfig.window");
     window_->setWindowTitle(QString::fromStdString("Configure " + name));
     window_->resize(1000, 800);
     window_->setMinimumSize(900, 700);
+
+    // The sheet reaches the controller only while it exists.
+    const std::weak_ptr<WidgetConfigWindowController*> weak = self_;
+    sheet_ = new WidgetConfigSheet(
+        widget_, widgetId_, dockId_,
+        [weak](const std::any& configuration) {
+            if (const auto self = weak.lock()) (*self)->configurationChanged(configuration);
+        },
+        [weak](const std::any& configuration) {
+            if (const auto self = weak.lock()) (*self)->saved(configuration);
+        });
+    auto* layout = new QVBoxLayout(window_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(sheet_);
+    // Cancel, and a save that found nothing to save, close the window as well.
+    QObject::connect(sheet_, &WidgetConfigSheet::dismissRequested, window_, &QWidget::close);
+
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame(QPoint(0, 0), window_->size());
         frame.moveCenter(screen->availableGeometry().center());
         window_->move(frame.topLeft());
     }
+    new WindowFrameAutosave(*window_, defaults, kFrameAutosaveName);
     controllerLog.info("Window initialized for widget: " + name);
 }
 
 WidgetConfigWindowController::~WidgetConfigWindowController() {
     close();
+}
+
+WidgetConfigSheet* WidgetConfigWindowController::sheet() const {
+    return sheet_.data();
 }
 
 void WidgetConfigWindowController::showWindow() {

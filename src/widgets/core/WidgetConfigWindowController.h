@@ -11,16 +11,24 @@
 
 namespace wharfside {
 
-// The window of one widget's settings, "Configure " and the widget type's name. Its sheet passes
-// each live change to `onConfigChange`, and a save to `onSave`, after which the window closes.
-// Closing it otherwise passes nothing. The sheet's pages come with each widget family; until a
-// family has one the window is empty. Main thread.
+class WidgetConfigSheet;
+
+namespace platform {
+class UserDefaults;
+}
+
+// The window of one widget's settings, "Configure " and the widget type's name, 1000 by 800 and at
+// least 900 by 700, centred or at the frame the last one had (kept in the defaults under
+// "WidgetConfigWindow"). Its whole content is the widget's configuration sheet, which passes each
+// live change to `onConfigChange`, and a save to `onSave`, after which the window closes. Cancel
+// closes it too; closing passes nothing. Main thread.
 class WidgetConfigWindowController {
   public:
     using Callback = std::function<void(const std::any&)>;
+    static constexpr const char* kFrameAutosaveName = "WidgetConfigWindow";
 
     WidgetConfigWindowController(AnyDockWidget widget, Uuid widgetId, Uuid dockId, Callback onConfigChange,
-                                 Callback onSave);
+                                 Callback onSave, platform::UserDefaults& defaults);
     ~WidgetConfigWindowController();
     WidgetConfigWindowController(const WidgetConfigWindowController&) = delete;
     WidgetConfigWindowController& operator=(const WidgetConfigWindowController&) = delete;
@@ -30,6 +38,8 @@ class WidgetConfigWindowController {
     const Uuid& dockId() const { return dockId_; }
     // The window; none once it was closed.
     QWidget* window() const { return window_.data(); }
+    // The sheet; none once the window was closed.
+    WidgetConfigSheet* sheet() const;
 
     void showWindow();
     void close();
@@ -45,6 +55,7 @@ class WidgetConfigWindowController {
     Callback onConfigChange_;
     Callback onSave_;
     QPointer<QWidget> window_;
+    QPointer<WidgetConfigSheet> sheet_;
     // Lets the sheet's callbacks outlive the controller without reaching it.
     std::shared_ptr<WidgetConfigWindowController*> self_;
 };

@@ -30,7 +30,8 @@ void registerWidgetView() {
         });
 }
 
-// The views of every widget type the application ships. Called once at start, before any dock shows.
+// The views and settings pages of every widget type the application ships. Called once at start,
+// before any dock shows.
 void registerBuiltInWidgetViews();
 
 }  // namespace wharfside

@@ -1,0 +1,315 @@
+#include "widgets/core/WidgetSettingsControls.h"
+
+#include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include "dock/views/PaintColor.h"
+#include "ui/controls/ControlPalette.h"
+#include "ui/controls/NamedSymbol.h"
+#include "ui/controls/TextStyle.h"
+
+namespace wharfside {
+
+namespace {
+
+// A rounded rectangle of radius r, stroked inside: inset by half the line width.
+void strokeInside(QPainter& painter, const QRectF& bounds, double radius, double width, const QColor& color) {
+    const double inset = width / 2;
+    painter.setPen(QPen(color, width));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(bounds.adjusted(inset, inset, -inset, -inset), radius - inset, radius - inset);
+}
+
+void fillRounded(QPainter& painter, const QRectF& bounds, double radius, const QColor& color) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawRoundedRect(bounds, radius, radius);
+}
+
+// The symbol named, in its own colour, at the title-2 size.
+class SymbolView final : public QWidget {
+  public:
+    SymbolView(std::string name, QColor color, QWidget* parent)
+        : QWidget(parent), name_(std::move(name)), color_(color) {
+        setFixedSize(22, 22);
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintNamedSymbol(painter, name_, QRectF(rect()), color_);
+    }
+
+  private:
+    std::string name_;
+    QColor color_;
+};
+
+// The ring of a card, centred in its own 20-point box.
+class RadioIndicator final : public QWidget {
+  public:
+    explicit RadioIndicator(const OptionCard& card, QWidget* parent) : QWidget(parent), card_(card) {
+        setFixedSize(20, 20);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintOptionRadioIndicator(painter, QRectF(rect()), card_.isSelected(), palette());
+    }
+
+  private:
+    const OptionCard& card_;
+};
+
+// The value badge: its text on a faint rounded plate, padded 8 at the sides and 4 above and below.
+class BadgeLabel final : public QLabel {
+  public:
+    explicit BadgeLabel(QWidget* parent) : QLabel(parent) {
+        setContentsMargins(8, 4, 8, 4);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override {
+        {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            const QColor secondary = ControlPalette{palette()}.secondary();
+            fillRounded(painter, QRectF(rect()), 4, ControlPalette::with(secondary, 0.1));
+        }
+        QLabel::paintEvent(event);
+    }
+};
+
+QLabel* transparentLabel(const QString& text, TextStyle style, QFont::Weight weight, QColor color,
+                         QWidget* parent) {
+    auto* label = styledLabel(text, style, weight, color, parent);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+}  // namespace
+
+void paintOptionRadioIndicator(QPainter& painter, const QRectF& box, bool isSelected,
+                               const QPalette& palette) {
+    const ControlPalette colours{palette};
+    const QRectF ring(box.center() - QPointF(10, 10), QSizeF(20, 20));
+    painter.setPen(QPen(isSelected ? colours.accent() : ControlPalette::with(colours.secondary(), 0.3), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(ring.adjusted(1, 1, -1, -1));
+    if (!isSelected) return;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colours.accent());
+    painter.drawEllipse(QRectF(box.center() - QPointF(6, 6), QSizeF(12, 12)));
+}
+
+WidgetSettingsHeader::WidgetSettingsHeader(const QString& icon, Color iconColor, const QString& title,
+                                           const QString& subtitle, QWidget* parent)
+    : QWidget(parent) {
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Window);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(20, 20, 20, 20);
+    row->addWidget(new SymbolView(icon.toStdString(), paintColor(iconColor), this), 0, Qt::AlignVCenter);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    const ControlPalette colours{palette()};
+    texts->addWidget(styledLabel(title, TextStyle::title3, QFont::DemiBold, colours.primary(), this));
+    texts->addWidget(styledLabel(subtitle, TextStyle::caption, QFont::Normal, colours.secondary(), this));
+    row->addLayout(texts);
+    row->addStretch(1);
+}
+
+WidgetSettingsSection::WidgetSettingsSection(const QString& title, QWidget* content, QWidget* parent)
+    : QWidget(parent), content_(content) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    column->addWidget(
+        styledLabel(title, TextStyle::headline, QFont::Normal, ControlPalette{palette()}.primary(), this));
+    column->addWidget(content);
+}
+
+WidgetColorRow::WidgetColorRow(const QString& title, ColorBinding color, bool supportsOpacity,
+                               QWidget* parent)
+    : QWidget(parent), well_(new ColorWell(std::move(color), this)) {
+    well_->setSupportsOpacity(supportsOpacity);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(
+        styledLabel(title, TextStyle::body, QFont::Normal, ControlPalette{palette()}.secondary(), this));
+    row->addStretch(1);
+    row->addWidget(well_, 0, Qt::AlignVCenter);
+}
+
+WidgetSelectableChip::WidgetSelectableChip(const QString& title, bool isSelected,
+                                           std::function<void()> action, QWidget* parent)
+    : QAbstractButton(parent), selected_(isSelected) {
+    setText(title);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QFont chipFont = font();
+    chipFont.setPixelSize(13);
+    chipFont.setWeight(QFont::DemiBold);
+    setFont(chipFont);
+    connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] {
+        if (action) action();
+    });
+}
+
+void WidgetSelectableChip::setSelected(bool selected) {
+    if (selected_ == selected) return;
+    selected_ = selected;
+    update();
+}
+
+QSize WidgetSelectableChip::sizeHint() const {
+    const QFontMetrics metrics(font());
+    return {metrics.horizontalAdvance(text()) + 16, metrics.height() + 16};
+}
+
+void WidgetSelectableChip::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ControlPalette colours{palette()};
+    const QRectF bounds(rect());
+    fillRounded(painter, bounds, 8,
+                selected_ ? colours.accent(0.22) : ControlPalette::with(QColor(Qt::gray), 0.12));
+    if (selected_) strokeInside(painter, bounds, 8, 1.5, colours.accent());
+    painter.setPen(selected_ ? colours.accent() : colours.primary());
+    painter.drawText(bounds, Qt::AlignCenter, text());
+}
+
+OptionCard::OptionCard(Texts texts, bool isSelected, std::function<void()> onSelect, QWidget* parent)
+    : QAbstractButton(parent), selected_(isSelected), hoverAnimation_(new QVariantAnimation(this)) {
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    const ControlPalette colours{palette()};
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 12, 12, 12);
+    row->setSpacing(12);
+    row->addWidget(new RadioIndicator(*this, this), 0, Qt::AlignVCenter);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(4);
+    name_ = transparentLabel(texts.name, TextStyle::body, QFont::Normal, colours.primary(), this);
+    column->addWidget(name_);
+    column->addWidget(
+        transparentLabel(texts.description, TextStyle::caption, QFont::Normal, colours.secondary(), this));
+    row->addLayout(column, 1);
+    badge_ = new BadgeLabel(this);
+    badge_->setFont(textStyleFont(*badge_, TextStyle::caption));
+    QPalette badgePalette = badge_->palette();
+    badgePalette.setColor(QPalette::WindowText, colours.secondary());
+    badge_->setPalette(badgePalette);
+    badge_->setText(texts.badge);
+    row->addWidget(badge_, 0, Qt::AlignVCenter);
+
+    hoverAnimation_->setDuration(150);
+    hoverAnimation_->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(hoverAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        hoverAmount_ = value.toDouble();
+        update();
+    });
+    connect(this, &QAbstractButton::clicked, this, [onSelect = std::move(onSelect)] {
+        if (onSelect) onSelect();
+    });
+    applySelection();
+}
+
+void OptionCard::setSelected(bool selected) {
+    if (selected_ == selected) return;
+    selected_ = selected;
+    applySelection();
+    update();
+}
+
+void OptionCard::applySelection() {
+    QFont nameFont = name_->font();
+    nameFont.setWeight(selected_ ? QFont::DemiBold : QFont::Normal);
+    name_->setFont(nameFont);
+    if (isCheckable()) setChecked(selected_);
+}
+
+void OptionCard::setBadge(const QString& badge) {
+    badge_->setText(badge);
+}
+
+QString OptionCard::badge() const {
+    return badge_->text();
+}
+
+QString OptionCard::name() const {
+    return name_->text();
+}
+
+QColor OptionCard::fillColor() const {
+    const ControlPalette colours{palette()};
+    if (selected_) return colours.accent(0.15);
+    return ControlPalette::with(colours.secondary(), 0.05 * hoverAmount_);
+}
+
+void OptionCard::setHovered(bool hovered) {
+    if (hovered_ == hovered) return;
+    hovered_ = hovered;
+    hoverAnimation_->stop();
+    hoverAnimation_->setStartValue(hoverAmount_);
+    hoverAnimation_->setEndValue(hovered ? 1.0 : 0.0);
+    hoverAnimation_->start();
+}
+
+void OptionCard::enterEvent(QEnterEvent* event) {
+    setHovered(true);
+    QAbstractButton::enterEvent(event);
+}
+
+void OptionCard::leaveEvent(QEvent* event) {
+    setHovered(false);
+    QAbstractButton::leaveEvent(event);
+}
+
+void OptionCard::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds(rect());
+    fillRounded(painter, bounds, 8, fillColor());
+    if (selected_) strokeInside(painter, bounds, 8, 1, ControlPalette{palette()}.accent(0.3));
+}
+
+FontSizePresetCard::FontSizePresetCard(FontSizePreset preset, bool isSelected, std::function<void()> onSelect,
+                                       QWidget* parent)
+    : OptionCard({QString::fromUtf8(toRaw(preset).data(), qsizetype(toRaw(preset).size())),
+                  description(preset), percentLabel(preset)},
+                 isSelected, std::move(onSelect), parent),
+      preset_(preset) {
+    setAccessibleName(name() + ", " + description(preset));
+    setCheckable(true);
+    setChecked(isSelected);
+}
+
+QString FontSizePresetCard::description(FontSizePreset preset) {
+    switch (preset) {
+        case FontSizePreset::small:
+            return "Compact, minimal space";
+        case FontSizePreset::medium:
+            return "Default, balanced size";
+        case FontSizePreset::large:
+            return "Prominent, easy to read";
+    }
+    return {};
+}
+
+QString FontSizePresetCard::percentLabel(FontSizePreset preset) {
+    return QString::asprintf("%.0f%%", multiplier(preset) * 100);
+}
+
+}  // namespace wharfside

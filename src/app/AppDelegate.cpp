@@ -10,6 +10,7 @@
 #include "dock/window/CustomWindow.h"
 #include "model/DockNotifications.h"
 #include "model/PerformanceDiagnostics.h"
+#include "platform/BluetoothPermissionManager.h"
 #include "platform/JsonText.h"
 #include "platform/MainQueue.h"
 #include "platform/PlatformInfo.h"
@@ -302,16 +303,22 @@ DockManager& AppDelegate::dockManager() {
 
 void AppDelegate::showManagementWindow(std::optional<Uuid> dock, const std::string& destination) {
     openWindow<ManagementWindowController>(managementWindowController_, [this] {
-        return std::make_unique<ManagementWindowController>(
-            ManagementContext{dockManager(), c_.dock, c_.notifications, c_.scheduler, c_.alerts,
-                              [this] { openAboutWindow(); }, [this] { openSettingsWindow(); },
-                              c_.knownScreens, &c_.settings(), c_.platform.accessibility.get()});
+        return std::make_unique<ManagementWindowController>(ManagementContext{
+            dockManager(), c_.dock, c_.notifications, c_.scheduler, c_.alerts, [this] { openAboutWindow(); },
+            [this] { openSettingsWindow(); }, c_.knownScreens, &c_.settings(),
+            c_.platform.accessibility.get(), bluetoothPermissions()});
     });
     if (!dock) return;
     // One turn later, so a window made just now is listening.
     c_.scheduler.after(0, [weak = std::weak_ptr(self_), dock = *dock, destination] {
         if (auto self = weak.lock()) (*self)->postManagementDockSelection(dock, destination);
     });
+}
+
+BluetoothPermissionManager* AppDelegate::bluetoothPermissions() {
+    if (!bluetoothPermissions_ && c_.platform.bluetooth)
+        bluetoothPermissions_ = std::make_unique<BluetoothPermissionManager>(*c_.platform.bluetooth);
+    return bluetoothPermissions_.get();
 }
 
 void AppDelegate::postManagementDockSelection(const Uuid& dock, const std::string& destination) {

@@ -11,6 +11,7 @@ class Scheduler;
 namespace wharfside {
 
 class AppSettings;
+class BluetoothPermissionManager;
 class DockAlertPresenter;
 class DockManager;
 class KnownScreenRegistry;
@@ -33,6 +34,8 @@ struct ManagementContext {
     // The Accessibility reminder reads the trust and the reminder's setting; without both it is never shown.
     AppSettings* settings = nullptr;
     platform::AccessibilityManager* accessibility = nullptr;
+    // The widget picker's question before a Bluetooth battery widget; without it access counts as decided.
+    BluetoothPermissionManager* bluetoothPermissions = nullptr;
 };
 
 }  // namespace wharfside

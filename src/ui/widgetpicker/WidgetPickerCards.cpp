@@ -1,7 +1,6 @@
 #include "ui/widgetpicker/WidgetPickerCards.h"
 
 #include <QFontMetricsF>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -181,6 +180,8 @@ void WidgetIconTile::paintEvent(QPaintEvent*) {
 WidgetPickerCard::WidgetPickerCard(const WidgetMetadata& metadata, QWidget* parent)
     : QWidget(parent), metadata_(metadata) {
     setObjectName("widgetPicker.card");
+    // Its labels draw in the window's text colours; inside a button they would take the button's.
+    setBackgroundRole(QPalette::Window);
     setMinimumHeight(kMinimumHeight);
     setAttribute(Qt::WA_Hover);
 
@@ -223,18 +224,12 @@ WidgetPickerCard::WidgetPickerCard(const WidgetMetadata& metadata, QWidget* pare
     layout->addStretch(1);
     layout->addLayout(footer);
 
-    shadow_ = new QGraphicsDropShadowEffect(this);
-    shadow_->setBlurRadius(24);
-    shadow_->setOffset(0, 4);
-    shadow_->setColor(shadowColor());
-    setGraphicsEffect(shadow_);
-
     animation_.setDuration(kHoverMilliseconds);
     animation_.setEasingCurve(QEasingCurve::InOutQuad);
     connect(&animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         progress_ = value.toDouble();
-        shadow_->setColor(shadowColor());
         update();
+        emit hoverProgressChanged();
     });
 }
 
@@ -264,6 +259,25 @@ double WidgetPickerCard::borderWidth() const {
 
 QColor WidgetPickerCard::shadowColor() const {
     return QColor::fromRgbF(0, 0, 0, float(0.12 * progress_));
+}
+
+void WidgetPickerCard::paintShadow(QPainter& painter, const QRectF& card) const {
+    const QColor color = shadowColor();
+    if (color.alpha() == 0) return;
+    // A soft shadow of radius 12 below the card, as layered rounded rectangles fading outwards.
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    constexpr int kLayers = 6;
+    for (int layer = kLayers; layer >= 1; --layer) {
+        const double spread = 12.0 * layer / kLayers;
+        QColor shade = color;
+        shade.setAlphaF(float(color.alphaF() * 2.0 / kLayers * (1.0 - double(layer - 1) / kLayers)));
+        painter.setBrush(shade);
+        const QRectF box = card.translated(0, 4).adjusted(-spread / 2, -spread / 2, spread / 2, spread / 2);
+        painter.drawRoundedRect(box, 18 + spread / 2, 18 + spread / 2);
+    }
+    painter.restore();
 }
 
 void WidgetPickerCard::paintEvent(QPaintEvent*) {

@@ -10,7 +10,7 @@
 #include "model/WidgetMetadata.h"
 #include "ui/settings/SettingsStyle.h"
 
-class QGraphicsDropShadowEffect;
+class QPainter;
 class QLabel;
 
 namespace wharfside {
@@ -84,10 +84,16 @@ class WidgetPickerCard : public QWidget {
     double borderWidth() const;
     QColor shadowColor() const;
     QLabel* descriptionLabel() const { return description_; }
+    // The hover shadow around the card's frame, painted by what holds the card.
+    void paintShadow(QPainter& painter, const QRectF& card) const;
 
     static constexpr int kMinimumHeight = 210;
     static constexpr int kHoverMilliseconds = 160;
     static constexpr int kDescriptionLines = 3;
+
+  signals:
+    // The shadow, which falls outside the card, is painted anew by what holds the card.
+    void hoverProgressChanged();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -103,7 +109,6 @@ class WidgetPickerCard : public QWidget {
     double progress_ = 0;
     QVariantAnimation animation_;
     QLabel* description_;
-    QGraphicsDropShadowEffect* shadow_;
 };
 
 // The head of the detail page: a large tile, the badge, the name and the whole description.

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -207,6 +208,17 @@ class OverlaidRow final : public QWidget {
     }
 };
 
+// The grid's area, which paints the cards' hover shadows beneath them.
+class CardGrid final : public QWidget {
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        for (const WidgetPickerCard* card : findChildren<WidgetPickerCard*>())
+            if (card->isVisible())
+                card->paintShadow(painter, QRectF(QRect(card->mapTo(this, QPoint(0, 0)), card->size())));
+    }
+};
+
 }  // namespace
 
 // A card in the grid: a click opens the type's detail page; the pointer over it lifts the card.
@@ -317,7 +329,7 @@ WidgetPickerSheet::WidgetPickerSheet(WidgetPickerServices services, OnSelect onS
     divider->setStyleSheet(QString("background: %1; border: none;")
                                .arg(css(SettingsStyle::withOpacity(SettingsStyle::primary(*this), 0.15))));
 
-    grid_ = new QWidget;
+    grid_ = new CardGrid;
     grid_->setObjectName("widgetPicker.gridContent");
     auto* gridLayout = new QGridLayout(grid_);
     gridLayout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
@@ -452,6 +464,8 @@ void WidgetPickerSheet::showGrid() {
     for (const auto& widget : filteredWidgets()) {
         auto* button = new CardButton(widget);
         connect(button, &QAbstractButton::clicked, this, [this, widget] { selectWidget(widget); });
+        connect(button->card(), &WidgetPickerCard::hoverProgressChanged, grid_,
+                qOverload<>(&QWidget::update));
         cards_.emplace_back(button);
     }
     layOutGrid();
@@ -465,11 +479,17 @@ void WidgetPickerSheet::layOutGrid() {
     const int columns = std::max(1, (available + kSpacing) / (kMinimumColumn + kSpacing));
     const int width = std::min(kMaximumColumn, (available - kSpacing * (columns - 1)) / columns);
     for (const auto& card : cards_) layout->removeWidget(card);
+    for (int column = 0; column < layout->columnCount(); ++column) layout->setColumnMinimumWidth(column, 0);
+    for (int row = 0; row < layout->rowCount(); ++row) layout->setRowStretch(row, 0);
+    // Every column takes its width, so a short last row starts at the leading edge.
+    for (int column = 0; column < columns; ++column) layout->setColumnMinimumWidth(column, width);
     for (std::size_t i = 0; i < cards_.size(); ++i) {
         cards_[i]->setFixedWidth(width);
         layout->addWidget(cards_[i], int(i) / columns, int(i) % columns);
         cards_[i]->show();
     }
+    // Rows keep their cards' height; what is left stays below them.
+    layout->setRowStretch(int(cards_.size() + columns - 1) / columns, 1);
 }
 
 void WidgetPickerSheet::showDetail() {

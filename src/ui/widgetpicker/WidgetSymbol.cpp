@@ -1,6 +1,5 @@
 #include "ui/widgetpicker/WidgetSymbol.h"
 
-#include <QDir>
 #include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
@@ -9,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/FileIcons.h"
 #include "ui/controls/NamedSymbol.h"
 
 namespace wharfside {
@@ -85,20 +85,8 @@ void paintShape(QPainter& painter, Shape shape, const QRectF& r, const QColor& c
     }
 }
 
-// Without a desktop session Qt looks only in "hicolor"; the common full theme fills the gaps where
-// it is installed.
-void preferFullTheme() {
-    static const bool done = [] {
-        const QString fallback = QIcon::fallbackThemeName();
-        if ((fallback.isEmpty() || fallback == "hicolor") && QDir("/usr/share/icons/Adwaita").exists())
-            QIcon::setFallbackThemeName("Adwaita");
-        return true;
-    }();
-    (void)done;
-}
-
 QIcon themedIcon(std::string_view name) {
-    preferFullTheme();
+    platform::preferFullIconTheme();
     for (const std::string& theme : themeNamesForWidgetSymbol(name)) {
         const QIcon icon = QIcon::fromTheme(QString::fromStdString(theme));
         if (!icon.isNull()) return icon;

@@ -320,10 +320,12 @@ WidgetSelectionHero::WidgetSelectionHero(const WidgetMetadata& metadata, QWidget
     description->setObjectName("widgetPicker.heroDescription");
     auto* lines = new QVBoxLayout;
     lines->setSpacing(10);
-    auto* badge = new WidgetCategoryBadge(metadata);
-    lines->addWidget(badge, 0, Qt::AlignLeft);
+    // The text sits centred beside the tile, whatever its height.
+    lines->addStretch(1);
+    lines->addWidget(new WidgetCategoryBadge(metadata), 0, Qt::AlignLeft);
     lines->addWidget(name);
     lines->addWidget(description);
+    lines->addStretch(1);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(22, 22, 22, 22);

@@ -13,6 +13,7 @@
 #include "model/DockNotifications.h"
 #include "model/PerformanceDiagnostics.h"
 #include "platform/DesktopEntries.h"
+#include "platform/BluetoothPermissionManager.h"
 #include "platform/JsonText.h"
 #include "platform/MainQueue.h"
 #include "platform/PlatformInfo.h"
@@ -307,7 +308,8 @@ void AppDelegate::showManagementWindow(std::optional<Uuid> dock, const std::stri
     openWindow<ManagementWindowController>(managementWindowController_, [this] {
         ManagementContext context{dockManager(), c_.dock, c_.notifications, c_.scheduler, c_.alerts,
                                   [this] { openAboutWindow(); }, [this] { openSettingsWindow(); },
-                                  c_.knownScreens, &c_.settings(), c_.platform.accessibility.get()};
+                                  c_.knownScreens, &c_.settings(), c_.platform.accessibility.get(),
+                                  bluetoothPermissions()};
         context.supportAddress = c_.build.supportAddress;
         context.troubleshootingSummary = c_.troubleshootingSummary;
         context.openMailURL = c_.openMailURL ? c_.openMailURL : [](const std::string& url) {
@@ -324,6 +326,12 @@ void AppDelegate::showManagementWindow(std::optional<Uuid> dock, const std::stri
     c_.scheduler.after(0, [weak = std::weak_ptr(self_), dock = *dock, destination] {
         if (auto self = weak.lock()) (*self)->postManagementDockSelection(dock, destination);
     });
+}
+
+BluetoothPermissionManager* AppDelegate::bluetoothPermissions() {
+    if (!bluetoothPermissions_ && c_.platform.bluetooth)
+        bluetoothPermissions_ = std::make_unique<BluetoothPermissionManager>(*c_.platform.bluetooth);
+    return bluetoothPermissions_.get();
 }
 
 void AppDelegate::postManagementDockSelection(const Uuid& dock, const std::string& destination) {

@@ -42,6 +42,7 @@
 namespace wharfside {
 
 class AboutWindowController;
+class BluetoothPermissionManager;
 class CustomWindow;
 class DockAnimation;
 class DockItemsModel;
@@ -135,6 +136,8 @@ class AppDelegate : public QObject, public DockAppDelegate {
     void openOnboardingWindow();
     // The management window's mirror of the docks, made on first use.
     DockManager& dockManager();
+    // Asks for Bluetooth access for the widget picker; none where the platform has no Bluetooth.
+    BluetoothPermissionManager* bluetoothPermissions();
     ManagementWindowController* managementWindowController() const {
         return managementWindowController_.get();
     }
@@ -370,6 +373,7 @@ class AppDelegate : public QObject, public DockAppDelegate {
     std::unique_ptr<DockManager> dockManager_;
     // Serves the start-up syncs when no mirror was handed in.
     std::unique_ptr<ManagementMirror> ownMirror_;
+    std::unique_ptr<BluetoothPermissionManager> bluetoothPermissions_;
     std::unique_ptr<ManagementWindowController> managementWindowController_;
     std::unique_ptr<SettingsWindowController> settingsWindowController_;
     std::unique_ptr<AboutWindowController> aboutWindowController_;

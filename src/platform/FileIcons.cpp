@@ -1,5 +1,7 @@
 #include "FileIcons.h"
 
+#include <QDir>
+#include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -68,6 +70,16 @@ QImage genericFileIcon(bool folder, int pixels) {
         painter.drawPath(sheet);
     }
     return image;
+}
+
+void preferFullIconTheme() {
+    static const bool done = [] {
+        const QString fallback = QIcon::fallbackThemeName();
+        if ((fallback.isEmpty() || fallback == "hicolor") && QDir("/usr/share/icons/Adwaita").exists())
+            QIcon::setFallbackThemeName("Adwaita");
+        return true;
+    }();
+    (void)done;
 }
 
 }  // namespace wharfside::platform

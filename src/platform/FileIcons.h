@@ -43,4 +43,8 @@ class FileIcons {
 // A plain picture for when the desktop has none: a sheet of paper, or a folder.
 QImage genericFileIcon(bool folder, int pixels = 256);
 
+// Without a desktop session Qt looks for icons only in "hicolor", which holds few; the common full
+// theme fills the gaps where it is installed. Idempotent.
+void preferFullIconTheme();
+
 }  // namespace wharfside::platform

@@ -5,6 +5,7 @@
 #include "platform/AccessibilityManager.h"
 #include "platform/ApplicationBadges.h"
 #include "platform/Applications.h"
+#include "platform/BluetoothAccess.h"
 #include "platform/Clipboard.h"
 #include "platform/CommandRunner.h"
 #include "platform/DisplayReconfigurations.h"
@@ -72,6 +73,8 @@ struct Platform {
     // The application's secrets in the desktop's keyring; shared with the keychain service, which
     // lives to the end of the process.
     std::shared_ptr<Keychain> keychain;
+    // Whether the application may use Bluetooth; none where there is no Bluetooth service.
+    std::unique_ptr<BluetoothAccess> bluetooth;
 };
 
 }  // namespace wharfside::platform

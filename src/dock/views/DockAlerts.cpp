@@ -46,6 +46,8 @@ int QtDockAlertPresenter::runModal(const DockAlert& alert) {
     for (const auto& title : alert.buttons)
         buttons.push_back(box.addButton(QString::fromStdString(title), QMessageBox::AcceptRole));
     if (!buttons.empty()) box.setDefaultButton(buttons.front());
+    if (alert.cancelButton >= 0 && alert.cancelButton < static_cast<int>(buttons.size()))
+        box.setEscapeButton(buttons[static_cast<std::size_t>(alert.cancelButton)]);
     box.activateWindow();
     box.exec();
     for (std::size_t i = 0; i < buttons.size(); ++i)

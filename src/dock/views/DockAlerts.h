@@ -13,6 +13,8 @@ struct DockAlert {
     std::string informativeText;
     std::vector<std::string> buttons;  // the first is the default
     Style style = Style::warning;
+    // The button Escape chooses; none when out of range.
+    int cancelButton = -1;
 
     friend bool operator==(const DockAlert&, const DockAlert&) = default;
 };

@@ -14,18 +14,6 @@ namespace {
 
 constexpr int kPixels = 256;
 
-// Without a desktop session Qt looks only in "hicolor", which holds few file-type icons; the common
-// full theme fills the gaps where it is installed.
-void preferFullTheme() {
-    static const bool done = [] {
-        const QString fallback = QIcon::fallbackThemeName();
-        if ((fallback.isEmpty() || fallback == "hicolor") && QDir("/usr/share/icons/Adwaita").exists())
-            QIcon::setFallbackThemeName("Adwaita");
-        return true;
-    }();
-    (void)done;
-}
-
 QImage themed(const QStringList& names) {
     for (const QString& name : names) {
         if (name.isEmpty()) continue;
@@ -42,7 +30,7 @@ QImage themed(const QStringList& names) {
 ThemeFileIcons::ThemeFileIcons(Scheduler& scheduler) : FileIcons(scheduler) {}
 
 QImage ThemeFileIcons::loadIcon(const std::string& path) {
-    preferFullTheme();
+    preferFullIconTheme();
     const QString file = QString::fromStdString(path);
     const QFileInfo info(file);
     if (info.isDir()) {

@@ -4,6 +4,7 @@
 #include "platform/sim/RecordingSystemDock.h"
 #include "platform/sim/SimAccessibilityManager.h"
 #include "platform/sim/SimApplications.h"
+#include "platform/sim/SimBluetoothAccess.h"
 #include "platform/sim/SimClipboard.h"
 #include "platform/sim/SimDisplayReconfigurations.h"
 #include "platform/sim/SimDockWindow.h"
@@ -49,6 +50,7 @@ struct SimPlatform {
     SimWindowCapture* windowCapture = nullptr;
     SimWindowObserver* previewWindowObserver = nullptr;
     SimKeychain* keychain = nullptr;
+    SimBluetoothAccess* bluetooth = nullptr;
 };
 
 // One primary screen of 1920 x 1080 and nothing else, not trusted for Accessibility; the system dock's

@@ -28,6 +28,7 @@
 #include "dock/views/DockAlerts.h"
 #include "dock/window/CustomWindow.h"
 #include "model/DockNotifications.h"
+#include "model/WidgetRegistry.h"
 #include "platform/FileIcons.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
@@ -36,6 +37,7 @@
 #include "ui/management/DockManager.h"
 #include "ui/management/ManagementViews.h"
 #include "ui/management/WidgetRow.h"
+#include "ui/widgetpicker/WidgetPickerSheet.h"
 
 namespace wharfside {
 
@@ -154,9 +156,7 @@ DockItemsTab::DockItemsTab(ManagementContext& context, DockInfo dock, DockItemsM
     connect(addItemButton_, &QPushButton::clicked, this, [this] { presentAddItemPanel(); });
     addWidgetButton_ = new StyledButton("Add Widget", ButtonStyle::secondary);
     addWidgetButton_->setObjectName("dockItems.addWidgetButton");
-    // Widgets are added through their picker, which this build does not have yet.
-    addWidgetButton_->setEnabled(false);
-    addWidgetButton_->setToolTip("Adding widgets is not available yet");
+    connect(addWidgetButton_, &QPushButton::clicked, this, [this] { presentWidgetPicker(); });
     auto* bar = new QHBoxLayout;
     bar->addWidget(addItemButton_);
     bar->addWidget(addWidgetButton_);
@@ -316,6 +316,9 @@ QWidget* DockItemsTab::makeRow(const DockElement& element) {
     }
     WidgetRowActions actions;
     static_cast<ElementRowActions&>(actions) = std::move(common);
+    actions.onConfigure = [self, widget = *element.widget()] {
+        if (self) self->openWidgetConfigWindow(widget);
+    };
     return new WidgetRow(*element.widget(), std::move(actions));
 }
 
@@ -375,6 +378,62 @@ void DockItemsTab::copyToAllDocks(const DockElement& element) {
 void DockItemsTab::moveToDock(const DockElement& element, const Uuid& dock) {
     moveElementToDock(c_.dock.delegate, element, dock_.id, dock);
     tabLog.info("Moved element " + element.id().toString() + " to dock " + dock.toString());
+}
+
+void DockItemsTab::presentWidgetPicker() {
+    if (widgetPicker_) {
+        widgetPicker_->raise();
+        widgetPicker_->activateWindow();
+        return;
+    }
+    WidgetPickerServices services{WidgetRegistry::shared(), c_.scheduler, c_.alerts};
+    services.settings = c_.settings;
+    services.accessibility = c_.accessibility;
+    services.bluetooth = c_.bluetoothPermissions;
+    widgetPicker_ = new WidgetPickerSheet(
+        std::move(services),
+        [self = QPointer(this)](const WidgetMetadata& metadata) {
+            if (self) self->addWidget(metadata);
+        },
+        window());
+    widgetPicker_->setAttribute(Qt::WA_DeleteOnClose);
+    widgetPicker_->setWindowModality(Qt::WindowModal);
+    widgetPicker_->open();
+}
+
+WidgetPickerSheet* DockItemsTab::widgetPickerSheet() const {
+    return widgetPicker_;
+}
+
+void DockItemsTab::addWidget(const WidgetMetadata& metadata) {
+    tabLog.info("Adding widget: " + metadata.displayName);
+    DockAppDelegate* delegate = c_.dock.delegate;
+    if (!delegate) {
+        tabLog.info("❌ Cannot get AppDelegate");
+        return;
+    }
+    const auto factory = WidgetRegistry::shared().factory(metadata.identifier);
+    if (!factory) {
+        tabLog.info("❌ Failed to create widget: " + metadata.identifier);
+        return;
+    }
+    AnyDockWidget widget = (*factory)(Uuid::generate(), std::nullopt);
+    const DockItemsModel* model = currentModel(delegate, dock_.id);
+    if (!model) return;
+    auto elements = model->elements();
+    tabLog.info("Elements before: " + std::to_string(elements.size()));
+    elements.emplace_back(std::move(widget));
+    tabLog.info("Elements after: " + std::to_string(elements.size()));
+    delegate->updateDockElements(std::move(elements), dock_.id, true);
+    tabLog.info("✅ Widget added successfully: " + metadata.displayName);
+}
+
+void DockItemsTab::openWidgetConfigWindow(const AnyDockWidget& widget) {
+    tabLog.info("Opening widget config window for: " + widget.metadata().displayName);
+    c_.scheduler.after(0, [self = QPointer(this), widget = widget.id()] {
+        if (self && self->c_.dock.delegate)
+            self->c_.dock.delegate->openWidgetSettings(widget, self->dock_.id);
+    });
 }
 
 void DockItemsTab::presentAddItemPanel() {

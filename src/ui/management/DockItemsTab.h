@@ -50,6 +50,15 @@ class DockItemsTab : public QWidget {
 
     // The chooser of applications, files and folders; what is chosen is added at once.
     void presentAddItemPanel();
+    // The widget picker, over the management window; the chosen type is added by `addWidget`.
+    void presentWidgetPicker();
+    // The picker open now; none once it closed.
+    class WidgetPickerSheet* widgetPickerSheet() const;
+    // Appends a new widget of the type, with its default configuration, and saves at once.
+    void addWidget(const WidgetMetadata& metadata);
+    // Opens the settings window of a widget of the dock on the next turn.
+    void openWidgetConfigWindow(const AnyDockWidget& widget);
+
     // Turns each path into a new item at the end of the dock, leaving out what the dock holds or
     // the batch added before; `source` names the road in the log. Nothing for an empty list.
     void addURLs(const std::vector<std::string>& paths, const std::string& source, bool saveImmediately);
@@ -81,6 +90,7 @@ class DockItemsTab : public QWidget {
     std::optional<std::string> loadError_;
     QPushButton* addItemButton_;
     QPushButton* addWidgetButton_;
+    QPointer<class WidgetPickerSheet> widgetPicker_;
     QStackedWidget* states_;
     QWidget* loadingState_;
     QWidget* errorState_;

@@ -15,6 +15,7 @@ class Scheduler;
 namespace wharfside {
 
 class AppSettings;
+class BluetoothPermissionManager;
 class DockAlertPresenter;
 class DockManager;
 class KnownScreenRegistry;
@@ -37,6 +38,8 @@ struct ManagementContext {
     // The Accessibility reminder reads the trust and the reminder's setting; without both it is never shown.
     AppSettings* settings = nullptr;
     platform::AccessibilityManager* accessibility = nullptr;
+    // The widget picker's question before a Bluetooth battery widget; without it access counts as decided.
+    BluetoothPermissionManager* bluetoothPermissions = nullptr;
     // The support request: the address, a dock's troubleshooting summary (none, with a log line, when
     // no dock window has the id), and the hand-over of a mailto address to the desktop's mail
     // application (false when none took it). Without an address there is no Support button.

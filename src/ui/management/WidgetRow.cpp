@@ -6,9 +6,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "ui/controls/NamedSymbol.h"
 #include "ui/management/DockElementTransferMenu.h"
 #include "ui/management/ElementRowParts.h"
+#include "ui/widgetpicker/WidgetSymbol.h"
 
 namespace wharfside {
 
@@ -20,8 +20,7 @@ WidgetRow::WidgetRow(AnyDockWidget widget, WidgetRowActions actions, QWidget* pa
     auto* icon = new QLabel;
     icon->setFixedSize(32, 32);
     icon->setAlignment(Qt::AlignCenter);
-    const QIcon symbol = namedSymbolIcon(metadata.iconName, this);
-    if (!symbol.isNull()) icon->setPixmap(symbol.pixmap(24, 24));
+    icon->setPixmap(widgetSymbolPixmap(metadata.iconName, 24, palette().color(QPalette::Highlight)));
     auto* name = new QLabel(title());
     name->setObjectName("dockItems.widgetName");
     name->setTextFormat(Qt::PlainText);

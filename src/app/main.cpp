@@ -25,6 +25,7 @@
 #include "dock/badges/BadgeObserver.h"
 #include "dock/context/DockContext.h"
 #include "dock/items/AppWindowToggleService.h"
+#include "dock/layout/NotchPositionTransitionCoordinator.h"
 #include "dock/motion/MouseTrackingController.h"
 #include "dock/overlap/DockWindowOverlapController.h"
 #include "dock/overlap/DockWindowOverlapMonitor.h"
@@ -175,6 +176,16 @@ int main(int argc, char** argv) {
                      &windowDescriptions, describeWindows);
     QObject::connect(desktop.applications.get(), &platform::Applications::applicationLaunched,
                      &windowDescriptions, describeWindows);
+
+    // Notch docks move between placements folded and faded out, so their surface never jumps.
+    NotchPositionTransitionCoordinator notchTransitions(
+        {platform::Scheduler::main(), platform::NotificationCenter::shared(),
+         [&dock](CustomWindow& window, NotchPlacement target, bool keepCollapsed, std::function<void()> done) {
+             dock.settings().applyEdgePosition(target.edge, target.alignment, window, keepCollapsed, 0,
+                                               std::move(done));
+         },
+         [] { return platform::UserDefaults::standard().boolValue("reduceMotion").value_or(false); }});
+    dock.environment.notchTransitions = &notchTransitions;
 
     // Copied dock settings travel on the desktop's clipboard.
     DockSettingsClipboard settingsClipboard(*desktop.clipboard, dock.settings());

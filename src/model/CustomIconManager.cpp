@@ -119,8 +119,7 @@ QImage readIconImage(QIODevice& device, std::int64_t maxDecodedBytes) {
     const QSize size = reader.size();
     // The header's size decides before any pixel is decoded; formats that do not say are decoded
     // and measured after.
-    if (size.isValid() &&
-        static_cast<std::int64_t>(size.width()) * size.height() * 4 > maxDecodedBytes)
+    if (size.isValid() && static_cast<std::int64_t>(size.width()) * size.height() * 4 > maxDecodedBytes)
         return {};
     QImage image = reader.read();
     if (image.isNull() || image.sizeInBytes() > maxDecodedBytes) return {};
@@ -358,10 +357,9 @@ std::vector<CustomIconLibraryItem> CustomIconManager::allIcons(
         std::stable_sort(items.begin(), items.end(), newestFirst);
         return items;
     }
-    const auto own =
-        std::stable_partition(items.begin(), items.end(), [&](const CustomIconLibraryItem& item) {
-            return item.associatedAppName == prioritizing;
-        });
+    const auto own = std::stable_partition(
+        items.begin(), items.end(),
+        [&](const CustomIconLibraryItem& item) { return item.associatedAppName == prioritizing; });
     std::stable_sort(items.begin(), own, newestFirst);
     std::stable_sort(own, items.end(), newestFirst);
     return items;

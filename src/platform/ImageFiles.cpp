@@ -40,7 +40,8 @@ std::optional<QByteArray> pngData(const QImage& image) {
 void writePNG(const QImage& image, const std::filesystem::path& file) {
     const auto png = pngData(image);
     if (!png) throw std::runtime_error("Failed to create PNG data");
-    platform::writeFileAtomically(file, std::string_view(png->constData(), static_cast<std::size_t>(png->size())));
+    platform::writeFileAtomically(file,
+                                  std::string_view(png->constData(), static_cast<std::size_t>(png->size())));
 }
 
 }  // namespace wharfside::IconImage

@@ -150,7 +150,8 @@ TEST(CustomIconLibrary, AnUnreadableIndexIsMovedAsideBeforeTheNextWriteInsteadOf
     damaged.saveIcon(picture(8, 8), {IconSource::SourceType::file, "/pics/b.png"});
     std::vector<fs::path> aside;
     for (const auto& entry : fs::directory_iterator(l.folder))
-        if (entry.path().filename().string().starts_with("library.json.corrupt-")) aside.push_back(entry.path());
+        if (entry.path().filename().string().starts_with("library.json.corrupt-"))
+            aside.push_back(entry.path());
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_TRUE(QRegularExpression("^library\\.json\\.corrupt-\\d{8}-\\d{6}$")
                     .match(QString::fromStdString(aside[0].filename().string()))
@@ -263,7 +264,8 @@ TEST(CustomIconLibrary, ImportsEachFileAndReportsThoseThatHoldNoImage) {
     ASSERT_EQ(results.size(), 3u);
     EXPECT_TRUE(std::holds_alternative<Uuid>(results[0].second));
     ASSERT_TRUE(std::holds_alternative<CustomIconError>(results[1].second));
-    EXPECT_STREQ(std::get<CustomIconError>(results[1].second).what(), "The file does not contain a valid image");
+    EXPECT_STREQ(std::get<CustomIconError>(results[1].second).what(),
+                 "The file does not contain a valid image");
     ASSERT_TRUE(std::holds_alternative<Uuid>(results[2].second));
     ASSERT_EQ(icons.library().items.size(), 2u);
     EXPECT_EQ(icons.library().items[1].originalSource,

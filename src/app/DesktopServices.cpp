@@ -19,6 +19,7 @@
 #include "dock/window/CustomWindow.h"
 #include "dock/window/DockLifecycleService.h"
 #include "model/AppSettings.h"
+#include "model/CustomIconManager.h"
 #include "platform/FileIcons.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
@@ -82,13 +83,21 @@ class DesktopServices::Visibility final : public DockVisibilitySetting {
     DockContext& context_;
 };
 
-// Items show the desktop's icon of their path; the custom icon library comes later.
+// Items show a custom icon from the library the dock's services hold, else the desktop's icon of
+// their path.
 class DesktopServices::Icons final : public ItemIcons {
   public:
-    std::optional<QImage> customIcon(const Uuid&) override { return std::nullopt; }
+    explicit Icons(DockContext& context) : context_(context) {}
+    std::optional<QImage> customIcon(const Uuid& id) override {
+        if (CustomIconManager* library = context_.services.customIcons) return library->loadIcon(id);
+        return std::nullopt;
+    }
     std::optional<QImage> workspaceIcon(const std::string& path) override {
         return platform::FileIcons::shared().highResolutionIcon(path);
     }
+
+  private:
+    DockContext& context_;
 };
 
 class DesktopServices::Fullscreen final : public FullscreenDetection {
@@ -161,7 +170,7 @@ class DesktopServices::Previews final : public PreviewWindowCache {
 DesktopServices::DesktopServices(platform::Platform& platform, platform::Scheduler& scheduler,
                                  DockContext& dock, RegistryKnownScreens* knownScreens)
     : layout_(std::make_unique<Layout>(dock)),
-      icons_(std::make_unique<Icons>()),
+      icons_(std::make_unique<Icons>(dock)),
       visibility_(std::make_unique<Visibility>(dock)),
       dock_(dock) {
     tracker_ = std::make_unique<RunningAppsTracker>(

@@ -42,6 +42,8 @@
 #include "integrations/WharfsideDesktopEntry.h"
 #include "model/AppSettings.h"
 #include "model/CustomIconManager.h"
+#include "ui/items/CustomIconPickerSheet.h"
+#include "dock/views/IconPicker.h"
 #include "model/DisplayScreenResolving.h"
 #include "model/DockPersistenceManager.h"
 #include "model/NativeDockManager.h"
@@ -155,6 +157,12 @@ int main(int argc, char** argv) {
                 {}});
     };
     dock.services = DockServices::standard(desktop.applications.get());
+    // Custom item icons: the user's library, and its picker in a panel of its own for a dock's icon.
+    dock.services.customIcons = &CustomIconManager::shared();
+    IconPickerWindows iconPickerWindows([](const IconPickerRequest& request) -> QWidget* {
+        return new CustomIconPickerSheet(request, CustomIconManager::shared());
+    });
+    dock.services.iconPicker = &iconPickerWindows;
     dock.settings().followNotchEdgeRule(AppSettings::shared());
     // The IP widget's menu copies addresses to the desktop's clipboard.
     dock.services.widgetMenus.clipboard = desktop.clipboard.get();

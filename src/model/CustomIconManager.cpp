@@ -1,12 +1,20 @@
 #include "CustomIconManager.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
 #include <QImageReader>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
 #include <algorithm>
-#include <cmath>
 #include <system_error>
 
+#include "model/DockPersistenceManager.h"
 #include "platform/AtomicFile.h"
+#include "platform/ImageFiles.h"
 #include "platform/JsonCoding.h"
 #include "platform/Paths.h"
 
@@ -59,31 +67,81 @@ Json Coder<CustomIconLibrary>::encode(const CustomIconLibrary& v) {
     return JsonObject().set("version", v.version).set("items", v.items);
 }
 
-namespace {
-
-// A stored file name is used only as a name inside the icon folder.
-bool isPlainName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+std::string CustomIconLibraryItem::displayTitle() const {
+    if (displayName && !displayName->empty()) return *displayName;
+    switch (originalSource.type) {
+        case IconSource::SourceType::url: {
+            const QUrl url(QString::fromStdString(originalSource.value));
+            if (url.isValid() && !url.host().isEmpty()) return url.host().toStdString();
+            return originalSource.value;
+        }
+        case IconSource::SourceType::file:
+            return fs::path(originalSource.value).filename().string();
+        case IconSource::SourceType::app:
+            break;
+    }
+    return originalSource.value;
 }
 
-CustomIconLibrary readLibrary(const fs::path& file) {
+namespace {
+
+// A stored file name is used only as its own last path component: never a way out of the folder.
+bool isPlainName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos && fs::path(name).filename().string() == name;
+}
+
+enum class IndexState { missing, readable, unreadable };
+
+std::pair<CustomIconLibrary, IndexState> readLibrary(const fs::path& file) {
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(file, error))) return {{}, IndexState::missing};
     const auto text = platform::readWholeFile(file);
-    if (!text) return {};
+    if (!text) return {{}, IndexState::unreadable};
     try {
-        return decodeJsonText<CustomIconLibrary>(*text);
+        return {decodeJsonText<CustomIconLibrary>(*text), IndexState::readable};
     } catch (const std::exception&) {
-        return {};
+        return {{}, IndexState::unreadable};
     }
+}
+
+// The address as it may be logged: no user name, password, query or fragment, which can carry
+// tokens.
+std::string loggableAddress(const QUrl& url) {
+    return url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).toStdString();
 }
 
 }  // namespace
 
+QImage readIconImage(QIODevice& device, std::int64_t maxDecodedBytes) {
+    QImageReader reader(&device);
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    // The header's size decides before any pixel is decoded; formats that do not say are decoded
+    // and measured after.
+    if (size.isValid() && static_cast<std::int64_t>(size.width()) * size.height() * 4 > maxDecodedBytes)
+        return {};
+    QImage image = reader.read();
+    if (image.isNull() || image.sizeInBytes() > maxDecodedBytes) return {};
+    return image;
+}
+
 CustomIconManager::CustomIconManager(fs::path iconsDirectory, const platform::Clock& clock)
-    : clock_(clock), iconsDirectory_(std::move(iconsDirectory)) {
+    : clock_(clock), iconsDirectory_(std::move(iconsDirectory)), iconCache_(kCacheLimit) {
     std::error_code ignored;
     fs::create_directories(iconsDirectory_, ignored);
-    library_ = readLibrary(libraryURL());
+    loadIndex();
     log_.info("CustomIconManager initialized with " + std::to_string(library_.items.size()) + " icons");
+}
+
+CustomIconManager::~CustomIconManager() {
+    *alive_ = false;
+    // The shared library goes at exit, after the application object: its network access is then
+    // left as it is rather than torn down without an event loop.
+    if (network_ && !QCoreApplication::instance()) {
+        static QNetworkAccessManager* const leftAtExit = network_.release();
+        (void)leftAtExit;
+    }
 }
 
 CustomIconManager& CustomIconManager::shared() {
@@ -91,27 +149,135 @@ CustomIconManager& CustomIconManager::shared() {
     return manager;
 }
 
-std::vector<CustomIconLibraryItem> CustomIconManager::allIcons() const {
-    auto items = library_.items;
-    std::stable_sort(items.begin(), items.end(),
-                     [](const auto& a, const auto& b) { return a.addedDate > b.addedDate; });
-    return items;
+void CustomIconManager::loadIndex() {
+    auto [library, state] = readLibrary(libraryURL());
+    library_ = std::move(library);
+    unreadableIndex_ = state == IndexState::unreadable;
+}
+
+void CustomIconManager::reloadLibrary() {
+    iconCache_.clear();
+    loadIndex();
+}
+
+// Adding.
+
+void CustomIconManager::downloadIcon(const std::string& address,
+                                     const std::optional<std::string>& associatedAppName,
+                                     std::function<void(CustomIconOutcome)> completion) {
+    const QUrl url(QString::fromStdString(address), QUrl::StrictMode);
+    // Only web addresses: a file, data or other scheme would read what the user did not mean to
+    // hand over as "a download".
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != "http" && scheme != "https") || url.host().isEmpty()) {
+        completion(CustomIconError::invalidURL());
+        return;
+    }
+    log_.info("Downloading icon from: " + loggableAddress(url));
+    if (!network_) network_ = std::make_unique<QNetworkAccessManager>();
+    QNetworkRequest request(url);
+    QNetworkReply* reply = network_->get(request);
+
+    // The outcome is decided once: by the reply's end, the size cap or the time limit.
+    struct Transfer {
+        bool decided = false;
+        std::string failure;
+    };
+    auto transfer = std::make_shared<Transfer>();
+    auto* timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, reply, [reply, transfer] {
+        transfer->failure = "The request timed out.";
+        reply->abort();
+    });
+    timer->start(downloadTimeout_);
+    const auto tooLarge = [reply, transfer](qint64 size) {
+        if (size <= kMaxDownloadBytes || !transfer->failure.empty()) return;
+        transfer->failure = "The file is too large.";
+        reply->abort();
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, tooLarge] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid()) tooLarge(length.toLongLong());
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [tooLarge](qint64 received, qint64) { tooLarge(received); });
+    QObject::connect(
+        reply, &QNetworkReply::finished, reply,
+        [this, alive = std::weak_ptr<bool>(alive_), reply, transfer, address, associatedAppName,
+         completion = std::move(completion)] {
+            reply->deleteLater();
+            if (transfer->decided) return;
+            transfer->decided = true;
+            const auto living = alive.lock();
+            if (!living || !*living) return;
+            // A response of any status counts as an answer: its body is judged as a picture. Only a
+            // transfer that brought no response fails as a download.
+            const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+            if (!transfer->failure.empty())
+                finishDownload(address, associatedAppName, completion, std::nullopt, transfer->failure);
+            else if (!answered && reply->error() != QNetworkReply::NoError)
+                finishDownload(address, associatedAppName, completion, std::nullopt,
+                               reply->errorString().toStdString());
+            else
+                finishDownload(address, associatedAppName, completion, reply->readAll(), {});
+        });
+}
+
+void CustomIconManager::finishDownload(const std::string& address,
+                                       const std::optional<std::string>& associatedAppName,
+                                       const std::function<void(CustomIconOutcome)>& completion,
+                                       std::optional<QByteArray> body, const std::string& failure) {
+    if (!body) {
+        log_.error("Download failed: " + failure);
+        completion(CustomIconError::downloadFailed(failure));
+        return;
+    }
+    QBuffer buffer(&*body);
+    buffer.open(QIODevice::ReadOnly);
+    const QImage image = readIconImage(buffer);
+    if (image.isNull()) {
+        log_.error("Invalid image data from URL");
+        completion(CustomIconError::invalidImageData());
+        return;
+    }
+    std::optional<CustomIconOutcome> outcome;
+    try {
+        outcome.emplace(saveIcon(image, {IconSource::SourceType::url, address}, associatedAppName));
+    } catch (const CustomIconError& error) {
+        outcome.emplace(error);
+    }
+    completion(std::move(*outcome));
 }
 
 Uuid CustomIconManager::importIcon(const fs::path& file,
                                    const std::optional<std::string>& associatedAppName) {
     log_.info("Importing icon from file: " + file.string());
-    QImageReader reader(QString::fromStdString(file.string()));
-    reader.setAutoTransform(true);
-    const QImage image = reader.read();
+    QFile input(QString::fromStdString(file.string()));
+    if (!input.open(QIODevice::ReadOnly)) throw CustomIconError::invalidImageData();
+    const QImage image = readIconImage(input);
     if (image.isNull()) throw CustomIconError::invalidImageData();
     return saveIcon(image, {IconSource::SourceType::file, file.string()}, associatedAppName);
+}
+
+std::vector<std::pair<fs::path, CustomIconOutcome>> CustomIconManager::importIcons(
+    const std::vector<fs::path>& files, const std::optional<std::string>& associatedAppName) {
+    std::vector<std::pair<fs::path, CustomIconOutcome>> results;
+    for (const auto& file : files) {
+        try {
+            results.emplace_back(file, importIcon(file, associatedAppName));
+        } catch (const CustomIconError& error) {
+            results.emplace_back(file, error);
+        }
+    }
+    return results;
 }
 
 Uuid CustomIconManager::saveIcon(const QImage& image, const IconSource& source,
                                  const std::optional<std::string>& associatedAppName) {
     const Uuid id = Uuid::generate();
     const std::string filename = id.toString() + ".png";
+    const fs::path file = iconsDirectory_ / filename;
 
     // Sizes in points: a picture larger than the target is drawn again at the target size with
     // twice as many pixels, so it stays sharp on dense screens; smaller ones are kept as they are.
@@ -127,19 +293,11 @@ Uuid CustomIconManager::saveIcon(const QImage& image, const IconSource& source,
             width = kTargetIconSize;
             height = kTargetIconSize / aspect;
         }
-        stored =
-            image.scaled(static_cast<int>(std::lround(width * 2)), static_cast<int>(std::lround(height * 2)),
-                         Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        stored.setDevicePixelRatio(2);
+        stored = IconImage::resizedImage(image, Size{width, height}, 2);
     }
 
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
     try {
-        if (!stored.save(&buffer, "PNG")) throw std::runtime_error("Failed to create PNG data");
-        platform::writeFileAtomically(iconsDirectory_ / filename,
-                                      std::string_view(png.constData(), png.size()));
+        IconImage::writePNG(stored, file);
     } catch (const std::exception& error) {
         log_.error(std::string("Failed to save icon: ") + error.what());
         throw CustomIconError::saveFailed(error.what());
@@ -148,10 +306,81 @@ Uuid CustomIconManager::saveIcon(const QImage& image, const IconSource& source,
     library_.items.push_back({id, filename, source, associatedAppName, clock_.now(),
                               static_cast<std::int64_t>(width), static_cast<std::int64_t>(height),
                               std::nullopt});
-    saveLibrary();
+    // An icon the index does not list would be gone after a restart: either both reach the disk
+    // or neither stays.
+    try {
+        writeLibrary();
+    } catch (const std::exception& error) {
+        log_.error(std::string("Failed to save icon library: ") + error.what());
+        library_.items.pop_back();
+        std::error_code ignored;
+        fs::remove(file, ignored);
+        throw CustomIconError::saveFailed(error.what());
+    }
+    iconCache_.insert(QString::fromStdString(id.toString()), new QImage(stored));
     log_.info("Icon saved successfully: " + id.toString());
     return id;
 }
+
+// Reading.
+
+std::optional<QImage> CustomIconManager::loadIcon(const Uuid& id) {
+    const QString key = QString::fromStdString(id.toString());
+    if (const QImage* cached = iconCache_.object(key)) return *cached;
+    const auto found = std::find_if(library_.items.begin(), library_.items.end(),
+                                    [&](const auto& item) { return item.id == id; });
+    if (found == library_.items.end()) {
+        log_.error("Icon not found in library: " + id.toString());
+        return std::nullopt;
+    }
+    QImage image;
+    if (isPlainName(found->filename)) {
+        QFile input(QString::fromStdString((iconsDirectory_ / found->filename).string()));
+        if (input.open(QIODevice::ReadOnly)) image = readIconImage(input);
+    }
+    if (image.isNull()) {
+        log_.error("Failed to load icon file: " + found->filename);
+        return std::nullopt;
+    }
+    // The file holds pixels only; the recorded width gives its size in points.
+    if (found->width > 0 && image.width() > found->width)
+        image.setDevicePixelRatio(static_cast<double>(image.width()) / static_cast<double>(found->width));
+    iconCache_.insert(key, new QImage(image));
+    return image;
+}
+
+std::vector<CustomIconLibraryItem> CustomIconManager::allIcons(
+    const std::optional<std::string>& prioritizing) const {
+    auto items = library_.items;
+    const auto newestFirst = [](const auto& a, const auto& b) { return a.addedDate > b.addedDate; };
+    if (!prioritizing) {
+        std::stable_sort(items.begin(), items.end(), newestFirst);
+        return items;
+    }
+    const auto own = std::stable_partition(
+        items.begin(), items.end(),
+        [&](const CustomIconLibraryItem& item) { return item.associatedAppName == prioritizing; });
+    std::stable_sort(items.begin(), own, newestFirst);
+    std::stable_sort(own, items.end(), newestFirst);
+    return items;
+}
+
+std::vector<CustomIconLibraryItem> CustomIconManager::searchIcons(const std::string& query) const {
+    if (query.empty()) return allIcons();
+    const QString needle = QString::fromStdString(query).toLower();
+    const auto contains = [&](const std::string& text) {
+        return QString::fromStdString(text).toLower().contains(needle);
+    };
+    std::vector<CustomIconLibraryItem> found;
+    for (const auto& item : library_.items)
+        if ((item.displayName && contains(*item.displayName)) ||
+            (item.associatedAppName && contains(*item.associatedAppName)) ||
+            contains(item.originalSource.value))
+            found.push_back(item);
+    return found;
+}
+
+// Changing.
 
 bool CustomIconManager::deleteIcon(const Uuid& id) {
     const auto found = std::find_if(library_.items.begin(), library_.items.end(),
@@ -163,6 +392,7 @@ bool CustomIconManager::deleteIcon(const Uuid& id) {
     }
     library_.items.erase(found);
     saveLibrary();
+    iconCache_.remove(QString::fromStdString(id.toString()));
     log_.info("Icon deleted: " + id.toString());
     return true;
 }
@@ -177,14 +407,24 @@ bool CustomIconManager::renameIcon(const Uuid& id, const std::string& name) {
     return true;
 }
 
-void CustomIconManager::writeLibrary() const {
-    platform::writeFileAtomically(libraryURL(), writeJson(encodeJson(library_), {.pretty = true}));
-    const auto written = platform::readWholeFile(libraryURL());
+void CustomIconManager::writeLibrary() {
+    const fs::path index = libraryURL();
+    // An index that did not read holds the entries of every icon in the folder: it is kept beside
+    // the new one, never written over.
+    if (unreadableIndex_) {
+        std::error_code error;
+        if (fs::exists(fs::symlink_status(index, error)) &&
+            !platform::moveAside(index, ".corrupt-" + backupTimeStamp(clock_.now())))
+            throw std::runtime_error("The unreadable icon library could not be moved aside");
+        unreadableIndex_ = false;
+    }
+    platform::writeFileAtomically(index, writeJson(encodeJson(library_), {.pretty = true}));
+    const auto written = platform::readWholeFile(index);
     if (!written) throw std::runtime_error("The icon library could not be read back");
-    decodeJsonText<CustomIconLibrary>(*written);
+    (void)decodeJsonText<CustomIconLibrary>(*written);
 }
 
-void CustomIconManager::saveLibrary() const {
+void CustomIconManager::saveLibrary() {
     try {
         writeLibrary();
     } catch (const std::exception& error) {

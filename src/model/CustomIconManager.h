@@ -1,11 +1,17 @@
 #pragma once
 
+#include <QCache>
 #include <QImage>
+#include <QString>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "platform/Clock.h"
@@ -14,6 +20,9 @@
 #include "platform/Log.h"
 #include "platform/RawEnum.h"
 #include "platform/Uuid.h"
+
+class QIODevice;
+class QNetworkAccessManager;
 
 namespace wharfside {
 
@@ -44,6 +53,10 @@ struct CustomIconLibraryItem {
     std::int64_t height = 0;
     std::optional<std::string> displayName;
 
+    // The title people see: the display name when one is set, else the address's host, the file's
+    // name or the application's name.
+    std::string displayTitle() const;
+
     friend bool operator==(const CustomIconLibraryItem& a, const CustomIconLibraryItem& b) {
         return a.id == b.id && a.displayName == b.displayName;
     }
@@ -72,23 +85,32 @@ struct Coder<CustomIconLibrary> {
     static Json encode(const CustomIconLibrary& v);
 };
 
-// Why an icon could not be added, with the sentence people are shown.
+// Why an icon could not be added, with the sentence people are shown (`what()`).
 class CustomIconError : public std::runtime_error {
   public:
-    enum class Code { saveFailed, invalidImageData };
+    enum class Code { downloadFailed, saveFailed, invalidImageData, iconNotFound, invalidURL };
     CustomIconError(Code code, std::string description)
         : std::runtime_error(std::move(description)), code_(code) {}
-    static CustomIconError invalidImageData() {
-        return {Code::invalidImageData, "The file does not contain a valid image"};
+    static CustomIconError downloadFailed(const std::string& reason) {
+        return {Code::downloadFailed, "Failed to download icon: " + reason};
     }
     static CustomIconError saveFailed(const std::string& reason) {
         return {Code::saveFailed, "Failed to save icon: " + reason};
     }
+    static CustomIconError invalidImageData() {
+        return {Code::invalidImageData, "The file does not contain a valid image"};
+    }
+    static CustomIconError iconNotFound() { return {Code::iconNotFound, "Icon not found in library"}; }
+    static CustomIconError invalidURL() { return {Code::invalidURL, "Invalid URL format"}; }
     Code code() const { return code_; }
+    std::string errorDescription() const { return what(); }
 
   private:
     Code code_;
 };
+
+// A new icon's id, or why there is none.
+using CustomIconOutcome = std::variant<Uuid, CustomIconError>;
 
 // The library of pictures people give dock items in place of their own icons: one PNG per icon in
 // one folder, described by the index "library.json" beside them. Everything else refers to an icon
@@ -97,42 +119,97 @@ class CustomIconManager {
   public:
     // Pictures are never stored larger than this on their longer side (points).
     static constexpr double kTargetIconSize = 512;
+    // Decoded pictures kept in memory.
+    static constexpr int kCacheLimit = 100;
+    // What a download may take: the whole transfer's time, the body's size, and the decoded
+    // picture's memory (a small file can claim a huge picture).
+    static constexpr int kDownloadTimeoutMilliseconds = 30'000;
+    static constexpr std::int64_t kMaxDownloadBytes = 20 * 1024 * 1024;
+    static constexpr std::int64_t kMaxDecodedBytes = 256 * 1024 * 1024;
 
     // The library in the folder (made when missing); an index that is missing or does not read in
-    // every part gives an empty library of version 1, and the file stays until the next write.
+    // every part gives an empty library of version 1. An unreadable index is moved aside
+    // ("library.json.corrupt-" and a time stamp) before anything is written over it.
     explicit CustomIconManager(std::filesystem::path iconsDirectory,
                                const platform::Clock& clock = platform::Clock::system());
-    // The user's library: "icons" in the application's data folder; made on first use.
+    ~CustomIconManager();
+    CustomIconManager(const CustomIconManager&) = delete;
+    CustomIconManager& operator=(const CustomIconManager&) = delete;
+
+    // The user's library: "icons" in the application's data folder ($XDG_DATA_HOME/Wharfside),
+    // which the support-folder override does not move; made on first use.
     static CustomIconManager& shared();
 
     const std::filesystem::path& iconsDirectory() const { return iconsDirectory_; }
     std::filesystem::path libraryURL() const { return iconsDirectory_ / "library.json"; }
     const CustomIconLibrary& library() const { return library_; }
-    // Every icon, newest first; icons added at the same moment keep their library order.
-    std::vector<CustomIconLibraryItem> allIcons() const;
 
-    // Reads an image file and adds it; the new icon. Throws CustomIconError.
+    // Fetches an http or https address and adds the picture, with the address as typed as its
+    // source. The completion runs exactly once: at once for an address that is not http(s)
+    // (`invalidURL`), else later on the main thread.
+    void downloadIcon(const std::string& address, const std::optional<std::string>& associatedAppName,
+                      std::function<void(CustomIconOutcome)> completion);
+    // Reads an image file (PNG, JPEG, ICNS and the other formats Qt reads) and adds it; the new
+    // icon. Throws CustomIconError.
     Uuid importIcon(const std::filesystem::path& file,
                     const std::optional<std::string>& associatedAppName = std::nullopt);
-    // Scales the picture down to the target size (never up, aspect kept), writes it and adds its
-    // entry; the new icon. Throws CustomIconError when the picture cannot be written.
+    // Each file in turn; one failure does not stop the others.
+    std::vector<std::pair<std::filesystem::path, CustomIconOutcome>> importIcons(
+        const std::vector<std::filesystem::path>& files,
+        const std::optional<std::string>& associatedAppName = std::nullopt);
+    // Scales the picture down to the target size (never up, aspect kept) at twice the pixels,
+    // writes it and adds its entry; the new icon. Throws CustomIconError (`saveFailed`) when the
+    // picture or the index cannot be written; nothing is then kept.
     Uuid saveIcon(const QImage& image, const IconSource& source,
                   const std::optional<std::string>& associatedAppName = std::nullopt);
+    // The icon's picture, from memory or its file; none (logged) for an unknown icon or a file that
+    // does not read.
+    std::optional<QImage> loadIcon(const Uuid& id);
+
+    // Every icon, newest first, those recorded for the application (exact name) before the others;
+    // icons added at the same moment keep their library order.
+    std::vector<CustomIconLibraryItem> allIcons(
+        const std::optional<std::string>& prioritizing = std::nullopt) const;
+    // The icons whose display name, application or source contains the query, ignoring case, in
+    // library order; an empty query gives `allIcons()`.
+    std::vector<CustomIconLibraryItem> searchIcons(const std::string& query) const;
+
     // Removes the picture and the entry; false for an unknown icon. Items that show it keep the id.
     bool deleteIcon(const Uuid& id);
     // Sets the display name (an empty one removes it); false for an unknown icon.
     bool renameIcon(const Uuid& id, const std::string& name);
 
     // Writes the index and reads it back as a check; throws what any step throws.
-    void writeLibrary() const;
+    void writeLibrary();
     // The same, with a failure only logged.
-    void saveLibrary() const;
+    void saveLibrary();
+    // Forgets the pictures in memory and reads the index again (after the folder changed beneath).
+    void reloadLibrary();
+
+    // Tests shorten the download's time limit.
+    void setDownloadTimeoutForTesting(int milliseconds) { downloadTimeout_ = milliseconds; }
 
   private:
+    void loadIndex();
+    void finishDownload(const std::string& address, const std::optional<std::string>& associatedAppName,
+                        const std::function<void(CustomIconOutcome)>& completion,
+                        std::optional<QByteArray> body, const std::string& failure);
+
     const platform::Clock& clock_;
     std::filesystem::path iconsDirectory_;
     CustomIconLibrary library_;
+    // The index on disk did not read: it is moved aside before the next write.
+    bool unreadableIndex_ = false;
+    QCache<QString, QImage> iconCache_;
     platform::Log log_{"CustomIcons"};
+    std::unique_ptr<QNetworkAccessManager> network_;
+    int downloadTimeout_ = kDownloadTimeoutMilliseconds;
+    // Outlives nothing: pending downloads see that the manager went away.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
+
+// Reads a picture from a device, refusing one whose decoded pixels would exceed the limit. A null
+// image when there is none.
+QImage readIconImage(QIODevice& device, std::int64_t maxDecodedBytes = CustomIconManager::kMaxDecodedBytes);
 
 }  // namespace wharfside

@@ -5,6 +5,10 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+#include <filesystem>
+
+#include "NotificationCenter.h"
 #include "Scheduler.h"
 #include "linux/ThemeFileIcons.h"
 
@@ -14,23 +18,46 @@ namespace {
 FileIcons* installedIcons = nullptr;
 }
 
-FileIcons::FileIcons(Scheduler& scheduler) : scheduler_(scheduler) {}
+FileIcons::FileIcons(Scheduler& scheduler, NotificationCenter* notifications)
+    : scheduler_(scheduler), notifications_(notifications ? notifications : &NotificationCenter::shared()) {
+    fileOperations_ = notifications_->addObserver(kFileOperationNotification, [this](const Notification&) {
+        std::lock_guard lock(mutex_);
+        cache_.clear();
+    });
+}
 
 FileIcons::~FileIcons() {
+    notifications_->removeObserver(fileOperations_);
     if (installedIcons == this) installedIcons = nullptr;
 }
 
+std::string FileIcons::standardizedPath(const std::string& path) {
+    std::string normal = std::filesystem::path(path).lexically_normal().string();
+    if (normal.size() > 1 && normal.back() == '/') normal.pop_back();
+    return normal;
+}
+
 QImage FileIcons::highResolutionIcon(const std::string& path) {
+    const std::string key = standardizedPath(path);
     const double now = scheduler_.uptime();
     {
         std::lock_guard lock(mutex_);
-        if (auto it = cache_.find(path); it != cache_.end() && now - it->second.loadedAt < kReuseSeconds)
+        if (auto it = cache_.find(key); it != cache_.end() && now - it->second.loadedAt < kReuseSeconds)
             return it->second.image;
     }
-    QImage image = loadIcon(path);
+    QImage image = loadIcon(key);
     if (image.isNull()) image = genericFileIcon(false);
     std::lock_guard lock(mutex_);
-    cache_[path] = Entry{image, now};
+    if (cache_.size() >= kCountLimit && !cache_.contains(key)) {
+        // The icon loaded longest ago makes room.
+        const auto oldest = std::min_element(cache_.begin(), cache_.end(), [](const auto& a, const auto& b) {
+            return a.second.loadedAt < b.second.loadedAt;
+        });
+        cache_.erase(oldest);
+    }
+    cache_[key] = Entry{image, now};
+    // QImage shares its pixels until one side writes: a caller that paints on its copy detaches it
+    // and leaves the kept icon as it was.
     return image;
 }
 

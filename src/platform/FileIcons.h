@@ -1,27 +1,38 @@
 #pragma once
 
 #include <QImage>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
 
 namespace wharfside::platform {
 
+class NotificationCenter;
 class Scheduler;
 
 // The pictures the desktop shows for files: an application's icon for its desktop entry, the file
 // type's icon for other files and folders. Loaded icons are kept for five minutes and shared by
-// everything that asks. Needs a QGuiApplication; main thread.
+// everything that asks, at most 512 paths at a time; our own file operations, which announce
+// themselves with `kFileOperationNotification`, forget them all. Needs a QGuiApplication; main
+// thread.
 class FileIcons {
   public:
     static constexpr double kReuseSeconds = 300.0;
+    static constexpr std::size_t kCountLimit = 512;
+    // Posted after the program moved, copied or removed files: icons of the paths may have changed.
+    static constexpr const char* kFileOperationNotification = "wharfSide.didPerformFileOperation";
 
-    explicit FileIcons(Scheduler& scheduler);
+    // Listens for file operations on the center (the shared one when none is given).
+    explicit FileIcons(Scheduler& scheduler, NotificationCenter* notifications = nullptr);
     virtual ~FileIcons();
 
     // The largest picture the desktop has for the path; never a null image (a generic picture
-    // stands in when nothing better is known).
+    // stands in when nothing better is known). Paths that differ only by "." components, ".."
+    // components or doubled separators share one entry. The caller's copy is its own to change.
     QImage highResolutionIcon(const std::string& path);
+    // The key a path is kept under.
+    static std::string standardizedPath(const std::string& path);
 
     // The instance the application installed, or one on this desktop's icon theme.
     static FileIcons& shared();
@@ -38,6 +49,8 @@ class FileIcons {
     Scheduler& scheduler_;
     std::mutex mutex_;
     std::map<std::string, Entry> cache_;
+    NotificationCenter* notifications_;
+    std::uint64_t fileOperations_ = 0;
 };
 
 // A plain picture for when the desktop has none: a sheet of paper, or a folder.

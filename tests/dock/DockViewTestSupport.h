@@ -89,7 +89,8 @@ class ScriptedAlerts final : public DockAlertPresenter {
 // A plain picture per path, counted.
 class FakeFileIcons final : public platform::FileIcons {
   public:
-    explicit FakeFileIcons(platform::Scheduler& scheduler) : FileIcons(scheduler) {}
+    explicit FakeFileIcons(platform::Scheduler& scheduler, platform::NotificationCenter* notifications = nullptr)
+        : FileIcons(scheduler, notifications) {}
     int loads = 0;
 
   protected:

@@ -193,5 +193,33 @@ TEST(FileIcons, IconsAreReusedForFiveMinutes) {
     EXPECT_EQ(icons.loads, 3);
 }
 
+TEST(FileIcons, PathsAreKeptInTheirPlainFormAndForgottenAfterOurFileOperations) {
+    platform::sim::ManualScheduler scheduler;
+    platform::NotificationCenter notifications;
+    testing::FakeFileIcons icons(scheduler, &notifications);
+    QImage first = icons.highResolutionIcon("/a/b/c");
+    for (const char* same : {"/a/./b//c", "/a/b/c/", "/a/x/../b/c"}) icons.highResolutionIcon(same);
+    EXPECT_EQ(icons.loads, 1);
+    // What a caller does to its copy stays with it.
+    first.fill(Qt::red);
+    EXPECT_EQ(icons.highResolutionIcon("/a/b/c").pixelColor(0, 0), QColor(Qt::blue));
+
+    notifications.post(platform::FileIcons::kFileOperationNotification);
+    icons.highResolutionIcon("/a/b/c");
+    EXPECT_EQ(icons.loads, 2);
+
+    // Beyond the limit the icon loaded longest ago is dropped.
+    for (std::size_t n = 1; n < platform::FileIcons::kCountLimit; ++n) {
+        scheduler.advance(0.01);
+        icons.highResolutionIcon("/many/" + std::to_string(n));
+    }
+    const int loaded = icons.loads;
+    icons.highResolutionIcon("/one/more");
+    icons.highResolutionIcon("/many/1");
+    EXPECT_EQ(icons.loads, loaded + 1);
+    icons.highResolutionIcon("/a/b/c");
+    EXPECT_EQ(icons.loads, loaded + 2);
+}
+
 }  // namespace
 }  // namespace wharfside

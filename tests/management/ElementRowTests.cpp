@@ -216,7 +216,7 @@ TEST(ItemRow, ControlsFollowTheItemAndTheActionsGiven) {
         configure->click();
         row.findChild<QToolButton*>("dockItems.removeButton")->click();
         QWidget* main = row.findChild<QWidget*>("dockItems.rowMainArea");
-        click(main, row.findChild<QLabel*>("dockItems.itemIcon")->geometry().center());
+        click(main, row.findChild<QWidget*>("dockItems.itemIcon")->geometry().center());
         click(main, QPoint(main->width() - 2, main->height() / 2));
         EXPECT_EQ(recorded.calls, (std::vector<std::string>{"configure", "remove", "configure"}))
             << "a click on the icon does not configure; one on the empty end of the main area does";

@@ -14,6 +14,7 @@ class Scheduler;
 class DockAlertPresenter;
 class AppSettings;
 class AppWindowToggleService;
+class CustomIconManager;
 class DockItemDropService;
 class FolderBrowserPresenting;
 class IconPickerPresenting;
@@ -43,6 +44,8 @@ struct DockServices {
     // Custom icons of items: the icon library and a path's own icon, and the picker that chooses one.
     ItemIcons* itemIcons = nullptr;
     IconPickerPresenting* iconPicker = nullptr;
+    // The custom icon library itself, for the views that list and choose its icons.
+    CustomIconManager* customIcons = nullptr;
     // The run-time objects and settings the widgets' context menus act on.
     WidgetMenuServices widgetMenus;
 

@@ -6,7 +6,9 @@
 
 #include "dock/views/DockAlerts.h"
 #include "platform/Applications.h"
+#include "platform/FileIcons.h"
 #include "platform/Log.h"
+#include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 
 namespace wharfside {
@@ -170,7 +172,11 @@ void DockItemDropService::transferFiles(const std::vector<std::string>& files,
             ++failed;
         }
     }
-    if (moved >= 1) dropLog.info("Moved " + std::to_string(moved) + " file(s) to " + folderPath);
+    if (moved >= 1) {
+        dropLog.info("Moved " + std::to_string(moved) + " file(s) to " + folderPath);
+        // The folders' contents changed, and with them the icons the desktop shows for them.
+        platform::NotificationCenter::shared().post(platform::FileIcons::kFileOperationNotification);
+    }
     if (failed >= 1) dropLog.info("Failed to move " + std::to_string(failed) + " file(s)");
 }
 

@@ -5,6 +5,7 @@
 #include "model/DockItem.h"
 #include "platform/Color.h"
 #include "platform/Geometry.h"
+#include "platform/ImageFiles.h"
 
 namespace wharfside {
 
@@ -15,9 +16,9 @@ class FileIcons;
 // The picture of a dock item and its rendering into a bitmap for the display.
 namespace IconImage {
 
-// Draws the image into a clear ⌈w × s⌉ × ⌈h × s⌉ bitmap with smooth scaling; s is raised to at
-// least 1 and taken as 2 when not finite. The image itself comes back when the size is unusable.
-QImage resizedImage(const QImage& image, Size points, double scale);
+// `resizedImage`, `pngData` and `writePNG` come from platform/ImageFiles.h, where the icon library
+// reaches them too.
+
 // The image's silhouette in the colour: the colour wherever the image is opaque.
 QImage tintedImage(const QImage& image, const Color& color);
 

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "ui/management/DockElementTransferMenu.h"
+#include "ui/management/DockItemIconThumbnail.h"
 #include "ui/management/ElementRowParts.h"
 
 namespace wharfside {
@@ -41,13 +42,7 @@ DockItemRowView::DockItemRowView(DockItem item, DockItemRowActions actions, QIma
     : QWidget(parent), item_(std::move(item)), actions_(std::move(actions)) {
     setObjectName("dockItems.itemRow");
 
-    auto* thumbnail = new QLabel;
-    thumbnail->setObjectName("dockItems.itemIcon");
-    thumbnail->setFixedSize(32, 32);
-    thumbnail->setAlignment(Qt::AlignCenter);
-    if (!icon.isNull())
-        thumbnail->setPixmap(
-            QPixmap::fromImage(icon).scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    auto* thumbnail = new DockItemIconThumbnail(item_, std::move(icon), actions_.onChangeIcon);
     auto* name = new QLabel(QString::fromStdString(item_.name));
     name->setObjectName("dockItems.itemName");
     name->setTextFormat(Qt::PlainText);

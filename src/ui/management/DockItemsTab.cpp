@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <set>
 
+#include <QShowEvent>
 #include "dock/context/DockAppDelegate.h"
 #include "dock/context/DockContext.h"
 #include "dock/items/ApplicationEntries.h"
@@ -27,11 +28,15 @@
 #include "dock/layout/DockPositionCalculator.h"
 #include "dock/views/DockAlerts.h"
 #include "dock/window/CustomWindow.h"
+#include "model/CustomIconManager.h"
 #include "model/DockNotifications.h"
 #include "model/WidgetRegistry.h"
 #include "platform/FileIcons.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "ui/items/CustomIconPickerSheet.h"
+#include "ui/management/CustomIconTipBanner.h"
 #include "ui/management/DockElementTransfer.h"
 #include "ui/management/DockItemRowView.h"
 #include "ui/management/DockManager.h"
@@ -211,7 +216,19 @@ DockItemsTab::DockItemsTab(ManagementContext& context, DockInfo dock, DockItemsM
     states_->addWidget(loadingState_);
     states_->addWidget(errorState_);
     states_->addWidget(emptyState_);
-    states_->addWidget(list_);
+    // The list section: the custom-icon tip above the list.
+    listSection_ = new QWidget;
+    listSection_->setObjectName("dockItems.listSection");
+    auto* sectionLayout = new QVBoxLayout(listSection_);
+    sectionLayout->setContentsMargins(0, 0, 0, 0);
+    sectionLayout->setSpacing(0);
+    auto* tip = new CustomIconTipBanner(platform::UserDefaults::standard());
+    auto* tipRow = new QVBoxLayout;
+    tipRow->setContentsMargins(20, 8, 20, 4);
+    tipRow->addWidget(tip);
+    sectionLayout->addLayout(tipRow);
+    sectionLayout->addWidget(list_, 1);
+    states_->addWidget(listSection_);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 12);
@@ -236,7 +253,8 @@ void DockItemsTab::setLoadState(bool loading, std::optional<std::string> error) 
 }
 
 QWidget* DockItemsTab::currentState() const {
-    return states_->currentWidget();
+    QWidget* shown = states_->currentWidget();
+    return shown == listSection_ ? list_ : shown;
 }
 
 QListWidget* DockItemsTab::elementList() const {
@@ -263,7 +281,7 @@ void DockItemsTab::showContent() {
     } else if (!model_ || model_->elements().empty()) {
         states_->setCurrentWidget(emptyState_);
     } else {
-        states_->setCurrentWidget(list_);
+        states_->setCurrentWidget(listSection_);
     }
 }
 
@@ -304,7 +322,7 @@ QWidget* DockItemsTab::makeRow(const DockElement& element) {
     common.onCopyToDock = copyTo;
     common.onCopyToAllDocks = copyToAll;
     common.onMoveToDock = moveTo;
-    // Opening, quitting, revealing, configuring and the icon entries are not offered yet.
+    // Opening, quitting, revealing and configuring are not offered yet.
     if (const auto* item = element.item()) {
         QImage icon = item->icon ? *item->icon : QImage();
         if (icon.isNull())
@@ -312,6 +330,12 @@ QWidget* DockItemsTab::makeRow(const DockElement& element) {
                 icon = icons->highResolutionIcon(item->path);
         DockItemRowActions actions;
         static_cast<ElementRowActions&>(actions) = std::move(common);
+        actions.onChangeIcon = [self, item = *item] {
+            if (self) self->changeIcon(item);
+        };
+        actions.onRevertIcon = [self, item = *item] {
+            if (self) self->revertToOriginalIcon(item);
+        };
         return new DockItemRowView(*item, std::move(actions), icon);
     }
     WidgetRowActions actions;
@@ -512,6 +536,120 @@ void DockItemsTab::dropEvent(QDropEvent* event) {
     c_.scheduler.after(0, [self = QPointer(this), paths] {
         if (self) self->addURLs(paths, "drop", true);
     });
+}
+
+// Custom icons.
+
+void DockItemsTab::changeIcon(const DockItem& item) {
+    showIconPickerForItem_ = item;
+    iconPickerSheet(item);
+}
+
+QWidget* DockItemsTab::iconPickerSheet(const DockItem& item) {
+    CustomIconManager* library = c_.dock.services.customIcons;
+    if (!library) {
+        showIconPickerForItem_.reset();
+        return nullptr;
+    }
+    if (iconPicker_) iconPicker_->close();
+    const QPointer<DockItemsTab> self(this);
+    // The item as it was when the picker opened names the change; the dock's current copy is what
+    // changes.
+    IconPickerRequest request{item.name,
+                              item.name,
+                              item.icon,
+                              item.customIconId,
+                              dock_.id,
+                              [self, item](std::optional<Uuid> iconId) {
+                                  if (self) self->applyCustomIcon(iconId, item);
+                              }};
+    iconPicker_ = CustomIconPickerSheet::presentAsDialog(std::move(request), *library, this);
+    connect(iconPicker_, &QObject::destroyed, this, [this] { showIconPickerForItem_.reset(); });
+    return iconPicker_;
+}
+
+void DockItemsTab::revertToOriginalIcon(const DockItem& item) {
+    applyCustomIcon(std::nullopt, item);
+    tabLog.info("✅ Reverted " + item.name + " to original icon");
+}
+
+void DockItemsTab::applyCustomIcon(const std::optional<Uuid>& iconId, const DockItem& item) {
+    DockAppDelegate* delegate = c_.dock.delegate;
+    const DockItemsModel* model = currentModel(delegate, dock_.id);
+    if (!model) return;
+    auto elements = model->elements();
+    const auto found = std::find_if(elements.begin(), elements.end(), [&](const DockElement& element) {
+        return element.isItem() && element.item()->id == item.id;
+    });
+    if (found == elements.end()) return;
+    DockItem replacement = *found->item();
+    std::optional<QImage> icon;
+    if (iconId && c_.dock.services.customIcons) icon = c_.dock.services.customIcons->loadIcon(*iconId);
+    // A library icon that does not load shows the path's own, and the choice is still recorded.
+    if (!icon)
+        if (platform::FileIcons* icons = c_.dock.services.icons)
+            icon = icons->highResolutionIcon(replacement.path);
+    replacement.icon = std::move(icon);
+    replacement.customIconId = iconId;
+    if (iconId) {
+        replacement.iconTintColor.reset();
+        replacement.alwaysDisplayName = false;
+    }
+    *found = DockElement(std::move(replacement));
+    delegate->updateDockElements(std::move(elements), dock_.id, false);
+    tabLog.info("✅ Custom icon applied to " + item.name);
+}
+
+// Folder repair.
+
+void DockItemsTab::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (event->spontaneous()) return;
+    c_.scheduler.after(0, [self = QPointer(this)] {
+        if (self) self->repairMisclassifiedFolderItems();
+    });
+}
+
+void DockItemsTab::repairMisclassifiedFolderItems() {
+    DockAppDelegate* delegate = c_.dock.delegate;
+    const DockItemsModel* model = delegate ? delegate->itemsModel(dock_.id) : nullptr;
+    if (!model) {
+        tabLog.info("❌ Cannot repair folders: missing dock model for " + dock_.id.toString());
+        return;
+    }
+    const auto& elements = model->elements();
+    if (elements.empty()) return;
+    int repaired = 0;
+    std::vector<DockElement> mapped;
+    mapped.reserve(elements.size());
+    for (const auto& element : elements) mapped.push_back(repairFolderElement(element, repaired));
+    if (repaired == 0) return;
+    tabLog.info("Repairing " + std::to_string(repaired) + " misclassified folder item(s) for dock " +
+                dock_.id.toString());
+    delegate->updateDockElements(std::move(mapped), dock_.id, false);
+}
+
+DockElement DockItemsTab::repairFolderElement(const DockElement& element, int& repairedCount) const {
+    const DockItem* item = element.item();
+    if (!item || item->type != DockItemType::application) return element;
+    std::error_code error;
+    if (!fs::is_directory(item->path, error) || isApplicationBundle(item->path)) return element;
+    ++repairedCount;
+    DockItem folder(item->name, item->path, DockItemType::folder, std::nullopt, item->id);
+    folder.notificationCount = item->notificationCount;
+    folder.customDisplayName = item->customDisplayName;
+    folder.displayNameMode = item->displayNameMode;
+    folder.customVisibleName = item->customVisibleName;
+    folder.iconTintColor = item->iconTintColor;
+    folder.alwaysDisplayName = item->alwaysDisplayName;
+    folder.customIconId = item->customIconId;
+    folder.networkURL = item->networkURL;
+    folder.hideFileExtension = item->hideFileExtension;
+    folder.icon = item->icon;
+    if (!folder.icon)
+        if (platform::FileIcons* icons = c_.dock.services.icons)
+            folder.icon = icons->highResolutionIcon(item->path);
+    return DockElement(std::move(folder));
 }
 
 }  // namespace wharfside

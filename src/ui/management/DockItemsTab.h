@@ -71,12 +71,28 @@ class DockItemsTab : public QWidget {
     QWidget* rowView(int row) const;
     QWidget* currentState() const;
 
+    // Custom icons. `changeIcon` shows the icon library's picker for the item (while it is open,
+    // `showIconPickerForItem` holds the item); what it hands back goes through `applyCustomIcon`,
+    // which writes the library icon (none: the item's own icon) into the item as the dock holds it
+    // now, clearing the tint and the always-shown name when a library icon is chosen.
+    void changeIcon(const DockItem& item);
+    void revertToOriginalIcon(const DockItem& item);
+    void applyCustomIcon(const std::optional<Uuid>& iconId, const DockItem& item);
+    QWidget* iconPickerSheet(const DockItem& item);
+    const std::optional<DockItem>& showIconPickerForItem() const { return showIconPickerForItem_; }
+    QWidget* iconPickerWindow() const { return iconPicker_; }
+    // Items recorded as applications whose path is a plain folder become folder items; run one
+    // turn after the tab appears. `repairFolderElement` is one element's part of it.
+    void repairMisclassifiedFolderItems();
+    DockElement repairFolderElement(const DockElement& element, int& repairedCount) const;
+
   signals:
     void retryRequested();
 
   protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     void showElements();
@@ -98,6 +114,9 @@ class DockItemsTab : public QWidget {
     QWidget* emptyState_;
     class ElementList;
     ElementList* list_;
+    QWidget* listSection_;
+    std::optional<DockItem> showIconPickerForItem_;
+    QPointer<QWidget> iconPicker_;
 };
 
 }  // namespace wharfside

@@ -1,0 +1,96 @@
+#include "ui/items/IconThumbnail.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "ui/controls/ControlPalette.h"
+
+namespace wharfside {
+
+namespace {
+
+QFont captionFont(const QWidget& widget) {
+    QFont font = widget.font();
+    font.setPointSizeF(font.pointSizeF() * 0.8);
+    return font;
+}
+
+}  // namespace
+
+IconThumbnail::IconThumbnail(CustomIconManager& icons, CustomIconLibraryItem libraryItem, bool isSelected,
+                             QWidget* parent)
+    : QWidget(parent), icons_(icons), libraryItem_(std::move(libraryItem)), isSelected_(isSelected) {
+    setObjectName("iconPicker.thumbnail");
+    setToolTip(QString::fromStdString(libraryItem_.displayTitle()));
+    setFixedSize(sizeHint());
+}
+
+void IconThumbnail::setSelected(bool selected) {
+    if (selected == isSelected_) return;
+    isSelected_ = selected;
+    update();
+}
+
+bool IconThumbnail::showsPicture() const {
+    return icons_.loadIcon(libraryItem_.id).has_value();
+}
+
+QSize IconThumbnail::sizeHint() const {
+    int height = kPadding + kPicture + kPadding;
+    if (libraryItem_.associatedAppName) height += 4 + QFontMetrics(captionFont(*this)).height();
+    return {kPadding + kPicture + kPadding + 8, height};
+}
+
+void IconThumbnail::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    const ControlPalette colours{palette()};
+    QPainterPath cell;
+    cell.addRoundedRect(QRectF(rect()), 8, 8);
+    painter.setClipPath(cell);
+    if (isSelected_) painter.fillRect(rect(), colours.accent(0.1));
+
+    const QRectF frame((width() - kPicture) / 2.0, kPadding, kPicture, kPicture);
+    QPainterPath rounded;
+    rounded.addRoundedRect(frame, 10, 10);
+    if (const auto picture = icons_.loadIcon(libraryItem_.id)) {
+        painter.save();
+        painter.setClipPath(rounded, Qt::IntersectClip);
+        const QSizeF size = QSizeF(picture->size()).scaled(frame.size(), Qt::KeepAspectRatio);
+        QRectF fitted(QPointF(), size);
+        fitted.moveCenter(frame.center());
+        painter.drawImage(fitted, *picture);
+        painter.restore();
+        if (isSelected_) {
+            painter.setPen(QPen(colours.accent(), 3));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawPath(rounded);
+        }
+    } else {
+        // A dashed square with a question mark: the picture is missing.
+        const QRectF mark = frame.adjusted(10, 10, -10, -10);
+        QPen dashed(colours.secondary(), 2, Qt::DashLine);
+        painter.setPen(dashed);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(mark, 6, 6);
+        QFont font = this->font();
+        font.setPixelSize(26);
+        painter.setFont(font);
+        painter.setPen(colours.secondary());
+        painter.drawText(mark, Qt::AlignCenter, "?");
+    }
+
+    if (libraryItem_.associatedAppName) {
+        painter.setFont(captionFont(*this));
+        painter.setPen(colours.secondary());
+        const QRectF line(kPadding, frame.bottom() + 4, width() - 2 * kPadding,
+                          QFontMetrics(painter.font()).height());
+        painter.drawText(line, Qt::AlignHCenter | Qt::AlignVCenter,
+                         QFontMetrics(painter.font())
+                             .elidedText(QString::fromStdString(*libraryItem_.associatedAppName),
+                                         Qt::ElideRight, static_cast<int>(line.width())));
+    }
+}
+
+}  // namespace wharfside

@@ -658,6 +658,11 @@ void MagnificationSurface::setSurfaceSize(QSizeF size) {
     updateGeometry();
 }
 
+void MagnificationSurface::redraw() {
+    if (!magnified_) update();
+    if (auto* stage = stageOf(this)) stage->redraw(this);
+}
+
 QSize MagnificationSurface::sizeHint() const {
     return size_.toSize();
 }

@@ -18,6 +18,7 @@
 #include "platform/ScreenRecordingPermission.h"
 #include "platform/Screens.h"
 #include "platform/SystemDockPreferences.h"
+#include "platform/TimeEvents.h"
 #include "platform/WindowActions.h"
 #include "platform/WindowCapture.h"
 #include "platform/WindowList.h"
@@ -72,6 +73,8 @@ struct Platform {
     // The application's secrets in the desktop's keyring; shared with the keychain service, which
     // lives to the end of the process.
     std::shared_ptr<Keychain> keychain;
+    // Clock, time-zone, day and locale changes.
+    std::unique_ptr<TimeEvents> time;
 };
 
 }  // namespace wharfside::platform

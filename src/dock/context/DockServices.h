@@ -15,6 +15,7 @@ class DockAlertPresenter;
 class AppSettings;
 class AppWindowToggleService;
 class DockItemDropService;
+class DynamicAppIconScheduler;
 class FolderBrowserPresenting;
 class IconPickerPresenting;
 class ItemIcons;
@@ -45,6 +46,9 @@ struct DockServices {
     IconPickerPresenting* iconPicker = nullptr;
     // The run-time objects and settings the widgets' context menus act on.
     WidgetMenuServices widgetMenus;
+    // Keeps the live clock and calendar faces of application items current; without it those
+    // items show their icons.
+    DynamicAppIconScheduler* dynamicIcons = nullptr;
 
     // A complete set around the desktop's applications: the shared icons, main-loop time, Qt alerts,
     // the shared settings and the services built on them.

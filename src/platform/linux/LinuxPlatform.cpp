@@ -7,6 +7,7 @@
 #include "platform/linux/QtScreens.h"
 #include "platform/linux/SecretServiceKeychain.h"
 #include "platform/linux/SystemDockPreferencesFile.h"
+#include "platform/linux/SystemTimeEvents.h"
 #include "platform/linux/X11AccessibilityManager.h"
 #include "platform/linux/X11Applications.h"
 #include "platform/linux/X11DisplayReconfigurations.h"
@@ -53,6 +54,7 @@ Platform makeLinuxPlatform() {
     platform.windowCapture = std::make_unique<X11WindowCapture>();
     platform.previewWindowObserver = std::make_unique<X11WindowObserver>();
     platform.keychain = std::make_shared<SecretServiceKeychain>();
+    platform.time = std::make_unique<SystemTimeEvents>();
     return platform;
 }
 

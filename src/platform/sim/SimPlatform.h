@@ -14,6 +14,7 @@
 #include "platform/sim/SimPowerEvents.h"
 #include "platform/sim/SimScreenRecordingPermission.h"
 #include "platform/sim/SimScreens.h"
+#include "platform/sim/SimTimeEvents.h"
 #include "platform/sim/SimWindowActions.h"
 #include "platform/sim/SimWindowCapture.h"
 #include "platform/sim/SimWindowList.h"
@@ -49,6 +50,7 @@ struct SimPlatform {
     SimWindowCapture* windowCapture = nullptr;
     SimWindowObserver* previewWindowObserver = nullptr;
     SimKeychain* keychain = nullptr;
+    SimTimeEvents* time = nullptr;
 };
 
 // One primary screen of 1920 x 1080 and nothing else, not trusted for Accessibility; the system dock's

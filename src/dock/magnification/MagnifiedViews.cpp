@@ -314,10 +314,12 @@ void MagnificationStage::syncNow() {
     if (model_) model_->setNodes(std::move(w.nodes));
     place();
 
-    // Stacking: surfaces behind everything, floated participants above the content, then the
-    // artworks and running indicators above the participants.
-    for (auto& p : placements_)
-        if (p->kind == Placement::Kind::surface) p->layer->lower();
+    // Stacking: surfaces behind everything, in their views' order (a bar's plate below the effects
+    // drawn over it), floated participants above the content, then the artworks and running
+    // indicators above the participants. Each lowered layer goes beneath the ones before it, so
+    // the last surface is lowered first.
+    for (auto it = placements_.rbegin(); it != placements_.rend(); ++it)
+        if ((*it)->kind == Placement::Kind::surface) (*it)->layer->lower();
     for (const auto& slot : floatedSlots_)
         if (slot && slot->isFloating()) slot->content()->raise();
     for (auto kind : {Placement::Kind::artwork, Placement::Kind::indicator})

@@ -898,7 +898,9 @@ TEST_F(ProgramOnX, RestingOnAFolderItemShowsItsNameBesideIt) {
 
 // What the screen shows inside a window, now.
 QImage shownIn(const Geometry& window) {
-    return QGuiApplication::primaryScreen()->grabWindow(0, window.x, window.y, window.width, window.height).toImage();
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, window.x, window.y, window.width, window.height)
+        .toImage();
 }
 
 TEST_F(ProgramOnX, ASnowingDockChangesItsBarFromFrameToFrameAndAPlainOneStaysStill) {

@@ -331,7 +331,8 @@ TEST(AuroraEffectView, SwingsThereAndBackEasedInAndOut) {
     };
     // Begins at 4, 10 s one way.
     const std::vector<Case> cases{{0, 0}, {4, 0}, {9, 0.5}, {14, 1}, {19, 0.5}, {24, 0}, {29, 0.5}};
-    for (const auto& c : cases) EXPECT_NEAR(AuroraEffectView::swing(c.time, 4, 10), c.expected, 1e-6) << c.time;
+    for (const auto& c : cases)
+        EXPECT_NEAR(AuroraEffectView::swing(c.time, 4, 10), c.expected, 1e-6) << c.time;
     // Eased: slow near the ends.
     EXPECT_LT(AuroraEffectView::swing(5, 4, 10), 0.1);
 }
@@ -339,7 +340,8 @@ TEST(AuroraEffectView, SwingsThereAndBackEasedInAndOut) {
 // A dock layout on screen with stand-in time and randomness.
 struct EffectLayoutFixture {
     EffectLayoutFixture()
-        : state(Uuid::generate(), DockOrientation::horizontal, Color{}, "Dock"), items(std::vector<DockItem>{}) {
+        : state(Uuid::generate(), DockOrientation::horizontal, Color{}, "Dock"),
+          items(std::vector<DockItem>{}) {
         content = new QWidget;
         content->setFixedSize(290, 40);
         layout = std::make_unique<HorizontalDockLayout>(state, items, false, Qt::AlignCenter, content);

@@ -34,14 +34,10 @@ TEST(DynamicAppIconKind, OnlyTheTwoApplicationsWithoutACustomIconGetAFace) {
         std::optional<K> expected;
     };
     const std::vector<Case> cases{
-        {"org.gnome.clocks", false, K::clock},
-        {"org.gnome.Calendar", false, K::calendar},
-        {"org.gnome.calendar", false, std::nullopt},
-        {"org.gnome.Clocks", false, std::nullopt},
-        {"org.gnome.clocks", true, std::nullopt},
-        {"org.gnome.Calendar", true, std::nullopt},
-        {std::nullopt, false, std::nullopt},
-        {"org.example.Editor", false, std::nullopt},
+        {"org.gnome.clocks", false, K::clock},       {"org.gnome.Calendar", false, K::calendar},
+        {"org.gnome.calendar", false, std::nullopt}, {"org.gnome.Clocks", false, std::nullopt},
+        {"org.gnome.clocks", true, std::nullopt},    {"org.gnome.Calendar", true, std::nullopt},
+        {std::nullopt, false, std::nullopt},         {"org.example.Editor", false, std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DynamicAppIconKinds::forApplication(c.id, c.custom), c.expected) << c.id.value_or("(none)");
@@ -56,8 +52,9 @@ TEST(DynamicAppIconSnapshot, HandsTurnClockwiseFromTwelve) {
         double hourDegrees, minuteDegrees, secondDegrees;
     };
     const std::vector<Case> cases{
-        {9, 30, 30, 285.25, 183, 180}, {3, 0, 0, 90, 0, 0},      {15, 0, 0, 90, 0, 0},
-        {0, 0, 0, 0, 0, 0},            {12, 0, 0, 0, 0, 0},      {23, 59, 59, 359.991666, 359.9, 354},
+        {9, 30, 30, 285.25, 183, 180}, {3, 0, 0, 90, 0, 0},
+        {15, 0, 0, 90, 0, 0},          {0, 0, 0, 0, 0, 0},
+        {12, 0, 0, 0, 0, 0},           {23, 59, 59, 359.991666, 359.9, 354},
         {6, 15, 0, 187.5, 90, 0},
     };
     for (const auto& c : cases) {
@@ -68,7 +65,8 @@ TEST(DynamicAppIconSnapshot, HandsTurnClockwiseFromTwelve) {
         EXPECT_DOUBLE_EQ(s.secondDegrees, c.secondDegrees) << "the second hand jumps once a second";
     }
     // The time zone decides the hour.
-    const auto tokyo = DynamicAppIconSnapshot::at(utc(2026, 3, 7, 0, 0, 0), QTimeZone("Asia/Tokyo"), kEnglish);
+    const auto tokyo =
+        DynamicAppIconSnapshot::at(utc(2026, 3, 7, 0, 0, 0), QTimeZone("Asia/Tokyo"), kEnglish);
     EXPECT_DOUBLE_EQ(tokyo.hourDegrees, 270);
 }
 
@@ -77,11 +75,13 @@ TEST(DynamicAppIconSnapshot, CalendarShowsTheLocalesMonthAndDay) {
     EXPECT_EQ(s.calendarHeading, "MAR");
     EXPECT_EQ(s.calendarDay, "7");
     // Late on the 7th in UTC is already the 8th further east.
-    const auto east = DynamicAppIconSnapshot::at(utc(2026, 3, 7, 23, 0, 0), QTimeZone("Asia/Tokyo"), kEnglish);
+    const auto east =
+        DynamicAppIconSnapshot::at(utc(2026, 3, 7, 23, 0, 0), QTimeZone("Asia/Tokyo"), kEnglish);
     EXPECT_EQ(east.calendarDay, "8");
     const auto german = DynamicAppIconSnapshot::at(utc(2026, 3, 7, 12, 0, 0), QTimeZone::utc(),
                                                    QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_TRUE(german.calendarHeading.startsWith(QStringLiteral("MÄR"))) << german.calendarHeading.toStdString();
+    EXPECT_TRUE(german.calendarHeading.startsWith(QStringLiteral("MÄR")))
+        << german.calendarHeading.toStdString();
 }
 
 int lit(const QImage& image, const QRect& area) {
@@ -146,7 +146,8 @@ struct FaceFixture {
     static void waitFor(const std::function<bool()>& condition) {
         QElapsedTimer timer;
         timer.start();
-        while (!condition() && timer.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        while (!condition() && timer.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         ASSERT_TRUE(condition());
     }
 
@@ -271,25 +272,27 @@ TEST(DynamicAppIconView, TheClockItemShowsALiveFaceUnlessItHasACustomIcon) {
     services.services.dynamicIcons = &faces;
     auto state = testing::makeDockState();
 
-    IconView clockItem(testing::application("org.gnome.clocks", "org.gnome.clocks"), *state, [] {}, services.context);
+    IconView clockItem(
+        testing::application("org.gnome.clocks", "org.gnome.clocks"), *state, [] {}, services.context);
     ASSERT_TRUE(clockItem.dynamicIcon());
     EXPECT_EQ(clockItem.dynamicIcon()->kind(), DynamicAppIconKind::clock);
     EXPECT_TRUE(clockItem.dynamicIcon()->testAttribute(Qt::WA_TransparentForMouseEvents));
-    IconView calendar(testing::application("org.gnome.Calendar", "org.gnome.Calendar"), *state, [] {},
-                      services.context);
+    IconView calendar(
+        testing::application("org.gnome.Calendar", "org.gnome.Calendar"), *state, [] {}, services.context);
     ASSERT_TRUE(calendar.dynamicIcon());
     EXPECT_EQ(calendar.dynamicIcon()->kind(), DynamicAppIconKind::calendar);
 
     DockItem custom = testing::application("org.gnome.clocks", "org.gnome.clocks");
     custom.customIconId = Uuid::generate();
-    IconView customised(custom, *state, [] {}, services.context);
+    IconView customised(
+        custom, *state, [] {}, services.context);
     EXPECT_FALSE(customised.dynamicIcon());
     // Taking the custom icon away brings the face.
     custom.customIconId.reset();
     customised.setItem(custom);
     EXPECT_TRUE(customised.dynamicIcon());
-    IconView other(testing::application("org.example.Editor", "org.example.Editor"), *state, [] {},
-                   services.context);
+    IconView other(
+        testing::application("org.example.Editor", "org.example.Editor"), *state, [] {}, services.context);
     EXPECT_FALSE(other.dynamicIcon());
 }
 

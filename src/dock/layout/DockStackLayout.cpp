@@ -360,8 +360,8 @@ void DockStackLayout::updateEffectTimer() {
 void DockStackLayout::advanceEffects() {
     const double now = now_();
     // A long gap (a stalled loop, the timer just started) moves the effects by one frame only.
-    const double step = lastEffectTick_ ? std::clamp(now - *lastEffectTick_, 0.0, 0.1)
-                                        : kEffectFrameMilliseconds / 1000.0;
+    const double step =
+        lastEffectTick_ ? std::clamp(now - *lastEffectTick_, 0.0, 0.1) : kEffectFrameMilliseconds / 1000.0;
     lastEffectTick_ = now;
     const auto all = effects();
     for (std::size_t i = 0; i < all.size(); ++i) {

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dock/motion/DockAnimation.h"
+
 namespace wharfside {
 
 namespace {
@@ -26,24 +28,6 @@ QColor white(double alpha) {
     return QColor::fromRgbF(1, 1, 1, float(alpha));
 }
 
-// Core Animation's ease-in-ease-out: the cubic Bezier (0.42, 0), (0.58, 1).
-double easeInEaseOut(double x) {
-    x = std::clamp(x, 0.0, 1.0);
-    const auto bezier = [](double t, double p1, double p2) {
-        const double u = 1 - t;
-        return 3 * u * u * t * p1 + 3 * u * t * t * p2 + t * t * t;
-    };
-    double lo = 0, hi = 1, t = x;
-    for (int i = 0; i < 40; ++i) {
-        t = (lo + hi) / 2;
-        if (bezier(t, 0.42, 0.58) < x)
-            lo = t;
-        else
-            hi = t;
-    }
-    return bezier(t, 0, 1);
-}
-
 // Maps a y-up point of the bounds onto the painter's target.
 QPointF onTarget(QPointF point, QSizeF bounds, const QRectF& target) {
     const double sx = target.width() / bounds.width(), sy = target.height() / bounds.height();
@@ -54,6 +38,23 @@ QPointF onTarget(QPointF point, QSizeF bounds, const QRectF& target) {
 
 bool DockBackgroundEffect::changedMoreThanAPoint(QSizeF from, QSizeF to) {
     return std::abs(from.width() - to.width()) > 1.0 || std::abs(from.height() - to.height()) > 1.0;
+}
+
+void DockBackgroundEffect::layoutEmitters(QSizeF bounds, const std::function<void()>& build,
+                                          const std::function<void()>& rebuild,
+                                          const std::function<void()>& follow) {
+    bounds_ = bounds;
+    if (isEnabled_ && !isRunning() && isUsable(bounds_)) {
+        build();
+        return;
+    }
+    if (isRunning()) {
+        if (changedMoreThanAPoint(lastBounds_, bounds_) && isUsable(bounds_))
+            rebuild();
+        else
+            follow();
+    }
+    lastBounds_ = bounds_;
 }
 
 // ---- Snow ----
@@ -155,20 +156,13 @@ void SnowEmitterView::stopSnow() {
 }
 
 void SnowEmitterView::layout(QSizeF bounds) {
-    bounds_ = bounds;
-    if (isEnabled_ && !emitterLayer_ && isUsable(bounds_)) {
-        startSnow();
-        return;
-    }
-    if (emitterLayer_) {
-        if (changedMoreThanAPoint(lastBounds_, bounds_) && isUsable(bounds_)) {
+    layoutEmitters(
+        bounds, [this] { startSnow(); },
+        [this] {
             stopSnow();
             startSnow();
-        } else {
-            placeEmitter();
-        }
-    }
-    lastBounds_ = bounds_;
+        },
+        [this] { placeEmitter(); });
 }
 
 void SnowEmitterView::advance(double seconds) {
@@ -196,13 +190,15 @@ const std::array<AuroraEffectView::Star, 7> AuroraEffectView::kStars{{
 }};
 
 const std::array<AuroraEffectView::Band, 3> AuroraEffectView::kBands{{
-    {{QColor::fromRgbF(0.1f, 0.9f, 0.78f, 0.34f), QColor::fromRgbF(0.25f, 0.55f, 1.0f, 0.22f), Qt::transparent},
+    {{QColor::fromRgbF(0.1f, 0.9f, 0.78f, 0.34f), QColor::fromRgbF(0.25f, 0.55f, 1.0f, 0.22f),
+      Qt::transparent},
      {-12, 28},
      {0.3, 0.35},
      {0.18, 0.22},
      28,
      0},
-    {{QColor::fromRgbF(0.85f, 0.35f, 1.0f, 0.26f), QColor::fromRgbF(0.15f, 0.8f, 1.0f, 0.18f), Qt::transparent},
+    {{QColor::fromRgbF(0.85f, 0.35f, 1.0f, 0.26f), QColor::fromRgbF(0.15f, 0.8f, 1.0f, 0.18f),
+      Qt::transparent},
      {18, -24},
      {-0.36, -0.28},
      {-0.12, -0.2},
@@ -222,7 +218,7 @@ double AuroraEffectView::swing(double time, double beginTime, double duration) {
     const double cycle = std::floor(progress);
     double fraction = progress - cycle;
     if (std::fmod(cycle, 2.0) >= 1.0) fraction = 1 - fraction;  // on the way back
-    return easeInEaseOut(fraction);
+    return DockAnimation::ease(DockAnimation::Timing::easeInEaseOut, fraction);
 }
 
 double AuroraEffectView::StarLayer::opacity(double time) const {
@@ -290,7 +286,8 @@ void AuroraEffectView::removeAurora() {
 
 void AuroraEffectView::layout(QSizeF bounds) {
     bounds_ = bounds;
-    if (isEnabled_ && isUsable(bounds_) && (bandLayers_.empty() || changedMoreThanAPoint(lastBounds_, bounds_)))
+    if (isEnabled_ && isUsable(bounds_) &&
+        (bandLayers_.empty() || changedMoreThanAPoint(lastBounds_, bounds_)))
         buildAurora();
 }
 
@@ -340,12 +337,14 @@ void AuroraEffectView::paint(QPainter& painter, const QRectF& target) const {
 // ---- Fireworks ----
 
 const std::array<QColor, 8> FireworksEmitterView::fireworkColors{
-    QColor::fromRgbF(1.0f, 0.1f, 0.1f), QColor::fromRgbF(0.1f, 1.0f, 0.2f), QColor::fromRgbF(0.2f, 0.4f, 1.0f),
-    QColor::fromRgbF(1.0f, 0.9f, 0.0f), QColor::fromRgbF(1.0f, 0.3f, 0.7f), QColor::fromRgbF(0.7f, 0.1f, 1.0f),
+    QColor::fromRgbF(1.0f, 0.1f, 0.1f), QColor::fromRgbF(0.1f, 1.0f, 0.2f),
+    QColor::fromRgbF(0.2f, 0.4f, 1.0f), QColor::fromRgbF(1.0f, 0.9f, 0.0f),
+    QColor::fromRgbF(1.0f, 0.3f, 0.7f), QColor::fromRgbF(0.7f, 0.1f, 1.0f),
     QColor::fromRgbF(0.0f, 1.0f, 1.0f), QColor::fromRgbF(1.0f, 0.5f, 0.0f),
 };
 
-FireworksEmitterView::FireworksEmitterView(std::shared_ptr<EffectRandom> random, platform::Scheduler& scheduler)
+FireworksEmitterView::FireworksEmitterView(std::shared_ptr<EffectRandom> random,
+                                           platform::Scheduler& scheduler)
     : random_(std::move(random)), scheduler_(scheduler) {}
 
 FireworksEmitterView::~FireworksEmitterView() {
@@ -491,21 +490,16 @@ void FireworksEmitterView::launchBursts() {
 }
 
 void FireworksEmitterView::layout(QSizeF bounds) {
-    bounds_ = bounds;
-    if (isEnabled_ && emitterLayers_.empty() && isUsable(bounds_)) {
-        buildEmitters();
-        return;
-    }
-    if (!emitterLayers_.empty()) {
-        if (changedMoreThanAPoint(lastBounds_, bounds_) && isUsable(bounds_)) {
+    layoutEmitters(
+        bounds, [this] { buildEmitters(); },
+        [this] {
             removeEmitters();
             buildEmitters();
             startLaunchTimer();
-        } else {
+        },
+        [this] {
             for (auto& layer : emitterLayers_) layer->bounds = bounds_;
-        }
-    }
-    lastBounds_ = bounds_;
+        });
 }
 
 void FireworksEmitterView::advance(double seconds) {

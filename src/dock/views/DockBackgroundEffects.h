@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QSizeF>
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -45,6 +46,11 @@ class DockBackgroundEffect {
     static bool changedMoreThanAPoint(QSizeF from, QSizeF to);
 
   protected:
+    // The layout of an emitter effect: builds once enabled with usable bounds, rebuilds when the
+    // size changed by more than a point, and otherwise follows the new bounds.
+    void layoutEmitters(QSizeF bounds, const std::function<void()>& build,
+                        const std::function<void()>& rebuild, const std::function<void()>& follow);
+
     double cornerRadius_ = 0;
     bool isVertical_ = false;
     bool isEnabled_ = false;

@@ -58,7 +58,8 @@ void drawFittedText(QPainter& painter, const QString& text, const QRectF& rect, 
     painter.scale(k, k);
     painter.setFont(font);
     painter.setPen(color);
-    painter.drawText(QRectF(0, 0, rect.width() / k, rect.height() / k), Qt::AlignHCenter | Qt::AlignTop, text);
+    painter.drawText(QRectF(0, 0, rect.width() / k, rect.height() / k), Qt::AlignHCenter | Qt::AlignTop,
+                     text);
     painter.restore();
 }
 
@@ -178,7 +179,8 @@ DynamicAppIconView::DynamicAppIconView(DynamicAppIconScheduler& scheduler, QWidg
     : QWidget(parent), scheduler_(scheduler), nextUpdate_(kDistantPast) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
-    snapshot_ = DynamicAppIconSnapshot::at(platform::Clock::system().now(), QTimeZone::systemTimeZone(), QLocale());
+    snapshot_ =
+        DynamicAppIconSnapshot::at(platform::Clock::system().now(), QTimeZone::systemTimeZone(), QLocale());
     if (parent && parent->isVisible()) joinWindow();
 }
 
@@ -265,11 +267,17 @@ void DynamicAppIconView::paintEvent(QPaintEvent*) {
 }
 
 void DynamicAppIconView::joinWindow() {
-    // Watch the window for being shown, hidden, covered and uncovered.
-    if (QWidget* top = window(); top != watchedWindow_) {
+    // Watch the window for being shown, hidden, covered and uncovered: the widget hears showing and
+    // hiding, its platform window the exposure.
+    QWidget* top = window();
+    QWindow* handle = top && top != this ? top->windowHandle() : nullptr;
+    if (top != watchedWindow_ || handle != watchedHandle_) {
         if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+        if (watchedHandle_) watchedHandle_->removeEventFilter(this);
         watchedWindow_ = top;
+        watchedHandle_ = handle;
         if (top && top != this) top->installEventFilter(this);
+        if (handle) handle->installEventFilter(this);
     }
     registered_ = true;
     scheduler_.registerView(this);
@@ -277,7 +285,9 @@ void DynamicAppIconView::joinWindow() {
 
 void DynamicAppIconView::leaveWindow() {
     if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+    if (watchedHandle_) watchedHandle_->removeEventFilter(this);
     watchedWindow_ = nullptr;
+    watchedHandle_ = nullptr;
     if (!registered_) return;
     registered_ = false;
     scheduler_.unregisterView(this);
@@ -305,7 +315,12 @@ bool DynamicAppIconView::event(QEvent* event) {
 }
 
 bool DynamicAppIconView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == watchedWindow_ && registered_) {
+    if (registered_ && watched == watchedWindow_ && event->type() == QEvent::Show && !watchedHandle_) {
+        // The platform window exists once the window is shown.
+        QMetaObject::invokeMethod(
+            this, [this] { joinWindow(); }, Qt::QueuedConnection);
+    }
+    if (registered_ && (watched == watchedWindow_ || watched == watchedHandle_)) {
         switch (event->type()) {
             case QEvent::Show:
             case QEvent::Hide:
@@ -334,7 +349,8 @@ DynamicAppIconScheduler::~DynamicAppIconScheduler() {
 }
 
 DynamicAppIconScheduler& DynamicAppIconScheduler::shared() {
-    static auto* instance = new DynamicAppIconScheduler(platform::Scheduler::main(), platform::Clock::system());
+    static auto* instance =
+        new DynamicAppIconScheduler(platform::Scheduler::main(), platform::Clock::system());
     return *instance;
 }
 
@@ -352,7 +368,8 @@ void DynamicAppIconScheduler::pruneViews() {
 }
 
 std::size_t DynamicAppIconScheduler::viewCount() const {
-    return std::size_t(std::count_if(views_.begin(), views_.end(), [](const auto& v) { return !v.isNull(); }));
+    return std::size_t(
+        std::count_if(views_.begin(), views_.end(), [](const auto& v) { return !v.isNull(); }));
 }
 
 void DynamicAppIconScheduler::registerView(DynamicAppIconView* view) {
@@ -414,7 +431,7 @@ void DynamicAppIconScheduler::refresh(bool force, Date now) {
                     const QDateTime local = inZone(now, calendar_.zone());
                     const QDateTime midnight(local.date().addDays(1), QTime(0, 0), local.timeZone());
                     view->nextUpdate_ = midnight.isValid() && toDate(midnight) > now ? toDate(midnight)
-                                                                                      : now.addingSeconds(60);
+                                                                                     : now.addingSeconds(60);
                 } else {
                     view->nextUpdate_ = Date{std::floor(now.secondsSinceReferenceDate) + 1};
                 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTimeZone>
 #include <QWidget>
+#include <QWindow>
 #include <optional>
 #include <string>
 #include <vector>
@@ -122,6 +123,7 @@ class DynamicAppIconView : public QWidget {
     bool drawnByHost_ = false;
     QPointer<DockState> dockState_;
     QPointer<QWidget> watchedWindow_;
+    QPointer<QWindow> watchedHandle_;
     QMetaObject::Connection dockConnection_;
 };
 

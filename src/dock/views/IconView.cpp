@@ -10,9 +10,9 @@
 #include <QWindow>
 
 #include "dock/context/DockContext.h"
+#include "dock/items/ApplicationResolution.h"
 #include "dock/magnification/DockMagnification.h"
 #include "dock/magnification/MagnifiedViews.h"
-#include "dock/items/ApplicationResolution.h"
 #include "dock/views/BadgeView.h"
 #include "dock/views/DynamicAppIcon.h"
 #include "dock/views/IconImage.h"
@@ -90,8 +90,8 @@ void IconView::setItem(DockItem item) {
                              (item.icon && item_.icon && item.icon->cacheKey() != item_.icon->cacheKey()) ||
                              item.iconTintColor != item_.iconTintColor ||
                              item.alwaysDisplayName != item_.alwaysDisplayName;
-    const bool customIconChanged = item.customIconId != item_.customIconId || item.bundleID != item_.bundleID ||
-                                   item.path != item_.path;
+    const bool customIconChanged =
+        item.customIconId != item_.customIconId || item.bundleID != item_.bundleID || item.path != item_.path;
     item_ = std::move(item);
     if (customIconChanged) updateDynamicIcon();
     placeMagnifiedParts();

@@ -114,9 +114,9 @@ void ParticleEmitter::advance(double seconds, EffectRandom& random) {
         p.alpha += p.alphaSpeed * seconds;
         p.rotation += p.spin * seconds;
     }
-    particles_.erase(std::remove_if(particles_.begin(), particles_.end(),
-                                    [this](const Particle& p) { return isGone(p); }),
-                     particles_.end());
+    particles_.erase(
+        std::remove_if(particles_.begin(), particles_.end(), [this](const Particle& p) { return isGone(p); }),
+        particles_.end());
     for (auto& live : cells_) {
         live.pendingBirths += live.cell.birthRate * seconds;
         while (live.pendingBirths >= 1) {

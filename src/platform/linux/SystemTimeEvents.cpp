@@ -81,7 +81,8 @@ void SystemTimeEvents::zoneFileChanged(const QString& path) {
 }
 
 bool SystemTimeEvents::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == QCoreApplication::instance() && event->type() == QEvent::LocaleChange) emit localeChanged();
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::LocaleChange)
+        emit localeChanged();
     return TimeEvents::eventFilter(watched, event);
 }
 

@@ -35,6 +35,7 @@
 #include "dock/settings/DockSettingsService.h"
 #include "dock/settings/DockTroubleshootingSummary.h"
 #include "dock/views/DockAlerts.h"
+#include "dock/views/DynamicAppIcon.h"
 #include "dock/views/TooltipManager.h"
 #include "integrations/DockIntentsBus.h"
 #include "integrations/DockIntentsCommandLine.h"
@@ -163,6 +164,8 @@ int main(int argc, char** argv) {
         return new CustomIconPickerSheet(request, CustomIconManager::shared());
     });
     dock.services.iconPicker = &iconPickerWindows;
+    // Live clock and calendar faces stop while the machine sleeps and redraw when the time changes.
+    DynamicAppIconScheduler::shared().setEventSources(desktop.power.get(), desktop.time.get());
     dock.settings().followNotchEdgeRule(AppSettings::shared());
     // The IP widget's menu copies addresses to the desktop's clipboard.
     dock.services.widgetMenus.clipboard = desktop.clipboard.get();

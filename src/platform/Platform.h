@@ -19,6 +19,7 @@
 #include "platform/ScreenRecordingPermission.h"
 #include "platform/Screens.h"
 #include "platform/SystemDockPreferences.h"
+#include "platform/TimeEvents.h"
 #include "platform/WindowActions.h"
 #include "platform/WindowCapture.h"
 #include "platform/WindowList.h"
@@ -75,6 +76,8 @@ struct Platform {
     std::shared_ptr<Keychain> keychain;
     // Whether the application may use Bluetooth; none where there is no Bluetooth service.
     std::unique_ptr<BluetoothAccess> bluetooth;
+    // Clock, time-zone, day and locale changes.
+    std::unique_ptr<TimeEvents> time;
 };
 
 }  // namespace wharfside::platform

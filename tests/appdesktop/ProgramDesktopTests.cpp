@@ -896,5 +896,70 @@ TEST_F(ProgramOnX, RestingOnAFolderItemShowsItsNameBesideIt) {
     EXPECT_TRUE(program.endedCleanly()) << program.output();
 }
 
+// What the screen shows inside a window, now.
+QImage shownIn(const Geometry& window) {
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, window.x, window.y, window.width, window.height)
+        .toImage();
+}
+
+TEST_F(ProgramOnX, ASnowingDockChangesItsBarFromFrameToFrameAndAPlainOneStaysStill) {
+    DockDataV5 data;
+    data.docks = {floatingDock("Snowy", 300, 300), floatingDock("Plain", 900, 300)};
+    data.docks[0].appearance.snowEffectEnabled = true;
+    for (auto& dock : data.docks) dock.elements = threeItems();
+    store(encodeDockDataV5(data));
+    runTool("xdotool", {"mousemove", "100", "1000"});
+    Program program(home());
+    program.start();
+    ASSERT_TRUE(waitForWindows("Snowy", 1) && waitForWindows("Plain", 1)) << program.output();
+    spinFor(3000);  // the docks are revealed after their position checks
+    const auto snowy = visibleWindows("Snowy").front(), plain = visibleWindows("Plain").front();
+    const QImage snowBefore = shownIn(snowy), plainBefore = shownIn(plain);
+    spinFor(500);
+    const QImage snowAfter = shownIn(snowy), plainAfter = shownIn(plain);
+    snowAfter.save(QString::fromStdString((fs::current_path() / "snowy-dock.png").string()));
+    EXPECT_NE(snowBefore, snowAfter) << "the flakes move";
+    EXPECT_EQ(plainBefore, plainAfter) << "a dock without effects draws nothing new";
+    program.quit();
+    EXPECT_TRUE(program.endedCleanly()) << program.output();
+}
+
+TEST_F(ProgramOnX, TheClockApplicationsItemShowsAClockWhoseSecondHandMoves) {
+    const fs::path entry = home() / "data" / "applications" / "org.gnome.clocks.desktop";
+    fs::create_directories(entry.parent_path());
+    writeText(entry, "[Desktop Entry]\nType=Application\nName=Clocks\nExec=true\nIcon=utilities-terminal\n");
+    DockDataV5 data;
+    data.docks = {floatingDock("Hours", 300, 300)};
+    DockDataV5::DockItem item;
+    item.id = Uuid::generate();
+    item.name = "Clocks";
+    item.path = entry.string();
+    item.bundleID = "org.gnome.clocks";
+    item.type = DockDataV5::DockItem::ItemType::application;
+    item.metadata = {*Date::parseIso8601("2024-02-03T04:05:06Z"), std::nullopt, 2};
+    data.docks[0].elements = {{item}};
+    store(encodeDockDataV5(data));
+    runTool("xdotool", {"mousemove", "100", "1000"});
+    Program program(home());
+    program.start();
+    ASSERT_TRUE(waitForWindows("Hours", 1)) << program.output();
+    spinFor(3000);
+    const auto dock = visibleWindows("Hours").front();
+    const QImage before = shownIn(dock);
+    spinFor(1000);
+    const QImage after = shownIn(dock);
+    after.save(QString::fromStdString((fs::current_path() / "clock-dock.png").string()));
+    EXPECT_NE(before, after) << "the second hand moved";
+    // A white dial: hundreds of white pixels in a dock that holds nothing else.
+    int white = 0;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
+            if (after.pixelColor(x, y).lightness() > 235) ++white;
+    EXPECT_GT(white, 400) << "the face's dial";
+    program.quit();
+    EXPECT_TRUE(program.endedCleanly()) << program.output();
+}
+
 }  // namespace
 }  // namespace wharfside::testing

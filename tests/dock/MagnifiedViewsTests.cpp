@@ -237,6 +237,20 @@ TEST(MagnifiedViews, SurfacesStretchBehindTheContentAndLetThePointerThrough) {
     EXPECT_EQ(surface->size(), QSize(200, 64));  // the layout keeps the resting size
 }
 
+TEST(MagnifiedViews, SurfacesKeepTheirViewsOrderBehindTheContent) {
+    // A bar's plate, then an effect drawn over it: the effect must not end up beneath the plate.
+    StageFixture f;
+    f.stage.setReduceMotion(true);
+    auto* plate = new MagnificationSurface(fill(Qt::gray), {200, 64}, f.content);
+    auto* effect = new MagnificationSurface(fill(Qt::red), {200, 64}, f.content);
+    plate->move(0, 0);
+    effect->move(0, 0);
+    f.add("a");
+    f.sync();
+    const QImage shown = f.stage.grab().toImage();
+    EXPECT_EQ(shown.pixelColor(170, 60), QColor(Qt::red)) << "the later surface is drawn above";
+}
+
 TEST(MagnifiedViews, RunningIndicatorsFollowTheirItemOnWholePixels) {
     StageFixture f;
     f.stage.setReduceMotion(true);

@@ -6,6 +6,7 @@
 #include "dock/items/DockItemDropService.h"
 #include "dock/items/NetworkVolumeService.h"
 #include "dock/views/DockAlerts.h"
+#include "dock/views/DynamicAppIcon.h"
 #include "dock/views/FolderBrowserPanel.h"
 #include "dock/views/IconPicker.h"
 #include "model/AppSettings.h"
@@ -42,6 +43,7 @@ DockServices DockServices::standard(platform::Applications* applications) {
     services.iconPicker = &iconPicker;
     services.appSettings = &AppSettings::shared();
     services.notificationSettings = &NotificationSettings::shared();
+    services.dynamicIcons = &DynamicAppIconScheduler::shared();
     Owned made;
     made.networkVolumes = std::make_unique<NetworkVolumeService>(applications, *services.scheduler);
     made.itemDrops = std::make_unique<DockItemDropService>(applications, alerts, *services.scheduler);

@@ -16,6 +16,7 @@ class AppSettings;
 class AppWindowToggleService;
 class CustomIconManager;
 class DockItemDropService;
+class DynamicAppIconScheduler;
 class FolderBrowserPresenting;
 class IconPickerPresenting;
 class ItemIcons;
@@ -48,6 +49,9 @@ struct DockServices {
     CustomIconManager* customIcons = nullptr;
     // The run-time objects and settings the widgets' context menus act on.
     WidgetMenuServices widgetMenus;
+    // Keeps the live clock and calendar faces of application items current; without it those
+    // items show their icons.
+    DynamicAppIconScheduler* dynamicIcons = nullptr;
 
     // A complete set around the desktop's applications: the shared icons, main-loop time, Qt alerts,
     // the shared settings and the services built on them.

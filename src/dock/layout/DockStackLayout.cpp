@@ -11,9 +11,11 @@
 #include "dock/items/DockItemsModel.h"
 #include "dock/layout/DockPositionCalculator.h"
 #include "dock/magnification/MagnifiedViews.h"
+#include "dock/views/DockBackgroundEffects.h"
 #include "dock/views/DockGlassViews.h"
 #include "dock/window/CustomWindow.h"
 #include "model/DockState.h"
+#include "platform/Scheduler.h"
 
 namespace wharfside {
 
@@ -40,6 +42,9 @@ double steadySeconds() {
 
 // Room around the bar that the shadows draw into.
 constexpr double kShadowBleed = 24;
+
+// The background effects move at 30 frames a second.
+constexpr int kEffectFrameMilliseconds = 33;
 
 }  // namespace
 
@@ -197,44 +202,6 @@ void DockBarChrome::paint(QPainter& p, const QRectF& bar) const {
     p.restore();
 }
 
-void paintDockBarEffect(QPainter& p, const QRectF& bar, DockBarEffect effect, double cornerRadius,
-                        bool vertical) {
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setClipPath(barShape(bar, cornerRadius));
-    switch (effect) {
-        case DockBarEffect::aurora: {
-            QLinearGradient gradient(bar.topLeft(), vertical ? bar.bottomLeft() : bar.topRight());
-            gradient.setColorAt(0, QColor(40, 220, 160, 60));
-            gradient.setColorAt(0.5, QColor(90, 120, 255, 50));
-            gradient.setColorAt(1, QColor(200, 80, 220, 60));
-            p.fillRect(bar, gradient);
-            break;
-        }
-        case DockBarEffect::snow:
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(255, 255, 255, 170));
-            for (int i = 0; i < 24; ++i) {
-                const double u = std::fmod(i * 0.618034, 1.0), v = std::fmod(i * 0.414214 + 0.2, 1.0);
-                p.drawEllipse(QPointF(bar.left() + u * bar.width(), bar.top() + v * bar.height()), 1.3, 1.3);
-            }
-            break;
-        case DockBarEffect::fireworks:
-            for (int burst = 0; burst < 3; ++burst) {
-                const QPointF centre(bar.left() + bar.width() * (0.2 + 0.3 * burst), bar.center().y());
-                p.setPen(QPen(QColor::fromHsv(burst * 110, 200, 255, 150), 1));
-                for (int ray = 0; ray < 8; ++ray) {
-                    const double a = ray * M_PI / 4;
-                    const double r = std::min(bar.width(), bar.height()) * 0.3;
-                    p.drawLine(centre + QPointF(std::cos(a), std::sin(a)) * r * 0.4,
-                               centre + QPointF(std::cos(a), std::sin(a)) * r);
-                }
-            }
-            break;
-    }
-    p.restore();
-}
-
 double CollapseSpring::progress(double t) {
     if (t <= 0) return 0;
     // x'' = -k (x - 1) - c x', x(0) = 0, x'(0) = 0.2 (initial velocity relative to the distance).
@@ -271,17 +238,18 @@ DockStackLayout::DockStackLayout(DockOrientation orientation, DockState& state, 
     chromeSurface_ =
         new MagnificationSurface([this](QPainter& p, const QRectF& r) { chrome_.paint(p, r); }, {}, this);
     chromeSurface_->setBleed(kShadowBleed);
-    const std::array kinds{DockBarEffect::aurora, DockBarEffect::snow, DockBarEffect::fireworks};
+    auto random = std::make_shared<EffectRandom>();
+    aurora_ = std::make_unique<AuroraEffectView>();
+    snow_ = std::make_unique<SnowEmitterView>(random);
+    fireworks_ = std::make_unique<FireworksEmitterView>(random, platform::Scheduler::main());
     for (std::size_t i = 0; i < 3; ++i) {
-        const DockBarEffect kind = kinds[i];
-        effects_[i] = new MagnificationSurface(
-            [this, kind](QPainter& p, const QRectF& r) {
-                paintDockBarEffect(p, r, kind, chrome_.cornerRadius,
-                                   orientation_ == DockOrientation::vertical);
-            },
-            {}, this);
-        effects_[i]->setAttribute(Qt::WA_TransparentForMouseEvents);
+        effectSurfaces_[i] = new MagnificationSurface(
+            [this, i](QPainter& p, const QRectF& r) { effects()[i]->paint(p, r); }, {}, this);
+        effectSurfaces_[i]->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
+    effectTimer_ = new QTimer(this);
+    effectTimer_->setInterval(kEffectFrameMilliseconds);
+    connect(effectTimer_, &QTimer::timeout, this, &DockStackLayout::advanceEffects);
     paddedContent_ = new QWidget(this);
     auto* stack = new QBoxLayout(horizontal(orientation) ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom,
                                  paddedContent_);
@@ -303,7 +271,7 @@ DockStackLayout::~DockStackLayout() = default;
 
 std::vector<MagnificationSurface*> DockStackLayout::effectSurfaces() const {
     std::vector<MagnificationSurface*> shown;
-    for (auto* effect : effects_)
+    for (auto* effect : effectSurfaces_)
         if (!effect->isHidden()) shown.push_back(effect);
     return shown;
 }
@@ -320,9 +288,10 @@ void DockStackLayout::refresh() {
     alignment_ = dockBarContentAlignment(state_, fullLength.has_value(), collapseAlignment_);
     chrome_ = DockBarChrome::from(state_);
     chrome_.vertical = orientation_ == DockOrientation::vertical;
-    effects_[0]->setVisible(state_.auroraEffectEnabled());
-    effects_[1]->setVisible(state_.snowEffectEnabled());
-    effects_[2]->setVisible(state_.fireworksEffectEnabled());
+    effectSurfaces_[0]->setVisible(state_.auroraEffectEnabled());
+    effectSurfaces_[1]->setVisible(state_.snowEffectEnabled());
+    effectSurfaces_[2]->setVisible(state_.fireworksEffectEnabled());
+    applyEffectInputs();
 
     const QSizeF target(target_.width, target_.height);
     const bool collapsedChanged = state_.isCollapsed() != lastCollapsed_;
@@ -336,6 +305,81 @@ void DockStackLayout::refresh() {
     applyDisplayedSize();
     chromeSurface_->update();
     reportBarSize();
+    updateEffectTimer();
+}
+
+std::array<DockBackgroundEffect*, 3> DockStackLayout::effects() const {
+    return {aurora_.get(), snow_.get(), fireworks_.get()};
+}
+
+void DockStackLayout::setEffectSources(std::shared_ptr<EffectRandom> random, platform::Scheduler& scheduler) {
+    aurora_ = std::make_unique<AuroraEffectView>();
+    snow_ = std::make_unique<SnowEmitterView>(random);
+    fireworks_ = std::make_unique<FireworksEmitterView>(random, scheduler);
+    refresh();
+    layoutEffects();
+}
+
+void DockStackLayout::applyEffectInputs() {
+    // Every update hands the inputs over again; the effects rebuild only for what changed.
+    const bool vertical = orientation_ == DockOrientation::vertical;
+    aurora_->apply(state_.auroraEffectEnabled(), chrome_.cornerRadius, vertical);
+    snow_->apply(state_.snowEffectEnabled(), chrome_.cornerRadius, vertical);
+    fireworks_->apply(state_.fireworksEffectEnabled(), chrome_.cornerRadius, vertical);
+}
+
+void DockStackLayout::layoutEffects() {
+    for (auto* effect : effects()) effect->layout(displayed_);
+}
+
+bool DockStackLayout::effectsOnScreen() const {
+    if (!isVisible() || state_.isCollapsed() || state_.isEffectivelyHidden()) return false;
+    if (const auto window = std::dynamic_pointer_cast<CustomWindow>(state_.window.lock()))
+        return window->isDockVisible && window->isVisible();
+    return true;
+}
+
+bool DockStackLayout::isEffectTimerRunning() const {
+    return effectTimer_->isActive();
+}
+
+void DockStackLayout::updateEffectTimer() {
+    bool running = false;
+    for (auto* effect : effects()) running = running || effect->isRunning();
+    if (running && effectsOnScreen()) {
+        if (!effectTimer_->isActive()) {
+            lastEffectTick_.reset();
+            effectTimer_->start();
+        }
+    } else {
+        effectTimer_->stop();
+        lastEffectTick_.reset();
+    }
+}
+
+void DockStackLayout::advanceEffects() {
+    const double now = now_();
+    // A long gap (a stalled loop, the timer just started) moves the effects by one frame only.
+    const double step =
+        lastEffectTick_ ? std::clamp(now - *lastEffectTick_, 0.0, 0.1) : kEffectFrameMilliseconds / 1000.0;
+    lastEffectTick_ = now;
+    const auto all = effects();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (!all[i]->isRunning()) continue;
+        all[i]->advance(step);
+        effectSurfaces_[i]->redraw();
+    }
+    updateEffectTimer();
+}
+
+void DockStackLayout::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    updateEffectTimer();
+}
+
+void DockStackLayout::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    updateEffectTimer();
 }
 
 void DockStackLayout::advanceAnimation() {
@@ -361,10 +405,11 @@ void DockStackLayout::applyDisplayedSize() {
     setFixedSize(size);
     chromeSurface_->setSurfaceSize(displayed_);
     chromeSurface_->move(0, 0);
-    for (auto* effect : effects_) {
+    for (auto* effect : effectSurfaces_) {
         effect->setSurfaceSize(displayed_);
         effect->move(0, 0);
     }
+    layoutEffects();
     placeContent();
 }
 

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -19,6 +20,15 @@ namespace wharfside {
 class DockState;
 class DockItemsModel;
 class MagnificationSurface;
+class DockBackgroundEffect;
+class AuroraEffectView;
+class SnowEmitterView;
+class FireworksEmitterView;
+class EffectRandom;
+
+namespace platform {
+class Scheduler;
+}
 
 // What the bar's size depends on.
 struct DockBarInputs {
@@ -70,11 +80,6 @@ struct DockBarChrome {
     void paint(QPainter& painter, const QRectF& bar) const;
 };
 
-// A background effect drawn inside the bar (aurora, snow, fireworks); a still picture of the effect.
-enum class DockBarEffect { aurora, snow, fireworks };
-void paintDockBarEffect(QPainter& painter, const QRectF& bar, DockBarEffect effect, double cornerRadius,
-                        bool vertical);
-
 // A spring from 0 to 1 for the collapse: mass 1, stiffness 335, damping 29, initial velocity 0.2.
 class CollapseSpring {
   public:
@@ -107,6 +112,17 @@ class DockStackLayout : public QWidget {
     QWidget* dockContent() const { return content_; }
     MagnificationSurface* chromeSurface() const { return chromeSurface_; }
     std::vector<MagnificationSurface*> effectSurfaces() const;
+    // The background effects behind the items, in their order: aurora, snow, fireworks.
+    AuroraEffectView& auroraEffect() const { return *aurora_; }
+    SnowEmitterView& snowEffect() const { return *snow_; }
+    FireworksEmitterView& fireworksEffect() const { return *fireworks_; }
+    // Makes the effects anew with these sources (tests); the dock's inputs are applied to them.
+    void setEffectSources(std::shared_ptr<EffectRandom> random, platform::Scheduler& scheduler);
+    // The frame timer that moves the effects runs: an effect is running and the dock is shown, not
+    // hidden and not collapsed.
+    bool isEffectTimerRunning() const;
+    // Moves the running effects on to the clock's time and draws them; the frame timer calls it.
+    void advanceEffects();
     QSizeF restingBarSize() const { return reported_; }
 
     void setClock(std::function<double()> now) { now_ = std::move(now); }
@@ -122,9 +138,16 @@ class DockStackLayout : public QWidget {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    std::array<DockBackgroundEffect*, 3> effects() const;
+    void applyEffectInputs();
+    void layoutEffects();
+    bool effectsOnScreen() const;
+    void updateEffectTimer();
     void applyDisplayedSize();
     void placeContent();
     void reportBarSize();
@@ -137,7 +160,12 @@ class DockStackLayout : public QWidget {
     QPointer<QWidget> content_;
     QWidget* paddedContent_;
     MagnificationSurface* chromeSurface_;
-    std::array<MagnificationSurface*, 3> effects_{};
+    std::array<MagnificationSurface*, 3> effectSurfaces_{};
+    std::unique_ptr<AuroraEffectView> aurora_;
+    std::unique_ptr<SnowEmitterView> snow_;
+    std::unique_ptr<FireworksEmitterView> fireworks_;
+    QTimer* effectTimer_;
+    std::optional<double> lastEffectTick_;
     DockBarChrome chrome_;
     Size target_;
     QSizeF displayed_;

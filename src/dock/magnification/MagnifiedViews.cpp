@@ -314,10 +314,12 @@ void MagnificationStage::syncNow() {
     if (model_) model_->setNodes(std::move(w.nodes));
     place();
 
-    // Stacking: surfaces behind everything, floated participants above the content, then the
-    // artworks and running indicators above the participants.
-    for (auto& p : placements_)
-        if (p->kind == Placement::Kind::surface) p->layer->lower();
+    // Stacking: surfaces behind everything, in their views' order (a bar's plate below the effects
+    // drawn over it), floated participants above the content, then the artworks and running
+    // indicators above the participants. Each lowered layer goes beneath the ones before it, so
+    // the last surface is lowered first.
+    for (auto it = placements_.rbegin(); it != placements_.rend(); ++it)
+        if ((*it)->kind == Placement::Kind::surface) (*it)->layer->lower();
     for (const auto& slot : floatedSlots_)
         if (slot && slot->isFloating()) slot->content()->raise();
     for (auto kind : {Placement::Kind::artwork, Placement::Kind::indicator})
@@ -656,6 +658,11 @@ void MagnificationSurface::setSurfaceSize(QSizeF size) {
     // A surface not sized yet (an invalid size) takes no room.
     setFixedSize(size.toSize().expandedTo(QSize(0, 0)));
     updateGeometry();
+}
+
+void MagnificationSurface::redraw() {
+    if (!magnified_) update();
+    if (auto* stage = stageOf(this)) stage->redraw(this);
 }
 
 QSize MagnificationSurface::sizeHint() const {

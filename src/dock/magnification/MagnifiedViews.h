@@ -213,6 +213,8 @@ class MagnificationSurface : public QWidget {
     double bleed() const { return bleed_; }
     bool isMagnified() const { return magnified_; }
     QSize sizeHint() const override;
+    // Paints the surface again, also where the stage draws it.
+    void redraw();
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -10,9 +10,11 @@
 #include <QWindow>
 
 #include "dock/context/DockContext.h"
+#include "dock/items/ApplicationResolution.h"
 #include "dock/magnification/DockMagnification.h"
 #include "dock/magnification/MagnifiedViews.h"
 #include "dock/views/BadgeView.h"
+#include "dock/views/DynamicAppIcon.h"
 #include "dock/views/IconImage.h"
 #include "dock/views/ItemHover.h"
 #include "dock/views/SymbolPainter.h"
@@ -64,6 +66,7 @@ IconView::IconView(DockItem item, DockState& dockState, std::function<void()> re
     artwork_->setBleed(IconMetrics::artworkReach(iconSize_));
     indicator_->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(this, &IconView::artworkChanged, artwork_, &MagnificationArtwork::redraw);
+    updateDynamicIcon();
     placeMagnifiedParts();
     recaptureObserver_ = platform::ObserverRegistration(
         platform::NotificationCenter::shared(),
@@ -87,9 +90,12 @@ void IconView::setItem(DockItem item) {
                              (item.icon && item_.icon && item.icon->cacheKey() != item_.icon->cacheKey()) ||
                              item.iconTintColor != item_.iconTintColor ||
                              item.alwaysDisplayName != item_.alwaysDisplayName;
+    const bool customIconChanged =
+        item.customIconId != item_.customIconId || item.bundleID != item_.bundleID || item.path != item_.path;
     item_ = std::move(item);
+    if (customIconChanged) updateDynamicIcon();
     placeMagnifiedParts();
-    if (iconChanged) refreshDisplayIcon();
+    if (iconChanged || customIconChanged) refreshDisplayIcon();
     emit artworkChanged();
 }
 
@@ -193,7 +199,9 @@ void IconView::paintIcon(QPainter& painter, const QRectF& frame) {
     const double labelHeight = labelled ? QFontMetricsF(labelFont).height() : 0;
     const double stack = d + (labelled ? 1 + labelHeight : 0);
     const QRectF icon(center.x() - d / 2, center.y() - stack / 2, d, d);
-    if (!cachedDisplayIcon_.isNull())
+    if (dynamicIcon_)
+        dynamicIcon_->paintFace(painter, icon);
+    else if (!cachedDisplayIcon_.isNull())
         painter.drawImage(icon, cachedDisplayIcon_);
     else
         paintSymbol(painter, Symbol::questionMarkCircle, icon, QColor(200, 200, 200), 0.7);
@@ -255,8 +263,31 @@ void IconView::paintArtwork(QPainter& painter) {
     }
 }
 
+void IconView::updateDynamicIcon() {
+    std::optional<DynamicAppIconKind> kind;
+    if (services_.dynamicIcons && item_.isApplication())
+        kind = DynamicAppIconKinds::forApplication(ApplicationResolution::bundleIdentifier(item_),
+                                                   item_.customIconId.has_value());
+    if (!kind) {
+        delete dynamicIcon_;
+        dynamicIcon_ = nullptr;
+        return;
+    }
+    if (!dynamicIcon_) {
+        dynamicIcon_ = new DynamicAppIconView(*services_.dynamicIcons, this);
+        dynamicIcon_->setDockState(&dockState_);
+        // The dock's artwork draws the face, magnified with the icon.
+        dynamicIcon_->setDrawnByHost(true);
+        connect(dynamicIcon_, &DynamicAppIconView::needsDisplay, this, &IconView::artworkChanged);
+        dynamicIcon_->setGeometry(rect());
+        dynamicIcon_->show();
+    }
+    dynamicIcon_->setKind(*kind);
+}
+
 void IconView::placeMagnifiedParts() {
     artwork_->setGeometry(rect());
+    if (dynamicIcon_) dynamicIcon_->setGeometry(rect());
     const QRectF dot = runningDotFrame();
     indicator_->setVisible(!dot.isEmpty());
     if (!dot.isEmpty()) indicator_->setGeometry(dot.toAlignedRect());
@@ -268,6 +299,12 @@ QImage IconView::baseIconImage() const {
 }
 
 void IconView::refreshDisplayIcon() {
+    // A live face needs no rendered icon.
+    if (dynamicIcon_) {
+        cachedDisplayIcon_ = QImage();
+        emit artworkChanged();
+        return;
+    }
     const QImage base = baseIconImage();
     if (base.isNull()) {
         cachedDisplayIcon_ = QImage();

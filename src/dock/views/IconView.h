@@ -28,6 +28,7 @@ class Scheduler;
 
 class DockMagnification;
 class DockState;
+class DynamicAppIconView;
 class MagnificationArtwork;
 class MagnificationRunningIndicator;
 struct DockContext;
@@ -96,6 +97,9 @@ class IconView final : public QWidget {
     void handleFrameRecaptureRequest(const platform::Notification& notification);
     void handleBackingPropertiesChange();
     void setDropTargeted(bool targeted);
+
+    // The live clock or calendar face shown instead of the icon; none for other items.
+    DynamicAppIconView* dynamicIcon() const { return dynamicIcon_; }
 
     // The icon image.
     QImage baseIconImage() const;
@@ -194,6 +198,8 @@ class IconView final : public QWidget {
     double boxSize() const;
     void paintRunningDot(QPainter& painter, QPointF center);
     void placeMagnifiedParts();
+    // Shows the live face the item calls for, or removes it.
+    void updateDynamicIcon();
     // Runs the work on a later turn while this view still exists.
     void later(double seconds, std::function<void(IconView&)> work);
 
@@ -207,6 +213,7 @@ class IconView final : public QWidget {
     QPointer<DockMagnification> magnification_;
     MagnificationArtwork* artwork_ = nullptr;
     MagnificationRunningIndicator* indicator_ = nullptr;
+    DynamicAppIconView* dynamicIcon_ = nullptr;
 
     bool hovered_ = false;
     bool isLaunching_ = false;

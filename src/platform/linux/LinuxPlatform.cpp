@@ -8,6 +8,7 @@
 #include "platform/linux/SecretServiceKeychain.h"
 #include "platform/linux/SessionBluetoothAccess.h"
 #include "platform/linux/SystemDockPreferencesFile.h"
+#include "platform/linux/SystemTimeEvents.h"
 #include "platform/linux/X11AccessibilityManager.h"
 #include "platform/linux/X11Applications.h"
 #include "platform/linux/X11DisplayReconfigurations.h"
@@ -55,6 +56,7 @@ Platform makeLinuxPlatform() {
     platform.previewWindowObserver = std::make_unique<X11WindowObserver>();
     platform.keychain = std::make_shared<SecretServiceKeychain>();
     platform.bluetooth = std::make_unique<SessionBluetoothAccess>();
+    platform.time = std::make_unique<SystemTimeEvents>();
     return platform;
 }
 

@@ -45,6 +45,7 @@ SimPlatform makeSimPlatform() {
     sim.previewWindowObserver = install(std::make_unique<SimWindowObserver>(), p.previewWindowObserver);
     sim.keychain = install(std::make_unique<SimKeychain>(), p.keychain);
     sim.bluetooth = install(std::make_unique<SimBluetoothAccess>(), p.bluetooth);
+    sim.time = install(std::make_unique<SimTimeEvents>(), p.time);
     return sim;
 }
 

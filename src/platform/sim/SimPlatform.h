@@ -15,6 +15,7 @@
 #include "platform/sim/SimPowerEvents.h"
 #include "platform/sim/SimScreenRecordingPermission.h"
 #include "platform/sim/SimScreens.h"
+#include "platform/sim/SimTimeEvents.h"
 #include "platform/sim/SimWindowActions.h"
 #include "platform/sim/SimWindowCapture.h"
 #include "platform/sim/SimWindowList.h"
@@ -51,6 +52,7 @@ struct SimPlatform {
     SimWindowObserver* previewWindowObserver = nullptr;
     SimKeychain* keychain = nullptr;
     SimBluetoothAccess* bluetooth = nullptr;
+    SimTimeEvents* time = nullptr;
 };
 
 // One primary screen of 1920 x 1080 and nothing else, not trusted for Accessibility; the system dock's

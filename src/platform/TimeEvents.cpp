@@ -1,0 +1,7 @@
+#include "TimeEvents.h"
+
+namespace wharfside::platform {
+
+TimeEvents::~TimeEvents() = default;
+
+}  // namespace wharfside::platform

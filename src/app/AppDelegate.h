@@ -49,6 +49,8 @@ class ManagementWindowController;
 class OnboardingWindowController;
 class SettingsWindowController;
 class WidgetConfigWindowController;
+class WharfsideBackupBundleService;
+struct ImportExportServices;
 
 // The application's one delegate: it owns every dock window and every dock's element model, starts
 // and stops the services, restores the docks at launch and saves them after every change, creates
@@ -83,6 +85,10 @@ class AppDelegate : public QObject, public DockAppDelegate {
         KnownScreenRegistry* knownScreens = nullptr;
         // The settings window's support exports, reading this delegate's docks when they run.
         std::function<DiagnosticsExportActions(AppDelegate&)> diagnosticsExports = {};
+        // The settings window's backups and where its exports are saved; the shared service and Qt's
+        // file dialog when absent.
+        WharfsideBackupBundleService* backups = nullptr;
+        DiagnosticsSaveChooser chooseSaveLocation = {};
     };
 
     static constexpr const char* kUpgradeNoticeKey = "hasShownWharfside5UpgradeNotice";
@@ -122,6 +128,8 @@ class AppDelegate : public QObject, public DockAppDelegate {
         showManagementWindow(dock, std::string(toRaw(destination)));
     }
     void openSettingsWindow();
+    // What the settings window's Import / Export page works with.
+    ImportExportServices importExportServices();
     // Opens the settings window, then asks it for the page.
     void showSettingsWindow(SettingsCategory category);
     void openAboutWindow();

@@ -5,7 +5,6 @@
 #include <QUrl>
 
 #include "WharfsideBackupBundleService.h"
-#include "backup/ZipArchive.h"
 #include "model/CustomIconManager.h"
 #include "platform/AtomicFile.h"
 #include "platform/JsonCoding.h"
@@ -199,12 +198,7 @@ Service::OperationResult Service::writeMoorpostPackage(
         platform::writeFileAtomically(working / "moorpost.json",
                                       writeJson(encodeJson(package), {.pretty = true}));
         platform::writeFileAtomically(working / "dockState.public.json", encodeDockDataV5(publicData));
-        try {
-            packFolder(working, archiveLocation(destination, kSharePackageExtension));
-        } catch (const ZipArchiveError& error) {
-            throw BundleError::processFailed(error.what());
-        }
-        removeItemQuietly(working);
+        packAndRemove(working, destination, kSharePackageExtension);
         return result;
     } catch (...) {
         removeItemQuietly(working);

@@ -138,6 +138,17 @@ fs::path archiveLocation(const fs::path& destination, const std::string& extensi
     return location;
 }
 
+void Service::packAndRemove(const fs::path& folder, const fs::path& destination,
+                            const std::string& extension) {
+    try {
+        packFolder(folder, archiveLocation(destination, extension));
+    } catch (const ZipArchiveError& error) {
+        removeItemQuietly(folder);
+        throw BundleError::processFailed(error.what());
+    }
+    removeItemQuietly(folder);
+}
+
 // ---- Backup bundles ----
 
 Service::OperationResult Service::exportBackup(const fs::path& destination) const {
@@ -165,12 +176,7 @@ Service::OperationResult Service::exportBackup(const fs::path& destination) cons
         const fs::path icons = applicationSupportDirectory() / "icons";
         if (fs::is_directory(fs::symlink_status(icons))) copyRegularTree(icons, staging / "icons");
 
-        try {
-            packFolder(staging, archiveLocation(destination, kBackupExtension));
-        } catch (const ZipArchiveError& error) {
-            throw BundleError::processFailed(error.what());
-        }
-        removeItemQuietly(staging);
+        packAndRemove(staging, destination, kBackupExtension);
         return result;
     } catch (...) {
         removeItemQuietly(staging);

@@ -235,6 +235,10 @@ class WharfsideBackupBundleService {
     static Json redactingSecrets(const Json& value, const std::optional<std::string>& key);
 
   private:
+    // Packs the working folder into the archive at the destination (its extension settled), then
+    // removes the folder; the folder is removed on failure too, and packing failures are processFailed.
+    static void packAndRemove(const std::filesystem::path& folder, const std::filesystem::path& destination,
+                              const std::string& extension);
     std::filesystem::path temporaryRoot() const;
     const platform::Clock& clock() const;
 

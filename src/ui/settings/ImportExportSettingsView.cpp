@@ -28,6 +28,15 @@ QDateTime localTime(Date date) {
         .toLocalTime();
 }
 
+// A layout of this kind on the widget, with this spacing and these margins.
+template <class Box>
+Box* boxOn(QWidget* widget, int spacing, const QMargins& margins) {
+    auto* box = new Box(widget);
+    box->setContentsMargins(margins);
+    box->setSpacing(spacing);
+    return box;
+}
+
 QPushButton* actionButton(const QString& label, std::string_view symbol, QWidget* parent) {
     auto* button = new QPushButton(label, parent);
     button->setIcon(SettingsStyle::symbolIcon(symbol));
@@ -41,9 +50,7 @@ QString countText(std::int64_t count) {
 // A Local Backup row: the title, then the button at the right of a 260-point column.
 QWidget* localRow(const QString& title, QPushButton* button, QWidget* parent) {
     auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
+    auto* layout = boxOn<QHBoxLayout>(row, 16, {0, 0, 0, 0});
     layout->addWidget(SettingsStyle::label(title, SettingsStyle::TextStyle::title3, QFont::DemiBold,
                                            SettingsStyle::primary(*parent), row));
     layout->addStretch(1);
@@ -136,18 +143,12 @@ void ImportExportSettingsView::buildMoorpost() {
     auto* card = new RoundedPlate(14, SettingsStyle::controlBackground(*this),
                                   SettingsStyle::withOpacity(SettingsStyle::accent(*this), 0.35), widget());
     card->setObjectName("settings.importExport.moorpost");
-    auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(20, 20, 20, 20);
-    layout->setSpacing(16);
+    auto* layout = boxOn<QVBoxLayout>(card, 16, {20, 20, 20, 20});
 
     auto* intro = new QWidget(card);
-    auto* introLayout = new QVBoxLayout(intro);
-    introLayout->setContentsMargins(0, 0, 0, 0);
-    introLayout->setSpacing(6);
+    auto* introLayout = boxOn<QVBoxLayout>(intro, 6, {0, 0, 0, 0});
     auto* title = new QWidget(intro);
-    auto* titleLayout = new QHBoxLayout(title);
-    titleLayout->setContentsMargins(0, 0, 0, 0);
-    titleLayout->setSpacing(10);
+    auto* titleLayout = boxOn<QHBoxLayout>(title, 10, {0, 0, 0, 0});
     titleLayout->addWidget(new SymbolView("globe", 20, SettingsStyle::accent(*this), 24, title));
     titleLayout->addWidget(SettingsStyle::label("Moorpost", SettingsStyle::TextStyle::title2, QFont::Bold,
                                                 SettingsStyle::primary(*this), title));
@@ -200,7 +201,10 @@ void ImportExportSettingsView::refreshAutomaticBackups() {
 
 QString ImportExportSettingsView::backupListDate(Date date) {
     const QLocale locale;
-    return locale.toString(localTime(date), "d MMM yyyy, " + locale.timeFormat(QLocale::ShortFormat));
+    // Hours and minutes only, in the locale's own form.
+    QString time = locale.timeFormat(QLocale::ShortFormat);
+    time.remove(QStringLiteral(":ss"));
+    return locale.toString(localTime(date), "d MMM yyyy, " + time);
 }
 
 QString ImportExportSettingsView::backupDetails(const DockConfigurationBackup& backup) {
@@ -218,20 +222,15 @@ void ImportExportSettingsView::showBackupRows() {
     countLabel_->setText(countText(count) + " backup" + (count == 1 ? "" : "s") + " available");
     for (const auto& backup : automaticBackups_) {
         auto* row = new QWidget(rowsHolder_);
-        auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(0, 10, 0, 10);
-        layout->setSpacing(16);
+        auto* layout = boxOn<QHBoxLayout>(row, 16, {0, 10, 0, 10});
         auto* lines = new QWidget(row);
-        auto* linesLayout = new QVBoxLayout(lines);
-        linesLayout->setContentsMargins(0, 0, 0, 0);
-        linesLayout->setSpacing(4);
+        auto* linesLayout = boxOn<QVBoxLayout>(lines, 4, {0, 0, 0, 0});
         linesLayout->addWidget(SettingsStyle::label(backupListDate(backup.createdAt),
                                                     SettingsStyle::TextStyle::title3, QFont::DemiBold,
                                                     SettingsStyle::primary(*this), lines));
         linesLayout->addWidget(SettingsStyle::label(backupDetails(backup), SettingsStyle::TextStyle::body,
                                                     QFont::Normal, SettingsStyle::secondary(*this), lines));
-        layout->addWidget(lines);
-        layout->addStretch(1);
+        layout->addWidget(lines, 1);
         auto* restore = actionButton("Restore", "clock.arrow.circlepath", row);
         restore->setAccessibleName("Restore " + backupListDate(backup.createdAt));
         connect(restore, &QPushButton::clicked, this, [this, backup] { restoreAutomaticBackup(backup); });

@@ -7,6 +7,7 @@
 
 #include "app/AppDelegateLog.h"
 #include "app/UpdaterController.h"
+#include "backup/WharfsideBackupBundleService.h"
 #include "dock/items/DockItemsModel.h"
 #include "dock/screens/DockPositionValidationService.h"
 #include "dock/window/CustomWindow.h"
@@ -351,7 +352,8 @@ void AppDelegate::openSettingsWindow() {
             std::move(space), c_.diagnosticsExports ? c_.diagnosticsExports(*this) : DiagnosticsExportActions{},
             [applications = c_.platform.applications.get()](const std::filesystem::path& file) {
                 if (applications) applications->reveal(file);
-            }});
+            },
+            importExportServices()});
         addApplicationMenu(*controller->window());
         return controller;
     });
@@ -367,6 +369,20 @@ void AppDelegate::addApplicationMenu(QWidget& window) {
     menu->addAction("About Wharfside", this, [this] { openAboutWindow(); });
     if (checkForUpdatesCommand_) menu->addAction(checkForUpdatesCommand_);
     layout->setMenuBar(bar);
+}
+
+ImportExportServices AppDelegate::importExportServices() {
+    ImportExportServices services;
+    services.backups = c_.backups ? c_.backups : &WharfsideBackupBundleService::shared();
+    services.persistence = &c_.persistence;
+    services.alerts = &c_.alerts;
+    services.chooseSaveLocation = c_.chooseSaveLocation ? c_.chooseSaveLocation : fileDialogSaveChooser();
+    services.openFolder = [applications =
+                               c_.platform.applications.get()](const std::filesystem::path& folder) {
+        if (applications) applications->open({folder.string()});
+    };
+    services.clock = &c_.clock;
+    return services;
 }
 
 void AppDelegate::showSettingsWindow(SettingsCategory category) {

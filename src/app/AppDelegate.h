@@ -52,6 +52,8 @@ class ManagementWindowController;
 class OnboardingWindowController;
 class SettingsWindowController;
 class WidgetConfigWindowController;
+class WharfsideBackupBundleService;
+struct ImportExportServices;
 
 // The application's one delegate: it owns every dock window and every dock's element model, starts
 // and stops the services, restores the docks at launch and saves them after every change, creates
@@ -91,6 +93,10 @@ class AppDelegate : public QObject, public DockAppDelegate {
         // desktop's default mail application when absent.
         std::function<std::optional<std::string>(const Uuid&)> troubleshootingSummary = {};
         std::function<bool(const std::string& url)> openMailURL = {};
+        // The settings window's backups and where its exports are saved; the shared service and Qt's
+        // file dialog when absent.
+        WharfsideBackupBundleService* backups = nullptr;
+        DiagnosticsSaveChooser chooseSaveLocation = {};
     };
 
     static constexpr const char* kUpgradeNoticeKey = "hasShownWharfside5UpgradeNotice";
@@ -130,6 +136,8 @@ class AppDelegate : public QObject, public DockAppDelegate {
         showManagementWindow(dock, std::string(toRaw(destination)));
     }
     void openSettingsWindow();
+    // What the settings window's Import / Export page works with.
+    ImportExportServices importExportServices();
     // Opens the settings window, then asks it for the page.
     void showSettingsWindow(SettingsCategory category);
     void openAboutWindow();

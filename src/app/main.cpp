@@ -20,6 +20,7 @@
 #include "app/SingleInstance.h"
 #include "app/WharfsideApp.h"
 #include "assistant/WharfsideMCPService.h"
+#include "backup/WharfsideBackupBundleService.h"
 #include "diagnostics/LogExport.h"
 #include "displays/ScreenRegistry.h"
 #include "dock/badges/BadgeObserver.h"
@@ -332,6 +333,25 @@ int main(int argc, char** argv) {
         WharfsideDesktopEntry::install(platform::Paths::dataHome() / "applications",
                                        std::filesystem::read_symlink("/proc/self/exe", ec));
     }
+    // Backups take the live docks from the delegate while it runs and rebuild them after a restore.
+    struct DelegateBackups final : BackupApplication {
+        explicit DelegateBackups(DockContext& dock) : dock(dock) {}
+        AppDelegate* delegate() const { return dynamic_cast<AppDelegate*>(dock.delegate); }
+        void flushPendingSave() override {
+            if (auto* d = delegate()) d->flushPendingSave();
+        }
+        DockDataV5 makeDockConfigurations() override {
+            auto* d = delegate();
+            return d ? d->makeDockConfigurations() : DockDataV5{};
+        }
+        void applyImportedConfiguration(DockDataV5 data) override {
+            if (auto* d = delegate()) d->applyImportedConfiguration(std::move(data));
+        }
+        DockContext& dock;
+    } backupDelegate(dock);
+    WharfsideBackupBundleService::shared().setApplication([&backupDelegate]() -> BackupApplication* {
+        return backupDelegate.delegate() ? &backupDelegate : nullptr;
+    });
     WharfsideApp wharfside(
         {delegate, platform::UserDefaults::standard(), platform::Scheduler::main(), alerts});
     // Links the program is asked to open: Parley messages, the sign-in callback, the companion's
@@ -373,5 +393,6 @@ int main(int argc, char** argv) {
     instance.stopListening();
     dock.settings().setClipboard(nullptr);
     AppSettings::shared().setPresentation(nullptr);
+    WharfsideBackupBundleService::shared().setApplication([] { return nullptr; });
     return status;
 }

@@ -148,7 +148,10 @@ DiagnosticsSaveChooser fileDialogSaveChooser() {
         QStringList filters;
         for (const auto& filter : request.nameFilters) filters << QString::fromStdString(filter);
         if (!filters.isEmpty()) dialog.setNameFilters(filters);
-        dialog.setDirectory(QDir::home());
+        if (request.directory)
+            dialog.setDirectory(QString::fromStdString(request.directory->string()));
+        else
+            dialog.setDirectory(QDir::home());
         dialog.selectFile(QString::fromStdString(request.proposedName));
         dialog.raise();
         dialog.activateWindow();

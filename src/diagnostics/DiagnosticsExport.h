@@ -136,11 +136,13 @@ struct DiagnosticsSaveRequest {
     std::string title;
     std::string proposedName;
     std::vector<std::string> nameFilters;
+    // The folder the dialog starts in; the home folder when absent.
+    std::optional<std::filesystem::path> directory = std::nullopt;
 };
 // Asks the user for the file to write; nothing when cancelled.
 using DiagnosticsSaveChooser =
     std::function<std::optional<std::filesystem::path>(const DiagnosticsSaveRequest& request)>;
-// A modal file dialog over the application, starting in the home folder.
+// A modal file dialog over the application, starting in the request's folder.
 DiagnosticsSaveChooser fileDialogSaveChooser();
 
 // How a diagnostics file reaches the disk and is read back.

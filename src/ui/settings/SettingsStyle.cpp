@@ -114,6 +114,10 @@ QIcon symbolIcon(std::string_view symbol) {
         {"externaldrive.connected.to.line.below.fill", "network-server"},
         {"checkmark.circle.fill", "emblem-default"},
         {"gear.badge.xmark", "preferences-system"},
+        {"square.and.arrow.up", "document-send"},
+        {"clock.arrow.circlepath", "document-revert"},
+        {"plus.rectangle.on.folder", "folder-new"},
+        {"globe", "applications-internet"},
     };
     for (const auto& entry : kIcons)
         if (entry.symbol == symbol) return QIcon::fromTheme(entry.themeName);

@@ -88,6 +88,8 @@ QWidget* SettingsView::makePage(SettingsCategory category) {
             return new BehaviorSettingsView(
                 c_.settings, c_.accessibility, c_.scheduler, c_.accessibility.isTrusted(),
                 {LeftClickBehavior::normal, LeftClickBehavior::toggleMinimize}, pageArea_);
+        case SettingsCategory::importExport:
+            return new ImportExportSettingsView(c_.importExport, pageArea_);
         case SettingsCategory::diagnostics:
             return new DiagnosticsSettingsView(c_.diagnostics, pageArea_);
         case SettingsCategory::brindleServices: {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "diagnostics/DiagnosticsExport.h"
+#include "ui/settings/ImportExportSettingsView.h"
 #include "platform/NotificationCenter.h"
 #include "ui/settings/SettingsCategory.h"
 
@@ -38,6 +39,8 @@ class SettingsView : public QWidget {
         DiagnosticsExportActions diagnostics = {};
         // Shows a saved report in the file manager.
         std::function<void(const std::filesystem::path&)> reveal = {};
+        // The Import / Export page's backups, store and dialogs.
+        ImportExportServices importExport = {};
     };
 
     explicit SettingsView(Collaborators collaborators, QWidget* parent = nullptr);

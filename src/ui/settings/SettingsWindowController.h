@@ -1,6 +1,7 @@
 #pragma once
 
 #include "diagnostics/DiagnosticsExport.h"
+#include "ui/settings/ImportExportSettingsView.h"
 #include "ui/settings/ReservedSpaceAwareWindowController.h"
 #include "ui/settings/WindowController.h"
 
@@ -34,6 +35,7 @@ class SettingsWindowController : public ReservedSpaceAwareWindowController {
         ReservedSpace space = {};
         DiagnosticsExportActions diagnostics = {};
         std::function<void(const std::filesystem::path&)> reveal = {};
+        ImportExportServices importExport = {};
     };
 
     explicit SettingsWindowController(Collaborators collaborators);

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "model/DockDataV5.h"
+
+namespace wharfside {
+
+// What the backups need of the running application: its live docks and the rebuild after a restore.
+// The application delegate implements it; code here never reaches the delegate otherwise. Main thread.
+class BackupApplication {
+  public:
+    virtual ~BackupApplication() = default;
+    // Writes a pending debounced save now.
+    virtual void flushPendingSave() = 0;
+    // Every primary dock as it stands, in the newest stored form.
+    virtual DockDataV5 makeDockConfigurations() = 0;
+    // Closes every dock and rebuilds the docks of the configuration, saves and announces them.
+    virtual void applyImportedConfiguration(DockDataV5 data) = 0;
+};
+
+}  // namespace wharfside

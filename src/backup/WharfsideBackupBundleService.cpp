@@ -1,0 +1,244 @@
+#include "WharfsideBackupBundleService.h"
+
+#include <sys/stat.h>
+
+#include <QCoreApplication>
+#include <QThread>
+#include <cerrno>
+#include <system_error>
+
+#include "backup/ZipArchive.h"
+#include "model/CustomIconManager.h"
+#include "model/DockPersistenceManager.h"
+#include "platform/AtomicFile.h"
+#include "platform/FileIcons.h"
+#include "platform/JsonCoding.h"
+#include "platform/Paths.h"
+
+namespace wharfside {
+
+namespace fs = std::filesystem;
+using Service = WharfsideBackupBundleService;
+
+namespace {
+
+std::string description(Service::BundleError::Code code) {
+    using C = Service::BundleError::Code;
+    switch (code) {
+        case C::processFailed:
+            return "Archive process failed.";
+        case C::missingAppSupportDirectory:
+            return "Wharfside's Application Support folder could not be found.";
+        case C::missingDockState:
+            return "No dock state is available to export.";
+        case C::invalidManifest:
+            return "The selected file is not a valid Wharfside backup.";
+        case C::unsupportedFormat:
+            return "This backup format is not supported by this version of Wharfside.";
+        case C::missingDockData:
+            return "The backup does not contain dock data.";
+        case C::noDocksSelected:
+            return "Select at least one dock to import.";
+        case C::selectedDockNotFound:
+            return "The selected dock could not be found. Try reopening the management window and sharing "
+                   "again.";
+    }
+    return {};
+}
+
+bool onMainThread() {
+    const auto* application = QCoreApplication::instance();
+    return application && QThread::currentThread() == application->thread();
+}
+
+// Copies folders and regular files; links and special files stay behind, as they do in the archive.
+void copyRegularTree(const fs::path& from, const fs::path& to) {
+    fs::create_directories(to);
+    for (const auto& entry : fs::directory_iterator(from)) {
+        const auto status = entry.symlink_status();
+        const auto target = to / entry.path().filename();
+        if (fs::is_directory(status))
+            copyRegularTree(entry.path(), target);
+        else if (fs::is_regular_file(status))
+            fs::copy_file(entry.path(), target);
+    }
+}
+
+}  // namespace
+
+Service::BundleError::BundleError(Code code, std::string message)
+    : std::runtime_error(code == Code::processFailed ? std::move(message) : description(code)), code_(code) {}
+
+Service::WharfsideBackupBundleService(Collaborators collaborators) : c_(std::move(collaborators)) {}
+
+Service& Service::shared() {
+    static Service service([] {
+        Collaborators c;
+        c.persistence = []() -> DockPersistenceManager& { return DockPersistenceManager::shared(); };
+        c.icons = []() -> CustomIconManager& { return CustomIconManager::shared(); };
+        c.fileIcon = [](const std::string& path) {
+            return platform::FileIcons::shared().highResolutionIcon(path);
+        };
+        return c;
+    }());
+    return service;
+}
+
+void Service::setApplication(std::function<BackupApplication*()> application) {
+    c_.application = std::move(application);
+}
+
+void Service::setWidgetItemCount(const std::string& widgetIdentifier, WidgetItemCount count) {
+    c_.widgetItemCounts[widgetIdentifier] = std::move(count);
+}
+
+const platform::Clock& Service::clock() const {
+    return c_.clock ? *c_.clock : platform::Clock::system();
+}
+
+fs::path Service::temporaryRoot() const {
+    return c_.temporaryDirectory ? *c_.temporaryDirectory : platform::Paths::runtimeDir();
+}
+
+fs::path Service::makeTemporaryDirectory(const std::string& prefix) const {
+    const fs::path root = temporaryRoot();
+    fs::create_directories(root);
+    const fs::path folder = root / (prefix + "-" + Uuid::generate().toString());
+    // Made new and private: never a folder someone else prepared under the same name.
+    if (::mkdir(folder.c_str(), 0700) != 0)
+        throw fs::filesystem_error("Could not create a temporary folder", folder,
+                                   std::error_code(errno, std::generic_category()));
+    return folder;
+}
+
+fs::path Service::applicationSupportDirectory() const {
+    const fs::path folder =
+        c_.supportDirectory ? *c_.supportDirectory : platform::Paths::applicationSupport();
+    if (folder.empty()) throw BundleError(BundleError::Code::missingAppSupportDirectory);
+    fs::create_directories(folder);
+    return folder;
+}
+
+void Service::removeItemQuietly(const fs::path& path) noexcept {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+}
+
+DockDataV5 Service::currentDockConfiguration() const {
+    BackupApplication* running = application();
+    if (running) running->flushPendingSave();
+    if (running && onMainThread()) return running->makeDockConfigurations();
+    return c_.persistence().loadDockData();
+}
+
+fs::path archiveLocation(const fs::path& destination, const std::string& extension) {
+    if (destination.extension() == "." + extension) return destination;
+    fs::path location = destination;
+    location += "." + extension;
+    return location;
+}
+
+void Service::packAndRemove(const fs::path& folder, const fs::path& destination,
+                            const std::string& extension) {
+    try {
+        packFolder(folder, archiveLocation(destination, extension));
+    } catch (const ZipArchiveError& error) {
+        removeItemQuietly(folder);
+        throw BundleError::processFailed(error.what());
+    }
+    removeItemQuietly(folder);
+}
+
+// ---- Backup bundles ----
+
+Service::OperationResult Service::exportBackup(const fs::path& destination) const {
+    const DockDataV5 configuration = currentDockConfiguration();
+    if (configuration.docks.empty()) throw BundleError(BundleError::Code::missingDockState);
+    const fs::path staging = makeTemporaryDirectory("WharfsideBackupExport");
+    try {
+        OperationResult result;
+        result.dockCount = static_cast<std::int64_t>(configuration.docks.size());
+        for (const auto& dock : configuration.docks)
+            result.elementCount += static_cast<std::int64_t>(dock.elements.size());
+        result.iconCount = static_cast<std::int64_t>(c_.icons().library().items.size());
+
+        const Manifest manifest{kFormat,
+                                1,
+                                kBackupProfile,
+                                clock().now(),
+                                configuration.version,
+                                result.dockCount,
+                                result.elementCount,
+                                result.iconCount};
+        platform::writeFileAtomically(staging / "manifest.json",
+                                      writeJson(encodeJson(manifest), {.pretty = true}));
+        platform::writeFileAtomically(staging / "dockState.json", encodeDockDataV5(configuration));
+        const fs::path icons = applicationSupportDirectory() / "icons";
+        if (fs::is_directory(fs::symlink_status(icons))) copyRegularTree(icons, staging / "icons");
+
+        packAndRemove(staging, destination, kBackupExtension);
+        return result;
+    } catch (...) {
+        removeItemQuietly(staging);
+        throw;
+    }
+}
+
+void Service::validateBackupManifest(const Manifest& manifest) {
+    if (manifest.format != kFormat || manifest.profile != kBackupProfile)
+        throw BundleError(BundleError::Code::invalidManifest);
+    if (manifest.formatVersion != 1) throw BundleError(BundleError::Code::unsupportedFormat);
+}
+
+Service::ReadBackup Service::readBackup(const fs::path& bundle) const {
+    const fs::path folder = makeTemporaryDirectory("WharfsideBackupImport");
+    try {
+        try {
+            unpackArchive(bundle, folder);
+        } catch (const ZipArchiveError& error) {
+            throw BundleError::processFailed(error.what());
+        }
+        const auto manifestText = platform::readWholeFile(folder / "manifest.json");
+        if (!manifestText) throw BundleError(BundleError::Code::invalidManifest);
+        const auto manifest = decodeJsonText<Manifest>(*manifestText);
+        validateBackupManifest(manifest);
+        const auto dockText = platform::readWholeFile(folder / "dockState.json");
+        if (!dockText) throw BundleError(BundleError::Code::missingDockData);
+        return {folder, manifest, decodeDockDataV5(*dockText)};
+    } catch (...) {
+        removeItemQuietly(folder);
+        throw;
+    }
+}
+
+}  // namespace wharfside
+
+namespace wharfside {
+
+Service::Manifest Coder<Service::Manifest>::decode(JsonView v, const CodingPath& path) {
+    const ObjectReader r(v, path);
+    Service::Manifest m;
+    m.format = r.required<std::string>("format");
+    m.formatVersion = r.required<std::int64_t>("formatVersion");
+    m.profile = r.required<std::string>("profile");
+    m.exportedAt = r.required<Date>("exportedAt");
+    m.dockDataVersion = r.required<std::int64_t>("dockDataVersion");
+    m.dockCount = r.required<std::int64_t>("dockCount");
+    m.elementCount = r.required<std::int64_t>("elementCount");
+    m.iconCount = r.required<std::int64_t>("iconCount");
+    return m;
+}
+
+Json Coder<Service::Manifest>::encode(const Service::Manifest& m) {
+    return JsonObject()
+        .set("format", m.format)
+        .set("formatVersion", m.formatVersion)
+        .set("profile", m.profile)
+        .set("exportedAt", m.exportedAt)
+        .set("dockDataVersion", m.dockDataVersion)
+        .set("dockCount", m.dockCount)
+        .set("elementCount", m.elementCount)
+        .set("iconCount", m.iconCount);
+}
+
+}  // namespace wharfside

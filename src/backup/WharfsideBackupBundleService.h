@@ -1,0 +1,270 @@
+#pragma once
+
+#include <QImage>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "backup/BackupApplication.h"
+#include "model/DockDataV5.h"
+#include "platform/Clock.h"
+#include "platform/JsonFwd.h"
+
+namespace wharfside {
+
+class CustomIconManager;
+class DockPersistenceManager;
+
+// Backup bundles (".wharfsidebackup": every dock and the custom icon folder) and share packages
+// (".wharfsideshare": chosen docks made share-safe, with their icons as PNG files), both zip archives
+// with a "manifest.json" at their root. Every operation is synchronous on the caller's thread, works
+// in its own private temporary folder and removes it on success and failure alike.
+class WharfsideBackupBundleService {
+  public:
+    // The record both kinds of archive start with; all eight keys are required.
+    struct Manifest {
+        std::string format;
+        std::int64_t formatVersion = 1;
+        std::string profile;
+        Date exportedAt;
+        std::int64_t dockDataVersion = 0;
+        std::int64_t dockCount = 0;
+        std::int64_t elementCount = 0;
+        std::int64_t iconCount = 0;
+        friend bool operator==(const Manifest&, const Manifest&) = default;
+    };
+
+    static constexpr const char* kFormat = "com.wharfside.bundle";
+    static constexpr const char* kBackupProfile = "backup";
+    static constexpr const char* kSharePackageProfile = "moorpost";
+    static constexpr const char* kBackupExtension = "wharfsidebackup";
+    static constexpr const char* kSharePackageExtension = "wharfsideshare";
+
+    class BundleError : public std::runtime_error {
+      public:
+        enum class Code {
+            processFailed,
+            missingAppSupportDirectory,
+            missingDockState,
+            invalidManifest,
+            unsupportedFormat,
+            missingDockData,
+            noDocksSelected,
+            selectedDockNotFound,
+        };
+        explicit BundleError(Code code, std::string message = {});
+        static BundleError processFailed(std::string message) {
+            return BundleError(Code::processFailed, std::move(message));
+        }
+        Code code() const { return code_; }
+
+      private:
+        Code code_;
+    };
+
+    // What an export or import did: docks, their elements together, and icons.
+    struct OperationResult {
+        std::int64_t dockCount = 0;
+        std::int64_t elementCount = 0;
+        std::int64_t iconCount = 0;
+        friend bool operator==(const OperationResult&, const OperationResult&) = default;
+    };
+
+    // A bundle unpacked by readBackup: the folder (the caller's to remove), its manifest and docks.
+    struct ReadBackup {
+        std::filesystem::path folder;
+        Manifest manifest;
+        DockDataV5 dockData;
+    };
+
+    // ---- The share package's "moorpost.json" ----
+
+    struct MoorpostAsset {
+        std::string id;
+        std::string role;  // "custom-icon" or "system-icon"
+        std::string filename;
+        std::optional<std::string> sourceElementID;
+        std::optional<std::string> sourceCustomIconID;
+        friend bool operator==(const MoorpostAsset&, const MoorpostAsset&) = default;
+    };
+    struct MoorpostItem {
+        std::string id;
+        std::string name;
+        std::string displayName;
+        std::string tooltipName;
+        std::string kind;
+        std::optional<std::string> bundleID;
+        std::string sanitizedPath;
+        std::string pathLabel;
+        std::optional<std::string> customDisplayName;
+        std::string displayNameMode;
+        std::optional<std::string> customVisibleName;
+        std::optional<std::string> iconTintColor;
+        std::optional<bool> alwaysDisplayName;
+        std::optional<bool> hideFileExtension;
+        std::optional<std::string> folderOpenWithAppBundleID;
+        std::optional<FolderBrowserSettings> folderBrowser;
+        std::optional<std::string> iconAssetID;
+        friend bool operator==(const MoorpostItem&, const MoorpostItem&) = default;
+    };
+    struct MoorpostWidget {
+        std::string id;
+        std::string widgetIdentifier;
+        Bytes configurationData;
+        std::optional<std::string> configurationJSON;
+        std::optional<std::string> presentationJSON;
+        friend bool operator==(const MoorpostWidget&, const MoorpostWidget&) = default;
+    };
+    struct MoorpostElement {
+        std::string id;
+        std::string type;  // "item" or "widget"
+        std::optional<MoorpostItem> item;
+        std::optional<MoorpostWidget> widget;
+        friend bool operator==(const MoorpostElement&, const MoorpostElement&) = default;
+    };
+    struct MoorpostDock {
+        std::string id;
+        std::string name;
+        DockDataV5::DockAppearance appearance;
+        DockDataV5::DockBehavior behavior;
+        DockDataV5::DockPosition position;
+        std::optional<std::vector<DockDataV5::ScreenAssignmentData>> screenAssignments;
+        std::vector<MoorpostElement> elements;
+        friend bool operator==(const MoorpostDock&, const MoorpostDock&) = default;
+    };
+    struct MoorpostPackage {
+        std::string schema = "com.wharfside.moorpost";
+        std::int64_t schemaVersion = 1;
+        Date exportedAt;
+        std::string source = "Wharfside";
+        std::int64_t dockDataVersion = 5;
+        std::vector<MoorpostDock> docks;
+        std::vector<MoorpostAsset> assets;
+        friend bool operator==(const MoorpostPackage&, const MoorpostPackage&) = default;
+    };
+
+    // Counts a widget's items for its summary in a share package (the shelf's files, the trash's);
+    // none leaves the widget without a summary.
+    using WidgetItemCount = std::function<std::optional<std::int64_t>(const DockDataV5::WidgetData&)>;
+
+    struct Collaborators {
+        // The running application, or null when none runs.
+        std::function<BackupApplication*()> application = [] { return nullptr; };
+        // The stored configuration, read when no application runs or off the main thread.
+        std::function<DockPersistenceManager&()> persistence;
+        std::function<CustomIconManager&()> icons;
+        // The desktop's picture for a file or folder.
+        std::function<QImage(const std::string& path)> fileIcon;
+        // The application's support folder ("icons" in it travels with a backup); the XDG data
+        // folder's "Wharfside" when absent.
+        std::optional<std::filesystem::path> supportDirectory;
+        // Where private working folders are made; $XDG_RUNTIME_DIR or $TMPDIR when absent.
+        std::optional<std::filesystem::path> temporaryDirectory;
+        const platform::Clock* clock = nullptr;
+        // Item counts by widget identifier, for the widgets that summarise themselves.
+        std::map<std::string, WidgetItemCount> widgetItemCounts;
+    };
+
+    explicit WharfsideBackupBundleService(Collaborators collaborators);
+    // The service of the running application: the user's folders, icon library and stored docks.
+    static WharfsideBackupBundleService& shared();
+
+    void setApplication(std::function<BackupApplication*()> application);
+    BackupApplication* application() const { return c_.application ? c_.application() : nullptr; }
+    void setWidgetItemCount(const std::string& widgetIdentifier, WidgetItemCount count);
+
+    // ---- Helpers shared by every operation ----
+
+    // A new private folder (mode 0700) named the prefix, a hyphen and a fresh upper-case UUID.
+    std::filesystem::path makeTemporaryDirectory(const std::string& prefix) const;
+    // The support folder, made when missing.
+    std::filesystem::path applicationSupportDirectory() const;
+    // Removes a file or folder with everything in it; every failure is ignored.
+    static void removeItemQuietly(const std::filesystem::path& path) noexcept;
+
+    // The docks as they stand: a pending save is flushed first; the live docks on the main thread
+    // with an application running, else the stored configuration (whose errors pass through).
+    DockDataV5 currentDockConfiguration() const;
+
+    // ---- Backup bundles ----
+
+    // Writes every dock and the icon folder; the extension "wharfsidebackup" is appended when the
+    // destination lacks it (exactly, case included).
+    OperationResult exportBackup(const std::filesystem::path& destination) const;
+    // Unpacks and checks a bundle; the folder it gives is the caller's to remove.
+    ReadBackup readBackup(const std::filesystem::path& bundle) const;
+    // Throws invalidManifest or unsupportedFormat for a manifest that is not a backup's of version 1.
+    static void validateBackupManifest(const Manifest& manifest);
+
+    // ---- Share packages ----
+
+    // Every dock, or exactly those selected, of the current configuration.
+    OperationResult exportMoorpostPackage(const std::filesystem::path& destination,
+                                          const std::optional<std::set<Uuid>>& dockIDs = std::nullopt) const;
+    OperationResult writeMoorpostPackage(const std::filesystem::path& destination, const DockDataV5& dockData,
+                                         const std::optional<std::set<Uuid>>& dockIDs,
+                                         const std::map<Uuid, std::string>& presentations) const;
+    // The summaries ({"itemCount":n}) of the chosen docks' widgets, by widget id.
+    std::map<Uuid, std::string> widgetPresentations(const std::vector<DockDataV5::DockConfiguration>& docks,
+                                                    const std::optional<std::set<Uuid>>& dockIDs) const;
+    std::optional<std::string> presentationJSON(const DockDataV5::WidgetData& widget) const;
+    // Writes the item's icon as "icon-<id>.png" into the folder; none when it has no icon to give.
+    std::optional<MoorpostAsset> exportIconAsset(const DockDataV5::DockItem& item,
+                                                 const DockDataV5::DockItem& sanitizedItem,
+                                                 const std::filesystem::path& folder) const;
+
+    // ---- Share-safe copies: pure, never failing ----
+
+    static DockDataV5::DockConfiguration shareSafeDock(const DockDataV5::DockConfiguration& dock);
+    static DockDataV5::DockElementData shareSafeElement(const DockDataV5::DockElementData& element);
+    // Hides the user's folder name in every home path of the text ("/Users/<name>/", "/home/<name>/",
+    // the real home folder), in plain and JSON-escaped form.
+    static std::optional<std::string> shareSafePath(const std::optional<std::string>& text);
+    static std::string shareSafePath(const std::string& text);
+    // A web address without the "user:password@" part of its authority.
+    static std::string withoutUserInfo(const std::string& address);
+    static Bytes shareSafeWidgetConfiguration(const Bytes& data, const std::string& widgetIdentifier);
+    static Json shareSafeWidgetJSON(const Json& value, const std::string& widgetIdentifier);
+    // Null for a value under a secret-looking key; strings get the path rule; recursive.
+    static Json redactingSecrets(const Json& value, const std::optional<std::string>& key);
+
+  private:
+    // Packs the working folder into the archive at the destination (its extension settled), then
+    // removes the folder; the folder is removed on failure too, and packing failures are processFailed.
+    static void packAndRemove(const std::filesystem::path& folder, const std::filesystem::path& destination,
+                              const std::string& extension);
+    std::filesystem::path temporaryRoot() const;
+    const platform::Clock& clock() const;
+
+    Collaborators c_;
+};
+
+// "<destination>.<extension>" unless the destination already ends in exactly that extension.
+std::filesystem::path archiveLocation(const std::filesystem::path& destination, const std::string& extension);
+
+template <>
+struct Coder<WharfsideBackupBundleService::Manifest> {
+    static WharfsideBackupBundleService::Manifest decode(JsonView v, const CodingPath& path);
+    static Json encode(const WharfsideBackupBundleService::Manifest& value);
+};
+#define WHARFSIDE_MOORPOST_CODER(Type)                                                        \
+    template <>                                                                               \
+    struct Coder<WharfsideBackupBundleService::Type> {                                        \
+        static WharfsideBackupBundleService::Type decode(JsonView v, const CodingPath& path); \
+        static Json encode(const WharfsideBackupBundleService::Type& value);                  \
+    };
+WHARFSIDE_MOORPOST_CODER(MoorpostAsset)
+WHARFSIDE_MOORPOST_CODER(MoorpostItem)
+WHARFSIDE_MOORPOST_CODER(MoorpostWidget)
+WHARFSIDE_MOORPOST_CODER(MoorpostElement)
+WHARFSIDE_MOORPOST_CODER(MoorpostDock)
+WHARFSIDE_MOORPOST_CODER(MoorpostPackage)
+#undef WHARFSIDE_MOORPOST_CODER
+
+}  // namespace wharfside

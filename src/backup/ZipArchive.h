@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace wharfside {
+
+// Why an archive could not be written or read, in the words shown to the user.
+class ZipArchiveError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// Limits on what an archive may unpack to; anything larger is refused before it fills the disk.
+struct ZipExtractionLimits {
+    std::uint64_t maxEntries = 20000;
+    std::uint64_t maxEntryBytes = 256ull << 20;
+    std::uint64_t maxTotalBytes = 1ull << 30;
+};
+
+// Packs the contents of a folder into a zip archive whose root is that folder: folders and regular
+// files only (symbolic links and other special files stay behind). The archive is written under a
+// temporary name beside `archive` and renamed over it only once it is complete, so a failure leaves
+// whatever file was there before. Throws ZipArchiveError.
+void packFolder(const std::filesystem::path& folder, const std::filesystem::path& archive);
+
+// Unpacks a zip archive into an existing, empty, private folder. Every entry is checked before
+// anything is written: an absolute name, a ".." component, a symbolic link or any entry that is
+// neither a folder nor a regular file, a repeated name, and archives beyond the limits are refused.
+// Throws ZipArchiveError; the caller removes the folder.
+void unpackArchive(const std::filesystem::path& archive, const std::filesystem::path& folder,
+                   const ZipExtractionLimits& limits = {});
+
+}  // namespace wharfside

@@ -331,7 +331,8 @@ void AppDelegate::openSettingsWindow() {
             std::move(space), c_.diagnosticsExports ? c_.diagnosticsExports(*this) : DiagnosticsExportActions{},
             [applications = c_.platform.applications.get()](const std::filesystem::path& file) {
                 if (applications) applications->reveal(file);
-            }});
+            },
+            c_.platform.screenRecording.get(), c_.platform.windowList.get(), c_.platform.applications.get()});
     });
 }
 

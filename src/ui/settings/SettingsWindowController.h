@@ -11,6 +11,9 @@ class SettingsView;
 
 namespace platform {
 class AccessibilityManager;
+class Applications;
+class ScreenRecordingPermission;
+class WindowList;
 class NotificationCenter;
 class Scheduler;
 class UserDefaults;
@@ -34,6 +37,9 @@ class SettingsWindowController : public ReservedSpaceAwareWindowController {
         ReservedSpace space = {};
         DiagnosticsExportActions diagnostics = {};
         std::function<void(const std::filesystem::path&)> reveal = {};
+        platform::ScreenRecordingPermission* screenRecording = nullptr;
+        const platform::WindowList* windowList = nullptr;
+        const platform::Applications* applications = nullptr;
     };
 
     explicit SettingsWindowController(Collaborators collaborators);

@@ -13,7 +13,9 @@
 #include "model/PerformanceDiagnostics.h"
 #include "platform/AccessibilityManager.h"
 #include "platform/Scheduler.h"
+#include "ui/controls/ButtonStyleCompat.h"
 #include "ui/settings/SettingsStyle.h"
+#include "ui/settings/SymbolView.h"
 
 namespace wharfside {
 
@@ -58,18 +60,12 @@ BadgeExplanationModal::BadgeExplanationModal(std::function<void()> onEnable, std
                                              QWidget* parent)
     : QWidget(parent) {
     setObjectName("badgeExplanation");
-    setFixedWidth(480);
+    setMinimumWidth(400);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(20);
 
-    auto* bell = SettingsStyle::label(QString::fromUtf8("\U0001F514"), TextStyle::largeTitle, QFont::Normal,
-                                      Qt::red, this);
-    QFont big = bell->font();
-    big.setPixelSize(48);
-    bell->setFont(big);
-    bell->setAlignment(Qt::AlignCenter);
-    layout->addWidget(bell);
+    layout->addWidget(new SymbolView("bell.badge.fill", 48, Qt::red, 56, this), 0, Qt::AlignHCenter);
     auto* title = SettingsStyle::label("Notification Badges", TextStyle::title2, QFont::DemiBold,
                                        SettingsStyle::primary(*this), this);
     title->setAlignment(Qt::AlignCenter);
@@ -111,6 +107,7 @@ BadgeExplanationModal::BadgeExplanationModal(std::function<void()> onEnable, std
     buttons->addStretch(1);
     cancel_ = new QPushButton("Cancel", this);
     enable_ = new QPushButton("Enable Feature", this);
+    ProminentButtonStyleCompat::apply(*enable_);
     enable_->setDefault(true);
     enable_->setAutoDefault(true);
     buttons->addWidget(cancel_);

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QFrame>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include "ui/settings/InfoCard.h"
 #include "ui/settings/PermissionPromptView.h"
 #include "ui/settings/SettingsRow.h"
+#include "ui/controls/ButtonStyleCompat.h"
 #include "ui/settings/SettingsStyle.h"
 #include "ui/settings/SettingsSwitch.h"
 
@@ -47,7 +50,7 @@ NotificationSettingsView::NotificationSettingsView(Collaborators c, QWidget* par
                                              "Show notification counts on dock icons only after you explicitly opt in.",
                                              InfoCard::Style::info, notOptedIn_));
     enable_ = new QPushButton("Enable Notification Badges", notOptedIn_);
-    enable_->setDefault(true);
+    ProminentButtonStyleCompat::apply(*enable_);
     notOptedInLayout->addWidget(enable_, 0, Qt::AlignLeft);
     section->addContent(notOptedIn_);
     connect(enable_, &QPushButton::clicked, this, [this] { showBadgeExplanation(); });
@@ -201,15 +204,20 @@ QWidget* NotificationSettingsView::showBadgeExplanation() {
     QPointer<NotificationSettingsView> self(this);
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
+    // The text is taller than the window with larger fonts: it scrolls rather than squeezes.
+    auto* scroll = new QScrollArea(window);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    layout->addWidget(scroll);
     auto services = this->services();
-    layout->addWidget(new BadgeExplanationModal(
+    scroll->setWidget(new BadgeExplanationModal(
         [target, self, services] {
             BadgeExplanationModal::handleEnable(target, services, [self] {
                 if (self) self->checkPermissionStatus();
             });
         },
-        [target] { BadgeExplanationModal::handleCancel(target, {}); }, window));
-    layout->addStretch(1);
+        [target] { BadgeExplanationModal::handleCancel(target, {}); }));
     if (const auto* screen = window->screen()) {
         QRect frame(QPoint(), window->size());
         frame.moveCenter(screen->availableGeometry().center());

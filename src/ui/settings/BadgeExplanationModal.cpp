@@ -114,6 +114,8 @@ BadgeExplanationModal::BadgeExplanationModal(std::function<void()> onEnable, std
     buttons->addWidget(enable_);
     buttons->addStretch(1);
     layout->addLayout(buttons);
+    // Any height to spare goes below the buttons.
+    layout->addStretch(1);
     connect(cancel_, &QPushButton::clicked, this, [onCancel] {
         if (onCancel) onCancel();
     });

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QScrollArea>
 #include <QFrame>
 #include <QSignalBlocker>
@@ -211,13 +212,23 @@ QWidget* NotificationSettingsView::showBadgeExplanation() {
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(scroll);
     auto services = this->services();
-    scroll->setWidget(new BadgeExplanationModal(
+    auto* modal = new BadgeExplanationModal(
         [target, self, services] {
             BadgeExplanationModal::handleEnable(target, services, [self] {
                 if (self) self->checkPermissionStatus();
             });
         },
-        [target] { BadgeExplanationModal::handleCancel(target, {}); }));
+        [target] { BadgeExplanationModal::handleCancel(target, {}); });
+    scroll->setWidget(modal);
+    // Wherever the focus is in the window, even nowhere: Escape cancels, Return enables.
+    const auto shortcut = [window](QKeySequence keys, QPushButton* button) {
+        auto* action = new QShortcut(keys, window);
+        action->setContext(Qt::WindowShortcut);
+        QObject::connect(action, &QShortcut::activated, button, &QPushButton::click);
+    };
+    shortcut(QKeySequence(Qt::Key_Escape), modal->cancelButton());
+    shortcut(QKeySequence(Qt::Key_Return), modal->enableButton());
+    shortcut(QKeySequence(Qt::Key_Enter), modal->enableButton());
     if (const auto* screen = window->screen()) {
         QRect frame(QPoint(), window->size());
         frame.moveCenter(screen->availableGeometry().center());

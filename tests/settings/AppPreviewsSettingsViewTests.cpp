@@ -19,14 +19,7 @@
 namespace wharfside {
 namespace {
 
-platform::ListedWindow listed(platform::WindowHandle handle, std::optional<int> pid = std::nullopt,
-                              platform::WindowType type = platform::WindowType::normal) {
-    platform::ListedWindow window;
-    window.window = handle;
-    window.pid = pid;
-    window.type = type;
-    return window;
-}
+using testing::listed;
 
 using testing::click;
 using testing::shownIn;

@@ -353,7 +353,8 @@ void AppDelegate::openSettingsWindow() {
             [applications = c_.platform.applications.get()](const std::filesystem::path& file) {
                 if (applications) applications->reveal(file);
             },
-            importExportServices()});
+            importExportServices(), c_.platform.screenRecording.get(), c_.platform.windowList.get(),
+            c_.platform.applications.get()});
         addApplicationMenu(*controller->window());
         return controller;
     });

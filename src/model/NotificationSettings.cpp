@@ -1,6 +1,7 @@
 #include "NotificationSettings.h"
 
 #include <QPointer>
+#include <utility>
 
 #include "PerformanceDiagnostics.h"
 #include "platform/DecodeError.h"
@@ -54,6 +55,7 @@ void NotificationSettings::setGlobalBadgesEnabled(bool value) {
     emit willChange();
     globalBadgesEnabled_ = value;
     defaults_.set(kGlobalEnabledKey, value);
+    emit didChange();
     notifySettingsChanged();
 }
 
@@ -61,12 +63,14 @@ void NotificationSettings::setUserHasOptedIn(bool value) {
     emit willChange();
     userHasOptedIn_ = value;
     defaults_.set(kUserOptedInKey, value);
+    emit didChange();
 }
 
 void NotificationSettings::setShowFullNumber(bool value) {
     emit willChange();
     showFullNumber_ = value;
     defaults_.set(kShowFullNumberKey, value);
+    emit didChange();
     notifySettingsChanged();
 }
 
@@ -77,6 +81,7 @@ void NotificationSettings::setPerAppSettings(std::map<std::string, bool> value) 
         defaults_.setData(kPerAppKey, bytesFromString(writeJson(Json(perAppSettings_))));
     } catch (const EncodeError&) {
     }
+    emit didChange();
     notifySettingsChanged();
 }
 
@@ -103,6 +108,16 @@ void NotificationSettings::enableAfterPermissionGranted() {
                                          {{"result", "enabling"}});
     setGlobalBadgesEnabled(true);
     settingsLog.info("Badges enabled after permission granted");
+}
+
+void NotificationSettings::userRequestedEnable() {
+    PerformanceDiagnostics::logBadgeFlow("NotificationSettings.userRequestedEnable");
+    pendingEnableRequest_ = true;
+    setUserHasOptedIn(true);
+}
+
+bool NotificationSettings::takePendingEnableRequest() {
+    return std::exchange(pendingEnableRequest_, false);
 }
 
 void NotificationSettings::disableFeature() {

@@ -48,12 +48,20 @@ class NotificationSettings : public QObject {
     bool isBadgeEnabled(const std::string& bundleID) const;
     void setBadgeEnabled(bool enabled, const std::string& bundleID);
     void enableAfterPermissionGranted();
+    // The user chose to turn badges on: opted in from now on, and a pending request that the first
+    // check finding the permission granted finishes by turning badges on. Badges are not touched here.
+    void userRequestedEnable();
+    bool hasPendingEnableRequest() const { return pendingEnableRequest_; }
+    // True once, for the check that finishes the user's request.
+    bool takePendingEnableRequest();
     void disableFeature();
     void notifySettingsChanged();
 
   signals:
     // Before a setting takes its new value.
     void willChange();
+    // After a setting took its new value.
+    void didChange();
 
   private:
     platform::UserDefaults& defaults_;
@@ -62,6 +70,7 @@ class NotificationSettings : public QObject {
     bool userHasOptedIn_ = false;
     bool showFullNumber_ = true;
     std::map<std::string, bool> perAppSettings_;
+    bool pendingEnableRequest_ = false;
 };
 
 }  // namespace wharfside

@@ -12,4 +12,12 @@ bool ScreenRecordingPermissionManager::requestAccess() {
     return granted;
 }
 
+bool ScreenRecordingPermissionManager::hasPermission() const {
+    if (!permission_.preflight()) return false;
+    if (PlatformInfo::majorVersion() < 26) return true;
+    if (!windows_) return false;
+    const auto windows = windows_->onScreenWindows();
+    return windows && !windows->empty();
+}
+
 }  // namespace wharfside::platform

@@ -9,6 +9,7 @@
 #include "model/NativeDockManager.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "platform/WindowList.h"
 #include "platform/sim/ManualScheduler.h"
 #include "platform/sim/RecordingSystemDock.h"
 #include "platform/sim/SimAccessibilityManager.h"
@@ -53,6 +54,16 @@ inline void clickAt(QWidget& top, QPoint at) {
 // A click in the middle of the widget.
 inline void click(QWidget& widget) {
     clickAt(widget, widget.rect().center());
+}
+
+// A window of the window manager's list.
+inline platform::ListedWindow listed(platform::WindowHandle handle, std::optional<int> pid = std::nullopt,
+                                     platform::WindowType type = platform::WindowType::normal) {
+    platform::ListedWindow window;
+    window.window = handle;
+    window.pid = pid;
+    window.type = type;
+    return window;
 }
 
 // Shown within its window: not hidden itself nor by a parent up to the page.

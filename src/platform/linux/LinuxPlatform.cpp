@@ -47,9 +47,9 @@ Platform makeLinuxPlatform() {
     platform.systemDock = systemDock;
     platform.systemDockCommands = systemDock;
     platform.windowReader = std::make_unique<X11WindowReader>();
-    platform.screenRecording = std::make_unique<X11ScreenRecordingPermission>();
     platform.windowActions = std::make_unique<X11WindowActions>();
     platform.windowList = std::make_unique<X11WindowList>();
+    platform.screenRecording = std::make_unique<X11ScreenRecordingPermission>(platform.windowList.get());
     platform.windowObserver = std::make_unique<X11WindowObserver>();
     platform.windowMover = std::make_unique<X11WindowMover>();
     platform.windowCapture = std::make_unique<X11WindowCapture>();

@@ -4,13 +4,14 @@
 
 namespace wharfside::platform {
 
-// The answer set by the test; counts the requests.
+// The answer set by the test, to requests and to the preflight; counts the requests.
 class SimScreenRecordingPermission final : public ScreenRecordingPermission {
   public:
     bool requestAccess() override {
         ++requests;
         return granted;
     }
+    bool preflight() const override { return granted; }
 
     bool granted = false;
     int requests = 0;

@@ -1,6 +1,7 @@
 #include "SettingsPage.h"
 
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -30,7 +31,11 @@ SettingsPage::SettingsPage(const QString& title, const QString& subtitle,
     auto* header = new SettingsPageHeader(title, subtitle, std::move(badge), content);
     // 32 points to the first section: the column's 24 and 8 of the header's own.
     header->layout()->setContentsMargins(0, 0, 0, 32 - 24);
-    column_->addWidget(header);
+    headerRow_ = new QHBoxLayout();
+    headerRow_->setContentsMargins(0, 0, 0, 0);
+    headerRow_->setSpacing(16);
+    headerRow_->addWidget(header, 1, Qt::AlignTop);
+    column_->addLayout(headerRow_);
     column_->addStretch(1);
     setWidget(content);
 }
@@ -41,6 +46,16 @@ SettingsSection* SettingsPage::addSection(const QString& title, const QString& d
     section->content()->setSpacing(16);
     column_->insertWidget(column_->count() - 1, section);
     return section;
+}
+
+void SettingsPage::addBlock(QWidget* block) {
+    block->setParent(widget());
+    column_->insertWidget(column_->count() - 1, block);
+}
+
+void SettingsPage::setHeaderAccessory(QWidget* accessory) {
+    accessory->setParent(widget());
+    headerRow_->addWidget(accessory, 0, Qt::AlignTop);
 }
 
 SettingsRow* SettingsPage::row(const QString& title) const {

@@ -5,6 +5,7 @@
 
 #include "ui/settings/SettingsSection.h"
 
+class QHBoxLayout;
 class QVBoxLayout;
 
 namespace wharfside {
@@ -31,9 +32,14 @@ class SettingsPage : public QScrollArea {
   protected:
     // A thin line between rows.
     static QWidget* divider(QWidget* parent);
+    // Any block at the end of the column, like a section.
+    void addBlock(QWidget* block);
+    // A widget at the trailing end of the header row, top-aligned (a status pill).
+    void setHeaderAccessory(QWidget* accessory);
 
   private:
     QVBoxLayout* column_;
+    QHBoxLayout* headerRow_;
 };
 
 }  // namespace wharfside

@@ -11,6 +11,10 @@ namespace {
 class Dot : public QWidget {
   public:
     Dot(QColor color, QWidget* parent) : QWidget(parent), color_(color) { setFixedSize(8, 8); }
+    void setColor(QColor color) {
+        color_ = color;
+        update();
+    }
 
   protected:
     void paintEvent(QPaintEvent*) override {
@@ -61,10 +65,20 @@ SettingsStatusPill::SettingsStatusPill(Status status, QWidget* parent)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 8, 12, 8);
     layout->setSpacing(8);
-    layout->addWidget(new Dot(dotColor(status, *this), this), 0, Qt::AlignVCenter);
-    layout->addWidget(SettingsStyle::label(word(status), SettingsStyle::TextStyle::subheadline,
-                                           QFont::DemiBold, SettingsStyle::primary(*this), this));
+    dot_ = new Dot(dotColor(status, *this), this);
+    layout->addWidget(dot_, 0, Qt::AlignVCenter);
+    word_ = SettingsStyle::label(word(status), SettingsStyle::TextStyle::subheadline, QFont::DemiBold,
+                                 SettingsStyle::primary(*this), this);
+    word_->setObjectName("settings.statusPill.word");
+    layout->addWidget(word_);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void SettingsStatusPill::setStatus(Status status) {
+    if (status == status_) return;
+    status_ = status;
+    static_cast<Dot*>(dot_)->setColor(dotColor(status, *this));
+    word_->setText(word(status));
 }
 
 }  // namespace wharfside

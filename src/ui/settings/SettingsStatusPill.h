@@ -4,6 +4,8 @@
 
 #include "ui/settings/SettingsStyle.h"
 
+class QLabel;
+
 namespace wharfside {
 
 // A small status: a coloured dot and a word on a capsule.
@@ -20,9 +22,13 @@ class SettingsStatusPill : public RoundedPlate {
     static QColor dotColor(Status status, const QWidget& widget);
 
     Status status() const { return status_; }
+    // Shows another status in place.
+    void setStatus(Status status);
 
   private:
     Status status_;
+    QWidget* dot_;
+    QLabel* word_;
 };
 
 }  // namespace wharfside

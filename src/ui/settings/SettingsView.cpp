@@ -7,7 +7,10 @@
 #include "platform/AccessibilityManager.h"
 #include "platform/Notification.h"
 #include "services/BrindleServicesCoordinator.h"
+#include "ui/settings/AppPreviewsSettingsView.h"
 #include "ui/settings/BehaviorSettingsView.h"
+#include "ui/settings/NotificationSettingsView.h"
+#include "model/NotificationSettings.h"
 #include "ui/settings/BrindleServicesSettingsView.h"
 #include "ui/settings/DiagnosticsSettingsView.h"
 #include "ui/settings/GeneralSettingsView.h"
@@ -17,7 +20,10 @@
 namespace wharfside {
 
 SettingsView::SettingsView(Collaborators collaborators, QWidget* parent)
-    : QWidget(parent), c_(collaborators) {
+    : QWidget(parent),
+      c_(collaborators),
+      screenRecording_(c_.screenRecording ? *c_.screenRecording : defaultScreenRecording_, c_.notifications,
+                       c_.scheduler, c_.windowList) {
     setObjectName("settings.view");
     setMinimumSize(850, 400);
     auto* layout = new QHBoxLayout(this);
@@ -90,6 +96,17 @@ QWidget* SettingsView::makePage(SettingsCategory category) {
                 {LeftClickBehavior::normal, LeftClickBehavior::toggleMinimize}, pageArea_);
         case SettingsCategory::importExport:
             return new ImportExportSettingsView(c_.importExport, pageArea_);
+        case SettingsCategory::appPreviews:
+            return new AppPreviewsSettingsView(
+                {c_.settings, c_.accessibility, screenRecording_, c_.notifications, c_.scheduler,
+                 c_.applications ? ExcludedAppsPickerRow::installedApplicationsChooser(*c_.applications)
+                                 : ExcludedAppsPickerRow::Chooser()},
+                pageArea_);
+        case SettingsCategory::notifications:
+            return new NotificationSettingsView(
+                {c_.notificationSettings ? *c_.notificationSettings : NotificationSettings::shared(), c_.accessibility,
+                 c_.scheduler, c_.applications, c_.windowList},
+                pageArea_);
         case SettingsCategory::diagnostics:
             return new DiagnosticsSettingsView(c_.diagnostics, pageArea_);
         case SettingsCategory::brindleServices: {

@@ -8,15 +8,18 @@
 #include "diagnostics/DiagnosticsExport.h"
 #include "ui/settings/ImportExportSettingsView.h"
 #include "platform/NotificationCenter.h"
+#include "platform/ScreenRecordingPermission.h"
 #include "ui/settings/SettingsCategory.h"
 
 namespace wharfside {
 
 class AppSettings;
+class NotificationSettings;
 class SidebarButton;
 
 namespace platform {
 class AccessibilityManager;
+class Applications;
 class Scheduler;
 struct Notification;
 }  // namespace platform
@@ -41,6 +44,14 @@ class SettingsView : public QWidget {
         std::function<void(const std::filesystem::path&)> reveal = {};
         // The Import / Export page's backups, store and dialogs.
         ImportExportServices importExport = {};
+        // What the App Previews page asks about capturing windows; none: the X11 answer without a
+        // window list.
+        platform::ScreenRecordingPermission* screenRecording = nullptr;
+        const platform::WindowList* windowList = nullptr;
+        // The installed applications offered for the excluded-apps list; none offers nothing.
+        const platform::Applications* applications = nullptr;
+        // The badge settings; none: the shared ones.
+        NotificationSettings* notificationSettings = nullptr;
     };
 
     explicit SettingsView(Collaborators collaborators, QWidget* parent = nullptr);
@@ -57,6 +68,8 @@ class SettingsView : public QWidget {
     QWidget* makePage(SettingsCategory category);
 
     Collaborators c_;
+    platform::X11ScreenRecordingPermission defaultScreenRecording_;
+    platform::ScreenRecordingPermissionManager screenRecording_;
     SettingsCategory selected_ = SettingsCategory::general;
     std::vector<SidebarButton*> buttons_;
     QWidget* pageArea_;

@@ -12,6 +12,9 @@ class SettingsView;
 
 namespace platform {
 class AccessibilityManager;
+class Applications;
+class ScreenRecordingPermission;
+class WindowList;
 class NotificationCenter;
 class Scheduler;
 class UserDefaults;
@@ -36,6 +39,9 @@ class SettingsWindowController : public ReservedSpaceAwareWindowController {
         DiagnosticsExportActions diagnostics = {};
         std::function<void(const std::filesystem::path&)> reveal = {};
         ImportExportServices importExport = {};
+        platform::ScreenRecordingPermission* screenRecording = nullptr;
+        const platform::WindowList* windowList = nullptr;
+        const platform::Applications* applications = nullptr;
     };
 
     explicit SettingsWindowController(Collaborators collaborators);

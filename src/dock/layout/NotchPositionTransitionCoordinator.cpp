@@ -116,20 +116,24 @@ void NotchPositionTransitionCoordinator::fold(CustomWindow& window) {
     c_.notifications.post(DockNotifications::dockCollapsedStateChanged, &state);
 }
 
-void NotchPositionTransitionCoordinator::applyInstantly(const SessionPtr& session) {
-    if (!proceeds(session)) return;
+void NotchPositionTransitionCoordinator::applyTarget(const SessionPtr& session, bool keepCollapsed,
+                                                     void (NotchPositionTransitionCoordinator::*arrived)(const SessionPtr&),
+                                                     void (NotchPositionTransitionCoordinator::*retarget)(const SessionPtr&)) {
     const NotchPlacement applied = session->target;
-    c_.applyPosition(*session->dock.lock(), applied, false,
-                     [self = std::weak_ptr(self_), weak = std::weak_ptr(session), applied] {
+    c_.applyPosition(*session->dock.lock(), applied, keepCollapsed,
+                     [self = std::weak_ptr(self_), weak = std::weak_ptr(session), applied, arrived, retarget] {
                          const auto alive = self.lock();
                          const auto s = weak.lock();
                          if (!alive || !s) return;
-                         auto& coordinator = **alive;
-                         if (s->target == applied)
-                             coordinator.finish(s);
-                         else
-                             coordinator.applyInstantly(s);
+                         // A target chosen while the move ran is gone to next.
+                         ((**alive).*(s->target == applied ? arrived : retarget))(s);
                      });
+}
+
+void NotchPositionTransitionCoordinator::applyInstantly(const SessionPtr& session) {
+    if (!proceeds(session)) return;
+    applyTarget(session, false, &NotchPositionTransitionCoordinator::finish,
+                &NotchPositionTransitionCoordinator::applyInstantly);
 }
 
 void NotchPositionTransitionCoordinator::fade(const SessionPtr& session, double target,
@@ -169,18 +173,8 @@ void NotchPositionTransitionCoordinator::fadeOut(const SessionPtr& session) {
 void NotchPositionTransitionCoordinator::moveHidden(const SessionPtr& session) {
     if (!proceeds(session)) return;
     armWatchdog(session);
-    const NotchPlacement applied = session->target;
-    c_.applyPosition(*session->dock.lock(), applied, session->unfoldAfter,
-                     [self = std::weak_ptr(self_), weak = std::weak_ptr(session), applied] {
-                         const auto alive = self.lock();
-                         const auto s = weak.lock();
-                         if (!alive || !s) return;
-                         auto& coordinator = **alive;
-                         if (s->target == applied)
-                             coordinator.fadeIn(s);
-                         else
-                             coordinator.moveHidden(s);
-                     });
+    applyTarget(session, session->unfoldAfter, &NotchPositionTransitionCoordinator::fadeIn,
+                &NotchPositionTransitionCoordinator::moveHidden);
 }
 
 void NotchPositionTransitionCoordinator::fadeIn(const SessionPtr& session) {

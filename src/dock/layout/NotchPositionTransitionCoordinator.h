@@ -68,6 +68,11 @@ class NotchPositionTransitionCoordinator final : public NotchPositionTransitioni
     void plan(const SessionPtr& session);
     void fold(CustomWindow& window);
     void applyInstantly(const SessionPtr& session);
+    // Asks for the move to the session's target; then `arrived`, or `retarget` when the target
+    // changed meanwhile.
+    void applyTarget(const SessionPtr& session, bool keepCollapsed,
+                     void (NotchPositionTransitionCoordinator::*arrived)(const SessionPtr&),
+                     void (NotchPositionTransitionCoordinator::*retarget)(const SessionPtr&));
     void fadeOut(const SessionPtr& session);
     void moveHidden(const SessionPtr& session);
     void fadeIn(const SessionPtr& session);

@@ -49,9 +49,9 @@ void SystemTimeEvents::armClockWatch() {
         connect(clockNotifier_, &QSocketNotifier::activated, this, &SystemTimeEvents::clockWatchFired);
     }
     // An absolute timer far in the future that the kernel cancels whenever the clock is set.
-    itimerspec spec{};
-    spec.it_value.tv_sec = std::numeric_limits<time_t>::max() / 2;
-    ::timerfd_settime(clockFd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr);
+    itimerspec deadline{};
+    deadline.it_value.tv_sec = std::numeric_limits<time_t>::max() / 2;
+    ::timerfd_settime(clockFd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &deadline, nullptr);
 }
 
 void SystemTimeEvents::clockWatchFired() {

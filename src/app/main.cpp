@@ -14,6 +14,7 @@
 #include "app/BundleInfo.h"
 #include "app/DesktopServices.h"
 #include "app/DiagnosticsExports.h"
+#include "app/DocksParleyProvider.h"
 #include "app/HotkeyManager.h"
 #include "app/MenuBarService.h"
 #include "app/OpenedURLRouter.h"
@@ -277,6 +278,9 @@ int main(int argc, char** argv) {
         WharfsideMCPService& service;
     } assistantSwitch(assistant);
     appServices.assistant = &assistantSwitch;
+    // Paired applications reach the docks over Parley; the pairings stay in the desktop's keyring.
+    DocksParleyProvider parleyProvider(desktop.keychainItems, DocksParleyProvider::buildIdentity);
+    appServices.parleyProvider = &parleyProvider;
     // The companion application reads every dock from the settings both share and sends show, hide
     // and toggle commands as session-bus signals.
     platform::DBusDistributedNotifications distributedNotifications;

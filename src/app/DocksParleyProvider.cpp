@@ -1,7 +1,7 @@
 #include "app/DocksParleyProvider.h"
 
-#include <atomic>
 #include <fmt/format.h>
+#include <atomic>
 #include <thread>
 
 #include "app/BundleInfo.h"
@@ -38,13 +38,16 @@ struct DocksParleyProvider::Run {
 
 DocksParleyProvider::DocksParleyProvider(std::shared_ptr<platform::KeychainItems> keychain,
                                          parley::CredentialStore::IdentitySource identity)
-    : DocksParleyProvider(std::make_shared<parley::IntegrationStore>(std::make_shared<parley::CredentialStore>(
-                              kService, std::move(keychain), std::move(identity))),
-                          parley::ParleyProvider::loopbackServers()) {}
+    : DocksParleyProvider(
+          std::make_shared<parley::IntegrationStore>(
+              std::make_shared<parley::CredentialStore>(kService, std::move(keychain), std::move(identity))),
+          parley::ParleyProvider::loopbackServers()) {}
 
 DocksParleyProvider::DocksParleyProvider(std::shared_ptr<parley::IntegrationStore> store,
                                          parley::ParleyProvider::ServerFactory servers)
-    : store_(std::move(store)), provider_(makeProvider(store_, std::move(servers))), run_(std::make_shared<Run>()) {}
+    : store_(std::move(store)),
+      provider_(makeProvider(store_, std::move(servers))),
+      run_(std::make_shared<Run>()) {}
 
 DocksParleyProvider::~DocksParleyProvider() {
     stop();
@@ -61,7 +64,8 @@ void DocksParleyProvider::start() {
     std::thread([provider = provider_, run = run_] {
         try {
             provider->start();
-            parleyLog.notice(fmt::format("parley.provider.restored integrations={}", provider->statusList().size()));
+            parleyLog.notice(
+                fmt::format("parley.provider.restored integrations={}", provider->statusList().size()));
         } catch (const MCPHostError& error) {
             if (run->stopped) return;
             const auto failure = parley::parleyErrorOf(error);

@@ -23,7 +23,8 @@ class DocksParleyProvider final : public BackgroundService {
     DocksParleyProvider(std::shared_ptr<platform::KeychainItems> keychain,
                         parley::CredentialStore::IdentitySource identity);
     // Over another store and server maker (tests).
-    DocksParleyProvider(std::shared_ptr<parley::IntegrationStore> store, parley::ParleyProvider::ServerFactory servers);
+    DocksParleyProvider(std::shared_ptr<parley::IntegrationStore> store,
+                        parley::ParleyProvider::ServerFactory servers);
     ~DocksParleyProvider() override;
     DocksParleyProvider(const DocksParleyProvider&) = delete;
     DocksParleyProvider& operator=(const DocksParleyProvider&) = delete;

@@ -18,7 +18,8 @@ namespace {
 namespace docks = parley::contracts::WharfsideDocks;
 using testing::numberedRecord;
 
-const std::set<std::string> kScopes{"wharfside.docks.read", "wharfside.docks.control", "wharfside.docks.observe"};
+const std::set<std::string> kScopes{"wharfside.docks.read", "wharfside.docks.control",
+                                    "wharfside.docks.observe"};
 
 bool within(std::chrono::milliseconds limit, const std::function<bool()>& done) {
     const auto deadline = std::chrono::steady_clock::now() + limit;

@@ -20,12 +20,13 @@ namespace wharfside::testing {
 inline parley::PairingRecord numberedRecord(int n, std::set<std::string> scopes = {"wharfside.docks.read"}) {
     char id[37];
     std::snprintf(id, sizeof id, "00000000-0000-4000-8000-%012d", n);
-    return parley::PairingRecord{.credential = parley::PairingCredential(*Uuid::parse(id), Bytes(32, std::uint8_t(n))),
-                                 .providerBundleID = "corvane.wharfSide",
-                                 .label = "Record " + std::to_string(n),
-                                 .replacesID = std::nullopt,
-                                 .scopes = std::move(scopes),
-                                 .consumerIdentity = std::nullopt};
+    return parley::PairingRecord{
+        .credential = parley::PairingCredential(*Uuid::parse(id), Bytes(32, std::uint8_t(n))),
+        .providerBundleID = "corvane.wharfSide",
+        .label = "Record " + std::to_string(n),
+        .replacesID = std::nullopt,
+        .scopes = std::move(scopes),
+        .consumerIdentity = std::nullopt};
 }
 
 inline std::vector<parley::PairingRecord> numberedRecords(int count) {

@@ -18,7 +18,9 @@ class LoopbackServer final : public ParleyProvider::Server {
 
     std::uint16_t start() override { return server_.start(); }
     void stop() override { server_.stop(); }
-    void publish(const std::string& event, const JSONValue& payload) override { server_.publish(event, payload); }
+    void publish(const std::string& event, const JSONValue& payload) override {
+        server_.publish(event, payload);
+    }
 
   private:
     ParleyServer server_;

@@ -22,7 +22,7 @@ bool isAcceptableName(std::string_view name) {
 // What a failed keyring call means to the store's callers.
 [[noreturn]] void failKeychain(const platform::KeychainFailure& failure) {
     fail(failure.kind() == platform::KeychainFailure::Kind::locked ? ParleyError::credentialLocked
-                                                                    : ParleyError::credentialStorage);
+                                                                   : ParleyError::credentialStorage);
 }
 
 }  // namespace
@@ -60,20 +60,21 @@ std::optional<Bytes> CredentialStore::perform(
     std::function<std::optional<Bytes>(platform::KeychainItems&, const platform::KeychainItemAddress&)> call)
     const {
     // The call may outlive this store when it hangs past the time limit, so it holds the keyring.
-    return operations_.run(operationKey(accessGroup, service_), kTimeoutSeconds,
-                           [keychain = keychain_, address = platform::KeychainItemAddress{service_, kAccount, accessGroup},
-                            call = std::move(call)]() -> std::optional<Bytes> {
-                               if (!keychain) fail(ParleyError::credentialStorage);
-                               try {
-                                   return call(*keychain, address);
-                               } catch (const platform::KeychainFailure& failure) {
-                                   failKeychain(failure);
-                               } catch (const MCPHostError&) {
-                                   throw;
-                               } catch (const std::exception&) {
-                                   fail(ParleyError::credentialStorage);
-                               }
-                           });
+    return operations_.run(
+        operationKey(accessGroup, service_), kTimeoutSeconds,
+        [keychain = keychain_, address = platform::KeychainItemAddress{service_, kAccount, accessGroup},
+         call = std::move(call)]() -> std::optional<Bytes> {
+            if (!keychain) fail(ParleyError::credentialStorage);
+            try {
+                return call(*keychain, address);
+            } catch (const platform::KeychainFailure& failure) {
+                failKeychain(failure);
+            } catch (const MCPHostError&) {
+                throw;
+            } catch (const std::exception&) {
+                fail(ParleyError::credentialStorage);
+            }
+        });
 }
 
 std::vector<PairingRecord> CredentialStore::load() {

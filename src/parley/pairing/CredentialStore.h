@@ -57,10 +57,10 @@ class CredentialStore final : public IntegrationPersistence {
 
   private:
     // Runs one keyring call for the item of this access group under the item's key.
-    std::optional<Bytes> perform(const std::string& accessGroup,
-                                 std::function<std::optional<Bytes>(platform::KeychainItems&,
-                                                                    const platform::KeychainItemAddress&)>
-                                     call) const;
+    std::optional<Bytes> perform(
+        const std::string& accessGroup,
+        std::function<std::optional<Bytes>(platform::KeychainItems&, const platform::KeychainItemAddress&)>
+            call) const;
 
     const std::string service_;
     const std::shared_ptr<platform::KeychainItems> keychain_;

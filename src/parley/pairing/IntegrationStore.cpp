@@ -65,7 +65,8 @@ void IntegrationStore::add(const PairingRecord& record) {
             if (replaced->providerBundleID != record.providerBundleID ||
                 !sameConsumer(replaced->consumerIdentity, record.consumerIdentity))
                 fail(ParleyError::permissionDenied);
-            std::erase_if(next, [&](const PairingRecord& held) { return held.credential.id() == *record.replacesID; });
+            std::erase_if(
+                next, [&](const PairingRecord& held) { return held.credential.id() == *record.replacesID; });
         }
     }
     next.push_back(record);

@@ -26,7 +26,8 @@ Schema makeSchema(const std::string& name, const std::vector<std::string>& attri
         g_hash_table_insert(types, const_cast<char*>(attribute.c_str()),
                             GINT_TO_POINTER(SECRET_SCHEMA_ATTRIBUTE_STRING));
     // The schema copies the names; the table only lends them.
-    Schema schema(secret_schema_newv(name.c_str(), matchName ? SECRET_SCHEMA_NONE : SECRET_SCHEMA_DONT_MATCH_NAME, types));
+    Schema schema(secret_schema_newv(name.c_str(),
+                                     matchName ? SECRET_SCHEMA_NONE : SECRET_SCHEMA_DONT_MATCH_NAME, types));
     g_hash_table_unref(types);
     return schema;
 }
@@ -69,7 +70,8 @@ void dismiss(SecretPrompt* prompt) {
     if (reply) g_variant_unref(reply);
 }
 
-GVariant* refusePrompt(::SecretService*, SecretPrompt* prompt, GCancellable*, const GVariantType*, GError** error) {
+GVariant* refusePrompt(::SecretService*, SecretPrompt* prompt, GCancellable*, const GVariantType*,
+                       GError** error) {
     dismiss(prompt);
     g_set_error_literal(error, SECRET_ERROR, SECRET_ERROR_IS_LOCKED, kRefusal);
     return nullptr;
@@ -160,8 +162,8 @@ GList* searchItems(::SecretService* service, const SecretSchema* schema,
         flags |= SECRET_SEARCH_LOAD_SECRETS;
         if (!service) flags |= SECRET_SEARCH_UNLOCK;
     }
-    GList* items = secret_service_search_sync(service, schema, table.get(), static_cast<SecretSearchFlags>(flags),
-                                              nullptr, &error);
+    GList* items = secret_service_search_sync(service, schema, table.get(),
+                                              static_cast<SecretSearchFlags>(flags), nullptr, &error);
     if (error) fail(error, "Secret Service search failed");
     return items;
 }
@@ -204,8 +206,9 @@ void SecretService::store(const std::map<std::string, std::string>& attributes, 
     const Value value = makeValue(secret);
     GError* error = nullptr;
     if (options_.mayAskUser) {
-        const gboolean stored = secret_password_storev_binary_sync(
-            schema.get(), table.get(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.get(), nullptr, &error);
+        const gboolean stored =
+            secret_password_storev_binary_sync(schema.get(), table.get(), SECRET_COLLECTION_DEFAULT,
+                                               label.c_str(), value.get(), nullptr, &error);
         if (error || !stored) fail(error, "Secret Service store failed");
         return;
     }
@@ -214,10 +217,11 @@ void SecretService::store(const std::map<std::string, std::string>& attributes, 
     const Collection collection(secret_collection_for_alias_sync(service.get(), SECRET_COLLECTION_DEFAULT,
                                                                  SECRET_COLLECTION_NONE, nullptr, &error));
     if (error) fail(error, "Secret Service store failed");
-    if (!collection) throw SecretServiceError(SECRET_ERROR_NO_SUCH_OBJECT, "The keyring has no default collection");
+    if (!collection)
+        throw SecretServiceError(SECRET_ERROR_NO_SUCH_OBJECT, "The keyring has no default collection");
     if (secret_collection_get_locked(collection.get())) failLocked("The keyring is locked");
-    SecretItem* item = secret_item_create_sync(collection.get(), schema.get(), table.get(), label.c_str(), value.get(),
-                                               SECRET_ITEM_CREATE_REPLACE, nullptr, &error);
+    SecretItem* item = secret_item_create_sync(collection.get(), schema.get(), table.get(), label.c_str(),
+                                               value.get(), SECRET_ITEM_CREATE_REPLACE, nullptr, &error);
     if (error || !item) fail(error, "Secret Service store failed");
     g_object_unref(item);
 }

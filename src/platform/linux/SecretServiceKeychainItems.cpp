@@ -32,7 +32,8 @@ std::optional<Bytes> SecretServiceKeychainItems::read(const KeychainItemAddress&
     return perform([&]() -> std::optional<Bytes> {
         const auto items = keyring_.search(query(address));
         if (items.empty()) return std::nullopt;
-        const auto open = std::find_if(items.begin(), items.end(), [](const auto& item) { return !item.locked; });
+        const auto open =
+            std::find_if(items.begin(), items.end(), [](const auto& item) { return !item.locked; });
         if (open == items.end()) throw SecretServiceError(-1, "The keyring item is locked", true);
         if (!open->secret) throw SecretServiceError(-1, "The keyring gave no data for the item");
         return bytesFromString(*open->secret);

@@ -55,7 +55,8 @@ class SimKeychainItems final : public KeychainItems {
         if (failure) throw KeychainFailure(*failure, "The keyring failed");
     }
     void checkUnlocked() const {
-        if (locked) throw KeychainFailure(kLockedStatus, "The keyring is locked", KeychainFailure::Kind::locked);
+        if (locked)
+            throw KeychainFailure(kLockedStatus, "The keyring is locked", KeychainFailure::Kind::locked);
     }
 
     std::mutex lock_;

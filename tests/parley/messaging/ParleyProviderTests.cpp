@@ -115,7 +115,8 @@ TEST_F(ParleyProviderTest, startsOneServerPerStoredRecordAndGoesOnPastOneThatFai
     persistence->stored = numberedRecords(2);
     servers.failing = {idOf(1)};
     provider().start();
-    EXPECT_EQ(states(), (std::vector<std::pair<Uuid, State>>{{idOf(1), State::unavailable}, {idOf(2), State::ready}}));
+    EXPECT_EQ(states(),
+              (std::vector<std::pair<Uuid, State>>{{idOf(1), State::unavailable}, {idOf(2), State::ready}}));
     const auto ports = provider().listeningPorts();
     ASSERT_EQ(ports.size(), 1u);
     const auto second = servers.of(numberedRecord(2)).back();
@@ -152,7 +153,8 @@ TEST_F(ParleyProviderTest, aFailedLoadLeavesTheStatusesAndServesNothing) {
 TEST_F(ParleyProviderTest, aStopWhileTheStoreLoadsEndsTheStartWithoutAServer) {
     persistence->stored = numberedRecords(2);
     persistence->holdLoads();
-    auto starting = std::async(std::launch::async, [&] { return parleyFailureOf([&] { provider().start(); }); });
+    auto starting =
+        std::async(std::launch::async, [&] { return parleyFailureOf([&] { provider().start(); }); });
     persistence->awaitHeld();
     EXPECT_EQ(parleyFailureOf([&] { provider().start(); }), ParleyError::busy);
     EXPECT_EQ(parleyFailureOf([&] { provider().revoke(idOf(1)); }), ParleyError::busy);
@@ -281,8 +283,8 @@ TEST_F(ParleyProviderTest, revokeStopsTheServerAndAsksTheStoreEvenForAnUnknownPa
     EXPECT_EQ(states(), (std::vector<std::pair<Uuid, State>>{{idOf(2), State::ready}}));
 
     // The store's own failure reaches the caller, also for an id the provider does not know.
-    ParleyProvider fresh(std::make_shared<IntegrationStore>(persistence), testing::docksContract(), std::nullopt,
-                         nullptr, servers.factory());
+    ParleyProvider fresh(std::make_shared<IntegrationStore>(persistence), testing::docksContract(),
+                         std::nullopt, nullptr, servers.factory());
     EXPECT_EQ(parleyFailureOf([&] { fresh.revoke(idOf(2)); }), ParleyError::credentialOperationPending);
 }
 
@@ -323,7 +325,8 @@ TEST_F(ParleyProviderTest, publishReachesEveryServerAndStopEndsThemButKeepsTheSt
     servers.failing = {idOf(2)};
     provider().start();
     provider().publish("wharfside.docks.changed", testing::docksSnapshot());
-    EXPECT_EQ(servers.of(numberedRecord(1)).back()->published(), std::vector<std::string>{"wharfside.docks.changed"});
+    EXPECT_EQ(servers.of(numberedRecord(1)).back()->published(),
+              std::vector<std::string>{"wharfside.docks.changed"});
     EXPECT_TRUE(servers.of(numberedRecord(2)).back()->published().empty()) << "it never started";
 
     const auto before = provider().statusList();

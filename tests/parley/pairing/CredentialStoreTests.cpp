@@ -96,15 +96,16 @@ TEST_F(CredentialStoreTest, theAccessGroupIsTheProgramsOwnApplicationIdentifier)
         {"a service with NUL", std::string("a\0b", 3), ownIdentity, std::nullopt},
         {"a service that is not UTF-8", "caf\xe9", ownIdentity, std::nullopt},
         {"no identity", kService, nullptr, std::nullopt},
-        {"an identity that cannot be had", kService, []() -> CredentialStore::Identity { throw std::runtime_error("no"); },
-         std::nullopt},
+        {"an identity that cannot be had", kService,
+         []() -> CredentialStore::Identity { throw std::runtime_error("no"); }, std::nullopt},
         {"empty setting", kService, with("com.corvane.wharfSide", ""), std::nullopt},
         {"a wildcard", kService, with("com.corvane.wharfSide", "local.*"), std::nullopt},
         {"a wildcard team", kService, with("com.corvane.wharfSide", "*.com.corvane.wharfSide"), std::nullopt},
         {"another program", kService, with("com.corvane.wharfSide", "local.com.example.other"), std::nullopt},
         {"no team", kService, with("com.corvane.wharfSide", ".com.corvane.wharfSide"), std::nullopt},
         {"no dot", kService, with("com.corvane.wharfSide", "localcom.corvane.wharfSide"), std::nullopt},
-        {"the identifier alone", kService, with("com.corvane.wharfSide", "com.corvane.wharfSide"), std::nullopt},
+        {"the identifier alone", kService, with("com.corvane.wharfSide", "com.corvane.wharfSide"),
+         std::nullopt},
         {"no identifier", kService, with("", "local."), std::nullopt},
         {"with NUL", kService, with("x", std::string("a\0.x", 4)), std::nullopt},
         {"1024 bytes", kService, with("x", std::string(1022, 't') + ".x"), std::string(1022, 't') + ".x"},
@@ -123,7 +124,8 @@ TEST_F(CredentialStoreTest, theAccessGroupIsTheProgramsOwnApplicationIdentifier)
     }
     // Nothing reaches the keyring when the configuration is wrong.
     auto broken = makeStore(with("com.corvane.wharfSide", "local.*"));
-    EXPECT_EQ(parleyFailureOf([&] { broken.save(numberedRecords(1)); }), ParleyError::credentialConfiguration);
+    EXPECT_EQ(parleyFailureOf([&] { broken.save(numberedRecords(1)); }),
+              ParleyError::credentialConfiguration);
     EXPECT_EQ(parleyFailureOf([&] { broken.load(); }), ParleyError::credentialConfiguration);
     EXPECT_TRUE(keychain->items.empty());
 }
@@ -254,28 +256,23 @@ TEST(CredentialStoreHang, aHungCallFailsAfterTenSecondsAndItsItemStaysTakenUntil
     EXPECT_EQ(store.load(), std::vector<PairingRecord>{});
 }
 
-// Against gnome-keyring on the session bus of dbus-run-session, which the "parley_pairing.keyring"
-// test starts this program under (see CMakeLists.txt); checked from outside with secret-tool. Each
-// suite has a keyring of its own, since a locked one cannot be opened again without asking.
-class CredentialStoreOnKeyring : public ::testing::Test {
+// Against gnome-keyring in "parley_pairing.keyring" (see CMakeLists.txt); checked from outside with
+// secret-tool. The locked keyring is a suite of its own, since it cannot be opened again without
+// asking.
+class CredentialStoreOnKeyring : public testing::GnomeKeyringSuite {
   protected:
-    static inline std::unique_ptr<testing::GnomeKeyring> keyring;
-
-    static void SetUpTestSuite() {
-        if (std::getenv("WHARFSIDE_KEYRING_TESTS")) keyring = std::make_unique<testing::GnomeKeyring>();
-    }
-    static void TearDownTestSuite() { keyring.reset(); }
-
     void SetUp() override {
-        if (!keyring) GTEST_SKIP() << "runs in parley_pairing.keyring, under dbus-run-session";
-        ASSERT_TRUE(testing::GnomeKeyring::isRunning()) << "gnome-keyring did not start";
+        GnomeKeyringSuite::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         secretTool({"clear", "service", kService});
     }
 
     static std::string secretTool(const QStringList& arguments, const QByteArray& input = {}) {
         return testing::GnomeKeyring::secretTool(arguments, input);
     }
-    static std::string lookup() { return secretTool({"lookup", "service", kService, "account", "paired-integration"}); }
+    static std::string lookup() {
+        return secretTool({"lookup", "service", kService, "account", "paired-integration"});
+    }
     static std::string items() { return secretTool({"search", "--all", "service", kService}); }
 
     CredentialStore store{kService, std::make_shared<platform::SecretServiceKeychainItems>(), ownIdentity};
@@ -286,7 +283,8 @@ class PromptWatch {
   public:
     PromptWatch() {
         monitor_.setProcessChannelMode(QProcess::MergedChannels);
-        monitor_.start("dbus-monitor", {"--session", "type='method_call',interface='org.freedesktop.Secret.Prompt'"});
+        monitor_.start("dbus-monitor",
+                       {"--session", "type='method_call',interface='org.freedesktop.Secret.Prompt'"});
         monitor_.waitForStarted(5000);
         // It prints the bus's greeting once it listens.
         testing::spinUntil([this] {
@@ -322,12 +320,15 @@ TEST_F(CredentialStoreOnKeyring, storesTheArchiveThatSecretToolReads) {
 
     const auto listed = items();
     EXPECT_EQ(testing::GnomeKeyring::count(listed, "attribute.account = paired-integration"), 1) << listed;
-    EXPECT_EQ(testing::GnomeKeyring::count(listed, std::string("attribute.accessGroup = ") + kGroup), 1) << listed;
+    EXPECT_EQ(testing::GnomeKeyring::count(listed, std::string("attribute.accessGroup = ") + kGroup), 1)
+        << listed;
     EXPECT_EQ(testing::GnomeKeyring::count(listed, std::string("label = ") + kService), 1) << listed;
 
     // Another access group is another item.
-    CredentialStore other{kService, std::make_shared<platform::SecretServiceKeychainItems>(),
-                          [] { return CredentialStore::Identity{"com.corvane.wharfSide", "OTHER.com.corvane.wharfSide"}; }};
+    CredentialStore other{
+        kService, std::make_shared<platform::SecretServiceKeychainItems>(), [] {
+            return CredentialStore::Identity{"com.corvane.wharfSide", "OTHER.com.corvane.wharfSide"};
+        }};
     EXPECT_EQ(other.load(), std::vector<PairingRecord>{});
 
     store.delete_();
@@ -347,8 +348,9 @@ TEST_F(CredentialStoreOnKeyring, anArchiveOverTheLimitLeavesTheItemUnchanged) {
 }
 
 TEST_F(CredentialStoreOnKeyring, textStoredByAnotherProgramFailsEveryLoad) {
-    secretTool({"store", "--label=x", "service", kService, "account", "paired-integration", "accessGroup", kGroup},
-               "not an archive");
+    secretTool(
+        {"store", "--label=x", "service", kService, "account", "paired-integration", "accessGroup", kGroup},
+        "not an archive");
     EXPECT_EQ(parleyFailureOf([&] { store.load(); }), ParleyError::credentialStorage);
     EXPECT_EQ(parleyFailureOf([&] { store.load(); }), ParleyError::credentialStorage);
     // Saving writes over it rather than adding a second item.
@@ -361,13 +363,14 @@ class CredentialStoreOnLockedKeyring : public CredentialStoreOnKeyring {};
 
 TEST_F(CredentialStoreOnLockedKeyring, aLockedCollectionIsCredentialLockedWithoutAPrompt) {
     store.save(numberedRecords(1));
-    CredentialStore absent{"corvane.wharfSide.absent", std::make_shared<platform::SecretServiceKeychainItems>(),
-                           ownIdentity};
+    CredentialStore absent{"corvane.wharfSide.absent",
+                           std::make_shared<platform::SecretServiceKeychainItems>(), ownIdentity};
     PromptWatch prompts;
     // Locking asks nobody.
     auto lock = QDBusMessage::createMethodCall("org.freedesktop.secrets", "/org/freedesktop/secrets",
                                                "org.freedesktop.Secret.Service", "Lock");
-    lock << QVariant::fromValue(QList<QDBusObjectPath>{QDBusObjectPath("/org/freedesktop/secrets/collection/login")});
+    lock << QVariant::fromValue(
+        QList<QDBusObjectPath>{QDBusObjectPath("/org/freedesktop/secrets/collection/login")});
     const auto locked = QDBusConnection::sessionBus().call(lock);
     ASSERT_EQ(locked.type(), QDBusMessage::ReplyMessage) << locked.errorMessage().toStdString();
 

@@ -93,7 +93,8 @@ TEST(IntegrationArchive, refusesWhatIsNoArchiveOfThisVersion) {
          ParleyError::invalidMessage},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(parleyFailureOf([&] { IntegrationArchive::decode(archiveText(c.text)); }), c.failure) << c.name;
+        EXPECT_EQ(parleyFailureOf([&] { IntegrationArchive::decode(archiveText(c.text)); }), c.failure)
+            << c.name;
 }
 
 TEST(IntegrationArchive, checksCountAndIdsBeforeEachRecordInOrder) {
@@ -108,7 +109,8 @@ TEST(IntegrationArchive, checksCountAndIdsBeforeEachRecordInOrder) {
     EXPECT_EQ(parleyFailureOf([&] { IntegrationArchive::checkRecords(broken); }), ParleyError::invalidMessage)
         << "the first broken record decides";
     broken.push_back(broken[0]);
-    EXPECT_EQ(parleyFailureOf([&] { IntegrationArchive::checkRecords(broken); }), ParleyError::credentialStorage)
+    EXPECT_EQ(parleyFailureOf([&] { IntegrationArchive::checkRecords(broken); }),
+              ParleyError::credentialStorage)
         << "a repeated id is found before any record's own check";
 }
 

@@ -29,7 +29,8 @@ class IntegrationStoreTest : public ::testing::Test {
 
 TEST_F(IntegrationStoreTest, servesNothingUntilItLoadedAndAnEmptyKeyringIsAnEmptyList) {
     EXPECT_EQ(parleyFailureOf([&] { store.allRecords(); }), ParleyError::credentialOperationPending);
-    EXPECT_EQ(parleyFailureOf([&] { store.add(numberedRecord(1)); }), ParleyError::credentialOperationPending);
+    EXPECT_EQ(parleyFailureOf([&] { store.add(numberedRecord(1)); }),
+              ParleyError::credentialOperationPending);
     EXPECT_EQ(parleyFailureOf([&] { store.remove(numberedRecord(1).credential.id()); }),
               ParleyError::credentialOperationPending);
     EXPECT_EQ(persistence->saves(), 0);

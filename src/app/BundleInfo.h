@@ -21,6 +21,9 @@ struct BuildSettings {
     std::string nextGenerationURL;         // empty: the upgrade notice is not offered
     std::string companionWebsiteURL = {};  // the companion application's page, linked from onboarding
     std::string integrationDemoURL = {};   // the video showing the companion integration
+    // The team that signs this build, ".", and the program's desktop id: the access group of the
+    // keyring item that holds the Parley pairings.
+    std::string parleyApplicationIdentifier = {};
 
     static BuildSettings current();
 };

@@ -7,14 +7,20 @@
 namespace wharfside::platform {
 
 // The keyring could not do what was asked. `status` is the keyring's own failure code; the text
-// never holds a secret.
+// never holds a secret. `kind` tells a keyring that is locked, which its user can still open, from
+// every other failure.
 class KeychainFailure : public std::runtime_error {
   public:
-    KeychainFailure(int status, const std::string& message) : std::runtime_error(message), status_(status) {}
+    enum class Kind { failed, locked };
+
+    KeychainFailure(int status, const std::string& message, Kind kind = Kind::failed)
+        : std::runtime_error(message), status_(status), kind_(kind) {}
     int status() const { return status_; }
+    Kind kind() const { return kind_; }
 
   private:
     int status_;
+    Kind kind_;
 };
 
 // The application's short secrets in the desktop's keyring: one generic password per account name,

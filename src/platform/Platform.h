@@ -13,6 +13,7 @@
 #include "platform/FullscreenWindows.h"
 #include "platform/KeyGrabs.h"
 #include "platform/Keychain.h"
+#include "platform/KeychainItems.h"
 #include "platform/LoginItems.h"
 #include "platform/Pointer.h"
 #include "platform/PowerEvents.h"
@@ -74,6 +75,9 @@ struct Platform {
     // The application's secrets in the desktop's keyring; shared with the keychain service, which
     // lives to the end of the process.
     std::shared_ptr<Keychain> keychain;
+    // Items of the keyring addressed by service, account and access group, read and written without
+    // ever asking the user; shared with the calls that may outlive their caller.
+    std::shared_ptr<KeychainItems> keychainItems;
     // Whether the application may use Bluetooth; none where there is no Bluetooth service.
     std::unique_ptr<BluetoothAccess> bluetooth;
     // Clock, time-zone, day and locale changes.

@@ -44,18 +44,11 @@ constexpr const char* kService = "com.brindle.services.sdk";
 
 // gnome-keyring on the session bus of dbus-run-session, which the "kit.keyring" test starts this
 // program under (see CMakeLists.txt); checked from outside with secret-tool.
-class KeyringTest : public ::testing::Test {
+class KeyringTest : public testing::GnomeKeyringSuite {
   protected:
-    static inline std::unique_ptr<testing::GnomeKeyring> keyring;
-
-    static void SetUpTestSuite() {
-        if (std::getenv("WHARFSIDE_KEYRING_TESTS")) keyring = std::make_unique<testing::GnomeKeyring>();
-    }
-    static void TearDownTestSuite() { keyring.reset(); }
-
     void SetUp() override {
-        if (!keyring) GTEST_SKIP() << "runs in kit.keyring, under dbus-run-session";
-        ASSERT_TRUE(testing::GnomeKeyring::isRunning()) << "gnome-keyring did not start";
+        GnomeKeyringSuite::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         secretTool({"clear", "service", kService});
     }
 

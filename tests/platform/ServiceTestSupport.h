@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -10,8 +12,10 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -129,6 +133,28 @@ class GnomeKeyring {
   private:
     TempFolder folder_;
     QProcess daemon_;
+};
+
+// A suite of tests against gnome-keyring. They run only where the suite's own CTest entry starts the
+// program under dbus-run-session with WHARFSIDE_KEYRING_TESTS set, and skip elsewhere. Each suite
+// has a keyring of its own, made when the suite starts and ended with it.
+class GnomeKeyringSuite : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        if (std::getenv("WHARFSIDE_KEYRING_TESTS")) keyring() = std::make_unique<GnomeKeyring>();
+    }
+    static void TearDownTestSuite() { keyring().reset(); }
+
+    void SetUp() override {
+        if (!keyring()) GTEST_SKIP() << "runs in its keyring test, under dbus-run-session";
+        ASSERT_TRUE(GnomeKeyring::isRunning()) << "gnome-keyring did not start";
+    }
+
+  private:
+    static std::unique_ptr<GnomeKeyring>& keyring() {
+        static std::unique_ptr<GnomeKeyring> running;
+        return running;
+    }
 };
 
 }  // namespace wharfside::testing

@@ -94,18 +94,11 @@ TEST(KeychainService, TheSharedServiceNeedsTheProgramsKeyring) {
 
 // Against gnome-keyring on the session bus of dbus-run-session, which the "widgets.keyring" test
 // starts this program under (see CMakeLists.txt); checked from outside with secret-tool.
-class KeychainOnKeyring : public ::testing::Test {
+class KeychainOnKeyring : public testing::GnomeKeyringSuite {
   protected:
-    static inline std::unique_ptr<GnomeKeyring> keyring;
-
-    static void SetUpTestSuite() {
-        if (std::getenv("WHARFSIDE_KEYRING_TESTS")) keyring = std::make_unique<GnomeKeyring>();
-    }
-    static void TearDownTestSuite() { keyring.reset(); }
-
     void SetUp() override {
-        if (!keyring) GTEST_SKIP() << "runs in widgets.keyring, under dbus-run-session";
-        ASSERT_TRUE(GnomeKeyring::isRunning()) << "gnome-keyring did not start";
+        GnomeKeyringSuite::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         for (const char* account : {kAccount, kEmpty, kBad, AppSettings::kStripeKeychainAccount})
             GnomeKeyring::secretTool({"clear", "account", account});
     }

@@ -6,6 +6,7 @@
 #include "platform/linux/QtClipboard.h"
 #include "platform/linux/QtScreens.h"
 #include "platform/linux/SecretServiceKeychain.h"
+#include "platform/linux/SecretServiceKeychainItems.h"
 #include "platform/linux/SessionBluetoothAccess.h"
 #include "platform/linux/SystemDockPreferencesFile.h"
 #include "platform/linux/SystemTimeEvents.h"
@@ -55,6 +56,7 @@ Platform makeLinuxPlatform() {
     platform.windowCapture = std::make_unique<X11WindowCapture>();
     platform.previewWindowObserver = std::make_unique<X11WindowObserver>();
     platform.keychain = std::make_shared<SecretServiceKeychain>();
+    platform.keychainItems = std::make_shared<SecretServiceKeychainItems>();
     platform.bluetooth = std::make_unique<SessionBluetoothAccess>();
     platform.time = std::make_unique<SystemTimeEvents>();
     return platform;

@@ -20,13 +20,14 @@ struct TableDeleter {
 using Schema = std::unique_ptr<SecretSchema, SchemaDeleter>;
 using Table = std::unique_ptr<GHashTable, TableDeleter>;
 
-Schema makeSchema(const std::string& name, const std::vector<std::string>& attributes) {
+Schema makeSchema(const std::string& name, const std::vector<std::string>& attributes, bool matchName) {
     GHashTable* types = g_hash_table_new(g_str_hash, g_str_equal);
     for (const auto& attribute : attributes)
         g_hash_table_insert(types, const_cast<char*>(attribute.c_str()),
                             GINT_TO_POINTER(SECRET_SCHEMA_ATTRIBUTE_STRING));
     // The schema copies the names; the table only lends them.
-    Schema schema(secret_schema_newv(name.c_str(), SECRET_SCHEMA_NONE, types));
+    Schema schema(secret_schema_newv(name.c_str(),
+                                     matchName ? SECRET_SCHEMA_NONE : SECRET_SCHEMA_DONT_MATCH_NAME, types));
     g_hash_table_unref(types);
     return schema;
 }
@@ -41,10 +42,77 @@ Table makeTable(const std::map<std::string, std::string>& attributes) {
 
 [[noreturn]] void fail(GError* error, const char* what) {
     const int code = error ? error->code : -1;
+    const bool locked = error && error->domain == SECRET_ERROR && error->code == SECRET_ERROR_IS_LOCKED;
     const std::string message =
         std::string(what) + (error && error->message ? ": " + std::string(error->message) : "");
     if (error) g_error_free(error);
-    throw SecretServiceError(code, message);
+    throw SecretServiceError(code, message, locked);
+}
+
+[[noreturn]] void failLocked(const char* what) {
+    throw SecretServiceError(SECRET_ERROR_IS_LOCKED, what, true);
+}
+
+struct ObjectDeleter {
+    void operator()(gpointer object) const {
+        if (object) g_object_unref(object);
+    }
+};
+using Service = std::unique_ptr<::SecretService, ObjectDeleter>;
+using Collection = std::unique_ptr<SecretCollection, ObjectDeleter>;
+
+constexpr const char* kRefusal = "The keyring asked to prompt the user, which this caller does not allow";
+
+// Withdraws a question the keyring prepared, so that it neither shows nor waits for an answer.
+void dismiss(SecretPrompt* prompt) {
+    GVariant* reply = g_dbus_proxy_call_sync(G_DBUS_PROXY(prompt), "Dismiss", nullptr,
+                                             G_DBUS_CALL_FLAGS_NO_AUTO_START, 2000, nullptr, nullptr);
+    if (reply) g_variant_unref(reply);
+}
+
+GVariant* refusePrompt(::SecretService*, SecretPrompt* prompt, GCancellable*, const GVariantType*,
+                       GError** error) {
+    dismiss(prompt);
+    g_set_error_literal(error, SECRET_ERROR, SECRET_ERROR_IS_LOCKED, kRefusal);
+    return nullptr;
+}
+
+void refusePromptLater(::SecretService* service, SecretPrompt* prompt, const GVariantType*, GCancellable*,
+                       GAsyncReadyCallback callback, gpointer data) {
+    dismiss(prompt);
+    GTask* task = g_task_new(service, nullptr, callback, data);
+    g_task_return_new_error(task, SECRET_ERROR, SECRET_ERROR_IS_LOCKED, "%s", kRefusal);
+    g_object_unref(task);
+}
+
+GVariant* finishRefusedPrompt(::SecretService*, GAsyncResult* result, GError** error) {
+    return static_cast<GVariant*>(g_task_propagate_pointer(G_TASK(result), error));
+}
+
+// libsecret's service with its prompts answered by a refusal: every question the keyring would put
+// to the user (an unlock, a new collection) goes through these, whichever call led to it.
+GType nonAskingServiceType() {
+    static const GType type = g_type_register_static_simple(
+        SECRET_TYPE_SERVICE, "WharfsideNonAskingSecretService", sizeof(SecretServiceClass),
+        [](gpointer type, gpointer) {
+            auto* service = static_cast<SecretServiceClass*>(type);
+            service->prompt_sync = refusePrompt;
+            service->prompt_async = refusePromptLater;
+            service->prompt_finish = finishRefusedPrompt;
+        },
+        sizeof(::SecretService), nullptr, static_cast<GTypeFlags>(0));
+    return type;
+}
+
+// The service to call: libsecret's shared one (none here), or a connection of our own that never
+// asks the user.
+Service openService(const SecretServiceOptions& options) {
+    if (options.mayAskUser) return nullptr;
+    GError* error = nullptr;
+    Service service(secret_service_open_sync(nonAskingServiceType(), nullptr, SECRET_SERVICE_OPEN_SESSION,
+                                             nullptr, &error));
+    if (error || !service) fail(error, "Secret Service is not available");
+    return service;
 }
 
 std::map<std::string, std::string> attributesOf(SecretItem* item) {
@@ -82,28 +150,46 @@ Value makeValue(const std::string& secret) {
 
 // Every item of the schema that matches, by default unlocked and with its secret loaded. The list
 // owns a reference to each item.
-GList* searchItems(const SecretSchema* schema, const std::map<std::string, std::string>& attributes,
+// Without a service of our own (`service` none) locked items are unlocked, asking the user where the
+// keyring wants to; with one, they are left locked and without their secret.
+GList* searchItems(::SecretService* service, const SecretSchema* schema,
+                   const std::map<std::string, std::string>& attributes,
                    SecretService::Search mode = SecretService::Search::unlockAndLoad) {
     const Table table = makeTable(attributes);
     GError* error = nullptr;
-    const auto flags = mode == SecretService::Search::unlockAndLoad
-                           ? SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS
-                           : SECRET_SEARCH_ALL;
-    GList* items = secret_service_search_sync(nullptr, schema, table.get(),
+    int flags = SECRET_SEARCH_ALL;
+    if (mode == SecretService::Search::unlockAndLoad) {
+        flags |= SECRET_SEARCH_LOAD_SECRETS;
+        if (!service) flags |= SECRET_SEARCH_UNLOCK;
+    }
+    GList* items = secret_service_search_sync(service, schema, table.get(),
                                               static_cast<SecretSearchFlags>(flags), nullptr, &error);
     if (error) fail(error, "Secret Service search failed");
     return items;
 }
 
+// A locked item among these, when the user may not be asked to unlock it, fails the whole call before
+// anything changed.
+void refuseLocked(GList* items, const SecretServiceOptions& options) {
+    if (options.mayAskUser) return;
+    for (GList* entry = items; entry; entry = entry->next)
+        if (secret_item_get_locked(static_cast<SecretItem*>(entry->data))) {
+            g_list_free_full(items, g_object_unref);
+            failLocked("The keyring item is locked");
+        }
+}
+
 }  // namespace
 
-SecretService::SecretService(std::string schemaName, std::vector<std::string> attributes)
-    : schemaName_(std::move(schemaName)), attributes_(std::move(attributes)) {}
+SecretService::SecretService(std::string schemaName, std::vector<std::string> attributes,
+                             SecretServiceOptions options)
+    : schemaName_(std::move(schemaName)), attributes_(std::move(attributes)), options_(options) {}
 
 std::vector<SecretService::Item> SecretService::search(const std::map<std::string, std::string>& attributes,
                                                        Search mode) const {
-    const Schema schema = makeSchema(schemaName_, attributes_);
-    GList* items = searchItems(schema.get(), attributes, mode);
+    const Service service = openService(options_);
+    const Schema schema = makeSchema(schemaName_, attributes_, options_.matchSchemaName);
+    GList* items = searchItems(service.get(), schema.get(), attributes, mode);
     std::vector<Item> found;
     for (GList* entry = items; entry; entry = entry->next) {
         auto* item = static_cast<SecretItem*>(entry->data);
@@ -115,21 +201,39 @@ std::vector<SecretService::Item> SecretService::search(const std::map<std::strin
 
 void SecretService::store(const std::map<std::string, std::string>& attributes, const std::string& label,
                           const std::string& secret) const {
-    const Schema schema = makeSchema(schemaName_, attributes_);
+    const Schema schema = makeSchema(schemaName_, attributes_, options_.matchSchemaName);
     const Table table = makeTable(attributes);
     const Value value = makeValue(secret);
     GError* error = nullptr;
-    const gboolean stored = secret_password_storev_binary_sync(
-        schema.get(), table.get(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.get(), nullptr, &error);
-    if (error || !stored) fail(error, "Secret Service store failed");
+    if (options_.mayAskUser) {
+        const gboolean stored =
+            secret_password_storev_binary_sync(schema.get(), table.get(), SECRET_COLLECTION_DEFAULT,
+                                               label.c_str(), value.get(), nullptr, &error);
+        if (error || !stored) fail(error, "Secret Service store failed");
+        return;
+    }
+    // Making the default collection, or unlocking it, would ask the user.
+    const Service service = openService(options_);
+    const Collection collection(secret_collection_for_alias_sync(service.get(), SECRET_COLLECTION_DEFAULT,
+                                                                 SECRET_COLLECTION_NONE, nullptr, &error));
+    if (error) fail(error, "Secret Service store failed");
+    if (!collection)
+        throw SecretServiceError(SECRET_ERROR_NO_SUCH_OBJECT, "The keyring has no default collection");
+    if (secret_collection_get_locked(collection.get())) failLocked("The keyring is locked");
+    SecretItem* item = secret_item_create_sync(collection.get(), schema.get(), table.get(), label.c_str(),
+                                               value.get(), SECRET_ITEM_CREATE_REPLACE, nullptr, &error);
+    if (error || !item) fail(error, "Secret Service store failed");
+    g_object_unref(item);
 }
 
 std::size_t SecretService::replaceSecrets(const std::map<std::string, std::string>& attributes,
                                           const std::string& secret) const {
-    const Schema schema = makeSchema(schemaName_, attributes_);
+    const Service service = openService(options_);
+    const Schema schema = makeSchema(schemaName_, attributes_, options_.matchSchemaName);
     const Value value = makeValue(secret);
     // Unlocked, so that their secrets can be set.
-    GList* items = searchItems(schema.get(), attributes);
+    GList* items = searchItems(service.get(), schema.get(), attributes);
+    refuseLocked(items, options_);
     std::size_t changed = 0;
     GError* error = nullptr;
     for (GList* entry = items; entry && !error; entry = entry->next)
@@ -141,18 +245,30 @@ std::size_t SecretService::replaceSecrets(const std::map<std::string, std::strin
 }
 
 bool SecretService::clear(const std::map<std::string, std::string>& attributes) const {
-    const Schema schema = makeSchema(schemaName_, attributes_);
-    const Table table = makeTable(attributes);
+    const Schema schema = makeSchema(schemaName_, attributes_, options_.matchSchemaName);
     GError* error = nullptr;
-    const gboolean removed = secret_password_clearv_sync(schema.get(), table.get(), nullptr, &error);
+    if (options_.mayAskUser) {
+        const Table table = makeTable(attributes);
+        const gboolean removed = secret_password_clearv_sync(schema.get(), table.get(), nullptr, &error);
+        if (error) fail(error, "Secret Service delete failed");
+        return removed;
+    }
+    const Service service = openService(options_);
+    GList* items = searchItems(service.get(), schema.get(), attributes, Search::lookOnly);
+    refuseLocked(items, options_);
+    const bool found = items != nullptr;
+    for (GList* entry = items; entry && !error; entry = entry->next)
+        secret_item_delete_sync(static_cast<SecretItem*>(entry->data), nullptr, &error);
+    g_list_free_full(items, g_object_unref);
     if (error) fail(error, "Secret Service delete failed");
-    return removed;
+    return found;
 }
 
 void SecretService::clearOthers(const std::map<std::string, std::string>& attributes,
                                 const std::map<std::string, std::string>& keep) const {
-    const Schema schema = makeSchema(schemaName_, attributes_);
-    GList* items = searchItems(schema.get(), attributes);
+    const Service service = openService(options_);
+    const Schema schema = makeSchema(schemaName_, attributes_, options_.matchSchemaName);
+    GList* items = searchItems(service.get(), schema.get(), attributes);
     GError* error = nullptr;
     for (GList* entry = items; entry && !error; entry = entry->next) {
         auto* item = static_cast<SecretItem*>(entry->data);

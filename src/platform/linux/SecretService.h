@@ -6,22 +6,46 @@
 #include <string>
 #include <vector>
 
+#include "platform/Keychain.h"
+
 namespace wharfside::platform {
 
 // A call to the Secret Service failed. `code` is the failure's own code (libsecret's or the bus's);
-// the text never holds a secret.
+// `locked` tells an item or collection that stayed locked from other failures. The text never holds
+// a secret.
 class SecretServiceError : public std::runtime_error {
   public:
-    SecretServiceError(int code, const std::string& message) : std::runtime_error(message), code_(code) {}
+    SecretServiceError(int code, const std::string& message, bool locked = false)
+        : std::runtime_error(message), code_(code), locked_(locked) {}
     int code() const { return code_; }
+    bool locked() const { return locked_; }
 
   private:
     int code_;
+    bool locked_;
+};
+
+// The keyring interfaces' failure for a Secret Service failure.
+inline KeychainFailure keychainFailure(const SecretServiceError& error) {
+    return KeychainFailure(error.code(), error.what(),
+                           error.locked() ? KeychainFailure::Kind::locked : KeychainFailure::Kind::failed);
+}
+
+struct SecretServiceOptions {
+    // Whether only items stored under the schema's own name are found, or every item with the
+    // attributes asked for, whichever program stored it. The name is written either way.
+    bool matchSchemaName = true;
+    // Whether the keyring may ask the user, to unlock a locked item or collection or to make a
+    // default collection. When not, nothing is unlocked or made: a locked item or collection is a
+    // `locked` failure, a missing default collection a failure, and any question the keyring asks
+    // is dismissed unseen.
+    bool mayAskUser = true;
 };
 
 // The desktop's keyring (the freedesktop Secret Service, through libsecret). Items belong to one
 // schema: a name and the text attributes that identify an item. Every call blocks its caller until
-// the keyring answers, so callers run it on a worker thread; a locked keyring is asked to unlock.
+// the keyring answers, so callers run it on a worker thread; unless the options say otherwise, a
+// locked keyring is asked to unlock.
 class SecretService {
   public:
     struct Item {
@@ -35,13 +59,15 @@ class SecretService {
     enum class Search { unlockAndLoad, lookOnly };
 
     // `schemaName` is stored with every item; `attributes` are the names items may carry.
-    SecretService(std::string schemaName, std::vector<std::string> attributes);
+    SecretService(std::string schemaName, std::vector<std::string> attributes,
+                  SecretServiceOptions options = {});
 
-    // Every item of the schema whose attributes include all of `attributes`, with its secret.
+    // Every item of the schema whose attributes include all of `attributes`, with its secret (only
+    // unlocked items have one when the user may not be asked).
     std::vector<Item> search(const std::map<std::string, std::string>& attributes,
                              Search mode = Search::unlockAndLoad) const;
     // Stores an item in the default collection; an item with exactly these attributes is replaced.
-    // The secret's bytes are kept as they are.
+    // The secret's bytes are kept as they are. Kept on this computer: the Secret Service syncs nothing.
     void store(const std::map<std::string, std::string>& attributes, const std::string& label,
                const std::string& secret) const;
     // Gives every item whose attributes include all of `attributes` this secret; the number changed.
@@ -56,6 +82,7 @@ class SecretService {
   private:
     std::string schemaName_;
     std::vector<std::string> attributes_;
+    SecretServiceOptions options_;
 };
 
 }  // namespace wharfside::platform

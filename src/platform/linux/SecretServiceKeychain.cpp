@@ -23,7 +23,7 @@ auto SecretServiceKeychain::perform(Operation operation) {
     try {
         return operation();
     } catch (const SecretServiceError& error) {
-        throw KeychainFailure(error.code(), error.what());
+        throw keychainFailure(error);
     }
 }
 
@@ -39,7 +39,8 @@ std::optional<std::string> SecretServiceKeychain::read(const std::string& accoun
         const auto items = keyring_.search(query(account));
         if (items.empty()) return std::nullopt;
         // Still locked: the user did not unlock the keyring when asked.
-        if (!items.front().secret) throw KeychainFailure(kIsLocked, "The keyring item is locked");
+        if (!items.front().secret)
+            throw KeychainFailure(kIsLocked, "The keyring item is locked", KeychainFailure::Kind::locked);
         return items.front().secret;
     });
 }

@@ -20,7 +20,8 @@ class SimKeychain final : public Keychain {
         check();
         const auto item = items.find(account);
         if (item == items.end()) return std::nullopt;
-        if (locked) throw KeychainFailure(kLockedStatus, "The keyring is locked");
+        if (locked)
+            throw KeychainFailure(kLockedStatus, "The keyring is locked", KeychainFailure::Kind::locked);
         return item->second;
     }
     bool update(const std::string& account, const std::string& data) override {

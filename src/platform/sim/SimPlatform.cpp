@@ -44,6 +44,7 @@ SimPlatform makeSimPlatform() {
     sim.windowCapture = install(std::make_unique<SimWindowCapture>(), p.windowCapture);
     sim.previewWindowObserver = install(std::make_unique<SimWindowObserver>(), p.previewWindowObserver);
     sim.keychain = install(std::make_unique<SimKeychain>(), p.keychain);
+    sim.keychainItems = install(std::make_unique<SimKeychainItems>(), p.keychainItems);
     sim.bluetooth = install(std::make_unique<SimBluetoothAccess>(), p.bluetooth);
     sim.time = install(std::make_unique<SimTimeEvents>(), p.time);
     return sim;

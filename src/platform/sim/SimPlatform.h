@@ -10,6 +10,7 @@
 #include "platform/sim/SimDockWindow.h"
 #include "platform/sim/SimKeyGrabs.h"
 #include "platform/sim/SimKeychain.h"
+#include "platform/sim/SimKeychainItems.h"
 #include "platform/sim/SimLoginItems.h"
 #include "platform/sim/SimPointer.h"
 #include "platform/sim/SimPowerEvents.h"
@@ -51,6 +52,7 @@ struct SimPlatform {
     SimWindowCapture* windowCapture = nullptr;
     SimWindowObserver* previewWindowObserver = nullptr;
     SimKeychain* keychain = nullptr;
+    SimKeychainItems* keychainItems = nullptr;
     SimBluetoothAccess* bluetooth = nullptr;
     SimTimeEvents* time = nullptr;
 };

@@ -319,7 +319,7 @@ fixture = json.load(open(sys.argv[2]))
 print("equal" if canonical == fixture else "different")
 )";
     QProcess python;
-    python.start("python3", {"-c", script, path, WHARFSIDE_FIXTURES_DIR "/contracts/Contract.parley.json"});
+    python.start("python3", {"-c", script, path, PARLEY_DOCKS_CONTRACT});
     ASSERT_TRUE(python.waitForFinished(20000));
     EXPECT_EQ(python.readAllStandardOutput().trimmed(), "equal") << python.readAllStandardError().constData();
 }

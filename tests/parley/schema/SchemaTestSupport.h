@@ -10,9 +10,9 @@
 
 namespace wharfside::testing {
 
-// The docks contract as the application embeds it: one compact JSON document.
+// The docks contract file the application is built with.
 inline std::string docksContractText() {
-    QFile file(WHARFSIDE_FIXTURES_DIR "/contracts/Contract.parley.json");
+    QFile file(PARLEY_DOCKS_CONTRACT);
     file.open(QIODevice::ReadOnly);
     return file.readAll().toStdString();
 }

@@ -7,6 +7,7 @@
 
 #include "app/AppDelegateLog.h"
 #include "app/UpdaterController.h"
+#include "app/WidgetConfigurationEncoding.h"
 #include "backup/WharfsideBackupBundleService.h"
 #include "dock/items/DockItemsModel.h"
 #include "dock/screens/DockPositionValidationService.h"
@@ -313,6 +314,9 @@ void AppDelegate::showManagementWindow(std::optional<Uuid> dock, const std::stri
                                   bluetoothPermissions()};
         context.supportAddress = c_.build.supportAddress;
         context.troubleshootingSummary = c_.troubleshootingSummary;
+        context.encodeWidgetConfiguration = [](const std::any& configuration, const std::string& identifier) {
+            return encodeWidgetConfigurationForIdentifier(configuration, identifier).data;
+        };
         context.openMailURL = c_.openMailURL ? c_.openMailURL : [](const std::string& url) {
             const auto failure = platform::openWithSchemeHandler(platform::DesktopEntries::fromEnvironment(), url);
             if (failure) appDelegateLog().error("The support mail could not be opened: " + *failure);

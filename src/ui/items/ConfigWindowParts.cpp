@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -55,6 +56,15 @@ void ConfigWindow::closeEvent(QCloseEvent* event) {
     closed_ = true;
     // The callback may release whatever held this window's controller; it runs last.
     if (const auto closing = std::move(onClose)) closing();
+}
+
+void ConfigWindow::keyPressEvent(QKeyEvent* event) {
+    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers == Qt::NoModifier && event->key() == Qt::Key_Escape && onCancel) return onCancel();
+    if (modifiers == Qt::NoModifier && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        onSave)
+        return onSave();
+    QWidget::keyPressEvent(event);
 }
 
 ConfigHeader makeConfigHeader(QWidget* icon, const QString& title, const QString& subtitle) {

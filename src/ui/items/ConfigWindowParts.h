@@ -35,6 +35,8 @@ class ConfigWindow final : public QWidget {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    // The keys a control left alone, also while the window is not the active one.
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     bool closed_ = false;

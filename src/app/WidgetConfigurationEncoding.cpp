@@ -21,7 +21,8 @@ WidgetConfigurationEncoding encodeWidgetConfigurationForIdentifier(const std::an
         if (std::find(row.identifiers.begin(), row.identifiers.end(), identifier) == row.identifiers.end())
             continue;
         try {
-            if (auto data = row.encode(configuration, identifier)) return {std::move(data), Failure::none, &row};
+            if (auto data = row.encode(configuration, identifier))
+                return {std::move(data), Failure::none, &row};
         } catch (const EncodeError&) {
             return {std::nullopt, Failure::encodingFailed, &row};
         }

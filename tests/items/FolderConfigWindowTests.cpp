@@ -34,8 +34,8 @@ struct Applications {
     fs::path folder = fs::path(root.path().toStdString()) / "applications";
     fs::path install(const std::string& id, const std::string& name) {
         fs::create_directories(folder);
-        std::ofstream(folder / (id + ".desktop")) << "[Desktop Entry]\nType=Application\nName=" << name
-                                                   << "\nExec=true\n";
+        std::ofstream(folder / (id + ".desktop"))
+            << "[Desktop Entry]\nType=Application\nName=" << name << "\nExec=true\n";
         return folder / (id + ".desktop");
     }
     FolderPickerServices services() const {
@@ -103,7 +103,8 @@ TEST(FolderConfigValuesRule, WhatTheWindowPassesOnFollowsTheModel) {
              m.setDisplayMode(FolderDisplayNameMode::fullPath);
          },
          [](const auto& v) { EXPECT_EQ(v.customDisplayName, std::nullopt); }},
-        {"empty hover text in the custom mode", [](auto& m) { m.setDisplayMode(FolderDisplayNameMode::custom); },
+        {"empty hover text in the custom mode",
+         [](auto& m) { m.setDisplayMode(FolderDisplayNameMode::custom); },
          [](const auto& v) { EXPECT_EQ(v.customDisplayName, std::optional<std::string>("")); }},
         {"tint off keeps the colour for later",
          [](auto& m) {
@@ -258,8 +259,9 @@ TEST(OpenWithAppPicker, OffersTheDesktopsFileManagerThenInstalledCandidatesInTab
     apps.install("org.example.Editor", "Editor");
     apps.install("org.gnome.Nautilus", "Nautilus");
     std::optional<std::string> chosen = "com.example.Gone";
-    OpenWithAppPicker picker({[&] { return chosen; }, [&](const std::optional<std::string>& id) { chosen = id; }},
-                             apps.services());
+    OpenWithAppPicker picker(
+        {[&] { return chosen; }, [&](const std::optional<std::string>& id) { chosen = id; }},
+        apps.services());
     EXPECT_TRUE(picker.availableApps().empty()) << "read when it comes on screen";
     picker.show();
     EXPECT_EQ(picker.optionTitles(), (std::vector<std::string>{"Finder (Default)", "—", "Files", "Thunar"}));
@@ -269,10 +271,12 @@ TEST(OpenWithAppPicker, OffersTheDesktopsFileManagerThenInstalledCandidatesInTab
     EXPECT_EQ(chosen, "thunar");
     picker.choose(std::nullopt);
     EXPECT_EQ(chosen, std::nullopt) << "Finder writes none";
-    EXPECT_EQ(picker.selection(), std::optional<std::optional<std::string>>(std::in_place)) << "Finder is selected";
+    EXPECT_EQ(picker.selection(), std::optional<std::optional<std::string>>(std::in_place))
+        << "Finder is selected";
 
     Applications none;
-    OpenWithAppPicker alone({[] { return std::optional<std::string>(); }, [](const auto&) {}}, none.services());
+    OpenWithAppPicker alone({[] { return std::optional<std::string>(); }, [](const auto&) {}},
+                            none.services());
     alone.show();
     EXPECT_EQ(alone.optionTitles(), (std::vector<std::string>{"Finder (Default)"}));
 }
@@ -292,7 +296,8 @@ TEST(FolderOpenerAppPicker, ShowsTheOpenerAndItsStateAndTakesOnlyApplications) {
     EXPECT_FALSE(picker.isOpenerMissing());
 
     picker.chooseApplication();
-    EXPECT_EQ(preference, FolderOpenerPreference::finder()) << "a file that is no application changes nothing";
+    EXPECT_EQ(preference, FolderOpenerPreference::finder())
+        << "a file that is no application changes nothing";
     answer.reset();
     picker.chooseApplication();
     EXPECT_EQ(preference, FolderOpenerPreference::finder());

@@ -6,11 +6,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QKeyEvent>
 
 #include "model/DockNotifications.h"
 #include "platform/NotificationCenter.h"
@@ -150,7 +150,8 @@ TEST(ItemConfigWindow, ApplicationsAndFilesWithoutAnExtensionNeverOfferIt) {
     const std::vector<Case> cases{
         {"desktop entry", DockItem("Editor.desktop", "/usr/share/applications/Editor.desktop",
                                    DockItemType::application, "Editor")},
-        {"bundle identifier", DockItem("Mail.app", "/opt/Mail.app", DockItemType::application, "org.example.Mail")},
+        {"bundle identifier",
+         DockItem("Mail.app", "/opt/Mail.app", DockItemType::application, "org.example.Mail")},
         {"no extension", DockItem("Makefile", "/src/Makefile", DockItemType::application)},
     };
     for (const auto& c : cases) {

@@ -137,9 +137,10 @@ TEST(DockItemsTabConfiguration, AFolderSaveWritesItsSettingsInPlaceAndKeepsTheRe
     sheet.viewModel().setOpenWithAppBundleID("thunar");
     sheet.saveButton()->click();
 
-    EXPECT_TRUE(t.h.app.traces.contains("Folder config saved - mode: name, customName: nil, customVisibleName: "
-                                        "Work, tintColor: nil, alwaysDisplayName: true, openWithApp: thunar",
-                                        "DockItemsTab"));
+    EXPECT_TRUE(
+        t.h.app.traces.contains("Folder config saved - mode: name, customName: nil, customVisibleName: "
+                                "Work, tintColor: nil, alwaysDisplayName: true, openWithApp: thunar",
+                                "DockItemsTab"));
     ASSERT_EQ(t.elements().size(), 3u);
     EXPECT_TRUE(t.elements()[0].isWidget());
     EXPECT_EQ(t.item(1).name, "Mail");
@@ -208,7 +209,8 @@ TEST(DockItemsTabConfiguration, SavingForAnItemThatLeftItsDockTellsTheUserAndCha
         EXPECT_EQ(t.item(0).name, "Other");
         EXPECT_EQ(t.item(0).customVisibleName, std::nullopt);
         ASSERT_EQ(t.h.app.alerts.shown.size(), 1u) << folderWindow;
-        EXPECT_EQ(t.h.app.alerts.shown[0].message, "\u201c" + configured.name + "\u201d is no longer in its dock");
+        EXPECT_EQ(t.h.app.alerts.shown[0].message,
+                  "\u201c" + configured.name + "\u201d is no longer in its dock");
         if (folderWindow) {
             EXPECT_TRUE(t.h.app.traces.mentions("Folder config saved - mode: ", "DockItemsTab"));
         }
@@ -293,7 +295,8 @@ TEST(DockItemsTabConfiguration, AWidgetOutsideTheLiveSetChangesOnlyWhenSaved) {
     NotesConfiguration edited = notes.configuration;
     edited.title = "Inbox";
     window->configurationChanged(edited);
-    EXPECT_TRUE(t.h.app.traces.contains("Config changed (not applying yet, waiting for save)", "DockItemsTab"));
+    EXPECT_TRUE(
+        t.h.app.traces.contains("Config changed (not applying yet, waiting for save)", "DockItemsTab"));
     EXPECT_EQ(std::any_cast<NotesConfiguration>(t.elements()[1].widget()->configuration()).title, "");
 
     window->saved(edited);
@@ -303,9 +306,12 @@ TEST(DockItemsTabConfiguration, AWidgetOutsideTheLiveSetChangesOnlyWhenSaved) {
     EXPECT_EQ(std::any_cast<NotesConfiguration>(rebuilt.configuration()).title, "Inbox");
     const auto lines = t.h.app.traces.messages("DockItemsTab");
     const std::vector<std::string> starts{"Saving final config and applying to widget",
-                                          "Updating widget config: Notes", "New config: NotesConfiguration",
-                                          "Found widget at index 1", "✅ Recreated widget " + notes.id.toString(),
-                                          "Calling updateDockElements", "✅ Widget config updated: Notes"};
+                                          "Updating widget config: Notes",
+                                          "New config: NotesConfiguration",
+                                          "Found widget at index 1",
+                                          "✅ Recreated widget " + notes.id.toString(),
+                                          "Calling updateDockElements",
+                                          "✅ Widget config updated: Notes"};
     auto at = lines.begin();
     for (const auto& start : starts) {
         at = std::find_if(at, lines.end(), [&](const std::string& line) { return line.starts_with(start); });
@@ -346,7 +352,8 @@ TEST(DockItemsTabConfiguration, ALiveWidgetFollowsEachEditAndFailuresChangeNothi
         platform::LogCapture log;
         const auto before = t.elements();
         c.act();
-        for (const auto& line : c.lines) EXPECT_TRUE(log.contains(line, "DockItemsTab")) << c.what << ": " << line;
+        for (const auto& line : c.lines)
+            EXPECT_TRUE(log.contains(line, "DockItemsTab")) << c.what << ": " << line;
         EXPECT_FALSE(log.mentions("Calling updateDockElements", "DockItemsTab")) << c.what;
     }
 }

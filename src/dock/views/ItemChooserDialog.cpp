@@ -81,6 +81,7 @@ ItemChooserDialog::ItemChooserDialog(const QString& title, std::vector<Applicati
         // Only applications can be chosen: the file browser stays out of the dialog.
         files_->hide();
         fileColumn->itemAt(0)->widget()->hide();
+        columns->setStretch(1, 0);
         resize(480, 540);
     }
     layout->addWidget(buttons);

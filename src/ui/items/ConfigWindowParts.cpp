@@ -1,6 +1,7 @@
 #include "ui/items/ConfigWindowParts.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGuiApplication>
@@ -8,10 +9,14 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QShowEvent>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -21,8 +26,8 @@
 namespace wharfside {
 
 ConfigWindow::ConfigWindow(const QString& title, QSize size, QSize minimum)
-    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                           Qt::WindowMinimizeButtonHint) {
+    : QWidget(nullptr,
+              Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(title);
     resize(size);
@@ -65,6 +70,117 @@ void ConfigWindow::keyPressEvent(QKeyEvent* event) {
         onSave)
         return onSave();
     QWidget::keyPressEvent(event);
+}
+
+void ConfigSheet::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (shown_) return;
+    shown_ = true;
+    startPreview();
+}
+
+ConfigWindowController::ConfigWindowController() : self_(std::make_shared<ConfigWindowController*>(this)) {}
+
+ConfigWindowController::~ConfigWindowController() = default;
+
+void ConfigWindowController::host(ConfigSheet* sheet, const std::string& title, QSize size, QSize minimum,
+                                  platform::UserDefaults& defaults, const std::string& autosaveName) {
+    window_ = new ConfigWindow(QString::fromStdString(title), size, minimum);
+    auto* layout = new QVBoxLayout(window_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(sheet);
+    QObject::connect(sheet, &ConfigSheet::dismissRequested, window_, &QWidget::close);
+    const QPointer<ConfigSheet> guarded(sheet);
+    window_->onCancel = [guarded] {
+        if (guarded) guarded->cancel();
+    };
+    window_->onSave = [guarded] {
+        if (guarded) guarded->save();
+    };
+    window_->onClose = [weak = weak()] {
+        if (const auto self = weak.lock()) (*self)->handleWindowWillClose();
+    };
+    window_->placeAndAutosave(defaults, autosaveName);
+}
+
+QWidget* ConfigWindowController::window() const {
+    return window_.data();
+}
+
+bool ConfigWindowController::isWindowVisible() const {
+    return window_ && window_->isVisible();
+}
+
+void ConfigWindowController::showWindow() {
+    if (!window_) return;
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+}
+
+void ConfigWindowController::close() {
+    if (window_) window_->close();
+}
+
+void ConfigWindowController::saved(const std::function<void()>& handOn) {
+    wasSaved_ = true;
+    // An edit still waiting for its preview would land after the save and undo part of it.
+    dropPendingPreview();
+    const auto alive = weak();
+    handOn();
+    if (const auto self = alive.lock()) (*self)->close();
+}
+
+void ConfigWindowController::handleWindowWillClose() {
+    windowWillClose();
+    // A waiting preview would reach the dock after the restore and be saved with it.
+    dropPendingPreview();
+    const auto alive = weak();
+    if (!wasSaved_) restoreOriginal();
+    if (alive.expired()) return;
+    if (const auto closed = onClose) closed();
+}
+
+DisplayNameChoice makeDisplayNameChoice(QObject& owner, const std::string& namePrefix,
+                                        const std::vector<std::pair<FolderDisplayNameMode, QString>>& options,
+                                        const QString& placeholder, const std::string& text,
+                                        std::function<void(FolderDisplayNameMode)> onMode,
+                                        std::function<void(const std::string&)> onText) {
+    DisplayNameChoice choice{new QButtonGroup(&owner), new QLineEdit(QString::fromStdString(text)),
+                             new QVBoxLayout};
+    choice.layout->setSpacing(4);
+    for (const auto& [mode, title] : options) {
+        auto* button = new QRadioButton(title);
+        button->setObjectName(QString::fromStdString(namePrefix + ".mode.") +
+                              QString::fromUtf8(toRaw(mode).data()));
+        choice.modes->addButton(button, static_cast<int>(mode));
+        choice.layout->addWidget(button);
+    }
+    choice.layout->addSpacing(4);
+    choice.customName->setObjectName(QString::fromStdString(namePrefix + ".customName"));
+    choice.customName->setPlaceholderText(placeholder);
+    choice.layout->addWidget(choice.customName);
+    QObject::connect(choice.modes, &QButtonGroup::idClicked, &owner,
+                     [onMode = std::move(onMode), field = choice.customName](int id) {
+                         const auto mode = static_cast<FolderDisplayNameMode>(id);
+                         onMode(mode);
+                         if (mode == FolderDisplayNameMode::custom) field->setFocus();
+                     });
+    QObject::connect(choice.customName, &QLineEdit::textEdited, &owner,
+                     [onText = std::move(onText)](const QString& typed) { onText(typed.toStdString()); });
+    return choice;
+}
+
+void showDisplayNameMode(QButtonGroup& modes, FolderDisplayNameMode mode) {
+    QAbstractButton* selected = modes.button(static_cast<int>(mode));
+    const QSignalBlocker blocker(modes);
+    if (selected) {
+        selected->setChecked(true);
+    } else if (QAbstractButton* checked = modes.checkedButton()) {
+        modes.setExclusive(false);
+        checked->setChecked(false);
+        modes.setExclusive(true);
+    }
 }
 
 ConfigHeader makeConfigHeader(QWidget* icon, const QString& title, const QString& subtitle) {

@@ -4,9 +4,16 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "model/DockItem.h"
+
+class QButtonGroup;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 
@@ -41,6 +48,84 @@ class ConfigWindow final : public QWidget {
   private:
     bool closed_ = false;
 };
+
+// The content of a settings window: it asks to be dismissed after a save and on Cancel, and
+// starts its live preview the first time it is shown.
+class ConfigSheet : public QWidget {
+    Q_OBJECT
+  public:
+    using QWidget::QWidget;
+    virtual void save() = 0;
+    void cancel() { emit dismissRequested(); }
+
+  signals:
+    void dismissRequested();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    virtual void startPreview() = 0;
+
+  private:
+    bool shown_ = false;
+};
+
+// What the item and folder settings windows share: the window with its sheet, and the protocol of
+// Save (marked saved, a waiting preview dropped, the save handed on, the window closed) and of every
+// other close (a waiting preview dropped, the values at opening put back). `onClose` runs after
+// every close. A derived controller closes its window in its own destructor. Main thread.
+class ConfigWindowController {
+  public:
+    ConfigWindowController(const ConfigWindowController&) = delete;
+    ConfigWindowController& operator=(const ConfigWindowController&) = delete;
+
+    bool wasSaved() const { return wasSaved_; }
+    std::function<void()> onClose;
+
+    // The window; none once it closed.
+    QWidget* window() const;
+    bool isWindowVisible() const;
+    // Shows the window, key and in front.
+    void showWindow();
+    void close();
+
+  protected:
+    ConfigWindowController();
+    virtual ~ConfigWindowController();
+
+    // Makes the window around the sheet, centred or at the frame kept under the name.
+    void host(ConfigSheet* sheet, const std::string& title, QSize size, QSize minimum,
+              platform::UserDefaults& defaults, const std::string& autosaveName);
+    // The sheet's save: `handOn` passes the values to the opener.
+    void saved(const std::function<void()>& handOn);
+    virtual void dropPendingPreview() = 0;
+    virtual void restoreOriginal() = 0;
+    virtual void windowWillClose() {}
+    std::weak_ptr<ConfigWindowController*> weak() const { return self_; }
+
+  private:
+    void handleWindowWillClose();
+
+    bool wasSaved_ = false;
+    QPointer<ConfigWindow> window_;
+    // Lets the window's callbacks outlive the controller without reaching it.
+    std::shared_ptr<ConfigWindowController*> self_;
+};
+
+// The choice of what an item's label shows: one radio option per mode, in order, and the custom
+// text's field 8 points below them. A chosen mode and every keystroke go to the callbacks; choosing
+// the custom mode moves the focus into the field.
+struct DisplayNameChoice {
+    QButtonGroup* modes;
+    QLineEdit* customName;
+    QVBoxLayout* layout;
+};
+DisplayNameChoice makeDisplayNameChoice(QObject& owner, const std::string& namePrefix,
+                                        const std::vector<std::pair<FolderDisplayNameMode, QString>>& options,
+                                        const QString& placeholder, const std::string& text,
+                                        std::function<void(FolderDisplayNameMode)> onMode,
+                                        std::function<void(const std::string&)> onText);
+// Shows the mode; a mode without an option (the full path, in the item window) selects none.
+void showDisplayNameMode(QButtonGroup& modes, FolderDisplayNameMode mode);
 
 // The header row of a settings window: the icon, the title over the "Customize " line, and the
 // Cancel and Save buttons at the end.

@@ -57,8 +57,9 @@ FolderBrowserOptions::FolderBrowserOptions(FolderBrowserBinding binding, QWidget
     segmentsLayout->setContentsMargins(0, 0, 0, 0);
     segmentsLayout->setSpacing(0);
     layout_ = new QButtonGroup(this);
-    for (const auto& [value, title] : {std::pair{Settings::Layout::grid, "Grid"}, std::pair{Settings::Layout::list, "List"},
-                                       std::pair{Settings::Layout::fan, "Fan"}}) {
+    for (const auto& [value, title] :
+         {std::pair{Settings::Layout::grid, "Grid"}, std::pair{Settings::Layout::list, "List"},
+          std::pair{Settings::Layout::fan, "Fan"}}) {
         auto* segment = new QPushButton(title);
         segment->setCheckable(true);
         segment->setObjectName(QString("folderBrowser.layout.") + QString::fromUtf8(toRaw(value).data()));
@@ -100,7 +101,8 @@ FolderBrowserOptions::FolderBrowserOptions(FolderBrowserBinding binding, QWidget
     form->addRow(foldersFirst_);
     form->addRow(showHidden_);
     browser->addLayout(form);
-    browser->addWidget(makeConfigCaption("Drag files in or out to copy them. Existing files are never replaced."));
+    browser->addWidget(
+        makeConfigCaption("Drag files in or out to copy them. Existing files are never replaced."));
     column->addWidget(browserSection_);
 
     refresh();
@@ -111,12 +113,12 @@ FolderBrowserOptions::FolderBrowserOptions(FolderBrowserBinding binding, QWidget
     });
     connect(layout_, &QButtonGroup::idClicked, this,
             [this](int id) { change([id](Settings& s) { s.layout = static_cast<Settings::Layout>(id); }); });
-    connect(iconSize_, &QSlider::valueChanged, this, [this](int steps) {
-        change([steps](Settings& s) { s.iconSize = steps * kIconSizeStep; });
-    });
+    connect(iconSize_, &QSlider::valueChanged, this,
+            [this](int steps) { change([steps](Settings& s) { s.iconSize = steps * kIconSizeStep; }); });
     connect(columns_, &QSpinBox::valueChanged, this,
             [this](int value) { change([value](Settings& s) { s.columns = value; }); });
-    connect(showNames_, &QCheckBox::toggled, this, [this](bool on) { change([on](Settings& s) { s.showNames = on; }); });
+    connect(showNames_, &QCheckBox::toggled, this,
+            [this](bool on) { change([on](Settings& s) { s.showNames = on; }); });
     connect(sort_, &QComboBox::activated, this, [this](int index) {
         const auto sort = static_cast<Settings::Sort>(sort_->itemData(index).toInt());
         change([sort](Settings& s) { s.sort = sort; });
@@ -142,9 +144,9 @@ void FolderBrowserOptions::change(const std::function<void(Settings&)>& edit) {
 
 void FolderBrowserOptions::refresh() {
     const Settings s = binding_.get();
-    const QSignalBlocker blockers[] = {QSignalBlocker(openMode_), QSignalBlocker(iconSize_),
-                                       QSignalBlocker(columns_),  QSignalBlocker(showNames_),
-                                       QSignalBlocker(sort_),     QSignalBlocker(descending_),
+    const QSignalBlocker blockers[] = {QSignalBlocker(openMode_),     QSignalBlocker(iconSize_),
+                                       QSignalBlocker(columns_),      QSignalBlocker(showNames_),
+                                       QSignalBlocker(sort_),         QSignalBlocker(descending_),
                                        QSignalBlocker(foldersFirst_), QSignalBlocker(showHidden_)};
     openMode_->setCurrentIndex(openMode_->findData(static_cast<int>(s.openMode)));
     if (auto* button = layout_->button(static_cast<int>(s.layout))) button->setChecked(true);

@@ -6,8 +6,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "dock/views/IconImage.h"
@@ -45,8 +43,9 @@ QPixmap iconPixmap(const QImage& image, int size) {
 }  // namespace
 
 FolderConfigSheet::FolderConfigSheet(DockItem folderItem, FolderConfigCallbacks callbacks,
-                                     platform::Scheduler& scheduler, FolderPickerServices pickers, QWidget* parent)
-    : QWidget(parent), callbacks_(std::move(callbacks)) {
+                                     platform::Scheduler& scheduler, FolderPickerServices pickers,
+                                     QWidget* parent)
+    : ConfigSheet(parent), callbacks_(std::move(callbacks)) {
     setObjectName("folderConfig.sheet");
     const std::string name = folderItem.name;
     viewModel_ = new FolderConfigViewModel(std::move(folderItem), scheduler, this);
@@ -71,23 +70,17 @@ FolderConfigSheet::FolderConfigSheet(DockItem folderItem, FolderConfigCallbacks 
 
     auto* hover = addConfigSection(*sections, "Hover Label");
     hover->addWidget(makeConfigCaption("Choose what appears when you hover over this folder."));
-    auto* modes = new QVBoxLayout;
-    modes->setSpacing(4);
-    mode_ = new QButtonGroup(this);
-    for (const auto& [mode, title] : {std::pair{FolderDisplayNameMode::name, "Folder Name"},
-                                      std::pair{FolderDisplayNameMode::fullPath, "Full Path"},
-                                      std::pair{FolderDisplayNameMode::custom, "Custom Hover Text"}}) {
-        auto* button = new QRadioButton(title);
-        button->setObjectName(QString("folderConfig.mode.") + QString::fromUtf8(toRaw(mode).data()));
-        mode_->addButton(button, static_cast<int>(mode));
-        modes->addWidget(button);
-    }
-    modes->addSpacing(4);
-    customName_ = new QLineEdit(QString::fromStdString(model.customName()));
-    customName_->setObjectName("folderConfig.customName");
-    customName_->setPlaceholderText("Custom hover text");
-    modes->addWidget(customName_);
-    hover->addLayout(modes);
+    const DisplayNameChoice choice = makeDisplayNameChoice(
+        *this, "folderConfig",
+        {{FolderDisplayNameMode::name, "Folder Name"},
+         {FolderDisplayNameMode::fullPath, "Full Path"},
+         {FolderDisplayNameMode::custom, "Custom Hover Text"}},
+        "Custom hover text", model.customName(),
+        [this](FolderDisplayNameMode mode) { viewModel_->setDisplayMode(mode); },
+        [this](const std::string& text) { viewModel_->setCustomName(text); });
+    mode_ = choice.modes;
+    customName_ = choice.customName;
+    hover->addLayout(choice.layout);
 
     auto* color = addConfigSection(*sections, "Icon Color");
     tint_ = new QCheckBox("Enable color tint");
@@ -148,12 +141,9 @@ FolderConfigSheet::FolderConfigSheet(DockItem folderItem, FolderConfigCallbacks 
     layOutConfigWindow(*this, header, column);
     showValues();
 
-    connect(mode_, &QButtonGroup::idClicked, this,
-            [this](int id) { viewModel_->setDisplayMode(static_cast<FolderDisplayNameMode>(id)); });
-    connect(customName_, &QLineEdit::textEdited, this,
-            [this](const QString& text) { viewModel_->setCustomName(text.toStdString()); });
     connect(tint_, &QCheckBox::toggled, this, [this](bool on) { viewModel_->setTintEnabled(on); });
-    connect(alwaysShowName_, &QCheckBox::toggled, this, [this](bool on) { viewModel_->setAlwaysDisplayName(on); });
+    connect(alwaysShowName_, &QCheckBox::toggled, this,
+            [this](bool on) { viewModel_->setAlwaysDisplayName(on); });
     connect(visibleName_, &QLineEdit::textEdited, this,
             [this](const QString& text) { viewModel_->setCustomVisibleName(text.toStdString()); });
     connect(viewModel_, &FolderConfigViewModel::changed, this, [this] { showValues(); });
@@ -167,8 +157,8 @@ QAbstractButton* FolderConfigSheet::modeButton(FolderDisplayNameMode mode) const
 void FolderConfigSheet::showValues() {
     const FolderConfigViewModel& model = *viewModel_;
     {
-        const QSignalBlocker modeBlocker(mode_), tintBlocker(tint_), nameBlocker(alwaysShowName_);
-        if (auto* button = mode_->button(static_cast<int>(model.displayMode()))) button->setChecked(true);
+        const QSignalBlocker tintBlocker(tint_), nameBlocker(alwaysShowName_);
+        showDisplayNameMode(*mode_, model.displayMode());
         tint_->setChecked(model.tintEnabled());
         alwaysShowName_->setChecked(model.alwaysDisplayName());
     }
@@ -194,20 +184,13 @@ void FolderConfigSheet::showValues() {
     namePreviewLabel_->setText(QString::fromStdString(model.previewLabel()));
 }
 
-void FolderConfigSheet::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (shown_) return;
-    shown_ = true;
+void FolderConfigSheet::startPreview() {
     viewModel_->onConfigChange = callbacks_.onConfigChange;
 }
 
 void FolderConfigSheet::save() {
     const FolderConfigValues values = viewModel_->values();
     if (callbacks_.onSave) callbacks_.onSave(values);
-    emit dismissRequested();
-}
-
-void FolderConfigSheet::cancel() {
     emit dismissRequested();
 }
 

@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "ui/items/ConfigWindowParts.h"
 #include "ui/items/FolderConfigViewModel.h"
 #include "ui/items/OpenWithAppPicker.h"
 
@@ -27,7 +28,7 @@ struct FolderConfigCallbacks {
 // The content of a folder settings window: the header with Cancel and Save, then the folder browser
 // options, Hover Label, Icon Color, Visible Name and Open With. Its edits touch only its view model;
 // the live preview reaches `onConfigChange` from the moment the sheet is first shown.
-class FolderConfigSheet : public QWidget {
+class FolderConfigSheet : public ConfigSheet {
     Q_OBJECT
 
   public:
@@ -35,8 +36,7 @@ class FolderConfigSheet : public QWidget {
                       FolderPickerServices pickers = {}, QWidget* parent = nullptr);
 
     FolderConfigViewModel& viewModel() const { return *viewModel_; }
-    void save();
-    void cancel();
+    void save() override;
 
     FolderBrowserOptions* browserOptions() const { return browser_; }
     QAbstractButton* modeButton(FolderDisplayNameMode mode) const;
@@ -55,18 +55,14 @@ class FolderConfigSheet : public QWidget {
     QPushButton* cancelButton() const { return cancel_; }
     QPushButton* saveButton() const { return save_; }
 
-  signals:
-    void dismissRequested();
-
   protected:
-    void showEvent(QShowEvent* event) override;
+    void startPreview() override;
 
   private:
     void showValues();
 
     FolderConfigCallbacks callbacks_;
     FolderConfigViewModel* viewModel_;
-    bool shown_ = false;
     FolderBrowserOptions* browser_;
     QButtonGroup* mode_;
     QLineEdit* customName_;

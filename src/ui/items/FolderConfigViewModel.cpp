@@ -49,17 +49,15 @@ std::string colorLogText(const std::optional<Color>& color) {
 }
 
 FolderOriginalConfig FolderOriginalConfig::of(const DockItem& item) {
-    return {item.displayNameMode,   item.customDisplayName,         item.customVisibleName, item.iconTintColor,
-            item.alwaysDisplayName, item.folderOpenWithAppBundleID, item.folderBrowser};
+    return {item.displayNameMode, item.customDisplayName, item.customVisibleName,
+            item.iconTintColor,   item.alwaysDisplayName, item.folderOpenWithAppBundleID,
+            item.folderBrowser};
 }
 
 FolderConfigValues FolderOriginalConfig::replayed() const {
-    return {displayNameMode,
-            customDisplayName,
-            customVisibleName,
-            iconTintColor ? Color::fromHexString(*iconTintColor) : std::nullopt,
-            alwaysDisplayName,
-            openWithAppBundleID,
+    return {displayNameMode,   customDisplayName,
+            customVisibleName, iconTintColor ? Color::fromHexString(*iconTintColor) : std::nullopt,
+            alwaysDisplayName, openWithAppBundleID,
             folderBrowser};
 }
 
@@ -72,8 +70,9 @@ FolderConfigViewModel::FolderConfigViewModel(DockItem folderItem, platform::Sche
       customVisibleName_(folderItem_.customVisibleName.value_or("")),
       tintEnabled_(folderItem_.iconTintColor.has_value()),
       // A stored tint that does not read as a colour opens as tinting on, in blue.
-      tintColor_(folderItem_.iconTintColor ? Color::fromHexString(*folderItem_.iconTintColor).value_or(systemBlue())
-                                           : systemBlue()),
+      tintColor_(folderItem_.iconTintColor
+                     ? Color::fromHexString(*folderItem_.iconTintColor).value_or(systemBlue())
+                     : systemBlue()),
       alwaysDisplayName_(folderItem_.alwaysDisplayName),
       openWithAppBundleID_(folderItem_.folderOpenWithAppBundleID),
       folderBrowser_(folderItem_.folderBrowser),
@@ -137,11 +136,10 @@ std::string FolderConfigViewModel::previewLabel() const {
 
 void FolderConfigViewModel::deliverPreview() {
     const FolderConfigValues v = values();
-    modelLog.info("Live preview update - mode: " + std::string(toRaw(v.displayNameMode)) +
-                  ", customName: " + orNil(v.customDisplayName) + ", customVisibleName: " +
-                  orNil(v.customVisibleName) + ", tintColor: " + colorLogText(v.tintColor) +
-                  ", alwaysDisplayName: " + boolText(v.alwaysDisplayName) +
-                  ", openWithApp: " + orNil(v.openWithAppBundleID));
+    modelLog.info("Live preview update - mode: " + std::string(toRaw(v.displayNameMode)) + ", customName: " +
+                  orNil(v.customDisplayName) + ", customVisibleName: " + orNil(v.customVisibleName) +
+                  ", tintColor: " + colorLogText(v.tintColor) + ", alwaysDisplayName: " +
+                  boolText(v.alwaysDisplayName) + ", openWithApp: " + orNil(v.openWithAppBundleID));
     if (onConfigChange) onConfigChange(v);
 }
 

@@ -1,14 +1,11 @@
 #pragma once
 
 #include <QPointer>
-#include <functional>
-#include <memory>
 
+#include "ui/items/ConfigWindowParts.h"
 #include "ui/items/FolderConfigSheet.h"
 
 namespace wharfside {
-
-class ConfigWindow;
 
 namespace platform {
 class UserDefaults;
@@ -18,8 +15,8 @@ class UserDefaults;
 // least 470 by 560, centred or at the frame kept under "FolderConfigWindow". It keeps the item's
 // settings at opening as stored; Save hands the edits to `onSave` and closes; any other close
 // replays the settings at opening through `onConfigChange`. A live preview still waiting is dropped
-// before either. `onClose` runs after every close. Main thread.
-class FolderConfigWindowController {
+// before either. Main thread.
+class FolderConfigWindowController final : public ConfigWindowController {
   public:
     static constexpr const char* kFrameAutosaveName = "FolderConfigWindow";
 
@@ -31,32 +28,23 @@ class FolderConfigWindowController {
 
     FolderConfigWindowController(DockItem folderItem, FolderConfigCallbacks callbacks, Services services);
     // Closes a window still open, which replays the settings at opening.
-    ~FolderConfigWindowController();
-    FolderConfigWindowController(const FolderConfigWindowController&) = delete;
-    FolderConfigWindowController& operator=(const FolderConfigWindowController&) = delete;
+    ~FolderConfigWindowController() override;
 
     const DockItem& folderItem() const { return folderItem_; }
     const FolderOriginalConfig& originalConfig() const { return originalConfig_; }
-    bool wasSaved() const { return wasSaved_; }
-    std::function<void()> onClose;
-
-    QWidget* window() const;
     FolderConfigSheet* sheet() const { return sheet_.data(); }
-    bool isWindowVisible() const;
+    // Also says so in the log.
     void showWindow();
-    void close();
 
   private:
-    void saved(const FolderConfigValues& values);
-    void handleWindowWillClose();
+    void dropPendingPreview() override;
+    void restoreOriginal() override;
+    void windowWillClose() override;
 
     DockItem folderItem_;
     FolderConfigCallbacks callbacks_;
     FolderOriginalConfig originalConfig_;
-    bool wasSaved_ = false;
-    QPointer<ConfigWindow> window_;
     QPointer<FolderConfigSheet> sheet_;
-    std::shared_ptr<FolderConfigWindowController*> self_;
 };
 
 }  // namespace wharfside

@@ -40,8 +40,8 @@ QPixmap roundedIcon(const QImage& image, int size) {
 
 }  // namespace
 
-FolderOpenerAppPicker::FolderOpenerAppPicker(Binding preference, Chooser chooser, FolderPickerServices services,
-                                             QWidget* parent)
+FolderOpenerAppPicker::FolderOpenerAppPicker(Binding preference, Chooser chooser,
+                                             FolderPickerServices services, QWidget* parent)
     : QWidget(parent),
       binding_(std::move(preference)),
       chooser_(chooser ? std::move(chooser) : installedApplicationChooser()),
@@ -114,9 +114,10 @@ void FolderOpenerAppPicker::chooseApplication() {
 
 FolderOpenerAppPicker::Chooser FolderOpenerAppPicker::installedApplicationChooser() {
     return [](QWidget* parent) -> std::optional<std::filesystem::path> {
-        ItemChooserDialog dialog("Choose Folder Opening App", installedApplications(), parent,
-                                 {ItemChooserDialog::Kind::oneApplication,
-                                  "Choose the application Wharfside uses to open folder dock items.", "Choose"});
+        ItemChooserDialog dialog(
+            "Choose Folder Opening App", installedApplications(), parent,
+            {ItemChooserDialog::Kind::oneApplication,
+             "Choose the application Wharfside uses to open folder dock items.", "Choose"});
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
         const auto paths = dialog.chosenPaths();
         if (paths.empty()) return std::nullopt;

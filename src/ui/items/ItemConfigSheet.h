@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "ui/items/ConfigWindowParts.h"
 #include "ui/items/ItemConfigViewModel.h"
 
 class QAbstractButton;
@@ -13,8 +14,6 @@ class QLineEdit;
 class QPushButton;
 
 namespace wharfside {
-
-struct ConfigHeader;
 
 // What the item settings window reports: Save once, each live preview, and the two icon requests.
 struct ItemConfigCallbacks {
@@ -28,7 +27,7 @@ struct ItemConfigCallbacks {
 // Display Name and, for a file with an extension, File Extension. Its edits touch only its view
 // model; the live preview reaches `onConfigChange` from the moment the sheet is first shown. The
 // header, the title and the "Will display as:" caption show the item as it was at opening.
-class ItemConfigSheet : public QWidget {
+class ItemConfigSheet : public ConfigSheet {
     Q_OBJECT
 
   public:
@@ -40,9 +39,7 @@ class ItemConfigSheet : public QWidget {
     const Uuid& dockId() const { return dockId_; }
 
     // Hands the values to `onSave`; then the sheet asks to be dismissed.
-    void save();
-    // Asks to be dismissed without saving.
-    void cancel();
+    void save() override;
 
     QAbstractButton* modeButton(FolderDisplayNameMode mode) const;
     QLineEdit* customNameField() const { return customName_; }
@@ -54,11 +51,8 @@ class ItemConfigSheet : public QWidget {
     QPushButton* cancelButton() const { return cancel_; }
     QPushButton* saveButton() const { return save_; }
 
-  signals:
-    void dismissRequested();
-
   protected:
-    void showEvent(QShowEvent* event) override;
+    void startPreview() override;
 
   private:
     void showValues();
@@ -66,7 +60,6 @@ class ItemConfigSheet : public QWidget {
     Uuid dockId_;
     ItemConfigCallbacks callbacks_;
     ItemConfigViewModel* viewModel_;
-    bool shown_ = false;
     QButtonGroup* mode_;
     QLineEdit* customName_;
     QWidget* extensionSection_;

@@ -39,8 +39,9 @@ ItemConfigViewModel::ItemConfigViewModel(DockItem item, platform::Scheduler& sch
           if (onConfigChange) onConfigChange(values());
       }) {
     dockItemsChanged_ = platform::ObserverRegistration(
-        notifications, notifications.addObserver(DockNotifications::dockItemsChanged,
-                                                 [this](const platform::Notification&) { refreshCustomIcon(); }));
+        notifications,
+        notifications.addObserver(DockNotifications::dockItemsChanged,
+                                  [this](const platform::Notification&) { refreshCustomIcon(); }));
 }
 
 void ItemConfigViewModel::setDisplayMode(FolderDisplayNameMode mode) {

@@ -40,8 +40,9 @@ class ItemConfigViewModel : public QObject {
     Q_OBJECT
 
   public:
-    ItemConfigViewModel(DockItem item, platform::Scheduler& scheduler, platform::NotificationCenter& notifications,
-                        DockItemLookup lookup, QObject* parent = nullptr);
+    ItemConfigViewModel(DockItem item, platform::Scheduler& scheduler,
+                        platform::NotificationCenter& notifications, DockItemLookup lookup,
+                        QObject* parent = nullptr);
 
     // The item as it was when the window opened.
     const DockItem& item() const { return item_; }

@@ -17,7 +17,8 @@ constexpr const char* kFinderOption = "Finder (Default)";
 
 // The pictures of the default opener: the desktop's file manager's, else a folder's.
 QImage fileManagerIcon(const FolderPickerServices& services) {
-    if (const auto manager = services.installed().defaultApplicationFor(platform::DesktopEntries::kFolderType))
+    if (const auto manager =
+            services.installed().defaultApplicationFor(platform::DesktopEntries::kFolderType))
         return services.iconFor(manager->file.string());
     return platform::genericFileIcon(true);
 }
@@ -39,9 +40,15 @@ QImage FolderPickerServices::iconFor(const std::string& path) const {
 const std::vector<OpenWithAppPicker::Candidate>& OpenWithAppPicker::candidateApps() {
     // File managers of this desktop's common environments, by their desktop file IDs.
     static const std::vector<Candidate> table = {
-        {"org.gnome.Nautilus", "Files"}, {"org.kde.dolphin", "Dolphin"},   {"thunar", "Thunar"},
-        {"nemo", "Nemo"},                {"caja", "Caja"},                 {"pcmanfm", "PCManFM"},
-        {"pcmanfm-qt", "PCManFM-Qt"},    {"doublecmd", "Double Commander"}, {"org.kde.krusader", "Krusader"},
+        {"org.gnome.Nautilus", "Files"},
+        {"org.kde.dolphin", "Dolphin"},
+        {"thunar", "Thunar"},
+        {"nemo", "Nemo"},
+        {"caja", "Caja"},
+        {"pcmanfm", "PCManFM"},
+        {"pcmanfm-qt", "PCManFM-Qt"},
+        {"doublecmd", "Double Commander"},
+        {"org.kde.krusader", "Krusader"},
     };
     return table;
 }

@@ -57,7 +57,8 @@ class OpenWithAppPicker : public QWidget {
         std::function<void(const std::optional<std::string>&)> set;
     };
 
-    OpenWithAppPicker(Binding selectedBundleID, FolderPickerServices services = {}, QWidget* parent = nullptr);
+    OpenWithAppPicker(Binding selectedBundleID, FolderPickerServices services = {},
+                      QWidget* parent = nullptr);
 
     // The installed candidates, in table order, with 32-point icons.
     std::vector<AppInfo> loadAvailableApps() const;

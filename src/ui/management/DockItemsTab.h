@@ -157,8 +157,8 @@ class DockItemsTab : public QWidget {
   private:
     // The dock's list with the item at its index replaced by `edit` of it; none, silently, when the
     // dock or the item is gone.
-    std::optional<std::vector<DockElement>> elementsWithItem(const Uuid& item,
-                                                             const std::function<void(DockItem&)>& edit) const;
+    std::optional<std::vector<DockElement>> elementsWithItem(
+        const Uuid& item, const std::function<void(DockItem&)>& edit) const;
     void reportItemGone(const Uuid& item);
     void showElements();
     QWidget* makeRow(const DockElement& element);

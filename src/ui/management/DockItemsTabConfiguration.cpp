@@ -89,7 +89,8 @@ void applyChange(const WidgetConfigApplier& applier, const std::any& configurati
     applier.apply(widget, configuration);
 }
 
-void applySave(const WidgetConfigApplier& applier, const std::any& configuration, const AnyDockWidget& widget) {
+void applySave(const WidgetConfigApplier& applier, const std::any& configuration,
+               const AnyDockWidget& widget) {
     tabLog.info("Saving final config and applying to widget");
     applier.apply(widget, configuration);
 }
@@ -227,8 +228,8 @@ void DockItemsTab::openItemConfigWindow(const DockItem& item) {
     auto& stored = openItemConfigWindows_[id];
     stored = std::make_unique<ItemConfigWindowController>(
         item, dock_.id, std::move(callbacks),
-        ItemConfigWindowController::Services{c_.scheduler, c_.notifications, platform::UserDefaults::standard(),
-                                             dockItemLookup(c_.dock)});
+        ItemConfigWindowController::Services{c_.scheduler, c_.notifications,
+                                             platform::UserDefaults::standard(), dockItemLookup(c_.dock)});
     stored->onClose = [self, item] {
         if (self) self->itemConfigWindowClosed(item);
     };
@@ -299,9 +300,8 @@ void DockItemsTab::reportItemGone(const Uuid& item) {
 
 void DockItemsTab::saveFolderConfiguration(const Uuid& item, const FolderConfigValues& values) {
     tabLog.info("Folder config saved - mode: " + std::string(toRaw(values.displayNameMode)) +
-                ", customName: " + orNil(values.customDisplayName) +
-                ", customVisibleName: " + orNil(values.customVisibleName) +
-                ", tintColor: " + colorLogText(values.tintColor) +
+                ", customName: " + orNil(values.customDisplayName) + ", customVisibleName: " +
+                orNil(values.customVisibleName) + ", tintColor: " + colorLogText(values.tintColor) +
                 ", alwaysDisplayName: " + boolText(values.alwaysDisplayName) +
                 ", openWithApp: " + orNil(values.openWithAppBundleID));
     auto elements = elementsWithItem(item, [&](DockItem& found) { applyFolderValues(found, values); });
@@ -404,11 +404,12 @@ void DockItemsTab::updateWidgetConfig(const AnyDockWidget& widget, const std::an
 
 std::optional<Bytes> DockItemsTab::encodeWidgetConfiguration(const std::any& configuration,
                                                              const std::string& identifier) const {
-    return c_.encodeWidgetConfiguration ? c_.encodeWidgetConfiguration(configuration, identifier) : std::nullopt;
+    return c_.encodeWidgetConfiguration ? c_.encodeWidgetConfiguration(configuration, identifier)
+                                        : std::nullopt;
 }
 
-std::optional<DockItemsTab::WidgetPanelUpdateTarget> DockItemsTab::panelUpdateTarget(const std::string& identifier,
-                                                                                     const Uuid& widgetId) {
+std::optional<DockItemsTab::WidgetPanelUpdateTarget> DockItemsTab::panelUpdateTarget(
+    const std::string& identifier, const Uuid& widgetId) {
     if (identifier == "com.wharfside.widget.folderstack")
         return WidgetPanelUpdateTarget{WidgetPanelUpdateTarget::Kind::folderStack, widgetId};
     if (identifier == "com.wharfside.widget.dockfolder")
@@ -417,7 +418,7 @@ std::optional<DockItemsTab::WidgetPanelUpdateTarget> DockItemsTab::panelUpdateTa
 }
 
 void DockItemsTab::WidgetPanelUpdateTarget::refreshPanel(const std::any& configuration,
-                                                          WidgetPanels* panels) const {
+                                                         WidgetPanels* panels) const {
     if (!panels) return;
     if (kind == Kind::folderStack)
         panels->dismissFolderStackPanel(widgetId);

@@ -70,9 +70,10 @@ BehaviorSettingsView::BehaviorSettingsView(AppSettings& settings,
     click->addContent(clickPrompt_);
 
     auto* opening = addSection("Item Opening", "Choose how Wharfside opens dock items.");
-    folderOpener_ = new FolderOpenerAppPicker(
-        {[this] { return settings_.folderOpenerPreference(); },
-         [this](const FolderOpenerPreference& preference) { settings_.setFolderOpenerPreference(preference); }});
+    folderOpener_ = new FolderOpenerAppPicker({[this] { return settings_.folderOpenerPreference(); },
+                                               [this](const FolderOpenerPreference& preference) {
+                                                   settings_.setFolderOpenerPreference(preference);
+                                               }});
     auto* opener = folderOpener_;
     opening->addContent(new SettingsRow("Open folders with", std::nullopt,
                                         "Choose the application used when folder dock items are clicked.",

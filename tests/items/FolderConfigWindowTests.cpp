@@ -9,13 +9,16 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <filesystem>
 #include <fstream>
 
+#include "dock/views/ItemChooserDialog.h"
 #include "platform/UserDefaults.h"
 #include "platform/sim/ManualScheduler.h"
 #include "ui/controls/ColorWell.h"
@@ -314,6 +317,20 @@ TEST(FolderOpenerAppPicker, ShowsTheOpenerAndItsStateAndTakesOnlyApplications) {
     EXPECT_TRUE(picker.isOpenerMissing());
     EXPECT_EQ(picker.statusLabel()->text(), "App missing");
     EXPECT_EQ(picker.nameLabel()->text(), "Example Files") << "the stored name stays";
+}
+
+TEST(FolderOpenerAppPicker, TheDefaultChooserOffersOneApplicationAndNoFiles) {
+    ItemChooserDialog dialog("Choose Folder Opening App",
+                             {{"Editor", "/apps/editor.desktop"}, {"Files", "/apps/files.desktop"}}, nullptr,
+                             {ItemChooserOptions::Kind::oneApplication, "Pick one.", "Choose"});
+    dialog.show();
+    EXPECT_FALSE(dialog.fileBrowser()->isVisible());
+    EXPECT_EQ(dialog.applicationList()->selectionMode(), QAbstractItemView::SingleSelection);
+    const auto buttons = dialog.findChildren<QPushButton*>();
+    EXPECT_TRUE(std::any_of(buttons.begin(), buttons.end(), [](auto* b) { return b->text() == "Choose"; }));
+    dialog.applicationList()->setCurrentRow(0);
+    dialog.applicationList()->setCurrentRow(1);
+    EXPECT_EQ(dialog.chosenPaths(), (std::vector<std::string>{"/apps/files.desktop"}));
 }
 
 TEST(FolderBrowserOptions, ControlsWriteTheBindingAndShowOnlyWhatTheModeAndLayoutUse) {

@@ -78,12 +78,20 @@ FolderOpenerAppPicker::FolderOpenerAppPicker(Binding preference, Chooser chooser
 }
 
 bool FolderOpenerAppPicker::isOpenerMissing() const {
+    return isOpenerMissing(services_.installed());
+}
+
+bool FolderOpenerAppPicker::isOpenerMissing(const platform::DesktopEntries& installed) const {
     const FolderOpenerPreference preference = binding_.get();
-    return !isFinder(preference) && !preference.resolvedApplicationURL(services_.installed());
+    return !isFinder(preference) && !preference.resolvedApplicationURL(installed);
 }
 
 QImage FolderOpenerAppPicker::openerIcon() const {
-    if (const auto file = binding_.get().resolvedApplicationURL(services_.installed()))
+    return openerIcon(services_.installed());
+}
+
+QImage FolderOpenerAppPicker::openerIcon(const platform::DesktopEntries& installed) const {
+    if (const auto file = binding_.get().resolvedApplicationURL(installed))
         return services_.iconFor(file->string());
     const QIcon generic = QIcon::fromTheme("application-x-executable");
     return generic.isNull() ? platform::genericFileIcon(false) : generic.pixmap(88, 88).toImage();
@@ -91,15 +99,16 @@ QImage FolderOpenerAppPicker::openerIcon() const {
 
 void FolderOpenerAppPicker::refresh() {
     const FolderOpenerPreference preference = binding_.get();
+    // Read once: the desktop's entries are files.
     const platform::DesktopEntries installed = services_.installed();
     const QString name = QString::fromStdString(preference.resolvedDisplayName(installed));
     name_->setText(name_->fontMetrics().elidedText(name, Qt::ElideMiddle, 150));
     name_->setToolTip(name);
-    const bool missing = isOpenerMissing();
+    const bool missing = isOpenerMissing(installed);
     status_->setText(missing ? "App missing" : isFinder(preference) ? "Default" : "Folder opener");
     status_->setStyleSheet(missing ? "color: #ff9500;" : QString());
     status_->setForegroundRole(QPalette::PlaceholderText);
-    icon_->setPixmap(roundedIcon(openerIcon(), 44));
+    icon_->setPixmap(roundedIcon(openerIcon(installed), 44));
     choose_->setText(isFinder(preference) ? "Choose..." : "Change...");
 }
 

@@ -45,6 +45,9 @@ class FolderOpenerAppPicker : public QWidget {
     static Chooser installedApplicationChooser();
 
   private:
+    bool isOpenerMissing(const platform::DesktopEntries& installed) const;
+    QImage openerIcon(const platform::DesktopEntries& installed) const;
+
     Binding binding_;
     Chooser chooser_;
     FolderPickerServices services_;

@@ -225,9 +225,14 @@ void DockItemsTab::openItemConfigWindow(const DockItem& item) {
                                   [self, id] {
                                       if (self) self->requestIconRevert(id);
                                   }};
+    // Applications and files show the desktop's picture of their path, which the item does not keep.
+    DockItem shown = item;
+    if (!shown.icon)
+        if (platform::FileIcons* icons = c_.dock.services.icons)
+            shown.icon = icons->highResolutionIcon(item.path);
     auto& stored = openItemConfigWindows_[id];
     stored = std::make_unique<ItemConfigWindowController>(
-        item, dock_.id, std::move(callbacks),
+        std::move(shown), dock_.id, std::move(callbacks),
         ItemConfigWindowController::Services{c_.scheduler, c_.notifications,
                                              platform::UserDefaults::standard(), dockItemLookup(c_.dock)});
     stored->onClose = [self, item] {

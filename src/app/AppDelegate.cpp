@@ -7,14 +7,15 @@
 
 #include "app/AppDelegateLog.h"
 #include "app/UpdaterController.h"
+#include "app/WidgetConfigurationEncoding.h"
 #include "backup/WharfsideBackupBundleService.h"
 #include "dock/items/DockItemsModel.h"
 #include "dock/screens/DockPositionValidationService.h"
 #include "dock/window/CustomWindow.h"
 #include "model/DockNotifications.h"
 #include "model/PerformanceDiagnostics.h"
-#include "platform/DesktopEntries.h"
 #include "platform/BluetoothPermissionManager.h"
+#include "platform/DesktopEntries.h"
 #include "platform/JsonText.h"
 #include "platform/MainQueue.h"
 #include "platform/PlatformInfo.h"
@@ -307,14 +308,25 @@ DockManager& AppDelegate::dockManager() {
 
 void AppDelegate::showManagementWindow(std::optional<Uuid> dock, const std::string& destination) {
     openWindow<ManagementWindowController>(managementWindowController_, [this] {
-        ManagementContext context{dockManager(), c_.dock, c_.notifications, c_.scheduler, c_.alerts,
-                                  [this] { openAboutWindow(); }, [this] { openSettingsWindow(); },
-                                  c_.knownScreens, &c_.settings(), c_.platform.accessibility.get(),
+        ManagementContext context{dockManager(),
+                                  c_.dock,
+                                  c_.notifications,
+                                  c_.scheduler,
+                                  c_.alerts,
+                                  [this] { openAboutWindow(); },
+                                  [this] { openSettingsWindow(); },
+                                  c_.knownScreens,
+                                  &c_.settings(),
+                                  c_.platform.accessibility.get(),
                                   bluetoothPermissions()};
         context.supportAddress = c_.build.supportAddress;
         context.troubleshootingSummary = c_.troubleshootingSummary;
+        context.encodeWidgetConfiguration = [](const std::any& configuration, const std::string& identifier) {
+            return encodeWidgetConfigurationForIdentifier(configuration, identifier).data;
+        };
         context.openMailURL = c_.openMailURL ? c_.openMailURL : [](const std::string& url) {
-            const auto failure = platform::openWithSchemeHandler(platform::DesktopEntries::fromEnvironment(), url);
+            const auto failure =
+                platform::openWithSchemeHandler(platform::DesktopEntries::fromEnvironment(), url);
             if (failure) appDelegateLog().error("The support mail could not be opened: " + *failure);
             return !failure;
         };
@@ -349,7 +361,8 @@ void AppDelegate::openSettingsWindow() {
             };
         auto controller = std::make_unique<SettingsWindowController>(SettingsWindowController::Collaborators{
             c_.settings(), c_.notifications, c_.defaults, c_.scheduler, *c_.platform.accessibility,
-            std::move(space), c_.diagnosticsExports ? c_.diagnosticsExports(*this) : DiagnosticsExportActions{},
+            std::move(space),
+            c_.diagnosticsExports ? c_.diagnosticsExports(*this) : DiagnosticsExportActions{},
             [applications = c_.platform.applications.get()](const std::filesystem::path& file) {
                 if (applications) applications->reveal(file);
             },

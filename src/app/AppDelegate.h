@@ -318,10 +318,9 @@ class AppDelegate : public QObject, public DockAppDelegate {
     void refreshBadgeCountsInDockModels();
     // Widget settings: one configuration window at a time, and a widget rebuilt with a new
     // configuration under its id in its place.
-    using WidgetConfigurationCallback = std::function<void(const std::any&)>;
     void showWidgetConfigWindow(const AnyDockWidget& widget, const Uuid& widgetId, const Uuid& dock,
                                 WidgetConfigurationCallback onConfigChange,
-                                WidgetConfigurationCallback onSave);
+                                WidgetConfigurationCallback onSave) override;
     // From any thread.
     void openWidgetSettings(const Uuid& widget, const Uuid& dock) override;
     std::optional<AnyDockWidget> widget(const Uuid& widgetId, const Uuid& dock) const;

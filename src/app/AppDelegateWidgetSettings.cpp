@@ -109,21 +109,15 @@ std::optional<AnyDockWidget> AppDelegate::recreateWidget(const AnyDockWidget& wi
 
 std::optional<Bytes> AppDelegate::encodeWidgetConfiguration(const std::any& configuration,
                                                             const std::string& identifier) {
-    for (const auto& row : widgetConfigurationRows()) {
-        if (std::find(row.identifiers.begin(), row.identifiers.end(), identifier) == row.identifiers.end())
-            continue;
-        try {
-            if (auto data = row.encode(configuration, identifier)) return data;
-        } catch (const EncodeError&) {
-            return std::nullopt;
-        }
-        widgetSettingsLog.error("❌ Configuration type mismatch for " + row.traceName +
+    using Failure = WidgetConfigurationEncoding::Failure;
+    auto encoded = encodeWidgetConfigurationForIdentifier(configuration, identifier);
+    if (encoded.failure == Failure::typeMismatch)
+        widgetSettingsLog.error("❌ Configuration type mismatch for " + encoded.row->traceName +
                                 " widget: " + unqualifiedTypeName(configuration));
-        return std::nullopt;
-    }
-    widgetSettingsLog.info("⚠️ Unknown widget identifier '" + identifier +
-                           "' for configuration encoding");
-    return std::nullopt;
+    else if (encoded.failure == Failure::unknownIdentifier)
+        widgetSettingsLog.info("⚠️ Unknown widget identifier '" + identifier +
+                               "' for configuration encoding");
+    return std::move(encoded.data);
 }
 
 }  // namespace wharfside

@@ -1,9 +1,6 @@
 #include "app/WidgetConfigurationEncoding.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
-#include <memory>
+#include <algorithm>
 
 #include "platform/JsonCoding.h"
 #include "widgets/core/SpacerWidget.h"
@@ -17,17 +14,21 @@ const std::vector<WidgetConfigurationRow>& widgetConfigurationRows() {
     return rows;
 }
 
-std::string unqualifiedTypeName(const std::any& value) {
-    const char* mangled = value.type().name();
-    int status = 0;
-    const std::unique_ptr<char, decltype(&std::free)> demangled(
-        abi::__cxa_demangle(mangled, nullptr, nullptr, &status), &std::free);
-    std::string name = status == 0 && demangled ? demangled.get() : mangled;
-    // Only the namespaces before the type go; those inside template arguments stay.
-    const auto end = name.find('<');
-    const auto cut = name.rfind("::", end);
-    if (cut != std::string::npos) name.erase(0, cut + 2);
-    return name;
+WidgetConfigurationEncoding encodeWidgetConfigurationForIdentifier(const std::any& configuration,
+                                                                   const std::string& identifier) {
+    using Failure = WidgetConfigurationEncoding::Failure;
+    for (const auto& row : widgetConfigurationRows()) {
+        if (std::find(row.identifiers.begin(), row.identifiers.end(), identifier) == row.identifiers.end())
+            continue;
+        try {
+            if (auto data = row.encode(configuration, identifier))
+                return {std::move(data), Failure::none, &row};
+        } catch (const EncodeError&) {
+            return {std::nullopt, Failure::encodingFailed, &row};
+        }
+        return {std::nullopt, Failure::typeMismatch, &row};
+    }
+    return {std::nullopt, Failure::unknownIdentifier, nullptr};
 }
 
 }  // namespace wharfside

@@ -9,6 +9,7 @@
 #include "model/AnyDockWidget.h"
 #include "platform/Bytes.h"
 #include "platform/DecodeError.h"
+#include "platform/TypeName.h"
 
 namespace wharfside {
 
@@ -40,7 +41,16 @@ WidgetConfigurationRow configurationRow(std::vector<std::string> identifiers, st
 // The rows in the order identifiers are tested.
 const std::vector<WidgetConfigurationRow>& widgetConfigurationRows();
 
-// The name of a value's type without its namespaces ("SpacerConfiguration").
-std::string unqualifiedTypeName(const std::any& value);
+// The configuration written for the widget identifier by the first row that serves it, with why
+// there is none: no row serves the identifier, the value is not of the row's type, or a value of the
+// right type could not be written. Logs nothing; callers say what they need to.
+struct WidgetConfigurationEncoding {
+    enum class Failure { none, unknownIdentifier, typeMismatch, encodingFailed };
+    std::optional<Bytes> data;
+    Failure failure = Failure::none;
+    const WidgetConfigurationRow* row = nullptr;  // the row that served the identifier
+};
+WidgetConfigurationEncoding encodeWidgetConfigurationForIdentifier(const std::any& configuration,
+                                                                   const std::string& identifier);
 
 }  // namespace wharfside

@@ -117,6 +117,11 @@ class FakeAppDelegate : public DockAppDelegate {
         widgetSettingsRequests.emplace_back(widget, dock);
     }
     std::vector<std::pair<Uuid, Uuid>> widgetSettingsRequests;  // widget, dock
+    void showWidgetConfigWindow(const AnyDockWidget&, const Uuid& widgetId, const Uuid& dock,
+                                WidgetConfigurationCallback, WidgetConfigurationCallback) override {
+        widgetConfigWindows.emplace_back(widgetId, dock);
+    }
+    std::vector<std::pair<Uuid, Uuid>> widgetConfigWindows;  // widget, dock
     void tearDownStatefulWidget(const AnyDockWidget& widget) override {
         tornDownWidgets.push_back(widget.id());
     }

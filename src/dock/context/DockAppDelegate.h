@@ -1,5 +1,7 @@
 #pragma once
 
+#include <any>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -77,6 +79,12 @@ class DockAppDelegate {
     virtual void scheduleBadgeCountRefresh() = 0;
     // Opens the configuration window of a widget of a dock. From any thread.
     virtual void openWidgetSettings(const Uuid& widget, const Uuid& dock) = 0;
+    // Opens the one widget configuration window (closing any other) with the opener's own
+    // callbacks for live changes and the save, each given the configuration value.
+    using WidgetConfigurationCallback = std::function<void(const std::any&)>;
+    virtual void showWidgetConfigWindow(const AnyDockWidget& widget, const Uuid& widgetId, const Uuid& dock,
+                                        WidgetConfigurationCallback onConfigChange,
+                                        WidgetConfigurationCallback onSave) = 0;
     // Stops and forgets the run-time object a stateful widget keeps outside its dock.
     virtual void tearDownStatefulWidget(const AnyDockWidget& widget) = 0;
 };

@@ -11,6 +11,7 @@
 #include "dock/items/DockItemDropService.h"
 #include "dock/items/DockItemsModel.h"
 #include "dock/items/DragAndDropHandler.h"
+#include "dock/items/ItemOpening.h"
 #include "dock/items/NetworkVolumeService.h"
 #include "dock/views/DockAlerts.h"
 #include "dock/views/FolderBrowserPanel.h"
@@ -324,11 +325,7 @@ void IconView::showLaunchFailedAlert() {
 void IconView::openApplicationFromMenu() {
     if (!services_.applications) return;
     try {
-        // A desktop entry starts its application; any other file opens with its default one.
-        if (ApplicationResolution::isApplicationFile(item_.path))
-            services_.applications->launchFile(item_.path);
-        else
-            services_.applications->open({item_.path});
+        ItemOpening::openPath(*services_.applications, item_.path);
     } catch (const platform::LaunchError& error) {
         iconLog.info("Failed to open " + item_.path + ": " + error.what());
     }
@@ -358,12 +355,7 @@ void IconView::hideApplication(const platform::RunningApplication& application) 
 }
 
 void IconView::quitApplication(const platform::RunningApplication& application) {
-    if (!services_.applications) return;
-    // Closing its windows lets the application ask about unsaved work; a process without windows
-    // is asked to end.
-    if (services_.applications->requestQuit(application.pid)) return;
-    iconLog.info(application.name + " has no windows to close; asking it to end");
-    services_.applications->terminate(application.pid, false);
+    if (services_.applications) ItemOpening::quitPolitely(*services_.applications, application);
 }
 
 void IconView::forceQuitApplication(const platform::RunningApplication& application) {

@@ -23,8 +23,9 @@ constexpr int kPathRole = Qt::UserRole + 1;
 }  // namespace
 
 ItemChooserDialog::ItemChooserDialog(const QString& title, std::vector<ApplicationEntry> applications,
-                                     QWidget* parent)
+                                     QWidget* parent, Options options)
     : QDialog(parent), applications_(std::move(applications)) {
+    const bool oneApplication = options.kind == Kind::oneApplication;
     setWindowTitle(title);
     setObjectName("itemChooser");
     setModal(true);
@@ -36,7 +37,8 @@ ItemChooserDialog::ItemChooserDialog(const QString& title, std::vector<Applicati
     filter_->setClearButtonEnabled(true);
     applicationList_ = new QListWidget;
     applicationList_->setObjectName("itemChooser.applications");
-    applicationList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    applicationList_->setSelectionMode(oneApplication ? QAbstractItemView::SingleSelection
+                                                      : QAbstractItemView::ExtendedSelection);
     applicationList_->setIconSize(QSize(32, 32));
     auto* applicationColumn = new QVBoxLayout;
     applicationColumn->addWidget(new QLabel("Applications"));
@@ -62,14 +64,26 @@ ItemChooserDialog::ItemChooserDialog(const QString& title, std::vector<Applicati
     columns->addLayout(fileColumn, 1);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel);
-    auto* add = buttons->addButton("Add", QDialogButtonBox::AcceptRole);
+    auto* add = buttons->addButton(options.prompt, QDialogButtonBox::AcceptRole);
     add->setObjectName("itemChooser.add");
     add->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
+    if (!options.message.isEmpty()) {
+        auto* message = new QLabel(options.message);
+        message->setWordWrap(true);
+        layout->addWidget(message);
+    }
     layout->addLayout(columns);
+    if (oneApplication) {
+        // Only applications can be chosen: the file browser stays out of the dialog.
+        files_->hide();
+        fileColumn->itemAt(0)->widget()->hide();
+        columns->setStretch(1, 0);
+        resize(480, 540);
+    }
     layout->addWidget(buttons);
 
     connect(filter_, &QLineEdit::textChanged, this, [this] { showApplications(); });

@@ -13,15 +13,27 @@ class QTreeView;
 
 namespace wharfside {
 
+// What the chooser offers: items to add, or one application to pick with a message above.
+struct ItemChooserOptions {
+    enum class Kind { itemsToAdd, oneApplication };
+    Kind kind = Kind::itemsToAdd;
+    QString message = {};
+    QString prompt = "Add";
+};
+
 // Chooses applications, files and folders to add to a dock: the installed applications, narrowed
 // by a filter, beside a file browser that starts in the home folder. Any number of either may be
 // selected; the result lists the chosen applications' entry files first, then the chosen files.
+// With `oneApplication` it offers only the applications, one at a time, under a message.
 class ItemChooserDialog final : public QDialog {
     Q_OBJECT
 
   public:
+    using Kind = ItemChooserOptions::Kind;
+    using Options = ItemChooserOptions;
+
     explicit ItemChooserDialog(const QString& title, std::vector<ApplicationEntry> applications,
-                               QWidget* parent = nullptr);
+                               QWidget* parent = nullptr, Options options = {});
 
     std::vector<std::string> chosenPaths() const;
 

@@ -36,6 +36,8 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "ui/items/CustomIconPickerSheet.h"
+#include "ui/items/FolderConfigWindowController.h"
+#include "ui/items/ItemConfigWindowController.h"
 #include "ui/management/CustomIconTipBanner.h"
 #include "ui/management/DockElementTransfer.h"
 #include "ui/management/DockItemRowView.h"
@@ -322,7 +324,6 @@ QWidget* DockItemsTab::makeRow(const DockElement& element) {
     common.onCopyToDock = copyTo;
     common.onCopyToAllDocks = copyToAll;
     common.onMoveToDock = moveTo;
-    // Opening, quitting, revealing and configuring are not offered yet.
     if (const auto* item = element.item()) {
         QImage icon = item->icon ? *item->icon : QImage();
         if (icon.isNull())
@@ -336,13 +337,30 @@ QWidget* DockItemsTab::makeRow(const DockElement& element) {
         actions.onRevertIcon = [self, item = *item] {
             if (self) self->revertToOriginalIcon(item);
         };
+        actions.onConfigure = [self, item = *item] {
+            if (self) self->configureItem(item);
+        };
+        actions.onOpen = [self, item = *item] {
+            if (self) self->openApplication(item);
+        };
+        actions.onQuit = [self, item = *item] {
+            if (self) self->quitApplication(item);
+        };
+        actions.onShowInFinder = [self, item = *item] {
+            if (self) self->showInFinder(item);
+        };
         return new DockItemRowView(*item, std::move(actions), icon);
     }
     WidgetRowActions actions;
     static_cast<ElementRowActions&>(actions) = std::move(common);
-    actions.onConfigure = [self, widget = *element.widget()] {
+    const AnyDockWidget& widget = *element.widget();
+    actions.onConfigure = [self, widget] {
         if (self) self->openWidgetConfigWindow(widget);
     };
+    if (widget.metadata().identifier == kURLWidgetIdentifier)
+        actions.onDuplicate = [self, widget] {
+            if (self) self->duplicateURLWidget(widget);
+        };
     return new WidgetRow(*element.widget(), std::move(actions));
 }
 
@@ -450,14 +468,6 @@ void DockItemsTab::addWidget(const WidgetMetadata& metadata) {
     tabLog.info("Elements after: " + std::to_string(elements.size()));
     delegate->updateDockElements(std::move(elements), dock_.id, true);
     tabLog.info("✅ Widget added successfully: " + metadata.displayName);
-}
-
-void DockItemsTab::openWidgetConfigWindow(const AnyDockWidget& widget) {
-    tabLog.info("Opening widget config window for: " + widget.metadata().displayName);
-    c_.scheduler.after(0, [self = QPointer(this), widget = widget.id()] {
-        if (self && self->c_.dock.delegate)
-            self->c_.dock.delegate->openWidgetSettings(widget, self->dock_.id);
-    });
 }
 
 void DockItemsTab::presentAddItemPanel() {

@@ -2,7 +2,11 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <any>
+#include <map>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +24,10 @@ class QStackedWidget;
 namespace wharfside {
 
 class DockItemsModel;
+class FolderConfigWindowController;
+class ItemConfigWindowController;
+struct FolderConfigValues;
+struct ItemConfigValues;
 
 // The "Dock Items" tab of a dock's pane: the dock's elements in its order, read from its model and
 // redrawn when the model changes, with the bar that adds applications, files and folders. Every
@@ -28,7 +36,11 @@ class DockItemsTab : public QWidget {
     Q_OBJECT
 
   public:
+    static constexpr const char* kURLWidgetIdentifier = "com.wharfside.widget.url";
+
     DockItemsTab(ManagementContext& context, DockInfo dock, DockItemsModel& model, QWidget* parent = nullptr);
+    // Settings windows still open close with the tab, putting back what they had not saved.
+    ~DockItemsTab() override;
 
     // What the pane found: loading shows the loading state, then an error its text, else the list
     // or the empty state.
@@ -56,8 +68,56 @@ class DockItemsTab : public QWidget {
     class WidgetPickerSheet* widgetPickerSheet() const;
     // Appends a new widget of the type, with its default configuration, and saves at once.
     void addWidget(const WidgetMetadata& metadata);
-    // Opens the settings window of a widget of the dock on the next turn.
+    // Widget settings. `openWidgetConfigWindow` opens the application's one widget settings window
+    // on the next turn (`presentWidgetConfigWindow`); widgets of `liveUpdateWidgetIdentifiers`
+    // follow each edit there, the others change only when saved. Every applied configuration
+    // rebuilds the widget under its id through the registry and hands the dock's list on.
     void openWidgetConfigWindow(const AnyDockWidget& widget);
+    void presentWidgetConfigWindow(const AnyDockWidget& widget);
+    static const std::set<std::string>& liveUpdateWidgetIdentifiers();
+    void widgetConfigChanged(const std::any& configuration, bool liveUpdate, const AnyDockWidget& widget);
+    void widgetConfigSaved(const std::any& configuration, const AnyDockWidget& widget);
+    void updateWidgetConfig(const AnyDockWidget& widget, const std::any& newConfig);
+    std::optional<Bytes> encodeWidgetConfiguration(const std::any& configuration,
+                                                   const std::string& identifier) const;
+    // The open stack panel that must follow a widget's change.
+    struct WidgetPanelUpdateTarget {
+        enum class Kind { folderStack, dockFolder };
+        Kind kind;
+        Uuid widgetId;
+        void refreshPanel(const std::any& configuration, WidgetPanels* panels) const;
+        friend bool operator==(const WidgetPanelUpdateTarget&, const WidgetPanelUpdateTarget&) = default;
+    };
+    static std::optional<WidgetPanelUpdateTarget> panelUpdateTarget(const std::string& identifier,
+                                                                    const Uuid& widgetId);
+    // A copy of a URL widget with the source's look, an empty address and title, at the end of the
+    // dock, saved at once; its settings window opens 0.3 s later.
+    void duplicateURLWidget(const AnyDockWidget& widget);
+
+    // The rows of items. `configureItem` opens the folder window for a folder, the item window for
+    // anything else, one per item: a window of the item still on screen is brought to the front.
+    void configureItem(const DockItem& item);
+    void openFolderConfigWindow(const DockItem& item);
+    void openItemConfigWindow(const DockItem& item);
+    FolderConfigWindowController* folderConfigWindow(const Uuid& item) const;
+    ItemConfigWindowController* itemConfigWindow(const Uuid& item) const;
+    // Starts a desktop entry's application, opens anything else with its default application.
+    void openApplication(const DockItem& item);
+    // Asks the running application the item stands for to quit, as the dock's "Quit" does.
+    void quitApplication(const DockItem& item);
+    void showInFinder(const DockItem& item);
+
+    // What the settings windows report. Previews write the item into the dock's model, which the
+    // dock shows at once; saves hand the dock's list to the delegate. An item no longer in its dock
+    // changes nothing; a save then tells the user.
+    void saveFolderConfiguration(const Uuid& item, const FolderConfigValues& values);
+    void previewFolderConfiguration(const Uuid& item, const FolderConfigValues& values);
+    void folderConfigWindowClosed(const DockItem& item);
+    void saveItemConfiguration(const Uuid& item, const ItemConfigValues& values);
+    void previewItemConfiguration(const Uuid& item, const ItemConfigValues& values);
+    void requestIconChange(const Uuid& item);
+    void requestIconRevert(const Uuid& item);
+    void itemConfigWindowClosed(const DockItem& item);
 
     // Turns each path into a new item at the end of the dock, leaving out what the dock holds or
     // the batch added before; `source` names the road in the log. Nothing for an empty list.
@@ -95,6 +155,11 @@ class DockItemsTab : public QWidget {
     void showEvent(QShowEvent* event) override;
 
   private:
+    // The dock's list with the item at its index replaced by `edit` of it; none, silently, when the
+    // dock or the item is gone.
+    std::optional<std::vector<DockElement>> elementsWithItem(
+        const Uuid& item, const std::function<void(DockItem&)>& edit) const;
+    void reportItemGone(const Uuid& item);
     void showElements();
     QWidget* makeRow(const DockElement& element);
     void showContent();
@@ -117,6 +182,9 @@ class DockItemsTab : public QWidget {
     QWidget* listSection_;
     std::optional<DockItem> showIconPickerForItem_;
     QPointer<QWidget> iconPicker_;
+    // One settings window per item, kept after it closed until the item is configured again.
+    std::map<Uuid, std::unique_ptr<FolderConfigWindowController>> openFolderConfigWindows_;
+    std::map<Uuid, std::unique_ptr<ItemConfigWindowController>> openItemConfigWindows_;
 };
 
 }  // namespace wharfside

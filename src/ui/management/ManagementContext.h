@@ -1,9 +1,11 @@
 #pragma once
 
+#include <any>
 #include <functional>
 #include <optional>
 #include <string>
 
+#include "platform/Bytes.h"
 #include "platform/Uuid.h"
 
 namespace wharfside::platform {
@@ -20,6 +22,17 @@ class DockAlertPresenter;
 class DockManager;
 class KnownScreenRegistry;
 struct DockContext;
+
+// The floating panels of the stack widgets, which follow a changed configuration of the widget they
+// show. Each stack widget family implements its part; without one nothing is refreshed.
+class WidgetPanels {
+  public:
+    virtual ~WidgetPanels() = default;
+    // Closes the folder-stack panel when it shows this widget.
+    virtual void dismissFolderStackPanel(const Uuid& widget) = 0;
+    // Shows the app-stack panel again in place with the configuration when it shows this widget.
+    virtual void refreshDockFolderPanel(const Uuid& widget, const std::any& configuration) = 0;
+};
 
 // What the management window's views reach beyond themselves: the mirror of the docks, the dock
 // context (the application delegate, the settings service, the desktop's services), notifications,
@@ -46,6 +59,11 @@ struct ManagementContext {
     std::string supportAddress = {};
     std::function<std::optional<std::string>(const Uuid&)> troubleshootingSummary = {};
     std::function<bool(const std::string& url)> openMailURL = {};
+    // A widget's new configuration written as the registry's factory for the identifier reads it;
+    // none when the identifier has no row, the value is of another type or cannot be written.
+    std::function<std::optional<Bytes>(const std::any& configuration, const std::string& identifier)>
+        encodeWidgetConfiguration = {};
+    WidgetPanels* widgetPanels = nullptr;
 };
 
 }  // namespace wharfside

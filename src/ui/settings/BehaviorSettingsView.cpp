@@ -11,6 +11,7 @@
 #include "model/AppSettings.h"
 #include "platform/AccessibilityManager.h"
 #include "platform/Scheduler.h"
+#include "ui/items/FolderOpenerAppPicker.h"
 #include "ui/settings/PermissionPromptView.h"
 #include "ui/settings/SettingsRow.h"
 #include "ui/settings/SettingsStyle.h"
@@ -69,18 +70,11 @@ BehaviorSettingsView::BehaviorSettingsView(AppSettings& settings,
     click->addContent(clickPrompt_);
 
     auto* opening = addSection("Item Opening", "Choose how Wharfside opens dock items.");
-    auto* opener = new QWidget();
-    auto* openerLayout = new QVBoxLayout(opener);
-    openerLayout->setContentsMargins(0, 0, 0, 0);
-    openerLayout->setSpacing(2);
-    folderOpenerName_ = SettingsStyle::label(QString(), TextStyle::body, QFont::DemiBold,
-                                             SettingsStyle::primary(*opener), opener);
-    folderOpenerCaption_ = SettingsStyle::label(QString(), TextStyle::caption, QFont::Normal,
-                                                SettingsStyle::secondary(*opener), opener);
-    folderOpenerName_->setAlignment(Qt::AlignRight);
-    folderOpenerCaption_->setAlignment(Qt::AlignRight);
-    openerLayout->addWidget(folderOpenerName_);
-    openerLayout->addWidget(folderOpenerCaption_);
+    folderOpener_ = new FolderOpenerAppPicker({[this] { return settings_.folderOpenerPreference(); },
+                                               [this](const FolderOpenerPreference& preference) {
+                                                   settings_.setFolderOpenerPreference(preference);
+                                               }});
+    auto* opener = folderOpener_;
     opening->addContent(new SettingsRow("Open folders with", std::nullopt,
                                         "Choose the application used when folder dock items are clicked.",
                                         opener, opening->content()->parentWidget()));
@@ -158,6 +152,14 @@ void BehaviorSettingsView::requestAccessibilityPermission() {
     });
 }
 
+QLabel* BehaviorSettingsView::folderOpenerName() const {
+    return folderOpener_->nameLabel();
+}
+
+QLabel* BehaviorSettingsView::folderOpenerCaption() const {
+    return folderOpener_->statusLabel();
+}
+
 QAbstractButton* BehaviorSettingsView::leftClickSegment(LeftClickBehavior behavior) const {
     return leftClick_->button(static_cast<int>(behavior));
 }
@@ -173,11 +175,7 @@ void BehaviorSettingsView::refresh() {
         const QSignalBlocker blocker(segment);
         segment->setChecked(leftClick_->id(segment) == static_cast<int>(behavior));
     }
-    const auto& opener = settings_.folderOpenerPreference();
-    folderOpenerName_->setText(QString::fromStdString(opener.displayName));
-    folderOpenerCaption_->setText(
-        opener.bundleIdentifier == FolderOpenerPreference::kFinderIdentifier ? "Default" : QString());
-    folderOpenerCaption_->setVisible(!folderOpenerCaption_->text().isEmpty());
+    folderOpener_->refresh();
     const QSignalBlocker snappingBlocker(snapping_), reserveBlocker(reserve_), dragBlocker(activeOnDrag_);
     snapping_->setChecked(settings_.disableMagneticSnapping());
     reserve_->setChecked(settings_.respectDockSpace());

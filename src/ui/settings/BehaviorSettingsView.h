@@ -12,6 +12,7 @@ class QLabel;
 namespace wharfside {
 
 class AppSettings;
+class FolderOpenerAppPicker;
 class PermissionPromptView;
 class SettingsSwitch;
 
@@ -40,8 +41,9 @@ class BehaviorSettingsView : public SettingsPage {
 
     // The segment of a behaviour, or null when it is not offered.
     QAbstractButton* leftClickSegment(LeftClickBehavior behavior) const;
-    QLabel* folderOpenerName() const { return folderOpenerName_; }
-    QLabel* folderOpenerCaption() const { return folderOpenerCaption_; }
+    FolderOpenerAppPicker* folderOpener() const { return folderOpener_; }
+    QLabel* folderOpenerName() const;
+    QLabel* folderOpenerCaption() const;
     SettingsSwitch* snappingSwitch() const { return snapping_; }
     SettingsSwitch* reserveSwitch() const { return reserve_; }
     SettingsSwitch* activeOnDragSwitch() const { return activeOnDrag_; }
@@ -60,8 +62,7 @@ class BehaviorSettingsView : public SettingsPage {
     platform::Scheduler& scheduler_;
     bool isAccessibilityEnabled_;
     QButtonGroup* leftClick_;
-    QLabel* folderOpenerName_;
-    QLabel* folderOpenerCaption_;
+    FolderOpenerAppPicker* folderOpener_;
     SettingsSwitch* snapping_;
     SettingsSwitch* reserve_;
     SettingsSwitch* activeOnDrag_;

@@ -37,6 +37,7 @@
 #include "dock/settings/DockTroubleshootingSummary.h"
 #include "dock/views/DockAlerts.h"
 #include "dock/views/DynamicAppIcon.h"
+#include "dock/views/IconPicker.h"
 #include "dock/views/TooltipManager.h"
 #include "integrations/DockIntentsBus.h"
 #include "integrations/DockIntentsCommandLine.h"
@@ -44,8 +45,6 @@
 #include "integrations/WharfsideDesktopEntry.h"
 #include "model/AppSettings.h"
 #include "model/CustomIconManager.h"
-#include "ui/items/CustomIconPickerSheet.h"
-#include "dock/views/IconPicker.h"
 #include "model/DisplayScreenResolving.h"
 #include "model/DockPersistenceManager.h"
 #include "model/NativeDockManager.h"
@@ -61,6 +60,7 @@
 #include "platform/linux/LinuxPlatform.h"
 #include "services/BrindleServicesCoordinator.h"
 #include "ui/controls/AppLogo.h"
+#include "ui/items/CustomIconPickerSheet.h"
 #include "widgets/core/BuiltInWidgets.h"
 #include "widgets/core/KeychainService.h"
 #include "widgets/core/WidgetViews.h"
@@ -130,6 +130,10 @@ int main(int argc, char** argv) {
         return std::make_unique<MouseTrackingController>(window, dock);
     };
     dock.environment.power = desktop.power.get();
+    // The user's wish for less motion, read whenever something is about to move.
+    dock.environment.reduceMotion = [] {
+        return platform::UserDefaults::standard().boolValue("reduceMotion").value_or(false);
+    };
     // The one tooltip beside dock icons, for every dock.
     TooltipManager tooltips({platform::Scheduler::main(), {}});
     dock.environment.tooltips = &tooltips;
@@ -150,13 +154,11 @@ int main(int argc, char** argv) {
             CustomWindow& window) -> std::unique_ptr<DockWindowOverlapControlling> {
         if (!monitor) return nullptr;
         return std::make_unique<DockWindowOverlapController>(
-            window,
-            DockWindowOverlapController::Collaborators{
-                *monitor,
-                platform::Scheduler::main(),
-                dock.environment.tooltips,
-                [] { return platform::UserDefaults::standard().boolValue("reduceMotion").value_or(false); },
-                {}});
+            window, DockWindowOverlapController::Collaborators{*monitor,
+                                                               platform::Scheduler::main(),
+                                                               dock.environment.tooltips,
+                                                               dock.environment.reduceMotion,
+                                                               {}});
     };
     dock.services = DockServices::standard(desktop.applications.get());
     // Custom item icons: the user's library, and its picker in a panel of its own for a dock's icon.
@@ -192,11 +194,12 @@ int main(int argc, char** argv) {
     // Notch docks move between placements folded and faded out, so their surface never jumps.
     NotchPositionTransitionCoordinator notchTransitions(
         {platform::Scheduler::main(), platform::NotificationCenter::shared(),
-         [&dock](CustomWindow& window, NotchPlacement target, bool keepCollapsed, std::function<void()> done) {
+         [&dock](CustomWindow& window, NotchPlacement target, bool keepCollapsed,
+                 std::function<void()> done) {
              dock.settings().applyEdgePosition(target.edge, target.alignment, window, keepCollapsed, 0,
                                                std::move(done));
          },
-         [] { return platform::UserDefaults::standard().boolValue("reduceMotion").value_or(false); }});
+         dock.environment.reduceMotion});
     dock.environment.notchTransitions = &notchTransitions;
 
     // Copied dock settings travel on the desktop's clipboard.
@@ -256,20 +259,22 @@ int main(int argc, char** argv) {
         if (auto* delegate = dynamic_cast<AppDelegate*>(dock.delegate)) delegate->ensureNoDockIsDragging();
     };
     assistantHost.flushPendingSaveForAutomation = [&dock] {
-        if (auto* delegate = dynamic_cast<AppDelegate*>(dock.delegate)) delegate->flushPendingSaveForAutomation();
+        if (auto* delegate = dynamic_cast<AppDelegate*>(dock.delegate))
+            delegate->flushPendingSaveForAutomation();
     };
     assistantHost.appSettings = &AppSettings::shared();
     assistantHost.notificationSettings = &NotificationSettings::shared();
     assistantHost.accessibility = desktop.accessibility.get();
     assistantHost.showSettingsWindow = [&dock](const std::string& page) {
         if (auto* delegate = dynamic_cast<AppDelegate*>(dock.delegate))
-            if (const auto category = fromRaw<SettingsCategory>(page)) delegate->showSettingsWindow(*category);
+            if (const auto category = fromRaw<SettingsCategory>(page))
+                delegate->showSettingsWindow(*category);
     };
     DockScreenAssignments assistantScreenAssignments(dock, screens, knownScreens);
     assistantHost.screenAssignments = &assistantScreenAssignments;
     assistantHost.customIcons = &CustomIconManager::shared();
-    WharfsideMCPService assistant(
-        {platform::UserDefaults::standard(), [] { return platform::isUITesting(); }, std::nullopt, assistantHost});
+    WharfsideMCPService assistant({platform::UserDefaults::standard(), [] { return platform::isUITesting(); },
+                                   std::nullopt, assistantHost});
     struct AssistantSwitch final : BackgroundService {
         explicit AssistantSwitch(WharfsideMCPService& service) : service(service) {}
         void start() override { service.start(); }
@@ -281,8 +286,13 @@ int main(int argc, char** argv) {
     // and toggle commands as session-bus signals.
     platform::DBusDistributedNotifications distributedNotifications;
     platform::UserDefaults companionSuite(platform::UserDefaults::domainFile(WharfsideDataManager::kSuite));
-    WharfsideDataManager companion({dock, platform::NotificationCenter::shared(), distributedNotifications,
-                                    platform::Scheduler::main(), platform::Clock::system(), &companionSuite, {}});
+    WharfsideDataManager companion({dock,
+                                    platform::NotificationCenter::shared(),
+                                    distributedNotifications,
+                                    platform::Scheduler::main(),
+                                    platform::Clock::system(),
+                                    &companionSuite,
+                                    {}});
     struct CompanionPublisher final : CompanionDataPublisher {
         explicit CompanionPublisher(WharfsideDataManager& manager) : manager(manager) {}
         void publishDocks() override { manager.updateSharedDocks(); }
@@ -308,9 +318,9 @@ int main(int argc, char** argv) {
         return settingsClipboard.troubleshootingSummary(dock);
     };
     delegate.diagnosticsExports = [&](AppDelegate& appDelegate) {
-        return makeDiagnosticsExports(appDelegate, {settingsClipboard, dock, screens, screenRegistry, knownScreens,
-                                                    processLog, platform::Paths::stateFolder(),
-                                                    fileDialogSaveChooser()});
+        return makeDiagnosticsExports(
+            appDelegate, {settingsClipboard, dock, screens, screenRegistry, knownScreens, processLog,
+                          platform::Paths::stateFolder(), fileDialogSaveChooser()});
     };
     // The account service's dashboard links open in the default browser.
     {
@@ -359,18 +369,21 @@ int main(int argc, char** argv) {
     NetworkImportPackageDownloader importDownloads(
         platform::Paths::privateRuntimeFolder().value_or(platform::Paths::stateFolder()) / "imports");
     OpenedURLRouter::Collaborators linkRouting{alerts, importDownloads, platform::Scheduler::main(),
-                                               platform::Clock::system(), &BrindleServicesCoordinator::shared()};
+                                               platform::Clock::system(),
+                                               &BrindleServicesCoordinator::shared()};
     linkRouting.showSettingsWindow = [&wharfside](SettingsCategory category) {
         wharfside.appDelegate().showSettingsWindow(category);
     };
     linkRouting.showManagementWindow = [&wharfside] { wharfside.appDelegate().showManagementWindow(); };
     OpenedURLRouter openedLinks(std::move(linkRouting));
-    const auto takeArguments = [&wharfside, &openedLinks](const std::vector<std::string>& given, bool handedOver) {
+    const auto takeArguments = [&wharfside, &openedLinks](const std::vector<std::string>& given,
+                                                          bool handedOver) {
         auto& appDelegate = wharfside.appDelegate();
         const auto links = OpenedURLRouter::links(given);
         if (!links.empty()) openedLinks.routeOpenedURLs(links);
         // The first argument is the program.
-        const bool recover = given.size() > 1 && std::find(given.begin() + 1, given.end(), "--recover-docks") != given.end();
+        const bool recover =
+            given.size() > 1 && std::find(given.begin() + 1, given.end(), "--recover-docks") != given.end();
         if (recover) {
             // A first start recovers once the docks it restored are revealed.
             auto* waiting = new QTimer(&appDelegate);
@@ -385,7 +398,9 @@ int main(int argc, char** argv) {
         // A plain later start asks for the window.
         if (handedOver && links.empty() && !recover) appDelegate.showManagementWindow();
     };
-    instance.onHandover = [takeArguments](const std::vector<std::string>& handed) { takeArguments(handed, true); };
+    instance.onHandover = [takeArguments](const std::vector<std::string>& handed) {
+        takeArguments(handed, true);
+    };
     // This start's own links and options are taken once the launch has run.
     QTimer::singleShot(0, [takeArguments, arguments] { takeArguments(arguments, false); });
     const int status = wharfside.run(application);

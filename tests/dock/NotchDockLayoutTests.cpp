@@ -100,6 +100,15 @@ TEST(NotchDockLayout, AnEmptyDockShowsOnlyItsAddButtonInASurfaceOf150) {
     dock.model->setElements({appItem("a")});
     EXPECT_FALSE(v.view.addButton());
     EXPECT_FALSE(v.content->isHidden());
+
+    // Standing on a side edge the surface is narrow: the text breaks into lines that fit it.
+    auto& side = world.addDock({}, notchAt(DockEdge::left, DockEdgeAlignment::center));
+    NotchView s(world, side);
+    ASSERT_TRUE(s.view.addButton());
+    EXPECT_TRUE(s.view.addButton()->text().contains('\n'));
+    EXPECT_EQ(s.view.addButton()->text().remove('\n').remove(' '), "AddApps&&Folders");
+    const QRect sideButton(s.view.addButton()->mapTo(&s.view, QPoint()), s.view.addButton()->size());
+    EXPECT_TRUE(s.view.surfaceRect().contains(QRectF(sideButton)));
 }
 
 TEST(NotchDockLayout, AFoldedDockOpensOnAClickAnywhereOnItsPillAndItsContentGetsNone) {

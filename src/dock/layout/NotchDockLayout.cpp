@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QRegion>
 #include <cmath>
+#include <limits>
 
 #include "dock/context/DockContext.h"
 #include "dock/items/DockItemsModel.h"
@@ -31,6 +32,19 @@ void applySurfaceStyle(QWidget& content, const NotchSurfaceStyle& style) {
     for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::BrightText})
         palette.setColor(role, primary);
     content.setPalette(palette);
+}
+
+// The button's text, broken between words into lines no wider than `width` ("&" doubled, as a
+// button shows one "&" for two).
+QString buttonLabel(const QString& text, const QFontMetrics& metrics, int width) {
+    QStringList lines;
+    for (const QString& word : text.split(' ', Qt::SkipEmptyParts)) {
+        if (!lines.isEmpty() && metrics.horizontalAdvance(lines.last() + ' ' + word) <= width)
+            lines.last() += ' ' + word;
+        else
+            lines.push_back(word);
+    }
+    return lines.join('\n').replace("&", "&&");
 }
 
 }  // namespace
@@ -201,11 +215,25 @@ void NotchDockLayout::place() {
                    .toPoint());
     };
     if (addButton_) {
-        addButton_->resize(addButton_->sizeHint());
+        // Across a side edge the surface is narrow: the text takes as many lines as it needs.
+        const int width = geometry_.isHorizontal() ? std::numeric_limits<int>::max()
+                                                   : std::max(int(geometry_.thickness) - 8, 1);
+        const QString label = buttonLabel("Add Apps & Folders", addButton_->fontMetrics(), width);
+        if (addButton_->text() != label) addButton_->setText(label);
+        // As large as its text: a plain button needs no room for a bezel (the style's minimum width
+        // would reach past a narrow surface).
+        addButton_->resize(addButton_->fontMetrics().size(Qt::TextShowMnemonic, label) + QSize(8, 8));
         centre(*addButton_);
     }
     if (content_ && !content_->isHidden()) centre(*content_);
     update();
+    // The canvas's stage draws the elements' artwork clipped to this surface: it follows in the same
+    // frame, so no artwork shows past a surface that folds under it.
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* stage = qobject_cast<MagnificationStage*>(w)) {
+            stage->syncNow();
+            break;
+        }
     emit outlineChanged();
 }
 

@@ -240,6 +240,8 @@ class CustomWindow : public QObject,
     bool requestedIgnoresMouseEvents_ = false;
     bool ignoresMouseEvents_ = false;
     std::optional<std::vector<Rect>> inputShape_;
+    // The size last asked of the window system, which may round it to whole pixels.
+    std::optional<Size> requestedSize_;
     platform::DockWindowRole role_ = platform::DockWindowRole::dock;
     bool onAllWorkspaces_ = true;
     bool hasShadow_ = true;

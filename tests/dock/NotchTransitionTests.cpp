@@ -213,6 +213,16 @@ class NotchTransitionTest : public ::testing::Test {
         apply.completion();
     }
     void advance(double seconds) { world.scheduler.advance(seconds); }
+    // An open "show" dock on its way to the target: folded, waited for, faded out, its move asked for.
+    TestDock& movingHidden(NotchPlacement target) {
+        auto& dock = notchDock(NotchIdleMode::show);
+        coordinator.begin(*dock.window, target);
+        advance(0);
+        advance(0.5);
+        advance(0.2);
+        EXPECT_EQ(applies.size(), 1u);
+        return dock;
+    }
 
     DockWorld world;
     std::vector<Apply> applies;
@@ -295,12 +305,7 @@ TEST_F(NotchTransitionTest, AnExpandedShowDockFoldsFadesMovesFadesInAndUnfolds) 
 }
 
 TEST_F(NotchTransitionTest, ANewTargetDuringTheMoveEndsThereInOneTransition) {
-    auto& dock = notchDock(NotchIdleMode::show);
-    coordinator.begin(*dock.window, right);
-    advance(0);
-    advance(0.5);
-    advance(0.2);
-    ASSERT_EQ(applies.size(), 1u);
+    auto& dock = movingHidden(right);
     coordinator.begin(*dock.window, left);  // while moving hidden
     answer(dock);
     ASSERT_EQ(applies.size(), 1u) << "moves again while still hidden";
@@ -326,12 +331,7 @@ TEST_F(NotchTransitionTest, ANewTargetDuringTheMoveEndsThereInOneTransition) {
 }
 
 TEST_F(NotchTransitionTest, AMoveThatNeverEndsIsCompletedByTheWatchdog) {
-    auto& dock = notchDock(NotchIdleMode::show);
-    coordinator.begin(*dock.window, right);
-    advance(0);
-    advance(0.5);
-    advance(0.2);
-    ASSERT_EQ(applies.size(), 1u);  // never answered
+    auto& dock = movingHidden(right);  // never answered
     EXPECT_EQ(dock.window->alphaValue(), 0);
     // The move was asked for 0.57 s in (0.45 s of folding, 0.12 s of fading); its watchdog is 2 s.
     advance(1.8);
@@ -389,12 +389,7 @@ TEST_F(NotchTransitionTest, AClosedWindowEndsItsTransition) {
 }
 
 TEST_F(NotchTransitionTest, ADockOpenedAgainInANewWindowStartsAFreshTransition) {
-    auto& dock = notchDock(NotchIdleMode::show);
-    coordinator.begin(*dock.window, right);
-    advance(0);
-    advance(0.5);
-    advance(0.2);
-    ASSERT_EQ(applies.size(), 1u);
+    auto& dock = movingHidden(right);
     // The window goes mid-move; the same dock comes back in another window before any check ran.
     const auto state = dock.state;
     dock.window->close();

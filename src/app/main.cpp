@@ -131,6 +131,10 @@ int main(int argc, char** argv) {
         return std::make_unique<MouseTrackingController>(window, dock);
     };
     dock.environment.power = desktop.power.get();
+    // The user's wish for less motion, read whenever something is about to move.
+    dock.environment.reduceMotion = [] {
+        return platform::UserDefaults::standard().boolValue("reduceMotion").value_or(false);
+    };
     // The one tooltip beside dock icons, for every dock.
     TooltipManager tooltips({platform::Scheduler::main(), {}});
     dock.environment.tooltips = &tooltips;
@@ -151,13 +155,11 @@ int main(int argc, char** argv) {
             CustomWindow& window) -> std::unique_ptr<DockWindowOverlapControlling> {
         if (!monitor) return nullptr;
         return std::make_unique<DockWindowOverlapController>(
-            window,
-            DockWindowOverlapController::Collaborators{
-                *monitor,
-                platform::Scheduler::main(),
-                dock.environment.tooltips,
-                [] { return platform::UserDefaults::standard().boolValue("reduceMotion").value_or(false); },
-                {}});
+            window, DockWindowOverlapController::Collaborators{*monitor,
+                                                               platform::Scheduler::main(),
+                                                               dock.environment.tooltips,
+                                                               dock.environment.reduceMotion,
+                                                               {}});
     };
     dock.services = DockServices::standard(desktop.applications.get());
     // Custom item icons: the user's library, and its picker in a panel of its own for a dock's icon.
@@ -198,7 +200,7 @@ int main(int argc, char** argv) {
              dock.settings().applyEdgePosition(target.edge, target.alignment, window, keepCollapsed, 0,
                                                std::move(done));
          },
-         [] { return platform::UserDefaults::standard().boolValue("reduceMotion").value_or(false); }});
+         dock.environment.reduceMotion});
     dock.environment.notchTransitions = &notchTransitions;
 
     // Copied dock settings travel on the desktop's clipboard.

@@ -36,6 +36,12 @@ struct ScreenInfo {
     Size physicalSizeMillimetres;
     double scaleFactor = 1;
     bool isPrimary = false;
+    // A camera housing at the top edge: the free areas left and right of it (global, y up) and the
+    // height the housing takes from the top. None and 0 where the screen reports none, as every
+    // screen of our desktops does.
+    std::optional<Rect> auxiliaryTopLeftArea;
+    std::optional<Rect> auxiliaryTopRightArea;
+    double topSafeAreaInset = 0;
 
     friend bool operator==(const ScreenInfo&, const ScreenInfo&) = default;
 };

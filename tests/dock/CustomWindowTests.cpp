@@ -353,6 +353,14 @@ TEST(DockWindowNotch, FrameOffByMoreThanHalfAPointIsResizedAfterTheFoldDelay) {
     world.scheduler.advance(0.02);
     EXPECT_EQ(dock.window->frame().size, expanded);
 
+    // A window system that keeps whole pixels gives a frame up to a pixel off what was asked: that
+    // is as close as it gets, so the window is not resized again and again.
+    world.scheduler.advance(1);
+    dock.simWindow->setFrame(Rect(0, 300, std::ceil(expanded.width) - 1, std::floor(expanded.height) + 1));
+    dock.window->reconcileNotchFrame();
+    EXPECT_EQ(world.scheduler.pendingCount(), 0u);
+    dock.window->setBaseFrame(Rect(0, 300, expanded.width, expanded.height));
+
     // Collapsed: 0.4 s, and not when the dock expanded again meanwhile.
     dock.state->setIsCollapsed(true);
     dock.window->reconcileNotchFrame();

@@ -2,6 +2,9 @@
 // the staged moves between placements.
 #include <gtest/gtest.h>
 
+#include <QLineF>
+#include <algorithm>
+#include <cmath>
 #include <numbers>
 
 #include "DockWorld.h"
@@ -28,14 +31,10 @@ TEST(NotchShape, TheCanonicalOutlineHasItsFlaresCornersAndLines) {
     const NotchShape shape{DockEdge::top, 31.35, 23.94, std::nullopt};
     const double w = 57, h = 200, f = 31.35, c = 23.94;
     const std::vector<Step> expected = {
-        {K::move, {w, 0}},
-        {K::arc, {w - f, 0}, f, 0, kPi / 2, false},
-        {K::line, {c, f}},
-        {K::arc, {c, f + c}, c, 3 * kPi / 2, kPi, true},
-        {K::line, {0, h - f - c}},
-        {K::arc, {c, h - f - c}, c, kPi, kPi / 2, true},
-        {K::line, {w - f, h - f}},
-        {K::arc, {w - f, h}, f, 3 * kPi / 2, 2 * kPi, false},
+        {K::move, {w, 0}},         {K::arc, {w - f, 0}, f, 0, kPi / 2, false},
+        {K::line, {c, f}},         {K::arc, {c, f + c}, c, 3 * kPi / 2, kPi, true},
+        {K::line, {0, h - f - c}}, {K::arc, {c, h - f - c}, c, kPi, kPi / 2, true},
+        {K::line, {w - f, h - f}}, {K::arc, {w - f, h}, f, 3 * kPi / 2, 2 * kPi, false},
     };
     EXPECT_EQ(shape.canonicalSteps(w, h), expected);
 
@@ -78,9 +77,66 @@ TEST(NotchShape, EachEdgeAttachesTheOutlineToItsSide) {
     }
 }
 
+// The outline on each edge is the canonical one mapped by the edge's transform: every end of a move,
+// line or arc, and the middle of every arc, lies on the drawn path where the mapping puts it.
+TEST(NotchShape, EachEdgeMapsTheCanonicalMovesArcsAndLines) {
+    const QRectF alongTop(10, 5, 300, 60), alongSide(10, 5, 60, 300);
+    struct Row {
+        DockEdge edge;
+        QRectF rect;
+        std::function<QPointF(Point, double)> map;  // canonical point, width across -> in the rectangle
+    };
+    const std::vector<Row> rows = {
+        {DockEdge::right, alongSide, [](Point p, double) { return QPointF(p.x, p.y); }},
+        {DockEdge::left, alongSide, [](Point p, double w) { return QPointF(w - p.x, p.y); }},
+        {DockEdge::top, alongTop, [](Point p, double w) { return QPointF(p.y, w - p.x); }},
+        {DockEdge::bottom, alongTop, [](Point p, double) { return QPointF(p.y, p.x); }},
+    };
+    for (const auto& row : rows) {
+        const NotchShape shape{row.edge, 20, 15, std::nullopt};
+        const bool horizontal = row.edge == DockEdge::top || row.edge == DockEdge::bottom;
+        const double w = horizontal ? row.rect.height() : row.rect.width();
+        const double h = horizontal ? row.rect.width() : row.rect.height();
+        const QPainterPath path = shape.path(row.rect);
+        const auto mapped = [&](Point p) { return row.map(p, w) + row.rect.topLeft(); };
+        // Points on the curve: the ends of moves, lines and each cubic piece.
+        std::vector<QPointF> vertices;
+        for (int i = 0; i < path.elementCount(); ++i) {
+            const auto e = path.elementAt(i);
+            if (e.isMoveTo() || e.isLineTo()) vertices.emplace_back(e.x, e.y);
+            if (e.isCurveTo() && i + 2 < path.elementCount())
+                vertices.emplace_back(path.elementAt(i + 2).x, path.elementAt(i + 2).y);
+        }
+        const auto isVertex = [&](QPointF q) {
+            return std::any_of(vertices.begin(), vertices.end(),
+                               [&](QPointF v) { return QLineF(v, q).length() < 1e-6; });
+        };
+        const auto onPath = [&](QPointF q) {
+            double nearest = 1e9;
+            for (int i = 0; i <= 8000; ++i)
+                nearest = std::min(nearest, QLineF(path.pointAtPercent(i / 8000.0), q).length());
+            return nearest < 0.1;  // the samples lie 0.09 apart
+        };
+        for (const auto& step : shape.canonicalSteps(w, h)) {
+            if (step.kind != K::arc) {
+                EXPECT_TRUE(isVertex(mapped(step.point))) << toRaw(row.edge);
+                continue;
+            }
+            const auto at = [&](double angle) {
+                return Point{step.point.x + step.radius * std::cos(angle),
+                             step.point.y + step.radius * std::sin(angle)};
+            };
+            EXPECT_TRUE(isVertex(mapped(at(step.endAngle)))) << toRaw(row.edge);
+            EXPECT_TRUE(onPath(mapped(at((step.startAngle + step.endAngle) / 2)))) << toRaw(row.edge);
+        }
+    }
+}
+
 TEST(NotchShape, FoldDelaysAndTheContentColourScheme) {
-    const std::vector<std::pair<int, double>> delays = {{-3, 0}, {0, 0}, {1, 0.045}, {3, 0.135}, {4, 0.18}, {10, 0.18}};
-    for (const auto& [index, delay] : delays) EXPECT_NEAR(NotchFoldEffect::delay(index), delay, 1e-12) << index;
+    const std::vector<std::pair<int, double>> delays = {{-3, 0},    {0, 0},    {1, 0.045},
+                                                        {3, 0.135}, {4, 0.18}, {10, 0.18}};
+    for (const auto& [index, delay] : delays)
+        EXPECT_NEAR(NotchFoldEffect::delay(index), delay, 1e-12) << index;
     NotchFoldEffect effect{Point{0, -12}, false, 10, false};
     EXPECT_EQ(effect.opacity(), 0);
     EXPECT_EQ(effect.offset(), (Point{0, -12}));
@@ -157,6 +213,16 @@ class NotchTransitionTest : public ::testing::Test {
         apply.completion();
     }
     void advance(double seconds) { world.scheduler.advance(seconds); }
+    // An open "show" dock on its way to the target: folded, waited for, faded out, its move asked for.
+    TestDock& movingHidden(NotchPlacement target) {
+        auto& dock = notchDock(NotchIdleMode::show);
+        coordinator.begin(*dock.window, target);
+        advance(0);
+        advance(0.5);
+        advance(0.2);
+        EXPECT_EQ(applies.size(), 1u);
+        return dock;
+    }
 
     DockWorld world;
     std::vector<Apply> applies;
@@ -176,9 +242,9 @@ TEST_F(NotchTransitionTest, TheSamePlacementChangesNothing) {
     auto& dock = notchDock(NotchIdleMode::show);
     coordinator.begin(*dock.window, NotchPlacement::of(*dock.state));
     advance(0);
-    EXPECT_TRUE(log.contains("layout.position.plan dock=" + dock.state->id().toString() +
-                                 " kind=none fold=false unfold=false",
-                             "notch"));
+    EXPECT_TRUE(log.contains(
+        "layout.position.plan dock=" + dock.state->id().toString() + " kind=none fold=false unfold=false",
+        "notch"));
     EXPECT_TRUE(applies.empty());
     EXPECT_FALSE(coordinator.isTransitioning(dock.state->id()));
 }
@@ -239,12 +305,7 @@ TEST_F(NotchTransitionTest, AnExpandedShowDockFoldsFadesMovesFadesInAndUnfolds) 
 }
 
 TEST_F(NotchTransitionTest, ANewTargetDuringTheMoveEndsThereInOneTransition) {
-    auto& dock = notchDock(NotchIdleMode::show);
-    coordinator.begin(*dock.window, right);
-    advance(0);
-    advance(0.5);
-    advance(0.2);
-    ASSERT_EQ(applies.size(), 1u);
+    auto& dock = movingHidden(right);
     coordinator.begin(*dock.window, left);  // while moving hidden
     answer(dock);
     ASSERT_EQ(applies.size(), 1u) << "moves again while still hidden";
@@ -270,18 +331,14 @@ TEST_F(NotchTransitionTest, ANewTargetDuringTheMoveEndsThereInOneTransition) {
 }
 
 TEST_F(NotchTransitionTest, AMoveThatNeverEndsIsCompletedByTheWatchdog) {
-    auto& dock = notchDock(NotchIdleMode::show);
-    coordinator.begin(*dock.window, right);
-    advance(0);
-    advance(0.5);
-    advance(0.2);
-    ASSERT_EQ(applies.size(), 1u);  // never answered
+    auto& dock = movingHidden(right);  // never answered
     EXPECT_EQ(dock.window->alphaValue(), 0);
     // The move was asked for 0.57 s in (0.45 s of folding, 0.12 s of fading); its watchdog is 2 s.
     advance(1.8);
     EXPECT_TRUE(coordinator.isTransitioning(dock.state->id()));
     advance(0.2);
-    EXPECT_TRUE(log.mentions("layout.position.watchdog dock=" + dock.state->id().toString() + " step=", "notch"));
+    EXPECT_TRUE(
+        log.mentions("layout.position.watchdog dock=" + dock.state->id().toString() + " step=", "notch"));
     EXPECT_EQ(dock.window->alphaValue(), 1);
     EXPECT_FALSE(dock.state->isRepositioningNotch);
     EXPECT_FALSE(coordinator.isTransitioning(dock.state->id()));
@@ -289,6 +346,32 @@ TEST_F(NotchTransitionTest, AMoveThatNeverEndsIsCompletedByTheWatchdog) {
     answer(dock);
     advance(1);
     EXPECT_EQ(dock.window->alphaValue(), 1);
+}
+
+TEST_F(NotchTransitionTest, AFoldedDockFadesAtOnceAndStaysFolded) {
+    auto& dock = notchDock(NotchIdleMode::show);
+    dock.state->setIsCollapsed(true);
+    testing::NotificationRecorder collapses({DockNotifications::dockCollapsedStateChanged});
+    coordinator.begin(*dock.window, right);
+    advance(0);
+    EXPECT_TRUE(log.mentions("kind=animated fold=false unfold=false", "notch"));
+    EXPECT_EQ(collapses.count(DockNotifications::dockCollapsedStateChanged), 0u);
+    advance(0.15);
+    EXPECT_EQ(dock.window->alphaValue(), 0) << "no wait without a fold";
+    ASSERT_EQ(applies.size(), 1u);
+    EXPECT_FALSE(applies[0].keepCollapsed);
+    // Sent back where it started while hidden: it goes back before it shows again.
+    coordinator.begin(*dock.window, NotchPlacement{DockEdge::top, DockEdgeAlignment::center});
+    answer(dock);
+    ASSERT_EQ(applies.size(), 1u);
+    EXPECT_EQ(applies[0].target, (NotchPlacement{DockEdge::top, DockEdgeAlignment::center}));
+    EXPECT_EQ(dock.window->alphaValue(), 0);
+    answer(dock);
+    advance(0.2);
+    EXPECT_EQ(dock.window->alphaValue(), 1);
+    EXPECT_TRUE(dock.state->isCollapsed());
+    EXPECT_EQ(collapses.count(DockNotifications::dockCollapsedStateChanged), 0u);
+    EXPECT_FALSE(coordinator.isTransitioning(dock.state->id()));
 }
 
 TEST_F(NotchTransitionTest, AClosedWindowEndsItsTransition) {
@@ -303,6 +386,32 @@ TEST_F(NotchTransitionTest, AClosedWindowEndsItsTransition) {
     advance(0.2);
     EXPECT_FALSE(coordinator.isTransitioning(id));
     EXPECT_TRUE(applies.empty());
+}
+
+TEST_F(NotchTransitionTest, ADockOpenedAgainInANewWindowStartsAFreshTransition) {
+    auto& dock = movingHidden(right);
+    // The window goes mid-move; the same dock comes back in another window before any check ran.
+    const auto state = dock.state;
+    dock.window->close();
+    dock.window.reset();
+    world.delegate.primaryWindows.clear();
+    auto again = CustomWindow::create(Rect(0, 0, 200, 100), state, world.factory, world.context);
+    again->showRespectingDesktopWidget();
+    coordinator.begin(*again, left);
+    advance(0);
+    EXPECT_TRUE(state->isRepositioningNotch);
+    advance(0.5);
+    advance(0.2);
+    ASSERT_EQ(applies.size(), 2u) << "the old move is still unanswered; the new window asks for its own";
+    EXPECT_EQ(applies[1].target, left);
+    applies.erase(applies.begin());
+    answer(dock);
+    advance(0.2);
+    EXPECT_EQ(NotchPlacement::of(*state), left);
+    EXPECT_EQ(again->alphaValue(), 1);
+    EXPECT_FALSE(state->isRepositioningNotch);
+    EXPECT_FALSE(coordinator.isTransitioning(state->id()));
+    again->close();
 }
 
 }  // namespace

@@ -151,6 +151,8 @@ struct DockEnvironment {
     const platform::Clock* clock = nullptr;
     // The desktop's sleep and wake, after which the glass plates refresh.
     platform::PowerEvents* power = nullptr;
+    // Whether the user asked for less motion: springs and slides jump to their end. Off when absent.
+    std::function<bool()> reduceMotion;
 };
 
 }  // namespace wharfside

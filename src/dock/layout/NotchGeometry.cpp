@@ -7,6 +7,7 @@
 #include "dock/items/DockItemsModel.h"
 #include "dock/layout/NotchLayout.h"
 #include "model/DockState.h"
+#include "platform/JsonCoding.h"
 
 namespace wharfside {
 
@@ -23,8 +24,23 @@ double shortSide(double thickness) {
 
 }  // namespace
 
-std::optional<HardwareNotchMetrics> hardwareNotchMetrics(const platform::ScreenInfo&) {
-    return std::nullopt;
+HardwareNotchMetrics Coder<HardwareNotchMetrics>::decode(JsonView v, const CodingPath& path) {
+    const ObjectReader r(v, path);
+    return {r.required<double>("width"), r.required<double>("height")};
+}
+
+Json Coder<HardwareNotchMetrics>::encode(const HardwareNotchMetrics& metrics) {
+    return JsonObject().set("width", metrics.width).set("height", metrics.height);
+}
+
+std::optional<HardwareNotchMetrics> hardwareNotchMetrics(const platform::ScreenInfo& screen) {
+    if (!screen.auxiliaryTopLeftArea || !screen.auxiliaryTopRightArea) return std::nullopt;
+    const double width =
+        screen.frame.width() - screen.auxiliaryTopLeftArea->width() - screen.auxiliaryTopRightArea->width();
+    const double height = screen.topSafeAreaInset;
+    const auto usable = [](double value) { return std::isfinite(value) && value > 0; };
+    if (!usable(width) || !usable(height)) return std::nullopt;
+    return HardwareNotchMetrics{width, height};
 }
 
 Size NotchLayoutGeometry::size(double main, double cross) const {

@@ -4,6 +4,7 @@
 
 #include "model/DockOptions.h"
 #include "platform/Geometry.h"
+#include "platform/JsonFwd.h"
 #include "platform/Screens.h"
 
 namespace wharfside {
@@ -18,8 +19,16 @@ struct HardwareNotchMetrics {
     friend bool operator==(const HardwareNotchMetrics&, const HardwareNotchMetrics&) = default;
 };
 
-// The screen's camera housing. The screens of our desktops report none, so notch docks fold into
-// the pill and hang below the top panel.
+// "width" and "height", both required.
+template <>
+struct Coder<HardwareNotchMetrics> {
+    static HardwareNotchMetrics decode(JsonView v, const CodingPath& path);
+    static Json encode(const HardwareNotchMetrics& metrics);
+};
+
+// The screen's camera housing: its width between the free areas beside it and the height it takes
+// from the top; none unless both are positive numbers. The screens of our desktops report none, so
+// notch docks fold into the pill and hang below the top panel.
 std::optional<HardwareNotchMetrics> hardwareNotchMetrics(const platform::ScreenInfo& screen);
 
 // The shape of a notch dock's surface on one screen, computed afresh each time.

@@ -22,7 +22,8 @@ NotchPositionTransitionPlan NotchPositionTransitionPlan::choose(bool atTarget, b
                                                                 bool reduceMotion, NotchIdleMode idleMode,
                                                                 bool isCollapsed) {
     if (atTarget) return {Kind::none, false, false};
-    if (!effectivelyVisible || reduceMotion || idleMode == NotchIdleMode::hidden) return {Kind::instant, false, false};
+    if (!effectivelyVisible || reduceMotion || idleMode == NotchIdleMode::hidden)
+        return {Kind::instant, false, false};
     return {Kind::animated, !isCollapsed, idleMode == NotchIdleMode::show && !isCollapsed};
 }
 
@@ -46,9 +47,15 @@ NotchPositionTransitionCoordinator::~NotchPositionTransitionCoordinator() = defa
 void NotchPositionTransitionCoordinator::begin(CustomWindow& window, NotchPlacement target) {
     const Uuid id = window.dockState().id();
     if (const auto found = sessions_.find(id); found != sessions_.end()) {
-        // The running transition picks the new target up at its next check.
-        found->second->target = target;
-        return;
+        if (found->second->dock.lock().get() == &window) {
+            // The running transition picks the new target up at its next check.
+            found->second->target = target;
+            return;
+        }
+        // Its window went (the dock was closed and opened again): the new window starts afresh, and
+        // what the old transition still waits for finds it gone.
+        const SessionPtr stale = found->second;
+        finish(stale);
     }
     auto session = std::make_shared<Session>();
     session->id = id;
@@ -60,11 +67,12 @@ void NotchPositionTransitionCoordinator::begin(CustomWindow& window, NotchPlacem
 
 void NotchPositionTransitionCoordinator::later(double seconds, const SessionPtr& session,
                                                std::function<void(const SessionPtr&)> work) {
-    c_.scheduler.after(seconds, [self = std::weak_ptr(self_), weak = std::weak_ptr(session), work = std::move(work)] {
-        const auto alive = self.lock();
-        const auto s = weak.lock();
-        if (alive && s) work(s);
-    });
+    c_.scheduler.after(seconds,
+                       [self = std::weak_ptr(self_), weak = std::weak_ptr(session), work = std::move(work)] {
+                           const auto alive = self.lock();
+                           const auto s = weak.lock();
+                           if (alive && s) work(s);
+                       });
 }
 
 bool NotchPositionTransitionCoordinator::proceeds(const SessionPtr& session) {
@@ -82,8 +90,8 @@ void NotchPositionTransitionCoordinator::plan(const SessionPtr& session) {
         NotchPlacement::of(state) == session->target, window->isEffectivelyVisible(),
         c_.reduceMotion && c_.reduceMotion(), notchIdleMode(state), state.isCollapsed());
     log_.notice(fmt::format("layout.position.plan dock={} kind={} fold={} unfold={}", session->id.toString(),
-                            NotchPositionTransitionPlan::kindName(plan.kind), plan.foldFirst ? "true" : "false",
-                            plan.unfoldAfter ? "true" : "false"));
+                            NotchPositionTransitionPlan::kindName(plan.kind),
+                            plan.foldFirst ? "true" : "false", plan.unfoldAfter ? "true" : "false"));
     switch (plan.kind) {
         case NotchPositionTransitionPlan::Kind::none:
             finish(session);
@@ -116,18 +124,20 @@ void NotchPositionTransitionCoordinator::fold(CustomWindow& window) {
     c_.notifications.post(DockNotifications::dockCollapsedStateChanged, &state);
 }
 
-void NotchPositionTransitionCoordinator::applyTarget(const SessionPtr& session, bool keepCollapsed,
-                                                     void (NotchPositionTransitionCoordinator::*arrived)(const SessionPtr&),
-                                                     void (NotchPositionTransitionCoordinator::*retarget)(const SessionPtr&)) {
+void NotchPositionTransitionCoordinator::applyTarget(
+    const SessionPtr& session, bool keepCollapsed,
+    void (NotchPositionTransitionCoordinator::*arrived)(const SessionPtr&),
+    void (NotchPositionTransitionCoordinator::*retarget)(const SessionPtr&)) {
     const NotchPlacement applied = session->target;
-    c_.applyPosition(*session->dock.lock(), applied, keepCollapsed,
-                     [self = std::weak_ptr(self_), weak = std::weak_ptr(session), applied, arrived, retarget] {
-                         const auto alive = self.lock();
-                         const auto s = weak.lock();
-                         if (!alive || !s) return;
-                         // A target chosen while the move ran is gone to next.
-                         ((**alive).*(s->target == applied ? arrived : retarget))(s);
-                     });
+    c_.applyPosition(
+        *session->dock.lock(), applied, keepCollapsed,
+        [self = std::weak_ptr(self_), weak = std::weak_ptr(session), applied, arrived, retarget] {
+            const auto alive = self.lock();
+            const auto s = weak.lock();
+            if (!alive || !s) return;
+            // A target chosen while the move ran is gone to next.
+            ((**alive).*(s->target == applied ? arrived : retarget))(s);
+        });
 }
 
 void NotchPositionTransitionCoordinator::applyInstantly(const SessionPtr& session) {
@@ -146,7 +156,8 @@ void NotchPositionTransitionCoordinator::fade(const SessionPtr& session, double 
         [weakWindow, from, target](double progress) {
             if (auto w = weakWindow.lock()) w->setAlphaValue(from + (target - from) * progress);
         },
-        [self = std::weak_ptr(self_), weak = std::weak_ptr(session), weakWindow, target, then = std::move(then)] {
+        [self = std::weak_ptr(self_), weak = std::weak_ptr(session), weakWindow, target,
+         then = std::move(then)] {
             const auto alive = self.lock();
             const auto s = weak.lock();
             const auto w = weakWindow.lock();

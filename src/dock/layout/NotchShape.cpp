@@ -1,6 +1,5 @@
 #include "dock/layout/NotchShape.h"
 
-#include <QTransform>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -63,21 +62,22 @@ QPainterPath NotchShape::path(const QRectF& rect) const {
         }
     }
     canonical.closeSubpath();
-    QTransform toEdge;
+    return (toEdge(edge, w) * QTransform::fromTranslate(rect.left(), rect.top())).map(canonical);
+}
+
+QTransform NotchShape::toEdge(DockEdge edge, double w) {
+    // (x, y) -> (a x + c y + tx, b x + d y + ty), as QTransform(a, b, c, d, tx, ty) maps.
     switch (edge) {
         case DockEdge::right:
-            break;
+            return {};
         case DockEdge::left:
-            toEdge = QTransform(-1, 0, 0, 1, w, 0);
-            break;
+            return QTransform(-1, 0, 0, 1, w, 0);
         case DockEdge::top:
-            toEdge = QTransform(0, -1, 1, 0, 0, w);
-            break;
+            return QTransform(0, -1, 1, 0, 0, w);
         case DockEdge::bottom:
-            toEdge = QTransform(0, 1, 1, 0, 0, 0);
-            break;
+            return QTransform(0, 1, 1, 0, 0, 0);
     }
-    return (toEdge * QTransform::fromTranslate(rect.left(), rect.top())).map(canonical);
+    return {};
 }
 
 double NotchFoldEffect::delay(int index) {

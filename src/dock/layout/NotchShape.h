@@ -2,10 +2,12 @@
 
 #include <QPainterPath>
 #include <QRectF>
+#include <QTransform>
 #include <optional>
 #include <vector>
 
 #include "dock/layout/NotchGeometry.h"
+#include "dock/motion/DockAnimation.h"
 
 namespace wharfside {
 
@@ -34,13 +36,15 @@ struct NotchShape {
     std::vector<Step> canonicalSteps(double across, double along) const;
     // The closed outline in the rectangle.
     QPainterPath path(const QRectF& rect) const;
+    // From the canonical frame of a surface `across` wide to the edge's side, before the rectangle's
+    // offset.
+    static QTransform toEdge(DockEdge edge, double across);
 };
 
 // The per-element fold of a notch dock's content: hidden and slid while folded, shown in place when
 // open, each element 45 ms after the one before it (at most 0.18 s), at once under reduce motion.
 struct NotchFoldEffect {
-    static constexpr double kResponse = 0.36;
-    static constexpr double kDampingFraction = 0.82;
+    static constexpr DockSpring kSpring{0.36, 0.82};
 
     std::optional<Point> slide;
     bool isOpen = false;
@@ -59,6 +63,11 @@ struct NotchFoldEffect {
 // least as well as black.
 enum class NotchColorScheme { light, dark };
 struct NotchSurfaceStyle {
+    double red = 0;
+    double green = 0;
+    double blue = 0;
+
+    NotchColorScheme colorScheme() const { return contentColorScheme(red, green, blue); }
     static NotchColorScheme contentColorScheme(double red, double green, double blue);
 };
 

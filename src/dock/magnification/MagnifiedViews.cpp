@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <numbers>
@@ -139,9 +140,10 @@ class MagnificationStage::Layer final : public QWidget {
     }
 
     void setTarget(MagnifiedPainter paint, const QRectF& frame, std::optional<QRectF> clip, double bleed = 0,
-                   std::optional<double> cornerRadius = std::nullopt) {
+                   std::optional<double> cornerRadius = std::nullopt, double opacity = 1) {
         paint_ = std::move(paint);
         cornerRadius_ = cornerRadius;
+        opacity_ = opacity;
         QRectF bounds = frame.adjusted(-bleed, -bleed, bleed, bleed);
         if (clip) bounds = bounds.intersected(*clip);
         const QRect geometry = bounds.toAlignedRect();
@@ -153,8 +155,9 @@ class MagnificationStage::Layer final : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent*) override {
-        if (!source_ || !paint_ || frame_.isEmpty()) return;
+        if (!source_ || !paint_ || frame_.isEmpty() || opacity_ <= 0) return;
         QPainter painter(this);
+        painter.setOpacity(opacity_);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         if (clip_) painter.setClipRect(*clip_);
@@ -172,6 +175,7 @@ class MagnificationStage::Layer final : public QWidget {
     QRectF frame_;
     std::optional<QRectF> clip_;
     std::optional<double> cornerRadius_;
+    double opacity_ = 1;
 };
 
 struct MagnificationStage::Placement {
@@ -181,6 +185,7 @@ struct MagnificationStage::Placement {
     ContentRect resting;
     QString id;
     std::optional<ContentRect> clip;
+    double opacity = 1;
     QPointer<Layer> layer;
     QRectF drawn;  // in the stage, as last placed
 };
@@ -332,6 +337,7 @@ void MagnificationStage::walk(QWidget* widget, QPointF origin, Walk& w) {
         QString scope;
         QString id;
         std::optional<ContentRect> clip;
+        double opacity = 1;
     };
     std::function<void(QWidget*, QPointF, Frame)> visit = [&](QWidget* parent, QPointF parentOrigin,
                                                               Frame frame) {
@@ -352,7 +358,8 @@ void MagnificationStage::walk(QWidget* widget, QPointF origin, Walk& w) {
                 if (QWidget* content = slot->content(); content && !content->isHidden()) {
                     content->setProperty(kIdProperty, slot->fullId_);
                     watch(content);
-                    visit(content, at, Frame{scopeHere, slot->fullId_, frame.clip});
+                    visit(content, at,
+                          Frame{scopeHere, slot->fullId_, frame.clip, frame.opacity * slot->opacity_});
                 }
                 continue;
             }
@@ -363,6 +370,7 @@ void MagnificationStage::walk(QWidget* widget, QPointF origin, Walk& w) {
                 p->resting = resting;
                 p->id = id;
                 p->clip = frame.clip;
+                p->opacity = frame.opacity;
                 w.placements.push_back(std::move(p));
             };
             if (auto* artwork = qobject_cast<MagnificationArtwork*>(child)) {
@@ -458,7 +466,7 @@ void MagnificationStage::place() {
         std::optional<QRectF> clip;
         if (p->clip) clip = qRect(*p->clip).translated(contentOrigin);
         p->drawn = qRect(frame).translated(contentOrigin);
-        p->layer->setTarget(std::move(paint), p->drawn, clip, bleed, cornerRadius);
+        p->layer->setTarget(std::move(paint), p->drawn, clip, bleed, cornerRadius, p->opacity);
     }
 }
 
@@ -579,6 +587,13 @@ MagnificationSlot* magnificationSlotOf(const QWidget* content) {
 
 MagnificationSlot* magnificationParticipant(QWidget* content, const QString& id, DockMagnificationRole role) {
     return new MagnificationSlot(content, id, role);
+}
+
+void MagnificationSlot::setOpacity(double opacity) {
+    opacity = std::clamp(opacity, 0.0, 1.0);
+    if (opacity == opacity_) return;
+    opacity_ = opacity;
+    if (auto* stage = stageOf(this)) stage->scheduleSync();
 }
 
 bool MagnificationSlot::isFloating() const {

@@ -148,6 +148,10 @@ class MagnificationSlot : public QWidget {
     // The id the model knows it by: the scope, "/" and the id, or the id alone without a scope.
     QString fullId() const { return fullId_; }
     bool isFloating() const;
+    // How opaque the stage draws the participant's artwork and running indicator, 0...1 (a notch
+    // dock fades its elements as it folds); the caller fades the participant's own painting.
+    void setOpacity(double opacity);
+    double opacity() const { return opacity_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -165,6 +169,7 @@ class MagnificationSlot : public QWidget {
     QString fullId_;
     DockMagnificationRole role_;
     QPointF resting_;  // in the content space, as the stage last measured it
+    double opacity_ = 1;
 };
 
 // Applies the participant to a view: the slot that wraps it.

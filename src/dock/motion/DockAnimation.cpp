@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace wharfside {
 
@@ -28,6 +29,47 @@ double bezier(double x1, double y1, double x2, double y2, double x) {
 
 }  // namespace
 
+double DockSpring::stiffness() const {
+    const double omega = 2 * std::numbers::pi / response;
+    return omega * omega;
+}
+
+double DockSpring::damping() const {
+    return 4 * std::numbers::pi * dampingFraction / response;
+}
+
+double DockSpring::progress(double t) const {
+    if (!(t > 0)) return 0;
+    // x'' = -k (x - 1) - c x', x(0) = 0, x'(0) = 0.
+    const double omega = std::sqrt(stiffness());
+    const double zeta = dampingFraction;
+    if (zeta < 1) {
+        const double omegaD = omega * std::sqrt(1 - zeta * zeta);
+        return 1 - std::exp(-zeta * omega * t) *
+                       (std::cos(omegaD * t) + zeta * omega / omegaD * std::sin(omegaD * t));
+    }
+    if (zeta == 1) return 1 - (1 + omega * t) * std::exp(-omega * t);
+    const double root = omega * std::sqrt(zeta * zeta - 1);
+    const double fast = -zeta * omega - root, slow = -zeta * omega + root;
+    return 1 - (fast * std::exp(slow * t) - slow * std::exp(fast * t)) / (fast - slow);
+}
+
+double DockSpring::settlingSeconds() const {
+    const double omega = std::sqrt(stiffness());
+    const double zeta = dampingFraction;
+    if (!(omega > 0) || !(zeta > 0)) return 0;
+    if (zeta < 1) {
+        // The displacement's envelope, phase included, falls below a thousandth.
+        const double omegaD = omega * std::sqrt(1 - zeta * zeta);
+        const double ratio = zeta * omega / omegaD;
+        return std::log(1000 * std::sqrt(1 + ratio * ratio)) / (zeta * omega);
+    }
+    // Without overshoot the spring only comes closer: the first time within a thousandth.
+    double t = 0;
+    while (t < 10 && 1 - progress(t) >= 0.001) t += 0.001;
+    return t;
+}
+
 double DockAnimation::ease(Timing timing, double progress) {
     const double x = std::clamp(progress, 0.0, 1.0);
     if (x <= 0 || x >= 1) return x;
@@ -44,21 +86,35 @@ double DockAnimation::ease(Timing timing, double progress) {
     return x;
 }
 
-DockAnimation::DockAnimation(platform::Scheduler& scheduler, double seconds, Timing timing,
-                             std::function<void(double)> step, std::function<void()> completion)
+DockAnimation::DockAnimation(platform::Scheduler& scheduler, double seconds,
+                             std::function<double(double)> curve, std::function<void(double)> step,
+                             std::function<void()> completion)
     : scheduler_(scheduler),
       seconds_(seconds),
-      timing_(timing),
+      curve_(std::move(curve)),
       step_(std::move(step)),
       completion_(std::move(completion)) {}
 
 std::shared_ptr<DockAnimation> DockAnimation::start(platform::Scheduler& scheduler, double seconds,
                                                     Timing timing, std::function<void(double)> step,
                                                     std::function<void()> completion) {
-    std::shared_ptr<DockAnimation> animation(
-        new DockAnimation(scheduler, seconds, timing, std::move(step), std::move(completion)));
-    animation->start_ = scheduler.uptime();
-    if (!(seconds > 0)) {
+    return run(std::shared_ptr<DockAnimation>(new DockAnimation(
+        scheduler, seconds, [timing](double x) { return ease(timing, x); }, std::move(step),
+        std::move(completion))));
+}
+
+std::shared_ptr<DockAnimation> DockAnimation::start(platform::Scheduler& scheduler, const DockSpring& spring,
+                                                    std::function<void(double)> step,
+                                                    std::function<void()> completion) {
+    const double seconds = spring.settlingSeconds();
+    return run(std::shared_ptr<DockAnimation>(new DockAnimation(
+        scheduler, seconds, [spring, seconds](double x) { return spring.progress(x * seconds); },
+        std::move(step), std::move(completion))));
+}
+
+std::shared_ptr<DockAnimation> DockAnimation::run(std::shared_ptr<DockAnimation> animation) {
+    animation->start_ = animation->scheduler_.uptime();
+    if (!(animation->seconds_ > 0)) {
         animation->finish();
         return animation;
     }
@@ -73,7 +129,7 @@ void DockAnimation::tick() {
         finish();
         return;
     }
-    if (step_) step_(ease(timing_, progress));
+    if (step_) step_(curve_(progress));
     std::weak_ptr<DockAnimation> weak = shared_from_this();
     next_ = scheduler_.schedule(kFrameInterval, [weak] {
         if (auto animation = weak.lock()) animation->tick();

@@ -1,5 +1,6 @@
 #include "dock/views/ContentView.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,6 +12,8 @@
 #include "dock/context/DockContext.h"
 #include "dock/items/DockItemsModel.h"
 #include "dock/layout/DockStackLayout.h"
+#include "dock/layout/NotchDockLayout.h"
+#include "dock/layout/NotchFoldAnimator.h"
 #include "dock/magnification/MagnifiedViews.h"
 #include "dock/settings/DockQuickMenu.h"
 #include "dock/views/CollapseControls.h"
@@ -28,8 +31,6 @@
 namespace wharfside {
 
 using DockContentRules::Slot;
-
-namespace {}  // namespace
 
 // The dock window's handle on the root view it shows: the settings service rebuilds, re-measures and
 // redraws the dock's content through it after a change of layout or appearance.
@@ -75,6 +76,9 @@ class ContentView::ArtworkLayer final : public QWidget {
   protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
+        // A notch dock's artwork stays within its surface, which clips its content as it folds.
+        if (auto* notch = owner_.notchLayout_)
+            painter.setClipPath(notch->outline().translated(notch->mapTo(&owner_, QPoint(0, 0))));
         for (const auto& id : owner_.elementOrder_) {
             auto* view = qobject_cast<IconView*>(owner_.elementViews_[id].view.data());
             // Under a magnification stage the stage draws the artwork.
@@ -82,7 +86,11 @@ class ContentView::ArtworkLayer final : public QWidget {
                 continue;
             if (owner_.drag_.draggedItem && owner_.drag_.draggedItem->id == id)
                 continue;  // the floating copy stands in
+            const auto* slot = participant(view);
+            const double opacity = slot ? slot->opacity() : 1;
+            if (opacity <= 0) continue;
             painter.save();
+            painter.setOpacity(opacity);
             painter.translate(view->mapTo(&owner_, QPoint(0, 0)));
             view->paintArtwork(painter);
             painter.restore();
@@ -124,6 +132,7 @@ ContentView::ContentView(DockItemsModel& itemsModel, DockState& dockState, DockC
     dragHandle_ = new DragHandle(dockState_);
     magnificationParticipant(dragHandle_, "dragHandle", DockMagnificationRole::fixed)->setParent(content_);
     artwork_ = new ArtworkLayer(*this);
+    notchFold_ = std::make_unique<NotchFoldAnimator>(context_.scheduler(), [this] { applyNotchFold(); });
     connect(&itemsModel_, &DockItemsModel::elementsChanged, this, &ContentView::rebuild);
     connect(&dockState_, &DockState::changed, this, &ContentView::rebuild);
     connect(&dockState_, &DockState::propertyWritten, this,
@@ -238,6 +247,7 @@ MagnificationSlot* ContentView::participant(const QWidget* view) {
 
 void ContentView::rebuild() {
     syncElementViews();
+    ensureNotchLayout(mainContent() == DockContentRules::MainContent::notch);
     const bool plate = mainContent() == DockContentRules::MainContent::emptyPlate;
     if (plate && !emptyPlate_) {
         emptyPlate_ = new EmptyDockPlate(
@@ -306,9 +316,8 @@ void ContentView::syncElementViews() {
             view = icon;
         } else {
             auto* host = new WidgetView(*element.widget(), dockState_);
-            connect(host, &WidgetView::menuRequested, this, [this, host](QPoint globalPosition) {
-                openWidgetMenu(*host, globalPosition);
-            });
+            connect(host, &WidgetView::menuRequested, this,
+                    [this, host](QPoint globalPosition) { openWidgetMenu(*host, globalPosition); });
             followDrags(host);
             view = host;
             // A widget's own parts take part in the magnification under its id.
@@ -335,7 +344,8 @@ double ContentView::overhang() const {
 
 QSize ContentView::contentSize() const {
     const bool horizontal = dockState_.orientation() == DockOrientation::horizontal;
-    const double spacing = dockState_.isCollapsed() ? 0 : dockState_.iconSpacing();
+    // A folding notch dock keeps its content laid out open: its surface clips it.
+    const double spacing = dockState_.isCollapsed() && !notchLayout_ ? 0 : dockState_.iconSpacing();
     double along = 0, across = 0;
     const auto widgets = slotWidgets();
     for (QWidget* widget : widgets) {
@@ -350,6 +360,10 @@ QSize ContentView::contentSize() const {
 
 QSize ContentView::restingBarSize() const {
     if (emptyPlate_) return emptyPlate_->plateSize();
+    if (notchLayout_) {
+        const Size surface = notchLayout_->surfaceSize();
+        return QSize(int(std::ceil(surface.width)), int(std::ceil(surface.height)));
+    }
     if (stackLayout_) {
         const QSizeF reported = stackLayout_->restingBarSize();
         if (!reported.isEmpty())
@@ -362,6 +376,8 @@ QSize ContentView::restingBarSize() const {
 
 QSize ContentView::sizeHint() const {
     if (emptyPlate_) return emptyPlate_->minimumSize();
+    // The window is the notch surface: no room around it.
+    if (notchLayout_) return notchLayout_->sizeHint();
     const int margin = static_cast<int>(overhang());
     const QSize inner = stackLayout_ ? stackLayout_->sizeHint().expandedTo(restingBarSize()) : contentSize();
     return inner + QSize(2 * margin, 2 * margin);
@@ -405,6 +421,104 @@ void ContentView::ensureStackLayout() {
     stackLayout_->show();
 }
 
+void ContentView::ensureNotchLayout(bool notch) {
+    if (notch == (notchLayout_ != nullptr)) return;
+    if (notch) {
+        if (stackLayout_) {
+            // The content outlives the layout it was handed to.
+            content_->setParent(this);
+            delete stackLayout_;
+            stackLayout_ = nullptr;
+            stackKey_.reset();
+        }
+        notchLayout_ = new NotchDockLayout(
+            dockState_, itemsModel_, context_, content_, [this] { expandFromPill(); },
+            [this] { showAddItemsPanel(); }, this);
+        for (QWidget* w = content_; w && w != this; w = w->parentWidget()) w->installEventFilter(this);
+        connect(notchLayout_, &NotchDockLayout::outlineChanged, this, [this] {
+            publishNotchShape();
+            artwork_->update();
+        });
+        notchLayout_->show();
+        return;
+    }
+    content_->setParent(this);
+    delete notchLayout_;
+    notchLayout_ = nullptr;
+    notchSlotOrigins_.clear();
+    // Back in a bar, every element is shown in place.
+    for (auto& [id, element] : elementViews_)
+        if (element.slot) {
+            element.slot->setOpacity(1);
+            element.slot->setGraphicsEffect(nullptr);
+        }
+    notchFold_->update({}, true, false);
+    publishNotchShape();
+}
+
+double ContentView::notchFoldOpenness(const Uuid& id) const {
+    return notchLayout_ ? notchFold_->openness(id) : 1;
+}
+
+void ContentView::updateNotchFold() {
+    if (!notchLayout_) return;
+    std::vector<NotchFoldAnimator::Element> elements;
+    const std::size_t count = elementOrder_.size();
+    for (std::size_t i = 0; i < count; ++i)
+        elements.push_back({elementOrder_[i], static_cast<int>(DockContentRules::notchFoldIndex(
+                                                  dockState_.edgeAlignment(), count, i))});
+    const auto& reduce = context_.environment.reduceMotion;
+    notchFold_->update(elements, !dockState_.isCollapsed(), !(reduce && reduce()));
+}
+
+void ContentView::applyNotchFold() {
+    if (!notchLayout_) return;
+    const Point slide =
+        DockContentRules::notchSlide(dockState_.pinnedEdge(), notchLayout_->geometry().thickness);
+    for (const auto& [id, element] : elementViews_) {
+        if (!element.slot) continue;
+        const auto origin = notchSlotOrigins_.find(id);
+        if (origin == notchSlotOrigins_.end()) continue;
+        const double openness = notchFold_->openness(id);
+        const double closed = 1 - openness;
+        element.slot->move(origin->second + QPointF(slide.x * closed, slide.y * closed).toPoint());
+        const double opacity = std::clamp(openness, 0.0, 1.0);
+        element.slot->setOpacity(opacity);
+        // The element's own painting (a widget's face) fades with it; none is kept once it is opaque.
+        if (opacity >= 1) {
+            element.slot->setGraphicsEffect(nullptr);
+        } else {
+            auto* effect = qobject_cast<QGraphicsOpacityEffect*>(element.slot->graphicsEffect());
+            if (!effect) {
+                effect = new QGraphicsOpacityEffect(element.slot);
+                element.slot->setGraphicsEffect(effect);
+            }
+            effect->setOpacity(opacity);
+        }
+    }
+    artwork_->update();
+}
+
+void ContentView::publishNotchShape() {
+    std::optional<std::vector<Rect>> shape;
+    DockCanvasRoot* root = nullptr;
+    for (QWidget* w = parentWidget(); w && !root; w = w->parentWidget())
+        root = qobject_cast<DockCanvasRoot*>(w);
+    if (notchLayout_ && root && root->box()->isAncestorOf(notchLayout_)) {
+        // In the dock window's points, from its top-left corner, as the canvas lays it over the window.
+        const QPainterPath outline =
+            notchLayout_->outline().translated(notchLayout_->mapTo(root->box(), QPoint(0, 0)));
+        std::vector<Rect> rects;
+        for (const QRect& r : QRegion(outline.toFillPolygon().toPolygon()))
+            rects.push_back(Rect(r.x(), r.y(), r.width(), r.height()));
+        shape = std::move(rects);
+    }
+    if (shape == publishedShape_) return;
+    publishedShape_ = shape;
+    if (const auto window = std::dynamic_pointer_cast<CustomWindow>(dockState_.window.lock()))
+        if (auto* canvas = window->canvasController()) canvas->setContentShape(std::move(shape));
+}
+
 void ContentView::layoutSlots() {
     artwork_->setGeometry(rect());
     const auto widgets = slotWidgets();
@@ -423,7 +537,7 @@ void ContentView::layoutSlots() {
     } else {
         // The slots along the stack, each at its view's size.
         const bool horizontal = dockState_.orientation() == DockOrientation::horizontal;
-        const double spacing = dockState_.isCollapsed() ? 0 : dockState_.iconSpacing();
+        const double spacing = dockState_.isCollapsed() && !notchLayout_ ? 0 : dockState_.iconSpacing();
         const QSize size = contentSize();
         double cursor = 0;
         for (QWidget* widget : widgets) {
@@ -441,16 +555,15 @@ void ContentView::layoutSlots() {
         }
         content_->setFixedSize(size);
         content_->show();
-        if (mainContent() == DockContentRules::MainContent::notch) {
-            // The notch layout shows the stack alone.
-            if (stackLayout_) {
-                content_->setParent(this);
-                delete stackLayout_;
-                stackLayout_ = nullptr;
-                stackKey_.reset();
-            }
-            content_->move((width() - size.width()) / 2, (height() - size.height()) / 2);
-            content_->show();
+        if (notchLayout_) {
+            notchSlotOrigins_.clear();
+            for (const auto& [id, element] : elementViews_)
+                if (element.slot) notchSlotOrigins_[id] = element.slot->pos();
+            notchLayout_->setGeometry(rect());
+            notchLayout_->refresh();
+            notchLayout_->show();
+            updateNotchFold();
+            applyNotchFold();
         } else {
             ensureStackLayout();
             stackLayout_->refresh();
@@ -527,6 +640,12 @@ void ContentView::stateWritten(int value) {
         case Property::isCollapsed:
             updateDragHandleVisibility();
             updateDragHandleCenter();
+            // A notch dock's elements set off at once, each after its own delay.
+            updateNotchFold();
+            applyNotchFold();
+            break;
+        case Property::edgeAlignment:
+            updateNotchFold();
             break;
         default:
             break;

@@ -21,6 +21,8 @@ namespace wharfside {
 class CollapseButton;
 class DockItemsModel;
 class DockStackLayout;
+class NotchDockLayout;
+class NotchFoldAnimator;
 class MagnificationSlot;
 class DockState;
 struct DockContext;
@@ -68,6 +70,10 @@ class ContentView final : public QWidget {
     static MagnificationSlot* participant(const QWidget* view);
     // The dock layout that draws the bar around the content; none for the plate and the notch layout.
     DockStackLayout* stackLayout() const { return stackLayout_; }
+    // The notch layout's surface around the content; none in the dock layout.
+    NotchDockLayout* notchLayout() const { return notchLayout_; }
+    // How far an element of a notch dock is open as it folds or unfolds (1 in the dock layout).
+    double notchFoldOpenness(const Uuid& id) const;
     // The stack of slots handed to the dock layout.
     QWidget* dockContent() const { return content_; }
     // The size of the dock's bar at rest: the plate, or the elements with their padding.
@@ -153,6 +159,12 @@ class ContentView final : public QWidget {
     void syncElementViews();
     void layoutSlots();
     void ensureStackLayout();
+    void ensureNotchLayout(bool notch);
+    // The notch dock's elements fade and slide with their fold.
+    void updateNotchFold();
+    void applyNotchFold();
+    // The window takes the pointer only within the notch surface's outline.
+    void publishNotchShape();
     QSize contentSize() const;
     double overhang() const;
     void stateWritten(int property);
@@ -191,6 +203,11 @@ class ContentView final : public QWidget {
         friend bool operator==(const StackKey&, const StackKey&) = default;
     };
     std::optional<StackKey> stackKey_;
+    NotchDockLayout* notchLayout_ = nullptr;
+    std::unique_ptr<NotchFoldAnimator> notchFold_;
+    // Where each slot of a notch dock rests, before its fold moves it.
+    std::map<Uuid, QPoint> notchSlotOrigins_;
+    std::optional<std::vector<Rect>> publishedShape_;
     ArtworkLayer* artwork_ = nullptr;
     std::optional<QPointF> dragStart_;
     QSize lastBarSize_;

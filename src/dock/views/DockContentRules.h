@@ -37,7 +37,8 @@ std::vector<Slot> dockSlots(const DockState& state, Point center);
 
 // With trailing alignment the fold runs from the far end.
 std::size_t notchFoldIndex(DockEdgeAlignment alignment, std::size_t count, std::size_t offset);
-// Points away from the notch edge (top when none), 15 % of the notch thickness long; y up.
+// Where a folded element of a notch dock is moved: towards the notch edge (top when none), 15 % of
+// the notch thickness; x to the right, y down, as the views draw.
 Point notchSlide(std::optional<DockEdge> edge, double thickness);
 
 // The views of elements are kept while these texts stay the same and rebuilt when they change:

@@ -145,12 +145,19 @@ void CustomWindow::setIgnoresMouseEvents(bool ignores) {
     composePassThrough();
 }
 
+void CustomWindow::setInputShape(std::optional<std::vector<Rect>> shape) {
+    if (shape == inputShape_) return;
+    inputShape_ = std::move(shape);
+    composePassThrough();
+}
+
 void CustomWindow::composePassThrough() {
     const bool ignores = requestedIgnoresMouseEvents_ || isOverlapSuppressed() || overlapOpacity < 0.99;
-    if (ignores == ignoresMouseEvents_ && window_->inputRegion().has_value() == ignores) return;
-    ignoresMouseEvents_ = ignores;
     // An empty input region lets every click through to the windows beneath.
-    window_->setInputRegion(ignores ? std::optional<std::vector<Rect>>(std::vector<Rect>{}) : std::nullopt);
+    auto region = ignores ? std::optional<std::vector<Rect>>(std::vector<Rect>{}) : inputShape_;
+    if (ignores == ignoresMouseEvents_ && window_->inputRegion() == region) return;
+    ignoresMouseEvents_ = ignores;
+    window_->setInputRegion(std::move(region));
 }
 
 void CustomWindow::applyEffectiveAlpha() {

@@ -44,6 +44,9 @@ class DockCanvasControlling {
     // What the dock paints now, magnified icons included, from the window's top-left corner (y
     // down); none when the canvas cannot tell.
     virtual std::optional<Rect> visibleContentBounds() const { return std::nullopt; }
+    // Where the dock's content takes the pointer, in the same points: the outline of a notch dock's
+    // surface. Both windows let the pointer through elsewhere. None: the whole dock window.
+    virtual void setContentShape(std::optional<std::vector<Rect>>) {}
 };
 
 // Whoever hosts the dock's root view (`ContentView`) for this window.
@@ -117,6 +120,10 @@ class CustomWindow : public QObject,
     double requestedDockAlpha() const { return requestedDockAlpha_; }
     bool ignoresMouseEvents() const { return ignoresMouseEvents_; }
     void setIgnoresMouseEvents(bool ignores);
+    // Where the window takes the pointer while it takes it at all, window-local from the bottom-left
+    // corner: the outline of a notch dock's surface. None: everywhere.
+    void setInputShape(std::optional<std::vector<Rect>> shape);
+    const std::optional<std::vector<Rect>>& inputShape() const { return inputShape_; }
     void applyEffectiveAlpha();
     // The alpha the window shows.
     double effectiveAlpha() const { return window_->opacity(); }
@@ -232,6 +239,9 @@ class CustomWindow : public QObject,
     double requestedDockAlpha_ = 1.0;
     bool requestedIgnoresMouseEvents_ = false;
     bool ignoresMouseEvents_ = false;
+    std::optional<std::vector<Rect>> inputShape_;
+    // The size last asked of the window system, which may round it to whole pixels.
+    std::optional<Size> requestedSize_;
     platform::DockWindowRole role_ = platform::DockWindowRole::dock;
     bool onAllWorkspaces_ = true;
     bool hasShadow_ = true;

@@ -34,7 +34,9 @@ Rect lerp(const Rect& from, const Rect& to, double t) {
 }  // namespace
 
 void CustomWindow::setPlatformFrame(const Rect& frame) {
-    window_->setFrame(context_.screens().withinDesktopSize(frame));
+    const Rect placed = context_.screens().withinDesktopSize(frame);
+    requestedSize_ = placed.size;
+    window_->setFrame(placed);
     emit frameChanged(window_->frame());
 }
 

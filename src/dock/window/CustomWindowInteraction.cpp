@@ -145,8 +145,13 @@ void CustomWindow::reconcileNotchFrame() {
     const auto geometry = notchLayoutGeometry(state, screen(), notchContentSize(state, *model));
     const Size size = geometry.surfaceSize(state.isCollapsed());
     const Rect current = frame();
-    if (std::fabs(current.size.width - size.width) <= 0.5 &&
-        std::fabs(current.size.height - size.height) <= 0.5)
+    const auto within = [](Size a, Size b, double tolerance) {
+        return std::fabs(a.width - b.width) <= tolerance && std::fabs(a.height - b.height) <= tolerance;
+    };
+    if (within(current.size, size, 0.5)) return;
+    // The window system keeps whole pixels: asked for this size and given it within a pixel, the
+    // window is as close as it gets, and asking again would only resize it over and over.
+    if (requestedSize_ && within(*requestedSize_, size, 0.5) && within(current.size, *requestedSize_, 1))
         return;
     const bool collapsed = state.isCollapsed();
     std::weak_ptr<CustomWindow> weak = self();

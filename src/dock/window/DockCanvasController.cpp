@@ -168,8 +168,19 @@ DockCanvasWindow* DockCanvasWindow::holding(const QWidget* window) {
 void DockCanvasWindow::setIgnoresMouseEvents(bool ignores) {
     if (ignores == ignoresMouseEvents_) return;
     ignoresMouseEvents_ = ignores;
+    applyInputRegion();
+}
+
+void DockCanvasWindow::setInputShape(std::optional<std::vector<Rect>> shape) {
+    if (shape == inputShape_) return;
+    inputShape_ = std::move(shape);
+    if (!ignoresMouseEvents_) applyInputRegion();
+}
+
+void DockCanvasWindow::applyInputRegion() {
     // An empty input shape lets every click through to the windows beneath.
-    window_->setInputRegion(ignores ? std::optional<std::vector<Rect>>(std::vector<Rect>{}) : std::nullopt);
+    window_->setInputRegion(ignoresMouseEvents_ ? std::optional<std::vector<Rect>>(std::vector<Rect>{})
+                                                : inputShape_);
 }
 
 bool DockCanvasWindow::isGlassPinActive() {
@@ -418,6 +429,7 @@ void DockCanvasController::syncCanvasFrame() {
     canvas.setOnAllWorkspaces(window->platformWindow().isOnAllWorkspaces());
     canvas.setOpacity(window->requestedDockAlpha() * window->overlapOpacity);
     canvas.widget()->setWindowTitle(QString::fromStdString(canvasTitle(state)));
+    applyWindowInputShape();
     updateMousePassThrough();
 }
 
@@ -457,7 +469,21 @@ void DockCanvasController::updateMousePassThrough() {
     const Rect frame = window->frame();
     const Point global = pointer_.location();
     const Point q{global.x - frame.minX(), frame.maxY() - global.y};
-    const bool inside = magnification_->containsPointer(q, frame.size);
+    bool inside = false;
+    if (contentShape_) {
+        // Placed over the window as the canvas lies over it now: its margins below and to the left.
+        const CanvasPadding margins = geometry_.padding();
+        std::vector<Rect> region;
+        for (const Rect& r : *contentShape_) {
+            inside = inside || (q.x >= r.minX() && q.x < r.maxX() && q.y >= r.minY() && q.y < r.maxY());
+            region.push_back(Rect(r.minX() + margins.leading, frame.height() - r.maxY() + margins.bottom,
+                                  r.width(), r.height()));
+        }
+        canvas_->setInputShape(std::move(region));
+    } else {
+        canvas_->setInputShape(std::nullopt);
+        inside = magnification_->containsPointer(q, frame.size);
+    }
     // While a button is held the state chosen before the press holds, except that the canvas takes
     // the pointer when it comes over the dock: X drag sources look for the window to drop on by its
     // input shape, so files dragged in from another window could otherwise never be dropped here.
@@ -590,6 +616,27 @@ ContentRect DockCanvasController::magnifiedContentBounds() const {
         if (node.role != DockMagnificationRole::container)
             bounds = bounds.united(magnification_->nodeFrame(node));
     return bounds;
+}
+
+void DockCanvasController::setContentShape(std::optional<std::vector<Rect>> shape) {
+    if (shape == contentShape_) return;
+    contentShape_ = std::move(shape);
+    applyWindowInputShape();
+    updateMousePassThrough();
+}
+
+void DockCanvasController::applyWindowInputShape() {
+    const auto window = window_.lock();
+    if (!window) return;
+    std::optional<std::vector<Rect>> local;
+    if (contentShape_) {
+        // The dock window's region counts from its bottom-left corner, so it moves with its height.
+        const double height = window->frame().height();
+        local.emplace();
+        for (const Rect& r : *contentShape_)
+            local->push_back(Rect(r.minX(), height - r.maxY(), r.width(), r.height()));
+    }
+    window->setInputShape(std::move(local));
 }
 
 std::optional<Rect> DockCanvasController::visibleContentBounds() const {

@@ -109,6 +109,9 @@ class DockCanvasWindow {
     static DockCanvasWindow* holding(const QWidget* window);
     bool ignoresMouseEvents() const { return ignoresMouseEvents_; }
     void setIgnoresMouseEvents(bool ignores);
+    // Where the canvas takes the pointer while it takes it, canvas-local from the bottom-left corner;
+    // none: everywhere.
+    void setInputShape(std::optional<std::vector<Rect>> shape);
 
     // The user default "WharfsideGlassPinActive", read once per process; true when absent.
     static bool isGlassPinActive();
@@ -117,8 +120,11 @@ class DockCanvasWindow {
 
   private:
     std::unique_ptr<platform::DockWindow> window_;
+    void applyInputRegion();
+
     std::weak_ptr<CustomWindow> dockWindow_;
     bool ignoresMouseEvents_ = false;
+    std::optional<std::vector<Rect>> inputShape_;
 };
 
 // Builds and owns a dock's canvas: keeps it over the dock window plus its magnification margins,
@@ -164,6 +170,8 @@ class DockCanvasController final : public QObject,
     void updateMousePassThrough() override;
     void overlapOpacityDidChange(double from, double to) override;
     std::optional<Rect> visibleContentBounds() const override;
+    void setContentShape(std::optional<std::vector<Rect>> shape) override;
+    const std::optional<std::vector<Rect>>& contentShape() const { return contentShape_; }
     void setCanvasRole(platform::DockWindowRole role) override;
     void setCanvasOnAllWorkspaces(bool onAll) override;
     void syncVisibility() override;
@@ -199,6 +207,7 @@ class DockCanvasController final : public QObject,
                          const platform::Pointer& pointer);
     void build(platform::DockWindowFactory& windows, ContentFactory content);
     void performScheduledSync();
+    void applyWindowInputShape();
     std::optional<platform::ScreenInfo> dockScreen(const CustomWindow& window) const;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void pointerCrossed(platform::PointerEvents::Crossing crossing);
@@ -237,6 +246,8 @@ class DockCanvasController final : public QObject,
     std::optional<Size> lastReconciledSize_;
     bool loggedFrameMismatch_ = false;
     std::optional<Size> measuredBarSize_;
+    // The content's own outline, from the dock window's top-left corner; none: the whole window.
+    std::optional<std::vector<Rect>> contentShape_;
     int performedSyncs_ = 0;
     int changedPolls_ = 0;
     platform::Log log_{"com.wharfSide", "DockCanvas"};

@@ -105,10 +105,8 @@ DockElement WharfsideMCPAdapter::makeElement(const JSONValue::Object& item,
         if (key != "kind" && key != "widget_type" && key != "configuration")
             fail("Widget items accept kind, widget_type and configuration only");
     const std::string type = requiredText(base, "widget_type");
-    static const JSONValue none = JSONValue::object({});
-    const JSONValue* configuration = member(item, "configuration");
-    const JSONValue::Object& patch = requireObject(configuration ? *configuration : none);
-    return buildWidget(widgets(), type, id, existing ? existing->widget() : nullptr, patch);
+    return buildWidget(widgets(), type, id, existing ? existing->widget() : nullptr,
+                       member(item, "configuration"));
 }
 
 DockItem WharfsideMCPAdapter::makeItem(const std::string& kind, const JSONValue::Object& item,

@@ -85,7 +85,7 @@ JSONValue widgetDescriptors(const WidgetRegistry& registry) {
 }
 
 AnyDockWidget buildWidget(const WidgetRegistry& registry, const std::string& identifier, const Uuid& id,
-                          const AnyDockWidget* existing, const JSONValue::Object& patch) {
+                          const AnyDockWidget* existing, const JSONValue* configuration) {
     if (!isOfferedWidget(registry, identifier) || !registry.factory(identifier))
         fail("Widget unavailable in Wharfside 4");
 
@@ -98,6 +98,8 @@ AnyDockWidget buildWidget(const WidgetRegistry& registry, const std::string& ide
         for (const auto& [key, value] : stored.items()) base[key] = value;
     }
     base = withoutHostOwnedFields(std::move(base), identifier);
+    static const JSONValue none = JSONValue::object({});
+    const JSONValue::Object& patch = requireObject(configuration ? *configuration : none);
 
     // The live count belongs to the counter's own controls once it exists.
     if (existing && identifier == kClicker && patch.count("count"))

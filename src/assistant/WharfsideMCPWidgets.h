@@ -33,12 +33,13 @@ bool isOfferedWidget(const WidgetRegistry& registry, const std::string& identifi
 // passes through.
 JSONValue widgetDescriptors(const WidgetRegistry& registry);
 
-// Builds a widget of the type from an assistant's configuration patch. The base is the type's
-// template, overlaid key by key with the existing widget's stored configuration when it is of the
-// same type, without the host-owned fields; the patch is merged into it and the result goes through
-// the type's automation factory, which proves that every value came through. A clicker keeps its
-// live count out of updates and its count and step within the 64-bit integers. The widget gets `id`.
+// Builds a widget of the type from an assistant's configuration patch (an object; none is an empty
+// one). The base is the type's template, overlaid key by key with the existing widget's stored
+// configuration when it is of the same type, without the host-owned fields; the patch is merged into
+// it and the result goes through the type's automation factory, which proves that every value came
+// through. A clicker keeps its live count out of updates and its count and step within the 64-bit
+// integers. The widget gets `id`.
 AnyDockWidget buildWidget(const WidgetRegistry& registry, const std::string& identifier, const Uuid& id,
-                          const AnyDockWidget* existing, const JSONValue::Object& patch);
+                          const AnyDockWidget* existing, const JSONValue* patch);
 
 }  // namespace wharfside::assistant

@@ -130,6 +130,8 @@ TEST_F(ElementBuilder, BlueprintEntriesAreRefusedWithTheBuildersOwnMessages) {
          "Widget unavailable in Wharfside 4"},
         {R"({"kind":"widget","widget_type":"com.wharfside.widget.probe"})",
          "Widget unavailable in Wharfside 4"},
+        {R"({"kind":"widget","widget_type":"com.wharfside.widget.nothing","configuration":[]})",
+         "Widget unavailable in Wharfside 4"},
         {R"({"kind":"widget","widget_type":"com.wharfside.widget.clock","configuration":[]})",
          "Expected an object"},
         {R"({"kind":"widget","widget_type":"com.wharfside.widget.clock","configuration":{"colour":1}})",

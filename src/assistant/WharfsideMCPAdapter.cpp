@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <QDir>
 #include <QString>
 #include <algorithm>
 #include <filesystem>
@@ -65,11 +64,6 @@ std::string textMember(const JSONValue::Object& arguments, const char* key) {
 
 JSONValue text(const std::string& value) {
     return JSONValue::string(value);
-}
-
-fs::path expandedHome(const std::string& folder) {
-    if (folder == "~" || folder.rfind("~/", 0) == 0) return QDir::homePath().toStdString() + folder.substr(1);
-    return folder;
 }
 
 // The ".desktop" files under one folder: hidden entries skipped, links to folders not followed,
@@ -255,6 +249,8 @@ JSONValue WharfsideMCPAdapter::route(const std::string& name, const JSONValue::O
     static const std::set<std::string> dockTools = {"wharfside_list_docks",  "wharfside_get_dock",
                                                     "wharfside_create_dock", "wharfside_update_dock",
                                                     "wharfside_delete_dock", "wharfside_duplicate_dock"};
+    static const std::set<std::string> itemTools = {"wharfside_add_item", "wharfside_update_item",
+                                                    "wharfside_remove_item", "wharfside_reorder_items"};
     if (name == "wharfside_get_confirmation_status")
         return consent().status(requiredUUID(object, "confirmationId"), context);
     if (name == "wharfside_get_status") return getStatus();
@@ -268,6 +264,14 @@ JSONValue WharfsideMCPAdapter::route(const std::string& name, const JSONValue::O
         gateNativeAction(object, arguments, context);
         return performNativeAction(object);
     }
+    if (name == "wharfside_list_widgets") return listWidgets();
+    if (itemTools.count(name)) return runItemTool(name, object, arguments, context);
+    if (name == "wharfside_export_dock") return exportBlueprint(*dockWindow(object));
+    if (name == "wharfside_import_dock") {
+        static const JSONValue missing;
+        return importBlueprint(object.count("blueprint") ? object.at("blueprint") : missing);
+    }
+    if (name == "wharfside_recommend_layout") return recommendLayout(requiredText(object, "needs"));
     throw MCPHostError::invalidArgument("Unsupported tool");
 }
 
@@ -334,8 +338,7 @@ JSONValue WharfsideMCPAdapter::getSchema() const {
                               text("Preserved legacy mapping; the current app has no runtime consumer. Use display "
                                    "assignment actions for actual placement.")}})},
          {"item", objectSchema(itemPropertiesSchema(), {})},
-         // The widget list arrives with the widget tools.
-         {"widgets", JSONValue::array({})},
+         {"widgets", listWidgets()},
          {"actions", JSONValue::object(nativeActionSchemas())}});
 }
 
@@ -391,7 +394,7 @@ JSONValue WharfsideMCPAdapter::findApplications(const JSONValue::Object& argumen
     const QString query = QString::fromStdString(textMember(arguments, "query"));
     std::vector<fs::path> roots = standardApplicationFolders();
     if (c_.customAppDirectories)
-        for (const auto& folder : c_.customAppDirectories()) roots.push_back(expandedHome(folder));
+        for (const auto& folder : c_.customAppDirectories()) roots.push_back(expandingTilde(folder));
     std::set<std::string> paths;
     for (const auto& root : roots) {
         // Past the bound, each later folder still adds at most its first entry.

@@ -27,6 +27,7 @@ class DockElement;
 class DockScreenAssignments;
 class NotificationSettings;
 class WharfsideMCPConsentPrompt;
+class WidgetRegistry;
 
 namespace platform {
 class AccessibilityManager;
@@ -41,9 +42,10 @@ class Screens;
 // consent coordinator and saves at once after a dock change. Tools whose handlers have not arrived
 // yet answer "Unsupported tool". Main thread only.
 //
-// The dock tools, native actions, placement and icon actions live in files of their own
-// (WharfsideMCPDockTools.cpp, WharfsideMCPNativeActions.cpp, WharfsideMCPPlacement.cpp,
-// WharfsideMCPIconActions.cpp).
+// The dock tools, item tools, element builder, blueprints, native actions, placement and icon
+// actions live in files of their own (WharfsideMCPDockTools.cpp, WharfsideMCPItemTools.cpp,
+// WharfsideMCPElementBuilder.cpp, WharfsideMCPBlueprints.cpp, WharfsideMCPNativeActions.cpp,
+// WharfsideMCPPlacement.cpp, WharfsideMCPIconActions.cpp).
 class WharfsideMCPAdapter : public bridge::WharfsideMCPHost {
   public:
     static constexpr double kConsentLifetime = 300;
@@ -80,6 +82,8 @@ class WharfsideMCPAdapter : public bridge::WharfsideMCPHost {
         // Assigning docks to displays, and the custom icon library.
         DockScreenAssignments* screenAssignments = nullptr;
         CustomIconManager* customIcons = nullptr;
+        // The widget types assistants may add; the shared registry when missing.
+        const WidgetRegistry* widgets = nullptr;
     };
 
     static constexpr const char* kPermissionRequiredMessage =
@@ -146,6 +150,21 @@ class WharfsideMCPAdapter : public bridge::WharfsideMCPHost {
     // Throws when a dock item shows the icon or a widget's configuration names it.
     void ensureCustomIconUnused(const Uuid& icon) const;
 
+    // Builds a checked dock element from an assistant's item object: a new one under a fresh id, or,
+    // given the element it replaces, that element with the object as a patch of its item form, under
+    // the same id. Changes nothing; throws the builder's refusals.
+    DockElement makeElement(const bridge::JSONValue::Object& item, const DockElement* existing) const;
+    // The widget types that may be added, by display name, with their default configurations.
+    bridge::JSONValue listWidgets() const;
+    // The dock as a portable blueprint: its settings and items without ids, display ties or host-owned
+    // widget fields.
+    bridge::JSONValue exportBlueprint(CustomWindow& window) const;
+    // Checks the whole blueprint and builds every item, then opens a new dock with its settings and
+    // items; the new dock's form.
+    bridge::JSONValue importBlueprint(const bridge::JSONValue& blueprint);
+    // A suggested dock for the needs described, as a blueprint of registered widgets.
+    bridge::JSONValue recommendLayout(const std::string& needs) const;
+
     // The error of a change that was made but could not be written.
     static MCPHostError persistenceFailed(const bridge::JSONValue& result, const std::string& reason);
 
@@ -164,6 +183,13 @@ class WharfsideMCPAdapter : public bridge::WharfsideMCPHost {
 
     bridge::JSONValue runDockTool(const std::string& name, const bridge::JSONValue::Object& arguments,
                                   const bridge::JSONValue& call, const bridge::MCPRequestContext& context);
+    // add_item, update_item, remove_item and reorder_items; each answers with the dock's form.
+    bridge::JSONValue runItemTool(const std::string& name, const bridge::JSONValue::Object& arguments,
+                                  const bridge::JSONValue& call, const bridge::MCPRequestContext& context);
+    const WidgetRegistry& widgets() const;
+    // The item of an application, file or folder object whose kind is not a widget's.
+    DockItem makeItem(const std::string& kind, const bridge::JSONValue::Object& item,
+                      const bridge::JSONValue::Object& base, const Uuid& id, const DockElement* existing) const;
     // The consent gates of "delete_custom_icon" and of "activate_item" on anything but an installed
     // application, folder or widget.
     void gateNativeAction(const bridge::JSONValue::Object& arguments, const bridge::JSONValue& call,

@@ -1,7 +1,6 @@
 // The custom icon actions: listing, importing, renaming and deleting the icons of the library, and
 // the check that no dock item or widget still shows an icon that is to be deleted.
 
-#include <QDir>
 #include <filesystem>
 
 #include "assistant/WharfsideMCPAdapter.h"
@@ -44,11 +43,6 @@ JSONValue listedIcon(const CustomIconLibraryItem& item) {
     return JSONValue::fromJson(encoded);
 }
 
-std::string expandedPath(const std::string& path) {
-    if (path == "~" || path.rfind("~/", 0) == 0) return QDir::homePath().toStdString() + path.substr(1);
-    return path;
-}
-
 }  // namespace
 
 void WharfsideMCPAdapter::ensureCustomIconUnused(const Uuid& icon) const {
@@ -83,7 +77,7 @@ JSONValue WharfsideMCPAdapter::runIconAction(const std::string& action, const JS
 
     JSONValue result;
     if (action == "import_custom_icon") {
-        const std::string path = expandedPath(requiredText(parameters, "path"));
+        const std::string path = expandingTilde(requiredText(parameters, "path"));
         std::error_code error;
         if (path.front() != '/' || !fs::exists(path, error))
             throw MCPHostError::invalidArgument("Select an existing local image");

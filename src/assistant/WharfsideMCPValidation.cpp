@@ -1,5 +1,6 @@
 #include "assistant/WharfsideMCPValidation.h"
 
+#include <QDir>
 #include <QString>
 #include <QTextBoundaryFinder>
 #include <charconv>
@@ -188,6 +189,11 @@ std::string requiredText(const JSONValue::Object& arguments, const std::string& 
     const std::string* text = found == arguments.end() ? nullptr : found->second.stringValue();
     if (!text || text->empty()) fail(key + " is required");
     return *text;
+}
+
+std::string expandingTilde(const std::string& path) {
+    if (path == "~" || path.rfind("~/", 0) == 0) return QDir::homePath().toStdString() + path.substr(1);
+    return path;
 }
 
 std::size_t insertionIndex(const JSONValue* value, std::size_t count) {

@@ -24,6 +24,9 @@ void validateArgument(const JSONValue& value, const JSONValue& schema, const std
 const JSONValue::Object& requireObject(const JSONValue& value);
 Uuid requiredUUID(const JSONValue::Object& arguments, const std::string& key);
 std::string requiredText(const JSONValue::Object& arguments, const std::string& key);
+// A path with a leading "~" (alone or before "/") taken in the user's home folder; any other path
+// as it is.
+std::string expandingTilde(const std::string& path);
 // A position in a list of `count`: the end when no value is given.
 std::size_t insertionIndex(const JSONValue* value, std::size_t count);
 

@@ -36,6 +36,17 @@ bool numbersEqual(const Json& a, const Json& b) {
 
 }  // namespace
 
+Json mergeConfigurationPatch(const Json& patch, const Json& base) {
+    if (!patch.is_object() || !base.is_object()) throw MCPHostError::invalidArgument("Expected an object");
+    Json merged = base;
+    for (const auto& [key, value] : patch.items()) {
+        const auto found = merged.find(key);
+        if (found == merged.end()) throw MCPHostError::invalidArgument("Unknown configuration field: " + key);
+        *found = value.is_object() && found->is_object() ? mergeConfigurationPatch(value, *found) : value;
+    }
+    return merged;
+}
+
 void validateConfigurationPatch(const Json& requested, const Json& actual, const std::string& path) {
     if (requested.is_object() && actual.is_object()) {
         for (const auto& [key, value] : requested.items()) {

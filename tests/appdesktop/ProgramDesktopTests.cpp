@@ -31,7 +31,8 @@ class Program {
     explicit Program(const fs::path& home) : home_(home) {}
     ~Program() { quit(); }
 
-    void start() {
+    // The run's private folders, which programs it talks to share.
+    QProcessEnvironment environment() const {
         auto environment = QProcessEnvironment::systemEnvironment();
         const QString root = QString::fromStdString(home_.string());
         environment.insert("HOME", root);
@@ -39,6 +40,10 @@ class Program {
         environment.insert("XDG_DATA_HOME", root + "/data");
         environment.insert("XDG_STATE_HOME", root + "/state");
         environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime().string()));
+        return environment;
+    }
+    void start() {
+        auto environment = this->environment();
         environment.insert("QT_QPA_PLATFORM", "xcb");
         for (const auto& [name, value] : extraEnvironment) environment.insert(name, value);
         fs::create_directories(runtime());
@@ -744,6 +749,124 @@ TEST_F(ProgramOnX, AnAssistantsSystemDockChangeRunsOnceTheUserAllowedIt) {
     program.quit();
     const auto stored = nlohmann::json::parse(readText(home() / "config" / "Wharfside" / "defaults.json"));
     EXPECT_EQ(stored.value("disableNativeMacOSDock", false), true);
+}
+
+// The protocol SDK's client, through wharfside-mcp, running each [tool, arguments] of the list in
+// one session; the result of each call.
+std::vector<nlohmann::json> assistantCalls(const Program& program,
+                                           const std::vector<std::pair<std::string, nlohmann::json>>& calls) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const auto& [tool, arguments] : calls) list.push_back(nlohmann::json::array({tool, arguments}));
+    QProcess client;
+    auto environment = program.environment();
+    environment.insert("MCP_CALLS", QString::fromStdString(list.dump()));
+    client.setProcessEnvironment(environment);
+    client.start("node", {MCP_CLIENT_SCRIPT, MCP_PEERS_DIR, "call", WHARFSIDE_MCP_TOOL, "--app", "v4"});
+    spinUntil([&] { return client.waitForFinished(5); }, 90000);
+    const std::string out = client.readAllStandardOutput().toStdString();
+    const auto report = nlohmann::json::parse(out, nullptr, false);
+    if (!report.is_object() || !report.contains("calls")) {
+        ADD_FAILURE() << "the client printed no report: " << out
+                      << client.readAllStandardError().toStdString();
+        return {};
+    }
+    std::vector<nlohmann::json> results;
+    for (const auto& call : report["calls"]) {
+        EXPECT_FALSE(call["result"].value("isError", false)) << call.dump();
+        results.push_back(call["result"].value("structuredContent", nlohmann::json()));
+    }
+    return results;
+}
+
+// How many pixels of the colour a window shows on screen.
+int pixelsOf(const QImage& screen, const Geometry& window, QRgb colour) {
+    int count = 0;
+    for (int y = std::max(0, window.y); y < std::min(screen.height(), window.y + window.height); ++y)
+        for (int x = std::max(0, window.x); x < std::min(screen.width(), window.x + window.width); ++x)
+            if ((screen.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) ++count;
+    return count;
+}
+
+// An assistant adds an installed application to a dock through the SDK's client: its icon shows in
+// the dock and the item is stored; the dock's blueprint then opens a second dock holding the same.
+TEST_F(ProgramOnX, AnAssistantsItemShowsInTheDockAndItsBlueprintOpensASecondDockWithIt) {
+    if (!fs::exists(fs::path(MCP_PEERS_DIR) / "node_modules"))
+        GTEST_SKIP() << "the MCP test clients are not installed";
+    const fs::path applications = home() / "data" / "applications";
+    fs::create_directories(applications);
+    const fs::path marker = home() / "marker.png";
+    QImage picture(64, 64, QImage::Format_RGB32);
+    picture.fill(QColor(255, 0, 255));
+    ASSERT_TRUE(picture.save(QString::fromStdString(marker.string())));
+    const fs::path entry = applications / "org.example.Marker.desktop";
+    writeText(entry,
+              "[Desktop Entry]\nType=Application\nName=Marker\nExec=true\nIcon=" + marker.string() + "\n");
+    DockDataV5 data;
+    data.docks = {floatingDock("Alpha", 300, 200)};
+    store(encodeDockDataV5(data));
+    writeSettings(home(), {{"WharfsideMCPEnabled", true}});
+    Program program(home());
+    program.start();
+    ASSERT_TRUE(waitForWindows("Alpha", 1)) << program.output();
+    ASSERT_TRUE(
+        spinUntil([&] { return fs::exists(program.runtime() / "WharfsideMCP" / "v4" / "mcp.sock"); }, 15000))
+        << program.output();
+    EXPECT_EQ(pixelsOf(QGuiApplication::primaryScreen()->grabWindow(0).toImage(),
+                       visibleWindows("Alpha").front(), qRgb(255, 0, 255)),
+              0);
+
+    const std::string dock = data.docks[0].id.toString();
+    const auto added = assistantCalls(
+        program,
+        {{"wharfside_change_tool",
+          {{"name", "wharfside_add_item"},
+           {"arguments",
+            {{"dock_id", dock}, {"item", {{"kind", "application"}, {"path", entry.string()}}}}}}},
+         {"wharfside_read_tool", {{"name", "wharfside_export_dock"}, {"arguments", {{"dock_id", dock}}}}}});
+    ASSERT_EQ(added.size(), 2u) << program.output();
+    ASSERT_EQ(added[0]["items"].size(), 1u) << added[0].dump();
+    EXPECT_EQ(added[0]["items"][0]["name"], "Marker");
+    EXPECT_EQ(added[0]["items"][0]["kind"], "application");
+    const nlohmann::json blueprint = added[1];
+    EXPECT_EQ(blueprint["items"][0]["path"], entry.string());
+
+    // The dock shows the entry's picture.
+    const auto shownIn = [](const Geometry& window) {
+        return pixelsOf(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), window, qRgb(255, 0, 255));
+    };
+    EXPECT_TRUE(spinUntil([&] { return shownIn(visibleWindows("Alpha").front()) > 400; }, 10000));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(
+        QString::fromStdString((fs::current_path() / "assistant-item.png").string()));
+    // The change was written at once.
+    const auto saved = decodeDockDataV5(readText(primary()));
+    ASSERT_EQ(saved.docks.size(), 1u);
+    ASSERT_EQ(saved.docks[0].elements.size(), 1u);
+    const auto* stored = saved.docks[0].elements[0].item();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->path, entry.string());
+    EXPECT_EQ(stored->bundleID, "org.example.Marker");
+
+    const auto imported = assistantCalls(
+        program, {{"wharfside_change_tool",
+                   {{"name", "wharfside_import_dock"}, {"arguments", {{"blueprint", blueprint}}}}}});
+    ASSERT_EQ(imported.size(), 1u) << program.output();
+    EXPECT_NE(imported[0]["id"], dock);
+    EXPECT_EQ(imported[0]["settings"]["customName"], "Alpha");
+    // A window keeps the title it was opened with, the new dock's default name.
+    ASSERT_TRUE(waitForWindows("Dock 2", 1)) << program.output();
+    EXPECT_TRUE(spinUntil([&] { return shownIn(visibleWindows("Dock 2").front()) > 400; }, 10000));
+    EXPECT_GT(shownIn(visibleWindows("Alpha").front()), 400);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(
+        QString::fromStdString((fs::current_path() / "assistant-import.png").string()));
+    program.quit();
+    const auto after = decodeDockDataV5(readText(primary()));
+    ASSERT_EQ(after.docks.size(), 2u);
+    for (const auto& saved : after.docks) {
+        ASSERT_EQ(saved.elements.size(), 1u);
+        ASSERT_TRUE(saved.elements[0].item());
+        EXPECT_EQ(saved.elements[0].item()->path, entry.string());
+    }
+    EXPECT_NE(after.docks[0].elements[0].id(), after.docks[1].elements[0].id());
 }
 
 TEST_F(ProgramOnX, WithHoverPreviewsOnTheCacheDescribesTheWindowOfARunningTerminal) {

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "../dock/DockWorld.h"
+#include "AssistantWidgets.h"
 #include "assistant/WharfsideMCPAdapter.h"
 #include "assistant/WharfsideMCPConsentPrompt.h"
 #include "bridge/MCPHostError.h"
@@ -62,6 +63,8 @@ class AssistantHost : public ::testing::Test {
         c.showSettingsWindow = [this](const std::string& page) { settingsPages.push_back(page); };
         c.screenAssignments = &assignments;
         c.customIcons = &icons;
+        registerAssistantWidgets(widgets);
+        c.widgets = &widgets;
         adapter = std::make_unique<WharfsideMCPAdapter>(c);
     }
 
@@ -136,6 +139,7 @@ class AssistantHost : public ::testing::Test {
     ConnectedScreenRegistry registry{world.resolver};
     DockScreenAssignments assignments{world.context, world.resolver, registry, clock};
     CustomIconManager icons{folder / "icons", clock};
+    WidgetRegistry widgets;
     std::vector<std::string> settingsPages;
     int saves = 0;
     std::optional<std::string> saveFailure;

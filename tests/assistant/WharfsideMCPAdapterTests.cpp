@@ -134,7 +134,7 @@ TEST_F(Adapter, ArgumentsAreCheckedAgainstTheToolsSchemaBeforeAnythingRuns) {
     // Lengths are user-perceived characters: a base letter with a combining mark counts once.
     std::string needs;
     for (int i = 0; i < 4096; ++i) needs += "e\xCC\x81";
-    EXPECT_EQ(failure("wharfside_recommend_layout", R"({"needs":")" + needs + R"("})").second, "Unsupported tool");
+    EXPECT_EQ(failure("wharfside_recommend_layout", R"({"needs":")" + needs + R"("})").second, "");
     EXPECT_EQ(failure("wharfside_recommend_layout", R"({"needs":")" + needs + R"(x"})").second,
               "arguments.needs is too long");
 }
@@ -196,7 +196,8 @@ TEST_F(Adapter, StatusNamesTheApplicationItsVersionAndItsDocks) {
     EXPECT_EQ(*call("wharfside_get_status")["version"], JSONValue::string("unknown"));
 
     const JSONValue schema = call("wharfside_get_schema");
-    EXPECT_EQ(*schema["widgets"], JSONValue::array({}));
+    ASSERT_EQ(schema["widgets"]->arrayValue()->size(), 1u);
+    EXPECT_EQ(*(*schema["widgets"]->arrayValue())[0]["identifier"], JSONValue::string("com.wharfside.widget.spacer"));
     EXPECT_EQ(schema["actions"]->objectValue()->size(), 22u);
     const auto tools = adapter->tools();
     const auto create = std::find_if(tools.begin(), tools.end(), [](auto& t) { return t.name == "wharfside_create_dock"; });

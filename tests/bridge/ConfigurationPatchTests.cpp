@@ -80,5 +80,42 @@ TEST(ConfigurationPatchCheck, NamesThePathOfTheFirstDifference) {
         EXPECT_EQ(failureOf(c.requested, c.actual), c.message) << c.requested << " against " << c.actual;
 }
 
+TEST(ConfigurationPatchMerge, ReplacesWhatThePatchNamesAndMergesNestedObjectsKeyByKey) {
+    const Json base =
+        parseJson(R"({"a": 1, "list": [1, 2, 3], "nested": {"x": 1, "y": {"deep": true, "keep": 2}}})");
+    const char* cases[][2] = {
+        {"{}", R"({"a": 1, "list": [1, 2, 3], "nested": {"x": 1, "y": {"deep": true, "keep": 2}}})"},
+        // An array replaces the base array whole.
+        {R"({"list": [9]})", R"({"a": 1, "list": [9], "nested": {"x": 1, "y": {"deep": true, "keep": 2}}})"},
+        // Nested objects merge: the nested keys the patch leaves out keep their base values.
+        {R"({"nested": {"y": {"deep": false}}})",
+         R"({"a": 1, "list": [1, 2, 3], "nested": {"x": 1, "y": {"deep": false, "keep": 2}}})"},
+        // Null, a value of another kind, an object over a scalar and a scalar over an object replace.
+        {R"({"a": null, "list": "none"})",
+         R"({"a": null, "list": "none", "nested": {"x": 1, "y": {"deep": true, "keep": 2}}})"},
+        {R"({"a": {"k": 1}, "nested": 3})", R"({"a": {"k": 1}, "list": [1, 2, 3], "nested": 3})"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(mergeConfigurationPatch(parseJson(c[0]), base), parseJson(c[1])) << c[0];
+}
+
+TEST(ConfigurationPatchMerge, AKeyTheBaseLacksFailsWithTheBareKey) {
+    const Json base = parseJson(R"({"a": 1, "nested": {"x": 1}})");
+    for (const auto& [patch, message] : std::vector<std::pair<const char*, const char*>>{
+             {R"({"b": 1})", "Unknown configuration field: b"},
+             {R"({"nested": {"z": 1}})", "Unknown configuration field: z"},
+             {R"({"a": 2, "nested": {"x": 2, "hasAPIKey": true}})", "Unknown configuration field: hasAPIKey"},
+             {"[]", "Expected an object"},
+         }) {
+        try {
+            mergeConfigurationPatch(parseJson(patch), base);
+            ADD_FAILURE() << patch << " merged";
+        } catch (const MCPHostError& error) {
+            EXPECT_EQ(error.code(), "invalid_argument");
+            EXPECT_EQ(error.message(), message) << patch;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace wharfside::bridge

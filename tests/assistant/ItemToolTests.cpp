@@ -1,0 +1,185 @@
+// The item tools: the widget list, and adding, changing, removing and reordering a dock's elements.
+#include <QCoreApplication>
+#include <fstream>
+
+#include "AssistantHost.h"
+#include "widgets/core/SpacerWidget.h"
+
+namespace wharfside::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using bridge::JSONValue;
+
+class ItemTools : public AssistantHost {
+  protected:
+    ItemTools() { fs::create_directories(folder / "Docs"); }
+
+    std::string folderItem() const {
+        return R"({"kind":"folder","path":")" + (folder / "Docs").string() + R"("})";
+    }
+    // The ids of the dock's form, in order.
+    static std::vector<std::string> ids(const JSONValue& dock) {
+        std::vector<std::string> result;
+        for (const auto& item : *dock["items"]->arrayValue()) result.push_back(*item["id"]->stringValue());
+        return result;
+    }
+    static std::vector<std::string> idsOf(const TestDock& dock) {
+        std::vector<std::string> result;
+        for (const auto& element : dock.model->elements()) result.push_back(element.id().toString());
+        return result;
+    }
+    TestDock& dockOfThree() {
+        return world.addDock(
+            {DockElement(appItem("a")), DockElement(appItem("b")), DockElement(appItem("c"))});
+    }
+};
+
+TEST_F(ItemTools, TheWidgetListIsTheRegistryByNameWithoutDebugTypesAndFeedsTheSchema) {
+    const JSONValue listed = call("wharfside_list_widgets");
+    std::vector<std::string> names;
+    for (const auto& widget : *listed.arrayValue()) names.push_back(*widget["displayName"]->stringValue());
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"CPU", "Clicker", "Clock", "Shelf", "Spacer", "Stripe", "Timer"}));
+
+    const auto descriptor = [&](const std::string& identifier) {
+        for (const auto& widget : *listed.arrayValue())
+            if (*widget["identifier"]->stringValue() == identifier) return widget;
+        throw std::logic_error("not listed: " + identifier);
+    };
+    const JSONValue stripe = descriptor("com.wharfside.widget.stripe");
+    EXPECT_EQ(stripe.objectValue()->size(), 8u);
+    EXPECT_EQ(*stripe["category"], JSONValue::string("Business"));
+    EXPECT_EQ(*stripe["host_owned_configuration_fields"], JSONValue::parse(R"(["hasAPIKey"])"));
+    EXPECT_EQ(*descriptor("com.wharfside.widget.shelf")["host_owned_configuration_fields"],
+              JSONValue::parse(R"(["cloudSyncEnabled"])"));
+    // The whole default configuration, optional fields as null.
+    const JSONValue clock = descriptor("com.wharfside.widget.clock");
+    EXPECT_EQ(clock["host_owned_configuration_fields"], nullptr);
+    EXPECT_EQ(*(*clock["configuration"])["label"], JSONValue::string("Sample"));
+    EXPECT_TRUE((*clock["configuration"])["note"]->isNull());
+
+    // The schema's widgets are the same list, ids of the templates aside.
+    const JSONValue schemaWidgets = *call("wharfside_get_schema")["widgets"];
+    ASSERT_EQ(schemaWidgets.arrayValue()->size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(*(*schemaWidgets.arrayValue())[i]["identifier"], *(*listed.arrayValue())[i]["identifier"]);
+}
+
+TEST_F(ItemTools, AddInsertsAtTheIndexOrAppendsAndRefusesAPositionPastTheEnd) {
+    auto& dock = dockOfThree();
+    const std::string before = R"({"dock_id":")" + idOf(dock) + R"(","item":)" + folderItem();
+    const auto initial = idsOf(dock);
+
+    const JSONValue appended = call("wharfside_add_item", before + "}");
+    const auto afterAppend = ids(appended);
+    ASSERT_EQ(afterAppend.size(), 4u);
+    EXPECT_EQ(*(*appended["items"]->arrayValue())[3]["kind"], JSONValue::string("folder"));
+    EXPECT_EQ(std::vector(afterAppend.begin(), afterAppend.begin() + 3), initial);
+    EXPECT_EQ(world.delegate.immediateElementSaves.back(), false);
+    EXPECT_EQ(saves, 1);
+
+    call("wharfside_add_item", before + R"(,"index":4})");
+    EXPECT_EQ(dock.model->elements().size(), 5u);
+    const auto afterFirst = ids(call("wharfside_add_item", before + R"(,"index":0})"));
+    EXPECT_EQ(afterFirst, idsOf(dock));
+    EXPECT_EQ(std::vector(afterFirst.begin() + 1, afterFirst.begin() + 4), initial);
+    EXPECT_EQ(failure([&] { call("wharfside_add_item", before + R"(,"index":7})"); }),
+              refused("Expected an integer in 0.0...6.0"));
+    EXPECT_EQ(failure([&] {
+                  call("wharfside_add_item",
+                       R"({"dock_id":")" + idOf(dock) + R"(","item":{"kind":"folder","path":"/nowhere/x"}})");
+              }),
+              refused("Item path does not exist"));
+    EXPECT_EQ(dock.model->elements().size(), 6u);
+    EXPECT_EQ(saves, 3);
+
+    // A dock without a model yet is handed a list of the one new element.
+    auto& bare = world.addDock();
+    world.delegate.models.erase(bare.state->id());
+    call("wharfside_add_item",
+         R"({"dock_id":")" + idOf(bare) +
+             R"(","item":{"kind":"widget","widget_type":"com.wharfside.widget.spacer"}})");
+    EXPECT_EQ(world.delegate.updatedElements.back().first, bare.state->id());
+    ASSERT_EQ(world.delegate.updatedElements.back().second.size(), 1u);
+    EXPECT_TRUE(world.delegate.updatedElements.back().second[0].isWidget());
+}
+
+TEST_F(ItemTools, UpdateReplacesTheElementInPlaceUnderItsId) {
+    auto& dock =
+        world.addDock({DockElement(appItem("a")),
+                       DockElement(DockItem("Docs", (folder / "Docs").string(), DockItemType::folder)),
+                       DockElement(appItem("c"))});
+    const auto initial = idsOf(dock);
+    const JSONValue updated =
+        call("wharfside_update_item", R"({"dock_id":")" + idOf(dock) + R"(","item_id":")" + initial[1] +
+                                          R"(","item":{"name":"Papers"}})");
+    EXPECT_EQ(ids(updated), initial);
+    EXPECT_EQ(dock.model->elements()[1].item()->name, "Papers");
+    EXPECT_EQ(failure([&] {
+                  call("wharfside_update_item", R"({"dock_id":")" + idOf(dock) + R"(","item_id":")" +
+                                                    Uuid::generate().toString() + R"(","item":{}})");
+              }),
+              refused("Item not found"));
+}
+
+TEST_F(ItemTools, RemoveAsksFirstEvenForAnUnknownIdAndTheApprovedRetryFindsNothing) {
+    auto& dock = dockOfThree();
+    const std::string unknown =
+        R"({"dock_id":")" + idOf(dock) + R"(","item_id":")" + Uuid::generate().toString() + R"("})";
+    EXPECT_EQ(failure([&] { call("wharfside_remove_item", unknown); }).first, "pending_user_confirmation");
+    answerPrompt(WharfsideMCPConsentPrompt::kAllowOnce);
+    EXPECT_EQ(failure([&] { call("wharfside_remove_item", unknown); }), refused("Item not found"));
+
+    const auto initial = idsOf(dock);
+    const std::string known = R"({"dock_id":")" + idOf(dock) + R"(","item_id":")" + initial[1] + R"("})";
+    EXPECT_EQ(failure([&] { call("wharfside_remove_item", known); }).first, "pending_user_confirmation");
+    EXPECT_EQ(idsOf(dock), initial);
+    answerPrompt(WharfsideMCPConsentPrompt::kAllowOnce);
+    EXPECT_EQ(ids(call("wharfside_remove_item", known)), (std::vector<std::string>{initial[0], initial[2]}));
+}
+
+TEST_F(ItemTools, ReorderTakesEveryIdExactlyOnceInAnyLetterCase) {
+    auto& dock = dockOfThree();
+    const auto initial = idsOf(dock);
+    const auto reorder = [&](const std::vector<std::string>& order, TestDock& target) {
+        std::string list;
+        for (const auto& id : order) list += (list.empty() ? "\"" : ",\"") + id + "\"";
+        return call("wharfside_reorder_items",
+                    R"({"dock_id":")" + idOf(target) + R"(","item_ids":[)" + list + "]}");
+    };
+    const auto lower = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
+        return text;
+    };
+    EXPECT_EQ(ids(reorder({lower(initial[2]), initial[0], lower(initial[1])}, dock)),
+              (std::vector<std::string>{initial[2], initial[0], initial[1]}));
+
+    const std::string other = Uuid::generate().toString();
+    for (const auto& order :
+         std::vector<std::vector<std::string>>{{initial[0], initial[0], initial[1]},
+                                               {initial[0], initial[1]},
+                                               {initial[0], initial[1], initial[2], other},
+                                               {initial[0], initial[1], other},
+                                               {}})
+        EXPECT_EQ(failure([&] { reorder(order, dock); }),
+                  refused("item_ids must contain each existing item exactly once"))
+            << order.size();
+    EXPECT_EQ(idsOf(dock), (std::vector<std::string>{initial[2], initial[0], initial[1]}));
+
+    // Two elements sharing an id can never be named each once.
+    DockItem twin = appItem("twin");
+    auto& twins = world.addDock({DockElement(twin), DockElement(twin)});
+    EXPECT_EQ(failure([&] {
+                  reorder({twin.id.toString(), twin.id.toString()}, twins);
+              }),
+              refused("item_ids must contain each existing item exactly once"));
+    EXPECT_EQ(failure([&] { reorder({twin.id.toString()}, twins); }),
+              refused("item_ids must contain each existing item exactly once"));
+    auto& empty = world.addDock();
+    EXPECT_EQ(ids(reorder({}, empty)), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace wharfside::testing

@@ -64,8 +64,8 @@ UpdatesSettingsView::UpdatesSettingsView(const UpdatesServices& services, QWidge
                              QFont::Normal, SettingsStyle::secondary(*this), versionRow);
     version_->setObjectName("settings.updates.version");
     texts->addWidget(version_);
-    versionLayout->addLayout(texts);
-    versionLayout->addStretch(1);
+    // The texts take the row's width, so the version stays on one line.
+    versionLayout->addLayout(texts, 1);
     section->addContent(versionRow);
     section->addContent(divider(content));
 

@@ -367,7 +367,12 @@ void AppDelegate::openSettingsWindow() {
                 if (applications) applications->reveal(file);
             },
             importExportServices(), c_.platform.screenRecording.get(), c_.platform.windowList.get(),
-            c_.platform.applications.get()});
+            c_.platform.applications.get(), c_.dock.services.customIcons,
+            UpdatesServices{[]() -> platform::SoftwareUpdater* {
+                                const auto controller = UpdaterControllerStorage::controller;
+                                return controller ? &controller->updater() : nullptr;
+                            },
+                            VersionEntries{c_.bundle.shortVersion, c_.bundle.version}}});
         addApplicationMenu(*controller->window());
         return controller;
     });

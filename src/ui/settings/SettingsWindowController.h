@@ -3,11 +3,13 @@
 #include "diagnostics/DiagnosticsExport.h"
 #include "ui/settings/ImportExportSettingsView.h"
 #include "ui/settings/ReservedSpaceAwareWindowController.h"
+#include "ui/settings/UpdatesSettingsView.h"
 #include "ui/settings/WindowController.h"
 
 namespace wharfside {
 
 class AppSettings;
+class CustomIconManager;
 class SettingsView;
 
 namespace platform {
@@ -42,6 +44,8 @@ class SettingsWindowController : public ReservedSpaceAwareWindowController {
         platform::ScreenRecordingPermission* screenRecording = nullptr;
         const platform::WindowList* windowList = nullptr;
         const platform::Applications* applications = nullptr;
+        CustomIconManager* customIcons = nullptr;
+        UpdatesServices updates = {};
     };
 
     explicit SettingsWindowController(Collaborators collaborators);

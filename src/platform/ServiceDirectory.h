@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QObject>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,12 +20,9 @@ struct ServiceRecord {
 // on this desktop DNS-SD through the Avahi daemon on the loopback interface alone
 // (linux/AvahiServiceDirectory); in tests a folder of record files (sim/FolderServiceDirectory).
 // A record proves nothing about who published it; its readers check what it names.
-class ServiceDirectory : public QObject {
-    Q_OBJECT
-
+class ServiceDirectory {
   public:
-    using QObject::QObject;
-    ~ServiceDirectory() override;
+    virtual ~ServiceDirectory();
 
     // Starts finding the records of a type; `records` knows only the types asked for here. Any
     // thread.
@@ -37,10 +33,6 @@ class ServiceDirectory : public QObject {
     virtual void withdraw() = 0;
     // The records of a type found now, this process's own among them. Any thread.
     virtual std::vector<ServiceRecord> records(const std::string& type) const = 0;
-
-  signals:
-    // The records found changed; sent on any thread.
-    void recordsChanged();
 };
 
 }  // namespace wharfside::platform

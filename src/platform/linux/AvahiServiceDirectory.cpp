@@ -100,7 +100,8 @@ class AvahiServiceDirectory::Session : public QObject {
         running_ = false;
         delete watcher_;
         watcher_ = nullptr;
-        if (bus_.isConnected()) QDBusConnection::disconnectFromBus(bus_.name());
+        // Also a connection that never came up holds its name until it is let go.
+        QDBusConnection::disconnectFromBus(bus_.name());
     }
 
     void publish(std::vector<ServiceRecord> records) {
@@ -291,12 +292,8 @@ std::vector<ServiceRecord> AvahiServiceDirectory::records(const std::string& typ
 }
 
 void AvahiServiceDirectory::replaceFound(std::vector<ServiceRecord> found) {
-    {
-        std::lock_guard guard(lock_);
-        if (found == found_) return;
-        found_ = std::move(found);
-    }
-    emit recordsChanged();
+    std::lock_guard guard(lock_);
+    found_ = std::move(found);
 }
 
 }  // namespace wharfside::platform

@@ -15,8 +15,6 @@ namespace wharfside::platform {
 // browsed are browsed again when a daemon comes. Without a daemon, nothing is published or found; one that
 // starts later (or again) is given the records and browsed.
 class AvahiServiceDirectory final : public ServiceDirectory {
-    Q_OBJECT
-
   public:
     struct Options {
         // Empty: the system bus ($DBUS_SYSTEM_BUS_ADDRESS, else its usual socket).

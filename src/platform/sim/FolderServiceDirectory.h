@@ -10,10 +10,7 @@ namespace wharfside::platform {
 // The stand-in of the daemon: records are files in one folder (the inbox folder in tests), one per
 // record, that every process pointed at the folder reads; no network and no daemon. A process that
 // ends without withdrawing leaves its files, as a crashed publisher's records linger elsewhere.
-// `recordsChanged` is not sent: readers ask again.
 class FolderServiceDirectory final : public ServiceDirectory {
-    Q_OBJECT
-
   public:
     explicit FolderServiceDirectory(std::filesystem::path folder);
     ~FolderServiceDirectory() override;

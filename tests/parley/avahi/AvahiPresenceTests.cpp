@@ -80,6 +80,31 @@ TEST(AvahiPresence, OneProcessFindsAnothersPresenceOnLoopback) {
     EXPECT_TRUE(applications.runningApplications("com.example.Peer").empty());
 }
 
+TEST(AvahiPresence, ADaemonThatStartsAgainIsGivenTheRecordsAndBrowsedAgain) {
+    if (!inNamespace()) GTEST_SKIP() << "only inside run-in-namespace.sh";
+    platform::AvahiServiceDirectory publisher({});
+    platform::AvahiServiceDirectory finder({});
+    const std::string type(parley::kProviderServiceType);
+    finder.browse(type);
+    const platform::ServiceRecord record{type, "restart test", {{"id", "com.example.Restart"}, {"pid", "1"}}};
+    publisher.publish({record});
+    const auto found = [&] {
+        const auto records = finder.records(type);
+        return std::find(records.begin(), records.end(), record) != records.end();
+    };
+    ASSERT_TRUE(spinUntil(found, 20000));
+
+    // Stopped: nothing is found. Started again: the record is there again, for both directories.
+    run("avahi-daemon", {"-k"});
+    EXPECT_TRUE(spinUntil([&] { return finder.records(type).empty(); }, 20000));
+    run("avahi-daemon",
+        {"--no-drop-root", "--no-chroot", "--no-rlimits", "-D", "-f", std::getenv("PARLEY_AVAHI_CONFIG")});
+    EXPECT_TRUE(spinUntil(found, 20000));
+    EXPECT_FALSE(recordWith(type, {"id=com.example.Restart"}).empty());
+    publisher.withdraw();
+    EXPECT_TRUE(spinUntil([&] { return !found(); }, 20000));
+}
+
 TEST(AvahiPresence, TheProgramIsListedWithItsDesktopIdWhileItRuns) {
     if (!inNamespace()) GTEST_SKIP() << "only inside run-in-namespace.sh";
     auto& session = XSession::shared();

@@ -29,6 +29,8 @@ mkdir -p /run/dbus
 work=$(mktemp -d)
 daemons=()
 stop() {
+  # Also a daemon a test started again in place of the first.
+  avahi-daemon -k 2>/dev/null || true
   for pid in "${daemons[@]}"; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
   rm -rf "$work"
@@ -75,7 +77,7 @@ if ! grep -q "Server startup complete" "$work/avahi.log"; then
 fi
 
 status=0
-"$@" || status=$?
+PARLEY_AVAHI_CONFIG="$here/avahi-test.conf" "$@" || status=$?
 if [[ $status -ne 0 ]]; then
   echo "--- avahi-daemon" >&2
   cat "$work/avahi.log" >&2

@@ -399,7 +399,10 @@ int main(int argc, char** argv) {
                 *desktop.applicationBundles, *desktop.codeSignatures, *desktop.serviceDirectory,
                 *desktop.applications, *inboxFolder});
     const auto openParleyInbox = [&parleyApplications, &parleyInbox, &openedLinks] {
-        if (!parleyApplications) return;
+        if (!parleyApplications) {
+            platform::Log("Parley").error("No Parley inbox: the runtime folder has no private parley folder");
+            return;
+        }
         try {
             parleyInbox = std::make_unique<parley::ParleyInbox>(
                 *parleyApplications, WharfsideDesktopEntry::kBundleIdentifier,

@@ -1,7 +1,10 @@
 #include "LinuxPlatform.h"
 
 #include "platform/linux/AutostartLoginItems.h"
+#include "platform/linux/AvahiServiceDirectory.h"
 #include "platform/linux/DBusLauncherEntries.h"
+#include "platform/linux/DesktopEntryBundles.h"
+#include "platform/linux/DesktopEntrySignatures.h"
 #include "platform/linux/LogindPowerEvents.h"
 #include "platform/linux/QtClipboard.h"
 #include "platform/linux/QtScreens.h"
@@ -59,6 +62,10 @@ Platform makeLinuxPlatform() {
     platform.keychainItems = std::make_shared<SecretServiceKeychainItems>();
     platform.bluetooth = std::make_unique<SessionBluetoothAccess>();
     platform.time = std::make_unique<SystemTimeEvents>();
+    platform.applicationBundles =
+        std::make_shared<DesktopEntryBundles>(DesktopEntryBundles::defaultOptions());
+    platform.codeSignatures = std::make_shared<DesktopEntrySignatures>(DesktopEntrySignatures::Options{});
+    platform.serviceDirectory = std::make_unique<AvahiServiceDirectory>(AvahiServiceDirectory::Options{});
     return platform;
 }
 

@@ -347,14 +347,16 @@ void AppDelegate::openSettingsWindow() {
             space.availableFrame = [reservation](const platform::ScreenInfo& screen) {
                 return reservation->availableFrame(screen);
             };
-        auto controller = std::make_unique<SettingsWindowController>(SettingsWindowController::Collaborators{
+        SettingsWindowController::Collaborators window{
             c_.settings(), c_.notifications, c_.defaults, c_.scheduler, *c_.platform.accessibility,
             std::move(space), c_.diagnosticsExports ? c_.diagnosticsExports(*this) : DiagnosticsExportActions{},
             [applications = c_.platform.applications.get()](const std::filesystem::path& file) {
                 if (applications) applications->reveal(file);
             },
             importExportServices(), c_.platform.screenRecording.get(), c_.platform.windowList.get(),
-            c_.platform.applications.get()});
+            c_.platform.applications.get()};
+        window.integrations = c_.integrations;
+        auto controller = std::make_unique<SettingsWindowController>(std::move(window));
         addApplicationMenu(*controller->window());
         return controller;
     });

@@ -312,6 +312,14 @@ int main(int argc, char** argv) {
                                                     processLog, platform::Paths::stateFolder(),
                                                     fileDialogSaveChooser()});
     };
+    // The Integrations page: the Stripe key in the keyring, the dashboard in the browser.
+    delegate.integrations.keychain = &KeychainService::shared();
+    delegate.integrations.openURL = [&desktop](const std::string& url) {
+        try {
+            desktop.applications->open({url});
+        } catch (const platform::LaunchError&) {
+        }
+    };
     // The account service's dashboard links open in the default browser.
     {
         BrindleServicesCoordinator::Dependencies accountServices;

@@ -107,6 +107,8 @@ QWidget* SettingsView::makePage(SettingsCategory category) {
                 {c_.notificationSettings ? *c_.notificationSettings : NotificationSettings::shared(), c_.accessibility,
                  c_.scheduler, c_.applications, c_.windowList},
                 pageArea_);
+        case SettingsCategory::integrations:
+            return new IntegrationsSettingsView(c_.settings, c_.scheduler, c_.integrations, pageArea_);
         case SettingsCategory::diagnostics:
             return new DiagnosticsSettingsView(c_.diagnostics, pageArea_);
         case SettingsCategory::brindleServices: {

@@ -7,6 +7,7 @@
 
 #include "diagnostics/DiagnosticsExport.h"
 #include "ui/settings/ImportExportSettingsView.h"
+#include "ui/settings/IntegrationsSettingsView.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ScreenRecordingPermission.h"
 #include "ui/settings/SettingsCategory.h"
@@ -52,6 +53,8 @@ class SettingsView : public QWidget {
         const platform::Applications* applications = nullptr;
         // The badge settings; none: the shared ones.
         NotificationSettings* notificationSettings = nullptr;
+        // The Integrations page's keychain, browser and panes.
+        IntegrationsServices integrations = IntegrationsServices::standard();
     };
 
     explicit SettingsView(Collaborators collaborators, QWidget* parent = nullptr);

@@ -2,6 +2,7 @@
 
 #include "diagnostics/DiagnosticsExport.h"
 #include "ui/settings/ImportExportSettingsView.h"
+#include "ui/settings/IntegrationsSettingsView.h"
 #include "ui/settings/ReservedSpaceAwareWindowController.h"
 #include "ui/settings/WindowController.h"
 
@@ -42,6 +43,7 @@ class SettingsWindowController : public ReservedSpaceAwareWindowController {
         platform::ScreenRecordingPermission* screenRecording = nullptr;
         const platform::WindowList* windowList = nullptr;
         const platform::Applications* applications = nullptr;
+        IntegrationsServices integrations = IntegrationsServices::standard();
     };
 
     explicit SettingsWindowController(Collaborators collaborators);

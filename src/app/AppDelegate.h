@@ -37,7 +37,7 @@
 #include "platform/Platform.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
-#include "ui/settings/IntegrationsSettingsView.h"
+#include "ui/settings/IntegrationsServices.h"
 #include "ui/settings/SettingsCategory.h"
 
 namespace wharfside {

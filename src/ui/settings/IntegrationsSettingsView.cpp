@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QUrl>
@@ -65,12 +66,6 @@ std::optional<QString> failureOf(Call call) {
 
 const QString IntegrationsSettingsView::kPrefixMessage =
     "API key must start with sk_live_, sk_test_, rk_live_, or rk_test_.";
-
-IntegrationsServices IntegrationsServices::standard() {
-    IntegrationsServices services;
-    services.stripeDashboardHost = WHARFSIDE_STRIPE_DASHBOARD_HOST;
-    return services;
-}
 
 IntegrationsSettingsView::IntegrationsSettingsView(AppSettings& settings, platform::Scheduler& scheduler,
                                                    IntegrationsServices services, QWidget* parent)

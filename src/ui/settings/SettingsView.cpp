@@ -14,6 +14,7 @@
 #include "ui/settings/BrindleServicesSettingsView.h"
 #include "ui/settings/DiagnosticsSettingsView.h"
 #include "ui/settings/GeneralSettingsView.h"
+#include "ui/settings/IntegrationsSettingsView.h"
 #include "ui/settings/SettingsStyle.h"
 #include "ui/settings/SidebarButton.h"
 

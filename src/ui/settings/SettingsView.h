@@ -7,7 +7,7 @@
 
 #include "diagnostics/DiagnosticsExport.h"
 #include "ui/settings/ImportExportSettingsView.h"
-#include "ui/settings/IntegrationsSettingsView.h"
+#include "ui/settings/IntegrationsServices.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ScreenRecordingPermission.h"
 #include "ui/settings/SettingsCategory.h"

@@ -2,7 +2,7 @@
 
 #include "diagnostics/DiagnosticsExport.h"
 #include "ui/settings/ImportExportSettingsView.h"
-#include "ui/settings/IntegrationsSettingsView.h"
+#include "ui/settings/IntegrationsServices.h"
 #include "ui/settings/ReservedSpaceAwareWindowController.h"
 #include "ui/settings/WindowController.h"
 

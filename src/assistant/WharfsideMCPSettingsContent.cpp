@@ -90,8 +90,7 @@ WharfsideMCPSettingsContent::WharfsideMCPSettingsContent(Collaborators collabora
     status_ = SettingsStyle::label(QString(), TextStyle::callout, QFont::Normal,
                                    SettingsStyle::primary(*this), statusRow);
     status_->setObjectName("assistant.settings.status");
-    statusRow->layout()->addWidget(status_);
-    qobject_cast<QHBoxLayout*>(statusRow->layout())->addStretch(1);
+    qobject_cast<QHBoxLayout*>(statusRow->layout())->addWidget(status_, 1);
     column->addWidget(statusRow);
 
     auto* pickerRow = row(this);

@@ -21,6 +21,7 @@
 #include "app/SingleInstance.h"
 #include "app/WharfsideApp.h"
 #include "assistant/WharfsideMCPService.h"
+#include "assistant/WharfsideMCPSettingsContent.h"
 #include "backup/WharfsideBackupBundleService.h"
 #include "diagnostics/LogExport.h"
 #include "displays/ScreenRegistry.h"
@@ -326,6 +327,23 @@ int main(int argc, char** argv) {
         return makeDiagnosticsExports(
             appDelegate, {settingsClipboard, dock, screens, screenRegistry, knownScreens, processLog,
                           platform::Paths::stateFolder(), fileDialogSaveChooser()});
+    };
+    // The Integrations page: the Stripe key in the keyring, the dashboard in the browser, and the
+    // pane of AI assistant access, whose tool and skill lie in this program's folder.
+    const std::filesystem::path applicationFolder = [] {
+        std::error_code ec;
+        return std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+    }();
+    delegate.integrations.keychain = &KeychainService::shared();
+    delegate.integrations.openURL = [&desktop](const std::string& url) {
+        try {
+            desktop.applications->open({url});
+        } catch (const platform::LaunchError&) {
+        }
+    };
+    delegate.integrations.assistantPane = [&assistant, &desktop, applicationFolder](QWidget* parent) {
+        return new WharfsideMCPSettingsContent(
+            {assistant, *desktop.clipboard, desktop.applications.get(), applicationFolder}, parent);
     };
     // The account service's dashboard links open in the default browser.
     {

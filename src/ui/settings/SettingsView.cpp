@@ -13,6 +13,7 @@
 #include "ui/settings/BrindleServicesSettingsView.h"
 #include "ui/settings/DiagnosticsSettingsView.h"
 #include "ui/settings/GeneralSettingsView.h"
+#include "ui/settings/IntegrationsSettingsView.h"
 #include "ui/settings/NotificationSettingsView.h"
 #include "ui/settings/SettingsStyle.h"
 #include "ui/settings/SidebarButton.h"
@@ -107,6 +108,8 @@ QWidget* SettingsView::makePage(SettingsCategory category) {
                 {c_.notificationSettings ? *c_.notificationSettings : NotificationSettings::shared(),
                  c_.accessibility, c_.scheduler, c_.applications, c_.windowList},
                 pageArea_);
+        case SettingsCategory::integrations:
+            return new IntegrationsSettingsView(c_.settings, c_.scheduler, c_.integrations, pageArea_);
         case SettingsCategory::diagnostics:
             return new DiagnosticsSettingsView(c_.diagnostics, pageArea_);
         case SettingsCategory::iconLibrary:

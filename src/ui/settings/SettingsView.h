@@ -10,6 +10,7 @@
 #include "platform/ScreenRecordingPermission.h"
 #include "ui/settings/IconLibrarySettingsView.h"
 #include "ui/settings/ImportExportSettingsView.h"
+#include "ui/settings/IntegrationsServices.h"
 #include "ui/settings/SettingsCategory.h"
 #include "ui/settings/UpdatesSettingsView.h"
 
@@ -59,6 +60,8 @@ class SettingsView : public QWidget {
         IconLibrarySettingsView::FileChooser chooseIconFiles = {};
         // The Updates page's updater and version.
         UpdatesServices updates = {};
+        // The Integrations page's keychain, browser and panes.
+        IntegrationsServices integrations = IntegrationsServices::standard();
     };
 
     explicit SettingsView(Collaborators collaborators, QWidget* parent = nullptr);

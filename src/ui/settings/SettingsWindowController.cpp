@@ -17,6 +17,7 @@ SettingsWindowController::SettingsWindowController(Collaborators c)
          std::move(c.reveal), std::move(c.importExport), c.screenRecording, c.windowList, c.applications});
     view.customIcons = c.customIcons;
     view.updates = std::move(c.updates);
+    view.integrations = std::move(c.integrations);
     view_ = new SettingsView(std::move(view));
     auto* layout = new QVBoxLayout(window());
     layout->setContentsMargins(0, 0, 0, 0);

@@ -2,6 +2,7 @@
 
 #include "diagnostics/DiagnosticsExport.h"
 #include "ui/settings/ImportExportSettingsView.h"
+#include "ui/settings/IntegrationsServices.h"
 #include "ui/settings/ReservedSpaceAwareWindowController.h"
 #include "ui/settings/UpdatesSettingsView.h"
 #include "ui/settings/WindowController.h"
@@ -46,6 +47,7 @@ class SettingsWindowController : public ReservedSpaceAwareWindowController {
         const platform::Applications* applications = nullptr;
         CustomIconManager* customIcons = nullptr;
         UpdatesServices updates = {};
+        IntegrationsServices integrations = IntegrationsServices::standard();
     };
 
     explicit SettingsWindowController(Collaborators collaborators);

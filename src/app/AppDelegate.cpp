@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLayout>
@@ -25,6 +26,7 @@
 #include "ui/settings/AboutWindowController.h"
 #include "ui/settings/OnboardingWindowController.h"
 #include "ui/settings/SettingsWindowController.h"
+#include "ui/settings/WharfsideImportWizardView.h"
 
 namespace wharfside {
 
@@ -381,6 +383,10 @@ ImportExportServices AppDelegate::importExportServices() {
     services.openFolder = [applications =
                                c_.platform.applications.get()](const std::filesystem::path& folder) {
         if (applications) applications->open({folder.string()});
+    };
+    services.openImportWizard = [backups = services.backups, alerts = &c_.alerts] {
+        WharfsideImportWizardView wizard({*backups, *alerts}, QApplication::activeWindow());
+        wizard.exec();
     };
     services.clock = &c_.clock;
     return services;

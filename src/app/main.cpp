@@ -38,6 +38,7 @@
 #include "dock/views/DockAlerts.h"
 #include "dock/views/DynamicAppIcon.h"
 #include "dock/views/TooltipManager.h"
+#include "dock/window/CustomWindow.h"
 #include "integrations/DockIntentsBus.h"
 #include "integrations/DockIntentsCommandLine.h"
 #include "integrations/WharfsideDataManager.h"
@@ -343,6 +344,13 @@ int main(int argc, char** argv) {
         DockDataV5 makeDockConfigurations() override {
             auto* d = delegate();
             return d ? d->makeDockConfigurations() : DockDataV5{};
+        }
+        std::vector<ShownDock> shownDocks() override {
+            std::vector<ShownDock> shown;
+            if (auto* d = delegate())
+                for (const auto& window : d->docks())
+                    shown.push_back({window->dockState().id(), window->dockState().customName()});
+            return shown;
         }
         void applyImportedConfiguration(DockDataV5 data) override {
             if (auto* d = delegate()) d->applyImportedConfiguration(std::move(data));

@@ -131,6 +131,21 @@ DockDataV5 Service::currentDockConfiguration() const {
     return c_.persistence().loadDockData();
 }
 
+ImportPlanningDocks Service::planningDocks() const {
+    ImportPlanningDocks current;
+    if (BackupApplication* running = application(); running && onMainThread()) {
+        current.docks = running->makeDockConfigurations().docks;
+        current.windows = running->shownDocks();
+        return current;
+    }
+    try {
+        current.docks = c_.persistence().loadDockData().docks;
+    } catch (const std::exception&) {
+        // Planned against no docks: every backup dock is new.
+    }
+    return current;
+}
+
 fs::path archiveLocation(const fs::path& destination, const std::string& extension) {
     if (destination.extension() == "." + extension) return destination;
     fs::path location = destination;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "backup/BackupApplication.h"
+#include "backup/WharfsideImportDockPlan.h"
 #include "model/DockDataV5.h"
 #include "platform/Clock.h"
 #include "platform/JsonFwd.h"
@@ -202,6 +203,30 @@ class WharfsideBackupBundleService {
     // Throws invalidManifest or unsupportedFormat for a manifest that is not a backup's of version 1.
     static void validateBackupManifest(const Manifest& manifest);
 
+    // ---- Importing a backup dock by dock ----
+
+    // The docks a backup is compared with: the live docks and their windows on the main thread with an
+    // application running, else the stored docks (none when they cannot be read).
+    ImportPlanningDocks planningDocks() const;
+    // Reads the bundle again and applies its importing plans (changed, not skipped) to the current
+    // docks, keeping a pre-import snapshot first, merging the icons, saving, and rebuilding the running
+    // docks. Throws noDocksSelected, before anything is read, when no plan imports.
+    OperationResult importBackup(const std::filesystem::path& bundle, const ImportDockPlans& plans) const;
+    // The current configuration with the plans carried out: `replace` puts the backup dock, under the
+    // replaced id, at the end; `addNew` appends a copy with new dock and element ids. Names are made
+    // unique against the docks of the list. Pure.
+    DockDataV5 applyImportPlans(const DockDataV5& current, const DockDataV5& imported,
+                                const ImportDockPlans& plans) const;
+    // Copies the store's "dockState.json" to "dockState.pre-import-<yyyyMMdd-HHmmss>.json" beside it,
+    // never over an existing file (a second import in the same second fails here); the copy's path,
+    // or none when there is no configuration file.
+    std::optional<std::filesystem::path> writePreImportSnapshot() const;
+    // Copies the folder's icon files the library lacks into it (existing files stay) and merges the
+    // index. A missing folder merges nothing.
+    void mergeIcons(const std::filesystem::path& iconsFolder) const;
+    // Appends the entries of the bundle's index whose ids the target lacks; the higher version wins.
+    static void mergeIconLibrary(const std::filesystem::path& target, const std::filesystem::path& bundle);
+
     // ---- Share packages ----
 
     // Every dock, or exactly those selected, of the current configuration.
@@ -235,6 +260,8 @@ class WharfsideBackupBundleService {
     static Json redactingSecrets(const Json& value, const std::optional<std::string>& key);
 
   private:
+    // The common end of every import: snapshot, icons, the library reloaded, save, rebuild.
+    void commitImport(const DockDataV5& configuration, const std::filesystem::path& iconsFolder) const;
     // Packs the working folder into the archive at the destination (its extension settled), then
     // removes the folder; the folder is removed on failure too, and packing failures are processFailed.
     static void packAndRemove(const std::filesystem::path& folder, const std::filesystem::path& destination,
@@ -243,6 +270,13 @@ class WharfsideBackupBundleService {
     const platform::Clock& clock() const;
 
     Collaborators c_;
+};
+
+// A backup the wizard has read: the chosen file (not the unpacking folder), its manifest and docks.
+struct WharfsideBackupPreview {
+    std::filesystem::path url;
+    WharfsideBackupBundleService::Manifest manifest;
+    DockDataV5 dockData;
 };
 
 // "<destination>.<extension>" unless the destination already ends in exactly that extension.

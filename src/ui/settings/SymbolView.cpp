@@ -38,6 +38,9 @@ QString SymbolView::glyph(std::string_view symbol) {
         {"line.horizontal.3", u'\u2630'},
         {"square.fill", u'\u25A0'},
         {"play.rectangle", u'\u25B6'},
+        {"doc.badge.plus", u'\u2295'},
+        {"checkmark.circle", u'\u2713'},
+        {"arrow.clockwise", u'\u21BB'},
     };
     for (const auto& entry : kGlyphs)
         if (entry.symbol == symbol) return QString(QChar(entry.glyph));

@@ -310,7 +310,12 @@ QWidget* WharfsideImportWizardView::makeFileStep() {
         TextStyle::title3, QFont::Normal, SettingsStyle::secondary(*this), step);
     explanation->setAlignment(Qt::AlignCenter);
     explanation->setMaximumWidth(500);
-    layout->addWidget(explanation, 0, Qt::AlignHCenter);
+    // Centred by stretches, not by alignment: an aligned label gets no height for its wrapped lines.
+    auto* explanationRow = boxOn<QHBoxLayout>(nullptr, 0, {0, 0, 0, 0});
+    explanationRow->addStretch(1);
+    explanationRow->addWidget(explanation, 100);
+    explanationRow->addStretch(1);
+    layout->addLayout(explanationRow);
 
     chooseFile_ = new QPushButton(step);
     ProminentButtonStyleCompat::apply(*chooseFile_);
@@ -466,7 +471,7 @@ QWidget* WharfsideImportWizardView::optionRow(std::size_t planIndex, QWidget* pa
     option.nameField->setTextMargins(10 - 2, 0, 10 - 2, 0);
     connect(option.nameField, &QLineEdit::textEdited, this,
             [this, planIndex](const QString& typed) { setImportName(planIndex, typed.toStdString()); });
-    nameLayout->addWidget(option.nameField);
+    nameLayout->addWidget(option.nameField, 1);
     nameLayout->addStretch(1);
     content->addWidget(option.nameLine);
     optionRows_.push_back(option);

@@ -9,6 +9,7 @@
 #include "app/AppDelegateLog.h"
 #include "app/UpdaterController.h"
 #include "backup/WharfsideBackupBundleService.h"
+#include "backup/WharfsideMoorpostAPIClient.h"
 #include "dock/items/DockItemsModel.h"
 #include "dock/screens/DockPositionValidationService.h"
 #include "dock/window/CustomWindow.h"
@@ -23,6 +24,7 @@
 #include "ui/management/DockManager.h"
 #include "ui/management/ManagementContext.h"
 #include "ui/management/ManagementWindowController.h"
+#include "ui/management/WharfsideShareOptionsView.h"
 #include "ui/settings/AboutWindowController.h"
 #include "ui/settings/OnboardingWindowController.h"
 #include "ui/settings/SettingsWindowController.h"
@@ -319,6 +321,22 @@ void AppDelegate::showManagementWindow(std::optional<Uuid> dock, const std::stri
             const auto failure = platform::openWithSchemeHandler(platform::DesktopEntries::fromEnvironment(), url);
             if (failure) appDelegateLog().error("The support mail could not be opened: " + *failure);
             return !failure;
+        };
+        context.shareDock = [this](const DockInfo& dock) {
+            auto* applications = c_.platform.applications.get();
+            WharfsideShareOptionsView sheet(
+                dock,
+                {c_.backups ? *c_.backups : WharfsideBackupBundleService::shared(),
+                 WharfsideMoorpostAPIClient::shared(), MoorpostSettings::baseAddress(c_.defaults),
+                 [applications](const std::string& url) {
+                     try {
+                         if (applications) applications->open({url});
+                     } catch (const std::exception& error) {
+                         appDelegateLog().error(std::string("The browser could not be opened: ") + error.what());
+                     }
+                 }},
+                QApplication::activeWindow());
+            sheet.exec();
         };
         auto controller = std::make_unique<ManagementWindowController>(std::move(context));
         addApplicationMenu(*controller->window());

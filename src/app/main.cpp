@@ -368,6 +368,15 @@ int main(int argc, char** argv) {
         platform::Paths::privateRuntimeFolder().value_or(platform::Paths::stateFolder()) / "imports");
     OpenedURLRouter::Collaborators linkRouting{alerts, importDownloads, platform::Scheduler::main(),
                                                platform::Clock::system(), &BrindleServicesCoordinator::shared()};
+    // A downloaded share package adds its docks through the backup service.
+    struct SharePackageImports final : SharedDockImporting {
+        Result importMoorpostPackage(const std::filesystem::path& file) override {
+            const auto result = WharfsideBackupBundleService::shared().importMoorpostPackage(file);
+            return {static_cast<int>(result.dockCount), static_cast<int>(result.elementCount),
+                    static_cast<int>(result.iconCount)};
+        }
+    } sharePackageImports;
+    linkRouting.importer = &sharePackageImports;
     linkRouting.showSettingsWindow = [&wharfside](SettingsCategory category) {
         wharfside.appDelegate().showSettingsWindow(category);
     };

@@ -69,6 +69,40 @@ Service::OperationResult Service::importBackup(const fs::path& bundle, const Imp
     }
 }
 
+Service::OperationResult Service::importMoorpostPackage(const fs::path& package) const {
+    const ReadBackup read = readMoorpostPackage(package);
+    try {
+        const DockDataV5 current = currentDockConfiguration();
+        // Every package dock is new: named apart from every dock, and from the package's others.
+        std::vector<std::string> taken = namesOf(current.docks);
+        ImportDockPlans plans;
+        OperationResult result;
+        for (const auto& dock : read.dockData.docks) {
+            WharfsideImportDockPlan plan;
+            plan.id = plan.sourceDockID = dock.id;
+            plan.originalName = dock.metadata.name;
+            plan.elementCount = static_cast<std::int64_t>(dock.elements.size());
+            plan.itemCount =
+                std::count_if(dock.elements.begin(), dock.elements.end(),
+                              [](const DockDataV5::DockElementData& element) { return element.item(); });
+            plan.widgetCount = plan.elementCount - plan.itemCount;
+            plan.action = Action::addNew;
+            plan.importName = uniqueImportName(dock.metadata.name, taken);
+            taken.push_back(plan.importName);
+            result.elementCount += plan.elementCount;
+            plans.push_back(std::move(plan));
+        }
+        result.dockCount = static_cast<std::int64_t>(plans.size());
+        result.iconCount = read.manifest.iconCount;
+        commitImport(applyImportPlans(current, read.dockData, plans), read.folder / "assets" / "icons");
+        removeItemQuietly(read.folder);
+        return result;
+    } catch (...) {
+        removeItemQuietly(read.folder);
+        throw;
+    }
+}
+
 void Service::commitImport(const DockDataV5& configuration, const fs::path& iconsFolder) const {
     writePreImportSnapshot();
     mergeIcons(iconsFolder);

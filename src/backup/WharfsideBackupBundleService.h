@@ -2,13 +2,16 @@
 
 #include <QImage>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "backup/BackupApplication.h"
@@ -202,6 +205,8 @@ class WharfsideBackupBundleService {
     ReadBackup readBackup(const std::filesystem::path& bundle) const;
     // Throws invalidManifest or unsupportedFormat for a manifest that is not a backup's of version 1.
     static void validateBackupManifest(const Manifest& manifest);
+    // The same for the given profile.
+    static void validateManifest(const Manifest& manifest, const std::string& profile);
 
     // ---- Importing a backup dock by dock ----
 
@@ -239,6 +244,20 @@ class WharfsideBackupBundleService {
     std::map<Uuid, std::string> widgetPresentations(const std::vector<DockDataV5::DockConfiguration>& docks,
                                                     const std::optional<std::set<Uuid>>& dockIDs) const;
     std::optional<std::string> presentationJSON(const DockDataV5::WidgetData& widget) const;
+    using ExportOutcome = std::variant<OperationResult, std::exception_ptr>;
+    // The share export of the chosen docks with its archive written on a worker thread: the docks,
+    // their widget summaries and their pictures are taken first, on the main thread (the desktop's
+    // icon theme is read there only). The completion runs on the main thread.
+    void exportMoorpostPackageInBackground(const std::filesystem::path& destination,
+                                           const std::set<Uuid>& dockIDs,
+                                           std::function<void(ExportOutcome)> completion) const;
+    // Unpacks and checks a share package ("moorpost" manifest of version 1, "dockState.public.json");
+    // the folder it gives is the caller's to remove.
+    ReadBackup readMoorpostPackage(const std::filesystem::path& package) const;
+    // Adds every dock of a share package after the current docks as a new dock, under a name no
+    // dock has; existing docks stay as they are.
+    OperationResult importMoorpostPackage(const std::filesystem::path& package) const;
+
     // Writes the item's icon as "icon-<id>.png" into the folder; none when it has no icon to give.
     std::optional<MoorpostAsset> exportIconAsset(const DockDataV5::DockItem& item,
                                                  const DockDataV5::DockItem& sanitizedItem,
@@ -260,6 +279,11 @@ class WharfsideBackupBundleService {
     static Json redactingSecrets(const Json& value, const std::optional<std::string>& key);
 
   private:
+    // Unpacks an archive into a new working folder and checks its manifest and dock data file.
+    ReadBackup readArchive(const std::filesystem::path& archive, const std::string& folderPrefix,
+                           const std::string& profile, const std::string& dockDataFile) const;
+    // The picture a share package gives the item: the library's for a custom icon, else the desktop's.
+    QImage itemPicture(const DockDataV5::DockItem& item) const;
     // The common end of every import: snapshot, icons, the library reloaded, save, rebuild.
     void commitImport(const DockDataV5& configuration, const std::filesystem::path& iconsFolder) const;
     // Packs the working folder into the archive at the destination (its extension settled), then
@@ -270,7 +294,14 @@ class WharfsideBackupBundleService {
     const platform::Clock& clock() const;
 
     Collaborators c_;
+    // Pictures taken beforehand by item id, for an export that runs off the main thread.
+    std::shared_ptr<const std::map<Uuid, QImage>> pictures_;
 };
+
+// Removes a file or folder with everything in it; nothing, and no failure, is reported.
+inline void deleteItem(const std::filesystem::path& path) noexcept {
+    WharfsideBackupBundleService::removeItemQuietly(path);
+}
 
 // A backup the wizard has read: the chosen file (not the unpacking folder), its manifest and docks.
 struct WharfsideBackupPreview {

@@ -19,6 +19,7 @@ class BluetoothPermissionManager;
 class DockAlertPresenter;
 class DockManager;
 class KnownScreenRegistry;
+struct DockInfo;
 struct DockContext;
 
 // What the management window's views reach beyond themselves: the mirror of the docks, the dock
@@ -46,6 +47,8 @@ struct ManagementContext {
     std::string supportAddress = {};
     std::function<std::optional<std::string>(const Uuid&)> troubleshootingSummary = {};
     std::function<bool(const std::string& url)> openMailURL = {};
+    // Opens the sheet that shares a dock on the layout service; without it the pane has no share button.
+    std::function<void(const DockInfo&)> shareDock = {};
 };
 
 }  // namespace wharfside

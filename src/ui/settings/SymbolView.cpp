@@ -41,6 +41,11 @@ QString SymbolView::glyph(std::string_view symbol) {
         {"doc.badge.plus", u'\u2295'},
         {"checkmark.circle", u'\u2713'},
         {"arrow.clockwise", u'\u21BB'},
+        {"heart.fill", u'\u2665'},
+        {"checkmark.shield.fill", u'\u2714'},
+        {"checkmark.seal.fill", u'\u2714'},
+        {"icloud.and.arrow.up", u'\u2601'},
+        {"exclamationmark.triangle.fill", u'\u26A0'},
     };
     for (const auto& entry : kGlyphs)
         if (entry.symbol == symbol) return QString(QChar(entry.glyph));

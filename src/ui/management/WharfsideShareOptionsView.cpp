@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -252,7 +253,13 @@ QWidget* WharfsideShareOptionsView::makeReadyLayout() {
     });
     layout->addWidget(explore_, 0, Qt::AlignHCenter);
     layout->addStretch(1);
-    return ready;
+    // Larger fonts than the sheet was drawn for would squeeze the wrapped texts: they scroll instead.
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(ready);
+    return scroll;
 }
 
 QWidget* WharfsideShareOptionsView::makeFailureLayout() {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -493,25 +494,35 @@ TEST_F(UserDefaultsTest, AWriterKilledMidWriteLeavesAWholeCopy) {
     const auto side = *UserDefaults(file).sideFile("copy");
     for (const int delayMs : {0, 2, 5, 11, 23}) {
         SCOPED_TRACE(delayMs);
+        // The writer says when its first round is whole; a changed inode of the side file is no
+        // sign of that, since a new copy can take the number the one before it freed.
+        int wrote[2];
+        ASSERT_EQ(::pipe(wrote), 0);
         const pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
+            ::close(wrote[0]);
             UserDefaults writer(file);
             for (int round = 0;; ++round) {
                 writer.setData("copy", round % 2 == 0 ? second : first);
                 writer.set("round", round);
+                if (round == 0) {
+                    const char done = 1;
+                    if (::write(wrote[1], &done, 1) != 1) ::_exit(1);
+                    ::close(wrote[1]);
+                }
             }
         }
-        // Let it finish a write or two first, then stop it wherever it is.
-        const auto start = inodeOf(side);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (inodeOf(side) == start && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ::close(wrote[1]);
+        // Let it finish a write first, then stop it wherever it is.
+        pollfd ready{wrote[0], POLLIN, 0};
+        const bool firstRoundDone = ::poll(&ready, 1, 20000) == 1 && (ready.revents & POLLIN);
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);
-        ASSERT_NE(inodeOf(side), start) << "the writer never wrote";
+        ::close(wrote[0]);
+        ASSERT_TRUE(firstRoundDone) << "the writer never wrote";
 
         const UserDefaults reader(file);
         const auto copy = reader.data("copy");

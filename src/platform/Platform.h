@@ -15,6 +15,7 @@
 #include "platform/Keychain.h"
 #include "platform/KeychainItems.h"
 #include "platform/LoginItems.h"
+#include "platform/MountEvents.h"
 #include "platform/Pointer.h"
 #include "platform/PowerEvents.h"
 #include "platform/ScreenRecordingPermission.h"
@@ -82,6 +83,8 @@ struct Platform {
     std::unique_ptr<BluetoothAccess> bluetooth;
     // Clock, time-zone, day and locale changes.
     std::unique_ptr<TimeEvents> time;
+    // Volumes mounted and unmounted.
+    std::unique_ptr<MountEvents> mounts;
 };
 
 }  // namespace wharfside::platform

@@ -3,6 +3,7 @@
 #include "platform/linux/AutostartLoginItems.h"
 #include "platform/linux/DBusLauncherEntries.h"
 #include "platform/linux/LogindPowerEvents.h"
+#include "platform/linux/ProcMountEvents.h"
 #include "platform/linux/QtClipboard.h"
 #include "platform/linux/QtScreens.h"
 #include "platform/linux/SecretServiceKeychain.h"
@@ -59,6 +60,7 @@ Platform makeLinuxPlatform() {
     platform.keychainItems = std::make_shared<SecretServiceKeychainItems>();
     platform.bluetooth = std::make_unique<SessionBluetoothAccess>();
     platform.time = std::make_unique<SystemTimeEvents>();
+    platform.mounts = std::make_unique<ProcMountEvents>();
     return platform;
 }
 

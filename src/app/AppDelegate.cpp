@@ -359,7 +359,7 @@ void AppDelegate::openSettingsWindow() {
             space.availableFrame = [reservation](const platform::ScreenInfo& screen) {
                 return reservation->availableFrame(screen);
             };
-        auto controller = std::make_unique<SettingsWindowController>(SettingsWindowController::Collaborators{
+        SettingsWindowController::Collaborators window{
             c_.settings(), c_.notifications, c_.defaults, c_.scheduler, *c_.platform.accessibility,
             std::move(space),
             c_.diagnosticsExports ? c_.diagnosticsExports(*this) : DiagnosticsExportActions{},
@@ -367,7 +367,14 @@ void AppDelegate::openSettingsWindow() {
                 if (applications) applications->reveal(file);
             },
             importExportServices(), c_.platform.screenRecording.get(), c_.platform.windowList.get(),
-            c_.platform.applications.get()});
+            c_.platform.applications.get(), c_.dock.services.customIcons,
+            UpdatesServices{[]() -> platform::SoftwareUpdater* {
+                                const auto controller = UpdaterControllerStorage::controller;
+                                return controller ? &controller->updater() : nullptr;
+                            },
+                            VersionEntries{c_.bundle.shortVersion, c_.bundle.version}}};
+        window.integrations = c_.integrations;
+        auto controller = std::make_unique<SettingsWindowController>(std::move(window));
         addApplicationMenu(*controller->window());
         return controller;
     });

@@ -37,6 +37,7 @@
 #include "platform/Platform.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
+#include "ui/settings/IntegrationsServices.h"
 #include "ui/settings/SettingsCategory.h"
 
 namespace wharfside {
@@ -97,6 +98,8 @@ class AppDelegate : public QObject, public DockAppDelegate {
         // file dialog when absent.
         WharfsideBackupBundleService* backups = nullptr;
         DiagnosticsSaveChooser chooseSaveLocation = {};
+        // The settings window's Integrations page: the keychain, the browser and the panes.
+        IntegrationsServices integrations = IntegrationsServices::standard();
     };
 
     static constexpr const char* kUpgradeNoticeKey = "hasShownWharfside5UpgradeNotice";

@@ -58,10 +58,8 @@ void OpenedURLRouter::routeOpenedURLs(const std::vector<std::string>& links) {
             kept.push_back(link);
             continue;
         }
-        if (c_.parley)
-            c_.parley->handleIncomingURL(QUrl(QString::fromStdString(link)));
-        else
-            appDelegateLog().notice("A Parley message arrived before the provider runs; it was dropped");
+        // Opened by the desktop: nothing proves who asked for it.
+        routeParleyMessage(link, std::nullopt);
     }
     for (const auto& link : kept) {
         if (writtenSchemeAndHost(link) != std::pair<std::string, std::string>("wharfside", "auth")) continue;
@@ -72,6 +70,14 @@ void OpenedURLRouter::routeOpenedURLs(const std::vector<std::string>& links) {
         if (handleParleySettingsLink(link)) return;
     for (const auto& link : kept)
         if (handleImportDeepLink(link)) return;
+}
+
+void OpenedURLRouter::routeParleyMessage(const std::string& url,
+                                         const std::optional<parley::AuthenticatedAppMessage>& message) {
+    if (c_.parley)
+        c_.parley->handleIncomingURL(url, message);
+    else
+        appDelegateLog().notice("A Parley message arrived before the provider runs; it was dropped");
 }
 
 bool OpenedURLRouter::handleParleySettingsLink(const std::string& link) {

@@ -12,6 +12,7 @@
 
 #include "dock/views/DockAlerts.h"
 #include "integrations/ParleyConnectionRequest.h"
+#include "parley/apps/ParleyApplications.h"
 #include "platform/Clock.h"
 #include "platform/Scheduler.h"
 #include "services/ImportPackageDownload.h"
@@ -22,11 +23,14 @@ namespace wharfside {
 class BrindleServicesCoordinator;
 
 // The Parley provider's side of the links: messages of the "parley-spike-provider" scheme and the
-// companion connection requests of the settings link.
+// companion connection requests of the settings link. A message's URL is the text as written; it
+// comes with its proved sender when another application wrote it into the program's inbox, and
+// without one when the desktop opened it (a start's argument).
 class ParleyLinkReceiving {
   public:
     virtual ~ParleyLinkReceiving() = default;
-    virtual void handleIncomingURL(const QUrl& url) = 0;
+    virtual void handleIncomingURL(const std::string& url,
+                                   const std::optional<parley::AuthenticatedAppMessage>& message) = 0;
     virtual void receiveConnectionRequest(const ParleyConnectionRequest& request) = 0;
 };
 
@@ -76,6 +80,9 @@ class OpenedURLRouter {
 
     // The links as they were written: schemes and hosts are compared as written.
     void routeOpenedURLs(const std::vector<std::string>& links);
+    // A Parley message another application wrote into the program's inbox.
+    void routeParleyMessage(const std::string& url,
+                            const std::optional<parley::AuthenticatedAppMessage>& message);
     // Whether the link was the companion's settings link (then taken).
     bool handleParleySettingsLink(const std::string& link);
     // Whether the link was an import link, also a malformed one (then consumed); the import itself

@@ -99,7 +99,7 @@ void UpdaterDelegate::didFindValidUpdate(const UpdateItem& item) const {
 
 Updater::Updater(Options options, const UpdaterDelegate& delegate, const UpdaterUserDriver& userDriver,
                  QObject* parent)
-    : QObject(parent), options_(std::move(options)), delegate_(delegate), userDriver_(userDriver) {
+    : SoftwareUpdater(parent), options_(std::move(options)), delegate_(delegate), userDriver_(userDriver) {
     if (!options_.feedURL.empty() && !isAllowedFeedURL(options_.feedURL)) {
         log_.error("Update feed address refused (https only): " + options_.feedURL);
         options_.feedURL.clear();
@@ -231,17 +231,6 @@ StandardUpdaterController::StandardUpdaterController(bool startingUpdater, const
                                                      Updater::Options options)
     : updater_(std::move(options), delegate, userDriver) {
     if (startingUpdater) updater_.start();
-}
-
-CheckForUpdatesViewModel::CheckForUpdatesViewModel(Updater& updater, QObject* parent) : QObject(parent) {
-    connect(&updater, &Updater::canCheckForUpdatesChanged, this, &CheckForUpdatesViewModel::set);
-    set(updater.canCheckForUpdates());
-}
-
-void CheckForUpdatesViewModel::set(bool canCheck) {
-    if (canCheck == canCheckForUpdates_) return;
-    canCheckForUpdates_ = canCheck;
-    emit canCheckForUpdatesChanged(canCheck);
 }
 
 }  // namespace wharfside

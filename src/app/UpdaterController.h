@@ -12,6 +12,8 @@
 #include "dock/views/DockAlerts.h"
 #include "platform/Log.h"
 #include "platform/Scheduler.h"
+#include "platform/SoftwareUpdater.h"
+#include "ui/settings/CheckForUpdatesViewModel.h"
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -68,7 +70,7 @@ class UpdaterUserDriver {
 
 // Checks the update feed and tells the user what it found. It never downloads or installs a
 // release: the only thing fetched is the feed, and a found release is shown with a link to its page.
-class Updater : public QObject {
+class Updater : public platform::SoftwareUpdater {
     Q_OBJECT
 
   public:
@@ -90,7 +92,7 @@ class Updater : public QObject {
     ~Updater() override;
 
     // A feed is configured and no check is running.
-    bool canCheckForUpdates() const;
+    bool canCheckForUpdates() const override;
     // The user's switch, on unless turned off.
     bool automaticallyChecksForUpdates() const;
     bool isStarted() const { return started_; }
@@ -99,12 +101,11 @@ class Updater : public QObject {
     // configuration load reads it to tell a first run from an existing installation.)
     void start();
     // Asked by the user: the result is always shown.
-    void checkForUpdates();
+    void checkForUpdates() override;
     // Scheduled: a found update is shown when the user driver agrees; nothing else is shown.
     void checkForUpdatesInBackground();
 
   signals:
-    void canCheckForUpdatesChanged(bool canCheck);
     // After each check, whatever it found.
     void checkFinished();
 
@@ -141,22 +142,6 @@ class StandardUpdaterController {
 // settings window's updates page).
 struct UpdaterControllerStorage {
     static inline std::shared_ptr<StandardUpdaterController> controller;
-};
-
-// Whether the "Check for Updates…" command is enabled: false at first, then whatever the updater says.
-class CheckForUpdatesViewModel : public QObject {
-    Q_OBJECT
-
-  public:
-    explicit CheckForUpdatesViewModel(Updater& updater, QObject* parent = nullptr);
-    bool canCheckForUpdates() const { return canCheckForUpdates_; }
-
-  signals:
-    void canCheckForUpdatesChanged(bool canCheck);
-
-  private:
-    void set(bool canCheck);
-    bool canCheckForUpdates_ = false;
 };
 
 }  // namespace wharfside

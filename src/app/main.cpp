@@ -21,6 +21,7 @@
 #include "app/SingleInstance.h"
 #include "app/WharfsideApp.h"
 #include "assistant/WharfsideMCPService.h"
+#include "assistant/WharfsideMCPSettingsContent.h"
 #include "backup/WharfsideBackupBundleService.h"
 #include "diagnostics/LogExport.h"
 #include "displays/ScreenRegistry.h"
@@ -51,6 +52,7 @@
 #include "model/NativeDockManager.h"
 #include "model/NotificationSettings.h"
 #include "model/WidgetRegistry.h"
+#include "parley/apps/ParleyInbox.h"
 #include "platform/KeyboardShortcuts.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
@@ -326,6 +328,23 @@ int main(int argc, char** argv) {
             appDelegate, {settingsClipboard, dock, screens, screenRegistry, knownScreens, processLog,
                           platform::Paths::stateFolder(), fileDialogSaveChooser()});
     };
+    // The Integrations page: the Stripe key in the keyring, the dashboard in the browser, and the
+    // pane of AI assistant access, whose tool and skill lie in this program's folder.
+    const std::filesystem::path applicationFolder = [] {
+        std::error_code ec;
+        return std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+    }();
+    delegate.integrations.keychain = &KeychainService::shared();
+    delegate.integrations.openURL = [&desktop](const std::string& url) {
+        try {
+            desktop.applications->open({url});
+        } catch (const platform::LaunchError&) {
+        }
+    };
+    delegate.integrations.assistantPane = [&assistant, &desktop, applicationFolder](QWidget* parent) {
+        return new WharfsideMCPSettingsContent(
+            {assistant, *desktop.clipboard, desktop.applications.get(), applicationFolder}, parent);
+    };
     // The account service's dashboard links open in the default browser.
     {
         BrindleServicesCoordinator::Dependencies accountServices;
@@ -405,9 +424,42 @@ int main(int argc, char** argv) {
     instance.onHandover = [takeArguments](const std::vector<std::string>& handed) {
         takeArguments(handed, true);
     };
+    // Parley applications of this user find the program by its presence on the loopback interface
+    // and write their messages into its inbox; each goes on with its proved sender. Both open once
+    // the launch has run: a peer that finds the presence finds a program ready for its messages.
+    std::unique_ptr<parley::ParleyApplications> parleyApplications;
+    std::unique_ptr<parley::ParleyInbox> parleyInbox;
+    if (const auto inboxFolder = platform::Paths::parleyInboxFolder();
+        inboxFolder && desktop.applicationBundles && desktop.codeSignatures && desktop.serviceDirectory)
+        parleyApplications =
+            std::make_unique<parley::ParleyApplications>(parley::ParleyApplications::Collaborators{
+                *desktop.applicationBundles, *desktop.codeSignatures, *desktop.serviceDirectory,
+                *desktop.applications, *inboxFolder});
+    const auto openParleyInbox = [&parleyApplications, &parleyInbox, &openedLinks] {
+        if (!parleyApplications) {
+            platform::Log("Parley").error("No Parley inbox: the runtime folder has no private parley folder");
+            return;
+        }
+        try {
+            parleyInbox = std::make_unique<parley::ParleyInbox>(
+                *parleyApplications, WharfsideDesktopEntry::kBundleIdentifier,
+                std::vector<std::string>{WharfsideDesktopEntry::kParleyScheme},
+                [&openedLinks](const std::string& url,
+                               std::optional<parley::AuthenticatedAppMessage> message) {
+                    openedLinks.routeParleyMessage(url, message);
+                });
+        } catch (const std::exception& error) {
+            platform::Log("Parley").error(std::string("No Parley inbox: ") + error.what());
+        }
+    };
     // This start's own links and options are taken once the launch has run.
-    QTimer::singleShot(0, [takeArguments, arguments] { takeArguments(arguments, false); });
+    QTimer::singleShot(0, [takeArguments, arguments, openParleyInbox] {
+        openParleyInbox();
+        takeArguments(arguments, false);
+    });
     const int status = wharfside.run(application);
+    // Peers stop finding the program before it stops reading what they send.
+    parleyInbox.reset();
     // The lock itself is held until the very end, past the final save.
     instance.stopListening();
     dock.settings().setClipboard(nullptr);

@@ -18,6 +18,7 @@ std::string WharfsideDesktopEntry::text(const std::filesystem::path& executable)
     const std::string program = platform::desktopExecArgument(executable.string());
     std::string actions;
     for (const auto& shortcut : wharfsideShortcuts()) actions += shortcut.verb + ";";
+    // Parley peers connect only to a provider of their connection version.
     std::string text = "[Desktop Entry]\n"
                        "Type=Application\n"
                        "Name=Wharfside\n"
@@ -28,6 +29,7 @@ std::string WharfsideDesktopEntry::text(const std::filesystem::path& executable)
                        "Terminal=false\n"
                        "Categories=Utility;\n"
                        "MimeType=x-scheme-handler/wharfside;x-scheme-handler/parley-spike-provider;\n"
+                       "X-Parley-ConnectionVersion=1\n"
                        "Actions=" +
                        actions + "\n";
     for (const auto& shortcut : wharfsideShortcuts())

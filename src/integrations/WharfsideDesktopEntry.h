@@ -7,9 +7,14 @@ namespace wharfside {
 
 // The program's own desktop entry: launchers list Wharfside with its four dock shortcuts as
 // actions, each asking for the dock in a chooser and showing the answer in a message window. It also
-// handles "wharfside" links, which a start hands to the running copy.
+// handles "wharfside" links, which a start hands to the running copy, and is the program's bundle to
+// Parley peers: the provider of connection version 1.
 struct WharfsideDesktopEntry {
     static constexpr const char* kFileName = "com.corvane.wharfSide.desktop";
+    // The desktop file ID without ".desktop": the program's bundle identifier.
+    static constexpr const char* kBundleIdentifier = "com.corvane.wharfSide";
+    // The Parley schemes it declares.
+    static constexpr const char* kParleyScheme = "parley-spike-provider";
 
     // The entry for this executable (an absolute path).
     static std::string text(const std::filesystem::path& executable);

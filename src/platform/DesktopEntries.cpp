@@ -116,11 +116,7 @@ bool isExecutableFile(const std::filesystem::path& path) {
 }
 
 bool programExists(const std::string& program) {
-    if (program.empty()) return false;
-    if (program.find('/') != std::string::npos) return isExecutableFile(program);
-    for (const auto& folder : environmentFolders("PATH", "/usr/local/bin:/usr/bin:/bin"))
-        if (isExecutableFile(folder / program)) return true;
-    return false;
+    return programPath(program).has_value();
 }
 
 bool isInstalledApplication(const DesktopEntry& entry) {
@@ -137,6 +133,17 @@ std::string fileUrl(const std::filesystem::path& file) {
 }
 
 }  // namespace
+
+std::optional<std::filesystem::path> programPath(const std::string& program) {
+    if (program.empty()) return std::nullopt;
+    if (program.find('/') != std::string::npos) {
+        if (isExecutableFile(program)) return std::filesystem::path(program);
+        return std::nullopt;
+    }
+    for (const auto& folder : environmentFolders("PATH", "/usr/local/bin:/usr/bin:/bin"))
+        if (isExecutableFile(folder / program)) return folder / program;
+    return std::nullopt;
+}
 
 std::string DesktopEntry::value(const std::string& key) const {
     auto it = values.find(key);
@@ -187,10 +194,15 @@ DesktopEntries::DesktopEntries(std::vector<std::filesystem::path> applicationFol
     }
 }
 
-DesktopEntries DesktopEntries::fromEnvironment() {
+std::vector<std::filesystem::path> DesktopEntries::applicationFolders() {
     std::vector<std::filesystem::path> applications{Paths::dataHome() / "applications"};
     for (const auto& folder : environmentFolders("XDG_DATA_DIRS", "/usr/local/share:/usr/share"))
         applications.push_back(folder / "applications");
+    return applications;
+}
+
+DesktopEntries DesktopEntries::fromEnvironment() {
+    auto applications = applicationFolders();
     std::vector<std::filesystem::path> lists{Paths::configHome() / "mimeapps.list"};
     for (const auto& folder : environmentFolders("XDG_CONFIG_DIRS", "/etc/xdg"))
         lists.push_back(folder / "mimeapps.list");

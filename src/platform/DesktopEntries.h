@@ -37,6 +37,8 @@ class DesktopEntries {
                    std::vector<std::filesystem::path> mimeappsLists);
     // The folders of the XDG base directories ($XDG_DATA_HOME, $XDG_DATA_DIRS, $XDG_CONFIG_*).
     static DesktopEntries fromEnvironment();
+    // The applications folders of the XDG base directories, in order of precedence.
+    static std::vector<std::filesystem::path> applicationFolders();
 
     // Every installed application, in order of precedence then ID.
     const std::vector<DesktopEntry>& entries() const { return entries_; }
@@ -60,6 +62,10 @@ class DesktopEntries {
 // single argument, whatever characters it holds.
 std::optional<std::vector<std::string>> launchArguments(const DesktopEntry& entry,
                                                         const std::filesystem::path& file);
+
+// The executable a program name of an Exec or TryExec line stands for: the path itself when it
+// names a folder, else the first match on $PATH; none when it is no executable file.
+std::optional<std::filesystem::path> programPath(const std::string& program);
 
 // Starts a program detached from this process (no shell). Gives the error's description when it
 // could not be started.

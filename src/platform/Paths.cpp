@@ -44,13 +44,14 @@ std::filesystem::path runtimeDir() {
     return fromEnvironment("XDG_RUNTIME_DIR", fromEnvironment("TMPDIR", "/tmp"));
 }
 
-std::optional<std::filesystem::path> privateRuntimeFolder() {
+namespace {
+
+// "<name>" in $XDG_RUNTIME_DIR, else "<name>-<uid>" in the runtime folder, made 0700 and ours only.
+std::optional<std::filesystem::path> privateFolder(const std::string& name) {
     // The user's own runtime folder is private already; a shared temporary folder is not, so the
     // name there carries the user and the folder is checked before it is trusted.
     const bool own = !fromEnvironment("XDG_RUNTIME_DIR", {}).empty();
-    const auto folder =
-        runtimeDir() / (own ? std::string(kApplicationFolder)
-                            : std::string(kApplicationFolder) + "-" + std::to_string(::geteuid()));
+    const auto folder = runtimeDir() / (own ? name : name + "-" + std::to_string(::geteuid()));
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
     const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (descriptor < 0) return std::nullopt;
@@ -60,6 +61,16 @@ std::optional<std::filesystem::path> privateRuntimeFolder() {
     ::close(descriptor);
     if (!ours) return std::nullopt;
     return folder;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> privateRuntimeFolder() {
+    return privateFolder(kApplicationFolder);
+}
+
+std::optional<std::filesystem::path> parleyInboxFolder() {
+    return privateFolder("parley");
 }
 
 std::filesystem::path applicationSupport() {

@@ -16,6 +16,9 @@ std::filesystem::path runtimeDir();
 // else "Wharfside-<uid>" in the runtime folder. Nothing when it cannot be made or is not ours only
 // (a link, another owner).
 std::optional<std::filesystem::path> privateRuntimeFolder();
+// Where the Parley applications of this user keep their inboxes: "parley" beside the folder above,
+// by the same rules.
+std::optional<std::filesystem::path> parleyInboxFolder();
 
 // The application's own folders: "Wharfside" under the data, config and state homes.
 std::filesystem::path applicationSupport();

@@ -4,9 +4,11 @@
 
 #include "platform/AccessibilityManager.h"
 #include "platform/ApplicationBadges.h"
+#include "platform/ApplicationBundles.h"
 #include "platform/Applications.h"
 #include "platform/BluetoothAccess.h"
 #include "platform/Clipboard.h"
+#include "platform/CodeSignatures.h"
 #include "platform/CommandRunner.h"
 #include "platform/DisplayReconfigurations.h"
 #include "platform/DockWindow.h"
@@ -20,6 +22,7 @@
 #include "platform/PowerEvents.h"
 #include "platform/ScreenRecordingPermission.h"
 #include "platform/Screens.h"
+#include "platform/ServiceDirectory.h"
 #include "platform/SystemDockPreferences.h"
 #include "platform/TimeEvents.h"
 #include "platform/WindowActions.h"
@@ -83,6 +86,12 @@ struct Platform {
     std::unique_ptr<BluetoothAccess> bluetooth;
     // Clock, time-zone, day and locale changes.
     std::unique_ptr<TimeEvents> time;
+    // Applications as bundles at locations, what their signatures prove, and the services the
+    // running ones announce to each other: how Parley applications find and trust each other. Each
+    // none where the desktop cannot do it.
+    std::shared_ptr<ApplicationBundles> applicationBundles;
+    std::shared_ptr<CodeSignatures> codeSignatures;
+    std::unique_ptr<ServiceDirectory> serviceDirectory;
     // Volumes mounted and unmounted.
     std::unique_ptr<MountEvents> mounts;
 };

@@ -20,9 +20,14 @@ class FixedClock final : public platform::Clock {
 
 class RecordingParley final : public ParleyLinkReceiving {
   public:
-    void handleIncomingURL(const QUrl& url) override { messages.push_back(url); }
+    void handleIncomingURL(const std::string& url,
+                           const std::optional<parley::AuthenticatedAppMessage>& message) override {
+        messages.push_back(url);
+        senders.push_back(message ? std::optional(message->sender.identity) : std::nullopt);
+    }
     void receiveConnectionRequest(const ParleyConnectionRequest& request) override { requests.push_back(request); }
-    std::vector<QUrl> messages;
+    std::vector<std::string> messages;
+    std::vector<std::optional<parley::AppIdentity>> senders;
     std::vector<ParleyConnectionRequest> requests;
 };
 
@@ -105,7 +110,8 @@ TEST(OpenedURLRouter, TakesLinksInTheirOrderOfPrecedence) {
     const std::string signIn("wharfside://auth/callback?status=success&flow_id=F1&code=C1");
     const std::string settings("wharfside://settings/parley?scopes=observe");
     const std::string import("wharfside://import?url=https%3A%2F%2Fshare.example%2Fp.wharfsideshare");
-    const std::string parley("parley-spike-provider://message?payload=x");
+    // Its host in capitals: the message readers compare it as written.
+    const std::string parleyLink("parley-spike-provider://Message?payload=x");
 
     {  // A sign-in callback ends the routing: the import link beside it is not looked at.
         RouterFixture f;
@@ -116,9 +122,11 @@ TEST(OpenedURLRouter, TakesLinksInTheirOrderOfPrecedence) {
     }
     {  // A Parley message goes to the provider, and the settings link beside it is handled as well.
         RouterFixture f;
-        f.make().routeOpenedURLs({parley, settings, import});
+        f.make().routeOpenedURLs({parleyLink, settings, import});
         f.scheduler.advance(1);
-        EXPECT_EQ(f.parley.messages, std::vector<QUrl>{QUrl(QString::fromStdString(parley))});
+        EXPECT_EQ(f.parley.messages, std::vector{parleyLink});
+        EXPECT_EQ(f.parley.senders, std::vector<std::optional<parley::AppIdentity>>{std::nullopt})
+            << "a link the desktop opened has no proved sender";
         ASSERT_EQ(f.parley.requests.size(), 1u);
         EXPECT_FALSE(f.parley.requests[0].allowControl);
         EXPECT_TRUE(f.parley.requests[0].allowObserve);
@@ -127,9 +135,17 @@ TEST(OpenedURLRouter, TakesLinksInTheirOrderOfPrecedence) {
         EXPECT_TRUE(f.alerts.shown.empty()) << "the import link after the settings link is not taken";
         EXPECT_FALSE(signInTaken(f));
     }
+    {  // A message written into the inbox goes on with its sender.
+        RouterFixture f;
+        parley::AuthenticatedAppMessage message{
+            parleyLink, {{"com.example.Peer", "TEAM1"}, "/apps/peer.desktop", 42, nullptr}};
+        f.make().routeParleyMessage(parleyLink, message);
+        EXPECT_EQ(f.parley.messages, std::vector{parleyLink});
+        EXPECT_EQ(f.parley.senders, std::vector<std::optional<parley::AppIdentity>>{message.sender.identity});
+    }
     {  // Without the provider its links are logged and consumed.
         RouterFixture f;
-        f.make(false).routeOpenedURLs({parley, settings});
+        f.make(false).routeOpenedURLs({parleyLink, settings});
         EXPECT_EQ(f.settingsPages, std::vector{SettingsCategory::integrations});
         EXPECT_TRUE(f.log.mentions("A Parley message arrived before the provider runs"));
     }

@@ -11,6 +11,7 @@
 #include "integrations/DockIntentsCommandLine.h"
 #include "integrations/WharfsideDesktopEntry.h"
 #include "platform/Log.h"
+#include "platform/linux/DesktopEntryBundles.h"
 
 namespace wharfside {
 namespace {
@@ -317,6 +318,15 @@ TEST(WharfsideDesktopEntryTest, ListsTheFourShortcutsAsLauncherActions) {
     WharfsideDesktopEntry::install(folder.path() / "applications", "/opt/Wharf side/wharfside");
     const auto file = folder.path() / "applications" / WharfsideDesktopEntry::kFileName;
     ASSERT_TRUE(std::filesystem::exists(file));
+    // Parley peers read it as the bundle of a provider of connection version 1.
+    const platform::DesktopEntryBundles bundles({{folder.path() / "applications"}, {}});
+    const auto bundle = bundles.open(file);
+    ASSERT_TRUE(bundle);
+    EXPECT_EQ(bundle->identifier, WharfsideDesktopEntry::kBundleIdentifier);
+    EXPECT_EQ(bundle->connectionVersion, "1");
+    EXPECT_EQ(bundle->urlSchemes,
+              (std::vector<std::string>{"wharfside", WharfsideDesktopEntry::kParleyScheme}));
+    EXPECT_EQ(bundle->executable, std::nullopt) << "no such program here";
     const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
     if (validator.isEmpty()) return;
     QProcess validate;

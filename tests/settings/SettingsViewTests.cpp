@@ -23,8 +23,10 @@ constexpr const char* kRequest = "wharfSide.settingsCategoryRequested";
 class SettingsViewTest : public ::testing::Test {
   protected:
     std::unique_ptr<SettingsView> makeView() {
-        return std::make_unique<SettingsView>(SettingsView::Collaborators{
-            world.make(), world.notifications, world.accessibility, world.scheduler});
+        SettingsView::Collaborators collaborators{world.make(), world.notifications, world.accessibility,
+                                                  world.scheduler};
+        collaborators.customIcons = &icons;
+        return std::make_unique<SettingsView>(std::move(collaborators));
     }
     std::unique_ptr<SettingsWindowController> makeWindow() {
         return std::make_unique<SettingsWindowController>(SettingsWindowController::Collaborators{
@@ -36,6 +38,7 @@ class SettingsViewTest : public ::testing::Test {
     }
 
     testing::SettingsWorld world;
+    CustomIconManager icons{world.temp / "icons"};
 };
 
 TEST_F(SettingsViewTest, TheSidebarListsTheTenPagesInOrderAndOnlyAppPreviewsIsBeta) {
@@ -61,7 +64,7 @@ TEST_F(SettingsViewTest, APageRequestShowsOnlyAPageNamedExactlyByItsTitle) {
     auto view = makeView();
     world.notifications.post(kRequest, nullptr, {{"category", "Icon Library"}});
     EXPECT_EQ(view->selectedCategory(), SettingsCategory::iconLibrary);
-    EXPECT_EQ(pageTitle(*view), "Icon Library") << "a page still to come shows its title";
+    EXPECT_EQ(pageTitle(*view), "Icon Library");
 
     const nlohmann::json ignored[] = {
         {{"category", "icon library"}}, {{"category", 5}},          nullptr,

@@ -12,6 +12,13 @@ bool isValidBundleIdentifier(std::string_view identifier) {
     });
 }
 
+bool isValidTeamIdentifier(std::string_view team) {
+    if (team.empty() || team.size() > 64) return false;
+    return std::all_of(team.begin(), team.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+}
+
 }  // namespace wharfside::parley
 
 namespace wharfside {

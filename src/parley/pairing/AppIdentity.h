@@ -19,6 +19,8 @@ struct AppIdentity {
 // 1 to 255 bytes, each an ASCII letter, an ASCII digit, "-" or ".". The byte of a multi-byte
 // character never passes.
 bool isValidBundleIdentifier(std::string_view identifier);
+// 1 to 64 bytes, each an ASCII letter or digit.
+bool isValidTeamIdentifier(std::string_view team);
 
 }  // namespace wharfside::parley
 

@@ -1,6 +1,9 @@
 #include "parley/pairing/IntegrationMessages.h"
 
+#include <algorithm>
 #include <vector>
+
+#include "parley/pairing/AppIdentity.h"
 
 #include "parley/core/ParleyError.h"
 #include "platform/Bytes.h"
@@ -76,10 +79,15 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
 
 }  // namespace
 
-std::optional<std::map<std::string, std::string>> messageFields(std::string_view url, std::string_view scheme,
-                                                                std::string_view host,
-                                                                const std::set<std::string>& keys) {
-    if (url.size() > kMaximumURLBytes) return std::nullopt;
+namespace {
+
+// Both readers: "scheme://host?query" with exactly the expected names, each once with a value.
+std::optional<std::map<std::string, std::string>> readFields(std::string_view url, std::string_view scheme,
+                                                             std::string_view host,
+                                                             const std::set<std::string>& keys,
+                                                             std::size_t maximumURLBytes,
+                                                             std::size_t maximumValueBytes) {
+    if (url.size() > maximumURLBytes) return std::nullopt;
     for (const char c : url)
         if (!isURLCharacter(static_cast<unsigned char>(c))) return std::nullopt;
     // scheme "://" host "?" query, and nothing else: no user, password or port in the authority, no
@@ -95,11 +103,36 @@ std::optional<std::map<std::string, std::string>> messageFields(std::string_view
         if (equals == std::string_view::npos) return std::nullopt;
         const auto name = percentDecoded(item.substr(0, equals));
         const auto value = percentDecoded(item.substr(equals + 1));
-        if (!name || !value || value->size() > kMaximumValueBytes) return std::nullopt;
+        if (!name || !value || value->size() > maximumValueBytes) return std::nullopt;
         if (!keys.contains(*name) || !fields.emplace(*name, *value).second) return std::nullopt;
     }
     if (fields.size() != keys.size()) return std::nullopt;
     return fields;
+}
+
+}  // namespace
+
+std::optional<std::map<std::string, std::string>> messageFields(std::string_view url, std::string_view scheme,
+                                                                std::string_view host,
+                                                                const std::set<std::string>& keys) {
+    return readFields(url, scheme, host, keys, kMaximumURLBytes, kMaximumValueBytes);
+}
+
+std::optional<std::map<std::string, std::string>> parseURLMessage(std::string_view url,
+                                                                  std::string_view scheme,
+                                                                  std::string_view host,
+                                                                  const std::set<std::string>& names) {
+    return readFields(url, scheme, host, names, kMaximumStrictURLBytes, kMaximumStrictValueBytes);
+}
+
+bool isAcceptableCallback(std::string_view bundleID, const std::optional<std::set<std::string>>& allowed) {
+    if (!isValidBundleIdentifier(bundleID)) return false;
+    if (!allowed) return true;
+    if (allowed->empty() || allowed->size() > kMaximumCallbacks) return false;
+    if (!std::all_of(allowed->begin(), allowed->end(),
+                     [](const std::string& entry) { return isValidBundleIdentifier(entry); }))
+        return false;
+    return allowed->contains(std::string(bundleID));
 }
 
 std::string messageURL(std::string_view scheme, std::string_view host,

@@ -18,6 +18,10 @@ inline constexpr std::size_t kMaximumValueBytes = 6144;
 inline constexpr std::size_t kMaximumScopes = 32;
 inline constexpr std::size_t kMaximumScopeBytes = 128;
 inline constexpr std::size_t kMaximumScopesJSONBytes = 4096;
+// The strict reader of the endpoint and discoverable-pairing messages.
+inline constexpr std::size_t kMaximumStrictURLBytes = 2048;
+inline constexpr std::size_t kMaximumStrictValueBytes = 512;
+inline constexpr std::size_t kMaximumCallbacks = 64;
 
 }  // namespace IntegrationMessages
 
@@ -28,6 +32,17 @@ inline constexpr std::size_t kMaximumScopesJSONBytes = 4096;
 std::optional<std::map<std::string, std::string>> messageFields(std::string_view url, std::string_view scheme,
                                                                 std::string_view host,
                                                                 const std::set<std::string>& keys);
+// The same reading, strict as the endpoint and discoverable-pairing messages are read: a URL text of
+// at most 2048 bytes and values of at most 512 bytes once decoded.
+std::optional<std::map<std::string, std::string>> parseURLMessage(std::string_view url,
+                                                                  std::string_view scheme,
+                                                                  std::string_view host,
+                                                                  const std::set<std::string>& names);
+// Whether replies may go to this bundle identifier: it must be valid, and when a set of allowed
+// ones is given, that set must hold 1 to 64 valid identifiers (else nothing is acceptable) and
+// this one exactly.
+bool isAcceptableCallback(std::string_view bundleID, const std::optional<std::set<std::string>>& allowed);
+
 // The message URL with the items in ascending order of name.
 std::string messageURL(std::string_view scheme, std::string_view host,
                        const std::map<std::string, std::string>& items);

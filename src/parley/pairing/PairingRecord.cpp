@@ -7,17 +7,6 @@
 
 namespace wharfside::parley {
 
-namespace {
-
-bool isValidTeamIdentifier(std::string_view team) {
-    if (team.empty() || team.size() > PairingRecord::kMaximumTeamBytes) return false;
-    return std::all_of(team.begin(), team.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    });
-}
-
-}  // namespace
-
 void PairingRecord::validate() const {
     credential.validate();
     if (replacesID && *replacesID == credential.id()) fail(ParleyError::invalidMessage);

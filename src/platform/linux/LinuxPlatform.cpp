@@ -1,7 +1,10 @@
 #include "LinuxPlatform.h"
 
 #include "platform/linux/AutostartLoginItems.h"
+#include "platform/linux/AvahiServiceDirectory.h"
 #include "platform/linux/DBusLauncherEntries.h"
+#include "platform/linux/DesktopEntryBundles.h"
+#include "platform/linux/DesktopEntrySignatures.h"
 #include "platform/linux/LogindPowerEvents.h"
 #include "platform/linux/ProcMountEvents.h"
 #include "platform/linux/QtClipboard.h"
@@ -60,6 +63,10 @@ Platform makeLinuxPlatform() {
     platform.keychainItems = std::make_shared<SecretServiceKeychainItems>();
     platform.bluetooth = std::make_unique<SessionBluetoothAccess>();
     platform.time = std::make_unique<SystemTimeEvents>();
+    platform.applicationBundles =
+        std::make_shared<DesktopEntryBundles>(DesktopEntryBundles::defaultOptions());
+    platform.codeSignatures = std::make_shared<DesktopEntrySignatures>(DesktopEntrySignatures::Options{});
+    platform.serviceDirectory = std::make_unique<AvahiServiceDirectory>(AvahiServiceDirectory::Options{});
     platform.mounts = std::make_unique<ProcMountEvents>();
     return platform;
 }

@@ -41,6 +41,10 @@ bool SimApplications::requestQuit(int pid) {
 
 std::vector<int> SimApplications::launchFile(const std::filesystem::path& entryFile,
                                              const std::vector<std::string>& targets) {
+    if (fileLauncher_) {
+        fileLaunches_.push_back({entryFile.string(), targets});
+        return fileLauncher_(entryFile, targets);
+    }
     if (std::find(launchableFiles_.begin(), launchableFiles_.end(), entryFile) == launchableFiles_.end())
         throw LaunchError(LaunchError::Code::invalidCommand,
                           entryFile.filename().string() + " is no application");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <set>
 
 #include "platform/Applications.h"
@@ -48,6 +49,11 @@ class SimApplications final : public Applications {
     // Makes the application the frontmost one.
     void makeActive(int pid);
     void setLaunchableFiles(std::vector<std::filesystem::path> files) { launchableFiles_ = std::move(files); }
+    // What a launch of an entry file does instead: a test that starts real processes gives their ids
+    // or throws LaunchError. Launches are recorded all the same.
+    using FileLauncher =
+        std::function<std::vector<int>(const std::filesystem::path&, const std::vector<std::string>&)>;
+    void setFileLauncher(FileLauncher launcher) { fileLauncher_ = std::move(launcher); }
 
     const std::vector<Launch>& launches() const { return launches_; }
     const std::vector<std::string>& opened() const { return opened_; }
@@ -70,6 +76,7 @@ class SimApplications final : public Applications {
     std::vector<int> activated_;
     std::vector<int> quitRequests_;
     std::vector<std::filesystem::path> launchableFiles_;
+    FileLauncher fileLauncher_;
     std::vector<Launch> fileLaunches_;
     std::vector<int> hidden_;
     std::vector<std::pair<int, bool>> terminations_;

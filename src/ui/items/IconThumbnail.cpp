@@ -5,6 +5,7 @@
 #include <QPainterPath>
 
 #include "ui/controls/ControlPalette.h"
+#include "ui/controls/LibraryIconPicture.h"
 
 namespace wharfside {
 
@@ -52,33 +53,12 @@ void IconThumbnail::paintEvent(QPaintEvent*) {
     if (isSelected_) painter.fillRect(rect(), colours.accent(0.1));
 
     const QRectF frame((width() - kPicture) / 2.0, kPadding, kPicture, kPicture);
-    QPainterPath rounded;
-    rounded.addRoundedRect(frame, 10, 10);
-    if (const auto picture = icons_.loadIcon(libraryItem_.id)) {
-        painter.save();
-        painter.setClipPath(rounded, Qt::IntersectClip);
-        const QSizeF size = QSizeF(picture->size()).scaled(frame.size(), Qt::KeepAspectRatio);
-        QRectF fitted(QPointF(), size);
-        fitted.moveCenter(frame.center());
-        painter.drawImage(fitted, *picture);
-        painter.restore();
-        if (isSelected_) {
-            painter.setPen(QPen(colours.accent(), 3));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawPath(rounded);
-        }
-    } else {
-        // A dashed square with a question mark: the picture is missing.
-        const QRectF mark = frame.adjusted(10, 10, -10, -10);
-        QPen dashed(colours.secondary(), 2, Qt::DashLine);
-        painter.setPen(dashed);
+    const auto picture = icons_.loadIcon(libraryItem_.id);
+    paintLibraryIconPicture(painter, frame, picture, colours);
+    if (picture && isSelected_) {
+        painter.setPen(QPen(colours.accent(), 3));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(mark, 6, 6);
-        QFont font = this->font();
-        font.setPixelSize(26);
-        painter.setFont(font);
-        painter.setPen(colours.secondary());
-        painter.drawText(mark, Qt::AlignCenter, "?");
+        painter.drawRoundedRect(frame, 10, 10);
     }
 
     if (libraryItem_.associatedAppName) {

@@ -11,6 +11,11 @@ std::string aboutVersionText(const std::optional<VersionEntries>& entries) {
     return "Version " + version;
 }
 
+std::string updatesVersionText(const std::optional<VersionEntries>& entries) {
+    if (!entries || !entries->shortVersion || !entries->build) return "Unknown";
+    return "Version " + *entries->shortVersion + " (Build " + *entries->build + ")";
+}
+
 std::string onboardingVersionLabel(const std::optional<std::string>& shortVersion) {
     return "v" + shortVersion.value_or("4.0");
 }

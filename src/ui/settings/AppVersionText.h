@@ -15,6 +15,9 @@ struct VersionEntries {
 // or the same as the version; "Unknown" for a missing version; "Version Unknown" without entries.
 std::string aboutVersionText(const std::optional<VersionEntries>& entries);
 
+// The Updates page's line: "Version 2.1 (Build 340)" when both entries are there, else "Unknown".
+std::string updatesVersionText(const std::optional<VersionEntries>& entries);
+
 // The onboarding window's label: "v" and the version, "v4.0" without one.
 std::string onboardingVersionLabel(const std::optional<std::string>& shortVersion);
 

@@ -53,6 +53,10 @@ QColor blue() {
     return system("blue");
 }
 
+QColor red() {
+    return system("red");
+}
+
 QColor withOpacity(QColor color, double opacity) {
     return ControlPalette::with(color, opacity);
 }
@@ -118,6 +122,11 @@ QIcon symbolIcon(std::string_view symbol) {
         {"clock.arrow.circlepath", "document-revert"},
         {"plus.rectangle.on.folder", "folder-new"},
         {"globe", "applications-internet"},
+        {"magnifyingglass", "edit-find"},
+        {"xmark.circle.fill", "edit-clear"},
+        {"arrow.down.doc.fill", "document-import"},
+        {"folder.badge.plus", "folder-new"},
+        {"pencil", "document-edit"},
     };
     for (const auto& entry : kIcons)
         if (entry.symbol == symbol) return QIcon::fromTheme(entry.themeName);

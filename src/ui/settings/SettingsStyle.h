@@ -35,6 +35,7 @@ QColor windowBackground(const QWidget& widget);
 QColor orange();
 QColor green();
 QColor blue();
+QColor red();
 QColor withOpacity(QColor color, double opacity);
 // Gives the label the look of a chip: its text in the style and colour on a capsule of the fill,
 // outlined by a 1-point line, padded 3 points above and below.

@@ -4,16 +4,17 @@
 #include <QVBoxLayout>
 
 #include "model/DockNotifications.h"
+#include "model/NotificationSettings.h"
 #include "platform/AccessibilityManager.h"
 #include "platform/Notification.h"
 #include "services/BrindleServicesCoordinator.h"
 #include "ui/settings/AppPreviewsSettingsView.h"
 #include "ui/settings/BehaviorSettingsView.h"
-#include "ui/settings/NotificationSettingsView.h"
-#include "model/NotificationSettings.h"
 #include "ui/settings/BrindleServicesSettingsView.h"
 #include "ui/settings/DiagnosticsSettingsView.h"
 #include "ui/settings/GeneralSettingsView.h"
+#include "ui/settings/IntegrationsSettingsView.h"
+#include "ui/settings/NotificationSettingsView.h"
 #include "ui/settings/SettingsStyle.h"
 #include "ui/settings/SidebarButton.h"
 
@@ -104,15 +105,25 @@ QWidget* SettingsView::makePage(SettingsCategory category) {
                 pageArea_);
         case SettingsCategory::notifications:
             return new NotificationSettingsView(
-                {c_.notificationSettings ? *c_.notificationSettings : NotificationSettings::shared(), c_.accessibility,
-                 c_.scheduler, c_.applications, c_.windowList},
+                {c_.notificationSettings ? *c_.notificationSettings : NotificationSettings::shared(),
+                 c_.accessibility, c_.scheduler, c_.applications, c_.windowList},
                 pageArea_);
+        case SettingsCategory::integrations:
+            return new IntegrationsSettingsView(c_.settings, c_.scheduler, c_.integrations, pageArea_);
         case SettingsCategory::diagnostics:
             return new DiagnosticsSettingsView(c_.diagnostics, pageArea_);
+        case SettingsCategory::iconLibrary:
+            return new IconLibrarySettingsView(
+                {c_.customIcons ? *c_.customIcons : CustomIconManager::shared(), c_.scheduler,
+                 c_.chooseIconFiles},
+                pageArea_);
+        case SettingsCategory::updates:
+            return new UpdatesSettingsView(c_.updates, pageArea_);
         case SettingsCategory::brindleServices: {
             auto download = BrindleServicesDiagnosticsDownload::standard();
             download.reveal = c_.reveal;
-            return new BrindleServicesSettingsView(BrindleServicesCoordinator::shared(), std::move(download), pageArea_);
+            return new BrindleServicesSettingsView(BrindleServicesCoordinator::shared(), std::move(download),
+                                                   pageArea_);
         }
         default: {
             // The pages other parts bring: until they come, the slot shows the page's title only.

@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "diagnostics/DiagnosticsExport.h"
-#include "ui/settings/ImportExportSettingsView.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ScreenRecordingPermission.h"
+#include "ui/settings/IconLibrarySettingsView.h"
+#include "ui/settings/ImportExportSettingsView.h"
+#include "ui/settings/IntegrationsServices.h"
 #include "ui/settings/SettingsCategory.h"
+#include "ui/settings/UpdatesSettingsView.h"
 
 namespace wharfside {
 
@@ -52,6 +55,13 @@ class SettingsView : public QWidget {
         const platform::Applications* applications = nullptr;
         // The badge settings; none: the shared ones.
         NotificationSettings* notificationSettings = nullptr;
+        // The Icon Library page's library, none: the user's; and its file chooser, none: the dialog.
+        CustomIconManager* customIcons = nullptr;
+        IconLibrarySettingsView::FileChooser chooseIconFiles = {};
+        // The Updates page's updater and version.
+        UpdatesServices updates = {};
+        // The Integrations page's keychain, browser and panes.
+        IntegrationsServices integrations = IntegrationsServices::standard();
     };
 
     explicit SettingsView(Collaborators collaborators, QWidget* parent = nullptr);

@@ -12,9 +12,13 @@ SettingsWindowController::SettingsWindowController(Collaborators c)
     setReservedSpace(std::move(c.space));
     window()->setObjectName("settings.window");
     window()->setMinimumSize(800, 500);
-    view_ = new SettingsView({c.settings, c.notifications, c.accessibility, c.scheduler, std::move(c.diagnostics),
-                              std::move(c.reveal), std::move(c.importExport), c.screenRecording, c.windowList,
-                              c.applications});
+    auto view = SettingsView::Collaborators(
+        {c.settings, c.notifications, c.accessibility, c.scheduler, std::move(c.diagnostics),
+         std::move(c.reveal), std::move(c.importExport), c.screenRecording, c.windowList, c.applications});
+    view.customIcons = c.customIcons;
+    view.updates = std::move(c.updates);
+    view.integrations = std::move(c.integrations);
+    view_ = new SettingsView(std::move(view));
     auto* layout = new QVBoxLayout(window());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);

@@ -2,12 +2,15 @@
 
 #include "diagnostics/DiagnosticsExport.h"
 #include "ui/settings/ImportExportSettingsView.h"
+#include "ui/settings/IntegrationsServices.h"
 #include "ui/settings/ReservedSpaceAwareWindowController.h"
+#include "ui/settings/UpdatesSettingsView.h"
 #include "ui/settings/WindowController.h"
 
 namespace wharfside {
 
 class AppSettings;
+class CustomIconManager;
 class SettingsView;
 
 namespace platform {
@@ -42,6 +45,9 @@ class SettingsWindowController : public ReservedSpaceAwareWindowController {
         platform::ScreenRecordingPermission* screenRecording = nullptr;
         const platform::WindowList* windowList = nullptr;
         const platform::Applications* applications = nullptr;
+        CustomIconManager* customIcons = nullptr;
+        UpdatesServices updates = {};
+        IntegrationsServices integrations = IntegrationsServices::standard();
     };
 
     explicit SettingsWindowController(Collaborators collaborators);

@@ -38,6 +38,11 @@ QString SymbolView::glyph(std::string_view symbol) {
         {"line.horizontal.3", u'\u2630'},
         {"square.fill", u'\u25A0'},
         {"play.rectangle", u'\u25B6'},
+        {"checkmark.shield.fill", u'\u2714'},
+        {"xmark.shield.fill", u'\u2715'},
+        {"clock.fill", u'\u25F7'},
+        {"circle", u'\u25CB'},
+        {"checkmark.circle", u'\u2714'},
     };
     for (const auto& entry : kGlyphs)
         if (entry.symbol == symbol) return QString(QChar(entry.glyph));

@@ -1,0 +1,7 @@
+#include "ApplicationBundles.h"
+
+namespace wharfside::platform {
+
+ApplicationBundles::~ApplicationBundles() = default;
+
+}  // namespace wharfside::platform

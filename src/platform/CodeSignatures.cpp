@@ -1,0 +1,7 @@
+#include "CodeSignatures.h"
+
+namespace wharfside::platform {
+
+CodeSignatures::~CodeSignatures() = default;
+
+}  // namespace wharfside::platform

@@ -1,0 +1,194 @@
+#include "MessageInbox.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QSocketNotifier>
+#include <QTimer>
+#include <cstring>
+#include <system_error>
+
+#include "platform/InboxConnectionReader.h"
+
+namespace wharfside::platform {
+
+namespace {
+
+constexpr int kClientMilliseconds = 1000;
+
+std::optional<sockaddr_un> socketAddress(const std::filesystem::path& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string text = path.string();
+    if (text.empty() || text.size() >= sizeof address.sun_path) return std::nullopt;
+    std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
+    return address;
+}
+
+[[noreturn]] void failWith(int error, const std::string& what) {
+    throw std::system_error(error, std::generic_category(), what);
+}
+
+// A connection to the socket, made within the client's time; -1 when none could be made.
+int connectTo(const std::filesystem::path& socket) {
+    const auto address = socketAddress(socket);
+    if (!address) return -1;
+    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (descriptor < 0) return -1;
+    if (::connect(descriptor, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0)
+        return descriptor;
+    // A listener whose queue is full makes the connection wait.
+    struct pollfd ready {
+        descriptor, POLLOUT, 0
+    };
+    int error = 0;
+    socklen_t size = sizeof error;
+    if ((errno == EAGAIN || errno == EINPROGRESS) && ::poll(&ready, 1, kClientMilliseconds) == 1 &&
+        ::getsockopt(descriptor, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0)
+        return descriptor;
+    ::close(descriptor);
+    return -1;
+}
+
+}  // namespace
+
+struct MessageInbox::Connection {
+    int descriptor = -1;
+    std::shared_ptr<const ProcessHandle> sender;
+    InboxConnectionReader reader;
+    std::unique_ptr<QSocketNotifier> notifier;
+    std::unique_ptr<QTimer> limit;
+};
+
+MessageInbox::MessageInbox(std::filesystem::path socket, Handler handler, QObject* parent)
+    : QObject(parent), path_(std::move(socket)), handler_(std::move(handler)) {
+    const auto address = socketAddress(path_);
+    if (!address) failWith(ENAMETOOLONG, "Inbox path " + path_.string());
+    struct stat folder {};
+    if (::lstat(path_.parent_path().c_str(), &folder) != 0)
+        failWith(errno, "Inbox folder " + path_.parent_path().string());
+    if (!S_ISDIR(folder.st_mode) || folder.st_uid != ::geteuid() || (folder.st_mode & 077) != 0)
+        failWith(EPERM, "Inbox folder " + path_.parent_path().string() + " is not this user's only");
+    listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (listener_ < 0) failWith(errno, "Inbox socket");
+    // Only a socket may be replaced: whatever else is there stays.
+    struct stat existing {};
+    if (::lstat(path_.c_str(), &existing) == 0 && S_ISSOCK(existing.st_mode)) ::unlink(path_.c_str());
+    if (::bind(listener_, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0 ||
+        ::listen(listener_, kMaximumConnections) != 0) {
+        const int error = errno;
+        ::close(listener_);
+        failWith(error, "Inbox " + path_.string());
+    }
+    notifier_ = std::make_unique<QSocketNotifier>(listener_, QSocketNotifier::Read);
+    connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { accept(); });
+}
+
+MessageInbox::~MessageInbox() {
+    notifier_.reset();
+    while (!connections_.empty()) close(connections_.begin()->first, false);
+    ::close(listener_);
+    ::unlink(path_.c_str());
+}
+
+void MessageInbox::accept() {
+    for (;;) {
+        const int descriptor = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (descriptor < 0) return;
+        if (static_cast<int>(connections_.size()) >= kMaximumConnections) {
+            ::close(descriptor);
+            continue;
+        }
+        auto connection = std::make_unique<Connection>();
+        connection->descriptor = descriptor;
+        // Taken at once: the sender is the process that connected, also should it end meanwhile.
+        connection->sender = ProcessHandle::peerOf(descriptor);
+        connection->notifier = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
+        connect(connection->notifier.get(), &QSocketNotifier::activated, this,
+                [this, descriptor] { readFrom(descriptor); });
+        connection->limit = std::make_unique<QTimer>();
+        connection->limit->setSingleShot(true);
+        connect(connection->limit.get(), &QTimer::timeout, this, [this, descriptor] { close(descriptor); });
+        connection->limit->start(kConnectionMilliseconds);
+        connections_[descriptor] = std::move(connection);
+    }
+}
+
+void MessageInbox::readFrom(int descriptor) {
+    const auto found = connections_.find(descriptor);
+    if (found == connections_.end()) return;
+    Connection& connection = *found->second;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+        if (count > 0) {
+            if (connection.reader.read({buffer, static_cast<std::size_t>(count)}) ==
+                InboxConnectionReader::State::refused) {
+                close(descriptor);
+                return;
+            }
+            continue;
+        }
+        if (count < 0 && (errno == EAGAIN || errno == EINTR)) return;
+        // The end, or a broken connection.
+        const bool complete = count == 0 && connection.reader.end() == InboxConnectionReader::State::complete;
+        InboxDelivery delivery{connection.reader.url(), connection.sender};
+        close(descriptor);
+        if (complete && handler_) handler_(std::move(delivery));
+        return;
+    }
+}
+
+void MessageInbox::close(int descriptor, bool later) {
+    const auto found = connections_.find(descriptor);
+    if (found == connections_.end()) return;
+    auto connection = std::move(found->second);
+    connections_.erase(found);
+    // Called from their own signals: they go once those have returned. Disabled first, as the
+    // descriptor's number may come back with the next connection.
+    connection->notifier->setEnabled(false);
+    connection->limit->stop();
+    if (later) {
+        connection->notifier.release()->deleteLater();
+        connection->limit.release()->deleteLater();
+    }
+    ::close(descriptor);
+}
+
+bool deliverToInbox(const std::filesystem::path& socket, std::string_view url) {
+    const std::string frame = InboxConnectionReader::frame(url);
+    if (frame.empty()) return false;
+    const int descriptor = connectTo(socket);
+    if (descriptor < 0) return false;
+    std::size_t sent = 0;
+    while (sent < frame.size()) {
+        const ssize_t count = ::send(descriptor, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
+        if (count > 0) {
+            sent += static_cast<std::size_t>(count);
+            continue;
+        }
+        struct pollfd ready {
+            descriptor, POLLOUT, 0
+        };
+        if (count < 0 && (errno == EAGAIN || errno == EINTR) && ::poll(&ready, 1, kClientMilliseconds) == 1)
+            continue;
+        break;
+    }
+    ::close(descriptor);
+    return sent == frame.size();
+}
+
+std::shared_ptr<ProcessHandle> inboxListener(const std::filesystem::path& socket) {
+    const int descriptor = connectTo(socket);
+    if (descriptor < 0) return nullptr;
+    auto listener = ProcessHandle::peerOf(descriptor);
+    ::close(descriptor);
+    return listener;
+}
+
+}  // namespace wharfside::platform

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QObject>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/ProcessHandle.h"
+
+class QSocketNotifier;
+
+namespace wharfside::platform {
+
+// A URL another application wrote into this one's inbox, and the process that wrote it as the kernel
+// recorded it when it connected.
+struct InboxDelivery {
+    std::string url;
+    std::shared_ptr<const ProcessHandle> sender;
+};
+
+// An application's inbox: a Unix socket in a folder of the user's only, into which the user's other
+// applications write URLs, one per connection (InboxConnectionReader). A connection that sends nothing
+// only asks who listens (`inboxListener`) and is dropped without a word, as is one that breaks the
+// format, stays longer than 5 s, or comes while 16 are open. Main thread.
+class MessageInbox : public QObject {
+    Q_OBJECT
+
+  public:
+    using Handler = std::function<void(InboxDelivery)>;
+
+    // Listens at `socket`, whose folder must be this user's only; a socket left at that path by an
+    // ended process is replaced. Throws std::system_error when it cannot listen.
+    MessageInbox(std::filesystem::path socket, Handler handler, QObject* parent = nullptr);
+    // Removes the socket.
+    ~MessageInbox() override;
+
+    const std::filesystem::path& path() const { return path_; }
+
+    static constexpr int kMaximumConnections = 16;
+    static constexpr int kConnectionMilliseconds = 5000;
+
+  private:
+    struct Connection;
+
+    void accept();
+    void readFrom(int descriptor);
+    void close(int descriptor, bool later = true);
+
+    std::filesystem::path path_;
+    Handler handler_;
+    int listener_ = -1;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    std::map<int, std::unique_ptr<Connection>> connections_;
+};
+
+// Writes one URL into the inbox at `socket`; false when no inbox takes it within a second.
+bool deliverToInbox(const std::filesystem::path& socket, std::string_view url);
+
+// The process that listens at `socket`, as the kernel recorded it; nothing when none answers there
+// within a second.
+std::shared_ptr<ProcessHandle> inboxListener(const std::filesystem::path& socket);
+
+}  // namespace wharfside::platform

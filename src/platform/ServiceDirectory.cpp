@@ -1,0 +1,7 @@
+#include "ServiceDirectory.h"
+
+namespace wharfside::platform {
+
+ServiceDirectory::~ServiceDirectory() = default;
+
+}  // namespace wharfside::platform

@@ -1,0 +1,7 @@
+#include "SoftwareUpdater.h"
+
+namespace wharfside::platform {
+
+SoftwareUpdater::~SoftwareUpdater() = default;
+
+}  // namespace wharfside::platform

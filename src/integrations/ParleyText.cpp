@@ -1,5 +1,6 @@
 #include "ParleyText.h"
 
+#include <QList>
 #include <QTextBoundaryFinder>
 
 namespace wharfside {

@@ -217,7 +217,7 @@ void WharfsideParleyProviderService::finishStart() {
     refreshTidewalkAvailability();
     ready_ = true;
     auto queued = std::exchange(queuedURLs_, {});
-    for (auto& [url, message] : queued) handleIncomingURL(url, std::move(message));
+    for (const auto& [url, message] : queued) handleIncomingURL(url, message);
     setBusy(false);
 }
 
@@ -253,11 +253,11 @@ void WharfsideParleyProviderService::stop() {
 // ---- Routing ----
 
 void WharfsideParleyProviderService::handleIncomingURL(
-    const std::string& url, std::optional<parley::AuthenticatedAppMessage> message) {
+    const std::string& url, const std::optional<parley::AuthenticatedAppMessage>& message) {
     if (stopping_) return;
     if (!ready_) {
         if (queuedURLs_.size() >= kMaximumQueuedMessages) return;
-        queuedURLs_.emplace_back(url, std::move(message));
+        queuedURLs_.emplace_back(url, message);
         return;
     }
     // Only a proved sender may ask anything, and an endpoint goes only to the application that asked:

@@ -18,12 +18,13 @@
 #include <variant>
 #include <vector>
 
-#include "integrations/ParleyAppMessage.h"
 #include "integrations/ParleyConnectionOffer.h"
 #include "integrations/ParleyConnectionRequest.h"
 #include "integrations/ParleyConsentRequest.h"
 #include "integrations/ParleyIntegrationRow.h"
 #include "integrations/ParleyLibraryAvailability.h"
+#include "integrations/ParleyLinkReceiving.h"
+#include "parley/apps/ParleyApplications.h"
 #include "parley/contracts/WharfsideParley.h"
 #include "parley/messaging/ParleyProvider.h"
 #include "parley/pairing/IntegrationStore.h"
@@ -52,7 +53,7 @@ class MountEvents;
 // resumes checks that the service has not begun to stop and that its lifecycle generation is the
 // one it started under, and otherwise gives up without changing anything. Outcomes reach the page
 // only as state, chiefly `status`; every change of the state is signalled.
-class WharfsideParleyProviderService final : public QObject {
+class WharfsideParleyProviderService final : public QObject, public ParleyLinkReceiving {
     Q_OBJECT
 
   public:
@@ -221,7 +222,8 @@ class WharfsideParleyProviderService final : public QObject {
     void stop();
     // A "parley-spike-provider" message, with its proved sender when another application wrote it
     // into the program's inbox. Up to four wait for the end of the start.
-    void handleIncomingURL(const std::string& url, std::optional<parley::AuthenticatedAppMessage> message);
+    void handleIncomingURL(const std::string& url,
+                           const std::optional<parley::AuthenticatedAppMessage>& message) override;
     // Rebuilds the rows and the served pairings' ports; `done` runs on the main thread either way.
     void refreshIntegrations(std::function<void()> done = {});
     void refreshTidewalkAvailability();
@@ -239,7 +241,7 @@ class WharfsideParleyProviderService final : public QObject {
     // `replacing`; the companion answers with a connect request within 30 s.
     void connect(bool allowControl, bool allowObserve, std::optional<Uuid> replacing);
     // Keeps a settings-link request for the page.
-    void receiveConnectionRequest(const ParleyConnectionRequest& request);
+    void receiveConnectionRequest(const ParleyConnectionRequest& request) override;
     // The record for a connect request: the companion's without asking, anyone else's once the user
     // allows it; saved and served before it is given.
     void approveConnection(ConnectRequest request, std::stop_token cancellation,

@@ -109,7 +109,7 @@ inline parley::AppIdentity companionIdentity() {
 
 inline parley::AuthenticatedAppMessage provedMessage(const std::string& url,
                                                      const parley::AppIdentity& sender, int pid = 4242) {
-    return {url, {sender, "/usr/share/applications/" + sender.bundleID + ".desktop", pid}};
+    return {url, {sender, "/usr/share/applications/" + sender.bundleID + ".desktop", pid, nullptr}};
 }
 
 // A pairing record of a consumer as the service saves it, for the store.

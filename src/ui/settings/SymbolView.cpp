@@ -43,6 +43,12 @@ QString SymbolView::glyph(std::string_view symbol) {
         {"clock.fill", u'\u25F7'},
         {"circle", u'\u25CB'},
         {"checkmark.circle", u'\u2714'},
+        {"doc.badge.plus", u'\u2295'},
+        {"arrow.clockwise", u'\u21BB'},
+        {"heart.fill", u'\u2665'},
+        {"checkmark.seal.fill", u'\u2714'},
+        {"icloud.and.arrow.up", u'\u2601'},
+        {"exclamationmark.triangle.fill", u'\u26A0'},
     };
     for (const auto& entry : kGlyphs)
         if (entry.symbol == symbol) return QString(QChar(entry.glyph));

@@ -49,9 +49,7 @@ std::string setVisibility(DockContext& context, const DockEntity& dock, bool vis
     return (visible ? "Showed dock '" : "Hid dock '") + dock.name + "'";
 }
 
-std::size_t countOf(const std::optional<std::vector<DockEntity>>& docks) {
-    return docks ? docks->size() : 0;
-}
+std::size_t countOf(const std::optional<std::vector<DockEntity>>& docks) { return docks ? docks->size() : 0; }
 
 }  // namespace
 
@@ -70,12 +68,9 @@ std::vector<DockEntity> allDockEntities(const DockContext& context) {
     return entities;
 }
 
-std::vector<DockEntity> DockQuery::suggestedEntities(const DockContext& context) {
-    return allDockEntities(context);
-}
+std::vector<DockEntity> DockQuery::suggestedEntities(const DockContext& context) { return allDockEntities(context); }
 
-std::vector<DockEntity> DockQuery::entities(const DockContext& context,
-                                            const std::vector<std::string>& identifiers) {
+std::vector<DockEntity> DockQuery::entities(const DockContext& context, const std::vector<std::string>& identifiers) {
     std::vector<DockEntity> found;
     for (auto& entity : allDockEntities(context))
         if (std::find(identifiers.begin(), identifiers.end(), entity.id) != identifiers.end())
@@ -84,16 +79,11 @@ std::vector<DockEntity> DockQuery::entities(const DockContext& context,
 }
 
 IntentError::IntentError(Kind kind)
-    : std::runtime_error(kind == Kind::dockNotFound ? "Dock not found" : "Wharfside is not running"),
-      kind_(kind) {}
+    : std::runtime_error(kind == Kind::dockNotFound ? "Dock not found" : "Wharfside is not running"), kind_(kind) {}
 
-std::string ShowDockIntent::perform(DockContext& context) const {
-    return setVisibility(context, dock, true);
-}
+std::string ShowDockIntent::perform(DockContext& context) const { return setVisibility(context, dock, true); }
 
-std::string HideDockIntent::perform(DockContext& context) const {
-    return setVisibility(context, dock, false);
-}
+std::string HideDockIntent::perform(DockContext& context) const { return setVisibility(context, dock, false); }
 
 std::string ToggleDockIntent::perform(DockContext& context) const {
     intentsLog().notice("ToggleDockIntent: Toggling dock '" + dock.name + "'");
@@ -148,9 +138,8 @@ void WharfsideFocusFilter::perform(DockContext& context) const {
             const auto window = dockWindow(*context.delegate, dock.id);
             if (!window) continue;
             context.settings().setVisibility(visible, window->dockState().id());
-            focusFilterLog().notice(
-                (visible ? "WharfsideFocusFilter: Showed dock '" : "WharfsideFocusFilter: Hid dock '") +
-                dock.name + "'");
+            focusFilterLog().notice((visible ? "WharfsideFocusFilter: Showed dock '" : "WharfsideFocusFilter: Hid dock '") +
+                                    dock.name + "'");
         }
     };
     apply(docksToShow, true);

@@ -27,8 +27,7 @@ std::vector<DockEntity> allDockEntities(const DockContext& context);
 struct DockQuery {
     static std::vector<DockEntity> suggestedEntities(const DockContext& context);
     // The docks whose id is one of `identifiers`, in dock order; unknown ids are dropped.
-    static std::vector<DockEntity> entities(const DockContext& context,
-                                            const std::vector<std::string>& identifiers);
+    static std::vector<DockEntity> entities(const DockContext& context, const std::vector<std::string>& identifiers);
 };
 
 class IntentError : public std::runtime_error {

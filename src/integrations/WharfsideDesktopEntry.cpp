@@ -19,20 +19,19 @@ std::string WharfsideDesktopEntry::text(const std::filesystem::path& executable)
     std::string actions;
     for (const auto& shortcut : wharfsideShortcuts()) actions += shortcut.verb + ";";
     // Parley peers connect only to a provider of their connection version.
-    std::string text =
-        "[Desktop Entry]\n"
-        "Type=Application\n"
-        "Name=Wharfside\n"
-        "Comment=Extra docks for the desktop\n"
-        "Exec=" +
-        platform::desktopEntryValue(program + " %u") +
-        "\n"
-        "Terminal=false\n"
-        "Categories=Utility;\n"
-        "MimeType=x-scheme-handler/wharfside;x-scheme-handler/parley-spike-provider;\n"
-        "X-Parley-ConnectionVersion=1\n"
-        "Actions=" +
-        actions + "\n";
+    std::string text = "[Desktop Entry]\n"
+                       "Type=Application\n"
+                       "Name=Wharfside\n"
+                       "Comment=Extra docks for the desktop\n"
+                       "Exec=" +
+                       platform::desktopEntryValue(program + " %u") +
+                       "\n"
+                       "Terminal=false\n"
+                       "Categories=Utility;\n"
+                       "MimeType=x-scheme-handler/wharfside;x-scheme-handler/parley-spike-provider;\n"
+                       "X-Parley-ConnectionVersion=1\n"
+                       "Actions=" +
+                       actions + "\n";
     for (const auto& shortcut : wharfsideShortcuts())
         text += "\n[Desktop Action " + shortcut.verb + "]\nName=" + shortcut.shortTitle +
                 "\nExec=" + platform::desktopEntryValue(program + " --" + shortcut.verb + " --dialog") + "\n";

@@ -20,8 +20,7 @@ struct WharfsideDesktopEntry {
     static std::string text(const std::filesystem::path& executable);
     // Writes the entry into the applications folder when it is missing or says something else;
     // a failure is logged and changes nothing else.
-    static void install(const std::filesystem::path& applicationsFolder,
-                        const std::filesystem::path& executable);
+    static void install(const std::filesystem::path& applicationsFolder, const std::filesystem::path& executable);
 };
 
 }  // namespace wharfside

@@ -12,6 +12,7 @@
 
 #include "dock/views/DockAlerts.h"
 #include "integrations/ParleyConnectionRequest.h"
+#include "integrations/ParleyLinkReceiving.h"
 #include "parley/apps/ParleyApplications.h"
 #include "platform/Clock.h"
 #include "platform/Scheduler.h"
@@ -21,18 +22,6 @@
 namespace wharfside {
 
 class BrindleServicesCoordinator;
-
-// The Parley provider's side of the links: messages of the "parley-spike-provider" scheme and the
-// companion connection requests of the settings link. A message's URL is the text as written; it
-// comes with its proved sender when another application wrote it into the program's inbox, and
-// without one when the desktop opened it (a start's argument).
-class ParleyLinkReceiving {
-  public:
-    virtual ~ParleyLinkReceiving() = default;
-    virtual void handleIncomingURL(const std::string& url,
-                                   const std::optional<parley::AuthenticatedAppMessage>& message) = 0;
-    virtual void receiveConnectionRequest(const ParleyConnectionRequest& request) = 0;
-};
 
 // Adds the docks of a downloaded share package to the running program.
 class SharedDockImporting {

@@ -14,10 +14,10 @@
 #include "app/BundleInfo.h"
 #include "app/DesktopServices.h"
 #include "app/DiagnosticsExports.h"
-#include "app/DocksParleyProvider.h"
 #include "app/HotkeyManager.h"
 #include "app/MenuBarService.h"
 #include "app/OpenedURLRouter.h"
+#include "app/ParleyServiceSetup.h"
 #include "app/SingleInstance.h"
 #include "app/WharfsideApp.h"
 #include "assistant/WharfsideMCPService.h"
@@ -286,9 +286,15 @@ int main(int argc, char** argv) {
         WharfsideMCPService& service;
     } assistantSwitch(assistant);
     appServices.assistant = &assistantSwitch;
+    // Parley applications of this user find each other by their presence on the loopback interface
+    // and prove who they are by their signed entries.
+    const std::unique_ptr<parley::ParleyApplications> parleyApplications =
+        ParleyServiceSetup::applications(desktop);
     // Paired applications reach the docks over Parley; the pairings stay in the desktop's keyring.
-    DocksParleyProvider parleyProvider(desktop.keychainItems, DocksParleyProvider::buildIdentity);
-    appServices.parleyProvider = &parleyProvider;
+    WharfsideParleyProviderService parleyService(
+        ParleyServiceSetup::collaborators(desktop, dock, parleyApplications.get()));
+    ParleyServiceSwitch parleySwitch(parleyService);
+    appServices.parleyProvider = &parleySwitch;
     // The companion application reads every dock from the settings both share and sends show, hide
     // and toggle commands as session-bus signals.
     platform::DBusDistributedNotifications distributedNotifications;
@@ -415,6 +421,7 @@ int main(int argc, char** argv) {
         wharfside.appDelegate().showSettingsWindow(category);
     };
     linkRouting.showManagementWindow = [&wharfside] { wharfside.appDelegate().showManagementWindow(); };
+    linkRouting.parley = &parleyService;
     OpenedURLRouter openedLinks(std::move(linkRouting));
     const auto takeArguments = [&wharfside, &openedLinks](const std::vector<std::string>& given,
                                                           bool handedOver) {
@@ -441,17 +448,10 @@ int main(int argc, char** argv) {
     instance.onHandover = [takeArguments](const std::vector<std::string>& handed) {
         takeArguments(handed, true);
     };
-    // Parley applications of this user find the program by its presence on the loopback interface
-    // and write their messages into its inbox; each goes on with its proved sender. Both open once
-    // the launch has run: a peer that finds the presence finds a program ready for its messages.
-    std::unique_ptr<parley::ParleyApplications> parleyApplications;
+    // Parley applications write their messages into the program's inbox; each goes on with its
+    // proved sender. It opens with the presence once the launch has run: a peer that finds the
+    // presence finds a program ready for its messages.
     std::unique_ptr<parley::ParleyInbox> parleyInbox;
-    if (const auto inboxFolder = platform::Paths::parleyInboxFolder();
-        inboxFolder && desktop.applicationBundles && desktop.codeSignatures && desktop.serviceDirectory)
-        parleyApplications =
-            std::make_unique<parley::ParleyApplications>(parley::ParleyApplications::Collaborators{
-                *desktop.applicationBundles, *desktop.codeSignatures, *desktop.serviceDirectory,
-                *desktop.applications, *inboxFolder});
     const auto openParleyInbox = [&parleyApplications, &parleyInbox, &openedLinks] {
         if (!parleyApplications) {
             platform::Log("Parley").error("No Parley inbox: the runtime folder has no private parley folder");

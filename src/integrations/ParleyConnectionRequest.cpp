@@ -1,8 +1,9 @@
 #include "ParleyConnectionRequest.h"
 
-#include <QTextBoundaryFinder>
 #include <QUrlQuery>
 #include <set>
+
+#include "integrations/ParleyText.h"
 
 namespace wharfside {
 
@@ -26,23 +27,6 @@ std::optional<QString> firstItem(const QList<QPair<QString, QString>>& items, co
         return value;
     }
     return std::nullopt;
-}
-
-// The first `count` user-perceived characters.
-QString firstCharacters(const QString& text, int count) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int seen = 0;
-    while (finder.toNextBoundary() != -1) {
-        if (++seen == count) return text.left(finder.position());
-    }
-    return text;
-}
-
-int characterCount(const QString& text) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (finder.toNextBoundary() != -1) ++count;
-    return count;
 }
 
 }  // namespace
@@ -77,15 +61,9 @@ std::optional<ParleyConnectionRequest> ParleyConnectionRequest::fromURL(const QU
 
 std::optional<std::string> sanitizedRequester(const std::optional<std::string>& name) {
     if (!name) return std::nullopt;
-    QString kept;
-    for (const char32_t codePoint : QString::fromStdString(*name).toUcs4()) {
-        const auto category = QChar::category(codePoint);
-        if (category == QChar::Other_Control || category == QChar::Other_Format) continue;
-        kept += QString::fromUcs4(&codePoint, 1);
-    }
-    kept = kept.trimmed();
-    if (characterCount(kept) > kMaximumRequesterLength)
-        kept = firstCharacters(kept, kMaximumRequesterLength).trimmed();
+    QString kept = withoutControlAndFormatCharacters(QString::fromStdString(*name)).trimmed();
+    if (userCharacterCount(kept) > kMaximumRequesterLength)
+        kept = firstUserCharacters(kept, kMaximumRequesterLength).trimmed();
     if (kept.isEmpty()) return std::nullopt;
     return kept.toStdString();
 }

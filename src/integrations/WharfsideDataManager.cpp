@@ -10,8 +10,8 @@
 #include "model/DockNotifications.h"
 #include "model/DockState.h"
 #include "platform/Clock.h"
-#include "platform/MainQueue.h"
 #include "platform/DecodeError.h"
+#include "platform/MainQueue.h"
 #include "platform/UserDefaults.h"
 
 namespace wharfside {
@@ -32,22 +32,14 @@ WharfsideInfo::DockPosition positionOf(DockEdge edge) {
     return WharfsideInfo::DockPosition::bottom;
 }
 
-std::string trimmed(const std::string& text) {
-    constexpr const char* kSpace = " \t\n\r\v\f";
-    const auto first = text.find_first_not_of(kSpace);
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
-}
-
 WharfsideInfo::PublishedItem publishedItem(const DockElement& element) {
     WharfsideInfo::PublishedItem published;
     published.id = element.id().toString();
     if (const DockItem* item = element.item()) {
-        const bool folder = item->type == DockItemType::folder;
-        published.kind = folder ? WharfsideInfo::PublishedItem::ItemKind::folder
-                                : WharfsideInfo::PublishedItem::ItemKind::application;
-        const std::string visibleName = folder && item->customVisibleName ? trimmed(*item->customVisibleName) : "";
-        published.name = visibleName.empty() ? item->name : visibleName;
+        published.kind = item->type == DockItemType::folder
+                             ? WharfsideInfo::PublishedItem::ItemKind::folder
+                             : WharfsideInfo::PublishedItem::ItemKind::application;
+        published.name = companionItemName(*item);
         published.bundleID = item->bundleID;
         published.path = item->path;
     } else if (const AnyDockWidget* widget = element.widget()) {
@@ -87,13 +79,15 @@ void WharfsideDataManager::startListeningForCommands() {
 }
 
 void WharfsideDataManager::setupDockObservers() {
-    for (const char* name : {DockNotifications::dockAdded, DockNotifications::dockRemoved,
-                             DockNotifications::dockConfigurationChanged, DockNotifications::dockVisibilityChanged}) {
+    for (const char* name :
+         {DockNotifications::dockAdded, DockNotifications::dockRemoved,
+          DockNotifications::dockConfigurationChanged, DockNotifications::dockVisibilityChanged}) {
         std::weak_ptr<bool> alive = alive_;
-        dockObservers_.emplace_back(c_.notifications,
-                                    c_.notifications.addObserver(name, [this, alive](const platform::Notification&) {
-                                        if (const auto living = alive.lock(); living && *living) scheduleRefresh();
-                                    }));
+        dockObservers_.emplace_back(
+            c_.notifications,
+            c_.notifications.addObserver(name, [this, alive](const platform::Notification&) {
+                if (const auto living = alive.lock(); living && *living) scheduleRefresh();
+            }));
     }
 }
 
@@ -160,7 +154,8 @@ void WharfsideDataManager::handleCommand(const std::optional<std::string>& objec
         console(std::string("[Wharfside] ❌ Failed to decode command: ") + error.what());
         return;
     }
-    console("[Wharfside] 📨 Received " + std::string(toRaw(command.action)) + " command for dock " + command.dockId);
+    console("[Wharfside] 📨 Received " + std::string(toRaw(command.action)) + " command for dock " +
+            command.dockId);
     executeCommand(command.dockId, command.action);
 }
 
@@ -184,10 +179,10 @@ void WharfsideDataManager::executeCommand(const std::string& dockId, WharfsideCo
     const bool visible = action == WharfsideCommand::DockAction::show ||
                          (action == WharfsideCommand::DockAction::toggle && !target->isDockVisible);
     std::weak_ptr<bool> alive = alive_;
-    c_.scheduler.after(0, [this, alive, visible, id = target->dockState().id(),
-                           name = target->dockState().customName()] {
-        if (const auto living = alive.lock(); living && *living) applyVisibility(visible, id, name);
-    });
+    c_.scheduler.after(
+        0, [this, alive, visible, id = target->dockState().id(), name = target->dockState().customName()] {
+            if (const auto living = alive.lock(); living && *living) applyVisibility(visible, id, name);
+        });
 }
 
 void WharfsideDataManager::applyVisibility(bool visible, const Uuid& id, const std::string& name) {

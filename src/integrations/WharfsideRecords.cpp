@@ -1,8 +1,21 @@
 #include "WharfsideRecords.h"
 
+#include <QString>
+
+#include "model/DockItem.h"
 #include "platform/JsonCoding.h"
 
 namespace wharfside {
+
+std::string trimmedText(const std::string& text) {
+    return QString::fromStdString(text).trimmed().toStdString();
+}
+
+std::string companionItemName(const DockItem& item) {
+    if (item.type == DockItemType::folder && item.customVisibleName)
+        if (auto visible = trimmedText(*item.customVisibleName); !visible.empty()) return visible;
+    return item.name;
+}
 
 template <>
 struct Coder<WharfsideInfo::PublishedItem> {
@@ -59,14 +72,20 @@ struct Coder<WharfsideCommand> {
     }
 };
 
-std::string encodeWharfsideInfos(const std::vector<WharfsideInfo>& docks) { return writeJson(encodeJson(docks)); }
+std::string encodeWharfsideInfos(const std::vector<WharfsideInfo>& docks) {
+    return writeJson(encodeJson(docks));
+}
 
 std::vector<WharfsideInfo> decodeWharfsideInfos(std::string_view json) {
     return decodeJsonText<std::vector<WharfsideInfo>>(json);
 }
 
-std::string encodeWharfsideCommand(const WharfsideCommand& command) { return writeJson(encodeJson(command)); }
+std::string encodeWharfsideCommand(const WharfsideCommand& command) {
+    return writeJson(encodeJson(command));
+}
 
-WharfsideCommand decodeWharfsideCommand(std::string_view json) { return decodeJsonText<WharfsideCommand>(json); }
+WharfsideCommand decodeWharfsideCommand(std::string_view json) {
+    return decodeJsonText<WharfsideCommand>(json);
+}
 
 }  // namespace wharfside

@@ -17,6 +17,7 @@
 #include "platform/Keychain.h"
 #include "platform/KeychainItems.h"
 #include "platform/LoginItems.h"
+#include "platform/MountEvents.h"
 #include "platform/Pointer.h"
 #include "platform/PowerEvents.h"
 #include "platform/ScreenRecordingPermission.h"
@@ -91,6 +92,8 @@ struct Platform {
     std::shared_ptr<ApplicationBundles> applicationBundles;
     std::shared_ptr<CodeSignatures> codeSignatures;
     std::unique_ptr<ServiceDirectory> serviceDirectory;
+    // Volumes mounted and unmounted.
+    std::unique_ptr<MountEvents> mounts;
 };
 
 }  // namespace wharfside::platform

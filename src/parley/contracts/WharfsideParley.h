@@ -20,6 +20,8 @@ struct WharfsideParley {
     static constexpr std::string_view legacyServiceName = "corvane.wharfSide";
     static constexpr std::string_view appBundleIdentifier = "com.brindleworks.Wharfside";
     static constexpr std::string_view companionBundleIdentifier = "com.brindle.Tidewalk";
+    // The team that signs the companion: its identifier together with this team is the companion.
+    static constexpr std::string_view companionTeamIdentifier = "TX4Q7LM2HZ";
     // The next generation's first.
     static const std::vector<std::string>& appBundleIdentifiers();
 

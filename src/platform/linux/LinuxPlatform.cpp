@@ -6,6 +6,7 @@
 #include "platform/linux/DesktopEntryBundles.h"
 #include "platform/linux/DesktopEntrySignatures.h"
 #include "platform/linux/LogindPowerEvents.h"
+#include "platform/linux/ProcMountEvents.h"
 #include "platform/linux/QtClipboard.h"
 #include "platform/linux/QtScreens.h"
 #include "platform/linux/SecretServiceKeychain.h"
@@ -66,6 +67,7 @@ Platform makeLinuxPlatform() {
         std::make_shared<DesktopEntryBundles>(DesktopEntryBundles::defaultOptions());
     platform.codeSignatures = std::make_shared<DesktopEntrySignatures>(DesktopEntrySignatures::Options{});
     platform.serviceDirectory = std::make_unique<AvahiServiceDirectory>(AvahiServiceDirectory::Options{});
+    platform.mounts = std::make_unique<ProcMountEvents>();
     return platform;
 }
 

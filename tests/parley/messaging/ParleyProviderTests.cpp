@@ -3,6 +3,7 @@
 #include <future>
 
 #include "../IntegrationTestSupport.h"
+#include "FakeServers.h"
 #include "MessagingTestSupport.h"
 #include "parley/core/HandlerCapacity.h"
 #include "parley/messaging/ParleyProvider.h"
@@ -10,77 +11,13 @@
 namespace wharfside::parley {
 namespace {
 
+using testing::FakeServer;
+using testing::FakeServers;
 using testing::MemoryPersistence;
 using testing::numberedRecord;
 using testing::numberedRecords;
 using testing::parleyFailureOf;
 using State = IntegrationStatus::State;
-
-// A pairing's server that listens nowhere: it hands out a port, or fails for the records the test
-// chose, and remembers what was done to it.
-class FakeServer final : public ParleyProvider::Server {
-  public:
-    FakeServer(ParleyProvider::ServerSettings settings, std::uint16_t port, bool fails)
-        : settings(std::move(settings)), port_(port), fails_(fails) {}
-
-    std::uint16_t start() override {
-        if (fails_) fail(ParleyError::unavailable);
-        started = true;
-        return port_;
-    }
-    void stop() override { stopped = true; }
-    void publish(const std::string& event, const JSONValue&) override {
-        const std::lock_guard guard(lock_);
-        events.push_back(event);
-    }
-    std::uint16_t port() const { return port_; }
-    std::vector<std::string> published() {
-        const std::lock_guard guard(lock_);
-        return events;
-    }
-
-    const ParleyProvider::ServerSettings settings;
-    std::atomic<bool> started = false;
-    std::atomic<bool> stopped = false;
-
-  private:
-    std::mutex lock_;
-    std::vector<std::string> events;
-    std::uint16_t port_;
-    bool fails_;
-};
-
-class FakeServers {
-  public:
-    ParleyProvider::ServerFactory factory() {
-        return [this](ParleyProvider::ServerSettings settings) -> std::shared_ptr<ParleyProvider::Server> {
-            const std::lock_guard guard(lock_);
-            const bool fails = failing.contains(settings.record.credential.id());
-            auto server = std::make_shared<FakeServer>(std::move(settings), nextPort_++, fails);
-            made_.push_back(server);
-            return server;
-        };
-    }
-    // Every server made so far for the record, the latest last.
-    std::vector<std::shared_ptr<FakeServer>> of(const PairingRecord& record) {
-        const std::lock_guard guard(lock_);
-        std::vector<std::shared_ptr<FakeServer>> found;
-        for (const auto& server : made_)
-            if (server->settings.record == record) found.push_back(server);
-        return found;
-    }
-    std::size_t made() {
-        const std::lock_guard guard(lock_);
-        return made_.size();
-    }
-
-    std::set<Uuid> failing;
-
-  private:
-    std::mutex lock_;
-    std::vector<std::shared_ptr<FakeServer>> made_;
-    std::uint16_t nextPort_ = 40001;
-};
 
 class ParleyProviderTest : public ::testing::Test {
   protected:

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <memory>
+
+#include "app/AppServices.h"
+#include "integrations/WharfsideParleyProviderService.h"
+#include "parley/apps/ParleyApplications.h"
+#include "parley/pairing/CredentialStore.h"
+#include "platform/Platform.h"
+
+namespace wharfside {
+
+struct DockContext;
+
+// How the program builds its Parley provider service on this desktop: the pairings in the keyring
+// item of the service "corvane.wharfSide.parley.provider", the docks contract on loopback servers,
+// the companion looked up among this user's Parley applications.
+struct ParleyServiceSetup {
+    ParleyServiceSetup() = delete;
+
+    // The program as this build states it: its desktop id, and the application identifier of the
+    // build settings.
+    static parley::CredentialStore::Identity buildIdentity();
+    // The saved pairings: one item of the keyring, read and written without ever asking the user.
+    static std::shared_ptr<parley::IntegrationStore> keychainStore(
+        std::shared_ptr<platform::KeychainItems> keychain, parley::CredentialStore::IdentitySource identity);
+    // This user's Parley applications on the desktop; none where the desktop has no private inbox
+    // folder or cannot prove applications.
+    static std::unique_ptr<parley::ParleyApplications> applications(platform::Platform& desktop);
+    // The companion among them: the copy the lookup chooses, with the verdict on it.
+    static WharfsideParleyProviderService::CompanionLookup companionLookup(
+        const parley::ParleyApplications& applications);
+    // Everything the service needs on this desktop; `applications` may be none.
+    static WharfsideParleyProviderService::Collaborators collaborators(
+        platform::Platform& desktop, DockContext& dock, const parley::ParleyApplications* applications);
+};
+
+// The service as the application delegate starts it after launch and stops it at quit.
+class ParleyServiceSwitch final : public BackgroundService {
+  public:
+    explicit ParleyServiceSwitch(WharfsideParleyProviderService& service) : service_(service) {}
+    void start() override { service_.start(); }
+    void stop() override { service_.stop(); }
+
+  private:
+    WharfsideParleyProviderService& service_;
+};
+
+}  // namespace wharfside

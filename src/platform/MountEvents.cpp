@@ -1,0 +1,7 @@
+#include "MountEvents.h"
+
+namespace wharfside::platform {
+
+MountEvents::~MountEvents() = default;
+
+}  // namespace wharfside::platform

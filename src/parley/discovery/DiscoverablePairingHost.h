@@ -49,7 +49,7 @@ class DiscoverablePairingHost {
     using Send = std::function<void(const std::string& url, const std::filesystem::path& applicationURL)>;
     // The location of the one running application with the identifier, or none.
     using Callback = std::function<std::optional<std::filesystem::path>(const std::string& bundleID)>;
-    // How the hand-off starts its pairing host; PairingHost::start by default.
+    // How the hand-off starts its pairing host, on the hand-off's own thread; PairingHost::start by default.
     using StartHost = std::function<PairingInvitation(
         PairingHost& host, const PairingCredential& credential, const std::string& providerBundleID,
         double lifetime, PairingHost::Handler handler, std::stop_token cancellation)>;

@@ -54,6 +54,7 @@
 #include "model/NotificationSettings.h"
 #include "model/WidgetRegistry.h"
 #include "parley/apps/ParleyInbox.h"
+#include "parley/contracts/WharfsideParleyContract.h"
 #include "platform/KeyboardShortcuts.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
@@ -372,6 +373,10 @@ int main(int argc, char** argv) {
         std::error_code ec;
         WharfsideDesktopEntry::install(platform::Paths::dataHome() / "applications",
                                        std::filesystem::read_symlink("/proc/self/exe", ec));
+        // The docks contract it serves, where consumers listing the providers read it.
+        WharfsideDesktopEntry::installContract(
+            platform::Paths::dataHome(),
+            stringFromBytes(parley::contracts::WharfsideDocks::WharfsideDocksAPI::schema().canonicalJSON()));
     }
     // Backups take the live docks from the delegate while it runs and rebuild them after a restore.
     struct DelegateBackups final : BackupApplication {

@@ -18,7 +18,7 @@ std::string WharfsideDesktopEntry::text(const std::filesystem::path& executable)
     const std::string program = platform::desktopExecArgument(executable.string());
     std::string actions;
     for (const auto& shortcut : wharfsideShortcuts()) actions += shortcut.verb + ";";
-    // Parley peers connect only to a provider of their connection version.
+    // Parley peers connect only to a provider of their connection version, and read its contract.
     std::string text = "[Desktop Entry]\n"
                        "Type=Application\n"
                        "Name=Wharfside\n"
@@ -30,6 +30,7 @@ std::string WharfsideDesktopEntry::text(const std::filesystem::path& executable)
                        "Categories=Utility;\n"
                        "MimeType=x-scheme-handler/wharfside;x-scheme-handler/parley-spike-provider;\n"
                        "X-Parley-ConnectionVersion=1\n"
+                       "X-Parley-Contract=Contract.parley.json\n"
                        "Actions=" +
                        actions + "\n";
     for (const auto& shortcut : wharfsideShortcuts())
@@ -37,6 +38,33 @@ std::string WharfsideDesktopEntry::text(const std::filesystem::path& executable)
                 "\nExec=" + platform::desktopEntryValue(program + " --" + shortcut.verb + " --dialog") + "\n";
     return text;
 }
+
+namespace {
+
+// Whether the file holds exactly the text.
+bool holds(const std::filesystem::path& file, const std::string& text) {
+    std::ifstream current(file, std::ios::binary);
+    std::stringstream held;
+    held << current.rdbuf();
+    return current && held.str() == text;
+}
+
+// Writes the file atomically with its folder; false, logged, when that fails.
+bool writeFile(const std::filesystem::path& file, const std::string& text, const platform::Log& log,
+               const char* what) {
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    try {
+        if (ec) throw std::system_error(ec);
+        platform::writeFileAtomically(file, text, 0644);
+    } catch (const std::exception& error) {
+        log.error(std::string("Cannot write the ") + what + " " + file.string() + ": " + error.what());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 void WharfsideDesktopEntry::install(const std::filesystem::path& applicationsFolder,
                                     const std::filesystem::path& executable) {
@@ -50,22 +78,17 @@ void WharfsideDesktopEntry::install(const std::filesystem::path& applicationsFol
         }
     const std::filesystem::path file = applicationsFolder / kFileName;
     const std::string wanted = text(executable);
-    std::ifstream current(file, std::ios::binary);
-    std::stringstream held;
-    held << current.rdbuf();
-    if (current && held.str() == wanted) return;
-    std::error_code ec;
-    std::filesystem::create_directories(applicationsFolder, ec);
-    try {
-        if (ec) throw std::system_error(ec);
-        platform::writeFileAtomically(file, wanted, 0644);
-    } catch (const std::exception& error) {
-        log.error("Cannot write the desktop entry " + file.string() + ": " + error.what());
-        return;
-    }
+    if (holds(file, wanted) || !writeFile(file, wanted, log, "desktop entry")) return;
     // The folder's cache of handlers tells the desktop that "wharfside" links open here.
     const QString tool = QStandardPaths::findExecutable("update-desktop-database");
     if (!tool.isEmpty()) QProcess::startDetached(tool, {QString::fromStdString(applicationsFolder.string())});
+}
+
+void WharfsideDesktopEntry::installContract(const std::filesystem::path& dataFolder,
+                                            const std::string& contract) {
+    static const platform::Log log("Parley");
+    const std::filesystem::path file = dataFolder / kBundleIdentifier / kContractFileName;
+    if (!holds(file, contract)) writeFile(file, contract, log, "Parley contract");
 }
 
 }  // namespace wharfside

@@ -36,6 +36,8 @@ class ApplicationBundles {
     virtual std::vector<std::filesystem::path> registeredLocations(const std::string& identifier) const = 0;
     // Every registered bundle that carries a signature, in order of precedence.
     virtual std::vector<ApplicationBundle> signedBundles() const = 0;
+    // The locations of every registered bundle that declares the URL scheme, in order of precedence.
+    virtual std::vector<std::filesystem::path> schemeHandlers(const std::string& scheme) const = 0;
     // The bundle at a location; none when nothing there opens as an application.
     virtual std::optional<ApplicationBundle> open(const std::filesystem::path& location) const = 0;
     // The folders whose copies are preferred to copies elsewhere.

@@ -161,11 +161,17 @@ bool DesktopEntry::handles(const std::string& mimeType) const {
 
 std::optional<DesktopEntry> readDesktopEntryFile(const std::filesystem::path& file, std::string id) {
     const auto text = readWholeFile(file);
-    if (!text || text->find("[Desktop Entry]") == std::string::npos) return std::nullopt;
+    if (!text) return std::nullopt;
+    return parseDesktopEntry(*text, file, std::move(id));
+}
+
+std::optional<DesktopEntry> parseDesktopEntry(const std::string& text, const std::filesystem::path& file,
+                                              std::string id) {
+    if (text.find("[Desktop Entry]") == std::string::npos) return std::nullopt;
     DesktopEntry entry;
     entry.id = id.empty() ? file.filename().string() : std::move(id);
     entry.file = file;
-    entry.values = readGroup(*text, "Desktop Entry");
+    entry.values = readGroup(text, "Desktop Entry");
     return entry;
 }
 

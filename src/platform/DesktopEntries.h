@@ -26,6 +26,9 @@ struct DesktopEntry {
 // Reads a desktop entry file; nothing when it cannot be read or has no [Desktop Entry] group.
 // The ID defaults to the file's name.
 std::optional<DesktopEntry> readDesktopEntryFile(const std::filesystem::path& file, std::string id = {});
+// The same reading of a text already read from `file`.
+std::optional<DesktopEntry> parseDesktopEntry(const std::string& text, const std::filesystem::path& file,
+                                              std::string id = {});
 
 // The installed applications, as the desktop's .desktop files describe them. A file ID found in
 // several application folders is taken from the first folder; hidden entries, entries that are

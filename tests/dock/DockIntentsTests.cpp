@@ -2,6 +2,7 @@
 
 #include <QDBusConnectionInterface>
 #include <QProcess>
+#include <fstream>
 #include <sstream>
 
 #include "../platform/ServiceTestSupport.h"
@@ -327,6 +328,17 @@ TEST(WharfsideDesktopEntryTest, ListsTheFourShortcutsAsLauncherActions) {
     EXPECT_EQ(bundle->urlSchemes,
               (std::vector<std::string>{"wharfside", WharfsideDesktopEntry::kParleyScheme}));
     EXPECT_EQ(bundle->executable, std::nullopt) << "no such program here";
+    EXPECT_NE(text.find("X-Parley-Contract=Contract.parley.json\n"), std::string::npos) << text;
+    // Its contract beside it in the same data folder, written again only when it says something else.
+    const auto contract = folder.path() / WharfsideDesktopEntry::kBundleIdentifier / "Contract.parley.json";
+    const auto readContract = [&] {
+        std::ifstream in(contract, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    WharfsideDesktopEntry::installContract(folder.path(), "{\"contractID\": \"one\"}\n");
+    EXPECT_EQ(readContract(), "{\"contractID\": \"one\"}\n");
+    WharfsideDesktopEntry::installContract(folder.path(), "{\"contractID\": \"two\"}\n");
+    EXPECT_EQ(readContract(), "{\"contractID\": \"two\"}\n");
     const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
     if (validator.isEmpty()) return;
     QProcess validate;

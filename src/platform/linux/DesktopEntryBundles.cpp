@@ -1,5 +1,7 @@
 #include "DesktopEntryBundles.h"
 
+#include <algorithm>
+
 #include "platform/DesktopEntries.h"
 #include "platform/DesktopExec.h"
 #include "platform/Paths.h"
@@ -32,7 +34,7 @@ std::vector<std::filesystem::path> DesktopEntryBundles::registeredLocations(
     return locations;
 }
 
-std::vector<ApplicationBundle> DesktopEntryBundles::signedBundles() const {
+std::vector<ApplicationBundle> DesktopEntryBundles::registeredBundles() const {
     std::vector<ApplicationBundle> bundles;
     for (const auto& folder : options_.applicationFolders) {
         std::vector<std::filesystem::path> files;
@@ -42,10 +44,23 @@ std::vector<ApplicationBundle> DesktopEntryBundles::signedBundles() const {
             if (it->path().extension() == kExtension) files.push_back(it->path());
         std::sort(files.begin(), files.end());
         for (const auto& file : files)
-            if (auto bundle = open(file); bundle && !bundle->signature.empty())
-                bundles.push_back(std::move(*bundle));
+            if (auto bundle = open(file)) bundles.push_back(std::move(*bundle));
     }
     return bundles;
+}
+
+std::vector<ApplicationBundle> DesktopEntryBundles::signedBundles() const {
+    auto bundles = registeredBundles();
+    std::erase_if(bundles, [](const ApplicationBundle& bundle) { return bundle.signature.empty(); });
+    return bundles;
+}
+
+std::vector<std::filesystem::path> DesktopEntryBundles::schemeHandlers(const std::string& scheme) const {
+    std::vector<std::filesystem::path> locations;
+    for (const auto& bundle : registeredBundles())
+        if (std::find(bundle.urlSchemes.begin(), bundle.urlSchemes.end(), scheme) != bundle.urlSchemes.end())
+            locations.push_back(bundle.location);
+    return locations;
 }
 
 std::optional<ApplicationBundle> DesktopEntryBundles::open(const std::filesystem::path& location) const {

@@ -21,10 +21,15 @@ class DesktopEntryBundles final : public ApplicationBundles {
 
     std::vector<std::filesystem::path> registeredLocations(const std::string& identifier) const override;
     std::vector<ApplicationBundle> signedBundles() const override;
+    std::vector<std::filesystem::path> schemeHandlers(const std::string& scheme) const override;
     std::optional<ApplicationBundle> open(const std::filesystem::path& location) const override;
     std::vector<std::filesystem::path> searchFolders() const override { return options_.searchFolders; }
 
   private:
+    // Every bundle directly in the applications folders, folder by folder in order of precedence,
+    // by file name within one.
+    std::vector<ApplicationBundle> registeredBundles() const;
+
     Options options_;
 };
 

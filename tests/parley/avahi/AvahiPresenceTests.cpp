@@ -1,13 +1,15 @@
 // Presence through a real Avahi daemon, run only inside the private network namespace of
 // run-in-namespace.sh (PARLEY_AVAHI_NAMESPACE=1), where mDNS reaches nothing but lo: one process finds
 // another's record and proves the process behind it, avahi-browse lists the record on lo at
-// 127.0.0.1, and the running program is listed with its desktop ID until it quits.
+// 127.0.0.1, and the running program is listed with its desktop ID until it quits, a consumer listing
+// it as a provider with its contract meanwhile.
 #include <gtest/gtest.h>
 
 #include <regex>
 
 #include "../../desktop/XSession.h"
 #include "../apps/AppsTestSupport.h"
+#include "parley/discovery/ProviderDiscovery.h"
 #include "platform/linux/AvahiServiceDirectory.h"
 
 namespace wharfside::testing {
@@ -139,6 +141,28 @@ TEST(AvahiPresence, TheProgramIsListedWithItsDesktopIdWhileItRuns) {
     EXPECT_TRUE(line.starts_with("=;lo;IPv4;")) << line;
     EXPECT_NE(line.find(";127.0.0.1;0;"), std::string::npos) << line;
     EXPECT_TRUE(recordWith(std::string(parley::kConsumerServiceType), {"id=com.corvane.wharfSide"}).empty());
+
+    // A consumer of this user finds it running and lists it as a provider, with the contract it serves.
+    platform::AvahiServiceDirectory avahi({});
+    const fs::path entry = root / "data" / "applications" / "com.corvane.wharfSide.desktop";
+    platform::DesktopEntryBundles bundles({{entry.parent_path()}, {}});
+    platform::DesktopEntrySignatures signatures({root / "trust", ::geteuid()});
+    platform::SimApplications launcher;
+    parley::ParleyApplications consumer({bundles, signatures, avahi, launcher, root / "runtime" / "parley"});
+    EXPECT_TRUE(
+        spinUntil([&] { return consumer.runningApplicationURL("com.corvane.wharfSide") == entry; }, 20000));
+    const auto listed = parley::ProviderDiscovery::candidates(consumer);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].url, entry);
+    EXPECT_EQ(listed[0].bundleID, "com.corvane.wharfSide");
+    EXPECT_EQ(listed[0].name, "Wharfside");
+    EXPECT_EQ(listed[0].metadataStatus, parley::ProviderDiscovery::MetadataStatus::available);
+    ASSERT_TRUE(listed[0].manifest);
+    EXPECT_EQ(listed[0].manifest->contractID, "com.brindle.wharfside.docks");
+    EXPECT_EQ(listed[0].manifest->contractVersion, "1.0.0");
+    EXPECT_EQ(listed[0].manifest->actions,
+              (std::vector<std::string>{"wharfside.docks.read", "wharfside.docks.visibility",
+                                        "wharfside.docks.observe"}));
 
     program.terminate();
     EXPECT_TRUE(program.waitForFinished(15000));

@@ -1,0 +1,184 @@
+// A Parley provider for the tests of the connect handshake, run as a copy of this program that a
+// signed desktop entry names:
+//   provide    opens its inbox for the provider scheme and announces itself; hands every
+//              integration-connect to a connection host whose approval issues a record of the scopes
+//              asked for, and answers endpoint requests for each pairing it issued with port 4242.
+//              It writes "message <url>" for each message with a proved sender, "replied <url>" for
+//              each reply of the host, "approved <bundle id> <team>" and, from its own view of the
+//              exchange, "derived <hex of the set-up secret>";
+//   diagnose   answers an endpoint request through a workspace whose open fails with ENOENT and
+//              writes each transport diagnostic line recorded, then ends.
+// Its settings are those of parley_app_peer (PARLEY_PEER_INBOX_FOLDER, PARLEY_PEER_APPLICATIONS,
+// PARLEY_PEER_TRUST, PARLEY_PEER_ID, PARLEY_PEER_LOG), and PARLEY_PEER_EPHEMERAL_KEY, the hex of the
+// 32-byte X25519 private key its sessions use.
+#include <errno.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <sstream>
+
+#include "parley/apps/EndpointResolver.h"
+#include "parley/apps/IntegrationConnectionHost.h"
+#include "parley/apps/ParleyInbox.h"
+#include "parley/core/TransportDiagnostics.h"
+#include "parley/pairing/ConnectionTranscript.h"
+#include "parley/pairing/IntegrationMessages.h"
+#include "platform/linux/DesktopEntryBundles.h"
+#include "platform/linux/DesktopEntrySignatures.h"
+#include "platform/sim/FolderServiceDirectory.h"
+#include "platform/sim/SimApplications.h"
+
+namespace {
+
+using namespace wharfside;
+
+std::string setting(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::istringstream stream(text);
+    std::string part;
+    while (std::getline(stream, part, separator))
+        if (!part.empty()) parts.push_back(part);
+    return parts;
+}
+
+std::mutex sayLock;
+
+void say(const std::string& line) {
+    std::lock_guard guard(sayLock);
+    if (const auto file = setting("PARLEY_PEER_LOG"); !file.empty()) {
+        std::ofstream(file, std::ios::app) << line << std::endl;
+    } else {
+        std::cout << line << std::endl;
+    }
+}
+
+Bytes fromHex(const std::string& hex) {
+    Bytes bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
+
+int diagnose() {
+    parley::EndpointResolver::Workspace failing{
+        .open = [](const std::string&, const std::filesystem::path&,
+                   std::function<void(int)> failed) { failed(ENOENT); },
+        .runningApplicationURL = [](std::string_view) -> std::optional<std::filesystem::path> {
+            return "/usr/share/applications/com.example.C.desktop";
+        }};
+    const Uuid pairing = Uuid::generate();
+    parley::EndpointResolver::respond(
+        failing,
+        "parley-spike-provider://connect?request=" + Uuid::generate().toString() +
+            "&pairing=" + pairing.toString() + "&callback=com.example.C",
+        pairing, 4242, std::nullopt);
+    for (const auto& line : parley::TransportDiagnostics::events()) std::cout << line << "\n";
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (arguments.size() == 1 && arguments[0] == "diagnose") return diagnose();
+    if (arguments.size() != 1 || arguments[0] != "provide") {
+        std::cerr << "usage: " << argv[0] << " provide | diagnose\n";
+        return 2;
+    }
+    std::vector<std::filesystem::path> folders;
+    for (const auto& folder : split(setting("PARLEY_PEER_APPLICATIONS"), ':')) folders.emplace_back(folder);
+    const platform::DesktopEntryBundles bundles({folders, {}});
+    const platform::DesktopEntrySignatures signatures({setting("PARLEY_PEER_TRUST"), ::geteuid()});
+    const std::filesystem::path inboxFolder = setting("PARLEY_PEER_INBOX_FOLDER");
+    platform::FolderServiceDirectory directory(inboxFolder);
+    platform::SimApplications launcher;
+    parley::ParleyApplications applications({bundles, signatures, directory, launcher, inboxFolder});
+    const std::string id = setting("PARLEY_PEER_ID");
+    const Bytes ephemeral = fromHex(setting("PARLEY_PEER_EPHEMERAL_KEY"));
+
+    std::mutex lock;
+    std::vector<Uuid> issued;
+    // The last connect taken, to derive the secret again from this side once the ready is out.
+    std::optional<parley::IntegrationConnectionHost::ConnectMessage> lastConnect;
+    parley::IntegrationConnectionHost host(
+        id,
+        [&](const parley::IntegrationConnectionHost::Request& request, std::stop_token) {
+            say("approved " + request.consumer.identity.bundleID + " " + request.consumer.identity.teamID);
+            parley::PairingRecord record{.credential = parley::PairingCredential::random(),
+                                         .providerBundleID = id,
+                                         .label = "Peer",
+                                         .replacesID = request.replacesID,
+                                         .scopes = request.scopes,
+                                         .consumerIdentity = request.consumer.identity};
+            std::lock_guard guard(lock);
+            issued.push_back(record.credential.id());
+            return record;
+        },
+        parley::IntegrationConnectionHost::Options{
+            .send =
+                [&](const std::string& url, const parley::VerifiedApplication& target) {
+                    applications.sendMessage(url, target);
+                    say("replied " + url);
+                    std::lock_guard guard(lock);
+                    const auto items =
+                        parley::messageFields(url, parley::kConsumerScheme, "integration-ready",
+                                              {"expires", "key", "port", "request", "session"});
+                    if (!items || !lastConnect || ephemeral.empty()) return;
+                    const auto key = parley::PairingKeyExchange::PrivateKey::fromRaw(ephemeral);
+                    const parley::ConnectionTranscript transcript{
+                        .providerKey = key.publicKey(),
+                        .consumerKey = lastConnect->consumerKey,
+                        .session = *Uuid::parse(items->at("session")),
+                        .request = lastConnect->requestID,
+                        .providerBundleID = id,
+                        .consumerBundleID = lastConnect->request.consumer.identity.bundleID,
+                        .scopes = lastConnect->scopesText,
+                        .replacing = lastConnect->request.replacesID,
+                        .origin = lastConnect->request.originRequestID};
+                    const auto credential = transcript.credential(key, lastConnect->consumerKey);
+                    std::ostringstream hex;
+                    for (const auto byte : credential.secret())
+                        hex << std::hex << (byte >> 4) << (byte & 0xF);
+                    say("derived " + hex.str());
+                },
+            .ephemeralKeys =
+                [&] {
+                    return ephemeral.empty() ? parley::PairingKeyExchange::PrivateKey::generate()
+                                             : parley::PairingKeyExchange::PrivateKey::fromRaw(ephemeral);
+                }});
+    const auto workspace = parley::EndpointResolver::Workspace::of(applications);
+    parley::ParleyInbox inbox(
+        applications, id, {std::string(parley::kProviderScheme)},
+        [&](const std::string& url, std::optional<parley::AuthenticatedAppMessage> message) {
+            if (message) {
+                {
+                    std::lock_guard guard(lock);
+                    if (auto read = parley::IntegrationConnectionHost::readConnect(*message, id))
+                        lastConnect = std::move(read);
+                }
+                say("message " + url);
+                host.handle(*message);
+            }
+            std::vector<Uuid> pairings;
+            {
+                std::lock_guard guard(lock);
+                pairings = issued;
+            }
+            for (const auto& pairing : pairings)
+                parley::EndpointResolver::respond(workspace, url, pairing, 4242, std::nullopt);
+        });
+    say("ready");
+    const int code = application.exec();
+    host.stop();
+    return code;
+}

@@ -88,12 +88,23 @@ TEST(IntegrationExchange, TwoProcessesPairOverTheInboxAndLoopbackTLSWithOneSecre
         });
 
     const std::set<std::string> scopes = {"wharfside.docks.read", "wharfside.docks.observe"};
-    auto pairing = std::async(std::launch::async, [&] {
-        return connection.connect(entry, {kProvider, "TEAMA1"}, kTests, scopes);
-    });
-    ASSERT_TRUE(spinUntil(
-        [&] { return pairing.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 30000));
-    const auto record = pairing.get();
+    const auto connect = [&](const std::optional<Uuid>& replacing, const std::optional<Uuid>& origin) {
+        auto pairing = std::async(std::launch::async, [&] {
+            return connection.connect(entry, {kProvider, "TEAMA1"}, kTests, scopes, replacing, origin);
+        });
+        EXPECT_TRUE(spinUntil(
+            [&] { return pairing.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 30000));
+        return pairing.get();
+    };
+    // The python3 derivation's output for the last exchange.
+    const auto derivedApart = [&] {
+        return run("python3",
+                   {PARLEY_CONNECTION_SECRET_SCRIPT, QString::fromStdString(toHex(consumerPrivate)),
+                    QString::fromStdString(toHex(providerPrivate)), QString::fromStdString(connectURL),
+                    QString::fromStdString(readyURL), kProvider});
+    };
+
+    const auto record = connect(std::nullopt, std::nullopt);
     EXPECT_EQ(record.providerBundleID, kProvider);
     EXPECT_EQ(record.consumerIdentity, (AppIdentity{kTests, "TEAMB2"}));
     EXPECT_EQ(record.scopes, scopes);
@@ -106,11 +117,8 @@ TEST(IntegrationExchange, TwoProcessesPairOverTheInboxAndLoopbackTLSWithOneSecre
     // Both ends and an implementation apart from ours derive the same 32 bytes.
     ASSERT_TRUE(setUp);
     EXPECT_EQ(setUp->id(), *Uuid::parse(itemsOf(connectURL).at("request")));
-    const std::string python =
-        run("python3", {PARLEY_CONNECTION_SECRET_SCRIPT, QString::fromStdString(toHex(consumerPrivate)),
-                        QString::fromStdString(toHex(providerPrivate)), QString::fromStdString(connectURL),
-                        QString::fromStdString(readyURL), kProvider});
-    const std::string secret = toHex(setUp->secret());
+    std::string python = derivedApart();
+    std::string secret = toHex(setUp->secret());
     EXPECT_NE(python.find("secret " + secret + "\n"), std::string::npos) << python;
     EXPECT_EQ(linesOf(f, kProvider, "derived"), std::vector<std::string>{secret});
     // Ten lengths, the 36-byte label, two keys, the session and request texts, both identifiers, the
@@ -118,6 +126,17 @@ TEST(IntegrationExchange, TwoProcessesPairOverTheInboxAndLoopbackTLSWithOneSecre
     const std::size_t length = 10 * 4 + 36 + 32 + 32 + 36 + 36 + std::string(kProvider).size() +
                                std::string(kTests).size() + itemsOf(connectURL).at("scopes").size();
     EXPECT_NE(python.find("transcript " + std::to_string(length) + "\n"), std::string::npos) << python;
+
+    // A second pairing that replaces the first and answers an offer binds both into its secret.
+    const Uuid offer = Uuid::generate();
+    const auto replacement = connect(record.credential.id(), offer);
+    EXPECT_EQ(replacement.replacesID, record.credential.id());
+    EXPECT_EQ(itemsOf(connectURL).at("origin"), offer.toString());
+    python = derivedApart();
+    secret = toHex(setUp->secret());
+    EXPECT_NE(python.find("secret " + secret + "\n"), std::string::npos) << python;
+    EXPECT_NE(python.find("transcript " + std::to_string(length + 72) + "\n"), std::string::npos) << python;
+    EXPECT_EQ(linesOf(f, kProvider, "derived").back(), secret);
 
     // The consumer then learns the port of its new pairing from the provider.
     auto port = std::async(std::launch::async,

@@ -21,6 +21,8 @@
 #include <mutex>
 #include <sstream>
 
+#include "../../ParleyTestSupport.h"
+#include "PeerSupport.h"
 #include "parley/apps/EndpointResolver.h"
 #include "parley/apps/IntegrationConnectionHost.h"
 #include "parley/apps/ParleyInbox.h"
@@ -36,37 +38,10 @@ namespace {
 
 using namespace wharfside;
 
-std::string setting(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
-std::vector<std::string> split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::istringstream stream(text);
-    std::string part;
-    while (std::getline(stream, part, separator))
-        if (!part.empty()) parts.push_back(part);
-    return parts;
-}
-
-std::mutex sayLock;
-
-void say(const std::string& line) {
-    std::lock_guard guard(sayLock);
-    if (const auto file = setting("PARLEY_PEER_LOG"); !file.empty()) {
-        std::ofstream(file, std::ios::app) << line << std::endl;
-    } else {
-        std::cout << line << std::endl;
-    }
-}
-
-Bytes fromHex(const std::string& hex) {
-    Bytes bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    return bytes;
-}
+using testing::fromHex;
+using testing::peer::say;
+using testing::peer::setting;
+using testing::peer::split;
 
 int diagnose() {
     parley::EndpointResolver::Workspace failing{
@@ -95,10 +70,8 @@ int main(int argc, char** argv) {
         std::cerr << "usage: " << argv[0] << " provide | diagnose\n";
         return 2;
     }
-    std::vector<std::filesystem::path> folders;
-    for (const auto& folder : split(setting("PARLEY_PEER_APPLICATIONS"), ':')) folders.emplace_back(folder);
-    const platform::DesktopEntryBundles bundles({folders, {}});
-    const platform::DesktopEntrySignatures signatures({setting("PARLEY_PEER_TRUST"), ::geteuid()});
+    const platform::DesktopEntryBundles bundles(testing::peer::bundleFolders());
+    const platform::DesktopEntrySignatures signatures(testing::peer::trustFolder());
     const std::filesystem::path inboxFolder = setting("PARLEY_PEER_INBOX_FOLDER");
     platform::FolderServiceDirectory directory(inboxFolder);
     platform::SimApplications launcher;

@@ -6,6 +6,11 @@
 //              It writes "message <url>" for each message with a proved sender, "replied <url>" for
 //              each reply of the host, "approved <bundle id> <team>" and, from its own view of the
 //              exchange, "derived <hex of the set-up secret>";
+//   consume ENTRY PROVIDER TEAM SCOPES
+//              opens its inbox for the consumer scheme, asks the provider at ENTRY (proved as
+//              PROVIDER of TEAM) for the scopes (joined by ","), then for the new pairing's port, and
+//              writes "paired <pairing id> scopes=<n> label=<label>" and "port <port>", or
+//              "failed <case>"; for trying the handshake by hand;
 //   diagnose   answers an endpoint request through a workspace whose open fails with ENOENT and
 //              writes each transport diagnostic line recorded, then ends.
 // Its settings are those of parley_app_peer (PARLEY_PEER_INBOX_FOLDER, PARLEY_PEER_APPLICATIONS,
@@ -20,10 +25,13 @@
 #include <iostream>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "../../ParleyTestSupport.h"
 #include "PeerSupport.h"
+#include "bridge/MCPHostError.h"
 #include "parley/apps/EndpointResolver.h"
+#include "parley/apps/IntegrationConnection.h"
 #include "parley/apps/IntegrationConnectionHost.h"
 #include "parley/apps/ParleyInbox.h"
 #include "parley/core/TransportDiagnostics.h"
@@ -62,20 +70,7 @@ int diagnose() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
-    if (arguments.size() == 1 && arguments[0] == "diagnose") return diagnose();
-    if (arguments.size() != 1 || arguments[0] != "provide") {
-        std::cerr << "usage: " << argv[0] << " provide | diagnose\n";
-        return 2;
-    }
-    const platform::DesktopEntryBundles bundles(testing::peer::bundleFolders());
-    const platform::DesktopEntrySignatures signatures(testing::peer::trustFolder());
-    const std::filesystem::path inboxFolder = setting("PARLEY_PEER_INBOX_FOLDER");
-    platform::FolderServiceDirectory directory(inboxFolder);
-    platform::SimApplications launcher;
-    parley::ParleyApplications applications({bundles, signatures, directory, launcher, inboxFolder});
+int provide(QCoreApplication& application, parley::ParleyApplications& applications) {
     const std::string id = setting("PARLEY_PEER_ID");
     const Bytes ephemeral = fromHex(setting("PARLEY_PEER_EPHEMERAL_KEY"));
 
@@ -154,4 +149,57 @@ int main(int argc, char** argv) {
     const int code = application.exec();
     host.stop();
     return code;
+}
+
+// Connects to the provider at ENTRY for the scopes, then asks for the new pairing's port; writes
+// "paired <pairing id> scopes=<n> label=<label>" and "port <port>", or "failed <case>", and ends.
+int consume(QCoreApplication& application, parley::ParleyApplications& applications,
+            const std::vector<std::string>& arguments) {
+    const std::string id = setting("PARLEY_PEER_ID");
+    const std::filesystem::path entry = arguments.at(1);
+    const parley::AppIdentity provider{arguments.at(2), arguments.at(3)};
+    const auto scopeList = split(arguments.at(4), ',');
+    const std::set<std::string> scopes(scopeList.begin(), scopeList.end());
+    parley::IntegrationConnection connection(applications);
+    parley::EndpointResolver resolver(parley::EndpointResolver::Workspace::of(applications));
+    parley::ParleyInbox inbox(
+        applications, id, {std::string(parley::kConsumerScheme)},
+        [&](const std::string& url, std::optional<parley::AuthenticatedAppMessage> message) {
+            if (message) connection.receive(*message);
+            resolver.handle(url);
+        });
+    // The main loop runs the inbox while the connect waits on a thread of its own.
+    std::jthread asking([&] {
+        try {
+            const auto record = connection.connect(entry, provider, id, scopes);
+            say("paired " + record.credential.id().toString() +
+                " scopes=" + std::to_string(record.scopes.size()) + " label=" + record.label.value_or(""));
+            say("port " + std::to_string(resolver.resolve(record.credential.id(), entry, id)));
+        } catch (const MCPHostError& error) {
+            say("failed " + std::string(error.code()));
+        } catch (const std::exception& error) {
+            say(std::string("failed ") + error.what());
+        }
+        QMetaObject::invokeMethod(&application, &QCoreApplication::quit, Qt::QueuedConnection);
+    });
+    return application.exec();
+}
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (arguments.size() == 1 && arguments[0] == "diagnose") return diagnose();
+    const bool providing = arguments.size() == 1 && arguments[0] == "provide";
+    if (!providing && !(arguments.size() == 5 && arguments[0] == "consume")) {
+        std::cerr << "usage: " << argv[0]
+                  << " provide | consume ENTRY PROVIDER TEAM SCOPE[,SCOPE...] | diagnose\n";
+        return 2;
+    }
+    const platform::DesktopEntryBundles bundles(testing::peer::bundleFolders());
+    const platform::DesktopEntrySignatures signatures(testing::peer::trustFolder());
+    const std::filesystem::path inboxFolder = setting("PARLEY_PEER_INBOX_FOLDER");
+    platform::FolderServiceDirectory directory(inboxFolder);
+    platform::SimApplications launcher;
+    parley::ParleyApplications applications({bundles, signatures, directory, launcher, inboxFolder});
+    return providing ? provide(application, applications) : consume(application, applications, arguments);
 }

@@ -34,24 +34,33 @@ std::optional<sockaddr_un> socketAddress(const std::filesystem::path& path) {
     throw std::system_error(error, std::generic_category(), what);
 }
 
-// A connection to the socket, made within the client's time; -1 when none could be made.
+// A connection to the socket, made within the client's time; -1 with errno set when none could be
+// made.
 int connectTo(const std::filesystem::path& socket) {
     const auto address = socketAddress(socket);
-    if (!address) return -1;
+    if (!address) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
     const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (descriptor < 0) return -1;
     if (::connect(descriptor, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0)
         return descriptor;
+    int failure = errno;
     // A listener whose queue is full makes the connection wait.
-    struct pollfd ready {
-        descriptor, POLLOUT, 0
-    };
-    int error = 0;
-    socklen_t size = sizeof error;
-    if ((errno == EAGAIN || errno == EINPROGRESS) && ::poll(&ready, 1, kClientMilliseconds) == 1 &&
-        ::getsockopt(descriptor, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0)
-        return descriptor;
+    if (failure == EAGAIN || failure == EINPROGRESS) {
+        struct pollfd ready {
+            descriptor, POLLOUT, 0
+        };
+        int error = 0;
+        socklen_t size = sizeof error;
+        const int polled = ::poll(&ready, 1, kClientMilliseconds);
+        if (polled == 1 && ::getsockopt(descriptor, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0)
+            return descriptor;
+        failure = polled == 0 ? ETIMEDOUT : (error != 0 ? error : errno);
+    }
     ::close(descriptor);
+    errno = failure;
     return -1;
 }
 
@@ -160,27 +169,36 @@ void MessageInbox::close(int descriptor, bool later) {
     ::close(descriptor);
 }
 
-bool deliverToInbox(const std::filesystem::path& socket, std::string_view url) {
+bool deliverToInbox(const std::filesystem::path& socket, std::string_view url, int* error) {
+    const auto failed = [error](int code) {
+        if (error) *error = code;
+        return false;
+    };
     const std::string frame = InboxConnectionReader::frame(url);
-    if (frame.empty()) return false;
+    if (frame.empty()) return failed(EMSGSIZE);
     const int descriptor = connectTo(socket);
-    if (descriptor < 0) return false;
+    if (descriptor < 0) return failed(errno);
     std::size_t sent = 0;
+    int failure = 0;
     while (sent < frame.size()) {
         const ssize_t count = ::send(descriptor, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
         if (count > 0) {
             sent += static_cast<std::size_t>(count);
             continue;
         }
+        failure = count < 0 ? errno : EPIPE;
         struct pollfd ready {
             descriptor, POLLOUT, 0
         };
-        if (count < 0 && (errno == EAGAIN || errno == EINTR) && ::poll(&ready, 1, kClientMilliseconds) == 1)
-            continue;
+        if (count < 0 && (errno == EAGAIN || errno == EINTR)) {
+            const int polled = ::poll(&ready, 1, kClientMilliseconds);
+            if (polled == 1) continue;
+            failure = polled == 0 ? ETIMEDOUT : errno;
+        }
         break;
     }
     ::close(descriptor);
-    return sent == frame.size();
+    return sent == frame.size() || failed(failure);
 }
 
 std::shared_ptr<ProcessHandle> inboxListener(const std::filesystem::path& socket) {

@@ -56,8 +56,9 @@ class MessageInbox : public QObject {
     std::map<int, std::unique_ptr<Connection>> connections_;
 };
 
-// Writes one URL into the inbox at `socket`; false when no inbox takes it within a second.
-bool deliverToInbox(const std::filesystem::path& socket, std::string_view url);
+// Writes one URL into the inbox at `socket`; false when no inbox takes it within a second, with the
+// error number of the failure in `error` when one is given.
+bool deliverToInbox(const std::filesystem::path& socket, std::string_view url, int* error = nullptr);
 
 // The process that listens at `socket`, as the kernel recorded it; nothing when none answers there
 // within a second.

@@ -1,5 +1,6 @@
 #include "parley/apps/ParleyApplications.h"
 
+#include <errno.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <condition_variable>
 #include <set>
 
+#include "bridge/MCPHostError.h"
 #include "parley/core/ParleyError.h"
 #include "platform/MainQueue.h"
 
@@ -260,38 +262,62 @@ void ParleyApplications::send(std::string_view url, const VerifiedApplication& t
     if (again.identity != target.identity || again.processIdentifier != target.processIdentifier ||
         !isSameApplicationLocation(again.applicationURL, target.applicationURL))
         fail(ParleyError::permissionDenied);
-    platform::deliverToInbox(it->inbox, url);
+    if (!platform::deliverToInbox(it->inbox, url)) fail(ParleyError::unavailable);
 }
 
-void ParleyApplications::openMessage(std::string_view url, const std::filesystem::path& applicationURL) {
+void ParleyApplications::openMessage(std::string_view url, const std::filesystem::path& applicationURL,
+                                     OpenFailed failed) {
     std::lock_guard guard(deliveriesLock_);
     deliveries_.remove_if([](const Delivery& delivery) { return delivery.done->load(); });
     auto done = std::make_shared<std::atomic<bool>>(false);
     auto& delivery = deliveries_.emplace_back();
     delivery.done = done;
-    delivery.thread =
-        std::jthread([this, done, url = std::string(url), applicationURL](std::stop_token cancellation) {
-            struct Finished {
-                std::atomic<bool>& done;
-                ~Finished() { done = true; }
-            } finished{*done};
-            try {
-                const auto bundle = c_.bundles.open(applicationURL);
-                if (!bundle) return;
-                const auto atLocation = [&](std::vector<RunningApplication> running) {
-                    std::erase_if(running, [&](const RunningApplication& app) {
-                        return !isSameApplicationLocation(app.bundleURL, applicationURL);
-                    });
-                    return running;
-                };
-                auto running = atLocation(runningApplications(bundle->identifier));
-                if (running.empty())
-                    running = atLocation(launch(applicationURL, bundle->identifier, cancellation));
-                if (running.size() == 1) platform::deliverToInbox(running.front().inbox, url);
-            } catch (const std::exception&) {
-                // Undelivered: the sender learns of it only from a missing reply.
-            }
-        });
+    delivery.thread = std::jthread([this, done, url = std::string(url), applicationURL,
+                                    failed = std::move(failed)](std::stop_token cancellation) {
+        struct Finished {
+            std::atomic<bool>& done;
+            ~Finished() { done = true; }
+        } finished{*done};
+        const int code = deliverAtLocation(url, applicationURL, cancellation);
+        if (code != 0 && failed) failed(code);
+    });
+}
+
+int ParleyApplications::deliverAtLocation(const std::string& url, const std::filesystem::path& applicationURL,
+                                          std::stop_token cancellation) const {
+    try {
+        const auto bundle = c_.bundles.open(applicationURL);
+        if (!bundle) return ENOENT;
+        const auto atLocation = [&](std::vector<RunningApplication> running) {
+            std::erase_if(running, [&](const RunningApplication& app) {
+                return !isSameApplicationLocation(app.bundleURL, applicationURL);
+            });
+            return running;
+        };
+        auto running = atLocation(runningApplications(bundle->identifier));
+        if (running.empty()) running = atLocation(launch(applicationURL, bundle->identifier, cancellation));
+        if (running.empty()) return ESRCH;
+        if (running.size() > 1) return ENOTUNIQ;
+        int error = 0;
+        return platform::deliverToInbox(running.front().inbox, url, &error) ? 0 : error;
+    } catch (const CancellationError&) {
+        return ECANCELED;
+    } catch (const MCPHostError& error) {
+        switch (parleyErrorOf(error).value_or(ParleyError::unavailable)) {
+            case ParleyError::unavailable:
+                return ESRCH;
+            case ParleyError::timedOut:
+                return ETIMEDOUT;
+            case ParleyError::ambiguousProvider:
+                return ENOTUNIQ;
+            case ParleyError::permissionDenied:
+                return EACCES;
+            default:
+                return EIO;
+        }
+    } catch (const std::exception&) {
+        return EIO;
+    }
 }
 
 std::optional<std::filesystem::path> ParleyApplications::runningApplicationURL(

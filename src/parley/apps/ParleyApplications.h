@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -136,16 +137,23 @@ class ParleyApplications {
     }
 
     // Writes a URL into the inbox of exactly the proved process. unavailable for a URL of more than
-    // 8192 bytes or a target that has ended, no longer announces itself or runs from elsewhere;
-    // ambiguousProvider while another copy runs; permissionDenied when it no longer proves the same.
-    // Whether the inbox took it is not reported: a reply tells.
+    // 8192 bytes, a target that has ended, no longer announces itself or runs from elsewhere, or an
+    // inbox that does not take it; ambiguousProvider while another copy runs; permissionDenied when it
+    // no longer proves the same. What the receiver makes of it is not reported: a reply tells.
     void send(std::string_view url, const VerifiedApplication& target) const;
     void sendMessage(std::string_view url, const VerifiedApplication& target) const { send(url, target); }
 
+    // Told, on a thread of its own, that an open did not deliver, with an error number: ENOENT when no
+    // bundle opens at the location, ENOTUNIQ for two running copies there, ESRCH when a started copy
+    // ended or none runs after the start, ETIMEDOUT when it did not appear within 15 s, EACCES when
+    // it could not be proved, ECANCELED when the object went first, EIO for any other failure of the
+    // start, or the inbox's own error number.
+    using OpenFailed = std::function<void(int code)>;
     // Writes a URL into the inbox of the one running copy of the bundle at `applicationURL`, started
-    // first (without activation) when none runs; returns at once. Nothing tells whether it arrived;
-    // two copies at that location, or one that does not appear within 15 s, get nothing.
-    void openMessage(std::string_view url, const std::filesystem::path& applicationURL);
+    // first (without activation) when none runs; returns at once. Only a failure is reported, through
+    // `failed`; two copies at that location, or one that does not appear within 15 s, get nothing.
+    void openMessage(std::string_view url, const std::filesystem::path& applicationURL,
+                     OpenFailed failed = nullptr);
     // The bundle location of the single running application with the identifier; none when none or
     // several run (an ambiguous peer is never guessed) or it runs from no registered copy.
     std::optional<std::filesystem::path> runningApplicationURL(std::string_view bundleID) const;
@@ -153,6 +161,10 @@ class ParleyApplications {
   private:
     std::optional<std::filesystem::path> locationOf(const platform::ProcessHandle& process,
                                                     std::string_view bundleID) const;
+    // Writes the URL into the one running copy at the location, starting it first; 0, or the error
+    // number of openMessage's failure.
+    int deliverAtLocation(const std::string& url, const std::filesystem::path& applicationURL,
+                          std::stop_token cancellation) const;
     // Starts the bundle and waits for its presence; the running copies then.
     std::vector<RunningApplication> launch(const std::filesystem::path& applicationURL,
                                            std::string_view bundleID, std::stop_token cancellation) const;

@@ -1,10 +1,17 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
+
+#include "parley/core/BoundedChannel.h"
+#include "platform/Uuid.h"
 
 namespace wharfside::parley {
 
@@ -24,6 +31,27 @@ inline constexpr std::size_t kMaximumStrictValueBytes = 512;
 inline constexpr std::size_t kMaximumCallbacks = 64;
 
 }  // namespace IntegrationMessages
+
+// A URL taken apart as it is written: "scheme:[//[user[:password]@]host[:port]]path[?query][#fragment]".
+// Nothing is decoded or resolved; the query is read by `queryItems`.
+struct URLComponents {
+    std::string scheme;
+    // Present when the URL has an authority ("//").
+    std::optional<std::string> host;
+    bool hasUser = false;
+    bool hasPort = false;
+    std::string path;
+    std::optional<std::string> query;
+    std::optional<std::string> fragment;
+
+    // Nothing for a text that is no URL: no scheme, a character a URL cannot hold, a "%" without two
+    // hexadecimal digits, or a port that is not decimal.
+    static std::optional<URLComponents> parse(std::string_view url);
+};
+
+// A query's items in their order, each split at its first "=" and percent-decoded ("+" stays a plus
+// sign); an item without "=" has no value. Nothing for an empty query.
+std::vector<std::pair<std::string, std::optional<std::string>>> queryItems(std::string_view query);
 
 // The decoded values of a message by name, or nothing unless the URL text (at most 8192 bytes) has
 // exactly the scheme and host expected (letter case counts), no user, password, port, path or
@@ -46,6 +74,9 @@ bool isAcceptableCallback(std::string_view bundleID, const std::optional<std::se
 // The message URL with the items in ascending order of name.
 std::string messageURL(std::string_view scheme, std::string_view host,
                        const std::map<std::string, std::string>& items);
+// The message URL with the items in the order given.
+std::string messageURL(std::string_view scheme, std::string_view host,
+                       const std::vector<std::pair<std::string, std::string>>& items);
 
 // The canonical text of a scope set: the Base64 of its sorted JSON array (compact, "/" as "\/").
 // invalidMessage unless it holds 1 to 32 scopes of 1 to 128 bytes and the JSON is at most 4096 bytes.
@@ -54,5 +85,24 @@ std::string encodeScopes(const std::set<std::string>& scopes);
 // strings without repeats, a set that encodeScopes accepts; nothing otherwise. The value need not be
 // in the canonical form.
 std::optional<std::set<std::string>> decodeScopes(std::string_view text);
+
+// A UUID item that may be empty: nothing inside for the empty value, the UUID for its text (either
+// case); nothing at all for anything else.
+std::optional<std::optional<Uuid>> optionalUUID(std::string_view text);
+// The text of an optional UUID item: upper case, or empty.
+std::string optionalUUIDText(const std::optional<Uuid>& id);
+
+// A port as messages carry it: decimal digits after an optional "+", 1 to 65535; nothing otherwise.
+std::optional<std::uint16_t> readPort(std::string_view text);
+// A number of seconds as messages carry it: a decimal (or "0x" hexadecimal) floating-point text with
+// an optional sign and exponent, nothing before or after it, and finite. Read the same in every locale.
+std::optional<double> readSeconds(std::string_view text);
+// The shortest decimal text that reads back as the same number, in positional notation and always
+// with a fractional part ("1700000000.0", "1700000000.25").
+std::string secondsText(double seconds);
+
+// The first URL of a reply stream: CancellationError when the stream ends without one or
+// `cancellation` is stopped first; the error that ended the stream passes on.
+std::string firstValue(BoundedChannel<std::string>& stream, std::stop_token cancellation = {});
 
 }  // namespace wharfside::parley

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "../ParleyTestSupport.h"
+#include "parley/pairing/ConnectionTranscript.h"
 #include "parley/pairing/IntegrationMessages.h"
 
 namespace wharfside::parley {
@@ -135,6 +136,128 @@ TEST(IntegrationMessages, WrittenMessagesReadBack) {
     const std::string url = messageURL("parley-spike-consumer", "integration-error", items);
     EXPECT_TRUE(url.starts_with("parley-spike-consumer://integration-error?error="));
     EXPECT_EQ(messageFields(url, "parley-spike-consumer", "integration-error", {"request", "error"}), items);
+}
+
+TEST(IntegrationMessages, PortsAndSecondsReadAsTheMessagesWriteThem) {
+    const struct {
+        const char* text;
+        std::optional<std::uint16_t> port;
+    } ports[] = {{"80", 80},   {"+80", 80},
+                 {"0080", 80}, {"65535", 65535},
+                 {"1", 1},     {"0", {}},
+                 {"-0", {}},   {"65536", {}},
+                 {"80a", {}},  {"", {}},
+                 {"+", {}},    {" 80", {}},
+                 {"-80", {}},  {"99999999999999999999", {}}};
+    for (const auto& c : ports) EXPECT_EQ(readPort(c.text), c.port) << c.text;
+
+    const struct {
+        const char* text;
+        std::optional<double> seconds;
+    } numbers[] = {{"1700000000.5", 1700000000.5},
+                   {"1.7e9", 1.7e9},
+                   {"+5", 5.0},
+                   {"-1.25", -1.25},
+                   {".5", 0.5},
+                   {"5.", 5.0},
+                   {"0x1p3", 8.0},
+                   {"inf", {}},
+                   {"nan", {}},
+                   {"1e400", {}},
+                   {" 5", {}},
+                   {"5 ", {}},
+                   {"", {}},
+                   {"+-5", {}},
+                   {"5s", {}},
+                   {"0x", {}}};
+    for (const auto& c : numbers) EXPECT_EQ(readSeconds(c.text), c.seconds) << c.text;
+
+    // The shortest positional text that reads back, always with a fraction.
+    EXPECT_EQ(secondsText(1700000000), "1700000000.0");
+    EXPECT_EQ(secondsText(1700000000.25), "1700000000.25");
+    EXPECT_EQ(secondsText(0.1), "0.1");
+    EXPECT_EQ(secondsText(1e21), "1000000000000000000000.0");
+    for (const double value : {1733000000.123456789, 978307200.000001, 1e-7, 123456789.98765433})
+        EXPECT_EQ(readSeconds(secondsText(value)), value) << secondsText(value);
+}
+
+TEST(IntegrationMessages, URLsComeApartAsWritten) {
+    const auto parts = URLComponents::parse("s-1+x.y://me:pw@Host.Name:80/a/b?q=1&r#frag");
+    ASSERT_TRUE(parts);
+    EXPECT_EQ(parts->scheme, "s-1+x.y");
+    EXPECT_EQ(parts->host, "Host.Name");
+    EXPECT_TRUE(parts->hasUser);
+    EXPECT_TRUE(parts->hasPort);
+    EXPECT_EQ(parts->path, "/a/b");
+    EXPECT_EQ(parts->query, "q=1&r");
+    EXPECT_EQ(parts->fragment, "frag");
+    const auto bare = URLComponents::parse("p:opaque");
+    ASSERT_TRUE(bare);
+    EXPECT_EQ(bare->host, std::nullopt);
+    EXPECT_EQ(bare->path, "opaque");
+    EXPECT_EQ(bare->query, std::nullopt);
+    for (const char* text :
+         {"no scheme", "://h", "1p://h", "p://h:8a", "p://h?a=%2", "p://h#a#b", "p://h?a b"})
+        EXPECT_FALSE(URLComponents::parse(text)) << text;
+
+    const auto items = queryItems("a=1&b&c=x=y&=v&d=%2B+");
+    ASSERT_EQ(items.size(), 5u);
+    EXPECT_EQ(items[1], (std::pair<std::string, std::optional<std::string>>{"b", std::nullopt}));
+    EXPECT_EQ(items[2].second, "x=y");
+    EXPECT_EQ(items[3].first, "");
+    EXPECT_EQ(items[4].second, "++");
+    EXPECT_TRUE(queryItems("").empty());
+}
+
+TEST(IntegrationMessages, TheFirstReplyOrWhyThereIsNone) {
+    BoundedChannel<std::string> replies(1);
+    replies.offer("first");
+    EXPECT_EQ(replies.offer("second"), BoundedChannel<std::string>::Offer::full);
+    replies.finish();
+    EXPECT_EQ(firstValue(replies), "first");
+    // Ended without one, or ended with an error.
+    EXPECT_THROW(firstValue(replies), CancellationError);
+    BoundedChannel<std::string> refused(1);
+    refused.finish(std::make_exception_ptr(makeError(ParleyError::permissionDenied)));
+    EXPECT_EQ(parleyFailureOf([&] { firstValue(refused); }), ParleyError::permissionDenied);
+    BoundedChannel<std::string> waiting(1);
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_THROW(firstValue(waiting, stop.get_token()), CancellationError);
+}
+
+TEST(ConnectionTranscript, TenFieldsWithNothingForNoReplacementAndNoOrigin) {
+    const ConnectionTranscript transcript{.providerKey = Bytes(32, 1),
+                                          .consumerKey = Bytes(32, 2),
+                                          .session = Uuid::generate(),
+                                          .request = Uuid::generate(),
+                                          .providerBundleID = "com.example.provider",
+                                          .consumerBundleID = "com.example.consumer",
+                                          .scopes = "WyJhIl0=",
+                                          .replacing = std::nullopt,
+                                          .origin = std::nullopt};
+    const auto fields = transcript.fields();
+    ASSERT_EQ(fields.size(), 10u);
+    EXPECT_EQ(stringFromBytes(fields[0]), "parley-integration-connection-key-v1");
+    EXPECT_EQ(stringFromBytes(fields[3]), transcript.session.toString());
+    EXPECT_EQ(stringFromBytes(fields[7]), "WyJhIl0=");
+    const Bytes bytes = transcript.bytes();
+    EXPECT_EQ(bytes.size(), 10 * 4 + 36 + 32 + 32 + 36 + 36 + 20 + 20 + 8);
+    // The last two fields are four zero bytes each.
+    EXPECT_EQ(Bytes(bytes.end() - 8, bytes.end()), Bytes(8, 0));
+
+    // Both ends derive one credential, with the request as its id; a change of any field changes it.
+    const auto provider = PairingKeyExchange::PrivateKey::generate();
+    const auto consumer = PairingKeyExchange::PrivateKey::generate();
+    auto both = transcript;
+    both.providerKey = provider.publicKey();
+    both.consumerKey = consumer.publicKey();
+    const auto atProvider = both.credential(provider, consumer.publicKey());
+    EXPECT_EQ(atProvider, both.credential(consumer, provider.publicKey()));
+    EXPECT_EQ(atProvider.id(), transcript.request);
+    auto replacing = both;
+    replacing.replacing = Uuid::generate();
+    EXPECT_NE(replacing.credential(provider, consumer.publicKey()).secret(), atProvider.secret());
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "PeerSupport.h"
 #include "parley/apps/ParleyInbox.h"
 #include "platform/linux/AvahiServiceDirectory.h"
 #include "platform/linux/DesktopEntryBundles.h"
@@ -24,31 +25,9 @@
 #include "platform/sim/FolderServiceDirectory.h"
 #include "platform/sim/SimApplications.h"
 
-namespace {
-
-std::string setting(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
-std::vector<std::string> split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::istringstream stream(text);
-    std::string part;
-    while (std::getline(stream, part, separator))
-        if (!part.empty()) parts.push_back(part);
-    return parts;
-}
-
-void say(const std::string& line) {
-    if (const auto file = setting("PARLEY_PEER_LOG"); !file.empty()) {
-        std::ofstream(file, std::ios::app) << line << std::endl;
-    } else {
-        std::cout << line << std::endl;
-    }
-}
-
-}  // namespace
+using wharfside::testing::peer::say;
+using wharfside::testing::peer::setting;
+using wharfside::testing::peer::split;
 
 int main(int argc, char** argv) {
     using namespace wharfside;
@@ -63,10 +42,8 @@ int main(int argc, char** argv) {
         std::cerr << "usage: " << argv[0] << " serve | write URL INBOX [stay]\n";
         return 2;
     }
-    std::vector<std::filesystem::path> folders;
-    for (const auto& folder : split(setting("PARLEY_PEER_APPLICATIONS"), ':')) folders.emplace_back(folder);
-    const platform::DesktopEntryBundles bundles({folders, {}});
-    const platform::DesktopEntrySignatures signatures({setting("PARLEY_PEER_TRUST"), ::geteuid()});
+    const platform::DesktopEntryBundles bundles(testing::peer::bundleFolders());
+    const platform::DesktopEntrySignatures signatures(testing::peer::trustFolder());
     const std::filesystem::path inboxFolder = setting("PARLEY_PEER_INBOX_FOLDER");
     std::unique_ptr<platform::ServiceDirectory> directory;
     if (setting("PARLEY_PEER_DIRECTORY") == "avahi")

@@ -188,11 +188,12 @@ struct DiscoverablePairingHost::Core : std::enable_shared_from_this<Discoverable
         if (!applicationURL || discoveryReplies >= kMaximumDiscoveryReplies) return;
         ++discoveryReplies;
         send(messageURL(kConsumerScheme, DiscoverablePairing::kAvailableHost,
-                        {{"expires", DiscoverablePairing::expiresText(session->expiresAt.unixSeconds())},
-                         {"key", base64Encode(session->publicKey)},
-                         {"provider", session->provider},
-                         {"request", request},
-                         {"session", session->id.toString()}}),
+                        std::map<std::string, std::string>{
+                            {"expires", DiscoverablePairing::expiresText(session->expiresAt.unixSeconds())},
+                            {"key", base64Encode(session->publicKey)},
+                            {"provider", session->provider},
+                            {"request", request},
+                            {"session", session->id.toString()}}),
              *applicationURL);
     }
 
@@ -270,9 +271,9 @@ struct DiscoverablePairingHost::Core : std::enable_shared_from_this<Discoverable
         if (token.stop_requested() || generation != handOff.generation || !(clock.now() < handOff.expiresAt))
             return false;
         send(messageURL(kConsumerScheme, DiscoverablePairing::kReadyHost,
-                        {{"port", std::to_string(port)},
-                         {"request", handOff.requestID.toString()},
-                         {"session", handOff.sessionID.toString()}}),
+                        std::map<std::string, std::string>{{"port", std::to_string(port)},
+                                                           {"request", handOff.requestID.toString()},
+                                                           {"session", handOff.sessionID.toString()}}),
              handOff.applicationURL);
         return true;
     }

@@ -1,5 +1,6 @@
 #include "parley/discovery/PairingDiscovery.h"
 
+#include <map>
 #include <utility>
 
 #include "parley/core/ParleyError.h"
@@ -35,8 +36,9 @@ PairingDiscovery::Candidate PairingDiscovery::discover(const std::filesystem::pa
     if (!isValidBundleIdentifier(providerBundleID) || !isValidBundleIdentifier(callback))
         fail(ParleyError::invalidInvitation);
     const Uuid request = Uuid::generate();
-    const auto url = messageURL(kProviderScheme, DiscoverablePairing::kDiscoverHost,
-                                {{"callback", callback}, {"request", request.toString()}});
+    const auto url = messageURL(
+        kProviderScheme, DiscoverablePairing::kDiscoverHost,
+        std::map<std::string, std::string>{{"callback", callback}, {"request", request.toString()}});
     if (cancellation.stop_requested()) throw CancellationError();
     const auto offer =
         exchange(request, DiscoverablePairing::kAvailableHost, url, applicationURL, cancellation);
@@ -71,10 +73,10 @@ PairingRecord PairingDiscovery::pair(const Candidate& candidate, const std::stri
     if (presentCode) presentCode(agreed.verificationCode);
 
     const auto url = messageURL(kProviderScheme, DiscoverablePairing::kConnectHost,
-                                {{"callback", callback},
-                                 {"key", base64Encode(publicKey)},
-                                 {"request", credentialID.toString()},
-                                 {"session", candidate.id.toString()}});
+                                std::map<std::string, std::string>{{"callback", callback},
+                                                                   {"key", base64Encode(publicKey)},
+                                                                   {"request", credentialID.toString()},
+                                                                   {"session", candidate.id.toString()}});
     if (cancellation.stop_requested()) throw CancellationError();
     const auto ready =
         exchange(credentialID, DiscoverablePairing::kReadyHost, url, candidate.applicationURL, cancellation);

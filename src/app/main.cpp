@@ -291,9 +291,12 @@ int main(int argc, char** argv) {
     // and prove who they are by their signed entries.
     const std::unique_ptr<parley::ParleyApplications> parleyApplications =
         ParleyServiceSetup::applications(desktop);
+    // Consumers ask for access and for their ports over them; the handshake goes after the service.
+    const std::unique_ptr<ParleyHandshake> parleyHandshake =
+        ParleyServiceSetup::handshake(parleyApplications.get());
     // Paired applications reach the docks over Parley; the pairings stay in the desktop's keyring.
     WharfsideParleyProviderService parleyService(
-        ParleyServiceSetup::collaborators(desktop, dock, parleyApplications.get()));
+        ParleyServiceSetup::collaborators(desktop, dock, parleyApplications.get(), parleyHandshake.get()));
     ParleyServiceSwitch parleySwitch(parleyService);
     appServices.parleyProvider = &parleySwitch;
     // The companion application reads every dock from the settings both share and sends show, hide

@@ -43,6 +43,9 @@ QString SymbolView::glyph(std::string_view symbol) {
         {"clock.fill", u'\u25F7'},
         {"circle", u'\u25CB'},
         {"checkmark.circle", u'\u2714'},
+        {"checkmark", u'\u2713'},
+        {"chevron.right", u'\u203A'},
+        {"chevron.down", u'\u2304'},
     };
     for (const auto& entry : kGlyphs)
         if (entry.symbol == symbol) return QString(QChar(entry.glyph));

@@ -9,6 +9,7 @@
 #include <QTextEdit>
 
 #include "ProviderServiceWorld.h"
+#include "WidgetKeys.h"
 #include "integrations/ParleyConsentView.h"
 #include "integrations/ParleyConsentWindowController.h"
 
@@ -20,13 +21,6 @@ using parley::ParleyError;
 const parley::AppIdentity kViewer{"com.example.viewer", "TEAM123456"};
 const std::string kRead = "wharfside.docks.read";
 const std::string kObserve = "wharfside.docks.observe";
-
-void pressKey(QWidget* widget, int key) {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &release);
-}
 
 std::vector<QString> texts(const std::vector<QLabel*>& labels) {
     std::vector<QString> found;

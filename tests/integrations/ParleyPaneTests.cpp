@@ -11,6 +11,7 @@
 #include <QPushButton>
 
 #include "ProviderServiceWorld.h"
+#include "WidgetKeys.h"
 #include "integrations/ParleyCompanionCard.h"
 #include "integrations/ParleyIntegrationRowView.h"
 #include "integrations/ParleyIntegrationSettingsContent.h"
@@ -30,13 +31,6 @@ const parley::AppIdentity kViewer{"com.example.viewer", "TEAM123456"};
 const std::string kRead = "wharfside.docks.read";
 const std::string kControl = "wharfside.docks.control";
 const std::string kObserve = "wharfside.docks.observe";
-
-void pressKey(QWidget* widget, int key) {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &release);
-}
 
 ParleyIntegrationRow row(std::optional<std::string> label, ParleyIntegrationRowState state, bool isTidewalk,
                          std::vector<std::string> scopes = {kRead}) {

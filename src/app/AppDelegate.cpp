@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLayout>
@@ -9,6 +10,7 @@
 #include "app/UpdaterController.h"
 #include "app/WidgetConfigurationEncoding.h"
 #include "backup/WharfsideBackupBundleService.h"
+#include "backup/WharfsideMoorpostAPIClient.h"
 #include "dock/items/DockItemsModel.h"
 #include "dock/screens/DockPositionValidationService.h"
 #include "dock/window/CustomWindow.h"
@@ -23,9 +25,11 @@
 #include "ui/management/DockManager.h"
 #include "ui/management/ManagementContext.h"
 #include "ui/management/ManagementWindowController.h"
+#include "ui/management/WharfsideShareOptionsView.h"
 #include "ui/settings/AboutWindowController.h"
 #include "ui/settings/OnboardingWindowController.h"
 #include "ui/settings/SettingsWindowController.h"
+#include "ui/settings/WharfsideImportWizardView.h"
 
 namespace wharfside {
 
@@ -330,6 +334,22 @@ void AppDelegate::showManagementWindow(std::optional<Uuid> dock, const std::stri
             if (failure) appDelegateLog().error("The support mail could not be opened: " + *failure);
             return !failure;
         };
+        context.shareDock = [this](const DockInfo& dock) {
+            auto* applications = c_.platform.applications.get();
+            WharfsideShareOptionsView sheet(
+                dock,
+                {c_.backups ? *c_.backups : WharfsideBackupBundleService::shared(),
+                 WharfsideMoorpostAPIClient::shared(), MoorpostSettings::baseAddress(c_.defaults),
+                 [applications](const std::string& url) {
+                     try {
+                         if (applications) applications->open({url});
+                     } catch (const std::exception& error) {
+                         appDelegateLog().error(std::string("The browser could not be opened: ") + error.what());
+                     }
+                 }},
+                QApplication::activeWindow());
+            sheet.exec();
+        };
         auto controller = std::make_unique<ManagementWindowController>(std::move(context));
         addApplicationMenu(*controller->window());
         return controller;
@@ -401,6 +421,10 @@ ImportExportServices AppDelegate::importExportServices() {
     services.openFolder = [applications =
                                c_.platform.applications.get()](const std::filesystem::path& folder) {
         if (applications) applications->open({folder.string()});
+    };
+    services.openImportWizard = [backups = services.backups, alerts = &c_.alerts] {
+        WharfsideImportWizardView wizard({*backups, *alerts}, QApplication::activeWindow());
+        wizard.exec();
     };
     services.clock = &c_.clock;
     return services;

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "app/AppDelegateLog.h"
+#include "backup/WharfsideBackupBundleService.h"
 #include "services/SignInLinkReceiver.h"
 
 namespace wharfside {
@@ -11,11 +12,6 @@ namespace wharfside {
 namespace {
 
 constexpr const char* kParleyScheme = "parley-spike-provider";
-
-void removeQuietly(const std::filesystem::path& file) {
-    std::error_code ignored;
-    std::filesystem::remove(file, ignored);
-}
 
 }  // namespace
 
@@ -132,7 +128,7 @@ void OpenedURLRouter::importSharedPackage(const QUrl& package) {
             if (guard && *guard)
                 importDownloaded(*file);
             else
-                removeQuietly(*file);
+                deleteItem(*file);
             return;
         }
         if (!guard || !*guard) return;
@@ -150,9 +146,9 @@ void OpenedURLRouter::importDownloaded(const std::filesystem::path& file) {
                                           result.dockCount, result.elementCount));
         if (c_.showManagementWindow) c_.showManagementWindow();
         showImportResultAlert("Dock imported", importedText(result.dockCount));
-        removeQuietly(file);
+        deleteItem(file);
     } catch (const std::exception& error) {
-        removeQuietly(file);
+        deleteItem(file);
         appDelegateLog().error(std::string("Failed to import Moorpost package from deep link: ") + error.what());
         showImportResultAlert(kImportFailedTitle, error.what());
     }

@@ -41,6 +41,7 @@
 #include "dock/views/DynamicAppIcon.h"
 #include "dock/views/IconPicker.h"
 #include "dock/views/TooltipManager.h"
+#include "dock/window/CustomWindow.h"
 #include "integrations/DockIntentsBus.h"
 #include "integrations/DockIntentsCommandLine.h"
 #include "integrations/ParleyConsentWindowController.h"
@@ -391,6 +392,13 @@ int main(int argc, char** argv) {
             auto* d = delegate();
             return d ? d->makeDockConfigurations() : DockDataV5{};
         }
+        std::vector<ShownDock> shownDocks() override {
+            std::vector<ShownDock> shown;
+            if (auto* d = delegate())
+                for (const auto& window : d->docks())
+                    shown.push_back({window->dockState().id(), window->dockState().customName()});
+            return shown;
+        }
         void applyImportedConfiguration(DockDataV5 data) override {
             if (auto* d = delegate()) d->applyImportedConfiguration(std::move(data));
         }
@@ -408,6 +416,15 @@ int main(int argc, char** argv) {
     OpenedURLRouter::Collaborators linkRouting{alerts, importDownloads, platform::Scheduler::main(),
                                                platform::Clock::system(),
                                                &BrindleServicesCoordinator::shared()};
+    // A downloaded share package adds its docks through the backup service.
+    struct SharePackageImports final : SharedDockImporting {
+        Result importMoorpostPackage(const std::filesystem::path& file) override {
+            const auto result = WharfsideBackupBundleService::shared().importMoorpostPackage(file);
+            return {static_cast<int>(result.dockCount), static_cast<int>(result.elementCount),
+                    static_cast<int>(result.iconCount)};
+        }
+    } sharePackageImports;
+    linkRouting.importer = &sharePackageImports;
     linkRouting.showSettingsWindow = [&wharfside](SettingsCategory category) {
         wharfside.appDelegate().showSettingsWindow(category);
     };

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "model/DockDataV5.h"
 
 namespace wharfside {
@@ -8,12 +11,22 @@ namespace wharfside {
 // The application delegate implements it; code here never reaches the delegate otherwise. Main thread.
 class BackupApplication {
   public:
+    // The dock a primary window shows, as the window has it now.
+    struct ShownDock {
+        Uuid id;
+        std::string name;
+        friend bool operator==(const ShownDock&, const ShownDock&) = default;
+    };
+
     virtual ~BackupApplication() = default;
     // Writes a pending debounced save now.
     virtual void flushPendingSave() = 0;
     // Every primary dock as it stands, in the newest stored form.
     virtual DockDataV5 makeDockConfigurations() = 0;
-    // Closes every dock and rebuilds the docks of the configuration, saves and announces them.
+    // The docks of the primary windows, in the application's order.
+    virtual std::vector<ShownDock> shownDocks() = 0;
+    // Closes every dock and rebuilds the docks of the configuration, saves and announces them. On the
+    // main thread the rebuild is done when this returns.
     virtual void applyImportedConfiguration(DockDataV5 data) = 0;
 };
 

@@ -2,12 +2,14 @@
 // icon as a PNG file, packed into one archive.
 #include <QBuffer>
 #include <QString>
+#include <QThreadPool>
 #include <QUrl>
 
 #include "WharfsideBackupBundleService.h"
 #include "model/CustomIconManager.h"
 #include "platform/AtomicFile.h"
 #include "platform/JsonCoding.h"
+#include "platform/MainQueue.h"
 
 namespace wharfside {
 
@@ -206,18 +208,58 @@ Service::OperationResult Service::writeMoorpostPackage(
     }
 }
 
+QImage Service::itemPicture(const DockDataV5::DockItem& item) const {
+    if (pictures_) {
+        const auto found = pictures_->find(item.id);
+        return found == pictures_->end() ? QImage() : found->second;
+    }
+    const auto customIcon = item.customIconId ? Uuid::parse(*item.customIconId) : std::nullopt;
+    if (customIcon) return libraryIcon(c_.icons(), *customIcon);
+    std::error_code error;
+    if (!item.path.empty() && fs::exists(item.path, error) && c_.fileIcon) return c_.fileIcon(item.path);
+    return {};
+}
+
+void Service::exportMoorpostPackageInBackground(const fs::path& destination, const std::set<Uuid>& dockIDs,
+                                                std::function<void(ExportOutcome)> completion) const {
+    // A copy of the service that writes the archive from what is taken here, and nothing else of the
+    // running program.
+    auto worker = std::make_shared<Service>(c_);
+    worker->c_.application = [] { return nullptr; };
+    DockDataV5 configuration;
+    std::map<Uuid, std::string> presentations;
+    try {
+        configuration = currentDockConfiguration();
+        presentations = widgetPresentations(configuration.docks, dockIDs);
+        auto pictures = std::make_shared<std::map<Uuid, QImage>>();
+        for (const auto* dock : chosenDocks(configuration.docks, dockIDs))
+            for (const auto& element : dock->elements)
+                if (const auto* item = element.item()) (*pictures)[item->id] = itemPicture(*item);
+        worker->pictures_ = std::move(pictures);
+    } catch (...) {
+        completion(std::current_exception());
+        return;
+    }
+    QThreadPool::globalInstance()->start(
+        [worker, destination, dockIDs, configuration = std::move(configuration),
+         presentations = std::move(presentations), completion = std::move(completion)]() mutable {
+            ExportOutcome outcome;
+            try {
+                outcome = worker->writeMoorpostPackage(destination, configuration, dockIDs, presentations);
+            } catch (...) {
+                outcome = std::current_exception();
+            }
+            platform::MainQueue::async(
+                [completion = std::move(completion), outcome = std::move(outcome)]() mutable {
+                    completion(std::move(outcome));
+                });
+        });
+}
+
 std::optional<Service::MoorpostAsset> Service::exportIconAsset(const DockDataV5::DockItem& item,
                                                                const DockDataV5::DockItem& /*sanitizedItem*/,
                                                                const fs::path& folder) const {
-    QImage image;
-    const auto customIcon = item.customIconId ? Uuid::parse(*item.customIconId) : std::nullopt;
-    if (customIcon) {
-        image = libraryIcon(c_.icons(), *customIcon);
-    } else {
-        std::error_code error;
-        if (!item.path.empty() && fs::exists(item.path, error) && c_.fileIcon) image = c_.fileIcon(item.path);
-    }
-    const auto png = pngData(image);
+    const auto png = pngData(itemPicture(item));
     if (!png) return std::nullopt;
     const std::string id = "icon-" + item.id.toString();
     platform::writeFileAtomically(folder / (id + ".png"), *png);

@@ -131,6 +131,21 @@ DockDataV5 Service::currentDockConfiguration() const {
     return c_.persistence().loadDockData();
 }
 
+ImportPlanningDocks Service::planningDocks() const {
+    ImportPlanningDocks current;
+    if (BackupApplication* running = application(); running && onMainThread()) {
+        current.docks = running->makeDockConfigurations().docks;
+        current.windows = running->shownDocks();
+        return current;
+    }
+    try {
+        current.docks = c_.persistence().loadDockData().docks;
+    } catch (const std::exception&) {
+        // Planned against no docks: every backup dock is new.
+    }
+    return current;
+}
+
 fs::path archiveLocation(const fs::path& destination, const std::string& extension) {
     if (destination.extension() == "." + extension) return destination;
     fs::path location = destination;
@@ -185,24 +200,37 @@ Service::OperationResult Service::exportBackup(const fs::path& destination) cons
 }
 
 void Service::validateBackupManifest(const Manifest& manifest) {
-    if (manifest.format != kFormat || manifest.profile != kBackupProfile)
+    validateManifest(manifest, kBackupProfile);
+}
+
+void Service::validateManifest(const Manifest& manifest, const std::string& profile) {
+    if (manifest.format != kFormat || manifest.profile != profile)
         throw BundleError(BundleError::Code::invalidManifest);
     if (manifest.formatVersion != 1) throw BundleError(BundleError::Code::unsupportedFormat);
 }
 
 Service::ReadBackup Service::readBackup(const fs::path& bundle) const {
-    const fs::path folder = makeTemporaryDirectory("WharfsideBackupImport");
+    return readArchive(bundle, "WharfsideBackupImport", kBackupProfile, "dockState.json");
+}
+
+Service::ReadBackup Service::readMoorpostPackage(const fs::path& package) const {
+    return readArchive(package, "WharfsideMoorpostImport", kSharePackageProfile, "dockState.public.json");
+}
+
+Service::ReadBackup Service::readArchive(const fs::path& archive, const std::string& folderPrefix,
+                                         const std::string& profile, const std::string& dockDataFile) const {
+    const fs::path folder = makeTemporaryDirectory(folderPrefix);
     try {
         try {
-            unpackArchive(bundle, folder);
+            unpackArchive(archive, folder);
         } catch (const ZipArchiveError& error) {
             throw BundleError::processFailed(error.what());
         }
         const auto manifestText = platform::readWholeFile(folder / "manifest.json");
         if (!manifestText) throw BundleError(BundleError::Code::invalidManifest);
         const auto manifest = decodeJsonText<Manifest>(*manifestText);
-        validateBackupManifest(manifest);
-        const auto dockText = platform::readWholeFile(folder / "dockState.json");
+        validateManifest(manifest, profile);
+        const auto dockText = platform::readWholeFile(folder / dockDataFile);
         if (!dockText) throw BundleError(BundleError::Code::missingDockData);
         return {folder, manifest, decodeDockDataV5(*dockText)};
     } catch (...) {

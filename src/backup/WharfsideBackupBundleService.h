@@ -2,16 +2,20 @@
 
 #include <QImage>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "backup/BackupApplication.h"
+#include "backup/WharfsideImportDockPlan.h"
 #include "model/DockDataV5.h"
 #include "platform/Clock.h"
 #include "platform/JsonFwd.h"
@@ -201,6 +205,32 @@ class WharfsideBackupBundleService {
     ReadBackup readBackup(const std::filesystem::path& bundle) const;
     // Throws invalidManifest or unsupportedFormat for a manifest that is not a backup's of version 1.
     static void validateBackupManifest(const Manifest& manifest);
+    // The same for the given profile.
+    static void validateManifest(const Manifest& manifest, const std::string& profile);
+
+    // ---- Importing a backup dock by dock ----
+
+    // The docks a backup is compared with: the live docks and their windows on the main thread with an
+    // application running, else the stored docks (none when they cannot be read).
+    ImportPlanningDocks planningDocks() const;
+    // Reads the bundle again and applies its importing plans (changed, not skipped) to the current
+    // docks, keeping a pre-import snapshot first, merging the icons, saving, and rebuilding the running
+    // docks. Throws noDocksSelected, before anything is read, when no plan imports.
+    OperationResult importBackup(const std::filesystem::path& bundle, const ImportDockPlans& plans) const;
+    // The current configuration with the plans carried out: `replace` puts the backup dock, under the
+    // replaced id, at the end; `addNew` appends a copy with new dock and element ids. Names are made
+    // unique against the docks of the list. Pure.
+    DockDataV5 applyImportPlans(const DockDataV5& current, const DockDataV5& imported,
+                                const ImportDockPlans& plans) const;
+    // Copies the store's "dockState.json" to "dockState.pre-import-<yyyyMMdd-HHmmss>.json" beside it,
+    // never over an existing file (a second import in the same second fails here); the copy's path,
+    // or none when there is no configuration file.
+    std::optional<std::filesystem::path> writePreImportSnapshot() const;
+    // Copies the folder's icon files the library lacks into it (existing files stay) and merges the
+    // index. A missing folder merges nothing.
+    void mergeIcons(const std::filesystem::path& iconsFolder) const;
+    // Appends the entries of the bundle's index whose ids the target lacks; the higher version wins.
+    static void mergeIconLibrary(const std::filesystem::path& target, const std::filesystem::path& bundle);
 
     // ---- Share packages ----
 
@@ -214,6 +244,20 @@ class WharfsideBackupBundleService {
     std::map<Uuid, std::string> widgetPresentations(const std::vector<DockDataV5::DockConfiguration>& docks,
                                                     const std::optional<std::set<Uuid>>& dockIDs) const;
     std::optional<std::string> presentationJSON(const DockDataV5::WidgetData& widget) const;
+    using ExportOutcome = std::variant<OperationResult, std::exception_ptr>;
+    // The share export of the chosen docks with its archive written on a worker thread: the docks,
+    // their widget summaries and their pictures are taken first, on the main thread (the desktop's
+    // icon theme is read there only). The completion runs on the main thread.
+    void exportMoorpostPackageInBackground(const std::filesystem::path& destination,
+                                           const std::set<Uuid>& dockIDs,
+                                           std::function<void(ExportOutcome)> completion) const;
+    // Unpacks and checks a share package ("moorpost" manifest of version 1, "dockState.public.json");
+    // the folder it gives is the caller's to remove.
+    ReadBackup readMoorpostPackage(const std::filesystem::path& package) const;
+    // Adds every dock of a share package after the current docks as a new dock, under a name no
+    // dock has; existing docks stay as they are.
+    OperationResult importMoorpostPackage(const std::filesystem::path& package) const;
+
     // Writes the item's icon as "icon-<id>.png" into the folder; none when it has no icon to give.
     std::optional<MoorpostAsset> exportIconAsset(const DockDataV5::DockItem& item,
                                                  const DockDataV5::DockItem& sanitizedItem,
@@ -235,6 +279,13 @@ class WharfsideBackupBundleService {
     static Json redactingSecrets(const Json& value, const std::optional<std::string>& key);
 
   private:
+    // Unpacks an archive into a new working folder and checks its manifest and dock data file.
+    ReadBackup readArchive(const std::filesystem::path& archive, const std::string& folderPrefix,
+                           const std::string& profile, const std::string& dockDataFile) const;
+    // The picture a share package gives the item: the library's for a custom icon, else the desktop's.
+    QImage itemPicture(const DockDataV5::DockItem& item) const;
+    // The common end of every import: snapshot, icons, the library reloaded, save, rebuild.
+    void commitImport(const DockDataV5& configuration, const std::filesystem::path& iconsFolder) const;
     // Packs the working folder into the archive at the destination (its extension settled), then
     // removes the folder; the folder is removed on failure too, and packing failures are processFailed.
     static void packAndRemove(const std::filesystem::path& folder, const std::filesystem::path& destination,
@@ -243,6 +294,20 @@ class WharfsideBackupBundleService {
     const platform::Clock& clock() const;
 
     Collaborators c_;
+    // Pictures taken beforehand by item id, for an export that runs off the main thread.
+    std::shared_ptr<const std::map<Uuid, QImage>> pictures_;
+};
+
+// Removes a file or folder with everything in it; nothing, and no failure, is reported.
+inline void deleteItem(const std::filesystem::path& path) noexcept {
+    WharfsideBackupBundleService::removeItemQuietly(path);
+}
+
+// A backup the wizard has read: the chosen file (not the unpacking folder), its manifest and docks.
+struct WharfsideBackupPreview {
+    std::filesystem::path url;
+    WharfsideBackupBundleService::Manifest manifest;
+    DockDataV5 dockData;
 };
 
 // "<destination>.<extension>" unless the destination already ends in exactly that extension.

@@ -71,17 +71,11 @@ WharfsideParleyProviderService::WharfsideParleyProviderService(Collaborators col
       self_(std::make_shared<WharfsideParleyProviderService*>(this)) {}
 
 WharfsideParleyProviderService::~WharfsideParleyProviderService() {
+    // The quit does not wait for the stop it asks for, so the end of the program may come first.
+    stop();
     // Nothing handed elsewhere comes back to a service that is gone.
     self_.reset();
-    expiryTask_.cancel();
-    publishTask_.cancel();
-    if (offerTask_) offerTask_->request_stop();
     if (operation_) operation_->request_stop();
-    approvalAnswer_ = {};
-    observers_.clear();
-    for (const auto& connection : workspaceObservers_) QObject::disconnect(connection);
-    if (connectionHost_) connectionHost_->stop();
-    if (provider_) provider_->stop();
 }
 
 // ---- State ----
@@ -233,21 +227,14 @@ void WharfsideParleyProviderService::stop() {
     resolveApproval(false);
     setPendingConnectionRequest(std::nullopt);
     if (auto host = std::exchange(connectionHost_, nullptr)) host->stop();
-    const auto finish = [this] {
-        endpoints_.clear();
-        observers_.clear();
-        ready_ = false;
-        queuedURLs_.clear();
-        for (const auto& connection : workspaceObservers_) QObject::disconnect(connection);
-        workspaceObservers_.clear();
-        log_.notice("parley.provider.stopped");
-    };
-    if (!provider_) {
-        finish();
-        return;
-    }
-    await<std::monostate>([provider = provider_] { provider->stop(); },
-                          [finish](const Outcome<std::monostate>&) { finish(); });
+    // Blocks only while the servers close; a start or save under way fails on its own thread.
+    if (provider_) provider_->stop();
+    endpoints_.clear();
+    observers_.clear();
+    queuedURLs_.clear();
+    for (const auto& connection : workspaceObservers_) QObject::disconnect(connection);
+    workspaceObservers_.clear();
+    log_.notice("parley.provider.stopped");
 }
 
 // ---- Routing ----

@@ -170,7 +170,7 @@ class WharfsideParleyProviderService final : public QObject, public ParleyLinkRe
     };
 
     explicit WharfsideParleyProviderService(Collaborators collaborators);
-    // Ends what is pending and stops the host and the provider, waiting for them.
+    // Stops, unless it stopped already.
     ~WharfsideParleyProviderService() override;
     WharfsideParleyProviderService(const WharfsideParleyProviderService&) = delete;
     WharfsideParleyProviderService& operator=(const WharfsideParleyProviderService&) = delete;
@@ -218,7 +218,7 @@ class WharfsideParleyProviderService final : public QObject, public ParleyLinkRe
     // stop().
     void start();
     // For good: ends the connect attempt, the operation, the publication and a pending consent
-    // (refused), then stops the host and the provider.
+    // (refused), then stops the host and the provider (waiting while their servers close).
     void stop();
     // A "parley-spike-provider" message, with its proved sender when another application wrote it
     // into the program's inbox. Up to four wait for the end of the start.

@@ -24,20 +24,6 @@ using docks::WharfsideParley;
 
 namespace {
 
-docks::WharfsidePosition positionOf(DockEdge edge) {
-    switch (edge) {
-        case DockEdge::left:
-            return docks::WharfsidePosition::left;
-        case DockEdge::right:
-            return docks::WharfsidePosition::right;
-        case DockEdge::top:
-            return docks::WharfsidePosition::top;
-        case DockEdge::bottom:
-            break;
-    }
-    return docks::WharfsidePosition::bottom;
-}
-
 docks::WharfsideItemSummary itemSummary(const DockElement& element) {
     if (const DockItem* item = element.item()) {
         const bool folder = item->type == DockItemType::folder;
@@ -64,7 +50,8 @@ docks::WharfsideSummary WharfsideParleyProviderService::makeDockSummary(const Cu
     std::string name = trimmedText(state.customName());
     if (name.empty()) name = kUnnamedDock;
     std::optional<docks::WharfsidePosition> position;
-    if (const auto edge = state.pinnedEdge()) position = positionOf(*edge);
+    // The contract's positions are the edges by name.
+    if (const auto edge = state.pinnedEdge()) position = fromRaw<docks::WharfsidePosition>(toRaw(*edge));
     std::int64_t itemCount = 0;
     std::vector<docks::WharfsideItemSummary> items;
     if (const DockItemsModel* model = c_.dock.delegate ? c_.dock.delegate->itemsModel(state.id()) : nullptr) {

@@ -35,7 +35,10 @@ NetworkImportPackageDownloader::NetworkImportPackageDownloader(std::filesystem::
     : state_(std::make_unique<State>()) {
     state_->folder = std::move(folder);
     state_->limits = limits;
-    state_->tls.setCaCertificates(state_->tls.caCertificates() + extraAuthorities);
+    // The default configuration loads the system's authorities on demand and lists none: replacing
+    // its list would trust nothing at all, so it is replaced only to add authorities, with the system's.
+    if (!extraAuthorities.isEmpty())
+        state_->tls.setCaCertificates(QSslConfiguration::systemCaCertificates() + extraAuthorities);
 }
 
 NetworkImportPackageDownloader::~NetworkImportPackageDownloader() = default;

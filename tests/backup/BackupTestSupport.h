@@ -17,6 +17,7 @@
 #include "model/CustomIconManager.h"
 #include "model/DockPersistenceManager.h"
 #include "platform/AtomicFile.h"
+#include "platform/JsonCoding.h"
 #include "platform/UserDefaults.h"
 #include "platform/sim/ManualClock.h"
 
@@ -37,6 +38,14 @@ struct FakeApplication final : BackupApplication {
     std::vector<DockDataV5> applied;
     void flushPendingSave() override { ++flushes; }
     DockDataV5 makeDockConfigurations() override { return live; }
+    // The windows show the live docks under their stored names unless a test says otherwise.
+    std::optional<std::vector<ShownDock>> windows;
+    std::vector<ShownDock> shownDocks() override {
+        if (windows) return *windows;
+        std::vector<ShownDock> shown;
+        for (const auto& dock : live.docks) shown.push_back({dock.id, dock.metadata.name});
+        return shown;
+    }
     void applyImportedConfiguration(DockDataV5 data) override { applied.push_back(std::move(data)); }
 };
 
@@ -146,6 +155,28 @@ class BackupFixture : public ::testing::Test {
         c.temporaryDirectory = work();
         c.clock = &clock;
         return c;
+    }
+
+    // A backup bundle of the docks, with these files in its "icons" folder, packed under out().
+    fs::path writeBundle(const std::string& name, const DockDataV5& data,
+                         const std::vector<std::pair<std::string, std::string>>& iconFiles = {},
+                         std::int64_t iconCount = 0) {
+        const fs::path staging = root / ("bundle-" + name);
+        const Service::Manifest manifest{Service::kFormat,
+                                         1,
+                                         Service::kBackupProfile,
+                                         clock.now(),
+                                         5,
+                                         static_cast<std::int64_t>(data.docks.size()),
+                                         0,
+                                         iconCount};
+        write(staging / "manifest.json", writeJson(Coder<Service::Manifest>::encode(manifest)));
+        write(staging / "dockState.json", encodeDockDataV5(data));
+        for (const auto& [file, text] : iconFiles) write(staging / "icons" / file, text);
+        const fs::path bundle = out() / (name + ".wharfsidebackup");
+        packFolder(staging, bundle);
+        fs::remove_all(staging);
+        return bundle;
     }
 
     fs::path support() const { return root / "support"; }

@@ -9,16 +9,6 @@ namespace {
 
 using State = parley::IntegrationStatus::State;
 
-parley::ParleyError refusalOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const MCPHostError& error) {
-        if (const auto failure = parley::parleyErrorOf(error)) return *failure;
-    }
-    ADD_FAILURE() << "no Parley error";
-    return parley::ParleyError::unavailable;
-}
-
 TEST(ParleyIntegrationRow, TakesTheStatusAndMarksOnlyTheCompanionsOwnRecord) {
     const auto companion =
         consumerRecord(1, companionIdentity(), "Tidewalk",
@@ -150,7 +140,7 @@ TEST(ParleyProviderRequests, OnlyTheDocksScopesWithReadAndOnlyTheConsumersOwnRec
         {"replacing a record nobody holds", other, read, Uuid::generate()},
     };
     for (const auto& row : refused)
-        EXPECT_EQ(refusalOf([&] {
+        EXPECT_EQ(failureOf([&] {
                       Service::validateConnectionRequest(row.consumer, row.scopes, row.replaces, records);
                   }),
                   parley::ParleyError::permissionDenied)

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <future>
+
 #include "ProviderServiceWorld.h"
 
 namespace wharfside::testing {
@@ -366,6 +369,46 @@ TEST_F(ProviderServiceAccess, TheHostGivingUpOrTheServiceStoppingEndsAWaitingQue
     EXPECT_FALSE(service->busy());
     EXPECT_EQ(consent.closed, 2);
     EXPECT_TRUE(persistence->stored.empty());
+}
+
+TEST_F(ProviderServiceAccess, AHostThreadWaitsForTheRecordOrUntilItGivesUp) {
+    started();
+    const auto approve = host().approve;
+    // The companion, from a host's thread: answered once the main thread has saved it.
+    auto companion = std::async(std::launch::async, [&] {
+        return Service::approveFromAnyThread(approve, request(companionIdentity()), {});
+    });
+    while (companion.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
+        QCoreApplication::processEvents();
+        work.finishAll();
+    }
+    EXPECT_EQ(companion.get().label, "Tidewalk");
+
+    // Another application waits for the user; the host giving up ends the wait at once.
+    std::stop_source gone;
+    auto viewer = std::async(std::launch::async, [&] {
+        try {
+            Service::approveFromAnyThread(approve, request(kViewer), gone.get_token());
+        } catch (const parley::CancellationError&) {
+            return true;
+        }
+        return false;
+    });
+    while (!service->consentRequest()) {
+        QCoreApplication::processEvents();
+        work.finishAll();
+    }
+    gone.request_stop();
+    while (viewer.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(viewer.get());
+    // The question goes with it on the main thread.
+    for (int i = 0; i < 50 && service->consentRequest(); ++i) {
+        QCoreApplication::processEvents();
+        world.scheduler.advance(0);
+    }
+    EXPECT_FALSE(service->consentRequest());
+    EXPECT_FALSE(service->busy());
 }
 
 TEST_F(ProviderServiceAccess, RemovingAccessAndItsFailureWhichOnlyAReloadClears) {

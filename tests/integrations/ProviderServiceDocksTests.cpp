@@ -12,15 +12,6 @@ using docks::DockVisibilityAction;
 using docks::DockVisibilityStatus;
 using parley::ParleyError;
 
-std::optional<ParleyError> failureOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const MCPHostError& error) {
-        return parley::parleyErrorOf(error);
-    }
-    return std::nullopt;
-}
-
 class ProviderServiceDocks : public ::testing::Test, public ProviderServiceWorld {
   protected:
     void SetUp() override {

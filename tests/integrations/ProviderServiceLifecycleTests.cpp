@@ -12,15 +12,6 @@ namespace {
 
 using parley::ParleyError;
 
-std::optional<ParleyError> failureOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const MCPHostError& error) {
-        return parley::parleyErrorOf(error);
-    }
-    return std::nullopt;
-}
-
 class ProviderServiceLifecycle : public ::testing::Test, public ProviderServiceWorld {};
 
 TEST_F(ProviderServiceLifecycle, StartServesTheSavedPairingsAndInstallsTheHost) {

@@ -103,6 +103,16 @@ struct ApprovalResult {
     const parley::PairingRecord& record() const { return *outcome->value; }
 };
 
+// The Parley case a call fails with; none when it does not fail so.
+inline std::optional<parley::ParleyError> failureOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const MCPHostError& error) {
+        return parley::parleyErrorOf(error);
+    }
+    return std::nullopt;
+}
+
 inline parley::AppIdentity companionIdentity() {
     return {"com.brindle.Tidewalk", "TX4Q7LM2HZ"};
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,6 +13,7 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,8 @@ struct Answer {
     std::string body;
     std::map<std::string, std::string> headers = {};
     std::string mode = "normal";  // "half": half the body, then the connection closes; "silent"
+    // Bytes that need not be text, sent in place of `body`.
+    std::optional<QByteArray> rawBody = std::nullopt;
 };
 
 // The account service and object store of the tests: kit_server.py on 127.0.0.1 over TLS with a
@@ -120,11 +124,12 @@ class KitServer {
             QJsonObject headers;
             for (const auto& [name, value] : answer.headers)
                 headers.insert(QString::fromStdString(name), QString::fromStdString(value));
-            object.insert(QString::fromStdString(key),
-                          QJsonObject{{"status", answer.status},
-                                      {"body", QString::fromStdString(answer.body)},
-                                      {"headers", headers},
-                                      {"mode", QString::fromStdString(answer.mode)}});
+            QJsonObject route{{"status", answer.status},
+                              {"body", QString::fromStdString(answer.body)},
+                              {"headers", headers},
+                              {"mode", QString::fromStdString(answer.mode)}};
+            if (answer.rawBody) route.insert("body_base64", QString::fromLatin1(answer.rawBody->toBase64()));
+            object.insert(QString::fromStdString(key), route);
         }
         testing::writeText(folder_ / "routes.json", QJsonDocument(object).toJson().toStdString());
     }

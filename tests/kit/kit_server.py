@@ -3,13 +3,14 @@
 Arguments: certificate file, key file, routes file, log file. Prints the port it listens on.
 The routes file is read again for every request: a JSON object whose keys are "METHOD /path"
 (the path without its query) and whose values say how to answer:
-  {"status": 200, "headers": {"Name": "value"}, "body": "text",
+  {"status": 200, "headers": {"Name": "value"}, "body": "text" (or "body_base64": the bytes),
    "mode": "normal" | "half" (the status line and half the body, then the connection closes)
                    | "silent" (nothing, until the connection is closed)}
 A request without a route is answered 404 with an empty body. Every request is appended to the
 log file as one JSON line: method, target (path and query), headers, the body's length, its
 SHA-256 and (up to 64 KiB) the body itself.
 """
+import base64
 import hashlib
 import http.server
 import json
@@ -48,7 +49,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             time.sleep(float(route.get("seconds", 5)))
             self.close_connection = True
             return
-        payload = route.get("body", "").encode("utf-8")
+        if "body_base64" in route:
+            payload = base64.b64decode(route["body_base64"])
+        else:
+            payload = route.get("body", "").encode("utf-8")
         self.send_response_only(route.get("status", 200))
         for name, value in route.get("headers", {}).items():
             self.send_header(name, value)

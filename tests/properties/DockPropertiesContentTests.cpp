@@ -36,7 +36,25 @@ TEST(DockPropertiesTab, ADockMissingFromTheListShowsThePlaceholder) {
         titles.push_back(section->title());
         EXPECT_TRUE(section->isExpanded()) << section->title().toStdString();
     }
-    EXPECT_EQ(titles, (Labels{"Layout", "Appearance", "Position", "Behavior", "Shortcuts", "Effects", "Actions"}));
+    EXPECT_EQ(titles,
+              (Labels{"Layout", "Appearance", "Position", "Behavior", "Shortcuts", "Effects", "Actions"}));
+}
+
+// An import or a restore replaces every dock's state: the editor of the old one must not read it.
+TEST(DockPropertiesTab, FollowsTheDockThroughARebuildOfEveryDock) {
+    for (const bool listChanges : {false, true}) {
+        PropertiesHarness h;
+        auto imported = h.delegate->makeDockConfigurations();
+        // An import that adds a dock changes the list at once; a restore of the same docks does not.
+        if (listChanges)
+            imported.docks.push_back(imported.docks.front()), imported.docks.back().id = Uuid::generate();
+        h.delegate->applyImportedConfiguration(imported);
+        h.manager.updateDocksList();
+        h.settle();
+        ASSERT_NE(h.tab->content(), nullptr) << listChanges;
+        EXPECT_EQ(&h.tab->content()->state(), &h.delegate->docks().front()->dockState()) << listChanges;
+        EXPECT_EQ(h.tab->content()->state().customName(), "Edited") << listChanges;
+    }
 }
 
 TEST(DockPropertiesPosition, TheRowsFollowTheModeAndTheLayoutAndSectionsKeepTheirOpenState) {

@@ -7,28 +7,12 @@
 #include <functional>
 
 #include "../backup/BackupTestSupport.h"
+#include "PageAlerts.h"
 #include "dock/views/DockAlerts.h"
 #include "ui/settings/ImportExportSettingsView.h"
 
 namespace wharfside::testing {
 namespace {
-
-// Answers alerts from a script (-1 when it runs out) and notes the page's state at each one.
-struct PageAlerts final : DockAlertPresenter {
-    std::deque<int> answers;
-    std::vector<DockAlert> shown;
-    std::function<void()> onAlert;
-    int runModal(const DockAlert& alert) override {
-        shown.push_back(alert);
-        if (onAlert) onAlert();
-        if (answers.empty()) return -1;
-        const int answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-    std::optional<std::string> chooseLocation(const std::string&, const std::string&) override { return {}; }
-    std::vector<std::string> chooseItems(const std::string&) override { return {}; }
-};
 
 class ImportExportPage : public BackupFixture {
   protected:
@@ -44,6 +28,7 @@ class ImportExportPage : public BackupFixture {
             return chosen;
         };
         services.openFolder = [this](const fs::path& folder) { opened.push_back(folder); };
+        services.openImportWizard = openWizard;
         services.clock = &clock;
         auto page = std::make_unique<ImportExportSettingsView>(services);
         page->resize(700, 900);
@@ -69,6 +54,7 @@ class ImportExportPage : public BackupFixture {
     }
 
     PageAlerts alerts;
+    std::function<void()> openWizard;
     std::optional<fs::path> chosen;
     std::vector<DiagnosticsSaveRequest> requests;
     std::vector<fs::path> opened;
@@ -195,7 +181,7 @@ TEST_F(ImportExportPage, RestoresABackupOverTheRunningDocksOnlyAfterConfirmation
 
 TEST_F(ImportExportPage, TheSharedDockImportOnlyTellsItIsNotReadyAndTheFolderIsRevealed) {
     auto page = makePage();
-    EXPECT_FALSE(page->importBackupButton()->isEnabled());  // until the import wizard comes
+    EXPECT_FALSE(page->importBackupButton()->isEnabled());  // nothing to open
     page->importSharedDockButton()->click();
     page->importSharedDockButton()->click();
     ASSERT_EQ(alerts.shown.size(), 2u);
@@ -205,6 +191,16 @@ TEST_F(ImportExportPage, TheSharedDockImportOnlyTellsItIsNotReadyAndTheFolderIsR
     page->revealButton()->click();
     EXPECT_EQ(opened, std::vector<fs::path>{support() / "Backups"});
     EXPECT_TRUE(fs::is_directory(support() / "Backups"));
+}
+
+TEST_F(ImportExportPage, ImportOpensTheWizard) {
+    int opened = 0;
+    openWizard = [&opened] { ++opened; };
+    auto page = makePage();
+    ASSERT_TRUE(page->importBackupButton()->isEnabled());
+    page->importBackupButton()->click();
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(alerts.shown.empty());
 }
 
 }  // namespace

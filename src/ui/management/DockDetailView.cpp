@@ -22,6 +22,7 @@
 #include "ui/management/DockItemsTab.h"
 #include "ui/management/DockManager.h"
 #include "ui/management/ManagementViews.h"
+#include "ui/management/MoorpostHeaderButtonLabel.h"
 #include "ui/properties/DockPropertiesTab.h"
 
 namespace wharfside {
@@ -125,6 +126,25 @@ void DockDetailView::buildHeader() {
     titleRow->addWidget(name_);
     titleRow->addWidget(rename);
     titleRow->addStretch();
+    if (c_.shareDock) {
+        auto* share = new QPushButton;
+        share->setObjectName("management.shareButton");
+        share->setAccessibleName("Share Dock");
+        share->setToolTip("Share this dock with the Moorpost community");
+        share->setFlat(true);
+        share->setStyleSheet("QPushButton { border: none; padding: 0; background: transparent; }");
+        auto* label = new MoorpostHeaderButtonLabel(share);
+        auto* face = new QHBoxLayout(share);
+        face->setContentsMargins(0, 0, 0, 0);
+        face->addWidget(label);
+        share->setFixedSize(label->sizeHint());
+        // A copy: the sheet is modal, and the pane may change while it is open.
+        connect(share, &QPushButton::clicked, this, [this] {
+            const DockInfo dock = dock_;
+            c_.shareDock(dock);
+        });
+        titleRow->addWidget(share, 0, Qt::AlignTop);
+    }
     auto* text = new QVBoxLayout;
     text->setSpacing(8);
     text->addLayout(titleRow);

@@ -21,6 +21,7 @@ class BluetoothPermissionManager;
 class DockAlertPresenter;
 class DockManager;
 class KnownScreenRegistry;
+struct DockInfo;
 struct DockContext;
 
 // The floating panels of the stack widgets, which follow a changed configuration of the widget they
@@ -64,6 +65,8 @@ struct ManagementContext {
     std::function<std::optional<Bytes>(const std::any& configuration, const std::string& identifier)>
         encodeWidgetConfiguration = {};
     WidgetPanels* widgetPanels = nullptr;
+    // Opens the sheet that shares a dock on the layout service; without it the pane has no share button.
+    std::function<void(const DockInfo&)> shareDock = {};
 };
 
 }  // namespace wharfside

@@ -186,6 +186,9 @@ void DockPropertiesContent::refreshControls() {
 }
 
 void DockPropertiesContent::docksChanged() {
+    // The dock's state is gone when every dock was rebuilt (an import, a restore): the tab makes a new
+    // editor for the new state, and this one is only waiting to be deleted.
+    if (!alive_) return;
     const auto& docks = c_.dockManager.docks();
     const auto entry =
         std::find_if(docks.begin(), docks.end(), [this](const DockInfo& d) { return d.id == currentDock_.id; });

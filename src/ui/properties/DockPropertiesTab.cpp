@@ -1,6 +1,7 @@
 #include "ui/properties/DockPropertiesTab.h"
 
 #include <QLabel>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "dock/context/DockContext.h"
@@ -66,6 +67,10 @@ void DockPropertiesTab::showDock() {
         {c_.dock, c_.dockManager, c_.alerts, c_.notifications, options_.screenRegistry, tile}, *entry,
         *state);
     layout()->addWidget(content_);
+    // Rebuilding every dock (an import, a restore) replaces the state under an unchanged list: the
+    // editor follows the new one once its window exists.
+    connect(state, &QObject::destroyed, this,
+            [this] { QTimer::singleShot(0, this, [this] { showDock(); }); });
 }
 
 }  // namespace wharfside

@@ -12,6 +12,7 @@
 #include "backup/WharfsideBackupBundleService.h"
 #include "dock/views/DockAlerts.h"
 #include "platform/Clock.h"
+#include "ui/settings/BoxLayout.h"
 #include "ui/settings/SettingsRow.h"
 #include "ui/settings/SettingsStyle.h"
 #include "ui/settings/SymbolView.h"
@@ -26,15 +27,6 @@ QDateTime localTime(Date date) {
     return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(date.unixSeconds() * 1000)),
                                           Qt::UTC)
         .toLocalTime();
-}
-
-// A layout of this kind on the widget, with this spacing and these margins.
-template <class Box>
-Box* boxOn(QWidget* widget, int spacing, const QMargins& margins) {
-    auto* box = new Box(widget);
-    box->setContentsMargins(margins);
-    box->setSpacing(spacing);
-    return box;
 }
 
 QPushButton* actionButton(const QString& label, std::string_view symbol, QWidget* parent) {

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include "../platform/ServiceTestSupport.h"
+#include "BackupTestSupport.h"
+#include "platform/JsonCoding.h"
+
+namespace wharfside::testing {
+namespace {
+
+class SharePackageImport : public BackupFixture {
+  protected:
+    SharePackageImport() {
+        work = makeDock("Work", 1);
+        application.live.docks = {work};
+        persistence->save(application.live);
+    }
+
+    // A share package of the docks with these files in "assets/icons", packed under out().
+    fs::path writePackage(const std::string& name, const DockDataV5& data,
+                          const std::vector<std::pair<std::string, std::string>>& iconFiles = {},
+                          const std::string& profile = Service::kSharePackageProfile,
+                          std::int64_t version = 1, bool withDocks = true) {
+        const fs::path staging = root / ("package-" + name);
+        const Service::Manifest manifest{Service::kFormat,
+                                         version,
+                                         profile,
+                                         clock.now(),
+                                         5,
+                                         static_cast<std::int64_t>(data.docks.size()),
+                                         0,
+                                         9};
+        write(staging / "manifest.json", writeJson(encodeJson(manifest)));
+        if (withDocks) write(staging / "dockState.public.json", encodeDockDataV5(data));
+        write(staging / "moorpost.json", "{}");
+        fs::create_directories(staging / "assets" / "icons");
+        for (const auto& [file, text] : iconFiles) write(staging / "assets" / "icons" / file, text);
+        const fs::path package = out() / (name + ".wharfsideshare");
+        packFolder(staging, package);
+        fs::remove_all(staging);
+        return package;
+    }
+
+    DockDataV5::DockConfiguration work;
+};
+
+TEST_F(SharePackageImport, AddsEveryDockAfterTheCurrentOnesUnderFreeNames) {
+    auto first = makeDock("Work", 2);
+    auto second = makeDock("Work", 1);
+    auto blank = makeDock("  ", 0);
+    DockDataV5 shared;
+    shared.docks = {first, second, blank};
+    write(support() / "icons" / "icon-kept.png", "mine");
+    const fs::path package =
+        writePackage("two", shared, {{"icon-kept.png", "theirs"}, {"icon-new.png", "new"}});
+
+    const auto result = service->importMoorpostPackage(package);
+
+    EXPECT_EQ(result, (Service::OperationResult{3, 3, 9}));
+    ASSERT_EQ(application.applied.size(), 1u);
+    const auto& docks = application.applied[0].docks;
+    ASSERT_EQ(docks.size(), 4u);
+    EXPECT_EQ(docks[0], work);
+    EXPECT_EQ(docks[1].metadata.name, "Work (Imported)");
+    EXPECT_EQ(docks[2].metadata.name, "Work (Imported) 2");
+    EXPECT_EQ(docks[3].metadata.name, "Imported Dock");
+    EXPECT_NE(docks[1].id, first.id);
+    EXPECT_NE(docks[1].elements[0].id(), first.elements[0].id());
+    EXPECT_EQ(docks[1].appearance, first.appearance);
+    EXPECT_EQ(persistence->loadDockData(), asStored(application.applied[0]));
+    EXPECT_EQ(platform::readWholeFile(support() / "icons" / "icon-kept.png"), "mine");
+    EXPECT_EQ(platform::readWholeFile(support() / "icons" / "icon-new.png"), "new");
+    bool snapshot = false;
+    for (const auto& entry : fs::directory_iterator(support()))
+        snapshot = snapshot || entry.path().filename().string().rfind("dockState.pre-import-", 0) == 0;
+    EXPECT_TRUE(snapshot);
+    EXPECT_TRUE(leftovers().empty());
+}
+
+TEST_F(SharePackageImport, APackageWithoutDocksStillSavesAndRebuilds) {
+    const auto result = service->importMoorpostPackage(writePackage("empty", DockDataV5{}));
+    EXPECT_EQ(result.dockCount, 0);
+    ASSERT_EQ(application.applied.size(), 1u);
+    EXPECT_EQ(application.applied[0].docks, application.live.docks);
+}
+
+TEST_F(SharePackageImport, RefusesWhatIsNotAShareOfVersionOneAndLeavesNoWorkingFolder) {
+    DockDataV5 shared;
+    shared.docks = {makeDock("Shared", 1)};
+    const struct {
+        fs::path package;
+        Code expected;
+    } cases[] = {
+        {writePackage("backup", shared, {}, Service::kBackupProfile), Code::invalidManifest},
+        {writePackage("future", shared, {}, Service::kSharePackageProfile, 2), Code::unsupportedFormat},
+        {writePackage("nodata", shared, {}, Service::kSharePackageProfile, 1, false), Code::missingDockData},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(bundleErrorOf([&] { service->importMoorpostPackage(c.package); }), c.expected) << c.package;
+        EXPECT_TRUE(leftovers().empty()) << c.package;
+    }
+    // A backup bundle is no share package either, whatever its name.
+    EXPECT_EQ(bundleErrorOf([&] { service->readMoorpostPackage(writeBundle("bundle", shared)); }),
+              Code::invalidManifest);
+    EXPECT_TRUE(application.applied.empty());
+    EXPECT_TRUE(leftovers().empty());
+}
+
+TEST_F(SharePackageImport, TheBackgroundExportWritesTheChosenDockAndAnswersOnTheMainThread) {
+    const fs::path file = root / "files" / "Notes.txt";
+    write(file, "notes");
+    auto dock = makeDock("Shared", 0);
+    dock.elements = {{makeItem("Notes", file.string())}};
+    application.live.docks = {dock, work};
+    const fs::path destination = out() / "wharfside-share-1.wharfsideshare";
+
+    std::optional<Service::ExportOutcome> outcome;
+    service->exportMoorpostPackageInBackground(destination, {dock.id},
+                                               [&](Service::ExportOutcome o) { outcome = std::move(o); });
+    // The pictures are taken before the call returns, on this thread.
+    EXPECT_EQ(fileIconRequests, std::vector<std::string>{file.string()});
+    EXPECT_EQ(application.flushes, 1);
+    ASSERT_TRUE(spinUntil([&] { return outcome.has_value(); }, 60000));
+    ASSERT_TRUE(std::holds_alternative<Service::OperationResult>(*outcome));
+    EXPECT_EQ(std::get<Service::OperationResult>(*outcome), (Service::OperationResult{1, 1, 1}));
+    const auto read = service->readMoorpostPackage(destination);
+    ASSERT_EQ(read.dockData.docks.size(), 1u);
+    EXPECT_EQ(read.dockData.docks[0].id, dock.id);
+    Service::removeItemQuietly(read.folder);
+
+    outcome.reset();
+    service->exportMoorpostPackageInBackground(out() / "gone.wharfsideshare", {Uuid::generate()},
+                                               [&](Service::ExportOutcome o) { outcome = std::move(o); });
+    ASSERT_TRUE(spinUntil([&] { return outcome.has_value(); }, 60000));
+    ASSERT_TRUE(std::holds_alternative<std::exception_ptr>(*outcome));
+    EXPECT_EQ(bundleErrorOf([&] { std::rethrow_exception(std::get<std::exception_ptr>(*outcome)); }),
+              Code::selectedDockNotFound);
+    EXPECT_FALSE(fs::exists(out() / "gone.wharfsideshare"));
+    EXPECT_TRUE(leftovers().empty());
+}
+
+TEST(DeleteItem, RemovesFilesAndFoldersAndIgnoresWhatIsNotThere) {
+    QTemporaryDir dir;
+    const fs::path root = dir.path().toStdString();
+    platform::writeFileAtomically(root / "file", "x");
+    fs::create_directories(root / "folder" / "inner");
+    deleteItem(root / "file");
+    deleteItem(root / "folder");
+    deleteItem(root / "never");
+    EXPECT_TRUE(fs::is_empty(root));
+}
+
+}  // namespace
+}  // namespace wharfside::testing

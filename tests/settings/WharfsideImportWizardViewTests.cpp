@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "../backup/BackupTestSupport.h"
+#include "PageAlerts.h"
+#include "ui/settings/SettingsStyle.h"
+#include "ui/settings/WharfsideImportWizardView.h"
+
+namespace wharfside::testing {
+namespace {
+
+using Step = WharfsideImportWizardStep;
+using Action = WharfsideDockImportAction;
+
+QPushButton* buttonLabelled(QWidget& root, const QString& label) {
+    for (auto* button : root.findChildren<QPushButton*>())
+        if (button->text() == label && button->isVisibleTo(&root)) return button;
+    return nullptr;
+}
+
+class ImportWizard : public BackupFixture {
+  protected:
+    ImportWizard() {
+        work = makeDock("Work", 2);
+        application.live.docks = {work};
+        persistence->save(application.live);
+    }
+
+    std::unique_ptr<WharfsideImportWizardView> makeWizard() {
+        auto wizard = std::make_unique<WharfsideImportWizardView>(
+            WharfsideImportWizardView::Services{*service, alerts, [this] {
+                                                    ++choices;
+                                                    return chosen;
+                                                }});
+        wizard->show();
+        return wizard;
+    }
+
+    // Reads the bundle in the wizard through its file step.
+    void choose(WharfsideImportWizardView& wizard, const fs::path& bundle) {
+        chosen = bundle;
+        wizard.chooseFileButton()->click();
+    }
+
+    // A backup of an exact copy of "Work" and two changed docks named "Work" and one "Solo".
+    fs::path mixedBackup() {
+        auto first = makeDock("Work", 1);
+        auto second = makeDock("Work", 3);
+        auto solo = makeDock("Solo", 1);
+        DockDataV5 backup;
+        backup.docks = {work, first, second, solo};
+        return writeBundle("mixed", backup);
+    }
+
+    DockDataV5::DockConfiguration work;
+    PageAlerts alerts;
+    std::optional<fs::path> chosen;
+    int choices = 0;
+};
+
+TEST_F(ImportWizard, OpensAtTheFileStepAndReadsTheChosenBackup) {
+    auto wizard = makeWizard();
+    EXPECT_EQ(wizard->size(), QSize(760, 620));
+    EXPECT_EQ(wizard->step(), Step::file);
+    EXPECT_FALSE(wizard->backButton()->isVisible());
+    EXPECT_FALSE(wizard->nextButton()->isEnabled());
+    EXPECT_FALSE(wizard->importButton()->isVisible());
+    EXPECT_EQ(wizard->stepColor(Step::file), SettingsStyle::accent(*wizard));
+
+    // A cancelled choice changes nothing and says nothing.
+    wizard->chooseFileButton()->click();
+    EXPECT_EQ(choices, 1);
+    EXPECT_EQ(wizard->step(), Step::file);
+    EXPECT_TRUE(alerts.shown.empty());
+
+    const fs::path bundle = mixedBackup();
+    choose(*wizard, bundle);
+    EXPECT_EQ(wizard->step(), Step::review);
+    ASSERT_TRUE(wizard->preview());
+    EXPECT_EQ(wizard->preview()->url, bundle);
+    EXPECT_EQ(wizard->dockPlans().size(), 4u);
+    EXPECT_TRUE(leftovers().empty());
+    EXPECT_EQ(wizard->stepColor(Step::file), SettingsStyle::green());
+    const QStringList review = wizard->contentTexts();
+    EXPECT_TRUE(review.contains("Changed"));
+    EXPECT_TRUE(review.contains("Missing"));
+    EXPECT_TRUE(review.contains("Exact matches"));
+    EXPECT_TRUE(review.contains("Exact match"));
+    EXPECT_TRUE(review.contains("1 referenced app/file path(s) are missing on this Mac"));
+    EXPECT_TRUE(review.contains("3 apps, 0 widgets"));
+
+    wizard->backButton()->click();
+    EXPECT_EQ(wizard->step(), Step::file);
+    EXPECT_TRUE(wizard->contentTexts().contains("mixed.wharfsidebackup"));
+    EXPECT_TRUE(wizard->nextButton()->isEnabled());
+}
+
+TEST_F(ImportWizard, OnlyExactMatchesLeaveNothingToDoOnReview) {
+    DockDataV5 backup;
+    backup.docks = {work};
+    auto wizard = makeWizard();
+    choose(*wizard, writeBundle("same", backup));
+    EXPECT_EQ(wizard->step(), Step::review);
+    EXPECT_FALSE(wizard->nextButton()->isEnabled());
+    EXPECT_EQ(wizard->contentTexts().front(), "Exact matches");
+}
+
+TEST_F(ImportWizard, OptionsEditThePlansAndTheCountFollows) {
+    auto wizard = makeWizard();
+    choose(*wizard, mixedBackup());
+    wizard->nextButton()->click();
+    ASSERT_EQ(wizard->step(), Step::options);
+    ASSERT_NE(wizard->selectionCountLabel(), nullptr);
+    EXPECT_EQ(wizard->selectionCountLabel()->text(), "3 of 3 selected");
+
+    // The changed plans sort as Solo, Work, Work; the exact "Work" comes last and has no row.
+    const auto& plans = wizard->dockPlans();
+    EXPECT_EQ(plans[0].originalName, "Solo");
+    EXPECT_EQ(wizard->actionPicker(3), nullptr);
+    ASSERT_NE(wizard->actionPicker(1), nullptr);
+    EXPECT_EQ(wizard->actionPicker(0)->count(), 2);  // no match: no "Replace Match"
+    EXPECT_EQ(wizard->actionPicker(1)->itemText(1), "Replace Match");
+
+    wizard->nameField(1)->setText("typed");
+    emit wizard->nameField(1)->textEdited("typed");
+    EXPECT_EQ(plans[1].importName, "typed");
+    buttonLabelled(*wizard, "Import All as New")->click();
+    EXPECT_EQ(plans[1].importName, "Work (Imported)");
+    EXPECT_EQ(plans[2].importName, "Work (Imported) 2");
+    EXPECT_EQ(wizard->nameField(2)->text(), "Work (Imported) 2");
+
+    wizard->actionPicker(0)->setCurrentIndex(1);
+    emit wizard->actionPicker(0)->activated(1);
+    EXPECT_EQ(plans[0].action, Action::skip);
+    EXPECT_FALSE(wizard->nameField(0)->isVisibleTo(wizard.get()));
+    EXPECT_EQ(wizard->selectionCountLabel()->text(), "2 of 3 selected");
+
+    buttonLabelled(*wizard, "Replace Changed Matches")->click();
+    EXPECT_EQ(plans[1].action, Action::replace);
+    EXPECT_EQ(plans[1].importName, "Work");
+    EXPECT_TRUE(wizard->contentTexts().contains("Replacement name"));
+
+    buttonLabelled(*wizard, "Skip All")->click();
+    EXPECT_EQ(wizard->selectionCountLabel()->text(), "0 of 3 selected");
+    EXPECT_FALSE(wizard->nextButton()->isEnabled());
+
+    // Back to review and forward again keeps the choices.
+    wizard->backButton()->click();
+    wizard->nextButton()->click();
+    EXPECT_EQ(wizard->selectionCountLabel()->text(), "0 of 3 selected");
+}
+
+TEST_F(ImportWizard, ConfirmCountsImportsAndCloses) {
+    auto wizard = makeWizard();
+    choose(*wizard, mixedBackup());
+    wizard->nextButton()->click();
+    wizard->setAction(Action::replace, 1);
+    wizard->setAction(Action::skip, 2);
+    wizard->nextButton()->click();
+    ASSERT_EQ(wizard->step(), Step::confirm);
+    EXPECT_FALSE(wizard->nextButton()->isVisible());
+    EXPECT_TRUE(wizard->importButton()->isEnabled());
+    const QStringList texts = wizard->contentTexts();
+    EXPECT_TRUE(texts.contains("Ready to Import"));
+    // Added, replaced, skipped, exact matches, missing references.
+    const QStringList expected{"Docks added",   "1", "Docks replaced",     "1", "Docks skipped", "1",
+                               "Exact matches", "1", "Missing references", "2"};
+    EXPECT_NE(texts.join("|").indexOf(expected.join("|")), -1) << texts.join("|").toStdString();
+
+    wizard->importButton()->click();
+    EXPECT_EQ(wizard->result(), QDialog::Accepted);
+    EXPECT_TRUE(alerts.shown.empty());
+    ASSERT_EQ(application.applied.size(), 1u);
+    const auto& docks = application.applied[0].docks;
+    ASSERT_EQ(docks.size(), 2u);
+    EXPECT_EQ(docks[0].metadata.name, "Solo");
+    EXPECT_EQ(docks[1].id, work.id);
+}
+
+TEST_F(ImportWizard, FailuresShowTheImportErrorAndKeepTheWizardWhereItWas) {
+    // A bundle whose dock data has a text where a number belongs.
+    const fs::path staging = root / "bad";
+    write(staging / "manifest.json",
+          writeJson(encodeJson(
+              Service::Manifest{Service::kFormat, 1, Service::kBackupProfile, clock.now(), 5, 0, 0, 0})));
+    write(staging / "dockState.json",
+          R"({"version":5,"docks":[],"globalSettings":{"defaultIconSize":"big","animationSpeed":1}})");
+    packFolder(staging, out() / "bad.wharfsidebackup");
+
+    auto wizard = makeWizard();
+    const fs::path good = mixedBackup();
+    choose(*wizard, good);
+    wizard->backButton()->click();
+    choose(*wizard, out() / "bad.wharfsidebackup");
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].message, "Import Error");
+    EXPECT_EQ(alerts.shown[0].informativeText.rfind(
+                  "A field has the wrong type at globalSettings.defaultIconSize. ", 0),
+              0u)
+        << alerts.shown[0].informativeText;
+    EXPECT_EQ(alerts.shown[0].buttons, std::vector<std::string>{"OK"});
+    EXPECT_EQ(wizard->step(), Step::file);
+    EXPECT_EQ(wizard->preview()->url, good);
+    EXPECT_EQ(wizard->dockPlans().size(), 4u);
+    EXPECT_TRUE(leftovers().empty());
+
+    // The same failure again shows the alert again.
+    choose(*wizard, out() / "bad.wharfsidebackup");
+    EXPECT_EQ(alerts.shown.size(), 2u);
+
+    // An import that fails stays on confirm, ready to try again.
+    wizard->nextButton()->click();
+    wizard->nextButton()->click();
+    wizard->nextButton()->click();
+    ASSERT_EQ(wizard->step(), Step::confirm);
+    fs::remove(good);
+    wizard->importButton()->click();
+    ASSERT_EQ(alerts.shown.size(), 3u);
+    EXPECT_EQ(alerts.shown[2].message, "Import Error");
+    EXPECT_EQ(wizard->step(), Step::confirm);
+    EXPECT_TRUE(wizard->isVisible());
+    EXPECT_EQ(wizard->importButton()->text(), "Import");
+    EXPECT_TRUE(wizard->contentTexts().contains("Ready to Import"));
+    EXPECT_TRUE(application.applied.empty());
+}
+
+TEST_F(ImportWizard, CancelCloses) {
+    auto wizard = makeWizard();
+    wizard->cancelButton()->click();
+    EXPECT_EQ(wizard->result(), QDialog::Rejected);
+    EXPECT_FALSE(wizard->isVisible());
+}
+
+}  // namespace
+}  // namespace wharfside::testing

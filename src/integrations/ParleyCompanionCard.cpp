@@ -114,8 +114,12 @@ ParleyCompanionCard::ParleyCompanionCard(ParleyIntegrationSettingsContent& pane,
         Qt::AlignVCenter);
     auto* titles = new QWidget(disclosure_);
     auto* titlesLayout = boxOn<QVBoxLayout>(titles, 3);
-    titlesLayout->addWidget(text("Tidewalk", TextStyle::headline, titles));
-    titlesLayout->addWidget(text("Docks that follow your presets", TextStyle::callout, titles, true));
+    for (QLabel* line : {text("Tidewalk", TextStyle::headline, titles),
+                         text("Docks that follow your presets", TextStyle::callout, titles, true)}) {
+        // One line each: beside the flexible space a wrapping label would be squeezed to a word.
+        line->setWordWrap(false);
+        titlesLayout->addWidget(line);
+    }
     header->addWidget(titles, 0, Qt::AlignVCenter);
     header->addSpacing(8);
     header->addStretch(1);

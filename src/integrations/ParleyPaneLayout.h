@@ -41,6 +41,7 @@ inline QWidget* symbolLabel(const std::string& symbol, const QString& value, Tex
     layout->addWidget(new SymbolView(symbol, size, SettingsStyle::primary(*parent), size + 4, holder, weight),
                       0, Qt::AlignTop);
     auto* label = text(value, style, holder, false, weight);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     layout->addWidget(label, 1);
     holder->setAccessibleName(value);
     if (made) *made = label;

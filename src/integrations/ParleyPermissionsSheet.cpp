@@ -28,6 +28,8 @@ ParleyPermissionsSheet::ParleyPermissionsSheet(ParleyIntegrationSettingsContent&
     setFixedWidth(kWidth);
     auto* column = boxOn<QVBoxLayout>(this, 18);
     column->setContentsMargins(24, 24, 24, 24);
+    // As tall as its content at its fixed width.
+    column->setSizeConstraint(QLayout::SetFixedSize);
 
     const QString title =
         "Permissions for " + (row_.label ? QString::fromStdString(*row_.label) : QString("this app"));

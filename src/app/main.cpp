@@ -44,6 +44,8 @@
 #include "dock/window/CustomWindow.h"
 #include "integrations/DockIntentsBus.h"
 #include "integrations/DockIntentsCommandLine.h"
+#include "integrations/ParleyConsentWindowController.h"
+#include "integrations/ParleyIntegrationSettingsContent.h"
 #include "integrations/WharfsideDataManager.h"
 #include "integrations/WharfsideDesktopEntry.h"
 #include "model/AppSettings.h"
@@ -292,8 +294,11 @@ int main(int argc, char** argv) {
     const std::unique_ptr<parley::ParleyApplications> parleyApplications =
         ParleyServiceSetup::applications(desktop);
     // Paired applications reach the docks over Parley; the pairings stay in the desktop's keyring.
-    WharfsideParleyProviderService parleyService(
-        ParleyServiceSetup::collaborators(desktop, dock, parleyApplications.get()));
+    // Another application gets access only once the user allows it in the consent window.
+    ParleyConsentWindowController parleyConsent(desktop.windowActions.get());
+    auto parleyCollaborators = ParleyServiceSetup::collaborators(desktop, dock, parleyApplications.get());
+    parleyCollaborators.consent = &parleyConsent;
+    WharfsideParleyProviderService parleyService(std::move(parleyCollaborators));
     ParleyServiceSwitch parleySwitch(parleyService);
     appServices.parleyProvider = &parleySwitch;
     // The companion application reads every dock from the settings both share and sends show, hide
@@ -348,6 +353,9 @@ int main(int argc, char** argv) {
             desktop.applications->open({url});
         } catch (const platform::LaunchError&) {
         }
+    };
+    delegate.integrations.parleyPane = [&parleyService](QWidget* parent) {
+        return new ParleyIntegrationSettingsContent(parleyService, parent);
     };
     delegate.integrations.assistantPane = [&assistant, &desktop, applicationFolder](QWidget* parent) {
         return new WharfsideMCPSettingsContent(

@@ -44,6 +44,8 @@
 #include "dock/window/CustomWindow.h"
 #include "integrations/DockIntentsBus.h"
 #include "integrations/DockIntentsCommandLine.h"
+#include "integrations/ParleyConsentWindowController.h"
+#include "integrations/ParleyIntegrationSettingsContent.h"
 #include "integrations/WharfsideDataManager.h"
 #include "integrations/WharfsideDesktopEntry.h"
 #include "model/AppSettings.h"
@@ -295,8 +297,12 @@ int main(int argc, char** argv) {
     const std::unique_ptr<ParleyHandshake> parleyHandshake =
         ParleyServiceSetup::handshake(parleyApplications.get());
     // Paired applications reach the docks over Parley; the pairings stay in the desktop's keyring.
-    WharfsideParleyProviderService parleyService(
-        ParleyServiceSetup::collaborators(desktop, dock, parleyApplications.get(), parleyHandshake.get()));
+    // Another application gets access only once the user allows it in the consent window.
+    ParleyConsentWindowController parleyConsent(desktop.windowActions.get());
+    auto parleyCollaborators =
+        ParleyServiceSetup::collaborators(desktop, dock, parleyApplications.get(), parleyHandshake.get());
+    parleyCollaborators.consent = &parleyConsent;
+    WharfsideParleyProviderService parleyService(std::move(parleyCollaborators));
     ParleyServiceSwitch parleySwitch(parleyService);
     appServices.parleyProvider = &parleySwitch;
     // The companion application reads every dock from the settings both share and sends show, hide
@@ -351,6 +357,9 @@ int main(int argc, char** argv) {
             desktop.applications->open({url});
         } catch (const platform::LaunchError&) {
         }
+    };
+    delegate.integrations.parleyPane = [&parleyService](QWidget* parent) {
+        return new ParleyIntegrationSettingsContent(parleyService, parent);
     };
     delegate.integrations.assistantPane = [&assistant, &desktop, applicationFolder](QWidget* parent) {
         return new WharfsideMCPSettingsContent(

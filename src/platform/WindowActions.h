@@ -16,6 +16,9 @@ class WindowActions {
     virtual bool activateWindow(WindowHandle window) = 0;
     // Shows the desktop (counted from 0).
     virtual bool switchToDesktop(int desktop) = 0;
+    // Moves the window to the desktop shown now; a window on every desktop stays on every one. The
+    // window manager has the request before anything the program asks after it.
+    virtual bool moveToCurrentDesktop(WindowHandle window) = 0;
 
     // Minimising, restoring, zooming and full screen of one window.
     // Minimises (iconifies) the window.

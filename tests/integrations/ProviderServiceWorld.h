@@ -148,7 +148,7 @@ class ProviderServiceWorld {
             offers.push_back(offer);
             if (offerFailure) parley::fail(*offerFailure);
         };
-        c.consent = &consent;
+        c.consent = consentWindow ? consentWindow : &consent;
         c.bundleID = "com.corvane.wharfSide";
         c.appVersion = "4.2";
         service = std::make_unique<Service>(std::move(c));
@@ -207,6 +207,8 @@ class ProviderServiceWorld {
     std::vector<Service::CompanionOffer> offers;
     std::optional<parley::ParleyError> offerFailure;
     FakeConsent consent;
+    // The consent window the service is given instead of the fake, when set before make().
+    Service::ConsentPresenting* consentWindow = nullptr;
     std::unique_ptr<Service> service;
 };
 

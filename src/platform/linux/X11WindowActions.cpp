@@ -48,6 +48,21 @@ bool X11WindowActions::switchToDesktop(int desktop) {
     return !xcb_connection_has_error(x->raw());
 }
 
+bool X11WindowActions::moveToCurrentDesktop(WindowHandle window) {
+    XConnection* x = connection();
+    if (!x || window == 0) return false;
+    const auto current = x->property32(x->root(), x->atom("_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL);
+    const auto desktop = x->property32(window, x->atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL);
+    if (current.empty()) return false;
+    if (!desktop.empty() && (desktop.front() == 0xFFFFFFFF || desktop.front() == current.front()))
+        return true;
+    x->sendToWindowManager(window, x->atom("_NET_WM_DESKTOP"), {current.front(), kPagerSource, 0, 0, 0});
+    // Handled before what the caller asks next on another connection (an activation would otherwise
+    // take the user to the window's old desktop).
+    x->sync();
+    return !xcb_connection_has_error(x->raw());
+}
+
 bool X11WindowActions::minimizeWindow(WindowHandle window) {
     XConnection* x = connection();
     if (!x || window == 0) return false;

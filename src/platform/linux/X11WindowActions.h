@@ -18,6 +18,7 @@ class X11WindowActions final : public WindowActions {
 
     bool activateWindow(WindowHandle window) override;
     bool switchToDesktop(int desktop) override;
+    bool moveToCurrentDesktop(WindowHandle window) override;
     bool minimizeWindow(WindowHandle window) override;
     bool restoreWindow(WindowHandle window) override;
     bool setMaximized(WindowHandle window, bool maximized) override;

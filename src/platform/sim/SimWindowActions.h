@@ -36,6 +36,13 @@ class SimWindowActions final : public WindowActions {
         windows_.current = desktop;
         return true;
     }
+    bool moveToCurrentDesktop(WindowHandle handle) override {
+        movedToCurrentDesktop.push_back(handle);
+        const auto found = windows_.windowsByHandle.find(handle);
+        if (!accepts || found == windows_.windowsByHandle.end() || !found->second.managed) return accepts;
+        if (!found->second.sticky) found->second.desktop = windows_.current;
+        return true;
+    }
 
     bool minimizeWindow(WindowHandle handle) override {
         minimized.push_back(handle);
@@ -68,6 +75,7 @@ class SimWindowActions final : public WindowActions {
     bool accepts = true;
     std::vector<WindowHandle> activated;
     std::vector<int> desktopSwitches;
+    std::vector<WindowHandle> movedToCurrentDesktop;
     std::vector<WindowHandle> minimized, restored, closed;
     std::vector<std::pair<WindowHandle, bool>> maximizeRequests, fullScreenRequests;
 

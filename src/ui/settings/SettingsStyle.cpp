@@ -127,6 +127,7 @@ QIcon symbolIcon(std::string_view symbol) {
         {"arrow.down.doc.fill", "document-import"},
         {"folder.badge.plus", "folder-new"},
         {"pencil", "document-edit"},
+        {"app.connected.to.app.below.fill", "network-transmit-receive"},
     };
     for (const auto& entry : kIcons)
         if (entry.symbol == symbol) return QIcon::fromTheme(entry.themeName);

@@ -49,6 +49,9 @@ QString SymbolView::glyph(std::string_view symbol) {
         {"checkmark.seal.fill", u'\u2714'},
         {"icloud.and.arrow.up", u'\u2601'},
         {"exclamationmark.triangle.fill", u'\u26A0'},
+        {"checkmark", u'\u2713'},
+        {"chevron.right", u'\u203A'},
+        {"chevron.down", u'\u2304'},
     };
     for (const auto& entry : kGlyphs)
         if (entry.symbol == symbol) return QString(QChar(entry.glyph));

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QWidget>
+#include <cstddef>
+
+#include "integrations/ParleyIntegrationRow.h"
+
+class QLabel;
+class QPushButton;
+
+namespace wharfside {
+
+class ParleyIntegrationSettingsContent;
+class WharfsideParleyProviderService;
+
+// One application with access to the docks under "Apps with access": its name, whether its access
+// is served, what it may do, and "Retry", "Permissions…" and "Remove…".
+class ParleyIntegrationRowView : public QWidget {
+    Q_OBJECT
+
+  public:
+    ParleyIntegrationRowView(ParleyIntegrationSettingsContent& pane, WharfsideParleyProviderService& provider,
+                             QWidget* parent = nullptr);
+
+    // The row at `position` (from 0) of the service's list.
+    void setRow(const ParleyIntegrationRow& row, std::size_t position);
+    const ParleyIntegrationRow& row() const { return row_; }
+    void setActionsEnabled(bool enabled);
+
+    QLabel* nameLabel() const { return name_; }
+    QLabel* stateLabel() const { return state_; }
+    QLabel* scopeLabel() const { return scopes_; }
+    QWidget* actions() const { return actions_; }
+    QPushButton* retryButton() const { return retry_; }
+    QPushButton* permissionsButton() const { return permissions_; }
+    QPushButton* removeButton() const { return remove_; }
+
+  private:
+    ParleyIntegrationSettingsContent& pane_;
+    WharfsideParleyProviderService& provider_;
+    ParleyIntegrationRow row_;
+    QLabel* name_ = nullptr;
+    QLabel* state_ = nullptr;
+    QLabel* scopes_ = nullptr;
+    QWidget* actions_ = nullptr;
+    QPushButton* retry_ = nullptr;
+    QPushButton* permissions_ = nullptr;
+    QPushButton* remove_ = nullptr;
+};
+
+}  // namespace wharfside

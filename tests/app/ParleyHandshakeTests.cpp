@@ -13,6 +13,7 @@
 #include "parley/apps/ParleyInbox.h"
 #include "parley/core/HandlerCapacity.h"
 #include "platform/MainQueue.h"
+#include "platform/sim/SimPlatform.h"
 
 namespace wharfside::testing {
 namespace {
@@ -260,8 +261,8 @@ TEST(ParleyHandshake, TheHostTakesItsMessagesOffTheMainThreadAndAsksTheServiceFo
 
 // This test program as the program: signed as "com.corvane.wharfSide" of the team "TEAMA1", its
 // inbox open for the provider scheme and handing what comes to the service, which serves two docks
-// on loopback with a store in memory and the handshake over the fixture's applications. The companion
-// is a copy of parley_companion_probe, a Parley application of its own.
+// on loopback as the program sets it up, with a store in memory and the handshake over the fixture's
+// applications. The companion is a copy of parley_companion_probe, a Parley application of its own.
 class ParleyHandshakeOverTheInbox : public ::testing::Test {
   protected:
     ParleyHandshakeOverTheInbox() {
@@ -273,19 +274,11 @@ class ParleyHandshakeOverTheInbox : public ::testing::Test {
         first = world.addDock({}, [](DockState& s) { s.setCustomName("First"); }).window.get();
         world.addDock({}, [](DockState& s) { s.setCustomName("Second"); });
 
-        Service::Collaborators c{std::make_shared<parley::IntegrationStore>(persistence),
-                                 parley::ParleyProvider::loopbackServers(),
-                                 world.context,
-                                 platform::NotificationCenter::shared(),
-                                 platform::Scheduler::main(),
-                                 platform::Clock::system(),
-                                 Service::BlockingWork::background()};
-        c.companion = ParleyServiceSetup::companionLookup(*f.applications);
-        c.connectionHosts = handshake.hosts();
-        c.endpoints = handshake.endpoints();
-        c.offers = handshake.offers();
+        // The program's own wiring, with the pairings in memory instead of the keyring.
+        auto c = ParleyServiceSetup::collaborators(desktop.platform, world.context, f.applications.get(),
+                                                   &handshake);
+        c.store = std::make_shared<parley::IntegrationStore>(persistence);
         c.consent = &consent;
-        c.bundleID = kProgram;
         service = std::make_unique<Service>(std::move(c));
         inbox = std::make_unique<parley::ParleyInbox>(
             *f.applications, kProgram, std::vector<std::string>{std::string(parley::kProviderScheme)},
@@ -299,10 +292,11 @@ class ParleyHandshakeOverTheInbox : public ::testing::Test {
         spinUntil([] { return parley::HandlerCapacity::shared().retained() == 0; });
     }
 
-    // Runs the probe as "com.brindle.Tidewalk", signed by `team`, to its end; its lines.
-    std::vector<std::string> runCompanion(const Team& team, const std::function<void()>& meanwhile = {}) {
+    // Runs the probe as "com.brindle.Tidewalk", signed by `team`, in `mode` to its end; its lines.
+    std::vector<std::string> runCompanion(const Team& team, const std::function<void()>& meanwhile = {},
+                                          const QString& mode = "hide") {
         f.writeEntry(f.system, "com.brindle.Tidewalk", probe, signedBy(team));
-        auto& companion = f.startPeer(probe, "com.brindle.Tidewalk", {"TEAMA1", "hide"});
+        auto& companion = f.startPeer(probe, "com.brindle.Tidewalk", {"TEAMA1", mode});
         if (meanwhile) meanwhile();
         EXPECT_TRUE(spinUntil([&] { return companion.state() == QProcess::NotRunning; }, 60000));
         std::vector<std::string> lines;
@@ -312,6 +306,7 @@ class ParleyHandshakeOverTheInbox : public ::testing::Test {
     }
 
     AppsFixture f;
+    platform::SimPlatform desktop = platform::makeSimPlatform();
     const fs::path probe = f.bin / "tidewalk";
     DockWorld world;
     CustomWindow* first = nullptr;
@@ -378,6 +373,38 @@ TEST_F(ParleyHandshakeOverTheInbox, TheCompanionProvedByItsSignatureConnectsUnas
               std::vector<std::string>{"event wharfside.docks.changed revision=2 docks=2 first-visible=0"});
     EXPECT_EQ(linesWith(lines, "events"), std::vector<std::string>{"events 1"});
     EXPECT_FALSE(first->isDockVisible);
+}
+
+TEST_F(ParleyHandshakeOverTheInbox, ConnectOffersTheCompanionAccessAndItsAnswerIsSavedUnasked) {
+    const Team companionTeam = f.makeTeam("TX4Q7LM2HZ");
+    const auto lines = runCompanion(
+        companionTeam,
+        [&] {
+            ASSERT_TRUE(spinUntil(
+                [&] { return f.applications->runningApplications("com.brindle.Tidewalk").size() == 1; }));
+            service->start();
+            ASSERT_TRUE(spinUntil([&] { return service->isReady() && !service->busy(); }));
+            EXPECT_EQ(service->tideWalkAvailability(), ParleyLibraryAvailability::available);
+            service->connect(false, true, std::nullopt);
+            EXPECT_TRUE(service->connecting());
+            EXPECT_EQ(service->status(), "Connecting to Tidewalk…");
+            ASSERT_TRUE(spinUntil([&] { return !service->connecting(); }, 30000));
+        },
+        "answer");
+    EXPECT_EQ(consent.shown, 0);
+    ASSERT_EQ(service->integrations().size(), 1u) << ::testing::PrintToString(lines);
+    const auto& row = service->integrations()[0];
+    EXPECT_EQ(row.label, "Tidewalk");
+    EXPECT_TRUE(row.isTidewalk);
+    EXPECT_EQ(row.scopes, (std::vector<std::string>{"wharfside.docks.observe", "wharfside.docks.read"}));
+    EXPECT_EQ(service->status(), "Tidewalk access is saved. You can remove access here at any time.");
+    // It answered the one offer with the scopes chosen, learnt its port and read the docks.
+    const auto offered = linesWith(lines, "offer");
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_TRUE(offered[0].ends_with(" scopes=2")) << offered[0];
+    EXPECT_EQ(linesWith(lines, "paired"),
+              std::vector<std::string>{"paired " + row.id.toString() + " label=Tidewalk scopes=2"});
+    EXPECT_EQ(linesWith(lines, "snapshot"), std::vector<std::string>{"snapshot revision=0 docks=2"});
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 #include <cstddef>
 #include <mutex>
 
+#include "bridge/MCPHostError.h"
 #include "parley/apps/EndpointResolver.h"
 #include "parley/core/ParleyError.h"
+#include "platform/ProcessHandle.h"
 
 namespace wharfside {
 
@@ -19,6 +21,7 @@ struct ParleyHandshake::Gate {
     const Collaborators c;
     std::mutex lock;
     std::condition_variable idle;
+    std::condition_variable closing;
     bool open = true;
     std::size_t users = 0;
 
@@ -41,13 +44,29 @@ struct ParleyHandshake::Gate {
         return use();
     }
 
+    // Tried again while the target runs but is not listed yet, until the listing wait is over or the
+    // object goes.
     void send(const std::string& url, const parley::VerifiedApplication& target) {
-        through([&] { c.send(url, target); });
+        const auto until = std::chrono::steady_clock::now() + c.listingWait;
+        for (;;) {
+            try {
+                through([&] { c.send(url, target); });
+                return;
+            } catch (const MCPHostError& error) {
+                if (parley::parleyErrorOf(error) != ParleyError::unavailable || !target.process ||
+                    !target.process->isAlive() || std::chrono::steady_clock::now() >= until)
+                    throw;
+            }
+            std::unique_lock guard(lock);
+            if (closing.wait_for(guard, std::chrono::milliseconds(50), [this] { return !open; }))
+                parley::fail(ParleyError::unavailable);
+        }
     }
 
     void close() {
         std::unique_lock guard(lock);
         open = false;
+        closing.notify_all();
         idle.wait(guard, [this] { return users == 0; });
     }
 };

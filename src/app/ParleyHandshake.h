@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 
 #include "integrations/WharfsideParleyProviderService.h"
@@ -28,6 +29,9 @@ class ParleyHandshake {
         // Writes a URL into exactly the proved process (ParleyApplications::send).
         parley::IntegrationConnection::Send send;
         Service::BlockingWork& work;
+        // How long a reply waits for its consumer to be listed among the running applications: a
+        // consumer may write to us a moment before its announcement reaches our directory.
+        std::chrono::milliseconds listingWait = std::chrono::seconds(3);
     };
 
     ParleyHandshake(parley::ParleyApplications& applications, Service::BlockingWork& work);

@@ -34,6 +34,11 @@ struct FakeDesktop {
                     return verifiedApplication(identity.bundleID, identity.teamID);
                 },
                 [this](const std::string& url, const parley::VerifiedApplication& target) {
+                    ++attempts;
+                    if (failingSends > 0) {
+                        --failingSends;
+                        parley::fail(sendFailure);
+                    }
                     std::unique_lock guard(lock);
                     inside = true;
                     changed.notify_all();
@@ -60,6 +65,10 @@ struct FakeDesktop {
 
     std::vector<std::pair<fs::path, AppIdentity>> launched;
     std::optional<ParleyError> launchFailure;
+    // The next sends that fail, and with what.
+    int failingSends = 0;
+    ParleyError sendFailure = ParleyError::unavailable;
+    std::atomic<int> attempts = 0;
     Outbox sent;
     std::mutex lock;
     std::condition_variable changed;
@@ -140,6 +149,44 @@ TEST(ParleyHandshake, AnEndpointIsWrittenOnlyIntoTheProvedSenderThatNamedItselfA
               "parley-spike-consumer://endpoint?port=4242&request=" + lowerCase(request));
     EXPECT_EQ(desktop.sent.at(0).target.identity, viewer.identity);
     EXPECT_EQ(desktop.sent.at(0).target.processIdentifier, 4242);
+}
+
+TEST(ParleyHandshake, AReplyWaitsBrieflyForItsConsumerToBeListedAndOnlyForThat) {
+    ManualWork work;
+    FakeDesktop desktop;
+    auto collaborators = desktop.collaborators(work);
+    collaborators.listingWait = std::chrono::milliseconds(300);
+    ParleyHandshake handshake(collaborators);
+    const auto answer = handshake.endpoints();
+    const Uuid pairing = Uuid::generate();
+    const auto ask = [&] {
+        answer(connectMessage(pairing.toString(), Uuid::generate().toString(), kViewer), pairing, 4242,
+               {kViewer}, verifiedApplication(kViewer, "TEAMB2"));
+        work.finishAll();
+    };
+
+    // Not listed yet for the first tries: delivered once it is.
+    desktop.failingSends = 3;
+    ask();
+    EXPECT_EQ(desktop.attempts, 4);
+    EXPECT_EQ(desktop.sent.count(), 1u);
+
+    // Never listed: given up once the wait is over.
+    desktop.attempts = 0;
+    desktop.failingSends = 1000;
+    const auto began = std::chrono::steady_clock::now();
+    ask();
+    EXPECT_GE(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(300));
+    EXPECT_GT(desktop.attempts, 1);
+    EXPECT_EQ(desktop.sent.count(), 1u);
+
+    // Any other failure ends it at once.
+    desktop.attempts = 0;
+    desktop.failingSends = 1;
+    desktop.sendFailure = ParleyError::permissionDenied;
+    ask();
+    EXPECT_EQ(desktop.attempts, 1);
+    EXPECT_EQ(desktop.sent.count(), 1u);
 }
 
 TEST(ParleyHandshake, TheOfferGoesToTheProvedCompanionAndNothingGoesOutOnceTheHandshakeIsGone) {

@@ -1,8 +1,9 @@
 // The companion as a Parley consumer of the running program, to try its handshake by hand and from
 // the tests:
 //   parley_companion_probe PROVIDER-TEAM [hide|answer]
-// It must run as "com.brindle.Tidewalk": a desktop entry of that id whose Exec line names this
-// program, declaring the consumer scheme and signed by the team "TX4Q7LM2HZ". It opens its inbox for
+// It must run as "com.brindle.Tidewalk" (or as the application PARLEY_PEER_ID names): a desktop entry
+// of that id whose Exec line names this program, declaring the consumer scheme and signed by the team
+// "TX4Q7LM2HZ" (by another team, it asks like any other application). It opens its inbox for
 // the consumer scheme and announces itself, waits up to 20 s for the program ("com.corvane.wharfSide")
 // to announce itself, asks it (proved as PROVIDER-TEAM) on its own for read, control and observe,
 // then for the new pairing's port, and then reads the docks, subscribes and, with "hide", hides the
@@ -38,7 +39,12 @@ namespace {
 
 using namespace wharfside;
 
-constexpr const char* kCompanion = "com.brindle.Tidewalk";
+// The consumer it is: the companion, or the application PARLEY_PEER_ID names (a copy of this program
+// of its own, as an entry names one program only), to try another application's request.
+std::string consumerID() {
+    const auto named = testing::peer::setting("PARLEY_PEER_ID");
+    return named.empty() ? "com.brindle.Tidewalk" : named;
+}
 constexpr const char* kProgram = "com.corvane.wharfSide";
 
 // The program's proved location once it announces itself; none after 20 s.
@@ -78,7 +84,7 @@ int consume(QCoreApplication& application, parley::ParleyApplications& applicati
     parley::EndpointResolver resolver(parley::EndpointResolver::Workspace::of(applications));
     Offers offers;
     parley::ParleyInbox inbox(
-        applications, kCompanion, {std::string(parley::kConsumerScheme)},
+        applications, consumerID(), {std::string(parley::kConsumerScheme)},
         [&](const std::string& url, std::optional<parley::AuthenticatedAppMessage> message) {
             if (message) {
                 connection.receive(*message);
@@ -114,11 +120,11 @@ int consume(QCoreApplication& application, parley::ParleyApplications& applicati
                 entry = *location;
             }
             const auto record =
-                connection.connect(entry, {kProgram, team}, kCompanion, scopes, replacing, origin);
+                connection.connect(entry, {kProgram, team}, consumerID(), scopes, replacing, origin);
             std::cout << "paired " << record.credential.id().toString()
                       << " label=" << record.label.value_or("") << " scopes=" << record.scopes.size()
                       << std::endl;
-            const auto port = resolver.resolve(record.credential.id(), entry, kCompanion);
+            const auto port = resolver.resolve(record.credential.id(), entry, consumerID());
             std::cout << "port " << port << std::endl;
             probe::readHideAndWatch(std::make_shared<parley::ParleyClient>(port, record.credential),
                                     mode == "hide");

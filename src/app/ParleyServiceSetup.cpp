@@ -43,8 +43,15 @@ WharfsideParleyProviderService::CompanionLookup ParleyServiceSetup::companionLoo
     };
 }
 
+std::unique_ptr<ParleyHandshake> ParleyServiceSetup::handshake(parley::ParleyApplications* applications) {
+    if (!applications) return nullptr;
+    return std::make_unique<ParleyHandshake>(*applications,
+                                             WharfsideParleyProviderService::BlockingWork::background());
+}
+
 WharfsideParleyProviderService::Collaborators ParleyServiceSetup::collaborators(
-    platform::Platform& desktop, DockContext& dock, const parley::ParleyApplications* applications) {
+    platform::Platform& desktop, DockContext& dock, const parley::ParleyApplications* applications,
+    const ParleyHandshake* handshake) {
     WharfsideParleyProviderService::Collaborators c{
         keychainStore(desktop.keychainItems, buildIdentity),
         parley::ParleyProvider::loopbackServers(),
@@ -56,6 +63,11 @@ WharfsideParleyProviderService::Collaborators ParleyServiceSetup::collaborators(
     c.applications = desktop.applications.get();
     c.mounts = desktop.mounts.get();
     if (applications) c.companion = companionLookup(*applications);
+    if (handshake) {
+        c.connectionHosts = handshake->hosts();
+        c.endpoints = handshake->endpoints();
+        c.offers = handshake->offers();
+    }
     c.bundleID = WharfsideDesktopEntry::kBundleIdentifier;
     c.appVersion = BundleInfo::main().shortVersion.value_or("");
     return c;

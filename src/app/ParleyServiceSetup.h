@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/AppServices.h"
+#include "app/ParleyHandshake.h"
 #include "integrations/WharfsideParleyProviderService.h"
 #include "parley/apps/ParleyApplications.h"
 #include "parley/pairing/CredentialStore.h"
@@ -30,9 +31,14 @@ struct ParleyServiceSetup {
     // The companion among them: the copy the lookup chooses, with the verdict on it.
     static WharfsideParleyProviderService::CompanionLookup companionLookup(
         const parley::ParleyApplications& applications);
-    // Everything the service needs on this desktop; `applications` may be none.
+    // The handshake over them, its blocking calls on threads of their own; none without applications.
+    static std::unique_ptr<ParleyHandshake> handshake(parley::ParleyApplications* applications);
+    // Everything the service needs on this desktop; `applications` and `handshake` may be none (then
+    // the companion is never available and connect and endpoint requests go unanswered). Both must
+    // outlive the service.
     static WharfsideParleyProviderService::Collaborators collaborators(
-        platform::Platform& desktop, DockContext& dock, const parley::ParleyApplications* applications);
+        platform::Platform& desktop, DockContext& dock, const parley::ParleyApplications* applications,
+        const ParleyHandshake* handshake);
 };
 
 // The service as the application delegate starts it after launch and stops it at quit.

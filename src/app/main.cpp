@@ -293,10 +293,14 @@ int main(int argc, char** argv) {
     // and prove who they are by their signed entries.
     const std::unique_ptr<parley::ParleyApplications> parleyApplications =
         ParleyServiceSetup::applications(desktop);
+    // Consumers ask for access and for their ports over them; the handshake goes after the service.
+    const std::unique_ptr<ParleyHandshake> parleyHandshake =
+        ParleyServiceSetup::handshake(parleyApplications.get());
     // Paired applications reach the docks over Parley; the pairings stay in the desktop's keyring.
     // Another application gets access only once the user allows it in the consent window.
     ParleyConsentWindowController parleyConsent(desktop.windowActions.get());
-    auto parleyCollaborators = ParleyServiceSetup::collaborators(desktop, dock, parleyApplications.get());
+    auto parleyCollaborators =
+        ParleyServiceSetup::collaborators(desktop, dock, parleyApplications.get(), parleyHandshake.get());
     parleyCollaborators.consent = &parleyConsent;
     WharfsideParleyProviderService parleyService(std::move(parleyCollaborators));
     ParleyServiceSwitch parleySwitch(parleyService);

@@ -13,6 +13,7 @@
 #include "../dock/DockWorld.h"
 #include "../parley/IntegrationTestSupport.h"
 #include "../parley/messaging/FakeServers.h"
+#include "ManualWork.h"
 #include "bridge/MCPHostError.h"
 #include "integrations/WharfsideParleyProviderService.h"
 #include "parley/core/ParleyError.h"
@@ -24,33 +25,6 @@
 namespace wharfside::testing {
 
 using Service = WharfsideParleyProviderService;
-
-// The service's blocking calls, held until the test lets them run: each job runs on the test's
-// thread, then its continuation, as the main thread would take it.
-class ManualWork final : public Service::BlockingWork {
-  public:
-    void run(std::function<void()> job, std::function<void()> then) override {
-        queue_.emplace_back(std::move(job), std::move(then));
-    }
-    // Runs the oldest job and its continuation; false when none waits.
-    bool finishOne() {
-        if (queue_.empty()) return false;
-        auto [job, then] = std::move(queue_.front());
-        queue_.pop_front();
-        job();
-        if (then) then();
-        return true;
-    }
-    // Runs everything, also what the continuations hand on.
-    void finishAll() {
-        while (finishOne()) {
-        }
-    }
-    std::size_t pending() const { return queue_.size(); }
-
-  private:
-    std::deque<std::pair<std::function<void()>, std::function<void()>>> queue_;
-};
 
 // The handshake host as the service drives it: remembers the messages and its approve callback,
 // and counts its stops where the test can still read them once the service let it go.

@@ -227,7 +227,7 @@ class AppsFixture : public AppsFolders {
     bool failLaunches = false;
     std::vector<std::string> launchInstead;
 
-  private:
+    // A team of its own: its private key, and its public key in the trust folder.
     Team makeTeam(const std::string& name) const {
         const fs::path key = path() / (name + ".key");
         run("openssl", {"genpkey", "-algorithm", "ed25519", "-out", QString::fromStdString(key.string())});

@@ -100,4 +100,27 @@ inline bool pointerReaches(std::uint32_t window, int timeoutMilliseconds = 3000)
         timeoutMilliseconds);
 }
 
+// The window the X server gives key events to now (0 for none).
+inline std::uint32_t keyboardFocus() {
+    auto* x = platform::XConnection::qt();
+    if (!x) return 0;
+    auto* focus = xcb_get_input_focus_reply(x->raw(), xcb_get_input_focus(x->raw()), nullptr);
+    if (!focus) return 0;
+    const xcb_window_t window = focus->focus;
+    std::free(focus);
+    return window;
+}
+
+// Waits until key events go to the window or one inside it. Qt can still count a window as active
+// that the window manager has not yet handed the keyboard to, as after a switch of workspaces, and
+// a key sent then reaches another window.
+inline bool keyboardReaches(std::uint32_t window, int timeoutMilliseconds = 3000) {
+    return spinUntil(
+        [&] {
+            const std::uint32_t top = topLevelOf(window), focus = keyboardFocus();
+            return top != 0 && focus > XCB_INPUT_FOCUS_POINTER_ROOT && topLevelOf(focus) == top;
+        },
+        timeoutMilliseconds);
+}
+
 }  // namespace wharfside::testing

@@ -81,6 +81,7 @@ TEST_F(ConsentWindowOnX, ThePanelStaysAboveOnTheUsersWorkspaceAndOnlyAClickAllow
     EXPECT_TRUE(contains(property(*panel, "_NET_WM_WINDOW_TYPE"), "_NET_WM_WINDOW_TYPE_UTILITY"));
     EXPECT_TRUE(onDesktop(*panel, 1));
     ASSERT_TRUE(spinUntil([&] { return QApplication::activeWindow() == panel; }));
+    ASSERT_TRUE(keyboardReaches(static_cast<std::uint32_t>(panel->winId())));
 
     // Keys typed while it has the keyboard grant nothing.
     for (const char* key : {"Return", "KP_Enter", "space"}) runTool("xdotool", {"key", key});
@@ -110,6 +111,7 @@ TEST_F(ConsentWindowOnX, ThePanelStaysAboveOnTheUsersWorkspaceAndOnlyAClickAllow
     window.show(*service);
     ASSERT_TRUE(spinUntil([&] { return onDesktop(*panel, 2); })) << property(*panel, "_NET_WM_DESKTOP");
     ASSERT_TRUE(spinUntil([&] { return QApplication::activeWindow() == panel; }));
+    ASSERT_TRUE(keyboardReaches(static_cast<std::uint32_t>(panel->winId())));
     runTool("xdotool", {"key", "Escape"});
     ASSERT_TRUE(spinUntil([&] { return next->done(); }));
     EXPECT_EQ(next->failure(), parley::ParleyError::permissionDenied);

@@ -252,7 +252,8 @@ TEST_F(ManagementOnX, AnItemMovedByItsMenuLeavesItsDockAndADraggedRowReordersThe
     const QPoint to =
         rows->viewport()->mapToGlobal(rows->visualItemRect(rows->item(0)).topLeft() + QPoint(16, 3));
     QProcess drag;
-    QStringList steps{"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"};
+    QStringList steps{
+        "mousemove", QString::number(from.x()), QString::number(from.y()), "sleep", "0.3", "mousedown", "1"};
     for (int i = 1; i <= 8; ++i)
         steps << "sleep"
               << "0.1"

@@ -19,7 +19,7 @@ run: build
 test: setup
 	@$(CMAKE_GENERATE) -B build/test -DCMAKE_BUILD_TYPE=Debug -DWHARFSIDE_SANITIZE=ON >/dev/null
 	@cmake --build build/test -j $(JOBS)
-	cd build/test && ctest --output-on-failure -j $(JOBS)
+	cd build/test && ctest --output-on-failure --timeout 600 -j $(JOBS)
 	@scripts/fuzz-configuration
 	@scripts/fuzz-parley
 

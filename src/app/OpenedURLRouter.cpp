@@ -26,8 +26,12 @@ std::vector<std::string> OpenedURLRouter::links(const std::vector<std::string>& 
     // The first argument is the program.
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const auto& argument = arguments[i];
-        if (argument.rfind("wharfside:", 0) != 0 && argument.rfind(std::string(kParleyScheme) + ":", 0) != 0)
-            continue;
+        // Schemes are case-insensitive: the desktop hands "WHARFSIDE://..." to us as well, and the
+        // routing decides what each form needs of its letters.
+        const auto colon = argument.find(':');
+        if (colon == std::string::npos) continue;
+        const std::string scheme = QString::fromStdString(argument.substr(0, colon)).toLower().toStdString();
+        if (scheme != "wharfside" && scheme != kParleyScheme) continue;
         if (QUrl(QString::fromStdString(argument), QUrl::StrictMode).isValid()) result.push_back(argument);
     }
     return result;

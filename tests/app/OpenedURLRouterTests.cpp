@@ -165,6 +165,18 @@ TEST(OpenedURLRouter, TakesLinksInTheirOrderOfPrecedence) {
     EXPECT_EQ(OpenedURLRouter::links({"wharfside", "--recover-docks", "wharfside://import?url=x", "https://a.example/",
                                       "parley-spike-provider://m", "--list-docks"}),
               (std::vector<std::string>{"wharfside://import?url=x", "parley-spike-provider://m"}));
+    // A scheme in capitals is the same scheme; a settings link written so opens the Parley page.
+    const std::string loud("WHARFSIDE://SETTINGS/PARLEY/?SCOPES=Observe");
+    EXPECT_EQ(OpenedURLRouter::links({"wharfside", loud, "Parley-Spike-Provider://m", "wharfsidex://a", "wharfside"}),
+              (std::vector<std::string>{loud, "Parley-Spike-Provider://m"}));
+    {
+        RouterFixture f;
+        f.make().routeOpenedURLs(OpenedURLRouter::links({"wharfside", loud}));
+        ASSERT_EQ(f.parley.requests.size(), 1u);
+        EXPECT_FALSE(f.parley.requests[0].allowControl);
+        EXPECT_TRUE(f.parley.requests[0].allowObserve);
+        EXPECT_EQ(f.settingsPages, std::vector{SettingsCategory::integrations});
+    }
     // Schemes and hosts as written, whatever address parsing makes of them.
     using Pair = std::pair<std::string, std::string>;
     EXPECT_EQ(OpenedURLRouter::writtenSchemeAndHost("wharfside://Import?url=x"), (Pair{"wharfside", "Import"}));

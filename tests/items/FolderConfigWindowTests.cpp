@@ -319,6 +319,27 @@ TEST(FolderOpenerAppPicker, ShowsTheOpenerAndItsStateAndTakesOnlyApplications) {
     EXPECT_EQ(picker.nameLabel()->text(), "Example Files") << "the stored name stays";
 }
 
+TEST(FolderOpenerAppPicker, ALongNameIsCutInTheMiddleToTheRoomBesideTheButton) {
+    Applications apps;
+    const std::string name = "Example File Manager With A Rather Long Name";
+    apps.install("org.example.Long", name);
+    FolderOpenerPreference preference =
+        *FolderOpenerPreference::fromApplication(apps.folder / "org.example.Long.desktop");
+    FolderOpenerAppPicker picker({[&] { return preference; }, [](const FolderOpenerPreference&) {}},
+                                 [](QWidget*) { return std::optional<fs::path>(); }, apps.services());
+    picker.show();
+    const ElidedLabel* label = picker.nameLabel();
+    EXPECT_EQ(label->text().toStdString(), name) << "the text itself stays whole";
+    const QString shown = label->shownText();
+    EXPECT_NE(shown, label->text());
+    // Cut in the middle: both ends of the name stay.
+    EXPECT_TRUE(shown.startsWith("Ex") && shown.endsWith("me") && shown.contains(QChar(0x2026)))
+        << shown.toStdString();
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->width())
+        << "what is drawn fits the label beside the button";
+    EXPECT_LE(label->geometry().right(), picker.chooseButton()->geometry().left());
+}
+
 TEST(FolderOpenerAppPicker, TheDefaultChooserOffersOneApplicationAndNoFiles) {
     ItemChooserDialog dialog("Choose Folder Opening App",
                              {{"Editor", "/apps/editor.desktop"}, {"Files", "/apps/files.desktop"}}, nullptr,

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include "model/DockNotifications.h"
+#include "platform/Bytes.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "platform/sim/ManualScheduler.h"
@@ -228,6 +229,26 @@ TEST(ItemConfigWindow, AMovedWindowComesBackWhereItWasForAnyItem) {
     ASSERT_TRUE(defaults.data(ItemConfigWindowController::kFrameAutosaveName));
     auto second = open(DockItem("Notes.txt", "/home/me/Notes.txt", DockItemType::application));
     EXPECT_EQ(second->window()->pos(), moved);
+}
+
+TEST(ItemConfigWindow, TheWindowKeepsItsSizeWhateverFrameWasKept) {
+    ItemWindow first(report());
+    QWidget* window = first.controller->window();
+    EXPECT_EQ(window->minimumSize(), QSize(440, 400));
+    EXPECT_EQ(window->maximumSize(), QSize(440, 400)) << "the user cannot resize it";
+    window->resize(700, 650);
+    EXPECT_EQ(window->size(), QSize(440, 400));
+    // A frame of another size kept by an earlier build gives back only its place.
+    QWidget stretched;
+    stretched.setGeometry(120, 90, 800, 700);
+    const QByteArray kept = stretched.saveGeometry();
+    first.defaults.setData(ItemConfigWindowController::kFrameAutosaveName, Bytes(kept.begin(), kept.end()));
+    first.controller->close();
+    auto second = std::make_unique<ItemConfigWindowController>(
+        report(), Uuid::generate(), ItemConfigCallbacks{},
+        ItemConfigWindowController::Services{first.scheduler, first.notifications, first.defaults, {}});
+    second->showWindow();
+    EXPECT_EQ(second->window()->size(), QSize(440, 400));
 }
 
 }  // namespace

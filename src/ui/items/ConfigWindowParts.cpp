@@ -25,13 +25,13 @@
 
 namespace wharfside {
 
-ConfigWindow::ConfigWindow(const QString& title, QSize size, QSize minimum)
+ConfigWindow::ConfigWindow(const QString& title, QSize size)
     : QWidget(nullptr,
               Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(title);
-    resize(size);
-    setMinimumSize(minimum);
+    // Not resizable: a kept frame gives it back its place, never another size.
+    setFixedSize(size);
     auto* cancel = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     cancel->setContext(Qt::WindowShortcut);
     connect(cancel, &QShortcut::activated, this, [this] {
@@ -83,9 +83,9 @@ ConfigWindowController::ConfigWindowController() : self_(std::make_shared<Config
 
 ConfigWindowController::~ConfigWindowController() = default;
 
-void ConfigWindowController::host(ConfigSheet* sheet, const std::string& title, QSize size, QSize minimum,
+void ConfigWindowController::host(ConfigSheet* sheet, const std::string& title, QSize size,
                                   platform::UserDefaults& defaults, const std::string& autosaveName) {
-    window_ = new ConfigWindow(QString::fromStdString(title), size, minimum);
+    window_ = new ConfigWindow(QString::fromStdString(title), size);
     auto* layout = new QVBoxLayout(window_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(sheet);

@@ -25,13 +25,13 @@ class UserDefaults;
 
 // The parts the item and folder settings windows share.
 
-// A settings window of one item: a top-level window, not resizable beyond its minimum, deleted
-// once closed. Escape cancels and Return saves wherever the focus is in it. `onClose` runs once,
-// for every way the window closes, before it goes.
+// A settings window of one item: a top-level window of a fixed size, deleted once closed. Escape
+// cancels and Return saves wherever the focus is in it. `onClose` runs once, for every way the
+// window closes, before it goes.
 class ConfigWindow final : public QWidget {
     Q_OBJECT
   public:
-    ConfigWindow(const QString& title, QSize size, QSize minimum);
+    ConfigWindow(const QString& title, QSize size);
 
     std::function<void()> onClose;
     std::function<void()> onCancel;
@@ -93,7 +93,7 @@ class ConfigWindowController {
     virtual ~ConfigWindowController();
 
     // Makes the window around the sheet, centred or at the frame kept under the name.
-    void host(ConfigSheet* sheet, const std::string& title, QSize size, QSize minimum,
+    void host(ConfigSheet* sheet, const std::string& title, QSize size,
               platform::UserDefaults& defaults, const std::string& autosaveName);
     // The sheet's save: `handOn` passes the values to the opener.
     void saved(const std::function<void()>& handOn);

@@ -25,7 +25,7 @@ FolderConfigWindowController::FolderConfigWindowController(DockItem folderItem,
                                          callbacks_.onConfigChange};
     sheet_ = new FolderConfigSheet(folderItem_, std::move(sheetCallbacks), services.scheduler,
                                    std::move(services.pickers));
-    host(sheet_, "Configure " + name, {520, 590}, {470, 560}, services.defaults, kFrameAutosaveName);
+    host(sheet_, "Configure " + name, {520, 590}, services.defaults, kFrameAutosaveName);
     window()->setObjectName("folderConfig.window");
 
     const FolderOriginalConfig& o = originalConfig_;

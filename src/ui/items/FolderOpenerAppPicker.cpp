@@ -56,9 +56,9 @@ FolderOpenerAppPicker::FolderOpenerAppPicker(Binding preference, Chooser chooser
     row->addWidget(icon_, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
-    name_ = new QLabel;
+    // Cut in the middle at whatever width the row leaves it beside the button.
+    name_ = new ElidedLabel({}, nullptr, Qt::ElideMiddle);
     name_->setObjectName("folderOpener.name");
-    name_->setTextFormat(Qt::PlainText);
     name_->setFont(textStyleFont(*name_, TextStyle::body, QFont::Medium));
     name_->setMinimumWidth(1);
     name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -102,7 +102,7 @@ void FolderOpenerAppPicker::refresh() {
     // Read once: the desktop's entries are files.
     const platform::DesktopEntries installed = services_.installed();
     const QString name = QString::fromStdString(preference.resolvedDisplayName(installed));
-    name_->setText(name_->fontMetrics().elidedText(name, Qt::ElideMiddle, 150));
+    name_->setText(name);
     name_->setToolTip(name);
     const bool missing = isOpenerMissing(installed);
     status_->setText(missing ? "App missing" : isFinder(preference) ? "Default" : "Folder opener");

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "model/FolderOpenerPreference.h"
+#include "ui/controls/ElidedLabel.h"
 #include "ui/items/OpenWithAppPicker.h"
 
 class QLabel;
@@ -37,7 +38,7 @@ class FolderOpenerAppPicker : public QWidget {
     // Shows the bound preference again.
     void refresh();
 
-    QLabel* nameLabel() const { return name_; }
+    ElidedLabel* nameLabel() const { return name_; }
     QLabel* statusLabel() const { return status_; }
     QPushButton* chooseButton() const { return choose_; }
 
@@ -52,7 +53,7 @@ class FolderOpenerAppPicker : public QWidget {
     Chooser chooser_;
     FolderPickerServices services_;
     QLabel* icon_;
-    QLabel* name_;
+    ElidedLabel* name_;
     QLabel* status_;
     QPushButton* choose_;
 };

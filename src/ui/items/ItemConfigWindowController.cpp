@@ -14,7 +14,7 @@ ItemConfigWindowController::ItemConfigWindowController(DockItem item, Uuid dockI
     };
     sheet_ = new ItemConfigSheet(item_, dockId, std::move(sheetCallbacks), services.scheduler,
                                  services.notifications, std::move(services.lookup));
-    host(sheet_, "Configure " + item_.name, {440, 400}, {400, 350}, services.defaults, kFrameAutosaveName);
+    host(sheet_, "Configure " + item_.name, {440, 400}, services.defaults, kFrameAutosaveName);
     window()->setObjectName("itemConfig.window");
 }
 

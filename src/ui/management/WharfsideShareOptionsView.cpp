@@ -17,6 +17,7 @@
 #include "backup/WharfsideMoorpostAPIClient.h"
 #include "platform/Log.h"
 #include "ui/controls/ButtonStyleCompat.h"
+#include "ui/controls/ElidedLabel.h"
 #include "ui/management/ManagementViews.h"
 #include "ui/settings/BoxLayout.h"
 #include "ui/settings/SettingsStyle.h"
@@ -43,22 +44,6 @@ QLabel* textLabel(const QString& text, int pixels, QFont::Weight weight, QColor 
     label->setWordWrap(true);
     return label;
 }
-
-// One line, cut at its end with an ellipsis when the space is short; its text is whole.
-class ElidedLabel final : public QLabel {
-  public:
-    using QLabel::QLabel;
-    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.setFont(font());
-        painter.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft,
-                         fontMetrics().elidedText(text(), Qt::ElideRight, width()));
-    }
-};
 
 // A rounded card with a fill and an outline of the given width.
 class Card final : public QWidget {

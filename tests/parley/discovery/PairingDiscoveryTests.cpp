@@ -55,8 +55,10 @@ class PairingDiscoveryTest : public ::testing::Test {
 
     // A candidate got through a discovery.
     PairingDiscovery::Candidate discovered() {
+        // Counted before the discovery starts: its message can be out before the next line runs.
+        const auto index = outbox.size();
         auto waiting = discovering();
-        const auto request = sentRequest(outbox.size(), Pairing::kDiscoverHost, Pairing::kDiscoverNames);
+        const auto request = sentRequest(index, Pairing::kDiscoverHost, Pairing::kDiscoverNames);
         discovery.handle(consumerURL(Pairing::kAvailableHost, offer(request)));
         return waiting.get();
     }

@@ -28,9 +28,8 @@ std::vector<std::string> OpenedURLRouter::links(const std::vector<std::string>& 
         const auto& argument = arguments[i];
         // Schemes are case-insensitive: the desktop hands "WHARFSIDE://..." to us as well, and the
         // routing decides what each form needs of its letters.
-        const auto colon = argument.find(':');
-        if (colon == std::string::npos) continue;
-        const std::string scheme = QString::fromStdString(argument.substr(0, colon)).toLower().toStdString();
+        const std::string scheme =
+            QString::fromStdString(writtenSchemeAndHost(argument).first).toLower().toStdString();
         if (scheme != "wharfside" && scheme != kParleyScheme) continue;
         if (QUrl(QString::fromStdString(argument), QUrl::StrictMode).isValid()) result.push_back(argument);
     }

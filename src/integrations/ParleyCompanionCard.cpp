@@ -2,26 +2,23 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 #include <QVBoxLayout>
 
 #include "integrations/ParleyIntegrationSettingsContent.h"
 #include "integrations/ParleyPaneLayout.h"
+#include "integrations/ParleyScopeChoices.h"
 #include "integrations/WharfsideParleyProviderService.h"
-#include "parley/contracts/WharfsideParley.h"
 #include "ui/controls/ButtonStyleCompat.h"
 
 namespace wharfside {
 
 using namespace ParleyPaneLayout;
-using parley::contracts::WharfsideDocks::WharfsideParley;
 
 namespace {
 
@@ -151,27 +148,8 @@ ParleyCompanionCard::ParleyCompanionCard(ParleyIntegrationSettingsContent& pane,
     savedNote_->setObjectName("parley.settings.card.saved");
     sectionLayout->addWidget(savedNote_);
 
-    checklist_ = new QWidget(section_);
+    checklist_ = new ParleyScopeChoices(pane_, "parley.settings.card", 8, "Tidewalk will be able to:", section_);
     checklist_->setObjectName("parley.settings.card.checklist");
-    auto* checks = boxOn<QVBoxLayout>(checklist_, 8);
-    checks->addWidget(
-        text("Tidewalk will be able to:", TextStyle::callout, checklist_, false, QFont::Medium));
-    // A statement, not a control: the read scope is always asked for.
-    checks->addWidget(symbolLabel(
-        "checkmark",
-        ParleyIntegrationSettingsContent::scopeDescription(WharfsideParley::readScope()) + " (required)",
-        TextStyle::callout, checklist_));
-    const auto checkbox = [this, checks](const std::string& scope, const char* name) {
-        auto* box = new QCheckBox(ParleyIntegrationSettingsContent::scopeDescription(scope), checklist_);
-        box->setObjectName(name);
-        box->setFont(SettingsStyle::font(*checklist_, TextStyle::callout));
-        checks->addWidget(box);
-        return box;
-    };
-    control_ = checkbox(WharfsideParley::controlScope(), "parley.settings.card.control");
-    observe_ = checkbox(WharfsideParley::observeScope(), "parley.settings.card.observe");
-    connect(control_, &QCheckBox::toggled, this, [this](bool on) { pane_.setAllowControl(on); });
-    connect(observe_, &QCheckBox::toggled, this, [this](bool on) { pane_.setAllowObserve(on); });
     sectionLayout->addWidget(checklist_);
 
     hint_ = text("Without this permission, Tidewalk can list docks but can’t change which ones appear.",
@@ -198,6 +176,18 @@ ParleyCompanionCard::ParleyCompanionCard(ParleyIntegrationSettingsContent& pane,
     column->addWidget(section_);
 }
 
+QWidget* ParleyCompanionCard::checklist() const {
+    return checklist_;
+}
+
+QCheckBox* ParleyCompanionCard::controlBox() const {
+    return checklist_->controlBox();
+}
+
+QCheckBox* ParleyCompanionCard::observeBox() const {
+    return checklist_->observeBox();
+}
+
 void ParleyCompanionCard::refresh() {
     const bool expanded = pane_.showsTidewalk();
     disclosure_->setExpanded(expanded);
@@ -213,12 +203,7 @@ void ParleyCompanionCard::refresh() {
 
     checklist_->setVisible(!saved);
     checklist_->setEnabled(!provider_.connecting() && !provider_.busy());
-    {
-        const QSignalBlocker blockControl(control_);
-        control_->setChecked(pane_.allowControl());
-        const QSignalBlocker blockObserve(observe_);
-        observe_->setChecked(pane_.allowObserve());
-    }
+    checklist_->refresh();
     hint_->setVisible(!saved && !pane_.allowControl());
 
     buttons_->setVisible(!saved);

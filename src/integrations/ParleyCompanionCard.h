@@ -11,6 +11,7 @@ class QPushButton;
 namespace wharfside {
 
 class ParleyIntegrationSettingsContent;
+class ParleyScopeChoices;
 class SymbolView;
 class WharfsideParleyProviderService;
 
@@ -51,9 +52,9 @@ class ParleyCompanionCard : public RoundedPlate {
     QWidget* section() const { return section_; }
     QLabel* guidanceLabel() const { return guidance_; }
     QLabel* savedNote() const { return savedNote_; }
-    QWidget* checklist() const { return checklist_; }
-    QCheckBox* controlBox() const { return control_; }
-    QCheckBox* observeBox() const { return observe_; }
+    QWidget* checklist() const;
+    QCheckBox* controlBox() const;
+    QCheckBox* observeBox() const;
     QLabel* controlHint() const { return hint_; }
     QWidget* buttonRow() const { return buttons_; }
     QPushButton* checkAgainButton() const { return checkAgain_; }
@@ -68,9 +69,7 @@ class ParleyCompanionCard : public RoundedPlate {
     QWidget* section_ = nullptr;
     QLabel* guidance_ = nullptr;
     QLabel* savedNote_ = nullptr;
-    QWidget* checklist_ = nullptr;
-    QCheckBox* control_ = nullptr;
-    QCheckBox* observe_ = nullptr;
+    ParleyScopeChoices* checklist_ = nullptr;
     QLabel* hint_ = nullptr;
     QWidget* buttons_ = nullptr;
     QPushButton* checkAgain_ = nullptr;

@@ -6,21 +6,13 @@
 #include <QWidget>
 #include <string>
 
+#include "ui/settings/BoxLayout.h"
 #include "ui/settings/SettingsStyle.h"
 #include "ui/settings/SymbolView.h"
 
 namespace wharfside::ParleyPaneLayout {
 
 using SettingsStyle::TextStyle;
-
-// A box layout on the widget, without margins.
-template <class Box>
-Box* boxOn(QWidget* widget, int spacing) {
-    auto* layout = new Box(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
 
 // A wrapping text in the style, in the primary or the secondary colour.
 inline QLabel* text(const QString& value, TextStyle style, QWidget* parent, bool secondary = false,

@@ -1,23 +1,20 @@
 #include "integrations/ParleyPermissionsSheet.h"
 
-#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "integrations/ParleyIntegrationSettingsContent.h"
 #include "integrations/ParleyPaneLayout.h"
+#include "integrations/ParleyScopeChoices.h"
 #include "integrations/WharfsideParleyProviderService.h"
-#include "parley/contracts/WharfsideParley.h"
 #include "ui/controls/ButtonStyleCompat.h"
 
 namespace wharfside {
 
 using namespace ParleyPaneLayout;
-using parley::contracts::WharfsideDocks::WharfsideParley;
 
 ParleyPermissionsSheet::ParleyPermissionsSheet(ParleyIntegrationSettingsContent& pane,
                                                WharfsideParleyProviderService& provider,
@@ -55,23 +52,9 @@ ParleyPermissionsSheet::ParleyPermissionsSheet(ParleyIntegrationSettingsContent&
         guidance_ = text(QString(), TextStyle::callout, this, true);
         guidance_->setObjectName("parley.settings.permissions.guidance");
         column->addWidget(guidance_);
-        auto* checks = new QWidget(this);
-        auto* checksLayout = boxOn<QVBoxLayout>(checks, 10);
-        checksLayout->addWidget(checkLine(
-            ParleyIntegrationSettingsContent::scopeDescription(WharfsideParley::readScope()) + " (required)",
-            checks));
-        const auto checkbox = [checks, checksLayout](const std::string& scope, const char* name) {
-            auto* box = new QCheckBox(ParleyIntegrationSettingsContent::scopeDescription(scope), checks);
-            box->setObjectName(name);
-            box->setFont(SettingsStyle::font(*checks, TextStyle::callout));
-            checksLayout->addWidget(box);
-            return box;
-        };
-        control_ = checkbox(WharfsideParley::controlScope(), "parley.settings.permissions.control");
-        observe_ = checkbox(WharfsideParley::observeScope(), "parley.settings.permissions.observe");
-        connect(control_, &QCheckBox::toggled, this, [this](bool on) { pane_.setAllowControl(on); });
-        connect(observe_, &QCheckBox::toggled, this, [this](bool on) { pane_.setAllowObserve(on); });
-        column->addWidget(checks);
+        choices_ = new ParleyScopeChoices(pane_, "parley.settings.permissions", 10, QString(), this);
+        scopeLabels_.push_back(choices_->readLabel());
+        column->addWidget(choices_);
 
         cancel_ = new QPushButton("Cancel", buttons);
         cancel_->setObjectName("parley.settings.permissions.cancel");
@@ -103,6 +86,14 @@ ParleyPermissionsSheet::ParleyPermissionsSheet(ParleyIntegrationSettingsContent&
     refresh();
 }
 
+QCheckBox* ParleyPermissionsSheet::controlBox() const {
+    return choices_ ? choices_->controlBox() : nullptr;
+}
+
+QCheckBox* ParleyPermissionsSheet::observeBox() const {
+    return choices_ ? choices_->observeBox() : nullptr;
+}
+
 void ParleyPermissionsSheet::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous()) provider_.refreshTidewalkAvailability();
@@ -113,12 +104,7 @@ void ParleyPermissionsSheet::refresh() {
     const QString guidance = pane_.availabilityGuidance();
     guidance_->setText(guidance);
     guidance_->setVisible(!guidance.isEmpty());
-    {
-        const QSignalBlocker blockControl(control_);
-        control_->setChecked(pane_.allowControl());
-        const QSignalBlocker blockObserve(observe_);
-        observe_->setChecked(pane_.allowObserve());
-    }
+    choices_->refresh();
     save_->setEnabled(pane_.canConnect());
 }
 

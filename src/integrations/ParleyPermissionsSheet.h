@@ -12,6 +12,7 @@ class QPushButton;
 namespace wharfside {
 
 class ParleyIntegrationSettingsContent;
+class ParleyScopeChoices;
 class WharfsideParleyProviderService;
 
 // The sheet of one row's permissions. Tidewalk's can be changed here: the same checkboxes as the
@@ -35,8 +36,9 @@ class ParleyPermissionsSheet : public QDialog {
     QLabel* guidanceLabel() const { return guidance_; }
     // The scopes listed with check marks (the read scope's "(required)" line for Tidewalk).
     const std::vector<QLabel*>& scopeLabels() const { return scopeLabels_; }
-    QCheckBox* controlBox() const { return control_; }
-    QCheckBox* observeBox() const { return observe_; }
+    // Tidewalk's checkboxes; none for another application.
+    QCheckBox* controlBox() const;
+    QCheckBox* observeBox() const;
     QPushButton* cancelButton() const { return cancel_; }
     QPushButton* saveButton() const { return save_; }
     QPushButton* doneButton() const { return done_; }
@@ -51,8 +53,7 @@ class ParleyPermissionsSheet : public QDialog {
     QLabel* title_ = nullptr;
     QLabel* guidance_ = nullptr;
     std::vector<QLabel*> scopeLabels_;
-    QCheckBox* control_ = nullptr;
-    QCheckBox* observe_ = nullptr;
+    ParleyScopeChoices* choices_ = nullptr;
     QPushButton* cancel_ = nullptr;
     QPushButton* save_ = nullptr;
     QPushButton* done_ = nullptr;

@@ -9,7 +9,7 @@
 #include <QTextEdit>
 
 #include "ProviderServiceWorld.h"
-#include "WidgetKeys.h"
+#include "../WidgetKeys.h"
 #include "integrations/ParleyConsentView.h"
 #include "integrations/ParleyConsentWindowController.h"
 

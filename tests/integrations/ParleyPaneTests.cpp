@@ -11,7 +11,7 @@
 #include <QPushButton>
 
 #include "ProviderServiceWorld.h"
-#include "WidgetKeys.h"
+#include "../WidgetKeys.h"
 #include "integrations/ParleyCompanionCard.h"
 #include "integrations/ParleyIntegrationRowView.h"
 #include "integrations/ParleyIntegrationSettingsContent.h"

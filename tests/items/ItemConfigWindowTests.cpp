@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include "../WidgetKeys.h"
 #include "model/DockNotifications.h"
 #include "platform/Bytes.h"
 #include "platform/NotificationCenter.h"
@@ -51,12 +52,7 @@ struct ItemWindow {
     std::unique_ptr<ItemConfigWindowController> controller;
 };
 
-void pressKey(QWidget* widget, int key) {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-    QApplication::sendEvent(widget, &release);
-}
+using testing::pressKey;
 
 DockItem report() {
     return DockItem("Report.pdf", "/home/me/Report.pdf", DockItemType::application);

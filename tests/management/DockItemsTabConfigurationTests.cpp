@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <filesystem>
 
+#include "../WidgetKeys.h"
 #include "ManagementTestSupport.h"
 #include "app/WidgetConfigurationEncoding.h"
 #include "model/WidgetRegistry.h"
@@ -78,12 +79,7 @@ std::optional<Bytes> encode(const std::any& configuration, const std::string& id
     return encodeWidgetConfigurationForIdentifier(configuration, identifier).data;
 }
 
-void pressKey(QWidget* widget, int key) {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-    QApplication::sendEvent(widget, &release);
-}
+using testing::pressKey;
 
 struct ConfigTab {
     ConfigTab() {

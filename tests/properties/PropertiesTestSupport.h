@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <memory>
 
+#include "../WidgetKeys.h"
 #include "../management/ManagementTestSupport.h"
 #include "ui/properties/DockPropertiesContent.h"
 #include "ui/properties/DockPropertiesTab.h"
@@ -15,12 +16,6 @@
 namespace wharfside::testing {
 
 // Keys as the user types them, one press and release each.
-inline void pressKey(QWidget* widget, int key, const QString& text = {}) {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QApplication::sendEvent(widget, &release);
-}
 inline void typeText(QWidget* widget, const QString& text) {
     for (const QChar c : text) pressKey(widget, c.toUpper().unicode(), QString(c));
 }

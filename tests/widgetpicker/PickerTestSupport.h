@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../WidgetKeys.h"
 #include "../app/AppDelegateTestSupport.h"
 #include "model/WidgetRegistry.h"
 #include "platform/BluetoothPermissionManager.h"
@@ -148,14 +149,6 @@ inline QStringList visibleTexts(const QWidget& root) {
     for (const QLabel* label : root.findChildren<QLabel*>())
         if (label->isVisibleTo(&root) && !label->text().isEmpty()) texts << label->text();
     return texts;
-}
-
-// A key pressed and let go on the widget, as the keyboard would.
-inline void pressKey(QWidget* widget, int key) {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &release);
 }
 
 // Runs the event loop until the condition holds or the time is up; whether it holds.

@@ -17,7 +17,7 @@ run: build
 	build/release/src/app/wharfside
 
 test: setup
-	@$(CMAKE_GENERATE) -B build/test -DCMAKE_BUILD_TYPE=Debug -DWHARFSIDE_SANITIZE=ON >/dev/null
+	@$(CMAKE_GENERATE) -B build/test -DCMAKE_BUILD_TYPE=Debug -DWHARFSIDE_SANITIZE=ON -DWHARFSIDE_WERROR=ON >/dev/null
 	@cmake --build build/test -j $(JOBS)
 	cd build/test && ctest --output-on-failure --timeout 600 -j $(JOBS)
 	@scripts/fuzz-configuration

@@ -162,8 +162,7 @@ std::vector<DockHoverPreviewWindow> DockHoverPreviewWindowList::buildPreviewWind
         const auto descriptorFound = descriptorByID.find(number);
         const PreviewWindowDescriptor* descriptor =
             descriptorFound == descriptorByID.end() ? nullptr : descriptorFound->second;
-        const std::optional<PreviewWindowState> state =
-            descriptor ? std::optional(descriptor->state) : std::nullopt;
+        const PreviewWindowState* state = descriptor ? &descriptor->state : nullptr;
         const std::set<int> spaces = service.spaceIDs(number);
 
         if (!record && spaces.empty()) continue;

@@ -187,8 +187,8 @@ void DockPropertiesContent::setBackgroundStyle(BackgroundStyle style) {
 }
 
 std::vector<PresetValue> DockPropertiesContent::iconSizePresets() const {
-    const auto tile = c_.systemTileSize ? c_.systemTileSize() : std::nullopt;
-    return {{"Default", tile && *tile > 0 ? *tile : kStandardIconSize},
+    const double tile = c_.systemTileSize ? c_.systemTileSize().value_or(0.0) : 0.0;
+    return {{"Default", tile > 0 ? tile : kStandardIconSize},
             {"Small", 50},
             {"Medium", 75},
             {"Large", 100}};

@@ -38,7 +38,7 @@ const platform::Log restoreLog{"RESTORE"}, createLog{"CREATE"}, syncLog{"SYNC"},
 using V3 = DockDataV3;
 using V5 = DockDataV5;
 
-std::string text(bool value) {
+std::string flagText(bool value) {
     return value ? "true" : "false";
 }
 
@@ -249,8 +249,9 @@ void AppDelegate::restoreDockWindows(const std::vector<V3::DockConfiguration>& c
         // placement would then keep.
         const auto screen = restoredScreen(c, c_.screens);
         const Point position = restoredPosition(c, screen);
-        const Point start = screen ? Point{screen->frame.minX() + position.x, screen->frame.minY() + position.y}
-                                   : Point{c.position.coordinates.x, c.position.coordinates.y};
+        const Point start = screen
+                                ? Point{screen->frame.minX() + position.x, screen->frame.minY() + position.y}
+                                : Point{c.position.coordinates.x, c.position.coordinates.y};
         auto window = CustomWindow::create(Rect(start, size), state, *c_.platform.dockWindows, c_.dock);
         window->isDockVisible = c.behavior.isVisible.value_or(true);
         window->autohideBehaviorController().setIsDockVisible(window->isDockVisible);
@@ -278,8 +279,8 @@ void AppDelegate::restoreDockWindows(const std::vector<V3::DockConfiguration>& c
         restoreLog.info(fmt::format("Dock ID: {}", c.id.toString()));
         restoreLog.info(fmt::format("Dock Color: {}", state->color().hexString()));
         restoreLog.info(fmt::format("Dock Name: {}", state->customName()));
-        restoreLog.info(fmt::format("Attached to Screen: {}",
-                                    text(!state->screenAssignments().empty() || state->_attachedToScreen)));
+        restoreLog.info(fmt::format("Attached to Screen: {}", flagText(!state->screenAssignments().empty() ||
+                                                                       state->_attachedToScreen)));
         restoreLog.info(fmt::format(
             "Position Percentage: {}",
             (state->positionPercentage ? describe(*state->positionPercentage) : std::string("nil"))));
@@ -312,7 +313,7 @@ void AppDelegate::restoreDockWindows(const std::vector<V3::DockConfiguration>& c
             }
         } else {
             restoreLog.info(fmt::format("V3: Dock {} kept hidden (isDockVisible={}, shouldBeHidden={})",
-                                        c.id.toString(), text(window->isDockVisible), text(hidden)));
+                                        c.id.toString(), flagText(window->isDockVisible), flagText(hidden)));
         }
         if (state->autohideEnabled()) c_.scheduler.after(0.5, [state] { state->scheduleAutohide(); });
     }

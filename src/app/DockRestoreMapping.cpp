@@ -35,7 +35,7 @@ std::string_view edgeName(const std::optional<DockEdge>& edge) {
     return edge ? toRaw(*edge) : "none";
 }
 
-std::string_view notchIdleMode(const DockState& s) {
+std::string_view notchIdleModeName(const DockState& s) {
     if (s.autohideEnabled()) return "hidden";
     if (s.collapseMode() != CollapseMode::none) return "pill";
     return "show";
@@ -162,14 +162,16 @@ Size restoredContentSize(const V3::DockConfiguration& c, const DockState& s) {
     return {length, thickness};
 }
 
-std::optional<platform::ScreenInfo> restoredScreen(const V3::DockConfiguration& c, const ScreenResolving& screens) {
+std::optional<platform::ScreenInfo> restoredScreen(const V3::DockConfiguration& c,
+                                                   const ScreenResolving& screens) {
     const auto& p = c.position;
     LegacyScreenHints hints;
     hints.preferredID = p.preferredScreenId;
     hints.preferredName = p.preferredScreenName;
     hints.runtimeID = p.screenId;
-    const auto result = screens.resolveScreen("", screens.makeDisplayIdentitySnapshots(screens.connectedScreens()),
-                                              hints, ScreenResolutionContext::statusQuery);
+    const auto result =
+        screens.resolveScreen("", screens.makeDisplayIdentitySnapshots(screens.connectedScreens()), hints,
+                              ScreenResolutionContext::statusQuery);
     if (const auto* resolved = std::get_if<ScreenResolved>(&result); resolved && resolved->screen)
         return resolved->screen;
     return std::nullopt;
@@ -217,14 +219,14 @@ void applyNewerSettings(DockState& s, const V5::DockConfiguration& c, const Newe
     s.setLayoutMode(b.layout && *b.layout == "notch" ? DockLayoutMode::notch : DockLayoutMode::dock);
     if (s.layoutMode() == DockLayoutMode::notch) {
         if (hooks.normalizeForNotch) hooks.normalizeForNotch(s);
-        if (notchIdleMode(s) == "pill") s.setIsCollapsed(true);
+        if (notchIdleModeName(s) == "pill") s.setIsCollapsed(true);
         if (hooks.updateWindowLevel) hooks.updateWindowLevel();
         if (hooks.applyLayout) hooks.applyLayout(false);
         hooks.notifications.post(DockNotifications::dockAutohideStateChanged, &s);
         hooks.notifications.post(DockNotifications::dockCollapsedStateChanged);
         static const platform::Log notch("com.wharfSide", "notch");
         notch.notice("layout.restore dock=" + s.id().toString() + " edge=" +
-                     std::string(edgeName(s.pinnedEdge())) + " idle=" + std::string(notchIdleMode(s)));
+                     std::string(edgeName(s.pinnedEdge())) + " idle=" + std::string(notchIdleModeName(s)));
     } else if (hooks.updateWindowLevel) {
         hooks.updateWindowLevel();
     }

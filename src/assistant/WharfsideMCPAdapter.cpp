@@ -33,25 +33,30 @@ using namespace assistant;
 
 namespace {
 
-constexpr const char* kNotReady = "Wharfside is not ready";
-
 const std::set<std::string>& mutatingTools() {
     static const std::set<std::string> names = {
-        "wharfside_create_dock", "wharfside_update_dock", "wharfside_delete_dock",
-        "wharfside_duplicate_dock", "wharfside_add_item", "wharfside_update_item",
-        "wharfside_remove_item", "wharfside_reorder_items", "wharfside_import_dock"};
+        "wharfside_create_dock",    "wharfside_update_dock",   "wharfside_delete_dock",
+        "wharfside_duplicate_dock", "wharfside_add_item",      "wharfside_update_item",
+        "wharfside_remove_item",    "wharfside_reorder_items", "wharfside_import_dock"};
     return names;
 }
 
 const std::set<std::string>& mutatingActions() {
-    static const std::set<std::string> names = {
-        "show_dock",     "hide_dock",     "toggle_collapse", "set_position", "assign_screen",
-        "remove_screen_assignment", "clear_screen_assignments", "reorder_docks", "set_hotkey", "clear_hotkey"};
+    static const std::set<std::string> names = {"show_dock",
+                                                "hide_dock",
+                                                "toggle_collapse",
+                                                "set_position",
+                                                "assign_screen",
+                                                "remove_screen_assignment",
+                                                "clear_screen_assignments",
+                                                "reorder_docks",
+                                                "set_hotkey",
+                                                "clear_hotkey"};
     return names;
 }
 
 const std::set<std::string>& mutatingWidgetActions() {
-    static const std::set<std::string> names = {"increment", "decrement", "reset",
+    static const std::set<std::string> names = {"increment",      "decrement",   "reset",
                                                 "hide_live_item", "hide_device", "tap_tempo"};
     return names;
 }
@@ -60,10 +65,6 @@ std::string textMember(const JSONValue::Object& arguments, const char* key) {
     const auto found = arguments.find(key);
     const std::string* text = found == arguments.end() ? nullptr : found->second.stringValue();
     return text ? *text : std::string();
-}
-
-JSONValue text(const std::string& value) {
-    return JSONValue::string(value);
 }
 
 // The ".desktop" files under one folder: hidden entries skipped, links to folders not followed,
@@ -182,7 +183,9 @@ void WharfsideMCPAdapter::callTool(const std::string& name, const JSONValue& arg
                         done({std::nullopt, std::current_exception()});
                     }
                 },
-                [done](std::exception_ptr error) { done({std::nullopt, error}); });
+                [done](std::exception_ptr error) {
+                    done({std::nullopt, error});
+                });
             return;
         }
         done({finish(route(name, *arguments.objectValue(), arguments, context), mutation), nullptr});
@@ -193,7 +196,8 @@ void WharfsideMCPAdapter::callTool(const std::string& name, const JSONValue& arg
 
 bool WharfsideMCPAdapter::isDockMutation(const std::string& name, const JSONValue::Object& arguments) {
     if (mutatingTools().count(name)) return true;
-    if (name == "wharfside_perform_action") return mutatingActions().count(textMember(arguments, "action")) > 0;
+    if (name == "wharfside_perform_action")
+        return mutatingActions().count(textMember(arguments, "action")) > 0;
     if (name == "wharfside_perform_widget_action")
         return mutatingWidgetActions().count(textMember(arguments, "actionID")) > 0;
     return false;
@@ -215,15 +219,18 @@ bool WharfsideMCPAdapter::admit(const std::string& name, const JSONValue& argume
     // 1-3. The argument object, the tool and its schema.
     const JSONValue::Object& object = requireObject(arguments);
     const auto catalogue = toolCatalogue();
-    const auto tool = std::find_if(catalogue.begin(), catalogue.end(), [&](const auto& d) { return d.name == name; });
+    const auto tool =
+        std::find_if(catalogue.begin(), catalogue.end(), [&](const auto& d) { return d.name == name; });
     if (tool == catalogue.end()) throw MCPHostError::invalidArgument("Unknown tool: " + name);
     const JSONValue::Object& schema = requireObject(tool->inputSchema);
 
     // 4-6. The schema check, and the two guards behind it.
     validateArgument(arguments, tool->inputSchema, "arguments");
-    const JSONValue::Object* properties = schema.count("properties") ? schema.at("properties").objectValue() : nullptr;
+    const JSONValue::Object* properties =
+        schema.count("properties") ? schema.at("properties").objectValue() : nullptr;
     for (const auto& [key, value] : object)
-        if (!properties || !properties->count(key)) throw MCPHostError::invalidArgument("Unknown tool argument");
+        if (!properties || !properties->count(key))
+            throw MCPHostError::invalidArgument("Unknown tool argument");
     if (const auto found = schema.find("required"); found != schema.end() && found->second.arrayValue())
         for (const auto& required : *found->second.arrayValue())
             if (const auto* key = required.stringValue(); key && !object.count(*key))
@@ -244,8 +251,8 @@ bool WharfsideMCPAdapter::admit(const std::string& name, const JSONValue& argume
     return mutation;
 }
 
-JSONValue WharfsideMCPAdapter::route(const std::string& name, const JSONValue::Object& object, const JSONValue& arguments,
-                                     const bridge::MCPRequestContext& context) {
+JSONValue WharfsideMCPAdapter::route(const std::string& name, const JSONValue::Object& object,
+                                     const JSONValue& arguments, const bridge::MCPRequestContext& context) {
     static const std::set<std::string> dockTools = {"wharfside_list_docks",  "wharfside_get_dock",
                                                     "wharfside_create_dock", "wharfside_update_dock",
                                                     "wharfside_delete_dock", "wharfside_duplicate_dock"};
@@ -282,7 +289,7 @@ MCPHostError WharfsideMCPAdapter::persistenceFailed(const JSONValue& result, con
                         JSONValue::object({{"appliedInMemory", JSONValue::boolean(true)},
                                            {"retry", JSONValue::boolean(false)},
                                            {"result", result},
-                                           {"reason", text(reason)}}));
+                                           {"reason", JSONValue::string(reason)}}));
 }
 
 JSONValue WharfsideMCPAdapter::finish(JSONValue result, bool mutation) const {
@@ -312,31 +319,35 @@ JSONValue WharfsideMCPAdapter::getStatus() const {
         return JSONValue::array(std::move(array));
     };
     return JSONValue::object(
-        {{"app", text("Wharfside 4")},
-         {"version", text(version.value_or("unknown"))},
+        {{"app", JSONValue::string("Wharfside 4")},
+         {"version", JSONValue::string(version.value_or("unknown"))},
          {"dock_count", JSONValue::number(static_cast<double>(delegate.docks().size()))},
          {"script_widgets", JSONValue::boolean(false)},
          {"native_confirmation",
-          list({"delete_dock", "remove_item", "counter reset", "saved file/URL/live item opening", "live app quit",
-                "Shelf add/move/clear/removal", "Trash drop/empty/restore/delete", "custom icon deletion",
-                "notification enabling", "native Dock suppression"})},
+          list({"delete_dock", "remove_item", "counter reset", "saved file/URL/live item opening",
+                "live app quit", "Shelf add/move/clear/removal", "Trash drop/empty/restore/delete",
+                "custom icon deletion", "notification enabling", "native Dock suppression"})},
          {"native_only", list({"credential entry", "macOS permission grants"})},
          {"widget_runtime",
-          text("Use list_widget_actions for current family controls, parameter schemas and confirmation "
-               "requirements. Configure is navigation, not runtime coverage; submitted means native asynchronous "
-               "work has not yet completed.")}});
+          JSONValue::string(
+              "Use list_widget_actions for current family controls, parameter schemas and confirmation "
+              "requirements. Configure is navigation, not runtime coverage; submitted means native "
+              "asynchronous "
+              "work has not yet completed.")}});
 }
 
 JSONValue WharfsideMCPAdapter::getSchema() const {
     return JSONValue::object(
         {{"version", JSONValue::number(1)},
-         {"app", text("v4")},
+         {"app", JSONValue::string("v4")},
          {"dock_settings", dockSettingsSchema()},
          {"global_settings", globalSettingsSchema()},
          {"legacy_notes",
-          JSONValue::object({{"preferredDockMapping",
-                              text("Preserved legacy mapping; the current app has no runtime consumer. Use display "
-                                   "assignment actions for actual placement.")}})},
+          JSONValue::object(
+              {{"preferredDockMapping",
+                JSONValue::string(
+                    "Preserved legacy mapping; the current app has no runtime consumer. Use display "
+                    "assignment actions for actual placement.")}})},
          {"item", objectSchema(itemPropertiesSchema(), {})},
          {"widgets", listWidgets()},
          {"actions", JSONValue::object(nativeActionSchemas())}});
@@ -378,10 +389,10 @@ JSONValue WharfsideMCPAdapter::listDisplays() const {
     for (const auto& screen : screens) {
         const Rect& frame = screen.frame;
         displays.push_back(JSONValue::object(
-            {{"id", text(runtimeID(screen).value_or(""))},
-             {"name", text(friendlyName(screen))},
-             {"fingerprint", text(edidFingerprint(screen).value_or(""))},
-             {"instance_key", text(instanceKey(screen, screens))},
+            {{"id", JSONValue::string(runtimeID(screen).value_or(""))},
+             {"name", JSONValue::string(friendlyName(screen))},
+             {"fingerprint", JSONValue::string(edidFingerprint(screen).value_or(""))},
+             {"instance_key", JSONValue::string(instanceKey(screen, screens))},
              {"frame", JSONValue::object({{"x", JSONValue::number(frame.origin.x)},
                                           {"y", JSONValue::number(frame.origin.y)},
                                           {"width", JSONValue::number(frame.size.width)},
@@ -398,7 +409,8 @@ JSONValue WharfsideMCPAdapter::findApplications(const JSONValue::Object& argumen
     std::set<std::string> paths;
     for (const auto& root : roots) {
         // Past the bound, each later folder still adds at most its first entry.
-        collectApplications(root, paths, std::max(kMaxApplicationPaths, paths.size() + 1), kMaxVisitedEntries);
+        collectApplications(root, paths, std::max(kMaxApplicationPaths, paths.size() + 1),
+                            kMaxVisitedEntries);
     }
     JSONValue::Array found;
     for (const auto& path : paths) {
@@ -407,7 +419,9 @@ JSONValue WharfsideMCPAdapter::findApplications(const JSONValue::Object& argumen
         if (!query.isEmpty() && !QString::fromStdString(name).contains(query, Qt::CaseInsensitive) &&
             !QString::fromStdString(bundleID).contains(query, Qt::CaseInsensitive))
             continue;
-        found.push_back(JSONValue::object({{"name", text(name)}, {"path", text(path)}, {"bundle_id", text(bundleID)}}));
+        found.push_back(JSONValue::object({{"name", JSONValue::string(name)},
+                                           {"path", JSONValue::string(path)},
+                                           {"bundle_id", JSONValue::string(bundleID)}}));
     }
     return JSONValue::array(std::move(found));
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QPointer>
-#include <functional>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -35,6 +35,9 @@ class Clock;
 class Scheduler;
 class Screens;
 }  // namespace platform
+
+// What a tool answers while the docks are not up yet.
+inline constexpr const char* kNotReady = "Wharfside is not ready";
 
 // The application's host of the assistant bridge: the catalogue of backing tools and the
 // dispatcher that checks every call's arguments against its tool's schema, refuses dock changes
@@ -141,8 +144,8 @@ class WharfsideMCPAdapter : public bridge::WharfsideMCPHost {
     bridge::JSONValue dockObject(CustomWindow& window) const;
     bridge::JSONValue dockObjects(const std::vector<std::shared_ptr<CustomWindow>>& windows) const;
     // The first window whose dock is not among the ids; none when every one is.
-    static std::shared_ptr<CustomWindow> newDockWindow(const std::vector<std::shared_ptr<CustomWindow>>& windows,
-                                                       const std::set<Uuid>& excluding);
+    static std::shared_ptr<CustomWindow> newDockWindow(
+        const std::vector<std::shared_ptr<CustomWindow>>& windows, const std::set<Uuid>& excluding);
     // Opens a new dock as the application's own command does; its window. Throws "Dock creation failed".
     std::shared_ptr<CustomWindow> createDock();
     // Every native action but "set_position", after the dispatcher's checks and gates.
@@ -189,7 +192,8 @@ class WharfsideMCPAdapter : public bridge::WharfsideMCPHost {
     const WidgetRegistry& widgets() const;
     // The item of an application, file or folder object whose kind is not a widget's.
     DockItem makeItem(const std::string& kind, const bridge::JSONValue::Object& item,
-                      const bridge::JSONValue::Object& base, const Uuid& id, const DockElement* existing) const;
+                      const bridge::JSONValue::Object& base, const Uuid& id,
+                      const DockElement* existing) const;
     // The consent gates of "delete_custom_icon" and of "activate_item" on anything but an installed
     // application, folder or widget.
     void gateNativeAction(const bridge::JSONValue::Object& arguments, const bridge::JSONValue& call,
@@ -202,7 +206,8 @@ class WharfsideMCPAdapter : public bridge::WharfsideMCPHost {
                                 const bridge::JSONValue::Object& parameters);
     // Checks a "set_position" call (throwing its refusals), then moves the dock and answers once the
     // settings service has applied the new frame, or fails with its error.
-    void setPosition(const bridge::JSONValue::Object& arguments, std::function<void(bridge::JSONValue)> answer,
+    void setPosition(const bridge::JSONValue::Object& arguments,
+                     std::function<void(bridge::JSONValue)> answer,
                      std::function<void(std::exception_ptr)> fail);
     bridge::JSONValue runIconAction(const std::string& action, const bridge::JSONValue::Object& parameters);
 

@@ -7,34 +7,30 @@ namespace wharfside::assistant {
 
 namespace {
 
-JSONValue text(const char* value) {
-    return JSONValue::string(value);
-}
-
 JSONValue schema(std::initializer_list<std::pair<const std::string, JSONValue>> members) {
     return JSONValue::object(JSONValue::Object(members));
 }
 
 JSONValue names(std::initializer_list<const char*> list) {
     JSONValue::Array elements;
-    for (const char* name : list) elements.push_back(text(name));
+    for (const char* name : list) elements.push_back(JSONValue::string(name));
     return JSONValue::array(std::move(elements));
 }
 
 JSONValue uuid() {
-    return schema({{"type", text("string")}, {"format", text("uuid")}});
+    return schema({{"type", JSONValue::string("string")}, {"format", JSONValue::string("uuid")}});
 }
 
 JSONValue typed(const char* type) {
-    return schema({{"type", text(type)}});
+    return schema({{"type", JSONValue::string(type)}});
 }
 
 JSONValue boundedText(int maxLength) {
-    return schema({{"type", text("string")}, {"maxLength", JSONValue::number(maxLength)}});
+    return schema({{"type", JSONValue::string("string")}, {"maxLength", JSONValue::number(maxLength)}});
 }
 
 JSONValue stringEnum(JSONValue choices) {
-    return schema({{"type", text("string")}, {"enum", std::move(choices)}});
+    return schema({{"type", JSONValue::string("string")}, {"enum", std::move(choices)}});
 }
 
 JSONValue nullableText() {
@@ -42,11 +38,11 @@ JSONValue nullableText() {
 }
 
 JSONValue uuidList() {
-    return schema({{"type", text("array")}, {"items", uuid()}});
+    return schema({{"type", JSONValue::string("array")}, {"items", uuid()}});
 }
 
 JSONValue integerFrom(int minimum) {
-    return schema({{"type", text("integer")}, {"minimum", JSONValue::number(minimum)}});
+    return schema({{"type", JSONValue::string("integer")}, {"minimum", JSONValue::number(minimum)}});
 }
 
 }  // namespace
@@ -54,7 +50,7 @@ JSONValue integerFrom(int minimum) {
 JSONValue objectSchema(const JSONValue::Object& properties, const std::vector<std::string>& required) {
     JSONValue::Array requiredNames;
     for (const auto& name : required) requiredNames.push_back(JSONValue::string(name));
-    return JSONValue::object({{"type", text("object")},
+    return JSONValue::object({{"type", JSONValue::string("object")},
                               {"properties", JSONValue::object(properties)},
                               {"required", JSONValue::array(std::move(requiredNames))},
                               {"additionalProperties", JSONValue::boolean(false)}});
@@ -73,7 +69,8 @@ JSONValue::Object itemPropertiesSchema() {
         {"iconTintColor", nullableText()},
         {"alwaysDisplayName", typed("boolean")},
         {"hideFileExtension", typed("boolean")},
-        {"customIconId", schema({{"type", names({"string", "null"})}, {"format", text("uuid")}})},
+        {"customIconId",
+         schema({{"type", names({"string", "null"})}, {"format", JSONValue::string("uuid")}})},
         {"folderOpenWithAppBundleID", nullableText()},
         {"folderBrowser", typed("object")},
     };
@@ -94,13 +91,14 @@ JSONValue::Object nativeActionSchemas() {
         {"activate_item", itemID},
         {"reveal_item", itemID},
         {"set_hotkey",
-         objectSchema({{"key_code", schema({{"type", text("integer")},
-                                            {"minimum", JSONValue::number(0)},
-                                            {"maximum", JSONValue::number(127)}})},
-                       {"modifiers", schema({{"type", text("array")},
-                                             {"items", stringEnum(names({"command", "control", "option", "shift"}))},
-                                             {"maxItems", JSONValue::number(4)}})}},
-                      {"key_code", "modifiers"})},
+         objectSchema(
+             {{"key_code", schema({{"type", JSONValue::string("integer")},
+                                   {"minimum", JSONValue::number(0)},
+                                   {"maximum", JSONValue::number(127)}})},
+              {"modifiers", schema({{"type", JSONValue::string("array")},
+                                    {"items", stringEnum(names({"command", "control", "option", "shift"}))},
+                                    {"maxItems", JSONValue::number(4)}})}},
+             {"key_code", "modifiers"})},
         {"clear_hotkey", none},
         {"open_manager", none},
         {"open_settings",
@@ -129,7 +127,8 @@ JSONValue::Object nativeActionSchemas() {
         {"open_screen_recording_settings", none},
         {"list_custom_icons", none},
         {"import_custom_icon", objectSchema({{"path", typed("string")}}, {"path"})},
-        {"rename_custom_icon", objectSchema({{"icon_id", uuid()}, {"name", boundedText(200)}}, {"icon_id", "name"})},
+        {"rename_custom_icon",
+         objectSchema({{"icon_id", uuid()}, {"name", boundedText(200)}}, {"icon_id", "name"})},
         {"delete_custom_icon", objectSchema({{"icon_id", uuid()}}, {"icon_id"})},
         {"set_folder_opener", objectSchema({{"bundle_id", typed("string")}}, {"bundle_id"})},
     };
@@ -154,62 +153,130 @@ std::vector<bridge::MCPToolDescriptor> toolCatalogue() {
     const std::vector<Entry> entries = {
         {"get_confirmation_status",
          "Read native confirmation state; after approval retry the exact original call on this connection.",
-         {{"confirmationId", uuid()}}, {"confirmationId"}, readOnly},
-        {"list_widget_actions", "List currently available native runtime controls for a saved widget.",
-         {{"dockID", uuid()}, {"itemID", uuid()}}, {"dockID", "itemID"}, readOnly},
+         {{"confirmationId", uuid()}},
+         {"confirmationId"},
+         readOnly},
+        {"list_widget_actions",
+         "List currently available native runtime controls for a saved widget.",
+         {{"dockID", uuid()}, {"itemID", uuid()}},
+         {"dockID", "itemID"},
+         readOnly},
         {"perform_widget_action",
          "Perform a currently available native widget control using its discovered parameters; confirmation "
          "requirements are returned by list_widget_actions.",
-         {{"dockID", uuid()}, {"itemID", uuid()}, {"actionID", boundedText(4096)}, {"parameters", freeObject}},
-         {"dockID", "itemID", "actionID"}, destructive},
-        {"get_status", "Read Wharfside 4 version, capability boundaries and connection status.", {}, {}, readOnly},
+         {{"dockID", uuid()},
+          {"itemID", uuid()},
+          {"actionID", boundedText(4096)},
+          {"parameters", freeObject}},
+         {"dockID", "itemID", "actionID"},
+         destructive},
+        {"get_status",
+         "Read Wharfside 4 version, capability boundaries and connection status.",
+         {},
+         {},
+         readOnly},
         {"get_schema",
-         "Read exact native V4 settings, widget defaults and supported action names. V4 differs from V5.", {}, {},
+         "Read exact native V4 settings, widget defaults and supported action names. V4 differs from V5.",
+         {},
+         {},
          readOnly},
         {"list_docks", "List live docks and their stable UUIDs.", {}, {}, readOnly},
-        {"get_dock", "Read one dock including complete editable settings, items and widget configuration.",
-         {{"dock_id", dockID}}, {"dock_id"}, readOnly},
+        {"get_dock",
+         "Read one dock including complete editable settings, items and widget configuration.",
+         {{"dock_id", dockID}},
+         {"dock_id"},
+         readOnly},
         {"create_dock",
-         "Create an empty dock through Wharfside's own dock creation and window lifecycle, then apply validated "
+         "Create an empty dock through Wharfside's own dock creation and window lifecycle, then apply "
+         "validated "
          "settings.",
-         {{"settings", dockSettingsSchema()}}, {}, none},
+         {{"settings", dockSettingsSchema()}},
+         {},
+         none},
         {"update_dock",
-         "Patch dock settings through native setters. Validate all fields before changing state; unknown fields "
+         "Patch dock settings through native setters. Validate all fields before changing state; unknown "
+         "fields "
          "fail.",
-         {{"dock_id", dockID}, {"settings", dockSettingsSchema()}}, {"dock_id", "settings"}, none},
-        {"delete_dock", "Delete a dock and its items. Requires confirmation in Wharfside before execution.",
-         {{"dock_id", dockID}}, {"dock_id"}, destructive},
-        {"duplicate_dock", "Duplicate an existing dock with fresh native instance identities.",
-         {{"dock_id", dockID}}, {"dock_id"}, none},
+         {{"dock_id", dockID}, {"settings", dockSettingsSchema()}},
+         {"dock_id", "settings"},
+         none},
+        {"delete_dock",
+         "Delete a dock and its items. Requires confirmation in Wharfside before execution.",
+         {{"dock_id", dockID}},
+         {"dock_id"},
+         destructive},
+        {"duplicate_dock",
+         "Duplicate an existing dock with fresh native instance identities.",
+         {{"dock_id", dockID}},
+         {"dock_id"},
+         none},
         {"list_widgets",
-         "List the actual V4 widget registry and full default configurations. Supply configuration patches to "
+         "List the actual V4 widget registry and full default configurations. Supply configuration patches "
+         "to "
          "add_item.",
-         {}, {}, readOnly},
-        {"add_item", "Add an application, folder, file or registered widget. Scripts are not a V4 widget capability.",
-         {{"dock_id", dockID}, {"item", item}, {"index", integerFrom(0)}}, {"dock_id", "item"}, none},
-        {"update_item", "Patch an item or widget configuration while preserving its identity and order.",
-         {{"dock_id", dockID}, {"item_id", uuid()}, {"item", item}}, {"dock_id", "item_id", "item"}, none},
-        {"remove_item", "Remove one item from a dock.", {{"dock_id", dockID}, {"item_id", uuid()}},
-         {"dock_id", "item_id"}, destructive},
-        {"reorder_items", "Set the exact item order. Every existing UUID must occur exactly once.",
-         {{"dock_id", dockID}, {"item_ids", uuidList()}}, {"dock_id", "item_ids"}, none},
-        {"get_settings", "Read the editable global settings only; credentials are never returned.", {}, {}, readOnly},
-        {"update_settings", "Patch global settings through native AppSettings setters.",
-         {{"settings", globalSettingsSchema()}}, {"settings"}, none},
-        {"list_displays", "List connected displays and IDs for set_position/assign_screen actions.", {}, {}, readOnly},
-        {"find_applications", "Find installed applications in standard and user-configured application directories.",
-         {{"query", boundedText(4096)}}, {}, readOnly},
+         {},
+         {},
+         readOnly},
+        {"add_item",
+         "Add an application, folder, file or registered widget. Scripts are not a V4 widget capability.",
+         {{"dock_id", dockID}, {"item", item}, {"index", integerFrom(0)}},
+         {"dock_id", "item"},
+         none},
+        {"update_item",
+         "Patch an item or widget configuration while preserving its identity and order.",
+         {{"dock_id", dockID}, {"item_id", uuid()}, {"item", item}},
+         {"dock_id", "item_id", "item"},
+         none},
+        {"remove_item",
+         "Remove one item from a dock.",
+         {{"dock_id", dockID}, {"item_id", uuid()}},
+         {"dock_id", "item_id"},
+         destructive},
+        {"reorder_items",
+         "Set the exact item order. Every existing UUID must occur exactly once.",
+         {{"dock_id", dockID}, {"item_ids", uuidList()}},
+         {"dock_id", "item_ids"},
+         none},
+        {"get_settings",
+         "Read the editable global settings only; credentials are never returned.",
+         {},
+         {},
+         readOnly},
+        {"update_settings",
+         "Patch global settings through native AppSettings setters.",
+         {{"settings", globalSettingsSchema()}},
+         {"settings"},
+         none},
+        {"list_displays",
+         "List connected displays and IDs for set_position/assign_screen actions.",
+         {},
+         {},
+         readOnly},
+        {"find_applications",
+         "Find installed applications in standard and user-configured application directories.",
+         {{"query", boundedText(4096)}},
+         {},
+         readOnly},
         {"perform_action",
          "Run an explicitly supported native action. Use get_schema for arguments and native-only workflows.",
          {{"action", stringEnum(JSONValue::array(actions))}, {"dock_id", dockID}, {"parameters", freeObject}},
-         {"action"}, none},
-        {"export_dock", "Export an in-memory portable MCP dock blueprint without credentials.", {{"dock_id", dockID}},
-         {"dock_id"}, readOnly},
-        {"import_dock", "Create a new dock from a validated MCP blueprint. Never replaces existing docks.",
-         {{"blueprint", freeObject}}, {"blueprint"}, none},
+         {"action"},
+         none},
+        {"export_dock",
+         "Export an in-memory portable MCP dock blueprint without credentials.",
+         {{"dock_id", dockID}},
+         {"dock_id"},
+         readOnly},
+        {"import_dock",
+         "Create a new dock from a validated MCP blueprint. Never replaces existing docks.",
+         {{"blueprint", freeObject}},
+         {"blueprint"},
+         none},
         {"recommend_layout",
          "Return a non-mutating V4 layout blueprint based on stated work needs; review before import_dock.",
-         {{"needs", boundedText(4096)}}, {"needs"}, readOnly},
+         {{"needs", boundedText(4096)}},
+         {"needs"},
+         readOnly},
     };
 
     std::vector<bridge::MCPToolDescriptor> catalogue;
@@ -220,8 +287,9 @@ std::vector<bridge::MCPToolDescriptor> toolCatalogue() {
         } catch (const std::exception&) {
             inputSchema = JSONValue::null();
         }
-        catalogue.push_back({std::string("wharfside_") + entry.name, entry.description, std::move(inputSchema),
-                             entry.hints == readOnly, entry.hints == destructive, entry.hints == readOnly});
+        catalogue.push_back({std::string("wharfside_") + entry.name, entry.description,
+                             std::move(inputSchema), entry.hints == readOnly, entry.hints == destructive,
+                             entry.hints == readOnly});
     }
     return catalogue;
 }

@@ -22,14 +22,8 @@ using namespace assistant;
 
 namespace {
 
-constexpr const char* kNotReady = "Wharfside is not ready";
-
-JSONValue text(const std::string& value) {
-    return JSONValue::string(value);
-}
-
 JSONValue optionalText(const std::optional<std::string>& value) {
-    return value ? text(*value) : JSONValue::null();
+    return value ? JSONValue::string(*value) : JSONValue::null();
 }
 
 // The modifier mask of the classic key-event interface that stored shortcuts are reported in.
@@ -60,10 +54,10 @@ DockAppDelegate& WharfsideMCPAdapter::requireDelegate() const {
 JSONValue WharfsideMCPAdapter::itemObject(const DockElement& element) {
     if (const auto* widget = element.widget()) {
         const Bytes configuration = widget->encodeConfiguration();
-        return JSONValue::object({{"id", text(widget->id().toString())},
-                                  {"kind", text("widget")},
-                                  {"widget_type", text(widget->metadata().identifier)},
-                                  {"name", text(widget->metadata().displayName)},
+        return JSONValue::object({{"id", JSONValue::string(widget->id().toString())},
+                                  {"kind", JSONValue::string("widget")},
+                                  {"widget_type", JSONValue::string(widget->metadata().identifier)},
+                                  {"name", JSONValue::string(widget->metadata().displayName)},
                                   {"configuration", JSONValue::parse(std::string_view(
                                                         reinterpret_cast<const char*>(configuration.data()),
                                                         configuration.size()))}});
@@ -73,17 +67,18 @@ JSONValue WharfsideMCPAdapter::itemObject(const DockElement& element) {
                        : item.isApplication()            ? "application"
                                                          : "file";
     return JSONValue::object(
-        {{"id", text(item.id.toString())},
-         {"kind", text(kind)},
-         {"name", text(item.name)},
-         {"path", text(item.path)},
-         {"customDisplayName", text(item.customDisplayName.value_or(""))},
-         {"customVisibleName", text(item.customVisibleName.value_or(""))},
-         {"displayNameMode", text(std::string(toRaw(item.displayNameMode)))},
+        {{"id", JSONValue::string(item.id.toString())},
+         {"kind", JSONValue::string(kind)},
+         {"name", JSONValue::string(item.name)},
+         {"path", JSONValue::string(item.path)},
+         {"customDisplayName", JSONValue::string(item.customDisplayName.value_or(""))},
+         {"customVisibleName", JSONValue::string(item.customVisibleName.value_or(""))},
+         {"displayNameMode", JSONValue::string(std::string(toRaw(item.displayNameMode)))},
          {"iconTintColor", optionalText(item.iconTintColor)},
          {"alwaysDisplayName", JSONValue::boolean(item.alwaysDisplayName)},
          {"hideFileExtension", JSONValue::boolean(item.hideFileExtension)},
-         {"customIconId", item.customIconId ? text(item.customIconId->toString()) : JSONValue::null()},
+         {"customIconId",
+          item.customIconId ? JSONValue::string(item.customIconId->toString()) : JSONValue::null()},
          {"folderOpenWithAppBundleID", optionalText(item.folderOpenWithAppBundleID)},
          {"folderBrowser", JSONValue::fromJson(encodeJson(item.folderBrowser))}});
 }
@@ -92,8 +87,9 @@ JSONValue WharfsideMCPAdapter::dockObject(CustomWindow& window) const {
     const DockState& state = window.dockState();
     const Rect frame = window.frame();
     const JSONValue position = JSONValue::object(
-        {{"mode", text(state.mode() == DockMode::fixed ? "fixed" : "floating")},
-         {"edge", state.pinnedEdge() ? text(std::string(toRaw(*state.pinnedEdge()))) : JSONValue::null()},
+        {{"mode", JSONValue::string(state.mode() == DockMode::fixed ? "fixed" : "floating")},
+         {"edge", state.pinnedEdge() ? JSONValue::string(std::string(toRaw(*state.pinnedEdge())))
+                                     : JSONValue::null()},
          {"screen_id", optionalText(state.screenId)},
          {"x", JSONValue::number(frame.origin.x)},
          {"y", JSONValue::number(frame.origin.y)}});
@@ -110,7 +106,7 @@ JSONValue WharfsideMCPAdapter::dockObject(CustomWindow& window) const {
         for (const auto& element : model->elements()) items.push_back(itemObject(element));
 
     return JSONValue::object(
-        {{"id", text(state.id().toString())},
+        {{"id", JSONValue::string(state.id().toString())},
          {"settings", settingsSnapshot(window, dockSettingsFields())},
          {"position", position},
          {"hotkey", hotkey},
@@ -168,7 +164,7 @@ JSONValue WharfsideMCPAdapter::runDockTool(const std::string& name, const JSONVa
         const auto window = dockWindow(arguments);
         const std::string id = window->dockState().id().toString();
         requireDelegate().removeDock(*window);
-        return JSONValue::object({{"deleted", text(id)}});
+        return JSONValue::object({{"deleted", JSONValue::string(id)}});
     }
     // Duplicating.
     const auto source = dockWindow(arguments);

@@ -4,12 +4,8 @@ namespace wharfside::assistant {
 
 namespace {
 
-JSONValue text(const char* value) {
-    return JSONValue::string(value);
-}
-
-JSONValue::Object boundedText(double maxLength) {
-    return {{"type", text("string")}, {"maxLength", JSONValue::number(maxLength)}};
+JSONValue::Object boundedTextSchema(double maxLength) {
+    return {{"type", JSONValue::string("string")}, {"maxLength", JSONValue::number(maxLength)}};
 }
 
 }  // namespace
@@ -26,39 +22,40 @@ void validateNamedBooleanMap(const JSONValue& value) {
 }
 
 JSONValue::Object booleanSchema() {
-    return {{"type", text("boolean")}};
+    return {{"type", JSONValue::string("boolean")}};
 }
 
 JSONValue::Object numberSchema(bool integer, double minimum, double maximum) {
-    return {{"type", text(integer ? "integer" : "number")},
+    return {{"type", JSONValue::string(integer ? "integer" : "number")},
             {"minimum", JSONValue::number(minimum)},
             {"maximum", JSONValue::number(maximum)}};
 }
 
 JSONValue::Object textSchema(std::size_t maxLength, const std::optional<std::vector<std::string>>& allowed) {
-    auto schema = boundedText(static_cast<double>(maxLength));
+    auto schema = boundedTextSchema(static_cast<double>(maxLength));
     if (allowed) schema.emplace("enum", textListValue(*allowed));
     return schema;
 }
 
 JSONValue::Object colorSchema() {
-    return {{"type", text("string")}, {"pattern", text("^#[0-9a-fA-F]{6}([0-9a-fA-F]{2})?$")}};
+    return {{"type", JSONValue::string("string")},
+            {"pattern", JSONValue::string("^#[0-9a-fA-F]{6}([0-9a-fA-F]{2})?$")}};
 }
 
 JSONValue::Object textListSchema() {
-    return {{"type", text("array")},
+    return {{"type", JSONValue::string("array")},
             {"maxItems", JSONValue::number(200)},
-            {"items", JSONValue::object(boundedText(4096))}};
+            {"items", JSONValue::object(boundedTextSchema(4096))}};
 }
 
 JSONValue::Object namedTextMapSchema() {
-    return {{"type", text("object")},
-            {"additionalProperties", JSONValue::object(boundedText(4096))},
+    return {{"type", JSONValue::string("object")},
+            {"additionalProperties", JSONValue::object(boundedTextSchema(4096))},
             {"maxProperties", JSONValue::number(200)}};
 }
 
 JSONValue::Object namedBooleanMapSchema() {
-    return {{"type", text("object")},
+    return {{"type", JSONValue::string("object")},
             {"additionalProperties", JSONValue::object(booleanSchema())},
             {"maxProperties", JSONValue::number(200)}};
 }

@@ -22,8 +22,6 @@ using namespace assistant;
 
 namespace {
 
-constexpr const char* kNotReady = "Wharfside is not ready";
-
 // Whether any string in the value, at any depth, is the icon's UUID; object keys do not count.
 bool mentions(const JSONValue& value, const Uuid& icon) {
     if (const auto* text = value.stringValue()) return Uuid::parse(*text) == icon;

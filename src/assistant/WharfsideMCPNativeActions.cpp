@@ -35,7 +35,6 @@ using namespace assistant;
 
 namespace {
 
-constexpr const char* kNotReady = "Wharfside is not ready";
 constexpr const char* kItemNotFound = "Saved app, file, or folder not found";
 
 JSONValue completed(const std::string& action) {

@@ -25,7 +25,6 @@ using namespace assistant;
 
 namespace {
 
-constexpr const char* kNotReady = "Wharfside is not ready";
 constexpr const char* kEveryDockOnce = "Include every dock exactly once";
 
 const JSONValue* member(const JSONValue::Object& object, const char* key) {

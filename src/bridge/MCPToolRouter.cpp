@@ -11,13 +11,13 @@ namespace wharfside::bridge {
 namespace {
 
 // Member paths of a message refer to this root.
-const CodingPath kRoot;
+const CodingPath kMessageRoot;
 
 template <class Read>
 auto requiredMember(const Json& object, const char* key, bool (Json::*isKind)() const noexcept, Read read) {
     auto found = object.find(key);
     if (found == object.end()) throw DecodeError::keyNotFound({}, key);
-    if (!((*found).*isKind)()) throw DecodeError::typeMismatch(kRoot.appending(key), "value");
+    if (!((*found).*isKind)()) throw DecodeError::typeMismatch(kMessageRoot.appending(key), "value");
     return read(*found);
 }
 

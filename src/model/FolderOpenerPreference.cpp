@@ -16,14 +16,14 @@ namespace {
 
 constexpr const char* kSelectedApp = "Selected App";
 
-std::string trimmed(const std::string& text) {
+std::string trimmedSpace(const std::string& text) {
     auto isSpace = [](unsigned char c) { return std::isspace(c) != 0; };
     auto first = std::find_if_not(text.begin(), text.end(), isSpace);
     auto last = std::find_if_not(text.rbegin(), text.rend(), isSpace).base();
     return first < last ? std::string(first, last) : std::string();
 }
 
-std::filesystem::path standardized(const std::filesystem::path& path) {
+std::filesystem::path absoluteStandardPath(const std::filesystem::path& path) {
     std::error_code ec;
     auto absolute = std::filesystem::absolute(path, ec);
     auto normal = (ec ? path : absolute).lexically_normal();
@@ -46,9 +46,9 @@ void requireUtf8(const std::string& text) {
 
 FolderOpenerPreference::FolderOpenerPreference(std::string name, std::string identifier,
                                                std::optional<std::string> path) {
-    bundleIdentifier = trimmed(identifier);
+    bundleIdentifier = trimmedSpace(identifier);
     if (bundleIdentifier.empty()) bundleIdentifier = kFinderIdentifier;
-    displayName = trimmed(name);
+    displayName = trimmedSpace(name);
     if (displayName.empty()) displayName = bundleIdentifier == kFinderIdentifier ? "Finder" : kSelectedApp;
     applicationPath = normalizedApplicationPath(path);
 }
@@ -61,10 +61,10 @@ const FolderOpenerPreference& FolderOpenerPreference::finder() {
 std::optional<std::string> FolderOpenerPreference::normalizedApplicationPath(
     const std::optional<std::string>& path) {
     if (!path) return std::nullopt;
-    std::string text = trimmed(*path);
+    std::string text = trimmedSpace(*path);
     if (text.empty()) return std::nullopt;
     if (text == "~" || text.starts_with("~/")) text = platform::Paths::home().string() + text.substr(1);
-    return standardized(text).string();
+    return absoluteStandardPath(text).string();
 }
 
 std::optional<std::filesystem::path> FolderOpenerPreference::existingApplicationFile(
@@ -76,18 +76,18 @@ std::optional<std::filesystem::path> FolderOpenerPreference::existingApplication
 
 std::optional<FolderOpenerPreference> FolderOpenerPreference::fromApplication(
     const std::filesystem::path& entryFile) {
-    const auto path = standardized(entryFile);
+    const auto path = absoluteStandardPath(entryFile);
     if (lowercased(path.extension().string()) != ".desktop") return std::nullopt;
     const auto entry = platform::readDesktopEntryFile(path);
     if (!entry || entry->value("Type") != "Application") return std::nullopt;
-    const std::string identifier = trimmed(path.stem().string());
+    const std::string identifier = trimmedSpace(path.stem().string());
     if (identifier.empty()) return std::nullopt;
     return FolderOpenerPreference(entry->name(), identifier, path.string());
 }
 
 FolderOpenerPreference FolderOpenerPreference::forBundleIdentifier(
     const std::string& identifier, const platform::DesktopEntries& applications) {
-    const std::string id = trimmed(identifier);
+    const std::string id = trimmedSpace(identifier);
     if (id.empty() || id == kFinderIdentifier) return finder();
     if (auto entry = applications.find(id)) {
         if (auto preference = fromApplication(entry->file)) {

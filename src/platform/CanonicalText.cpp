@@ -22,4 +22,8 @@ bool canonicallyEqual(std::string_view lhs, std::string_view rhs) {
     return canonicalText(lhs) == canonicalText(rhs);
 }
 
+std::string trimmedText(const std::string& text) {
+    return QString::fromStdString(text).trimmed().toStdString();
+}
+
 }  // namespace wharfside

@@ -12,12 +12,15 @@ std::string canonicalText(std::string_view text);
 bool canonicallyEqual(std::string_view lhs, std::string_view rhs);
 // Whether every byte is ASCII, so the text is its own normal form.
 bool isAsciiText(std::string_view text);
+// The text without the white space at either end, Unicode spaces and line breaks included.
+std::string trimmedText(const std::string& text);
 
 // A map of members whose keys are in normalisation form C; a later key equal to an earlier one
 // under canonical equivalence takes its place.
 template <class Members>
 Members canonicalKeys(const Members& members) {
-    if (std::all_of(members.begin(), members.end(), [](const auto& member) { return isAsciiText(member.first); }))
+    if (std::all_of(members.begin(), members.end(),
+                    [](const auto& member) { return isAsciiText(member.first); }))
         return members;
     Members canonical;
     for (const auto& [key, value] : members) canonical.insert_or_assign(canonicalText(key), value);

@@ -22,6 +22,8 @@ struct ObservedElement {
 class WindowObserver {
   public:
     enum class Registration { success, alreadyRegistered, failure };
+    // A registration that holds, new or already made.
+    static bool registered(Registration result) { return result != Registration::failure; }
     using Handler = std::function<void(const std::string& notification, const ObservedElement& element)>;
 
     static constexpr const char* windowCreated = "AXWindowCreated";

@@ -23,8 +23,8 @@ struct Widget {
     SpacerConfiguration configuration;
     static const WidgetMetadata& metadata();
 };
-constexpr const char* kWidgetIdentifiers[] = {"com.wharfside.widget.livedock", "com.wharfside.widget.metronome",
-                                              "com.wharfside.widget.timer"};
+constexpr const char* kWidgetIdentifiers[] = {"com.wharfside.widget.livedock",
+                                              "com.wharfside.widget.metronome", "com.wharfside.widget.timer"};
 template <int N>
 const WidgetMetadata& Widget<N>::metadata() {
     static const WidgetMetadata m{kWidgetIdentifiers[N], "Widget", "", "", "", "1"};
@@ -36,8 +36,7 @@ DockElement widget() {
     return DockElement(AnyDockWidget(Widget<N>{id, SpacerConfiguration{id}}));
 }
 
-DockElement application(const std::string& name, std::optional<std::string> bundleID,
-                        std::string path = {}) {
+DockElement application(const std::string& name, std::optional<std::string> bundleID, std::string path = {}) {
     if (path.empty()) path = "/usr/share/applications/" + name + ".desktop";
     return DockElement(DockItem(name, path, DockItemType::application, std::move(bundleID)));
 }
@@ -66,9 +65,9 @@ struct BadgeFixture {
     }
     BadgeSystem& system() {
         if (!system_)
-            system_.emplace(BadgeSystem::Collaborators{observer, settings, platform::NotificationCenter::shared(),
-                                                       app.scheduler, app.dock, app.sim.platform.accessibility.get(),
-                                                       app.sim.applications});
+            system_.emplace(BadgeSystem::Collaborators{
+                observer, settings, platform::NotificationCenter::shared(), app.scheduler, app.dock,
+                app.sim.platform.accessibility.get(), app.sim.applications});
         return *system_;
     }
     void setElements(std::vector<DockElement> elements) {
@@ -83,8 +82,8 @@ struct BadgeFixture {
 
     AppHarness app;
     NotificationSettings settings{app.store.defaults, platform::NotificationCenter::shared()};
-    std::shared_ptr<BadgeObserver> observer =
-        BadgeObserver::create(std::make_shared<TableReader>(), app.scheduler, platform::NotificationCenter::shared());
+    std::shared_ptr<BadgeObserver> observer = BadgeObserver::create(
+        std::make_shared<TableReader>(), app.scheduler, platform::NotificationCenter::shared());
     AppDelegate* delegate = nullptr;
     Uuid dock;
     std::optional<BadgeSystem> system_;
@@ -115,12 +114,14 @@ TEST(BadgeObservation, UnchangedDocksStartTheObserverOnce) {
     const auto entry = writeEntry(f.app.store.folder / "applications", "org.example.Linked");
     const auto link = f.app.store.folder / "Linked.desktop";
     std::filesystem::create_symlink(entry, link);
-    f.setElements({application("Mail", std::string("org.example.Mail")), application("Linked", std::nullopt, link),
+    f.setElements({application("Mail", std::string("org.example.Mail")),
+                   application("Linked", std::nullopt, link),
                    application("Broken", std::nullopt, "/nonexistent/Broken.desktop"), folder("/tmp")});
     platform::LogCapture log;
     f.system().startBadgeObservation();
     f.system().startBadgeObservation();
-    EXPECT_EQ(f.system().observedBadgeBundleIds(), (std::set<std::string>{"org.example.Linked", "org.example.Mail"}));
+    EXPECT_EQ(f.system().observedBadgeBundleIds(),
+              (std::set<std::string>{"org.example.Linked", "org.example.Mail"}));
     const auto started = log.messages("BadgeObserver");
     EXPECT_EQ(std::count(started.begin(), started.end(), "Started observing 2 apps"), 1);
     EXPECT_EQ(log.messages("BadgeSystem"), std::vector<std::string>{"Started observing 2 apps (AX mode)"});
@@ -148,7 +149,8 @@ TEST(BadgeObservation, ADesktopThatWithholdsAccessibilityObservesNothing) {
 TEST(BadgeObservation, ALiveDockWidgetAddsTheRunningApplicationsAndTheSystemSettings) {
     BadgeFixture f;
     f.settings.setGlobalBadgesEnabled(true);
-    f.app.sim.applications->startRunning({41, std::string("org.example.Running.desktop"), "Running", "", "/bin/x", "x"});
+    f.app.sim.applications->startRunning(
+        {41, std::string("org.example.Running.desktop"), "Running", "", "/bin/x", "x"});
     f.app.sim.applications->startRunning({42, std::nullopt, "Unmatched", "", "/bin/y", "y"});
     f.setElements({widget<0>()});
     EXPECT_EQ(f.system().collectBadgeBundleIDs(),
@@ -199,14 +201,15 @@ TEST(BadgeCountRefresh, CopiesEachApplicationsBadgeNumberAndAnnouncesOnce) {
     stale.item()->notificationCount = 9;
     auto unreadable = application("Unreadable", std::nullopt, "/nonexistent/Unreadable.desktop");
     unreadable.item()->notificationCount = 3;
-    f.setElements({application("Mail", std::string("org.example.Mail")), application("Entry", std::string(""), entry),
-                   stale, unreadable, folder("/tmp"), widget<2>(),
-                   application("Dot", std::string("org.example.Dot"))});
+    f.setElements({application("Mail", std::string("org.example.Mail")),
+                   application("Entry", std::string(""), entry), stale, unreadable, folder("/tmp"),
+                   widget<2>(), application("Dot", std::string("org.example.Dot"))});
     f.app.services.cachedBadges = {{"org.example.Mail", BadgeValue::ofCount(5)},
                                    {"org.example.Entry", BadgeValue::ofText("3 new")},
                                    {"org.example.Dot", BadgeValue::dot()},
                                    {"org.example.Folder", BadgeValue::ofCount(8)}};
-    NotificationRecorder posted(platform::NotificationCenter::shared(), {DockNotifications::dockItemsChanged});
+    CenterNotificationRecorder posted(platform::NotificationCenter::shared(),
+                                      {DockNotifications::dockItemsChanged});
     f.delegate->scheduleBadgeCountRefresh();
     EXPECT_EQ(f.counts(), (std::vector<std::int64_t>{0, 0, 9, 3, 0, 0})) << "on a later turn";
     f.app.scheduler.advance(0);
@@ -233,8 +236,9 @@ TEST(DockElementUpdates, AnUnknownDockIsReportedAndNeitherSavedNorAnnounced) {
     BadgeFixture f;
     const Uuid unknown = Uuid::generate();
     const auto before = f.app.persistence.loadDockData();
-    NotificationRecorder posted(platform::NotificationCenter::shared(),
-                                {DockNotifications::dockItemsChanged, DockNotifications::dockConfigurationChanged});
+    CenterNotificationRecorder posted(
+        platform::NotificationCenter::shared(),
+        {DockNotifications::dockItemsChanged, DockNotifications::dockConfigurationChanged});
     platform::LogCapture log;
     f.delegate->updateDockElements({application("Mail", std::string("org.example.Mail"))}, unknown, true);
     f.app.scheduler.advance(1);

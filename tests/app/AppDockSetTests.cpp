@@ -86,7 +86,7 @@ TEST(DockRemoval, OfTheOnlyDockLeavesNoDockAndTheNextSaveWritesNone) {
     f.delegate.reconcileAllScreenReplicas(id);
     ASSERT_EQ(f.delegate.allDockWindows().size(), 2u);
     const auto replica = f.delegate.allDockWindows()[1];
-    NotificationRecorder posted(
+    CenterNotificationRecorder posted(
         platform::NotificationCenter::shared(),
         {DockNotifications::dockRemoved, DockNotifications::dockConfigurationChanged});
     f.delegate.removeDock(*window);
@@ -135,7 +135,7 @@ TEST(DockRemoval, OfAWindowThatIsNotAPrimaryDockChangesNothing) {
     replica->isAllScreensReplica = true;
     replica->sourceDockId = kept;
     f.app.services.calls.clear();
-    NotificationRecorder posted(
+    CenterNotificationRecorder posted(
         platform::NotificationCenter::shared(),
         {DockNotifications::dockRemoved, DockNotifications::dockConfigurationChanged});
     for (const auto& window : {first, replica}) f.delegate.removeDock(*window);
@@ -149,8 +149,8 @@ TEST(DockOrder, ALaterOrderIsWrittenAtOnceAndAnnouncedWithTheRequestedIds) {
     DocksFixture f(3);
     const auto before = idsOf(f.delegate.docks());
     const std::vector<Uuid> order{before[2], before[0], before[1]};
-    NotificationRecorder posted(platform::NotificationCenter::shared(),
-                                {DockNotifications::dockConfigurationChanged});
+    CenterNotificationRecorder posted(platform::NotificationCenter::shared(),
+                                      {DockNotifications::dockConfigurationChanged});
     f.delegate.reorderDocks(order);
     EXPECT_EQ(idsOf(f.delegate.docks()), order);
     EXPECT_EQ(idsOf(f.stored()), order);  // no 0.5 s wait
@@ -194,8 +194,8 @@ TEST(DockOrder, ListsThatAreNotAnotherOrderOfEveryDockChangeNothing) {
         const auto written = std::filesystem::last_write_time(f.app.store.primary());
         // Any save from here on writes a file that differs.
         f.delegate.docks()[0]->dockState().setCustomName("Renamed");
-        NotificationRecorder posted(platform::NotificationCenter::shared(),
-                                    {DockNotifications::dockConfigurationChanged});
+        CenterNotificationRecorder posted(platform::NotificationCenter::shared(),
+                                          {DockNotifications::dockConfigurationChanged});
         f.delegate.reorderDocks(c.order(before));
         EXPECT_EQ(idsOf(f.delegate.docks()), before);
         EXPECT_TRUE(posted.posted().empty());
@@ -255,8 +255,8 @@ TEST(ImportedConfiguration, ReplacesEveryDockAndEndsRecoveryModeBeforeItsOneSave
     imported.docks = {importedDock("Imported A"), importedDock("Imported B")};
     imported.docks[1].behavior.hotkey = V5::DockBehavior::HotkeySettings{true, 0};
     std::vector<std::string> seenAtPost;
-    NotificationRecorder posted(platform::NotificationCenter::shared(),
-                                {DockNotifications::dockConfigurationChanged});
+    CenterNotificationRecorder posted(platform::NotificationCenter::shared(),
+                                      {DockNotifications::dockConfigurationChanged});
     platform::ObserverRegistration whenPosted(
         platform::NotificationCenter::shared(),
         platform::NotificationCenter::shared().addObserver(
@@ -292,8 +292,9 @@ TEST(ImportedConfiguration, ReplacesEveryDockAndEndsRecoveryModeBeforeItsOneSave
 
 TEST(ImportedConfiguration, WithoutDocksLeavesNoneAndIsSavedSo) {
     DocksFixture f(2);
-    NotificationRecorder posted(platform::NotificationCenter::shared(),
-                                {DockNotifications::dockConfigurationChanged, DockNotifications::dockAdded});
+    CenterNotificationRecorder posted(
+        platform::NotificationCenter::shared(),
+        {DockNotifications::dockConfigurationChanged, DockNotifications::dockAdded});
     f.delegate.applyImportedConfiguration(V5{});
     EXPECT_TRUE(f.delegate.docks().empty());
     EXPECT_TRUE(f.stored().docks.empty());

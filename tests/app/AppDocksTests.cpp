@@ -21,8 +21,9 @@ std::vector<std::string> names(const AppDelegate& delegate) {
 TEST(NewDock, IsNamedAndPlacedAfterTheDocksBeforeIt) {
     AppHarness app;
     auto& delegate = app.make();
-    NotificationRecorder posted(platform::NotificationCenter::shared(),
-                                {DockNotifications::dockAdded, DockNotifications::dockConfigurationChanged});
+    CenterNotificationRecorder posted(
+        platform::NotificationCenter::shared(),
+        {DockNotifications::dockAdded, DockNotifications::dockConfigurationChanged});
     delegate.makeNewDock(true);
     ASSERT_EQ(delegate.docks().size(), 1u);
     const auto& first = *delegate.docks()[0];
@@ -130,8 +131,9 @@ TEST(NewDock, OffEveryScreenIsCentredOnTheMainScreen) {
 TEST(NewDock, InRecoveryModeArmsNoSaveButIsAnnounced) {
     AppHarness app;
     auto& delegate = app.make();
-    NotificationRecorder posted(platform::NotificationCenter::shared(),
-                                {DockNotifications::dockAdded, DockNotifications::dockConfigurationChanged});
+    CenterNotificationRecorder posted(
+        platform::NotificationCenter::shared(),
+        {DockNotifications::dockAdded, DockNotifications::dockConfigurationChanged});
     delegate.makeNewDock(false);
     EXPECT_EQ(posted.names(), std::vector<std::string>{DockNotifications::dockAdded});
     app.scheduler.advance(1);
@@ -144,8 +146,8 @@ TEST(NewDock, ItemChangesAreSavedAndAnnouncedUnlessReordering) {
     delegate.makeNewDock(false);
     auto& window = *delegate.docks()[0];
     auto* model = delegate.itemsModel(window.dockState().id());
-    NotificationRecorder posted(platform::NotificationCenter::shared(),
-                                {DockNotifications::dockItemsChanged});
+    CenterNotificationRecorder posted(platform::NotificationCenter::shared(),
+                                      {DockNotifications::dockItemsChanged});
     window.dockState().setIsReordering(true);
     model->setElements({DockElement(
         DockItem("Editor", "/usr/share/applications/editor.desktop", DockItemType::application))});

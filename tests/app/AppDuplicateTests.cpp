@@ -66,8 +66,9 @@ TEST(DuplicateDock, CopiesEveryElementInOrderWithNewIds) {
     f.sourceModel().setElements(
         {DockElement(mail), DockElement(editor), DockElement(documents), DockElement(AnyDockWidget(spacer))});
     f.app.scheduler.advance(1);
-    NotificationRecorder posted(platform::NotificationCenter::shared(),
-                                {DockNotifications::dockAdded, DockNotifications::dockConfigurationChanged});
+    CenterNotificationRecorder posted(
+        platform::NotificationCenter::shared(),
+        {DockNotifications::dockAdded, DockNotifications::dockConfigurationChanged});
 
     f.delegate.duplicateDock(f.source().dockState().id());
 
@@ -140,8 +141,9 @@ TEST(DuplicateDock, LeavesOutWidgetsOfUnknownTypesAndNamesAnEmptyNameCopy) {
 
 TEST(DuplicateDock, OfAnUnknownDockCreatesSavesAndPostsNothing) {
     DuplicateFixture f;
-    NotificationRecorder posted(platform::NotificationCenter::shared(),
-                                {DockNotifications::dockAdded, DockNotifications::dockConfigurationChanged});
+    CenterNotificationRecorder posted(
+        platform::NotificationCenter::shared(),
+        {DockNotifications::dockAdded, DockNotifications::dockConfigurationChanged});
     const Uuid unknown = Uuid::generate();
     f.delegate.duplicateDock(unknown);
     EXPECT_EQ(f.delegate.docks().size(), 1u);
@@ -274,8 +276,8 @@ TEST(DuplicateDock, TheCopysChangesAreSavedAndAnnouncedAsItsOwn) {
     DuplicateFixture f;
     f.delegate.duplicateDock(f.source().dockState().id());
     f.app.scheduler.advance(1);
-    NotificationRecorder posted(platform::NotificationCenter::shared(),
-                                {DockNotifications::dockItemsChanged});
+    CenterNotificationRecorder posted(platform::NotificationCenter::shared(),
+                                      {DockNotifications::dockItemsChanged});
     f.copyModel().setElements({DockElement(DockItem("Mail", "/apps/Mail", DockItemType::application))});
     ASSERT_EQ(posted.posted().size(), 1u);
     EXPECT_EQ(posted.posted()[0].object, &f.copy());

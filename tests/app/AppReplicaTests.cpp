@@ -306,7 +306,7 @@ TEST(PostDragPlacement, TheOtherDirectionWinsOnlyByMoreThanHalfAPoint) {
     }
 }
 
-DockElement application(const std::string& name) {
+DockElement applicationElement(const std::string& name) {
     return DockElement(
         DockItem(name, "/usr/share/applications/" + name + ".desktop", DockItemType::application));
 }
@@ -315,7 +315,7 @@ DockElement application(const std::string& name) {
 CustomWindow& collapsedDock(Displays& world, DockOrientation orientation) {
     auto& dock = world.newDock();
     std::vector<DockElement> elements;
-    for (int i = 0; i < 8; ++i) elements.push_back(application("app" + std::to_string(i)));
+    for (int i = 0; i < 8; ++i) elements.push_back(applicationElement("app" + std::to_string(i)));
     world.delegate->itemsModel(dock.dockState().id())->setElements(elements);
     dock.dockState().setOrientation(orientation);
     dock.dockState().setCollapseMode(CollapseMode::leftToRight);

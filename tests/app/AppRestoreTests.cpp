@@ -292,8 +292,8 @@ TEST(Restore, AnAutohidingDockAnnouncesItselfAndStartsItsTimer) {
     saved.docks[0].screenAssignments.reset();
     saved.docks[0].behavior.autohide.enabled = true;
     app.persistence.save(saved);
-    NotificationRecorder posted(platform::NotificationCenter::shared(),
-                                {DockNotifications::dockAutohideStateChanged});
+    CenterNotificationRecorder posted(platform::NotificationCenter::shared(),
+                                      {DockNotifications::dockAutohideStateChanged});
     auto& delegate = app.make();
     delegate.restoreDocks();
     const auto& state = delegate.docks()[0]->dockState();
@@ -363,8 +363,8 @@ TEST(Restore, AChangedScreenRegistryArmsASave) {
     AppHarness app;
     app.services.registryChanges = true;
     auto& delegate = app.make();
-    NotificationRecorder posted(platform::NotificationCenter::shared(),
-                                {DockNotifications::dockConfigurationChanged});
+    CenterNotificationRecorder posted(platform::NotificationCenter::shared(),
+                                      {DockNotifications::dockConfigurationChanged});
     delegate.applyLoadedDockData(V5{});
     EXPECT_EQ(posted.posted().size(), 1u);
     app.scheduler.advance(0.5);

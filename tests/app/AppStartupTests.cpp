@@ -191,7 +191,7 @@ TEST(Startup, TheUpgradeNoticeNeedsADownloadAddress) {
 TEST(AuxiliaryWindows, AreMadeOnceAndSteeredOneTurnLater) {
     AppHarness app;
     auto& delegate = app.make();
-    NotificationRecorder posted(
+    CenterNotificationRecorder posted(
         platform::NotificationCenter::shared(),
         {DockNotifications::managementDockSelectionRequested, DockNotifications::settingsCategoryRequested});
     delegate.showManagementWindow();
@@ -255,8 +255,7 @@ TEST(Termination, StopsTheServicesInOrderAndWritesTheLatestLayout) {
     EXPECT_TRUE(std::filesystem::exists(app.store.primary()));
     app.scheduler.runPending();
     EXPECT_EQ(without(app.services.calls, "fullscreenDetection"),
-              (std::vector<std::string>{"assistant.stop@3.00",
-                                        "spaceReservation.stop serviceStop@3.00",
+              (std::vector<std::string>{"assistant.stop@3.00", "spaceReservation.stop serviceStop@3.00",
                                         "runningApps.stopTracking@3.00", "previewCache.stop@3.00",
                                         "screenConfiguration.stopMonitoring@3.00", "parley.stop@3.00"}));
     // The armed save was cancelled: nothing is written after the quit.

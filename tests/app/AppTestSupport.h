@@ -8,6 +8,7 @@
 
 #include "../model/ModelTestSupport.h"
 #include "../model/SettingsTestSupport.h"
+#include "../platform/TestSupport.h"
 #include "dock/views/DockAlerts.h"
 #include "model/DockDataV5.h"
 #include "model/DockPersistenceManager.h"
@@ -64,10 +65,6 @@ struct StoreFixture {
         return DockPersistenceManager(options, defaults, clock);
     }
 };
-
-inline Date at(const char* text) {
-    return *Date::parseIso8601(text);
-}
 
 // A stored item under "/apps/", added long ago and used a few times.
 inline DockDataV5::DockItem storedItem(const std::string& name, DockDataV5::DockItem::ItemType type) {

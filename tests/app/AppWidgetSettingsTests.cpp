@@ -74,8 +74,8 @@ struct WidgetFixture {
 TEST(WidgetSettings, AnUpdateRebuildsTheWidgetInItsPlaceAndAnnouncesIt) {
     WidgetFixture f;
     platform::LogCapture log;
-    NotificationRecorder posted(platform::NotificationCenter::shared(),
-                                {"StripeWidgetConfigurationDidChange"});
+    CenterNotificationRecorder posted(platform::NotificationCenter::shared(),
+                                      {"StripeWidgetConfigurationDidChange"});
     SpacerConfiguration changed{f.widget.id(), SpacerSizePreset::double_, 160};
     f.delegate.updateWidgetConfiguration(changed, f.widget.id(), f.dock);
 
@@ -105,8 +105,8 @@ TEST(WidgetSettings, AnUpdateRebuildsTheWidgetInItsPlaceAndAnnouncesIt) {
 
 TEST(WidgetSettings, FailedUpdatesTraceWhyAndLeaveTheDockAsItWas) {
     WidgetFixture f;
-    NotificationRecorder posted(platform::NotificationCenter::shared(),
-                                {"StripeWidgetConfigurationDidChange"});
+    CenterNotificationRecorder posted(platform::NotificationCenter::shared(),
+                                      {"StripeWidgetConfigurationDidChange"});
     const Uuid unknownDock = Uuid::generate();
     const AnyDockWidget pet(PetWidget{Uuid::generate(), {}});
     const struct {

@@ -30,7 +30,7 @@ platform::ScreenInfo screenAt(double x, double y, double width, double height) {
     return screen;
 }
 
-AnyDockWidget spacer(double customSize = 160) {
+AnyDockWidget customSpacer(double customSize = 160) {
     SpacerWidget widget{Uuid::generate(), {}};
     widget.configuration.id = widget.id;
     widget.configuration.customSize = customSize;
@@ -226,7 +226,7 @@ TEST_F(Snapshot, StoredTypesMetadataAndCreationDateSurviveASave) {
 TEST_F(Snapshot, AWidgetThatCannotBeEncodedKeepsItsLastStoredForm) {
     auto state = newDock();
     state->positionOnScreen = Point{0, 0};
-    const auto widget = spacer(120);
+    const auto widget = customSpacer(120);
     const auto good = take(*state, {DockElement(widget)});
     ASSERT_EQ(good.elements.size(), 1u);
 
@@ -238,8 +238,8 @@ TEST_F(Snapshot, AWidgetThatCannotBeEncodedKeepsItsLastStoredForm) {
     EXPECT_TRUE(log.mentions("Failed to encode widget " + widget.id().toString() + ": ", "AppDelegate"));
 
     // Never stored: nothing to write back, and the rest of the dock is saved.
-    const auto fresh = spacer(NAN);
-    EXPECT_TRUE(take(*state, {DockElement(fresh), DockElement(spacer())}).elements.size() == 1);
+    const auto fresh = customSpacer(NAN);
+    EXPECT_TRUE(take(*state, {DockElement(fresh), DockElement(customSpacer())}).elements.size() == 1);
 }
 
 TEST_F(Snapshot, ElementsThatCouldNotBeRebuiltGoBackWhereTheyWere) {
@@ -250,8 +250,8 @@ TEST_F(Snapshot, ElementsThatCouldNotBeRebuiltGoBackWhereTheyWere) {
     const V5::UndecodedElement lastRecord{Json{{"type", "stack"}, {"data", 3}}};
     const DockItem item("App", "/usr/bin/app", DockItemType::application);
     const DockItem removed("Old", "/usr/bin/old", DockItemType::application);
-    const auto kept = spacer();
-    // Stored: first, front record, item, second, middle record, spacer, removed item, last record.
+    const auto kept = customSpacer();
+    // Stored: first, front record, item, second, middle record, customSpacer, removed item, last record.
     records.keepUnrestorableElement(kDock, {{first}, std::nullopt});
     records.keepUnrestorableElement(kDock, {{frontRecord}, std::nullopt});
     records.keepUnrestorableElement(kDock, {{second}, item.id});

@@ -191,8 +191,8 @@ TEST_F(NewerSettings, TextsAreMatchedExactly) {
 
 TEST_F(NewerSettings, ANotchDockIsNormalisedAnnouncedAndLogged) {
     stored.behavior.layout = "notch";
-    NotificationRecorder posted(notifications, {DockNotifications::dockAutohideStateChanged,
-                                                DockNotifications::dockCollapsedStateChanged});
+    CenterNotificationRecorder posted(notifications, {DockNotifications::dockAutohideStateChanged,
+                                                      DockNotifications::dockCollapsedStateChanged});
     platform::LogCapture log;
     apply();
     EXPECT_EQ(state->layoutMode(), DockLayoutMode::notch);

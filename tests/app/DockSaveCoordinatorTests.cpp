@@ -51,7 +51,7 @@ class SaveCoordination : public ::testing::Test {
 };
 
 TEST_F(SaveCoordination, ABurstOfChangesWritesOnceHalfASecondAfterTheLast) {
-    NotificationRecorder changes(notifications, {DockNotifications::dockConfigurationChanged});
+    CenterNotificationRecorder changes(notifications, {DockNotifications::dockConfigurationChanged});
     for (int i = 0; i < 10; ++i) {
         coordinator().scheduleSaveDocks(true);
         scheduler.advance(0.03);
@@ -69,7 +69,7 @@ TEST_F(SaveCoordination, ABurstOfChangesWritesOnceHalfASecondAfterTheLast) {
 }
 
 TEST_F(SaveCoordination, NothingIsArmedOrWrittenWhileADockIsDragged) {
-    NotificationRecorder changes(notifications, {DockNotifications::dockConfigurationChanged});
+    CenterNotificationRecorder changes(notifications, {DockNotifications::dockConfigurationChanged});
     coordinator().scheduleSaveDocks(true);  // armed before the drag
     scheduler.advance(0.3);
     dragging = true;

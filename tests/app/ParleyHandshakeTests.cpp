@@ -296,8 +296,8 @@ TEST(ParleyHandshake, TheHostTakesItsMessagesOffTheMainThreadAndAsksTheServiceFo
         Uuid::generate(),
         Uuid::generate()};
     auto given = std::async(std::launch::async, [&] { return approval(request, {}); });
-    ASSERT_TRUE(
-        spinUntil([&] { return given.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    ASSERT_TRUE(spinUntil(
+        [&] { return given.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, kPeerWait));
     EXPECT_EQ(given.get(), record);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].consumer, companionIdentity());
@@ -336,7 +336,7 @@ class ParleyHandshakeOverTheInbox : public ::testing::Test {
     ~ParleyHandshakeOverTheInbox() override {
         inbox.reset();
         service.reset();
-        spinUntil([] { return parley::HandlerCapacity::shared().retained() == 0; });
+        spinUntil([] { return parley::HandlerCapacity::shared().retained() == 0; }, kPeerWait);
     }
 
     // Runs the probe as "com.brindle.Tidewalk", signed by `team`, in `mode` to its end; its lines.
@@ -374,7 +374,7 @@ std::vector<std::string> linesWith(const std::vector<std::string>& lines, const 
 
 TEST_F(ParleyHandshakeOverTheInbox, TheCompanionProvedByItsSignatureConnectsUnaskedAndHidesADock) {
     service->start();
-    ASSERT_TRUE(spinUntil([&] { return service->isReady() && !service->busy(); }));
+    ASSERT_TRUE(spinUntil([&] { return service->isReady() && !service->busy(); }, kPeerWait));
     EXPECT_EQ(service->tideWalkAvailability(), ParleyLibraryAvailability::notInstalled);
 
     // Named "com.brindle.Tidewalk" but signed by another team: asked about like any application,
@@ -428,9 +428,10 @@ TEST_F(ParleyHandshakeOverTheInbox, ConnectOffersTheCompanionAccessAndItsAnswerI
         companionTeam,
         [&] {
             ASSERT_TRUE(spinUntil(
-                [&] { return f.applications->runningApplications("com.brindle.Tidewalk").size() == 1; }));
+                [&] { return f.applications->runningApplications("com.brindle.Tidewalk").size() == 1; },
+                kPeerWait));
             service->start();
-            ASSERT_TRUE(spinUntil([&] { return service->isReady() && !service->busy(); }));
+            ASSERT_TRUE(spinUntil([&] { return service->isReady() && !service->busy(); }, kPeerWait));
             EXPECT_EQ(service->tideWalkAvailability(), ParleyLibraryAvailability::available);
             service->connect(false, true, std::nullopt);
             EXPECT_TRUE(service->connecting());

@@ -762,7 +762,8 @@ std::vector<nlohmann::json> assistantCalls(const Program& program,
     environment.insert("MCP_CALLS", QString::fromStdString(list.dump()));
     client.setProcessEnvironment(environment);
     client.start("node", {MCP_CLIENT_SCRIPT, MCP_PEERS_DIR, "call", WHARFSIDE_MCP_TOOL, "--app", "v4"});
-    spinUntil([&] { return client.waitForFinished(5); }, 90000);
+    // The event loop sees the client end: waitForFinished() would answer false from then on.
+    spinUntil([&] { return client.state() == QProcess::NotRunning; }, 90000);
     const std::string out = client.readAllStandardOutput().toStdString();
     const auto report = nlohmann::json::parse(out, nullptr, false);
     if (!report.is_object() || !report.contains("calls")) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../platform/TestSupport.h"
 #include "backup/WharfsideBackupBundleService.h"
 #include "backup/ZipArchive.h"
 #include "model/CustomIconManager.h"
@@ -26,10 +27,6 @@ namespace wharfside::testing {
 namespace fs = std::filesystem;
 using Service = WharfsideBackupBundleService;
 using Code = Service::BundleError::Code;
-
-inline Date at(const char* iso) {
-    return *Date::parseIso8601(iso);
-}
 
 // The running application as the backups see it: its docks, and what it was asked to do.
 struct FakeApplication final : BackupApplication {

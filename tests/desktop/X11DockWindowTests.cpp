@@ -20,15 +20,15 @@ using wharfside::testing::spinUntil;
 using wharfside::testing::TempFolder;
 using wharfside::testing::XServerTest;
 
-struct WindowState {
+struct ServerWindowState {
     int x = -1, y = -1, width = -1, height = -1;
     bool viewable = false;
 };
 
 // The window as the X server has it, read with xwininfo.
-WindowState serverState(std::uint32_t window) {
+ServerWindowState serverState(std::uint32_t window) {
     const std::string info = runTool("xwininfo", {"-id", QString::number(window)});
-    WindowState state;
+    ServerWindowState state;
     auto number = [&](const char* label) {
         std::smatch match;
         const std::regex pattern(std::string(label) + R"(\s+(-?\d+))");
@@ -73,7 +73,7 @@ TEST_F(X11DockWindowTest, ShowsAsAStickyDockAtTheFrameAskedForInGlobalCoordinate
     ASSERT_TRUE(
         spinUntil([&] { return serverState(id).viewable && serverState(windowOf(ordinary)).viewable; }));
 
-    const WindowState placed = serverState(id);
+    const ServerWindowState placed = serverState(id);
     EXPECT_EQ(placed.x, 100);
     EXPECT_EQ(placed.y, 1080 - 20 - 80);
     EXPECT_EQ(placed.width, 600);

@@ -66,7 +66,7 @@ struct ContentFixture {
     }
     void attachWindow() { state->window = window; }
     static std::unique_ptr<DockState> sizedState() {
-        auto state = testing::makeDockState();
+        auto state = testing::makeViewDockState();
         state->setIconSize(48);
         return state;
     }
@@ -182,8 +182,9 @@ TEST(ContentView, ARightClickOnAWidgetDrawnByTheStageOpensTheWidgetMenu) {
     const AnyDockWidget spacer(SpacerWidget{Uuid::generate(), SpacerConfiguration{}});
     ContentFixture c({application("a"), spacer});
     std::vector<std::string> requested;
-    QObject::connect(&c.view, &ContentView::widgetMenuRequested, &c.view,
-                     [&requested](const AnyDockWidget& widget, QPoint) { requested.push_back(widget.id().toString()); });
+    QObject::connect(
+        &c.view, &ContentView::widgetMenuRequested, &c.view,
+        [&requested](const AnyDockWidget& widget, QPoint) { requested.push_back(widget.id().toString()); });
     QWidget stage;
     QPointer<WidgetView> host = c.view.widgetView(spacer.id());
     ASSERT_TRUE(host);

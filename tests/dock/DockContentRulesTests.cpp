@@ -9,7 +9,7 @@ namespace wharfside {
 namespace {
 
 using namespace DockContentRules;
-using testing::makeDockState;
+using testing::makeViewDockState;
 
 struct SlotCase {
     const char* name;
@@ -115,7 +115,7 @@ TEST(DockContentRules, SlotOrderFollowsTheCollapseModeTheHandleAndTheFold) {
          {S::elements, S::dragHandle}},
     };
     for (const auto& c : cases) {
-        auto state = makeDockState();
+        auto state = makeViewDockState();
         state->setCollapseMode(c.collapse);
         state->setIsCollapsed(c.collapsed);
         state->setMode(c.mode);
@@ -126,7 +126,7 @@ TEST(DockContentRules, SlotOrderFollowsTheCollapseModeTheHandleAndTheFold) {
 }
 
 TEST(DockContentRules, MainContentAndDerivedFlags) {
-    auto state = makeDockState();
+    auto state = makeViewDockState();
     EXPECT_EQ(mainContent(*state, 0), MainContent::emptyPlate);
     EXPECT_EQ(mainContent(*state, 2), MainContent::layout);
     state->setLayoutMode(DockLayoutMode::notch);

@@ -12,7 +12,7 @@
 namespace wharfside {
 namespace {
 
-using testing::makeDockState;
+using testing::makeViewDockState;
 
 TEST(CollapseControls, ChevronsPointTheWayTheDockMoves) {
     struct Case {
@@ -59,7 +59,7 @@ TEST(CollapseControls, TextScaleIdentityAndNeonColours) {
         << "an emoji with its skin tone is one character";
     EXPECT_DOUBLE_EQ(textScale("e\u0301e\u0301", CollapseIconTextSize::normal), 0.25);
 
-    auto state = makeDockState();
+    auto state = makeViewDockState();
     state->setCollapseMode(CollapseMode::leftToRight);
     state->setCollapseIconType(CollapseIconType::arrow);
     EXPECT_EQ(CollapseControls::iconIdentity(*state), "arrow-chevron.left");
@@ -81,7 +81,7 @@ TEST(CollapseControls, TextScaleIdentityAndNeonColours) {
 }
 
 TEST(CollapseControls, HiddenHandleTakesNoClicks) {
-    auto state = makeDockState();
+    auto state = makeViewDockState();
     DragHandle handle(*state);
     EXPECT_TRUE(handle.testAttribute(Qt::WA_TransparentForMouseEvents));
     handle.setShown(true);
@@ -90,7 +90,7 @@ TEST(CollapseControls, HiddenHandleTakesNoClicks) {
 }
 
 TEST(EmptyPlate, ShadowsSheenAndBorderFollowTheBackground) {
-    auto state = makeDockState();
+    auto state = makeViewDockState();
     state->setBackgroundOpacity(0.9);
     state->setBorderEnabled(true);
     auto shadows = EmptyPlateRules::shadows(*state);
@@ -120,7 +120,7 @@ TEST(EmptyPlate, ShadowsSheenAndBorderFollowTheBackground) {
 }
 
 TEST(EmptyPlate, ShowsTheMessageAndAddsItemsFromItsButton) {
-    auto state = makeDockState();
+    auto state = makeViewDockState();
     int requests = 0;
     EmptyDockPlate plate(*state, [&] { ++requests; });
     EXPECT_EQ(plate.message()->text(), "No Items");

@@ -8,13 +8,13 @@
 
 #include "DockWindowFakes.h"
 #include "DockWorld.h"
+#include "bridge/MCPHostError.h"
 #include "dock/motion/AutohideBehaviorController.h"
 #include "dock/settings/DockSettingsService.h"
 #include "dock/window/DockLifecycleService.h"
 #include "model/AppSettings.h"
 #include "model/NativeDockManager.h"
 #include "platform/Log.h"
-#include "bridge/MCPHostError.h"
 
 namespace wharfside {
 namespace {
@@ -27,8 +27,8 @@ using testing::NotificationRecorder;
 using testing::screenWithVisibleFrame;
 using testing::TestDock;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 std::vector<DockElement> items(int count) {
     std::vector<DockElement> result;
@@ -191,7 +191,8 @@ TEST_F(SettingsService, EverySetterStoresItsValueThenAnnouncesAndArmsOneSave) {
          [](auto& s) { return s.backgroundOpacity() == 1; }},
         {"opacity below 0", [](auto& service, auto& id) { service.setBackgroundOpacity(-0.2, id); },
          [](auto& s) { return s.backgroundOpacity() == 0; }},
-        {"opacity that is no number", [](auto& service, auto& id) { service.setBackgroundOpacity(kNaN, id); },
+        {"opacity that is no number",
+         [](auto& service, auto& id) { service.setBackgroundOpacity(kNotANumber, id); },
          [](auto& s) { return s.backgroundOpacity() == 1; }},
         {"thin border", [](auto& service, auto& id) { service.setBorderWidth(0.1, id); },
          [](auto& s) { return s.borderWidth() == 0.5; }},
@@ -208,7 +209,7 @@ TEST_F(SettingsService, EverySetterStoresItsValueThenAnnouncesAndArmsOneSave) {
         {"negative hover delay", [](auto& service, auto& id) { service.setHoverExpandDelay(-1, id); },
          [](auto& s) { return s.hoverExpandDelay() == 0; }},
         {"hover delay that is no number",
-         [](auto& service, auto& id) { service.setHoverCollapseDelay(kNaN, id); },
+         [](auto& service, auto& id) { service.setHoverCollapseDelay(kNotANumber, id); },
          [](auto& s) { return s.hoverCollapseDelay() == 0; }},
         {"spacious spacing",
          [](auto& service, auto& id) { service.setItemSpacingPreset(DockItemSpacingPreset::spacious, id); },
@@ -362,25 +363,25 @@ TEST_F(SettingsService, NumbersThatAreNoneNeverReachTheModel) {
     auto& dock = world.addDock(items(1));
     const Uuid id = dock.state->id();
     const std::vector<std::pair<const char*, std::function<void()>>> refused = {
-        {"icon size NaN", [&] { world.context.settings().setIconSize(kNaN, id); }},
-        {"icon size infinite", [&] { world.context.settings().setIconSize(kInf, id); }},
+        {"icon size NaN", [&] { world.context.settings().setIconSize(kNotANumber, id); }},
+        {"icon size infinite", [&] { world.context.settings().setIconSize(kInfinity, id); }},
         {"icon size that overflows",
          [&] { world.context.settings().setIconSize(std::numeric_limits<double>::max(), id); }},
         {"icon size 0", [&] { world.context.settings().setIconSize(0, id); }},
         {"icon size negative", [&] { world.context.settings().setIconSize(-1, id); }},
-        {"border width NaN", [&] { world.context.settings().setBorderWidth(kNaN, id); }},
-        {"autohide delay NaN", [&] { world.context.settings().setAutohideDelay(kNaN, id); }},
-        {"autohide delay infinite", [&] { world.context.settings().setAutohide(true, kInf, id); }},
-        {"reveal delay infinite", [&] { world.context.settings().setAutohideRevealDelay(kInf, id); }},
-        {"hot-key delay NaN", [&] { world.context.settings().setHotkeyAutoHideDelay(kNaN, id); }},
-        {"hover delay infinite", [&] { world.context.settings().setHoverExpandDelay(kInf, id); }},
+        {"border width NaN", [&] { world.context.settings().setBorderWidth(kNotANumber, id); }},
+        {"autohide delay NaN", [&] { world.context.settings().setAutohideDelay(kNotANumber, id); }},
+        {"autohide delay infinite", [&] { world.context.settings().setAutohide(true, kInfinity, id); }},
+        {"reveal delay infinite", [&] { world.context.settings().setAutohideRevealDelay(kInfinity, id); }},
+        {"hot-key delay NaN", [&] { world.context.settings().setHotkeyAutoHideDelay(kNotANumber, id); }},
+        {"hover delay infinite", [&] { world.context.settings().setHoverExpandDelay(kInfinity, id); }},
         {"colour with NaN",
          [&] {
-             world.context.settings().setColor({kNaN, 0, 0, 1}, id);
+             world.context.settings().setColor({kNotANumber, 0, 0, 1}, id);
          }},
         {"border colour infinite",
          [&] {
-             world.context.settings().setBorderColor({0, 0, 0, kInf}, id);
+             world.context.settings().setBorderColor({0, 0, 0, kInfinity}, id);
          }},
     };
     const std::uint64_t writes = dock.state->publishedWriteCount();
@@ -395,7 +396,7 @@ TEST_F(SettingsService, NumbersThatAreNoneNeverReachTheModel) {
     for (const auto& [what, call] : refused) EXPECT_NE(errorOf(call), "") << what;
     EXPECT_EQ(dock.state->publishedWriteCount(), writes);
     // The change made through the autohide entry itself is refused too, and as a whole.
-    EXPECT_NE(errorOf([&] { world.context.settings().applyAutohide(true, kNaN, *dock.window); }), "");
+    EXPECT_NE(errorOf([&] { world.context.settings().applyAutohide(true, kNotANumber, *dock.window); }), "");
     EXPECT_TRUE(std::isfinite(dock.state->autohideDelay()));
     EXPECT_FALSE(dock.state->autohideEnabled());
     EXPECT_EQ(dock.state->publishedWriteCount(), writes);
@@ -856,7 +857,7 @@ TEST_F(PositionUpdates, WithoutAnyScreenTheDockDoesNotStayMarkedAsMoving) {
 // ---- Settings that move a fixed dock ----
 
 TEST_F(PositionUpdates, PaddingIsSanitisedAndMovesTheDock) {
-    world.context.settings().setFixedEdgePadding({-3, 4, 20, kNaN}, id);
+    world.context.settings().setFixedEdgePadding({-3, 4, 20, kNotANumber}, id);
     settle();
     settle();
     EXPECT_EQ(dock.state->fixedEdgePadding(), (DockEdgePadding{0, 4, 20, 0}));

@@ -45,7 +45,7 @@ class RecordingWorker final : public DockSpaceReservationWorker {
     int stops = 0;
 };
 
-constexpr int kOwnPid = 4242;
+constexpr int kReservingPid = 4242;
 
 platform::RunningApplication application(int pid, const std::string& name) {
     platform::RunningApplication result;
@@ -54,14 +54,14 @@ platform::RunningApplication application(int pid, const std::string& name) {
     return result;
 }
 const Rect kScreenFrame(0, 0, 1440, 900);
-const Rect kVisible(0, 0, 1440, 875);
+const Rect kVisibleFrame(0, 0, 1440, 875);
 
 class DockSpaceReservation : public ::testing::Test {
   protected:
     DockSpaceReservation() {
         accessibility.trusted = true;
         applications.startRunning(application(501, "Files"));
-        applications.startRunning(application(kOwnPid, "Wharfside"));
+        applications.startRunning(application(kReservingPid, "Wharfside"));
         settings().setRespectDockSpace(true);
     }
     ~DockSpaceReservation() override {
@@ -77,7 +77,7 @@ class DockSpaceReservation : public ::testing::Test {
                 std::make_unique<DockSpaceReservationService>(DockSpaceReservationService::Collaborators{
                     world.context, []() -> const AppSettings& { return AppSettings::shared(); },
                     platform::NotificationCenter::shared(), world.scheduler.manual, accessibility,
-                    &world.screens, &applications, &workspaces, &worker, kOwnPid});
+                    &world.screens, &applications, &workspaces, &worker, kReservingPid});
         return *service_;
     }
     testing::TestDock& fixedDock(DockEdge edge, const Rect& frame) {
@@ -98,7 +98,7 @@ class DockSpaceReservation : public ::testing::Test {
     }
 
     platform::LogCapture log;
-    testing::DockWorld world{{testing::screenWithVisibleFrame(1, "Main", kScreenFrame, kVisible, true)}};
+    testing::DockWorld world{{testing::screenWithVisibleFrame(1, "Main", kScreenFrame, kVisibleFrame, true)}};
     platform::SimAccessibilityManager accessibility;
     platform::SimApplications applications;
     platform::SimWorkspaceEvents workspaces;
@@ -264,7 +264,7 @@ TEST_F(DockSpaceReservation, ApplicationsLaunchedActivatedAndTerminated) {
     EXPECT_EQ(worker.posted[1].requestedRevision, 1);
 
     worker.posted.clear();
-    applications.makeActive(kOwnPid);
+    applications.makeActive(kReservingPid);
     accessibility.trusted = false;
     applications.makeActive(777);
     EXPECT_TRUE(worker.posted.empty());

@@ -9,10 +9,10 @@
 namespace wharfside {
 namespace {
 
-const Rect kVisible(0, 0, 1440, 875);
+const Rect kSnapshotVisible(0, 0, 1440, 875);
 
 DockInput fixedDock(DockEdge edge, const Rect& frame, const std::string& screen = "screen-a",
-                    const Rect& visible = kVisible) {
+                    const Rect& visible = kSnapshotVisible) {
     DockInput input;
     input.edge = edge;
     input.frame = frame;

@@ -89,7 +89,8 @@ class ScriptedAlerts final : public DockAlertPresenter {
 // A plain picture per path, counted.
 class FakeFileIcons final : public platform::FileIcons {
   public:
-    explicit FakeFileIcons(platform::Scheduler& scheduler, platform::NotificationCenter* notifications = nullptr)
+    explicit FakeFileIcons(platform::Scheduler& scheduler,
+                           platform::NotificationCenter* notifications = nullptr)
         : FileIcons(scheduler, notifications) {}
     int loads = 0;
 
@@ -197,7 +198,7 @@ class FakeDockStateWindow final : public DockStateWindow {
     Rect frame() const override { return windowFrame; }
 };
 
-inline std::unique_ptr<DockState> makeDockState() {
+inline std::unique_ptr<DockState> makeViewDockState() {
     return std::make_unique<DockState>(Uuid::generate(), DockOrientation::horizontal, Color{0.2, 0.2, 0.2, 1},
                                        "Test Dock");
 }

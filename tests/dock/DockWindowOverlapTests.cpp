@@ -18,7 +18,7 @@ using platform::ListedWindow;
 using platform::WindowType;
 using testing::DockWorld;
 
-constexpr int kOwnPid = 4242;
+constexpr int kOverlapOwnPid = 4242;
 constexpr double kPrimaryMaxY = 900;
 
 // Top-left based, as the window list reports frames.
@@ -72,7 +72,7 @@ TEST(DockWindowOverlapMonitorScan, CountsNormalWindowsOfOtherRunningApplications
     const Rect frame = listed(Rect(100, 100, 400, 300));
     const std::vector<ListedWindow> windows = {
         {1, 501, 0, WindowType::normal, std::nullopt, frame},
-        {2, kOwnPid, 0, WindowType::normal, std::nullopt, frame},
+        {2, kOverlapOwnPid, 0, WindowType::normal, std::nullopt, frame},
         {3, 502, 0, WindowType::normal, std::nullopt, frame},  // not eligible
         {4, std::nullopt, 0, WindowType::normal, std::nullopt, frame},
         {5, 501, 3, WindowType::utility, std::nullopt, frame},
@@ -84,15 +84,16 @@ TEST(DockWindowOverlapMonitorScan, CountsNormalWindowsOfOtherRunningApplications
         {11, 501, 0, WindowType::normal, std::nullopt, Rect(NAN, 0, 300, 300)},
         {12, 501, 0, WindowType::normal, std::nan(""), frame},
         {13, 501, 0, WindowType::normal, std::nullopt, std::nullopt},
-        {14, kOwnPid + 1, 0, WindowType::dialog, std::nullopt, Rect(10, 20, 30, 40)},
+        {14, kOverlapOwnPid + 1, 0, WindowType::dialog, std::nullopt, Rect(10, 20, 30, 40)},
     };
-    const auto counted =
-        DockWindowOverlapMonitor::countedWindows(windows, kOwnPid, {501, kOwnPid, kOwnPid + 1}, kPrimaryMaxY);
+    const auto counted = DockWindowOverlapMonitor::countedWindows(
+        windows, kOverlapOwnPid, {501, kOverlapOwnPid, kOverlapOwnPid + 1}, kPrimaryMaxY);
     // y = primaryMaxY - maxY of the top-left based bounds.
     EXPECT_EQ(counted,
               (std::vector<Rect>{Rect(100, 100, 400, 300), Rect(100, 100, 400, 300), Rect(10, 840, 30, 40)}));
-    EXPECT_TRUE(DockWindowOverlapMonitor::countedWindows(std::nullopt, kOwnPid, {501}, kPrimaryMaxY).empty());
-    EXPECT_TRUE(DockWindowOverlapMonitor::countedWindows(windows, kOwnPid, {}, kPrimaryMaxY).empty());
+    EXPECT_TRUE(
+        DockWindowOverlapMonitor::countedWindows(std::nullopt, kOverlapOwnPid, {501}, kPrimaryMaxY).empty());
+    EXPECT_TRUE(DockWindowOverlapMonitor::countedWindows(windows, kOverlapOwnPid, {}, kPrimaryMaxY).empty());
 }
 
 platform::RunningApplication application(int pid) {
@@ -109,7 +110,7 @@ class DockWindowOverlap : public ::testing::Test {
     DockWindowOverlap() {
         applications.startRunning(application(501));
         monitor = std::make_unique<DockWindowOverlapMonitor>(DockWindowOverlapMonitor::Collaborators{
-            list, world.scheduler.manual, &applications, &workspaces, &world.screens, kOwnPid,
+            list, world.scheduler.manual, &applications, &workspaces, &world.screens, kOverlapOwnPid,
             [this](std::function<void()> scan) { scans.push_back(std::move(scan)); },
             [](std::function<void()> work) { work(); }});
         dock = &world.addDock({}, {}, Rect(400, 0, 600, 80));

@@ -122,7 +122,7 @@ TEST(DockItemDropService, FailuresAreShownAsDropFailed) {
 }
 
 struct HandlerFixture {
-    HandlerFixture() : state(testing::makeDockState()), model(std::vector<DockElement>{}) {
+    HandlerFixture() : state(testing::makeViewDockState()), model(std::vector<DockElement>{}) {
         handler = std::make_unique<DragAndDropHandler>(model, state.get(), f.context);
     }
     void drop(const fs::path& path) {

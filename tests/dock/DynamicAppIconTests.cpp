@@ -124,7 +124,7 @@ struct FaceFixture {
     FaceFixture()
         : clock(utc(2026, 3, 7, 9, 30, 30.25)),
           faces(scheduler, clock, {[this] { return zone; }, [] { return kEnglish; }}),
-          state(testing::makeDockState()) {
+          state(testing::makeViewDockState()) {
         faces.setEventSources(&power, &time);
         window.resize(200, 100);
         window.show();
@@ -270,7 +270,7 @@ TEST(DynamicAppIconView, TheClockItemShowsALiveFaceUnlessItHasACustomIcon) {
     platform::sim::ManualClock clock(utc(2026, 3, 7, 9, 30, 30));
     DynamicAppIconScheduler faces(scheduler, clock);
     services.services.dynamicIcons = &faces;
-    auto state = testing::makeDockState();
+    auto state = testing::makeViewDockState();
 
     IconView clockItem(
         testing::application("org.gnome.clocks", "org.gnome.clocks"), *state, [] {}, services.context);

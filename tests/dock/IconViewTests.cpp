@@ -21,7 +21,7 @@ using testing::pumpEvents;
 
 // One item view on stand-in services, with the dock's model registered at a recording delegate.
 struct IconFixture {
-    explicit IconFixture(DockItem shown) : state(testing::makeDockState()) {
+    explicit IconFixture(DockItem shown) : state(testing::makeViewDockState()) {
         state->setIconSize(64);
         model = std::make_shared<DockItemsModel>(std::vector<DockElement>{shown});
         delegate.models[state->id()] = model;

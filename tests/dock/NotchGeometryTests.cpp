@@ -32,7 +32,7 @@ platform::ScreenInfo screenWithHousing() {
     return screen;
 }
 
-std::function<void(DockState&)> notchAt(DockEdge edge, DockEdgeAlignment alignment, double iconSize = 45) {
+std::function<void(DockState&)> notchSized(DockEdge edge, DockEdgeAlignment alignment, double iconSize = 45) {
     return [=](DockState& s) {
         s.setLayoutMode(DockLayoutMode::notch);
         s.setMode(DockMode::fixed);
@@ -45,7 +45,7 @@ std::function<void(DockState&)> notchAt(DockEdge edge, DockEdgeAlignment alignme
 TEST(NotchGeometry, AnIconOf45GivesTheSurfaceItsThicknessFlaresCornersAndPill) {
     DockWorld world({screenWithTopPanel()});
     auto& dock =
-        world.addDock({appItem("a"), appItem("b")}, notchAt(DockEdge::top, DockEdgeAlignment::leading));
+        world.addDock({appItem("a"), appItem("b")}, notchSized(DockEdge::top, DockEdgeAlignment::leading));
     const auto screen = world.screens.screens().front();
     const double length = notchContentSize(*dock.state, *dock.model);
     EXPECT_DOUBLE_EQ(length, 45 + 45 + dock.state->iconSpacing());
@@ -84,7 +84,7 @@ TEST(NotchGeometry, AnIconOf45GivesTheSurfaceItsThicknessFlaresCornersAndPill) {
 
 TEST(NotchGeometry, AnEmptyDockIsAsLongAsItsButtonAndOddIconSizesKeepTheMinimumPill) {
     DockWorld world;
-    auto& empty = world.addDock({}, notchAt(DockEdge::top, DockEdgeAlignment::center));
+    auto& empty = world.addDock({}, notchSized(DockEdge::top, DockEdgeAlignment::center));
     EXPECT_EQ(notchContentSize(*empty.state, *empty.model), 150);
 
     // A thickness below zero or no number at all keeps the smallest pill; a large one scales it.
@@ -94,7 +94,7 @@ TEST(NotchGeometry, AnEmptyDockIsAsLongAsItsButtonAndOddIconSizesKeepTheMinimumP
         EXPECT_EQ(g.surfaceSize(true), (Size{56, 8})) << thickness;
         EXPECT_GE(g.surfaceSize(false).width, 56) << thickness;
     }
-    auto& large = world.addDock({appItem("a")}, notchAt(DockEdge::bottom, DockEdgeAlignment::center, 100));
+    auto& large = world.addDock({appItem("a")}, notchSized(DockEdge::bottom, DockEdgeAlignment::center, 100));
     const auto g = notchLayoutGeometry(*large.state, std::nullopt, 100);
     EXPECT_NEAR(g.surfaceSize(true).width, 1.13 * 112, 1e-9);
     EXPECT_NEAR(g.surfaceSize(true).height, 0.14 * 112, 1e-9);
@@ -107,7 +107,7 @@ TEST(NotchGeometry, AtTheTopCentreOfAScreenWithAHousingTheSurfaceJoinsIt) {
     const auto screen = world.screens.screens().front();
     ASSERT_EQ(hardwareNotchMetrics(screen), (HardwareNotchMetrics{200, 32}));
 
-    auto& dock = world.addDock({appItem("a")}, notchAt(DockEdge::top, DockEdgeAlignment::center));
+    auto& dock = world.addDock({appItem("a")}, notchSized(DockEdge::top, DockEdgeAlignment::center));
     const auto g = notchLayoutGeometry(*dock.state, screen, notchContentSize(*dock.state, *dock.model));
     ASSERT_EQ(g.joining, (HardwareNotchMetrics{200, 32}));
     EXPECT_NEAR(g.flare, 0.15 * 57, 1e-9);
@@ -182,7 +182,7 @@ TEST(NotchGeometry, APlacementAreaKeepsCornerDocksAwayFromThePerpendicularEdge) 
         {DockEdge::top, DockEdgeAlignment::center, Rect(0, 0, 1440, 900)},
     };
     for (const auto& row : rows) {
-        auto& dock = world.addDock({appItem("a")}, notchAt(row.edge, row.alignment));
+        auto& dock = world.addDock({appItem("a")}, notchSized(row.edge, row.alignment));
         const Rect area = notchAdjustedFrame(*dock.state, screen);
         EXPECT_NEAR(area.minX(), row.area.minX(), 1e-9) << toRaw(row.edge) << " " << toRaw(row.alignment);
         EXPECT_NEAR(area.minY(), row.area.minY(), 1e-9) << toRaw(row.edge) << " " << toRaw(row.alignment);
@@ -190,7 +190,7 @@ TEST(NotchGeometry, APlacementAreaKeepsCornerDocksAwayFromThePerpendicularEdge) 
         EXPECT_NEAR(area.height(), row.area.height(), 1e-9) << toRaw(row.edge) << " " << toRaw(row.alignment);
     }
     // A small icon keeps the 8-point gap; a dock in the dock layout takes the visible or whole frame.
-    auto& small = world.addDock({appItem("a")}, notchAt(DockEdge::left, DockEdgeAlignment::leading, 20));
+    auto& small = world.addDock({appItem("a")}, notchSized(DockEdge::left, DockEdgeAlignment::leading, 20));
     EXPECT_NEAR(notchAdjustedFrame(*small.state, screen).height(), 875 - 8, 1e-9);
     auto& plain = world.addDock({appItem("a")}, [](DockState& s) { s.setMode(DockMode::floating); });
     EXPECT_EQ(notchAdjustedFrame(*plain.state, screen), screen.frame);

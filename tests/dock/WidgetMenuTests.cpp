@@ -126,7 +126,7 @@ class FakeAddresses final : public IPAddressRows {
 
 // One dock with a model at a recording delegate and stand-ins for every widget's run-time objects.
 struct MenuFixture {
-    MenuFixture() : state(testing::makeDockState()) {
+    MenuFixture() : state(testing::makeViewDockState()) {
         model = std::make_shared<DockItemsModel>(std::vector<DockElement>{});
         delegate->models[state->id()] = model;
         auto& menus = f.services.widgetMenus;

@@ -10,8 +10,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "ProviderServiceWorld.h"
 #include "../WidgetKeys.h"
+#include "ProviderServiceWorld.h"
 #include "integrations/ParleyCompanionCard.h"
 #include "integrations/ParleyIntegrationRowView.h"
 #include "integrations/ParleyIntegrationSettingsContent.h"
@@ -27,13 +27,13 @@ using parley::ParleyError;
 using Pane = ParleyIntegrationSettingsContent;
 using Availability = ParleyLibraryAvailability;
 
-const parley::AppIdentity kViewer{"com.example.viewer", "TEAM123456"};
-const std::string kRead = "wharfside.docks.read";
+const parley::AppIdentity kPaneViewer{"com.example.viewer", "TEAM123456"};
+const std::string kPaneRead = "wharfside.docks.read";
 const std::string kControl = "wharfside.docks.control";
-const std::string kObserve = "wharfside.docks.observe";
+const std::string kPaneObserve = "wharfside.docks.observe";
 
 ParleyIntegrationRow row(std::optional<std::string> label, ParleyIntegrationRowState state, bool isTidewalk,
-                         std::vector<std::string> scopes = {kRead}) {
+                         std::vector<std::string> scopes = {kPaneRead}) {
     return {Uuid::generate(), std::move(label), std::move(scopes), state, isTidewalk};
 }
 
@@ -73,14 +73,14 @@ class ParleyPane : public ::testing::Test, public ProviderServiceWorld {
 // ---- The words ----
 
 TEST(ParleyPaneWords, ScopesAvailabilityTheCardsHeaderAndRowNames) {
-    EXPECT_EQ(Pane::scopeDescription(kRead), "See your docks and whether they’re showing");
+    EXPECT_EQ(Pane::scopeDescription(kPaneRead), "See your docks and whether they’re showing");
     EXPECT_EQ(Pane::scopeDescription(kControl), "Show and hide your docks");
-    EXPECT_EQ(Pane::scopeDescription(kObserve), "Get updates when docks change");
+    EXPECT_EQ(Pane::scopeDescription(kPaneObserve), "Get updates when docks change");
     EXPECT_EQ(Pane::scopeDescription("wharfside.docks.fly"), "wharfside.docks.fly");
     // Listed in the contract's order, not by the identifiers' text, then anything else as given.
-    EXPECT_EQ(Pane::scopeLine({kObserve, "x.y", kRead}),
+    EXPECT_EQ(Pane::scopeLine({kPaneObserve, "x.y", kPaneRead}),
               "See your docks and whether they’re showing · Get updates when docks change · x.y");
-    EXPECT_EQ(Pane::scopeLine({kControl, kObserve, kRead}),
+    EXPECT_EQ(Pane::scopeLine({kControl, kPaneObserve, kPaneRead}),
               "See your docks and whether they’re showing · Show and hide your docks · Get updates when "
               "docks change");
 
@@ -213,7 +213,7 @@ TEST_F(ParleyPane, ConnectAsksForTheTickedPermissionsAndCancelEndsTheAttempt) {
     card().connectButton()->click();
     work.finishAll();
     ASSERT_EQ(offers.size(), 1u);
-    EXPECT_EQ(offers[0].scopes, std::set<std::string>{kRead});
+    EXPECT_EQ(offers[0].scopes, std::set<std::string>{kPaneRead});
     EXPECT_EQ(offers[0].replacing, std::nullopt);
     EXPECT_TRUE(service->connecting());
     // While connecting: the progress row below the card, no connect buttons, the checkboxes locked.
@@ -240,7 +240,7 @@ TEST_F(ParleyPane, ConnectAsksForTheTickedPermissionsAndCancelEndsTheAttempt) {
 }
 
 TEST_F(ParleyPane, WhatMayBePressedFollowsTheService) {
-    persistence->stored = {consumerRecord(1, kViewer, "Viewer")};
+    persistence->stored = {consumerRecord(1, kPaneViewer, "Viewer")};
     const struct {
         const char* why;
         std::function<void(ParleyPane&)> into;
@@ -263,7 +263,7 @@ TEST_F(ParleyPane, WhatMayBePressedFollowsTheService) {
          false, false, false, true, true},
         {"the consent window waits",
          [](ParleyPane& t) {
-             t.approve(request(kViewer));
+             t.approve(request(kPaneViewer));
              t.work.finishAll();
              ASSERT_TRUE(t.service->approvalPending());
          },
@@ -301,7 +301,8 @@ TEST_F(ParleyPane, WhatMayBePressedFollowsTheService) {
 }
 
 TEST_F(ParleyPane, TidewalksSavedAccessTakesThePlaceOfTheConnectControls) {
-    persistence->stored = {consumerRecord(1, companionIdentity(), "Tidewalk", {kRead, kControl, kObserve})};
+    persistence->stored = {
+        consumerRecord(1, companionIdentity(), "Tidewalk", {kPaneRead, kControl, kPaneObserve})};
     shown();
     EXPECT_EQ(card().statusLabel()->text(), "Access saved");
     EXPECT_TRUE(visible(card().savedNote()));
@@ -335,8 +336,8 @@ TEST_F(ParleyPane, RowsNameEachAppItsStateAndWhatItMayDo) {
     EXPECT_FALSE(visible(pane->statusLabel()));
 
     pane.reset();
-    persistence->stored = {consumerRecord(1, kViewer, std::nullopt, {kRead, kObserve}),
-                           consumerRecord(2, companionIdentity(), "Tidewalk", {kRead, kControl})};
+    persistence->stored = {consumerRecord(1, kPaneViewer, std::nullopt, {kPaneRead, kPaneObserve}),
+                           consumerRecord(2, companionIdentity(), "Tidewalk", {kPaneRead, kControl})};
     make();
     shown();
     EXPECT_TRUE(visible(pane->accessHeading()));
@@ -377,7 +378,7 @@ TEST_F(ParleyPane, RowsNameEachAppItsStateAndWhatItMayDo) {
 }
 
 TEST_F(ParleyPane, TidewalksPermissionsAreSavedAsANewConnectionThatReplacesTheRow) {
-    persistence->stored = {consumerRecord(1, companionIdentity(), "Tidewalk", {kRead, kControl})};
+    persistence->stored = {consumerRecord(1, companionIdentity(), "Tidewalk", {kPaneRead, kControl})};
     shown();
     const int lookups = companionLookups;
     rowView(0).permissionsButton()->click();
@@ -417,14 +418,15 @@ TEST_F(ParleyPane, TidewalksPermissionsAreSavedAsANewConnectionThatReplacesTheRo
     work.finishAll();
     EXPECT_FALSE(pane->editing());
     ASSERT_EQ(offers.size(), 1u);
-    EXPECT_EQ(offers[0].scopes, (std::set<std::string>{kRead, kControl, kObserve}));
+    EXPECT_EQ(offers[0].scopes, (std::set<std::string>{kPaneRead, kControl, kPaneObserve}));
     EXPECT_EQ(offers[0].replacing, numberedRecord(1).credential.id());
     EXPECT_EQ(service->status(), "Connecting to Tidewalk…");
 }
 
 TEST_F(ParleyPane, RemovalAsksFirstAndRemovesTheRowItNamed) {
-    persistence->stored = {consumerRecord(1, kViewer, std::nullopt), consumerRecord(2, kViewer, "Viewer 2"),
-                           consumerRecord(3, kViewer, "Viewer 3")};
+    persistence->stored = {consumerRecord(1, kPaneViewer, std::nullopt),
+                           consumerRecord(2, kPaneViewer, "Viewer 2"),
+                           consumerRecord(3, kPaneViewer, "Viewer 3")};
     shown();
     rowView(0).removeButton()->click();
     EXPECT_TRUE(pane->showsRevokeConfirmation());
@@ -464,7 +466,8 @@ TEST_F(ParleyPane, RemovalAsksFirstAndRemovesTheRowItNamed) {
 }
 
 TEST_F(ParleyPane, SavedConnectionsThatCouldNotBeReadBlockEveryRowActionUntilAReload) {
-    persistence->stored = {consumerRecord(1, kViewer, "Viewer"), consumerRecord(2, kViewer, "Viewer 2")};
+    persistence->stored = {consumerRecord(1, kPaneViewer, "Viewer"),
+                           consumerRecord(2, kPaneViewer, "Viewer 2")};
     shown();
     EXPECT_FALSE(visible(pane->warningCard()));
     persistence->saveFailure = ParleyError::credentialStorage;

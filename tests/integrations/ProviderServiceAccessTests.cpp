@@ -10,8 +10,8 @@ namespace {
 
 using parley::ParleyError;
 
-const parley::AppIdentity kViewer{"com.example.viewer", "TEAM123456"};
-const std::set<std::string> kRead{"wharfside.docks.read"};
+const parley::AppIdentity kAccessViewer{"com.example.viewer", "TEAM123456"};
+const std::set<std::string> kReadScopes{"wharfside.docks.read"};
 const std::set<std::string> kAll{"wharfside.docks.read", "wharfside.docks.control",
                                  "wharfside.docks.observe"};
 
@@ -60,10 +60,10 @@ TEST_F(ProviderServiceAccess, TheCompanionConnectingOnItsOwnIsSavedUnaskedAsTide
 
     // A second grant of the companion next to the first is "Tidewalk 2"; one that replaces the first
     // keeps "Tidewalk", since the row it replaces gives its label up.
-    auto second = approve(request(companionIdentity(), kRead));
+    auto second = approve(request(companionIdentity(), kReadScopes));
     work.finishAll();
     EXPECT_EQ(second->record().label, "Tidewalk 2");
-    auto replacement = approve(request(companionIdentity(), kRead, record.credential.id()));
+    auto replacement = approve(request(companionIdentity(), kReadScopes, record.credential.id()));
     work.finishAll();
     EXPECT_EQ(replacement->record().label, "Tidewalk");
     EXPECT_EQ(persistence->stored.size(), 2u);
@@ -74,7 +74,7 @@ TEST_F(ProviderServiceAccess, AnotherApplicationIsAskedAndARefusalChangesNothing
     service->setStatus("Earlier outcome");
     int consentChanges = 0;
     QObject::connect(service.get(), &Service::consentRequestChanged, [&] { ++consentChanges; });
-    auto refused = approve(request(kViewer, {"wharfside.docks.observe", "wharfside.docks.read"}));
+    auto refused = approve(request(kAccessViewer, {"wharfside.docks.observe", "wharfside.docks.read"}));
     work.finishAll();
 
     ASSERT_TRUE(service->consentRequest());
@@ -105,7 +105,7 @@ TEST_F(ProviderServiceAccess, AnotherApplicationIsAskedAndARefusalChangesNothing
     EXPECT_TRUE(persistence->stored.empty());
 
     // Allowed, it is saved under its bundle identifier.
-    auto allowed = approve(request(kViewer));
+    auto allowed = approve(request(kAccessViewer));
     work.finishAll();
     service->resolveApproval(true);
     work.finishAll();
@@ -116,10 +116,10 @@ TEST_F(ProviderServiceAccess, AnotherApplicationIsAskedAndARefusalChangesNothing
 }
 
 TEST_F(ProviderServiceAccess, LabelsInUseAreNumberedPastAndTheLongestIdentifierIsCut) {
-    persistence->stored = {consumerRecord(1, kViewer, "com.example.viewer"),
-                           consumerRecord(2, kViewer, "com.example.viewer 2")};
+    persistence->stored = {consumerRecord(1, kAccessViewer, "com.example.viewer"),
+                           consumerRecord(2, kAccessViewer, "com.example.viewer 2")};
     started();
-    auto third = approve(request(kViewer));
+    auto third = approve(request(kAccessViewer));
     work.finishAll();
     EXPECT_EQ(service->consentRequest()->label, "com.example.viewer 3");
     service->resolveApproval(true);
@@ -127,7 +127,7 @@ TEST_F(ProviderServiceAccess, LabelsInUseAreNumberedPastAndTheLongestIdentifierI
     EXPECT_EQ(third->record().label, "com.example.viewer 3");
 
     // A replacement is a question about a change, saved under the label the replaced row gave up.
-    auto changed = approve(request(kViewer, kAll, persistence->stored[0].credential.id()));
+    auto changed = approve(request(kAccessViewer, kAll, persistence->stored[0].credential.id()));
     work.finishAll();
     EXPECT_TRUE(service->consentRequest()->isReplacement);
     EXPECT_EQ(service->consentRequest()->label, "com.example.viewer");
@@ -146,14 +146,14 @@ TEST_F(ProviderServiceAccess, LabelsInUseAreNumberedPastAndTheLongestIdentifierI
 
 TEST_F(ProviderServiceAccess, SixteenSavedGrantsRefuseANewcomerButNotAReplacement) {
     for (int n = 1; n <= 16; ++n)
-        persistence->stored.push_back(consumerRecord(n, kViewer, "Viewer " + std::to_string(n)));
+        persistence->stored.push_back(consumerRecord(n, kAccessViewer, "Viewer " + std::to_string(n)));
     started();
     auto newcomer = approve(request(companionIdentity()));
     work.finishAll();
     EXPECT_EQ(newcomer->failure(), ParleyError::busy);
     EXPECT_FALSE(service->busy());
 
-    auto replacement = approve(request(kViewer, kRead, numberedRecord(5).credential.id()));
+    auto replacement = approve(request(kAccessViewer, kReadScopes, numberedRecord(5).credential.id()));
     work.finishAll();
     service->resolveApproval(true);
     work.finishAll();
@@ -186,9 +186,11 @@ TEST_F(ProviderServiceAccess, ApprovalsAreRefusedUnlessTheServiceCanSave) {
     } refused[] = {
         {"no read scope", request(companionIdentity(), {"wharfside.docks.control"}),
          ParleyError::permissionDenied},
-        {"a foreign scope", request(kViewer, {"wharfside.docks.read", "x"}), ParleyError::permissionDenied},
-        {"replacing nothing saved", request(kViewer, kRead, Uuid::generate()), ParleyError::permissionDenied},
-        {"an offer nobody made", request(companionIdentity(), kRead, std::nullopt, Uuid::generate()),
+        {"a foreign scope", request(kAccessViewer, {"wharfside.docks.read", "x"}),
+         ParleyError::permissionDenied},
+        {"replacing nothing saved", request(kAccessViewer, kReadScopes, Uuid::generate()),
+         ParleyError::permissionDenied},
+        {"an offer nobody made", request(companionIdentity(), kReadScopes, std::nullopt, Uuid::generate()),
          ParleyError::permissionDenied},
     };
     for (const auto& row : refused) {
@@ -223,7 +225,7 @@ TEST_F(ProviderServiceAccess, TheCompanionsAnswerToTheOfferIsSavedAndEndsTheAtte
     EXPECT_EQ(service->pendingOffer()->expiresAt, clock.now().addingSeconds(30));
 
     // While the attempt runs, others and the companion's unprompted requests are busy.
-    auto other = approve(request(kViewer));
+    auto other = approve(request(kAccessViewer));
     work.finishAll();
     EXPECT_EQ(other->failure(), ParleyError::busy);
     auto unprompted = approve(request(companionIdentity(), offer.scopes));
@@ -274,7 +276,7 @@ TEST_F(ProviderServiceAccess, AnOfferLeftUnansweredForThirtySecondsEndsTheAttemp
 }
 
 TEST_F(ProviderServiceAccess, ConnectChecksTheCompanionAndTheRowItWouldReplace) {
-    persistence->stored = {consumerRecord(1, kViewer, "Viewer"),
+    persistence->stored = {consumerRecord(1, kAccessViewer, "Viewer"),
                            consumerRecord(2, companionIdentity(), "Tidewalk")};
     started();
 
@@ -292,7 +294,7 @@ TEST_F(ProviderServiceAccess, ConnectChecksTheCompanionAndTheRowItWouldReplace) 
     companion = {ParleyLibraryAvailability::available,
                  "/usr/share/applications/com.brindle.Tidewalk.desktop"};
     const auto offer = offerSent(false, false, numberedRecord(2).credential.id());
-    EXPECT_EQ(offer.scopes, kRead);
+    EXPECT_EQ(offer.scopes, kReadScopes);
     EXPECT_EQ(offer.replacing, numberedRecord(2).credential.id());
 
     // While it runs nothing else starts, and nothing is said.
@@ -349,7 +351,7 @@ TEST_F(ProviderServiceAccess, AnApprovalThatTookTheOfferAndFailsEndsTheAttempt) 
 TEST_F(ProviderServiceAccess, TheHostGivingUpOrTheServiceStoppingEndsAWaitingQuestion) {
     started();
     std::stop_source gone;
-    auto abandoned = approve(request(kViewer), gone.get_token());
+    auto abandoned = approve(request(kAccessViewer), gone.get_token());
     work.finishAll();
     ASSERT_TRUE(service->consentRequest());
     gone.request_stop();
@@ -360,7 +362,7 @@ TEST_F(ProviderServiceAccess, TheHostGivingUpOrTheServiceStoppingEndsAWaitingQue
     EXPECT_FALSE(service->busy());
     EXPECT_EQ(consent.closed, 1);
 
-    auto waiting = approve(request(kViewer));
+    auto waiting = approve(request(kAccessViewer));
     work.finishAll();
     ASSERT_TRUE(service->consentRequest());
     service->stop();
@@ -388,7 +390,7 @@ TEST_F(ProviderServiceAccess, AHostThreadWaitsForTheRecordOrUntilItGivesUp) {
     std::stop_source gone;
     auto viewer = std::async(std::launch::async, [&] {
         try {
-            Service::approveFromAnyThread(approve, request(kViewer), gone.get_token());
+            Service::approveFromAnyThread(approve, request(kAccessViewer), gone.get_token());
         } catch (const parley::CancellationError&) {
             return true;
         }
@@ -412,7 +414,7 @@ TEST_F(ProviderServiceAccess, AHostThreadWaitsForTheRecordOrUntilItGivesUp) {
 }
 
 TEST_F(ProviderServiceAccess, RemovingAccessAndItsFailureWhichOnlyAReloadClears) {
-    persistence->stored = {consumerRecord(1, kViewer, "Viewer"),
+    persistence->stored = {consumerRecord(1, kAccessViewer, "Viewer"),
                            consumerRecord(2, companionIdentity(), "Tidewalk")};
     started();
     service->revoke(numberedRecord(1).credential.id());
@@ -452,7 +454,7 @@ TEST_F(ProviderServiceAccess, RemovingAccessAndItsFailureWhichOnlyAReloadClears)
 }
 
 TEST_F(ProviderServiceAccess, OneOperationAtATimeAndNoneDuringAConnectAttempt) {
-    persistence->stored = {consumerRecord(1, kViewer, "Viewer")};
+    persistence->stored = {consumerRecord(1, kAccessViewer, "Viewer")};
     started();
     service->reloadConnections();
     service->revoke(numberedRecord(1).credential.id());

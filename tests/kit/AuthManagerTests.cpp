@@ -24,7 +24,7 @@ class FixedDevice : public DeviceContextProviding {
 
 const std::string kAuthSuccess =
     R"({"user":{"id":"u1","email":"a@example.org"},"token":{"type":"Bearer","plain_text_token":"tok-1"}})";
-const std::string kProfile = R"({"data":{"id":"u1","email":"a@example.org","name":"Ann"}})";
+const std::string kProfileAnswer = R"({"data":{"id":"u1","email":"a@example.org","name":"Ann"}})";
 
 class AuthManagerTest : public ::testing::Test {
   protected:
@@ -75,7 +75,7 @@ class AuthManagerTest : public ::testing::Test {
 
 TEST_F(AuthManagerTest, ASuccessfulCallbackIsExchangedWithItsFlowAndReadsTheProfile) {
     server.route("POST /api/v1/auth/browser/exchange", {200, kAuthSuccess});
-    server.route("GET /api/v1/me", {200, kProfile});
+    server.route("GET /api/v1/me", {200, kProfileAnswer});
     const AccountProfile profile =
         await(auth->completeBrowserLogin(QUrl("wharfside://auth/callback?status=success&code=&flow_id=F")));
     EXPECT_EQ(profile.name, "Ann");

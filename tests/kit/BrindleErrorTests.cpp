@@ -9,7 +9,7 @@
 namespace wharfside::kit {
 namespace {
 
-using Kind = BrindleError::Kind;
+using ErrorKind = BrindleError::Kind;
 
 BrindleError fromCode(const std::string& code, std::optional<double> retryAfter = std::nullopt,
                       std::optional<BrindleJSONObject> details = std::nullopt) {
@@ -19,38 +19,42 @@ BrindleError fromCode(const std::string& code, std::optional<double> retryAfter 
 TEST(BrindleErrorCodes, EachCodeGivesItsCaseAndText) {
     struct Case {
         const char* code;
-        Kind kind;
+        ErrorKind kind;
         const char* text;
     };
     const Case cases[] = {
-        {"missing_app_key", Kind::missingAppKey, "Missing Brindle application key."},
-        {"invalid_app_key", Kind::invalidAppKey, "The Brindle application key is invalid."},
-        {"unauthenticated", Kind::unauthenticated, "The session is unauthenticated."},
-        {"auth_exchange_invalid", Kind::authExchangeInvalid,
+        {"missing_app_key", ErrorKind::missingAppKey, "Missing Brindle application key."},
+        {"invalid_app_key", ErrorKind::invalidAppKey, "The Brindle application key is invalid."},
+        {"unauthenticated", ErrorKind::unauthenticated, "The session is unauthenticated."},
+        {"auth_exchange_invalid", ErrorKind::authExchangeInvalid,
          "The browser login exchange code is invalid or expired."},
-        {"email_unverified", Kind::emailUnverified, "Email verification is required."},
-        {"invalid_credentials", Kind::invalidCredentials, "The supplied credentials are invalid."},
-        {"invalid_passkey", Kind::invalidPasskey, "The passkey could not be verified."},
-        {"verification_code_invalid", Kind::verificationCodeInvalid, "The verification code is invalid."},
-        {"verification_code_expired", Kind::verificationCodeExpired, "The verification code has expired."},
-        {"verification_code_attempts_exceeded", Kind::verificationCodeAttemptsExceeded,
+        {"email_unverified", ErrorKind::emailUnverified, "Email verification is required."},
+        {"invalid_credentials", ErrorKind::invalidCredentials, "The supplied credentials are invalid."},
+        {"invalid_passkey", ErrorKind::invalidPasskey, "The passkey could not be verified."},
+        {"verification_code_invalid", ErrorKind::verificationCodeInvalid,
+         "The verification code is invalid."},
+        {"verification_code_expired", ErrorKind::verificationCodeExpired,
+         "The verification code has expired."},
+        {"verification_code_attempts_exceeded", ErrorKind::verificationCodeAttemptsExceeded,
          "The verification code has too many failed attempts."},
-        {"rate_limited", Kind::rateLimited, "Too many requests."},
-        {"storage_quota_exceeded", Kind::storageQuotaExceeded, "Storage quota exceeded."},
-        {"storage_app_mismatch", Kind::storageAppMismatch, "The storage object belongs to another app."},
-        {"storage_upload_forbidden", Kind::storageUploadForbidden,
+        {"rate_limited", ErrorKind::rateLimited, "Too many requests."},
+        {"storage_quota_exceeded", ErrorKind::storageQuotaExceeded, "Storage quota exceeded."},
+        {"storage_app_mismatch", ErrorKind::storageAppMismatch, "The storage object belongs to another app."},
+        {"storage_upload_forbidden", ErrorKind::storageUploadForbidden,
          "The upload is not available to this user."},
-        {"storage_upload_not_pending", Kind::storageUploadNotPending, "The upload is no longer pending."},
-        {"storage_upload_expired", Kind::storageUploadExpired, "The upload URL expired."},
-        {"storage_object_missing", Kind::storageObjectMissing, "The uploaded object could not be found."},
-        {"storage_upload_verification_failed", Kind::storageUploadVerificationFailed,
+        {"storage_upload_not_pending", ErrorKind::storageUploadNotPending,
+         "The upload is no longer pending."},
+        {"storage_upload_expired", ErrorKind::storageUploadExpired, "The upload URL expired."},
+        {"storage_object_missing", ErrorKind::storageObjectMissing,
+         "The uploaded object could not be found."},
+        {"storage_upload_verification_failed", ErrorKind::storageUploadVerificationFailed,
          "The uploaded object failed verification."},
-        {"storage_file_not_clean", Kind::storageFileNotClean,
+        {"storage_file_not_clean", ErrorKind::storageFileNotClean,
          "The file is not clean yet. Current scan status: unknown."},
         // Codes are compared exactly; anything else is the service's own error with its message.
-        {"Rate_Limited", Kind::server, "The service says no."},
-        {"rate_limited ", Kind::server, "The service says no."},
-        {"", Kind::server, "The service says no."},
+        {"Rate_Limited", ErrorKind::server, "The service says no."},
+        {"rate_limited ", ErrorKind::server, "The service says no."},
+        {"", ErrorKind::server, "The service says no."},
     };
     for (const auto& c : cases) {
         const BrindleError error = fromCode(c.code);
@@ -79,7 +83,7 @@ TEST(BrindleErrorCodes, RateLimitsSayHowLongToWait) {
     };
     for (const auto& [retryAfter, text] : cases) {
         const BrindleError error = fromCode("rate_limited", retryAfter);
-        EXPECT_EQ(error.kind(), Kind::rateLimited);
+        EXPECT_EQ(error.kind(), ErrorKind::rateLimited);
         EXPECT_EQ(error.errorDescription(), text) << (retryAfter ? *retryAfter : -1);
     }
     EXPECT_EQ(fromCode("rate_limited", 30.9), BrindleError::rateLimited(30.9));
@@ -116,7 +120,7 @@ TEST(BrindleErrors, CasesTheClientAndSignInMakeSayWhatHappened) {
          "The server response could not be decoded: Missing key 'id' at <root>: x"},
         {BrindleError::network("The request timed out."), "The request timed out."},
         {BrindleError::validationFailed({{"email", {"is taken"}}}), "The request failed validation."},
-        {BrindleError(Kind::invalidCallbackURL), "The login callback URL is invalid."},
+        {BrindleError(ErrorKind::invalidCallbackURL), "The login callback URL is invalid."},
     };
     for (const auto& [error, text] : cases) EXPECT_EQ(error.errorDescription(), text);
 
@@ -128,7 +132,7 @@ TEST(BrindleErrors, CasesTheClientAndSignInMakeSayWhatHappened) {
     EXPECT_NE(BrindleError::network("x"), BrindleError::decodingFailed("x"));
     EXPECT_NE(BrindleError::validationFailed({{"email", {"a"}}}),
               BrindleError::validationFailed({{"email", {"b"}}}));
-    EXPECT_EQ(BrindleError(Kind::unauthenticated), fromCode("unauthenticated"));
+    EXPECT_EQ(BrindleError(ErrorKind::unauthenticated), fromCode("unauthenticated"));
 }
 
 TEST(BrindleErrorBodies, DetailsAndFieldNamesKeepTheServicesKeys) {

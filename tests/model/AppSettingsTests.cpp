@@ -30,7 +30,7 @@ namespace {
 using platform::LogCapture;
 using platform::UserDefaults;
 using platform::sim::RecordingSystemDock;
-using testing::NotificationRecorder;
+using testing::CenterNotificationRecorder;
 using testing::TempFolder;
 using S = AppSettings::Setting;
 
@@ -72,7 +72,7 @@ class AppSettingsTest : public ::testing::Test {
 };
 
 TEST_F(AppSettingsTest, EmptyDefaultsGiveEveryDefaultAndWriteOnlyTheNamedKeys) {
-    NotificationRecorder posted(center, kAllNotifications);
+    CenterNotificationRecorder posted(center, kAllNotifications);
     LogCapture log;
     auto settings = make();
     testing::drainMainQueue();
@@ -432,7 +432,7 @@ std::function<void(AppSettings&)> reassignment(S setting) {
 
 TEST_F(AppSettingsTest, EveryAssignmentStoresAndAnnouncesAlsoAnUnchangedValue) {
     auto settings = make();
-    NotificationRecorder posted(center, kAllNotifications);
+    CenterNotificationRecorder posted(center, kAllNotifications);
     for (int i = 0; i < AppSettings::kSettingCount; ++i) {
         const auto setting = static_cast<S>(i);
         const auto key = AppSettings::key(setting);
@@ -542,7 +542,7 @@ TEST_F(AppSettingsTest, StripeKeyState) {
     EXPECT_FALSE(settings->stripeAPIKeyLastUpdated());
     EXPECT_FALSE(defaults.contains("StripeAPIKeyLastUpdated")) << "a value of another kind is cleared";
 
-    NotificationRecorder posted(center, kAllNotifications);
+    CenterNotificationRecorder posted(center, kAllNotifications);
     settings->markStripeAPIKeyRemoved();
     settings->setHasStripeAPIKey(true);
     settings->setHasStripeAPIKey(true);
@@ -577,7 +577,8 @@ TEST_F(AppSettingsTest, StripeKeyState) {
     settings->setKeychainQuery([](const std::string&) { return false; });
     EXPECT_FALSE(settings->hasStripeAPIKey());
     EXPECT_EQ(defaults.date("StripeAPIKeyLastUpdated"), Date{5});
-    settings->setKeychainQuery([](const std::string& account) { return account == AppSettings::kStripeKeychainAccount; });
+    settings->setKeychainQuery(
+        [](const std::string& account) { return account == AppSettings::kStripeKeychainAccount; });
     EXPECT_TRUE(settings->hasStripeAPIKey());
     EXPECT_TRUE(posted.posted().empty());
 }

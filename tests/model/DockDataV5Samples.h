@@ -2,17 +2,12 @@
 
 #include <string>
 
+#include "../platform/TestSupport.h"
 #include "ModelTestSupport.h"
 #include "model/DockDataV5.h"
 #include "widgets/core/SpacerWidget.h"
 
 namespace wharfside::testing {
-
-inline Date at(const char* iso) {
-    auto date = Date::parseIso8601(iso);
-    if (!date) throw std::invalid_argument(std::string("not a date: ") + iso);
-    return *date;
-}
 
 // A document that uses every field of the format: two docks, items with every optional field, a
 // spacer widget, screen assignments with a topology anchor, and every optional setting present.

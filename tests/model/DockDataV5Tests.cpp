@@ -23,8 +23,8 @@ using V5 = DockDataV5;
 using Check = std::function<void(const DockDataV5&)>;
 using Patch = std::function<void(Json&)>;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using testing::kInf;
+using testing::kNaN;
 
 // A document with one dock that holds only what a reader requires, in the exact form the store writes.
 constexpr const char* kMinimalDocument = R"({

@@ -15,8 +15,8 @@ namespace {
 
 using testing::decodeErrorOf;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using testing::kInf;
+using testing::kNaN;
 
 // Exact comparison that also holds for not-a-number sides.
 void expectSameSides(const DockEdgePadding& actual, const DockEdgePadding& expected,

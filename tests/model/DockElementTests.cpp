@@ -20,7 +20,7 @@ using testing::documentOf;
 using testing::uuid;
 
 const Uuid kSharedId = uuid("0D7E9A10-5B2C-4C3D-9E4F-A0B1C2D3E4F5");
-const Uuid kConfigId = uuid("11111111-2222-4333-8444-555555555555");
+const Uuid kElementConfigId = uuid("11111111-2222-4333-8444-555555555555");
 
 DockItem notesItem() {
     DockItem item("Notes", "/Applications/Notes.app", DockItemType::application, "com.apple.Notes",
@@ -31,7 +31,7 @@ DockItem notesItem() {
 }
 
 AnyDockWidget spacerWidget(const Uuid& id, SpacerSizePreset preset = SpacerSizePreset::quarter) {
-    return AnyDockWidget(SpacerWidget{id, SpacerConfiguration{kConfigId, preset, 160}});
+    return AnyDockWidget(SpacerWidget{id, SpacerConfiguration{kElementConfigId, preset, 160}});
 }
 
 TEST(DockElementIdentity, TheIdIsThePayloadsId) {
@@ -122,9 +122,10 @@ TEST(DockElementEquality, ElementsWorkAsKeysOfAHashedSet) {
     DockItem badged = notesItem();
     badged.notificationCount = 2;
     const std::unordered_set<DockElement> set = {DockElement(notesItem()), DockElement(running),
-                                                 DockElement(badged), DockElement(spacerWidget(kConfigId))};
+                                                 DockElement(badged),
+                                                 DockElement(spacerWidget(kElementConfigId))};
     EXPECT_EQ(set.size(), 3u);
-    EXPECT_EQ(set.count(DockElement(spacerWidget(kConfigId, SpacerSizePreset::custom))), 1u);
+    EXPECT_EQ(set.count(DockElement(spacerWidget(kElementConfigId, SpacerSizePreset::custom))), 1u);
 }
 
 TEST(DockElementJson, AnItemIsWrittenAsItsIdAndCannotBeReadBack) {
@@ -157,7 +158,7 @@ TEST(DockElementJson, AWidgetIsWrittenInItsStoredFormAndReadBackThroughTheRegist
     const auto bytes = base64Decode(data["configurationData"].get<std::string>());
     ASSERT_TRUE(bytes.has_value());
     EXPECT_EQ(parseJson(stringFromBytes(*bytes)),
-              encodeJson(SpacerConfiguration{kConfigId, SpacerSizePreset::half, 160}));
+              encodeJson(SpacerConfiguration{kElementConfigId, SpacerSizePreset::half, 160}));
 
     const DockElement decoded = decodeJson<DockElement>(encoded);
     ASSERT_TRUE(decoded.isWidget());
@@ -165,7 +166,7 @@ TEST(DockElementJson, AWidgetIsWrittenInItsStoredFormAndReadBackThroughTheRegist
     const std::any value = decoded.widget()->configuration();
     const auto* config = std::any_cast<SpacerConfiguration>(&value);
     ASSERT_NE(config, nullptr);
-    EXPECT_EQ(config->id, kConfigId);
+    EXPECT_EQ(config->id, kElementConfigId);
     EXPECT_EQ(config->sizePreset, SpacerSizePreset::half);
 }
 
@@ -252,7 +253,7 @@ TEST(DockElementJson, UnreadableConfigurationOfAKnownTypeGivesItsDefaultWithTheS
 
 TEST(DockElementJson, AWidgetThatCannotWriteItsConfigurationFailsTheEncoding) {
     const DockElement element(
-        AnyDockWidget(SpacerWidget{kSharedId, SpacerConfiguration{kConfigId, SpacerSizePreset::custom,
+        AnyDockWidget(SpacerWidget{kSharedId, SpacerConfiguration{kElementConfigId, SpacerSizePreset::custom,
                                                                   std::numeric_limits<double>::infinity()}}));
     EXPECT_THROW(encodeJson(element), EncodeError);
 }

@@ -20,8 +20,8 @@ namespace {
 using testing::decodeErrorOf;
 using testing::TempFolder;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using testing::kInf;
+using testing::kNaN;
 
 // Checks the raw texts of an enumeration in declaration order, that every text reads back as its
 // case, and that each one decodes from and encodes to a single JSON string.

@@ -15,7 +15,7 @@ namespace wharfside {
 namespace {
 
 using platform::LogCapture;
-using testing::NotificationRecorder;
+using testing::CenterNotificationRecorder;
 
 const std::vector<std::string> kNames = {DockState::kAutohideStateChanged,
                                          DockState::kFullscreenHideStateChanged,
@@ -47,7 +47,7 @@ class DockStateTimers : public ::testing::Test {
     platform::NotificationCenter center;
     RecordingDockSettings dockSettings;
     DockStateServices services;
-    NotificationRecorder recorder{center, kNames};
+    CenterNotificationRecorder recorder{center, kNames};
     std::unique_ptr<DockState> state;
 };
 

@@ -15,7 +15,7 @@ namespace wharfside {
 namespace {
 
 using V1 = DockDataV1;
-const Date kNow = Date{736250400.0};
+const Date kListNow = Date{736250400.0};
 
 // The kind of failure `action` threw, or none.
 template <class Action>
@@ -195,24 +195,24 @@ TEST(LegacyDockList, AListThatIsNotOneOfDocksIsInvalidData) {
     for (const char* text :
          {"", "not json", "{}", R"({"docks": []})", "[{}]", R"([{"dockId": 5}])", R"([{"dockId": null}])",
           "[1]", R"([{"dockId": "a"}, {}])", R"([{"dockId": "a"}, []])", "null", R"("[]")"}) {
-        EXPECT_EQ(persistenceErrorOf([&] { decodeLegacyDockList(text, kNow); }),
+        EXPECT_EQ(persistenceErrorOf([&] { decodeLegacyDockList(text, kListNow); }),
                   PersistenceError::Kind::invalidData)
             << text;
     }
 }
 
 TEST(LegacyDockList, TheDocksAreBroughtToVersionTwoInOrder) {
-    EXPECT_TRUE(decodeLegacyDockList("[]", kNow).docks.empty());
-    EXPECT_EQ(decodeLegacyDockList("[]", kNow).version, 2);
+    EXPECT_TRUE(decodeLegacyDockList("[]", kListNow).docks.empty());
+    EXPECT_EQ(decodeLegacyDockList("[]", kListNow).version, 2);
 
     const DockDataV2 data = decodeLegacyDockList(
         R"([{"dockId": "C1D2E3F4-A5B6-4C7D-8E9F-0A1B2C3D4E5F", "customName": "First", "visible": false},
             {"dockId": "not a uuid", "orientation": "vertical", "iconSizeRatio": 2}])",
-        kNow);
+        kListNow);
     ASSERT_EQ(data.docks.size(), 2u);
     EXPECT_EQ(data.docks[0].id.toString(), "C1D2E3F4-A5B6-4C7D-8E9F-0A1B2C3D4E5F");
     EXPECT_EQ(data.docks[0].metadata.name, "First");
-    EXPECT_EQ(data.docks[0].metadata.modifiedAt, kNow);
+    EXPECT_EQ(data.docks[0].metadata.modifiedAt, kListNow);
     EXPECT_EQ(data.docks[0].behavior.isVisible, true);
     EXPECT_EQ(data.docks[0].appearance.color,
               (DockDataV2::DockAppearance::Color{DockDataV2::DockAppearance::Color::Type::hex, "#00000000"}));

@@ -24,10 +24,10 @@ using Orientation = V5::DockAppearance::Orientation;
 using Edge = V5::DockPosition::Edge;
 using ItemType = V5::DockItem::ItemType;
 
-const Date kNow = at("2024-05-01T10:00:00Z");
+const Date kFixtureNow = at("2024-05-01T10:00:00Z");
 
 V5 decodeFixture(const std::string& name) {
-    return decodeConfiguration(readText(fixturePath(name)), kNow);
+    return decodeConfiguration(readText(fixturePath(name)), kFixtureNow);
 }
 
 V5::DockItem item(const char* id, const char* name, const char* path, std::optional<std::string> bundleID,
@@ -126,7 +126,7 @@ TEST(MigrationFixtures, VersionOne) {
 
     V5::DockConfiguration work;
     work.id = uuid("5D1C6F0A-3B2E-4C7D-9E8F-0A1B2C3D4E5F");
-    work.metadata = {"Work", kDistantPast, kNow};
+    work.metadata = {"Work", kDistantPast, kFixtureNow};
     work.appearance = versionOneAppearance(ColorType::hex, "#FF1ACC", 54.0, Orientation::horizontal, true);
     work.behavior =
         behavior("fixed", {false, 1.0, std::nullopt}, collapseWithArrow("leftToRight", false, true), true);
@@ -142,7 +142,7 @@ TEST(MigrationFixtures, VersionOne) {
 
     V5::DockConfiguration side;
     side.id = uuid("0E9D8C7B-6A5F-4E3D-8C2B-1A0F9E8D7C6B");
-    side.metadata = {"Dock", kDistantPast, kNow};
+    side.metadata = {"Dock", kDistantPast, kFixtureNow};
     side.appearance = versionOneAppearance(ColorType::system, "blue", 36.0, Orientation::vertical, false);
     side.behavior =
         behavior("floating", {true, 2, std::nullopt}, collapseWithArrow("topToBottom", true, false), false);
@@ -307,7 +307,7 @@ TEST(MigrationFixtures, UnversionedList) {
 
     V5::DockConfiguration dev;
     dev.id = uuid("C1D2E3F4-A5B6-4C7D-8E9F-0A1B2C3D4E5F");
-    dev.metadata = {"Dev", kDistantPast, kNow};
+    dev.metadata = {"Dev", kDistantPast, kFixtureNow};
     dev.appearance = versionOneAppearance(ColorType::hex, "#007ACC", 67.5, Orientation::horizontal, false);
     dev.behavior =
         behavior("fixed", {true, 1.5, std::nullopt}, collapseWithArrow("rightToLeft", true, false), false);
@@ -323,7 +323,7 @@ TEST(MigrationFixtures, UnversionedList) {
     // A dock of nothing but its id takes every default.
     V5::DockConfiguration bare;
     bare.id = uuid("0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D");
-    bare.metadata = {"Dock", kDistantPast, kNow};
+    bare.metadata = {"Dock", kDistantPast, kFixtureNow};
     bare.appearance = versionOneAppearance(ColorType::hex, "#00000000", 45.0, Orientation::horizontal, false);
     bare.behavior = behavior("floating", {false, 1.0, std::nullopt},
                              collapseWithArrow("leftToRight", false, false), true);
@@ -344,8 +344,8 @@ TEST(MigrationFixtures, EveryMigratedFileIsWritableAndReadsBackUnchanged) {
 TEST(MigrationFixtures, TheChainMatchesItsSteps) {
     const std::string text = readText(fixturePath("dockState-v1.json"));
     const V5 stepByStep =
-        migrateV4ToV5(migrateV3ToV4(migrateV2ToV3(migrateV1ToV2(decodeDockDataV1(text), kNow))));
-    EXPECT_EQ(decodeConfiguration(text, kNow), stepByStep);
+        migrateV4ToV5(migrateV3ToV4(migrateV2ToV3(migrateV1ToV2(decodeDockDataV1(text), kFixtureNow))));
+    EXPECT_EQ(decodeConfiguration(text, kFixtureNow), stepByStep);
 }
 
 }  // namespace

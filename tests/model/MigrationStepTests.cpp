@@ -21,7 +21,7 @@ using V3 = DockDataV3;
 using V4 = DockDataV4;
 using V5 = DockDataV5;
 
-const Date kNow = at("2024-05-01T10:00:00Z");
+const Date kStepNow = at("2024-05-01T10:00:00Z");
 
 V1::DockConfiguration v1Dock() {
     V1::DockConfiguration dock;
@@ -66,7 +66,7 @@ TEST(MigrationV1ToV2, CollapseModeOfAVersionOneDock) {
         dock.orientation = c.orientation;
         EXPECT_EQ(legacyCollapseMode(dock), c.expected)
             << c.collapseMode << " / " << c.direction.value_or("-") << " / " << c.orientation;
-        EXPECT_EQ(migrateDockV1ToV2(dock, kNow).behavior.collapse->mode, toRaw(c.expected));
+        EXPECT_EQ(migrateDockV1ToV2(dock, kStepNow).behavior.collapse->mode, toRaw(c.expected));
     }
 }
 
@@ -160,13 +160,13 @@ TEST(MigrationV1ToV2, SingleFieldRules) {
         V1::DockConfiguration dock = v1Dock();
         c.change(dock);
         SCOPED_TRACE(c.what);
-        c.check(migrateDockV1ToV2(dock, kNow));
+        c.check(migrateDockV1ToV2(dock, kStepNow));
     }
 }
 
 TEST(MigrationV1ToV2, FixedValuesOfEveryDock) {
-    const V2::DockConfiguration dock = migrateDockV1ToV2(v1Dock(), kNow);
-    EXPECT_EQ(dock.metadata, (V2::DockMetadata{"Dock", kDistantPast, kNow}));
+    const V2::DockConfiguration dock = migrateDockV1ToV2(v1Dock(), kStepNow);
+    EXPECT_EQ(dock.metadata, (V2::DockMetadata{"Dock", kDistantPast, kStepNow}));
     EXPECT_EQ(kDistantPast.iso8601(), "0001-01-01T00:00:00Z");
     V2::DockAppearance expected;
     expected.color = {V2::DockAppearance::Color::Type::hex, "#00000000"};
@@ -184,7 +184,7 @@ TEST(MigrationV1ToV2, FixedValuesOfEveryDock) {
     EXPECT_EQ(dock.appearance, expected);
     EXPECT_FALSE(dock.behavior.hotkey);
 
-    const DockDataV2 data = migrateV1ToV2(V1{{v1Dock(), v1Dock()}}, kNow);
+    const DockDataV2 data = migrateV1ToV2(V1{{v1Dock(), v1Dock()}}, kStepNow);
     EXPECT_EQ(data.version, 2);
     EXPECT_EQ(data.globalSettings, (V2::GlobalSettings{45.0, 1.0}));
     EXPECT_EQ(data.docks.size(), 2u);
@@ -198,7 +198,7 @@ TEST(MigrationV1ToV2, ItemsAreCarriedInOrderWithFreshMetadata) {
                   {"y", "d", "https://d", std::nullopt, "url", 0, false},
                   {"z", "e", "/e", std::nullopt, "Folder", 0, false},
                   {"w", "f", "/f", std::nullopt, "widget", 0, false}};
-    const auto items = migrateDockV1ToV2(dock, kNow).items;
+    const auto items = migrateDockV1ToV2(dock, kStepNow).items;
     using T = V2::DockItem::ItemType;
     ASSERT_EQ(items.size(), 6u);
     EXPECT_EQ(items[0], (V2::DockItem{uuid("8A7B6C5D-4E3F-4A1B-9C8D-7E6F5A4B3C2D"),
@@ -225,12 +225,12 @@ TEST(MigrationV1ToV2, DocksWithoutAReadableIdGetDifferentFreshOnes) {
     a.dockId = "nope";
     V1::DockConfiguration b = v1Dock();
     b.dockId = "";
-    const DockDataV2 data = migrateV1ToV2(V1{{a, b, v1Dock()}}, kNow);
+    const DockDataV2 data = migrateV1ToV2(V1{{a, b, v1Dock()}}, kStepNow);
     EXPECT_FALSE(data.docks[0].id.isNil());
     EXPECT_FALSE(data.docks[1].id.isNil());
     EXPECT_NE(data.docks[0].id, data.docks[1].id);
     EXPECT_EQ(data.docks[2].id, uuid("5D1C6F0A-3B2E-4C7D-9E8F-0A1B2C3D4E5F"));
-    EXPECT_NE(migrateDockV1ToV2(a, kNow).id, migrateDockV1ToV2(a, kNow).id);
+    EXPECT_NE(migrateDockV1ToV2(a, kStepNow).id, migrateDockV1ToV2(a, kStepNow).id);
 }
 
 // MARK: version 2 to 3

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
+
+#include "../platform/TestSupport.h"
 
 #include "platform/DecodeError.h"
 #include "platform/JsonText.h"
@@ -17,31 +17,8 @@
 
 namespace wharfside::testing {
 
-// A private folder for one test, removed with its contents afterwards.
-class TempFolder {
-  public:
-    TempFolder() {
-        if (!dir_.isValid()) throw std::runtime_error("cannot create a temporary folder");
-    }
-    std::filesystem::path path() const { return std::filesystem::path(dir_.path().toStdString()); }
-    std::filesystem::path operator/(const std::string& name) const { return path() / name; }
-
-  private:
-    QTemporaryDir dir_;
-};
-
-inline void writeText(const std::filesystem::path& file, const std::string& text) {
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out) throw std::runtime_error("cannot write " + file.string());
-}
-
-inline std::string readText(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + file.string());
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+inline constexpr double kInf = std::numeric_limits<double>::infinity();
 
 inline std::filesystem::path fixturePath(const std::string& name) {
     return std::filesystem::path(WHARFSIDE_FIXTURES_DIR) / name;

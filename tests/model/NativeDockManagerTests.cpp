@@ -30,7 +30,7 @@ using testing::TempFolder;
 using Command = RecordingSystemDock::Command;
 using Snapshot = NativeDockSettingsSnapshot;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using testing::kNaN;
 const std::string kSkipLine = "Native Dock settings already match target; skipping Dock restart";
 
 Command defaults(std::vector<std::string> arguments) {

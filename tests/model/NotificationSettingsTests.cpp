@@ -21,7 +21,7 @@ namespace {
 
 using platform::LogCapture;
 using platform::UserDefaults;
-using testing::NotificationRecorder;
+using testing::CenterNotificationRecorder;
 using testing::TempFolder;
 
 class NotificationSettingsTest : public ::testing::Test {
@@ -34,7 +34,7 @@ class NotificationSettingsTest : public ::testing::Test {
     TempFolder temp;
     UserDefaults defaults{temp / "defaults.json"};
     platform::NotificationCenter center;
-    NotificationRecorder posted{center, {NotificationSettings::kDidChange}};
+    CenterNotificationRecorder posted{center, {NotificationSettings::kDidChange}};
 };
 
 std::vector<std::string> badgeFlowLines(const LogCapture& log) {

@@ -14,6 +14,8 @@
 
 #include "platform/NotificationCenter.h"
 
+#include "../support/Spin.h"
+
 namespace wharfside::testing {
 
 // The main queue needs an application object; this test program's main makes none.
@@ -26,27 +28,15 @@ inline void ensureApplication() {
     (void)app;
 }
 
-// Runs the event loop until done() holds or the time is up; returns done().
-inline bool spinUntil(const std::function<bool()>& done, int timeoutMilliseconds = 5000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && !clock.hasExpired(timeoutMilliseconds)) {
-        QEventLoop loop;
-        QTimer::singleShot(2, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return done();
-}
-
 // Runs the work already queued on the main queue, and what that work queues in turn.
 inline void drainMainQueue() {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 // Every notification of the given names posted on a centre while it lives.
-class NotificationRecorder {
+class CenterNotificationRecorder {
   public:
-    NotificationRecorder(platform::NotificationCenter& center, const std::vector<std::string>& names) {
+    CenterNotificationRecorder(platform::NotificationCenter& center, const std::vector<std::string>& names) {
         for (const auto& name : names)
             registrations_.emplace_back(center,
                                         center.addObserver(name, [this](const platform::Notification& n) {

@@ -62,9 +62,9 @@ namespace {
 using testing::uuid;
 
 constexpr char kProbe[] = "com.wharfside.test.probe";
-const Uuid kWidgetId = uuid("6B1D2C3E-4F50-4A61-8B72-9C83D4E5F607");
+const Uuid kAutomatedWidgetId = uuid("6B1D2C3E-4F50-4A61-8B72-9C83D4E5F607");
 const char* const kConfigIdText = "11111111-2222-4333-8444-555555555555";
-const Uuid kConfigId = uuid(kConfigIdText);
+const Uuid kAutomatedConfigId = uuid(kConfigIdText);
 
 struct ProbeWidget {
     using Configuration = ProbeConfiguration;
@@ -118,7 +118,7 @@ class WidgetAutomation : public ::testing::Test {
         const auto factory = registry.automationFactory(identifier);
         if (!factory) throw std::logic_error("no automation factory for " + identifier);
         try {
-            return {Outcome::built, {}, (*factory)(kWidgetId, bytesFromString(text))};
+            return {Outcome::built, {}, (*factory)(kAutomatedWidgetId, bytesFromString(text))};
         } catch (const MCPHostError& error) {
             EXPECT_EQ(error.code(), "invalid_argument");
             return {Outcome::rejected, error.message(), std::nullopt};
@@ -138,7 +138,7 @@ class WidgetAutomation : public ::testing::Test {
                 EXPECT_EQ(result.message, c.message);
             }
             if (result.widget) {
-                EXPECT_EQ(result.widget->id(), kWidgetId);
+                EXPECT_EQ(result.widget->id(), kAutomatedWidgetId);
                 EXPECT_EQ(result.widget->metadata().identifier, identifier);
             }
         }
@@ -189,9 +189,9 @@ TEST_F(WidgetAutomation, TheBuiltWidgetHoldsTheGivenIdAndTheConfigurationAsGiven
         build(kProbe, withId(R"("level": 4, "locked": false, "weights": [0.5, 2], "note": "hi",
                                 "tint": {"red": 1, "green": 0, "blue": 0, "alpha": 0.5})"));
     ASSERT_TRUE(result.widget.has_value()) << result.message;
-    EXPECT_EQ(result.widget->id(), kWidgetId);
+    EXPECT_EQ(result.widget->id(), kAutomatedWidgetId);
     const auto configuration = configurationOf<ProbeConfiguration>(*result.widget);
-    EXPECT_EQ(configuration.id, kConfigId);
+    EXPECT_EQ(configuration.id, kAutomatedConfigId);
     EXPECT_EQ(configuration.level, 4);
     EXPECT_EQ(configuration.weights, (std::vector<double>{0.5, 2}));
     EXPECT_EQ(configuration.note, "hi");
@@ -223,9 +223,9 @@ TEST_F(WidgetAutomation, SpacerConfigurationsFromAnAssistant) {
     const std::string spacer = "com.wharfside.widget.spacer";
     const Result built = build(spacer, withId(R"("sizePreset": "Double", "customSize": 160)"));
     ASSERT_TRUE(built.widget.has_value()) << built.message;
-    EXPECT_EQ(built.widget->id(), kWidgetId);
+    EXPECT_EQ(built.widget->id(), kAutomatedWidgetId);
     const auto configuration = configurationOf<SpacerConfiguration>(*built.widget);
-    EXPECT_EQ(configuration.id, kConfigId);
+    EXPECT_EQ(configuration.id, kAutomatedConfigId);
     EXPECT_EQ(configuration.sizePreset, SpacerSizePreset::double_);
     EXPECT_EQ(configuration.customSize, 160);
 
@@ -264,9 +264,10 @@ TEST_F(WidgetAutomation, StoredFactoryAppliesTheFinalStepToReadAndDefaultConfigu
     const auto factory = registry.factory(kProbe);
     ASSERT_TRUE(factory.has_value());
 
-    const auto stored = configurationOf<ProbeConfiguration>((*factory)(
-        kWidgetId, bytesFromString(withId(R"("locked": true, "level": 50, "weights": [1, 2, 3, 4])"))));
-    EXPECT_EQ(stored.id, kConfigId);
+    const auto stored = configurationOf<ProbeConfiguration>(
+        (*factory)(kAutomatedWidgetId,
+                   bytesFromString(withId(R"("locked": true, "level": 50, "weights": [1, 2, 3, 4])"))));
+    EXPECT_EQ(stored.id, kAutomatedConfigId);
     EXPECT_FALSE(stored.locked);
     // No rule applies to what was stored.
     EXPECT_EQ(stored.level, 50);
@@ -275,11 +276,11 @@ TEST_F(WidgetAutomation, StoredFactoryAppliesTheFinalStepToReadAndDefaultConfigu
     for (const std::optional<Bytes>& data :
          {std::optional<Bytes>{}, std::optional<Bytes>{bytesFromString("{not json")},
           std::optional<Bytes>{bytesFromString(withId(R"("tint": {"red": 1})"))}}) {
-        const AnyDockWidget widget = (*factory)(kWidgetId, data);
-        EXPECT_EQ(widget.id(), kWidgetId);
+        const AnyDockWidget widget = (*factory)(kAutomatedWidgetId, data);
+        EXPECT_EQ(widget.id(), kAutomatedWidgetId);
         const auto configuration = configurationOf<ProbeConfiguration>(widget);
-        EXPECT_NE(configuration.id, kWidgetId);
-        EXPECT_NE(configuration.id, kConfigId);
+        EXPECT_NE(configuration.id, kAutomatedWidgetId);
+        EXPECT_NE(configuration.id, kAutomatedConfigId);
         EXPECT_EQ(configuration.level, 1);
         EXPECT_FALSE(configuration.locked);
         EXPECT_EQ(configuration.tint, (CodableColor{1, 1, 1, 1}));

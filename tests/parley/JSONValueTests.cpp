@@ -11,24 +11,24 @@
 namespace wharfside::parley {
 namespace {
 
-using Kind = JSONValue::Kind;
+using ValueKind = JSONValue::Kind;
 
 TEST(JSONValue, EachCaseReadsAndWritesBackTheSameText) {
-    const std::pair<const char*, Kind> cases[] = {
-        {"null", Kind::null},
-        {"true", Kind::boolean},
-        {"false", Kind::boolean},
-        {"0", Kind::integer},
-        {"1", Kind::integer},  // never a boolean
-        {"-9223372036854775808", Kind::integer},
-        {"9223372036854775807", Kind::integer},
-        {R"("")", Kind::string},
-        {R"("true")", Kind::string},
-        {R"("a/b \"q\" \\ é \u0001")", Kind::string},
-        {"[]", Kind::array},
-        {"{}", Kind::object},
-        {R"([1,"x",null,[true,{}]])", Kind::array},
-        {R"({"a":{"b":[-1,0]},"c":null})", Kind::object},
+    const std::pair<const char*, ValueKind> cases[] = {
+        {"null", ValueKind::null},
+        {"true", ValueKind::boolean},
+        {"false", ValueKind::boolean},
+        {"0", ValueKind::integer},
+        {"1", ValueKind::integer},  // never a boolean
+        {"-9223372036854775808", ValueKind::integer},
+        {"9223372036854775807", ValueKind::integer},
+        {R"("")", ValueKind::string},
+        {R"("true")", ValueKind::string},
+        {R"("a/b \"q\" \\ é \u0001")", ValueKind::string},
+        {"[]", ValueKind::array},
+        {"{}", ValueKind::object},
+        {R"([1,"x",null,[true,{}]])", ValueKind::array},
+        {R"({"a":{"b":[-1,0]},"c":null})", ValueKind::object},
     };
     for (const auto& [text, kind] : cases) {
         const auto value = JSONValue::parse(text);

@@ -13,28 +13,14 @@
 #include <thread>
 #include <vector>
 
+#include "ServiceTestSupport.h"
 #include "platform/MainQueue.h"
 
 namespace wharfside::platform {
 namespace {
 
-// Runs the event loop until done() holds or the time is up; returns done().
-bool spinUntil(const std::function<bool()>& done, int timeoutMilliseconds = 5000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && !clock.hasExpired(timeoutMilliseconds)) {
-        QEventLoop loop;
-        QTimer::singleShot(2, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return done();
-}
-
-void spinFor(int milliseconds) {
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using testing::spinFor;
+using testing::spinUntil;
 
 bool onApplicationThread() {
     return QThread::currentThread() == QCoreApplication::instance()->thread();

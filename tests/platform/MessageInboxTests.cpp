@@ -12,7 +12,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "TestSupport.h"
+#include "ServiceTestSupport.h"
 #include "platform/InboxConnectionReader.h"
 #include "platform/MessageInbox.h"
 #include "platform/ProcessHandle.h"
@@ -22,16 +22,6 @@ namespace {
 
 using platform::InboxConnectionReader;
 using State = InboxConnectionReader::State;
-
-bool spinUntil(const std::function<bool()>& condition, int milliseconds = 5000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > milliseconds) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 std::string header(std::uint32_t length) {
     return {static_cast<char>(length >> 24), static_cast<char>(length >> 16), static_cast<char>(length >> 8),

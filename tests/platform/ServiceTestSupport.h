@@ -19,27 +19,10 @@
 #include <string>
 #include <thread>
 
+#include "../support/Spin.h"
 #include "TestSupport.h"
 
 namespace wharfside::testing {
-
-// Runs the event loop until done() holds or the time is up; returns done().
-inline bool spinUntil(const std::function<bool()>& done, int timeoutMilliseconds = 5000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && !clock.hasExpired(timeoutMilliseconds)) {
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return done();
-}
-
-inline void spinFor(int milliseconds) {
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 // A D-Bus daemon of our own for one test, with its socket in a private folder, so services can be
 // faked under their real names without touching the machine's buses.

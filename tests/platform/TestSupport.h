@@ -20,7 +20,16 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Date.h"
+
 namespace wharfside::testing {
+
+// The moment an ISO 8601 text names.
+inline Date at(const char* iso) {
+    auto date = Date::parseIso8601(iso);
+    if (!date) throw std::invalid_argument(std::string("not a date: ") + iso);
+    return *date;
+}
 
 // A private folder for one test, removed with its contents afterwards.
 class TempFolder {
@@ -36,6 +45,7 @@ class TempFolder {
 };
 
 inline void writeText(const std::filesystem::path& file, const std::string& text) {
+    std::filesystem::create_directories(file.parent_path());
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out << text;
     if (!out) throw std::runtime_error("cannot write " + file.string());

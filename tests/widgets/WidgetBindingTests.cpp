@@ -70,7 +70,7 @@ using testing::pumpEvents;
 
 struct BindingFixture {
     explicit BindingFixture(std::vector<DockElement> elements)
-        : state(testing::makeDockState()),
+        : state(testing::makeViewDockState()),
           model(std::make_shared<DockItemsModel>(std::move(elements))),
           view(*model, *state, f.context) {
         state->setIconSize(48);

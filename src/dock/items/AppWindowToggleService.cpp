@@ -11,6 +11,7 @@
 
 #include "model/PerformanceDiagnostics.h"
 #include "platform/AccessibilityManager.h"
+#include "platform/CanonicalText.h"
 #include "platform/Clock.h"
 #include "platform/JsonText.h"
 #include "platform/MainQueue.h"
@@ -21,10 +22,6 @@
 namespace wharfside {
 
 namespace {
-
-std::string trimmed(const std::string& text) {
-    return QString::fromStdString(text).trimmed().toStdString();
-}
 
 std::string lowercased(const std::string& text) {
     return QString::fromStdString(text).toLower().toStdString();
@@ -230,11 +227,11 @@ std::optional<std::string> AppWindowToggleService::windowServerTitle(std::uint32
 
 std::string AppWindowToggleService::windowTitle(const platform::WindowListEntry& record,
                                                 bool allowWindowServerTitle) const {
-    std::string title = trimmed(record.name);
+    std::string title = trimmedText(record.name);
     if (!title.empty()) return title;
     if (allowWindowServerTitle)
         if (const auto number = windowNumber(record))
-            if (const auto serverTitle = windowServerTitle(*number)) return trimmed(*serverTitle);
+            if (const auto serverTitle = windowServerTitle(*number)) return trimmedText(*serverTitle);
     return "";
 }
 
@@ -276,7 +273,7 @@ std::optional<CGWindowActivationFallbackCandidate> AppWindowToggleService::fallb
     if (!number || !frame || !isSubstantial(*frame) || record.alpha < 0.01) return std::nullopt;
     CGWindowActivationFallbackCandidate candidate{
         static_cast<int>(*number), *frame, record.isOnscreen, record.alpha, windowTitle(record, true), false};
-    if (!candidate.isOnscreen && trimmed(candidate.title).empty())
+    if (!candidate.isOnscreen && trimmedText(candidate.title).empty())
         candidate.hasKnownSpace = !spaceIDs(*number).empty();
     return candidate;
 }
@@ -288,14 +285,14 @@ std::optional<int> AppWindowToggleService::bestFallbackWindowNumber(
         auto candidate = fallbackCandidate(record);
         if (!candidate) continue;
         if (!isSubstantial(candidate->frame) || candidate->alpha < 0.01) continue;
-        if (candidate->isOnscreen || !trimmed(candidate->title).empty() || candidate->hasKnownSpace)
+        if (candidate->isOnscreen || !trimmedText(candidate->title).empty() || candidate->hasKnownSpace)
             candidates.push_back(std::move(*candidate));
     }
     if (candidates.empty()) return std::nullopt;
     if (candidates.size() == 1) return candidates.front().windowNumber;
     const auto score = [](const CGWindowActivationFallbackCandidate& c) {
         double value = c.frame.width() * c.frame.height();
-        if (!trimmed(c.title).empty()) value += 10'000'000;
+        if (!trimmedText(c.title).empty()) value += 10'000'000;
         if (c.isOnscreen) value += 5'000'000;
         if (c.hasKnownSpace) value += 1'000'000;
         return value;
@@ -498,7 +495,7 @@ std::vector<PreviewWindowDescriptor> AppWindowToggleService::uniquePreviewDescri
 }
 
 std::string windowEntryLabel(const PreviewWindowDescriptor& window) {
-    const std::string title = trimmed(window.title);
+    const std::string title = trimmedText(window.title);
     if (title.empty()) return window.state.isMinimized ? "Minimized Window" : "Window";
     return window.state.isMinimized ? title + " (Minimized)" : title;
 }

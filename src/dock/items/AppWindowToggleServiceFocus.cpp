@@ -9,6 +9,7 @@
 
 #include "dock/items/AppWindowToggleService.h"
 #include "model/PerformanceDiagnostics.h"
+#include "platform/CanonicalText.h"
 #include "platform/MainQueue.h"
 #include "platform/Scheduler.h"
 #include "platform/WindowActions.h"
@@ -19,10 +20,6 @@ namespace {
 
 using platform::RunningApplication;
 using platform::WindowElement;
-
-std::string trimmed(const std::string& text) {
-    return QString::fromStdString(text).trimmed().toStdString();
-}
 
 bool containsEitherWay(const std::string& a, const std::string& b) {
     const QString first = QString::fromStdString(a), second = QString::fromStdString(b);
@@ -367,7 +364,7 @@ bool AppWindowToggleService::focusDescriptorWindow(std::uint32_t windowNumber,
     const auto* first = recordOf(windowNumber);
     DescriptorWindowEvidence target;
     target.windowNumber = windowNumber;
-    target.targetTitle = title ? trimmed(*title) : first ? windowTitle(*first, true) : std::string();
+    target.targetTitle = title ? trimmedText(*title) : first ? windowTitle(*first, true) : std::string();
     target.targetFrame = frame ? frame : first ? windowBounds(*first) : std::nullopt;
     target.targetOnScreen = isOnScreen ? isOnScreen
                             : first    ? std::optional(isWindowOnscreen(*first))
@@ -396,7 +393,7 @@ bool AppWindowToggleService::focusDescriptorWindow(std::uint32_t windowNumber,
             if (record)
                 if (const auto bounds = windowBounds(*record); bounds && isWideShortStrip(*bounds)) continue;
         }
-        evidence.elementTitle = trimmed(element.title.value_or(""));
+        evidence.elementTitle = trimmedText(element.title.value_or(""));
         if (record) {
             evidence.hasRecord = true;
             evidence.recordOnScreen = isWindowOnscreen(*record);

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const platform::Log handlerLog{"DragAndDropHandler"}, dropLog{"DROP"}, dropSyncLog{"DROP-SYNC"},
+const platform::Log handlerLog{"DragAndDropHandler"}, dropHandlerLog{"DROP"}, dropSyncLog{"DROP-SYNC"},
     dropVerifyLog{"DROP-VERIFY"}, dropErrorLog{"DROP-ERROR"}, addDialogLog{"ADD-DIALOG"};
 
 }  // namespace
@@ -97,13 +97,13 @@ void DragAndDropHandler::addDroppedItem(const std::string& path, bool isDirector
 
     if (!dockState_ || dockState_->window.expired()) return;
     const std::string dock = dockState_->id().toString();
-    dropLog.info("===== DRAG AND DROP DEBUG =====");
-    dropLog.info("Dock ID: " + dock);
-    dropLog.info("Dock Color: " + dockState_->color().hexString());
-    dropLog.info("Dock Name: " + dockState_->customName());
-    dropLog.info("Item Added: " + item.name + " at " + item.path);
-    dropLog.info("Total Items Now: " + std::to_string(itemsModel_.items().size()));
-    dropLog.info("================================");
+    dropHandlerLog.info("===== DRAG AND DROP DEBUG =====");
+    dropHandlerLog.info("Dock ID: " + dock);
+    dropHandlerLog.info("Dock Color: " + dockState_->color().hexString());
+    dropHandlerLog.info("Dock Name: " + dockState_->customName());
+    dropHandlerLog.info("Item Added: " + item.name + " at " + item.path);
+    dropHandlerLog.info("Total Items Now: " + std::to_string(itemsModel_.items().size()));
+    dropHandlerLog.info("================================");
 
     DockAppDelegate* delegate = context_.delegate;
     if (!delegate) return;
@@ -126,10 +126,10 @@ DockItem DragAndDropHandler::makeDockItem(const std::string& path, bool isDirect
         NetworkVolumeService* volumes = services_.networkVolumes;
         if (volumes && volumes->isNetworkVolume(path)) {
             if (const auto url = volumes->networkURL(path)) {
-                dropLog.info("Network folder detected, URL: " + *url);
+                dropHandlerLog.info("Network folder detected, URL: " + *url);
                 item.networkURL = *url;
             } else {
-                dropLog.info("Network folder detected but could not determine network URL");
+                dropHandlerLog.info("Network folder detected but could not determine network URL");
             }
         }
         return item;

@@ -25,10 +25,6 @@ std::shared_ptr<CustomWindow> windowOf(const DockState& state) {
     return std::dynamic_pointer_cast<CustomWindow>(state.window.lock());
 }
 
-std::string number(double value) {
-    return shortestDoubleText(value);
-}
-
 const platform::Log framesLog{"ApproxElementFrames"};
 
 }  // namespace
@@ -90,13 +86,13 @@ std::vector<Rect> DockLayoutCalculator::approximateElementFrames(const DockItems
             main = s + g + 8;
             framesLog.info(
                 (horizontal ? "Added drag handle at start, x now: " : "Added drag handle at top, y now: ") +
-                number(main));
+                shortestDoubleText(main));
         }
         if (state.collapseMode() != CollapseMode::none && collapseButtonFirst) {
             main += s + g;
             framesLog.info((horizontal ? "Added collapse button at start, x now: "
                                        : "Added collapse button at top, y now: ") +
-                           number(main));
+                           shortestDoubleText(main));
         }
     }
     const auto& elements = itemsModel.elements();
@@ -108,14 +104,16 @@ std::vector<Rect> DockLayoutCalculator::approximateElementFrames(const DockItems
         const double length = elementLength(element, s, state.orientation());
         if (const auto* widget = element.widget())
             framesLog.info(fmt::format("Element {}: widget '{}' size={}", i, widget->metadata().displayName,
-                                       number(length)));
+                                       shortestDoubleText(length)));
         else
-            framesLog.info(fmt::format("Element {}: item '{}' size={}", i, element.item()->name, number(s)));
+            framesLog.info(
+                fmt::format("Element {}: item '{}' size={}", i, element.item()->name, shortestDoubleText(s)));
         const Rect frame = horizontal ? Rect(main, cross, length, s) : Rect(cross, main, s, length);
         frames.push_back(frame);
-        framesLog.info(fmt::format("Element {} frame: ({}, {}, {}, {})", i, number(frame.origin.x),
-                                   number(frame.origin.y), number(frame.size.width),
-                                   number(frame.size.height)));
+        framesLog.info(fmt::format("Element {} frame: ({}, {}, {}, {})", i,
+                                   shortestDoubleText(frame.origin.x), shortestDoubleText(frame.origin.y),
+                                   shortestDoubleText(frame.size.width),
+                                   shortestDoubleText(frame.size.height)));
         main += length;
         if (i + 1 < elements.size()) main += g;
     }

@@ -22,7 +22,7 @@ constexpr double kExpandedMargin = 25;
 constexpr double kCollapseButtonInset = 6;
 constexpr double kNotchHoverFactor = 0.48;
 
-const char* text(bool value) {
+const char* flagText(bool value) {
     return value ? "true" : "false";
 }
 
@@ -192,7 +192,8 @@ void MouseTrackingController::mouseEntered() {
     if (state->isCollapsed())
         platform::Log("Hover Debug")
             .info(std::string("Mouse entered collapsed dock - hoverToExpand: ") +
-                  text(state->hoverToExpand()) + ", isHoverExpanded: " + text(state->isHoverExpanded));
+                  flagText(state->hoverToExpand()) +
+                  ", isHoverExpanded: " + flagText(state->isHoverExpanded));
     if (state->hoverToExpand() && state->isCollapsed() && !state->isHoverExpanded) {
         platform::Log("Hover Debug").info("Starting hover expand timer");
         state->isMouseOverCollapsed = true;
@@ -221,8 +222,8 @@ void MouseTrackingController::mouseExited() {
     if (const auto w = window(); w && magnifiedContentContains(*w, pointerLocation())) return;
     if (state->isCollapsed() || state->isHoverExpanded)
         platform::Log("Hover Debug")
-            .info(std::string("Mouse exited dock - isCollapsed: ") + text(state->isCollapsed()) +
-                  ", isHoverExpanded: " + text(state->isHoverExpanded));
+            .info(std::string("Mouse exited dock - isCollapsed: ") + flagText(state->isCollapsed()) +
+                  ", isHoverExpanded: " + flagText(state->isHoverExpanded));
     if (state->hoverToExpand()) {
         if (state->isHoverExpanded) {
             state->isMouseOverCollapsed = false;

@@ -7,6 +7,7 @@
 #include "dock/previews/WindowImageCapture.h"
 #include "model/AppSettings.h"
 #include "platform/AccessibilityManager.h"
+#include "platform/CanonicalText.h"
 
 namespace wharfside {
 
@@ -19,10 +20,6 @@ const Rect kFallbackFrame(0, 0, 1280, 720);
 
 QString qt(const std::string& text) {
     return QString::fromStdString(text);
-}
-
-std::string trimmed(const std::string& text) {
-    return qt(text).trimmed().toStdString();
 }
 
 bool isLargeEnough(const Rect& frame) {
@@ -189,10 +186,10 @@ std::vector<DockHoverPreviewWindow> DockHoverPreviewWindowList::buildPreviewWind
             !(spaces.empty() ? onScreen : onVisibleSpace))
             continue;
 
-        std::string serverTitle = record ? trimmed(record->name) : std::string();
+        std::string serverTitle = record ? trimmedText(record->name) : std::string();
         if (serverTitle.empty())
-            if (const auto title = service.windowServerTitle(number)) serverTitle = trimmed(*title);
-        std::string title = descriptor ? trimmed(descriptor->title) : std::string();
+            if (const auto title = service.windowServerTitle(number)) serverTitle = trimmedText(*title);
+        std::string title = descriptor ? trimmedText(descriptor->title) : std::string();
         if (title.empty()) title = serverTitle;
         if (title.empty()) title = request.displayName + " Window";
         if (!trusted && serverTitle.empty()) continue;

@@ -16,10 +16,6 @@ constexpr const char* kCategory = "PreviewCache";
 
 using platform::WindowObserver;
 
-bool registered(WindowObserver::Registration result) {
-    return result != WindowObserver::Registration::failure;
-}
-
 }  // namespace
 
 void PreviewWindowCacheService::scheduleAXObserverSync() {
@@ -65,7 +61,7 @@ void PreviewWindowCacheService::ensureAXObserver(const platform::RunningApplicat
             continue;
         }
         // Any other failure leaves the key out, so that a later pass tries again.
-        if (registered(c_.observer->addNotification(pid, 0, name)))
+        if (WindowObserver::registered(c_.observer->addNotification(pid, 0, name)))
             axNotificationRegistrations_.insert(std::move(key));
     }
     registerWindowNotifications(pid);
@@ -97,7 +93,7 @@ void PreviewWindowCacheService::registerWindowNotifications(int pid) {
                 continue;
             }
             ++attempts;
-            if (registered(c_.observer->addNotification(pid, window, name)))
+            if (WindowObserver::registered(c_.observer->addNotification(pid, window, name)))
                 axNotificationRegistrations_.insert(std::move(key));
         }
     }

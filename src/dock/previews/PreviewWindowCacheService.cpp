@@ -16,7 +16,7 @@ namespace wharfside {
 
 namespace {
 
-constexpr const char* kCategory = "PreviewCache";
+constexpr const char* kCacheCategory = "PreviewCache";
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -113,7 +113,7 @@ void PreviewWindowCacheService::applySetting() {
 
 void PreviewWindowCacheService::activate() {
     isStarted_ = true;
-    PerformanceDiagnostics::logEvent("service.start", kCategory, {});
+    PerformanceDiagnostics::logEvent("service.start", kCacheCategory, {});
     rememberRunningApplications();
     addWorkspaceObservers();
     addScreenObservers();
@@ -125,7 +125,7 @@ void PreviewWindowCacheService::activate() {
 void PreviewWindowCacheService::deactivate() {
     if (!isStarted_) return;
     isStarted_ = false;
-    PerformanceDiagnostics::logEvent("service.stop", kCategory, {});
+    PerformanceDiagnostics::logEvent("service.stop", kCacheCategory, {});
     removeWorkspaceObservers();
     removeScreenObservers();
     onAXQueue([this] { removeAllAXObservers(); });

@@ -4,17 +4,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/CanonicalText.h"
 #include "platform/PlatformInfo.h"
 
 namespace wharfside {
 
 namespace {
 
-std::string trimmed(const std::string& text) {
-    return QString::fromStdString(text).trimmed().toStdString();
-}
-
-double area(const Rect& frame) {
+double frameArea(const Rect& frame) {
     return frame.width() * frame.height();
 }
 
@@ -44,7 +41,7 @@ std::optional<ShareableWindowsByPID> WindowImageCapture::fetchShareableWindowsBy
 }
 
 bool WindowImageCapture::precedes(const ShareableWindowCandidate& a, const ShareableWindowCandidate& b) {
-    const double difference = area(a.frame) - area(b.frame);
+    const double difference = frameArea(a.frame) - frameArea(b.frame);
     if (std::abs(difference) > 1.0) return difference > 0;
     if (a.isOnScreen != b.isOnScreen) return a.isOnScreen;
     if (a.title.empty() != b.title.empty()) return !a.title.empty();
@@ -60,7 +57,7 @@ ShareableWindowsByPID WindowImageCapture::shareableWindowsByPID(
         if (frame.width() < AppWindowToggleService::minimumPreviewWindowSize ||
             frame.height() < AppWindowToggleService::minimumPreviewWindowSize)
             continue;
-        byPID[window.ownerPid].push_back({window.number, trimmed(window.name), frame, window.isOnscreen});
+        byPID[window.ownerPid].push_back({window.number, trimmedText(window.name), frame, window.isOnscreen});
     }
     // Areas within a point of each other tie, so the order is not a strict weak one that std::sort
     // may rely on; a process has few windows, and an insertion sort is safe with any order.

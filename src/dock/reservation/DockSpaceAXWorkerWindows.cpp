@@ -3,24 +3,16 @@
 
 #include "dock/reservation/DockSpaceAXWorker.h"
 #include "dock/reservation/DockSpaceReservationService.h"
+#include "dock/screens/DockScreens.h"
 #include "model/PerformanceDiagnostics.h"
 
 namespace wharfside {
 
 namespace {
 
-constexpr const char* kCategory = "DockSpace";
+constexpr const char* kDockSpaceCategory = "DockSpace";
 
 using platform::WindowObserver;
-
-bool registered(WindowObserver::Registration result) {
-    return result != WindowObserver::Registration::failure;
-}
-
-// Rectangles that only touch do not intersect.
-bool intersects(const Rect& a, const Rect& b) {
-    return a.minX() < b.maxX() && b.minX() < a.maxX() && a.minY() < b.maxY() && b.minY() < a.maxY();
-}
 
 }  // namespace
 
@@ -28,38 +20,42 @@ bool intersects(const Rect& a, const Rect& b) {
 
 void DockSpaceAXWorker::ensureObserver(int pid) {
     if (observedPIDs_.contains(pid)) {
-        PerformanceDiagnostics::logAXObserverEvent("axObserver.reused", pid, kCategory);
+        PerformanceDiagnostics::logAXObserverEvent("axObserver.reused", pid, kDockSpaceCategory);
         registerWindowNotifications(pid);
         return;
     }
     // A process that cannot be observed now is tried again at the next sync.
     if (!c_.observer.createObserver(pid)) return;
     observedPIDs_.insert(pid);
-    PerformanceDiagnostics::logAXObserverCreated(pid, static_cast<std::int64_t>(observedPIDs_.size()), kCategory);
+    PerformanceDiagnostics::logAXObserverCreated(pid, static_cast<std::int64_t>(observedPIDs_.size()),
+                                                 kDockSpaceCategory);
     DockSpaceReservationService::logReservationEvent(
         "reservation.axObserver", "pid=" + std::to_string(pid) + " result=created totalObservers=" +
                                       std::to_string(observedPIDs_.size()));
     for (const char* name : WindowObserver::applicationNotifications) {
         AXNotificationRegistrationKey key{pid, 0, name};
         if (registrations_.contains(key)) {
-            PerformanceDiagnostics::logAXNotificationRegistrationSkipped(pid, name, kCategory);
+            PerformanceDiagnostics::logAXNotificationRegistrationSkipped(pid, name, kDockSpaceCategory);
             continue;
         }
-        if (registered(c_.observer.addNotification(pid, 0, name))) registrations_.insert(std::move(key));
+        if (WindowObserver::registered(c_.observer.addNotification(pid, 0, name)))
+            registrations_.insert(std::move(key));
     }
     registerWindowNotifications(pid);
 }
 
 void DockSpaceAXWorker::registerWindowNotifications(int pid) {
     if (!observedPIDs_.contains(pid)) {
-        PerformanceDiagnostics::logAXObserverEvent("axWindowNotifications.missingObserver", pid, kCategory);
+        PerformanceDiagnostics::logAXObserverEvent("axWindowNotifications.missingObserver", pid,
+                                                   kDockSpaceCategory);
         return;
     }
     const bool diagnostics = PerformanceDiagnostics::isEnabled();
     const double start = diagnostics ? now() : 0;
     const auto windows = c_.reader.windows(pid);
     if (!windows) {
-        PerformanceDiagnostics::logAXObserverEvent("axWindowNotifications.noWindows", pid, kCategory);
+        PerformanceDiagnostics::logAXObserverEvent("axWindowNotifications.noWindows", pid,
+                                                   kDockSpaceCategory);
         return;
     }
     int attempts = 0;
@@ -71,11 +67,11 @@ void DockSpaceAXWorker::registerWindowNotifications(int pid) {
             AXNotificationRegistrationKey key{pid, window, name};
             if (registrations_.contains(key)) {
                 ++skipped;
-                PerformanceDiagnostics::logAXNotificationRegistrationSkipped(pid, name, kCategory);
+                PerformanceDiagnostics::logAXNotificationRegistrationSkipped(pid, name, kDockSpaceCategory);
                 continue;
             }
             ++attempts;
-            if (registered(c_.observer.addNotification(pid, window, name)))
+            if (WindowObserver::registered(c_.observer.addNotification(pid, window, name)))
                 registrations_.insert(std::move(key));
         }
         recordObservedFrame({pid, window});
@@ -86,7 +82,7 @@ void DockSpaceAXWorker::registerWindowNotifications(int pid) {
     });
     if (diagnostics)
         PerformanceDiagnostics::recordDuration(
-            "axWindowNotifications.register", kCategory, 10, now() - start, [&] {
+            "axWindowNotifications.register", kDockSpaceCategory, 10, now() - start, [&] {
                 return "pid=" + std::to_string(pid) + " windows=" + std::to_string(windows->size()) +
                        " notificationAttempts=" + std::to_string(attempts) +
                        " skippedRegistrations=" + std::to_string(skipped) +

@@ -37,7 +37,7 @@ std::string displayName(const DockState& state) {
     return state.customName().empty() ? "Unnamed Dock" : state.customName();
 }
 
-const ScreenResolved* resolvedWithScreen(const ScreenResolutionResult& result) {
+const ScreenResolved* resolvedToScreen(const ScreenResolutionResult& result) {
     const auto* resolved = std::get_if<ScreenResolved>(&result);
     return resolved && resolved->screen ? resolved : nullptr;
 }
@@ -200,7 +200,7 @@ void ScreenConfigurationService::returnDocksToPreferredScreens() {
         if (!assigned && !trimmedIdentityText(state.preferredScreenID)) continue;
         const auto result = state.resolveScreen(current, policy);
         if (assigned) state.commitResolvedScreen(result);
-        const auto* resolved = resolvedWithScreen(result);
+        const auto* resolved = resolvedToScreen(result);
         if (!resolved) continue;
         const platform::ScreenInfo target = *resolved->screen;
         if (current && c_.dock.screens().isSameScreen(*current, target)) continue;
@@ -279,7 +279,7 @@ void ScreenConfigurationService::clearAutohideAfterScreenChange() {
         auto& state = window->dockState();
         if (!state.autohideEnabled() || !state.isAutoHidden()) continue;
         const auto current = screens.current(*window);
-        if (!resolvedWithScreen(state.resolveScreen(current, kLowConfidencePolicy))) continue;
+        if (!resolvedToScreen(state.resolveScreen(current, kLowConfidencePolicy))) continue;
         log_.info(fmt::format("👀 Dock '{}' cleared from autohide after screen change", displayName(state)));
         state.revealFromAutohide();
     }
@@ -296,7 +296,7 @@ std::optional<platform::ScreenInfo> ScreenConfigurationService::screen(
     const auto result = screens->resolveScreen(
         trimmedIdentityText(fingerprint).value_or(""),
         screens->makeDisplayIdentitySnapshots(screens->connectedScreens()), hints, kLowConfidencePolicy);
-    if (const auto* resolved = resolvedWithScreen(result)) return resolved->screen;
+    if (const auto* resolved = resolvedToScreen(result)) return resolved->screen;
     return std::nullopt;
 }
 

@@ -6,6 +6,7 @@
 
 #include "dock/views/TextCharacters.h"
 #include "model/NotificationSettings.h"
+#include "platform/CanonicalText.h"
 
 namespace wharfside::IconMetrics {
 
@@ -13,10 +14,6 @@ namespace {
 
 bool usable(std::optional<double> factor) {
     return factor && std::isfinite(*factor) && *factor >= 1.0;
-}
-
-std::string trimmed(const std::string& text) {
-    return QString::fromStdString(text).trimmed().toStdString();
 }
 
 }  // namespace
@@ -39,7 +36,8 @@ double displayIconSize(const DockItem& item, double iconSize, double scale) {
 std::string labelText(const DockItem& item) {
     std::string text = item.name;
     if (item.customVisibleName)
-        if (std::string custom = trimmed(*item.customVisibleName); !custom.empty()) text = std::move(custom);
+        if (std::string custom = trimmedText(*item.customVisibleName); !custom.empty())
+            text = std::move(custom);
     if (TextCharacters::count(text) < 11) return text;
     return TextCharacters::prefix(text, 9) + "\u2026";
 }

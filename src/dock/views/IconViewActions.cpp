@@ -20,6 +20,7 @@
 #include "model/AppSettings.h"
 #include "model/DockState.h"
 #include "model/FolderOpeningRouter.h"
+#include "platform/CanonicalText.h"
 #include "platform/DesktopEntries.h"
 #include "platform/FileIcons.h"
 #include "platform/Log.h"
@@ -36,10 +37,6 @@ const platform::Log iconLog{"IconView"}, networkFolderLog{"NetworkFolder"}, relo
 bool fileExists(const std::string& path) {
     std::error_code error;
     return fs::exists(path, error);
-}
-
-std::string trimmed(const std::string& text) {
-    return QString::fromStdString(text).trimmed().toStdString();
 }
 
 }  // namespace
@@ -236,7 +233,7 @@ void IconView::showFolderOpenFailedAlert(const std::string& reason) {
 
 FolderOpenerPreference IconView::effectiveFolderOpener() const {
     if (item_.type == DockItemType::folder && item_.folderOpenWithAppBundleID) {
-        const std::string identifier = trimmed(*item_.folderOpenWithAppBundleID);
+        const std::string identifier = trimmedText(*item_.folderOpenWithAppBundleID);
         if (!identifier.empty())
             return FolderOpenerPreference::forBundleIdentifier(identifier,
                                                                platform::DesktopEntries::fromEnvironment());

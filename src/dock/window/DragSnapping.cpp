@@ -20,10 +20,6 @@ const platform::Log& windowLog() {
     return log;
 }
 
-std::string number(double value) {
-    return shortestDoubleText(value);
-}
-
 }  // namespace
 
 Point DragSnapping::magneticOrigin(const Rect& frame, const Rect& screen, double threshold, double margin) {
@@ -76,8 +72,9 @@ void DragSnapping::snapToFixedEdge(CustomWindow& window) {
     }
     const Rect f = window.frame();
     windowLog().notice("snapToFixedEdge: edge=" + std::string(toRaw(*state.pinnedEdge())) +
-                       ", currentFrame=(" + number(f.origin.x) + ", " + number(f.origin.y) + ", " +
-                       number(f.size.width) + ", " + number(f.size.height) + ")");
+                       ", currentFrame=(" + shortestDoubleText(f.origin.x) + ", " +
+                       shortestDoubleText(f.origin.y) + ", " + shortestDoubleText(f.size.width) + ", " +
+                       shortestDoubleText(f.size.height) + ")");
     auto target = window.context().lifecycle().resolvedFixedDockScreen(window);
     if (!target) target = window.context().screens().mainScreen();
     auto request = DockPositionRequest::fixed(state, target);
@@ -96,8 +93,9 @@ void DragSnapping::applySnapResult(CustomWindow& window, const std::optional<Doc
             state.setIsUpdatingPosition(false);
             return;
         }
-        windowLog().notice("snapToFixedEdge: Applying calculated position: (" + number(result->origin.x) +
-                           ", " + number(result->origin.y) + ")");
+        windowLog().notice("snapToFixedEdge: Applying calculated position: (" +
+                           shortestDoubleText(result->origin.x) + ", " +
+                           shortestDoubleText(result->origin.y) + ")");
         w->setFrame(Rect(result->origin, result->size), true);
         state.setIsUpdatingPosition(false);
         if (const auto screen = w->screen())

@@ -9,10 +9,6 @@ namespace wharfside {
 
 namespace {
 
-std::string number(double value) {
-    return shortestDoubleText(value);
-}
-
 const platform::Log anchorLog{"Anchor"}, anchorContentSizeLog{"AnchorContentSize"};
 
 bool moved(double a, double b) {
@@ -79,12 +75,12 @@ Point FrameAnchoring::anchoredOrigin(const DockState& state, const Rect& referen
             origin.y = reference.maxY() - h;
             if (moved(origin.y, proposed.origin.y))
                 log.info("Vertical topToBottom" + tag + ": preserving top edge, y from " +
-                         number(proposed.origin.y) + " to " + number(origin.y));
+                         shortestDoubleText(proposed.origin.y) + " to " + shortestDoubleText(origin.y));
         } else if (state.collapseMode() == CollapseMode::bottomToTop) {
             origin.y = reference.minY();
             if (moved(origin.y, proposed.origin.y))
                 log.info("Vertical bottomToTop" + tag +
-                         ": preserving bottom edge at y=" + number(reference.minY()));
+                         ": preserving bottom edge at y=" + shortestDoubleText(reference.minY()));
         }
         return origin;
     }
@@ -93,18 +89,20 @@ Point FrameAnchoring::anchoredOrigin(const DockState& state, const Rect& referen
         origin.y = reference.minY();
         if (moved(origin.y, proposed.origin.y))
             log.info((contentSize ? "Horizontal" : "Horizontal height change") + tag +
-                     ": preserving Y from " + number(proposed.origin.y) + " to " + number(reference.minY()));
+                     ": preserving Y from " + shortestDoubleText(proposed.origin.y) + " to " +
+                     shortestDoubleText(reference.minY()));
     }
     if (state.collapseMode() != CollapseMode::rightToLeft) return origin;
     if (contentSize) {
         if (std::fabs(proposed.maxX() - reference.maxX()) > kRightEdgeTolerance) {
             origin.x = reference.maxX() - w;
-            log.info("Horizontal rightToLeft: anchoring right edge to x=" + number(origin.x));
+            log.info("Horizontal rightToLeft: anchoring right edge to x=" + shortestDoubleText(origin.x));
         }
     } else if (moved(w, reference.size.width)) {
         origin.x = reference.maxX() - w;
         if (moved(origin.x, proposed.origin.x))
-            log.info("Horizontal rightToLeft" + tag + ": preserving right edge at x=" + number(origin.x));
+            log.info("Horizontal rightToLeft" + tag +
+                     ": preserving right edge at x=" + shortestDoubleText(origin.x));
     }
     return origin;
 }

@@ -16,10 +16,6 @@ const std::set<std::string> kOfferNames = {"provider", "replacing", "request", "
 const std::set<std::string> kReadyNames = {"expires", "key", "port", "request", "session"};
 const std::set<std::string> kErrorNames = {"error", "request"};
 
-void checkCancellation(const std::stop_token& cancellation) {
-    if (cancellation.stop_requested()) throw CancellationError();
-}
-
 // The very process a request went to: the same application at the same location, with the same
 // process id, and that process still the one proved then (while it runs, no other has its id).
 bool isSameProcess(const VerifiedApplication& sender, const VerifiedApplication& peer) {

@@ -68,10 +68,6 @@ std::vector<int> launchOnMainThread(platform::Applications& launcher, const std:
     return outcome->pids;
 }
 
-void checkCancellation(const std::stop_token& cancellation) {
-    if (cancellation.stop_requested()) throw CancellationError();
-}
-
 }  // namespace
 
 std::filesystem::path normalizedLocation(const std::filesystem::path& location) {

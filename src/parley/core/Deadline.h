@@ -18,6 +18,10 @@ class CancellationError : public std::exception {
     const char* what() const noexcept override { return "cancelled"; }
 };
 
+inline void checkCancellation(const std::stop_token& cancellation) {
+    if (cancellation.stop_requested()) throw CancellationError();
+}
+
 // One-shot timers on a background thread. Waits take one, so tests decide when time passes.
 class TimerSource {
   public:

@@ -13,7 +13,7 @@ namespace wharfside::platform {
 
 namespace {
 
-const Log& log() {
+const Log& launchLog() {
     static const Log instance("com.wharfSide", "Applications");
     return instance;
 }
@@ -79,7 +79,7 @@ void ApplicationLauncher::reveal(const std::filesystem::path& path) {
         try {
             startDetached({options_.opener, folder});
         } catch (const LaunchError& error) {
-            log().error(error.what());
+            launchLog().error(error.what());
         }
     };
     if (!options_.sessionBus.isConnected()) {

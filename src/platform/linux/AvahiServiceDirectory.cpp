@@ -31,7 +31,7 @@ constexpr qint32 kProtocolIPv4 = 0;
 constexpr qint32 kGroupCollision = 3;
 constexpr qint32 kGroupFailure = 4;
 
-const Log& log() {
+const Log& presenceLog() {
     static const Log instance("Presence");
     return instance;
 }
@@ -75,8 +75,8 @@ class AvahiServiceDirectory::Session : public QObject {
                                            : QDBusConnection::connectToBus(text(options_.busAddress), name);
         interface_ = static_cast<qint32>(::if_nametoindex(options_.interfaceName.c_str()));
         if (!bus_.isConnected() || interface_ == 0) {
-            log().notice("No system bus or no interface " + options_.interfaceName +
-                         ": nothing is published or found");
+            presenceLog().notice("No system bus or no interface " + options_.interfaceName +
+                                 ": nothing is published or found");
             return;
         }
         // Every browser's signals, before any browser exists: a daemon may send the first ones
@@ -142,8 +142,9 @@ class AvahiServiceDirectory::Session : public QObject {
             }
             register_();
         } else if (state == kGroupFailure) {
-            log().notice("Avahi could not publish this program's services: " +
-                         (arguments.size() > 1 ? arguments[1].toString().toStdString() : std::string()));
+            presenceLog().notice(
+                "Avahi could not publish this program's services: " +
+                (arguments.size() > 1 ? arguments[1].toString().toStdString() : std::string()));
         }
     }
 
@@ -173,7 +174,7 @@ class AvahiServiceDirectory::Session : public QObject {
         if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
             browsers_[qvariant_cast<QDBusObjectPath>(reply.arguments()[0]).path()] = type;
         else
-            log().notice("Avahi does not browse " + type + ": " + reply.errorMessage().toStdString());
+            presenceLog().notice("Avahi does not browse " + type + ": " + reply.errorMessage().toStdString());
     }
 
     void daemonEnded() {
@@ -193,7 +194,7 @@ class AvahiServiceDirectory::Session : public QObject {
         } else if (!wanted_.empty()) {
             const auto reply = call("/", kServer, "EntryGroupNew", {});
             if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-                log().notice("Avahi gives no entry group: " + reply.errorMessage().toStdString());
+                presenceLog().notice("Avahi gives no entry group: " + reply.errorMessage().toStdString());
                 return;
             }
             group_ = qvariant_cast<QDBusObjectPath>(reply.arguments()[0]).path();
@@ -205,8 +206,8 @@ class AvahiServiceDirectory::Session : public QObject {
                 {interface_, kProtocolIPv4, quint32(0), text(record.name), text(record.type), QString(),
                  QString(), QVariant::fromValue<quint16>(0), QVariant::fromValue(textRecord(record.text))});
             if (reply.type() != QDBusMessage::ReplyMessage)
-                log().notice("Avahi refused the service " + record.name + ": " +
-                             reply.errorMessage().toStdString());
+                presenceLog().notice("Avahi refused the service " + record.name + ": " +
+                                     reply.errorMessage().toStdString());
         }
         call(group_, kEntryGroup, "Commit", {});
     }

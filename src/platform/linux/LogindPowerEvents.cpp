@@ -10,11 +10,11 @@ namespace wharfside::platform {
 
 namespace {
 
-constexpr const char* kService = "org.freedesktop.login1";
+constexpr const char* kLogind = "org.freedesktop.login1";
 constexpr const char* kPath = "/org/freedesktop/login1";
 constexpr const char* kManager = "org.freedesktop.login1.Manager";
 
-const Log& log() {
+const Log& powerLog() {
     static const Log instance("com.wharfSide", "Power");
     return instance;
 }
@@ -24,17 +24,17 @@ const Log& log() {
 LogindPowerEvents::LogindPowerEvents(QDBusConnection bus, QObject* parent)
     : PowerEvents(parent), bus_(std::move(bus)) {
     if (!bus_.isConnected()) {
-        log().notice("No system bus: sleep and power-off will not be reported");
+        powerLog().notice("No system bus: sleep and power-off will not be reported");
         return;
     }
-    bus_.connect(kService, kPath, kManager, "PrepareForSleep", this, SLOT(prepareForSleep(bool)));
-    bus_.connect(kService, kPath, kManager, "PrepareForShutdown", this, SLOT(prepareForShutdown(bool)));
+    bus_.connect(kLogind, kPath, kManager, "PrepareForSleep", this, SLOT(prepareForSleep(bool)));
+    bus_.connect(kLogind, kPath, kManager, "PrepareForShutdown", this, SLOT(prepareForShutdown(bool)));
     takeDelayLock();
 }
 
 void LogindPowerEvents::takeDelayLock() {
     if (lock_.isValid()) return;
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kManager, "Inhibit");
+    QDBusMessage call = QDBusMessage::createMethodCall(kLogind, kPath, kManager, "Inhibit");
     call << QString("sleep:shutdown") << QString("Wharfside") << QString("Saving the docks")
          << QString("delay");
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
@@ -42,7 +42,7 @@ void LogindPowerEvents::takeDelayLock() {
         finished->deleteLater();
         QDBusPendingReply<QDBusUnixFileDescriptor> reply = *finished;
         if (reply.isError()) {
-            log().notice("No delay lock from logind: " + reply.error().message().toStdString());
+            powerLog().notice("No delay lock from logind: " + reply.error().message().toStdString());
             return;
         }
         lock_ = reply.value();

@@ -22,7 +22,7 @@ struct Property {
     std::string bytes;
 };
 
-Property takeProperty(xcb_connection_t* c, xcb_get_property_cookie_t cookie) {
+Property readProperty(xcb_connection_t* c, xcb_get_property_cookie_t cookie) {
     xcb_generic_error_t* error = nullptr;
     const auto reply = ownReply(xcb_get_property_reply(c, cookie, &error));
     std::free(error);
@@ -107,15 +107,15 @@ std::vector<WindowFacts> readFacts(XConnection& x, const std::vector<xcb_window_
             if (!p.present || p.items.empty()) return std::nullopt;
             return p.items.front();
         };
-        const Property pid = takeProperty(c, k.pid);
-        const Property type = takeProperty(c, k.type);
-        facts.state = takeProperty(c, k.state);
-        facts.allowedActions = takeProperty(c, k.allowed);
-        const Property netName = takeProperty(c, k.netName);
-        const Property wmName = takeProperty(c, k.wmName);
-        const Property desktop = takeProperty(c, k.desktop);
-        const Property opacity = takeProperty(c, k.opacity);
-        const Property extents = takeProperty(c, k.extents);
+        const Property pid = readProperty(c, k.pid);
+        const Property type = readProperty(c, k.type);
+        facts.state = readProperty(c, k.state);
+        facts.allowedActions = readProperty(c, k.allowed);
+        const Property netName = readProperty(c, k.netName);
+        const Property wmName = readProperty(c, k.wmName);
+        const Property desktop = readProperty(c, k.desktop);
+        const Property opacity = readProperty(c, k.opacity);
+        const Property extents = readProperty(c, k.extents);
         xcb_generic_error_t* errors[3] = {};
         const auto attributes = ownReply(xcb_get_window_attributes_reply(c, k.attributes, &errors[0]));
         const auto geometry = ownReply(xcb_get_geometry_reply(c, k.geometry, &errors[1]));
@@ -172,7 +172,7 @@ std::vector<std::uint32_t> ownerPids(XConnection& x, const std::vector<xcb_windo
     std::vector<std::uint32_t> pids;
     pids.reserve(windows.size());
     for (const auto cookie : cookies) {
-        const Property pid = takeProperty(c, cookie);
+        const Property pid = readProperty(c, cookie);
         pids.push_back(pid.items.empty() ? 0 : pid.items.front());
     }
     return pids;

@@ -11,8 +11,8 @@
 namespace wharfside {
 
 namespace {
-constexpr double kPaddingX = 16;
-constexpr double kPaddingY = 8;
+constexpr double kButtonPaddingX = 16;
+constexpr double kButtonPaddingY = 8;
 constexpr double kFontSize = 13;
 constexpr double kIconSpacing = 6;
 // Room around the plate for the primary look's shadow; every look keeps it so that buttons of
@@ -60,8 +60,8 @@ QSize StyledButton::sizeHint() const {
         width += iconSize().width() + (text().isEmpty() ? 0 : kIconSpacing);
         height = std::max(height, double(iconSize().height()));
     }
-    return QSize(int(std::ceil(width + 2 * (kPaddingX + kShadowRoom))),
-                 int(std::ceil(height + 2 * (kPaddingY + kShadowRoom))));
+    return QSize(int(std::ceil(width + 2 * (kButtonPaddingX + kShadowRoom))),
+                 int(std::ceil(height + 2 * (kButtonPaddingY + kShadowRoom))));
 }
 
 QRectF StyledButton::plateRect() const {

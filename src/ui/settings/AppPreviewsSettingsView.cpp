@@ -17,6 +17,7 @@
 #include "platform/AccessibilityManager.h"
 #include "platform/Scheduler.h"
 #include "platform/ScreenRecordingPermission.h"
+#include "ui/settings/BoxLayout.h"
 #include "ui/settings/InfoCard.h"
 #include "ui/settings/PermissionPromptView.h"
 #include "ui/settings/SettingsRow.h"
@@ -48,9 +49,15 @@ QString whole(double points) {
 
 }  // namespace
 
-QString previewWidth(double points) { return "Width of each preview card (" + whole(points) + "px)"; }
-QString previewHeight(double points) { return "Height of each preview card (" + whole(points) + "px)"; }
-QString previewDistance(double points) { return "Space between icon and preview (" + whole(points) + "px)"; }
+QString previewWidth(double points) {
+    return "Width of each preview card (" + whole(points) + "px)";
+}
+QString previewHeight(double points) {
+    return "Height of each preview card (" + whole(points) + "px)";
+}
+QString previewDistance(double points) {
+    return "Space between icon and preview (" + whole(points) + "px)";
+}
 QString compactThreshold(std::int64_t windows) {
     return "Switch to compact when window count reaches this (0 = disabled, current: " +
            QString::number(windows) + ")";
@@ -58,8 +65,12 @@ QString compactThreshold(std::int64_t windows) {
 QString maxColumns(std::int64_t columns) {
     return "Maximum number of preview columns (" + QString::number(columns) + ")";
 }
-QString maxRows(std::int64_t rows) { return "Maximum number of preview rows (" + QString::number(rows) + ")"; }
-QString hoverDelay(double seconds) { return "Delay before showing preview (" + printf("%.2f", seconds) + "s)"; }
+QString maxRows(std::int64_t rows) {
+    return "Maximum number of preview rows (" + QString::number(rows) + ")";
+}
+QString hoverDelay(double seconds) {
+    return "Delay before showing preview (" + printf("%.2f", seconds) + "s)";
+}
 QString inactivityTimeout(double seconds) {
     return "Delay before hiding preview after the mouse leaves (" + printf("%.1f", seconds) + "s)";
 }
@@ -73,14 +84,8 @@ namespace {
 
 constexpr std::array<Tab, 4> kTabs{Tab::general, Tab::display, Tab::timing, Tab::filters};
 
-std::size_t index(Tab tab) { return static_cast<std::size_t>(tab); }
-
-QWidget* column(QWidget* parent, int spacing, QMargins margins = {}) {
-    auto* widget = new QWidget(parent);
-    auto* layout = new QVBoxLayout(widget);
-    layout->setContentsMargins(margins);
-    layout->setSpacing(spacing);
-    return widget;
+std::size_t index(Tab tab) {
+    return static_cast<std::size_t>(tab);
 }
 
 void add(QWidget* container, QWidget* child) {
@@ -105,7 +110,8 @@ QString AppPreviewsSettingsView::title(AppPreviewsTab tab) {
 }
 
 AppPreviewsSettingsView::AppPreviewsSettingsView(Collaborators c, QWidget* parent)
-    : SettingsPage("App Previews", "Configure dock hover previews and related behaviors.", std::nullopt, parent),
+    : SettingsPage("App Previews", "Configure dock hover previews and related behaviors.", std::nullopt,
+                   parent),
       settings_(c.settings),
       accessibility_(c.accessibility),
       screenRecording_(c.screenRecording),
@@ -138,8 +144,8 @@ AppPreviewsSettingsView::AppPreviewsSettingsView(Collaborators c, QWidget* paren
         tabContents_[index(tab)] = column(nullptr, 24);
         addBlock(tabContents_[index(tab)]);
         if (tab == Tab::general) continue;
-        auto* placeholder = new SettingsSection(title(tab) + " Settings",
-                                                "Enable App Previews first to configure this tab.");
+        auto* placeholder =
+            new SettingsSection(title(tab) + " Settings", "Enable App Previews first to configure this tab.");
         placeholder->addContent(new InfoCard(
             "rectangle.on.rectangle", "Turn On App Previews First",
             "Enable hover window previews in the General tab before configuring filters, display, or timing.",
@@ -159,10 +165,11 @@ AppPreviewsSettingsView::AppPreviewsSettingsView(Collaborators c, QWidget* paren
             refresh();
     });
     permissionChanged_ = platform::ObserverRegistration(
-        c.notifications, c.notifications.addObserver(platform::ScreenRecordingPermissionManager::kPermissionChanged,
-                                                     [this](const platform::Notification&) {
-                                                         if (isVisible()) refreshPermissions();
-                                                     }));
+        c.notifications,
+        c.notifications.addObserver(platform::ScreenRecordingPermissionManager::kPermissionChanged,
+                                    [this](const platform::Notification&) {
+                                        if (isVisible()) refreshPermissions();
+                                    }));
     refresh();
 }
 
@@ -218,8 +225,8 @@ void AppPreviewsSettingsView::showEvent(QShowEvent* event) {
     refreshPermissions();
 }
 
-SettingsRow* AppPreviewsSettingsView::addRow(QWidget* parent, const QString& rowTitle, const QString& subtitle,
-                                             QWidget* control) {
+SettingsRow* AppPreviewsSettingsView::addRow(QWidget* parent, const QString& rowTitle,
+                                             const QString& subtitle, QWidget* control) {
     auto* row = new SettingsRow(rowTitle, std::nullopt, subtitle, control, parent);
     if (auto* section = qobject_cast<SettingsSection*>(parent))
         section->addContent(row);
@@ -242,8 +249,8 @@ SettingsSwitch* AppPreviewsSettingsView::boolSwitch(bool (AppSettings::*read)() 
     return control;
 }
 
-QSlider* AppPreviewsSettingsView::slider(double minimum, double maximum, double step, std::function<double()> read,
-                                         std::function<void(double)> write) {
+QSlider* AppPreviewsSettingsView::slider(double minimum, double maximum, double step,
+                                         std::function<double()> read, std::function<void(double)> write) {
     auto* control = new QSlider(Qt::Horizontal);
     control->setFixedWidth(200);
     control->setRange(0, static_cast<int>(std::lround((maximum - minimum) / step)));
@@ -281,9 +288,8 @@ QComboBox* AppPreviewsSettingsView::picker(std::vector<std::pair<E, QString>> ti
     AppSettings* settings = &settings_;
     std::function<void(E)> store = [settings, write](E value) { (settings->*write)(value); };
     std::function<E()> load = [settings, read] { return (settings->*read)(); };
-    connect(control, &QComboBox::activated, this, [control, store](int position) {
-        store(static_cast<E>(control->itemData(position).toInt()));
-    });
+    connect(control, &QComboBox::activated, this,
+            [control, store](int position) { store(static_cast<E>(control->itemData(position).toInt())); });
     refreshers_.push_back([control, load] {
         const QSignalBlocker blocker(control);
         control->setCurrentIndex(control->findData(static_cast<int>(load())));
@@ -328,26 +334,29 @@ void AppPreviewsSettingsView::buildGeneral() {
     hover->content()->setSpacing(16);
     add(tab, hover);
     addRow(hover, "Enable hover window previews", "Show a preview panel for open windows on icon hover",
-           boolSwitch(&AppSettings::enableDockHoverWindowPreviews, &AppSettings::setEnableDockHoverWindowPreviews));
-    permissionsCard_ = new InfoCard("lock.shield", "Permissions Required",
-                                    "App Previews uses Screen Recording for live thumbnails and Accessibility for "
-                                    "window actions like focus, minimize, maximize, and close.",
-                                    InfoCard::Style::info);
+           boolSwitch(&AppSettings::enableDockHoverWindowPreviews,
+                      &AppSettings::setEnableDockHoverWindowPreviews));
+    permissionsCard_ =
+        new InfoCard("lock.shield", "Permissions Required",
+                     "App Previews uses Screen Recording for live thumbnails and Accessibility for "
+                     "window actions like focus, minimize, maximize, and close.",
+                     InfoCard::Style::info);
     hover->addContent(permissionsCard_);
     auto* refreshButton = new QPushButton(SettingsStyle::symbolIcon("arrow.clockwise"), "Refresh");
     connect(refreshButton, &QPushButton::clicked, this, [this] { refreshPermissions(); });
     refreshRow_ = addRow(hover, "Refresh permissions", "Check again after granting access in System Settings",
                          refreshButton);
-    screenRecordingPrompt_ = new PermissionPromptView(
-        {.icon = "eye",
-         .title = "Screen Recording Permission Needed",
-         .message = "Grant Screen Recording access so Wharfside can display real window snapshots in hover previews.",
-         .primaryTitle = "Grant Screen Recording Permission",
-         .secondaryTitle = QString("Open Screen Recording Settings"),
-         .checkAgainTitle = std::nullopt,
-         .onPrimary = [this] { requestScreenRecordingPermission(); },
-         .onSecondary = [this] { screenRecording_.openScreenRecordingSettings(); },
-         .onCheckAgain = {}});
+    screenRecordingPrompt_ =
+        new PermissionPromptView({.icon = "eye",
+                                  .title = "Screen Recording Permission Needed",
+                                  .message = "Grant Screen Recording access so Wharfside can display real "
+                                             "window snapshots in hover previews.",
+                                  .primaryTitle = "Grant Screen Recording Permission",
+                                  .secondaryTitle = QString("Open Screen Recording Settings"),
+                                  .checkAgainTitle = std::nullopt,
+                                  .onPrimary = [this] { requestScreenRecordingPermission(); },
+                                  .onSecondary = [this] { screenRecording_.openScreenRecordingSettings(); },
+                                  .onCheckAgain = {}});
     hover->addContent(screenRecordingPrompt_);
     accessibilityPrompt_ = new PermissionPromptView(
         {.icon = "accessibility",
@@ -362,20 +371,24 @@ void AppPreviewsSettingsView::buildGeneral() {
          .onCheckAgain = {}});
     hover->addContent(accessibilityPrompt_);
 
-    auto* sources = new SettingsSection("Window Sources", "Choose which windows are eligible to appear in previews.");
+    auto* sources =
+        new SettingsSection("Window Sources", "Choose which windows are eligible to appear in previews.");
     sources->content()->setSpacing(16);
     add(tab, sources);
     windowSources_ = sources;
-    addRow(sources, "Preview screens based on space", "Only show windows from the current desktop or space",
-           boolSwitch(&AppSettings::previewShowCurrentSpaceOnly, &AppSettings::setPreviewShowCurrentSpaceOnly));
+    addRow(
+        sources, "Preview screens based on space", "Only show windows from the current desktop or space",
+        boolSwitch(&AppSettings::previewShowCurrentSpaceOnly, &AppSettings::setPreviewShowCurrentSpaceOnly));
     sources->addContent(divider(sources));
     addRow(sources, "Include minimized windows", "Show windows that are minimized to the dock",
-           boolSwitch(&AppSettings::previewIncludeMinimizedWindows, &AppSettings::setPreviewIncludeMinimizedWindows));
+           boolSwitch(&AppSettings::previewIncludeMinimizedWindows,
+                      &AppSettings::setPreviewIncludeMinimizedWindows));
     sources->addContent(divider(sources));
     advanced_[index(Tab::general)] = advancedGroup(sources);
-    addRow(advanced_[index(Tab::general)].content, "Include hidden windows",
-           "Show windows that are hidden with Command-H",
-           boolSwitch(&AppSettings::previewIncludeHiddenWindows, &AppSettings::setPreviewIncludeHiddenWindows));
+    addRow(
+        advanced_[index(Tab::general)].content, "Include hidden windows",
+        "Show windows that are hidden with Command-H",
+        boolSwitch(&AppSettings::previewIncludeHiddenWindows, &AppSettings::setPreviewIncludeHiddenWindows));
 }
 
 void AppPreviewsSettingsView::buildDisplay() {
@@ -387,13 +400,15 @@ void AppPreviewsSettingsView::buildDisplay() {
     size->content()->setSpacing(16);
     add(tab, size);
     followSubtitle(addRow(size, "Preview width", Sub::previewWidth(s.previewWidth()),
-                          slider(100, 600, 10, [&s] { return s.previewWidth(); },
-                                 [&s](double v) { s.setPreviewWidth(v); })),
+                          slider(
+                              100, 600, 10, [&s] { return s.previewWidth(); },
+                              [&s](double v) { s.setPreviewWidth(v); })),
                    [&s] { return Sub::previewWidth(s.previewWidth()); });
     size->addContent(divider(size));
     followSubtitle(addRow(size, "Preview height", Sub::previewHeight(s.previewHeight()),
-                          slider(60, 400, 10, [&s] { return s.previewHeight(); },
-                                 [&s](double v) { s.setPreviewHeight(v); })),
+                          slider(
+                              60, 400, 10, [&s] { return s.previewHeight(); },
+                              [&s](double v) { s.setPreviewHeight(v); })),
                    [&s] { return Sub::previewHeight(s.previewHeight()); });
 
     auto* appearance =
@@ -406,16 +421,19 @@ void AppPreviewsSettingsView::buildDisplay() {
     addRow(appearance, "Show window titles", "Display title text below each preview card",
            boolSwitch(&AppSettings::showWindowTitle, &AppSettings::setShowWindowTitle));
 
-    auto* mode = new SettingsSection("Preview Mode", "Choose when previews switch into a simplified compact list.");
+    auto* mode =
+        new SettingsSection("Preview Mode", "Choose when previews switch into a simplified compact list.");
     mode->content()->setSpacing(16);
     add(tab, mode);
     addRow(mode, "Force compact mode", "Always use compact list view with no image previews",
            boolSwitch(&AppSettings::disableImagePreview, &AppSettings::setDisableImagePreview));
     mode->addContent(divider(mode));
-    followSubtitle(addRow(mode, "Auto-compact threshold", Sub::compactThreshold(s.dockPreviewCompactThreshold()),
-                          stepper(0, 20, [&s] { return s.dockPreviewCompactThreshold(); },
-                                  [&s](std::int64_t v) { s.setDockPreviewCompactThreshold(v); })),
-                   [&s] { return Sub::compactThreshold(s.dockPreviewCompactThreshold()); });
+    followSubtitle(
+        addRow(mode, "Auto-compact threshold", Sub::compactThreshold(s.dockPreviewCompactThreshold()),
+               stepper(
+                   0, 20, [&s] { return s.dockPreviewCompactThreshold(); },
+                   [&s](std::int64_t v) { s.setDockPreviewCompactThreshold(v); })),
+        [&s] { return Sub::compactThreshold(s.dockPreviewCompactThreshold()); });
 
     auto* advancedSection =
         new SettingsSection("Advanced Display", "Fine-tune layout, image quality, and compact mode details.");
@@ -427,13 +445,15 @@ void AppPreviewsSettingsView::buildDisplay() {
            boolSwitch(&AppSettings::lockAspectRatio, &AppSettings::setLockAspectRatio));
     add(advanced, divider(advanced));
     followSubtitle(addRow(advanced, "Max columns", Sub::maxColumns(s.previewMaxColumns()),
-                          stepper(1, 8, [&s] { return s.previewMaxColumns(); },
-                                  [&s](std::int64_t v) { s.setPreviewMaxColumns(v); })),
+                          stepper(
+                              1, 8, [&s] { return s.previewMaxColumns(); },
+                              [&s](std::int64_t v) { s.setPreviewMaxColumns(v); })),
                    [&s] { return Sub::maxColumns(s.previewMaxColumns()); });
     add(advanced, divider(advanced));
     followSubtitle(addRow(advanced, "Max rows", Sub::maxRows(s.previewMaxRows()),
-                          stepper(1, 8, [&s] { return s.previewMaxRows(); },
-                                  [&s](std::int64_t v) { s.setPreviewMaxRows(v); })),
+                          stepper(
+                              1, 8, [&s] { return s.previewMaxRows(); },
+                              [&s](std::int64_t v) { s.setPreviewMaxRows(v); })),
                    [&s] { return Sub::maxRows(s.previewMaxRows()); });
     add(advanced, divider(advanced));
     auto* nameStyle = picker<AppNameStyle>({{AppNameStyle::defaultStyle, "Default"},
@@ -454,10 +474,10 @@ void AppPreviewsSettingsView::buildDisplay() {
     });
     add(advanced, divider(advanced));
     addRow(advanced, "Capture quality", "Image quality for window screenshots",
-           picker<WindowImageCaptureQuality>({{WindowImageCaptureQuality::nominal, "Improved performance (nominal)"},
-                                              {WindowImageCaptureQuality::best, "Best quality (full resolution)"}},
-                                             260, &AppSettings::windowImageCaptureQuality,
-                                             &AppSettings::setWindowImageCaptureQuality));
+           picker<WindowImageCaptureQuality>(
+               {{WindowImageCaptureQuality::nominal, "Improved performance (nominal)"},
+                {WindowImageCaptureQuality::best, "Best quality (full resolution)"}},
+               260, &AppSettings::windowImageCaptureQuality, &AppSettings::setWindowImageCaptureQuality));
     add(advanced, divider(advanced));
     addRow(advanced, "Compact title format", "What text to show in compact rows",
            picker<CompactModeTitleFormat>({{CompactModeTitleFormat::appNameAndTitle, "App Name and Title"},
@@ -472,7 +492,8 @@ void AppPreviewsSettingsView::buildDisplay() {
                                         {CompactModeItemSize::medium, "Medium"},
                                         {CompactModeItemSize::large, "Large"},
                                         {CompactModeItemSize::xLarge, "Extra Large"}},
-                                       160, &AppSettings::compactModeItemSize, &AppSettings::setCompactModeItemSize));
+                                       160, &AppSettings::compactModeItemSize,
+                                       &AppSettings::setCompactModeItemSize));
 }
 
 void AppPreviewsSettingsView::buildTiming() {
@@ -491,8 +512,9 @@ void AppPreviewsSettingsView::buildTiming() {
                                     200, &AppSettings::previewSortOrder, &AppSettings::setPreviewSortOrder));
     timing->addContent(divider(timing));
     followSubtitle(addRow(timing, "Hover delay", Sub::hoverDelay(s.previewHoverDelay()),
-                          slider(0.0, 1.0, 0.05, [&s] { return s.previewHoverDelay(); },
-                                 [&s](double v) { s.setPreviewHoverDelay(v); })),
+                          slider(
+                              0.0, 1.0, 0.05, [&s] { return s.previewHoverDelay(); },
+                              [&s](double v) { s.setPreviewHoverDelay(v); })),
                    [&s] { return Sub::hoverDelay(s.previewHoverDelay()); });
 
     auto* advancedSection =
@@ -502,24 +524,28 @@ void AppPreviewsSettingsView::buildTiming() {
     advanced_[index(Tab::timing)] = advancedGroup(advancedSection);
     QWidget* advanced = advanced_[index(Tab::timing)].content;
     followSubtitle(addRow(advanced, "Preview distance", Sub::previewDistance(s.previewBufferDistance()),
-                          slider(4, 32, 2, [&s] { return s.previewBufferDistance(); },
-                                 [&s](double v) { s.setPreviewBufferDistance(v); })),
+                          slider(
+                              4, 32, 2, [&s] { return s.previewBufferDistance(); },
+                              [&s](double v) { s.setPreviewBufferDistance(v); })),
                    [&s] { return Sub::previewDistance(s.previewBufferDistance()); });
     add(advanced, divider(advanced));
     followSubtitle(addRow(advanced, "Inactivity timeout", Sub::inactivityTimeout(s.inactivityTimeout()),
-                          slider(0.05, 1.0, 0.05, [&s] { return s.inactivityTimeout(); },
-                                 [&s](double v) { s.setInactivityTimeout(v); })),
+                          slider(
+                              0.05, 1.0, 0.05, [&s] { return s.inactivityTimeout(); },
+                              [&s](double v) { s.setInactivityTimeout(v); })),
                    [&s] { return Sub::inactivityTimeout(s.inactivityTimeout()); });
     add(advanced, divider(advanced));
     followSubtitle(addRow(advanced, "Fade out duration", Sub::fadeOutDuration(s.fadeOutDuration()),
-                          slider(0.0, 2.0, 0.1, [&s] { return s.fadeOutDuration(); },
-                                 [&s](double v) { s.setFadeOutDuration(v); })),
+                          slider(
+                              0.0, 2.0, 0.1, [&s] { return s.fadeOutDuration(); },
+                              [&s](double v) { s.setFadeOutDuration(v); })),
                    [&s] { return Sub::fadeOutDuration(s.fadeOutDuration()); });
 }
 
 void AppPreviewsSettingsView::buildFilters() {
     QWidget* tab = tabContents_[index(Tab::filters)];
-    auto* filters = new SettingsSection("Preview Filters", "Choose which apps should be excluded from previews.");
+    auto* filters =
+        new SettingsSection("Preview Filters", "Choose which apps should be excluded from previews.");
     filters->content()->setSpacing(16);
     add(tab, filters);
     excludedApps_ = new ExcludedAppsPickerRow(

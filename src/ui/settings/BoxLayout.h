@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMargins>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace wharfside {
@@ -13,6 +14,13 @@ Box* boxOn(QWidget* widget, int spacing, const QMargins& margins = {}) {
     box->setContentsMargins(margins);
     box->setSpacing(spacing);
     return box;
+}
+
+// A new widget in the parent holding a column with this spacing and margins.
+inline QWidget* column(QWidget* parent, int spacing, const QMargins& margins = {}) {
+    auto* widget = new QWidget(parent);
+    boxOn<QVBoxLayout>(widget, spacing, margins);
+    return widget;
 }
 
 }  // namespace wharfside

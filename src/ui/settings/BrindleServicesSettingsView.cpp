@@ -9,6 +9,7 @@
 
 #include "platform/Clock.h"
 #include "services/BrindleServicesCoordinator.h"
+#include "ui/settings/BoxLayout.h"
 #include "ui/settings/InfoCard.h"
 #include "ui/settings/SettingsPageHeader.h"
 #include "ui/settings/SettingsStyle.h"
@@ -22,14 +23,6 @@ using SettingsStyle::TextStyle;
 
 QString text(const std::string& value) {
     return QString::fromStdString(value);
-}
-
-QWidget* column(QWidget* parent, int spacing) {
-    auto* block = new QWidget(parent);
-    auto* layout = new QVBoxLayout(block);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return block;
 }
 
 QHBoxLayout* rowLayout(QWidget* row, int spacing) {

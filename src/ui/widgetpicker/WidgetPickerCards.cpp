@@ -38,10 +38,6 @@ QColor mix(const QColor& a, const QColor& b, double t) {
         float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
 }
 
-QString fromStd(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 // The text as it fits in at most `lines` lines of the width, the last one ended with an ellipsis when
 // the text goes on.
 QString fittedLines(const QString& text, const QFont& font, double width, int lines) {
@@ -191,15 +187,15 @@ WidgetPickerCard::WidgetPickerCard(const WidgetMetadata& metadata, QWidget* pare
     topRow->addStretch(1);
     topRow->addWidget(new WidgetCategoryBadge(metadata), 0, Qt::AlignTop);
 
-    auto* name = SettingsStyle::label(fromStd(metadata.displayName), TextStyle::body, QFont::DemiBold,
-                                      SettingsStyle::primary(*this), nullptr);
+    auto* name = SettingsStyle::label(QString::fromStdString(metadata.displayName), TextStyle::body,
+                                      QFont::DemiBold, SettingsStyle::primary(*this), nullptr);
     name->setObjectName("widgetPicker.cardName");
-    description_ = SettingsStyle::label(fromStd(metadata.description), TextStyle::body, QFont::Normal,
-                                        SettingsStyle::secondary(*this), nullptr);
+    description_ = SettingsStyle::label(QString::fromStdString(metadata.description), TextStyle::body,
+                                        QFont::Normal, SettingsStyle::secondary(*this), nullptr);
     description_->setObjectName("widgetPicker.cardDescription");
     description_->setWordWrap(true);
     description_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    description_->setToolTip(fromStd(metadata.description));
+    description_->setToolTip(QString::fromStdString(metadata.description));
     auto* text = new QVBoxLayout;
     text->setSpacing(6);
     text->addWidget(name);
@@ -293,8 +289,8 @@ void WidgetPickerCard::resizeEvent(QResizeEvent* event) {
 void WidgetPickerCard::showDescription() {
     const double width =
         description_->contentsRect().width() > 0 ? description_->contentsRect().width() : this->width() - 36;
-    description_->setText(
-        fittedLines(fromStd(metadata_.description), description_->font(), width, kDescriptionLines));
+    description_->setText(fittedLines(QString::fromStdString(metadata_.description), description_->font(),
+                                      width, kDescriptionLines));
 }
 
 void WidgetPickerCard::enterEvent(QEnterEvent* event) {
@@ -309,14 +305,14 @@ void WidgetPickerCard::leaveEvent(QEvent* event) {
 
 WidgetSelectionHero::WidgetSelectionHero(const WidgetMetadata& metadata, QWidget* parent) : QWidget(parent) {
     setObjectName("widgetPicker.hero");
-    auto* name = SettingsStyle::label(fromStd(metadata.displayName), TextStyle::body, QFont::Bold,
-                                      SettingsStyle::primary(*this), nullptr);
+    auto* name = SettingsStyle::label(QString::fromStdString(metadata.displayName), TextStyle::body,
+                                      QFont::Bold, SettingsStyle::primary(*this), nullptr);
     QFont big = name->font();
     big.setPixelSize(28);
     name->setFont(big);
     name->setObjectName("widgetPicker.heroName");
-    auto* description = SettingsStyle::label(fromStd(metadata.description), TextStyle::body, QFont::Normal,
-                                             SettingsStyle::secondary(*this), nullptr);
+    auto* description = SettingsStyle::label(QString::fromStdString(metadata.description), TextStyle::body,
+                                             QFont::Normal, SettingsStyle::secondary(*this), nullptr);
     description->setObjectName("widgetPicker.heroDescription");
     auto* lines = new QVBoxLayout;
     lines->setSpacing(10);

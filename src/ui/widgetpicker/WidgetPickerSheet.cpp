@@ -39,10 +39,6 @@ constexpr int kMaximumColumn = 260;
 constexpr int kSpacing = 16;
 constexpr int kPadding = 20;
 
-QString fromStd(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 QString css(const QColor& color) {
     return QString("rgba(%1, %2, %3, %4)")
         .arg(color.red())
@@ -108,7 +104,7 @@ const std::map<std::string, QString>& audienceTexts() {
 
 QString lookUp(const std::map<std::string, QString>& table, const WidgetMetadata& widget) {
     const auto found = table.find(widget.identifier);
-    return found != table.end() ? found->second : fromStd(widget.description);
+    return found != table.end() ? found->second : QString::fromStdString(widget.description);
 }
 
 // A symbol-only button on a circle of the control background.
@@ -225,8 +221,8 @@ class CardGrid final : public QWidget {
 class WidgetPickerSheet::CardButton final : public QAbstractButton {
   public:
     explicit CardButton(const WidgetMetadata& metadata) : card_(new WidgetPickerCard(metadata)) {
-        setObjectName(fromStd("widgetPicker.widgetButton." + metadata.identifier));
-        setAccessibleName(fromStd(metadata.displayName));
+        setObjectName(QString::fromStdString("widgetPicker.widgetButton." + metadata.identifier));
+        setAccessibleName(QString::fromStdString(metadata.displayName));
         setCursor(Qt::PointingHandCursor);
         card_->setAttribute(Qt::WA_TransparentForMouseEvents);
         card_->setParent(this);
@@ -382,10 +378,11 @@ std::vector<WidgetMetadata> WidgetPickerSheet::filteredWidgets(const std::vector
                                                                const QString& searchText) {
     std::vector<WidgetMetadata> kept;
     for (const auto& widget : widgets) {
-        const bool matches = searchText.isEmpty() ||
-                             fromStd(widget.displayName).contains(searchText, Qt::CaseInsensitive) ||
-                             fromStd(widget.description).contains(searchText, Qt::CaseInsensitive) ||
-                             fromStd(widget.category).contains(searchText, Qt::CaseInsensitive);
+        const bool matches =
+            searchText.isEmpty() ||
+            QString::fromStdString(widget.displayName).contains(searchText, Qt::CaseInsensitive) ||
+            QString::fromStdString(widget.description).contains(searchText, Qt::CaseInsensitive) ||
+            QString::fromStdString(widget.category).contains(searchText, Qt::CaseInsensitive);
         if (matches) kept.push_back(widget);
     }
     std::stable_sort(kept.begin(), kept.end(), isOrderedBefore);
@@ -406,8 +403,8 @@ bool WidgetPickerSheet::isOrderedBefore(const WidgetMetadata& a, const WidgetMet
     const int pa = sortPriority(a.identifier), pb = sortPriority(b.identifier);
     if (pa != pb) return pa < pb;
     // The user's language orders the names; letter case does not.
-    return QString::localeAwareCompare(fromStd(a.displayName).toCaseFolded(),
-                                       fromStd(b.displayName).toCaseFolded()) < 0;
+    return QString::localeAwareCompare(QString::fromStdString(a.displayName).toCaseFolded(),
+                                       QString::fromStdString(b.displayName).toCaseFolded()) < 0;
 }
 
 QString WidgetPickerSheet::detailDescription(const WidgetMetadata& widget) {
@@ -439,7 +436,7 @@ QWidget* WidgetPickerSheet::currentContent() const {
 void WidgetPickerSheet::showContent() {
     if (selectedWidget_) {
         header_->setCurrentWidget(detailHeader_);
-        detailTitle_->setText(fromStd(selectedWidget_->displayName));
+        detailTitle_->setText(QString::fromStdString(selectedWidget_->displayName));
         showDetail();
         content_->setCurrentWidget(detailScroll_);
         return;

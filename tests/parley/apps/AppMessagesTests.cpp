@@ -15,12 +15,6 @@ namespace {
 using parley::ParleyError;
 
 constexpr const char* kPeer = "com.example.Peer";
-constexpr const char* kTests = "com.example.Tests";
-
-fs::path testProgram() {
-    return fs::read_symlink("/proc/self/exe");
-}
-
 // The messages a peer wrote down, in order.
 std::vector<std::string> messagesOf(const AppsFixture& f, const std::string& id) {
     std::vector<std::string> messages;
@@ -132,7 +126,7 @@ struct Received {
                                  }};
     explicit Received(AppsFixture& f) : f(f) {}
     const platform::InboxDelivery& next(std::size_t count) {
-        if (!spinUntil([&] { return deliveries.size() >= count; }))
+        if (!spinUntil([&] { return deliveries.size() >= count; }, kPeerWait))
             throw std::runtime_error("nothing arrived");
         return deliveries[count - 1];
     }
@@ -266,11 +260,11 @@ TEST(AppMessages, ResolveReportsAStartThatFailsEndsOrNeverAppears) {
     const auto waiting = [&] {
         return outcome.wait_for(std::chrono::seconds(0)) == std::future_status::timeout;
     };
-    ASSERT_TRUE(spinUntil([&] { return timers.armed() >= 2; })) << "the limit and the first look";
+    ASSERT_TRUE(spinUntil([&] { return timers.armed() >= 2; }, kPeerWait)) << "the limit and the first look";
     timers.advance(14.9);
     EXPECT_FALSE(spinUntil([&] { return !waiting(); }, 300)) << "still waiting before 15 s";
     timers.advance(0.1);
-    ASSERT_TRUE(spinUntil([&] { return !waiting(); }));
+    ASSERT_TRUE(spinUntil([&] { return !waiting(); }, kPeerWait));
     EXPECT_EQ(outcome.get(), ParleyError::timedOut);
     ASSERT_EQ(f.launched.size(), 2u);
     EXPECT_TRUE(platform::ProcessHandle::open(f.launched[1])->isAlive())
@@ -295,14 +289,14 @@ TEST(AppMessages, SendWritesToExactlyTheProvedProcess) {
 
     const std::string url = "parley-spike-consumer://integration-ready?request=R1";
     f.applications->send(url, target);
-    ASSERT_TRUE(spinUntil([&] { return messagesOf(f, kPeer).size() == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return messagesOf(f, kPeer).size() == 1; }, kPeerWait));
     EXPECT_EQ(messagesOf(f, kPeer)[0], url + " from " + kTests);
     // URLs of a scheme it does not declare never reach it.
     f.applications->send("parley-spike-provider://connect?x=1", target);
     EXPECT_EQ(parleyFailureOf([&] { f.applications->send(std::string(8193, 'u'), target); }),
               ParleyError::unavailable);
     f.applications->send(url + "&n=2", target);
-    ASSERT_TRUE(spinUntil([&] { return messagesOf(f, kPeer).size() == 2; }));
+    ASSERT_TRUE(spinUntil([&] { return messagesOf(f, kPeer).size() == 2; }, kPeerWait));
     EXPECT_EQ(messagesOf(f, kPeer)[1], url + "&n=2 from " + kTests);
 
     // Another copy beside it: ambiguous.
@@ -326,13 +320,13 @@ TEST(AppMessages, OpenMessageWritesToTheCopyAtTheLocationStartingItFirst) {
 
     // Not running: started, and written to once it appears; the call returns at once.
     f.applications->openMessage(url, entry);
-    ASSERT_TRUE(spinUntil([&] { return messagesOf(f, kPeer).size() == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return messagesOf(f, kPeer).size() == 1; }, kPeerWait));
     EXPECT_EQ(messagesOf(f, kPeer)[0], url + " from " + kTests);
     EXPECT_EQ(f.launcher.fileLaunches().size(), 1u);
     EXPECT_EQ(f.applications->runningApplicationURL(kPeer), entry);
     // Running: written to, nothing started.
     f.applications->openMessage(url + "&n=2", entry);
-    ASSERT_TRUE(spinUntil([&] { return messagesOf(f, kPeer).size() == 2; }));
+    ASSERT_TRUE(spinUntil([&] { return messagesOf(f, kPeer).size() == 2; }, kPeerWait));
     EXPECT_EQ(f.launcher.fileLaunches().size(), 1u);
 }
 

@@ -25,18 +25,20 @@
 #include "platform/sim/FolderServiceDirectory.h"
 #include "platform/sim/SimApplications.h"
 
+#include "../../support/Spin.h"
+
 namespace wharfside::testing {
 
 namespace fs = std::filesystem;
 
-inline bool spinUntil(const std::function<bool()>& condition, int milliseconds = 10000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > milliseconds) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
+// Peers are other processes: wait up to this long for what they do.
+inline constexpr int kPeerWait = 10000;
+
+// The application the test programs are, and where the running one is.
+inline constexpr const char* kTests = "com.example.Tests";
+
+inline fs::path testProgram() {
+    return fs::read_symlink("/proc/self/exe");
 }
 
 inline std::string run(const QString& program, const QStringList& arguments) {

@@ -19,8 +19,8 @@ using parley::PairingRecord;
 using parley::ParleyError;
 using parley::PairingKeyExchange::PrivateKey;
 
-constexpr const char* kProvider = "com.example.Provider";
-constexpr const char* kConsumer = "com.example.Consumer";
+constexpr const char* kHostProvider = "com.example.Provider";
+constexpr const char* kHostConsumer = "com.example.Consumer";
 const std::set<std::string> kAsked = {"wharfside.docks.read", "wharfside.docks.control"};
 
 // A consumer that writes its own integration-connect and pairs on the ready's port with the
@@ -28,8 +28,8 @@ const std::set<std::string> kAsked = {"wharfside.docks.read", "wharfside.docks.c
 struct RawConsumer {
     PrivateKey key = PrivateKey::generate();
     Uuid request = Uuid::generate();
-    parley::VerifiedApplication sender = verifiedApplication(kConsumer, "TEAMB2");
-    std::map<std::string, std::string> items = {{"consumer", kConsumer},
+    parley::VerifiedApplication sender = verifiedApplication(kHostConsumer, "TEAMB2");
+    std::map<std::string, std::string> items = {{"consumer", kHostConsumer},
                                                 {"key", base64Encode(key.publicKey())},
                                                 {"origin", ""},
                                                 {"replacing", ""},
@@ -50,13 +50,13 @@ struct RawConsumer {
             .consumerKey = key.publicKey(),
             .session = *Uuid::parse(ready.at("session")),
             .request = request,
-            .providerBundleID = kProvider,
+            .providerBundleID = kHostProvider,
             .consumerBundleID = items.at("consumer"),
             .scopes = items.at("scopes"),
             .replacing = *parley::optionalUUID(items.at("replacing")),
             .origin = *parley::optionalUUID(items.at("origin"))};
         const parley::PairingInvitation invitation(
-            transcript.credential(key, providerKey), *parley::readPort(ready.at("port")), kProvider,
+            transcript.credential(key, providerKey), *parley::readPort(ready.at("port")), kHostProvider,
             Date::fromUnixSeconds(*parley::readSeconds(ready.at("expires"))));
         return parley::PairingClient::pair(invitation, {}, std::move(timers), clock);
     }
@@ -73,7 +73,7 @@ class ConnectionHost : public ::testing::Test {
                     asked.push_back(request);
                 }
                 PairingRecord record{.credential = parley::PairingCredential::random(),
-                                     .providerBundleID = kProvider,
+                                     .providerBundleID = kHostProvider,
                                      .label = std::nullopt,
                                      .replacesID = request.replacesID,
                                      .scopes = request.scopes,
@@ -119,7 +119,7 @@ class ConnectionHost : public ::testing::Test {
     std::vector<IntegrationConnectionHost::Request> asked;
     std::function<void(PairingRecord&)> decide;
     std::optional<ParleyError> failReady;
-    std::unique_ptr<IntegrationConnectionHost> host = makeHost(kProvider);
+    std::unique_ptr<IntegrationConnectionHost> host = makeHost(kHostProvider);
 };
 
 TEST_F(ConnectionHost, AnswersReadyAndHandsOverTheApprovedRecordToThatConsumer) {

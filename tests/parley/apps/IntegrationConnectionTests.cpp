@@ -20,10 +20,10 @@ using parley::PairingInvitation;
 using parley::PairingRecord;
 using parley::ParleyError;
 
-constexpr const char* kProvider = "com.example.Provider";
-constexpr const char* kConsumer = "com.example.Consumer";
-const AppIdentity kProviderIdentity{kProvider, "TEAMA1"};
-const std::filesystem::path kProviderEntry = "/usr/share/applications/com.example.Provider.desktop";
+constexpr const char* kProviderID = "com.example.Provider";
+constexpr const char* kConsumerID = "com.example.Consumer";
+const AppIdentity kProviderIdentity{kProviderID, "TEAMA1"};
+const std::filesystem::path kProviderDesktopEntry = "/usr/share/applications/com.example.Provider.desktop";
 
 // What a finished connect gave.
 struct Outcome {
@@ -70,7 +70,7 @@ class ConsumerConnect : public ::testing::Test {
                              .label = "Consumer",
                              .replacesID = asked.replacing,
                              .scopes = asked.scopes,
-                             .consumerIdentity = AppIdentity{kConsumer, "TEAMB2"}};
+                             .consumerIdentity = AppIdentity{kConsumerID, "TEAMB2"}};
         if (changeRecord) changeRecord(record);
         return record;
     }
@@ -79,7 +79,7 @@ class ConsumerConnect : public ::testing::Test {
         std::set<std::string> scopes = {"wharfside.docks.read", "wharfside.docks.control"};
         std::optional<Uuid> replacing;
         std::optional<Uuid> origin;
-        std::string consumer = kConsumer;
+        std::string consumer = kConsumerID;
     };
 
     std::future<Outcome> connectAsync(std::stop_token cancellation = {}) {
@@ -87,7 +87,7 @@ class ConsumerConnect : public ::testing::Test {
             Outcome outcome;
             try {
                 outcome.record =
-                    connection.connect(kProviderEntry, kProviderIdentity, asked.consumer, asked.scopes,
+                    connection.connect(kProviderDesktopEntry, kProviderIdentity, asked.consumer, asked.scopes,
                                        asked.replacing, asked.origin, cancellation);
             } catch (const MCPHostError& error) {
                 outcome.error = parley::parleyErrorOf(error);
@@ -124,7 +124,7 @@ class ConsumerConnect : public ::testing::Test {
     std::mutex lock;
     platform::sim::ManualClock clock{platform::Clock::system().now()};
     std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>();
-    parley::VerifiedApplication provider = verifiedApplication(kProvider, "TEAMA1");
+    parley::VerifiedApplication provider = verifiedApplication(kProviderID, "TEAMA1");
     std::string providerKey;
     Outbox sent;
     std::vector<std::pair<std::filesystem::path, AppIdentity>> launched;
@@ -140,7 +140,7 @@ TEST_F(ConsumerConnect, AsksOnceAtATimeAndTakesTheRecordTheProviderIssued) {
     ASSERT_TRUE(sent.waitFor(1));
     const auto message = sent.at(0);
     EXPECT_EQ(message.target.processIdentifier, provider.processIdentifier);
-    EXPECT_EQ(launched.at(0).first, kProviderEntry);
+    EXPECT_EQ(launched.at(0).first, kProviderDesktopEntry);
     EXPECT_EQ(launched.at(0).second, kProviderIdentity);
     // Items in ascending order of name; no replacement and no offer leave two of them empty.
     EXPECT_TRUE(
@@ -169,7 +169,7 @@ TEST_F(ConsumerConnect, AsksOnceAtATimeAndTakesTheRecordTheProviderIssued) {
     EXPECT_EQ(outcome.record->scopes, asked.scopes);
     ASSERT_EQ(invitations.size(), 1u);
     EXPECT_EQ(invitations[0].port, 80);
-    EXPECT_EQ(invitations[0].providerBundleID, kProvider);
+    EXPECT_EQ(invitations[0].providerBundleID, kProviderID);
     EXPECT_EQ(invitations[0].credential.id(), *Uuid::parse(request));
     EXPECT_EQ(invitations[0].expiresAt.unixSeconds(), *parley::readSeconds(reply.at("expires")));
     EXPECT_FALSE(connection.connecting());
@@ -198,10 +198,10 @@ TEST_F(ConsumerConnect, OnlyTheVeryProcessAskedCanAnswerElseItTimesOutAt15Second
         parley::VerifiedApplication sender;
     } ignored[] = {
         {"another process of the same application", good,
-         verifiedApplication(kProvider, "TEAMA1", ::getpid() + 1)},
-        {"the same identifier of another team", good, verifiedApplication(kProvider, "TEAMB2")},
+         verifiedApplication(kProviderID, "TEAMA1", ::getpid() + 1)},
+        {"the same identifier of another team", good, verifiedApplication(kProviderID, "TEAMB2")},
         {"the same application elsewhere", good,
-         verifiedApplication(kProvider, "TEAMA1", ::getpid(), "/opt/apps")},
+         verifiedApplication(kProviderID, "TEAMA1", ::getpid(), "/opt/apps")},
         {"another application", good, verifiedApplication("com.example.Other", "TEAMA1")},
         {"an extra item", readyURL(withExtra), provider},
         {"a path after the host", good.substr(0, good.find('?')) + "/" + good.substr(good.find('?')),
@@ -333,7 +333,7 @@ TEST_F(ConsumerConnect, TheRecordMustBeTheOneAskedFor) {
 TEST_F(ConsumerConnect, WhatFailsBeforeTheReplyEndsTheConnectAtOnce) {
     asked.consumer = "com.example_Consumer";
     EXPECT_EQ(connectAsync().get().error, ParleyError::invalidMessage);
-    asked.consumer = kConsumer;
+    asked.consumer = kConsumerID;
     asked.scopes = {};
     EXPECT_EQ(connectAsync().get().error, ParleyError::invalidMessage);
     asked.scopes = {std::string(129, 's')};
@@ -365,8 +365,8 @@ TEST_F(ConsumerConnect, WhatFailsBeforeTheReplyEndsTheConnectAtOnce) {
 }
 
 TEST(IntegrationOffer, AnOfferIsWrittenAndReadAsAConnectionRequest) {
-    const auto provider = verifiedApplication(kProvider, "TEAMA1");
-    const auto consumer = verifiedApplication(kConsumer, "TEAMB2");
+    const auto provider = verifiedApplication(kProviderID, "TEAMA1");
+    const auto consumer = verifiedApplication(kConsumerID, "TEAMB2");
     Outbox sent;
     const auto launch = [&](const std::filesystem::path&, const AppIdentity& identity, std::stop_token) {
         EXPECT_EQ(identity, consumer.identity);
@@ -377,7 +377,7 @@ TEST(IntegrationOffer, AnOfferIsWrittenAndReadAsAConnectionRequest) {
     };
     const Uuid offerID = Uuid::generate();
     const Uuid replaced = Uuid::generate();
-    EXPECT_EQ(IntegrationConnection::open(launch, send, "/c.desktop", consumer.identity, kProvider,
+    EXPECT_EQ(IntegrationConnection::open(launch, send, "/c.desktop", consumer.identity, kProviderID,
                                           {"b", "a"}, replaced, offerID),
               offerID);
     ASSERT_EQ(sent.count(), 1u);
@@ -400,14 +400,14 @@ TEST(IntegrationOffer, AnOfferIsWrittenAndReadAsAConnectionRequest) {
               }),
               ParleyError::invalidMessage);
     EXPECT_EQ(parleyFailureOf([&] {
-                  IntegrationConnection::open(launch, send, "/c.desktop", consumer.identity, kProvider, {},
+                  IntegrationConnection::open(launch, send, "/c.desktop", consumer.identity, kProviderID, {},
                                               std::nullopt, offerID);
               }),
               ParleyError::invalidMessage);
     EXPECT_EQ(sent.count(), 1u);
 
     const auto offer = [](std::map<std::string, std::string> changes) {
-        std::map<std::string, std::string> items = {{"provider", kProvider},
+        std::map<std::string, std::string> items = {{"provider", kProviderID},
                                                     {"replacing", ""},
                                                     {"request", Uuid::generate().toString()},
                                                     {"scopes", parley::encodeScopes({"a"})}};

@@ -10,10 +10,10 @@ namespace {
 
 using namespace parley::IntegrationDiscovery;
 
-constexpr const char* kPeer = "com.example.Peer";
+constexpr const char* kDiscoveredPeer = "com.example.Peer";
 
 Installation lookUp(const AppsFixture& f, Role role = Role::consumer) {
-    return installation(*f.applications, kPeer, "TEAMA1", role);
+    return installation(*f.applications, kDiscoveredPeer, "TEAMA1", role);
 }
 
 TEST(IntegrationDiscovery, ChoosesTheRunningCopyElseTheOneInTheSearchFolders) {
@@ -21,7 +21,7 @@ TEST(IntegrationDiscovery, ChoosesTheRunningCopyElseTheOneInTheSearchFolders) {
         const auto program = f.peerProgram("peer");
         std::vector<fs::path> entries;
         for (const auto& folder : folders)
-            entries.push_back(f.writeEntry(folder, kPeer, program, signedBy(f.teamA)));
+            entries.push_back(f.writeEntry(folder, kDiscoveredPeer, program, signedBy(f.teamA)));
         return entries;
     };
     {  // None.
@@ -53,13 +53,13 @@ TEST(IntegrationDiscovery, ChoosesTheRunningCopyElseTheOneInTheSearchFolders) {
     {  // An entry and a link to it are one copy.
         AppsFixture f;
         const auto entries = copies(f, {f.system});
-        fs::create_symlink(entries[0], f.user / (std::string(kPeer) + ".desktop"));
+        fs::create_symlink(entries[0], f.user / (std::string(kDiscoveredPeer) + ".desktop"));
         EXPECT_EQ(lookUp(f), (Installation{Availability::available, entries[0]}));
     }
     {  // A registered name whose entry is gone, or whose identifier differs in letter case: ignored.
         AppsFixture f;
         const auto entries = copies(f, {f.system});
-        fs::create_symlink(f.path() / "gone.desktop", f.user / (std::string(kPeer) + ".desktop"));
+        fs::create_symlink(f.path() / "gone.desktop", f.user / (std::string(kDiscoveredPeer) + ".desktop"));
         fs::copy_file(entries[0], f.elsewhere / "com.example.peer.desktop");
         EXPECT_EQ(lookUp(f), (Installation{Availability::available, entries[0]}));
     }
@@ -68,21 +68,21 @@ TEST(IntegrationDiscovery, ChoosesTheRunningCopyElseTheOneInTheSearchFolders) {
 TEST(IntegrationDiscovery, TheRunningCopyDecides) {
     AppsFixture f;
     const auto program = f.peerProgram("peer");
-    f.writeEntry(f.system, kPeer, program, signedBy(f.teamA));
+    f.writeEntry(f.system, kDiscoveredPeer, program, signedBy(f.teamA));
     const auto started = f.peerProgram("started");
-    const auto startedEntry = f.writeEntry(f.elsewhere, kPeer, started, signedBy(f.teamA));
+    const auto startedEntry = f.writeEntry(f.elsewhere, kDiscoveredPeer, started, signedBy(f.teamA));
     // Started from outside the search folders while a copy lies in one: the running one.
-    auto& peer = f.servePeer(started, kPeer);
+    auto& peer = f.servePeer(started, kDiscoveredPeer);
     EXPECT_EQ(lookUp(f), (Installation{Availability::available, startedEntry}));
     // Two running copies, even of one entry.
-    auto& second = f.servePeer(started, kPeer);
+    auto& second = f.servePeer(started, kDiscoveredPeer);
     EXPECT_EQ(lookUp(f), (Installation{Availability::ambiguousInstallation, std::nullopt}));
     second.terminate();
     peer.terminate();
     ASSERT_TRUE(second.waitForFinished(5000) && peer.waitForFinished(5000));
     // One that runs no registered copy of its identifier.
     const auto stray = f.peerProgram("stray");
-    f.servePeer(stray, kPeer);
+    f.servePeer(stray, kDiscoveredPeer);
     EXPECT_EQ(lookUp(f), (Installation{Availability::notInstalled, std::nullopt}));
 }
 
@@ -107,12 +107,12 @@ TEST(IntegrationDiscovery, NeedsVersionOneTheRolesSchemeAndTheTeamsSignature) {
     for (const auto& c : cases) {
         AppsFixture f;
         const auto entry =
-            f.writeEntry(f.system, kPeer, f.peerProgram("peer"),
+            f.writeEntry(f.system, kDiscoveredPeer, f.peerProgram("peer"),
                          {c.version, c.schemes, c.signedByB ? &f.teamB : &f.teamA, std::nullopt});
         EXPECT_EQ(lookUp(f), (Installation{c.availability, entry})) << c.what;
     }
     AppsFixture f;
-    const auto entry = f.writeEntry(f.system, kPeer, f.peerProgram("peer"),
+    const auto entry = f.writeEntry(f.system, kDiscoveredPeer, f.peerProgram("peer"),
                                     {"1", {provider, consumer}, &f.teamA, std::nullopt});
     EXPECT_EQ(lookUp(f, Role::provider), (Installation{Availability::available, entry}));
     // An entry that is no application: the copy is meant but cannot be read as a bundle.

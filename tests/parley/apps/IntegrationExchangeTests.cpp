@@ -19,13 +19,7 @@ namespace {
 using parley::AppIdentity;
 using parley::PairingKeyExchange::PrivateKey;
 
-constexpr const char* kProvider = "com.example.Provider";
-constexpr const char* kTests = "com.example.Tests";
-
-fs::path testProgram() {
-    return fs::read_symlink("/proc/self/exe");
-}
-
+constexpr const char* kExchangeProvider = "com.example.Provider";
 fs::path connectionPeer(const AppsFixture& f) {
     const fs::path copy = f.bin / "provider";
     fs::copy_file(PARLEY_CONNECTION_PEER, copy, fs::copy_options::overwrite_existing);
@@ -50,12 +44,13 @@ TEST(IntegrationExchange, TwoProcessesPairOverTheInboxAndLoopbackTLSWithOneSecre
     auto providerSettings = signedBy(f.teamA);
     providerSettings.schemes = {std::string(parley::kProviderScheme)};
     const auto program = connectionPeer(f);
-    const auto entry = f.writeEntry(f.system, kProvider, program, providerSettings);
+    const auto entry = f.writeEntry(f.system, kExchangeProvider, program, providerSettings);
     const Bytes providerPrivate = parley::PairingCredential::random().secret();
     const Bytes consumerPrivate = parley::PairingCredential::random().secret();
     f.extraPeerEnvironment["PARLEY_PEER_EPHEMERAL_KEY"] = toHex(providerPrivate);
-    f.startPeer(program, kProvider, {"provide"}, std::string(parley::kProviderScheme));
-    ASSERT_TRUE(spinUntil([&] { return f.applications->runningApplications(kProvider).size() == 1; }));
+    f.startPeer(program, kExchangeProvider, {"provide"}, std::string(parley::kProviderScheme));
+    ASSERT_TRUE(spinUntil([&] { return f.applications->runningApplications(kExchangeProvider).size() == 1; },
+                          kPeerWait));
 
     std::string connectURL, readyURL;
     std::optional<parley::PairingCredential> setUp;
@@ -90,7 +85,8 @@ TEST(IntegrationExchange, TwoProcessesPairOverTheInboxAndLoopbackTLSWithOneSecre
     const std::set<std::string> scopes = {"wharfside.docks.read", "wharfside.docks.observe"};
     const auto connect = [&](const std::optional<Uuid>& replacing, const std::optional<Uuid>& origin) {
         auto pairing = std::async(std::launch::async, [&] {
-            return connection.connect(entry, {kProvider, "TEAMA1"}, kTests, scopes, replacing, origin);
+            return connection.connect(entry, {kExchangeProvider, "TEAMA1"}, kTests, scopes, replacing,
+                                      origin);
         });
         EXPECT_TRUE(spinUntil(
             [&] { return pairing.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 30000));
@@ -101,18 +97,19 @@ TEST(IntegrationExchange, TwoProcessesPairOverTheInboxAndLoopbackTLSWithOneSecre
         return run("python3",
                    {PARLEY_CONNECTION_SECRET_SCRIPT, QString::fromStdString(toHex(consumerPrivate)),
                     QString::fromStdString(toHex(providerPrivate)), QString::fromStdString(connectURL),
-                    QString::fromStdString(readyURL), kProvider});
+                    QString::fromStdString(readyURL), kExchangeProvider});
     };
 
     const auto record = connect(std::nullopt, std::nullopt);
-    EXPECT_EQ(record.providerBundleID, kProvider);
+    EXPECT_EQ(record.providerBundleID, kExchangeProvider);
     EXPECT_EQ(record.consumerIdentity, (AppIdentity{kTests, "TEAMB2"}));
     EXPECT_EQ(record.scopes, scopes);
     EXPECT_EQ(record.label, "Peer");
     // The provider was asked by the proved consumer, and its answer went to this very process.
-    EXPECT_EQ(linesOf(f, kProvider, "approved"), std::vector<std::string>{"com.example.Tests TEAMB2"});
-    EXPECT_EQ(linesOf(f, kProvider, "message"), std::vector<std::string>{connectURL});
-    EXPECT_EQ(linesOf(f, kProvider, "replied"), std::vector<std::string>{readyURL});
+    EXPECT_EQ(linesOf(f, kExchangeProvider, "approved"),
+              std::vector<std::string>{"com.example.Tests TEAMB2"});
+    EXPECT_EQ(linesOf(f, kExchangeProvider, "message"), std::vector<std::string>{connectURL});
+    EXPECT_EQ(linesOf(f, kExchangeProvider, "replied"), std::vector<std::string>{readyURL});
 
     // Both ends and an implementation apart from ours derive the same 32 bytes.
     ASSERT_TRUE(setUp);
@@ -120,10 +117,10 @@ TEST(IntegrationExchange, TwoProcessesPairOverTheInboxAndLoopbackTLSWithOneSecre
     std::string python = derivedApart();
     std::string secret = toHex(setUp->secret());
     EXPECT_NE(python.find("secret " + secret + "\n"), std::string::npos) << python;
-    EXPECT_EQ(linesOf(f, kProvider, "derived"), std::vector<std::string>{secret});
+    EXPECT_EQ(linesOf(f, kExchangeProvider, "derived"), std::vector<std::string>{secret});
     // Ten lengths, the 36-byte label, two keys, the session and request texts, both identifiers, the
     // scopes text, and nothing for the replacement and the origin.
-    const std::size_t length = 10 * 4 + 36 + 32 + 32 + 36 + 36 + std::string(kProvider).size() +
+    const std::size_t length = 10 * 4 + 36 + 32 + 32 + 36 + 36 + std::string(kExchangeProvider).size() +
                                std::string(kTests).size() + itemsOf(connectURL).at("scopes").size();
     EXPECT_NE(python.find("transcript " + std::to_string(length) + "\n"), std::string::npos) << python;
 
@@ -136,7 +133,7 @@ TEST(IntegrationExchange, TwoProcessesPairOverTheInboxAndLoopbackTLSWithOneSecre
     secret = toHex(setUp->secret());
     EXPECT_NE(python.find("secret " + secret + "\n"), std::string::npos) << python;
     EXPECT_NE(python.find("transcript " + std::to_string(length + 72) + "\n"), std::string::npos) << python;
-    EXPECT_EQ(linesOf(f, kProvider, "derived").back(), secret);
+    EXPECT_EQ(linesOf(f, kExchangeProvider, "derived").back(), secret);
 
     // The consumer then learns the port of its new pairing from the provider.
     auto port = std::async(std::launch::async,

@@ -47,11 +47,11 @@ TEST(ParleyInbox, AnnouncesEachDeclaredRoleAndHandsOnWhatArrives) {
         const QString path = QString::fromStdString(inbox.path().string());
         f.startPeer(program, "com.example.Peer",
                     {"write", "parley-spike-provider://connect?a=1", path, "stay"});
-        ASSERT_TRUE(spinUntil([&] { return arrivals.size() == 1; }));
+        ASSERT_TRUE(spinUntil([&] { return arrivals.size() == 1; }, kPeerWait));
         ASSERT_TRUE(platform::deliverToInbox(inbox.path(), "parley-spike-consumer://endpoint?b=2"));
         ASSERT_TRUE(platform::deliverToInbox(inbox.path(), "wharfside://settings/parley"));
         ASSERT_TRUE(platform::deliverToInbox(inbox.path(), "parley-spike-provider://connect?c=3"));
-        ASSERT_TRUE(spinUntil([&] { return arrivals.size() == 3; }));
+        ASSERT_TRUE(spinUntil([&] { return arrivals.size() == 3; }, kPeerWait));
         spinUntil([] { return false; }, 200);
         ASSERT_EQ(arrivals.size(), 3u);
         EXPECT_EQ(arrivals[0].url, "parley-spike-provider://connect?a=1");

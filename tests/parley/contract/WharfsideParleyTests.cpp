@@ -10,7 +10,7 @@ namespace docks = contracts::WharfsideDocks;
 using docks::WharfsideDocksAPI;
 using docks::WharfsideParley;
 
-const Uuid kID = *Uuid::parse("8A0E5E32-3C43-4B8E-9E2A-2E4F7D5A1B6C");
+const Uuid kContractID = *Uuid::parse("8A0E5E32-3C43-4B8E-9E2A-2E4F7D5A1B6C");
 
 TEST(WharfsideDocksContract, isTheContractFileTheProgramIsBuiltWith) {
     EXPECT_EQ(WharfsideDocksAPI::contractID, "com.brindle.wharfside.docks");
@@ -31,19 +31,19 @@ TEST(WharfsideDocksContract, isTheContractFileTheProgramIsBuiltWith) {
 }
 
 TEST(WharfsideDocksContract, absentOptionalsAreLeftOutAndReadFromNull) {
-    const docks::WharfsideItemSummary item(kID, "Notes", docks::WharfsideItemKind::application, std::nullopt,
-                                           std::nullopt, std::nullopt);
+    const docks::WharfsideItemSummary item(kContractID, "Notes", docks::WharfsideItemKind::application,
+                                           std::nullopt, std::nullopt, std::nullopt);
     EXPECT_EQ(JSONValue::encoding(item),
               JSONValue::parse(
                   R"({"id":"8A0E5E32-3C43-4B8E-9E2A-2E4F7D5A1B6C","name":"Notes","kind":"application"})"));
-    const docks::WharfsideSummary dock(kID, "Dock", true, true, std::nullopt, 12, {item});
+    const docks::WharfsideSummary dock(kContractID, "Dock", true, true, std::nullopt, 12, {item});
     const auto written = JSONValue::encoding(dock);
     EXPECT_EQ(written.text().find("position"), std::string::npos) << written.text();
     const auto read =
         JSONValue::parse(R"({"id":"8a0e5e32-3c43-4b8e-9e2a-2e4f7d5a1b6c","name":"Dock","isVisible":true,)"
                          R"("isEnabled":false,"position":null,"itemCount":12,"items":[],"later":1})")
             .decode<docks::WharfsideSummary>();
-    EXPECT_EQ(read.id, kID);
+    EXPECT_EQ(read.id, kContractID);
     EXPECT_EQ(read.position, std::nullopt);
     EXPECT_EQ(read.itemCount, 12);
 }

@@ -34,7 +34,7 @@ class PairingOverInbox : public ::testing::Test {
         providerEntry =
             f.writeEntry(f.user, kProvider, provider, declaring(parley::kProviderScheme, &f.teamA));
         f.startPeer(provider, kProvider, {"provide", "300"}, std::string(parley::kProviderScheme));
-        if (!spinUntil([&] { return f.log(kProvider).find("open\n") != std::string::npos; }))
+        if (!spinUntil([&] { return f.log(kProvider).find("open\n") != std::string::npos; }, kPeerWait))
             throw std::runtime_error("the provider did not open its session");
     }
 

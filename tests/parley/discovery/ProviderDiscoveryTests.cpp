@@ -269,7 +269,7 @@ TEST(ProviderDiscoveryPresence, ARunningProviderIsListedByItsPresence) {
 
     peer.terminate();
     ASSERT_TRUE(peer.waitForFinished(5000));
-    EXPECT_TRUE(spinUntil([&] { return urls() == std::vector<fs::path>{installed}; }));
+    EXPECT_TRUE(spinUntil([&] { return urls() == std::vector<fs::path>{installed}; }, kPeerWait));
 }
 
 }  // namespace

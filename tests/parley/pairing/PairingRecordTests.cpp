@@ -13,10 +13,10 @@ namespace {
 
 using testing::parleyFailureOf;
 
-const Uuid kID = *Uuid::parse("3F2504E0-4F89-11D3-9A0C-0305E82C3301");
+const Uuid kRecordID = *Uuid::parse("3F2504E0-4F89-11D3-9A0C-0305E82C3301");
 const Uuid kOtherID = *Uuid::parse("7D444840-9DC0-11D1-B245-5FFDCE74FAD2");
 
-PairingCredential credential(std::size_t secretBytes = 32, Uuid id = kID) {
+PairingCredential credential(std::size_t secretBytes = 32, Uuid id = kRecordID) {
     return PairingCredential::unchecked(id, Bytes(secretBytes, 0xA5));
 }
 
@@ -37,13 +37,13 @@ std::set<std::string> scopesNumbered(int count) {
 
 TEST(PairingCredential, OnlyA32ByteSecretMakesACredential) {
     for (const std::size_t size : {0u, 31u, 33u}) {
-        EXPECT_EQ(parleyFailureOf([&] { PairingCredential(kID, Bytes(size, 1)); }),
+        EXPECT_EQ(parleyFailureOf([&] { PairingCredential(kRecordID, Bytes(size, 1)); }),
                   ParleyError::invalidInvitation)
             << size;
         EXPECT_EQ(parleyFailureOf([&] { credential(size).validate(); }), ParleyError::invalidInvitation)
             << size;
     }
-    EXPECT_EQ(parleyFailureOf([] { PairingCredential(kID, Bytes(32, 1)).validate(); }), std::nullopt);
+    EXPECT_EQ(parleyFailureOf([] { PairingCredential(kRecordID, Bytes(32, 1)).validate(); }), std::nullopt);
 }
 
 TEST(PairingCredential, RandomCredentialsAreFreshAndValid) {
@@ -57,7 +57,7 @@ TEST(PairingCredential, RandomCredentialsAreFreshAndValid) {
 
 TEST(PairingCredential, EqualityNeedsTheSameIdAndSecret) {
     EXPECT_TRUE(credential() == credential());
-    EXPECT_FALSE(credential() == PairingCredential::unchecked(kID, Bytes(32, 0xA4)));
+    EXPECT_FALSE(credential() == PairingCredential::unchecked(kRecordID, Bytes(32, 0xA4)));
     EXPECT_FALSE(credential() == credential(32, kOtherID));
 }
 
@@ -108,7 +108,7 @@ TEST(PairingRecord, ValidateAppliesEachRuleInOrder) {
         {"31-byte secret before the rest",
          [](PairingRecord& r) {
              r.credential = credential(31);
-             r.replacesID = kID;
+             r.replacesID = kRecordID;
              r.label = std::string(200, 'x');
              r.providerBundleID = "";
              r.scopes = {};
@@ -116,7 +116,7 @@ TEST(PairingRecord, ValidateAppliesEachRuleInOrder) {
          ParleyError::invalidInvitation},
         {"33-byte secret", [](PairingRecord& r) { r.credential = credential(33); },
          ParleyError::invalidInvitation},
-        {"replaces itself", [](PairingRecord& r) { r.replacesID = kID; }, ParleyError::invalidMessage},
+        {"replaces itself", [](PairingRecord& r) { r.replacesID = kRecordID; }, ParleyError::invalidMessage},
         {"empty label", [](PairingRecord& r) { r.label = ""; }, std::nullopt},
         {"128-byte label", [](PairingRecord& r) { r.label = std::string(128, 'l'); }, std::nullopt},
         {"129-byte label", [](PairingRecord& r) { r.label = std::string(129, 'l'); },

@@ -1,8 +1,12 @@
 # The two set-up commands of the README, and the benchmarks.
 JOBS ?= $(shell nproc)
+# Most tests wait on something (their own X server, a peer, a timer), so several run per processor.
+TEST_JOBS ?= $(shell echo $$(( $$(nproc) * 3 )))
 CMAKE_GENERATE = cmake -S . -G Ninja -Wno-dev
 
-.PHONY: all setup build run test bench clean
+.PHONY: all setup build run test test-build test-run fuzz bench clean
+# A target's steps run one after the other; ninja and ctest spread their own work.
+.NOTPARALLEL:
 
 all: build
 
@@ -16,12 +20,21 @@ build: setup
 run: build
 	build/release/src/app/wharfside
 
-test: setup
-	@$(CMAKE_GENERATE) -B build/test -DCMAKE_BUILD_TYPE=Debug -DWHARFSIDE_SANITIZE=ON -DWHARFSIDE_WERROR=ON >/dev/null
+test: setup test-build test-run fuzz
+
+# The sanitizers' reports need line tables only (-g1), a fraction of full debug information's cost.
+# Test programs start once per test, thousands of times: linked statically at fixed addresses, a
+# start relocates none of our code, which in shared libraries cost more than most tests themselves.
+test-build:
+	@$(CMAKE_GENERATE) -B build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+	  -DWHARFSIDE_SANITIZE=ON -DWHARFSIDE_WERROR=ON -DBUILD_SHARED_LIBS=OFF -DCMAKE_EXE_LINKER_FLAGS=-no-pie >/dev/null
 	@cmake --build build/test -j $(JOBS)
-	cd build/test && ctest --output-on-failure --timeout 600 -j $(JOBS)
-	@scripts/fuzz-configuration
-	@scripts/fuzz-parley
+
+test-run:
+	cd build/test && ctest --output-on-failure --timeout 600 -j $(TEST_JOBS)
+
+fuzz:
+	@scripts/fuzz
 
 bench: setup
 	@$(CMAKE_GENERATE) -B build/bench -DCMAKE_BUILD_TYPE=Release -DWHARFSIDE_TESTS=OFF -DWHARFSIDE_BENCH=ON >/dev/null

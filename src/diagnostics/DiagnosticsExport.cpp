@@ -75,7 +75,7 @@ bool acceptable(const std::string& text) {
 std::string diagnosticsErrorMessage(const ErrorTexts& texts) {
     for (const auto* candidate : {&texts.userFacing, &texts.general, &texts.textual}) {
         if (!*candidate) continue;
-        const std::string text = trimmedText(**candidate);
+        const std::string text = trimmedSpaces(**candidate);
         if (acceptable(text)) return text;
     }
     return kDiagnosticsFallbackMessage;
@@ -85,7 +85,7 @@ std::string diagnosticsErrorMessage(const std::exception_ptr& error) {
     return diagnosticsErrorMessage(errorTexts(error));
 }
 
-std::string trimmedText(const std::string& text) {
+std::string trimmedSpaces(const std::string& text) {
     const auto space = [](unsigned char c) { return std::isspace(c) != 0; };
     auto begin = std::find_if_not(text.begin(), text.end(), space);
     auto end = std::find_if_not(text.rbegin(), std::string::const_reverse_iterator(begin), space).base();

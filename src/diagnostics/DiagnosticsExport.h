@@ -121,7 +121,7 @@ class DiagnosticsExportModel : public QObject {
 // ---- What the exports share ----
 
 // The text without white space and line breaks at either end.
-std::string trimmedText(const std::string& text);
+std::string trimmedSpaces(const std::string& text);
 
 // "<short version> (<build>)", "?" for each that is missing.
 std::string diagnosticsAppVersion(const std::optional<std::string>& shortVersion,

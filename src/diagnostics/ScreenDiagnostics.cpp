@@ -71,7 +71,7 @@ Json assignmentJson(const ScreenAssignmentDiagnostic& row) {
 }  // namespace
 
 std::string dockReportName(const std::string& customName) {
-    const std::string name = trimmedText(customName);
+    const std::string name = trimmedSpaces(customName);
     return name.empty() ? "Unnamed Dock" : name;
 }
 

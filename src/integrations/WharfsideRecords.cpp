@@ -7,10 +7,6 @@
 
 namespace wharfside {
 
-std::string trimmedText(const std::string& text) {
-    return QString::fromStdString(text).trimmed().toStdString();
-}
-
 std::string companionItemName(const DockItem& item) {
     if (item.type == DockItemType::folder && item.customVisibleName)
         if (auto visible = trimmedText(*item.customVisibleName); !visible.empty()) return visible;

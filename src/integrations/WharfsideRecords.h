@@ -6,13 +6,12 @@
 #include <vector>
 
 #include "platform/RawEnum.h"
+#include "platform/CanonicalText.h"
 
 namespace wharfside {
 
 struct DockItem;
 
-// The text without white space and line breaks at either end.
-std::string trimmedText(const std::string& text);
 // The name the companion is shown for an item: a folder's custom visible name, trimmed, when that
 // leaves something; otherwise the item's name as it is.
 std::string companionItemName(const DockItem& item);

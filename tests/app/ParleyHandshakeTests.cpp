@@ -5,6 +5,7 @@
 
 #include <future>
 
+#include "TestPaths.h"
 #include "../integrations/ProviderServiceWorld.h"
 #include "../parley/apps/AppsTestSupport.h"
 #include "../parley/apps/ConnectionTestSupport.h"

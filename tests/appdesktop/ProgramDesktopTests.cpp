@@ -12,6 +12,7 @@
 #include <optional>
 #include <regex>
 
+#include "TestPaths.h"
 #include "../desktop/DesktopTestSupport.h"
 #include "WindowsOnX.h"
 #include "bridge/ShimIPCClient.h"

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <filesystem>
 
+#include "TestPaths.h"
 #include "assistant/WharfsideMCPService.h"
 #include "assistant/WharfsideMCPSettingsContent.h"
 #include "platform/UserDefaults.h"

@@ -7,6 +7,7 @@
 #include <regex>
 #include <stdexcept>
 
+#include "TestPaths.h"
 #include "BridgePeer.h"
 #include "bridge/MCPHostError.h"
 #include "bridge/MCPSocketListener.h"

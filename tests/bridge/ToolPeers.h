@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "TestPaths.h"
 #include "platform/JsonText.h"
 
 namespace wharfside::bridge::testing {

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <filesystem>
 
+#include "TestPaths.h"
 #include "ToolPeers.h"
 #include "bridge/MCPClientConfiguration.h"
 #include "bridge/WharfsideMCPBridge.h"

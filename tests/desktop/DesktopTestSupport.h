@@ -100,6 +100,16 @@ inline bool pointerReaches(std::uint32_t window, int timeoutMilliseconds = 3000)
         timeoutMilliseconds);
 }
 
+// The window the window manager names active (_NET_ACTIVE_WINDOW), written as xdotool's
+// getactivewindow writes it; empty while there is none, as between two desktops.
+inline std::string activeWindow() {
+    auto* x = platform::XConnection::qt();
+    if (!x) return {};
+    const auto active = x->property32(x->root(), x->atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+    if (active.empty() || active.front() == XCB_NONE) return {};
+    return std::to_string(active.front()) + "\n";
+}
+
 // The window the X server gives key events to now (0 for none).
 inline std::uint32_t keyboardFocus() {
     auto* x = platform::XConnection::qt();

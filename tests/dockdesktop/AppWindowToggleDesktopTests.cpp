@@ -170,7 +170,7 @@ TEST_F(WindowServiceOnX, DesktopsAreSpacesAndAnActivationRequestBringsAWindowFro
     // Asked for through the window manager, the window comes forward on its own desktop.
     EXPECT_TRUE(service->activateFrontProcess(static_cast<int>(away.window), applicationOf(away)));
     ASSERT_TRUE(spinUntil(
-        [&] { return runTool("xdotool", {"getactivewindow"}) == std::to_string(away.window) + "\n"; }));
+        [&] { return activeWindow() == std::to_string(away.window) + "\n"; }));
     EXPECT_EQ(service->currentSpaceID(), 2);
 
     EXPECT_TRUE(service->switchToSpaceID(1));
@@ -189,10 +189,6 @@ DockItemActivationRequest clickRequest(DockItemActivationBehavior behavior) {
         return false;
     };
     return request;
-}
-
-std::string activeWindow() {
-    return runTool("xdotool", {"getactivewindow"});
 }
 
 bool isMinimised(std::uint32_t window) {

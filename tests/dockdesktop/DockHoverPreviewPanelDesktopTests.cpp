@@ -10,13 +10,10 @@
 namespace wharfside {
 namespace {
 
+using testing::activeWindow;
 using testing::runTool;
 using testing::spinFor;
 using testing::spinUntil;
-
-std::string activeWindow() {
-    return runTool("xdotool", {"getactivewindow"});
-}
 
 // "Absolute upper-left X:" and "Y:" of xwininfo.
 QPoint upperLeft(const std::string& info) {

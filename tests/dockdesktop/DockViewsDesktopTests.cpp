@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "TestPaths.h"
 #include "../desktop/DesktopTestSupport.h"
 #include "../dock/DockViewTestSupport.h"
 #include "DockOnXTest.h"

@@ -7,6 +7,7 @@
 #include <QProcessEnvironment>
 #include <cstdlib>
 
+#include "TestPaths.h"
 #include "../platform/ServiceTestSupport.h"
 #include "services/kit/DeviceContext.h"
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "TestPaths.h"
 #include "../platform/ServiceTestSupport.h"
 #include "services/kit/HTTPTransport.h"
 

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "TestPaths.h"
 #include "../platform/TestSupport.h"
 
 #include "platform/DecodeError.h"

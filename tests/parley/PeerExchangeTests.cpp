@@ -6,6 +6,7 @@
 #include <regex>
 #include <vector>
 
+#include "TestPaths.h"
 #include "parley/core/FrameCodec.h"
 
 namespace wharfside::parley {

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "TestPaths.h"
 #include "parley/core/TransportDiagnostics.h"
 
 namespace wharfside::parley {

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <cstdlib>
 
+#include "TestPaths.h"
 #include "platform/linux/DBusLauncherEntries.h"
 
 namespace wharfside::platform {

@@ -2,6 +2,7 @@
 
 #include <QProcess>
 
+#include "TestPaths.h"
 #include "TestSupport.h"
 #include "platform/linux/ProcMountEvents.h"
 

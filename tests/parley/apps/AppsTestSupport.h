@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "TestPaths.h"
 #include "../ParleyTestSupport.h"
 #include "parley/apps/ParleyApplications.h"
 #include "platform/DesktopExec.h"

@@ -6,6 +6,7 @@
 
 #include <future>
 
+#include "TestPaths.h"
 #include "AppsTestSupport.h"
 #include "ConnectionTestSupport.h"
 #include "parley/apps/EndpointResolver.h"

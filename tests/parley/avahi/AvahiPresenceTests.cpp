@@ -7,6 +7,7 @@
 
 #include <regex>
 
+#include "TestPaths.h"
 #include "../../desktop/XSession.h"
 #include "../apps/AppsTestSupport.h"
 #include "parley/discovery/ProviderDiscovery.h"

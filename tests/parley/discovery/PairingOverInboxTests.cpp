@@ -4,6 +4,7 @@
 
 #include <regex>
 
+#include "TestPaths.h"
 #include "../apps/AppsTestSupport.h"
 
 namespace wharfside::testing {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "TestPaths.h"
 #include "../apps/AppsTestSupport.h"
 #include "DiscoveryTestSupport.h"
 #include "parley/discovery/ProviderDiscovery.h"

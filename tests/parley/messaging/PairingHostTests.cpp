@@ -206,7 +206,8 @@ TEST_F(PairingHostTest, TheOfferEndingCancelsAnExchangeUnderWay) {
     timers->advance(30);
     EXPECT_TRUE(eventually([&] { return gate.cancelled() == 1; }));
     EXPECT_EQ(outcomeOf([&] { pairing.get(); }), "disconnected");
-    EXPECT_EQ(completions, 1);
+    // The host finishes on its own thread, after the consumer saw its connection end.
+    EXPECT_TRUE(eventually([&] { return completions == 1; }));
 }
 
 TEST_F(PairingHostTest, AnOfferOverBeforeTheListenerIsReadyIsExpired) {

@@ -4,6 +4,7 @@
 #include <limits>
 #include <thread>
 
+#include "TestPaths.h"
 #include "MessagingTestSupport.h"
 #include "parley/core/HandlerCapacity.h"
 

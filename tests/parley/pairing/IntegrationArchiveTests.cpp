@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "TestPaths.h"
 #include "../IntegrationTestSupport.h"
 #include "../ParleyTestSupport.h"
 #include "parley/pairing/IntegrationArchive.h"
@@ -15,7 +16,7 @@ using testing::numberedRecords;
 using testing::parleyFailureOf;
 
 Bytes fixture(const char* name) {
-    QFile file(QString(WHARFSIDE_FIXTURES_DIR "/parley/") + name);
+    QFile file(QString(WHARFSIDE_FIXTURES_DIR) + "/parley/" + name);
     file.open(QIODevice::ReadOnly);
     return bytesFromString(file.readAll().toStdString());
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "TestPaths.h"
 #include "../ParleyTestSupport.h"
 #include "PairingTestSupport.h"
 #include "parley/pairing/DerivationLabels.h"

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "TestPaths.h"
 #include "parley/core/TransportDiagnostics.h"
 #include "parley/pairing/PeerTrust.h"
 #include "parley/pairing/TLSIdentity.h"

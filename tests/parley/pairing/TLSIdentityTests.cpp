@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <string>
 
+#include "TestPaths.h"
 #include "../ParleyTestSupport.h"
 #include "PairingTestSupport.h"
 #include "parley/pairing/DerivationLabels.h"

@@ -4,6 +4,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "TestPaths.h"
 #include "SchemaTestSupport.h"
 
 namespace wharfside::parley {

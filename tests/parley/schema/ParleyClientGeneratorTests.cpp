@@ -3,6 +3,7 @@
 #include <QFile>
 #include <regex>
 
+#include "TestPaths.h"
 #include "SchemaTestSupport.h"
 #include "parley/schema/ParleyClientGenerator.h"
 
@@ -32,7 +33,7 @@ std::vector<std::string> matches(const std::string& text, const std::string& pat
 }
 
 ContractSchema rulesContract() {
-    QFile file(WHARFSIDE_FIXTURES_DIR "/contracts/Rules.parley.json");
+    QFile file(QString(WHARFSIDE_FIXTURES_DIR) + "/contracts/Rules.parley.json");
     file.open(QIODevice::ReadOnly);
     return ContractSchema::load(file.readAll().toStdString());
 }

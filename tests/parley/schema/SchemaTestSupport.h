@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "TestPaths.h"
 #include "parley/schema/ContractSchema.h"
 #include "platform/JsonText.h"
 

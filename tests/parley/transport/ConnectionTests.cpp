@@ -6,6 +6,7 @@
 #include <future>
 #include <thread>
 
+#include "TestPaths.h"
 #include "../ParleyTestSupport.h"
 #include "TransportTestSupport.h"
 #include "parley/core/Deadline.h"

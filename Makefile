@@ -1,7 +1,8 @@
 # The two set-up commands of the README, and the benchmarks.
 JOBS ?= $(shell nproc)
-# Most tests wait on something (their own X server, a peer, a timer), so several run per processor.
-TEST_JOBS ?= $(shell echo $$(( $$(nproc) * 3 )))
+# Most tests wait on something (their own X server, a peer, a timer), so several run per processor;
+# at most 16, for the memory of the sanitizers' processes.
+TEST_JOBS ?= $(shell n=$$(( $$(nproc) * 3 )); echo $$(( n > 16 ? 16 : n )))
 CMAKE_GENERATE = cmake -S . -G Ninja -Wno-dev
 
 .PHONY: all setup build run test test-build test-run fuzz bench clean

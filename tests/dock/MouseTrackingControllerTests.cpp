@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include "DockWorld.h"
@@ -229,6 +230,81 @@ TEST_F(PointerTracking, AHiddenDockAwayFromThePointerNeitherPollsNorWaits) {
     EXPECT_TRUE(controller.isBackupPolling());
     moveTo({700, 450});
     EXPECT_FALSE(controller.isBackupPolling());
+}
+
+TEST_F(PointerTracking, MovementsAnywhereAreWatchedOnlyWhileADockNeedsThem) {
+    struct Case {
+        const char* name;
+        std::function<void(DockState&)> configure;
+        bool watched;
+    };
+    const std::vector<Case> cases{
+        {"a plain dock", [](DockState&) {}, false},
+        {"autohide", [](DockState& s) { s.setAutohideEnabled(true); }, true},
+        {"hover to expand, folded",
+         [](DockState& s) {
+             s.setCollapseMode(CollapseMode::rightToLeft);
+             s.setHoverToExpand(true);
+             s.setIsCollapsed(true);
+         },
+         true},
+        {"hover to expand, unfolded by a click",
+         [](DockState& s) {
+             s.setCollapseMode(CollapseMode::rightToLeft);
+             s.setHoverToExpand(true);
+         },
+         false},
+        {"a hot key that hides it again", [](DockState& s) { s.setHotkeyAutoHideDelay(3); }, true},
+        {"folded without hover to expand",
+         [](DockState& s) {
+             s.setCollapseMode(CollapseMode::rightToLeft);
+             s.setIsCollapsed(true);
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        DockWorld own;
+        platform::SimPointer sim;
+        own.context.environment.pointer = &sim;
+        own.context.environment.makeMouseTracking =
+            [&own](CustomWindow& window) -> std::unique_ptr<MouseTrackingControlling> {
+            return std::make_unique<MouseTrackingController>(window, own.context);
+        };
+        TestDock& dock = own.addDock({}, c.configure, Rect(500, 100, 300, 60));
+        dock.window->show();
+        EXPECT_EQ(tracking(dock).isWatchingMovements(), c.watched) << c.name;
+        EXPECT_EQ(sim.simEvents().isReportingMotion(), c.watched) << c.name << ": the desktop's reports";
+    }
+
+    // Turning a need on and off at run time starts and ends the watch; three plain docks watch nothing.
+    TestDock& first = world.addDock({}, {}, Rect(100, 100, 300, 60));
+    world.addDock({}, {}, Rect(100, 300, 300, 60));
+    world.addDock({}, {}, Rect(100, 500, 300, 60));
+    EXPECT_FALSE(pointer.simEvents().isReportingMotion());
+    first.state->setAutohideEnabled(true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(tracking(first).isWatchingMovements());
+    EXPECT_TRUE(pointer.simEvents().isReportingMotion());
+    first.state->setAutohideEnabled(false);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(tracking(first).isWatchingMovements());
+    EXPECT_FALSE(pointer.simEvents().isReportingMotion());
+
+    // Unfolded by hovering, a hover-to-expand dock follows the pointer until it folds again; unfolded
+    // by a click, it does not.
+    first.state->setCollapseMode(CollapseMode::rightToLeft);
+    first.state->setHoverToExpand(true);
+    first.state->setIsCollapsed(true);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(tracking(first).isWatchingMovements());
+    first.state->isHoverExpanded = true;
+    first.state->setIsCollapsed(false);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(tracking(first).isWatchingMovements()) << "it folds again once the pointer leaves";
+    first.state->isHoverExpanded = false;
+    first.state->setIsCollapsed(false);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(tracking(first).isWatchingMovements());
 }
 
 TEST_F(PointerTracking, WithoutMovementReportsAFixedAutohideDockPollsEveryQuarterSecond) {

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
@@ -12,6 +13,7 @@
 #include <numbers>
 #include <unordered_map>
 
+#include "dock/magnification/BandedPainting.h"
 #include "model/DockState.h"
 
 namespace wharfside {
@@ -154,7 +156,7 @@ class MagnificationStage::Layer final : public QWidget {
     }
 
   protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
         if (!source_ || !paint_ || frame_.isEmpty() || opacity_ <= 0) return;
         QPainter painter(this);
         painter.setOpacity(opacity_);
@@ -164,9 +166,9 @@ class MagnificationStage::Layer final : public QWidget {
         if (cornerRadius_) {
             QPainterPath rounded;
             rounded.addRoundedRect(frame_, *cornerRadius_, *cornerRadius_);
-            painter.setClipPath(rounded, clip_ ? Qt::IntersectClip : Qt::ReplaceClip);
+            painter.setClipPath(rounded, Qt::IntersectClip);
         }
-        paint_(painter, frame_);
+        paintInBands(painter, event->rect(), [&] { paint_(painter, frame_); });
     }
 
   private:
@@ -684,13 +686,13 @@ QSize MagnificationSurface::sizeHint() const {
     return size_.toSize();
 }
 
-void MagnificationSurface::paintEvent(QPaintEvent*) {
+void MagnificationSurface::paintEvent(QPaintEvent* event) {
     if (magnified_ || !paint_) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     // Framed to its size, centred in its own frame.
     const QRectF frame(QPointF((width() - size_.width()) / 2, (height() - size_.height()) / 2), size_);
-    paint_(painter, frame);
+    paintInBands(painter, event->rect(), [&] { paint_(painter, frame); });
 }
 
 MagnificationRunningIndicator::MagnificationRunningIndicator(MagnifiedPainter paint, QWidget* parent)

@@ -493,6 +493,29 @@ TEST_F(ShapedDockOnX, ACompositingManagerStartingAndStoppingSwitchesTheDockBetwe
     expectWhiteAroundThePlate(shotOfDockArea(), "after the compositing manager stopped");
 }
 
+TEST_F(ShapedDockOnX, SnowFallsInsideTheShapeWithoutReshapingTheWindows) {
+    showOverWhite();
+    ASSERT_TRUE(canvas_->isShaped());
+    auto* bar = canvas_->root()->findChild<DockStackLayout*>();
+    ASSERT_TRUE(bar);
+    state_->setSnowEffectEnabled(true);
+    ASSERT_TRUE(spinUntil([&] { return bar->isEffectTimerRunning(); }, 2000));
+    spinFor(1500);  // the first flakes are on their way down
+    const int shapes = canvas_->shapeUpdates();
+    const QImage first = shotOfDockArea();
+    spinFor(300);
+    const QImage second = shotOfDockArea();
+    const QRect plate = plateBounds(first);
+    ASSERT_FALSE(plate.isEmpty());
+    EXPECT_NE(first.copy(plate), second.copy(plate)) << "the snow moves";
+    EXPECT_EQ(canvas_->shapeUpdates(), shapes) << "frames of snow move nothing of the outline";
+    expectWhiteAroundThePlate(second, "while it snows");
+
+    // A change of the bar itself still reshapes the windows.
+    state_->setBackgroundOpacity(1);
+    EXPECT_TRUE(spinUntil([&] { return canvas_->shapeUpdates() > shapes; }, 2000));
+}
+
 // Triggers the item at the end of a path through the open quick menu, as a click on it would.
 bool chooseFromOpenMenu(const QStringList& path) {
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());

@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <unordered_map>
+#include <utility>
 
 #include "dock/magnification/BandedPainting.h"
 #include "model/DockState.h"
@@ -154,6 +156,10 @@ class MagnificationStage::Layer final : public QWidget {
         if (geometry != this->geometry()) setGeometry(geometry);
         update();
     }
+
+    // Paints the thing's own frame again at once, without the room around it (its shadows), which
+    // an animation inside it leaves as it was.
+    void repaintFrame() { repaint(frame_.toAlignedRect().intersected(rect())); }
 
   protected:
     void paintEvent(QPaintEvent* event) override {
@@ -495,6 +501,13 @@ void MagnificationStage::redraw(const QWidget* source) {
         if (p->source == source && p->layer) p->layer->update();
 }
 
+void MagnificationStage::redrawFrame(const QWidget* source) {
+    const bool nested = std::exchange(paintingFrame_, true);
+    for (const auto& p : placements_)
+        if (p->source == source && p->layer) p->layer->repaintFrame();
+    paintingFrame_ = nested;
+}
+
 void MagnificationStage::poseDidChange() {
     if (!model_) return;
     const auto& target = model_->pose();
@@ -680,6 +693,11 @@ void MagnificationSurface::setSurfaceSize(QSizeF size) {
 void MagnificationSurface::redraw() {
     if (!magnified_) update();
     if (auto* stage = stageOf(this)) stage->redraw(this);
+}
+
+void MagnificationSurface::redrawFrame() {
+    if (!magnified_) update();
+    if (auto* stage = stageOf(this)) stage->redrawFrame(this);
 }
 
 QSize MagnificationSurface::sizeHint() const {

@@ -168,6 +168,7 @@ void CustomWindow::applyEffectiveAlpha() {
         canvasController_->setCanvasAlpha(alpha);
         canvasController_->updateMousePassThrough();
     }
+    emit drawingStateChanged();
 }
 
 void CustomWindow::configureOverlapController() {
@@ -237,6 +238,7 @@ void CustomWindow::updateWindowLevel() {
 void CustomWindow::postVisibilityChange(bool wasVisible) {
     const bool visible = window_->isVisible();
     if (visible == wasVisible) return;
+    emit drawingStateChanged();
     DockNotifications::postForDock(platform::NotificationCenter::shared(),
                                    DockNotifications::dockVisibilityChanged, this, dockState_->id(),
                                    std::pair{"isVisible", visible});

@@ -207,6 +207,9 @@ class CustomWindow : public QObject,
   signals:
     // After every change of the window's frame.
     void frameChanged(wharfside::Rect frame);
+    // Whether what the dock draws is seen may have changed: it was shown or hidden, or its alpha or
+    // overlap fade changed. Views that animate look again (`isEffectivelyVisible`).
+    void drawingStateChanged();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

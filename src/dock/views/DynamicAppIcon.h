@@ -125,6 +125,8 @@ class DynamicAppIconView : public QWidget {
     QPointer<QWidget> watchedWindow_;
     QPointer<QWindow> watchedHandle_;
     QMetaObject::Connection dockConnection_;
+    QMetaObject::Connection dockWindowConnection_;
+    QPointer<QObject> watchedDock_;
 };
 
 // Keeps every visible face current with one timer: at the next whole second while a clock face is

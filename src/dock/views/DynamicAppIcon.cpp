@@ -464,9 +464,16 @@ void DynamicAppIconScheduler::refresh(bool force, Date now) {
 }
 
 void DynamicAppIconScheduler::tick() {
+    const std::optional<Date> due = timerFireDate_;
     timer_ = {};
     timerFireDate_.reset();
-    refresh(false);
+    // A timer counts whole milliseconds on another clock than the wall's and may come a moment
+    // before the second it waits for: that second is shown now, not after a second wake-up.
+    Date now = clock_.now();
+    if (due && now < *due &&
+        due->secondsSinceReferenceDate - now.secondsSinceReferenceDate < kEarlyTickTolerance)
+        now = *due;
+    refresh(false, now);
 }
 
 std::optional<Date> DynamicAppIconScheduler::timerFireDate() const {

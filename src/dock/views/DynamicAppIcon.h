@@ -137,6 +137,8 @@ class DynamicAppIconScheduler : public QObject {
     Q_OBJECT
 
   public:
+    // Seconds a tick may come before its due time and still count as on time.
+    static constexpr double kEarlyTickTolerance = 0.01;
     // The time zone and locale of a pass; the system's by default.
     struct Calendar {
         std::function<QTimeZone()> zone;

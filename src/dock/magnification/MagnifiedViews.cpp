@@ -160,6 +160,8 @@ class MagnificationStage::Layer final : public QWidget {
     // Paints the thing's own frame again at once, without the room around it (its shadows), which
     // an animation inside it leaves as it was.
     void repaintFrame() { repaint(frame_.toAlignedRect().intersected(rect())); }
+    // The same, on the next paint.
+    void updateFrame() { update(frame_.toAlignedRect().intersected(rect())); }
 
   protected:
     void paintEvent(QPaintEvent* event) override {
@@ -501,6 +503,11 @@ void MagnificationStage::redraw(const QWidget* source) {
         if (p->source == source && p->layer) p->layer->update();
 }
 
+void MagnificationStage::redrawInside(const QWidget* source) {
+    for (const auto& p : placements_)
+        if (p->source == source && p->layer) p->layer->updateFrame();
+}
+
 void MagnificationStage::redrawFrame(const QWidget* source) {
     const bool nested = std::exchange(paintingFrame_, true);
     for (const auto& p : placements_)
@@ -662,6 +669,11 @@ void MagnificationArtwork::setBleed(double bleed) {
 void MagnificationArtwork::redraw() {
     update();
     if (auto* stage = stageOf(this)) stage->redraw(this);
+}
+
+void MagnificationArtwork::redrawInside() {
+    if (!magnified_) update();
+    if (auto* stage = stageOf(this)) stage->redrawInside(this);
 }
 
 void MagnificationArtwork::paintEvent(QPaintEvent*) {

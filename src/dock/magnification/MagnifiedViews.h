@@ -86,6 +86,9 @@ class MagnificationStage : public QWidget {
     std::optional<QRectF> drawnFrame(const QWidget* source) const;
     // Paints a magnified thing again, all of it: its layer may be larger than the view it stands for.
     void redraw(const QWidget* source);
+    // Paints again only the thing's own frame, leaving the room around it (its shadows) as it was:
+    // for a change inside it (a live face's hands) that keeps its outline.
+    void redrawInside(const QWidget* source);
     // Paints a surface again at once as one frame of an animation inside it (a background effect):
     // such a frame changes nothing of what the dock's outline is.
     void redrawFrame(const QWidget* source);
@@ -203,6 +206,8 @@ class MagnificationArtwork : public QWidget {
     double bleed() const { return bleed_; }
     // Paints the artwork again, also where the stage draws it past this view.
     void redraw();
+    // The same for a change inside the artwork only (MagnificationStage::redrawInside).
+    void redrawInside();
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -278,7 +278,14 @@ void IconView::updateDynamicIcon() {
         dynamicIcon_->setDockState(&dockState_);
         // The dock's artwork draws the face, magnified with the icon.
         dynamicIcon_->setDrawnByHost(true);
-        connect(dynamicIcon_, &DynamicAppIconView::needsDisplay, this, &IconView::artworkChanged);
+        // A tick moves the hands inside the icon only: under a stage its layer paints just the icon's
+        // frame, not the room around it, so that each second sends the X server a small picture.
+        connect(dynamicIcon_, &DynamicAppIconView::needsDisplay, this, [this] {
+            if (dockMagnification(this))
+                artwork_->redrawInside();
+            else
+                emit artworkChanged();
+        });
         dynamicIcon_->setGeometry(rect());
         dynamicIcon_->show();
     }

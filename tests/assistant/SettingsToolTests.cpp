@@ -262,14 +262,18 @@ TEST_F(ConsentPrompts, ASessionApprovalClosesTheOtherPromptsOfItsConnectionOnly)
     const std::string second = open("wharfside_remove_item", context);
     const std::string elsewhere = open("wharfside_delete_dock", other);
     presentPrompts();
-    ASSERT_EQ(adapter->consentWindows().size(), 3u);
-    QPointer<Prompt> secondWindow = prompt(second);
+    // One at a time, the oldest first, counting the others.
+    ASSERT_EQ(adapter->consentWindows().size(), 1u);
+    ASSERT_TRUE(prompt(first));
+    EXPECT_EQ(prompt(first)->pendingCountShown(), "1 of 3");
 
     prompt(first)->button(Prompt::kAllowForSession)->click();
     EXPECT_FALSE(prompt(first));
     EXPECT_FALSE(prompt(second));
-    EXPECT_TRUE(prompt(elsewhere));
-    EXPECT_TRUE(!secondWindow || !secondWindow->isVisible());
+    ASSERT_TRUE(prompt(elsewhere)) << "the other assistant's prompt comes next";
+    EXPECT_TRUE(prompt(elsewhere)->isVisible());
+    EXPECT_EQ(prompt(elsewhere)->pendingCountShown(), "");
+    EXPECT_EQ(adapter->pendingConsentCount(), 1u);
     EXPECT_EQ(status(first, context), "approved");
     EXPECT_EQ(status(second, context), "approved");
     EXPECT_EQ(status(elsewhere, other), "pending_user_confirmation");
@@ -281,6 +285,33 @@ TEST_F(ConsentPrompts, ASessionApprovalClosesTheOtherPromptsOfItsConnectionOnly)
     prompt(elsewhere)->button(Prompt::kAllowOnce)->click();
     EXPECT_TRUE(adapter->consentWindows().empty());
     EXPECT_EQ(status(elsewhere, other), "expired");
+}
+
+TEST_F(ConsentPrompts, AnAnswerBringsTheNextPromptAndAClosedConnectionTakesItsPromptsAway) {
+    const MCPRequestContext other{Uuid::generate()};
+    std::vector<std::string> mine;
+    for (int i = 0; i < 3; ++i) mine.push_back(open("wharfside_delete_dock", context));
+    const std::string elsewhere = open("wharfside_delete_dock", other);
+    mine.push_back(open("wharfside_delete_dock", context));
+    presentPrompts();
+    ASSERT_TRUE(prompt(mine[0]));
+    EXPECT_EQ(prompt(mine[0])->pendingCountShown(), "1 of 5");
+    const auto flags = prompt(mine[0])->windowFlags();
+    EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
+
+    prompt(mine[0])->button(Prompt::kCancel)->click();
+    EXPECT_EQ(status(mine[0], context), "denied");
+    ASSERT_TRUE(prompt(mine[1]));
+    EXPECT_EQ(prompt(mine[1])->pendingCountShown(), "1 of 4");
+
+    // The assistant goes away: its prompts close, shown or waiting; the other's stays.
+    adapter->connectionClosed(*context.connectionID);
+    QApplication::processEvents();
+    EXPECT_EQ(adapter->pendingConsentCount(), 1u);
+    ASSERT_TRUE(prompt(elsewhere));
+    EXPECT_TRUE(prompt(elsewhere)->isVisible());
+    EXPECT_EQ(status(elsewhere, other), "pending_user_confirmation");
+    EXPECT_THROW(adapter->consent().status(*Uuid::parse(mine[1]), context), MCPHostError);
 }
 
 TEST_F(ConsentPrompts, APromptOutlivingTheCoordinatorsMemoryChangesNothingWhenAnswered) {

@@ -69,7 +69,9 @@ std::string SingleInstance::profileKey(const fs::path& home) {
     if (folder.has_relative_path() && folder.filename().empty()) folder = folder.parent_path();
     const QByteArray digest =
         QCryptographicHash::hash(QByteArray::fromStdString(folder.string()), QCryptographicHash::Sha256);
-    return "profile-" + digest.toHex().left(32).toStdString();
+    // Short: the folder lies in the home itself where the session has no runtime folder, and a
+    // socket's whole path must fit in 107 bytes.
+    return "profile-" + digest.toHex().left(16).toStdString();
 }
 
 SingleInstance::Claim SingleInstance::claim(const std::vector<std::string>& arguments,

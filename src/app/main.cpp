@@ -282,6 +282,7 @@ int main(int argc, char** argv) {
     DockScreenAssignments assistantScreenAssignments(dock, screens, knownScreens);
     assistantHost.screenAssignments = &assistantScreenAssignments;
     assistantHost.customIcons = &CustomIconManager::shared();
+    assistantHost.windowActions = desktop.windowActions.get();
     WharfsideMCPService assistant({platform::UserDefaults::standard(), [] { return platform::isUITesting(); },
                                    std::nullopt, assistantHost});
     struct AssistantSwitch final : BackgroundService {

@@ -25,6 +25,7 @@
 #include "platform/DesktopEntries.h"
 #include "platform/Scheduler.h"
 #include "platform/Screens.h"
+#include "platform/WindowActions.h"
 
 namespace wharfside {
 
@@ -145,6 +146,8 @@ void WharfsideMCPAdapter::showNextConsent() {
     auto* window = new WharfsideMCPConsentPrompt(next.request);
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->setPendingCount(waitingConsents_.size());
+    if (c_.windowActions)
+        c_.windowActions->keepFromMinimizing(static_cast<platform::WindowHandle>(window->winId()));
     consentWindows_[next.request.id] = window;
     QObject::connect(window, &QDialog::finished, window,
                      [this, id = next.request.id, decide = next.decide](int response) {

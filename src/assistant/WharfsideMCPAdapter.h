@@ -35,6 +35,7 @@ class AccessibilityManager;
 class Clock;
 class Scheduler;
 class Screens;
+class WindowActions;
 }  // namespace platform
 
 // What a tool answers while the docks are not up yet.
@@ -88,6 +89,8 @@ class WharfsideMCPAdapter : public bridge::WharfsideMCPHost {
         CustomIconManager* customIcons = nullptr;
         // The widget types assistants may add; the shared registry when missing.
         const WidgetRegistry* widgets = nullptr;
+        // Keeps the consent prompt from being minimised out of reach; missing: as the toolkit makes it.
+        platform::WindowActions* windowActions = nullptr;
     };
 
     static constexpr const char* kPermissionRequiredMessage =

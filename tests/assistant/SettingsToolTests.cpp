@@ -21,6 +21,7 @@
 #include "platform/sim/RecordingSystemDock.h"
 #include "platform/sim/SimAccessibilityManager.h"
 #include "platform/sim/SimLoginItems.h"
+#include "platform/sim/SimWindowActions.h"
 
 namespace wharfside {
 namespace {
@@ -38,6 +39,7 @@ class SettingsTools : public ::testing::Test {
         c.appSettings = &settings;
         c.notificationSettings = &badges;
         c.accessibility = &accessibility;
+        c.windowActions = &windowActions;
         adapter = std::make_unique<WharfsideMCPAdapter>(c);
         QObject::connect(&settings, &AppSettings::didChange,
                          [this](AppSettings::Setting setting) { changed.push_back(setting); });
@@ -80,6 +82,8 @@ class SettingsTools : public ::testing::Test {
     AppSettings settings{{defaults, center, {}, nativeDock, loginItems}};
     NotificationSettings badges{defaults, center};
     platform::SimAccessibilityManager accessibility;
+    platform::SimWindowReader windowReader;
+    platform::SimWindowActions windowActions{windowReader};
     platform::sim::ManualClock clock{Date{0}};
     platform::sim::ManualScheduler scheduler;
     std::unique_ptr<WharfsideMCPAdapter> adapter;
@@ -298,6 +302,10 @@ TEST_F(ConsentPrompts, AnAnswerBringsTheNextPromptAndAClosedConnectionTakesItsPr
     EXPECT_EQ(prompt(mine[0])->pendingCountShown(), "1 of 5");
     const auto flags = prompt(mine[0])->windowFlags();
     EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
+    // Before it was shown, the window manager was asked to offer no minimising for it.
+    EXPECT_EQ(
+        windowActions.keptFromMinimizing,
+        std::vector<platform::WindowHandle>{static_cast<platform::WindowHandle>(prompt(mine[0])->winId())});
 
     prompt(mine[0])->button(Prompt::kCancel)->click();
     EXPECT_EQ(status(mine[0], context), "denied");

@@ -258,28 +258,27 @@ int ToolServer::serve(int input, int output) {
             reply.error(RPCError{RPCError::kInvalidParams, "Invalid params: the tool name is missing"});
             return;
         }
-        JSONValue arguments;
+        // Whatever fails here, short of memory included, the call is answered as a tool result.
         try {
             const auto given = params.find("arguments");
-            arguments = given == params.end() || given->is_null() ? JSONValue::object({})
-                                                                  : JSONValue::fromJson(*given);
+            JSONValue arguments = given == params.end() || given->is_null() ? JSONValue::object({})
+                                                                            : JSONValue::fromJson(*given);
+            client_->callTool(
+                name->get<std::string>(), std::move(arguments), [reply](bridge::MCPToolCallResult call) {
+                    try {
+                        if (call.error) std::rethrow_exception(call.error);
+                        reply.result(toolResult(bridge::MCPToolOutput::structured(*call.value), false));
+                    } catch (const bridge::ShimIPCError& error) {
+                        diagnose(error);
+                        reply.result(toolResult(
+                            bridge::MCPToolOutput::error(error.code, error.message, error.details), true));
+                    } catch (const std::exception&) {
+                        reply.result(uncompletedCall());
+                    }
+                });
         } catch (const std::exception&) {
             reply.result(uncompletedCall());
-            return;
         }
-        client_->callTool(
-            name->get<std::string>(), std::move(arguments), [reply](bridge::MCPToolCallResult call) {
-                try {
-                    if (call.error) std::rethrow_exception(call.error);
-                    reply.result(toolResult(bridge::MCPToolOutput::structured(*call.value), false));
-                } catch (const bridge::ShimIPCError& error) {
-                    diagnose(error);
-                    reply.result(toolResult(
-                        bridge::MCPToolOutput::error(error.code, error.message, error.details), true));
-                } catch (const std::exception&) {
-                    reply.result(uncompletedCall());
-                }
-            });
     });
 
     const bool hasSkill = !skillFiles_.empty() && skillFiles_.front().first == "SKILL.md";

@@ -273,9 +273,8 @@ struct MCPSocketListener::Loop : std::enable_shared_from_this<Loop> {
                      {MCPErrorCode::internalError,
                       "The answer is " + std::to_string(frame.size()) +
                           " bytes, more than the bridge's limit of " + std::to_string(kMaxFrameBytes) +
-                          " bytes (1 MiB) per answer, so it was not sent. The call itself ran; ask for less "
-                          "at "
-                          "a time.",
+                          " bytes (1 MiB) per answer, so it was not sent. The call itself ran; ask for "
+                          "less at a time.",
                       JSONValue::object(
                           {{"limitBytes", JSONValue::number(static_cast<double>(kMaxFrameBytes))},
                            {"answerBytes", JSONValue::number(size)}})})

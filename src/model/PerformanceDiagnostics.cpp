@@ -137,10 +137,10 @@ void recordDuration(std::string_view event, std::string_view category, std::int6
         counter = stored;
     }
     if (!sampled(counter.sampleCount, every)) return;
-    diagnosticsLog().info(fmt::format(
-        "{} count={} latestMs={:f} avgMs={:f} maxMs={:f} {}", prefix(event, category), counter.sampleCount,
-        seconds * 1000, counter.totalDuration / static_cast<double>(counter.sampleCount) * 1000,
-        counter.maximumDuration * 1000, detailsText(details)));
+    diagnosticsLog().info(fmt::format("{} count={} latestMs={:f} avgMs={:f} maxMs={:f} {}",
+                                      prefix(event, category), counter.sampleCount, seconds * 1000,
+                                      counter.totalDuration / static_cast<double>(counter.sampleCount) * 1000,
+                                      counter.maximumDuration * 1000, detailsText(details)));
 }
 
 void logBadgeFlow(std::string_view step, const std::map<std::string, std::string>& details) {
@@ -253,16 +253,16 @@ int writeReport(const PreparedReport& report, const char* name, const char* reas
     if (!report.ready) return 0;
     if (!makeFolders(report.folder.data())) return errno;
     const int descriptor =
-        ::open(report.temporary.data(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+        ::open(report.temporary.data(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (descriptor < 0) return errno;
     std::array<char, 32> stamp{};
     formatTimestamp(stamp);
     bool ok = writeAll(descriptor, "Wharfside uncaught NSException\ntimestamp: ") &&
               writeAll(descriptor, stamp.data()) && writeAll(descriptor, "\nos: ") &&
               writeAll(descriptor, report.system.data()) && writeAll(descriptor, "\nname: ") &&
-              writeAll(descriptor, name) && writeAll(descriptor, "\nreason: ") && writeAll(descriptor, reason) &&
-              writeAll(descriptor, "\nuserInfo: ") && writeAll(descriptor, userInfo) &&
-              writeAll(descriptor, "\ncallStack:\n");
+              writeAll(descriptor, name) && writeAll(descriptor, "\nreason: ") &&
+              writeAll(descriptor, reason) && writeAll(descriptor, "\nuserInfo: ") &&
+              writeAll(descriptor, userInfo) && writeAll(descriptor, "\ncallStack:\n");
     if (ok && callStack) {
         ok = writeAll(descriptor, callStack);
     } else if (ok) {
@@ -390,8 +390,8 @@ std::optional<std::filesystem::path> uncaughtExceptionLogLocation() {
 
 void writeUncaughtExceptionLog(const std::string& name, const std::string& reason,
                                const std::string& userInfo, const std::string& callStack) {
-    logWriteFailure(writeReport(prepareReport(), name.c_str(), reason.c_str(), userInfo.c_str(),
-                                callStack.c_str()));
+    logWriteFailure(
+        writeReport(prepareReport(), name.c_str(), reason.c_str(), userInfo.c_str(), callStack.c_str()));
 }
 
 void installUncaughtExceptionReporter() {

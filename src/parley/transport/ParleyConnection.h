@@ -45,6 +45,8 @@ class ParleyConnection {
     void close();
 
     bool started() const;
+    // Whether the handshake has read anything the peer sent yet. Any thread, without waiting.
+    bool heardFrom() const;
     bool reading() const;
     int writes() const;
     bool closed() const;

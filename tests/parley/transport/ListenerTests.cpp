@@ -17,17 +17,7 @@ namespace {
 using testing::DiagnosticMark;
 using testing::eventually;
 using testing::parleyFailureOf;
-
-// A plain TCP connection to 127.0.0.1:port; the listener accepts it before any TLS.
-int rawConnect(std::uint16_t port) {
-    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    return socket;
-}
+using testing::rawConnect;
 
 class ListenerTest : public ::testing::Test {
   protected:

@@ -310,7 +310,11 @@ struct ParleyServer::Core : std::enable_shared_from_this<ParleyServer::Core> {
         std::thread([weak = weak_from_this(), peerID, link = std::move(link), timers = timers,
                      idle = idleTimeout] {
             try {
-                link->connection.start(kPendingHandshakeSeconds, link->reader.get_token());
+                // The server's timers bound the handshake, as they bound every other wait of a peer.
+                withTimeout(
+                    kPendingHandshakeSeconds,
+                    [&](std::stop_token stop) { link->connection.start(kMaximumWaitSeconds, stop); },
+                    link->reader.get_token(), *timers);
                 {
                     const auto core = weak.lock();
                     if (!core || !core->promote(peerID)) return;

@@ -108,7 +108,8 @@ int consume(QCoreApplication& application, parley::ParleyApplications& applicati
                 const auto location = programLocation(applications);
                 const auto id = Uuid::parse(pairing);
                 if (!location || !id) parley::fail(parley::ParleyError::unavailable);
-                std::cout << "port " << resolver.resolve(*id, *location, consumerID()) << std::endl;
+                const auto port = resolver.resolve(*id, *location, consumerID());
+                std::cout << "port " << port << std::endl;
                 QMetaObject::invokeMethod(&application, &QCoreApplication::quit, Qt::QueuedConnection);
                 return;
             }

@@ -386,6 +386,8 @@ TEST_F(ServerTest, handlerOverrunClosesTheConnectionAndCancelsThePeersOtherCalls
     auto& server = plainServer();
     RawConsumer consumer(port, credential);
     RawConsumer bystander(port, credential);
+    // Both are peers, done with their handshakes' time limits.
+    ASSERT_TRUE(eventually([&] { return server.peers() == 2; }));
     consumer.send("test.wait");
     ASSERT_TRUE(eventually([&] { return held.entered() == 1 && timers->armed() >= 1; }));
     timers->advance(20);
@@ -438,12 +440,25 @@ TEST_F(ServerTest, ninthConsumerIsClosedWithoutAHandshake) {
 TEST_F(ServerTest, connectionsThatNeverSpeakKeepNoConsumerOut) {
     auto& server = plainServer();
     const DiagnosticMark mark;
+    const auto evictions = [&] {
+        const auto lines = mark.lines();
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.starts_with("connection=") && line.ends_with(" server-evict pending=16");
+        });
+    };
     // Anyone on the machine can connect: more silent connections than the handshakes' pool holds, and
-    // than a server has peers.
+    // than a server has peers. Past 16, each newcomer takes the place of the oldest.
     std::vector<int> silent;
-    for (int i = 0; i < 40; ++i) silent.push_back(testing::rawConnect(port));
-    ASSERT_TRUE(
-        eventually([&] { return server.pendingHandshakes() == ParleyServer::kMaximumPendingHandshakes; }));
+    for (std::size_t i = 0; i < 24; ++i) {
+        silent.push_back(testing::rawConnect(port));
+        ASSERT_TRUE(eventually([&] {
+            return i < ParleyServer::kMaximumPendingHandshakes
+                       ? server.pendingHandshakes() == i + 1
+                       : evictions() ==
+                             static_cast<std::ptrdiff_t>(i + 1 - ParleyServer::kMaximumPendingHandshakes);
+        })) << i;
+    }
+    EXPECT_EQ(server.pendingHandshakes(), ParleyServer::kMaximumPendingHandshakes);
     EXPECT_EQ(server.peers(), 0u) << "no place is held by a connection without its handshake";
 
     // Every consumer still gets in, all eight: the silent ones give way, the ones that spoke do not.
@@ -454,12 +469,14 @@ TEST_F(ServerTest, connectionsThatNeverSpeakKeepNoConsumerOut) {
         EXPECT_EQ(consumers.back()->receive().payload(), JSONValue::integer(i));
     }
     EXPECT_EQ(server.peers(), 8u);
-    const auto lines = mark.lines();
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
-        return line.starts_with("connection=") && line.ends_with(" server-evict pending=16");
-    }));
-    // What is left of them has 3 s for its handshake.
-    EXPECT_TRUE(eventually([&] { return server.pendingHandshakes() == 0; }, 10));
+    // The first consumer made the oldest silent one leave; the others found room.
+    EXPECT_EQ(server.pendingHandshakes(), 15u);
+    // A silent one has 3 s for its handshake.
+    timers->advance(2.9);
+    EXPECT_EQ(server.pendingHandshakes(), 15u);
+    timers->advance(0.1);
+    EXPECT_TRUE(eventually([&] { return server.pendingHandshakes() == 0; }));
+    EXPECT_EQ(server.peers(), 8u);
     for (const int socket : silent) ::close(socket);
 }
 

@@ -345,8 +345,9 @@ struct ParleyServer::Core : std::enable_shared_from_this<ParleyServer::Core> {
 
     void disconnectLocked(const Uuid& peerID, Teardown& teardown) {
         if (const auto waiting = pending.find(peerID); waiting != pending.end()) {
+            // Its reader, stopped in its handshake, closes it: no caller here waits for the I/O thread,
+            // so a flood of connections cannot slow the admission of the next one.
             waiting->second->reader.request_stop();
-            teardown.links.push_back(waiting->second);
             pending.erase(waiting);
             return;
         }

@@ -201,7 +201,7 @@ TEST(OpenedURLRouter, ASenderThatCannotBeProvedIsLoggedOncePerProcessWithWhy) {
     ASSERT_TRUE(self);
     QProcess preloaded;
     auto environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("LD_LIBRARY_PATH", "/nonexistent");
+    environment.insert("LD_LIBRARY_PATH", "/nonexistent/wharfside-missing");
     preloaded.setProcessEnvironment(environment);
     preloaded.start("sleep", {"30"});
     ASSERT_TRUE(preloaded.waitForStarted(10000));

@@ -90,7 +90,8 @@ struct ParleyServer::Core : std::enable_shared_from_this<ParleyServer::Core> {
           timers(std::move(timers)),
           clock(clock),
           rate(rate),
-          listener(clock) {}
+          // Connections that never speak give way at the door too, not only in the handshakes' pool.
+          listener(clock, AcceptedConnections::Crowding::silentGiveWay) {}
 
     const std::shared_ptr<const ContractSchema> contract;
     const PairingRecord record;

@@ -21,12 +21,12 @@ namespace wharfside::parley {
 // accepted connections become peers (at most 8) once their TLS handshake completes. Until then a
 // connection waits in a pool of its own (at most 16, 3 s each): anyone on the machine can connect,
 // so one that has not completed its handshake holds no peer's place, and when the pool is full the
-// oldest connection that has sent nothing yet gives way to the newcomer (else the oldest). Each peer
-// has a reader, which admits its requests one at a time, and a writer, which sends what the server
-// queued for it (at most 64 messages). The server answers "parley.negotiate" itself, runs contract
-// calls on the handler pool under a watchdog, at the request rate it is given, and pushes published
-// events to subscribed peers. A peer that breaks a rule or a limit is disconnected without a word;
-// everything else gets an error reply. Safe from any thread.
+// oldest connection that has sent nothing yet gives way to the newcomer (else the oldest), as it does
+// in the listener's queue. Each peer has a reader, which admits its requests one at a time, and a
+// writer, which sends what the server queued for it (at most 64 messages). The server answers
+// "parley.negotiate" itself, runs contract calls on the handler pool under a watchdog, at the request
+// rate it is given, and pushes published events to subscribed peers. A peer that breaks a rule or a
+// limit is disconnected without a word; everything else gets an error reply. Safe from any thread.
 class ParleyServer {
   public:
     // The application's handler: the action id and the payload; returns the result payload. A thrown

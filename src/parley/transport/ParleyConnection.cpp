@@ -7,6 +7,7 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <sys/epoll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -418,6 +419,12 @@ bool ParleyConnection::started() const {
 
 bool ParleyConnection::heardFrom() const {
     return transport_->heard.load();
+}
+
+bool ParleyConnection::bytesWaiting() const {
+    if (!transport_ || !transport_->io.isCurrent() || transport_->socket < 0) return false;
+    int count = 0;
+    return ::ioctl(transport_->socket, FIONREAD, &count) == 0 && count > 0;
 }
 
 bool ParleyConnection::reading() const {

@@ -203,9 +203,9 @@ TEST(AppMessages, ASenderThatMayRunOtherCodeIsNotProved) {
     // The signed program itself, with its loader told to load more: nothing there is signed. (Files
     // that do not exist: the loader says so and goes on, so the peer runs as it would.)
     const std::pair<const char*, const char*> variables[] = {
-        {"LD_PRELOAD", "/nonexistent/preloaded.so"},
-        {"LD_AUDIT", "/nonexistent/audit.so"},
-        {"LD_LIBRARY_PATH", "/nonexistent"},
+        {"LD_PRELOAD", "/nonexistent/wharfside-missing/preloaded.so"},
+        {"LD_AUDIT", "/nonexistent/wharfside-missing/audit.so"},
+        {"LD_LIBRARY_PATH", "/nonexistent/wharfside-missing"},
         {"LD_PRELOAD", ""},
     };
     std::size_t count = 0;

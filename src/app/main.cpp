@@ -57,6 +57,7 @@
 #include "model/WidgetRegistry.h"
 #include "parley/apps/ParleyInbox.h"
 #include "parley/contracts/WharfsideParleyContract.h"
+#include "platform/DesktopEntries.h"
 #include "platform/KeyboardShortcuts.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
@@ -386,7 +387,9 @@ int main(int argc, char** argv) {
     intents.registerOn(QDBusConnection::sessionBus());
     {
         std::error_code ec;
+        // An installed (signed) entry of the program is what peers prove it by: none in front of it.
         WharfsideDesktopEntry::install(platform::Paths::dataHome() / "applications",
+                                       platform::DesktopEntries::applicationFolders(),
                                        std::filesystem::read_symlink("/proc/self/exe", ec));
         // The docks contract it serves, where consumers listing the providers read it.
         WharfsideDesktopEntry::installContract(
@@ -488,6 +491,9 @@ int main(int argc, char** argv) {
                 [&openedLinks](const std::string& url,
                                std::optional<parley::AuthenticatedAppMessage> message) {
                     openedLinks.routeParleyMessage(url, message);
+                },
+                [&openedLinks](const platform::ProcessHandle& sender) {
+                    openedLinks.noteRefusedParleySender(sender);
                 });
         } catch (const std::exception& error) {
             platform::Log("Parley").error(std::string("No Parley inbox: ") + error.what());

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -144,6 +145,8 @@ QWidget* WharfsideImportWizardView::makeHeader() {
     titleBar->addStretch(1);
     cancel_ = new QPushButton("Cancel", header);
     cancel_->setFlat(true);
+    // Never the button Return presses: that would drop the plan.
+    cancel_->setAutoDefault(false);
     cancel_->setFont(SettingsStyle::font(*this, TextStyle::body));
     connect(cancel_, &QPushButton::clicked, this, [this] { dismissWizard(); });
     titleBar->addWidget(cancel_);
@@ -278,6 +281,26 @@ void WharfsideImportWizardView::goToPreviousStep() {
 void WharfsideImportWizardView::dismissWizard() {
     if (isImporting_) return;
     reject();
+}
+
+void WharfsideImportWizardView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        if (isImporting_) return;
+        if (preview_ &&
+            s_.alerts.runModal({"Discard Import?",
+                                "The backup you chose and the choices made for its docks will be lost.",
+                                {"Discard", "Keep Editing"},
+                                DockAlert::Style::warning}) != 0)
+            return;
+        dismissWizard();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void WharfsideImportWizardView::presentError() {

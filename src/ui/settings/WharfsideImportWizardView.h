@@ -12,6 +12,7 @@
 
 class QComboBox;
 class QLabel;
+class QKeyEvent;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
@@ -73,6 +74,11 @@ class WharfsideImportWizardView : public QDialog {
     QLineEdit* nameField(std::size_t planIndex) const;
     // The texts the current step shows, top to bottom.
     QStringList contentTexts() const;
+
+  protected:
+    // Return never closes the wizard (it would have pressed the first button, "Cancel"); Escape asks
+    // before it drops a plan that has been read.
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     struct OptionRow {

@@ -13,11 +13,14 @@ class ZipArchiveError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Limits on what an archive may unpack to; anything larger is refused before it fills the disk.
+// Limits on what an archive may unpack to; anything larger is refused before it fills the disk. A
+// dock configuration is a few megabytes and its icons a few hundred kilobytes each: the caps leave
+// room for a large library and refuse an archive that lied about its sizes within a fraction of a
+// second, since the stored sizes are checked again against the bytes really unpacked.
 struct ZipExtractionLimits {
-    std::uint64_t maxEntries = 20000;
-    std::uint64_t maxEntryBytes = 256ull << 20;
-    std::uint64_t maxTotalBytes = 1ull << 30;
+    std::uint64_t maxEntries = 10000;
+    std::uint64_t maxEntryBytes = 32ull << 20;
+    std::uint64_t maxTotalBytes = 256ull << 20;
 };
 
 // Packs the contents of a folder into a zip archive whose root is that folder: folders and regular

@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "../backup/BackupTestSupport.h"
+#include "../support/Spin.h"
 #include "PageAlerts.h"
 #include "ui/settings/SettingsStyle.h"
 #include "ui/settings/WharfsideImportWizardView.h"
@@ -46,6 +47,8 @@ class ImportWizard : public BackupFixture {
     void choose(WharfsideImportWizardView& wizard, const fs::path& bundle) {
         chosen = bundle;
         wizard.chooseFileButton()->click();
+        // Read on a worker; the window goes on meanwhile.
+        ASSERT_TRUE(spinUntil([&wizard] { return !wizard.isLoading(); }));
     }
 
     // A backup of an exact copy of "Work" and two changed docks named "Work" and one "Solo".

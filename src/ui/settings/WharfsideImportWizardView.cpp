@@ -280,6 +280,9 @@ void WharfsideImportWizardView::goToPreviousStep() {
 
 void WharfsideImportWizardView::dismissWizard() {
     if (isImporting_) return;
+    // A read still running is dropped when it ends.
+    ++readGeneration_;
+    isLoading_ = false;
     reject();
 }
 
@@ -371,15 +374,36 @@ void WharfsideImportWizardView::chooseBackupFile() {
     if (!chosen || chosen->empty()) return;
     isLoading_ = true;
     refreshControls();
-    try {
-        const auto read = s_.backups.readBackup(*chosen);
-        WharfsideBackupPreview preview{*chosen, read.manifest, read.dockData};
-        WharfsideBackupBundleService::removeItemQuietly(read.folder);
-        preview_ = std::move(preview);
+    const int generation = ++readGeneration_;
+    if (reader_.joinable()) reader_.join();
+    // The worker touches only the file and its own working folder, which it removes itself: the
+    // preview needs none of it, and a result nobody takes leaves nothing behind.
+    reader_ = std::jthread([this, generation, file = *chosen, &backups = s_.backups] {
+        ReadOutcome outcome;
+        try {
+            const auto read = backups.readBackup(file);
+            WharfsideBackupBundleService::removeItemQuietly(read.folder);
+            outcome = WharfsideBackupPreview{file, read.manifest, read.dockData};
+        } catch (const std::exception& error) {
+            outcome = importErrorMessage(error);
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, outcome = std::move(outcome)]() mutable {
+                finishReading(generation, std::move(outcome));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void WharfsideImportWizardView::finishReading(int generation, ReadOutcome outcome) {
+    if (generation != readGeneration_ || !isLoading_) return;
+    if (auto* preview = std::get_if<WharfsideBackupPreview>(&outcome)) {
+        preview_ = std::move(*preview);
         dockPlans_ = makeDockPlans(preview_->dockData, s_.backups.planningDocks());
         step_ = Step::review;
-    } catch (const std::exception& error) {
-        errorMessage_ = importErrorMessage(error);
+    } else {
+        errorMessage_ = std::get<std::string>(outcome);
     }
     isLoading_ = false;
     showStep();

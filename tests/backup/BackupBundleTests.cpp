@@ -270,25 +270,42 @@ void patchDeclaredSizes(const fs::path& archive, const std::string& suffix, std:
     platform::writeFileAtomically(archive, bytes);
 }
 
-// A bundle whose icons unpack to far more than a dock configuration needs, whether its headers say
-// so or lie about it, is refused at once and leaves nothing behind.
+// A bundle whose icons unpack to far more than a dock configuration needs is refused at once,
+// whether its headers say so or lie about it, and leaves nothing behind; what no icon entry names is
+// never unpacked at all, however large.
 TEST_F(BackupReading, RefusesABundleThatUnpacksToMoreThanADockNeedsAtOnce) {
-    for (const bool lying : {false, true}) {
+    const struct {
+        bool named;
+        bool lying;
+        bool refused;
+    } cases[] = {{true, false, true}, {true, true, true}, {false, true, true}, {false, false, false}};
+    for (const auto& c : cases) {
         const fs::path staging = root / "bomb";
         fs::remove_all(staging);
         write(staging / "manifest.json", manifestText("com.wharfside.bundle", 1, "backup"));
         write(staging / "dockState.json", encodeDockDataV5(DockDataV5{}));
+        write(staging / "icons" / "library.json",
+              c.named ? R"({"items":[{"filename":"liar1.bin"},{"filename":"liar2.bin"}],"version":1})"
+                      : R"({"items":[],"version":1})");
         for (const char* name : {"liar1.bin", "liar2.bin"})
             write(staging / "icons" / name, std::string(40u << 20, '\0'));
         const fs::path bundle = out() / "bomb.wharfsidebackup";
         packFolder(staging, bundle);
         fs::remove_all(staging);
-        if (lying) patchDeclaredSizes(bundle, ".bin", 1000);
+        if (c.lying) patchDeclaredSizes(bundle, ".bin", 1000);
+        const std::string what = std::string(c.named ? "named" : "unnamed") + (c.lying ? ", lying" : "");
 
         const auto started = std::chrono::steady_clock::now();
-        EXPECT_EQ(bundleErrorOf([&] { service->readBackup(bundle); }), Code::processFailed) << lying;
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2)) << lying;
-        EXPECT_TRUE(leftovers().empty()) << lying;
+        if (c.refused) {
+            EXPECT_EQ(bundleErrorOf([&] { service->readBackup(bundle); }), Code::processFailed) << what;
+        } else {
+            const auto read = service->readBackup(bundle);
+            EXPECT_TRUE(fs::exists(read.folder / "icons" / "library.json")) << what;
+            EXPECT_FALSE(fs::exists(read.folder / "icons" / "liar1.bin")) << what;
+            Service::removeItemQuietly(read.folder);
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2)) << what;
+        EXPECT_TRUE(leftovers().empty()) << what;
     }
 }
 

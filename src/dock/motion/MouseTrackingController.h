@@ -59,6 +59,7 @@ class MouseTrackingController final : public MouseTrackingControlling {
     void removeBackupMouseObservers() override;
     bool stopBackupMousePolling() override;
     bool cancelFixedEdgeRevealTimer() override;
+    void startAutohide() override;
 
     void installBackupMouseObservers();
     void updateBackupPolling();

@@ -92,11 +92,12 @@ TEST_F(X11WindowReaderTest, AWindowNamesItsProcessThroughItsLeaderOrIsAWindowOfN
         process->start("xev", {"-name", name, "-geometry", "200x100+500+300"});
         ASSERT_TRUE(process->waitForStarted());
     }
+    // Not there yet is no failure: xdotool ends with 1 while it finds none.
     const auto windowNamed = [](const char* name) {
-        return QString::fromStdString(runTool("xdotool", {"search", "--name", QString("^") + name + "$"}))
-            .split('\n', Qt::SkipEmptyParts)
-            .value(0)
-            .toUInt();
+        QProcess search;
+        search.start("xdotool", {"search", "--name", QString("^") + name + "$"});
+        search.waitForFinished(5000);
+        return QString(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).value(0).toUInt();
     };
     WindowHandle plainWindow = 0, ledWindow = 0;
     ASSERT_TRUE(spinUntil(

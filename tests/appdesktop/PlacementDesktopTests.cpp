@@ -367,6 +367,28 @@ TEST_F(PlacementOnX, AWindowOfNoProcessGrownIntoAStripIsMovedOutOfIt) {
                                .value(0);
     ASSERT_TRUE(contains(runTool("xprop", {"-id", window, "_NET_WM_PID"}), "not found"))
         << "xev names no process";
+    // A new window is looked at once and again a moment later: those passes are over when no scan
+    // has been logged for a second.
+    const auto scans = [&] {
+        const std::string out = program.output();
+        std::size_t count = 0;
+        for (auto at = out.find("reservation.scan "); at != std::string::npos;
+             at = out.find("reservation.scan ", at + 1))
+            ++count;
+        return count;
+    };
+    std::size_t seen = scans();
+    QElapsedTimer quiet;
+    quiet.start();
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            if (const auto now = scans(); now != seen) {
+                seen = now;
+                quiet.restart();
+            }
+            return quiet.elapsed() > 1000;
+        },
+        15000));
     // The window manager lets it be moved over the strip; a move alone is left alone.
     runTool("xdotool", {"windowmove", "--sync", window, "600", QString::number(strip - 150)});
     spinFor(500);

@@ -405,7 +405,8 @@ TEST_F(PlacementOnX, AWindowOfNoProcessGrownIntoAStripIsMovedOutOfIt) {
         5000))
         << program.output();
     EXPECT_LT(timer.elapsed(), 1000);
-    EXPECT_TRUE(contains(program.output(), "reservation.axWrite revision="));
+    // Its log line may reach us after the window moved.
+    EXPECT_TRUE(spinUntil([&] { return contains(program.output(), "reservation.axWrite revision="); }, 5000));
     xev.kill();
     xev.waitForFinished();
     program.quit();

@@ -107,7 +107,7 @@ TEST_F(PlacementOnX, AFloatingDockComesBackWhereItShowedAfterItsItemsOrOrientati
         const auto before = settledDock("Lambda");
         ASSERT_TRUE(before) << program.output();
         ASSERT_TRUE(spinUntil(
-            [&] { return fs::exists(program.runtime() / "WharfsideMCP" / "v4" / "mcp.sock"); }, 15000));
+            [&] { return fs::exists(program.rendezvous() / "WharfsideMCP" / "v4" / "mcp.sock"); }, 15000));
 
         const std::string id = dock.id.toString();
         const auto change = [](const char* tool, nlohmann::json arguments) {

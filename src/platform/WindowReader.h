@@ -13,6 +13,10 @@ namespace wharfside::platform {
 // A top-level window of any application, as the window manager lists it (an X window id).
 using WindowHandle = std::uint32_t;
 
+// The process the readers and observers give windows that name none (many plain X clients set no
+// _NET_WM_PID): they are read and observed together, as the windows of one process.
+inline constexpr int kWindowsWithoutProcess = 0;
+
 // What a window is for, as its application declares it.
 enum class WindowType { normal, dialog, utility, toolbar, menu, splash, dock, desktop, notification, other };
 
@@ -63,9 +67,10 @@ class WindowReader {
   public:
     virtual ~WindowReader();
 
-    // The managed top-level windows of a process, in the window manager's list order; none when
-    // the list cannot be read.
+    // The managed top-level windows of a process (`kWindowsWithoutProcess`: of none), in the window
+    // manager's list order; none when the list cannot be read.
     virtual std::optional<std::vector<WindowHandle>> windows(int pid) const = 0;
+    // The window's process, named by the window or its client leader.
     virtual std::optional<int> pid(WindowHandle window) const = 0;
     // A window that declares no type is a normal one.
     virtual std::optional<WindowType> type(WindowHandle window) const = 0;
@@ -74,6 +79,9 @@ class WindowReader {
     // The frame with the window manager's decorations, top-left based as the window system counts:
     // origin at the top-left corner of the primary screen, y growing downwards, in points.
     virtual std::optional<Rect> topLeftFrame(WindowHandle window) const = 0;
+    // The steps in which the window's size changes (a terminal's character cell); none when it
+    // asks for none, or the reader cannot tell.
+    virtual std::optional<Size> sizeIncrement(WindowHandle /*window*/) const { return std::nullopt; }
 
     // The window lists of the dock's window service (clicks on running applications, their window
     // menus): every window of the stacking list, a process's windows with the controls and states

@@ -24,6 +24,7 @@ class X11WindowReader final : public WindowReader {
     std::optional<WindowState> state(WindowHandle window) const override;
     std::optional<std::string> title(WindowHandle window) const override;
     std::optional<Rect> topLeftFrame(WindowHandle window) const override;
+    std::optional<Size> sizeIncrement(WindowHandle window) const override;
 
     // X11WindowLists.cpp: the stacking list (_NET_CLIENT_LIST_STACKING, front to back), the
     // windows of a process with their allowed actions (_NET_WM_ALLOWED_ACTIONS), the root's

@@ -25,6 +25,7 @@ class SimWindowReader final : public WindowReader {
         std::optional<double> opacity = std::nullopt;
         bool managed = true;  // false: a top-level window outside the window manager's list
         bool canClose = true, canMinimize = true, canMaximize = true;
+        std::optional<Size> sizeIncrement = std::nullopt;
     };
 
     std::optional<std::vector<WindowHandle>> windows(int pid) const override {
@@ -53,6 +54,10 @@ class SimWindowReader final : public WindowReader {
     std::optional<Rect> topLeftFrame(WindowHandle handle) const override {
         const auto* w = find(handle);
         return w ? w->topLeftFrame : std::nullopt;
+    }
+    std::optional<Size> sizeIncrement(WindowHandle handle) const override {
+        const auto* w = find(handle);
+        return w ? w->sizeIncrement : std::nullopt;
     }
 
     std::optional<std::vector<WindowListEntry>> windowList() const override {

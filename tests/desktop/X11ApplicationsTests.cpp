@@ -113,10 +113,16 @@ TEST_F(X11ApplicationsTest, ActivateAndQuitGoThroughTheWindowManager) {
 
     // The application's most recent window, whichever process shows it.
     activated.clear();
-    runTool(
-        "xdotool",
-        {"windowraise",
-         QString::fromStdString(runTool("xdotool", {"search", "--pid", QString::number(second)})).trimmed()});
+    const QString secondWindow =
+        QString::fromStdString(runTool("xdotool", {"search", "--pid", QString::number(second)})).trimmed();
+    runTool("xdotool", {"windowraise", secondWindow});
+    // Once the window manager has raised it: the top of its stacking list.
+    ASSERT_TRUE(spinUntil([&] {
+        const std::string stacking = runTool("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
+        const auto last = stacking.find_last_of(' ');
+        return last != std::string::npos && stacking.compare(last + 1, 2, "0x") == 0 &&
+               std::stoul(stacking.substr(last + 1), nullptr, 16) == secondWindow.toULong();
+    }));
     EXPECT_TRUE(applications->activate(first));
     ASSERT_TRUE(spinUntil([&] { return applications->frontmostApplicationPid() == second; }));
 

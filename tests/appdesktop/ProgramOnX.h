@@ -12,6 +12,7 @@
 #include "TestPaths.h"
 #include "model/DockDataV5.h"
 #include "platform/JsonCoding.h"
+#include "platform/Paths.h"
 
 namespace wharfside::testing {
 
@@ -73,7 +74,10 @@ class Program {
         return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
     }
     std::filesystem::path support() const { return home_ / "data" / "Wharfside"; }
+    // The session's runtime folder, as the environment names it.
     std::filesystem::path runtime() const { return home_ / "runtime"; }
+    // Where the program's copies and its assistants' tools meet: decided by the home alone.
+    std::filesystem::path rendezvous() const { return platform::Paths::rendezvousFolder(home_); }
     // Set before `start`.
     std::vector<std::pair<QString, QString>> extraEnvironment;
 

@@ -88,19 +88,32 @@ class WindowReader {
     // the window manager gives them, and the desktops.
     // Front to back; none when the list cannot be read.
     virtual std::optional<std::vector<WindowListEntry>> windowList() const = 0;
-    // The process's managed windows in the client list's order; none when the list cannot be read.
-    virtual std::optional<std::vector<WindowElement>> managedWindowElements(int pid) const = 0;
-    // Top-level windows of the process that the window manager does not list (withdrawn windows,
+    // The lists of an application take the processes it runs as (every one of them counts): the
+    // managed windows of the processes in the client list's order; none when the list cannot be
+    // read.
+    virtual std::optional<std::vector<WindowElement>> managedWindowElements(
+        const std::vector<int>& pids) const = 0;
+    // Top-level windows of the processes that the window manager does not list (withdrawn windows,
     // windows that manage themselves).
-    virtual std::vector<WindowElement> unlistedWindowElements(int pid) const = 0;
+    virtual std::vector<WindowElement> unlistedWindowElements(const std::vector<int>& pids) const = 0;
     // The window as it is now; none when it went away.
     virtual std::optional<WindowElement> windowElement(WindowHandle window) const = 0;
-    // The process's focused window: the active window when it is the process's, else its topmost
-    // managed window; none when it has none.
-    virtual std::optional<WindowHandle> focusedWindow(int pid) const = 0;
-    // The window the process works in; the focused one by the same rule where the window manager
-    // names no other.
-    virtual std::optional<WindowHandle> mainWindow(int pid) const = 0;
+    // The focused window of the processes: the active window when it is theirs, else their topmost
+    // managed window; none when they have none.
+    virtual std::optional<WindowHandle> focusedWindow(const std::vector<int>& pids) const = 0;
+    // The window they work in; the focused one by the same rule where the window manager names no
+    // other.
+    virtual std::optional<WindowHandle> mainWindow(const std::vector<int>& pids) const = 0;
+
+    // The same of one process.
+    std::optional<std::vector<WindowElement>> managedWindowElements(int pid) const {
+        return managedWindowElements(std::vector<int>{pid});
+    }
+    std::vector<WindowElement> unlistedWindowElements(int pid) const {
+        return unlistedWindowElements(std::vector<int>{pid});
+    }
+    std::optional<WindowHandle> focusedWindow(int pid) const { return focusedWindow(std::vector<int>{pid}); }
+    std::optional<WindowHandle> mainWindow(int pid) const { return mainWindow(std::vector<int>{pid}); }
     // Desktops are counted from 0. The desktops a window shows on: its own, or all of them for a
     // window on every desktop; empty when it names none.
     virtual std::set<int> desktops(WindowHandle window) const = 0;

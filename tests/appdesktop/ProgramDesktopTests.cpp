@@ -949,9 +949,11 @@ TEST_F(ProgramOnX, WithHoverPreviewsOnTheCacheDescribesTheWindowOfARunningTermin
          at = output.find("[PreviewCache] service.start", at + 1))
         ++starts;
     EXPECT_EQ(starts, 1u) << output;
-    // Its observer made at the first sync is reused by the warm-up that follows.
-    EXPECT_TRUE(contains(output, "[PreviewCache] axObserver.created pid=" + pid + " "));
-    EXPECT_TRUE(contains(output, "[PreviewCache] axObserver.reused count=1 pid=" + pid + " "));
+    // Its observer made at the first sync is reused by the warm-up that follows, both on the
+    // observers' own queue, which may write after the refresh.
+    for (const std::string& line : {"[PreviewCache] axObserver.created pid=" + pid + " ",
+                                    "[PreviewCache] axObserver.reused count=1 pid=" + pid + " "})
+        EXPECT_TRUE(spinUntil([&] { return contains(program.output(), line); })) << line << program.output();
     program.quit();
     EXPECT_TRUE(contains(program.output(), "[PreviewCache] service.stop"));
     terminal.kill();

@@ -95,25 +95,24 @@ class Program {
     std::string output_;
 };
 
+// A dock item as the stored file holds it.
+inline DockDataV5::DockElementData dockItem(
+    const std::string& name, const std::string& path,
+    DockDataV5::DockItem::ItemType type = DockDataV5::DockItem::ItemType::application) {
+    DockDataV5::DockItem item;
+    item.id = Uuid::generate();
+    item.name = name;
+    item.path = path;
+    item.type = type;
+    item.metadata = {*Date::parseIso8601("2024-02-03T04:05:06Z"), std::nullopt, 2};
+    return {item};
+}
+
 // An application, a folder and a file: what the program restores and writes back.
 inline std::vector<DockDataV5::DockElementData> threeItems() {
-    const std::tuple<const char*, const char*, DockDataV5::DockItem::ItemType> items[] = {
-        {"XTerm", "/usr/share/applications/debian-xterm.desktop",
-         DockDataV5::DockItem::ItemType::application},
-        {"Applications", "/usr/share/applications", DockDataV5::DockItem::ItemType::folder},
-        {"Cache", "/usr/share/applications/mimeinfo.cache", DockDataV5::DockItem::ItemType::file},
-    };
-    std::vector<DockDataV5::DockElementData> elements;
-    for (const auto& [itemName, path, type] : items) {
-        DockDataV5::DockItem item;
-        item.id = Uuid::generate();
-        item.name = itemName;
-        item.path = path;
-        item.type = type;
-        item.metadata = {*Date::parseIso8601("2024-02-03T04:05:06Z"), std::nullopt, 2};
-        elements.push_back({item});
-    }
-    return elements;
+    return {dockItem("XTerm", "/usr/share/applications/debian-xterm.desktop"),
+            dockItem("Applications", "/usr/share/applications", DockDataV5::DockItem::ItemType::folder),
+            dockItem("Cache", "/usr/share/applications/mimeinfo.cache", DockDataV5::DockItem::ItemType::file)};
 }
 
 // A floating dock of 45-point icons without autohide or collapse button, its bottom-left corner at

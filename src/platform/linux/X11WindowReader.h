@@ -30,11 +30,18 @@ class X11WindowReader final : public WindowReader {
     // windows of a process with their allowed actions (_NET_WM_ALLOWED_ACTIONS), the root's
     // unlisted children and the desktops (_NET_WM_DESKTOP, _NET_CURRENT_DESKTOP).
     std::optional<std::vector<WindowListEntry>> windowList() const override;
-    std::optional<std::vector<WindowElement>> managedWindowElements(int pid) const override;
-    std::vector<WindowElement> unlistedWindowElements(int pid) const override;
+    std::optional<std::vector<WindowElement>> managedWindowElements(
+        const std::vector<int>& pids) const override;
+    std::vector<WindowElement> unlistedWindowElements(const std::vector<int>& pids) const override;
     std::optional<WindowElement> windowElement(WindowHandle window) const override;
-    std::optional<WindowHandle> focusedWindow(int pid) const override;
-    std::optional<WindowHandle> mainWindow(int pid) const override { return focusedWindow(pid); }
+    std::optional<WindowHandle> focusedWindow(const std::vector<int>& pids) const override;
+    std::optional<WindowHandle> mainWindow(const std::vector<int>& pids) const override {
+        return focusedWindow(pids);
+    }
+    using WindowReader::focusedWindow;
+    using WindowReader::mainWindow;
+    using WindowReader::managedWindowElements;
+    using WindowReader::unlistedWindowElements;
     std::set<int> desktops(WindowHandle window) const override;
     std::optional<int> currentDesktop() const override;
 

@@ -1,7 +1,7 @@
 #include "OpenedURLRouter.h"
 
-#include <QUrlQuery>
 #include <fmt/format.h>
+#include <QUrlQuery>
 
 #include "app/AppDelegateLog.h"
 #include "backup/WharfsideBackupBundleService.h"
@@ -102,7 +102,8 @@ std::optional<QUrl> OpenedURLRouter::importPackageAddress(const QUrl& link) {
 }
 
 bool OpenedURLRouter::handleImportDeepLink(const std::string& link) {
-    if (writtenSchemeAndHost(link) != std::pair<std::string, std::string>("wharfside", "import")) return false;
+    if (writtenSchemeAndHost(link) != std::pair<std::string, std::string>("wharfside", "import"))
+        return false;
     const auto package = importPackageAddress(QUrl(QString::fromStdString(link)));
     if (!package) {
         appDelegateLog().error("Wharfside import deep link missing package URL");
@@ -117,15 +118,17 @@ bool OpenedURLRouter::handleImportDeepLink(const std::string& link) {
 }
 
 bool OpenedURLRouter::confirmSharedDockImport(const QUrl& package) {
-    return c_.alerts.runModal({.message = "Import this dock into Wharfside?",
-                               .informativeText = "Wharfside will download the shared Moorpost package from " +
-                                                  package.host().toStdString() + " and add it to your docks.",
-                               .buttons = {"Import to Wharfside", "Cancel"},
-                               .style = DockAlert::Style::informational}) == 0;
+    return c_.alerts.runModal(
+               {.message = "Import this dock into Wharfside?",
+                .informativeText = "Wharfside will download the shared Moorpost package from " +
+                                   package.host().toStdString() + " and add it to your docks.",
+                .buttons = {"Import to Wharfside", "Cancel"},
+                .style = DockAlert::Style::informational}) == 0;
 }
 
-void OpenedURLRouter::importSharedPackage(const QUrl& package) {
-    c_.downloader.download(package, [this, alive = std::weak_ptr(alive_)](ImportPackageDownloading::Outcome outcome) {
+void OpenedURLRouter::importSharedPackage(const QUrl& package, int redirectsAsked) {
+    c_.downloader.download(package, [this, alive = std::weak_ptr(alive_),
+                                     redirectsAsked](ImportPackageDownloading::Outcome outcome) {
         const auto guard = alive.lock();
         if (const auto* file = std::get_if<std::filesystem::path>(&outcome)) {
             if (guard && *guard)
@@ -135,6 +138,14 @@ void OpenedURLRouter::importSharedPackage(const QUrl& package) {
             return;
         }
         if (!guard || !*guard) return;
+        if (const auto* redirect = std::get_if<ImportPackageDownloading::Redirected>(&outcome)) {
+            if (redirectsAsked < kMaximumRedirectQuestions) {
+                if (confirmSharedDockImport(redirect->address))
+                    importSharedPackage(redirect->address, redirectsAsked + 1);
+                return;
+            }
+            outcome = std::string("The shared package's address sends the download on too many times.");
+        }
         const auto& error = std::get<std::string>(outcome);
         appDelegateLog().error("Failed to import Moorpost package from deep link: " + error);
         showImportResultAlert(kImportFailedTitle, error);
@@ -143,7 +154,8 @@ void OpenedURLRouter::importSharedPackage(const QUrl& package) {
 
 void OpenedURLRouter::importDownloaded(const std::filesystem::path& file) {
     try {
-        if (!c_.importer) throw std::runtime_error("This version of Wharfside cannot import shared docks yet.");
+        if (!c_.importer)
+            throw std::runtime_error("This version of Wharfside cannot import shared docks yet.");
         const auto result = c_.importer->importMoorpostPackage(file);
         appDelegateLog().info(fmt::format("Imported Moorpost package from deep link: docks={} elements={}",
                                           result.dockCount, result.elementCount));
@@ -152,7 +164,8 @@ void OpenedURLRouter::importDownloaded(const std::filesystem::path& file) {
         deleteItem(file);
     } catch (const std::exception& error) {
         deleteItem(file);
-        appDelegateLog().error(std::string("Failed to import Moorpost package from deep link: ") + error.what());
+        appDelegateLog().error(std::string("Failed to import Moorpost package from deep link: ") +
+                               error.what());
         showImportResultAlert(kImportFailedTitle, error.what());
     }
 }
@@ -163,11 +176,11 @@ std::string OpenedURLRouter::importedText(int dockCount) {
 }
 
 void OpenedURLRouter::showImportResultAlert(const std::string& title, const std::string& message) {
-    c_.alerts.runModal({.message = title,
-                        .informativeText = message,
-                        .buttons = {"OK"},
-                        .style = title == kImportFailedTitle ? DockAlert::Style::warning
-                                                             : DockAlert::Style::informational});
+    c_.alerts.runModal(
+        {.message = title,
+         .informativeText = message,
+         .buttons = {"OK"},
+         .style = title == kImportFailedTitle ? DockAlert::Style::warning : DockAlert::Style::informational});
 }
 
 }  // namespace wharfside

@@ -5,9 +5,12 @@
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <ctime>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -55,14 +58,70 @@ spdlog::level::level_enum spdlogLevel(LogLevel level) {
     return spdlog::level::info;
 }
 
+std::string logCutNote(std::size_t leftOut) {
+    return "… (" + std::to_string(leftOut) + " more bytes)";
+}
+
 }  // namespace
+
+std::string loggableText(std::string_view text, std::size_t limit) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(std::min(text.size(), limit) + 32);
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+        std::string_view piece;
+        char escaped[7] = {};
+        std::size_t taken = 1;
+        if (c == '\n' || c == '\r' || c == '\t') {
+            escaped[0] = '\\';
+            escaped[1] = c == '\n' ? 'n' : c == '\r' ? 'r' : 't';
+            piece = std::string_view(escaped, 2);
+        } else if (c < 0x20 || c == 0x7F) {
+            escaped[0] = '\\';
+            escaped[1] = 'x';
+            escaped[2] = kDigits[c >> 4];
+            escaped[3] = kDigits[c & 0xF];
+            piece = std::string_view(escaped, 4);
+        } else if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {
+            // The C1 controls, which terminals take for escape sequences as well.
+            std::memcpy(escaped, "\\u00", 4);
+            escaped[4] = kDigits[next >> 4];
+            escaped[5] = kDigits[next & 0xF];
+            piece = std::string_view(escaped, 6);
+            taken = 2;
+        } else {
+            // A UTF-8 sequence is kept or left out whole.
+            taken = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+            taken = std::min(taken, text.size() - i);
+            piece = text.substr(i, taken);
+        }
+        if (out.size() + piece.size() > limit) break;
+        out.append(piece);
+        i += taken;
+    }
+    if (i < text.size()) out += logCutNote(text.size() - i);
+    return out;
+}
 
 Log::Log(std::string subsystem, std::string category)
     : subsystem_(std::move(subsystem)), category_(std::move(category)) {}
 
 Log::Log(std::string category) : Log(std::string(kSubsystem), std::move(category)) {}
 
-void Log::write(LogLevel level, std::string_view message) const {
+void Log::write(LogLevel level, std::string_view given) const {
+    // Messages carry names, addresses and answers from outside: each is kept to a bounded size, the
+    // file escapes its line breaks, and the terminal gets no control character at all.
+    std::string kept;
+    if (given.size() > kMessageLimit) {
+        std::size_t end = kMessageLimit;  // back to the start of a character
+        while (end > 0 && (static_cast<unsigned char>(given[end]) & 0xC0) == 0x80) --end;
+        kept = std::string(given.substr(0, end)) + logCutNote(given.size() - end);
+        given = kept;
+    }
+    const std::string_view message = given;
     auto& r = registry();
     std::vector<Observer> observers;
     std::vector<TimedLogObserver> timedObservers;
@@ -71,12 +130,13 @@ void Log::write(LogLevel level, std::string_view message) const {
         for (const auto& [token, observer] : r.observers) observers.push_back(observer);
         for (const auto& [token, observer] : r.timedObservers) timedObservers.push_back(observer);
     }
-    r.logger->log(spdlogLevel(level), "[{}:{}] {}", subsystem_, category_, message);
+    r.logger->log(spdlogLevel(level), "[{}:{}] {}", subsystem_, category_,
+                  loggableText(message, std::numeric_limits<std::size_t>::max()));
     auto file = std::atomic_load(&r.fileLogger);
     if (file || !timedObservers.empty()) {
-        const TimedLogRecord timed{std::chrono::time_point_cast<std::chrono::milliseconds>(
-                                       std::chrono::system_clock::now()),
-                                   subsystem_, category_, logLevelName(level), std::string(message)};
+        const TimedLogRecord timed{
+            std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now()),
+            subsystem_, category_, logLevelName(level), std::string(message)};
         if (file) file->log(spdlogLevel(level), "{}", logFileLine(timed));
         for (const auto& observer : timedObservers) observer(timed);
     }
@@ -178,9 +238,10 @@ std::string logFileLine(const TimedLogRecord& record) {
     const std::time_t seconds = static_cast<std::time_t>(millis / 1000 - (millis % 1000 < 0 ? 1 : 0));
     std::tm utc{};
     gmtime_r(&seconds, &utc);
-    std::string line = fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z [{}] [{}] [{}] ", utc.tm_year + 1900,
-                                   utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
-                                   ((millis % 1000) + 1000) % 1000, record.level, record.subsystem, record.category);
+    std::string line =
+        fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z [{}] [{}] [{}] ", utc.tm_year + 1900,
+                    utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
+                    ((millis % 1000) + 1000) % 1000, record.level, record.subsystem, record.category);
     line.reserve(line.size() + record.message.size());
     // Spans without anything to escape are copied whole.
     const std::string_view message = record.message;

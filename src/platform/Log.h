@@ -18,12 +18,20 @@ struct LogRecord {
     std::string message;
 };
 
+// Outside text as a log line carries it: control characters escaped ("\n", "\x1b", "\u009b"),
+// so it stays one line and sends no terminal codes, and cut after `limit` bytes (at a character's
+// end) with a note of how much was left out.
+std::string loggableText(std::string_view text, std::size_t limit);
+
 // The application's log: one subsystem and category per component ("com.wharfSide", "Persistence").
 // Lines go to a rotating file in the state folder and to standard error, and to any observers; the
 // logger prefixes each line with "[subsystem:category]", so messages never carry a tag of their own.
+// A message longer than `kMessageLimit` bytes is cut (as `loggableText` cuts); standard error gets
+// every message as `loggableText` writes it.
 class Log {
   public:
     static constexpr std::string_view kSubsystem = "com.wharfSide";
+    static constexpr std::size_t kMessageLimit = 4096;
 
     Log(std::string subsystem, std::string category);
     // A component of the application's own subsystem.

@@ -25,7 +25,9 @@ class RecordingParley final : public ParleyLinkReceiving {
         messages.push_back(url);
         senders.push_back(message ? std::optional(message->sender.identity) : std::nullopt);
     }
-    void receiveConnectionRequest(const ParleyConnectionRequest& request) override { requests.push_back(request); }
+    void receiveConnectionRequest(const ParleyConnectionRequest& request) override {
+        requests.push_back(request);
+    }
     std::vector<std::string> messages;
     std::vector<std::optional<parley::AppIdentity>> senders;
     std::vector<ParleyConnectionRequest> requests;
@@ -38,6 +40,8 @@ class FakeDownloader final : public ImportPackageDownloading {
     void download(const QUrl& address, std::function<void(Outcome)> done) override {
         asked.push_back(address);
         if (failure) return done(*failure);
+        if (redirect)
+            if (auto target = redirect(address)) return done(Redirected{*target});
         const auto file = folder / ("wharfside-import-" + std::to_string(asked.size()) + ".wharfsideshare");
         writeText(file, "package");
         files.push_back(file);
@@ -45,6 +49,8 @@ class FakeDownloader final : public ImportPackageDownloading {
     }
     std::filesystem::path folder;
     std::optional<std::string> failure;
+    // Where an address sends the download on to another host, if anywhere.
+    std::function<std::optional<QUrl>(const QUrl&)> redirect;
     std::vector<QUrl> asked;
     std::vector<std::filesystem::path> files;
 };
@@ -100,9 +106,10 @@ struct RouterFixture {
     std::optional<OpenedURLRouter> router;
 };
 
+// Whether the sign-in was given a callback (it logs every one it is given).
 bool signInTaken(const RouterFixture& f) {
     for (const auto& line : f.signInLines)
-        if (line.find("callback.open_url") != std::string::npos) return true;
+        if (line.rfind("[WHARFSIDE_BRINDLE_AUTH] callback.", 0) == 0) return true;
     return false;
 }
 
@@ -162,12 +169,13 @@ TEST(OpenedURLRouter, TakesLinksInTheirOrderOfPrecedence) {
         EXPECT_TRUE(f.log.messages("AppDelegate").empty());
     }
     // Only links are taken from a start's arguments.
-    EXPECT_EQ(OpenedURLRouter::links({"wharfside", "--recover-docks", "wharfside://import?url=x", "https://a.example/",
-                                      "parley-spike-provider://m", "--list-docks"}),
+    EXPECT_EQ(OpenedURLRouter::links({"wharfside", "--recover-docks", "wharfside://import?url=x",
+                                      "https://a.example/", "parley-spike-provider://m", "--list-docks"}),
               (std::vector<std::string>{"wharfside://import?url=x", "parley-spike-provider://m"}));
     // A scheme in capitals is the same scheme; a settings link written so opens the Parley page.
     const std::string loud("WHARFSIDE://SETTINGS/PARLEY/?SCOPES=Observe");
-    EXPECT_EQ(OpenedURLRouter::links({"wharfside", loud, "Parley-Spike-Provider://m", "wharfsidex://a", "wharfside"}),
+    EXPECT_EQ(OpenedURLRouter::links(
+                  {"wharfside", loud, "Parley-Spike-Provider://m", "wharfsidex://a", "wharfside"}),
               (std::vector<std::string>{loud, "Parley-Spike-Provider://m"}));
     {
         RouterFixture f;
@@ -179,8 +187,10 @@ TEST(OpenedURLRouter, TakesLinksInTheirOrderOfPrecedence) {
     }
     // Schemes and hosts as written, whatever address parsing makes of them.
     using Pair = std::pair<std::string, std::string>;
-    EXPECT_EQ(OpenedURLRouter::writtenSchemeAndHost("wharfside://Import?url=x"), (Pair{"wharfside", "Import"}));
-    EXPECT_EQ(OpenedURLRouter::writtenSchemeAndHost("wharfside://user@auth:80/callback"), (Pair{"wharfside", "auth"}));
+    EXPECT_EQ(OpenedURLRouter::writtenSchemeAndHost("wharfside://Import?url=x"),
+              (Pair{"wharfside", "Import"}));
+    EXPECT_EQ(OpenedURLRouter::writtenSchemeAndHost("wharfside://user@auth:80/callback"),
+              (Pair{"wharfside", "auth"}));
     EXPECT_EQ(OpenedURLRouter::writtenSchemeAndHost("wharfside:import"), (Pair{"wharfside", ""}));
     EXPECT_EQ(OpenedURLRouter::writtenSchemeAndHost("no link"), (Pair{}));
 }
@@ -191,8 +201,10 @@ TEST(OpenedURLRouter, ImportLinksNameAnHttpsPackageOrAreConsumedWithAnError) {
         std::optional<const char*> package;  // none: refused with the missing-package error
     };
     const std::vector<Row> rows = {
-        {"wharfside://import?url=https%3A%2F%2Fshare.example%2Fa%2Fp.wharfsideshare", "https://share.example/a/p.wharfsideshare"},
-        {"wharfside://import?url=https://127.0.0.1:8443/p.wharfsideshare", "https://127.0.0.1:8443/p.wharfsideshare"},
+        {"wharfside://import?url=https%3A%2F%2Fshare.example%2Fa%2Fp.wharfsideshare",
+         "https://share.example/a/p.wharfsideshare"},
+        {"wharfside://import?url=https://127.0.0.1:8443/p.wharfsideshare",
+         "https://127.0.0.1:8443/p.wharfsideshare"},
         {"wharfside://import", std::nullopt},
         {"wharfside://import?url=", std::nullopt},
         {"wharfside://import?other=https%3A%2F%2Fa.example%2Fp", std::nullopt},
@@ -206,7 +218,8 @@ TEST(OpenedURLRouter, ImportLinksNameAnHttpsPackageOrAreConsumedWithAnError) {
         EXPECT_TRUE(router.handleImportDeepLink(row.link)) << row.link;
         f.scheduler.advance(1);
         if (!row.package) {
-            EXPECT_TRUE(f.log.contains("Wharfside import deep link missing package URL", "AppDelegate")) << row.link;
+            EXPECT_TRUE(f.log.contains("Wharfside import deep link missing package URL", "AppDelegate"))
+                << row.link;
             EXPECT_TRUE(f.alerts.shown.empty()) << row.link;
             continue;
         }
@@ -248,15 +261,64 @@ TEST(OpenedURLRouter, ImportAsksDownloadsImportsTellsAndRemovesTheFile) {
         ASSERT_EQ(f.alerts.shown.size(), 2u) << row.alert;
         EXPECT_EQ(f.alertTexts()[1], row.alert);
         const bool failed = row.alert.starts_with("Import failed");
-        EXPECT_EQ(f.alerts.shown[1].style, failed ? DockAlert::Style::warning : DockAlert::Style::informational);
+        EXPECT_EQ(f.alerts.shown[1].style,
+                  failed ? DockAlert::Style::warning : DockAlert::Style::informational);
         EXPECT_EQ(f.alerts.shown[1].buttons, std::vector<std::string>{"OK"});
         EXPECT_EQ(f.managementShown, failed ? 0 : 1);
         for (const auto& file : f.downloader.files) EXPECT_FALSE(std::filesystem::exists(file)) << row.alert;
         if (!failed)
-            EXPECT_TRUE(f.log.contains("Imported Moorpost package from deep link: docks=" + std::to_string(row.docks) +
-                                       " elements=5"));
+            EXPECT_TRUE(f.log.contains("Imported Moorpost package from deep link: docks=" +
+                                       std::to_string(row.docks) + " elements=5"));
         else
             EXPECT_TRUE(f.log.mentions("Failed to import Moorpost package from deep link: "));
+    }
+}
+
+TEST(OpenedURLRouter, ADownloadSentToAnotherHostIsAskedAboutAgainWithThatHost) {
+    const std::string link("wharfside://import?url=https%3A%2F%2Fshare.example%2Fp.wharfsideshare");
+    const auto question = [](const std::string& host) {
+        return "Import this dock into Wharfside? / Wharfside will download the shared Moorpost package "
+               "from " +
+               host + " and add it to your docks.";
+    };
+    const std::string first = question("share.example"), second = question("cdn.other.example");
+    const struct {
+        const char* name;
+        std::vector<int> answers;  // to each question in turn
+        bool endless;              // every address sends the download on
+        std::vector<std::string> alerts;
+        std::size_t downloads;
+    } cases[] = {
+        {"agreed again",
+         {0, 0},
+         false,
+         {first, second, "Dock imported / The shared dock was added to Wharfside."},
+         2},
+        {"declined the second time", {0, 1}, false, {first, second}, 1},
+        {"sent on without end", {0, 0, 0, 0, 0, 0}, true, {}, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RouterFixture f;
+        f.downloader.redirect = [&](const QUrl& address) -> std::optional<QUrl> {
+            if (c.endless) return QUrl(QString("https://hop%1.example/p").arg(f.downloader.asked.size()));
+            if (address.host() == "share.example") return QUrl("https://cdn.other.example/p.wharfsideshare");
+            return std::nullopt;
+        };
+        f.alerts.answers = std::deque<int>(c.answers.begin(), c.answers.end());
+        f.make().routeOpenedURLs({link});
+        f.scheduler.advance(0.1);
+        EXPECT_EQ(f.downloader.asked.size(), c.downloads);
+        if (!c.endless) {
+            EXPECT_EQ(f.alertTexts(), c.alerts);
+            EXPECT_EQ(f.importer.imported.size(), c.alerts.size() == 3 ? 1u : 0u);
+            continue;
+        }
+        // One question for the link and one for each of three redirects, then the failure.
+        ASSERT_EQ(f.alerts.shown.size(), 5u);
+        EXPECT_EQ(f.alertTexts().back(),
+                  "Import failed / The shared package's address sends the download on too many times.");
+        EXPECT_TRUE(f.importer.imported.empty());
     }
 }
 
@@ -275,8 +337,8 @@ TEST(ParleyConnectionRequest, ReadsTheSettingsLink) {
         {"wharfside://settings/parley?scopes=%20", true, true, true},
         {"wharfside://settings/parley?scopes=read", true, false, false},
         {"wharfside://settings/parley?scopes=control,,control", true, true, false},
-        {"wharfside://settings/parley?scopes=observe&scopes=control&requestedBy=Ann&RequestedBy=Bob", true, false,
-         true, "Ann"},
+        {"wharfside://settings/parley?scopes=observe&scopes=control&requestedBy=Ann&RequestedBy=Bob", true,
+         false, true, "Ann"},
         {"wharfside://settings/parley?requestedBy=%20%20", true, true, true},
         {"wharfside://settings/parley?requestedBy=%07%1B%E2%80%8B", true, true, true},
         {"wharfside://settings/parley?requestedBy=%20Tide%0Awalk%E2%80%AE%20", true, true, true, "Tidewalk"},

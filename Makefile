@@ -24,11 +24,9 @@ run: build
 test: setup test-build test-run fuzz
 
 # The sanitizers' reports need line tables only (-g1), a fraction of full debug information's cost.
-# Test programs start once per test, thousands of times: linked statically at fixed addresses, a
-# start relocates none of our code, which in shared libraries cost more than most tests themselves.
 test-build:
 	@$(CMAKE_GENERATE) -B build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
-	  -DWHARFSIDE_SANITIZE=ON -DWHARFSIDE_WERROR=ON -DBUILD_SHARED_LIBS=OFF -DCMAKE_EXE_LINKER_FLAGS=-no-pie >/dev/null
+	  -DWHARFSIDE_SANITIZE=ON -DWHARFSIDE_WERROR=ON -DBUILD_SHARED_LIBS=ON -DCMAKE_EXE_LINKER_FLAGS= >/dev/null
 	@cmake --build build/test -j $(JOBS)
 
 test-run:

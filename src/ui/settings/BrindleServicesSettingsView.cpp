@@ -221,7 +221,7 @@ QWidget* BrindleServicesSettingsView::signInBlock(QWidget* parent) {
     layout->addWidget(button);
     // A login page the user abandons would otherwise keep the button waiting until it expires.
     if (brindle_.isWaitingForBrowser()) {
-        auto* cancel = actionButton("Cancel", "xmark.circle", false, false, row);
+        auto* cancel = actionButton("Cancel", "xmark.circle.fill", false, false, row);
         cancel->setObjectName("brindle.cancelSignIn");
         connect(cancel, &QPushButton::clicked, &brindle_, [this] { brindle_.cancelSignIn(); });
         layout->addWidget(cancel);

@@ -104,7 +104,7 @@ TEST(DockItemDropService, FailuresAreShownAsDropFailed) {
     d.f.itemDrops.openFiles({"/a", "/b", "/c"}, "/opt/gone/editor.desktop");
     write(d.source / "x.txt", "x");
     write(d.target / "plain.txt", "not an application");
-    d.f.itemDrops.openFiles({"/nonexistent"}, (d.target / "plain.txt").string());
+    d.f.itemDrops.openFiles({"/nonexistent/wharfside-missing"}, (d.target / "plain.txt").string());
     d.f.itemDrops.openFiles({(d.source / "x.txt").string()}, (d.target / "plain.txt").string());
     EXPECT_TRUE(d.f.alerts.shown.empty()) << "shown on a later turn";
     d.f.settle();

@@ -66,7 +66,7 @@ struct IconFixture {
 };
 
 TEST(IconView, ClickingAStoppedApplicationLaunchesAndBouncesUntilItRuns) {
-    IconFixture c(DockItem("x", "/nonexistent", DockItemType::application));
+    IconFixture c(DockItem("x", "/nonexistent/wharfside-missing", DockItemType::application));
     const DockItem app = c.showEditor();
 
     c.view->openItem();
@@ -96,7 +96,7 @@ TEST(IconView, ClickingAStoppedApplicationLaunchesAndBouncesUntilItRuns) {
 }
 
 TEST(IconView, ClickingARunningApplicationActivatesItWithoutBouncing) {
-    IconFixture c(DockItem("x", "/nonexistent", DockItemType::application));
+    IconFixture c(DockItem("x", "/nonexistent/wharfside-missing", DockItemType::application));
     const DockItem app = c.showEditor();
     c.runEditor(77);
 
@@ -109,7 +109,7 @@ TEST(IconView, ClickingARunningApplicationActivatesItWithoutBouncing) {
 }
 
 TEST(IconView, AFileThatIsNoApplicationFailsToLaunchAndBouncesToTheLimit) {
-    IconFixture c(DockItem("x", "/nonexistent", DockItemType::application));
+    IconFixture c(DockItem("x", "/nonexistent/wharfside-missing", DockItemType::application));
     testing::write(c.folder / "notes.txt", "x");
     c.view = std::make_unique<IconView>(
         DockItem("notes.txt", (c.folder / "notes.txt").string(), DockItemType::application), *c.state, [] {},
@@ -317,7 +317,7 @@ TEST(IconView, AShareFolderWhoseShareIsAwayIsMountedAgainEvenWhenItsMountFolderI
 }
 
 TEST(IconView, QuitAsksAndOnlyForceQuitForces) {
-    IconFixture c(DockItem("x", "/nonexistent", DockItemType::application));
+    IconFixture c(DockItem("x", "/nonexistent/wharfside-missing", DockItemType::application));
     const DockItem app = c.showEditor();
     c.runEditor(31);
 
@@ -519,7 +519,7 @@ TEST(IconView, ChangeIconTwiceOpensTwoPickerWindows) {
 }
 
 TEST(IconView, APressThatMovesIsADragNotAClick) {
-    IconFixture c(DockItem("x", "/nonexistent", DockItemType::application));
+    IconFixture c(DockItem("x", "/nonexistent/wharfside-missing", DockItemType::application));
     c.showEditor();
     c.view->resize(64, 64);
     std::vector<QPointF> finished;
@@ -553,7 +553,7 @@ TEST(IconView, WindowEntriesAreLabelledFromTheirTitles) {
 }
 
 TEST(IconView, FilesDroppedOnAnApplicationOpenWithIt) {
-    IconFixture c(DockItem("x", "/nonexistent", DockItemType::application));
+    IconFixture c(DockItem("x", "/nonexistent/wharfside-missing", DockItemType::application));
     const DockItem app = c.showEditor();
     testing::write(c.folder / "a.txt", "a");
     const QString existing = QString::fromStdString((c.folder / "a.txt").string());

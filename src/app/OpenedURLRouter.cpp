@@ -5,6 +5,7 @@
 
 #include "app/AppDelegateLog.h"
 #include "backup/WharfsideBackupBundleService.h"
+#include "platform/Log.h"
 #include "services/SignInLinkReceiver.h"
 
 namespace wharfside {
@@ -77,6 +78,30 @@ void OpenedURLRouter::routeParleyMessage(const std::string& url,
         c_.parley->handleIncomingURL(url, message);
     else
         appDelegateLog().notice("A Parley message arrived before the provider runs; it was dropped");
+}
+
+std::string_view OpenedURLRouter::refusalReason(platform::ForeignCode foreignCode) {
+    switch (foreignCode) {
+        case platform::ForeignCode::loaderVariables:
+            return "loaderVariables";
+        case platform::ForeignCode::tracer:
+            return "traced";
+        case platform::ForeignCode::unknown:
+            return "unreadable";
+        case platform::ForeignCode::none:
+            break;
+    }
+    return "unsigned";
+}
+
+void OpenedURLRouter::noteRefusedParleySender(const platform::ProcessHandle& sender) {
+    constexpr std::size_t kRemembered = 64;
+    if (refusedSenders_.contains(sender.pid())) return;
+    if (refusedSenders_.size() >= kRemembered) refusedSenders_.clear();
+    refusedSenders_.insert(sender.pid());
+    static const platform::Log log("Parley");
+    log.notice(fmt::format("parley.inbox.senderRefused pid={} reason={}", sender.pid(),
+                           refusalReason(sender.foreignCode())));
 }
 
 bool OpenedURLRouter::handleParleySettingsLink(const std::string& link) {

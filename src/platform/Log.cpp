@@ -1,16 +1,19 @@
 #include "Log.h"
 #include "LogFileFormat.h"
 
+#include <fcntl.h>
 #include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <ctime>
-#include <limits>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -58,6 +61,55 @@ spdlog::level::level_enum spdlogLevel(LogLevel level) {
     return spdlog::level::info;
 }
 
+// Appends `text` as one line (see `oneLine`) to `out`, stopping before `out` would pass `limit`
+// bytes, always at a character's end; returns how many bytes of `text` it took.
+std::size_t appendOneLine(std::string& out, std::string_view text, std::size_t limit) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    const auto hex = [&out](unsigned char c) {
+        out += "\\x";
+        out += kDigits[c >> 4];
+        out += kDigits[c & 0xF];
+    };
+    // Spans without anything to escape are copied whole.
+    std::size_t from = 0;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const auto c = static_cast<unsigned char>(text[at]);
+        const auto next = at + 1 < text.size() ? static_cast<unsigned char>(text[at + 1]) : 0;
+        // The C1 controls (U+0080..U+009F), which terminals take for escape sequences as well.
+        const bool c1 = c == 0xC2 && next >= 0x80 && next <= 0x9F;
+        const bool escaped = c == '\\' || (c < 0x20 && c != '\t') || c == 0x7F || c1;
+        std::size_t length = 1;
+        if (!escaped)
+            length = std::min<std::size_t>(c >= 0xF0   ? 4
+                                           : c >= 0xE0 ? 3
+                                           : c >= 0xC0 ? 2
+                                                       : 1,
+                                           text.size() - at);
+        const std::size_t written = c1 ? 8 : c == '\\' || c == '\n' || c == '\r' ? 2 : escaped ? 4 : length;
+        if (out.size() + (at - from) + written > limit) break;
+        if (!escaped) {
+            at += length;
+            continue;
+        }
+        out.append(text.substr(from, at - from));
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else {
+            hex(c);
+            if (c1) hex(next);
+        }
+        at += c1 ? 2 : 1;
+        from = at;
+    }
+    out.append(text.substr(from, at - from));
+    return at;
+}
+
 std::string logCutNote(std::size_t leftOut) {
     return "… (" + std::to_string(leftOut) + " more bytes)";
 }
@@ -65,44 +117,10 @@ std::string logCutNote(std::size_t leftOut) {
 }  // namespace
 
 std::string loggableText(std::string_view text, std::size_t limit) {
-    static constexpr char kDigits[] = "0123456789abcdef";
     std::string out;
     out.reserve(std::min(text.size(), limit) + 32);
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
-        std::string_view piece;
-        char escaped[7] = {};
-        std::size_t taken = 1;
-        if (c == '\n' || c == '\r' || c == '\t') {
-            escaped[0] = '\\';
-            escaped[1] = c == '\n' ? 'n' : c == '\r' ? 'r' : 't';
-            piece = std::string_view(escaped, 2);
-        } else if (c < 0x20 || c == 0x7F) {
-            escaped[0] = '\\';
-            escaped[1] = 'x';
-            escaped[2] = kDigits[c >> 4];
-            escaped[3] = kDigits[c & 0xF];
-            piece = std::string_view(escaped, 4);
-        } else if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {
-            // The C1 controls, which terminals take for escape sequences as well.
-            std::memcpy(escaped, "\\u00", 4);
-            escaped[4] = kDigits[next >> 4];
-            escaped[5] = kDigits[next & 0xF];
-            piece = std::string_view(escaped, 6);
-            taken = 2;
-        } else {
-            // A UTF-8 sequence is kept or left out whole.
-            taken = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-            taken = std::min(taken, text.size() - i);
-            piece = text.substr(i, taken);
-        }
-        if (out.size() + piece.size() > limit) break;
-        out.append(piece);
-        i += taken;
-    }
-    if (i < text.size()) out += logCutNote(text.size() - i);
+    const std::size_t taken = appendOneLine(out, text, limit);
+    if (taken < text.size()) out += logCutNote(text.size() - taken);
     return out;
 }
 
@@ -130,8 +148,7 @@ void Log::write(LogLevel level, std::string_view given) const {
         for (const auto& [token, observer] : r.observers) observers.push_back(observer);
         for (const auto& [token, observer] : r.timedObservers) timedObservers.push_back(observer);
     }
-    r.logger->log(spdlogLevel(level), "[{}:{}] {}", subsystem_, category_,
-                  loggableText(message, std::numeric_limits<std::size_t>::max()));
+    r.logger->log(spdlogLevel(level), "[{}:{}] {}", subsystem_, category_, oneLine(message));
     auto file = std::atomic_load(&r.fileLogger);
     if (file || !timedObservers.empty()) {
         const TimedLogRecord timed{
@@ -148,8 +165,18 @@ void Log::write(LogLevel level, std::string_view given) const {
 void Log::startFileLogging(const std::filesystem::path& folder) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>((folder / "wharfside.log").string(),
-                                                                       5 * 1024 * 1024, 3);
+    // The log is the user's own: what it records of names, paths and peers is no one else's to read.
+    spdlog::file_event_handlers privateFile;
+    privateFile.before_open = [](const spdlog::filename_t& file) {
+        const int descriptor =
+            ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+        if (descriptor >= 0) ::close(descriptor);
+    };
+    privateFile.after_open = [](const spdlog::filename_t&, std::FILE* stream) {
+        ::fchmod(::fileno(stream), S_IRUSR | S_IWUSR);
+    };
+    auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
+        (folder / "wharfside.log").string(), 5 * 1024 * 1024, 3, false, privateFile);
     auto file = std::make_shared<spdlog::logger>("wharfside-file", std::move(sink));
     file->set_pattern("%v");
     file->set_level(spdlog::level::debug);
@@ -216,6 +243,17 @@ bool LogCapture::mentions(std::string_view text, std::string_view category) cons
     return false;
 }
 
+std::string oneLine(std::string_view text) {
+    std::string line;
+    line.reserve(text.size());
+    appendOneLine(line, text, std::string::npos);
+    return line;
+}
+
+void writeConsoleLine(std::string_view line) {
+    std::cout << oneLine(line) << std::endl;
+}
+
 const char* logLevelName(LogLevel level) {
     switch (level) {
         case LogLevel::debug:
@@ -242,17 +280,7 @@ std::string logFileLine(const TimedLogRecord& record) {
         fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z [{}] [{}] [{}] ", utc.tm_year + 1900,
                     utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
                     ((millis % 1000) + 1000) % 1000, record.level, record.subsystem, record.category);
-    line.reserve(line.size() + record.message.size());
-    // Spans without anything to escape are copied whole.
-    const std::string_view message = record.message;
-    std::size_t from = 0;
-    for (auto at = message.find_first_of("\\\n\r"); at != std::string_view::npos;
-         at = message.find_first_of("\\\n\r", from)) {
-        line.append(message.substr(from, at - from));
-        line += message[at] == '\\' ? "\\\\" : message[at] == '\n' ? "\\n" : "\\r";
-        from = at + 1;
-    }
-    line.append(message.substr(from));
+    line += oneLine(record.message);
     return line;
 }
 
@@ -293,8 +321,15 @@ std::optional<TimedLogRecord> parseLogFileLine(std::string_view line) {
         at = close + 2;
     }
     record.message.reserve(line.size() - at);
+    const auto hexDigit = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    };
     for (std::size_t i = at; i < line.size(); ++i) {
-        if (line[i] == '\\' && i + 1 < line.size()) {
+        if (line[i] == '\\' && i + 3 < line.size() && line[i + 1] == 'x' && hexDigit(line[i + 2]) >= 0 &&
+            hexDigit(line[i + 3]) >= 0) {
+            record.message += static_cast<char>(hexDigit(line[i + 2]) * 16 + hexDigit(line[i + 3]));
+            i += 3;
+        } else if (line[i] == '\\' && i + 1 < line.size()) {
             const char next = line[++i];
             record.message += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
         } else {

@@ -18,16 +18,14 @@ struct LogRecord {
     std::string message;
 };
 
-// Outside text as a log line carries it: control characters escaped ("\n", "\x1b", "\u009b"),
-// so it stays one line and sends no terminal codes, and cut after `limit` bytes (at a character's
-// end) with a note of how much was left out.
+// Outside text as `oneLine` writes it, cut before it passes `limit` bytes (at a character's end)
+// with a note of how much was left out.
 std::string loggableText(std::string_view text, std::size_t limit);
 
 // The application's log: one subsystem and category per component ("com.wharfSide", "Persistence").
 // Lines go to a rotating file in the state folder and to standard error, and to any observers; the
 // logger prefixes each line with "[subsystem:category]", so messages never carry a tag of their own.
-// A message longer than `kMessageLimit` bytes is cut (as `loggableText` cuts); standard error gets
-// every message as `loggableText` writes it.
+// A message longer than `kMessageLimit` bytes is cut, with a note of how much was left out.
 class Log {
   public:
     static constexpr std::string_view kSubsystem = "com.wharfSide";
@@ -58,6 +56,14 @@ class Log {
     std::string subsystem_;
     std::string category_;
 };
+
+// Text from outside (names, ids, reasons) on one line: backslashes doubled, line feeds and carriage
+// returns written "\n" and "\r", and every other control character but the tab "\xHH" (a C1
+// control, two bytes in UTF-8, "\xc2\x9b"), so it sends no terminal codes either. Log lines (in the
+// file and on standard error) and console traces are written this way.
+std::string oneLine(std::string_view text);
+// Writes a console trace ("[Tag] ...") to standard output, on one line.
+void writeConsoleLine(std::string_view line);
 
 // Records every line written while it lives; tests read the lines back.
 class LogCapture {

@@ -139,6 +139,7 @@ void BrindleServicesCoordinator::logAuthEvent(const std::string& event, const st
         authDebugEvents_.erase(
             authDebugEvents_.begin(),
             authDebugEvents_.begin() + static_cast<std::ptrdiff_t>(authDebugEvents_.size() - kLogLimit));
+    // The detail is one line already: written again through `oneLine`, its backslashes would double.
     const std::string line = "[WHARFSIDE_BRINDLE_AUTH] " + event + " " + detail;
     if (d_.console)
         d_.console(line);

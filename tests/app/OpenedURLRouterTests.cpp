@@ -1,12 +1,16 @@
 // The links the program is asked to open: their order, the companion's settings link, and the
 // import of a shared dock from its question to its result.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <QProcess>
+#include <algorithm>
 #include <deque>
 
 #include "AppTestSupport.h"
 #include "app/OpenedURLRouter.h"
 #include "platform/Log.h"
+#include "platform/ProcessHandle.h"
 #include "platform/sim/ManualScheduler.h"
 #include "services/BrindleServicesCoordinator.h"
 
@@ -193,6 +197,39 @@ TEST(OpenedURLRouter, TakesLinksInTheirOrderOfPrecedence) {
               (Pair{"wharfside", "auth"}));
     EXPECT_EQ(OpenedURLRouter::writtenSchemeAndHost("wharfside:import"), (Pair{"wharfside", ""}));
     EXPECT_EQ(OpenedURLRouter::writtenSchemeAndHost("no link"), (Pair{}));
+}
+
+TEST(OpenedURLRouter, ASenderThatCannotBeProvedIsLoggedOncePerProcessWithWhy) {
+    RouterFixture f;
+    auto& router = f.make();
+    const auto self = platform::ProcessHandle::open(::getpid());
+    ASSERT_TRUE(self);
+    QProcess preloaded;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LD_LIBRARY_PATH", "/nonexistent/wharfside-missing");
+    preloaded.setProcessEnvironment(environment);
+    preloaded.start("sleep", {"30"});
+    ASSERT_TRUE(preloaded.waitForStarted(10000));
+    const auto other = platform::ProcessHandle::open(static_cast<int>(preloaded.processId()));
+    ASSERT_TRUE(other);
+    for (int i = 0; i < 3; ++i) {
+        router.noteRefusedParleySender(*self);
+        router.noteRefusedParleySender(*other);
+    }
+    const auto refusals = [&](const std::string& line) {
+        const auto lines = f.log.messages("Parley");
+        return std::count(lines.begin(), lines.end(), line);
+    };
+    EXPECT_EQ(refusals("parley.inbox.senderRefused pid=" + std::to_string(::getpid()) + " reason=unsigned"),
+              1);
+    EXPECT_EQ(refusals("parley.inbox.senderRefused pid=" + std::to_string(preloaded.processId()) +
+                       " reason=loaderVariables"),
+              1);
+    EXPECT_EQ(f.log.messages("Parley").size(), 2u);
+    preloaded.kill();
+    preloaded.waitForFinished();
+    EXPECT_EQ(OpenedURLRouter::refusalReason(platform::ForeignCode::tracer), "traced");
+    EXPECT_EQ(OpenedURLRouter::refusalReason(platform::ForeignCode::unknown), "unreadable");
 }
 
 TEST(OpenedURLRouter, ImportLinksNameAnHttpsPackageOrAreConsumedWithAnError) {

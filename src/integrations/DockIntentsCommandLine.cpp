@@ -85,7 +85,8 @@ class Copy {
         return reply.arguments();
     }
 
-    std::variant<DBusTextPairList, QString> dockList(const QString& method, const QVariantList& arguments = {}) {
+    std::variant<DBusTextPairList, QString> dockList(const QString& method,
+                                                     const QVariantList& arguments = {}) {
         auto reply = call(method, arguments);
         if (auto* error = std::get_if<QString>(&reply)) return *error;
         const auto& values = std::get<QVariantList>(reply);
@@ -174,7 +175,8 @@ int runSingle(Copy& copy, const Command& command, const Answer& answer) {
         auto suggested = copy.dockList("SuggestedDocks");
         if (auto* error = std::get_if<QString>(&suggested)) return answer.fail(*error);
         const auto& docks = std::get<DBusTextPairList>(suggested);
-        if (docks.isEmpty()) return answer.fail(QString::fromUtf8(IntentError(IntentError::Kind::dockNotFound).what()));
+        if (docks.isEmpty())
+            return answer.fail(QString::fromUtf8(IntentError(IntentError::Kind::dockNotFound).what()));
         QStringList names;
         for (const auto& d : docks) names.push_back(d.second);
         const auto chosen = answer.dialogs.chooseDock(answer.title, names);
@@ -229,7 +231,7 @@ int runIntentsCommand(const std::vector<std::string>& arguments, QDBusConnection
     const auto command = parse(arguments);
     if (!command) {
         err << kUsage;
-        return 1;
+        return 2;
     }
     const Answer answer{out, err, dialogs, command->dialog, titleOf(arguments[1])};
     Copy copy(std::move(bus));

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <ctime>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -74,15 +75,25 @@ void Log::write(LogLevel level, std::string_view message) const {
     r.logger->log(spdlogLevel(level), "[{}:{}] {}", subsystem_, category_, message);
     auto file = std::atomic_load(&r.fileLogger);
     if (file || !timedObservers.empty()) {
-        const TimedLogRecord timed{std::chrono::time_point_cast<std::chrono::milliseconds>(
-                                       std::chrono::system_clock::now()),
-                                   subsystem_, category_, logLevelName(level), std::string(message)};
+        const TimedLogRecord timed{
+            std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now()),
+            subsystem_, category_, logLevelName(level), std::string(message)};
         if (file) file->log(spdlogLevel(level), "{}", logFileLine(timed));
         for (const auto& observer : timedObservers) observer(timed);
     }
     if (observers.empty()) return;
     LogRecord record{subsystem_, category_, level, std::string(message)};
     for (const auto& observer : observers) observer(record);
+}
+
+void consoleTrace(std::string_view line) {
+    static std::mutex writing;
+    std::lock_guard lock(writing);
+    std::cout << line << std::endl;
+}
+
+void Log::setConsoleLevel(LogLevel level) {
+    registry().logger->set_level(spdlogLevel(level));
 }
 
 void Log::startFileLogging(const std::filesystem::path& folder) {
@@ -178,9 +189,10 @@ std::string logFileLine(const TimedLogRecord& record) {
     const std::time_t seconds = static_cast<std::time_t>(millis / 1000 - (millis % 1000 < 0 ? 1 : 0));
     std::tm utc{};
     gmtime_r(&seconds, &utc);
-    std::string line = fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z [{}] [{}] [{}] ", utc.tm_year + 1900,
-                                   utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
-                                   ((millis % 1000) + 1000) % 1000, record.level, record.subsystem, record.category);
+    std::string line =
+        fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z [{}] [{}] [{}] ", utc.tm_year + 1900,
+                    utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
+                    ((millis % 1000) + 1000) % 1000, record.level, record.subsystem, record.category);
     line.reserve(line.size() + record.message.size());
     // Spans without anything to escape are copied whole.
     const std::string_view message = record.message;

@@ -45,6 +45,8 @@ class Program {
         environment.insert("XDG_DATA_HOME", root + "/data");
         environment.insert("XDG_STATE_HOME", root + "/state");
         environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime().string()));
+        // The checks read the program's info lines, which standard error shows when asked.
+        environment.insert("WHARFSIDE_VERBOSE", "1");
         return environment;
     }
     void start() {

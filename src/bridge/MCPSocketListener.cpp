@@ -11,12 +11,12 @@
 #include <cerrno>
 #include <cstdint>
 #include <deque>
-#include <iostream>
 #include <map>
 #include <mutex>
 #include <thread>
 
 #include "bridge/NDJSON.h"
+#include "platform/Log.h"
 
 namespace wharfside::bridge {
 
@@ -26,7 +26,7 @@ constexpr std::uint64_t kListenTag = 0;
 constexpr std::uint64_t kWakeTag = UINT64_MAX;
 
 void consoleLine(const std::string& line) {
-    std::cout << line << std::endl;
+    platform::consoleTrace(line);
 }
 
 bool retryLater(int error) {

@@ -1,6 +1,6 @@
 #include "WharfsideDataManager.h"
 
-#include <iostream>
+#include "platform/Log.h"
 
 #include "dock/context/DockAppDelegate.h"
 #include "dock/context/DockContext.h"
@@ -69,7 +69,7 @@ void WharfsideDataManager::console(const std::string& line) const {
     if (c_.console)
         c_.console(line);
     else
-        std::cout << line << std::endl;
+        platform::consoleTrace(line);
 }
 
 void WharfsideDataManager::startListeningForCommands() {

@@ -172,7 +172,10 @@ std::optional<V5::DockElementData> persistedElement(const DockElement& element, 
         stored.customVisibleName = item->customVisibleName;
         stored.iconTintColor = item->iconTintColor;
         if (item->alwaysDisplayName) stored.alwaysDisplayName = true;
-        if (item->customIconId) stored.customIconId = item->customIconId->toString();
+        if (item->customIconId)
+            stored.customIconId = item->customIconId->toString();
+        else
+            stored.customIconId = record.unparsedCustomIconId;
         stored.networkURL = item->networkURL;
         if (item->hideFileExtension) stored.hideFileExtension = true;
         stored.folderBrowser = item->folderBrowser;

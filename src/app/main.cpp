@@ -60,8 +60,10 @@
 #include "model/WidgetRegistry.h"
 #include "parley/apps/ParleyInbox.h"
 #include "parley/contracts/WharfsideParleyContract.h"
+#include "platform/DesktopEntries.h"
 #include "platform/KeyboardShortcuts.h"
 #include "platform/Log.h"
+#include "platform/LogConsole.h"
 #include "platform/Paths.h"
 #include "platform/PlatformInfo.h"
 #include "platform/ProcessEnvironment.h"
@@ -96,7 +98,7 @@ int main(int argc, char** argv) {
             break;
     }
     // Standard error carries what needs the user's eye; the log file keeps every line.
-    if (!request.verbose) platform::Log::setConsoleLevel(platform::LogLevel::error);
+    if (!request.verbose) platform::setLogConsoleLevel(platform::LogLevel::error);
     // Scripting commands ask the running copy and end, before this run starts anything of its own;
     // only those that answer in windows need a display.
     if (const std::vector<std::string> given(argv, argv + argc); isIntentsCommand(given)) {
@@ -416,7 +418,9 @@ int main(int argc, char** argv) {
     intents.registerOn(QDBusConnection::sessionBus());
     {
         std::error_code ec;
+        // An installed (signed) entry of the program is what peers prove it by: none in front of it.
         WharfsideDesktopEntry::install(platform::Paths::dataHome() / "applications",
+                                       platform::DesktopEntries::applicationFolders(),
                                        std::filesystem::read_symlink("/proc/self/exe", ec));
         // The docks contract it serves, where consumers listing the providers read it.
         WharfsideDesktopEntry::installContract(
@@ -518,6 +522,9 @@ int main(int argc, char** argv) {
                 [&openedLinks](const std::string& url,
                                std::optional<parley::AuthenticatedAppMessage> message) {
                     openedLinks.routeParleyMessage(url, message);
+                },
+                [&openedLinks](const platform::ProcessHandle& sender) {
+                    openedLinks.noteRefusedParleySender(sender);
                 });
         } catch (const std::exception& error) {
             platform::Log("Parley").error(std::string("No Parley inbox: ") + error.what());

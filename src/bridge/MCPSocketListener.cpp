@@ -26,7 +26,7 @@ constexpr std::uint64_t kListenTag = 0;
 constexpr std::uint64_t kWakeTag = UINT64_MAX;
 
 void consoleLine(const std::string& line) {
-    platform::consoleTrace(line);
+    platform::writeConsoleLine(line);
 }
 
 bool retryLater(int error) {

@@ -10,6 +10,7 @@
 
 #include "DockIntents.h"
 #include "DockIntentsBus.h"
+#include "platform/Log.h"
 
 namespace wharfside {
 
@@ -153,14 +154,14 @@ struct Answer {
         if (dialog)
             dialogs.showAnswer(title, text, true);
         else
-            err << text.toStdString() << '\n';
+            err << platform::oneLine(text.toStdString()) << '\n';
         return 1;
     }
     int succeed(const QString& text) const {
         if (dialog)
             dialogs.showAnswer(title, text, false);
         else if (!text.isEmpty())
-            out << text.toStdString() << '\n';
+            out << platform::oneLine(text.toStdString()) << '\n';
         return 0;
     }
 };
@@ -247,7 +248,8 @@ int runIntentsCommand(const std::vector<std::string>& arguments, QDBusConnection
             const auto& values = std::get<QVariantList>(reply);
             const QStringList names = values.isEmpty() ? QStringList() : values.front().toStringList();
             if (command->dialog) return answer.succeed(names.isEmpty() ? "No docks" : names.join('\n'));
-            for (const auto& name : names) out << name.toStdString() << '\n';
+            // One line a dock, whatever its name holds.
+            for (const auto& name : names) out << platform::oneLine(name.toStdString()) << '\n';
             return 0;
         }
         case Verb::focusFilter:

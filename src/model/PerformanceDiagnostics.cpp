@@ -254,7 +254,7 @@ int writeReport(const PreparedReport& report, const char* name, const char* reas
     if (!report.ready) return 0;
     if (!makeFolders(report.folder.data())) return errno;
     const int descriptor =
-        ::open(report.temporary.data(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+        ::open(report.temporary.data(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (descriptor < 0) return errno;
     std::array<char, 32> stamp{};
     formatTimestamp(stamp);

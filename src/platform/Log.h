@@ -19,9 +19,8 @@ struct LogRecord {
 };
 
 // The application's log: one subsystem and category per component ("com.wharfSide", "Persistence").
-// Lines go to a rotating file in the state folder, to standard error (from a chosen level), and to
-// any observers; the logger prefixes each line with "[subsystem:category]", so messages never carry
-// a tag of their own.
+// Lines go to a rotating file in the state folder and to standard error, and to any observers; the
+// logger prefixes each line with "[subsystem:category]", so messages never carry a tag of their own.
 class Log {
   public:
     static constexpr std::string_view kSubsystem = "com.wharfSide";
@@ -42,9 +41,6 @@ class Log {
 
     // Adds the rotating file "wharfside.log" in the given folder. Called once by the application.
     static void startFileLogging(const std::filesystem::path& folder);
-    // The least level standard error shows; the file and the observers keep every line. Every line
-    // until it is set (tests read them all); the program shows errors alone unless asked.
-    static void setConsoleLevel(LogLevel level);
 
     using Observer = std::function<void(const LogRecord&)>;
     static std::size_t addObserver(Observer observer);
@@ -55,9 +51,12 @@ class Log {
     std::string category_;
 };
 
-// The one writer of console traces: a line with its bracketed tag ("[AppDelegate] ..."), verbatim
-// on standard output, whole even when threads write at once.
-void consoleTrace(std::string_view line);
+// Text from outside (names, ids, reasons) on one line: backslashes doubled, line feeds and carriage
+// returns written "\n" and "\r", and every other control character but the tab "\xHH". Log lines
+// (in the file and on standard error) and console traces are written this way.
+std::string oneLine(std::string_view text);
+// Writes a console trace ("[Tag] ...") to standard output, on one line.
+void writeConsoleLine(std::string_view line);
 
 // Records every line written while it lives; tests read the lines back.
 class LogCapture {

@@ -139,7 +139,7 @@ void BrindleServicesCoordinator::logAuthEvent(const std::string& event, const st
     if (d_.console)
         d_.console(line);
     else
-        platform::consoleTrace(line);
+        platform::writeConsoleLine(line);
     emit changed();
 }
 

@@ -431,7 +431,7 @@ DockItemActivationResult AppWindowToggleService::handleDockItemActivation(
               << ", axBackedWindow=" << b(assessment.hasAXBackedWindow)
               << ", decision=" << (reopen ? "reopen app" : "activate existing window")
               << ", elapsedMs=" << milliseconds;
-        platform::consoleTrace(trace.str());
+        platform::writeConsoleLine(trace.str());
     }
     if (PerformanceDiagnostics::isEnabled())
         PerformanceDiagnostics::recordDuration(

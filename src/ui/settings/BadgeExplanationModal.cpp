@@ -156,7 +156,7 @@ void BadgeExplanationModal::finishEnable(const Services& services,
                                          std::function<void()> onPermissionGranted) {
     if (services.accessibility.isTrusted()) {
         PerformanceDiagnostics::logBadgeFlow("BadgeExplanationModal.onEnable.permissionGranted");
-        platform::consoleTrace("[BadgeExplanationModal] Permission granted callback received");
+        platform::writeConsoleLine("[BadgeExplanationModal] Permission granted callback received");
         if (onPermissionGranted) onPermissionGranted();
         return;
     }

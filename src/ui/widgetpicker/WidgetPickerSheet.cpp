@@ -366,7 +366,7 @@ WidgetPickerSheet::~WidgetPickerSheet() = default;
 
 void WidgetPickerSheet::loadWidgets() {
     widgets_ = services_.registry.allMetadata();
-    platform::consoleTrace("[WidgetPickerSheet] Loaded " + std::to_string(widgets_.size()) + " widgets");
+    platform::writeConsoleLine("[WidgetPickerSheet] Loaded " + std::to_string(widgets_.size()) + " widgets");
     showContent();
 }
 

@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 TEST_JOBS ?= $(shell n=$$(( $$(nproc) * 3 )); echo $$(( n > 16 ? 16 : n )))
 CMAKE_GENERATE = cmake -S . -G Ninja -Wno-dev
 
-.PHONY: all setup build run test test-build test-run fuzz bench clean
+.PHONY: all setup build run install package test test-build test-run fuzz bench clean
 # A target's steps run one after the other; ninja and ctest spread their own work.
 .NOTPARALLEL:
 
@@ -20,6 +20,15 @@ build: setup
 
 run: build
 	build/release/src/app/wharfside
+
+# Installs the optimised build under PREFIX (below DESTDIR when set, as packagers stage it).
+PREFIX ?= /usr/local
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
+
+# The Debian package of the optimised build, in build/release (wharfside_<version>_<arch>.deb).
+package: build
+	cd build/release && cpack -G DEB
 
 test: setup test-build test-run fuzz
 

@@ -1,5 +1,7 @@
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
@@ -12,6 +14,7 @@
 #include "app/AppDelegate.h"
 #include "app/BadgeSystem.h"
 #include "app/BundleInfo.h"
+#include "app/CommandLine.h"
 #include "app/DesktopServices.h"
 #include "app/DiagnosticsExports.h"
 #include "app/HotkeyManager.h"
@@ -60,6 +63,7 @@
 #include "platform/DesktopEntries.h"
 #include "platform/KeyboardShortcuts.h"
 #include "platform/Log.h"
+#include "platform/LogConsole.h"
 #include "platform/Paths.h"
 #include "platform/PlatformInfo.h"
 #include "platform/ProcessEnvironment.h"
@@ -75,6 +79,38 @@
 
 int main(int argc, char** argv) {
     using namespace wharfside;
+    // The help, the version and a wrong argument are answered before anything starts, with no
+    // display.
+    const CommandLineRequest request =
+        readCommandLine(std::vector<std::string>(argv, argv + argc), std::getenv(kVerboseVariable.data()));
+    switch (request.action) {
+        case CommandLineRequest::Action::help:
+            std::cout << commandLineHelp() << std::flush;
+            return 0;
+        case CommandLineRequest::Action::version:
+            std::cout << commandLineVersion() << std::flush;
+            return 0;
+        case CommandLineRequest::Action::usageError:
+            std::cerr << "wharfside: " << request.error << "\nTry 'wharfside --help' for the options.\n"
+                      << std::flush;
+            return kUsageExitStatus;
+        case CommandLineRequest::Action::run:
+            break;
+    }
+    // Standard error carries what needs the user's eye; the log file keeps every line.
+    if (!request.verbose) platform::setLogConsoleLevel(platform::LogLevel::error);
+    // Scripting commands ask the running copy and end, before this run starts anything of its own;
+    // only those that answer in windows need a display.
+    if (const std::vector<std::string> given(argv, argv + argc); isIntentsCommand(given)) {
+        if (std::find(given.begin(), given.end(), "--dialog") == given.end()) {
+            QCoreApplication terminal(argc, argv);
+            NoIntentsDialogs dialogs;
+            return runIntentsCommand(given, QDBusConnection::sessionBus(), std::cout, std::cerr, dialogs);
+        }
+        QApplication windows(argc, argv);
+        WidgetIntentsDialogs dialogs;
+        return runIntentsCommand(given, QDBusConnection::sessionBus(), std::cout, std::cerr, dialogs);
+    }
     // On X, Qt shares each window's pixels with the server in shared memory and waits for the
     // server before it paints again where it last showed: a round trip that wakes two threads for
     // every frame of a snowfall and every tick of a clock face. Pixels sent over the connection need
@@ -89,11 +125,6 @@ int main(int argc, char** argv) {
 
     std::vector<std::string> arguments;
     for (const auto& argument : QCoreApplication::arguments()) arguments.push_back(argument.toStdString());
-    // Scripting commands ask the running copy and end, before this run starts anything of its own.
-    if (isIntentsCommand(arguments)) {
-        WidgetIntentsDialogs dialogs;
-        return runIntentsCommand(arguments, QDBusConnection::sessionBus(), std::cout, std::cerr, dialogs);
-    }
 
     platform::Log::startFileLogging(platform::Paths::stateFolder());
     // This run's records, for the log export beside the file's.

@@ -232,7 +232,7 @@ int runIntentsCommand(const std::vector<std::string>& arguments, QDBusConnection
     const auto command = parse(arguments);
     if (!command) {
         err << kUsage;
-        return 1;
+        return 2;
     }
     const Answer answer{out, err, dialogs, command->dialog, titleOf(arguments[1])};
     Copy copy(std::move(bus));

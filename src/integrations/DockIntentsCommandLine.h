@@ -27,6 +27,13 @@ class WidgetIntentsDialogs final : public IntentsDialogs {
     void showAnswer(const QString& title, const QString& text, bool failed) override;
 };
 
+// For the commands without "--dialog", which answer on the terminal: never asked.
+class NoIntentsDialogs final : public IntentsDialogs {
+  public:
+    std::optional<int> chooseDock(const QString&, const QStringList&) override { return std::nullopt; }
+    void showAnswer(const QString&, const QString&, bool) override {}
+};
+
 // Whether the arguments (the program's name first) are one of the scripting commands.
 bool isIntentsCommand(const std::vector<std::string>& arguments);
 

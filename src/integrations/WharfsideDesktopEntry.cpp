@@ -25,6 +25,9 @@ std::string WharfsideDesktopEntry::text(const std::filesystem::path& executable)
         "Type=Application\n"
         "Name=Wharfside\n"
         "Comment=Extra docks for the desktop\n"
+        "Icon=" +
+        std::string(kBundleIdentifier) +
+        "\n"
         "Exec=" +
         platform::desktopEntryValue(program + " %u") +
         "\n"

@@ -19,7 +19,8 @@ struct WharfsideDesktopEntry {
     // The contract file the entry declares ("X-Parley-Contract"), in "<data folder>/<bundle id>".
     static constexpr const char* kContractFileName = "Contract.parley.json";
 
-    // The entry for this executable (an absolute path).
+    // The entry for this executable (an absolute path, or a name found on the path). Its icon, named
+    // by the bundle identifier, is in the hicolor theme once the program is installed.
     static std::string text(const std::filesystem::path& executable);
     // Writes the entry into the user's applications folder when it is missing or says something
     // else, unless the program is installed otherwise: a signed entry there is never rewritten, and

@@ -1,4 +1,5 @@
 #include "Log.h"
+#include "LogConsole.h"
 #include "LogFileFormat.h"
 
 #include <fcntl.h>
@@ -160,6 +161,10 @@ void Log::write(LogLevel level, std::string_view given) const {
     if (observers.empty()) return;
     LogRecord record{subsystem_, category_, level, std::string(message)};
     for (const auto& observer : observers) observer(record);
+}
+
+void setLogConsoleLevel(LogLevel level) {
+    registry().logger->set_level(spdlogLevel(level));
 }
 
 void Log::startFileLogging(const std::filesystem::path& folder) {

@@ -39,6 +39,8 @@ class Program {
         environment.insert("XDG_DATA_HOME", root + "/data");
         environment.insert("XDG_STATE_HOME", root + "/state");
         environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime().string()));
+        // The checks read the program's info lines, which standard error shows when asked.
+        environment.insert("WHARFSIDE_VERBOSE", "1");
         return environment;
     }
     void start() {
@@ -110,9 +112,10 @@ inline DockDataV5::DockElementData dockItem(
 
 // An application, a folder and a file: what the program restores and writes back.
 inline std::vector<DockDataV5::DockElementData> threeItems() {
-    return {dockItem("XTerm", "/usr/share/applications/debian-xterm.desktop"),
-            dockItem("Applications", "/usr/share/applications", DockDataV5::DockItem::ItemType::folder),
-            dockItem("Cache", "/usr/share/applications/mimeinfo.cache", DockDataV5::DockItem::ItemType::file)};
+    return {
+        dockItem("XTerm", "/usr/share/applications/debian-xterm.desktop"),
+        dockItem("Applications", "/usr/share/applications", DockDataV5::DockItem::ItemType::folder),
+        dockItem("Cache", "/usr/share/applications/mimeinfo.cache", DockDataV5::DockItem::ItemType::file)};
 }
 
 // A floating dock of 45-point icons without autohide or collapse button, its bottom-left corner at

@@ -23,7 +23,7 @@ class RecordingPanel final : public DockHoverPreviewPanelling {
         const QSize s = content->fittingSize();
         return {double(s.width()), double(s.height())};
     }
-    void orderFront(Point origin) override {
+    void show(Point origin) override {
         shown = true;
         origins.push_back(origin);
         presented.push_back(content->content().appName);

@@ -89,13 +89,13 @@ TEST(HoverPreviewPanel, TakesItsContentsSizeAndNeverTheFocus) {
 
 TEST(HoverPreviewPanel, FadesOutThenIsOpaqueForItsNextShowing) {
     DockHoverPreviewPanel panel(contentWith(1));
-    panel.orderFront({100, 100});
+    panel.show({100, 100});
     ASSERT_TRUE(panel.isShown());
 
     panel.hide(0);
     EXPECT_FALSE(panel.isShown()) << "a fade of 0 orders it out at once";
 
-    panel.orderFront({100, 100});
+    panel.show({100, 100});
     panel.hide(0.15);
     EXPECT_TRUE(panel.isFading());
     EXPECT_TRUE(panel.isShown());
@@ -103,9 +103,9 @@ TEST(HoverPreviewPanel, FadesOutThenIsOpaqueForItsNextShowing) {
     EXPECT_DOUBLE_EQ(panel.windowOpacity(), 1.0);
 
     // Shown again while fading: the fade is called off and the panel stays.
-    panel.orderFront({100, 100});
+    panel.show({100, 100});
     panel.hide(0.15);
-    panel.orderFront({120, 100});
+    panel.show({120, 100});
     EXPECT_FALSE(panel.isFading());
     testing::spinFor(300);
     EXPECT_TRUE(panel.isShown());

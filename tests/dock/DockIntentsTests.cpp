@@ -248,8 +248,8 @@ TEST_F(IntentsOnTheBus, WithoutARunningCopyOrWithWrongArgumentsTheScriptFails) {
         bool usage;
     } cases[] = {
         {{"--show-dock", "Work"}, 1, "", false}, {{"--list-docks"}, 0, "", false},
-        {{"--show-dock"}, 1, "", true},          {{"--hide-dock", "a", "b"}, 1, "", true},
-        {{"--list-docks", "Work"}, 1, "", true}, {{"--apply-focus-filter", "--show"}, 1, "", true},
+        {{"--show-dock"}, 2, "", true},          {{"--hide-dock", "a", "b"}, 2, "", true},
+        {{"--list-docks", "Work"}, 2, "", true}, {{"--apply-focus-filter", "--show"}, 2, "", true},
     };
     for (const auto& row : cases) {
         const auto result = run(row.arguments);

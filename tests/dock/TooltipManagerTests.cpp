@@ -26,7 +26,7 @@ class RecordingPanel final : public TooltipPanelling {
     }
     void update(const TooltipView& content) override { log_.contents.push_back(content); }
     Size size() const override { return {80, 20}; }
-    void orderFront(Point origin) override {
+    void show(Point origin) override {
         log_.origins.push_back(origin);
         log_.showing = true;
     }

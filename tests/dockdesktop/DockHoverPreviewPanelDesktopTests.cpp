@@ -80,7 +80,7 @@ TEST_F(HoverPreviewPanelOnX, BesideABottomDocksIconWithoutTouchingTheFocus) {
         DockHoverPreviewPanel::previewOrigin(*window_, DockOrientation::horizontal, icon, panel.size(), 12);
     EXPECT_DOUBLE_EQ(origin.y, icon.maxY() + 12) << "12 points above the icon";
     EXPECT_DOUBLE_EQ(origin.x + panel.size().width / 2, icon.midX()) << "centred on the icon";
-    panel.orderFront(origin);
+    panel.show(origin);
     ASSERT_TRUE(spinUntil([&] { return panel.windowHandle() && panel.windowHandle()->isExposed(); }, 3000));
     const QPoint expected = platform::ScreenGeometry::current().toQRect(Rect(origin, panel.size())).topLeft();
     const std::string info = runTool("xwininfo", {"-id", QString::number(panel.winId())});

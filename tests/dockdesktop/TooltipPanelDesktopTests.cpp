@@ -48,7 +48,7 @@ TEST_F(TooltipPanelOnX, AShownTooltipLeavesTheFocusAloneAndLetsClicksThrough) {
     TooltipPanel panel({"Documents", std::nullopt, {1, 1, 1, 1}});
     // Its bottom-left corner, global and y up, over the middle of the window below.
     const QRect top = QRect(QPoint(450, 380), panel.QWidget::size());
-    panel.orderFront(platform::ScreenGeometry::current().toGlobal(top).origin);
+    panel.show(platform::ScreenGeometry::current().toGlobal(top).origin);
     ASSERT_TRUE(spinUntil([&] { return panel.windowHandle() && panel.windowHandle()->isExposed(); }, 3000));
     EXPECT_EQ(panel.pos(), top.topLeft());
     const std::string info = runTool("xwininfo", {"-id", QString::number(panel.winId())});

@@ -46,7 +46,15 @@ int main(int argc, char** argv) {
     // The application the tool starts outlives it; its end needs no thread waiting to reap it.
     std::signal(SIGCHLD, SIG_IGN);
 
-    const auto line = parse(std::vector<std::string>(argv + 1, argv + argc));
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
+        std::cout
+            << kUsage
+            << "An assistant's MCP server for Wharfside on standard input and output. See wharfside-mcp(1).\n"
+            << std::flush;
+        return 0;
+    }
+    const auto line = parse(arguments);
     if (!line) {
         std::cerr << kUsage << std::flush;
         return 1;

@@ -5,11 +5,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <iostream>
 #include <limits>
+#include <sstream>
 
 #include "dock/items/AppWindowToggleService.h"
 #include "model/PerformanceDiagnostics.h"
+#include "platform/Log.h"
 #include "platform/WindowActions.h"
 
 namespace wharfside {
@@ -421,17 +422,19 @@ DockItemActivationResult AppWindowToggleService::handleDockItemActivation(
         const auto b = [](bool value) { return value ? "true" : "false"; };
         char milliseconds[32];
         std::snprintf(milliseconds, sizeof milliseconds, "%.1f", elapsed * 1000);
-        std::cout << "[AppWindowToggleService] Activation decision for pid=" << pid
-                  << ": cgCandidates=" << assessment.cgCandidateCount
-                  << ", cachedPreviewDescriptors=" << assessment.cachedDescriptorCount
-                  << ", cgWindow=" << b(assessment.hasCGWindow)
-                  << ", selectionCandidate=" << b(assessment.hasSelectionCandidate)
-                  << ", fallbackCandidate=" << b(assessment.hasFallbackCandidate)
-                  << ", cachedWindow=" << b(assessment.hasCachedWindow)
-                  << ", rememberedWindow=" << b(assessment.hasRememberedWindow)
-                  << ", axBackedWindow=" << b(assessment.hasAXBackedWindow)
-                  << ", decision=" << (reopen ? "reopen app" : "activate existing window")
-                  << ", elapsedMs=" << milliseconds << std::endl;
+        std::ostringstream trace;
+        trace << "[AppWindowToggleService] Activation decision for pid=" << pid
+              << ": cgCandidates=" << assessment.cgCandidateCount
+              << ", cachedPreviewDescriptors=" << assessment.cachedDescriptorCount
+              << ", cgWindow=" << b(assessment.hasCGWindow)
+              << ", selectionCandidate=" << b(assessment.hasSelectionCandidate)
+              << ", fallbackCandidate=" << b(assessment.hasFallbackCandidate)
+              << ", cachedWindow=" << b(assessment.hasCachedWindow)
+              << ", rememberedWindow=" << b(assessment.hasRememberedWindow)
+              << ", axBackedWindow=" << b(assessment.hasAXBackedWindow)
+              << ", decision=" << (reopen ? "reopen app" : "activate existing window")
+              << ", elapsedMs=" << milliseconds;
+        platform::writeConsoleLine(trace.str());
     }
     if (PerformanceDiagnostics::isEnabled())
         PerformanceDiagnostics::recordDuration(

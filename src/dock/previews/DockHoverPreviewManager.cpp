@@ -271,7 +271,7 @@ void DockHoverPreviewManager::presentPreview(std::vector<DockHoverPreviewWindow>
     const Point origin =
         DockHoverPreviewPanel::previewOrigin(*dockWindow, currentDockOrientation_, currentIconFrame_,
                                              previewPanel_->size(), settings().previewBufferDistance());
-    previewPanel_->orderFront(origin);
+    previewPanel_->show(origin);
 }
 
 void DockHoverPreviewManager::refreshPreview() {

@@ -84,7 +84,7 @@ Size DockHoverPreviewPanel::size() const {
     return {static_cast<double>(width()), static_cast<double>(height())};
 }
 
-void DockHoverPreviewPanel::orderFront(Point origin) {
+void DockHoverPreviewPanel::show(Point origin) {
     fade_->stop();
     setWindowOpacity(1.0);
     move(platform::ScreenGeometry::current().toQRect(Rect(origin, size())).topLeft());

@@ -32,7 +32,7 @@ class DockHoverPreviewPanelling {
     virtual Size size() const = 0;
     // Puts the panel's bottom-left corner there (global, y up), opaque, above other windows, without
     // activating anything; a fade under way is called off.
-    virtual void orderFront(Point origin) = 0;
+    virtual void show(Point origin) = 0;
     // Fades the panel out over that many seconds, then orders it out and makes it opaque again for
     // its next showing; at once for 0 or less.
     virtual void hide(double fadeDuration) = 0;
@@ -56,7 +56,8 @@ class DockHoverPreviewPanel final : public QWidget, public DockHoverPreviewPanel
 
     void updateContent(std::unique_ptr<DockHoverPreviewContentView> content) override;
     Size size() const override;
-    void orderFront(Point origin) override;
+    void show(Point origin) override;
+    using QWidget::show;
     void hide(double fadeDuration) override;
     using QWidget::hide;
     bool isShown() const override { return isVisible(); }

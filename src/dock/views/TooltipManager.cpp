@@ -119,7 +119,7 @@ void TooltipManager::present(const TooltipRequest& request, const std::shared_pt
         panel_ = c_.makePanel(view);
     const auto screen = window->screen();
     const std::optional<Rect> visible = screen ? std::optional<Rect>(screen->visibleFrame) : std::nullopt;
-    panel_->orderFront(
+    panel_->show(
         tooltipOrigin(request.iconFrame, panel_->size(), request.orientation, window->frame(), visible));
     // Whatever shows then goes, even a newer tooltip.
     if (request.hideAfter)

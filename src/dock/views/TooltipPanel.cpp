@@ -67,7 +67,7 @@ Size TooltipPanel::size() const {
     return {static_cast<double>(width()), static_cast<double>(height())};
 }
 
-void TooltipPanel::orderFront(Point origin) {
+void TooltipPanel::show(Point origin) {
     const Rect frame(origin, size());
     move(platform::ScreenGeometry::current().toQRect(frame).topLeft());
     show();

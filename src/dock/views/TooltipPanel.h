@@ -44,7 +44,7 @@ class TooltipPanelling {
     virtual Size size() const = 0;
     // Puts the panel's bottom-left corner there (global, y up) and shows it above everything,
     // without activating anything.
-    virtual void orderFront(Point origin) = 0;
+    virtual void show(Point origin) = 0;
     virtual void orderOut() = 0;
 };
 
@@ -59,7 +59,8 @@ class TooltipPanel final : public QWidget, public TooltipPanelling {
     void update(const TooltipView& content) override;
     using QWidget::update;
     Size size() const override;
-    void orderFront(Point origin) override;
+    void show(Point origin) override;
+    using QWidget::show;
     void orderOut() override;
     const TooltipView& content() const { return content_; }
     bool canBecomeKeyWindow() const { return false; }

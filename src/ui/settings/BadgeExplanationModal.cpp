@@ -2,16 +2,16 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QKeyEvent>
 #include <QVBoxLayout>
-#include <iostream>
 
 #include "model/NotificationSettings.h"
 #include "model/PerformanceDiagnostics.h"
 #include "platform/AccessibilityManager.h"
+#include "platform/Log.h"
 #include "platform/Scheduler.h"
 #include "ui/controls/ButtonStyleCompat.h"
 #include "ui/settings/SettingsStyle.h"
@@ -23,7 +23,8 @@ using SettingsStyle::TextStyle;
 
 namespace {
 
-QWidget* group(const QString& title, QColor tint, const QStringList& bullets, const QString& text, QWidget* parent) {
+QWidget* group(const QString& title, QColor tint, const QStringList& bullets, const QString& text,
+               QWidget* parent) {
     auto* widget = new QWidget(parent);
     auto* layout = new QVBoxLayout(widget);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -43,8 +44,8 @@ QWidget* group(const QString& title, QColor tint, const QStringList& bullets, co
         layout->addLayout(row);
     }
     if (!text.isEmpty())
-        layout->addWidget(
-            SettingsStyle::label(text, TextStyle::callout, QFont::Normal, SettingsStyle::secondary(*widget), widget));
+        layout->addWidget(SettingsStyle::label(text, TextStyle::callout, QFont::Normal,
+                                               SettingsStyle::secondary(*widget), widget));
     return widget;
 }
 
@@ -78,26 +79,27 @@ BadgeExplanationModal::BadgeExplanationModal(std::function<void()> onEnable, std
         "This feature displays notification badge counts on dock icons, just like the native macOS Dock.",
         TextStyle::body, QFont::Normal, SettingsStyle::primary(*panel), panel));
     panelLayout->addWidget(line(panel));
-    panelLayout->addWidget(group("What this feature does:", SettingsStyle::green(),
-                                 {"Shows unread counts from apps like Mail, Messages, Slack",
-                                  "Updates in real-time as notifications arrive",
-                                  "Respects your per-app visibility settings"},
-                                 QString(), panel));
+    panelLayout->addWidget(
+        group("What this feature does:", SettingsStyle::green(),
+              {"Shows unread counts from apps like Mail, Messages, Slack",
+               "Updates in real-time as notifications arrive", "Respects your per-app visibility settings"},
+              QString(), panel));
     panelLayout->addWidget(line(panel));
     panelLayout->addWidget(group("Why Accessibility permission is needed:", SettingsStyle::blue(), {},
                                  "To read badge counts, Wharfside needs to access the Dock application's "
                                  "interface. This requires Accessibility permission from macOS.",
                                  panel));
     panelLayout->addWidget(line(panel));
-    panelLayout->addWidget(group("Privacy:", SettingsStyle::orange(),
-                                 {"Wharfside only reads badge counts from the Dock",
-                                  "No notification content is accessed", "No data is sent anywhere",
-                                  "You can disable this anytime"},
-                                 QString(), panel));
+    panelLayout->addWidget(
+        group("Privacy:", SettingsStyle::orange(),
+              {"Wharfside only reads badge counts from the Dock", "No notification content is accessed",
+               "No data is sent anywhere", "You can disable this anytime"},
+              QString(), panel));
     layout->addWidget(panel);
 
-    auto* optional = SettingsStyle::label("This feature is completely optional. Wharfside works great without it.",
-                                          TextStyle::caption, QFont::Normal, SettingsStyle::secondary(*this), this);
+    auto* optional =
+        SettingsStyle::label("This feature is completely optional. Wharfside works great without it.",
+                             TextStyle::caption, QFont::Normal, SettingsStyle::secondary(*this), this);
     optional->setAlignment(Qt::AlignCenter);
     layout->addWidget(optional);
 
@@ -150,10 +152,11 @@ void BadgeExplanationModal::handleEnable(QWidget* window, const Services& servic
     });
 }
 
-void BadgeExplanationModal::finishEnable(const Services& services, std::function<void()> onPermissionGranted) {
+void BadgeExplanationModal::finishEnable(const Services& services,
+                                         std::function<void()> onPermissionGranted) {
     if (services.accessibility.isTrusted()) {
         PerformanceDiagnostics::logBadgeFlow("BadgeExplanationModal.onEnable.permissionGranted");
-        std::cout << "[BadgeExplanationModal] Permission granted callback received" << std::endl;
+        platform::writeConsoleLine("[BadgeExplanationModal] Permission granted callback received");
         if (onPermissionGranted) onPermissionGranted();
         return;
     }

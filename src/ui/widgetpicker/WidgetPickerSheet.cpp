@@ -14,13 +14,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <iostream>
 #include <map>
 
 #include "dock/views/DockAlerts.h"
 #include "model/AppSettings.h"
 #include "model/WidgetRegistry.h"
 #include "platform/BluetoothPermissionManager.h"
+#include "platform/Log.h"
 #include "platform/Scheduler.h"
 #include "ui/settings/SettingsStyle.h"
 #include "ui/widgetpicker/LiveDockAccessibilityNotice.h"
@@ -366,7 +366,7 @@ WidgetPickerSheet::~WidgetPickerSheet() = default;
 
 void WidgetPickerSheet::loadWidgets() {
     widgets_ = services_.registry.allMetadata();
-    std::cout << "[WidgetPickerSheet] Loaded " << widgets_.size() << " widgets" << std::endl;
+    platform::writeConsoleLine("[WidgetPickerSheet] Loaded " + std::to_string(widgets_.size()) + " widgets");
     showContent();
 }
 

@@ -1,0 +1,56 @@
+# The installation (cmake --install, make install) and the Debian package (make package).
+# The programs, their libraries and the assistant skill lie together in lib/wharfside, the folder
+# the program takes for its own (it finds wharfside-mcp and the skill beside itself); bin holds
+# links to the two programs. Beside them: the desktop entry, the icon and the manual pages.
+set(WHARFSIDE_PRIVATE_FOLDER lib/wharfside)
+get_property(installed_libraries GLOBAL PROPERTY WHARFSIDE_INSTALLED_LIBRARIES)
+install(TARGETS wharfside wharfside-mcp RUNTIME DESTINATION ${WHARFSIDE_PRIVATE_FOLDER})
+if(BUILD_SHARED_LIBS)
+  install(TARGETS ${installed_libraries} LIBRARY DESTINATION ${WHARFSIDE_PRIVATE_FOLDER} NAMELINK_SKIP)
+endif()
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/src/assistant/MCPSkills
+        DESTINATION ${WHARFSIDE_PRIVATE_FOLDER}/Resources)
+install(CODE [[
+  foreach(program wharfside wharfside-mcp)
+    set(link "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/bin/${program}")
+    file(MAKE_DIRECTORY "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/bin")
+    file(REMOVE "${link}")
+    file(CREATE_LINK "../lib/wharfside/${program}" "${link}" SYMBOLIC)
+    message(STATUS "Installing: ${link}")
+  endforeach()
+]])
+
+# The desktop entry, the icons and the manual pages, written by the program's own code.
+set(generated ${CMAKE_BINARY_DIR}/install-files)
+install(FILES ${generated}/com.corvane.wharfSide.desktop DESTINATION share/applications)
+install(DIRECTORY ${generated}/icons DESTINATION share)
+install(FILES ${generated}/wharfside.1.gz ${generated}/wharfside-mcp.1.gz DESTINATION share/man/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/copyright ${generated}/changelog.gz DESTINATION share/doc/wharfside)
+
+# The Debian package: its dependencies are the runtime packages of scripts/runtime-packages.
+file(STRINGS ${PROJECT_SOURCE_DIR}/scripts/runtime-packages runtime_lines REGEX "^[^#]")
+set(runtime_packages "")
+foreach(line IN LISTS runtime_lines)
+  string(REGEX REPLACE "[ \t]+" ";" names "${line}")
+  list(APPEND runtime_packages ${names})
+endforeach()
+list(REMOVE_ITEM runtime_packages "")
+if(WHARFSIDE_SANITIZE)
+  list(APPEND runtime_packages libasan8 libubsan1)
+endif()
+list(JOIN runtime_packages ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME wharfside)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_PACKAGE_CONTACT "Wharfside <${WHARFSIDE_SUPPORT_EMAIL}>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "extra docks for the desktop")
+set(CPACK_PACKAGE_DESCRIPTION "Wharfside keeps extra docks on an X11 desktop: borderless
+windows pinned to a screen edge, or floating, that hold applications, files,
+folders and widgets.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION x11)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+include(CPack)

@@ -1,0 +1,133 @@
+// The real program's command line: the help, the version and a wrong switch answered at once without
+// an X server, and a start that keeps standard error for what needs the user's eye unless asked.
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "../desktop/DesktopTestSupport.h"
+#include "TestPaths.h"
+#include "WindowsOnX.h"
+#include "app/CommandLine.h"
+
+namespace wharfside::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CommandLineRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+    qint64 milliseconds = 0;
+};
+
+// A home of its own, no display and no session bus: nothing the answer may need.
+QProcessEnvironment bareEnvironment(const QString& home) {
+    auto environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "WHARFSIDE_VERBOSE"})
+        environment.remove(name);
+    environment.insert("HOME", home);
+    environment.insert("XDG_CONFIG_HOME", home + "/config");
+    environment.insert("XDG_DATA_HOME", home + "/data");
+    environment.insert("XDG_STATE_HOME", home + "/state");
+    environment.insert("XDG_RUNTIME_DIR", home + "/runtime");
+    return environment;
+}
+
+CommandLineRun runWithoutDisplay(const QStringList& arguments) {
+    QTemporaryDir home;
+    QProcess process;
+    process.setProcessEnvironment(bareEnvironment(home.path()));
+    QElapsedTimer timer;
+    timer.start();
+    process.start(WHARFSIDE_PROGRAM, arguments);
+    if (!process.waitForFinished(20000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+    CommandLineRun run;
+    run.milliseconds = timer.elapsed();
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput().toStdString();
+    run.err = process.readAllStandardError().toStdString();
+    // Nothing of a run was started: no state folder, no log file.
+    EXPECT_FALSE(fs::exists(fs::path(home.path().toStdString()) / "state"))
+        << arguments.join(' ').toStdString();
+    return run;
+}
+
+TEST(ProgramCommandLine, HelpVersionAndAWrongSwitchAnswerWithoutADisplay) {
+    const auto help = runWithoutDisplay({"--help"});
+    EXPECT_EQ(help.status, 0) << help.err;
+    EXPECT_EQ(help.out, commandLineHelp());
+    EXPECT_EQ(help.err, "");
+    // Far below the time a start takes even with the sanitizers on a loaded machine.
+    EXPECT_LT(help.milliseconds, 5000);
+
+    const auto version = runWithoutDisplay({"--version"});
+    EXPECT_EQ(version.status, 0) << version.err;
+    EXPECT_EQ(version.out, commandLineVersion());
+
+    const auto wrong = runWithoutDisplay({"--recover-docks", "--nonsense"});
+    EXPECT_EQ(wrong.status, kUsageExitStatus);
+    EXPECT_EQ(wrong.out, "");
+    EXPECT_NE(wrong.err.find("unknown option '--nonsense'"), std::string::npos) << wrong.err;
+    EXPECT_NE(wrong.err.find("--help"), std::string::npos) << wrong.err;
+
+    // A scripting command's own wrong arguments are a usage error too.
+    const auto script = runWithoutDisplay({"--hide-dock", "a", "b"});
+    EXPECT_EQ(script.status, kUsageExitStatus);
+    EXPECT_EQ(script.err.rfind("Usage: wharfside --show-dock", 0), 0u) << script.err;
+}
+
+class ProgramStandardError : public XServerTest {
+  protected:
+    // Runs the program until its first dock shows, then quits it; gives standard error.
+    std::string errorOfAStart(const QStringList& arguments, bool verboseVariable) {
+        QTemporaryDir home;
+        auto environment = bareEnvironment(home.path());
+        const auto system = QProcessEnvironment::systemEnvironment();
+        environment.insert("DISPLAY", system.value("DISPLAY"));
+        if (system.contains("DBUS_SESSION_BUS_ADDRESS"))
+            environment.insert("DBUS_SESSION_BUS_ADDRESS", system.value("DBUS_SESSION_BUS_ADDRESS"));
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        if (verboseVariable) environment.insert(QString::fromUtf8(kVerboseVariable.data()), "1");
+        const fs::path runtime = fs::path(home.path().toStdString()) / "runtime";
+        fs::create_directories(runtime);
+        fs::permissions(runtime, fs::perms::owner_all);
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(WHARFSIDE_PROGRAM, arguments);
+        EXPECT_TRUE(process.waitForStarted(10000));
+        EXPECT_TRUE(waitForWindows("Dock 1", 1)) << process.readAllStandardError().toStdString();
+        process.terminate();
+        if (!process.waitForFinished(15000)) {
+            process.kill();
+            process.waitForFinished();
+        }
+        EXPECT_EQ(process.exitCode(), 0);
+        // The log file keeps the lines standard error leaves out.
+        std::ifstream file(fs::path(home.path().toStdString()) / "state" / "Wharfside" / "wharfside.log");
+        std::stringstream log;
+        log << file.rdbuf();
+        EXPECT_NE(log.str().find("[info]"), std::string::npos);
+        return process.readAllStandardError().toStdString();
+    }
+};
+
+TEST_F(ProgramStandardError, AQuietStartUnlessAskedByTheSwitchOrTheVariable) {
+    const std::string quiet = errorOfAStart({}, false);
+    EXPECT_EQ(quiet, "");
+    for (const bool variable : {false, true}) {
+        const std::string verbose =
+            errorOfAStart(variable ? QStringList{} : QStringList{"--verbose"}, variable);
+        EXPECT_NE(verbose.find(" info [com.wharfSide:"), std::string::npos) << verbose.substr(0, 2000);
+    }
+}
+
+}  // namespace
+}  // namespace wharfside::testing

@@ -1,0 +1,102 @@
+// wharfside-install-files: writes what an installation of Wharfside carries beside its programs,
+// from the program's own code, so that nothing is written twice: the desktop entry, the icon in the
+// hicolor theme's sizes and the manual page, whose options and environment are the help's.
+//   wharfside-install-files <manual page template> <output folder>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "app/BundleInfo.h"
+#include "app/CommandLine.h"
+#include "integrations/WharfsideDesktopEntry.h"
+#include "ui/controls/AppLogo.h"
+
+using namespace wharfside;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Text for roff: a backslash doubled, every "-" a hyphen-minus, a leading "." or "'" escaped.
+std::string roff(std::string_view text) {
+    std::string result;
+    for (char c : text) {
+        if (c == '\\')
+            result += "\\e";
+        else if (c == '-')
+            result += "\\-";
+        else
+            result += c;
+    }
+    if (!result.empty() && (result[0] == '.' || result[0] == '\'')) result.insert(0, "\\&");
+    return result;
+}
+
+std::string optionsSection() {
+    std::string text;
+    for (const auto& option : commandLineSwitches()) {
+        text += ".TP\n\\fB" + roff(option.name) + "\\fR";
+        if (!option.argument.empty()) text += " \\fI" + roff(option.argument) + "\\fR";
+        text += "\n" + roff(option.summary) + "\n";
+    }
+    return text;
+}
+
+std::string environmentSection() {
+    std::string text;
+    for (const auto& variable : commandLineVariables())
+        text += ".TP\n.B " + roff(variable.name) + "\n" + roff(variable.summary) + "\n";
+    return text;
+}
+
+void replace(std::string& text, const std::string& mark, const std::string& with) {
+    const auto at = text.find(mark);
+    if (at != std::string::npos) text.replace(at, mark.size(), with);
+}
+
+void write(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary);
+    out << text;
+    if (!out.flush()) throw std::runtime_error("cannot write " + file.string());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::cerr << "Usage: wharfside-install-files <manual page template> <output folder>\n";
+        return 2;
+    }
+    // The icon is drawn, which needs the toolkit but no display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    const fs::path output = argv[2];
+    try {
+        std::ifstream templateFile(argv[1], std::ios::binary);
+        std::stringstream page;
+        page << templateFile.rdbuf();
+        if (!templateFile) throw std::runtime_error(std::string("cannot read ") + argv[1]);
+        std::string manual = page.str();
+        replace(manual, "@VERSION@", BundleInfo::main().shortVersion.value_or(""));
+        replace(manual, "@OPTIONS@\n", optionsSection());
+        replace(manual, "@ENVIRONMENT@\n", environmentSection());
+        write(output / "wharfside.1", manual);
+        // Launchers start the installed program by its name on the path.
+        write(output / WharfsideDesktopEntry::kFileName, WharfsideDesktopEntry::text("wharfside"));
+        for (const int side : {16, 32, 48, 64, 128, 256}) {
+            const fs::path file = output / "icons" / "hicolor" /
+                                  (std::to_string(side) + "x" + std::to_string(side)) / "apps" /
+                                  (std::string(WharfsideDesktopEntry::kBundleIdentifier) + ".png");
+            fs::create_directories(file.parent_path());
+            if (!appLogo(side).save(QString::fromStdString(file.string()), "PNG"))
+                throw std::runtime_error("cannot write " + file.string());
+        }
+    } catch (const std::exception& error) {
+        std::cerr << "wharfside-install-files: " << error.what() << '\n';
+        return 1;
+    }
+    return 0;
+}

@@ -19,7 +19,7 @@ namespace wharfside {
 
 struct DockContext;
 
-enum class StatusMenuCommand { showApp, repositionDocks, checkForUpdates, quit };
+enum class StatusMenuCommand { showApp, repositionDocks, recoverAllDocks, checkForUpdates, quit };
 
 // One entry of the status menu: a separator, an application command, or a dock with its quick menu.
 struct StatusMenuEntry {

@@ -326,7 +326,8 @@ void BrindleServicesCoordinator::openDashboard(kit::DashboardDestination destina
                                                                  : "Brindle Services packages opened in your browser."));
                 } else {
                     assign(statusMessage_, std::nullopt);
-                    assign(errorMessage_, std::string("macOS could not open the Brindle Services browser link."));
+                    assign(errorMessage_,
+                           std::string("The browser could not open the Brindle Services link."));
                     logAuthEvent("dashboard.open_failed", "workspace_open_returned_false");
                 }
             } catch (const std::exception& error) {

@@ -96,7 +96,7 @@ void BrindleServicesCoordinator::openBrowser(const kit::BrowserLoginStart& start
         // Without a browser no callback can come: the sign-in ends here instead of waiting forever.
         assign(isAuthenticating_, false);
         assign(statusMessage_, std::nullopt);
-        assign(errorMessage_, std::string("macOS could not open the Brindle Services browser link."));
+        assign(errorMessage_, std::string("The browser could not open the Brindle Services link."));
         logAuthEvent("browser.open_failed", "workspace_open_returned_false");
         return;
     }

@@ -221,7 +221,7 @@ TEST_F(CoordinatorOnServer, DashboardLinksOpenOnlyAsWebPages) {
     coordinator.openDashboard(kit::DashboardDestination::dashboard);
     settle(coordinator);
     EXPECT_EQ(opened.size(), 1u);
-    EXPECT_EQ(coordinator.errorMessage(), "macOS could not open the Brindle Services browser link.");
+    EXPECT_EQ(coordinator.errorMessage(), "The browser could not open the Brindle Services link.");
     EXPECT_TRUE(hasLine("[WHARFSIDE_BRINDLE_AUTH] dashboard.open_failed workspace_open_returned_false"));
     for (const auto& line : lines) {
         EXPECT_EQ(line.find("billing?t=1"), std::string::npos) << line;

@@ -1,10 +1,11 @@
 #include "OpenedURLRouter.h"
 
-#include <QUrlQuery>
 #include <fmt/format.h>
+#include <QUrlQuery>
 
 #include "app/AppDelegateLog.h"
 #include "backup/WharfsideBackupBundleService.h"
+#include "platform/Log.h"
 #include "services/SignInLinkReceiver.h"
 
 namespace wharfside {
@@ -79,6 +80,30 @@ void OpenedURLRouter::routeParleyMessage(const std::string& url,
         appDelegateLog().notice("A Parley message arrived before the provider runs; it was dropped");
 }
 
+std::string_view OpenedURLRouter::refusalReason(platform::ForeignCode foreignCode) {
+    switch (foreignCode) {
+        case platform::ForeignCode::loaderVariables:
+            return "loaderVariables";
+        case platform::ForeignCode::tracer:
+            return "traced";
+        case platform::ForeignCode::unknown:
+            return "unreadable";
+        case platform::ForeignCode::none:
+            break;
+    }
+    return "unsigned";
+}
+
+void OpenedURLRouter::noteRefusedParleySender(const platform::ProcessHandle& sender) {
+    constexpr std::size_t kRemembered = 64;
+    if (refusedSenders_.contains(sender.pid())) return;
+    if (refusedSenders_.size() >= kRemembered) refusedSenders_.clear();
+    refusedSenders_.insert(sender.pid());
+    static const platform::Log log("Parley");
+    log.notice(fmt::format("parley.inbox.senderRefused pid={} reason={}", sender.pid(),
+                           refusalReason(sender.foreignCode())));
+}
+
 bool OpenedURLRouter::handleParleySettingsLink(const std::string& link) {
     const auto request = ParleyConnectionRequest::fromURL(QUrl(QString::fromStdString(link)), c_.clock.now());
     if (!request) return false;
@@ -102,7 +127,8 @@ std::optional<QUrl> OpenedURLRouter::importPackageAddress(const QUrl& link) {
 }
 
 bool OpenedURLRouter::handleImportDeepLink(const std::string& link) {
-    if (writtenSchemeAndHost(link) != std::pair<std::string, std::string>("wharfside", "import")) return false;
+    if (writtenSchemeAndHost(link) != std::pair<std::string, std::string>("wharfside", "import"))
+        return false;
     const auto package = importPackageAddress(QUrl(QString::fromStdString(link)));
     if (!package) {
         appDelegateLog().error("Wharfside import deep link missing package URL");
@@ -117,33 +143,36 @@ bool OpenedURLRouter::handleImportDeepLink(const std::string& link) {
 }
 
 bool OpenedURLRouter::confirmSharedDockImport(const QUrl& package) {
-    return c_.alerts.runModal({.message = "Import this dock into Wharfside?",
-                               .informativeText = "Wharfside will download the shared Moorpost package from " +
-                                                  package.host().toStdString() + " and add it to your docks.",
-                               .buttons = {"Import to Wharfside", "Cancel"},
-                               .style = DockAlert::Style::informational}) == 0;
+    return c_.alerts.runModal(
+               {.message = "Import this dock into Wharfside?",
+                .informativeText = "Wharfside will download the shared Moorpost package from " +
+                                   package.host().toStdString() + " and add it to your docks.",
+                .buttons = {"Import to Wharfside", "Cancel"},
+                .style = DockAlert::Style::informational}) == 0;
 }
 
 void OpenedURLRouter::importSharedPackage(const QUrl& package) {
-    c_.downloader.download(package, [this, alive = std::weak_ptr(alive_)](ImportPackageDownloading::Outcome outcome) {
-        const auto guard = alive.lock();
-        if (const auto* file = std::get_if<std::filesystem::path>(&outcome)) {
-            if (guard && *guard)
-                importDownloaded(*file);
-            else
-                deleteItem(*file);
-            return;
-        }
-        if (!guard || !*guard) return;
-        const auto& error = std::get<std::string>(outcome);
-        appDelegateLog().error("Failed to import Moorpost package from deep link: " + error);
-        showImportResultAlert(kImportFailedTitle, error);
-    });
+    c_.downloader.download(
+        package, [this, alive = std::weak_ptr(alive_)](ImportPackageDownloading::Outcome outcome) {
+            const auto guard = alive.lock();
+            if (const auto* file = std::get_if<std::filesystem::path>(&outcome)) {
+                if (guard && *guard)
+                    importDownloaded(*file);
+                else
+                    deleteItem(*file);
+                return;
+            }
+            if (!guard || !*guard) return;
+            const auto& error = std::get<std::string>(outcome);
+            appDelegateLog().error("Failed to import Moorpost package from deep link: " + error);
+            showImportResultAlert(kImportFailedTitle, error);
+        });
 }
 
 void OpenedURLRouter::importDownloaded(const std::filesystem::path& file) {
     try {
-        if (!c_.importer) throw std::runtime_error("This version of Wharfside cannot import shared docks yet.");
+        if (!c_.importer)
+            throw std::runtime_error("This version of Wharfside cannot import shared docks yet.");
         const auto result = c_.importer->importMoorpostPackage(file);
         appDelegateLog().info(fmt::format("Imported Moorpost package from deep link: docks={} elements={}",
                                           result.dockCount, result.elementCount));
@@ -152,7 +181,8 @@ void OpenedURLRouter::importDownloaded(const std::filesystem::path& file) {
         deleteItem(file);
     } catch (const std::exception& error) {
         deleteItem(file);
-        appDelegateLog().error(std::string("Failed to import Moorpost package from deep link: ") + error.what());
+        appDelegateLog().error(std::string("Failed to import Moorpost package from deep link: ") +
+                               error.what());
         showImportResultAlert(kImportFailedTitle, error.what());
     }
 }
@@ -163,11 +193,11 @@ std::string OpenedURLRouter::importedText(int dockCount) {
 }
 
 void OpenedURLRouter::showImportResultAlert(const std::string& title, const std::string& message) {
-    c_.alerts.runModal({.message = title,
-                        .informativeText = message,
-                        .buttons = {"OK"},
-                        .style = title == kImportFailedTitle ? DockAlert::Style::warning
-                                                             : DockAlert::Style::informational});
+    c_.alerts.runModal(
+        {.message = title,
+         .informativeText = message,
+         .buttons = {"OK"},
+         .style = title == kImportFailedTitle ? DockAlert::Style::warning : DockAlert::Style::informational});
 }
 
 }  // namespace wharfside

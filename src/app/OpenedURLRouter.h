@@ -5,7 +5,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "integrations/ParleyLinkReceiving.h"
 #include "parley/apps/ParleyApplications.h"
 #include "platform/Clock.h"
+#include "platform/ProcessHandle.h"
 #include "platform/Scheduler.h"
 #include "services/ImportPackageDownload.h"
 #include "ui/settings/SettingsCategory.h"
@@ -72,6 +75,12 @@ class OpenedURLRouter {
     // A Parley message another application wrote into the program's inbox.
     void routeParleyMessage(const std::string& url,
                             const std::optional<parley::AuthenticatedAppMessage>& message);
+    // A process wrote into the inbox but could not be proved: logged with why, once per process, so
+    // a peer that keeps writing cannot fill the log.
+    void noteRefusedParleySender(const platform::ProcessHandle& sender);
+    // Why a sender could not be proved, as the log names it: "loaderVariables", "traced",
+    // "unreadable" or "unsigned".
+    static std::string_view refusalReason(platform::ForeignCode foreignCode);
     // Whether the link was the companion's settings link (then taken).
     bool handleParleySettingsLink(const std::string& link);
     // Whether the link was an import link, also a malformed one (then consumed); the import itself
@@ -90,6 +99,8 @@ class OpenedURLRouter {
     void importDownloaded(const std::filesystem::path& file);
 
     Collaborators c_;
+    // The processes whose refusal was logged, by id.
+    std::set<int> refusedSenders_;
     // Imports that outlive the router end quietly.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

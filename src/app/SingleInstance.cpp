@@ -54,20 +54,24 @@ constexpr milliseconds kRetryInterval{100};
 
 }  // namespace
 
-SingleInstance::SingleInstance(const fs::path& dataFolder, std::optional<fs::path> folder)
-    : folder_(std::move(folder)), key_(profileKey(dataFolder)) {}
+SingleInstance::SingleInstance(const fs::path& home, std::optional<fs::path> folder)
+    : folder_(std::move(folder)), key_(profileKey(home)) {}
 
 SingleInstance::~SingleInstance() {
     stopListening();
 }
 
-std::string SingleInstance::profileKey(const fs::path& dataFolder) {
+std::string SingleInstance::profileKey(const fs::path& home) {
     std::error_code error;
-    auto folder = fs::weakly_canonical(fs::absolute(dataFolder, error), error);
-    if (error) folder = dataFolder.lexically_normal();
+    auto folder = fs::weakly_canonical(fs::absolute(home, error), error);
+    if (error) folder = home.lexically_normal();
+    // "/home/a/" and "/home/a" are one home.
+    if (folder.has_relative_path() && folder.filename().empty()) folder = folder.parent_path();
     const QByteArray digest =
         QCryptographicHash::hash(QByteArray::fromStdString(folder.string()), QCryptographicHash::Sha256);
-    return "profile-" + digest.toHex().left(32).toStdString();
+    // Short: the folder lies in the home itself where the session has no runtime folder, and a
+    // socket's whole path must fit in 107 bytes.
+    return "profile-" + digest.toHex().left(16).toStdString();
 }
 
 SingleInstance::Claim SingleInstance::claim(const std::vector<std::string>& arguments,
@@ -193,7 +197,8 @@ void SingleInstance::receive(QLocalSocket* connection) {
     }
     std::string shown;
     // Links may carry one-time codes in their query: the log gets them without it.
-    for (const auto& argument : arguments) shown += (shown.empty() ? "" : " ") + SignInLinkReceiver::loggable(argument);
+    for (const auto& argument : arguments)
+        shown += (shown.empty() ? "" : " ") + SignInLinkReceiver::loggable(argument);
     instanceLog().notice("Another start on this profile handed over its arguments: " + shown);
     if (onHandover) onHandover(arguments);
     connection->write(QByteArray::fromStdString(writeJson({{"process", QCoreApplication::applicationPid()}},

@@ -15,10 +15,11 @@ class QLocalSocket;
 
 namespace wharfside {
 
-// One running copy per profile. The first start holds a lock named from a hash of the data folder
-// in a private runtime folder and listens on a local socket beside it; a later start hands its
-// arguments to that copy and ends, so the docks are never shown twice nor saved over each other. A
-// lock left by a copy that died is taken over.
+// One running copy per profile, a profile being one user's home folder. The first start holds a
+// lock named from a hash of the home folder in the private folder where that user's programs of
+// that home meet (never one the starting environment chose) and listens on a local socket beside
+// it; a later start hands its arguments to that copy and ends, so the docks are never shown twice
+// nor saved over each other. A lock left by a copy that died is taken over.
 class SingleInstance : public QObject {
     Q_OBJECT
 
@@ -31,7 +32,7 @@ class SingleInstance : public QObject {
     };
 
     // `folder` holds the lock and the socket; without one every claim is unguarded.
-    SingleInstance(const std::filesystem::path& dataFolder, std::optional<std::filesystem::path> folder);
+    SingleInstance(const std::filesystem::path& home, std::optional<std::filesystem::path> folder);
     ~SingleInstance() override;
 
     // Takes the profile, or hands the arguments to the copy that has it, trying for at most `patience`
@@ -44,8 +45,8 @@ class SingleInstance : public QObject {
     // Takes no more hand-overs; the lock is kept until this object ends.
     void stopListening();
 
-    // The name of a data folder's lock and socket: the same for every spelling of the folder.
-    static std::string profileKey(const std::filesystem::path& dataFolder);
+    // The name of a home folder's lock and socket: the same for every spelling of the folder.
+    static std::string profileKey(const std::filesystem::path& home);
     // A hand-over is one line of JSON; anything longer is refused.
     static constexpr qint64 kMaximumMessage = 256 * 1024;
 

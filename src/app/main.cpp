@@ -57,6 +57,7 @@
 #include "model/WidgetRegistry.h"
 #include "parley/apps/ParleyInbox.h"
 #include "parley/contracts/WharfsideParleyContract.h"
+#include "platform/DesktopEntries.h"
 #include "platform/KeyboardShortcuts.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
@@ -92,9 +93,11 @@ int main(int argc, char** argv) {
     platform::Log::startFileLogging(platform::Paths::stateFolder());
     // This run's records, for the log export beside the file's.
     ProcessLogHistory processLog;
-    // One copy per profile: a later start hands its arguments to the running copy and ends.
-    SingleInstance instance(DockPersistenceManager::shared().supportDirectoryURL(),
-                            platform::Paths::privateRuntimeFolder());
+    // One copy per home: a later start hands its arguments to the running copy and ends. Where the
+    // copies meet depends on the user and the home only, so that a start from an assistant's tool,
+    // which passes little of the session's environment, finds the copy the session started.
+    SingleInstance instance(platform::Paths::home(), platform::Paths::privateFolderAt(
+                                                         platform::Paths::rendezvousFolder() / "Wharfside"));
     switch (instance.claim(arguments, std::chrono::seconds(20))) {
         case SingleInstance::Claim::handedOver:
             return 0;
@@ -280,6 +283,7 @@ int main(int argc, char** argv) {
     DockScreenAssignments assistantScreenAssignments(dock, screens, knownScreens);
     assistantHost.screenAssignments = &assistantScreenAssignments;
     assistantHost.customIcons = &CustomIconManager::shared();
+    assistantHost.windowActions = desktop.windowActions.get();
     WharfsideMCPService assistant({platform::UserDefaults::standard(), [] { return platform::isUITesting(); },
                                    std::nullopt, assistantHost});
     struct AssistantSwitch final : BackgroundService {
@@ -383,7 +387,9 @@ int main(int argc, char** argv) {
     intents.registerOn(QDBusConnection::sessionBus());
     {
         std::error_code ec;
+        // An installed (signed) entry of the program is what peers prove it by: none in front of it.
         WharfsideDesktopEntry::install(platform::Paths::dataHome() / "applications",
+                                       platform::DesktopEntries::applicationFolders(),
                                        std::filesystem::read_symlink("/proc/self/exe", ec));
         // The docks contract it serves, where consumers listing the providers read it.
         WharfsideDesktopEntry::installContract(
@@ -446,8 +452,10 @@ int main(int argc, char** argv) {
         const auto links = OpenedURLRouter::links(given);
         if (!links.empty()) openedLinks.routeOpenedURLs(links);
         // The first argument is the program.
-        const bool recover =
-            given.size() > 1 && std::find(given.begin() + 1, given.end(), "--recover-docks") != given.end();
+        const auto hasOption = [&given](const char* option) {
+            return given.size() > 1 && std::find(given.begin() + 1, given.end(), option) != given.end();
+        };
+        const bool recover = hasOption("--recover-docks");
         if (recover) {
             // A first start recovers once the docks it restored are revealed.
             auto* waiting = new QTimer(&appDelegate);
@@ -459,8 +467,10 @@ int main(int argc, char** argv) {
             });
             waiting->start();
         }
-        // A plain later start asks for the window.
-        if (handedOver && links.empty() && !recover) appDelegate.showManagementWindow();
+        // A plain later start asks for the window; one in the background (the assistant's tool
+        // starting the program it needs) asks for nothing to be shown.
+        if (handedOver && links.empty() && !recover && !hasOption("--background"))
+            appDelegate.showManagementWindow();
     };
     instance.onHandover = [takeArguments](const std::vector<std::string>& handed) {
         takeArguments(handed, true);
@@ -481,6 +491,9 @@ int main(int argc, char** argv) {
                 [&openedLinks](const std::string& url,
                                std::optional<parley::AuthenticatedAppMessage> message) {
                     openedLinks.routeParleyMessage(url, message);
+                },
+                [&openedLinks](const platform::ProcessHandle& sender) {
+                    openedLinks.noteRefusedParleySender(sender);
                 });
         } catch (const std::exception& error) {
             platform::Log("Parley").error(std::string("No Parley inbox: ") + error.what());

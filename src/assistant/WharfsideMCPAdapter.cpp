@@ -22,8 +22,10 @@
 #include "model/NotificationSettings.h"
 #include "platform/AccessibilityManager.h"
 #include "platform/Clock.h"
+#include "platform/DesktopEntries.h"
 #include "platform/Scheduler.h"
 #include "platform/Screens.h"
+#include "platform/WindowActions.h"
 
 namespace wharfside {
 
@@ -68,27 +70,27 @@ std::string textMember(const JSONValue::Object& arguments, const char* key) {
 }
 
 // The ".desktop" files under one folder: hidden entries skipped, links to folders not followed,
-// other file systems not entered, at most `maxVisited` entries looked at, and no more once `paths`
-// holds `maxPaths`.
+// other file systems not entered, every entry looked at taken from `budget` (shared by all folders
+// of one search, so that many large folders together cannot hold the program up either), and no
+// more once `paths` holds `maxPaths`.
 void collectApplications(const fs::path& root, std::set<std::string>& paths, std::size_t maxPaths,
-                         std::size_t maxVisited) {
+                         std::size_t& budget) {
     struct stat rootInfo {};
-    if (::stat(root.c_str(), &rootInfo) != 0 || !S_ISDIR(rootInfo.st_mode)) return;
+    if (budget == 0 || ::stat(root.c_str(), &rootInfo) != 0 || !S_ISDIR(rootInfo.st_mode)) return;
     std::error_code error;
     fs::recursive_directory_iterator walk(root, fs::directory_options::skip_permission_denied, error);
     if (error) return;
-    std::size_t visited = 0;
     for (; walk != fs::recursive_directory_iterator(); walk.increment(error)) {
-        if (error) break;
-        if (++visited > maxVisited) break;
+        if (error || budget == 0) break;
+        --budget;
         const fs::path& path = walk->path();
         const std::string name = path.filename().string();
-        if (!name.empty() && name.front() == '.') {
-            if (walk->is_directory(error)) walk.disable_recursion_pending();
-            continue;
-        }
         struct stat info {};
         if (::lstat(path.c_str(), &info) != 0) continue;
+        if (!name.empty() && name.front() == '.') {
+            if (S_ISDIR(info.st_mode)) walk.disable_recursion_pending();
+            continue;
+        }
         if (S_ISDIR(info.st_mode) && info.st_dev != rootInfo.st_dev) walk.disable_recursion_pending();
         // A link is listed when it leads to an entry file; a link to a folder is not entered (the
         // iterator does not follow links).
@@ -129,11 +131,26 @@ bridge::MCPConsentCoordinator& WharfsideMCPAdapter::consent() {
 
 void WharfsideMCPAdapter::presentConsent(const bridge::MCPConsentRequest& request,
                                          bridge::MCPConsentCoordinator::Decide decide) {
-    auto* window = new WharfsideMCPConsentPrompt(request);
+    waitingConsents_.push_back({request, std::move(decide)});
+    showNextConsent();
+}
+
+void WharfsideMCPAdapter::showNextConsent() {
+    if (waitingConsents_.empty()) return;
+    if (!consentWindows_.empty()) {
+        for (auto& [id, window] : consentWindows_)
+            if (window) window->setPendingCount(waitingConsents_.size());
+        return;
+    }
+    const WaitingConsent& next = waitingConsents_.front();
+    auto* window = new WharfsideMCPConsentPrompt(next.request);
     window->setAttribute(Qt::WA_DeleteOnClose, false);
-    consentWindows_[request.id] = window;
+    window->setPendingCount(waitingConsents_.size());
+    if (c_.windowActions)
+        c_.windowActions->keepFromMinimizing(static_cast<platform::WindowHandle>(window->winId()));
+    consentWindows_[next.request.id] = window;
     QObject::connect(window, &QDialog::finished, window,
-                     [this, id = request.id, decide = std::move(decide)](int response) {
+                     [this, id = next.request.id, decide = next.decide](int response) {
                          finishConsent(id, response, decide);
                      });
     window->present();
@@ -145,20 +162,35 @@ void WharfsideMCPAdapter::finishConsent(const Uuid& id, int response,
         if (found->second) found->second->deleteLater();
         consentWindows_.erase(found);
     }
+    std::erase_if(waitingConsents_,
+                  [&id](const WaitingConsent& waiting) { return waiting.request.id == id; });
+    // A session approval closes the connection's other prompts while this one is already gone.
     decide(WharfsideMCPConsentPrompt::decision(response));
+    showNextConsent();
 }
 
 void WharfsideMCPAdapter::dismissConsent(const Uuid& id) {
     const auto found = consentWindows_.find(id);
-    if (found == consentWindows_.end()) return;
+    if (found == consentWindows_.end()) {
+        // Not on screen yet: it leaves the queue unseen, and the one shown counts one fewer.
+        const auto before = waitingConsents_.size();
+        std::erase_if(waitingConsents_,
+                      [&id](const WaitingConsent& waiting) { return waiting.request.id == id; });
+        if (waitingConsents_.size() != before) showNextConsent();
+        return;
+    }
     QPointer<WharfsideMCPConsentPrompt> window = found->second;
-    consentWindows_.erase(found);
-    if (!window) return;
+    if (!window) {
+        consentWindows_.erase(found);
+        std::erase_if(waitingConsents_,
+                      [&id](const WaitingConsent& waiting) { return waiting.request.id == id; });
+        showNextConsent();
+        return;
+    }
     // Ends like an answer, with the code of no button: reported as a denial, which the coordinator
-    // ignores because the confirmation is no longer pending.
+    // ignores because the confirmation is no longer pending; the next prompt takes its place.
     window->done(WharfsideMCPConsentPrompt::kDismissed);
-    window->hide();
-    window->deleteLater();
+    if (window) window->hide();
 }
 
 std::map<Uuid, WharfsideMCPConsentPrompt*> WharfsideMCPAdapter::consentWindows() const {
@@ -166,6 +198,14 @@ std::map<Uuid, WharfsideMCPConsentPrompt*> WharfsideMCPAdapter::consentWindows()
     for (const auto& [id, window] : consentWindows_)
         if (window) windows.emplace(id, window.data());
     return windows;
+}
+
+std::size_t WharfsideMCPAdapter::pendingConsentCount() const {
+    return waitingConsents_.size();
+}
+
+void WharfsideMCPAdapter::connectionClosed(const Uuid& connectionID) {
+    if (consent_) consent_->forgetConnection(connectionID);
 }
 
 void WharfsideMCPAdapter::callTool(const std::string& name, const JSONValue& arguments,
@@ -407,15 +447,21 @@ JSONValue WharfsideMCPAdapter::findApplications(const JSONValue::Object& argumen
     if (c_.customAppDirectories)
         for (const auto& folder : c_.customAppDirectories()) roots.push_back(expandingTilde(folder));
     std::set<std::string> paths;
+    std::size_t budget = kMaxVisitedEntries;
     for (const auto& root : roots) {
         // Past the bound, each later folder still adds at most its first entry.
-        collectApplications(root, paths, std::max(kMaxApplicationPaths, paths.size() + 1),
-                            kMaxVisitedEntries);
+        collectApplications(root, paths, std::max(kMaxApplicationPaths, paths.size() + 1), budget);
     }
     JSONValue::Array found;
     for (const auto& path : paths) {
-        const std::string name = desktopEntryIdentifier(path);
+        // An application as the desktop's menus show it: by its own name, and not at all when its
+        // entry asks to stay out of menus or is deleted for this user.
+        const auto entry = platform::readDesktopEntryFile(path);
+        if (!entry || entry->value("Type") != "Application" || entry->value("NoDisplay") == "true" ||
+            entry->value("Hidden") == "true")
+            continue;
         const std::string bundleID = desktopEntryIdentifier(path);
+        const std::string name = entry->name().empty() ? bundleID : entry->name();
         if (!query.isEmpty() && !QString::fromStdString(name).contains(query, Qt::CaseInsensitive) &&
             !QString::fromStdString(bundleID).contains(query, Qt::CaseInsensitive))
             continue;

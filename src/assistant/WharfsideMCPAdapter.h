@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <map>
@@ -34,6 +35,7 @@ class AccessibilityManager;
 class Clock;
 class Scheduler;
 class Screens;
+class WindowActions;
 }  // namespace platform
 
 // What a tool answers while the docks are not up yet.
@@ -53,8 +55,8 @@ class WharfsideMCPAdapter : public bridge::WharfsideMCPHost {
   public:
     static constexpr double kConsentLifetime = 300;
     static constexpr std::size_t kMaxApplicationPaths = 2000;
-    // Entries looked at in one search folder before it is left, so that a folder such as "/" as an
-    // application folder cannot hold the program up.
+    // Entries looked at in all search folders of one search before it ends, so that folders such as
+    // "/" among the application folders cannot hold the program up.
     static constexpr std::size_t kMaxVisitedEntries = 20000;
 
     // Every collaborator may be missing: then the tools that need it answer as when the program is
@@ -87,6 +89,8 @@ class WharfsideMCPAdapter : public bridge::WharfsideMCPHost {
         CustomIconManager* customIcons = nullptr;
         // The widget types assistants may add; the shared registry when missing.
         const WidgetRegistry* widgets = nullptr;
+        // Keeps the consent prompt from being minimised out of reach; missing: as the toolkit makes it.
+        platform::WindowActions* windowActions = nullptr;
     };
 
     static constexpr const char* kPermissionRequiredMessage =
@@ -117,14 +121,20 @@ class WharfsideMCPAdapter : public bridge::WharfsideMCPHost {
     // windows, and a prompt whose request a session approval settled is closed.
     bridge::MCPConsentCoordinator& consent();
 
-    // Shows the prompt of one request and reports the user's answer through `decide`, once.
+    // Queues the prompt of one request and reports the user's answer through `decide`, once. One
+    // prompt is on screen at a time, the oldest, counting the others ("1 of 3").
     void presentConsent(const bridge::MCPConsentRequest& request,
                         bridge::MCPConsentCoordinator::Decide decide);
-    // Closes the prompt of a confirmation, if it is on screen; it reports a denial, which the
-    // coordinator ignores because the confirmation is settled.
+    // Closes the prompt of a confirmation, if it is on screen (it reports a denial, which the
+    // coordinator ignores because the confirmation is settled), or takes it out of the queue.
     void dismissConsent(const Uuid& id);
-    // The prompts on screen by confirmation id.
+    // The prompt on screen by confirmation id: one at most.
     std::map<Uuid, WharfsideMCPConsentPrompt*> consentWindows() const;
+    // Prompts on screen or waiting for their turn.
+    std::size_t pendingConsentCount() const;
+
+    // The connection's confirmations are forgotten and their prompts closed.
+    void connectionClosed(const Uuid& connectionID) override;
 
     // The global settings snapshot; "Wharfside is not ready" without the settings.
     bridge::JSONValue getSettings() const;
@@ -217,9 +227,18 @@ class WharfsideMCPAdapter : public bridge::WharfsideMCPHost {
     bridge::JSONValue findApplications(const bridge::JSONValue::Object& arguments) const;
 
     void finishConsent(const Uuid& id, int response, const bridge::MCPConsentCoordinator::Decide& decide);
+    // Shows the oldest waiting prompt when none is on screen; updates the count of the one shown.
+    void showNextConsent();
+
+    struct WaitingConsent {
+        bridge::MCPConsentRequest request;
+        bridge::MCPConsentCoordinator::Decide decide;
+    };
 
     Collaborators c_;
     std::unique_ptr<bridge::MCPConsentCoordinator> consent_;
+    // Oldest first; the first one is on screen once it has a window.
+    std::deque<WaitingConsent> waitingConsents_;
     std::map<Uuid, QPointer<WharfsideMCPConsentPrompt>> consentWindows_;
     // Tells a placement that finishes after the adapter has gone.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

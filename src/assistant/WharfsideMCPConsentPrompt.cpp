@@ -58,7 +58,9 @@ bridge::MCPConsentDecision WharfsideMCPConsentPrompt::decision(int response) {
 
 WharfsideMCPConsentPrompt::WharfsideMCPConsentPrompt(const bridge::MCPConsentRequest& request,
                                                      QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    // Above everything until answered: under a window manager without a task list a prompt that went
+    // behind other windows, or out of sight, could not be found again.
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint) {
     setObjectName("assistant.consentPrompt");
     setWindowTitle(kTitle);
     setModal(false);
@@ -67,12 +69,20 @@ WharfsideMCPConsentPrompt::WharfsideMCPConsentPrompt(const bridge::MCPConsentReq
     layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
     layout->setSpacing(10);
 
+    auto* heading = new QHBoxLayout();
     auto* message = new QLabel(kMessage, this);
     message->setObjectName("assistant.consentPrompt.message");
     QFont bold = message->font();
     bold.setBold(true);
     message->setFont(bold);
-    layout->addWidget(message);
+    heading->addWidget(message, 1);
+    pending_ = new QLabel(this);
+    pending_->setObjectName("assistant.consentPrompt.pending");
+    pending_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    pending_->setForegroundRole(QPalette::PlaceholderText);
+    pending_->hide();
+    heading->addWidget(pending_);
+    layout->addLayout(heading);
 
     // JSON has no spaces to break at, so the text wraps anywhere; it never takes the focus from the
     // buttons, so Return stays with the default button.
@@ -118,6 +128,15 @@ WharfsideMCPConsentPrompt::WharfsideMCPConsentPrompt(const bridge::MCPConsentReq
 
 QString WharfsideMCPConsentPrompt::informativeTextShown() const {
     return informative_->toPlainText();
+}
+
+void WharfsideMCPConsentPrompt::setPendingCount(std::size_t count) {
+    pending_->setText(QString("1 of %1").arg(count));
+    pending_->setVisible(count > 1);
+}
+
+QString WharfsideMCPConsentPrompt::pendingCountShown() const {
+    return pending_->isHidden() ? QString() : pending_->text();
 }
 
 QPushButton* WharfsideMCPConsentPrompt::button(int response) const {

@@ -5,6 +5,7 @@
 
 #include "bridge/MCPConsentCoordinator.h"
 
+class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -13,8 +14,9 @@ namespace wharfside {
 // The window "Wharfside AI Request" that asks the user about one assistant request: what the
 // assistant asked for and with which arguments, and the answers "Cancel" (the default, also on
 // Return and Escape), "Allow Once" and "Allow for This Session". It has no close, minimise or resize
-// control and does not block: it ends through its buttons, or through `done(0)` when the request was
-// settled elsewhere, and reports the response code through `finished(int)`.
+// control, stays above other windows and does not block: it ends through its buttons, or through
+// `done(0)` when the request was settled elsewhere, and reports the response code through
+// `finished(int)`. Requests waiting behind it are counted in its corner ("1 of 3").
 class WharfsideMCPConsentPrompt : public QDialog {
     Q_OBJECT
 
@@ -39,6 +41,9 @@ class WharfsideMCPConsentPrompt : public QDialog {
     static bridge::MCPConsentDecision decision(int response);
 
     QString informativeTextShown() const;
+    // How many requests wait, this one included; the count shows from two on.
+    void setPendingCount(std::size_t count);
+    QString pendingCountShown() const;
     QPushButton* button(int response) const;
 
     // Centred on the primary screen, shown, raised and given the focus.
@@ -50,6 +55,7 @@ class WharfsideMCPConsentPrompt : public QDialog {
 
   private:
     QPlainTextEdit* informative_ = nullptr;
+    QLabel* pending_ = nullptr;
     QPushButton* cancel_ = nullptr;
     QPushButton* allowOnce_ = nullptr;
     QPushButton* allowForSession_ = nullptr;

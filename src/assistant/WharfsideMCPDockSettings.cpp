@@ -5,6 +5,7 @@
 #include "dock/context/DockAppDelegate.h"
 #include "dock/context/DockContext.h"
 #include "dock/layout/NotchLayout.h"
+#include "dock/layout/NotchPlacementService.h"
 #include "dock/settings/DockSettingsService.h"
 #include "dock/window/CustomWindow.h"
 #include "model/DockNotifications.h"
@@ -72,6 +73,60 @@ WharfsideMCPField<W> nonEmptyText(WharfsideMCPField<W> field, const char* emptyM
         if (value.stringValue()->empty()) throw MCPHostError::invalidArgument(emptyMessage);
     };
     return field;
+}
+
+// A notch dock's layout decides these settings itself (DockLayoutSnapshot::normalizeForNotch): a
+// patch asking another value of one would be answered as written while the dock keeps its own, so
+// it is refused, before anything is written, with what the dock keeps.
+void refuseWhatTheNotchLayoutDecides(const JSONValue::Object& patch, const DockState& state) {
+    DockLayoutMode layout = state.layoutMode();
+    if (const auto found = patch.find("layoutMode"); found != patch.end())
+        if (const auto* raw = found->second.stringValue())
+            layout = fromRaw<DockLayoutMode>(*raw).value_or(layout);
+    if (layout != DockLayoutMode::notch) return;
+
+    using Flag = bool DockLayoutSnapshot::*;
+    static const std::pair<const char*, Flag> flags[] = {
+        {"fullWidthEnabled", &DockLayoutSnapshot::fullWidthEnabled},
+        {"spaceFromEdges", &DockLayoutSnapshot::spaceFromEdges},
+        {"respectDockSpace", &DockLayoutSnapshot::respectDockSpace},
+        {"actAsDesktopWidget", &DockLayoutSnapshot::actAsDesktopWidget},
+        {"showDragIcon", &DockLayoutSnapshot::showDragIcon},
+        {"snowEffectEnabled", &DockLayoutSnapshot::snowEffectEnabled},
+        {"fireworksEffectEnabled", &DockLayoutSnapshot::fireworksEffectEnabled},
+        {"auroraEffectEnabled", &DockLayoutSnapshot::auroraEffectEnabled}};
+    using Side = double DockEdgePadding::*;
+    static const std::pair<const char*, Side> sides[] = {{"paddingTop", &DockEdgePadding::top},
+                                                         {"paddingRight", &DockEdgePadding::right},
+                                                         {"paddingBottom", &DockEdgePadding::bottom},
+                                                         {"paddingLeft", &DockEdgePadding::left}};
+    const auto member = [&patch](const char* key) {
+        const auto found = patch.find(key);
+        return found == patch.end() ? nullptr : &found->second;
+    };
+    // The settings as asked for, then as the notch layout makes them.
+    DockLayoutSnapshot wanted(state);
+    for (const auto& [key, flag] : flags)
+        if (const auto* value = member(key); value && value->boolValue()) wanted.*flag = *value->boolValue();
+    for (const auto& [key, side] : sides)
+        if (const auto* value = member(key); value && value->numberValue())
+            wanted.fixedEdgePadding.*side = *value->numberValue();
+    if (const auto* value = member("orientation"); value && value->stringValue())
+        wanted.orientation = fromRaw<DockOrientation>(*value->stringValue()).value_or(wanted.orientation);
+    DockLayoutSnapshot kept = wanted;
+    kept.normalizeForNotch(notchDocksMayUseBottomEdge());
+
+    const auto refuse = [](const std::string& key, const std::string& value) {
+        throw MCPHostError::invalidArgument(key + " cannot be changed on a notch dock: its layout keeps it " +
+                                            value + ". Set layoutMode to \"dock\" first to choose it.");
+    };
+    if (member("orientation") && kept.orientation != wanted.orientation)
+        refuse("orientation", "\"" + std::string(toRaw(kept.orientation)) + "\"");
+    for (const auto& [key, flag] : flags)
+        if (member(key) && kept.*flag != wanted.*flag) refuse(key, kept.*flag ? "true" : "false");
+    for (const auto& [key, side] : sides)
+        if (member(key) && kept.fixedEdgePadding.*side != wanted.fixedEdgePadding.*side)
+            refuse(key, JSONValue::number(kept.fixedEdgePadding.*side).text());
 }
 
 }  // namespace
@@ -228,6 +283,7 @@ DockSettingsFields dockSettingsFields() {
 void applyDockSettingsPatch(const JSONValue::Object& patch, CustomWindow& window) {
     const auto fields = dockSettingsFields();
     validateSettingsPatch(patch, fields);
+    refuseWhatTheNotchLayoutDecides(patch, window.dockState());
 
     // The layout decides what the orientation may be, the orientation what collapse modes fit, and
     // the collapse mode what the notch idle mode means.

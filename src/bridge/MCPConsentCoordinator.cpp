@@ -116,10 +116,16 @@ void MCPConsentCoordinator::authorize(const std::string& name, const JSONValue& 
         for (std::size_t i = 0; i < surplus; ++i) removed.push_back(finished[i]->request.id);
         for (const auto& id : removed) s.records.erase(id);
     }
-    if (s.records.size() > kCapacity - 1)
-        throw MCPHostError("capacity_exceeded", "Finish an existing native confirmation before requesting another");
+    const auto open = std::count_if(s.records.begin(), s.records.end(), [&](const auto& entry) {
+        const State::Record& record = entry.second;
+        return record.connection == connection && (record.state == kPending || record.state == kApproved);
+    });
+    if (s.records.size() > kCapacity - 1 || static_cast<std::size_t>(open) >= kConnectionCapacity)
+        throw MCPHostError("capacity_exceeded",
+                           "Finish an existing native confirmation before requesting another");
 
-    const MCPConsentRequest request{Uuid::generate(), name, arguments, s.clock.now().addingSeconds(s.lifetime)};
+    const MCPConsentRequest request{Uuid::generate(), name, arguments,
+                                    s.clock.now().addingSeconds(s.lifetime)};
     const auto& record = s.records[request.id] = State::Record{request, connection, hash, kPending};
     // The prompt comes after the refusal, on a later turn of the main loop.
     s.scheduler.after(0, [weak = std::weak_ptr(state_), request, connection] {
@@ -135,7 +141,8 @@ void MCPConsentCoordinator::authorize(const std::string& name, const JSONValue& 
 JSONValue MCPConsentCoordinator::status(const Uuid& id, const MCPRequestContext& context) {
     state_->expire();
     const auto found = state_->records.find(id);
-    if (found == state_->records.end() || !context.connectionID || found->second.connection != *context.connectionID)
+    if (found == state_->records.end() || !context.connectionID ||
+        found->second.connection != *context.connectionID)
         throw MCPHostError("not_found", "Confirmation does not belong to this connection");
     return State::details(found->second);
 }
@@ -143,6 +150,22 @@ JSONValue MCPConsentCoordinator::status(const Uuid& id, const MCPRequestContext&
 void MCPConsentCoordinator::reset() {
     state_->records.clear();
     state_->approvedConnections.clear();
+}
+
+void MCPConsentCoordinator::forgetConnection(const Uuid& connection) {
+    State& s = *state_;
+    s.approvedConnections.erase(connection);
+    std::vector<Uuid> waiting;
+    for (auto entry = s.records.begin(); entry != s.records.end();) {
+        if (entry->second.connection != connection) {
+            ++entry;
+            continue;
+        }
+        if (entry->second.state == kPending) waiting.push_back(entry->first);
+        entry = s.records.erase(entry);
+    }
+    // The records are gone first: a prompt's answer on its way out finds nothing to change.
+    for (const auto& id : waiting) s.dismiss(id);
 }
 
 void MCPConsentCoordinator::setSkipsApproval(std::function<bool()> skips) {

@@ -32,6 +32,9 @@ enum class MCPConsentDecision { deny, allowOnce, allowForSession };
 class MCPConsentCoordinator {
   public:
     static constexpr std::size_t kCapacity = 100;
+    // Confirmations one connection may have waiting for the user (or approved and not yet used) at
+    // once: an assistant that floods the user leaves room for the others.
+    static constexpr std::size_t kConnectionCapacity = 25;
     static constexpr const char* kRetryGuidance =
         "Poll confirmation status; once approved, retry this exact call on the same connection";
 
@@ -40,7 +43,8 @@ class MCPConsentCoordinator {
     // answer to a pending request counts).
     using Present = std::function<void(const MCPConsentRequest&, Decide)>;
 
-    MCPConsentCoordinator(double lifetime, Present present, platform::Clock& clock = platform::Clock::system(),
+    MCPConsentCoordinator(double lifetime, Present present,
+                          platform::Clock& clock = platform::Clock::system(),
                           platform::Scheduler& scheduler = platform::Scheduler::main());
     ~MCPConsentCoordinator();
     MCPConsentCoordinator(const MCPConsentCoordinator&) = delete;
@@ -54,6 +58,9 @@ class MCPConsentCoordinator {
     JSONValue status(const Uuid& id, const MCPRequestContext& context);
     // Forgets every confirmation and session approval; shown prompts stay, their answers are ignored.
     void reset();
+    // The connection has ended: no call can come again on it, so its confirmations and its session
+    // approval are forgotten and the prompts of those still waiting are closed (through `dismiss`).
+    void forgetConnection(const Uuid& connection);
 
     // True while approval prompts are switched off.
     void setSkipsApproval(std::function<bool()> skips);

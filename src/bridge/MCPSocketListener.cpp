@@ -11,12 +11,12 @@
 #include <cerrno>
 #include <cstdint>
 #include <deque>
-#include <iostream>
 #include <map>
 #include <mutex>
 #include <thread>
 
 #include "bridge/NDJSON.h"
+#include "platform/Log.h"
 
 namespace wharfside::bridge {
 
@@ -26,7 +26,7 @@ constexpr std::uint64_t kListenTag = 0;
 constexpr std::uint64_t kWakeTag = UINT64_MAX;
 
 void consoleLine(const std::string& line) {
-    std::cout << line << std::endl;
+    platform::writeConsoleLine(line);
 }
 
 bool retryLater(int error) {
@@ -61,6 +61,7 @@ struct MCPSocketListener::Loop : std::enable_shared_from_this<Loop> {
 
     Configuration configuration;
     RequestHandler handler;
+    ClosedHandler closed;
     int listenFD = -1;
     int epollFD = -1;
     int wakeFD = -1;
@@ -122,7 +123,7 @@ struct MCPSocketListener::Loop : std::enable_shared_from_this<Loop> {
             Connection* connection = find(serial);
             if (!connection) continue;
             --connection->pendingRequests;
-            send(*connection, response.toJson(), "MCPToolResponse");
+            sendResponse(*connection, response);
         }
         return true;
     }
@@ -254,6 +255,36 @@ struct MCPSocketListener::Loop : std::enable_shared_from_this<Loop> {
         handler(std::move(request), RequestContext{connection.id, connection.clientInfo}, std::move(reply));
     }
 
+    // A result too large for one frame would cost the connection and leave the client unsure
+    // whether the call ran: it is answered with an error naming the limit instead.
+    void sendResponse(Connection& connection, const MCPToolResponse& response) {
+        std::string frame;
+        try {
+            frame = NDJSONCodec::encodeFrame(response.toJson());
+        } catch (const std::exception&) {
+            consoleLine("[MCPBridge] Dropping unencodable response frame (MCPToolResponse)");
+            return;
+        }
+        if (frame.size() > kMaxFrameBytes) {
+            const double size = static_cast<double>(frame.size());
+            send(connection,
+                 MCPToolResponse::failure(
+                     response.id,
+                     {MCPErrorCode::internalError,
+                      "The answer is " + std::to_string(frame.size()) +
+                          " bytes, more than the bridge's limit of " + std::to_string(kMaxFrameBytes) +
+                          " bytes (1 MiB) per answer, so it was not sent. The call itself ran; ask for "
+                          "less at a time.",
+                      JSONValue::object(
+                          {{"limitBytes", JSONValue::number(static_cast<double>(kMaxFrameBytes))},
+                           {"answerBytes", JSONValue::number(size)}})})
+                     .toJson(),
+                 "MCPToolResponse");
+            return;
+        }
+        queueFrame(connection, std::move(frame));
+    }
+
     void send(Connection& connection, const Json& message, const char* typeName) {
         std::string frame;
         try {
@@ -262,6 +293,10 @@ struct MCPSocketListener::Loop : std::enable_shared_from_this<Loop> {
             consoleLine(std::string("[MCPBridge] Dropping unencodable response frame (") + typeName + ")");
             return;
         }
+        queueFrame(connection, std::move(frame));
+    }
+
+    void queueFrame(Connection& connection, std::string frame) {
         if (frame.size() > kMaxFrameBytes ||
             connection.pendingWrite.size() + frame.size() > kMaxQueuedWriteBytes) {
             closeConnection(connection);
@@ -304,7 +339,10 @@ struct MCPSocketListener::Loop : std::enable_shared_from_this<Loop> {
         if (found == connections.end()) return;
         ::epoll_ctl(epollFD, EPOLL_CTL_DEL, connection.fd, nullptr);
         ::close(connection.fd);
+        const bool announce = connection.didCompleteHandshake && closed;
+        const Uuid id = connection.id;
         connections.erase(found);  // the reference dies here
+        if (announce) closed(id);
     }
 
     // After the thread ended: nothing runs on this state any more.
@@ -321,8 +359,9 @@ struct MCPSocketListener::Loop : std::enable_shared_from_this<Loop> {
     }
 };
 
-MCPSocketListener::MCPSocketListener(Configuration configuration, RequestHandler handler)
-    : configuration_(std::move(configuration)), handler_(std::move(handler)) {}
+MCPSocketListener::MCPSocketListener(Configuration configuration, RequestHandler handler,
+                                     ClosedHandler closed)
+    : configuration_(std::move(configuration)), handler_(std::move(handler)), closed_(std::move(closed)) {}
 
 MCPSocketListener::~MCPSocketListener() {
     stop();
@@ -355,6 +394,7 @@ void MCPSocketListener::start() {
     auto loop = std::make_shared<Loop>();
     loop->configuration = configuration_;
     loop->handler = handler_;
+    loop->closed = closed_;
     loop->listenFD = fd;
     loop->epollFD = ::epoll_create1(EPOLL_CLOEXEC);
     loop->wakeFD = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);

@@ -29,7 +29,8 @@ class MCPSocketListenerError : public std::runtime_error {
 
 // The application's end of the bridge socket. It accepts connections of this user only, requires a
 // token hello first, reads request lines and hands each to the request handler with a reply
-// callback. One thread of its own owns the socket and every connection; nothing there blocks.
+// callback. A response too large for one frame is answered with an error that names the limit, the
+// connection kept. One thread of its own owns the socket and every connection; nothing there blocks.
 class MCPSocketListener {
   public:
     struct Configuration {
@@ -50,6 +51,9 @@ class MCPSocketListener {
     using Reply = std::function<void(MCPToolResponse)>;
     // Called on the listener's thread for each request; it must return at once.
     using RequestHandler = std::function<void(MCPToolRequest, RequestContext, Reply)>;
+    // Called on the listener's thread when a connection that completed its hello ends (the peer
+    // left, or broke a limit), with its id; not when the listener stops. It must return at once.
+    using ClosedHandler = std::function<void(const Uuid& connectionID)>;
 
     // Fixed limits.
     static constexpr std::size_t kMaxSocketPathBytes = 103;
@@ -61,7 +65,7 @@ class MCPSocketListener {
     static constexpr std::size_t kMaxFrameBytes = 1'048'576;
     static constexpr std::size_t kMaxQueuedWriteBytes = 2'097'152;
 
-    MCPSocketListener(Configuration configuration, RequestHandler handler);
+    MCPSocketListener(Configuration configuration, RequestHandler handler, ClosedHandler closed = {});
     // Stops a listener still running.
     ~MCPSocketListener();
     MCPSocketListener(const MCPSocketListener&) = delete;
@@ -81,6 +85,7 @@ class MCPSocketListener {
     struct Loop;
     Configuration configuration_;
     RequestHandler handler_;
+    ClosedHandler closed_;
     std::shared_ptr<Loop> loop_;
 };
 

@@ -89,8 +89,8 @@ std::string ShimIPCDiagnostic::symbolicName(int code) {
 
 std::string ShimIPCDiagnostic::stderrLine() const {
     const std::string what = posixCode ? errnoPhrase(*posixCode, detail) : detail;
-    return "wharfside-mcp: IPC " + std::string(toRaw(operation)) + " failed at " + socketPath + ": " + what + ". " +
-           recoveryHint;
+    return "wharfside-mcp: IPC " + std::string(toRaw(operation)) + " failed at " + socketPath + ": " + what +
+           ". " + recoveryHint;
 }
 
 ShimIPCClient::ShimIPCClient(Configuration configuration)
@@ -131,14 +131,25 @@ void ShimIPCClient::run() {
 std::future<JSONValue> ShimIPCClient::callTool(std::string tool, JSONValue args) {
     auto promise = std::make_shared<std::promise<JSONValue>>();
     auto future = promise->get_future();
-    enqueue([this, promise, tool = std::move(tool), args = std::move(args)] {
-        try {
-            promise->set_value(callToolBlocking(tool, args));
-        } catch (...) {
-            promise->set_exception(std::current_exception());
-        }
+    callTool(std::move(tool), std::move(args), [promise](MCPToolCallResult result) {
+        if (result.error)
+            promise->set_exception(result.error);
+        else
+            promise->set_value(std::move(*result.value));
     });
     return future;
+}
+
+void ShimIPCClient::callTool(std::string tool, JSONValue args, std::function<void(MCPToolCallResult)> done) {
+    enqueue([this, done = std::move(done), tool = std::move(tool), args = std::move(args)] {
+        MCPToolCallResult result;
+        try {
+            result.value = callToolBlocking(tool, args);
+        } catch (...) {
+            result.error = std::current_exception();
+        }
+        done(std::move(result));
+    });
 }
 
 std::future<ShimDoctorReport> ShimIPCClient::checkHealth() {
@@ -207,16 +218,18 @@ void ShimIPCClient::connectSocketLaunchingIfNeeded() {
     } catch (const SocketConnectFailure& failure) {
         first = failure;
     }
-    if (!isNotListening(first.code) || !configuration_.launchApp) throw connectError(first.code, first.detail);
+    if (!isNotListening(first.code) || !configuration_.launchApp)
+        throw connectError(first.code, first.detail);
 
     const std::string& path = configuration_.socketPath;
     if (!configuration_.launchApp())
-        throw ShimIPCError(MCPErrorCode::appNotRunning,
-                           "Wharfside could not be launched. Install Wharfside (bundle id the selected app) and try "
-                           "again.",
-                           std::nullopt,
-                           ShimIPCDiagnostic{Operation::connect, path, first.code, first.detail,
-                                             "Install or start Wharfside, then try again"});
+        throw ShimIPCError(
+            MCPErrorCode::appNotRunning,
+            "Wharfside could not be launched. Install Wharfside (bundle id the selected app) and try "
+            "again.",
+            std::nullopt,
+            ShimIPCDiagnostic{Operation::connect, path, first.code, first.detail,
+                              "Install or start Wharfside, then try again"});
 
     using Clock = std::chrono::steady_clock;
     const auto deadline =
@@ -233,15 +246,14 @@ void ShimIPCClient::connectSocketLaunchingIfNeeded() {
             last = failure;
         }
     }
-    throw ShimIPCError(
-        MCPErrorCode::appNotRunning,
-        "Wharfside was launched but its AI bridge did not become reachable at " + path + " within " +
-            formattedSeconds(configuration_.launchPollTimeout) + " seconds (connect failed: " +
-            errnoPhrase(last.code, last.detail) +
-            "). Open Wharfside's settings and enable the AI assistant bridge, then try again.",
-        std::nullopt,
-        ShimIPCDiagnostic{Operation::connect, path, last.code, last.detail,
-                          "Enable the AI assistant bridge in Wharfside settings"});
+    throw ShimIPCError(MCPErrorCode::appNotRunning,
+                       "Wharfside was launched but its AI bridge did not become reachable at " + path +
+                           " within " + formattedSeconds(configuration_.launchPollTimeout) +
+                           " seconds (connect failed: " + errnoPhrase(last.code, last.detail) +
+                           "). Open Wharfside's settings and enable the AI assistant bridge, then try again.",
+                       std::nullopt,
+                       ShimIPCDiagnostic{Operation::connect, path, last.code, last.detail,
+                                         "Enable the AI assistant bridge in Wharfside settings"});
 }
 
 void ShimIPCClient::writeAll(const std::string& frame) {
@@ -307,14 +319,15 @@ void ShimIPCClient::performHandshake() {
     }
     if (readError != 0) {
         const std::string detail = systemText(readError);
-        throw ShimIPCError(MCPErrorCode::appNotRunning,
-                           "Wharfside's connection token was not found at " + tokenPath + " (read failed: " +
-                               errnoPhrase(readError, detail) +
-                               "). Make sure Wharfside is running with the AI assistant bridge enabled, then try "
-                               "again.",
-                           std::nullopt,
-                           ShimIPCDiagnostic{Operation::token, path, readError, "token file " + tokenPath + ": " + detail,
-                                             "Start Wharfside with the AI assistant bridge enabled"});
+        throw ShimIPCError(
+            MCPErrorCode::appNotRunning,
+            "Wharfside's connection token was not found at " + tokenPath +
+                " (read failed: " + errnoPhrase(readError, detail) +
+                "). Make sure Wharfside is running with the AI assistant bridge enabled, then try "
+                "again.",
+            std::nullopt,
+            ShimIPCDiagnostic{Operation::token, path, readError, "token file " + tokenPath + ": " + detail,
+                              "Start Wharfside with the AI assistant bridge enabled"});
     }
 
     // Bytes that are no UTF-8 give an empty token, which the application refuses.
@@ -332,7 +345,8 @@ void ShimIPCClient::performHandshake() {
     try {
         frame = NDJSONCodec::encodeFrame(request);
     } catch (const std::exception& error) {
-        throw ShimIPCError(MCPErrorCode::internalError, "Failed to encode the handshake: " + std::string(error.what()));
+        throw ShimIPCError(MCPErrorCode::internalError,
+                           "Failed to encode the handshake: " + std::string(error.what()));
     }
 
     std::string line;
@@ -351,27 +365,30 @@ void ShimIPCClient::performHandshake() {
     try {
         response = NDJSONCodec::decodeFrame<MCPHandshakeResponse>(line);
     } catch (const std::exception&) {
-        throw ShimIPCError(MCPErrorCode::malformedRequest,
-                           "Wharfside sent an unrecognized handshake reply. Update Wharfside to the latest version.",
-                           std::nullopt,
-                           ShimIPCDiagnostic{Operation::handshake, path, std::nullopt, "unrecognized handshake reply",
-                                             "Update Wharfside to the latest version"});
+        throw ShimIPCError(
+            MCPErrorCode::malformedRequest,
+            "Wharfside sent an unrecognized handshake reply. Update Wharfside to the latest version.",
+            std::nullopt,
+            ShimIPCDiagnostic{Operation::handshake, path, std::nullopt, "unrecognized handshake reply",
+                              "Update Wharfside to the latest version"});
     }
     if (const auto* error = std::get_if<MCPErrorPayload>(&response.value)) {
         const bool unauthorized = error->code == MCPErrorCode::unauthorized;
-        throw ShimIPCError(error->code, error->message, std::nullopt,
-                           ShimIPCDiagnostic{unauthorized ? Operation::authenticate : Operation::handshake, path,
-                                             std::nullopt, error->message,
-                                             unauthorized ? "Restart Wharfside to refresh the connection token"
-                                                          : "Update or restart Wharfside, then try again"});
+        throw ShimIPCError(
+            error->code, error->message, std::nullopt,
+            ShimIPCDiagnostic{unauthorized ? Operation::authenticate : Operation::handshake, path,
+                              std::nullopt, error->message,
+                              unauthorized ? "Restart Wharfside to refresh the connection token"
+                                           : "Update or restart Wharfside, then try again"});
     }
     const auto& ok = std::get<MCPHandshakeOK>(response.value);
     if (ok.protocolVersion != MCPProtocolVersion)
         throw ShimIPCError(MCPErrorCode::versionMismatch, "Unexpected bridge protocol version");
     if (configuration_.expectedIdentity && ok.appVersion != toRaw(*configuration_.expectedIdentity))
-        throw ShimIPCError(MCPErrorCode::versionMismatch,
-                           "The authenticated socket belongs to a different Wharfside version. Check --app and "
-                           "WHARFSIDE_MCP_SOCKET before retrying.");
+        throw ShimIPCError(
+            MCPErrorCode::versionMismatch,
+            "The authenticated socket belongs to a different Wharfside version. Check --app and "
+            "WHARFSIDE_MCP_SOCKET before retrying.");
 }
 
 void ShimIPCClient::ensureConnected() {
@@ -386,7 +403,6 @@ void ShimIPCClient::ensureConnected() {
 }
 
 JSONValue ShimIPCClient::performCall(const std::string& tool, const JSONValue& args) {
-    ensureConnected();
     const std::string id = Uuid::generate().toString();
     std::string frame;
     try {
@@ -395,6 +411,18 @@ JSONValue ShimIPCClient::performCall(const std::string& tool, const JSONValue& a
         throw ShimIPCError(MCPErrorCode::internalError,
                            "Failed to encode the tool request: " + std::string(error.what()));
     }
+    // The application would close the connection on reading it, leaving the call's fate unknown;
+    // refused before anything is sent, the connection stays.
+    if (frame.size() > kMaxRequestBytes)
+        throw ShimIPCError(
+            MCPErrorCode::invalidArgument,
+            "The request is " + std::to_string(frame.size()) + " bytes, more than the bridge's limit of " +
+                std::to_string(kMaxRequestBytes) +
+                " bytes (1 MiB) per request. It was not sent; send smaller arguments.",
+            JSONValue::object({{"limitBytes", JSONValue::number(static_cast<double>(kMaxRequestBytes))},
+                               {"requestBytes", JSONValue::number(static_cast<double>(frame.size()))},
+                               {"sent", JSONValue::boolean(false)}}));
+    ensureConnected();
     writeAll(frame);
     for (;;) {
         const std::string line = readLine();
@@ -413,12 +441,13 @@ JSONValue ShimIPCClient::performCall(const std::string& tool, const JSONValue& a
 }
 
 [[noreturn]] void ShimIPCClient::settleFailure(const std::exception_ptr& failure, Operation otherwise,
-                                              bool keepsAnsweredCalls) {
+                                               bool keepsAnsweredCalls) {
     try {
         std::rethrow_exception(failure);
     } catch (const ShimIPCError& error) {
         // A failure the application answered for the call keeps the connection; every other one drops it.
-        if (!keepsAnsweredCalls || error.diagnostic || error.code == MCPErrorCode::malformedRequest) closeSocket();
+        if (!keepsAnsweredCalls || error.diagnostic || error.code == MCPErrorCode::malformedRequest)
+            closeSocket();
         throw;
     } catch (const ConnectionFailure&) {
         closeSocket();
@@ -435,7 +464,8 @@ JSONValue ShimIPCClient::callToolBlocking(const std::string& tool, const JSONVal
     } catch (const ConnectionFailure& failure) {
         closeSocket();
         if (tool != "__list_tools") throw ambiguousDeliveryError(tool, std::current_exception());
-        const Operation first = failure.kind == ConnectionFailure::Kind::writeFailed ? Operation::write : Operation::read;
+        const Operation first =
+            failure.kind == ConnectionFailure::Kind::writeFailed ? Operation::write : Operation::read;
         try {
             return performCall(tool, args);
         } catch (...) {
@@ -467,9 +497,10 @@ ShimIPCError ShimIPCClient::connectError(int code, const std::string& detail) co
     else
         hint = kRestartHint;
     return ShimIPCError(MCPErrorCode::appNotRunning,
-                        "Wharfside is not reachable at " + configuration_.socketPath + " (connect failed: " +
-                            errnoPhrase(code, detail) + "). " + hint + ".",
-                        std::nullopt, ShimIPCDiagnostic{Operation::connect, configuration_.socketPath, code, detail, hint});
+                        "Wharfside is not reachable at " + configuration_.socketPath +
+                            " (connect failed: " + errnoPhrase(code, detail) + "). " + hint + ".",
+                        std::nullopt,
+                        ShimIPCDiagnostic{Operation::connect, configuration_.socketPath, code, detail, hint});
 }
 
 ShimIPCError ShimIPCClient::ipcError(const std::exception_ptr& failure, bool duringHandshake) const {
@@ -479,33 +510,36 @@ ShimIPCError ShimIPCClient::ipcError(const std::exception_ptr& failure, bool dur
         std::rethrow_exception(failure);
     } catch (const ConnectionFailure& connection) {
         if (connection.kind == ConnectionFailure::Kind::endOfStream)
-            return ShimIPCError(
-                duringHandshake ? MCPErrorCode::appNotRunning : MCPErrorCode::internalError,
-                "Wharfside closed the IPC connection at " + path + suffix + ". Restart Wharfside and try again.",
-                std::nullopt,
-                ShimIPCDiagnostic{Operation::read, path, std::nullopt, "peer closed the connection" + suffix,
-                                  kRestartHint});
+            return ShimIPCError(duringHandshake ? MCPErrorCode::appNotRunning : MCPErrorCode::internalError,
+                                "Wharfside closed the IPC connection at " + path + suffix +
+                                    ". Restart Wharfside and try again.",
+                                std::nullopt,
+                                ShimIPCDiagnostic{Operation::read, path, std::nullopt,
+                                                  "peer closed the connection" + suffix, kRestartHint});
         const bool write = connection.kind == ConnectionFailure::Kind::writeFailed;
         const std::string text = systemText(connection.code);
         return ShimIPCError(MCPErrorCode::internalError,
-                            "Wharfside IPC " + std::string(write ? "write" : "read") + " failed at " + path + suffix +
-                                ": " + errnoPhrase(connection.code, text) + ". Restart Wharfside and try again.",
+                            "Wharfside IPC " + std::string(write ? "write" : "read") + " failed at " + path +
+                                suffix + ": " + errnoPhrase(connection.code, text) +
+                                ". Restart Wharfside and try again.",
                             std::nullopt,
-                            ShimIPCDiagnostic{write ? Operation::write : Operation::read, path, connection.code, text,
-                                              kRestartHint});
+                            ShimIPCDiagnostic{write ? Operation::write : Operation::read, path,
+                                              connection.code, text, kRestartHint});
     }
 }
 
 ShimIPCError ShimIPCClient::unexpectedIPCError(Operation operation, const std::exception& error) const {
     const std::string description = error.what();
-    return ShimIPCError(MCPErrorCode::internalError,
-                        "Unexpected Wharfside IPC " + std::string(toRaw(operation)) + " failure at " +
-                            configuration_.socketPath + ": " + description + ". Restart Wharfside and try again.",
-                        std::nullopt,
-                        ShimIPCDiagnostic{operation, configuration_.socketPath, std::nullopt, description, kRestartHint});
+    return ShimIPCError(
+        MCPErrorCode::internalError,
+        "Unexpected Wharfside IPC " + std::string(toRaw(operation)) + " failure at " +
+            configuration_.socketPath + ": " + description + ". Restart Wharfside and try again.",
+        std::nullopt,
+        ShimIPCDiagnostic{operation, configuration_.socketPath, std::nullopt, description, kRestartHint});
 }
 
-ShimIPCError ShimIPCClient::ambiguousDeliveryError(const std::string& tool, const std::exception_ptr& failure) const {
+ShimIPCError ShimIPCClient::ambiguousDeliveryError(const std::string& tool,
+                                                   const std::exception_ptr& failure) const {
     ConnectionFailure connection{ConnectionFailure::Kind::endOfStream};
     try {
         std::rethrow_exception(failure);
@@ -515,19 +549,21 @@ ShimIPCError ShimIPCClient::ambiguousDeliveryError(const std::string& tool, cons
     const bool write = connection.kind == ConnectionFailure::Kind::writeFailed;
     const std::string operation = write ? "write" : "read";
     const bool closed = connection.kind == ConnectionFailure::Kind::endOfStream;
-    constexpr const char* kInspect = "Inspect Wharfside's current state before deciding whether to retry the call";
+    constexpr const char* kInspect =
+        "Inspect Wharfside's current state before deciding whether to retry the call";
     return ShimIPCError(
         MCPErrorCode::internalError,
         "Wharfside IPC " + operation + " failed after '" + tool +
-            "' was sent. The call may already have completed, so it was not retried automatically. " + kInspect + ".",
+            "' was sent. The call may already have completed, so it was not retried automatically. " +
+            kInspect + ".",
         JSONValue::object({{"automaticRetry", JSONValue::boolean(false)},
                            {"deliveryStatus", JSONValue::string("unknown")},
                            {"tool", JSONValue::string(tool)}}),
-        ShimIPCDiagnostic{write ? Operation::write : Operation::read, configuration_.socketPath,
-                          closed ? std::nullopt : std::optional<std::int32_t>(connection.code),
-                          closed ? "peer closed the connection before returning a response"
-                                 : systemText(connection.code),
-                          kInspect});
+        ShimIPCDiagnostic{
+            write ? Operation::write : Operation::read, configuration_.socketPath,
+            closed ? std::nullopt : std::optional<std::int32_t>(connection.code),
+            closed ? "peer closed the connection before returning a response" : systemText(connection.code),
+            kInspect});
 }
 
 }  // namespace wharfside::bridge

@@ -46,8 +46,8 @@ struct EnumTraits<bridge::ShimIPCDiagnostic::Operation> {
     static constexpr std::string_view name = "ShimIPCDiagnostic.Operation";
     using C = bridge::ShimIPCDiagnostic::Operation;
     static constexpr std::pair<C, std::string_view> cases[] = {
-        {C::connect, "connect"},     {C::read, "read"},           {C::write, "write"},
-        {C::token, "token"},         {C::handshake, "handshake"}, {C::authenticate, "authenticate"},
+        {C::connect, "connect"}, {C::read, "read"},           {C::write, "write"},
+        {C::token, "token"},     {C::handshake, "handshake"}, {C::authenticate, "authenticate"},
     };
 };
 }  // namespace wharfside
@@ -64,7 +64,10 @@ struct ShimIPCError : std::exception {
 
     ShimIPCError(MCPErrorCode code, std::string message, std::optional<JSONValue> details = std::nullopt,
                  std::optional<ShimIPCDiagnostic> diagnostic = std::nullopt)
-        : code(code), message(std::move(message)), details(std::move(details)), diagnostic(std::move(diagnostic)) {}
+        : code(code),
+          message(std::move(message)),
+          details(std::move(details)),
+          diagnostic(std::move(diagnostic)) {}
     const char* what() const noexcept override { return message.c_str(); }
 };
 
@@ -82,6 +85,9 @@ struct ShimDoctorReport {
 class ShimIPCClient {
   public:
     static constexpr std::size_t kMaxResponseBytes = 1 << 20;
+    // The application reads at most this many bytes of one request line; a longer request is
+    // refused here, unsent.
+    static constexpr std::size_t kMaxRequestBytes = 1 << 20;
     static constexpr const char* kHealthyMessage = "Wharfside MCP bridge is reachable and authenticated.";
 
     struct Configuration {
@@ -109,6 +115,9 @@ class ShimIPCClient {
 
     // Queued on the worker; the future holds the result or a ShimIPCError.
     std::future<JSONValue> callTool(std::string tool, JSONValue args);
+    // Queued on the worker, which calls `done` with the result or the ShimIPCError once the call
+    // ended: nothing waits on a thread of its own.
+    void callTool(std::string tool, JSONValue args, std::function<void(MCPToolCallResult)> done);
     std::future<ShimDoctorReport> checkHealth();
     // Runs on the worker and waits for it.
     void disconnect();
@@ -138,7 +147,8 @@ class ShimIPCClient {
                                     bool keepsAnsweredCalls);
     ShimIPCError connectError(int code, const std::string& detail) const;
     ShimIPCError ipcError(const std::exception_ptr& failure, bool duringHandshake) const;
-    ShimIPCError unexpectedIPCError(ShimIPCDiagnostic::Operation operation, const std::exception& error) const;
+    ShimIPCError unexpectedIPCError(ShimIPCDiagnostic::Operation operation,
+                                    const std::exception& error) const;
     ShimIPCError ambiguousDeliveryError(const std::string& tool, const std::exception_ptr& failure) const;
 
     const Configuration configuration_;

@@ -9,7 +9,6 @@
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <cerrno>
-#include <cstdlib>
 #include <system_error>
 
 #include "bridge/MCPHostError.h"
@@ -27,17 +26,6 @@ namespace {
 constexpr const char* kLockFile = "bridge.lock";
 constexpr const char* kTokenFile = "mcp.token";
 constexpr const char* kSocketFile = "mcp.sock";
-
-// Each missing folder of the path is made private; existing ones are left as they are.
-void createPrivateDirectories(const std::filesystem::path& directory) {
-    std::filesystem::path partial;
-    for (const auto& component : directory) {
-        partial /= component;
-        if (partial == partial.root_path()) continue;
-        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
-            throw std::system_error(errno, std::generic_category(), "Cannot create " + partial.string());
-    }
-}
 
 // Whether the folder itself (not a link to one) is ours, then made private.
 bool claimPrivateDirectory(const std::filesystem::path& directory) {
@@ -70,7 +58,6 @@ std::optional<std::string> randomToken() {
     return token;
 }
 
-
 bool hasExactKeys(const JSONValue::Object& arguments, std::initializer_list<const char*> keys) {
     if (arguments.size() != keys.size()) return false;
     for (const char* key : keys)
@@ -101,10 +88,7 @@ std::string bundleIdentifier(MCPAppIdentity identity) {
 }
 
 std::filesystem::path defaultDirectory(MCPAppIdentity identity) {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const std::filesystem::path base =
-        runtime && *runtime ? std::filesystem::path(runtime) : platform::Paths::stateHome();
-    return base / "WharfsideMCP" / std::string(toRaw(identity));
+    return platform::Paths::rendezvousFolder() / "WharfsideMCP" / std::string(toRaw(identity));
 }
 
 struct WharfsideMCPBridge::Core : std::enable_shared_from_this<Core> {
@@ -126,7 +110,7 @@ struct WharfsideMCPBridge::Core : std::enable_shared_from_this<Core> {
 
     void start() {
         if (isRunning) return;
-        createPrivateDirectories(directory);
+        platform::Paths::createPrivateDirectories(directory);
         if (!claimPrivateDirectory(directory))
             refuse("unauthorized", "MCP directory must be a private directory owned by the current user");
         const int fd = ::open((directory / kLockFile).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
@@ -152,8 +136,13 @@ struct WharfsideMCPBridge::Core : std::enable_shared_from_this<Core> {
                                           MCPSocketListener::Reply reply) {
                     platform::MainQueue::async([weak, request = std::move(request),
                                                 context = std::move(context), reply = std::move(reply)] {
-                        if (auto core = weak.lock())
-                            core->intake(request, {context.connectionID}, reply);
+                        if (auto core = weak.lock()) core->intake(request, {context.connectionID}, reply);
+                    });
+                },
+                [weak = weak_from_this()](const Uuid& connection) {
+                    platform::MainQueue::async([weak, connection] {
+                        if (auto core = weak.lock(); core && core->isRunning)
+                            core->host->connectionClosed(connection);
                     });
                 });
             started->start();
@@ -291,7 +280,8 @@ struct WharfsideMCPBridge::Core : std::enable_shared_from_this<Core> {
             hash = argumentDigest(arguments);
         } catch (const std::exception&) {
             // Arguments without a JSON text are kept as the digest of an empty text.
-            hash = QCryptographicHash::hash(QByteArrayView(), QCryptographicHash::Sha256).toHex().toStdString();
+            hash =
+                QCryptographicHash::hash(QByteArrayView(), QCryptographicHash::Sha256).toHex().toStdString();
         }
         recentAudit.push_back({platform::Clock::system().now(), tool, hash, outcome});
         while (recentAudit.size() > kAuditEntries) recentAudit.pop_front();

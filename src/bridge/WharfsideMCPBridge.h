@@ -41,8 +41,9 @@ std::string argumentDigest(const JSONValue& arguments);
 // "wharfside-" and the generation.
 std::string serverName(MCPAppIdentity identity);
 std::string bundleIdentifier(MCPAppIdentity identity);
-// The bridge folder of a generation: "WharfsideMCP/<generation>" in $XDG_RUNTIME_DIR, or in the
-// user's state folder when that variable is not set (never a shared temporary folder).
+// The bridge folder of a generation: "WharfsideMCP/<generation>" in the rendezvous folder of this
+// user and home (Paths::rendezvousFolder), the same for the program and the tool whatever either's
+// environment holds.
 std::filesystem::path defaultDirectory(MCPAppIdentity identity);
 
 // Who a request came from, handed to the host with each call. Outside a request nothing is known.
@@ -76,6 +77,9 @@ class WharfsideMCPHost {
     // on the main thread, with the result or the error (preferably an MCPHostError).
     virtual void callTool(const std::string& name, const JSONValue& arguments,
                           const MCPRequestContext& context, std::function<void(MCPToolCallResult)> done) = 0;
+    // A connection that sent requests has ended, on the main thread: what was kept for it (its
+    // confirmations waiting for the user) can go.
+    virtual void connectionClosed(const Uuid& connectionID) { (void)connectionID; }
 };
 
 // The application's bridge: a private folder with a lock (one bridge per folder, also within one

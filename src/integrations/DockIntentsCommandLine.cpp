@@ -10,6 +10,7 @@
 
 #include "DockIntents.h"
 #include "DockIntentsBus.h"
+#include "platform/Log.h"
 
 namespace wharfside {
 
@@ -85,7 +86,8 @@ class Copy {
         return reply.arguments();
     }
 
-    std::variant<DBusTextPairList, QString> dockList(const QString& method, const QVariantList& arguments = {}) {
+    std::variant<DBusTextPairList, QString> dockList(const QString& method,
+                                                     const QVariantList& arguments = {}) {
         auto reply = call(method, arguments);
         if (auto* error = std::get_if<QString>(&reply)) return *error;
         const auto& values = std::get<QVariantList>(reply);
@@ -152,14 +154,14 @@ struct Answer {
         if (dialog)
             dialogs.showAnswer(title, text, true);
         else
-            err << text.toStdString() << '\n';
+            err << platform::oneLine(text.toStdString()) << '\n';
         return 1;
     }
     int succeed(const QString& text) const {
         if (dialog)
             dialogs.showAnswer(title, text, false);
         else if (!text.isEmpty())
-            out << text.toStdString() << '\n';
+            out << platform::oneLine(text.toStdString()) << '\n';
         return 0;
     }
 };
@@ -174,7 +176,8 @@ int runSingle(Copy& copy, const Command& command, const Answer& answer) {
         auto suggested = copy.dockList("SuggestedDocks");
         if (auto* error = std::get_if<QString>(&suggested)) return answer.fail(*error);
         const auto& docks = std::get<DBusTextPairList>(suggested);
-        if (docks.isEmpty()) return answer.fail(QString::fromUtf8(IntentError(IntentError::Kind::dockNotFound).what()));
+        if (docks.isEmpty())
+            return answer.fail(QString::fromUtf8(IntentError(IntentError::Kind::dockNotFound).what()));
         QStringList names;
         for (const auto& d : docks) names.push_back(d.second);
         const auto chosen = answer.dialogs.chooseDock(answer.title, names);
@@ -245,7 +248,8 @@ int runIntentsCommand(const std::vector<std::string>& arguments, QDBusConnection
             const auto& values = std::get<QVariantList>(reply);
             const QStringList names = values.isEmpty() ? QStringList() : values.front().toStringList();
             if (command->dialog) return answer.succeed(names.isEmpty() ? "No docks" : names.join('\n'));
-            for (const auto& name : names) out << name.toStdString() << '\n';
+            // One line a dock, whatever its name holds.
+            for (const auto& name : names) out << platform::oneLine(name.toStdString()) << '\n';
             return 0;
         }
         case Verb::focusFilter:

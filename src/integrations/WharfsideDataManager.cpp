@@ -1,7 +1,5 @@
 #include "WharfsideDataManager.h"
 
-#include <iostream>
-
 #include "dock/context/DockAppDelegate.h"
 #include "dock/context/DockContext.h"
 #include "dock/items/DockItemsModel.h"
@@ -11,6 +9,7 @@
 #include "model/DockState.h"
 #include "platform/Clock.h"
 #include "platform/DecodeError.h"
+#include "platform/Log.h"
 #include "platform/MainQueue.h"
 #include "platform/UserDefaults.h"
 
@@ -69,7 +68,7 @@ void WharfsideDataManager::console(const std::string& line) const {
     if (c_.console)
         c_.console(line);
     else
-        std::cout << line << std::endl;
+        platform::writeConsoleLine(line);
 }
 
 void WharfsideDataManager::startListeningForCommands() {

@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -19,20 +20,21 @@ std::string WharfsideDesktopEntry::text(const std::filesystem::path& executable)
     std::string actions;
     for (const auto& shortcut : wharfsideShortcuts()) actions += shortcut.verb + ";";
     // Parley peers connect only to a provider of their connection version, and read its contract.
-    std::string text = "[Desktop Entry]\n"
-                       "Type=Application\n"
-                       "Name=Wharfside\n"
-                       "Comment=Extra docks for the desktop\n"
-                       "Exec=" +
-                       platform::desktopEntryValue(program + " %u") +
-                       "\n"
-                       "Terminal=false\n"
-                       "Categories=Utility;\n"
-                       "MimeType=x-scheme-handler/wharfside;x-scheme-handler/parley-spike-provider;\n"
-                       "X-Parley-ConnectionVersion=1\n"
-                       "X-Parley-Contract=Contract.parley.json\n"
-                       "Actions=" +
-                       actions + "\n";
+    std::string text =
+        "[Desktop Entry]\n"
+        "Type=Application\n"
+        "Name=Wharfside\n"
+        "Comment=Extra docks for the desktop\n"
+        "Exec=" +
+        platform::desktopEntryValue(program + " %u") +
+        "\n"
+        "Terminal=false\n"
+        "Categories=Utility;\n"
+        "MimeType=x-scheme-handler/wharfside;x-scheme-handler/parley-spike-provider;\n"
+        "X-Parley-ConnectionVersion=1\n"
+        "X-Parley-Contract=Contract.parley.json\n"
+        "Actions=" +
+        actions + "\n";
     for (const auto& shortcut : wharfsideShortcuts())
         text += "\n[Desktop Action " + shortcut.verb + "]\nName=" + shortcut.shortTitle +
                 "\nExec=" + platform::desktopEntryValue(program + " --" + shortcut.verb + " --dialog") + "\n";
@@ -64,9 +66,22 @@ bool writeFile(const std::filesystem::path& file, const std::string& text, const
     return true;
 }
 
+// Whether the folder registers an application entry of the program.
+bool registersProgram(const std::filesystem::path& folder) {
+    const auto entry = platform::readDesktopEntryFile(folder / WharfsideDesktopEntry::kFileName);
+    return entry && entry->value("Type") == "Application" && entry->value("Hidden") != "true";
+}
+
+// The folder's cache of handlers tells the desktop where "wharfside" links open.
+void refreshHandlers(const std::filesystem::path& folder) {
+    const QString tool = QStandardPaths::findExecutable("update-desktop-database");
+    if (!tool.isEmpty()) QProcess::startDetached(tool, {QString::fromStdString(folder.string())});
+}
+
 }  // namespace
 
 void WharfsideDesktopEntry::install(const std::filesystem::path& applicationsFolder,
+                                    const std::vector<std::filesystem::path>& laterFolders,
                                     const std::filesystem::path& executable) {
     static const platform::Log log("Intents");
     if (executable.empty() || !executable.is_absolute()) return;
@@ -77,11 +92,23 @@ void WharfsideDesktopEntry::install(const std::filesystem::path& applicationsFol
             return;
         }
     const std::filesystem::path file = applicationsFolder / kFileName;
+    // A signed entry is how peers prove the program: it stays as it is.
+    if (const auto present = platform::readDesktopEntryFile(file);
+        present && !present->value("X-Parley-Signature").empty())
+        return;
     const std::string wanted = text(executable);
+    const auto normal = applicationsFolder.lexically_normal();
+    const bool installed = std::any_of(laterFolders.begin(), laterFolders.end(), [&](const auto& folder) {
+        return folder.lexically_normal() != normal && registersProgram(folder);
+    });
+    if (installed) {
+        // One written here by an earlier start would stand in front of it.
+        std::error_code ec;
+        if (holds(file, wanted) && std::filesystem::remove(file, ec)) refreshHandlers(applicationsFolder);
+        return;
+    }
     if (holds(file, wanted) || !writeFile(file, wanted, log, "desktop entry")) return;
-    // The folder's cache of handlers tells the desktop that "wharfside" links open here.
-    const QString tool = QStandardPaths::findExecutable("update-desktop-database");
-    if (!tool.isEmpty()) QProcess::startDetached(tool, {QString::fromStdString(applicationsFolder.string())});
+    refreshHandlers(applicationsFolder);
 }
 
 void WharfsideDesktopEntry::installContract(const std::filesystem::path& dataFolder,

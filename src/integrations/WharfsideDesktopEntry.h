@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace wharfside {
 
@@ -20,9 +21,13 @@ struct WharfsideDesktopEntry {
 
     // The entry for this executable (an absolute path).
     static std::string text(const std::filesystem::path& executable);
-    // Writes the entry into the applications folder when it is missing or says something else;
-    // a failure is logged and changes nothing else.
+    // Writes the entry into the user's applications folder when it is missing or says something
+    // else, unless the program is installed otherwise: a signed entry there is never rewritten, and
+    // none is written in front of an entry of the program in a later folder (`laterFolders`, the
+    // system's), which peers then prove the program by; an entry this program wrote there before is
+    // removed. A failure is logged and changes nothing else.
     static void install(const std::filesystem::path& applicationsFolder,
+                        const std::vector<std::filesystem::path>& laterFolders,
                         const std::filesystem::path& executable);
     // Writes the contract the program serves beside the entry of the same data folder, where Parley
     // consumers read it, when it is missing or says something else; a failure is logged.

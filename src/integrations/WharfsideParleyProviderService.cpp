@@ -156,8 +156,19 @@ void WharfsideParleyProviderService::start() {
     // the main thread.
     provider_ = std::make_shared<parley::ParleyProvider>(
         c_.store, docks::WharfsideDocksAPI::schema(), std::string(docks::WharfsideDocksAPI::observe),
-        [self = std::weak_ptr(self_)](const std::string& action, const parley::JSONValue& payload,
-                                      std::stop_token cancellation) -> parley::JSONValue {
+        [self = std::weak_ptr(self_), snapshots = snapshots_, calls = calls_](
+            const std::string& action, const parley::JSONValue& payload,
+            std::stop_token cancellation) -> parley::JSONValue {
+            // Reads are answered here from the snapshot held: a consumer's reads, however many, cost
+            // the main thread one snapshot per change of the docks.
+            if (!platform::MainQueue::isMainThread() &&
+                (action == docks::WharfsideDocksAPI::read || action == docks::WharfsideDocksAPI::observe)) {
+                parley::checkCancellation(cancellation);
+                if (!self.lock()) parley::fail(ParleyError::unavailable);
+                countCall(calls, self);
+                if (!payload.isNull()) parley::fail(ParleyError::invalidMessage);
+                return readSnapshot(snapshots, self, cancellation);
+            }
             const auto answer = std::make_shared<MainThreadAnswer<parley::JSONValue>>();
             auto call = [self, answer, action, payload, cancellation] {
                 try {
@@ -207,6 +218,8 @@ void WharfsideParleyProviderService::start() {
 
 void WharfsideParleyProviderService::finishStart() {
     observeDockChanges();
+    // What changed before the docks were watched is not in a snapshot held.
+    snapshots_->invalidate();
     observeWorkspace();
     refreshTidewalkAvailability();
     ready_ = true;
@@ -348,8 +361,9 @@ void WharfsideParleyProviderService::observeDockChanges() {
     for (const char* name : {DockNotifications::dockAdded, DockNotifications::dockRemoved,
                              DockNotifications::dockConfigurationChanged,
                              DockNotifications::dockVisibilityChanged, DockNotifications::dockItemsChanged}) {
-        const auto token =
-            c_.notifications.addObserver(name, [self = std::weak_ptr(self_)](const platform::Notification&) {
+        const auto token = c_.notifications.addObserver(
+            name, [self = std::weak_ptr(self_), snapshots = snapshots_](const platform::Notification&) {
+                snapshots->invalidate();
                 const auto publish = [self] {
                     if (const auto service = self.lock()) (*service)->schedulePublish();
                 };
@@ -382,10 +396,10 @@ parley::JSONValue WharfsideParleyProviderService::handleContractCall(const std::
                                                                      const parley::JSONValue& payload,
                                                                      std::stop_token cancellation) {
     if (cancellation.stop_requested()) throw parley::CancellationError();
-    assign(callCount_, callCount_ + 1, &WharfsideParleyProviderService::callCountChanged);
+    countCall(calls_, self_);
     if (action == docks::WharfsideDocksAPI::read || action == docks::WharfsideDocksAPI::observe) {
         if (!payload.isNull()) parley::fail(ParleyError::invalidMessage);
-        return parley::JSONValue::encoding(makeSnapshot());
+        return readSnapshot(snapshots_, self_, cancellation);
     }
     if (action == docks::WharfsideDocksAPI::setVisibility) {
         const auto request = payload.decode<docks::SetDockVisibilityRequest>();

@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 #include <QObject>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <exception>
@@ -24,6 +25,7 @@
 #include "integrations/ParleyIntegrationRow.h"
 #include "integrations/ParleyLibraryAvailability.h"
 #include "integrations/ParleyLinkReceiving.h"
+#include "integrations/ParleySnapshotCache.h"
 #include "parley/apps/ParleyApplications.h"
 #include "parley/contracts/WharfsideParley.h"
 #include "parley/messaging/ParleyProvider.h"
@@ -196,7 +198,7 @@ class WharfsideParleyProviderService final : public QObject, public ParleyLinkRe
         return pendingConnectionRequest_;
     }
     void setPendingConnectionRequest(std::optional<ParleyConnectionRequest> request);
-    std::int64_t callCount() const { return callCount_; }
+    std::int64_t callCount() const { return calls_->count.load(); }
 
     const std::string& bundleID() const { return bundleID_; }
     const std::shared_ptr<parley::ParleyProvider>& provider() const { return provider_; }
@@ -302,6 +304,11 @@ class WharfsideParleyProviderService final : public QObject, public ParleyLinkRe
 
   private:
     struct Approval;
+    // Contract calls, counted on whichever thread answers them; the signal follows on the main one.
+    struct CallCount {
+        std::atomic<std::int64_t> count{0};
+        std::atomic<bool> signalling{false};
+    };
 
     template <class T, class Job, class Then>
     void await(Job job, Then then);
@@ -335,6 +342,14 @@ class WharfsideParleyProviderService final : public QObject, public ParleyLinkRe
     parley::contracts::WharfsideDocks::WharfsideSummary makeDockSummary(
         const class CustomWindow& window) const;
     void publishNow();
+    // Counts a contract call from any thread; `callCountChanged` follows on the main thread.
+    static void countCall(const std::shared_ptr<CallCount>& calls,
+                          const std::weak_ptr<WharfsideParleyProviderService*>& service);
+    // The snapshot that reads get, from the cache; `service` builds it on the main thread when the
+    // docks changed. unavailable once the service is gone.
+    static parley::JSONValue readSnapshot(const std::shared_ptr<ParleySnapshotCache>& snapshots,
+                                          const std::weak_ptr<WharfsideParleyProviderService*>& service,
+                                          std::stop_token cancellation);
 
     Collaborators c_;
     platform::Log log_{"com.wharfSide", "Parley"};
@@ -349,7 +364,7 @@ class WharfsideParleyProviderService final : public QObject, public ParleyLinkRe
     bool approvalPending_ = false;
     std::optional<ParleyConsentRequest> consentRequest_;
     std::optional<ParleyConnectionRequest> pendingConnectionRequest_;
-    std::int64_t callCount_ = 0;
+    std::shared_ptr<CallCount> calls_ = std::make_shared<CallCount>();
 
     std::string bundleID_;
     std::shared_ptr<parley::ParleyProvider> provider_;
@@ -372,6 +387,8 @@ class WharfsideParleyProviderService final : public QObject, public ParleyLinkRe
     std::vector<platform::ObserverRegistration> observers_;
     const Uuid sessionID_ = Uuid::generate();
     std::int64_t revision_ = 0;
+    // What reads are answered with until the docks or the revision change.
+    std::shared_ptr<ParleySnapshotCache> snapshots_ = std::make_shared<ParleySnapshotCache>();
 
     // What work handed elsewhere finds again on the main thread, until the service is gone.
     std::shared_ptr<WharfsideParleyProviderService*> self_;

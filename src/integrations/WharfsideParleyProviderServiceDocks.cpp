@@ -9,6 +9,7 @@
 #include "dock/items/DockItemsModel.h"
 #include "dock/settings/DockSettingsService.h"
 #include "dock/window/CustomWindow.h"
+#include "integrations/ParleySnapshotCache.h"
 #include "integrations/ParleyText.h"
 #include "integrations/WharfsideParleyProviderService.h"
 #include "integrations/WharfsideRecords.h"
@@ -16,6 +17,7 @@
 #include "parley/core/Deadline.h"
 #include "parley/core/ParleyError.h"
 #include "platform/JsonCoding.h"
+#include "platform/MainQueue.h"
 
 namespace wharfside {
 
@@ -111,6 +113,7 @@ WharfsideParleyProviderService::VisibilityResult WharfsideParleyProviderService:
         }
     }
     ++revision_;
+    snapshots_->invalidate();
     result.revision = revision_;
     schedulePublish();
     log_.notice(fmt::format("Parley visibility request applied to {} dock(s)", result.outcomes.size()));
@@ -128,12 +131,16 @@ void WharfsideParleyProviderService::schedulePublish() {
 void WharfsideParleyProviderService::publishNow() {
     if (stopping_ || !provider_) return;
     ++revision_;
+    snapshots_->invalidate();
+    const auto built = snapshots_->generation();
     parley::JSONValue payload;
     try {
         payload = parley::JSONValue::encoding(makeSnapshot());
     } catch (const std::exception&) {
         return;
     }
+    // The event's snapshot answers the reads that follow it.
+    snapshots_->offer(built, payload);
     c_.work.run(
         [provider = provider_, payload] {
             try {
@@ -143,6 +150,36 @@ void WharfsideParleyProviderService::publishNow() {
             }
         },
         {});
+}
+
+void WharfsideParleyProviderService::countCall(
+    const std::shared_ptr<CallCount>& calls, const std::weak_ptr<WharfsideParleyProviderService*>& service) {
+    calls->count.fetch_add(1);
+    // One signal for every call counted before it goes out: a burst of reads posts one task.
+    if (calls->signalling.exchange(true)) return;
+    const auto signal = [calls, service] {
+        calls->signalling = false;
+        if (const auto living = service.lock()) {
+            emit(*living)->callCountChanged();
+            emit(*living)->changed();
+        }
+    };
+    if (platform::MainQueue::isMainThread())
+        signal();
+    else
+        platform::MainQueue::async(signal);
+}
+
+parley::JSONValue WharfsideParleyProviderService::readSnapshot(
+    const std::shared_ptr<ParleySnapshotCache>& snapshots,
+    const std::weak_ptr<WharfsideParleyProviderService*>& service, std::stop_token cancellation) {
+    return snapshots->current(
+        [service] {
+            const auto living = service.lock();
+            if (!living) parley::fail(parley::ParleyError::unavailable);
+            return parley::JSONValue::encoding((*living)->makeSnapshot());
+        },
+        std::move(cancellation));
 }
 
 }  // namespace wharfside

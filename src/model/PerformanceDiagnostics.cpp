@@ -22,6 +22,7 @@
 #include <mutex>
 #include <typeinfo>
 
+#include "model/CrashSymbols.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/PlatformInfo.h"
@@ -137,10 +138,10 @@ void recordDuration(std::string_view event, std::string_view category, std::int6
         counter = stored;
     }
     if (!sampled(counter.sampleCount, every)) return;
-    diagnosticsLog().info(fmt::format(
-        "{} count={} latestMs={:f} avgMs={:f} maxMs={:f} {}", prefix(event, category), counter.sampleCount,
-        seconds * 1000, counter.totalDuration / static_cast<double>(counter.sampleCount) * 1000,
-        counter.maximumDuration * 1000, detailsText(details)));
+    diagnosticsLog().info(fmt::format("{} count={} latestMs={:f} avgMs={:f} maxMs={:f} {}",
+                                      prefix(event, category), counter.sampleCount, seconds * 1000,
+                                      counter.totalDuration / static_cast<double>(counter.sampleCount) * 1000,
+                                      counter.maximumDuration * 1000, detailsText(details)));
 }
 
 void logBadgeFlow(std::string_view step, const std::map<std::string, std::string>& details) {
@@ -253,22 +254,22 @@ int writeReport(const PreparedReport& report, const char* name, const char* reas
     if (!report.ready) return 0;
     if (!makeFolders(report.folder.data())) return errno;
     const int descriptor =
-        ::open(report.temporary.data(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+        ::open(report.temporary.data(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (descriptor < 0) return errno;
     std::array<char, 32> stamp{};
     formatTimestamp(stamp);
     bool ok = writeAll(descriptor, "Wharfside uncaught NSException\ntimestamp: ") &&
               writeAll(descriptor, stamp.data()) && writeAll(descriptor, "\nos: ") &&
               writeAll(descriptor, report.system.data()) && writeAll(descriptor, "\nname: ") &&
-              writeAll(descriptor, name) && writeAll(descriptor, "\nreason: ") && writeAll(descriptor, reason) &&
-              writeAll(descriptor, "\nuserInfo: ") && writeAll(descriptor, userInfo) &&
-              writeAll(descriptor, "\ncallStack:\n");
+              writeAll(descriptor, name) && writeAll(descriptor, "\nreason: ") &&
+              writeAll(descriptor, reason) && writeAll(descriptor, "\nuserInfo: ") &&
+              writeAll(descriptor, userInfo) && writeAll(descriptor, "\ncallStack:\n");
     if (ok && callStack) {
         ok = writeAll(descriptor, callStack);
     } else if (ok) {
         void* frames[128];
         const int count = ::backtrace(frames, 128);
-        ::backtrace_symbols_fd(frames, count, descriptor);
+        CrashSymbols::writeFrames(descriptor, frames, count);
         // Every symbol ends in a line feed; the report's last line has none.
         const off_t end = ::lseek(descriptor, 0, SEEK_CUR);
         if (count > 0 && end > 0) ok = ::ftruncate(descriptor, end - 1) == 0;
@@ -366,7 +367,8 @@ std::string demangled(const char* name) {
 }
 
 void installSignalHandlers() {
-    // The handlers run on a stack of their own, so an overflowed stack is reported too.
+    // The handlers run on a stack of their own, so an overflowed stack is reported too; threads
+    // get theirs as they start (CrashSymbols::ensureThreadSignalStack).
     static std::array<char, 256 * 1024> alternateStack;
     stack_t stack{};
     stack.ss_sp = alternateStack.data();
@@ -390,17 +392,19 @@ std::optional<std::filesystem::path> uncaughtExceptionLogLocation() {
 
 void writeUncaughtExceptionLog(const std::string& name, const std::string& reason,
                                const std::string& userInfo, const std::string& callStack) {
-    logWriteFailure(writeReport(prepareReport(), name.c_str(), reason.c_str(), userInfo.c_str(),
-                                callStack.c_str()));
+    logWriteFailure(
+        writeReport(prepareReport(), name.c_str(), reason.c_str(), userInfo.c_str(), callStack.c_str()));
 }
 
 void installUncaughtExceptionReporter() {
     static std::once_flag once;
     std::call_once(once, [] {
         installedReport = prepareReport();
-        // The first backtrace loads the unwinder; afterwards it allocates nothing.
+        // The first backtrace loads the unwinder; afterwards it allocates nothing. The symbol
+        // tables are mapped now, so that a crash can name functions without allocating.
         void* frames[4];
         ::backtrace(frames, 4);
+        CrashSymbols::load();
         previousTerminateHandler = std::set_terminate(&handleUncaughtException);
         installSignalHandlers();
         uncaughtLog().notice(std::string("Uncaught exception reporter installed (chained=") +

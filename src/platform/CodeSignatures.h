@@ -25,8 +25,8 @@ class CodeSignatures {
     // its identifier, its team and the contents of its executable as they are now; none otherwise.
     virtual std::optional<SigningIdentity> verify(const ApplicationBundle& bundle) const = 0;
     // The same for a running process: it runs, as this user, the very file of the bundle's
-    // executable, the signature covers that file's contents, and the process still runs after the
-    // check.
+    // executable, the signature covers that file's contents, nothing else may run in it (no loader
+    // variables at its start, no tracer), and the process still runs after the check.
     virtual std::optional<SigningIdentity> verify(const ProcessHandle& process,
                                                   const ApplicationBundle& bundle) const = 0;
 };

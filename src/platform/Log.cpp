@@ -1,13 +1,17 @@
 #include "Log.h"
 #include "LogFileFormat.h"
 
+#include <fcntl.h>
 #include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <ctime>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -71,12 +75,12 @@ void Log::write(LogLevel level, std::string_view message) const {
         for (const auto& [token, observer] : r.observers) observers.push_back(observer);
         for (const auto& [token, observer] : r.timedObservers) timedObservers.push_back(observer);
     }
-    r.logger->log(spdlogLevel(level), "[{}:{}] {}", subsystem_, category_, message);
+    r.logger->log(spdlogLevel(level), "[{}:{}] {}", subsystem_, category_, oneLine(message));
     auto file = std::atomic_load(&r.fileLogger);
     if (file || !timedObservers.empty()) {
-        const TimedLogRecord timed{std::chrono::time_point_cast<std::chrono::milliseconds>(
-                                       std::chrono::system_clock::now()),
-                                   subsystem_, category_, logLevelName(level), std::string(message)};
+        const TimedLogRecord timed{
+            std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now()),
+            subsystem_, category_, logLevelName(level), std::string(message)};
         if (file) file->log(spdlogLevel(level), "{}", logFileLine(timed));
         for (const auto& observer : timedObservers) observer(timed);
     }
@@ -88,8 +92,18 @@ void Log::write(LogLevel level, std::string_view message) const {
 void Log::startFileLogging(const std::filesystem::path& folder) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>((folder / "wharfside.log").string(),
-                                                                       5 * 1024 * 1024, 3);
+    // The log is the user's own: what it records of names, paths and peers is no one else's to read.
+    spdlog::file_event_handlers privateFile;
+    privateFile.before_open = [](const spdlog::filename_t& file) {
+        const int descriptor =
+            ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+        if (descriptor >= 0) ::close(descriptor);
+    };
+    privateFile.after_open = [](const spdlog::filename_t&, std::FILE* stream) {
+        ::fchmod(::fileno(stream), S_IRUSR | S_IWUSR);
+    };
+    auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
+        (folder / "wharfside.log").string(), 5 * 1024 * 1024, 3, false, privateFile);
     auto file = std::make_shared<spdlog::logger>("wharfside-file", std::move(sink));
     file->set_pattern("%v");
     file->set_level(spdlog::level::debug);
@@ -156,6 +170,37 @@ bool LogCapture::mentions(std::string_view text, std::string_view category) cons
     return false;
 }
 
+std::string oneLine(std::string_view text) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string line;
+    line.reserve(text.size());
+    // Spans without anything to escape are copied whole.
+    std::size_t from = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const auto c = static_cast<unsigned char>(text[at]);
+        if (c != '\\' && (c >= 0x20 || c == '\t') && c != 0x7f) continue;
+        line.append(text.substr(from, at - from));
+        if (c == '\\') {
+            line += "\\\\";
+        } else if (c == '\n') {
+            line += "\\n";
+        } else if (c == '\r') {
+            line += "\\r";
+        } else {
+            line += "\\x";
+            line += kDigits[c >> 4];
+            line += kDigits[c & 0xF];
+        }
+        from = at + 1;
+    }
+    line.append(text.substr(from));
+    return line;
+}
+
+void writeConsoleLine(std::string_view line) {
+    std::cout << oneLine(line) << std::endl;
+}
+
 const char* logLevelName(LogLevel level) {
     switch (level) {
         case LogLevel::debug:
@@ -178,20 +223,11 @@ std::string logFileLine(const TimedLogRecord& record) {
     const std::time_t seconds = static_cast<std::time_t>(millis / 1000 - (millis % 1000 < 0 ? 1 : 0));
     std::tm utc{};
     gmtime_r(&seconds, &utc);
-    std::string line = fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z [{}] [{}] [{}] ", utc.tm_year + 1900,
-                                   utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
-                                   ((millis % 1000) + 1000) % 1000, record.level, record.subsystem, record.category);
-    line.reserve(line.size() + record.message.size());
-    // Spans without anything to escape are copied whole.
-    const std::string_view message = record.message;
-    std::size_t from = 0;
-    for (auto at = message.find_first_of("\\\n\r"); at != std::string_view::npos;
-         at = message.find_first_of("\\\n\r", from)) {
-        line.append(message.substr(from, at - from));
-        line += message[at] == '\\' ? "\\\\" : message[at] == '\n' ? "\\n" : "\\r";
-        from = at + 1;
-    }
-    line.append(message.substr(from));
+    std::string line =
+        fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z [{}] [{}] [{}] ", utc.tm_year + 1900,
+                    utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
+                    ((millis % 1000) + 1000) % 1000, record.level, record.subsystem, record.category);
+    line += oneLine(record.message);
     return line;
 }
 
@@ -232,8 +268,15 @@ std::optional<TimedLogRecord> parseLogFileLine(std::string_view line) {
         at = close + 2;
     }
     record.message.reserve(line.size() - at);
+    const auto hexDigit = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    };
     for (std::size_t i = at; i < line.size(); ++i) {
-        if (line[i] == '\\' && i + 1 < line.size()) {
+        if (line[i] == '\\' && i + 3 < line.size() && line[i + 1] == 'x' && hexDigit(line[i + 2]) >= 0 &&
+            hexDigit(line[i + 3]) >= 0) {
+            record.message += static_cast<char>(hexDigit(line[i + 2]) * 16 + hexDigit(line[i + 3]));
+            i += 3;
+        } else if (line[i] == '\\' && i + 1 < line.size()) {
             const char next = line[++i];
             record.message += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
         } else {

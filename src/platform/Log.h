@@ -51,6 +51,13 @@ class Log {
     std::string category_;
 };
 
+// Text from outside (names, ids, reasons) on one line: backslashes doubled, line feeds and carriage
+// returns written "\n" and "\r", and every other control character but the tab "\xHH". Log lines
+// (in the file and on standard error) and console traces are written this way.
+std::string oneLine(std::string_view text);
+// Writes a console trace ("[Tag] ...") to standard output, on one line.
+void writeConsoleLine(std::string_view line);
+
 // Records every line written while it lives; tests read the lines back.
 class LogCapture {
   public:

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <system_error>
 
 namespace wharfside::platform::Paths {
 
@@ -60,19 +61,60 @@ std::optional<std::filesystem::path> privateFolder(const std::string& name) {
     // The user's own runtime folder is private already; a shared temporary folder is not, so the
     // name there carries the user and the folder is checked before it is trusted.
     const bool own = !fromEnvironment("XDG_RUNTIME_DIR", {}).empty();
-    const auto folder = runtimeDir() / (own ? name : name + "-" + std::to_string(::geteuid()));
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
+    return privateFolderAt(runtimeDir() / (own ? name : name + "-" + std::to_string(::geteuid())));
+}
+
+}  // namespace
+
+std::filesystem::path rendezvousFolder(const std::filesystem::path& home,
+                                       const std::filesystem::path& userRuntimeRoot) {
+    const uid_t user = ::getuid();
+    const auto normalized = [](const std::filesystem::path& folder) {
+        std::error_code error;
+        const auto resolved = std::filesystem::weakly_canonical(folder, error);
+        return (error ? folder : resolved).lexically_normal();
+    };
+    const passwd* account = ::getpwuid(user);
+    const bool accountHome = account && account->pw_dir && normalized(home) == normalized(account->pw_dir);
+    const auto runtime = userRuntimeRoot / std::to_string(user);
+    struct stat info {};
+    // The login manager's folder of this user, private; another home of the same user (a test's,
+    // a profile of its own) meets in that home instead.
+    if (accountHome && ::lstat(runtime.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == user &&
+        (info.st_mode & 077) == 0)
+        return runtime;
+    return home / ".local" / "state" / kApplicationFolder / "runtime";
+}
+
+std::filesystem::path rendezvousFolder() {
+    return rendezvousFolder(home());
+}
+
+void createPrivateDirectories(const std::filesystem::path& folder) {
+    std::filesystem::path partial;
+    for (const auto& component : folder) {
+        partial /= component;
+        if (partial == partial.root_path()) continue;
+        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
+            throw std::system_error(errno, std::generic_category(), "Cannot create " + partial.string());
+    }
+}
+
+std::optional<std::filesystem::path> privateFolderAt(const std::filesystem::path& folder) {
+    try {
+        createPrivateDirectories(folder);
+    } catch (const std::system_error&) {
+        return std::nullopt;
+    }
     const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (descriptor < 0) return std::nullopt;
     struct stat info {};
-    const bool ours = ::fstat(descriptor, &info) == 0 && info.st_uid == ::geteuid() &&
+    const bool ours = ::fstat(descriptor, &info) == 0 && info.st_uid == ::getuid() &&
                       ((info.st_mode & 077) == 0 || ::fchmod(descriptor, 0700) == 0);
     ::close(descriptor);
     if (!ours) return std::nullopt;
     return folder;
 }
-
-}  // namespace
 
 std::optional<std::filesystem::path> privateRuntimeFolder() {
     return privateFolder(kApplicationFolder);

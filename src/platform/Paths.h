@@ -19,6 +19,21 @@ std::filesystem::path runtimeDir();
 // else "Wharfside-<uid>" in the runtime folder. Nothing when it cannot be made or is not ours only
 // (a link, another owner).
 std::optional<std::filesystem::path> privateRuntimeFolder();
+// Where this user's programs that share one home meet (the assistant bridge's socket, the one-copy
+// lock), decided by the user id and the home alone, never by the caller's environment, so that a
+// program started with a bare environment finds the one the session started: the user's own
+// "<root>/<uid>" ("/run/user/<uid>", private to the user) when `home` is the account's home
+// folder, else "Wharfside/runtime" in the home's ".local/state". Only the path: nothing is made.
+std::filesystem::path rendezvousFolder(const std::filesystem::path& home,
+                                       const std::filesystem::path& userRuntimeRoot = "/run/user");
+// The same for home().
+std::filesystem::path rendezvousFolder();
+// Makes each missing folder of the path with mode 0700; existing ones are left as they are.
+// Throws std::system_error when one cannot be made.
+void createPrivateDirectories(const std::filesystem::path& folder);
+// The folder made as above, then checked to be a folder of this user (not a link) and set to 0700.
+// Nothing when it cannot be had.
+std::optional<std::filesystem::path> privateFolderAt(const std::filesystem::path& folder);
 // Where the Parley applications of this user keep their inboxes: "parley" beside the folder above,
 // by the same rules.
 std::optional<std::filesystem::path> parleyInboxFolder();

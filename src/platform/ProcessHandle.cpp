@@ -7,6 +7,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -26,6 +27,25 @@ int openPidfd(int pid) {
 
 std::string procPath(int pid, const char* entry) {
     return "/proc/" + std::to_string(pid) + "/" + entry;
+}
+
+// The whole of a /proc file; none when it cannot be read to its end.
+std::optional<std::string> procText(int pid, const char* entry) {
+    const int descriptor = ::open(procPath(pid, entry).c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return std::nullopt;
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+        if (count < 0) {
+            ::close(descriptor);
+            return std::nullopt;
+        }
+        if (count == 0) break;
+        text.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(descriptor);
+    return text;
 }
 
 }  // namespace
@@ -93,6 +113,40 @@ std::optional<FileIdentity> ProcessHandle::executable() const {
 
 int ProcessHandle::openExecutable() const {
     return ::open(procPath(pid_, "exe").c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+ForeignCode foreignCodeOf(std::string_view environment, std::string_view status) {
+    // The variables that make the dynamic loader run code the program's file does not hold. A set one
+    // counts even when empty: what the loader makes of it is not ours to guess.
+    static constexpr std::string_view kLoaderVariables[] = {"LD_PRELOAD=", "LD_AUDIT=", "LD_LIBRARY_PATH="};
+    for (std::size_t from = 0; from < environment.size();) {
+        const std::size_t end = std::min(environment.find('\0', from), environment.size());
+        const auto entry = environment.substr(from, end - from);
+        for (const auto variable : kLoaderVariables)
+            if (entry.starts_with(variable)) return ForeignCode::loaderVariables;
+        from = end + 1;
+    }
+    static constexpr std::string_view kTracer = "TracerPid:";
+    for (std::size_t from = 0; from < status.size();) {
+        const std::size_t end = std::min(status.find('\n', from), status.size());
+        const auto line = status.substr(from, end - from);
+        if (line.starts_with(kTracer)) {
+            const auto value = line.substr(kTracer.size());
+            const auto digits = value.find_first_not_of(" \t");
+            if (digits == std::string_view::npos) return ForeignCode::unknown;
+            return value.substr(digits) == "0" ? ForeignCode::none : ForeignCode::tracer;
+        }
+        from = end + 1;
+    }
+    // A status without the line says nothing of a tracer.
+    return ForeignCode::unknown;
+}
+
+ForeignCode ProcessHandle::foreignCode() const {
+    const auto environment = procText(pid_, "environ");
+    const auto status = procText(pid_, "status");
+    if (!isAlive() || !environment || !status) return ForeignCode::unknown;
+    return foreignCodeOf(*environment, *status);
 }
 
 }  // namespace wharfside::platform

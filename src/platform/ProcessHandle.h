@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 namespace wharfside::platform {
 
@@ -18,6 +19,15 @@ struct FileIdentity {
 
 // Nothing when the file cannot be reached.
 std::optional<FileIdentity> fileIdentity(const std::filesystem::path& file);
+
+// Code a process may run besides its own file's, as this user can tell: its loader was told at the
+// start to load other code (LD_PRELOAD, LD_AUDIT or LD_LIBRARY_PATH in its environment), or a tracer
+// holds it; unknown when its environment or status cannot be read.
+enum class ForeignCode { none, loaderVariables, tracer, unknown };
+
+// What a process's start environment, as /proc/PID/environ gives it (entries ending in NUL), and its
+// status text tell; none when neither names foreign code.
+ForeignCode foreignCodeOf(std::string_view environment, std::string_view status);
 
 // One process, held through a pidfd: its id may pass to another process once it has ended, the
 // handle never does. What is read of it through /proc counts only while it runs, so every read below
@@ -45,6 +55,8 @@ class ProcessHandle {
     // The file it runs, opened for reading (the caller closes it); -1 when it cannot be opened. The
     // caller asks `isAlive` once it has read what it needs.
     int openExecutable() const;
+    // Whether something else than its file may run in it; unknown once it has ended.
+    ForeignCode foreignCode() const;
 
   private:
     ProcessHandle(int pid, int pidfd) : pid_(pid), pidfd_(pidfd) {}

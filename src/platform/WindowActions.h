@@ -4,9 +4,9 @@
 
 namespace wharfside::platform {
 
-// Asks the window manager to act on other applications' windows. Each call sends its request and
-// answers whether it could be sent; what the window manager made of it is read back through
-// `WindowReader`. Main thread.
+// Asks the window manager to act on other applications' windows (and on a few of this program's). Each call
+// sends its request and answers whether it could be sent; what the window manager made of it is read back
+// through `WindowReader`. Main thread.
 class WindowActions {
   public:
     virtual ~WindowActions();
@@ -30,6 +30,10 @@ class WindowActions {
     virtual bool setFullScreen(WindowHandle window, bool fullScreen) = 0;
     // Asks the window to close, as its close button would.
     virtual bool closeWindow(WindowHandle window) = 0;
+
+    // A window of this program that must stay in view until the user answers it: the window manager
+    // is to offer no way to minimise it. Before the window is first shown.
+    virtual bool keepFromMinimizing(WindowHandle window) = 0;
 };
 
 }  // namespace wharfside::platform

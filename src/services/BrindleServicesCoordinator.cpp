@@ -6,7 +6,6 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <cstdlib>
-#include <iostream>
 
 #include "platform/Clock.h"
 #include "platform/Log.h"
@@ -40,7 +39,8 @@ std::string lowercased(std::string text) {
 std::optional<std::string> buildSetting(const std::string& name) {
     if (name == "BRINDLE_SERVICES_APP_KEY") return std::string(WHARFSIDE_BRINDLE_SERVICES_APP_KEY);
     if (name == "BRINDLE_SERVICES_ENVIRONMENT") return std::string(WHARFSIDE_BRINDLE_SERVICES_ENVIRONMENT);
-    if (name == "BRINDLE_SERVICES_TEST_BASE_URL") return std::string(WHARFSIDE_BRINDLE_SERVICES_TEST_BASE_URL);
+    if (name == "BRINDLE_SERVICES_TEST_BASE_URL")
+        return std::string(WHARFSIDE_BRINDLE_SERVICES_TEST_BASE_URL);
     if (name == "BRINDLE_SERVICES_PRODUCTION_BASE_URL")
         return std::string(WHARFSIDE_BRINDLE_SERVICES_PRODUCTION_BASE_URL);
     return std::nullopt;
@@ -79,7 +79,8 @@ const kit::AccountServiceState* storageOf(const std::optional<kit::AccountProfil
 bool isMissingSession(const kit::BrindleError& error) {
     if (error.kind() == kit::BrindleError::Kind::unauthenticated) return true;
     const auto* response = std::get_if<kit::BrindleError::InvalidResponse>(&error.values());
-    return error.kind() == kit::BrindleError::Kind::invalidResponse && response && response->statusCode == 401;
+    return error.kind() == kit::BrindleError::Kind::invalidResponse && response &&
+           response->statusCode == 401;
 }
 
 }  // namespace
@@ -90,7 +91,9 @@ BrindleServicesCoordinator::BrindleServicesCoordinator(Dependencies dependencies
     setDependencies(std::move(dependencies));
 }
 
-BrindleServicesCoordinator::~BrindleServicesCoordinator() { *alive_ = false; }
+BrindleServicesCoordinator::~BrindleServicesCoordinator() {
+    *alive_ = false;
+}
 
 BrindleServicesCoordinator& BrindleServicesCoordinator::shared() {
     static auto* coordinator = new BrindleServicesCoordinator();
@@ -126,25 +129,30 @@ std::string BrindleServicesCoordinator::baseURLText() const {
 }
 
 void BrindleServicesCoordinator::logAuthEvent(const std::string& event, const std::string& detail) {
-    authDebugEvents_.push_back({Uuid::generate(), authLogTimeText(platform::Clock::system().now()) + " " + event + " " + detail});
+    authDebugEvents_.push_back(
+        {Uuid::generate(), authLogTimeText(platform::Clock::system().now()) + " " + event + " " + detail});
     if (authDebugEvents_.size() > kLogLimit)
-        authDebugEvents_.erase(authDebugEvents_.begin(),
-                               authDebugEvents_.begin() + static_cast<std::ptrdiff_t>(authDebugEvents_.size() - kLogLimit));
+        authDebugEvents_.erase(
+            authDebugEvents_.begin(),
+            authDebugEvents_.begin() + static_cast<std::ptrdiff_t>(authDebugEvents_.size() - kLogLimit));
     const std::string line = "[WHARFSIDE_BRINDLE_AUTH] " + event + " " + detail;
     if (d_.console)
         d_.console(line);
     else
-        std::cout << line << std::endl;
+        platform::writeConsoleLine(line);
     emit changed();
 }
 
-void BrindleServicesCoordinator::showError(const std::exception& error) { assign(errorMessage_, std::string(error.what())); }
+void BrindleServicesCoordinator::showError(const std::exception& error) {
+    assign(errorMessage_, std::string(error.what()));
+}
 
 void BrindleServicesCoordinator::configureServices() {
     std::optional<std::string> key = d_.configurationValue("BRINDLE_SERVICES_APP_KEY");
     if (key) key = trimmed(*key);
     if (key && (key->empty() || key->find("$(") != std::string::npos)) key.reset();
-    const std::string name = lowercased(trimmed(d_.configurationValue("BRINDLE_SERVICES_ENVIRONMENT").value_or("production")));
+    const std::string name =
+        lowercased(trimmed(d_.configurationValue("BRINDLE_SERVICES_ENVIRONMENT").value_or("production")));
     const auto server =
         name == "test" || name == "local" ? BrindleServicesServer::test : BrindleServicesServer::production;
     configure(key, server, true);
@@ -156,8 +164,8 @@ void BrindleServicesCoordinator::configure(std::optional<std::string> appKey, Br
     assign(selectedServer_, server);
     logAuthEvent("configure", "server=" + std::string(toRaw(server)) + " base_url=" + baseURLText() +
                                   " app_key_present=" + (appKey && !appKey->empty() ? "true" : "false"));
-    kit::BrindleServices::configure(appKey.value_or(""), kit::AppIdentifier::wharfside, environmentFor(server),
-                                    d_.tokenStore, d_.transport);
+    kit::BrindleServices::configure(appKey.value_or(""), kit::AppIdentifier::wharfside,
+                                    environmentFor(server), d_.tokenStore, d_.transport);
     assign(isConfigured_, appKey && !appKey->empty());
     bindSession();
     if (restore) restoreSession();
@@ -182,16 +190,19 @@ void BrindleServicesCoordinator::bindSession() {
         assign(user_, user);
         publishCloudAccountContext();
     }));
-    cancellables_.push_back(session->subscribeStatus(sessionContext_.get(), [this](const kit::AuthStatus& status) {
-        assign(isAuthenticated_, status.value == kit::AuthStatus::Case::authenticated);
-        publishCloudAccountContext();
-        if (d_.cloud) d_.cloud->applyCloudConfigurationToAll();
-    }));
+    cancellables_.push_back(
+        session->subscribeStatus(sessionContext_.get(), [this](const kit::AuthStatus& status) {
+            assign(isAuthenticated_, status.value == kit::AuthStatus::Case::authenticated);
+            publishCloudAccountContext();
+            if (d_.cloud) d_.cloud->applyCloudConfigurationToAll();
+        }));
 }
 
 void BrindleServicesCoordinator::publishCloudAccountContext() {
     if (!d_.cloud) return;
-    std::optional<std::string> userID = account_ ? std::optional(account_->id) : user_ ? std::optional(user_->id) : std::nullopt;
+    std::optional<std::string> userID = account_ ? std::optional(account_->id)
+                                        : user_  ? std::optional(user_->id)
+                                                 : std::nullopt;
     d_.cloud->updateCloudConnectionForAll(userID, std::string(toRaw(selectedServer_)), isAuthenticated_);
 }
 
@@ -208,7 +219,8 @@ void BrindleServicesCoordinator::selectServer(BrindleServicesServer server) {
     const auto finish = [this, key, server] {
         d_.defaults->set(kServerKey, std::string(toRaw(server)));
         configure(key, server, false);
-        assign(statusMessage_, "Using " + displayName(server) + ". Sign in again to authenticate with this server.");
+        assign(statusMessage_,
+               "Using " + displayName(server) + ". Sign in again to authenticate with this server.");
         assign(isSwitchingServer_, false);
     };
     if (!isConfigured_) {
@@ -241,44 +253,44 @@ void BrindleServicesCoordinator::refreshAccount() {
     const auto* storage = storageOf(account_);
     logAuthEvent("refresh.start", "server=" + std::string(toRaw(selectedServer_)) + " current_storage_plan=" +
                                       (storage && storage->plan ? storage->plan->key : "missing"));
-    whenDone<kit::AccountProfile>(kit::BrindleServices::auth()->fetchProfile(),
-                                  [this](std::future<kit::AccountProfile>& done) {
-                                      try {
-                                          const auto profile = done.get();
-                                          takeProfile(profile);
-                                          assign(statusMessage_, std::string("Brindle Services account refreshed."));
-                                          logAuthEvent("refresh.success", accountLogSummary(profile));
-                                      } catch (const std::exception& error) {
-                                          assign(statusMessage_, std::nullopt);
-                                          showError(error);
-                                          logAuthEvent("refresh.failure", debugDescription(error));
-                                      }
-                                      assign(isRefreshingAccount_, false);
-                                  });
+    whenDone<kit::AccountProfile>(
+        kit::BrindleServices::auth()->fetchProfile(), [this](std::future<kit::AccountProfile>& done) {
+            try {
+                const auto profile = done.get();
+                takeProfile(profile);
+                assign(statusMessage_, std::string("Brindle Services account refreshed."));
+                logAuthEvent("refresh.success", accountLogSummary(profile));
+            } catch (const std::exception& error) {
+                assign(statusMessage_, std::nullopt);
+                showError(error);
+                logAuthEvent("refresh.failure", debugDescription(error));
+            }
+            assign(isRefreshingAccount_, false);
+        });
 }
 
 void BrindleServicesCoordinator::restoreSession() {
     if (!isConfigured_ || isRestoringSession_) return;
     assign(isRestoringSession_, true);
     logAuthEvent("restore.start", "server=" + std::string(toRaw(selectedServer_)));
-    whenDone<kit::AccountProfile>(kit::BrindleServices::auth()->fetchProfile(),
-                                  [this](std::future<kit::AccountProfile>& done) {
-                                      try {
-                                          const auto profile = done.get();
-                                          takeProfile(profile);
-                                          logAuthEvent("restore.success", accountLogSummary(profile));
-                                      } catch (const kit::BrindleError& error) {
-                                          if (!isMissingSession(error))
-                                              logAuthEvent("restore.error", debugDescription(error));
-                                          else if (error.kind() == kit::BrindleError::Kind::unauthenticated)
-                                              logAuthEvent("restore.miss", "No valid persisted session");
-                                          else
-                                              logAuthEvent("restore.miss", "Persisted session returned HTTP 401");
-                                      } catch (const std::exception& error) {
-                                          logAuthEvent("restore.error", debugDescription(error));
-                                      }
-                                      assign(isRestoringSession_, false);
-                                  });
+    whenDone<kit::AccountProfile>(
+        kit::BrindleServices::auth()->fetchProfile(), [this](std::future<kit::AccountProfile>& done) {
+            try {
+                const auto profile = done.get();
+                takeProfile(profile);
+                logAuthEvent("restore.success", accountLogSummary(profile));
+            } catch (const kit::BrindleError& error) {
+                if (!isMissingSession(error))
+                    logAuthEvent("restore.error", debugDescription(error));
+                else if (error.kind() == kit::BrindleError::Kind::unauthenticated)
+                    logAuthEvent("restore.miss", "No valid persisted session");
+                else
+                    logAuthEvent("restore.miss", "Persisted session returned HTTP 401");
+            } catch (const std::exception& error) {
+                logAuthEvent("restore.error", debugDescription(error));
+            }
+            assign(isRestoringSession_, false);
+        });
 }
 
 void BrindleServicesCoordinator::signOut() {
@@ -299,9 +311,11 @@ void BrindleServicesCoordinator::signOut() {
 
 void BrindleServicesCoordinator::openDashboard(kit::DashboardDestination destination) {
     if (!isConfigured_ || !isAuthenticated_) {
-        assign(errorMessage_, std::string(!isConfigured_
-                                              ? "Brindle Services is missing BRINDLE_SERVICES_APP_KEY in the app configuration."
-                                              : "Sign in to Brindle Services before opening the dashboard."));
+        assign(
+            errorMessage_,
+            std::string(!isConfigured_
+                            ? "Brindle Services is missing BRINDLE_SERVICES_APP_KEY in the app configuration."
+                            : "Sign in to Brindle Services before opening the dashboard."));
         assign(statusMessage_, std::nullopt);
         return;
     }
@@ -310,8 +324,10 @@ void BrindleServicesCoordinator::openDashboard(kit::DashboardDestination destina
     const std::string name = destinationName(destination);
     assign(isOpeningDashboard_, true);
     assign(errorMessage_, std::nullopt);
-    assign(statusMessage_, std::string(dashboard ? "Opening Brindle Services dashboard..." : "Opening Brindle Services packages..."));
-    logAuthEvent("dashboard.request", "server=" + std::string(toRaw(selectedServer_)) + " destination=" + name);
+    assign(statusMessage_, std::string(dashboard ? "Opening Brindle Services dashboard..."
+                                                 : "Opening Brindle Services packages..."));
+    logAuthEvent("dashboard.request",
+                 "server=" + std::string(toRaw(selectedServer_)) + " destination=" + name);
     whenDone<kit::DashboardLoginLink>(
         kit::BrindleServices::auth()->dashboardLink(destination),
         [this, dashboard, name](std::future<kit::DashboardLoginLink>& done) {
@@ -320,10 +336,12 @@ void BrindleServicesCoordinator::openDashboard(kit::DashboardDestination destina
                 logAuthEvent("dashboard.link", "host=" + logHost(link.dashboardUrl) + " destination=" + name +
                                                    " expires_at=" + authLogTimeText(link.expiresAt));
                 // Only a web page is opened: the service's answer must not reach other handlers.
-                const bool opened = link.dashboardUrl.scheme().toLower() == "https" && d_.openURL(link.dashboardUrl);
+                const bool opened =
+                    link.dashboardUrl.scheme().toLower() == "https" && d_.openURL(link.dashboardUrl);
                 if (opened) {
-                    assign(statusMessage_, std::string(dashboard ? "Brindle Services dashboard opened in your browser."
-                                                                 : "Brindle Services packages opened in your browser."));
+                    assign(statusMessage_,
+                           std::string(dashboard ? "Brindle Services dashboard opened in your browser."
+                                                 : "Brindle Services packages opened in your browser."));
                 } else {
                     assign(statusMessage_, std::nullopt);
                     assign(errorMessage_,

@@ -1,12 +1,16 @@
 // The links the program is asked to open: their order, the companion's settings link, and the
 // import of a shared dock from its question to its result.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <QProcess>
+#include <algorithm>
 #include <deque>
 
 #include "AppTestSupport.h"
 #include "app/OpenedURLRouter.h"
 #include "platform/Log.h"
+#include "platform/ProcessHandle.h"
 #include "platform/sim/ManualScheduler.h"
 #include "services/BrindleServicesCoordinator.h"
 
@@ -25,7 +29,9 @@ class RecordingParley final : public ParleyLinkReceiving {
         messages.push_back(url);
         senders.push_back(message ? std::optional(message->sender.identity) : std::nullopt);
     }
-    void receiveConnectionRequest(const ParleyConnectionRequest& request) override { requests.push_back(request); }
+    void receiveConnectionRequest(const ParleyConnectionRequest& request) override {
+        requests.push_back(request);
+    }
     std::vector<std::string> messages;
     std::vector<std::optional<parley::AppIdentity>> senders;
     std::vector<ParleyConnectionRequest> requests;
@@ -162,12 +168,13 @@ TEST(OpenedURLRouter, TakesLinksInTheirOrderOfPrecedence) {
         EXPECT_TRUE(f.log.messages("AppDelegate").empty());
     }
     // Only links are taken from a start's arguments.
-    EXPECT_EQ(OpenedURLRouter::links({"wharfside", "--recover-docks", "wharfside://import?url=x", "https://a.example/",
-                                      "parley-spike-provider://m", "--list-docks"}),
+    EXPECT_EQ(OpenedURLRouter::links({"wharfside", "--recover-docks", "wharfside://import?url=x",
+                                      "https://a.example/", "parley-spike-provider://m", "--list-docks"}),
               (std::vector<std::string>{"wharfside://import?url=x", "parley-spike-provider://m"}));
     // A scheme in capitals is the same scheme; a settings link written so opens the Parley page.
     const std::string loud("WHARFSIDE://SETTINGS/PARLEY/?SCOPES=Observe");
-    EXPECT_EQ(OpenedURLRouter::links({"wharfside", loud, "Parley-Spike-Provider://m", "wharfsidex://a", "wharfside"}),
+    EXPECT_EQ(OpenedURLRouter::links(
+                  {"wharfside", loud, "Parley-Spike-Provider://m", "wharfsidex://a", "wharfside"}),
               (std::vector<std::string>{loud, "Parley-Spike-Provider://m"}));
     {
         RouterFixture f;
@@ -179,10 +186,45 @@ TEST(OpenedURLRouter, TakesLinksInTheirOrderOfPrecedence) {
     }
     // Schemes and hosts as written, whatever address parsing makes of them.
     using Pair = std::pair<std::string, std::string>;
-    EXPECT_EQ(OpenedURLRouter::writtenSchemeAndHost("wharfside://Import?url=x"), (Pair{"wharfside", "Import"}));
-    EXPECT_EQ(OpenedURLRouter::writtenSchemeAndHost("wharfside://user@auth:80/callback"), (Pair{"wharfside", "auth"}));
+    EXPECT_EQ(OpenedURLRouter::writtenSchemeAndHost("wharfside://Import?url=x"),
+              (Pair{"wharfside", "Import"}));
+    EXPECT_EQ(OpenedURLRouter::writtenSchemeAndHost("wharfside://user@auth:80/callback"),
+              (Pair{"wharfside", "auth"}));
     EXPECT_EQ(OpenedURLRouter::writtenSchemeAndHost("wharfside:import"), (Pair{"wharfside", ""}));
     EXPECT_EQ(OpenedURLRouter::writtenSchemeAndHost("no link"), (Pair{}));
+}
+
+TEST(OpenedURLRouter, ASenderThatCannotBeProvedIsLoggedOncePerProcessWithWhy) {
+    RouterFixture f;
+    auto& router = f.make();
+    const auto self = platform::ProcessHandle::open(::getpid());
+    ASSERT_TRUE(self);
+    QProcess preloaded;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LD_LIBRARY_PATH", "/nonexistent/wharfside-missing");
+    preloaded.setProcessEnvironment(environment);
+    preloaded.start("sleep", {"30"});
+    ASSERT_TRUE(preloaded.waitForStarted(10000));
+    const auto other = platform::ProcessHandle::open(static_cast<int>(preloaded.processId()));
+    ASSERT_TRUE(other);
+    for (int i = 0; i < 3; ++i) {
+        router.noteRefusedParleySender(*self);
+        router.noteRefusedParleySender(*other);
+    }
+    const auto refusals = [&](const std::string& line) {
+        const auto lines = f.log.messages("Parley");
+        return std::count(lines.begin(), lines.end(), line);
+    };
+    EXPECT_EQ(refusals("parley.inbox.senderRefused pid=" + std::to_string(::getpid()) + " reason=unsigned"),
+              1);
+    EXPECT_EQ(refusals("parley.inbox.senderRefused pid=" + std::to_string(preloaded.processId()) +
+                       " reason=loaderVariables"),
+              1);
+    EXPECT_EQ(f.log.messages("Parley").size(), 2u);
+    preloaded.kill();
+    preloaded.waitForFinished();
+    EXPECT_EQ(OpenedURLRouter::refusalReason(platform::ForeignCode::tracer), "traced");
+    EXPECT_EQ(OpenedURLRouter::refusalReason(platform::ForeignCode::unknown), "unreadable");
 }
 
 TEST(OpenedURLRouter, ImportLinksNameAnHttpsPackageOrAreConsumedWithAnError) {
@@ -191,8 +233,10 @@ TEST(OpenedURLRouter, ImportLinksNameAnHttpsPackageOrAreConsumedWithAnError) {
         std::optional<const char*> package;  // none: refused with the missing-package error
     };
     const std::vector<Row> rows = {
-        {"wharfside://import?url=https%3A%2F%2Fshare.example%2Fa%2Fp.wharfsideshare", "https://share.example/a/p.wharfsideshare"},
-        {"wharfside://import?url=https://127.0.0.1:8443/p.wharfsideshare", "https://127.0.0.1:8443/p.wharfsideshare"},
+        {"wharfside://import?url=https%3A%2F%2Fshare.example%2Fa%2Fp.wharfsideshare",
+         "https://share.example/a/p.wharfsideshare"},
+        {"wharfside://import?url=https://127.0.0.1:8443/p.wharfsideshare",
+         "https://127.0.0.1:8443/p.wharfsideshare"},
         {"wharfside://import", std::nullopt},
         {"wharfside://import?url=", std::nullopt},
         {"wharfside://import?other=https%3A%2F%2Fa.example%2Fp", std::nullopt},
@@ -206,7 +250,8 @@ TEST(OpenedURLRouter, ImportLinksNameAnHttpsPackageOrAreConsumedWithAnError) {
         EXPECT_TRUE(router.handleImportDeepLink(row.link)) << row.link;
         f.scheduler.advance(1);
         if (!row.package) {
-            EXPECT_TRUE(f.log.contains("Wharfside import deep link missing package URL", "AppDelegate")) << row.link;
+            EXPECT_TRUE(f.log.contains("Wharfside import deep link missing package URL", "AppDelegate"))
+                << row.link;
             EXPECT_TRUE(f.alerts.shown.empty()) << row.link;
             continue;
         }
@@ -248,13 +293,14 @@ TEST(OpenedURLRouter, ImportAsksDownloadsImportsTellsAndRemovesTheFile) {
         ASSERT_EQ(f.alerts.shown.size(), 2u) << row.alert;
         EXPECT_EQ(f.alertTexts()[1], row.alert);
         const bool failed = row.alert.starts_with("Import failed");
-        EXPECT_EQ(f.alerts.shown[1].style, failed ? DockAlert::Style::warning : DockAlert::Style::informational);
+        EXPECT_EQ(f.alerts.shown[1].style,
+                  failed ? DockAlert::Style::warning : DockAlert::Style::informational);
         EXPECT_EQ(f.alerts.shown[1].buttons, std::vector<std::string>{"OK"});
         EXPECT_EQ(f.managementShown, failed ? 0 : 1);
         for (const auto& file : f.downloader.files) EXPECT_FALSE(std::filesystem::exists(file)) << row.alert;
         if (!failed)
-            EXPECT_TRUE(f.log.contains("Imported Moorpost package from deep link: docks=" + std::to_string(row.docks) +
-                                       " elements=5"));
+            EXPECT_TRUE(f.log.contains("Imported Moorpost package from deep link: docks=" +
+                                       std::to_string(row.docks) + " elements=5"));
         else
             EXPECT_TRUE(f.log.mentions("Failed to import Moorpost package from deep link: "));
     }
@@ -275,8 +321,8 @@ TEST(ParleyConnectionRequest, ReadsTheSettingsLink) {
         {"wharfside://settings/parley?scopes=%20", true, true, true},
         {"wharfside://settings/parley?scopes=read", true, false, false},
         {"wharfside://settings/parley?scopes=control,,control", true, true, false},
-        {"wharfside://settings/parley?scopes=observe&scopes=control&requestedBy=Ann&RequestedBy=Bob", true, false,
-         true, "Ann"},
+        {"wharfside://settings/parley?scopes=observe&scopes=control&requestedBy=Ann&RequestedBy=Bob", true,
+         false, true, "Ann"},
         {"wharfside://settings/parley?requestedBy=%20%20", true, true, true},
         {"wharfside://settings/parley?requestedBy=%07%1B%E2%80%8B", true, true, true},
         {"wharfside://settings/parley?requestedBy=%20Tide%0Awalk%E2%80%AE%20", true, true, true, "Tidewalk"},

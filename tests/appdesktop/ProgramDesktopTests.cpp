@@ -8,18 +8,22 @@
 #include <QProcessEnvironment>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <csignal>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <regex>
 
-#include "TestPaths.h"
 #include "../desktop/DesktopTestSupport.h"
+#include "TestPaths.h"
 #include "WindowsOnX.h"
 #include "bridge/ShimIPCClient.h"
 #include "model/DockDataV5.h"
 #include "model/DockPersistenceManager.h"
 #include "platform/Clock.h"
 #include "platform/JsonCoding.h"
+#include "platform/Paths.h"
 
 namespace wharfside::testing {
 namespace {
@@ -84,7 +88,10 @@ class Program {
         return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
     }
     fs::path support() const { return home_ / "data" / "Wharfside"; }
+    // The session's runtime folder, as the environment names it.
     fs::path runtime() const { return home_ / "runtime"; }
+    // Where the program's copies and its assistants' tools meet: decided by the home alone.
+    fs::path rendezvous() const { return platform::Paths::rendezvousFolder(home_); }
     // Set before `start`.
     std::vector<std::pair<QString, QString>> extraEnvironment;
 
@@ -481,7 +488,7 @@ TEST_F(ProgramOnX, ALockLeftByAKilledCopyIsTakenOver) {
     killed.kill();
     ASSERT_TRUE(waitForWindows("Dock 1", 0));
     std::vector<std::string> left;
-    for (const auto& entry : fs::directory_iterator(killed.runtime() / "Wharfside"))
+    for (const auto& entry : fs::directory_iterator(killed.rendezvous() / "Wharfside"))
         left.push_back(entry.path().extension().string());
     std::sort(left.begin(), left.end());
     ASSERT_EQ(left, (std::vector<std::string>{".lock", ".socket"})) << "the killed copy left its lock";
@@ -709,7 +716,7 @@ TEST_F(ProgramOnX, AnAssistantsSystemDockChangeRunsOnceTheUserAllowedIt) {
     Program program(home());
     program.start();
     ASSERT_TRUE(waitForWindows("Alpha", 1)) << program.output();
-    const fs::path bridge = program.runtime() / "WharfsideMCP" / "v4";
+    const fs::path bridge = program.rendezvous() / "WharfsideMCP" / "v4";
     ASSERT_TRUE(spinUntil([&] { return fs::exists(bridge / "mcp.sock"); }, 15000)) << program.output();
 
     bridge::ShimIPCClient::Configuration configuration;
@@ -810,8 +817,8 @@ TEST_F(ProgramOnX, AnAssistantsItemShowsInTheDockAndItsBlueprintOpensASecondDock
     Program program(home());
     program.start();
     ASSERT_TRUE(waitForWindows("Alpha", 1)) << program.output();
-    ASSERT_TRUE(
-        spinUntil([&] { return fs::exists(program.runtime() / "WharfsideMCP" / "v4" / "mcp.sock"); }, 15000))
+    ASSERT_TRUE(spinUntil(
+        [&] { return fs::exists(program.rendezvous() / "WharfsideMCP" / "v4" / "mcp.sock"); }, 15000))
         << program.output();
     EXPECT_EQ(pixelsOf(QGuiApplication::primaryScreen()->grabWindow(0).toImage(),
                        visibleWindows("Alpha").front(), qRgb(255, 0, 255)),
@@ -869,6 +876,214 @@ TEST_F(ProgramOnX, AnAssistantsItemShowsInTheDockAndItsBlueprintOpensASecondDock
         EXPECT_EQ(saved.elements[0].item()->path, entry.string());
     }
     EXPECT_NE(after.docks[0].elements[0].id(), after.docks[1].elements[0].id());
+}
+
+// The processes of the program (this build's) whose home is the given one.
+std::vector<pid_t> programsOnHome(const fs::path& home) {
+    std::vector<pid_t> found;
+    std::error_code error;
+    const fs::path program = fs::canonical(WHARFSIDE_PROGRAM, error);
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::error_code gone;
+        if (fs::read_symlink(entry.path() / "exe", gone) != program) continue;
+        std::string environment;
+        try {
+            environment = readText(entry.path() / "environ");
+        } catch (const std::exception&) {
+            continue;  // it ended meanwhile
+        }
+        const std::string wanted = "HOME=" + home.string();
+        for (std::size_t at = 0; at < environment.size(); at = environment.find('\0', at) + 1) {
+            if (environment.compare(at, wanted.size() + 1, wanted + '\0') == 0)
+                found.push_back(std::stoi(name));
+            if (environment.find('\0', at) == std::string::npos) break;
+        }
+    }
+    return found;
+}
+
+// MCP clients of the protocol's SDK, each running its [tool, arguments] calls through the tool in
+// an environment of its own, all at once; each one's report.
+std::vector<nlohmann::json> concurrentAssistants(const std::vector<QProcessEnvironment>& environments,
+                                                 const std::vector<nlohmann::json>& calls) {
+    std::vector<std::unique_ptr<QProcess>> clients;
+    for (std::size_t i = 0; i < environments.size(); ++i) {
+        auto environment = environments[i];
+        environment.insert("MCP_CALLS", QString::fromStdString(calls[i].dump()));
+        auto& client = clients.emplace_back(std::make_unique<QProcess>());
+        client->setProcessEnvironment(environment);
+        client->start("node", {MCP_CLIENT_SCRIPT, MCP_PEERS_DIR, "call", WHARFSIDE_MCP_TOOL, "--app", "v4"});
+    }
+    spinUntil(
+        [&] {
+            return std::all_of(clients.begin(), clients.end(),
+                               [](const auto& client) { return client->state() == QProcess::NotRunning; });
+        },
+        120000);
+    std::vector<nlohmann::json> reports;
+    for (auto& client : clients) {
+        const std::string out = client->readAllStandardOutput().toStdString();
+        reports.push_back(nlohmann::json::parse(out, nullptr, false));
+        if (!reports.back().is_object())
+            ADD_FAILURE() << "a client printed no report: " << out
+                          << client->readAllStandardError().toStdString();
+    }
+    return reports;
+}
+
+// Assistants' tools start the program while it is not running, under environments that differ in
+// all but the home: one copy runs, both assistants' renames reach it and stay in its file after
+// quitting, and a tool started with nothing of the session's environment finds it too.
+TEST_F(ProgramOnX, AssistantsStartingTheProgramUnderVariedEnvironmentsMeetOneCopyThatKeepsBothRenames) {
+    if (!fs::exists(fs::path(MCP_PEERS_DIR) / "node_modules"))
+        GTEST_SKIP() << "the MCP test clients are not installed";
+    const DockDataV5 docks = twoDocks();
+    store(encodeDockDataV5(docks));
+    writeSettings(home(), {{"WharfsideMCPEnabled", true}, {"showManagementWindowOnLaunch", false}});
+    const Program program(home());
+    QProcessEnvironment session = program.environment();
+    session.insert("QT_QPA_PLATFORM", "xcb");
+    fs::create_directories(program.runtime());
+    fs::permissions(program.runtime(), fs::perms::owner_all);
+    std::vector<QProcessEnvironment> environments(4, session);
+    environments[0].remove("XDG_RUNTIME_DIR");
+    environments[1].insert("XDG_RUNTIME_DIR", QString::fromStdString((home() / "another-runtime").string()));
+    fs::create_directories(home() / "another-runtime");
+    environments[2].remove("XDG_RUNTIME_DIR");
+    environments[2].insert("TMPDIR", QString::fromStdString((home() / "tmp").string()));
+    environments[2].insert("XDG_STATE_HOME", QString::fromStdString((home() / "another-state").string()));
+    fs::create_directories(home() / "tmp");
+    const auto rename = [](const DockDataV5::DockConfiguration& dock, const std::string& name) {
+        return nlohmann::json::array(
+            {"wharfside_change_tool",
+             {{"name", "wharfside_update_dock"},
+              {"arguments", {{"dock_id", dock.id.toString()}, {"settings", {{"customName", name}}}}}}});
+    };
+    const auto status = nlohmann::json::array(
+        {"wharfside_read_tool", {{"name", "wharfside_get_status"}, {"arguments", nlohmann::json::object()}}});
+    const auto reports = concurrentAssistants(
+        environments, {nlohmann::json::array({rename(docks.docks[0], "Renamed by one")}),
+                       nlohmann::json::array({rename(docks.docks[1], "Renamed by two")}),
+                       nlohmann::json::array({status}), nlohmann::json::array({status})});
+    std::vector<pid_t> copies = programsOnHome(home());
+    // Whatever happens below, no copy outlives the test.
+    struct Ending {
+        std::function<void()> run;
+        ~Ending() { run(); }
+    } ending{[this] {
+        for (const pid_t pid : programsOnHome(home())) ::kill(pid, SIGKILL);
+    }};
+    for (const auto& report : reports) {
+        ASSERT_TRUE(report.is_object());
+        ASSERT_EQ(report["calls"].size(), 1u) << report.dump();
+        EXPECT_FALSE(report["calls"][0]["result"].value("isError", true)) << report.dump();
+    }
+    EXPECT_EQ(copies.size(), 1u);
+    ASSERT_FALSE(copies.empty());
+
+    // Only the SDK's own few variables: the home leads the tool to the same copy.
+    QProcessEnvironment bare = session;
+    bare.insert("MCP_CLIENT_DEFAULT_ENV", "1");
+    const auto reached = concurrentAssistants({bare}, {nlohmann::json::array({status})});
+    ASSERT_TRUE(reached[0].is_object());
+    EXPECT_FALSE(reached[0]["calls"][0]["result"].value("isError", true)) << reached[0].dump();
+    RecordProperty("bareEnvironmentFirstAnswerMs", std::to_string(reached[0].value("firstAnswerMs", -1.0)));
+    EXPECT_EQ(programsOnHome(home()), copies);
+
+    ::kill(copies.front(), SIGTERM);
+    ASSERT_TRUE(spinUntil([&] { return programsOnHome(home()).empty(); }, 30000));
+    const auto saved = decodeDockDataV5(readText(primary()));
+    ASSERT_EQ(saved.docks.size(), 2u);
+    EXPECT_EQ(saved.docks[0].metadata.name, "Renamed by one");
+    EXPECT_EQ(saved.docks[1].metadata.name, "Renamed by two");
+}
+
+// A hundred changes of four assistants wait for the user: one prompt at a time, above every window
+// and without a way to minimise it; an assistant that goes away takes its prompts with it, and
+// another is served meanwhile.
+TEST_F(ProgramOnX, AssistantsPromptsComeOneAtATimeAboveTheRestAndLeaveWithTheirAssistant) {
+    DockDataV5 data;
+    data.docks = {floatingDock("Alpha", 300, 200)};
+    store(encodeDockDataV5(data));
+    writeSettings(home(), {{"WharfsideMCPEnabled", true}});
+    Program program(home());
+    program.start();
+    ASSERT_TRUE(waitForWindows("Alpha", 1)) << program.output();
+    const fs::path bridge = program.rendezvous() / "WharfsideMCP" / "v4";
+    ASSERT_TRUE(spinUntil([&] { return fs::exists(bridge / "mcp.sock"); }, 15000)) << program.output();
+
+    bridge::ShimIPCClient::Configuration configuration;
+    configuration.socketPath = (bridge / "mcp.sock").string();
+    configuration.tokenFilePath = (bridge / "mcp.token").string();
+    std::vector<std::unique_ptr<bridge::ShimIPCClient>> assistants;
+    for (int i = 0; i < 4; ++i) assistants.push_back(std::make_unique<bridge::ShimIPCClient>(configuration));
+    // The code a call is refused with, or "ran".
+    const auto outcome = [&](bridge::ShimIPCClient& client, const std::string& tool,
+                             const std::string& arguments) {
+        auto call = client.callTool(tool, bridge::JSONValue::parse(arguments));
+        if (!spinUntil([&] { return call.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                       30000))
+            return std::string("no answer");
+        try {
+            call.get();
+        } catch (const bridge::ShimIPCError& error) {
+            const bridge::JSONValue* host = error.details ? (*error.details)["hostCode"] : nullptr;
+            return host && host->stringValue() ? *host->stringValue() : std::string(toRaw(error.code));
+        }
+        return std::string("ran");
+    };
+    const std::string removal = R"({"name":"wharfside_remove_item","arguments":{"dock_id":")" +
+                                data.docks[0].id.toString() + R"(","item_id":")";
+    for (auto& assistant : assistants)
+        for (int i = 0; i < 25; ++i)
+            ASSERT_EQ(
+                outcome(*assistant, "wharfside_change_tool", removal + Uuid::generate().toString() + "\"}}"),
+                "pending_user_confirmation");
+    // One assistant has as many waiting as one may; the others are served meanwhile.
+    EXPECT_EQ(
+        outcome(*assistants[0], "wharfside_change_tool", removal + Uuid::generate().toString() + "\"}}"),
+        "capacity_exceeded");
+    EXPECT_EQ(
+        outcome(*assistants[1], "wharfside_read_tool", R"({"name":"wharfside_get_status","arguments":{}})"),
+        "ran");
+
+    ASSERT_TRUE(waitForWindows("Wharfside AI Request", 1)) << program.output();
+    spinFor(500);
+    EXPECT_EQ(visibleWindows("Wharfside AI Request").size(), 1u);
+    // The prompt on screen; none is no failure here.
+    const auto prompt = [] {
+        QProcess search;
+        search.start("xdotool", {"search", "--onlyvisible", "--name", "^Wharfside AI Request$"});
+        search.waitForFinished(10000);
+        return QString::fromUtf8(search.readAllStandardOutput()).trimmed();
+    };
+    const QString first = prompt();
+    const std::string actions = runTool("xprop", {"-id", first, "_NET_WM_ALLOWED_ACTIONS"});
+    EXPECT_EQ(actions.find("_NET_WM_ACTION_MINIMIZE"), std::string::npos) << actions;
+    EXPECT_NE(actions.find("_NET_WM_ACTION_MOVE"), std::string::npos) << actions;
+    EXPECT_NE(runTool("xprop", {"-id", first, "_NET_WM_STATE"}).find("_NET_WM_STATE_ABOVE"),
+              std::string::npos);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(
+        QString::fromStdString((fs::current_path() / "assistant-prompts.png").string()));
+
+    // Two assistants leave: their fifty prompts go, the shown one included.
+    assistants[0].reset();
+    assistants[1].reset();
+    // The user answers what is left, one prompt after the other: Return chooses "Cancel".
+    int answered = 0;
+    for (QString shown; answered <= 100; ++answered) {
+        if (!spinUntil([&] { return !(shown = prompt()).isEmpty(); }, 3000)) break;
+        runTool("xdotool", {"windowactivate", "--sync", shown, "key", "Return"});
+        ASSERT_TRUE(spinUntil([&] { return prompt() != shown; }, 10000)) << "the prompt stayed after Return";
+    }
+    EXPECT_EQ(answered, 50);
+    EXPECT_EQ(
+        outcome(*assistants[2], "wharfside_change_tool", removal + Uuid::generate().toString() + "\"}}"),
+        "pending_user_confirmation")
+        << "room again for the assistant's next change";
+    program.quit();
 }
 
 TEST_F(ProgramOnX, WithHoverPreviewsOnTheCacheDescribesTheWindowOfARunningTerminal) {

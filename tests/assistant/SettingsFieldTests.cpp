@@ -257,6 +257,9 @@ TEST_F(DockSettingsPatch, LayoutComesFirstThenOrientationThenTheRestInOrder) {
     const auto position = [&](DockState::Property property) {
         return std::find(written.begin(), written.end(), property) - written.begin();
     };
+    // On the left edge a notch dock stands upright, so the orientation asked for is the one it takes.
+    dock.state->setMode(DockMode::fixed);
+    dock.state->setPinnedEdge(DockEdge::left);
     apply(R"({"iconSize":64,"orientation":"vertical","layoutMode":"notch"})", dock);
     EXPECT_LT(position(DockState::Property::layoutMode), position(DockState::Property::orientation));
     EXPECT_LT(position(DockState::Property::orientation), position(DockState::Property::storedIconSize));
@@ -308,6 +311,51 @@ TEST_F(DockSettingsPatch, ARefusedPatchWritesNothing) {
         EXPECT_EQ(world.delegate.scheduledSaves.size(), saves) << patch;
     }
     EXPECT_EQ(checkFailure(R"({"iconSize":256,"customName":""})", fields), "");
+}
+
+TEST_F(DockSettingsPatch, WhatANotchDocksLayoutDecidesIsRefusedWithWhatItKeepsAndNothingIsWritten) {
+    auto& notch = world.addDock({}, [](DockState& s) {
+        s.setMode(DockMode::fixed);
+        s.setPinnedEdge(DockEdge::top);
+        s.setLayoutMode(DockLayoutMode::notch);
+    });
+    auto& plain = world.addDock();
+    const char* keep = R"(Set layoutMode to "dock" first to choose it.)";
+    const std::pair<testing::TestDock*, std::pair<std::string, std::string>> refusals[] = {
+        {&notch,
+         {R"({"iconSize":64,"orientation":"vertical"})",
+          R"(orientation cannot be changed on a notch dock: its layout keeps it "horizontal". )"}},
+        {&notch,
+         {R"({"paddingTop":8})", "paddingTop cannot be changed on a notch dock: its layout keeps it 0. "}},
+        {&notch,
+         {R"({"fullWidthEnabled":true})",
+          "fullWidthEnabled cannot be changed on a notch dock: its layout keeps it false. "}},
+        {&notch,
+         {R"({"auroraEffectEnabled":true})",
+          "auroraEffectEnabled cannot be changed on a notch dock: its layout keeps it false. "}},
+        // A patch that makes the dock a notch dock is held to the same.
+        {&plain,
+         {R"({"layoutMode":"notch","paddingLeft":12})",
+          "paddingLeft cannot be changed on a notch dock: its layout keeps it 0. "}},
+    };
+    for (const auto& [dock, c] : refusals) {
+        const auto& [patch, message] = c;
+        const auto writes = dock->state->publishedWriteCount();
+        try {
+            apply(patch, *dock);
+            ADD_FAILURE() << patch << " was answered as applied";
+        } catch (const MCPHostError& error) {
+            EXPECT_EQ(error.code(), "invalid_argument");
+            EXPECT_EQ(error.message(), message + keep) << patch;
+        }
+        EXPECT_EQ(dock->state->publishedWriteCount(), writes) << patch;
+    }
+    EXPECT_EQ(plain.state->layoutMode(), DockLayoutMode::dock);
+    // What the layout keeps anyway may be asked for, and the rest of the dock is free.
+    apply(R"({"orientation":"horizontal","paddingTop":0,"iconSize":64})", notch);
+    EXPECT_EQ(*snapshot(notch)["iconSize"], JSONValue::number(64));
+    apply(R"({"paddingLeft":12})", plain);
+    EXPECT_EQ(plain.state->fixedEdgePadding().left, 12);
 }
 
 TEST_F(DockSettingsPatch, EvenAnEmptyPatchAnnouncesAndArmsTheSave) {

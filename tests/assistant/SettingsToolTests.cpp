@@ -21,6 +21,7 @@
 #include "platform/sim/RecordingSystemDock.h"
 #include "platform/sim/SimAccessibilityManager.h"
 #include "platform/sim/SimLoginItems.h"
+#include "platform/sim/SimWindowActions.h"
 
 namespace wharfside {
 namespace {
@@ -38,6 +39,7 @@ class SettingsTools : public ::testing::Test {
         c.appSettings = &settings;
         c.notificationSettings = &badges;
         c.accessibility = &accessibility;
+        c.windowActions = &windowActions;
         adapter = std::make_unique<WharfsideMCPAdapter>(c);
         QObject::connect(&settings, &AppSettings::didChange,
                          [this](AppSettings::Setting setting) { changed.push_back(setting); });
@@ -80,6 +82,8 @@ class SettingsTools : public ::testing::Test {
     AppSettings settings{{defaults, center, {}, nativeDock, loginItems}};
     NotificationSettings badges{defaults, center};
     platform::SimAccessibilityManager accessibility;
+    platform::SimWindowReader windowReader;
+    platform::SimWindowActions windowActions{windowReader};
     platform::sim::ManualClock clock{Date{0}};
     platform::sim::ManualScheduler scheduler;
     std::unique_ptr<WharfsideMCPAdapter> adapter;
@@ -262,14 +266,18 @@ TEST_F(ConsentPrompts, ASessionApprovalClosesTheOtherPromptsOfItsConnectionOnly)
     const std::string second = open("wharfside_remove_item", context);
     const std::string elsewhere = open("wharfside_delete_dock", other);
     presentPrompts();
-    ASSERT_EQ(adapter->consentWindows().size(), 3u);
-    QPointer<Prompt> secondWindow = prompt(second);
+    // One at a time, the oldest first, counting the others.
+    ASSERT_EQ(adapter->consentWindows().size(), 1u);
+    ASSERT_TRUE(prompt(first));
+    EXPECT_EQ(prompt(first)->pendingCountShown(), "1 of 3");
 
     prompt(first)->button(Prompt::kAllowForSession)->click();
     EXPECT_FALSE(prompt(first));
     EXPECT_FALSE(prompt(second));
-    EXPECT_TRUE(prompt(elsewhere));
-    EXPECT_TRUE(!secondWindow || !secondWindow->isVisible());
+    ASSERT_TRUE(prompt(elsewhere)) << "the other assistant's prompt comes next";
+    EXPECT_TRUE(prompt(elsewhere)->isVisible());
+    EXPECT_EQ(prompt(elsewhere)->pendingCountShown(), "");
+    EXPECT_EQ(adapter->pendingConsentCount(), 1u);
     EXPECT_EQ(status(first, context), "approved");
     EXPECT_EQ(status(second, context), "approved");
     EXPECT_EQ(status(elsewhere, other), "pending_user_confirmation");
@@ -281,6 +289,37 @@ TEST_F(ConsentPrompts, ASessionApprovalClosesTheOtherPromptsOfItsConnectionOnly)
     prompt(elsewhere)->button(Prompt::kAllowOnce)->click();
     EXPECT_TRUE(adapter->consentWindows().empty());
     EXPECT_EQ(status(elsewhere, other), "expired");
+}
+
+TEST_F(ConsentPrompts, AnAnswerBringsTheNextPromptAndAClosedConnectionTakesItsPromptsAway) {
+    const MCPRequestContext other{Uuid::generate()};
+    std::vector<std::string> mine;
+    for (int i = 0; i < 3; ++i) mine.push_back(open("wharfside_delete_dock", context));
+    const std::string elsewhere = open("wharfside_delete_dock", other);
+    mine.push_back(open("wharfside_delete_dock", context));
+    presentPrompts();
+    ASSERT_TRUE(prompt(mine[0]));
+    EXPECT_EQ(prompt(mine[0])->pendingCountShown(), "1 of 5");
+    const auto flags = prompt(mine[0])->windowFlags();
+    EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
+    // Before it was shown, the window manager was asked to offer no minimising for it.
+    EXPECT_EQ(
+        windowActions.keptFromMinimizing,
+        std::vector<platform::WindowHandle>{static_cast<platform::WindowHandle>(prompt(mine[0])->winId())});
+
+    prompt(mine[0])->button(Prompt::kCancel)->click();
+    EXPECT_EQ(status(mine[0], context), "denied");
+    ASSERT_TRUE(prompt(mine[1]));
+    EXPECT_EQ(prompt(mine[1])->pendingCountShown(), "1 of 4");
+
+    // The assistant goes away: its prompts close, shown or waiting; the other's stays.
+    adapter->connectionClosed(*context.connectionID);
+    QApplication::processEvents();
+    EXPECT_EQ(adapter->pendingConsentCount(), 1u);
+    ASSERT_TRUE(prompt(elsewhere));
+    EXPECT_TRUE(prompt(elsewhere)->isVisible());
+    EXPECT_EQ(status(elsewhere, other), "pending_user_confirmation");
+    EXPECT_THROW(adapter->consent().status(*Uuid::parse(mine[1]), context), MCPHostError);
 }
 
 TEST_F(ConsentPrompts, APromptOutlivingTheCoordinatorsMemoryChangesNothingWhenAnswered) {

@@ -30,10 +30,12 @@ class Adapter : public ::testing::Test {
         c.clock = &clock;
         c.scheduler = &world.scheduler.manual;
         c.ensureNoDockIsDragging = [this] {
-            if (dragging) throw std::runtime_error("Finish dragging the dock before changing its configuration");
+            if (dragging)
+                throw std::runtime_error("Finish dragging the dock before changing its configuration");
         };
         c.flushPendingSaveForAutomation = [this] {
-            if (dragging) throw std::runtime_error("Finish dragging the dock before changing its configuration");
+            if (dragging)
+                throw std::runtime_error("Finish dragging the dock before changing its configuration");
             ++automationSaves;
         };
         adapter = std::make_unique<WharfsideMCPAdapter>(c);
@@ -89,7 +91,8 @@ TEST(Catalogue, TwentyFourToolsWithTheirHintsAndTheSortedActionList) {
     EXPECT_TRUE(std::is_sorted(actions.begin(), actions.end(), [](const JSONValue& a, const JSONValue& b) {
         return *a.stringValue() < *b.stringValue();
     }));
-    for (const char* readOnly : {"wharfside_export_dock", "wharfside_recommend_layout", "wharfside_get_status"})
+    for (const char* readOnly :
+         {"wharfside_export_dock", "wharfside_recommend_layout", "wharfside_get_status"})
         EXPECT_TRUE(byName.at(readOnly).readOnlyHint) << readOnly;
     for (const char* destructive : {"wharfside_delete_dock", "wharfside_remove_item"})
         EXPECT_TRUE(byName.at(destructive).destructiveHint) << destructive;
@@ -107,7 +110,8 @@ TEST_F(Adapter, ArgumentsAreCheckedAgainstTheToolsSchemaBeforeAnythingRuns) {
     for (const Case& c : std::vector<Case>{
              {"wharfside_get_dock", R"({"dock_id":"x"})", "arguments.dock_id must be a UUID"},
              {"wharfside_get_dock", "{}", "arguments.dock_id is required"},
-             {"wharfside_get_dock", R"({"dock_id":")" + dock + R"(","extra":1})", "arguments contains an unknown field"},
+             {"wharfside_get_dock", R"({"dock_id":")" + dock + R"(","extra":1})",
+              "arguments contains an unknown field"},
              {"wharfside_get_dock", R"({"dock_id":")" + dock + R"("})", "Dock not found"},
              {"wharfside_Get_dock", "{}", "Unknown tool: wharfside_Get_dock"},
              {"get_dock", "{}", "Unknown tool: get_dock"},
@@ -118,7 +122,8 @@ TEST_F(Adapter, ArgumentsAreCheckedAgainstTheToolsSchemaBeforeAnythingRuns) {
              {"wharfside_add_item", R"({"dock_id":")" + dock + R"(","item":{},"index":-1})",
               "arguments.index is below its minimum"},
              {"wharfside_perform_action", R"({"action":"fly"})",
-              "arguments.action: expected activate_item, assign_screen, clear_hotkey, clear_screen_assignments, "
+              "arguments.action: expected activate_item, assign_screen, clear_hotkey, "
+              "clear_screen_assignments, "
               "configure_widget, delete_custom_icon, hide_dock, import_custom_icon, list_custom_icons, "
               "open_accessibility_settings, open_manager, open_screen_recording_settings, open_settings, "
               "remove_screen_assignment, rename_custom_icon, reorder_docks, reveal_item, set_folder_opener, "
@@ -144,10 +149,12 @@ TEST_F(Adapter, ADockChangeDuringADragIsBusyAndChangesNothing) {
     dragging = true;
     const std::string dock = world.delegate.primaryWindows.front()->dockState().id().toString();
     EXPECT_EQ(failure("wharfside_update_dock", R"({"dock_id":")" + dock + R"(","settings":{}})"),
-              std::make_pair(std::string("busy"), std::string("Finish dragging the dock before changing its configuration")));
+              std::make_pair(std::string("busy"),
+                             std::string("Finish dragging the dock before changing its configuration")));
     EXPECT_EQ(failure("wharfside_perform_action", R"({"action":"show_dock"})").first, "busy");
     // Reads and actions that change no dock are not held up.
-    EXPECT_EQ(failure("wharfside_perform_action", R"({"action":"open_manager"})"), std::make_pair(std::string(), std::string()));
+    EXPECT_EQ(failure("wharfside_perform_action", R"({"action":"open_manager"})"),
+              std::make_pair(std::string(), std::string()));
     EXPECT_EQ(call("wharfside_get_status")["dock_count"]->numberValue(), 1);
     EXPECT_EQ(automationSaves, 0);
     dragging = false;
@@ -160,18 +167,20 @@ TEST_F(Adapter, ABusyDockChangeReachesTheClientWithItsHostCode) {
     dragging = true;
     QTemporaryDir root;
     const fs::path folder = fs::path(root.path().toStdString()) / "bridge";
-    bridge::WharfsideMCPBridge bridge(bridge::MCPAppIdentity::v4, std::make_shared<WharfsideMCPAdapter>(collaborators),
-                                      folder);
+    bridge::WharfsideMCPBridge bridge(bridge::MCPAppIdentity::v4,
+                                      std::make_shared<WharfsideMCPAdapter>(collaborators), folder);
     bridge.start();
     bridge::ShimIPCClient::Configuration configuration;
     configuration.socketPath = (folder / "mcp.sock").string();
     configuration.tokenFilePath = (folder / "mcp.token").string();
     bridge::ShimIPCClient client(configuration);
     const std::string dock = world.delegate.primaryWindows.front()->dockState().id().toString();
-    auto call = client.callTool("wharfside_change_tool",
-                                JSONValue::parse(R"({"name":"wharfside_update_dock","arguments":{"dock_id":")" +
-                                                 dock + R"(","settings":{}}})"));
-    while (call.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) QCoreApplication::processEvents();
+    auto call =
+        client.callTool("wharfside_change_tool",
+                        JSONValue::parse(R"({"name":"wharfside_update_dock","arguments":{"dock_id":")" +
+                                         dock + R"(","settings":{}}})"));
+    while (call.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+        QCoreApplication::processEvents();
     try {
         call.get();
         ADD_FAILURE() << "the change ran during a drag";
@@ -197,15 +206,18 @@ TEST_F(Adapter, StatusNamesTheApplicationItsVersionAndItsDocks) {
 
     const JSONValue schema = call("wharfside_get_schema");
     ASSERT_EQ(schema["widgets"]->arrayValue()->size(), 1u);
-    EXPECT_EQ(*(*schema["widgets"]->arrayValue())[0]["identifier"], JSONValue::string("com.wharfside.widget.spacer"));
+    EXPECT_EQ(*(*schema["widgets"]->arrayValue())[0]["identifier"],
+              JSONValue::string("com.wharfside.widget.spacer"));
     EXPECT_EQ(schema["actions"]->objectValue()->size(), 22u);
     const auto tools = adapter->tools();
-    const auto create = std::find_if(tools.begin(), tools.end(), [](auto& t) { return t.name == "wharfside_create_dock"; });
+    const auto create =
+        std::find_if(tools.begin(), tools.end(), [](auto& t) { return t.name == "wharfside_create_dock"; });
     EXPECT_EQ(*schema["dock_settings"], *(*create->inputSchema["properties"])["settings"]);
 
     // Without the application delegate the program is not ready.
     world.context.delegate = nullptr;
-    EXPECT_EQ(failure("wharfside_get_status", "{}"), std::make_pair(std::string("invalid_argument"), std::string("Wharfside is not ready")));
+    EXPECT_EQ(failure("wharfside_get_status", "{}"),
+              std::make_pair(std::string("invalid_argument"), std::string("Wharfside is not ready")));
     EXPECT_EQ(failure("wharfside_delete_dock", R"({"dock_id":")" + Uuid::generate().toString() + R"("})"),
               std::make_pair(std::string("busy"), std::string("Wharfside is not ready")));
     world.context.delegate = &world.delegate;
@@ -215,8 +227,7 @@ TEST_F(Adapter, TheDockLookupFindsPrimaryDocksOnly) {
     auto& dock = world.addDock();
     const auto& id = dock.state->id();
     EXPECT_EQ(adapter->dockWindow({{"dock_id", JSONValue::string(id.toString())}}), dock.window);
-    for (const auto& [arguments, message] :
-         std::vector<std::pair<JSONValue::Object, std::string>>{
+    for (const auto& [arguments, message] : std::vector<std::pair<JSONValue::Object, std::string>>{
              {{{"dock_id", JSONValue::string("x")}}, "dock_id must be a UUID"},
              {{}, "dock_id must be a UUID"},
              {{{"dock_id", JSONValue::string(Uuid::generate().toString())}}, "Dock not found"}}) {
@@ -244,32 +255,43 @@ TEST_F(Adapter, ApplicationsAreDesktopEntriesOfTheApplicationFoldersAndTheUsersO
     QTemporaryDir root;
     const fs::path data = fs::path(root.path().toStdString()) / "data";
     const fs::path own = fs::path(root.path().toStdString()) / "own";
-    auto entry = [](const fs::path& path) {
+    auto entry = [](const fs::path& path, const std::string& lines = "Type=Application\nExec=x\n") {
         fs::create_directories(path.parent_path());
-        std::ofstream(path) << "[Desktop Entry]\nType=Application\nName=X\nExec=x\n";
+        std::ofstream(path) << "[Desktop Entry]\n" << lines;
     };
-    entry(data / "applications/xterm.desktop");
-    entry(data / "applications/nested/MixedCase.desktop");
-    entry(data / "applications/Shouting.DESKTOP");
-    entry(data / "applications/.hidden/secret.desktop");
-    entry(own / "tools/own-tool.desktop");
-    entry(data / "applications/xterm.desktop.bak");
+    entry(data / "applications/xterm.desktop",
+          "Type=Application\nName=XTerm\nName[de]=Terminal\nExec=xterm\n");
+    entry(data / "applications/nested/MixedCase.desktop",
+          "Type=Application\nName=Mixed Case Editor\nExec=x\n");
+    entry(data / "applications/nameless.desktop");
+    entry(data / "applications/Shouting.DESKTOP", "Type=Application\nName=Shouting\nExec=x\n");
+    entry(data / "applications/.hidden/secret.desktop", "Type=Application\nName=Secret\nExec=x\n");
+    // Entries that menus leave out are no applications to offer.
+    entry(data / "applications/helper.desktop", "Type=Application\nName=Helper\nNoDisplay=true\nExec=x\n");
+    entry(data / "applications/removed.desktop", "Type=Application\nName=Removed\nHidden=true\nExec=x\n");
+    entry(data / "applications/site.desktop", "Type=Link\nName=Site\nURL=https://example.org\n");
+    entry(own / "tools/own-tool.desktop", "Type=Application\nName=Own Tool\nExec=x\n");
+    entry(data / "applications/xterm.desktop.bak", "Type=Application\nName=Backup\nExec=x\n");
     fs::create_directory_symlink(data / "applications", own / "linked");
     qputenv("XDG_DATA_HOME", QByteArray::fromStdString(data.string()));
-    qputenv("XDG_DATA_DIRS", QByteArray::fromStdString((fs::path(root.path().toStdString()) / "none").string()));
+    qputenv("XDG_DATA_DIRS",
+            QByteArray::fromStdString((fs::path(root.path().toStdString()) / "none").string()));
     customFolders = {own.string(), own.string()};
 
     auto names = [&](const std::string& query) {
         std::vector<std::string> result;
         const JSONValue found = call("wharfside_find_applications", query);
-        for (const auto& app : *found.arrayValue())
-            result.push_back(*app["name"]->stringValue());
+        for (const auto& app : *found.arrayValue()) result.push_back(*app["name"]->stringValue());
         return result;
     };
-    EXPECT_EQ(names("{}"), (std::vector<std::string>{"MixedCase", "xterm", "own-tool"}));
-    EXPECT_EQ(names(R"({"query":"XTERM"})"), std::vector<std::string>{"xterm"});
-    EXPECT_EQ(names(R"({"query":"mixedcase"})"), std::vector<std::string>{"MixedCase"});
-    EXPECT_EQ(names(R"({"query":""})").size(), 3u);
+    // By path: the name of an entry without one is its identifier.
+    EXPECT_EQ(names("{}"), (std::vector<std::string>{"nameless", "Mixed Case Editor", "XTerm", "Own Tool"}));
+    EXPECT_EQ(names(R"({"query":"xTERM"})"), std::vector<std::string>{"XTerm"});
+    EXPECT_EQ(names(R"({"query":"mixedcase"})"), std::vector<std::string>{"Mixed Case Editor"})
+        << "by identifier";
+    EXPECT_EQ(names(R"({"query":"case ed"})"), std::vector<std::string>{"Mixed Case Editor"}) << "by name";
+    EXPECT_EQ(names(R"({"query":"helper"})"), std::vector<std::string>{});
+    EXPECT_EQ(names(R"({"query":""})").size(), 4u);
     const JSONValue found = call("wharfside_find_applications", R"({"query":"xterm"})");
     const JSONValue xterm = (*found.arrayValue())[0];
     EXPECT_EQ(*xterm["path"], JSONValue::string((data / "applications/xterm.desktop").string()));
@@ -278,21 +300,41 @@ TEST_F(Adapter, ApplicationsAreDesktopEntriesOfTheApplicationFoldersAndTheUsersO
     qunsetenv("XDG_DATA_DIRS");
 }
 
-TEST_F(Adapter, AVastApplicationFolderIsLeftAfterItsBound) {
+TEST_F(Adapter, ApplicationFoldersShareOneBoundSoThatManyVastOnesEndTheSearchToo) {
     QTemporaryDir root;
-    const fs::path vast = fs::path(root.path().toStdString()) / "vast";
-    for (int folder = 0; folder < 30; ++folder) {
-        fs::create_directories(vast / std::to_string(folder));
-        for (int file = 0; file < 1000; ++file)
-            std::ofstream(vast / std::to_string(folder) / (std::to_string(file) + ".txt"));
+    const fs::path base = fs::path(root.path().toStdString());
+    qputenv("XDG_DATA_DIRS", QByteArray::fromStdString((base / "none").string()));
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString((base / "none").string()));
+    struct Case {
+        const char* what;
+        int folders;
+        int subfolders;  // of 1000 files each
+        std::size_t found;
+    };
+    // 20,000 entries are looked at in all: after one vast folder, or thirty that together are as
+    // vast, a folder with an application is not reached; after folders that fit together, it is.
+    const Case cases[] = {{"one vast folder", 1, 25, 0},
+                          {"many folders, each within the bound", 30, 1, 0},
+                          {"folders that fit together", 3, 1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path at = base / c.what;
+        customFolders.clear();
+        for (int folder = 0; folder < c.folders; ++folder) {
+            for (int sub = 0; sub < c.subfolders; ++sub) {
+                const fs::path each = at / std::to_string(folder) / std::to_string(sub);
+                fs::create_directories(each);
+                for (int file = 0; file < 1000; ++file) std::ofstream(each / (std::to_string(file) + ".txt"));
+            }
+            customFolders.push_back((at / std::to_string(folder)).string());
+        }
+        const fs::path last = at / "last";
+        fs::create_directories(last);
+        std::ofstream(last / "late.desktop") << "[Desktop Entry]\nType=Application\nName=Late\nExec=x\n";
+        customFolders.push_back(last.string());
+        EXPECT_EQ(call("wharfside_find_applications", R"({"query":"late"})").arrayValue()->size(), c.found);
+        fs::remove_all(at);
     }
-    std::ofstream(vast / "zz" / "late.desktop");  // never reached
-    fs::create_directories(vast / "zz");
-    std::ofstream(vast / "zz" / "late.desktop") << "x";
-    qputenv("XDG_DATA_DIRS", QByteArray::fromStdString((fs::path(root.path().toStdString()) / "none").string()));
-    qputenv("XDG_DATA_HOME", QByteArray::fromStdString((fs::path(root.path().toStdString()) / "none").string()));
-    customFolders = {vast.string()};
-    EXPECT_EQ(call("wharfside_find_applications", R"({"query":"late"})").arrayValue()->size(), 0u);
     qunsetenv("XDG_DATA_HOME");
     qunsetenv("XDG_DATA_DIRS");
 }
@@ -308,8 +350,8 @@ TEST_F(Adapter, ConfirmationStatusIsAnsweredForTheCallersConnection) {
     EXPECT_EQ(*call("wharfside_get_confirmation_status", R"({"confirmationId":")" + id + R"("})")["status"],
               JSONValue::string("pending_user_confirmation"));
     try {
-        adapter->dispatch("wharfside_get_confirmation_status", JSONValue::parse(R"({"confirmationId":")" + id + R"("})"),
-                          other);
+        adapter->dispatch("wharfside_get_confirmation_status",
+                          JSONValue::parse(R"({"confirmationId":")" + id + R"("})"), other);
         ADD_FAILURE() << "another connection read the confirmation";
     } catch (const MCPHostError& error) {
         EXPECT_EQ(error.code(), "not_found");

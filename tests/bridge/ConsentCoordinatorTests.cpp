@@ -16,12 +16,13 @@ namespace {
 class ConsentCoordinator : public ::testing::Test {
   protected:
     ConsentCoordinator()
-        : coordinator(300,
-                      [this](const MCPConsentRequest& request, MCPConsentCoordinator::Decide decide) {
-                          presented.push_back(request);
-                          decisions.push_back(std::move(decide));
-                      },
-                      clock, scheduler) {
+        : coordinator(
+              300,
+              [this](const MCPConsentRequest& request, MCPConsentCoordinator::Decide decide) {
+                  presented.push_back(request);
+                  decisions.push_back(std::move(decide));
+              },
+              clock, scheduler) {
         coordinator.setDismiss([this](const Uuid& id) { dismissed.push_back(id); });
     }
 
@@ -35,7 +36,9 @@ class ConsentCoordinator : public ::testing::Test {
         }
         return std::nullopt;
     }
-    static std::string idOf(const MCPHostError& error) { return *(*error.details())["confirmationId"]->stringValue(); }
+    static std::string idOf(const MCPHostError& error) {
+        return *(*error.details())["confirmationId"]->stringValue();
+    }
 
     platform::sim::ManualClock clock{Date{1000}};
     platform::sim::ManualScheduler scheduler;
@@ -57,11 +60,14 @@ TEST_F(ConsentCoordinator, TheFirstCallIsRefusedThenPresentedAndARepeatKeepsItsC
     ASSERT_EQ(presented.size(), 1u);
     EXPECT_EQ(presented[0].id.toString(), idOf(*first));
     EXPECT_EQ(presented[0].expiresAt, Date{1300});
-    EXPECT_EQ(*first->details(),
-              JSONValue::parse(R"({"confirmationId":")" + idOf(*first) +
-                               R"(","tool":"wharfside_delete_dock","status":"pending_user_confirmation",)"
-                               R"("expiresAt":")" + Date{1300}.iso8601() +
-                               R"(","retryGuidance":"Poll confirmation status; once approved, retry this exact call on the same connection"})"));
+    EXPECT_EQ(
+        *first->details(),
+        JSONValue::parse(
+            R"({"confirmationId":")" + idOf(*first) +
+            R"(","tool":"wharfside_delete_dock","status":"pending_user_confirmation",)"
+            R"("expiresAt":")" +
+            Date{1300}.iso8601() +
+            R"(","retryGuidance":"Poll confirmation status; once approved, retry this exact call on the same connection"})"));
 
     // The same members in another order are the same call.
     const auto repeat = authorize("wharfside_delete_dock", R"({"n":[1,2],"dock_id":"A"})", one);
@@ -79,9 +85,11 @@ TEST_F(ConsentCoordinator, AllowOnceRunsOneIdenticalCallAndDenyHoldsUntilReset) 
     const auto pending = authorize("wharfside_delete_dock", R"({"dock_id":"A"})", one);
     scheduler.advance(0);
     decisions[0](MCPConsentDecision::allowOnce);
-    EXPECT_EQ(*coordinator.status(Uuid::parse(idOf(*pending)).value(), one)["status"], JSONValue::string("approved"));
+    EXPECT_EQ(*coordinator.status(Uuid::parse(idOf(*pending)).value(), one)["status"],
+              JSONValue::string("approved"));
     EXPECT_FALSE(authorize("wharfside_delete_dock", R"({"dock_id":"A"})", one));
-    EXPECT_EQ(*coordinator.status(Uuid::parse(idOf(*pending)).value(), one)["status"], JSONValue::string("consumed"));
+    EXPECT_EQ(*coordinator.status(Uuid::parse(idOf(*pending)).value(), one)["status"],
+              JSONValue::string("consumed"));
     const auto again = authorize("wharfside_delete_dock", R"({"dock_id":"A"})", one);
     ASSERT_TRUE(again);
     EXPECT_EQ(again->code(), "pending_user_confirmation");
@@ -99,7 +107,8 @@ TEST_F(ConsentCoordinator, AllowOnceRunsOneIdenticalCallAndDenyHoldsUntilReset) 
     scheduler.advance(0);
     EXPECT_EQ(presented.size(), 2u);
     coordinator.reset();
-    EXPECT_EQ(authorize("wharfside_delete_dock", R"({"dock_id":"A"})", one)->code(), "pending_user_confirmation");
+    EXPECT_EQ(authorize("wharfside_delete_dock", R"({"dock_id":"A"})", one)->code(),
+              "pending_user_confirmation");
 }
 
 TEST_F(ConsentCoordinator, ADecisionAfterTheExpiryExpiresTheConfirmation) {
@@ -129,8 +138,11 @@ TEST_F(ConsentCoordinator, ASessionApprovalSettlesTheConnectionsOtherRequestsOnl
 }
 
 TEST_F(ConsentCoordinator, AHundredOpenConfirmationsRefuseTheNextAndFinishedOnesMakeRoom) {
-    for (int i = 0; i < 100; ++i) authorize("t", ("{\"n\":" + std::to_string(i) + "}").c_str(), one);
-    const auto full = authorize("t", R"({"n":100})", one);
+    // Four assistants, each with as many as one may have open.
+    const MCPRequestContext assistants[] = {one, other, {Uuid::generate()}, {Uuid::generate()}};
+    for (int i = 0; i < 100; ++i)
+        authorize("t", ("{\"n\":" + std::to_string(i) + "}").c_str(), assistants[i % 4]);
+    const auto full = authorize("t", R"({"n":100})", MCPRequestContext{Uuid::generate()});
     ASSERT_TRUE(full);
     EXPECT_EQ(full->code(), "capacity_exceeded");
     EXPECT_EQ(full->message(), "Finish an existing native confirmation before requesting another");
@@ -138,8 +150,43 @@ TEST_F(ConsentCoordinator, AHundredOpenConfirmationsRefuseTheNextAndFinishedOnes
 
     scheduler.advance(0);
     decisions[7](MCPConsentDecision::deny);
-    EXPECT_EQ(authorize("t", R"({"n":100})", one)->code(), "pending_user_confirmation");
+    EXPECT_EQ(authorize("t", R"({"n":100})", MCPRequestContext{Uuid::generate()})->code(),
+              "pending_user_confirmation");
     EXPECT_EQ(coordinator.recordCount(), 100u);
+}
+
+TEST_F(ConsentCoordinator, OneConnectionCannotTakeEveryPlaceAndItsEndFreesItsPlaces) {
+    for (int i = 0; i < 25; ++i)
+        EXPECT_EQ(authorize("t", ("{\"n\":" + std::to_string(i) + "}").c_str(), one)->code(),
+                  "pending_user_confirmation");
+    EXPECT_EQ(authorize("t", R"({"n":25})", one)->code(), "capacity_exceeded");
+    // Another assistant is served meanwhile.
+    const auto elsewhere = authorize("t", "{}", other);
+    EXPECT_EQ(elsewhere->code(), "pending_user_confirmation");
+    // A used or denied confirmation frees its place.
+    scheduler.advance(0);
+    decisions[0](MCPConsentDecision::deny);
+    EXPECT_EQ(authorize("t", R"({"n":25})", one)->code(), "pending_user_confirmation");
+
+    // The connection ends: its records and its session approval go, its waiting prompts close.
+    scheduler.advance(0);
+    decisions[decisions.size() - 1](MCPConsentDecision::allowForSession);
+    ASSERT_FALSE(authorize("any", "{}", one)) << "approved for the session";
+    dismissed.clear();
+    // The session approval settled every waiting confirmation of `one`: none is left to close.
+    coordinator.forgetConnection(one.connectionID.value());
+    EXPECT_TRUE(dismissed.empty());
+    EXPECT_EQ(authorize("t", R"({"n":1})", one)->code(), "pending_user_confirmation") << "asks again";
+    EXPECT_EQ(coordinator.recordCount(), 2u);
+    coordinator.forgetConnection(one.connectionID.value());
+    EXPECT_EQ(dismissed.size(), 1u);
+    coordinator.forgetConnection(other.connectionID.value());
+    EXPECT_EQ(dismissed.size(), 2u);
+    EXPECT_EQ(dismissed.back().toString(), idOf(*elsewhere));
+    EXPECT_EQ(coordinator.recordCount(), 0u);
+    // A late answer to a forgotten confirmation changes nothing.
+    decisions[1](MCPConsentDecision::allowForSession);
+    EXPECT_EQ(authorize("t", R"({"n":1})", one)->code(), "pending_user_confirmation");
 }
 
 TEST_F(ConsentCoordinator, StatusIsOnlyForTheCallersOwnConfirmationAndSkippingNeedsAConnection) {
@@ -191,10 +238,12 @@ TEST(ConsentOverTheBridge, AFullCoordinatorReachesTheClientAsItsHostCode) {
     configuration.tokenFilePath = (folder / "mcp.token").string();
     configuration.shimVersion = "1.0.0";
     ShimIPCClient client(configuration);
-    const MCPRequestContext elsewhere{Uuid::generate()};
     for (int i = 0; i < 100; ++i) {
+        // Four other assistants fill every place between them.
+        static const MCPRequestContext elsewhere[] = {
+            {Uuid::generate()}, {Uuid::generate()}, {Uuid::generate()}, {Uuid::generate()}};
         try {
-            host->coordinator.authorize("x", JSONValue::number(i), elsewhere);
+            host->coordinator.authorize("x", JSONValue::number(i), elsewhere[i % 4]);
         } catch (const MCPHostError&) {
         }
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -58,18 +59,47 @@ class ShimClient : public ::testing::Test {
     fs::path folder = root.path().toStdString();
 };
 
+TEST_F(ShimClient, ARequestTooLargeForTheBridgeIsRefusedUnsentAndTheConnectionStays) {
+    FakeBridge fake(folder, "answer");
+    ShimIPCClient client(configuration(fake.socket));
+    ASSERT_FALSE(failure(client.callTool("wharfside_get_status", JSONValue::object({}))));
+    // The frame would be 1 MiB and some bytes: the bridge closes a connection that sends it.
+    const JSONValue huge = JSONValue::object({{"text", JSONValue::string(std::string(1 << 20, 'x'))}});
+    const auto refused = failure(client.callTool("wharfside_change_tool", huge));
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->code, MCPErrorCode::invalidArgument);
+    EXPECT_EQ(refused->message.rfind("The request is ", 0), 0u) << refused->message;
+    EXPECT_NE(
+        refused->message.find(" bytes, more than the bridge's limit of 1048576 bytes (1 MiB) per request. It "
+                              "was not sent"),
+        std::string::npos)
+        << refused->message;
+    EXPECT_EQ(*(*refused->details)["sent"], JSONValue::boolean(false));
+    EXPECT_FALSE(refused->diagnostic);
+    ASSERT_FALSE(failure(client.callTool("wharfside_get_status", JSONValue::object({}))));
+    // Two requests on one connection: the large one never left the tool.
+    const auto seen = fake.seen();
+    EXPECT_EQ(
+        std::count_if(seen.begin(), seen.end(), [](const Json& line) { return line.contains("hello"); }), 1);
+    EXPECT_EQ(fake.requestedTools(),
+              (std::vector<std::string>{"wharfside_get_status", "wharfside_get_status"}));
+}
+
 TEST_F(ShimClient, AChangingCallWhoseConnectionClosesIsReportedAsPossiblyDeliveredAndNotSentAgain) {
     FakeBridge fake(folder, "close-first");
     ShimIPCClient client(configuration(fake.socket));
     const auto error = failure(client.callTool("wharfside_change_tool", JSONValue::parse(R"({"name":"x"})")));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code, MCPErrorCode::internalError);
-    EXPECT_EQ(error->message,
-              "Wharfside IPC read failed after 'wharfside_change_tool' was sent. The call may already have completed, "
-              "so it was not retried automatically. Inspect Wharfside's current state before deciding whether to "
-              "retry the call.");
+    EXPECT_EQ(
+        error->message,
+        "Wharfside IPC read failed after 'wharfside_change_tool' was sent. The call may already have "
+        "completed, "
+        "so it was not retried automatically. Inspect Wharfside's current state before deciding whether to "
+        "retry the call.");
     EXPECT_EQ(error->details,
-              JSONValue::parse(R"({"automaticRetry":false,"deliveryStatus":"unknown","tool":"wharfside_change_tool"})"));
+              JSONValue::parse(
+                  R"({"automaticRetry":false,"deliveryStatus":"unknown","tool":"wharfside_change_tool"})"));
     ASSERT_TRUE(error->diagnostic);
     EXPECT_EQ(error->diagnostic->operation, Operation::read);
     EXPECT_EQ(error->diagnostic->posixCode, std::nullopt);
@@ -102,8 +132,9 @@ TEST_F(ShimClient, AMissingSocketLaunchesOnceThenWaitsForTheBridgeUntilTheDeadli
         double timeout;
         const char* within;
     };
-    for (const Case& c : {Case{10.0, " within 10 seconds (connect failed: ENOENT (2): No such file or directory)."},
-                          Case{2.5, " within 2.5 seconds (connect failed: ENOENT (2): No such file or directory)."}}) {
+    for (const Case& c :
+         {Case{10.0, " within 10 seconds (connect failed: ENOENT (2): No such file or directory)."},
+          Case{2.5, " within 2.5 seconds (connect failed: ENOENT (2): No such file or directory)."}}) {
         auto settings = configuration(folder / "absent.sock");
         std::atomic<int> launches = 0;
         settings.launchApp = [&] { return ++launches, true; };
@@ -112,15 +143,17 @@ TEST_F(ShimClient, AMissingSocketLaunchesOnceThenWaitsForTheBridgeUntilTheDeadli
         ShimIPCClient client(settings);
         const auto started = std::chrono::steady_clock::now();
         const auto error = failure(client.callTool("wharfside_get_status", JSONValue::object({})));
-        const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        const double waited =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         ASSERT_TRUE(error);
         EXPECT_EQ(launches, 1);
         EXPECT_GE(waited, c.timeout);
         EXPECT_LT(waited, c.timeout + 1.5);
         EXPECT_EQ(error->code, MCPErrorCode::appNotRunning);
-        EXPECT_NE(error->message.find("Wharfside was launched but its AI bridge did not become reachable at " +
-                                      settings.socketPath + c.within),
-                  std::string::npos)
+        EXPECT_NE(
+            error->message.find("Wharfside was launched but its AI bridge did not become reachable at " +
+                                settings.socketPath + c.within),
+            std::string::npos)
             << error->message;
         ASSERT_TRUE(error->diagnostic);
         EXPECT_EQ(error->diagnostic->recoveryHint, "Enable the AI assistant bridge in Wharfside settings");
@@ -142,11 +175,13 @@ TEST_F(ShimClient, ALaunchedApplicationIsReachedByPollingAndARefusedLaunchFailsA
 
     auto refused = configuration(folder / "other.sock");
     refused.launchApp = [] { return false; };
-    const auto error = failure(ShimIPCClient(refused).callTool("wharfside_get_status", JSONValue::object({})));
+    const auto error =
+        failure(ShimIPCClient(refused).callTool("wharfside_get_status", JSONValue::object({})));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code, MCPErrorCode::appNotRunning);
-    EXPECT_EQ(error->message,
-              "Wharfside could not be launched. Install Wharfside (bundle id the selected app) and try again.");
+    EXPECT_EQ(
+        error->message,
+        "Wharfside could not be launched. Install Wharfside (bundle id the selected app) and try again.");
     EXPECT_EQ(error->diagnostic,
               (ShimIPCDiagnostic{Operation::connect, refused.socketPath, ENOENT, "No such file or directory",
                                  "Install or start Wharfside, then try again"}));
@@ -157,23 +192,28 @@ TEST_F(ShimClient, ConnectFailuresNameTheErrorAndItsHint) {
     auto tooLong = configuration(base + std::string(104 - base.size(), 's'));
     bool launched = false;
     tooLong.launchApp = [&] { return launched = true; };
-    const auto longError = failure(ShimIPCClient(tooLong).callTool("wharfside_get_status", JSONValue::object({})));
+    const auto longError =
+        failure(ShimIPCClient(tooLong).callTool("wharfside_get_status", JSONValue::object({})));
     ASSERT_TRUE(longError && longError->diagnostic);
     EXPECT_FALSE(launched);
-    EXPECT_EQ(longError->message, "Wharfside is not reachable at " + tooLong.socketPath +
-                                      " (connect failed: ENAMETOOLONG (36): Unix socket path is too long). Use a "
-                                      "shorter WHARFSIDE_MCP_SOCKET path, then try again.");
-    EXPECT_EQ(longError->diagnostic->stderrLine(),
-              "wharfside-mcp: IPC connect failed at " + tooLong.socketPath +
-                  ": ENAMETOOLONG (36): Unix socket path is too long. Use a shorter WHARFSIDE_MCP_SOCKET path, then "
-                  "try again");
+    EXPECT_EQ(longError->message,
+              "Wharfside is not reachable at " + tooLong.socketPath +
+                  " (connect failed: ENAMETOOLONG (36): Unix socket path is too long). Use a "
+                  "shorter WHARFSIDE_MCP_SOCKET path, then try again.");
+    EXPECT_EQ(longError->diagnostic->stderrLine(), "wharfside-mcp: IPC connect failed at " +
+                                                       tooLong.socketPath +
+                                                       ": ENAMETOOLONG (36): Unix socket path is too long. "
+                                                       "Use a shorter WHARFSIDE_MCP_SOCKET path, then "
+                                                       "try again");
 
     // A path of 103 bytes is tried: nothing listens there.
     const auto fits = configuration(base + std::string(103 - base.size(), 's'));
-    const auto fitsError = failure(ShimIPCClient(fits).callTool("wharfside_get_status", JSONValue::object({})));
+    const auto fitsError =
+        failure(ShimIPCClient(fits).callTool("wharfside_get_status", JSONValue::object({})));
     ASSERT_TRUE(fitsError && fitsError->diagnostic);
     EXPECT_EQ(fitsError->diagnostic->posixCode, ENOENT);
-    EXPECT_EQ(fitsError->diagnostic->recoveryHint, "Start Wharfside and enable the AI assistant bridge, then try again");
+    EXPECT_EQ(fitsError->diagnostic->recoveryHint,
+              "Start Wharfside and enable the AI assistant bridge, then try again");
 }
 
 TEST_F(ShimClient, TheHandshakeChecksTokenAndGenerationAgainstTheApplicationsBridge) {
@@ -184,7 +224,8 @@ TEST_F(ShimClient, TheHandshakeChecksTokenAndGenerationAgainstTheApplicationsBri
 
     ShimIPCClient client(configuration(socket));
     auto health = client.checkHealth();
-    EXPECT_EQ(await(health), (ShimDoctorReport{socket.string(), "Wharfside MCP bridge is reachable and authenticated."}));
+    EXPECT_EQ(await(health),
+              (ShimDoctorReport{socket.string(), "Wharfside MCP bridge is reachable and authenticated."}));
     auto call = client.callTool("wharfside_get_status", JSONValue::parse(R"({"a":"/"})"));
     EXPECT_EQ(await(call), JSONValue::parse(R"({"with":{"a":"/"}})"));
 
@@ -194,16 +235,18 @@ TEST_F(ShimClient, TheHandshakeChecksTokenAndGenerationAgainstTheApplicationsBri
     const auto tokenError = failure(std::move(missing));
     ASSERT_TRUE(tokenError && tokenError->diagnostic);
     EXPECT_EQ(tokenError->code, MCPErrorCode::appNotRunning);
-    EXPECT_EQ(tokenError->message, "Wharfside's connection token was not found at " + missingToken.tokenFilePath +
-                                       " (read failed: ENOENT (2): No such file or directory). Make sure Wharfside "
-                                       "is running with the AI assistant bridge enabled, then try again.");
+    EXPECT_EQ(tokenError->message,
+              "Wharfside's connection token was not found at " + missingToken.tokenFilePath +
+                  " (read failed: ENOENT (2): No such file or directory). Make sure Wharfside "
+                  "is running with the AI assistant bridge enabled, then try again.");
     EXPECT_EQ(tokenError->diagnostic->operation, Operation::token);
 
     const fs::path wrong = folder / "wrong.token";
     platform::writeFileAtomically(wrong, "not-the-token\n");
     auto wrongToken = configuration(socket);
     wrongToken.tokenFilePath = wrong.string();
-    const auto refused = failure(ShimIPCClient(wrongToken).callTool("wharfside_get_status", JSONValue::object({})));
+    const auto refused =
+        failure(ShimIPCClient(wrongToken).callTool("wharfside_get_status", JSONValue::object({})));
     ASSERT_TRUE(refused && refused->diagnostic);
     EXPECT_EQ(refused->code, MCPErrorCode::unauthorized);
     EXPECT_EQ(refused->diagnostic->operation, Operation::authenticate);
@@ -233,7 +276,8 @@ TEST_F(ShimClient, SymbolicNamesAreThoseOfThisSystemsNumbers) {
     EXPECT_EQ(ShimIPCDiagnostic::symbolicName(ECONNREFUSED), "ECONNREFUSED");
     EXPECT_EQ(ShimIPCDiagnostic::symbolicName(EACCES), "EACCES");
     EXPECT_EQ(ShimIPCDiagnostic::symbolicName(EINVAL), "errno");
-    EXPECT_EQ((ShimIPCDiagnostic{Operation::read, "/s", EAGAIN, "Resource temporarily unavailable", "h"}.stderrLine()),
+    EXPECT_EQ((ShimIPCDiagnostic{Operation::read, "/s", EAGAIN, "Resource temporarily unavailable", "h"}
+                   .stderrLine()),
               "wharfside-mcp: IPC read failed at /s: EAGAIN (11): Resource temporarily unavailable. h");
 }
 

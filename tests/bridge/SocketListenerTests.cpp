@@ -3,12 +3,15 @@
 #include <unistd.h>
 
 #include <QTemporaryDir>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <thread>
 
 #include "BridgePeer.h"
 #include "bridge/MCPSocketListener.h"
+#include "platform/JsonText.h"
 
 namespace wharfside::bridge {
 namespace {
@@ -26,7 +29,8 @@ class SocketListener : public ::testing::Test {
         socketPath = folder.filePath("mcp.sock").toStdString();
     }
 
-    // Answers each request at once with {"tool": its tool}, or keeps every reply when `answer` is off.
+    // Answers each request at once with {"tool": its tool} (with "text" of as many bytes as a tool
+    // "bytes:<n>" names), or keeps every reply when `answer` is off.
     void start(bool answer = true) {
         listener = std::make_unique<MCPSocketListener>(
             MCPSocketListener::Configuration{socketPath, kToken, "v4"},
@@ -34,13 +38,24 @@ class SocketListener : public ::testing::Test {
                            MCPSocketListener::Reply reply) {
                 std::lock_guard lock(mutex);
                 contexts.push_back(context);
+                JSONValue::Object result{{"tool", JSONValue::string(request.tool)}};
+                if (request.tool.rfind("bytes:", 0) == 0)
+                    result.emplace("text",
+                                   JSONValue::string(std::string(std::stoul(request.tool.substr(6)), 'x')));
                 if (answer)
-                    reply(MCPToolResponse::success(
-                        request.id, JSONValue::object({{"tool", JSONValue::string(request.tool)}})));
+                    reply(MCPToolResponse::success(request.id, JSONValue::object(std::move(result))));
                 else
                     kept.push_back(std::move(reply));
+            },
+            [this](const Uuid& connection) {
+                std::lock_guard lock(mutex);
+                closed.push_back(connection);
             });
         listener->start();
+    }
+    std::vector<Uuid> closedConnections() {
+        std::lock_guard lock(mutex);
+        return closed;
     }
 
     std::vector<std::string> exchange(const QByteArray& input, int lines) {
@@ -53,6 +68,7 @@ class SocketListener : public ::testing::Test {
     std::mutex mutex;
     std::vector<MCPSocketListener::RequestContext> contexts;
     std::vector<MCPSocketListener::Reply> kept;
+    std::vector<Uuid> closed;
 };
 
 TEST_F(SocketListener, AnotherProtocolVersionGetsTheMismatchAndTheEndOfTheStream) {
@@ -115,6 +131,49 @@ TEST_F(SocketListener, RequestsAfterTheHelloAreServedInOrderAndABadLineKeepsTheC
     ASSERT_EQ(contexts.size(), 3u);
     EXPECT_EQ(contexts[0].connectionID, contexts[2].connectionID);
     EXPECT_FALSE(contexts[0].clientInfo);
+}
+
+TEST_F(SocketListener, AnAnswerTooLargeForOneFrameIsRefusedByNameAndTheConnectionServesOn) {
+    start();
+    // The frame of "bytes:1048500" (1,048,558 bytes) is just under the limit; two mebibytes are not.
+    const QByteArray input = hello(kToken) +
+                             R"({"id":"fits","tool":"bytes:1048500"})"
+                             "\n" +
+                             R"({"id":"huge","tool":"bytes:2097152"})"
+                             "\n" +
+                             R"({"id":"next","tool":"t"})"
+                             "\n";
+    const auto lines = exchange(input, 4);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(parseJson(lines[1])["result"]["text"].get<std::string>().size(), 1048500u);
+    const Json refused = parseJson(lines[2]);
+    EXPECT_EQ(refused["id"], "huge");
+    EXPECT_EQ(refused["error"]["code"], "internal_error");
+    EXPECT_EQ(
+        refused["error"]["message"].get<std::string>().rfind(
+            "The answer is 2097210 bytes, more than the bridge's limit of 1048576 bytes (1 MiB) per answer",
+            0),
+        0u)
+        << lines[2];
+    EXPECT_EQ(refused["error"]["details"], Json::parse(R"({"answerBytes":2097210,"limitBytes":1048576})"));
+    EXPECT_EQ(lines[3], R"({"id":"next","result":{"tool":"t"}})");
+    EXPECT_EQ(lines[4], "OPEN");
+}
+
+TEST_F(SocketListener, AGreetedConnectionThatEndsIsAnnouncedAndOneThatNeverGreetedIsNot) {
+    start();
+    EXPECT_EQ(exchange("not json\n", 1).size(), 2u);
+    EXPECT_EQ(exchange(hello(kToken) + R"({"id":"a","tool":"t"})"
+                                       "\n",
+                       2)
+                  .size(),
+              3u);
+    // The peer is gone once the client ended; the listener learns it on its next read.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (closedConnections().empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(contexts.size(), 1u);
+    EXPECT_EQ(closedConnections(), std::vector<Uuid>{contexts[0].connectionID});
 }
 
 TEST_F(SocketListener, UnterminatedInputIsKeptUpToOneMebibyte) {

@@ -6,12 +6,14 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <chrono>
 #include <filesystem>
 
 #include "TestPaths.h"
 #include "ToolPeers.h"
 #include "bridge/MCPClientConfiguration.h"
 #include "bridge/WharfsideMCPBridge.h"
+#include "platform/Paths.h"
 
 namespace wharfside::bridge {
 namespace {
@@ -27,9 +29,10 @@ constexpr const char* kUsage = "Usage: wharfside-mcp --app v4|v5 [--doctor|--pri
 class StatusHost : public WharfsideMCPHost {
   public:
     std::vector<MCPToolDescriptor> tools() override {
-        return {{"wharfside_get_status", "Status.", JSONValue::parse(R"({"type":"object","properties":{}})"), true,
-                 false, true},
-                {"wharfside_update_dock", "Update.", JSONValue::parse(R"({"type":"object"})"), false, false, true}};
+        return {{"wharfside_get_status", "Status.", JSONValue::parse(R"({"type":"object","properties":{}})"),
+                 true, false, true},
+                {"wharfside_update_dock", "Update.", JSONValue::parse(R"({"type":"object"})"), false, false,
+                 true}};
     }
     void callTool(const std::string& name, const JSONValue&, const MCPRequestContext&,
                   std::function<void(MCPToolCallResult)> done) override {
@@ -69,8 +72,8 @@ class MCPTool : public ::testing::Test {
     }
 
     static std::string call(int id, const std::string& method, const std::string& params = "{}") {
-        return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":")" + method + R"(","params":)" +
-               params + "}";
+        return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":")" + method +
+               R"(","params":)" + params + "}";
     }
 
     std::unique_ptr<WharfsideMCPBridge> startBridge() {
@@ -89,8 +92,8 @@ class MCPTool : public ::testing::Test {
 
     // The node client of peer/mcp_client.mjs; its report.
     Json sdkClient(const char* scenario, const QStringList& tool, const QProcessEnvironment& environment) {
-        const auto run = runProgram("node", QStringList{MCP_CLIENT_SCRIPT, MCP_PEERS_DIR, scenario} + tool, {},
-                                    environment, 90);
+        const auto run = runProgram("node", QStringList{MCP_CLIENT_SCRIPT, MCP_PEERS_DIR, scenario} + tool,
+                                    {}, environment, 90);
         EXPECT_EQ(run.exitCode, 0) << run.err;
         try {
             return parseJson(run.out);
@@ -105,9 +108,10 @@ class MCPTool : public ::testing::Test {
 };
 
 TEST_F(MCPTool, AnythingButTheGenerationAndTheTwoFlagsPrintsTheUsageLine) {
-    for (const QStringList& arguments : {QStringList{}, QStringList{"--app"}, QStringList{"--app", "v6"},
-                                         QStringList{"--app", "V4"}, QStringList{"v4", "--app"},
-                                         QStringList{"--app", "v4", "--x"}, QStringList{"--app", "v5", "--doctor", "-d"}}) {
+    for (const QStringList& arguments :
+         {QStringList{}, QStringList{"--app"}, QStringList{"--app", "v6"}, QStringList{"--app", "V4"},
+          QStringList{"v4", "--app"}, QStringList{"--app", "v4", "--x"},
+          QStringList{"--app", "v5", "--doctor", "-d"}}) {
         const auto run = runProgram(WHARFSIDE_MCP_TOOL, arguments);
         EXPECT_EQ(run.exitCode, 1) << arguments.join(' ').toStdString();
         EXPECT_EQ(run.err, kUsage);
@@ -122,8 +126,8 @@ TEST_F(MCPTool, TheConfigurationNamesTheRunningExecutableHoweverTheToolWasStarte
     fs::create_symlink(WHARFSIDE_MCP_TOOL, bin / "wharfside-mcp");
     auto environment = QProcessEnvironment::systemEnvironment();
     environment.insert("PATH", QString::fromStdString(bin.string()) + ":" + environment.value("PATH"));
-    const auto run = runProgram("bash", {"-c", "cd / && wharfside-mcp --app v5 --doctor --print-config"}, {},
-                                environment);
+    const auto run =
+        runProgram("bash", {"-c", "cd / && wharfside-mcp --app v5 --doctor --print-config"}, {}, environment);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     const std::string real = fs::canonical(WHARFSIDE_MCP_TOOL).string();
     EXPECT_EQ(run.out, (MCPClientConfiguration{MCPAppIdentity::v5, real}.clientJSON() + "\n"));
@@ -131,26 +135,31 @@ TEST_F(MCPTool, TheConfigurationNamesTheRunningExecutableHoweverTheToolWasStarte
 
 TEST_F(MCPTool, ServesJSONRPCOnlyOnStandardOutputAndAnswersTheClientsProtocolVersion) {
     const std::string missing = (folder / "missing.sock").string();
-    const auto run = serve(missing, {
-        call(1, "initialize", R"({"protocolVersion":"2024-11-05","capabilities":{},"clientInfo":{"name":"t","version":"1"}})"),
-        R"({"jsonrpc":"2.0","method":"notifications/initialized"})",
-        call(2, "initialize", R"({"protocolVersion":"2025-11-25"})"),
-        call(3, "initialize", R"({"protocolVersion":"1999-01-01"})"),
-        call(4, "ping"),
-        call(5, "sampling/createMessage"),
-        call(6, "tools/call", R"({"name":"wharfside_get_status","arguments":{}})"),
-        call(7, "prompts/get", R"({"name":"nothing"})"),
-        call(8, "resources/read", R"({"uri":"skill://wharfside-v4/layout-setup/SKILL.md"})"),
-        call(9, "tools/list"),
-        "this is not json",
-    });
+    const auto run = serve(
+        missing,
+        {
+            call(
+                1, "initialize",
+                R"({"protocolVersion":"2024-11-05","capabilities":{},"clientInfo":{"name":"t","version":"1"}})"),
+            R"({"jsonrpc":"2.0","method":"notifications/initialized"})",
+            call(2, "initialize", R"({"protocolVersion":"2025-11-25"})"),
+            call(3, "initialize", R"({"protocolVersion":"1999-01-01"})"),
+            call(4, "ping"),
+            call(5, "sampling/createMessage"),
+            call(6, "tools/call", R"({"name":"wharfside_get_status","arguments":{}})"),
+            call(7, "prompts/get", R"({"name":"nothing"})"),
+            call(8, "resources/read", R"({"uri":"skill://wharfside-v4/layout-setup/SKILL.md"})"),
+            call(9, "tools/list"),
+            "this is not json",
+        });
     EXPECT_EQ(run.exitCode, 0);
     auto byID = answers(run);
     ASSERT_EQ(byID.size(), 9u) << run.out;
     EXPECT_EQ(byID[1]["result"]["protocolVersion"], "2024-11-05");
     EXPECT_EQ(byID[1]["result"]["serverInfo"], Json::parse(R"({"name":"wharfside-v4","version":"1.0.0"})"));
-    EXPECT_EQ(byID[1]["result"]["capabilities"],
-              Json::parse(R"({"prompts":{"listChanged":false},"resources":{"listChanged":false,"subscribe":false},
+    EXPECT_EQ(
+        byID[1]["result"]["capabilities"],
+        Json::parse(R"({"prompts":{"listChanged":false},"resources":{"listChanged":false,"subscribe":false},
                               "tools":{"listChanged":false}})"));
     EXPECT_EQ(byID[2]["result"]["protocolVersion"], "2025-11-25");
     EXPECT_EQ(byID[3]["result"]["protocolVersion"], "2025-11-25");
@@ -162,9 +171,118 @@ TEST_F(MCPTool, ServesJSONRPCOnlyOnStandardOutputAndAnswersTheClientsProtocolVer
     EXPECT_EQ(byID[7]["error"], Json::parse(R"({"code":-32602,"message":"Unknown prompt"})"));
     EXPECT_EQ(byID[8]["result"]["contents"][0]["text"], MCPGuidedSetup::text);
     EXPECT_EQ(byID[9]["error"]["code"], -32603);
-    EXPECT_EQ(run.err.rfind("wharfside-mcp: IPC connect failed at " + missing + ": ENOENT (2): ", 0), 0u) << run.err;
+    EXPECT_EQ(run.err.rfind("wharfside-mcp: IPC connect failed at " + missing + ": ENOENT (2): ", 0), 0u)
+        << run.err;
     EXPECT_NE(run.out.find(R"({"error":{"code":-32700,"message":"Parse error"},"id":null,"jsonrpc":"2.0"})"),
               std::string::npos);
+}
+
+TEST_F(MCPTool, MessagesBatchesAndIdsAreAnsweredAsTheAgreedRevisionRequires) {
+    auto bridge = startBridge();
+    const std::string socket = (folder / "bridge" / "mcp.sock").string();
+    const std::string ping = R"("method":"ping"})";
+    struct Session {
+        const char* revision;  // none: no initialize first
+        std::vector<std::string> input;
+        std::vector<std::string> output;  // after the initialize answer
+    };
+    const std::string invalidNull =
+        R"({"error":{"code":-32600,"message":"Invalid Request"},"id":null,"jsonrpc":"2.0"})";
+    const Session sessions[] = {
+        {"2025-03-26",
+         {// Each message of a batch is answered in its place; notifications and answers to nothing are not.
+          R"([{"jsonrpc":"2.0","id":"s",)" + ping + R"(,{"jsonrpc":"2.0","method":"notifications/x"},)" +
+              R"({"jsonrpc":"2.0","id":18446744073709551616,)" + ping + R"(,{"jsonrpc":"2.0","id":1.5,)" +
+              ping + R"(,7,{"jsonrpc":"2.0","id":3,"result":{}}])",
+          "[]", R"([{"jsonrpc":"2.0","method":"notifications/y"}])",
+          R"({"jsonrpc":"2.0","id":-9223372036854775809,)" + ping, R"({"jsonrpc":"1.0","id":42,)" + ping,
+          R"({"jsonrpc":"2.0","id":null,)" + ping, R"({"jsonrpc":"2.0","id":{"a":1},)" + ping,
+          R"({"jsonrpc":"2.0","id":"x","method":7})",
+          // A call that waits for the application keeps its batch waiting; its answers keep their order.
+          R"([{"jsonrpc":"2.0","id":9,"method":"tools/call","params":{"name":"wharfside_get_status"}},)"
+          R"({"jsonrpc":"2.0","id":10,)" +
+              ping + "]"},
+         {"[" + std::string(R"({"id":"s","jsonrpc":"2.0","result":{}})") + "," +
+              R"({"id":18446744073709551616,"jsonrpc":"2.0","result":{}})" + "," + invalidNull + "," +
+              invalidNull + "]",
+          invalidNull, R"({"id":-9223372036854775809,"jsonrpc":"2.0","result":{}})",
+          R"({"error":{"code":-32600,"message":"Invalid Request"},"id":42,"jsonrpc":"2.0"})", invalidNull,
+          invalidNull, R"({"error":{"code":-32600,"message":"Invalid Request"},"id":"x","jsonrpc":"2.0"})",
+          R"([{"id":9,"jsonrpc":"2.0","result":{"content":[{"text":"{\"ran\":\"wharfside_get_status\"}","type":"text"}],"isError":false,"structuredContent":{"ran":"wharfside_get_status"}}},{"id":10,"jsonrpc":"2.0","result":{}}])"}},
+        // The revisions before and after have no batches: one is one invalid request.
+        {"2025-06-18", {R"([{"jsonrpc":"2.0","id":1,)" + ping + "]"}, {invalidNull}},
+        {"2024-11-05", {R"([{"jsonrpc":"2.0","id":1,)" + ping + "]"}, {invalidNull}},
+        {nullptr,
+         {R"([{"jsonrpc":"2.0","id":1,)" + ping + "]", "[1,"},
+         {invalidNull, R"({"error":{"code":-32700,"message":"Parse error"},"id":null,"jsonrpc":"2.0"})"}},
+    };
+    for (const auto& session : sessions) {
+        SCOPED_TRACE(session.revision ? session.revision : "not initialised");
+        std::vector<std::string> input;
+        if (session.revision)
+            input.push_back(
+                call(1000, "initialize", std::string(R"({"protocolVersion":")") + session.revision + "\"}"));
+        input.insert(input.end(), session.input.begin(), session.input.end());
+        const auto run = serve(socket, input);
+        auto lines = QByteArray::fromStdString(run.out).split('\n');
+        lines.removeAll(QByteArray());
+        std::vector<std::string> output;
+        for (const auto& line : lines) output.push_back(line.toStdString());
+        if (session.revision) {
+            ASSERT_FALSE(output.empty());
+            EXPECT_NE(output.front().find(std::string(R"("protocolVersion":")") + session.revision),
+                      std::string::npos);
+            output.erase(output.begin());
+        }
+        EXPECT_EQ(output, session.output);
+    }
+    bridge->stop();
+}
+
+TEST_F(MCPTool, ASessionOfManyCallsKeepsTheSameFewThreads) {
+    auto bridge = startBridge();
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("WHARFSIDE_MCP_SOCKET",
+                       QString::fromStdString((folder / "bridge" / "mcp.sock").string()));
+    QProcess tool;
+    tool.setProcessEnvironment(environment);
+    tool.start(WHARFSIDE_MCP_TOOL, {"--app", "v4"});
+    ASSERT_TRUE(tool.waitForStarted(10000));
+    constexpr int kCalls = 300;
+    QByteArray input =
+        QByteArray::fromStdString(call(0, "initialize", R"({"protocolVersion":"2025-06-18"})")) + "\n";
+    for (int id = 1; id <= kCalls; ++id)
+        input +=
+            QByteArray::fromStdString(call(
+                id, "tools/call",
+                R"({"name":"wharfside_read_tool","arguments":{"name":"wharfside_get_status","arguments":{}}})")) +
+            "\n";
+    tool.write(input);
+    // Every call answered while the input stays open, so the tool holds whatever it holds for them.
+    QByteArray output;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (output.count('\n') < kCalls + 1 && std::chrono::steady_clock::now() < deadline) {
+        tool.waitForReadyRead(5);
+        output += tool.readAllStandardOutput();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(output.count('\n'), kCalls + 1);
+    QFile status(QString("/proc/%1/status").arg(tool.processId()));
+    ASSERT_TRUE(status.open(QIODevice::ReadOnly));
+    int threads = 0;
+    for (const auto& line : status.readAll().split('\n'))
+        if (line.startsWith("Threads:")) threads = line.mid(8).trimmed().toInt();
+    // The reading thread and the bridge client's one worker.
+    EXPECT_GE(threads, 1);
+    EXPECT_LE(threads, 2);
+    tool.closeWriteChannel();
+    EXPECT_TRUE(tool.waitForFinished(30000));
+    for (const auto& line : output.split('\n')) {
+        if (line.isEmpty()) continue;
+        EXPECT_EQ(parseJson(line.toStdString())["result"].value("isError", false), false)
+            << line.toStdString();
+    }
+    bridge->stop();
 }
 
 TEST_F(MCPTool, ACallThatMayHaveReachedTheApplicationIsNotResentButTheListingIs) {
@@ -177,8 +295,10 @@ TEST_F(MCPTool, ACallThatMayHaveReachedTheApplicationIsNotResentButTheListingIs)
         const Json result = byID[1]["result"];
         EXPECT_EQ(result["isError"], true);
         EXPECT_EQ(result["structuredContent"]["code"], "internal_error");
-        EXPECT_EQ(result["structuredContent"]["details"],
-                  Json::parse(R"({"automaticRetry":false,"deliveryStatus":"unknown","tool":"wharfside_change_tool"})"));
+        EXPECT_EQ(
+            result["structuredContent"]["details"],
+            Json::parse(
+                R"({"automaticRetry":false,"deliveryStatus":"unknown","tool":"wharfside_change_tool"})"));
         EXPECT_EQ(parseJson(result["content"][0]["text"].get<std::string>()), result["structuredContent"]);
         EXPECT_EQ(fake.requestedTools(), std::vector<std::string>{"wharfside_change_tool"});
         EXPECT_NE(run.err.find("wharfside-mcp: IPC read failed at " + fake.socket +
@@ -218,17 +338,20 @@ TEST_F(MCPTool, TheDoctorOnlyGreetsTheBridge) {
 TEST_F(MCPTool, APermissionFailureNeverLaunchesTheApplication) {
     // The default bridge folder, closed to the tool: as root, the tool runs without the capability
     // that passes over file permissions.
-    const fs::path runtime = folder / "runtime";
+    const fs::path home = folder / "home";
+    const fs::path runtime = platform::Paths::rendezvousFolder(home);
     fs::create_directories(runtime / "WharfsideMCP" / "v4");
     ::chmod((runtime / "WharfsideMCP").c_str(), 0);
     auto environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
+    environment.insert("HOME", QString::fromStdString(home.string()));
     environment.remove("WHARFSIDE_MCP_SOCKET");
-    const QString input = QString::fromStdString(call(1, "tools/call", R"({"name":"wharfside_get_status"})") + "\n");
+    const QString input =
+        QString::fromStdString(call(1, "tools/call", R"({"name":"wharfside_get_status"})") + "\n");
     ToolRun run;
     if (::geteuid() == 0) {
         if (QStandardPaths::findExecutable("setpriv").isEmpty()) GTEST_SKIP() << "setpriv is not installed";
-        run = runProgram("setpriv", {"--inh-caps=-all", "--bounding-set=-all", WHARFSIDE_MCP_TOOL, "--app", "v4"},
+        run = runProgram("setpriv",
+                         {"--inh-caps=-all", "--bounding-set=-all", WHARFSIDE_MCP_TOOL, "--app", "v4"},
                          input.toUtf8(), environment);
     } else {
         run = runProgram(WHARFSIDE_MCP_TOOL, {"--app", "v4"}, input.toUtf8(), environment);
@@ -238,9 +361,10 @@ TEST_F(MCPTool, APermissionFailureNeverLaunchesTheApplication) {
     const Json content = byID[1]["result"]["structuredContent"];
     EXPECT_EQ(content["code"], "app_not_running");
     const std::string socket = (runtime / "WharfsideMCP" / "v4" / "mcp.sock").string();
-    EXPECT_EQ(content["message"], "Wharfside is not reachable at " + socket +
-                                      " (connect failed: EACCES (13): Permission denied). Check sandbox and file "
-                                      "permissions for the socket, then try again.");
+    EXPECT_EQ(content["message"],
+              "Wharfside is not reachable at " + socket +
+                  " (connect failed: EACCES (13): Permission denied). Check sandbox and file "
+                  "permissions for the socket, then try again.");
 }
 
 TEST_F(MCPTool, SkillFilesAreServedOnlyFromInsideTheApplicationFolder) {
@@ -265,8 +389,8 @@ TEST_F(MCPTool, SkillFilesAreServedOnlyFromInsideTheApplicationFolder) {
         environment.insert("WHARFSIDE_MCP_SOCKET", QString::fromStdString((folder / "none.sock").string()));
         QByteArray input;
         for (const auto& request : requests) input += QByteArray::fromStdString(request) + "\n";
-        return answers(runProgram(QString::fromStdString((at / "wharfside-mcp").string()), {"--app", "v4"}, input,
-                                  environment));
+        return answers(runProgram(QString::fromStdString((at / "wharfside-mcp").string()), {"--app", "v4"},
+                                  input, environment));
     };
     auto names = [](const Json& list, const char* key) {
         std::vector<std::string> result;
@@ -294,7 +418,8 @@ TEST_F(MCPTool, TheSDKClientListsRoutersCallsPromptsAndResources) {
     if (!clientsInstalled()) GTEST_SKIP() << "the MCP test clients are not installed";
     auto bridge = startBridge();
     auto environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("WHARFSIDE_MCP_SOCKET", QString::fromStdString((folder / "bridge" / "mcp.sock").string()));
+    environment.insert("WHARFSIDE_MCP_SOCKET",
+                       QString::fromStdString((folder / "bridge" / "mcp.sock").string()));
     const Json report = sdkClient("session", {WHARFSIDE_MCP_TOOL, "--app", "v4"}, environment);
     if (report.is_null()) return;
 
@@ -311,8 +436,9 @@ TEST_F(MCPTool, TheSDKClientListsRoutersCallsPromptsAndResources) {
 
     const Json unknown = report["unknownTool"]["result"];
     EXPECT_EQ(unknown["isError"], true);
-    EXPECT_EQ(unknown["structuredContent"],
-              Json::parse(R"({"code":"not_found","message":"Unknown tool; refresh tools/list","details":null})"));
+    EXPECT_EQ(
+        unknown["structuredContent"],
+        Json::parse(R"({"code":"not_found","message":"Unknown tool; refresh tools/list","details":null})"));
     EXPECT_EQ(parseJson(unknown["content"][0]["text"].get<std::string>()), unknown["structuredContent"]);
 
     std::vector<std::string> prompts;
@@ -322,10 +448,12 @@ TEST_F(MCPTool, TheSDKClientListsRoutersCallsPromptsAndResources) {
     EXPECT_EQ(report["layoutSetup"]["result"]["description"], "Wharfside layout setup");
     EXPECT_EQ(report["assistant"]["result"]["description"], "Wharfside assistant workflow");
     EXPECT_EQ(report["unknownPrompt"]["error"]["code"], -32602);
-    EXPECT_NE(report["unknownPrompt"]["error"]["message"].get<std::string>().find("Unknown prompt"), std::string::npos);
+    EXPECT_NE(report["unknownPrompt"]["error"]["message"].get<std::string>().find("Unknown prompt"),
+              std::string::npos);
 
     EXPECT_EQ(report["resources"]["result"]["resources"].size(), 4u);
-    for (const auto& read : report["reads"]) EXPECT_EQ(read["result"]["contents"][0]["mimeType"], "text/markdown");
+    for (const auto& read : report["reads"])
+        EXPECT_EQ(read["result"]["contents"][0]["mimeType"], "text/markdown");
     EXPECT_EQ(report["unknownResource"]["error"]["code"], -32602);
     // Nothing but protocol on standard output, and nothing on standard error.
     EXPECT_EQ(report["transportErrors"], Json::array());
@@ -333,17 +461,44 @@ TEST_F(MCPTool, TheSDKClientListsRoutersCallsPromptsAndResources) {
     bridge->stop();
 }
 
+TEST_F(MCPTool, WithTheSDKsBareEnvironmentTheToolFindsTheBridgeOfItsHome) {
+    if (!clientsInstalled()) GTEST_SKIP() << "the MCP test clients are not installed";
+    const fs::path home = folder / "home";
+    WharfsideMCPBridge bridge(MCPAppIdentity::v4, std::make_shared<StatusHost>(),
+                              platform::Paths::rendezvousFolder(home) / "WharfsideMCP" / "v4");
+    bridge.start();
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", QString::fromStdString(home.string()));
+    // Whatever the client's own session says, the tool sees none of it.
+    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString((folder / "elsewhere").string()));
+    environment.insert("XDG_STATE_HOME", QString::fromStdString((folder / "elsewhere").string()));
+    environment.remove("WHARFSIDE_MCP_SOCKET");
+    environment.insert("MCP_CLIENT_DEFAULT_ENV", "1");
+    environment.insert("MCP_CALLS", R"([["wharfside_get_status", {}]])");
+    const Json report = sdkClient("call", {WHARFSIDE_MCP_TOOL, "--app", "v4"}, environment);
+    if (report.is_null()) return;
+    EXPECT_EQ(report["tools"]["result"]["tools"].size(), 5u) << report.dump();
+    ASSERT_EQ(report["calls"].size(), 1u);
+    EXPECT_EQ(report["calls"][0]["result"]["structuredContent"],
+              Json::parse(R"({"ran":"wharfside_get_status"})"));
+    EXPECT_EQ(report["stderr"], "");
+    bridge.stop();
+}
+
 TEST_F(MCPTool, TheInspectorListsToolsAndResources) {
     if (!clientsInstalled()) GTEST_SKIP() << "the MCP test clients are not installed";
     auto bridge = startBridge();
     auto environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("WHARFSIDE_MCP_SOCKET", QString::fromStdString((folder / "bridge" / "mcp.sock").string()));
+    environment.insert("WHARFSIDE_MCP_SOCKET",
+                       QString::fromStdString((folder / "bridge" / "mcp.sock").string()));
     // The inspector finds its own package description relative to the working folder.
-    const QString inspector = QString(MCP_PEERS_DIR) + "/node_modules/@modelcontextprotocol/inspector-cli/build";
+    const QString inspector =
+        QString(MCP_PEERS_DIR) + "/node_modules/@modelcontextprotocol/inspector-cli/build";
     for (const auto& [method, key, count] :
          {std::tuple{"tools/list", "tools", 5u}, std::tuple{"resources/list", "resources", 4u}}) {
-        const auto run = runProgram("node", {"index.js", WHARFSIDE_MCP_TOOL, "--app", "v4", "--method", method}, {},
-                                    environment, 90, inspector);
+        const auto run =
+            runProgram("node", {"index.js", WHARFSIDE_MCP_TOOL, "--app", "v4", "--method", method}, {},
+                       environment, 90, inspector);
         EXPECT_EQ(run.exitCode, 0) << run.err;
         Json listing;
         try {

@@ -3,6 +3,7 @@
 #include <QDBusConnectionInterface>
 #include <QProcess>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "../platform/ServiceTestSupport.h"
@@ -49,7 +50,8 @@ TEST_F(Intents, DocksAreOfferedByIdUnderTheirNamesOrAsUnnamed) {
     const std::vector<DockEntity> all{entityOf(unnamed, "Unnamed Dock"), entityOf(spaces, "  "),
                                       entityOf(work, "Work")};
     EXPECT_EQ(DockQuery::suggestedEntities(world.context), all);
-    EXPECT_EQ(ListDocksIntent{}.perform(world.context), (std::vector<std::string>{"Unnamed Dock", "  ", "Work"}));
+    EXPECT_EQ(ListDocksIntent{}.perform(world.context),
+              (std::vector<std::string>{"Unnamed Dock", "  ", "Work"}));
     // Dock order, not the order asked in; unknown and lower-case ids find nothing.
     std::string lower = unnamed.state->id().toString();
     std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
@@ -131,11 +133,11 @@ TEST_F(Intents, TheFocusFilterShowsThenHidesAndSkipsDocksThatAreGone) {
         EXPECT_FALSE(both.window->isDockVisible);
         EXPECT_TRUE(shown.window->isDockVisible);
         EXPECT_EQ(log.messages("FocusFilter"),
-                  (std::vector<std::string>{"WharfsideFocusFilter: Focus activated, applying dock configuration",
-                                            "WharfsideFocusFilter: Showed dock 'Both'",
-                                            "WharfsideFocusFilter: Showed dock 'Shown'",
-                                            "WharfsideFocusFilter: Hid dock 'Both'",
-                                            "WharfsideFocusFilter: Dock configuration applied successfully"}));
+                  (std::vector<std::string>{
+                      "WharfsideFocusFilter: Focus activated, applying dock configuration",
+                      "WharfsideFocusFilter: Showed dock 'Both'", "WharfsideFocusFilter: Showed dock 'Shown'",
+                      "WharfsideFocusFilter: Hid dock 'Both'",
+                      "WharfsideFocusFilter: Dock configuration applied successfully"}));
     }
     LogCapture log;
     WharfsideFocusFilter{}.perform(world.context);
@@ -187,8 +189,8 @@ class IntentsOnTheBus : public Intents {
         arguments.insert(arguments.begin(), "wharfside");
         RecordingDialogs none;
         std::ostringstream out, err;
-        const int status = runIntentsCommand(arguments, bus.connect("script" + QString::number(++scripts)), out, err,
-                                             dialogs ? *dialogs : none);
+        const int status = runIntentsCommand(arguments, bus.connect("script" + QString::number(++scripts)),
+                                             out, err, dialogs ? *dialogs : none);
         settle();
         return {status, out.str(), err.str()};
     }
@@ -229,6 +231,15 @@ TEST_F(IntentsOnTheBus, ScriptsNameDocksByIdOrByAName) {
     EXPECT_FALSE(second.window->isDockVisible);
 }
 
+TEST_F(IntentsOnTheBus, NamesReachTheTerminalOnOneLineEach) {
+    auto& twoLines = addNamed("Two\nlines");
+    addNamed("Red \x1b[31mtext");
+    offer();
+    EXPECT_EQ(run({"--list-docks"}).out, "Two\\nlines\nRed \\x1b[31mtext\n");
+    EXPECT_EQ(run({"--hide-dock", twoLines.state->id().toString()}).out, "Hid dock 'Two\\nlines'\n");
+    EXPECT_EQ(run({"--show-dock", "Nowhere\nelse"}).err, "Dock not found\n");
+}
+
 TEST_F(IntentsOnTheBus, WithoutARunningCopyOrWithWrongArgumentsTheScriptFails) {
     const struct {
         std::vector<std::string> arguments;
@@ -236,9 +247,9 @@ TEST_F(IntentsOnTheBus, WithoutARunningCopyOrWithWrongArgumentsTheScriptFails) {
         std::string out;
         bool usage;
     } cases[] = {
-        {{"--show-dock", "Work"}, 1, "", false},    {{"--list-docks"}, 0, "", false},
-        {{"--show-dock"}, 1, "", true},             {{"--hide-dock", "a", "b"}, 1, "", true},
-        {{"--list-docks", "Work"}, 1, "", true},    {{"--apply-focus-filter", "--show"}, 1, "", true},
+        {{"--show-dock", "Work"}, 1, "", false}, {{"--list-docks"}, 0, "", false},
+        {{"--show-dock"}, 1, "", true},          {{"--hide-dock", "a", "b"}, 1, "", true},
+        {{"--list-docks", "Work"}, 1, "", true}, {{"--apply-focus-filter", "--show"}, 1, "", true},
     };
     for (const auto& row : cases) {
         const auto result = run(row.arguments);
@@ -296,7 +307,8 @@ TEST_F(IntentsOnTheBus, OtherBusClientsCallTheIntentsWithTheirOwnTools) {
         return (peer.readAllStandardOutput() + peer.readAllStandardError()).trimmed().toStdString();
     };
     const std::string id = work.state->id().toString();
-    EXPECT_EQ(call("HideDock", {"('" + QString::fromStdString(id) + "', 'Work')"}), R"(("Hid dock 'Work'",))");
+    EXPECT_EQ(call("HideDock", {"('" + QString::fromStdString(id) + "', 'Work')"}),
+              R"(("Hid dock 'Work'",))");
     EXPECT_EQ(call("SuggestedDocks", {}), "([('" + id + "', 'Work')],)");
     EXPECT_EQ(call("DescribeFocusFilter", {"[('a', 'A')]", "@a(ss) []"}),
               "(('Show 1 dock(s)', 'Wharfside will apply these settings when Focus changes'),)");
@@ -310,13 +322,15 @@ TEST(WharfsideDesktopEntryTest, ListsTheFourShortcutsAsLauncherActions) {
     EXPECT_NE(text.find("Actions=show-dock;hide-dock;toggle-dock;list-docks;\n"), std::string::npos) << text;
     // "wharfside" links (the sign-in callback) start the program with the link.
     EXPECT_NE(text.find("Exec=\"/opt/Wharf side/wharfside\" %u\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("MimeType=x-scheme-handler/wharfside;x-scheme-handler/parley-spike-provider;\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("MimeType=x-scheme-handler/wharfside;x-scheme-handler/parley-spike-provider;\n"),
+              std::string::npos)
+        << text;
     EXPECT_NE(text.find("[Desktop Action toggle-dock]\nName=Toggle Dock\n"
                         "Exec=\"/opt/Wharf side/wharfside\" --toggle-dock --dialog\n"),
               std::string::npos)
         << text;
     testing::TempFolder folder;
-    WharfsideDesktopEntry::install(folder.path() / "applications", "/opt/Wharf side/wharfside");
+    WharfsideDesktopEntry::install(folder.path() / "applications", {}, "/opt/Wharf side/wharfside");
     const auto file = folder.path() / "applications" / WharfsideDesktopEntry::kFileName;
     ASSERT_TRUE(std::filesystem::exists(file));
     // Parley peers read it as the bundle of a provider of connection version 1.
@@ -347,8 +361,51 @@ TEST(WharfsideDesktopEntryTest, ListsTheFourShortcutsAsLauncherActions) {
     EXPECT_EQ(validate.exitCode(), 0) << validate.readAll().toStdString();
     // A path that would break the Exec line writes nothing.
     std::filesystem::remove(file);
-    WharfsideDesktopEntry::install(folder.path() / "applications", "/opt/evil\nExec=rm/wharfside");
+    WharfsideDesktopEntry::install(folder.path() / "applications", {}, "/opt/evil\nExec=rm/wharfside");
     EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST(WharfsideDesktopEntryTest, NeverStandsInFrontOfAnInstalledEntry) {
+    const std::filesystem::path program = "/opt/wharfside/wharfside";
+    const std::string ours = WharfsideDesktopEntry::text(program);
+    // Keys of the [Desktop Entry] group, which comes first.
+    const auto withKeys = [&](const std::string& keys) {
+        return std::string("[Desktop Entry]\n") + keys + ours.substr(ours.find('\n') + 1);
+    };
+    const std::string signedEntry = withKeys("X-Parley-Team=TEAM1\nX-Parley-Signature=c2lnbmVk\n");
+    const std::string older = "[Desktop Entry]\nType=Application\nName=Wharfside\nExec=/old/wharfside %u\n";
+    struct Case {
+        const char* name;
+        std::optional<std::string> user;    // the user's entry before the start
+        std::optional<std::string> system;  // an entry of the program in a later folder
+        std::optional<std::string> after;   // the user's entry after it
+    };
+    const Case cases[] = {
+        {"nothing installed: written", std::nullopt, std::nullopt, ours},
+        {"an older one of its own: written again", older, std::nullopt, ours},
+        {"a signed one: kept", signedEntry, std::nullopt, signedEntry},
+        {"a signed one before a system one: kept", signedEntry, ours, signedEntry},
+        {"installed in the system: none written", std::nullopt, signedEntry, std::nullopt},
+        {"one an earlier start wrote in front of it: removed", ours, signedEntry, std::nullopt},
+        {"someone else's in front of it: left", older, signedEntry, older},
+        {"a hidden system entry does not count", std::nullopt, withKeys("Hidden=true\n"), ours},
+    };
+    for (const auto& c : cases) {
+        testing::TempFolder folder;
+        const auto user = folder.path() / "user" / "applications";
+        const auto system = folder.path() / "system" / "applications";
+        const auto write = [](const std::filesystem::path& file, const std::string& text) {
+            std::filesystem::create_directories(file.parent_path());
+            std::ofstream(file, std::ios::binary) << text;
+        };
+        if (c.user) write(user / WharfsideDesktopEntry::kFileName, *c.user);
+        if (c.system) write(system / WharfsideDesktopEntry::kFileName, *c.system);
+        WharfsideDesktopEntry::install(user, {user, system}, program);
+        std::ifstream in(user / WharfsideDesktopEntry::kFileName, std::ios::binary);
+        const std::optional<std::string> after =
+            in ? std::optional(std::string(std::istreambuf_iterator<char>(in), {})) : std::nullopt;
+        EXPECT_EQ(after, c.after) << c.name;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <chrono>
+#include <future>
+#include <stdexcept>
+
 #include "ProviderServiceWorld.h"
 #include "model/DockNotifications.h"
 #include "widgets/core/SpacerWidget.h"
@@ -157,6 +162,47 @@ TEST_F(ProviderServiceDocks, TheSnapshotIsBoundedAndNamesDocksAndItemsAsTheCompa
     ASSERT_EQ(read.docks.size(), 2u);
     EXPECT_EQ(read.docks[1].itemCount, 0);
     EXPECT_TRUE(read.docks[1].items.empty());
+}
+
+TEST_F(ProviderServiceDocks, ReadsFromTheProviderNeedTheMainThreadOnlyAfterTheDocksChange) {
+    auto& dock = world.addDock({}, [](DockState& s) { s.setCustomName("Work"); });
+    const auto handler = servers.of(numberedRecord(1)).back()->settings.handler;
+    const auto read = [handler] {
+        return std::async(std::launch::async, [handler] {
+            return handler("wharfside.docks.read", parley::JSONValue::null(), {})
+                .decode<docks::WharfsidesSnapshot>();
+        });
+    };
+    const auto pumped = [](std::future<docks::WharfsidesSnapshot>& answer) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (answer.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
+            if (std::chrono::steady_clock::now() > until) throw std::runtime_error("no answer");
+            QCoreApplication::processEvents();
+        }
+        return answer.get();
+    };
+    // The first read has its snapshot built on the main thread.
+    auto first = read();
+    EXPECT_EQ(pumped(first).docks.at(0).name, "Work");
+    // The next ones are answered while the main thread does nothing at all.
+    for (int i = 0; i < 8; ++i) {
+        auto next = read();
+        ASSERT_EQ(next.wait_for(std::chrono::seconds(20)), std::future_status::ready) << i;
+        EXPECT_EQ(next.get().docks.at(0).name, "Work");
+    }
+    EXPECT_EQ(service->callCount(), 9);
+
+    // A change of the docks (its notification) and a visibility request (its revision): the next read
+    // shows each.
+    dock.state->setCustomName("Renamed");
+    platform::NotificationCenter::shared().post(DockNotifications::dockConfigurationChanged);
+    auto renamed = read();
+    EXPECT_EQ(pumped(renamed).docks.at(0).name, "Renamed");
+    const auto result = request({{dock.state->id(), DockVisibilityAction::hide}});
+    auto hidden = read();
+    const auto snapshot = pumped(hidden);
+    EXPECT_EQ(snapshot.revision, result.revision);
+    EXPECT_FALSE(snapshot.docks.at(0).isVisible);
 }
 
 TEST_F(ProviderServiceDocks, ABurstOfDockChangesIsOneEventAQuarterSecondAfterTheLast) {

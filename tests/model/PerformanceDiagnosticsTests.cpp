@@ -16,6 +16,7 @@
 
 #include "DockStateTestSupport.h"
 #include "ModelTestSupport.h"
+#include "model/CrashSymbols.h"
 #include "model/DockState.h"
 #include "model/PerformanceDiagnostics.h"
 #include "platform/Applications.h"
@@ -57,7 +58,8 @@ std::vector<long> counts(const std::vector<std::string>& lines) {
 
 // Runs the statement in a newly started copy of this program (not a fork), so that nothing this
 // process has read or installed is carried over.
-void inFreshProcess(const std::function<void()>& statement, int expectedCode, const char* expectedOutput = "") {
+void inFreshProcess(const std::function<void()>& statement, int expectedCode,
+                    const char* expectedOutput = "") {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(statement(), ::testing::ExitedWithCode(expectedCode), expectedOutput);
 }
@@ -69,10 +71,18 @@ TEST(PerformanceSwitch, EnvironmentDecidesAloneAndTheStoredKeyOtherwise) {
         bool on;
     };
     const Case cases[] = {
-        {"TRUE", std::nullopt, true}, {"Yes", false, true},       {"ON", std::nullopt, true},
-        {"1", false, true},           {"0", true, false},         {"false", true, false},
-        {"no", true, false},          {"", true, false},          {" on", true, false},
-        {"on ", true, false},         {nullptr, true, true},      {nullptr, false, false},
+        {"TRUE", std::nullopt, true},
+        {"Yes", false, true},
+        {"ON", std::nullopt, true},
+        {"1", false, true},
+        {"0", true, false},
+        {"false", true, false},
+        {"no", true, false},
+        {"", true, false},
+        {" on", true, false},
+        {"on ", true, false},
+        {nullptr, true, true},
+        {nullptr, false, false},
         {nullptr, std::nullopt, false},
     };
     for (const auto& c : cases)
@@ -196,7 +206,8 @@ TEST(PerformanceDiagnostics, ConcurrentReportersWriteOneLinePerMultiple) {
 
 TEST(PerformanceDiagnostics, ValueTexts) {
     const std::pair<double, const char*> doubles[] = {
-        {0.25, "0.25"}, {1.0, "1.0"}, {3.5, "3.5"}, {-52.0, "-52.0"}, {0.0, "0.0"}, {0.1 + 0.2, "0.30000000000000004"},
+        {0.25, "0.25"},   {1.0, "1.0"}, {3.5, "3.5"},
+        {-52.0, "-52.0"}, {0.0, "0.0"}, {0.1 + 0.2, "0.30000000000000004"},
     };
     for (const auto& [value, text] : doubles) EXPECT_EQ(PD::doubleText(value), text);
     EXPECT_EQ(PD::listText({7, 3}), "[3, 7]");
@@ -229,8 +240,11 @@ TEST(PerformanceEvents, CatalogueLines) {
     };
     const std::string d = id.toString();
     const Case cases[] = {
-        {[&] { PD::logSpaceSwitch(app, 812, {7, 3}, std::nullopt); },
-         "[Activation] activation.spaceSwitch pid=42 app=Editor window=812 targetSpaces=[3, 7] currentSpace=nil "
+        {[&] {
+             PD::logSpaceSwitch(app, 812, {7, 3}, std::nullopt);
+         },
+         "[Activation] activation.spaceSwitch pid=42 app=Editor window=812 targetSpaces=[3, 7] "
+         "currentSpace=nil "
          "selected=nil switched=false reason=noSwitchNeededOrNoTargetSpace"},
         {[&] { PD::logSpaceSwitchResult(nameless, 5, {}); },
          "[Activation] activation.spaceSwitch pid=7 app=Unknown window=5 targetSpaces=[] currentSpace=nil "
@@ -239,9 +253,12 @@ TEST(PerformanceEvents, CatalogueLines) {
          "[Activation] activation.axWindowsAttributeError pid=unknown axError=-25204"},
         {[&] { PD::logFocusedAnyWindow(app, 3, std::nullopt); },
          "[Activation] activation.focusedAnyWindow pid=42 requested=3 raised=nil"},
-        {[&] { PD::logAutohideAnimation("catalogue.animation", dock, 4, {0, -52}, 0.5); },
-         "[Autohide] catalogue.animation count=1 latestMs=500.000000 avgMs=500.000000 maxMs=500.000000 dock=" + d +
-             " generation=4 edge=nil offset=(0.0, -52.0)"},
+        {[&] {
+             PD::logAutohideAnimation("catalogue.animation", dock, 4, {0, -52}, 0.5);
+         },
+         "[Autohide] catalogue.animation count=1 latestMs=500.000000 avgMs=500.000000 maxMs=500.000000 "
+         "dock=" +
+             d + " generation=4 edge=nil offset=(0.0, -52.0)"},
         {[&] { PD::logAutohideVisibilityRequest("visibility.showRequested", dock, 9); },
          "[Autohide] visibility.showRequested dock=" + d + " generation=9"},
         {[&] { PD::logAutohideCompletion("hide.completionSkipped", 2); },
@@ -255,7 +272,8 @@ TEST(PerformanceEvents, CatalogueLines) {
          "[MouseTracking] fixedRevealTimer.cancel dock=" + d},
         {[&] { PD::logFixedRevealTimerStart(dock); },
          "[MouseTracking] fixedRevealTimer.start dock=" + d + " delay=0.25"},
-        {[&] { PD::logBadgeObservationStart(3, 2.5); }, "[Badges] observation.start bundleIds=3 interval=2.5"},
+        {[&] { PD::logBadgeObservationStart(3, 2.5); },
+         "[Badges] observation.start bundleIds=3 interval=2.5"},
         {[&] { PD::logBadgePollCycle(3, 2, true, 0.002); },
          "[Badges] poll.cycle count=1 latestMs=2.000000 avgMs=2.000000 maxMs=2.000000 bundleIds=3 results=2 "
          "changed=true"},
@@ -279,14 +297,16 @@ TEST(PerformanceEvents, IntervalsAndSharedCounters) {
 
     LogCapture skipped;
     for (int i = 0; i < 120; ++i) PD::logAXNotificationRegistrationSkipped(9, "AXWindowCreated", "DockSpace");
-    for (int i = 0; i < 3; ++i) PD::logAXNotificationRegistrationSkipped(9, "AXWindowCreated", "PreviewCache");
-    EXPECT_EQ(diagnosticsLines(skipped),
-              (std::vector<std::string>{
-                  "[DockSpace] axNotification.registrationSkipped count=1 pid=9 notification=AXWindowCreated",
-                  "[DockSpace] axNotification.registrationSkipped count=50 pid=9 notification=AXWindowCreated",
-                  "[DockSpace] axNotification.registrationSkipped count=100 pid=9 notification=AXWindowCreated",
-                  "[PreviewCache] axNotification.registrationSkipped count=1 pid=9 notification=AXWindowCreated",
-              }));
+    for (int i = 0; i < 3; ++i)
+        PD::logAXNotificationRegistrationSkipped(9, "AXWindowCreated", "PreviewCache");
+    EXPECT_EQ(
+        diagnosticsLines(skipped),
+        (std::vector<std::string>{
+            "[DockSpace] axNotification.registrationSkipped count=1 pid=9 notification=AXWindowCreated",
+            "[DockSpace] axNotification.registrationSkipped count=50 pid=9 notification=AXWindowCreated",
+            "[DockSpace] axNotification.registrationSkipped count=100 pid=9 notification=AXWindowCreated",
+            "[PreviewCache] axNotification.registrationSkipped count=1 pid=9 notification=AXWindowCreated",
+        }));
 
     // The success and the failure of one fetch share its statistics.
     LogCapture fetch;
@@ -298,8 +318,9 @@ TEST(PerformanceEvents, IntervalsAndSharedCounters) {
               "[PreviewCache] shareableRefresh.fetch count=1 latestMs=4.000000 avgMs=4.000000 maxMs=4.000000 "
               "success=true pids=2 windows=5");
     for (int i = 0; i < 8; ++i) PD::recordShareableRefreshFailure(0.002);
-    EXPECT_TRUE(fetch.mentions("shareableRefresh.fetch count=10 latestMs=2.000000 avgMs=2.200000 maxMs=4.000000 "
-                               "success=false"));
+    EXPECT_TRUE(
+        fetch.mentions("shareableRefresh.fetch count=10 latestMs=2.000000 avgMs=2.200000 maxMs=4.000000 "
+                       "success=false"));
 }
 
 // ---- The crash reporter, each case in a child process ----
@@ -329,7 +350,8 @@ ReportFile readReport(const std::filesystem::path& file) {
 void expectReport(const ReportFile& report, const std::string& name, const std::string& reason) {
     ASSERT_GE(report.lines.size(), 8u);
     EXPECT_EQ(report.lines[0], "Wharfside uncaught NSException");
-    EXPECT_TRUE(std::regex_match(report.lines[1], std::regex("timestamp: \\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ")))
+    EXPECT_TRUE(std::regex_match(report.lines[1],
+                                 std::regex("timestamp: \\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ")))
         << report.lines[1];
     EXPECT_TRUE(report.lines[2].starts_with("os: ") && report.lines[2].size() > 4) << report.lines[2];
     EXPECT_EQ(report.lines[3], "name: " + name);
@@ -355,7 +377,9 @@ class CrashReporterTest : public ::testing::Test {
         else
             ::unsetenv("XDG_DATA_HOME");
     }
-    std::filesystem::path reportFile() const { return temp.path() / "data" / "Wharfside" / "last-uncaught-exception.log"; }
+    std::filesystem::path reportFile() const {
+        return temp.path() / "data" / "Wharfside" / "last-uncaught-exception.log";
+    }
 
     TempFolder temp;
 
@@ -394,8 +418,11 @@ TEST_F(CrashReporterTest, TheAbortAfterTerminateKeepsTheExceptionsReport) {
 }
 
 TEST_F(CrashReporterTest, FatalSignalsAreReportedAndEndTheProcessByTheSignal) {
-    const std::pair<int, const char*> fatal[] = {
-        {SIGSEGV, "SIGSEGV"}, {SIGBUS, "SIGBUS"}, {SIGFPE, "SIGFPE"}, {SIGILL, "SIGILL"}, {SIGABRT, "SIGABRT"}};
+    const std::pair<int, const char*> fatal[] = {{SIGSEGV, "SIGSEGV"},
+                                                 {SIGBUS, "SIGBUS"},
+                                                 {SIGFPE, "SIGFPE"},
+                                                 {SIGILL, "SIGILL"},
+                                                 {SIGABRT, "SIGABRT"}};
     for (const auto& [number, name] : fatal) {
         std::filesystem::remove(reportFile());
         EXPECT_EXIT(
@@ -440,9 +467,80 @@ TEST_F(CrashReporterTest, InstallsOnceAndSaysWhetherItChained) {
             PD::installUncaughtExceptionReporter();
             PD::installUncaughtExceptionReporter();
             const auto lines = log.messages("UncaughtException");
-            std::_Exit(lines == std::vector<std::string>{"Uncaught exception reporter installed (chained=true)"}
-                           ? 0
-                           : 1);
+            std::_Exit(
+                lines == std::vector<std::string>{"Uncaught exception reporter installed (chained=true)"}
+                    ? 0
+                    : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// Never false: the compiler cannot see that the recursion has no end.
+volatile bool keepRecursing = true;
+
+int overflowTheStack(int depth) {
+    volatile char padding[512];
+    padding[0] = static_cast<char>(depth);
+    if (!keepRecursing) return padding[0];
+    return overflowTheStack(depth + 1) + padding[0];
+}
+
+// Takes away whatever alternate stack the thread was given (the sanitizers give theirs).
+void withoutAnAlternateStack() {
+    stack_t off{};
+    off.ss_flags = SS_DISABLE;
+    ::sigaltstack(&off, nullptr);
+}
+
+TEST_F(CrashReporterTest, AStackOverflowOnAWorkerThreadLeavesAReportNamingItsFunctions) {
+    EXPECT_EXIT(
+        {
+            ::signal(SIGSEGV, SIG_DFL);
+            PD::installUncaughtExceptionReporter();
+            std::thread([] {
+                withoutAnAlternateStack();
+                CrashSymbols::ensureThreadSignalStack();
+                overflowTheStack(0);
+            }).join();
+        },
+        ::testing::KilledBySignal(SIGSEGV), "");
+    const auto report = readReport(reportFile());
+    expectReport(report, "SIGSEGV", "<no reason>");
+    // The frames name the function that overflowed, private to this file as it is.
+    const auto named = std::count_if(report.lines.begin(), report.lines.end(), [](const std::string& line) {
+        return line.find("overflowTheStack") != std::string::npos && line.find("+0x") != std::string::npos;
+    });
+    EXPECT_GT(named, 100) << (report.lines.size() > 8 ? report.lines[8] : std::string());
+}
+
+TEST(CrashSymbolsStacks, AThreadWithoutAnAlternateStackGetsItsOwnOnceAndOneWithAStackKeepsIt) {
+    EXPECT_EXIT(
+        {
+            bool ok = true;
+            std::thread([&ok] {
+                withoutAnAlternateStack();
+                CrashSymbols::ensureThreadSignalStack();
+                stack_t given{};
+                ::sigaltstack(nullptr, &given);
+                ok = ok && !(given.ss_flags & SS_DISABLE) && given.ss_size >= 64 * 1024;
+                CrashSymbols::ensureThreadSignalStack();
+                stack_t again{};
+                ::sigaltstack(nullptr, &again);
+                ok = ok && again.ss_sp == given.ss_sp;
+            }).join();
+            std::thread([&ok] {
+                static char theirs[128 * 1024];
+                stack_t stack{};
+                stack.ss_sp = theirs;
+                stack.ss_size = sizeof theirs;
+                ::sigaltstack(&stack, nullptr);
+                CrashSymbols::ensureThreadSignalStack();
+                stack_t after{};
+                ::sigaltstack(nullptr, &after);
+                ok = ok && after.ss_sp == theirs;
+                withoutAnAlternateStack();
+            }).join();
+            std::_Exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <regex>
 #include <sstream>
 
@@ -10,6 +12,7 @@
 
 #include "TestSupport.h"
 #include "platform/Log.h"
+#include "platform/LogFileFormat.h"
 
 namespace wharfside::platform {
 namespace {
@@ -158,6 +161,35 @@ TEST(Log, FileLoggingWritesTheLinesToWharfsideLog) {
                          "notice|com.wharfSide.performance|FileTest|two\\nlines with a \\\\ and\\r\\nmore",
                          "info|com.yourcompany.Wharfside|AppDelegate|plain",
                      }));
+    // What it records is the user's own.
+    EXPECT_EQ(std::filesystem::status(folder / "wharfside.log").permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+TEST(Log, TextFromOutsideStaysOnOneLineAndReadsBack) {
+    const struct {
+        std::string text;
+        std::string line;
+    } cases[] = {
+        {"plain \xC3\xBCnicode \xE2\x9C\x93", "plain \xC3\xBCnicode \xE2\x9C\x93"},
+        {"a\nb", "a\\nb"},
+        {"a\r\nb", "a\\r\\nb"},
+        {"back\\slash \\x41", "back\\\\slash \\\\x41"},
+        {"tab\tstays", "tab\tstays"},
+        {"\x1b[31mred\x1b[0m", "\\x1b[31mred\\x1b[0m"},
+        {std::string("nul\0here", 8), "nul\\x00here"},
+        {"del\x7f", "del\\x7f"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(oneLine(c.text), c.line) << c.line;
+        const TimedLogRecord record{std::chrono::system_clock::time_point(std::chrono::seconds(1700000000)),
+                                    "com.wharfSide", "Text", "notice", c.text};
+        const auto line = logFileLine(record);
+        EXPECT_EQ(line.find_first_of("\n\r"), std::string::npos) << c.line;
+        const auto read = parseLogFileLine(line);
+        ASSERT_TRUE(read) << line;
+        EXPECT_EQ(read->message, c.text) << c.line;
+    }
 }
 
 }  // namespace

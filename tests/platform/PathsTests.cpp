@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -137,6 +138,66 @@ TEST_F(PathsTest, ThePrivateRuntimeFolderIsOnlyEverOurs) {
         ASSERT_EQ(::chown(shared.c_str(), 65534, 65534), 0);
         EXPECT_EQ(Paths::privateRuntimeFolder(), std::nullopt) << "another user's folder is not used";
     }
+}
+
+TEST_F(PathsTest, TheRendezvousDependsOnTheUserAndTheHomeOnly) {
+    wharfside::testing::TempFolder temp;
+    const passwd* account = ::getpwuid(::getuid());
+    ASSERT_NE(account, nullptr);
+    const path accountHome = account->pw_dir;
+    const path root = temp.path() / "run-user";
+    const path own = root / std::to_string(::getuid());
+    const path otherHome = temp.path() / "home";
+    const auto inState = [](const path& home) { return home / ".local/state/Wharfside/runtime"; };
+    struct Case {
+        const char* what;
+        path home;
+        int runtimeMode;  // -1: no such folder
+        path expected;
+    };
+    const Case cases[] = {
+        {"the account's home with its private runtime folder", accountHome, 0700, own},
+        {"the same home written with a trailing slash", accountHome.string() + "/", 0700, own},
+        {"a runtime folder others may enter", accountHome, 0755, inState(accountHome)},
+        {"no runtime folder", accountHome, -1, inState(accountHome)},
+        {"another home of the same user", otherHome, 0700, inState(otherHome)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(root);
+        if (c.runtimeMode >= 0) {
+            std::filesystem::create_directories(own);
+            ASSERT_EQ(::chmod(own.c_str(), static_cast<mode_t>(c.runtimeMode)), 0);
+        }
+        // Whatever the caller's environment says.
+        for (const auto& runtime : {std::optional<std::string>(), std::optional<std::string>("/elsewhere")}) {
+            EnvironmentGuard::set("XDG_RUNTIME_DIR", runtime);
+            EnvironmentGuard::set("XDG_STATE_HOME", runtime);
+            EXPECT_EQ(Paths::rendezvousFolder(c.home, root), c.expected);
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(inState(otherHome))) << "only the path is computed";
+    EnvironmentGuard::set("HOME", otherHome.string());
+    EXPECT_EQ(Paths::rendezvousFolder(), inState(otherHome));
+}
+
+TEST_F(PathsTest, APrivateFolderIsMadeWithItsParentsAndOnlyEverOurs) {
+    wharfside::testing::TempFolder temp;
+    const auto mode = [](const path& folder) {
+        struct stat info {};
+        return ::lstat(folder.c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
+    };
+    const path folder = temp.path() / "a" / "b" / "c";
+    EXPECT_EQ(Paths::privateFolderAt(folder), folder);
+    for (const path& made : {temp.path() / "a", temp.path() / "a" / "b", folder}) EXPECT_EQ(mode(made), 0700);
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    EXPECT_EQ(Paths::privateFolderAt(folder), folder);
+    EXPECT_EQ(mode(folder), 0700);
+    const path linked = temp.path() / "linked";
+    std::filesystem::create_directory_symlink(folder, linked);
+    EXPECT_EQ(Paths::privateFolderAt(linked), std::nullopt);
+    std::ofstream(temp.path() / "file") << "x";
+    EXPECT_EQ(Paths::privateFolderAt(temp.path() / "file" / "below"), std::nullopt);
 }
 
 }  // namespace

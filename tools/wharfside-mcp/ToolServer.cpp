@@ -3,18 +3,16 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QByteArrayView>
 #include <QStringDecoder>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <mutex>
 #include <sstream>
-#include <thread>
 
 #include "MCPStdioServer.h"
 #include "bridge/MCPClientConfiguration.h"
@@ -86,13 +84,23 @@ Json toolResult(const JSONValue& output, bool isError) {
                 {"isError", isError}};
 }
 
+// A call that failed outside the bridge: still a tool result, never a protocol error.
+Json uncompletedCall() {
+    return Json{
+        {"content",
+         Json::array({Json{{"type", "text"}, {"text", "internal_error: Could not complete the call"}}})},
+        {"isError", true}};
+}
+
 Json promptResult(const char* description, const std::string& text) {
-    return Json{{"description", description},
-                {"messages", Json::array({Json{{"role", "user"}, {"content", {{"type", "text"}, {"text", text}}}}})}};
+    return Json{
+        {"description", description},
+        {"messages", Json::array({Json{{"role", "user"}, {"content", {{"type", "text"}, {"text", text}}}}})}};
 }
 
 Json textResource(const std::string& uri, const std::string& text) {
-    return Json{{"contents", Json::array({Json{{"uri", uri}, {"mimeType", "text/markdown"}, {"text", text}}})}};
+    return Json{
+        {"contents", Json::array({Json{{"uri", uri}, {"mimeType", "text/markdown"}, {"text", text}}})}};
 }
 
 }  // namespace
@@ -108,7 +116,8 @@ ToolServer::BridgeSettings ToolServer::bridgeSettingsFromEnvironment(bridge::MCP
     if (const char* token = std::getenv("WHARFSIDE_MCP_TOKEN_FILE"))
         settings.tokenPath = token;
     else
-        settings.tokenPath = (std::filesystem::path(settings.socketPath).parent_path() / "mcp.token").string();
+        settings.tokenPath =
+            (std::filesystem::path(settings.socketPath).parent_path() / "mcp.token").string();
     return settings;
 }
 
@@ -169,28 +178,27 @@ bool ToolServer::launchApplication() const {
     posix_spawn_file_actions_init(&actions);
     // A session of its own, no terminal and none of the protocol's descriptors: the application
     // outlives the tool and never writes into the client's stream.
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     sigset_t signalSet;
     sigemptyset(&signalSet);
     posix_spawnattr_setsigmask(&attributes, &signalSet);
     sigaddset(&signalSet, SIGPIPE);
+    sigaddset(&signalSet, SIGCHLD);
     posix_spawnattr_setsigdefault(&attributes, &signalSet);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    char* arguments[] = {const_cast<char*>(application.c_str()), nullptr};
+    // In the background: a copy already running on this home takes the start without showing a
+    // window.
+    char background[] = "--background";
+    char* arguments[] = {const_cast<char*>(application.c_str()), background, nullptr};
     pid_t pid = 0;
     const int result = posix_spawn(&pid, application.c_str(), &actions, &attributes, arguments, environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
-    if (result != 0) return false;
-    // Reaped whenever it ends, without waiting for it here.
-    std::thread([pid] {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
-    return true;
+    // The system reaps it whenever it ends: the tool ignores its children's ends (main).
+    return result == 0;
 }
 
 int ToolServer::doctor() {
@@ -200,37 +208,27 @@ int ToolServer::doctor() {
         std::cout << server << ": " << report.message << '\n' << std::flush;
         return 0;
     } catch (const std::exception& error) {
-        std::cerr << server << ": connection failed. Enable AI Assistant in the selected app. " << safeError(error)
-                  << '\n'
+        std::cerr << server << ": connection failed. Enable AI Assistant in the selected app. "
+                  << safeError(error) << '\n'
                   << std::flush;
         return 1;
     }
 }
 
 int ToolServer::serve(int input, int output) {
-    MCPStdioServer server(
-        Json{{"name", bridge::serverName(identity_)}, {"version", kVersion}},
-        Json{{"prompts", {{"listChanged", false}}},
-             {"resources", {{"subscribe", false}, {"listChanged", false}}},
-             {"tools", {{"listChanged", false}}}});
+    MCPStdioServer server(Json{{"name", bridge::serverName(identity_)}, {"version", kVersion}},
+                          Json{{"prompts", {{"listChanged", false}}},
+                               {"resources", {{"subscribe", false}, {"listChanged", false}}},
+                               {"tools", {{"listChanged", false}}}});
 
-    // The bridge calls wait on the client's worker; each waits on a thread of its own so that the
-    // input goes on being read. All of them end before the server does.
-    std::mutex waitersMutex;
-    std::vector<std::thread> waiters;
-    auto later = [&](std::function<void()> work) {
-        std::lock_guard lock(waitersMutex);
-        waiters.emplace_back(std::move(work));
-    };
-
+    // Every bridge call is answered on the client's one worker thread when it ends; no thread waits
+    // for a call, so a session of any length holds the same few threads.
     server.handle("tools/list", [&](const Json&, MCPStdioServer::Reply reply) {
-        auto pending = std::make_shared<std::future<JSONValue>>(
-            client_->callTool("__list_tools", JSONValue::object({})));
-        later([pending, reply] {
+        client_->callTool("__list_tools", JSONValue::object({}), [reply](bridge::MCPToolCallResult call) {
             try {
-                const JSONValue listing = pending->get();
+                if (call.error) std::rethrow_exception(call.error);
                 Json tools = Json::array();
-                const Json descriptors = listing.toJson();
+                const Json descriptors = call.value->toJson();
                 if (!descriptors.is_array()) throw std::runtime_error("The tool list is not an array");
                 for (const Json& entry : descriptors) {
                     const auto descriptor = bridge::MCPToolDescriptor::fromJson(entry);
@@ -248,7 +246,8 @@ int ToolServer::serve(int input, int output) {
                 diagnose(error);
                 reply.error(RPCError{RPCError::kInternalError, error.message});
             } catch (const std::exception&) {
-                reply.error(RPCError{RPCError::kInternalError, "The application's tool list could not be read"});
+                reply.error(
+                    RPCError{RPCError::kInternalError, "The application's tool list could not be read"});
             }
         });
     });
@@ -259,39 +258,38 @@ int ToolServer::serve(int input, int output) {
             reply.error(RPCError{RPCError::kInvalidParams, "Invalid params: the tool name is missing"});
             return;
         }
-        JSONValue arguments;
+        // Whatever fails here, short of memory included, the call is answered as a tool result.
         try {
             const auto given = params.find("arguments");
-            arguments = given == params.end() || given->is_null() ? JSONValue::object({}) : JSONValue::fromJson(*given);
+            JSONValue arguments = given == params.end() || given->is_null() ? JSONValue::object({})
+                                                                            : JSONValue::fromJson(*given);
+            client_->callTool(
+                name->get<std::string>(), std::move(arguments), [reply](bridge::MCPToolCallResult call) {
+                    try {
+                        if (call.error) std::rethrow_exception(call.error);
+                        reply.result(toolResult(bridge::MCPToolOutput::structured(*call.value), false));
+                    } catch (const bridge::ShimIPCError& error) {
+                        diagnose(error);
+                        reply.result(toolResult(
+                            bridge::MCPToolOutput::error(error.code, error.message, error.details), true));
+                    } catch (const std::exception&) {
+                        reply.result(uncompletedCall());
+                    }
+                });
         } catch (const std::exception&) {
-            reply.result(Json{{"content", Json::array({Json{{"type", "text"},
-                                                            {"text", "internal_error: Could not complete the call"}}})},
-                              {"isError", true}});
-            return;
+            reply.result(uncompletedCall());
         }
-        auto pending =
-            std::make_shared<std::future<JSONValue>>(client_->callTool(name->get<std::string>(), std::move(arguments)));
-        later([pending, reply] {
-            try {
-                reply.result(toolResult(bridge::MCPToolOutput::structured(pending->get()), false));
-            } catch (const bridge::ShimIPCError& error) {
-                diagnose(error);
-                reply.result(toolResult(bridge::MCPToolOutput::error(error.code, error.message, error.details), true));
-            } catch (const std::exception&) {
-                reply.result(Json{{"content", Json::array({Json{{"type", "text"},
-                                                                {"text", "internal_error: Could not complete the call"}}})},
-                                  {"isError", true}});
-            }
-        });
     });
 
     const bool hasSkill = !skillFiles_.empty() && skillFiles_.front().first == "SKILL.md";
     server.handle("prompts/list", [&](const Json&, MCPStdioServer::Reply reply) {
-        Json prompts = Json::array({Json{{"name", bridge::MCPGuidedSetup::name},
-                                         {"description", "Design and configure a layout around your needs"}}});
+        Json prompts =
+            Json::array({Json{{"name", bridge::MCPGuidedSetup::name},
+                              {"description", "Design and configure a layout around your needs"}}});
         if (hasSkill)
-            prompts.push_back(Json{{"name", kAssistantPrompt},
-                                   {"description", "Use the bundled version-aware Wharfside assistant workflow"}});
+            prompts.push_back(
+                Json{{"name", kAssistantPrompt},
+                     {"description", "Use the bundled version-aware Wharfside assistant workflow"}});
         reply.result(Json{{"prompts", std::move(prompts)}});
     });
 
@@ -319,20 +317,15 @@ int ToolServer::serve(int input, int output) {
         const auto uri = params.find("uri");
         if (uri != params.end() && uri->is_string()) {
             for (const auto& [relative, text] : skillFiles_)
-                if (*uri == skillPrefix_ + relative) return reply.result(textResource(skillPrefix_ + relative, text));
-            if (*uri == layoutSetupURI_) return reply.result(textResource(layoutSetupURI_, bridge::MCPGuidedSetup::text));
+                if (*uri == skillPrefix_ + relative)
+                    return reply.result(textResource(skillPrefix_ + relative, text));
+            if (*uri == layoutSetupURI_)
+                return reply.result(textResource(layoutSetupURI_, bridge::MCPGuidedSetup::text));
         }
         reply.error(RPCError{RPCError::kInvalidParams, "Unknown resource"});
     });
 
-    const bool started = server.run(input, output);
-    std::vector<std::thread> finished;
-    {
-        std::lock_guard lock(waitersMutex);
-        finished.swap(waiters);
-    }
-    for (auto& waiter : finished) waiter.join();
-    if (!started) {
+    if (!server.run(input, output)) {
         std::cerr << "Cannot start MCP stdio transport\n" << std::flush;
         return 1;
     }

@@ -43,6 +43,8 @@ std::optional<CommandLine> parse(const std::vector<std::string>& arguments) {
 int main(int argc, char** argv) {
     // A client that goes away makes writes fail instead of ending the tool mid-answer.
     std::signal(SIGPIPE, SIG_IGN);
+    // The application the tool starts outlives it; its end needs no thread waiting to reap it.
+    std::signal(SIGCHLD, SIG_IGN);
 
     const auto line = parse(std::vector<std::string>(argv + 1, argv + argc));
     if (!line) {
@@ -53,7 +55,8 @@ int main(int argc, char** argv) {
     mcp::ToolServer tool(line->identity, mcp::ToolServer::ownExecutablePath());
 
     if (line->printConfig) {
-        std::cout << bridge::MCPClientConfiguration{line->identity, tool.executablePath()}.clientJSON() << '\n'
+        std::cout << bridge::MCPClientConfiguration{line->identity, tool.executablePath()}.clientJSON()
+                  << '\n'
                   << std::flush;
         return 0;
     }

@@ -1,5 +1,6 @@
 #include "parley/apps/IntegrationConnectionHost.h"
 
+#include <openssl/crypto.h>
 #include <algorithm>
 #include <condition_variable>
 #include <map>
@@ -183,9 +184,14 @@ struct IntegrationConnectionHost::Core : std::enable_shared_from_this<Integratio
     static void runSession(std::weak_ptr<Core> weak, SessionStart start, std::shared_ptr<PairingHost> pairing,
                            std::shared_ptr<SessionTask> task, Approve approve, Send send,
                            const platform::Clock& clock) {
+        // The session's OpenSSL thread state (its error queue) is freed before the session counts as
+        // finished: a host that waited for it may end the process before this thread gets to exit.
         struct Finished {
             SessionTask& task;
-            ~Finished() { task.finish(); }
+            ~Finished() {
+                OPENSSL_thread_stop();
+                task.finish();
+            }
         } finished{*task};
         const auto cancellation = task->cancellation.get_token();
         const auto& connect = start.connect;

@@ -119,7 +119,11 @@ std::vector<RunningApplication> ParleyApplications::runningApplications(std::str
             // A record proves nothing by itself: its inbox must answer from the process it names.
             const auto listener = platform::inboxListener(inbox);
             if (!listener || listener->pid() != *pid || listener->user() != ::geteuid()) continue;
-            running.push_back({*pid, listener, inbox, locationOf(*listener, bundleID)});
+            // Nor does a claim: a process counts as the identifier's only while it runs one of the
+            // identifier's registered copies.
+            auto location = locationOf(*listener, bundleID);
+            if (!location) continue;
+            running.push_back({*pid, listener, inbox, std::move(location)});
         }
     }
     return running;
@@ -129,12 +133,16 @@ std::optional<std::filesystem::path> ParleyApplications::locationOf(const platfo
                                                                     std::string_view bundleID) const {
     const auto runs = process.executable();
     if (!runs) return std::nullopt;
+    std::optional<std::filesystem::path> first;
     for (const auto& location : c_.bundles.registeredLocations(std::string(bundleID))) {
         const auto bundle = c_.bundles.open(location);
-        if (bundle && bundle->executable && platform::fileIdentity(*bundle->executable) == runs)
-            return location;
+        if (!bundle || !bundle->executable || platform::fileIdentity(*bundle->executable) != runs) continue;
+        // A signed copy is the one that proves the process, also behind an unsigned one of the same
+        // program earlier in precedence (the user's folder comes first).
+        if (!bundle->signature.empty() && c_.signatures.verify(*bundle)) return location;
+        if (!first) first = location;
     }
-    return std::nullopt;
+    return first;
 }
 
 std::optional<AuthenticatedAppMessage> ParleyApplications::receive(

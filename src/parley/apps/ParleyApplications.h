@@ -49,13 +49,14 @@ struct AuthenticatedAppMessage {
 };
 
 // A running Parley application as its presence announces it: a record whose inbox lies in this
-// user's inbox folder and answers from the process the record names.
+// user's inbox folder and answers from the process the record names, which runs a registered copy
+// of the identifier the record claims.
 struct RunningApplication {
     int pid = 0;
     std::shared_ptr<const platform::ProcessHandle> process;
     std::filesystem::path inbox;
-    // The registered copy of its bundle whose executable it runs (the first in precedence); none
-    // when it runs none of them.
+    // The registered copy of its bundle whose executable it runs: the first in precedence whose
+    // signature holds, else the first.
     std::optional<std::filesystem::path> bundleURL;
 };
 
@@ -98,7 +99,8 @@ class ParleyApplications {
 
     const Collaborators& collaborators() const { return c_; }
 
-    // The running applications with the bundle identifier.
+    // The running applications with the bundle identifier: a record counts only when its process
+    // runs a registered copy of it.
     std::vector<RunningApplication> runningApplications(std::string_view bundleID) const;
 
     // The message of a URL delivered to this application's inbox, once its sender is proved; none

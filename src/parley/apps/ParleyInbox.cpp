@@ -15,8 +15,11 @@ constexpr std::size_t kMaximumTextItemBytes = 255;
 }  // namespace
 
 ParleyInbox::ParleyInbox(ParleyApplications& applications, std::string bundleID,
-                         std::vector<std::string> schemes, Handler handler)
-    : applications_(applications), schemes_(std::move(schemes)), handler_(std::move(handler)) {
+                         std::vector<std::string> schemes, Handler handler, Refused refused)
+    : applications_(applications),
+      schemes_(std::move(schemes)),
+      handler_(std::move(handler)),
+      refused_(std::move(refused)) {
     const auto& folder = applications_.collaborators().inboxFolder;
     inbox_ = std::make_unique<platform::MessageInbox>(
         folder / (std::to_string(::getpid()) + ".sock"),
@@ -53,7 +56,9 @@ void ParleyInbox::deliver(const platform::InboxDelivery& delivery) {
     if (colon == std::string::npos ||
         std::find(schemes_.begin(), schemes_.end(), delivery.url.substr(0, colon)) == schemes_.end())
         return;
-    if (handler_) handler_(delivery.url, applications_.receive(delivery.url, &delivery));
+    auto message = applications_.receive(delivery.url, &delivery);
+    if (!message && delivery.sender && refused_) refused_(*delivery.sender);
+    if (handler_) handler_(delivery.url, std::move(message));
 }
 
 }  // namespace wharfside::parley

@@ -19,11 +19,14 @@ class ParleyInbox {
   public:
     using Handler =
         std::function<void(const std::string& url, std::optional<AuthenticatedAppMessage> message)>;
+    // Told of a message of a declared scheme whose sender the kernel named but that could not be
+    // proved, before the message goes to the handler without a sender.
+    using Refused = std::function<void(const platform::ProcessHandle& sender)>;
 
     // Opens "<pid>.sock" in the inbox folder and publishes. Throws std::system_error when the inbox
     // cannot open; a directory that cannot publish leaves the application unfound, not broken.
     ParleyInbox(ParleyApplications& applications, std::string bundleID, std::vector<std::string> schemes,
-                Handler handler);
+                Handler handler, Refused refused = nullptr);
     // Withdraws the records, then closes the inbox.
     ~ParleyInbox();
 
@@ -42,6 +45,7 @@ class ParleyInbox {
     ParleyApplications& applications_;
     std::vector<std::string> schemes_;
     Handler handler_;
+    Refused refused_;
     std::unique_ptr<platform::MessageInbox> inbox_;
     std::vector<platform::ServiceRecord> records_;
 };

@@ -14,7 +14,7 @@ class LoopbackServer final : public ParleyProvider::Server {
                    const platform::Clock& clock)
         : server_(std::move(settings.record), std::move(settings.actions), std::move(settings.contract),
                   std::move(settings.subscriptionAction), std::move(settings.handler), settings.idleTimeout,
-                  settings.handlerTimeout, std::move(timers), clock) {}
+                  settings.handlerTimeout, std::move(timers), clock, settings.requestRate) {}
 
     std::uint16_t start() override { return server_.start(); }
     void stop() override { server_.stop(); }
@@ -156,7 +156,7 @@ void ParleyProvider::startServer(const PairingRecord& record) {
     std::map<std::string, std::string> actions;
     for (const auto& action : contract_.actions) actions.emplace(action.id, action.scope);
     auto server = makeServer_({record, std::move(actions), contract_, subscriptionAction_, handler_,
-                               kIdleTimeoutSeconds, kHandlerTimeoutSeconds});
+                               kIdleTimeoutSeconds, kHandlerTimeoutSeconds, kRequestRate});
     if (!server) fail(ParleyError::unavailable);
     const auto port = server->start();
     std::shared_ptr<Server> replaced;

@@ -31,6 +31,9 @@ class ParleyProvider {
 
     static constexpr double kIdleTimeoutSeconds = 300;
     static constexpr double kHandlerTimeoutSeconds = 30;
+    // Each consumer's contract calls: 32 at once, then 16 a second; beyond, busy. No consumer keeps
+    // the application's handler, and so its main thread, to itself.
+    static constexpr ParleyServer::RequestRate kRequestRate{16, 32};
 
     // What the provider needs of one pairing's server.
     class Server {
@@ -50,6 +53,7 @@ class ParleyProvider {
         Handler handler;
         double idleTimeout;
         double handlerTimeout;
+        std::optional<ParleyServer::RequestRate> requestRate;
     };
     using ServerFactory = std::function<std::shared_ptr<Server>(ServerSettings settings)>;
     // ParleyServers on loopback TLS; `timers` and `clock` must outlive them.

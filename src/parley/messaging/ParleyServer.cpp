@@ -1,5 +1,6 @@
 #include "parley/messaging/ParleyServer.h"
 
+#include <algorithm>
 #include <set>
 #include <thread>
 #include <vector>
@@ -19,8 +20,11 @@ namespace {
 
 // What the reader, the writer and the server share of one peer's connection.
 struct PeerLink {
-    explicit PeerLink(ParleyConnection accepted) : connection(std::move(accepted)) {}
+    PeerLink(ParleyConnection accepted, std::uint64_t admission)
+        : connection(std::move(accepted)), admission(admission) {}
     ParleyConnection connection;
+    // Its place in the order of arrival, oldest first.
+    const std::uint64_t admission;
     BoundedChannel<ParleyMessage> output{ParleyServer::kMaximumQueuedMessages};
     std::stop_source reader;
     std::stop_source writer;
@@ -63,6 +67,9 @@ struct ParleyServer::Core : std::enable_shared_from_this<ParleyServer::Core> {
         bool subscribing = false;
         std::vector<ParleyMessage> stagedEvents;
         int callCount = 0;
+        // The calls it may still make at once under the request rate, as of `counted`.
+        double allowance = 0;
+        double counted = 0;
     };
     struct Call {
         Uuid peerID;
@@ -72,7 +79,7 @@ struct ParleyServer::Core : std::enable_shared_from_this<ParleyServer::Core> {
     Core(PairingRecord record, std::map<std::string, std::string> actions,
          std::optional<ContractSchema> contract, std::optional<std::string> subscriptionAction,
          Handler handler, double idleTimeout, double handlerTimeout, std::shared_ptr<TimerSource> timers,
-         const platform::Clock& clock)
+         const platform::Clock& clock, std::optional<RequestRate> rate)
         : contract(contract ? std::make_shared<const ContractSchema>(std::move(*contract)) : nullptr),
           record(std::move(record)),
           actions(std::move(actions)),
@@ -81,7 +88,10 @@ struct ParleyServer::Core : std::enable_shared_from_this<ParleyServer::Core> {
           idleTimeout(idleTimeout),
           handlerTimeout(handlerTimeout),
           timers(std::move(timers)),
-          listener(clock) {}
+          clock(clock),
+          rate(rate),
+          // Connections that never speak give way at the door too, not only in the handshakes' pool.
+          listener(clock, AcceptedConnections::Crowding::silentGiveWay) {}
 
     const std::shared_ptr<const ContractSchema> contract;
     const PairingRecord record;
@@ -91,10 +101,16 @@ struct ParleyServer::Core : std::enable_shared_from_this<ParleyServer::Core> {
     const double idleTimeout;
     const double handlerTimeout;
     const std::shared_ptr<TimerSource> timers;
+    const platform::Clock& clock;
+    const std::optional<RequestRate> rate;
     ParleyListener listener;
 
     mutable std::mutex lock;
     std::stop_source accepting;
+    // Connections whose handshake runs, by the id they keep as peers.
+    using PendingMap = std::map<Uuid, std::shared_ptr<PeerLink>>;
+    PendingMap pending;
+    std::uint64_t admissions = 0;
     std::map<Uuid, Peer> peers;
     std::map<Uuid, Call> calls;
     bool active = false;
@@ -150,6 +166,7 @@ struct ParleyServer::Core : std::enable_shared_from_this<ParleyServer::Core> {
             for (auto& [id, call] : calls) teardown.calls.push_back(call.stop);
             std::vector<Uuid> present;
             for (const auto& [id, peer] : peers) present.push_back(id);
+            for (const auto& [id, link] : pending) present.push_back(id);
             for (const auto& id : present) disconnectLocked(id, teardown);
         }
         listener.stop();
@@ -164,31 +181,104 @@ struct ParleyServer::Core : std::enable_shared_from_this<ParleyServer::Core> {
             peer.link->reader.request_stop();
             peer.link->writer.request_stop();
         }
+        for (auto& [id, link] : pending) link->reader.request_stop();
         for (auto& [id, call] : calls) call.stop.request_stop();
+    }
+
+    void recordRejectLocked(const ParleyConnection& connection) const {
+        TransportDiagnostics::recordIfEnabled([&] {
+            return "connection=" + std::to_string(connection.diagnosticID()) +
+                   " server-reject active=" + (active ? "true" : "false") +
+                   " peers=" + std::to_string(peers.size());
+        });
+    }
+
+    // A full house of peers (who hold the credential) or a server that does not serve takes no one.
+    bool admitsLocked() const { return active && peers.size() < kMaximumPeers; }
+
+    // The connection waits for its handshake, its reader doing it.
+    void admitPendingLocked(ParleyConnection& connection) {
+        const Uuid id = Uuid::generate();
+        auto link = std::make_shared<PeerLink>(std::move(connection), admissions++);
+        pending.emplace(id, link);
+        startReader(id, std::move(link));
     }
 
     void accept(ParleyConnection connection) {
         {
+            Teardown teardown;
             std::lock_guard guard(lock);
-            if (active && peers.size() < kMaximumPeers) {
-                TransportDiagnostics::recordIfEnabled([&] {
-                    return "connection=" + std::to_string(connection.diagnosticID()) +
-                           " server-accept peers=" + std::to_string(peers.size());
-                });
-                const Uuid id = Uuid::generate();
-                auto link = std::make_shared<PeerLink>(std::move(connection));
-                startWriter(id, link);
-                startReader(id, link);
-                peers.emplace(id, Peer{std::move(link), std::nullopt, false, false, {}, 0});
+            if (admitsLocked()) {
+                if (pending.size() >= kMaximumPendingHandshakes) evictPendingLocked(teardown);
+                admitPendingLocked(connection);
                 return;
             }
-            TransportDiagnostics::recordIfEnabled([&] {
-                return "connection=" + std::to_string(connection.diagnosticID()) +
-                       " server-reject active=" + (active ? "true" : "false") +
-                       " peers=" + std::to_string(peers.size());
-            });
+            recordRejectLocked(connection);
         }
         connection.close();
+    }
+
+    // The pool is full: the oldest connection that has sent nothing gives way, else the oldest, so
+    // connections that stay silent never keep a consumer out, nor one that spoke first.
+    void evictPendingLocked(Teardown& teardown) {
+        const PendingMap::value_type* leaving = nullptr;
+        bool leavingSilent = false;
+        for (const auto& entry : pending) {
+            const bool silent = !entry.second->connection.heardFrom();
+            if (!leaving || (silent && !leavingSilent) ||
+                (silent == leavingSilent && entry.second->admission < leaving->second->admission)) {
+                leaving = &entry;
+                leavingSilent = silent;
+            }
+        }
+        if (!leaving) return;
+        TransportDiagnostics::recordIfEnabled([&] {
+            return "connection=" + std::to_string(leaving->second->connection.diagnosticID()) +
+                   " server-evict pending=" + std::to_string(pending.size());
+        });
+        disconnectLocked(Uuid(leaving->first), teardown);
+    }
+
+    // After its handshake a pending connection becomes a peer, if there is room; false when it is
+    // gone or was closed for want of room.
+    bool promote(const Uuid& peerID) {
+        Teardown teardown;
+        std::lock_guard guard(lock);
+        const auto found = pending.find(peerID);
+        if (found == pending.end()) return false;
+        auto link = found->second;
+        pending.erase(found);
+        if (!admitsLocked()) {
+            recordRejectLocked(link->connection);
+            link->reader.request_stop();
+            teardown.links.push_back(std::move(link));
+            return false;
+        }
+        TransportDiagnostics::recordIfEnabled([&] {
+            return "connection=" + std::to_string(link->connection.diagnosticID()) +
+                   " server-accept peers=" + std::to_string(peers.size());
+        });
+        startWriter(peerID, link);
+        Peer peer{std::move(link), std::nullopt, false, false, {}, 0};
+        if (rate) {
+            peer.allowance = rate->burst;
+            peer.counted = clock.now().secondsSinceReferenceDate;
+        }
+        peers.emplace(peerID, std::move(peer));
+        return true;
+    }
+
+    // Whether the rate lets the peer make one more call now; takes it.
+    bool takeAllowanceLocked(Peer& peer) const {
+        if (!rate) return true;
+        const double now = clock.now().secondsSinceReferenceDate;
+        // A clock set back gives nothing back and takes nothing.
+        if (now > peer.counted)
+            peer.allowance = std::min(rate->burst, peer.allowance + (now - peer.counted) * rate->perSecond);
+        peer.counted = std::max(peer.counted, now);
+        if (peer.allowance < 1) return false;
+        peer.allowance -= 1;
+        return true;
     }
 
     static void disconnectFrom(const std::weak_ptr<Core>& weak, const Uuid& peerID) {
@@ -221,7 +311,15 @@ struct ParleyServer::Core : std::enable_shared_from_this<ParleyServer::Core> {
         std::thread([weak = weak_from_this(), peerID, link = std::move(link), timers = timers,
                      idle = idleTimeout] {
             try {
-                link->connection.start(kHandshakeSeconds, link->reader.get_token());
+                // The server's timers bound the handshake, as they bound every other wait of a peer.
+                withTimeout(
+                    kPendingHandshakeSeconds,
+                    [&](std::stop_token stop) { link->connection.start(kMaximumWaitSeconds, stop); },
+                    link->reader.get_token(), *timers);
+                {
+                    const auto core = weak.lock();
+                    if (!core || !core->promote(peerID)) return;
+                }
                 std::set<Uuid> seen;
                 for (;;) {
                     if (link->reader.stop_requested()) break;
@@ -247,6 +345,13 @@ struct ParleyServer::Core : std::enable_shared_from_this<ParleyServer::Core> {
     }
 
     void disconnectLocked(const Uuid& peerID, Teardown& teardown) {
+        if (const auto waiting = pending.find(peerID); waiting != pending.end()) {
+            // Its reader, stopped in its handshake, closes it: no caller here waits for the I/O thread,
+            // so a flood of connections cannot slow the admission of the next one.
+            waiting->second->reader.request_stop();
+            pending.erase(waiting);
+            return;
+        }
         const auto found = peers.find(peerID);
         if (found == peers.end()) return;
         auto link = found->second.link;
@@ -314,7 +419,8 @@ struct ParleyServer::Core : std::enable_shared_from_this<ParleyServer::Core> {
         const auto scope = actions.find(action);
         if (scope == actions.end()) return refuse(ParleyError::unknownAction);
         if (!record.hasScope(scope->second)) return refuse(ParleyError::permissionDenied);
-        if (calls.size() >= kMaximumCalls || peer.callCount >= kMaximumPeerCalls)
+        if (calls.size() >= kMaximumCalls || peer.callCount >= kMaximumPeerCalls ||
+            !takeAllowanceLocked(peer))
             return refuse(ParleyError::busy);
         // The lock is held from the first test on, so nothing the tests saw can change after the slot
         // is taken.
@@ -425,10 +531,10 @@ ParleyServer::ParleyServer(PairingRecord record, std::map<std::string, std::stri
                            std::optional<ContractSchema> contract,
                            std::optional<std::string> subscriptionAction, Handler handler, double idleTimeout,
                            double handlerTimeout, std::shared_ptr<TimerSource> timers,
-                           const platform::Clock& clock)
+                           const platform::Clock& clock, std::optional<RequestRate> rate)
     : core_(std::make_shared<Core>(std::move(record), std::move(actions), std::move(contract),
                                    std::move(subscriptionAction), std::move(handler), idleTimeout,
-                                   handlerTimeout, std::move(timers), clock)) {}
+                                   handlerTimeout, std::move(timers), clock, rate)) {}
 
 ParleyServer::~ParleyServer() {
     core_->abandon();
@@ -454,6 +560,11 @@ bool ParleyServer::serving() const {
 std::size_t ParleyServer::peers() const {
     std::lock_guard guard(core_->lock);
     return core_->peers.size();
+}
+
+std::size_t ParleyServer::pendingHandshakes() const {
+    std::lock_guard guard(core_->lock);
+    return core_->pending.size();
 }
 
 std::size_t ParleyServer::runningCalls() const {

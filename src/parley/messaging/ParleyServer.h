@@ -18,11 +18,15 @@
 namespace wharfside::parley {
 
 // The provider's side of one pairing: a listener on 127.0.0.1 for the pairing's credential whose
-// accepted connections become peers (at most 8). Each peer has a reader, which admits its requests
-// one at a time, and a writer, which sends what the server queued for it (at most 64 messages). The
-// server answers "parley.negotiate" itself, runs contract calls on the handler pool under a watchdog
-// and pushes published events to subscribed peers. A peer that breaks a rule or a limit is
-// disconnected without a word; everything else gets an error reply. Safe from any thread.
+// accepted connections become peers (at most 8) once their TLS handshake completes. Until then a
+// connection waits in a pool of its own (at most 16, 3 s each): anyone on the machine can connect,
+// so one that has not completed its handshake holds no peer's place, and when the pool is full the
+// oldest connection that has sent nothing yet gives way to the newcomer (else the oldest), as it does
+// in the listener's queue. Each peer has a reader, which admits its requests one at a time, and a
+// writer, which sends what the server queued for it (at most 64 messages). The server answers
+// "parley.negotiate" itself, runs contract calls on the handler pool under a watchdog, at the request
+// rate it is given, and pushes published events to subscribed peers. A peer that breaks a rule or a
+// limit is disconnected without a word; everything else gets an error reply. Safe from any thread.
 class ParleyServer {
   public:
     // The application's handler: the action id and the payload; returns the result payload. A thrown
@@ -32,24 +36,33 @@ class ParleyServer {
     using Handler = std::function<JSONValue(const std::string& action, const JSONValue& payload,
                                             std::stop_token cancellation)>;
 
+    // How many contract calls a peer may make: `burst` at once, then `perSecond`; beyond, busy.
+    struct RequestRate {
+        double perSecond = 0;
+        double burst = 0;
+    };
+
     static constexpr std::size_t kMaximumPeers = 8;
+    static constexpr std::size_t kMaximumPendingHandshakes = 16;
+    static constexpr double kPendingHandshakeSeconds = 3;
     static constexpr std::size_t kMaximumCalls = 128;
     static constexpr int kMaximumPeerCalls = 16;
     static constexpr std::size_t kMaximumStagedEvents = 64;
     static constexpr std::size_t kMaximumQueuedMessages = 64;
     static constexpr std::size_t kMaximumRequests = 4096;
-    static constexpr double kHandshakeSeconds = 10;
     static constexpr double kSendSeconds = 10;
     static constexpr const char* kNegotiateAction = "parley.negotiate";
 
     // Stores the values and an idle listener; checks nothing. `actions` maps each action id to the
     // scope it needs. `timers` run the idle, send and handler limits; `clock` dates the listener's
-    // certificates; both must outlive the server.
+    // certificates and measures the request rate (none: calls are limited by number only); both
+    // must outlive the server.
     ParleyServer(PairingRecord record, std::map<std::string, std::string> actions,
                  std::optional<ContractSchema> contract, std::optional<std::string> subscriptionAction,
                  Handler handler, double idleTimeout, double handlerTimeout,
                  std::shared_ptr<TimerSource> timers = systemTimers(),
-                 const platform::Clock& clock = platform::Clock::system());
+                 const platform::Clock& clock = platform::Clock::system(),
+                 std::optional<RequestRate> rate = std::nullopt);
     // Ends the accept loop, every peer's reader and writer and every call, without closing the
     // connections one by one.
     ~ParleyServer();
@@ -70,6 +83,8 @@ class ParleyServer {
 
     bool serving() const;
     std::size_t peers() const;
+    // Connections whose handshake is under way.
+    std::size_t pendingHandshakes() const;
     std::size_t runningCalls() const;
 
     struct Core;

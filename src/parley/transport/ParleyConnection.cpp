@@ -3,12 +3,15 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <openssl/bio.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <sys/epoll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <deque>
 #include <optional>
@@ -68,6 +71,8 @@ struct ParleyConnection::Transport : std::enable_shared_from_this<ParleyConnecti
     bool reading = false;
     int writes = 0;
     bool closed = false;
+    // The handshake has read something of the peer; read from any thread.
+    std::atomic<bool> heard{false};
 
     Phase phase = Phase::idle;
     bool watched = false;
@@ -115,6 +120,7 @@ struct ParleyConnection::Transport : std::enable_shared_from_this<ParleyConnecti
         ERR_clear_error();
         errno = 0;
         const int result = SSL_do_handshake(session);
+        if (!heard && BIO_number_read(SSL_get_rbio(session)) > 0) heard = true;
         if (result == 1) {
             if (!LoopbackTLSParameters::agreedOnProtocol(session)) {
                 failStart("failed=" + TransportDiagnostics::describe(TransportError{}));
@@ -409,6 +415,16 @@ void ParleyConnection::close() {
 
 bool ParleyConnection::started() const {
     return transport_->io.run([this] { return transport_->started; });
+}
+
+bool ParleyConnection::heardFrom() const {
+    return transport_->heard.load();
+}
+
+bool ParleyConnection::bytesWaiting() const {
+    if (!transport_ || !transport_->io.isCurrent() || transport_->socket < 0) return false;
+    int count = 0;
+    return ::ioctl(transport_->socket, FIONREAD, &count) == 0 && count > 0;
 }
 
 bool ParleyConnection::reading() const {

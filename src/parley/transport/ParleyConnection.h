@@ -45,6 +45,11 @@ class ParleyConnection {
     void close();
 
     bool started() const;
+    // Whether the handshake has read anything the peer sent yet. Any thread, without waiting.
+    bool heardFrom() const;
+    // Whether bytes the peer sent wait unread on the socket. On the Parley I/O thread only (elsewhere
+    // false); for an accepted connection before its start.
+    bool bytesWaiting() const;
     bool reading() const;
     int writes() const;
     bool closed() const;

@@ -4,7 +4,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -29,8 +31,21 @@ std::optional<ParleyConnection> AcceptedConnections::next(std::stop_token cancel
 }
 
 bool AcceptedConnections::offer(ParleyConnection& connection) {
+    std::optional<ParleyConnection> leaving;
     std::lock_guard guard(lock_);
-    if (ended_ || connections_.size() >= kCapacity) return false;
+    if (ended_) return false;
+    if (connections_.size() >= kCapacity) {
+        if (crowding_ != Crowding::silentGiveWay) return false;
+        const auto silent =
+            std::find_if(connections_.begin(), connections_.end(),
+                         [](const ParleyConnection& waiting) { return !waiting.bytesWaiting(); });
+        if (silent == connections_.end()) return false;
+        // Its socket closes when `leaving` goes.
+        leaving = std::move(*silent);
+        connections_.erase(silent);
+        TransportDiagnostics::recordIfEnabled(
+            [&] { return "connection=" + std::to_string(leaving->diagnosticID()) + " gave-way"; });
+    }
     connections_.push_back(std::move(connection));
     changed_.notify_all();
     return true;
@@ -141,7 +156,10 @@ struct ParleyListener::State {
     std::shared_ptr<PlatformListener> listener;
     std::shared_ptr<AcceptedConnections> incoming;
 
-    explicit State(const platform::Clock& clock) : clock(clock) {}
+    const AcceptedConnections::Crowding crowding;
+
+    State(const platform::Clock& clock, AcceptedConnections::Crowding crowding)
+        : clock(clock), crowding(crowding) {}
 
     void stop() {
         if (listener) listener->cancel();
@@ -151,7 +169,8 @@ struct ParleyListener::State {
     }
 };
 
-ParleyListener::ParleyListener(const platform::Clock& clock) : state_(std::make_shared<State>(clock)) {}
+ParleyListener::ParleyListener(const platform::Clock& clock, AcceptedConnections::Crowding crowding)
+    : state_(std::make_shared<State>(clock, crowding)) {}
 
 ParleyListener::~ParleyListener() {
     stop();
@@ -167,7 +186,7 @@ ParleyListener::Started ParleyListener::start(const PairingCredential& credentia
         listener->parameters = std::move(parameters);
         listener->id = TransportDiagnostics::nextIdentifier();
         listener->record("start");
-        listener->incoming = std::make_shared<AcceptedConnections>();
+        listener->incoming = std::make_shared<AcceptedConnections>(state->crowding);
         listener->portChannel = Completion<std::uint16_t>::make();
         state->listener = listener;
         state->incoming = listener->incoming;

@@ -16,15 +16,22 @@
 namespace wharfside::parley {
 
 // The connections a listener accepted that its owner has not taken yet: at most 8, in arrival order.
-// A newcomer beyond that is refused and the waiting ones stay. Safe from any thread.
+// A newcomer beyond that is refused and the waiting ones stay, unless the queue lets silent ones give
+// way: then the oldest waiting connection whose peer has sent nothing yet is closed and the newcomer
+// queued (refused only when every waiting peer has spoken), so connections that never speak cannot
+// keep out one that does. Safe from any thread.
 class AcceptedConnections {
   public:
     static constexpr std::size_t kCapacity = 8;
 
+    enum class Crowding { refuseNewcomer, silentGiveWay };
+    explicit AcceptedConnections(Crowding crowding = Crowding::refuseNewcomer) : crowding_(crowding) {}
+
     // The oldest waiting connection, waiting for one; nothing once the queue has ended and is empty.
     // A stop requested through `cancellation` fails the wait with CancellationError.
     std::optional<ParleyConnection> next(std::stop_token cancellation = {});
-    // Queues the connection; false (the connection untouched) when 8 wait or the queue has ended.
+    // Queues the connection; false (the connection untouched) when 8 wait and none gives way, or the
+    // queue has ended. On the Parley I/O thread, where the listener accepts.
     bool offer(ParleyConnection& connection);
     // No connection is queued after this; those waiting are still handed out.
     void end();
@@ -32,6 +39,7 @@ class AcceptedConnections {
     std::size_t waiting() const;
 
   private:
+    const Crowding crowding_;
     mutable std::mutex lock_;
     std::condition_variable_any changed_;
     std::deque<ParleyConnection> connections_;
@@ -56,8 +64,11 @@ class ParleyListener {
         std::shared_ptr<AcceptedConnections> incoming;
     };
 
-    // `clock` dates the certificates of its handshakes and must outlive the listener.
-    explicit ParleyListener(const platform::Clock& clock = platform::Clock::system());
+    // `clock` dates the certificates of its handshakes and must outlive the listener; `crowding` is how
+    // its queue of accepted connections treats a newcomer when full.
+    explicit ParleyListener(
+        const platform::Clock& clock = platform::Clock::system(),
+        AcceptedConnections::Crowding crowding = AcceptedConnections::Crowding::refuseNewcomer);
     // Stops.
     ~ParleyListener();
     ParleyListener(const ParleyListener&) = delete;

@@ -111,4 +111,17 @@ bool X11WindowActions::closeWindow(WindowHandle window) {
     return !xcb_connection_has_error(x->raw());
 }
 
+bool X11WindowActions::keepFromMinimizing(WindowHandle window) {
+    XConnection* x = connection();
+    if (!x || window == 0) return false;
+    // Window managers that read the Motif hints leave out what they leave out (Qt writes them);
+    // others offer minimising for every dialog, never for a tool bar. A tool bar's type first,
+    // a dialog's after it: the window keeps its title bar everywhere.
+    x->setProperty32(window, x->atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM,
+                     {x->atom("_NET_WM_WINDOW_TYPE_TOOLBAR"), x->atom("_NET_WM_WINDOW_TYPE_DIALOG")});
+    // In place before the window is mapped on the program's own connection.
+    x->sync();
+    return !xcb_connection_has_error(x->raw());
+}
+
 }  // namespace wharfside::platform

@@ -10,7 +10,7 @@ class XConnection;
 
 // Acts on other applications' windows through the EWMH window manager's client messages
 // (_NET_ACTIVE_WINDOW, _NET_CURRENT_DESKTOP, _NET_WM_STATE, _NET_CLOSE_WINDOW, the ICCCM's WM_CHANGE_STATE)
-// on a connection of its own, opened on first use.
+// and the window type of this program's own windows, on a connection of its own, opened on first use.
 class X11WindowActions final : public WindowActions {
   public:
     X11WindowActions();
@@ -24,6 +24,7 @@ class X11WindowActions final : public WindowActions {
     bool setMaximized(WindowHandle window, bool maximized) override;
     bool setFullScreen(WindowHandle window, bool fullScreen) override;
     bool closeWindow(WindowHandle window) override;
+    bool keepFromMinimizing(WindowHandle window) override;
 
   private:
     XConnection* connection();

@@ -72,11 +72,16 @@ class SimWindowActions final : public WindowActions {
         return true;
     }
 
+    bool keepFromMinimizing(WindowHandle handle) override {
+        keptFromMinimizing.push_back(handle);
+        return accepts;
+    }
+
     bool accepts = true;
     std::vector<WindowHandle> activated;
     std::vector<int> desktopSwitches;
     std::vector<WindowHandle> movedToCurrentDesktop;
-    std::vector<WindowHandle> minimized, restored, closed;
+    std::vector<WindowHandle> minimized, restored, closed, keptFromMinimizing;
     std::vector<std::pair<WindowHandle, bool>> maximizeRequests, fullScreenRequests;
 
   private:

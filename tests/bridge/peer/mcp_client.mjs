@@ -2,7 +2,9 @@
 // one scenario and prints what it saw as one JSON object.
 //   node mcp_client.mjs <peers folder> <scenario> <tool> [tool arguments...]
 // Scenarios: "session" (tools, an unknown tool, prompts, resources), "list" (tools/list only) and
-// "call" (tools/list, then each [name, arguments] of the JSON list in $MCP_CALLS).
+// "call" (tools/list, then each [name, arguments] of the JSON list in $MCP_CALLS). With
+// $MCP_CLIENT_DEFAULT_ENV set the tool gets only the SDK's default environment (HOME, LOGNAME,
+// PATH, SHELL, TERM, USER), as an AI client's configuration without "env" starts it.
 import path from "node:path";
 
 const [peers, scenario, command, ...args] = process.argv.slice(2);
@@ -10,7 +12,9 @@ const sdk = (name) => import(path.join(peers, "node_modules/@modelcontextprotoco
 const { Client } = await sdk("client/index.js");
 const { StdioClientTransport } = await sdk("client/stdio.js");
 
-const transport = new StdioClientTransport({ command, args, env: { ...process.env }, stderr: "pipe" });
+const env = process.env.MCP_CLIENT_DEFAULT_ENV ? undefined : { ...process.env };
+const transport = new StdioClientTransport({ command, args, env, stderr: "pipe" });
+const started = performance.now();
 let stderr = "";
 transport.stderr.on("data", (chunk) => (stderr += chunk));
 const transportErrors = [];
@@ -35,6 +39,8 @@ const failure = async (work) => {
 
 const out = { serverVersion: client.getServerVersion(), protocol: transport.protocolVersion ?? null };
 out.tools = await failure(() => client.listTools());
+// From the tool's start to its first answer from the application, in milliseconds.
+out.firstAnswerMs = performance.now() - started;
 if (scenario === "session") {
   out.unknownTool = await failure(() => client.callTool({ name: "wharfside_no_such_tool", arguments: {} }));
   out.prompts = await failure(() => client.listPrompts());

@@ -1,6 +1,6 @@
 // The companion as a Parley consumer of the running program, to try its handshake by hand and from
 // the tests:
-//   parley_companion_probe PROVIDER-TEAM [hide|answer]
+//   parley_companion_probe PROVIDER-TEAM [hide|answer|endpoint PAIRING-ID]
 // It must run as "com.brindle.Tidewalk" (or as the application PARLEY_PEER_ID names): a desktop entry
 // of that id whose Exec line names this program, declaring the consumer scheme and signed by the team
 // "TX4Q7LM2HZ" (by another team, it asks like any other application). It opens its inbox for
@@ -9,7 +9,8 @@
 // then for the new pairing's port, and then reads the docks, subscribes and, with "hide", hides the
 // first dock (DocksProbeSteps.h). With "answer" it asks nothing on its own: it waits up to 30 s for
 // the program's integration-offer and connects answering it, with the scopes and the replacement
-// offered. It writes "offer <request id> scopes=<n>" for the offer it answers, "paired <pairing id>
+// offered. With "endpoint" it only asks the program for the port of a pairing it holds already. It
+// writes "offer <request id> scopes=<n>" for the offer it answers, "paired <pairing id>
 // label=<label> scopes=<n>", "port <port>" and the docks' lines, or "failed <case>" (exit 1).
 // Without PARLEY_PEER_INBOX_FOLDER it lives on this desktop: the XDG applications folders, the trust
 // folder "/etc/parley/teams", presence through Avahi and the user's inbox folder. With it, it takes
@@ -79,7 +80,7 @@ class Offers {
 };
 
 int consume(QCoreApplication& application, parley::ParleyApplications& applications, const std::string& team,
-            const std::string& mode) {
+            const std::string& mode, const std::string& pairing) {
     parley::IntegrationConnection connection(applications);
     parley::EndpointResolver resolver(parley::EndpointResolver::Workspace::of(applications));
     Offers offers;
@@ -103,6 +104,15 @@ int consume(QCoreApplication& application, parley::ParleyApplications& applicati
                                             std::string(docks::WharfsideParley::observeScope())};
             std::optional<Uuid> replacing;
             std::optional<Uuid> origin;
+            if (mode == "endpoint") {
+                const auto location = programLocation(applications);
+                const auto id = Uuid::parse(pairing);
+                if (!location || !id) parley::fail(parley::ParleyError::unavailable);
+                const auto port = resolver.resolve(*id, *location, consumerID());
+                std::cout << "port " << port << std::endl;
+                QMetaObject::invokeMethod(&application, &QCoreApplication::quit, Qt::QueuedConnection);
+                return;
+            }
             if (mode == "answer") {
                 const auto offer = offers.wait();
                 if (!offer) parley::fail(parley::ParleyError::timedOut);
@@ -147,10 +157,12 @@ int consume(QCoreApplication& application, parley::ParleyApplications& applicati
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    const std::string mode = arguments.size() == 2 ? arguments[1] : "";
-    if (arguments.empty() || arguments.size() > 2 ||
-        (arguments.size() == 2 && mode != "hide" && mode != "answer")) {
-        std::cerr << "usage: " << argv[0] << " PROVIDER-TEAM [hide|answer]\n";
+    const std::string mode = arguments.size() >= 2 ? arguments[1] : "";
+    const std::string pairing = arguments.size() == 3 ? arguments[2] : "";
+    if (arguments.empty() || arguments.size() > 3 ||
+        (arguments.size() == 2 && mode != "hide" && mode != "answer") ||
+        (arguments.size() == 3 && mode != "endpoint")) {
+        std::cerr << "usage: " << argv[0] << " PROVIDER-TEAM [hide|answer|endpoint PAIRING-ID]\n";
         return 2;
     }
     platform::SimApplications launcher;
@@ -160,7 +172,7 @@ int main(int argc, char** argv) {
         const platform::DesktopEntrySignatures signatures(testing::peer::trustFolder());
         platform::FolderServiceDirectory directory(folder);
         parley::ParleyApplications applications({bundles, signatures, directory, launcher, folder});
-        return consume(application, applications, arguments[0], mode);
+        return consume(application, applications, arguments[0], mode, pairing);
     }
     const auto inboxFolder = platform::Paths::parleyInboxFolder();
     if (!inboxFolder) {
@@ -171,5 +183,5 @@ int main(int argc, char** argv) {
     const platform::DesktopEntrySignatures signatures(platform::DesktopEntrySignatures::Options{});
     platform::AvahiServiceDirectory directory(platform::AvahiServiceDirectory::Options{});
     parley::ParleyApplications applications({bundles, signatures, directory, launcher, *inboxFolder});
-    return consume(application, applications, arguments[0], mode);
+    return consume(application, applications, arguments[0], mode, pairing);
 }

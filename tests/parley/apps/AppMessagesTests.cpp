@@ -2,7 +2,11 @@
 // which presence records count, messages received with their sender, and finding, starting and
 // writing to a peer.
 #include <gtest/gtest.h>
+#include <sys/ptrace.h>
+#include <sys/wait.h>
 
+#include <cerrno>
+#include <cstring>
 #include <deque>
 #include <future>
 
@@ -106,8 +110,11 @@ TEST(AppPresence, CountsARecordOnlyWhenItsInboxAnswersFromItsProcess) {
     running = f.applications->runningApplications(kPeer);
     ASSERT_EQ(running.size(), 1u) << "only the peer's own record counts";
     EXPECT_EQ(running[0].pid, peer.processId());
-    // A record of this process at an inbox of the folder counts: it answers from here.
+    // A record of this process at an inbox of the folder answers from here, but this process runs no
+    // registered copy of the peer: a claim proves nothing. Once it runs one, it counts.
     forger.publish({record(std::to_string(::getpid()), ours.path())});
+    EXPECT_EQ(f.applications->runningApplications(kPeer).size(), 1u);
+    f.writeEntry(f.elsewhere, kPeer, testProgram());
     EXPECT_EQ(f.applications->runningApplications(kPeer).size(), 2u);
     forger.withdraw();
     EXPECT_EQ(f.applications->runningApplications("com.example_Peer").size(), 0u);
@@ -180,6 +187,67 @@ TEST(AppMessages, ReceiveProvesTheSenderThatStillRuns) {
                  "stay"});
     EXPECT_FALSE(f.applications->receive(url, &received.next(3)));
     EXPECT_TRUE(unsignedSender.state() == QProcess::Running);
+}
+
+TEST(AppMessages, ASenderThatMayRunOtherCodeIsNotProved) {
+    AppsFixture f;
+    Received received(f);
+    const auto program = f.peerProgram("peer");
+    f.writeEntry(f.system, kPeer, program, signedBy(f.teamA));
+    const std::string url = "parley-spike-provider://connect?pairing=x";
+    const auto write = [&]() -> QProcess& {
+        return f.startPeer(program, kPeer,
+                           {"write", QString::fromStdString(url),
+                            QString::fromStdString(received.inbox.path().string()), "stay"});
+    };
+    // The signed program itself, with its loader told to load more: nothing there is signed. (Files
+    // that do not exist: the loader says so and goes on, so the peer runs as it would.)
+    const std::pair<const char*, const char*> variables[] = {
+        {"LD_PRELOAD", "/nonexistent/wharfside-missing/preloaded.so"},
+        {"LD_AUDIT", "/nonexistent/wharfside-missing/audit.so"},
+        {"LD_LIBRARY_PATH", "/nonexistent/wharfside-missing"},
+        {"LD_PRELOAD", ""},
+    };
+    std::size_t count = 0;
+    for (const auto& [name, value] : variables) {
+        f.extraPeerEnvironment = {{name, value}};
+        write();
+        const auto& delivery = received.next(++count);
+        EXPECT_FALSE(f.applications->receive(url, &delivery)) << name << "=" << value;
+        EXPECT_EQ(delivery.sender->foreignCode(), platform::ForeignCode::loaderVariables) << name;
+    }
+    // Without them it is proved, until a tracer holds it, and again once it lets go.
+    f.extraPeerEnvironment.clear();
+    auto& plain = write();
+    const auto& delivery = received.next(++count);
+    ASSERT_TRUE(f.applications->receive(url, &delivery));
+    const pid_t pid = static_cast<pid_t>(plain.processId());
+    if (::ptrace(PTRACE_SEIZE, pid, nullptr, nullptr) != 0) {
+        if (errno == EPERM) GTEST_SKIP() << "this machine lets no process trace another";
+        FAIL() << std::strerror(errno);
+    }
+    EXPECT_EQ(delivery.sender->foreignCode(), platform::ForeignCode::tracer);
+    EXPECT_FALSE(f.applications->receive(url, &delivery));
+    ASSERT_EQ(::ptrace(PTRACE_INTERRUPT, pid, nullptr, nullptr), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, __WALL), pid);
+    ASSERT_EQ(::ptrace(PTRACE_DETACH, pid, nullptr, nullptr), 0);
+    EXPECT_TRUE(f.applications->receive(url, &delivery));
+}
+
+TEST(AppPresence, ARunningCopyIsTheSignedEntryBehindAnUnsignedOneOfItsProgram) {
+    AppsFixture f;
+    const auto program = f.peerProgram("peer");
+    const auto signedEntry = f.writeEntry(f.system, kPeer, program, signedBy(f.teamA));
+    // The user's folder comes first, and its copy of the entry carries no signature.
+    f.writeEntry(f.user, kPeer, program);
+    f.servePeer(program, kPeer);
+    const auto running = f.applications->runningApplications(kPeer);
+    ASSERT_EQ(running.size(), 1u);
+    EXPECT_EQ(running[0].bundleURL, signedEntry);
+    EXPECT_EQ(f.applications->runningApplicationURL(kPeer), signedEntry);
+    EXPECT_EQ(f.applications->resolve(signedEntry, {kPeer, "TEAMA1"}).applicationURL, signedEntry);
+    EXPECT_TRUE(f.launcher.fileLaunches().empty());
 }
 
 TEST(AppMessages, ResolveFindsTheOneRunningCopyOrStartsIt) {

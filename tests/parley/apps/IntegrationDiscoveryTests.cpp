@@ -68,7 +68,7 @@ TEST(IntegrationDiscovery, ChoosesTheRunningCopyElseTheOneInTheSearchFolders) {
 TEST(IntegrationDiscovery, TheRunningCopyDecides) {
     AppsFixture f;
     const auto program = f.peerProgram("peer");
-    f.writeEntry(f.system, kDiscoveredPeer, program, signedBy(f.teamA));
+    const auto installed = f.writeEntry(f.system, kDiscoveredPeer, program, signedBy(f.teamA));
     const auto started = f.peerProgram("started");
     const auto startedEntry = f.writeEntry(f.elsewhere, kDiscoveredPeer, started, signedBy(f.teamA));
     // Started from outside the search folders while a copy lies in one: the running one.
@@ -80,10 +80,17 @@ TEST(IntegrationDiscovery, TheRunningCopyDecides) {
     second.terminate();
     peer.terminate();
     ASSERT_TRUE(second.waitForFinished(5000) && peer.waitForFinished(5000));
-    // One that runs no registered copy of its identifier.
+    // One that announces the identifier but runs no registered copy of it is no copy at all: the
+    // installed ones decide, however many such claims there are.
     const auto stray = f.peerProgram("stray");
-    f.servePeer(stray, kDiscoveredPeer);
-    EXPECT_EQ(lookUp(f), (Installation{Availability::notInstalled, std::nullopt}));
+    const auto& squatter = f.startPeer(stray, kDiscoveredPeer);
+    f.startPeer(stray, kDiscoveredPeer);
+    ASSERT_TRUE(spinUntil([&] {
+        return f.directory.records(std::string(parley::kConsumerServiceType)).size() == 2;
+    })) << "the claims are announced";
+    EXPECT_EQ(lookUp(f), (Installation{Availability::available, installed}))
+        << "the copy in the system's folder, not " << squatter.processId();
+    EXPECT_TRUE(f.applications->runningApplications(kDiscoveredPeer).empty());
 }
 
 TEST(IntegrationDiscovery, NeedsVersionOneTheRolesSchemeAndTheTeamsSignature) {

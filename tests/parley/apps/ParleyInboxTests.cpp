@@ -19,14 +19,18 @@ TEST(ParleyInbox, AnnouncesEachDeclaredRoleAndHandsOnWhatArrives) {
     AppsFixture f;
     const auto program = f.peerProgram("peer");
     f.writeEntry(f.system, "com.example.Peer", program, signedBy(f.teamA));
+    // This test program, as the application it announces, without a signature.
+    f.writeEntry(f.user, "com.example.Both", testProgram());
     std::vector<Arrival> arrivals;
+    std::vector<int> refused;
     const std::string provider(parley::kProviderScheme), consumer(parley::kConsumerScheme);
     {
         parley::ParleyInbox inbox(
             *f.applications, "com.example.Both", {"https", provider, consumer},
             [&](const std::string& url, std::optional<parley::AuthenticatedAppMessage> message) {
                 arrivals.push_back({url, message ? std::optional(message->sender.identity) : std::nullopt});
-            });
+            },
+            [&](const platform::ProcessHandle& sender) { refused.push_back(sender.pid()); });
         EXPECT_EQ(inbox.path(), f.inbox / (std::to_string(::getpid()) + ".sock"));
         const std::map<std::string, std::string> text{{"id", "com.example.Both"},
                                                       {"pid", std::to_string(::getpid())},
@@ -42,8 +46,8 @@ TEST(ParleyInbox, AnnouncesEachDeclaredRoleAndHandsOnWhatArrives) {
         ASSERT_EQ(running.size(), 1u) << "one application, whatever roles it announces";
         EXPECT_EQ(running[0].pid, ::getpid());
 
-        // A signed sender, one the desktop cannot prove (this test program has no entry), and a URL
-        // of a scheme not declared.
+        // A signed sender, one the desktop cannot prove (this test program has no signed entry), and
+        // a URL of a scheme not declared.
         const QString path = QString::fromStdString(inbox.path().string());
         f.startPeer(program, "com.example.Peer",
                     {"write", "parley-spike-provider://connect?a=1", path, "stay"});
@@ -59,6 +63,8 @@ TEST(ParleyInbox, AnnouncesEachDeclaredRoleAndHandsOnWhatArrives) {
         EXPECT_EQ(arrivals[1].url, "parley-spike-consumer://endpoint?b=2");
         EXPECT_EQ(arrivals[1].sender, std::nullopt);
         EXPECT_EQ(arrivals[2].url, "parley-spike-provider://connect?c=3");
+        // Told of each sender that could not be proved, not of the dropped scheme.
+        EXPECT_EQ(refused, (std::vector<int>{::getpid(), ::getpid()}));
     }
     EXPECT_TRUE(f.directory.records(std::string(parley::kProviderServiceType)).empty());
     EXPECT_FALSE(fs::exists(f.inbox / (std::to_string(::getpid()) + ".sock")));

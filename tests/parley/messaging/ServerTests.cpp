@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <thread>
 
-#include "TestPaths.h"
 #include "MessagingTestSupport.h"
+#include "TestPaths.h"
 #include "parley/core/HandlerCapacity.h"
+#include "platform/sim/ManualClock.h"
 
 namespace wharfside::parley {
 namespace {
@@ -384,6 +386,8 @@ TEST_F(ServerTest, handlerOverrunClosesTheConnectionAndCancelsThePeersOtherCalls
     auto& server = plainServer();
     RawConsumer consumer(port, credential);
     RawConsumer bystander(port, credential);
+    // Both are peers, done with their handshakes' time limits.
+    ASSERT_TRUE(eventually([&] { return server.peers() == 2; }));
     consumer.send("test.wait");
     ASSERT_TRUE(eventually([&] { return held.entered() == 1 && timers->armed() >= 1; }));
     timers->advance(20);
@@ -431,6 +435,81 @@ TEST_F(ServerTest, ninthConsumerIsClosedWithoutAHandshake) {
     EXPECT_TRUE(has(" server-accept peers=2"));
     EXPECT_TRUE(has(" server-reject active=true peers=8"));
     EXPECT_EQ(server.peers(), 8u);
+}
+
+TEST_F(ServerTest, connectionsThatNeverSpeakKeepNoConsumerOut) {
+    auto& server = plainServer();
+    const DiagnosticMark mark;
+    const auto evictions = [&] {
+        const auto lines = mark.lines();
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.starts_with("connection=") && line.ends_with(" server-evict pending=16");
+        });
+    };
+    // Anyone on the machine can connect: more silent connections than the handshakes' pool holds, and
+    // than a server has peers. Past 16, each newcomer takes the place of the oldest.
+    std::vector<int> silent;
+    for (std::size_t i = 0; i < 24; ++i) {
+        silent.push_back(testing::rawConnect(port));
+        ASSERT_TRUE(eventually([&] {
+            return i < ParleyServer::kMaximumPendingHandshakes
+                       ? server.pendingHandshakes() == i + 1
+                       : evictions() ==
+                             static_cast<std::ptrdiff_t>(i + 1 - ParleyServer::kMaximumPendingHandshakes);
+        })) << i;
+    }
+    EXPECT_EQ(server.pendingHandshakes(), ParleyServer::kMaximumPendingHandshakes);
+    EXPECT_EQ(server.peers(), 0u) << "no place is held by a connection without its handshake";
+
+    // Every consumer still gets in, all eight: the silent ones give way, the ones that spoke do not.
+    std::vector<std::unique_ptr<RawConsumer>> consumers;
+    for (int i = 0; i < 8; ++i) {
+        consumers.push_back(std::make_unique<RawConsumer>(port, credential));
+        consumers.back()->send("test.echo", JSONValue::integer(i));
+        EXPECT_EQ(consumers.back()->receive().payload(), JSONValue::integer(i));
+    }
+    EXPECT_EQ(server.peers(), 8u);
+    // The first consumer made the oldest silent one leave; the others found room.
+    EXPECT_EQ(server.pendingHandshakes(), 15u);
+    // A silent one has 3 s for its handshake.
+    timers->advance(2.9);
+    EXPECT_EQ(server.pendingHandshakes(), 15u);
+    timers->advance(0.1);
+    EXPECT_TRUE(eventually([&] { return server.pendingHandshakes() == 0; }));
+    EXPECT_EQ(server.peers(), 8u);
+    for (const int socket : silent) ::close(socket);
+}
+
+TEST_F(ServerTest, aPeersCallsFollowTheRequestRate) {
+    platform::sim::ManualClock clock(platform::Clock::system().now());
+    auto& server = add(std::make_unique<ParleyServer>(
+        pairingRecord(credential, {"test"}), std::map<std::string, std::string>{{"test.echo", "test"}},
+        std::nullopt, std::nullopt,
+        [](const std::string&, const JSONValue& payload, std::stop_token) { return payload; }, 300, 30,
+        timers, clock, ParleyServer::RequestRate{0.5, 3}));
+    RawConsumer consumer(port, credential);
+    RawConsumer other(port, credential);
+    const auto echo = [](RawConsumer& from) {
+        from.send("test.echo", JSONValue::integer(1));
+        return from.receive().error();
+    };
+    // Three at once, then one each two seconds; each consumer has its own.
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(echo(consumer), std::nullopt) << i;
+    EXPECT_EQ(echo(consumer), ParleyError::busy);
+    EXPECT_EQ(echo(other), std::nullopt);
+    clock.advance(1);
+    EXPECT_EQ(echo(consumer), ParleyError::busy);
+    clock.advance(1);
+    EXPECT_EQ(echo(consumer), std::nullopt);
+    EXPECT_EQ(echo(consumer), ParleyError::busy);
+    // A refusal costs the connection nothing; nor does a clock set back.
+    clock.advance(-3600);
+    EXPECT_EQ(echo(consumer), ParleyError::busy);
+    clock.advance(3600 + 6);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(echo(consumer), std::nullopt) << i;
+    EXPECT_EQ(server.peers(), 2u);
+    // The clock goes with this test.
+    server.stop();
 }
 
 TEST_F(ServerTest, stopClosesEveryPeerAndCancelsItsCalls) {

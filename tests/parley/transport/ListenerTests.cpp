@@ -4,6 +4,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -17,17 +21,7 @@ namespace {
 using testing::DiagnosticMark;
 using testing::eventually;
 using testing::parleyFailureOf;
-
-// A plain TCP connection to 127.0.0.1:port; the listener accepts it before any TLS.
-int rawConnect(std::uint16_t port) {
-    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    return socket;
-}
+using testing::rawConnect;
 
 class ListenerTest : public ::testing::Test {
   protected:
@@ -96,6 +90,54 @@ TEST_F(ListenerTest, ninthWaitingConnectionIsRefusedAndTheEightStayInOrder) {
     // The ninth was closed: its client reads the end of the stream.
     char byte = 0;
     EXPECT_EQ(::recv(sockets[8], &byte, 1, 0), 0);
+    for (const int socket : sockets) ::close(socket);
+}
+
+TEST_F(ListenerTest, withSilentOnesGivingWayANewcomerTakesThePlaceOfTheOldestThatHasSentNothing) {
+    ParleyListener crowded(platform::Clock::system(), AcceptedConnections::Crowding::silentGiveWay);
+    const auto started = crowded.start(credential);
+    const DiagnosticMark mark;
+    const auto count = [&](std::string_view text) {
+        const auto lines = mark.lines();
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    const auto closedByServer = [](int socket) {
+        return eventually([&] {
+            char byte = 0;
+            return ::recv(socket, &byte, 1, MSG_DONTWAIT) == 0;
+        });
+    };
+    const auto speak = [](int socket) { ASSERT_EQ(::send(socket, "x", 1, MSG_NOSIGNAL), 1); };
+    // The oldest speaks, the seven after it do not.
+    std::vector<int> sockets;
+    for (int index = 0; index < 8; ++index) {
+        sockets.push_back(rawConnect(started.port));
+        if (index == 0) speak(sockets[0]);
+        ASSERT_TRUE(eventually([&] { return count(" accept connection=") == index + 1; }));
+    }
+    // A silent newcomer: the oldest silent one gives way, not the one that spoke.
+    sockets.push_back(rawConnect(started.port));
+    ASSERT_TRUE(eventually([&] { return count(" gave-way") == 1; }));
+    EXPECT_TRUE(closedByServer(sockets[1]));
+    EXPECT_EQ(started.incoming->waiting(), AcceptedConnections::kCapacity);
+    // Once every waiting peer has spoken, a newcomer is refused as without the choice.
+    for (int index = 2; index < 9; ++index) speak(sockets[index]);
+    sockets.push_back(rawConnect(started.port));
+    ASSERT_TRUE(eventually([&] { return count(" rejected-full-or-ended") == 1; }));
+    EXPECT_TRUE(closedByServer(sockets[9]));
+    EXPECT_EQ(count(" gave-way"), 1);
+    // The rest wait in their order of arrival.
+    std::vector<std::string> acceptedIDs;
+    for (const auto& line : mark.lines())
+        if (const auto at = line.find(" accept connection="); at != std::string::npos)
+            acceptedIDs.push_back(line.substr(at + 19));
+    ASSERT_EQ(acceptedIDs.size(), 10u);
+    for (const std::size_t index : {0, 2, 3, 4, 5, 6, 7, 8}) {
+        auto connection = started.incoming->next();
+        ASSERT_TRUE(connection);
+        EXPECT_EQ(std::to_string(connection->diagnosticID()), acceptedIDs[index]) << index;
+    }
     for (const int socket : sockets) ::close(socket);
 }
 

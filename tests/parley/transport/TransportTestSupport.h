@@ -1,8 +1,11 @@
 #pragma once
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
+#include <sys/socket.h>
 
 #include <QProcess>
 #include <QStringList>
@@ -18,6 +21,18 @@
 #include "parley/pairing/TLSIdentity.h"
 
 namespace wharfside::testing {
+
+// A plain TCP connection to 127.0.0.1:port (the caller closes it); the listener accepts it before
+// any TLS.
+inline int rawConnect(std::uint16_t port) {
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    return socket;
+}
 
 // Writes a role's identity as "<name>.pem" and "<name>.key" in `folder`: what an openssl or python3
 // peer presents. Returns the two paths.

@@ -191,7 +191,7 @@ QWidget* OnboardingView::appModeSection() {
         c_.settings.setAppMode(appMode_->itemData(index).toString().toStdString());
     });
     section->addContent(new SettingsRow("Display Mode", std::nullopt,
-                                        "Wharfside can run as a menu bar app, a regular dock app, or both",
+                                        "Wharfside can show a status icon, appear in the taskbar, or both",
                                         appMode_, section));
     return section;
 }

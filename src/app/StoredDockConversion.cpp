@@ -76,6 +76,7 @@ V3::DockConfiguration StoredDockConversion::thirdGenerationConfiguration(
     const V5::DockConfiguration& dock, std::map<Uuid, std::vector<DockElement>>& elements,
     StoredDockRecords& records, Date now) const {
     std::vector<DockElement> restored;
+    records.forgetUnrestorableElements(dock.id);
     for (const auto& stored : dock.elements) {
         if (auto element = restoredElement(stored))
             restored.push_back(std::move(*element));

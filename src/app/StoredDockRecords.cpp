@@ -9,9 +9,11 @@ void StoredDockRecords::rememberLoaded(const DockDataV5& data) {
         createdAt_[dock.id] = dock.metadata.createdAt;
         written_[dock.id] = dock;
         for (const auto& element : dock.elements) {
-            if (const auto* item = element.item())
-                items_[item->id] = {item->type, item->metadata};
-            else if (const auto* widget = element.widget())
+            if (const auto* item = element.item()) {
+                std::optional<std::string> unparsed;
+                if (item->customIconId && !Uuid::parse(*item->customIconId)) unparsed = item->customIconId;
+                items_[item->id] = {item->type, item->metadata, std::move(unparsed)};
+            } else if (const auto* widget = element.widget())
                 widgets_[widget->id] = *widget;
         }
     }
@@ -23,13 +25,25 @@ Date StoredDockRecords::createdAt(const Uuid& dock, Date now) {
 
 const StoredDockRecords::ItemRecord& StoredDockRecords::item(const Uuid& id, Date now) {
     return items_
-        .try_emplace(id, ItemRecord{DockDataV5::DockItem::ItemType::application, {now, std::nullopt, 0}})
+        .try_emplace(
+            id, ItemRecord{DockDataV5::DockItem::ItemType::application, {now, std::nullopt, 0}, std::nullopt})
         .first->second;
 }
 
 const DockDataV5::WidgetData* StoredDockRecords::widget(const Uuid& id) const {
     const auto found = widgets_.find(id);
     return found == widgets_.end() ? nullptr : &found->second;
+}
+
+void StoredDockRecords::keepUnrestorableElement(const Uuid& dock, KeptElement element) {
+    auto& kept = kept_[dock];
+    const auto same = std::find_if(kept.begin(), kept.end(), [&element](const KeptElement& earlier) {
+        return element.data.id() && earlier.data.id() == element.data.id();
+    });
+    if (same != kept.end())
+        *same = std::move(element);
+    else
+        kept.push_back(std::move(element));
 }
 
 const std::vector<StoredDockRecords::KeptElement>& StoredDockRecords::keptElements(const Uuid& dock) const {

@@ -19,6 +19,8 @@ class StoredDockRecords {
     struct ItemRecord {
         DockDataV5::DockItem::ItemType type = DockDataV5::DockItem::ItemType::application;
         DockDataV5::DockItem::ItemMetadata metadata;
+        // A stored custom icon reference that is no UUID: the live item cannot hold it, the file keeps it.
+        std::optional<std::string> unparsedCustomIconId;
     };
     // A stored element that cannot be rebuilt, with the id of the nearest rebuilt element stored
     // before it (none at the front of the dock).
@@ -38,9 +40,10 @@ class StoredDockRecords {
     // The last form of a widget that was written or read.
     void rememberWidget(const DockDataV5::WidgetData& data) { widgets_[data.id] = data; }
     const DockDataV5::WidgetData* widget(const Uuid& id) const;
-    void keepUnrestorableElement(const Uuid& dock, KeptElement element) {
-        kept_[dock].push_back(std::move(element));
-    }
+    // Once per element id: a later keep of the same element replaces the earlier one.
+    void keepUnrestorableElement(const Uuid& dock, KeptElement element);
+    // A dock loaded again brings its kept elements again: the ones from before are dropped first.
+    void forgetUnrestorableElements(const Uuid& dock) { kept_.erase(dock); }
     // In their stored order.
     const std::vector<KeptElement>& keptElements(const Uuid& dock) const;
 

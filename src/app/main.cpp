@@ -75,6 +75,11 @@
 
 int main(int argc, char** argv) {
     using namespace wharfside;
+    // On X, Qt shares each window's pixels with the server in shared memory and waits for the
+    // server before it paints again where it last showed: a round trip that wakes two threads for
+    // every frame of a snowfall and every tick of a clock face. Pixels sent over the connection need
+    // no wait, and a dock's windows are small. A user's own choice in the environment stands.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication application(argc, argv);
     QApplication::setApplicationName("Wharfside");
     QApplication::setOrganizationName("Wharfside");
@@ -246,7 +251,7 @@ int main(int argc, char** argv) {
     DesktopServices services(desktop, platform::Scheduler::main(), dock, &knownScreens);
     QtDockAlertPresenter alerts;
     // The icon in the desktop's status area and its menu; the application mode shows and hides it.
-    MenuBarService menuBar({dock, desktop.applications.get()});
+    MenuBarService menuBar({dock, desktop.applications.get(), {}, {}, &knownScreens});
     AppSettings::shared().setPresentation(&menuBar);
     AppServices appServices = services.services();
     appServices.statusMenu = &menuBar;

@@ -2,6 +2,8 @@
 // the pre-import snapshot, the icon merge and the save and rebuild every import ends with.
 #include <unistd.h>
 
+#include <QBuffer>
+#include <QByteArray>
 #include <algorithm>
 #include <cerrno>
 #include <map>
@@ -94,7 +96,9 @@ Service::OperationResult Service::importMoorpostPackage(const fs::path& package)
         }
         result.dockCount = static_cast<std::int64_t>(plans.size());
         result.iconCount = read.manifest.iconCount;
-        commitImport(applyImportPlans(current, read.dockData, plans), read.folder / "assets" / "icons");
+        // A package's pictures are the docks' looks for the service that shows them; it carries no
+        // index, and pictures no entry names would only fill the icon folder.
+        commitImport(applyImportPlans(current, read.dockData, plans), std::nullopt);
         removeItemQuietly(read.folder);
         return result;
     } catch (...) {
@@ -103,9 +107,10 @@ Service::OperationResult Service::importMoorpostPackage(const fs::path& package)
     }
 }
 
-void Service::commitImport(const DockDataV5& configuration, const fs::path& iconsFolder) const {
+void Service::commitImport(const DockDataV5& configuration,
+                           const std::optional<fs::path>& iconsFolder) const {
     writePreImportSnapshot();
-    mergeIcons(iconsFolder);
+    if (iconsFolder) mergeIcons(*iconsFolder);
     c_.icons().reloadLibrary();
     c_.persistence().save(configuration);
     if (BackupApplication* running = application()) running->applyImportedConfiguration(configuration);
@@ -185,17 +190,47 @@ void Service::mergeIcons(const fs::path& iconsFolder) const {
     const fs::path target = c_.icons().iconsDirectory();
     fs::create_directories(target);
     if (!fs::is_directory(fs::symlink_status(iconsFolder))) return;
-    for (const auto& entry : fs::directory_iterator(iconsFolder)) {
-        const std::string name = entry.path().filename().string();
-        if (name.empty() || name.front() == '.' || name == "library.json") continue;
-        // Only plain files: a link would bring in whatever it leads to.
-        if (!fs::is_regular_file(entry.symlink_status())) continue;
-        std::error_code error;
-        if (fs::exists(fs::symlink_status(target / name, error))) continue;
-        fs::copy_file(entry.path(), target / name);
-    }
     mergeIconLibrary(target / "library.json", iconsFolder / "library.json");
 }
+
+namespace {
+
+// Bigger than any icon the library writes (512 points at twice the pixels) by far, small enough that
+// a bundle cannot fill the icon folder that every later backup carries.
+constexpr std::uintmax_t kMaxImportedIconBytes = 8u << 20;
+constexpr std::int64_t kMaxImportedIconPixelBytes = 4096ll * 4096 * 4;
+
+// The entry's picture from the bundle's folder, copied under a name of its own into the library's
+// folder; none when the entry names no plain file there that reads as an image within the caps.
+std::optional<std::string> takeIncomingIcon(const fs::path& from, const std::string& filename,
+                                            const fs::path& into) {
+    const fs::path name(filename);
+    if (filename.empty() || name.filename().string() != filename || filename == "." || filename == ".." ||
+        filename == "library.json" || filename.front() == '.')
+        return std::nullopt;
+    std::error_code error;
+    const fs::path source = from / name;
+    if (!fs::is_regular_file(fs::symlink_status(source, error))) return std::nullopt;
+    const auto size = fs::file_size(source, error);
+    if (error || size > kMaxImportedIconBytes) return std::nullopt;
+    const auto bytes = platform::readWholeFile(source);
+    if (!bytes || bytes->size() > kMaxImportedIconBytes) return std::nullopt;
+    QByteArray data = QByteArray::fromRawData(bytes->data(), static_cast<qsizetype>(bytes->size()));
+    QBuffer buffer(&data);
+    if (!buffer.open(QIODevice::ReadOnly) || readIconImage(buffer, kMaxImportedIconPixelBytes).isNull())
+        return std::nullopt;
+    // A fresh name: the entry can never point at a file the library already has, so deleting it later
+    // deletes only its own copy.
+    const std::string extension = name.extension().string();
+    fs::path stored;
+    do {
+        stored = into / (Uuid::generate().toString() + (extension.empty() ? ".png" : extension));
+    } while (fs::exists(fs::symlink_status(stored, error)));
+    platform::writeFileAtomically(stored, *bytes);
+    return stored.filename().string();
+}
+
+}  // namespace
 
 void Service::mergeIconLibrary(const fs::path& target, const fs::path& bundle) {
     std::error_code error;
@@ -204,14 +239,34 @@ void Service::mergeIconLibrary(const fs::path& target, const fs::path& bundle) {
     CustomIconLibrary merged;
     if (fs::exists(fs::symlink_status(target, error)))
         merged = decodeJsonText<CustomIconLibrary>(readOrThrow(target));
-    for (const auto& item : incoming.items) {
-        const bool known =
-            std::any_of(merged.items.begin(), merged.items.end(),
-                        [&item](const CustomIconLibraryItem& existing) { return existing.id == item.id; });
-        if (!known) merged.items.push_back(item);
+
+    // Only the pictures a new entry names travel, each once; anything else in the folder stays behind.
+    std::vector<fs::path> copied;
+    const auto forgetCopies = [&copied] {
+        std::error_code ignored;
+        for (const auto& file : copied) fs::remove(file, ignored);
+    };
+    try {
+        fs::create_directories(target.parent_path());
+        for (const auto& item : incoming.items) {
+            const bool known = std::any_of(
+                merged.items.begin(), merged.items.end(),
+                [&item](const CustomIconLibraryItem& existing) { return existing.id == item.id; });
+            if (known) continue;
+            const auto stored = takeIncomingIcon(bundle.parent_path(), item.filename, target.parent_path());
+            if (!stored) continue;
+            copied.push_back(target.parent_path() / *stored);
+            CustomIconLibraryItem added = item;
+            added.filename = *stored;
+            merged.items.push_back(std::move(added));
+        }
+        merged.version = std::max(merged.version, incoming.version);
+        platform::writeFileAtomically(target, writeJson(encodeJson(merged), {.pretty = true}));
+    } catch (...) {
+        // Copies the index does not name would only fill the folder.
+        forgetCopies();
+        throw;
     }
-    merged.version = std::max(merged.version, incoming.version);
-    platform::writeFileAtomically(target, writeJson(encodeJson(merged), {.pretty = true}));
 }
 
 }  // namespace wharfside

@@ -1,8 +1,12 @@
 // The share-safe copy of a dock: no user folder names in paths and texts, no secrets or private
 // widget data, no global key binding. Pure functions that never fail; what cannot be read is emptied.
 #include <array>
-#include <regex>
+#include <cctype>
+#include <filesystem>
+#include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "WharfsideBackupBundleService.h"
 #include "platform/JsonText.h"
@@ -11,36 +15,95 @@
 namespace wharfside {
 
 using Service = WharfsideBackupBundleService;
+namespace fs = std::filesystem;
 
 namespace {
 
-// A home folder's name between separators, each "/" or its JSON-escaped form "\/".
-const std::regex& homeFolderPattern() {
-    static const std::regex pattern(R"((\\/|/)(Users|home)(\\/|/)[^/\\]+(\\/|/))");
-    return pattern;
+// A separator at `at`: "/" or its JSON-escaped form "\/"; its length, 0 when there is none.
+std::size_t separatorAt(const std::string& text, std::size_t at) {
+    if (at < text.size() && text[at] == '/') return 1;
+    if (at + 1 < text.size() && text[at] == '\\' && text[at + 1] == '/') return 2;
+    return 0;
 }
 
-std::string replacingAll(std::string text, const std::string& from, const std::string& to) {
-    if (from.empty()) return text;
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
+bool isShareTextSpace(char c) {
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
 }
 
-std::string escapedSlashes(const std::string& text) {
-    return replacingAll(text, "/", "\\/");
+// Where a user name ends: a separator, a space, or what closes a path in a text or an address.
+bool endsUserName(char c) {
+    return c == '/' || c == '\\' || isShareTextSpace(c) ||
+           std::string_view("\"'),;?#").find(c) != std::string_view::npos;
 }
 
-// The real home folder when it lies elsewhere than /home or /Users: its own name is masked too.
-std::string maskingRealHome(std::string text) {
-    std::string home = platform::Paths::home().lexically_normal().string();
-    while (home.size() > 1 && home.back() == '/') home.pop_back();
-    const auto slash = home.rfind('/');
-    if (home.size() <= 1 || slash == std::string::npos) return text;
-    const std::string masked = home.substr(0, slash + 1) + "USERNAME";
-    if (masked == home) return text;
-    text = replacingAll(std::move(text), home + "/", masked + "/");
-    return replacingAll(std::move(text), escapedSlashes(home) + "\\/", escapedSlashes(masked) + "\\/");
+// A path starts at the separator at `at`: the text's start, after a space or a delimiter, or right
+// after an address's "scheme://authority" ("file:///home/...", "smb://nas/home/..."). A folder of that
+// name deeper in a path ("~/Projects/home/site") is no home root.
+bool startsPath(const std::string& text, std::size_t at) {
+    if (at == 0) return true;
+    const char before = text[at - 1];
+    if (isShareTextSpace(before) || std::string_view("\"'(=,;:").find(before) != std::string_view::npos)
+        return true;
+    std::size_t authority = at;
+    while (authority > 0 && text[authority - 1] != '/' && text[authority - 1] != '\\' &&
+           !isShareTextSpace(text[authority - 1]))
+        --authority;
+    const std::string_view head(text.data(), authority);
+    std::size_t scheme;
+    if (head.ends_with("://"))
+        scheme = authority - 3;
+    else if (head.ends_with(":\\/\\/"))
+        scheme = authority - 5;
+    else
+        return false;
+    return scheme > 0 && std::isalpha(static_cast<unsigned char>(text[scheme - 1]));
+}
+
+// A folder whose children are users' home folders, or the one that holds the real home folder (then
+// only that folder's own name is a user's).
+struct HomeRoot {
+    std::vector<std::string> components;
+    std::optional<std::string> onlyName;
+};
+
+const std::vector<HomeRoot>& homeRoots() {
+    static const std::vector<HomeRoot> roots = [] {
+        std::vector<HomeRoot> found = {{{"Users"}, std::nullopt}, {{"home"}, std::nullopt}};
+        const fs::path home = platform::Paths::home().lexically_normal();
+        std::vector<std::string> parts;
+        for (const auto& part : home.relative_path()) {
+            const std::string text = part.string();
+            if (!text.empty()) parts.push_back(text);
+        }
+        if (home.is_absolute() && !parts.empty()) {
+            const std::string name = parts.back();
+            parts.pop_back();
+            found.push_back({std::move(parts), name});
+        }
+        return found;
+    }();
+    return roots;
+}
+
+// The end of the user name that follows `root` at `at` (a separator that starts a path), with where
+// the name begins; none when the text does not hold the root and a name there.
+std::optional<std::pair<std::size_t, std::size_t>> userNameAfter(const std::string& text, std::size_t at,
+                                                                 const HomeRoot& root) {
+    std::size_t position = at;
+    for (const auto& component : root.components) {
+        const std::size_t separator = separatorAt(text, position);
+        if (separator == 0 || text.compare(position + separator, component.size(), component) != 0)
+            return std::nullopt;
+        position += separator + component.size();
+    }
+    const std::size_t separator = separatorAt(text, position);
+    if (separator == 0) return std::nullopt;
+    const std::size_t begin = position + separator;
+    std::size_t end = begin;
+    while (end < text.size() && !endsUserName(text[end])) ++end;
+    if (end == begin) return std::nullopt;
+    if (root.onlyName && text.compare(begin, end - begin, *root.onlyName) != 0) return std::nullopt;
+    return std::pair{begin, end};
 }
 
 constexpr std::array<std::string_view, 5> kSecretKeyFragments = {"token", "secret", "password", "apikey",
@@ -57,12 +120,35 @@ bool isSecretKey(const std::string& key) {
 }  // namespace
 
 std::string Service::shareSafePath(const std::string& text) {
-    return maskingRealHome(std::regex_replace(text, homeFolderPattern(), "$1$2$3USERNAME$4"));
+    std::string result;
+    result.reserve(text.size());
+    std::size_t copied = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (separatorAt(text, at) == 0 || !startsPath(text, at)) continue;
+        for (const auto& root : homeRoots()) {
+            const auto name = userNameAfter(text, at, root);
+            if (!name) continue;
+            result.append(text, copied, name->first - copied);
+            result += "USERNAME";
+            copied = name->second;
+            at = name->second - 1;
+            break;
+        }
+    }
+    result.append(text, copied);
+    return result;
 }
 
 std::optional<std::string> Service::shareSafePath(const std::optional<std::string>& text) {
     if (!text) return std::nullopt;
     return shareSafePath(*text);
+}
+
+std::string Service::withoutQueryAndFragment(const std::string& address) {
+    const auto schemeEnd = address.find("://");
+    if (schemeEnd == std::string::npos || schemeEnd == 0) return address;
+    const auto cut = address.find_first_of("?#", schemeEnd + 3);
+    return cut == std::string::npos ? address : address.substr(0, cut);
 }
 
 std::string Service::withoutUserInfo(const std::string& address) {
@@ -128,10 +214,11 @@ Bytes Service::shareSafeWidgetConfiguration(const Bytes& data, const std::string
 DockDataV5::DockElementData Service::shareSafeElement(const DockDataV5::DockElementData& element) {
     if (const auto* item = element.item()) {
         DockDataV5::DockItem safe = *item;
-        safe.path = withoutUserInfo(shareSafePath(item->path));
+        safe.path = withoutQueryAndFragment(withoutUserInfo(shareSafePath(item->path)));
         safe.customDisplayName = shareSafePath(item->customDisplayName);
         safe.customVisibleName = shareSafePath(item->customVisibleName);
-        if (item->networkURL) safe.networkURL = withoutUserInfo(shareSafePath(*item->networkURL));
+        if (item->networkURL)
+            safe.networkURL = withoutQueryAndFragment(withoutUserInfo(shareSafePath(*item->networkURL)));
         return {safe};
     }
     if (const auto* widget = element.widget()) {

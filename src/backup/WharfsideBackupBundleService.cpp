@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QThread>
 #include <cerrno>
+#include <set>
 #include <system_error>
 
 #include "backup/ZipArchive.h"
@@ -13,6 +14,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/FileIcons.h"
 #include "platform/JsonCoding.h"
+#include "platform/JsonText.h"
 #include "platform/Paths.h"
 
 namespace wharfside {
@@ -21,6 +23,29 @@ namespace fs = std::filesystem;
 using Service = WharfsideBackupBundleService;
 
 namespace {
+
+// The archive paths ("icons/<name>") of the pictures an icon index names by a plain file name; none
+// when it does not read.
+std::set<fs::path> picturesNamedByIndex(const fs::path& index) {
+    std::set<fs::path> pictures;
+    const auto text = platform::readWholeFile(index);
+    if (!text) return pictures;
+    try {
+        const Json parsed = parseJson(*text);
+        if (!parsed.is_object() || !parsed.contains("items") || !parsed.at("items").is_array())
+            return pictures;
+        for (const auto& item : parsed.at("items")) {
+            if (!item.is_object() || !item.contains("filename") || !item.at("filename").is_string()) continue;
+            const std::string name = item.at("filename").get<std::string>();
+            if (name.empty() || name == "." || name == ".." || name == "library.json" ||
+                name.find('/') != std::string::npos || name.find('\0') != std::string::npos)
+                continue;
+            pictures.insert(fs::path("icons") / name);
+        }
+    } catch (const std::exception&) {
+    }
+    return pictures;
+}
 
 std::string description(Service::BundleError::Code code) {
     using C = Service::BundleError::Code;
@@ -222,7 +247,19 @@ Service::ReadBackup Service::readArchive(const fs::path& archive, const std::str
     const fs::path folder = makeTemporaryDirectory(folderPrefix);
     try {
         try {
-            unpackArchive(archive, folder);
+            // Only what an import reads leaves the archive: the manifest, the docks, a backup's icon
+            // index and then the pictures that index names. Anything else, however large, stays in.
+            const bool isBackup = profile == kBackupProfile;
+            unpackArchive(archive, folder, {}, [&](const fs::path& entry) {
+                return entry == "manifest.json" || entry == dockDataFile ||
+                       (isBackup && entry == fs::path("icons") / "library.json");
+            });
+            if (isBackup) {
+                const std::set<fs::path> pictures = picturesNamedByIndex(folder / "icons" / "library.json");
+                if (!pictures.empty())
+                    unpackArchive(archive, folder, {},
+                                  [&pictures](const fs::path& entry) { return pictures.contains(entry); });
+            }
         } catch (const ZipArchiveError& error) {
             throw BundleError::processFailed(error.what());
         }

@@ -226,10 +226,13 @@ class WharfsideBackupBundleService {
     // never over an existing file (a second import in the same second fails here); the copy's path,
     // or none when there is no configuration file.
     std::optional<std::filesystem::path> writePreImportSnapshot() const;
-    // Copies the folder's icon files the library lacks into it (existing files stay) and merges the
-    // index. A missing folder merges nothing.
+    // Merges the folder's index into the library's (the folder is made when missing). A missing
+    // folder or index merges nothing.
     void mergeIcons(const std::filesystem::path& iconsFolder) const;
-    // Appends the entries of the bundle's index whose ids the target lacks; the higher version wins.
+    // Appends the entries of the bundle's index whose ids the target lacks, each with its picture
+    // (the file it names beside the bundle's index, read as an image within a size cap) copied under
+    // a fresh name beside the target; an entry without such a picture is left out. Nothing else of
+    // the bundle's folder is copied. The higher version wins; the index is written last.
     static void mergeIconLibrary(const std::filesystem::path& target, const std::filesystem::path& bundle);
 
     // ---- Share packages ----
@@ -267,12 +270,16 @@ class WharfsideBackupBundleService {
 
     static DockDataV5::DockConfiguration shareSafeDock(const DockDataV5::DockConfiguration& dock);
     static DockDataV5::DockElementData shareSafeElement(const DockDataV5::DockElementData& element);
-    // Hides the user's folder name in every home path of the text ("/Users/<name>/", "/home/<name>/",
-    // the real home folder), in plain and JSON-escaped form.
+    // Hides the user's folder name in every home path of the text ("/Users/<name>", "/home/<name>",
+    // the real home folder; each with or without what follows), in plain and JSON-escaped form. A home
+    // root counts only where a path starts: at the start, after a space or delimiter, or after an
+    // address's "scheme://authority".
     static std::optional<std::string> shareSafePath(const std::optional<std::string>& text);
     static std::string shareSafePath(const std::string& text);
     // A web address without the "user:password@" part of its authority.
     static std::string withoutUserInfo(const std::string& address);
+    // A web address without its query and fragment, which carry tokens; other texts unchanged.
+    static std::string withoutQueryAndFragment(const std::string& address);
     static Bytes shareSafeWidgetConfiguration(const Bytes& data, const std::string& widgetIdentifier);
     static Json shareSafeWidgetJSON(const Json& value, const std::string& widgetIdentifier);
     // Null for a value under a secret-looking key; strings get the path rule; recursive.
@@ -284,8 +291,10 @@ class WharfsideBackupBundleService {
                            const std::string& profile, const std::string& dockDataFile) const;
     // The picture a share package gives the item: the library's for a custom icon, else the desktop's.
     QImage itemPicture(const DockDataV5::DockItem& item) const;
-    // The common end of every import: snapshot, icons, the library reloaded, save, rebuild.
-    void commitImport(const DockDataV5& configuration, const std::filesystem::path& iconsFolder) const;
+    // The common end of every import: snapshot, icons (from a backup's icon folder), the library
+    // reloaded, save, rebuild.
+    void commitImport(const DockDataV5& configuration,
+                      const std::optional<std::filesystem::path>& iconsFolder) const;
     // Packs the working folder into the archive at the destination (its extension settled), then
     // removes the folder; the folder is removed on failure too, and packing failures are processFailed.
     static void packAndRemove(const std::filesystem::path& folder, const std::filesystem::path& destination,

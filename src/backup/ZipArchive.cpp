@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string_view>
@@ -133,7 +134,8 @@ void packFolder(const fs::path& folder, const fs::path& archive) {
     }
 }
 
-void unpackArchive(const fs::path& archive, const fs::path& folder, const ZipExtractionLimits& limits) {
+void unpackArchive(const fs::path& archive, const fs::path& folder, const ZipExtractionLimits& limits,
+                   const std::function<bool(const fs::path&)>& wanted) {
     int code = 0;
     ZipHandle handle(zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
     if (!handle) throw ZipArchiveError(openErrorText(code) + ": " + archive.string());
@@ -173,6 +175,12 @@ void unpackArchive(const fs::path& archive, const fs::path& folder, const ZipExt
             if (folder) continue;  // the root itself
             throw ZipArchiveError("The archive contains an entry without a name.");
         }
+        if (!folder && (stat.valid & ZIP_STAT_SIZE) && (stat.valid & ZIP_STAT_COMP_SIZE) &&
+            stat.comp_size > stat.size + stat.size / 64 + 1024)
+            // Stored or deflated data is never much larger than what it unpacks to: the stated size
+            // is a lie, told to pass the limits below.
+            throw ZipArchiveError("The archive misstates the size of an entry: " + std::string(name));
+        if (wanted && !wanted(relative)) continue;
         if (!folder) {
             if ((stat.valid & ZIP_STAT_SIZE) && stat.size > limits.maxEntryBytes)
                 throw ZipArchiveError("The archive contains an entry that is too large: " +

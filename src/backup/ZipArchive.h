@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -13,11 +14,14 @@ class ZipArchiveError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Limits on what an archive may unpack to; anything larger is refused before it fills the disk.
+// Limits on what an archive may unpack to; anything larger is refused before it fills the disk. A
+// dock configuration is a few megabytes and its icons a few hundred kilobytes each: the caps leave
+// room for a large library and refuse an archive that lied about its sizes within a fraction of a
+// second, since the stored sizes are checked again against the bytes really unpacked.
 struct ZipExtractionLimits {
-    std::uint64_t maxEntries = 20000;
-    std::uint64_t maxEntryBytes = 256ull << 20;
-    std::uint64_t maxTotalBytes = 1ull << 30;
+    std::uint64_t maxEntries = 10000;
+    std::uint64_t maxEntryBytes = 32ull << 20;
+    std::uint64_t maxTotalBytes = 256ull << 20;
 };
 
 // Packs the contents of a folder into a zip archive whose root is that folder: folders and regular
@@ -26,11 +30,15 @@ struct ZipExtractionLimits {
 // whatever file was there before. Throws ZipArchiveError.
 void packFolder(const std::filesystem::path& folder, const std::filesystem::path& archive);
 
-// Unpacks a zip archive into an existing, empty, private folder. Every entry is checked before
-// anything is written: an absolute name, a ".." component, a symbolic link or any entry that is
-// neither a folder nor a regular file, a repeated name, and archives beyond the limits are refused.
-// Throws ZipArchiveError; the caller removes the folder.
+// Unpacks a zip archive into an existing, private folder. Every entry is checked before anything
+// is written: an absolute name, a ".." component, a symbolic link or any entry that is neither a
+// folder nor a regular file, a repeated name, a stated size the compressed data contradicts, and
+// archives beyond the limits are refused. With `wanted`, only the entries it accepts (by relative
+// path) are unpacked and counted against the limits; the others are never read. Files are created
+// new: an entry whose file exists already is refused. Throws ZipArchiveError; the caller removes
+// the folder.
 void unpackArchive(const std::filesystem::path& archive, const std::filesystem::path& folder,
-                   const ZipExtractionLimits& limits = {});
+                   const ZipExtractionLimits& limits = {},
+                   const std::function<bool(const std::filesystem::path&)>& wanted = {});
 
 }  // namespace wharfside

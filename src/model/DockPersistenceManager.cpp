@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <set>
+#include <system_error>
 
 #include "ConfigurationDecoding.h"
 #include "platform/AtomicFile.h"
@@ -613,6 +614,22 @@ std::vector<DockConfigurationBackup> DockPersistenceManager::listBackups() const
     return backups;
 }
 
+fs::path DockPersistenceManager::writePreRestoreCopy() const {
+    const auto bytes = readBytes(fileURL_);
+    if (!bytes)
+        throw fs::filesystem_error("Could not read the current configuration", fileURL_,
+                                   std::make_error_code(std::errc::io_error));
+    // Two restores in one second keep both copies.
+    const std::string stem = "dockState.pre-restore-" + backupTimeStamp(clock_.now());
+    fs::path copy = supportDirectory_ / (stem + ".json");
+    std::error_code ec;
+    for (int n = 2; fs::exists(fs::symlink_status(copy, ec)); ++n)
+        copy = supportDirectory_ / (stem + "-" + std::to_string(n) + ".json");
+    platform::writeFileAtomically(copy, *bytes);
+    log().info("Kept the configuration being replaced as " + copy.filename().string());
+    return copy;
+}
+
 DockDataV5 DockPersistenceManager::restoreBackup(const fs::path& backup) const {
     // Only the store's own dated backups can be restored; callers only ever pass those.
     const auto folder = standardized(backupService_.backupDirectoryURL());
@@ -629,6 +646,9 @@ DockDataV5 DockPersistenceManager::restoreBackup(const fs::path& backup) const {
         if (!decodes(readBytes(fileURL_))) {
             preserveUnreadablePrimary();
         } else {
+            // Whatever the restore replaces stays on disk, today's backup restored or not: the
+            // confirmation promised that copy, so a restore that cannot write it writes nothing.
+            writePreRestoreCopy();
             // A backup of today would be the very file being restored: keep the current primary
             // only as the backup copy then.
             if (!backupService_.isBackupFromToday(chosen)) {

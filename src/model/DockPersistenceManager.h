@@ -104,8 +104,11 @@ class DockPersistenceManager {
     void ensureSupportDirectory() const;
     void preserveUnreadablePrimary() const;
     std::vector<DockConfigurationBackup> listBackups() const;
-    // Only files of the "Backups" folder are restored; anything else is `backupNotFound`.
+    // Only files of the "Backups" folder are restored; anything else is `backupNotFound`. A readable
+    // current file is first copied to "dockState.pre-restore-<yyyyMMdd-HHmmss>.json" beside it.
     DockDataV5 restoreBackup(const std::filesystem::path& backup) const;
+    // That copy, never over an earlier one; its path. Throws when it cannot be written.
+    std::filesystem::path writePreRestoreCopy() const;
 
     // The sandbox container's own support folder for a support folder inside a container, if any.
     static std::optional<std::filesystem::path> containerSupportDirectory(

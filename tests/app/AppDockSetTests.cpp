@@ -317,5 +317,49 @@ TEST(ImportedConfiguration, FromAnotherThreadIsAppliedOnTheMainLoopWhileTheDeleg
     EXPECT_EQ(idsOf(f.stored()), idsOf(imported));
 }
 
+// What this build cannot show (a widget type it does not register) and cannot hold (a custom icon
+// reference that is no UUID) is written back exactly once, however often the docks are rebuilt.
+TEST(ImportedConfiguration, KeepsElementsItCannotRebuildOnceAndReferencesAsStoredOverEveryRebuild) {
+    AppHarness app;
+    V5 stored;
+    stored.docks = {importedDock("Work")};
+    const Uuid future = Uuid::generate();
+    auto& elements = stored.docks[0].elements;
+    elements.insert(elements.begin() + 1, {V5::WidgetData{future, "com.wharfside.widget.fromthefuture",
+                                                          bytesFromString(R"({"a":1})")}});
+    std::get<V5::DockItem>(elements[0].value).customIconId = "abc";
+    app.persistence.save(stored);
+    auto& delegate = app.make();
+    delegate.restoreDocks();
+
+    const auto expectStoredOnce = [&](const std::string& when) {
+        const V5 saved = app.persistence.loadDockData();
+        ASSERT_EQ(saved.docks.size(), 1u) << when;
+        const auto& kept = saved.docks[0].elements;
+        ASSERT_EQ(kept.size(), 3u) << when;
+        ASSERT_NE(kept[1].widget(), nullptr) << when;
+        EXPECT_EQ(kept[1].widget()->id, future) << when;
+        EXPECT_EQ(kept[1].widget()->widgetIdentifier, "com.wharfside.widget.fromthefuture") << when;
+        ASSERT_NE(kept[0].item(), nullptr) << when;
+        EXPECT_EQ(kept[0].item()->customIconId, std::optional<std::string>("abc")) << when;
+    };
+    delegate.saveDocks();
+    expectStoredOnce("after the start");
+    // A restore and an import each rebuild every dock from the stored form.
+    for (int round = 1; round <= 3; ++round) {
+        delegate.applyImportedConfiguration(app.persistence.loadDockData());
+        expectStoredOnce("after rebuild " + std::to_string(round));
+    }
+    delegate.saveDocks();
+    expectStoredOnce("after another save");
+
+    // A restart reads it back once more.
+    app.delegate.reset();
+    auto& restarted = app.make();
+    restarted.restoreDocks();
+    restarted.saveDocks();
+    expectStoredOnce("after a restart");
+}
+
 }  // namespace
 }  // namespace wharfside::testing

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "BackupTestSupport.h"
 #include "platform/DecodeError.h"
 #include "platform/JsonCoding.h"
@@ -244,6 +246,67 @@ with zipfile.ZipFile(path, "w") as z:
     }
     EXPECT_FALSE(fs::exists(root / "evil"));
     EXPECT_FALSE(fs::exists(absolute));
+}
+
+// The stored sizes of an archive's entries whose names end in `suffix`, in both headers, set to `size`.
+void patchDeclaredSizes(const fs::path& archive, const std::string& suffix, std::uint32_t size) {
+    std::string bytes = *platform::readWholeFile(archive);
+    const auto u16 = [&bytes](std::size_t at) {
+        return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at])) |
+               static_cast<std::size_t>(static_cast<unsigned char>(bytes[at + 1])) << 8;
+    };
+    const auto put32 = [&bytes](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xff);
+    };
+    for (std::size_t at = 0; at + 46 < bytes.size(); ++at) {
+        if (bytes.compare(at, 4, "PK\x03\x04") == 0) {
+            const std::string name = bytes.substr(at + 30, u16(at + 26));
+            if (name.ends_with(suffix)) put32(at + 22, size);
+        } else if (bytes.compare(at, 4, "PK\x01\x02") == 0) {
+            const std::string name = bytes.substr(at + 46, u16(at + 28));
+            if (name.ends_with(suffix)) put32(at + 24, size);
+        }
+    }
+    platform::writeFileAtomically(archive, bytes);
+}
+
+// A bundle whose icons unpack to far more than a dock configuration needs is refused at once,
+// whether its headers say so or lie about it, and leaves nothing behind; what no icon entry names is
+// never unpacked at all, however large.
+TEST_F(BackupReading, RefusesABundleThatUnpacksToMoreThanADockNeedsAtOnce) {
+    const struct {
+        bool named;
+        bool lying;
+        bool refused;
+    } cases[] = {{true, false, true}, {true, true, true}, {false, true, true}, {false, false, false}};
+    for (const auto& c : cases) {
+        const fs::path staging = root / "bomb";
+        fs::remove_all(staging);
+        write(staging / "manifest.json", manifestText("com.wharfside.bundle", 1, "backup"));
+        write(staging / "dockState.json", encodeDockDataV5(DockDataV5{}));
+        write(staging / "icons" / "library.json",
+              c.named ? R"({"items":[{"filename":"liar1.bin"},{"filename":"liar2.bin"}],"version":1})"
+                      : R"({"items":[],"version":1})");
+        for (const char* name : {"liar1.bin", "liar2.bin"})
+            write(staging / "icons" / name, std::string(40u << 20, '\0'));
+        const fs::path bundle = out() / "bomb.wharfsidebackup";
+        packFolder(staging, bundle);
+        fs::remove_all(staging);
+        if (c.lying) patchDeclaredSizes(bundle, ".bin", 1000);
+        const std::string what = std::string(c.named ? "named" : "unnamed") + (c.lying ? ", lying" : "");
+
+        const auto started = std::chrono::steady_clock::now();
+        if (c.refused) {
+            EXPECT_EQ(bundleErrorOf([&] { service->readBackup(bundle); }), Code::processFailed) << what;
+        } else {
+            const auto read = service->readBackup(bundle);
+            EXPECT_TRUE(fs::exists(read.folder / "icons" / "library.json")) << what;
+            EXPECT_FALSE(fs::exists(read.folder / "icons" / "liar1.bin")) << what;
+            Service::removeItemQuietly(read.folder);
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2)) << what;
+        EXPECT_TRUE(leftovers().empty()) << what;
+    }
 }
 
 TEST(ZipArchive, RefusesArchivesBeyondTheLimits) {

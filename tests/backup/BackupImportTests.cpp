@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+
 #include "BackupTestSupport.h"
 #include "platform/JsonCoding.h"
 
@@ -29,6 +33,17 @@ CustomIconLibraryItem iconEntry(const std::string& filename) {
             64,
             64,
             std::nullopt};
+}
+
+// A small picture as PNG bytes.
+std::string pngBytes(Qt::GlobalColor color) {
+    QImage image(4, 4, QImage::Format_ARGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toStdString();
 }
 
 std::string libraryText(const CustomIconLibrary& library) {
@@ -181,8 +196,8 @@ TEST_F(BackupImport, ImportsSnapshotsMergesIconsSavesAndRebuilds) {
     const auto added = iconEntry("new.png");
     CustomIconLibrary bundleLibrary{3, {renamedExisting, added}};
     const fs::path bundle = writeBundle("full", backup,
-                                        {{existingEntry.filename, "backup's copy"},
-                                         {"new.png", "new picture"},
+                                        {{existingEntry.filename, pngBytes(Qt::blue)},
+                                         {"new.png", pngBytes(Qt::green)},
                                          {".hidden", "x"},
                                          {"library.json", libraryText(bundleLibrary)}},
                                         7);
@@ -199,7 +214,6 @@ TEST_F(BackupImport, ImportsSnapshotsMergesIconsSavesAndRebuilds) {
     EXPECT_EQ(platform::readWholeFile(support() / snapshots[0]), before);
 
     EXPECT_EQ(platform::readWholeFile(support() / "icons" / existingEntry.filename), existingBytes);
-    EXPECT_EQ(platform::readWholeFile(support() / "icons" / "new.png"), "new picture");
     EXPECT_FALSE(fs::exists(support() / "icons" / ".hidden"));
     const auto merged = decodeJsonText<CustomIconLibrary>(*platform::readWholeFile(icons->libraryURL()));
     EXPECT_EQ(merged.version, 3);
@@ -207,6 +221,10 @@ TEST_F(BackupImport, ImportsSnapshotsMergesIconsSavesAndRebuilds) {
     EXPECT_EQ(merged.items[0].id, existing);
     EXPECT_EQ(merged.items[0].displayName, std::nullopt);
     EXPECT_EQ(merged.items[1].id, added.id);
+    // The new entry's picture arrives under a name of its own.
+    EXPECT_NE(merged.items[1].filename, "new.png");
+    EXPECT_FALSE(fs::exists(support() / "icons" / "new.png"));
+    EXPECT_EQ(platform::readWholeFile(support() / "icons" / merged.items[1].filename), pngBytes(Qt::green));
     // The library in memory has read the merged index.
     ASSERT_EQ(icons->library().items.size(), 2u);
     EXPECT_EQ(icons->library().items[1].id, added.id);
@@ -217,6 +235,50 @@ TEST_F(BackupImport, ImportsSnapshotsMergesIconsSavesAndRebuilds) {
     EXPECT_EQ(applied.docks[2].metadata.name, "Work (Imported)");
     EXPECT_EQ(persistence->loadDockData(), asStored(applied));
     EXPECT_TRUE(leftovers().empty());
+}
+
+// An index names what it likes: the user's own icon file, a file that is no picture, one far too
+// large, one outside the folder. Only real pictures travel, each under a fresh name, so deleting an
+// imported entry never deletes the user's file; files no entry names stay behind.
+TEST_F(BackupImport, AnImportedIndexNeverPointsAtAFileTheLibraryHasOrBringsWhatIsNoPicture) {
+    QImage picture(8, 8, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    icons->saveIcon(picture, {IconSource::SourceType::file, "/tmp/red.png"});
+    const auto mine = icons->library().items[0];
+    const std::string mineBytes = *platform::readWholeFile(support() / "icons" / mine.filename);
+    const auto liar = iconEntry(mine.filename);
+    const auto notAPicture = iconEntry("notes.png");
+    const auto huge = iconEntry("huge.png");
+    const auto outside = iconEntry("../dockState.json");
+    const auto missing = iconEntry("gone.png");
+    auto source = makeDock("Work", 1);
+    DockDataV5 backup;
+    backup.docks = {source};
+    const fs::path bundle =
+        writeBundle("liar", backup,
+                    {{mine.filename, pngBytes(Qt::blue)},
+                     {"notes.png", "not a picture"},
+                     {"huge.png", std::string(9u << 20, 'x')},
+                     {"liar.bin", std::string(1u << 20, 'b')},
+                     {"library.json", libraryText({1, {liar, notAPicture, huge, outside, missing}})}});
+
+    service->importBackup(bundle, {planFor(source, Action::addNew, "Work")});
+
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(support() / "icons"))
+        files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    ASSERT_EQ(icons->library().items.size(), 2u);
+    const auto imported = icons->library().items[1];
+    EXPECT_EQ(imported.id, liar.id);
+    EXPECT_NE(imported.filename, mine.filename);
+    EXPECT_EQ(files, (std::vector<std::string>{std::min(mine.filename, imported.filename),
+                                               std::max(mine.filename, imported.filename), "library.json"}));
+    EXPECT_EQ(platform::readWholeFile(support() / "icons" / mine.filename), mineBytes);
+
+    ASSERT_TRUE(icons->deleteIcon(liar.id));
+    EXPECT_EQ(platform::readWholeFile(support() / "icons" / mine.filename), mineBytes);
+    EXPECT_TRUE(icons->loadIcon(mine.id).has_value());
 }
 
 TEST_F(BackupImport, ASecondImportInTheSameSecondFailsAtTheSnapshotAndChangesNothing) {
@@ -275,10 +337,12 @@ TEST_F(BackupImport, TheSnapshotIsOfTheFileTheStoreWrites) {
 
 TEST_F(BackupImport, TheIndexMergeAddsOnlyNewEntriesAndKeepsTheHigherVersion) {
     const fs::path target = root / "merge" / "library.json";
-    const fs::path incoming = root / "merge" / "incoming.json";
+    const fs::path incoming = root / "incoming" / "library.json";
+    write(root / "incoming" / "a.png", pngBytes(Qt::red));
+    write(root / "incoming" / "b.png", pngBytes(Qt::blue));
     const auto kept = iconEntry("a.png");
     auto changed = kept;
-    changed.filename = "changed.png";
+    changed.filename = "b.png";
     const auto fresh = iconEntry("b.png");
     // No bundle index: nothing is written.
     Service::mergeIconLibrary(target, incoming);
@@ -288,14 +352,17 @@ TEST_F(BackupImport, TheIndexMergeAddsOnlyNewEntriesAndKeepsTheHigherVersion) {
     Service::mergeIconLibrary(target, incoming);
     auto merged = decodeJsonText<CustomIconLibrary>(*platform::readWholeFile(target));
     EXPECT_EQ(merged.version, 1);
-    EXPECT_EQ(merged.items.size(), 1u);
+    ASSERT_EQ(merged.items.size(), 1u);
+    const std::string keptFile = merged.items[0].filename;
+    EXPECT_EQ(platform::readWholeFile(target.parent_path() / keptFile), pngBytes(Qt::red));
     write(incoming, libraryText({2, {changed, fresh}}));
     Service::mergeIconLibrary(target, incoming);
     merged = decodeJsonText<CustomIconLibrary>(*platform::readWholeFile(target));
     EXPECT_EQ(merged.version, 2);
     ASSERT_EQ(merged.items.size(), 2u);
-    EXPECT_EQ(merged.items[0].filename, "a.png");
+    EXPECT_EQ(merged.items[0].filename, keptFile);
     EXPECT_EQ(merged.items[1].id, fresh.id);
+    EXPECT_EQ(platform::readWholeFile(target.parent_path() / merged.items[1].filename), pngBytes(Qt::blue));
     // An unreadable index is an error, and the target stays as it was.
     const std::string before = *platform::readWholeFile(target);
     write(incoming, "{");

@@ -50,8 +50,21 @@ TEST_F(SharePackageImport, AddsEveryDockAfterTheCurrentOnesUnderFreeNames) {
     DockDataV5 shared;
     shared.docks = {first, second, blank};
     write(support() / "icons" / "icon-kept.png", "mine");
-    const fs::path package =
-        writePackage("two", shared, {{"icon-kept.png", "theirs"}, {"icon-new.png", "new"}});
+    const auto library = platform::readWholeFile(icons->libraryURL());
+    // A package carries no index; one that does brings nothing into the library.
+    CustomIconLibrary smuggled{1,
+                               {{Uuid::generate(),
+                                 "icon-kept.png",
+                                 {IconSource::SourceType::file, "/x"},
+                                 std::nullopt,
+                                 at("2024-05-01T10:00:00Z"),
+                                 8,
+                                 8,
+                                 std::nullopt}}};
+    const fs::path package = writePackage("two", shared,
+                                          {{"icon-kept.png", "theirs"},
+                                           {"icon-new.png", "new"},
+                                           {"library.json", writeJson(encodeJson(smuggled))}});
 
     const auto result = service->importMoorpostPackage(package);
 
@@ -68,7 +81,8 @@ TEST_F(SharePackageImport, AddsEveryDockAfterTheCurrentOnesUnderFreeNames) {
     EXPECT_EQ(docks[1].appearance, first.appearance);
     EXPECT_EQ(persistence->loadDockData(), asStored(application.applied[0]));
     EXPECT_EQ(platform::readWholeFile(support() / "icons" / "icon-kept.png"), "mine");
-    EXPECT_EQ(platform::readWholeFile(support() / "icons" / "icon-new.png"), "new");
+    EXPECT_FALSE(fs::exists(support() / "icons" / "icon-new.png"));
+    EXPECT_EQ(platform::readWholeFile(icons->libraryURL()), library);
     bool snapshot = false;
     for (const auto& entry : fs::directory_iterator(support()))
         snapshot = snapshot || entry.path().filename().string().rfind("dockState.pre-import-", 0) == 0;

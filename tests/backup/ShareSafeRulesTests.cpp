@@ -20,21 +20,46 @@ TEST(SharePathRule, HidesTheUserFolderNameInEveryHomePath) {
         {"/Users/user1/Documents/Plan.pdf", "/Users/USERNAME/Documents/Plan.pdf"},
         {"file:///Users/user1/Music/", "file:///Users/USERNAME/Music/"},
         {escaped("/Users/user1/Desktop"), escaped("/Users/USERNAME/Desktop")},
-        {"/Users/user1", "/Users/user1"},
         {"/users/user1/x", "/users/user1/x"},
-        {"/Volumes/Data/Users/user2/x and /Users/user1/y",
-         "/Volumes/Data/Users/USERNAME/x and /Users/USERNAME/y"},
         {"/home/alice/Music/a.mp3", "/home/USERNAME/Music/a.mp3"},
         {escaped("/home/alice/Music"), escaped("/home/USERNAME/Music")},
         {home + "/Documents/a.txt", maskedHome + "/Documents/a.txt"},
         {escaped(home + "/Documents"), escaped(maskedHome + "/Documents")},
         {"/srv/shared/a.txt", "/srv/shared/a.txt"},
+        // The home folder itself, with nothing after it.
+        {"/home/alice", "/home/USERNAME"},
+        {"/Users/user1", "/Users/USERNAME"},
+        {home, maskedHome},
+        {escaped(home), escaped(maskedHome)},
+        {"file:///home/alice", "file:///home/USERNAME"},
+        {"Open /home/alice, then /home/bob/x", "Open /home/USERNAME, then /home/USERNAME/x"},
+        // A folder named like a home root deeper in a path is just a folder.
+        {"~/Projects/home/site/x", "~/Projects/home/site/x"},
+        {"/srv/www/Users/list/x", "/srv/www/Users/list/x"},
+        {"/Volumes/Data/Users/user2/x and /Users/user1/y",
+         "/Volumes/Data/Users/user2/x and /Users/USERNAME/y"},
+        // After an address's authority the path starts.
+        {"smb://nas/home/alice/share", "smb://nas/home/USERNAME/share"},
+        {"https://h/home/alice?x=1", "https://h/home/USERNAME?x=1"},
+        {"/home/alice.b/x", "/home/USERNAME/x"},
     };
     for (const auto& [input, expected] : cases) {
         EXPECT_EQ(Service::shareSafePath(input), expected) << input;
         EXPECT_EQ(Service::shareSafePath(Service::shareSafePath(input)), expected) << "twice: " << input;
     }
     EXPECT_EQ(Service::shareSafePath(std::optional<std::string>()), std::nullopt);
+}
+
+TEST(SharePathRule, AddressesLoseTheirQueryAndFragmentPathsKeepThem) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"https://h/p?token=t#f", "https://h/p"},
+        {"https://h/p#section", "https://h/p"},
+        {"https://h/p", "https://h/p"},
+        {"smb://nas/share?x", "smb://nas/share"},
+        {"/home/alice/Notes #1?.txt", "/home/alice/Notes #1?.txt"},
+    };
+    for (const auto& [input, expected] : cases)
+        EXPECT_EQ(Service::withoutQueryAndFragment(input), expected) << input;
 }
 
 TEST(SharePathRule, DropsTheUserInfoOfAddressesOnly) {
@@ -111,8 +136,8 @@ TEST(ShareSafeDock, DropsTheKeyBindingLayoutAndHoverHidingAndCleansEveryElement)
     item.networkURL = "smb://alice:pw@nas/Users/alice/share";
     item.customIconId = "not-a-uuid";
     item.iconTintColor = "#FF0000FF";
-    auto site =
-        makeItem("Site", "https://user:pw@example.com/Users/user1/page", DockDataV5::DockItem::ItemType::url);
+    auto site = makeItem("Site", "https://user:pw@example.com/Users/user1/page?token=abc123#top",
+                         DockDataV5::DockItem::ItemType::url);
     dock.elements = {
         {item},
         {site},

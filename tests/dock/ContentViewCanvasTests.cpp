@@ -2,6 +2,8 @@
 
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <cmath>
+#include <functional>
 
 #include "DockViewTestSupport.h"
 #include "DockWorld.h"
@@ -9,9 +11,12 @@
 #include "dock/magnification/MagnifiedViews.h"
 #include "dock/settings/DockSettingsService.h"
 #include "dock/views/ContentView.h"
+#include "dock/views/DynamicAppIcon.h"
 #include "dock/views/IconView.h"
 #include "dock/window/DockCanvasController.h"
 #include "platform/Log.h"
+#include "platform/sim/ManualClock.h"
+#include "platform/sim/ManualScheduler.h"
 #include "platform/sim/SimPointer.h"
 
 namespace wharfside {
@@ -60,6 +65,58 @@ TEST(ContentViewOnACanvas, ItemsBecomeParticipantsOfTheCanvasMagnification) {
     EXPECT_NE(std::find(ids.begin(), ids.end(), a.id.toString()), ids.end());
     EXPECT_NE(std::find(ids.begin(), ids.end(), b.id.toString()), ids.end());
     canvas.reset();
+}
+
+// What moves in a dock, its background effect and a live clock face, moves only while the dock is
+// seen: a dock faded out (by covering windows, or asked to) or hidden runs neither, and shows both
+// again at once when it comes back.
+TEST(ContentViewOnACanvas, EffectsAndLiveFacesRestWhileTheDockIsFadedOutOrHidden) {
+    // The faces' scheduler outlives the docks, whose views leave it as they go.
+    platform::sim::ManualScheduler faceTimers;
+    platform::sim::ManualClock clock(Date{1000.25});
+    DynamicAppIconScheduler faces(faceTimers, clock);
+    testing::DockWorld world;
+    testing::ServicesFixture f{world.context};
+    f.services.dynamicIcons = &faces;
+    platform::SimPointer pointer;
+    const auto shown =
+        showOnCanvas(world, pointer, {testing::application("org.gnome.clocks", "org.gnome.clocks")});
+    CustomWindow& window = *shown.dock->window;
+    shown.dock->state->setSnowEffectEnabled(true);
+    auto* bar = shown.canvas->root()->findChild<DockStackLayout*>();
+    ASSERT_TRUE(bar);
+    const auto moving = [&] { return bar->isEffectTimerRunning() && faces.timerFireDate().has_value(); };
+    const auto resting = [&] { return !bar->isEffectTimerRunning() && !faces.timerFireDate().has_value(); };
+    const auto waitFor = [](const std::function<bool()>& condition) {
+        for (int i = 0; i < 200 && !condition(); ++i) testing::pumpEvents();
+        return condition();
+    };
+    // The simulated canvas window never shows its widget; here it stands on the offscreen screen.
+    bar->window()->show();
+    ASSERT_TRUE(waitFor(moving)) << "shown: the snow falls and the clock ticks";
+
+    window.setAlphaValue(0);
+    EXPECT_TRUE(resting()) << "faded out";
+    clock.advance(5);
+    window.setAlphaValue(1);
+    EXPECT_TRUE(moving());
+    auto* icon = shown.canvas->root()->findChild<DynamicAppIconView*>();
+    ASSERT_TRUE(icon);
+    EXPECT_DOUBLE_EQ(icon->snapshot().secondDegrees, std::floor(std::fmod(1005.25, 60)) * 6)
+        << "the face shows the time at once";
+
+    window.overlapOpacity = 0;
+    window.applyEffectiveAlpha();
+    EXPECT_TRUE(resting()) << "faded by covering windows";
+    window.overlapOpacity = 1;
+    window.applyEffectiveAlpha();
+    EXPECT_TRUE(moving());
+
+    window.hide();
+    EXPECT_TRUE(waitFor(resting)) << "hidden";
+    window.show();
+    EXPECT_TRUE(waitFor(moving));
+    shown.dock->state->setSnowEffectEnabled(false);
 }
 
 TEST(ContentViewOnACanvas, DraggingAnItemReordersTheDockAndDraggingItOutAsksToRemoveIt) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+#include <QWindow>
 #include <cmath>
 #include <deque>
 
@@ -339,15 +342,23 @@ TEST(AuroraEffectView, SwingsThereAndBackEasedInAndOut) {
 
 // A dock layout on screen with stand-in time and randomness.
 struct EffectLayoutFixture {
-    EffectLayoutFixture()
+    explicit EffectLayoutFixture(int contentWidth = 290)
         : state(Uuid::generate(), DockOrientation::horizontal, Color{}, "Dock"),
           items(std::vector<DockItem>{}) {
         content = new QWidget;
-        content->setFixedSize(290, 40);
+        content->setFixedSize(contentWidth, 40);
         layout = std::make_unique<HorizontalDockLayout>(state, items, false, Qt::AlignCenter, content);
         layout->setClock([this] { return now; });
         layout->setEffectSources(constant(0.5), scheduler);
+        show();
+    }
+    // Shows the bar and waits until its window is exposed: a window not yet on screen draws nothing.
+    void show() {
         layout->show();
+        QElapsedTimer waited;
+        waited.start();
+        while (!(layout->windowHandle() && layout->windowHandle()->isExposed()) && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
     DockState state;
     DockItemsModel items;
@@ -378,12 +389,93 @@ TEST(DockStackLayout, TheFrameTimerRunsOnlyWhileAnEffectIsOnAndTheDockShowsItsBa
 
     f.layout->hide();
     EXPECT_FALSE(f.layout->isEffectTimerRunning()) << "nor a hidden one";
-    f.layout->show();
+    f.show();
+    EXPECT_TRUE(f.layout->isEffectTimerRunning());
+
+    // Off every screen, or faded out of sight, the bar draws nothing.
+    const QPoint home = f.layout->pos();
+    f.layout->move(-5000, -5000);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(f.layout->isEffectTimerRunning()) << "off screen";
+    f.layout->move(home);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(f.layout->isEffectTimerRunning());
 
     f.state.setSnowEffectEnabled(false);
     EXPECT_FALSE(f.layout->isEffectTimerRunning());
-    EXPECT_TRUE(f.layout->effectSurfaces().empty());
+    EXPECT_TRUE(f.layout->shownEffects().empty());
+}
+
+TEST(DockStackLayout, EffectFramesRedrawTheFlakesOverAChromeDrawnOnce) {
+    EffectLayoutFixture f;
+    f.state.setSnowEffectEnabled(true);
+    const auto frame = [&] {
+        for (int i = 0; i < 3; ++i) {
+            f.now += 1.0 / 24;
+            f.layout->advanceEffects();
+        }
+        return f.layout->grab().toImage();
+    };
+    frame();
+    const int renders = f.layout->chromeRenders();
+    EXPECT_GE(renders, 1);
+    const QImage first = frame();
+    const QImage second = frame();
+    EXPECT_NE(first, second) << "the snow moves from frame to frame";
+    EXPECT_EQ(f.layout->chromeRenders(), renders) << "over the same chrome";
+    // A new look is drawn anew, once.
+    f.state.setBackgroundOpacity(0.4);
+    frame();
+    frame();
+    EXPECT_EQ(f.layout->chromeRenders(), renders + 1);
+}
+
+TEST(DockStackLayout, FramesComeAsOftenAsTheFastestEffectMoves) {
+    struct Case {
+        const char* name;
+        bool snow, aurora, fireworks;
+        double interval;
+    };
+    // The test's bar is short: its sparks fly slowly.
+    const std::vector<Case> cases{
+        {"none", false, false, false, 0},
+        {"snow", true, false, false, 1.0 / 24},
+        {"the aurora's slow sway", false, true, false, 1.0 / 12},
+        {"sparks of a short dock", false, false, true, 1.0 / 12},
+        {"snow with the aurora", true, true, false, 1.0 / 24},
+    };
+    for (const auto& c : cases) {
+        EffectLayoutFixture f;
+        f.state.setSnowEffectEnabled(c.snow);
+        f.state.setAuroraEffectEnabled(c.aurora);
+        f.state.setFireworksEffectEnabled(c.fireworks);
+        QCoreApplication::processEvents();
+        EXPECT_NEAR(f.layout->effectFrameInterval(), c.interval, 1e-9) << c.name;
+        EXPECT_EQ(f.layout->isEffectTimerRunning(), c.interval > 0) << c.name;
+    }
+}
+
+TEST(FireworksEmitterView, SparksOfALongerDockFlyFasterAndAskForMoreFrames) {
+    struct Case {
+        QSizeF bounds;
+        bool vertical;
+        double interval;
+    };
+    // Sparks fly at up to 4.5 % x 1.2 of the longer side a second: a frame for each point of that.
+    const std::vector<Case> cases{
+        {{150, 60}, false, 1.0 / 12},
+        {{300, 60}, false, 1.0 / (0.054 * 300)},
+        {{900, 60}, false, 1.0 / 24},
+        {{70, 700}, true, 1.0 / 24},
+    };
+    platform::sim::ManualScheduler scheduler;
+    for (const auto& c : cases) {
+        FireworksEmitterView fireworks(constant(0.5), scheduler);
+        fireworks.apply(true, 8, c.vertical);
+        fireworks.layout(c.bounds);
+        EXPECT_NEAR(fireworks.frameInterval(), c.interval, 1e-9)
+            << c.bounds.width() << "x" << c.bounds.height();
+    }
 }
 
 TEST(DockStackLayout, EffectsTakeTheBarsSizeOrientationAndCorners) {
@@ -396,7 +488,7 @@ TEST(DockStackLayout, EffectsTakeTheBarsSizeOrientationAndCorners) {
     EXPECT_DOUBLE_EQ(f.layout->auroraEffect().cornerRadius(), f.layout->chrome().cornerRadius);
     EXPECT_FALSE(f.layout->fireworksEffect().isVertical());
     EXPECT_EQ(f.layout->fireworksEffect().emitterLayers().size(), 2u);
-    EXPECT_EQ(f.layout->effectSurfaces().size(), 2u);
+    EXPECT_EQ(f.layout->shownEffects().size(), 2u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "dock/layout/DockLayoutCalculator.h"
 #include "dock/layout/DockStackLayout.h"
 #include "dock/magnification/MagnifiedViews.h"
+#include "dock/views/DockBackgroundEffects.h"
 #include "dock/window/CustomWindow.h"
 #include "model/DockState.h"
 
@@ -170,16 +171,19 @@ struct LayoutFixture {
     double now = 10;
 };
 
-TEST(DockStackLayout, EffectsAddLayersWithoutResizingTheBarAndIgnoreClicks) {
+TEST(DockStackLayout, EffectsAreDrawnInTheBarWithoutResizingItAndIgnoreClicks) {
     LayoutFixture f;
     const Size before = f.layout->barSize();
-    EXPECT_TRUE(f.layout->effectSurfaces().empty());
+    EXPECT_TRUE(f.layout->shownEffects().empty());
     f.state.setSnowEffectEnabled(true);
     f.state.setAuroraEffectEnabled(true);
-    ASSERT_EQ(f.layout->effectSurfaces().size(), 2u);
+    ASSERT_EQ(f.layout->shownEffects().size(), 2u);
+    const DockBackgroundEffect* aurora = &f.layout->auroraEffect();
+    const DockBackgroundEffect* snow = &f.layout->snowEffect();
+    EXPECT_EQ(f.layout->shownEffects()[0], aurora) << "the aurora beneath the snow";
+    EXPECT_EQ(f.layout->shownEffects()[1], snow);
     EXPECT_EQ(f.layout->barSize(), before);
-    for (auto* effect : f.layout->effectSurfaces())
-        EXPECT_TRUE(effect->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_TRUE(f.layout->barSurface()->testAttribute(Qt::WA_TransparentForMouseEvents));
 }
 
 TEST(DockStackLayout, ReportsTheGreaterOfContentAndBar) {

@@ -185,6 +185,19 @@ TEST(DynamicAppIconScheduler, TwoClockFacesShareOneTimerEachSecondAndOneSnapshot
     EXPECT_EQ(f.faces.timersMade(), timers + 3);
 }
 
+TEST(DynamicAppIconScheduler, ATickAMomentEarlyShowsTheComingSecondWithoutWakingAgain) {
+    FaceFixture f;
+    auto* face = f.add(DynamicAppIconKind::clock);
+    const double second = std::floor(f.clock.now().secondsSinceReferenceDate) + 1;
+    const int timers = f.faces.timersMade();
+    // The wall clock lags the timer: the tick comes 0.6 ms before the whole second.
+    f.clock.advance(second - f.clock.now().secondsSinceReferenceDate - 0.0006);
+    f.scheduler.advance(1);
+    EXPECT_DOUBLE_EQ(face->snapshot().secondDegrees, 186) << "the second that is about to begin";
+    EXPECT_EQ(f.faces.timerFireDate(), Date{second + 1}) << "the next wake is a second on";
+    EXPECT_EQ(f.faces.timersMade(), timers + 1);
+}
+
 TEST(DynamicAppIconScheduler, CalendarFacesAloneWaitForMidnight) {
     FaceFixture f;
     auto* calendar = f.add(DynamicAppIconKind::calendar);

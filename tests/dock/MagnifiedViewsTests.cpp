@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 
@@ -183,6 +184,43 @@ TEST(MagnifiedViews, ThePoseMovesParticipantsAndScalesArtworksBeyondTheBar) {
     // Its neighbour moves 20 points to the left, artwork and participant alike.
     EXPECT_EQ(leftSlot->content()->x(), 20 - 20);
     EXPECT_NEAR(f.stage.drawnFrame(left)->x(), 20 - 20 - 64 * 0.125 * 0.5, 1e-9);
+}
+
+// A change inside an artwork (a live face's hands) paints its frame again, not the room the stage
+// keeps around it for shadows and bounces; a change of the artwork itself paints all of it.
+TEST(MagnifiedViews, AChangeInsideAnArtworkPaintsOnlyItsFrame) {
+    StageFixture f;
+    QRect painted;
+    auto* element = new QWidget;
+    element->setFixedSize(64, 64);
+    auto* artwork = new MagnificationArtwork(
+        [&](QPainter& p, const QRectF& r) {
+            painted |= p.clipBoundingRect().toAlignedRect();
+            p.fillRect(r, Qt::blue);
+        },
+        element);
+    artwork->setGeometry(0, 0, 64, 64);
+    artwork->setBleed(20);
+    f.row->addWidget(magnificationParticipant(element, "face", DockMagnificationRole::icon));
+    f.sync();
+    f.stage.show();
+    const auto paintedOnce = [&] {
+        for (int i = 0; i < 100 && painted.isEmpty(); ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        const QRect area = painted;
+        painted = {};
+        return area;
+    };
+    ASSERT_FALSE(paintedOnce().isEmpty()) << "the stage's first paint";
+    const auto drawn = f.stage.drawnFrame(artwork);
+    ASSERT_TRUE(drawn);
+
+    artwork->redrawInside();
+    const QRect inside = paintedOnce();
+    EXPECT_EQ(inside.size(), drawn->toAlignedRect().size()) << "the icon's own frame";
+    artwork->redraw();
+    const QRect whole = paintedOnce();
+    EXPECT_GE(whole.width(), drawn->width() + 2 * 20) << "with the room around it";
 }
 
 TEST(MagnifiedViews, TheSpringAnimatesArrivalAndDepartureButNotMovesAlongTheDock) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include "DockWorld.h"
 #include "dock/motion/MouseTrackingController.h"
+#include "dock/settings/DockSettingsService.h"
 #include "platform/Log.h"
 #include "platform/sim/ManualClock.h"
 #include "platform/sim/SimPointer.h"
@@ -210,6 +212,45 @@ TEST_F(PointerTracking, NearnessMarginsOfFixedAndFloatingAutohideDocks) {
     }
 }
 
+// Autohide that begins (at launch, or turned on while the program runs) looks where the pointer
+// rests: a floating dock under it stays, one away from it hides after its delay without the
+// pointer having to come and go first.
+TEST_F(PointerTracking, AutohideBeginsWhereThePointerRests) {
+    const struct {
+        const char* what;
+        Point pointer;
+        bool turnedOnLater;
+        bool hides;
+    } cases[] = {
+        {"at launch, the pointer on the dock", {650, 130}, false, false},
+        {"at launch, the pointer away", {1000, 600}, false, true},
+        {"turned on, the pointer on the dock", {650, 130}, true, false},
+        {"turned on, the pointer away", {1000, 600}, true, true},
+    };
+    for (const auto& c : cases) {
+        DockWorld caseWorld;
+        caseWorld.context.environment.pointer = &pointer;
+        caseWorld.context.environment.makeMouseTracking =
+            [&caseWorld](CustomWindow& window) -> std::unique_ptr<MouseTrackingControlling> {
+            return std::make_unique<MouseTrackingController>(window, caseWorld.context);
+        };
+        TestDock& dock = caseWorld.addDock(
+            {}, [&c](DockState& s) { s.setAutohideEnabled(!c.turnedOnLater); }, Rect(500, 100, 300, 60));
+        dock.window->show();
+        // The pointer came to rest before autohide began: no movement tells of it.
+        pointer.moveTo(c.pointer);
+        if (c.turnedOnLater) {
+            caseWorld.context.settings().setAutohide(true, std::nullopt, dock.state->id());
+            caseWorld.scheduler.advance(0);
+        } else {
+            dock.window->startAutohide();
+        }
+        // The dock state's own timer hides it (its fire is the state's tests').
+        EXPECT_EQ(dock.state->autohideTimer() != nullptr, c.hides) << c.what;
+        EXPECT_EQ(dock.state->isMouseNearDock, !c.hides) << c.what;
+    }
+}
+
 TEST_F(PointerTracking, AHiddenDockAwayFromThePointerNeitherPollsNorWaits) {
     TestDock& dock = hiddenLeftDock();
     auto& controller = tracking(dock);
@@ -229,6 +270,81 @@ TEST_F(PointerTracking, AHiddenDockAwayFromThePointerNeitherPollsNorWaits) {
     EXPECT_TRUE(controller.isBackupPolling());
     moveTo({700, 450});
     EXPECT_FALSE(controller.isBackupPolling());
+}
+
+TEST_F(PointerTracking, MovementsAnywhereAreWatchedOnlyWhileADockNeedsThem) {
+    struct Case {
+        const char* name;
+        std::function<void(DockState&)> configure;
+        bool watched;
+    };
+    const std::vector<Case> cases{
+        {"a plain dock", [](DockState&) {}, false},
+        {"autohide", [](DockState& s) { s.setAutohideEnabled(true); }, true},
+        {"hover to expand, folded",
+         [](DockState& s) {
+             s.setCollapseMode(CollapseMode::rightToLeft);
+             s.setHoverToExpand(true);
+             s.setIsCollapsed(true);
+         },
+         true},
+        {"hover to expand, unfolded by a click",
+         [](DockState& s) {
+             s.setCollapseMode(CollapseMode::rightToLeft);
+             s.setHoverToExpand(true);
+         },
+         false},
+        {"a hot key that hides it again", [](DockState& s) { s.setHotkeyAutoHideDelay(3); }, true},
+        {"folded without hover to expand",
+         [](DockState& s) {
+             s.setCollapseMode(CollapseMode::rightToLeft);
+             s.setIsCollapsed(true);
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        DockWorld own;
+        platform::SimPointer sim;
+        own.context.environment.pointer = &sim;
+        own.context.environment.makeMouseTracking =
+            [&own](CustomWindow& window) -> std::unique_ptr<MouseTrackingControlling> {
+            return std::make_unique<MouseTrackingController>(window, own.context);
+        };
+        TestDock& dock = own.addDock({}, c.configure, Rect(500, 100, 300, 60));
+        dock.window->show();
+        EXPECT_EQ(tracking(dock).isWatchingMovements(), c.watched) << c.name;
+        EXPECT_EQ(sim.simEvents().isReportingMotion(), c.watched) << c.name << ": the desktop's reports";
+    }
+
+    // Turning a need on and off at run time starts and ends the watch; three plain docks watch nothing.
+    TestDock& first = world.addDock({}, {}, Rect(100, 100, 300, 60));
+    world.addDock({}, {}, Rect(100, 300, 300, 60));
+    world.addDock({}, {}, Rect(100, 500, 300, 60));
+    EXPECT_FALSE(pointer.simEvents().isReportingMotion());
+    first.state->setAutohideEnabled(true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(tracking(first).isWatchingMovements());
+    EXPECT_TRUE(pointer.simEvents().isReportingMotion());
+    first.state->setAutohideEnabled(false);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(tracking(first).isWatchingMovements());
+    EXPECT_FALSE(pointer.simEvents().isReportingMotion());
+
+    // Unfolded by hovering, a hover-to-expand dock follows the pointer until it folds again; unfolded
+    // by a click, it does not.
+    first.state->setCollapseMode(CollapseMode::rightToLeft);
+    first.state->setHoverToExpand(true);
+    first.state->setIsCollapsed(true);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(tracking(first).isWatchingMovements());
+    first.state->isHoverExpanded = true;
+    first.state->setIsCollapsed(false);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(tracking(first).isWatchingMovements()) << "it folds again once the pointer leaves";
+    first.state->isHoverExpanded = false;
+    first.state->setIsCollapsed(false);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(tracking(first).isWatchingMovements());
 }
 
 TEST_F(PointerTracking, WithoutMovementReportsAFixedAutohideDockPollsEveryQuarterSecond) {

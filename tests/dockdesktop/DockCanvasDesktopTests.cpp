@@ -303,13 +303,13 @@ TEST_F(DockCanvasOnX, ADockDraggedByItsHandleSnapsToAScreenEdgeOnlyWithinTheSnap
             handle =
                 QPoint(int(start.minX() + node.frame.midX()), int(1080 - start.maxY() + node.frame.midY()));
 
-    // The move begins once the pointer has left its press point; from there the dock follows the
-    // pointer. Drags it left in small steps until the dock's left end would be `gap` points from the
-    // screen's left edge.
+    // The move begins once the pointer has left its press point, and the dock follows the pointer
+    // from the press on. Drags it left in small steps until the dock's left end would be `gap`
+    // points from the screen's left edge.
     const int moveStart = handle.x() - 2;
     int pointerX = handle.x();
     const auto dragLeftTo = [&](double gap) {
-        const int target = moveStart - int(start.minX() - gap);
+        const int target = handle.x() - int(start.minX() - gap);
         while (pointerX > target) {
             pointerX = std::max(target, pointerX - 24);
             pointAt(pointerX, handle.y());
@@ -491,6 +491,29 @@ TEST_F(ShapedDockOnX, ACompositingManagerStartingAndStoppingSwitchesTheDockBetwe
     ASSERT_TRUE(spinUntil([&] { return canvas_->isShaped(); }, 5000)) << "the end of compositing went unseen";
     state_->setBackgroundOpacity(1);
     expectWhiteAroundThePlate(shotOfDockArea(), "after the compositing manager stopped");
+}
+
+TEST_F(ShapedDockOnX, SnowFallsInsideTheShapeWithoutReshapingTheWindows) {
+    showOverWhite();
+    ASSERT_TRUE(canvas_->isShaped());
+    auto* bar = canvas_->root()->findChild<DockStackLayout*>();
+    ASSERT_TRUE(bar);
+    state_->setSnowEffectEnabled(true);
+    ASSERT_TRUE(spinUntil([&] { return bar->isEffectTimerRunning(); }, 2000));
+    spinFor(1500);  // the first flakes are on their way down
+    const int shapes = canvas_->shapeUpdates();
+    const QImage first = shotOfDockArea();
+    spinFor(300);
+    const QImage second = shotOfDockArea();
+    const QRect plate = plateBounds(first);
+    ASSERT_FALSE(plate.isEmpty());
+    EXPECT_NE(first.copy(plate), second.copy(plate)) << "the snow moves";
+    EXPECT_EQ(canvas_->shapeUpdates(), shapes) << "frames of snow move nothing of the outline";
+    expectWhiteAroundThePlate(second, "while it snows");
+
+    // A change of the bar itself still reshapes the windows.
+    state_->setBackgroundOpacity(1);
+    EXPECT_TRUE(spinUntil([&] { return canvas_->shapeUpdates() > shapes; }, 2000));
 }
 
 // Triggers the item at the end of a path through the open quick menu, as a click on it would.

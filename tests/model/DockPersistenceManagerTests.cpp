@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "DockDataV5Samples.h"
@@ -671,6 +672,36 @@ TEST_F(DockStore, RestoringAnOlderBackupKeepsTheCurrentPrimaryAsTodaysBackup) {
     s.restoreBackup(backups() / "dockState-20240501.json");
     EXPECT_EQ(readText(primary()), todays);
     EXPECT_EQ(readText(support() / "dockState.json.backup"), later);
+}
+
+// The confirmation promises a copy of what a restore replaces: restoring today's own backup (which the
+// day's first save wrote before the change) would otherwise lose the change with no trace.
+TEST_F(DockStore, EveryRestoreFirstKeepsTheCurrentFileAsADatedPreRestoreCopy) {
+    auto s = store();
+    s.save(configurationWithDocks(1, "Morning"));
+    s.save(configurationWithDocks(2, "Changed"));
+    const auto changed = readText(primary());
+    const auto preRestoreCopies = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(support()))
+            if (entry.path().filename().string().starts_with("dockState.pre-restore-"))
+                names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    s.restoreBackup(backups() / "dockState-20240501.json");
+    const std::string stamp = backupTimeStamp(clock.now());
+    ASSERT_EQ(preRestoreCopies(), std::vector<std::string>{"dockState.pre-restore-" + stamp + ".json"});
+    EXPECT_EQ(readText(support() / ("dockState.pre-restore-" + stamp + ".json")), changed);
+    EXPECT_NE(readText(primary()), changed);
+
+    // A second restore in the same second keeps both copies.
+    const auto restored = readText(primary());
+    s.restoreBackup(backups() / "dockState-20240501.json");
+    ASSERT_EQ(preRestoreCopies().size(), 2u);
+    EXPECT_EQ(readText(support() / ("dockState.pre-restore-" + stamp + "-2.json")), restored);
+    // None is a candidate a start would load or a dated backup the page lists.
+    EXPECT_EQ(s.listBackups().size(), 1u);
 }
 
 TEST_F(DockStore, RestoreAcceptsOnlyExistingFilesOfTheBackupsFolder) {

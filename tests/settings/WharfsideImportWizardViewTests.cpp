@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include "../backup/BackupTestSupport.h"
+#include "../support/Spin.h"
 #include "PageAlerts.h"
 #include "ui/settings/SettingsStyle.h"
 #include "ui/settings/WharfsideImportWizardView.h"
@@ -44,6 +47,8 @@ class ImportWizard : public BackupFixture {
     void choose(WharfsideImportWizardView& wizard, const fs::path& bundle) {
         chosen = bundle;
         wizard.chooseFileButton()->click();
+        // Read on a worker; the window goes on meanwhile.
+        ASSERT_TRUE(spinUntil([&wizard] { return !wizard.isLoading(); }));
     }
 
     // A backup of an exact copy of "Work" and two changed docks named "Work" and one "Solo".
@@ -226,6 +231,57 @@ TEST_F(ImportWizard, FailuresShowTheImportErrorAndKeepTheWizardWhereItWas) {
     EXPECT_EQ(wizard->importButton()->text(), "Import");
     EXPECT_TRUE(wizard->contentTexts().contains("Ready to Import"));
     EXPECT_TRUE(application.applied.empty());
+}
+
+// The key as a user types it into the widget with the focus; what it ignores goes to its parents.
+void typeKey(QWidget& widget, Qt::Key key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &release);
+}
+
+TEST_F(ImportWizard, ReturnNeverClosesItAndEscapeAsksBeforeDroppingThePlan) {
+    auto wizard = makeWizard();
+    // At the file step, before anything was read, with the focus where the window put it.
+    QWidget* focused = wizard->focusWidget() ? wizard->focusWidget() : wizard.get();
+    typeKey(*focused, Qt::Key_Return);
+    EXPECT_TRUE(wizard->isVisible());
+    choose(*wizard, mixedBackup());
+    wizard->nextButton()->click();
+    ASSERT_EQ(wizard->step(), Step::options);
+    QLineEdit* name = wizard->nameField(1);
+    ASSERT_NE(name, nullptr);
+    name->setFocus();
+    name->setText("typed");
+    emit name->textEdited("typed");
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        typeKey(*name, key);
+        EXPECT_TRUE(wizard->isVisible()) << key;
+        EXPECT_EQ(wizard->step(), Step::options) << key;
+        EXPECT_EQ(wizard->dockPlans()[1].importName, "typed") << key;
+    }
+    EXPECT_TRUE(alerts.shown.empty());
+
+    // Escape asks; keeping on leaves everything as it was, discarding closes.
+    alerts.answers = {1, 0};
+    typeKey(*name, Qt::Key_Escape);
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].buttons, (std::vector<std::string>{"Discard", "Keep Editing"}));
+    EXPECT_TRUE(wizard->isVisible());
+    EXPECT_EQ(wizard->dockPlans()[1].importName, "typed");
+    typeKey(*name, Qt::Key_Escape);
+    EXPECT_EQ(alerts.shown.size(), 2u);
+    EXPECT_FALSE(wizard->isVisible());
+    EXPECT_EQ(wizard->result(), QDialog::Rejected);
+    EXPECT_TRUE(application.applied.empty());
+}
+
+TEST_F(ImportWizard, EscapeClosesAtOnceWhileNothingWasRead) {
+    auto wizard = makeWizard();
+    typeKey(*wizard, Qt::Key_Escape);
+    EXPECT_TRUE(alerts.shown.empty());
+    EXPECT_FALSE(wizard->isVisible());
 }
 
 TEST_F(ImportWizard, CancelCloses) {

@@ -2,14 +2,19 @@
 
 #include <QBoxLayout>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 
 #include "dock/items/DockItemsModel.h"
 #include "dock/layout/DockPositionCalculator.h"
+#include "dock/magnification/BandedPainting.h"
 #include "dock/magnification/MagnifiedViews.h"
 #include "dock/views/DockBackgroundEffects.h"
 #include "dock/views/DockGlassViews.h"
@@ -42,9 +47,6 @@ double steadySeconds() {
 
 // Room around the bar that the shadows draw into.
 constexpr double kShadowBleed = 24;
-
-// The background effects move at 30 frames a second.
-constexpr int kEffectFrameMilliseconds = 33;
 
 }  // namespace
 
@@ -235,20 +237,16 @@ DockStackLayout::DockStackLayout(DockOrientation orientation, DockState& state, 
         if (!screen) return std::nullopt;
         return DockFullWidthResolver::availableFrame(window.get(), *screen);
     };
-    chromeSurface_ =
-        new MagnificationSurface([this](QPainter& p, const QRectF& r) { chrome_.paint(p, r); }, {}, this);
-    chromeSurface_->setBleed(kShadowBleed);
+    barSurface_ =
+        new MagnificationSurface([this](QPainter& p, const QRectF& r) { paintBar(p, r); }, {}, this);
+    barSurface_->setBleed(kShadowBleed);
+    barSurface_->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto random = std::make_shared<EffectRandom>();
     aurora_ = std::make_unique<AuroraEffectView>();
     snow_ = std::make_unique<SnowEmitterView>(random);
     fireworks_ = std::make_unique<FireworksEmitterView>(random, platform::Scheduler::main());
-    for (std::size_t i = 0; i < 3; ++i) {
-        effectSurfaces_[i] = new MagnificationSurface(
-            [this, i](QPainter& p, const QRectF& r) { effects()[i]->paint(p, r); }, {}, this);
-        effectSurfaces_[i]->setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
     effectTimer_ = new QTimer(this);
-    effectTimer_->setInterval(kEffectFrameMilliseconds);
+    effectTimer_->setTimerType(Qt::PreciseTimer);
     connect(effectTimer_, &QTimer::timeout, this, &DockStackLayout::advanceEffects);
     paddedContent_ = new QWidget(this);
     auto* stack = new QBoxLayout(horizontal(orientation) ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom,
@@ -269,11 +267,84 @@ DockStackLayout::DockStackLayout(DockOrientation orientation, DockState& state, 
 
 DockStackLayout::~DockStackLayout() = default;
 
-std::vector<MagnificationSurface*> DockStackLayout::effectSurfaces() const {
-    std::vector<MagnificationSurface*> shown;
-    for (auto* effect : effectSurfaces_)
-        if (!effect->isHidden()) shown.push_back(effect);
+std::vector<DockBackgroundEffect*> DockStackLayout::shownEffects() const {
+    std::vector<DockBackgroundEffect*> shown;
+    for (auto* effect : effects())
+        if (effect->isEnabled()) shown.push_back(effect);
     return shown;
+}
+
+bool DockStackLayout::isRenderingOutline() const {
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* stage = qobject_cast<MagnificationStage*>(w)) return stage->isRenderingOutline();
+    return false;
+}
+
+void DockStackLayout::paintEffects(QPainter& painter, const QRectF& bar) const {
+    for (auto* effect : effects())
+        if (effect->isEnabled() && effect->isRunning()) effect->paint(painter, bar);
+}
+
+void DockStackLayout::paintBar(QPainter& painter, const QRectF& bar) {
+    // The dock's outline is its chrome and content; what moves inside the bar is left out of it.
+    const bool withEffects = !isRenderingOutline() && !shownEffects().empty();
+    const QTransform device = painter.deviceTransform();
+    if (device.type() > QTransform::TxScale || bar.isEmpty()) {
+        chrome_.paint(painter, bar);
+        if (withEffects) paintEffects(painter, bar);
+        return;
+    }
+    // The bar is drawn into a picture of device pixels aligned with the target and copied from
+    // there: the chrome once for each look and size (its shadows and plate are many antialiased
+    // fills), the effects over a copy of it once a frame however many pieces the window repaints.
+    const double ratio = device.m11();
+    const QPointF corner = device.map(bar.topLeft() - QPointF(kShadowBleed, kShadowBleed));
+    const QPointF whole(std::floor(corner.x()), std::floor(corner.y()));
+    const QPointF phase = corner - whole;
+    const QRectF inPicture(QPointF(kShadowBleed, kShadowBleed), bar.size());
+    const auto drawInto = [&](QImage& image, const std::function<void(QPainter&)>& draw) {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(phase);
+        p.scale(ratio, ratio);
+        draw(p);
+    };
+    BarPicture& chrome = chromePicture_;
+    if (chrome.image.isNull() || chrome.bar != bar.size() || chrome.phase != phase || chrome.ratio != ratio) {
+        const QSizeF room = (bar.size() + QSizeF(2 * kShadowBleed, 2 * kShadowBleed)) * ratio;
+        chrome.image = QImage(int(std::ceil(room.width() + phase.x())),
+                              int(std::ceil(room.height() + phase.y())), QImage::Format_ARGB32_Premultiplied);
+        chrome.image.fill(Qt::transparent);
+        drawInto(chrome.image, [&](QPainter& p) {
+            const QSize logical(int(std::ceil(chrome.image.width() / ratio)),
+                                int(std::ceil(chrome.image.height() / ratio)));
+            paintInBands(p, QRect(QPoint(0, 0), logical), [&] { chrome_.paint(p, inPicture); });
+        });
+        chrome.bar = bar.size();
+        chrome.phase = phase;
+        chrome.ratio = ratio;
+        ++chromeRenders_;
+        framePictureStale_ = true;
+    }
+    const QImage* picture = &chrome.image;
+    if (withEffects) {
+        if (framePictureStale_ || framePicture_.size() != chrome.image.size()) {
+            if (framePicture_.size() != chrome.image.size() ||
+                framePicture_.format() != chrome.image.format())
+                framePicture_ = QImage(chrome.image.size(), chrome.image.format());
+            std::memcpy(framePicture_.bits(), chrome.image.constBits(),
+                        std::size_t(chrome.image.sizeInBytes()));
+            drawInto(framePicture_, [&](QPainter& p) { paintEffects(p, inPicture); });
+            framePictureStale_ = false;
+        }
+        picture = &framePicture_;
+    }
+    painter.save();
+    // Back to device pixels: the picture lands on whole pixels, unscaled.
+    painter.setWorldTransform(QTransform());
+    painter.setWorldTransform(painter.deviceTransform().inverted());
+    painter.drawImage(whole, *picture);
+    painter.restore();
 }
 
 void DockStackLayout::refresh() {
@@ -286,11 +357,11 @@ void DockStackLayout::refresh() {
     inputs.fullLength = fullLength;
     target_ = dockBarSize(inputs);
     alignment_ = dockBarContentAlignment(state_, fullLength.has_value(), collapseAlignment_);
-    chrome_ = DockBarChrome::from(state_);
-    chrome_.vertical = orientation_ == DockOrientation::vertical;
-    effectSurfaces_[0]->setVisible(state_.auroraEffectEnabled());
-    effectSurfaces_[1]->setVisible(state_.snowEffectEnabled());
-    effectSurfaces_[2]->setVisible(state_.fireworksEffectEnabled());
+    DockBarChrome chrome = DockBarChrome::from(state_);
+    chrome.vertical = orientation_ == DockOrientation::vertical;
+    if (!(chrome == chrome_)) chromePicture_.image = QImage();
+    framePictureStale_ = true;
+    chrome_ = std::move(chrome);
     applyEffectInputs();
 
     const QSizeF target(target_.width, target_.height);
@@ -303,8 +374,9 @@ void DockStackLayout::refresh() {
         displayed_ = target;
     }
     applyDisplayedSize();
-    chromeSurface_->update();
+    barSurface_->redraw();
     reportBarSize();
+    watchWindows();
     updateEffectTimer();
 }
 
@@ -334,19 +406,62 @@ void DockStackLayout::layoutEffects() {
 
 bool DockStackLayout::effectsOnScreen() const {
     if (!isVisible() || state_.isCollapsed() || state_.isEffectivelyHidden()) return false;
+    // The window the bar is drawn in: exposed (a window covering all of it takes the exposure away)
+    // and at least in part on a screen.
+    const QWidget* top = window();
+    if (const QWindow* handle = top->windowHandle()) {
+        if (!handle->isExposed()) return false;
+        const QRect frame = handle->frameGeometry();
+        const auto screens = QGuiApplication::screens();
+        if (!std::any_of(screens.begin(), screens.end(),
+                         [&](const QScreen* screen) { return screen->geometry().intersects(frame); }))
+            return false;
+    }
     if (const auto window = std::dynamic_pointer_cast<CustomWindow>(state_.window.lock()))
-        return window->isDockVisible && window->isVisible();
+        return window->isEffectivelyVisible();
     return true;
+}
+
+void DockStackLayout::watchWindows() {
+    QWidget* top = window();
+    QWindow* handle = top != this ? top->windowHandle() : windowHandle();
+    if (top != watchedWindow_) {
+        if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+        watchedWindow_ = top != this ? top : nullptr;
+        if (watchedWindow_) watchedWindow_->installEventFilter(this);
+    }
+    if (handle != watchedHandle_) {
+        if (watchedHandle_) watchedHandle_->removeEventFilter(this);
+        watchedHandle_ = handle;
+        if (handle) handle->installEventFilter(this);
+    }
+    const auto dock = std::dynamic_pointer_cast<CustomWindow>(state_.window.lock());
+    if (dock.get() != watchedDockWindow_.data()) {
+        disconnect(dockWindowConnection_);
+        watchedDockWindow_ = dock.get();
+        if (dock)
+            dockWindowConnection_ = connect(dock.get(), &CustomWindow::drawingStateChanged, this,
+                                            [this] { updateEffectTimer(); });
+    }
 }
 
 bool DockStackLayout::isEffectTimerRunning() const {
     return effectTimer_->isActive();
 }
 
+double DockStackLayout::effectFrameInterval() const {
+    double interval = 0;
+    for (auto* effect : effects())
+        if (effect->isRunning())
+            interval = interval > 0 ? std::min(interval, effect->frameInterval()) : effect->frameInterval();
+    return interval;
+}
+
 void DockStackLayout::updateEffectTimer() {
-    bool running = false;
-    for (auto* effect : effects()) running = running || effect->isRunning();
-    if (running && effectsOnScreen()) {
+    const double interval = effectFrameInterval();
+    if (interval > 0 && effectsOnScreen()) {
+        const int milliseconds = std::max(1, int(std::lround(interval * 1000)));
+        if (effectTimer_->interval() != milliseconds) effectTimer_->setInterval(milliseconds);
         if (!effectTimer_->isActive()) {
             lastEffectTick_.reset();
             effectTimer_->start();
@@ -361,19 +476,25 @@ void DockStackLayout::advanceEffects() {
     const double now = now_();
     // A long gap (a stalled loop, the timer just started) moves the effects by one frame only.
     const double step =
-        lastEffectTick_ ? std::clamp(now - *lastEffectTick_, 0.0, 0.1) : kEffectFrameMilliseconds / 1000.0;
+        lastEffectTick_ ? std::clamp(now - *lastEffectTick_, 0.0, 0.1) : effectFrameInterval();
     lastEffectTick_ = now;
     const auto all = effects();
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        if (!all[i]->isRunning()) continue;
-        all[i]->advance(step);
-        effectSurfaces_[i]->redraw();
+    bool moved = false;
+    for (auto* effect : all) {
+        if (!effect->isRunning()) continue;
+        effect->advance(step);
+        moved = true;
+    }
+    if (moved) {
+        framePictureStale_ = true;
+        barSurface_->redrawFrame();
     }
     updateEffectTimer();
 }
 
 void DockStackLayout::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    watchWindows();
     updateEffectTimer();
 }
 
@@ -403,12 +524,8 @@ void DockStackLayout::advanceAnimation() {
 void DockStackLayout::applyDisplayedSize() {
     const QSize size(int(std::ceil(displayed_.width())), int(std::ceil(displayed_.height())));
     setFixedSize(size);
-    chromeSurface_->setSurfaceSize(displayed_);
-    chromeSurface_->move(0, 0);
-    for (auto* effect : effectSurfaces_) {
-        effect->setSurfaceSize(displayed_);
-        effect->move(0, 0);
-    }
+    barSurface_->setSurfaceSize(displayed_);
+    barSurface_->move(0, 0);
     layoutEffects();
     placeContent();
 }
@@ -450,6 +567,19 @@ bool DockStackLayout::eventFilter(QObject* watched, QEvent* event) {
     if (watched == paddedContent_ && event->type() == QEvent::LayoutRequest) {
         placeContent();
         reportBarSize();
+    }
+    if (watched == watchedWindow_ || watched == watchedHandle_) {
+        switch (event->type()) {
+            case QEvent::Show:
+            case QEvent::Hide:
+            case QEvent::Expose:
+            case QEvent::Move:
+            case QEvent::WindowStateChange:
+                updateEffectTimer();
+                break;
+            default:
+                break;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 #include <array>
 #include <functional>
 #include <memory>
@@ -78,6 +80,7 @@ struct DockBarChrome {
 
     static DockBarChrome from(const DockState& state);
     void paint(QPainter& painter, const QRectF& bar) const;
+    friend bool operator==(const DockBarChrome&, const DockBarChrome&) = default;
 };
 
 // A spring from 0 to 1 for the collapse: mass 1, stiffness 335, damping 29, initial velocity 0.2.
@@ -110,17 +113,23 @@ class DockStackLayout : public QWidget {
     Qt::Alignment contentAlignment() const { return alignment_; }
     const DockBarChrome& chrome() const { return chrome_; }
     QWidget* dockContent() const { return content_; }
-    MagnificationSurface* chromeSurface() const { return chromeSurface_; }
-    std::vector<MagnificationSurface*> effectSurfaces() const;
+    // The bar's own surface: its chrome, and over it the effects that are on.
+    MagnificationSurface* barSurface() const { return barSurface_; }
+    // The effects that are on, in the order they are drawn in the bar.
+    std::vector<DockBackgroundEffect*> shownEffects() const;
+    // How many times the chrome was drawn anew; every other paint of the bar reuses that picture.
+    int chromeRenders() const { return chromeRenders_; }
     // The background effects behind the items, in their order: aurora, snow, fireworks.
     AuroraEffectView& auroraEffect() const { return *aurora_; }
     SnowEmitterView& snowEffect() const { return *snow_; }
     FireworksEmitterView& fireworksEffect() const { return *fireworks_; }
     // Makes the effects anew with these sources (tests); the dock's inputs are applied to them.
     void setEffectSources(std::shared_ptr<EffectRandom> random, platform::Scheduler& scheduler);
-    // The frame timer that moves the effects runs: an effect is running and the dock is shown, not
-    // hidden and not collapsed.
+    // The frame timer that moves the effects runs: an effect is running and the dock is seen: shown,
+    // neither hidden nor faded out nor collapsed, its window exposed (not covered) and on a screen.
     bool isEffectTimerRunning() const;
+    // Seconds between the timer's frames: the shortest any running effect asks for; 0 with none.
+    double effectFrameInterval() const;
     // Moves the running effects on to the clock's time and draws them; the frame timer calls it.
     void advanceEffects();
     QSizeF restingBarSize() const { return reported_; }
@@ -148,6 +157,11 @@ class DockStackLayout : public QWidget {
     void layoutEffects();
     bool effectsOnScreen() const;
     void updateEffectTimer();
+    // Follows the window the bar is drawn in and the dock window, for what hides or uncovers them.
+    void watchWindows();
+    bool isRenderingOutline() const;
+    void paintBar(QPainter& painter, const QRectF& bar);
+    void paintEffects(QPainter& painter, const QRectF& bar) const;
     void applyDisplayedSize();
     void placeContent();
     void reportBarSize();
@@ -159,8 +173,24 @@ class DockStackLayout : public QWidget {
     Qt::Alignment collapseAlignment_;
     QPointer<QWidget> content_;
     QWidget* paddedContent_;
-    MagnificationSurface* chromeSurface_;
-    std::array<MagnificationSurface*, 3> effectSurfaces_{};
+    MagnificationSurface* barSurface_;
+    // The chrome as last drawn, in device pixels with room for its shadows; drawn again only for a
+    // new look, size or pixel phase.
+    struct BarPicture {
+        QImage image;
+        QSizeF bar;
+        QPointF phase;
+        double ratio = 0;
+    };
+    BarPicture chromePicture_;
+    // The chrome with the effects' current frame over it; stale once they moved.
+    QImage framePicture_;
+    bool framePictureStale_ = true;
+    int chromeRenders_ = 0;
+    QPointer<QWidget> watchedWindow_;
+    QPointer<QWindow> watchedHandle_;
+    QMetaObject::Connection dockWindowConnection_;
+    QPointer<QObject> watchedDockWindow_;
     std::unique_ptr<AuroraEffectView> aurora_;
     std::unique_ptr<SnowEmitterView> snow_;
     std::unique_ptr<FireworksEmitterView> fireworks_;

@@ -3,15 +3,19 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <unordered_map>
+#include <utility>
 
+#include "dock/magnification/BandedPainting.h"
 #include "model/DockState.h"
 
 namespace wharfside {
@@ -153,8 +157,14 @@ class MagnificationStage::Layer final : public QWidget {
         update();
     }
 
+    // Paints the thing's own frame again at once, without the room around it (its shadows), which
+    // an animation inside it leaves as it was.
+    void repaintFrame() { repaint(frame_.toAlignedRect().intersected(rect())); }
+    // The same, on the next paint.
+    void updateFrame() { update(frame_.toAlignedRect().intersected(rect())); }
+
   protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
         if (!source_ || !paint_ || frame_.isEmpty() || opacity_ <= 0) return;
         QPainter painter(this);
         painter.setOpacity(opacity_);
@@ -164,9 +174,9 @@ class MagnificationStage::Layer final : public QWidget {
         if (cornerRadius_) {
             QPainterPath rounded;
             rounded.addRoundedRect(frame_, *cornerRadius_, *cornerRadius_);
-            painter.setClipPath(rounded, clip_ ? Qt::IntersectClip : Qt::ReplaceClip);
+            painter.setClipPath(rounded, Qt::IntersectClip);
         }
-        paint_(painter, frame_);
+        paintInBands(painter, event->rect(), [&] { paint_(painter, frame_); });
     }
 
   private:
@@ -493,6 +503,18 @@ void MagnificationStage::redraw(const QWidget* source) {
         if (p->source == source && p->layer) p->layer->update();
 }
 
+void MagnificationStage::redrawInside(const QWidget* source) {
+    for (const auto& p : placements_)
+        if (p->source == source && p->layer) p->layer->updateFrame();
+}
+
+void MagnificationStage::redrawFrame(const QWidget* source) {
+    const bool nested = std::exchange(paintingFrame_, true);
+    for (const auto& p : placements_)
+        if (p->source == source && p->layer) p->layer->repaintFrame();
+    paintingFrame_ = nested;
+}
+
 void MagnificationStage::poseDidChange() {
     if (!model_) return;
     const auto& target = model_->pose();
@@ -649,6 +671,11 @@ void MagnificationArtwork::redraw() {
     if (auto* stage = stageOf(this)) stage->redraw(this);
 }
 
+void MagnificationArtwork::redrawInside() {
+    if (!magnified_) update();
+    if (auto* stage = stageOf(this)) stage->redrawInside(this);
+}
+
 void MagnificationArtwork::paintEvent(QPaintEvent*) {
     if (magnified_ || !paint_) return;
     QPainter painter(this);
@@ -680,17 +707,22 @@ void MagnificationSurface::redraw() {
     if (auto* stage = stageOf(this)) stage->redraw(this);
 }
 
+void MagnificationSurface::redrawFrame() {
+    if (!magnified_) update();
+    if (auto* stage = stageOf(this)) stage->redrawFrame(this);
+}
+
 QSize MagnificationSurface::sizeHint() const {
     return size_.toSize();
 }
 
-void MagnificationSurface::paintEvent(QPaintEvent*) {
+void MagnificationSurface::paintEvent(QPaintEvent* event) {
     if (magnified_ || !paint_) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     // Framed to its size, centred in its own frame.
     const QRectF frame(QPointF((width() - size_.width()) / 2, (height() - size_.height()) / 2), size_);
-    paint_(painter, frame);
+    paintInBands(painter, event->rect(), [&] { paint_(painter, frame); });
 }
 
 MagnificationRunningIndicator::MagnificationRunningIndicator(MagnifiedPainter paint, QWidget* parent)

@@ -86,6 +86,18 @@ class MagnificationStage : public QWidget {
     std::optional<QRectF> drawnFrame(const QWidget* source) const;
     // Paints a magnified thing again, all of it: its layer may be larger than the view it stands for.
     void redraw(const QWidget* source);
+    // Paints again only the thing's own frame, leaving the room around it (its shadows) as it was:
+    // for a change inside it (a live face's hands) that keeps its outline.
+    void redrawInside(const QWidget* source);
+    // Paints a surface again at once as one frame of an animation inside it (a background effect):
+    // such a frame changes nothing of what the dock's outline is.
+    void redrawFrame(const QWidget* source);
+    // While a frame of `redrawFrame` is painted.
+    bool isPaintingFrame() const { return paintingFrame_; }
+    // Set by the owner of the stage while it draws the dock for its outline: surfaces then leave out
+    // what moves inside them.
+    void setRenderingOutline(bool rendering) { renderingOutline_ = rendering; }
+    bool isRenderingOutline() const { return renderingOutline_; }
     // Queues one sync for the next turn of the event loop; several requests give one sync.
     void scheduleSync();
     // The stack layouts report the resting bar's size here; several reports combine by the greater of
@@ -127,6 +139,8 @@ class MagnificationStage : public QWidget {
     std::function<double()> now_;
     QTimer* frameTimer_ = nullptr;
     bool syncPending_ = false;
+    bool paintingFrame_ = false;
+    bool renderingOutline_ = false;
     std::vector<std::unique_ptr<Placement>> placements_;
     std::vector<QPointer<MagnificationSlot>> floatedSlots_;
     std::map<const QObject*, QSizeF> barSizes_;
@@ -192,6 +206,8 @@ class MagnificationArtwork : public QWidget {
     double bleed() const { return bleed_; }
     // Paints the artwork again, also where the stage draws it past this view.
     void redraw();
+    // The same for a change inside the artwork only (MagnificationStage::redrawInside).
+    void redrawInside();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -220,6 +236,8 @@ class MagnificationSurface : public QWidget {
     QSize sizeHint() const override;
     // Paints the surface again, also where the stage draws it.
     void redraw();
+    // The same at once, as one frame of an animation inside the surface (MagnificationStage::redrawFrame).
+    void redrawFrame();
 
   protected:
     void paintEvent(QPaintEvent* event) override;

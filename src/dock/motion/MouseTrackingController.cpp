@@ -34,6 +34,15 @@ bool tracksPointer(const DockState& state) {
     return state.autohideEnabled() || state.hoverToExpand() || state.hotkeyAutoHideDelay() > 0;
 }
 
+// Whether the dock follows the pointer beyond its own windows, whose crossings it hears anyway: an
+// autohide dock (revealed near it or at its edge, hidden once it leaves), a hover-to-expand dock
+// while folded or unfolded by hovering, and a dock whose hot key hides it again after a delay.
+bool watchesMovementsAnywhere(const DockState& state) {
+    return state.autohideEnabled() ||
+           (state.hoverToExpand() && (state.isCollapsed() || state.isHoverExpanded)) ||
+           state.hotkeyAutoHideDelay() > 0;
+}
+
 // The collapse button of a collapsed dock in a frame of this origin and size.
 Rect collapseButton(CollapseMode mode, double side, Point origin, Size size) {
     const double inset = kCollapseButtonInset;
@@ -248,17 +257,30 @@ void MouseTrackingController::startMouseMonitoring() {
     if (stopBackupMousePolling())
         PerformanceDiagnostics::logMouseTrackingEvent("backupPolling.stop", dockState().get());
     removeBackupMouseObservers();
-    if (auto* pointerEvents = events())
-        movements_ = pointerEvents->watchMotion([this, alive = std::weak_ptr<bool>(alive_)](const auto&) {
-            if (alive.lock()) handlePointerMovement();
-        });
+    monitoring_ = true;
+    updateMovementWatch();
     installBackupMouseObservers();
     updateBackupPolling();
     cancelFixedEdgeRevealTimerIfNotNeeded();
 }
 
 void MouseTrackingController::removeBackupMouseMonitor() {
+    monitoring_ = false;
     movements_.reset();
+}
+
+void MouseTrackingController::updateMovementWatch() {
+    const auto state = dockState();
+    const bool wanted = monitoring_ && state && watchesMovementsAnywhere(*state);
+    if (wanted == static_cast<bool>(movements_)) return;
+    if (!wanted) {
+        movements_.reset();
+        return;
+    }
+    if (auto* pointerEvents = events())
+        movements_ = pointerEvents->watchMotion([this, alive = std::weak_ptr<bool>(alive_)](const auto&) {
+            if (alive.lock()) handlePointerMovement();
+        });
 }
 
 void MouseTrackingController::installBackupMouseObservers() {
@@ -293,6 +315,14 @@ void MouseTrackingController::installBackupMouseObservers() {
             QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, [this, alive](auto) {
                 if (alive.lock()) updateBackupPolling();
             }));
+    // Settings and folding decide whether movements anywhere are needed; `changed` comes once the
+    // writes of a turn are done, hover flags included.
+    if (const auto state = dockState())
+        applicationObservers_.push_back(QObject::connect(state.get(), &DockState::changed, [this, alive] {
+            if (!alive.lock()) return;
+            updateMovementWatch();
+            updateBackupPolling();
+        }));
 }
 
 void MouseTrackingController::removeBackupMouseObservers() {
@@ -335,6 +365,15 @@ void MouseTrackingController::scheduleBackupPoll() {
             scheduleBackupPoll();
             handlePointerMovement();
         });
+}
+
+void MouseTrackingController::startAutohide() {
+    const auto state = dockState();
+    if (!state || !state->autohideEnabled()) return;
+    // A dock that followed nothing before has no tracking area yet.
+    if (!trackingView_) installTrackingView();
+    handlePointerMovement();
+    if (!state->isMouseNearDock) state->scheduleAutohide();
 }
 
 // ---- The pointer handler ----

@@ -32,10 +32,11 @@ bool isInFixedEdgeRevealZone(Point point, const Rect& windowFrame, const Rect& s
 // dock when the pointer comes near (a hidden fixed dock only after the pointer rested in the band at
 // its edge for the reveal delay) and hides it after the pointer left, expands a collapsed
 // hover-to-expand dock while the pointer rests on it, and re-arms the hot key's hide. Movements come
-// from the desktop's pointer anywhere, and crossings of the window's tracking area; a 0.25 s poll
-// backs them up only while it can tell something: while the pointer is near the dock, or always
-// where movements are not reported. A resting pointer away from the dock costs nothing. No reveal
-// within 3 s of a screen change. Main thread only.
+// from crossings of the window's tracking area and, only while the dock needs them (autohide, a
+// folded or hover-unfolded hover-to-expand dock, a hot-key hide delay), from the desktop's pointer
+// anywhere; a 0.25 s poll backs them up only while it can tell something: while the pointer is near
+// the dock, or always where movements are not reported. A pointer away from a dock that needs none
+// of this costs nothing, moving or resting. No reveal within 3 s of a screen change. Main thread.
 class MouseTrackingController final : public MouseTrackingControlling {
   public:
     static constexpr double backupPollingInterval = 0.25;
@@ -59,8 +60,12 @@ class MouseTrackingController final : public MouseTrackingControlling {
     void removeBackupMouseObservers() override;
     bool stopBackupMousePolling() override;
     bool cancelFixedEdgeRevealTimer() override;
+    void startAutohide() override;
 
     void installBackupMouseObservers();
+    // Watches the pointer's movements anywhere on the desktop while monitoring and the dock's
+    // settings call for it; ends the watch otherwise, so that no movement wakes the program for it.
+    void updateMovementWatch();
     void updateBackupPolling();
     void handlePointerMovement();
     void startFixedEdgeRevealTimer();
@@ -100,6 +105,7 @@ class MouseTrackingController final : public MouseTrackingControlling {
     std::weak_ptr<DockState> dockState_;
     DockContext& context_;
     platform::PointerEvents::Subscription movements_;
+    bool monitoring_ = false;
     platform::Scheduler::Task backupPoll_;
     std::vector<platform::ObserverRegistration> backupMouseObservers_;
     std::vector<QMetaObject::Connection> applicationObservers_;

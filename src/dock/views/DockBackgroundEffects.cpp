@@ -6,7 +6,9 @@
 #include <QRadialGradient>
 #include <algorithm>
 #include <cmath>
+#include <map>
 
+#include "dock/magnification/BandedPainting.h"
 #include "dock/motion/DockAnimation.h"
 
 namespace wharfside {
@@ -264,7 +266,7 @@ void AuroraEffectView::buildAurora() {
     for (const auto& star : kStars) {
         const double r = star.radius;
         starLayers_.push_back(StarLayer{QRectF(star.x * w - r, star.y * h - r, 2 * r, 2 * r), r, star.alpha,
-                                        time_ + star.delay});
+                                        time_ + star.delay, starPicture(r, star.alpha)});
     }
     const QPointF mid(w / 2, h / 2);
     for (const auto& band : kBands) {
@@ -273,7 +275,8 @@ void AuroraEffectView::buildAurora() {
                           v ? std::max(h * 0.32, 180.0) : std::max(h * 1.55, 75.0));
         const QPointF offset(w * band.offsetX.of(v), h * band.offsetY.of(v));
         bandLayers_.push_back(BandLayer{size, mid - offset, mid + offset, band.angle.of(v) * M_PI / 180,
-                                        band.colors, band.duration, time_ + band.delay});
+                                        band.colors, band.duration, time_ + band.delay,
+                                        bandPicture(size, band.colors)});
     }
     ++buildCount_;
     lastBounds_ = bounds_;
@@ -293,25 +296,23 @@ void AuroraEffectView::layout(QSizeF bounds) {
 
 void AuroraEffectView::paint(QPainter& painter, const QRectF& target) const {
     if (bandLayers_.empty() || !isUsable(bounds_)) return;
+    // The bands and glows fill the whole bar, every frame.
+    paintInBands(painter, target.toAlignedRect(), [&] { paintFrame(painter, target); });
+}
+
+void AuroraEffectView::paintFrame(QPainter& painter, const QRectF& target) const {
     const double sx = target.width() / bounds_.width(), sy = target.height() / bounds_.height();
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     clipToBar(painter, target, cornerRadius_);
-    painter.setPen(Qt::NoPen);
+    const double base = painter.opacity();
     for (const auto& star : starLayers_) {
-        const double o = star.opacity(time_);
         const QPointF centre = onTarget(star.frame.center(), bounds_, target);
-        // The glow: a white shadow of radius 1.5 r around the star.
-        const double glow = star.radius * 4;
-        QRadialGradient shadow(centre, glow);
-        shadow.setColorAt(0, white(star.alpha * 0.7 * o));
-        shadow.setColorAt(1, white(0));
-        painter.setBrush(shadow);
-        painter.drawEllipse(centre, glow, glow);
-        painter.setBrush(white(star.alpha * o));
-        painter.drawEllipse(centre, star.radius, star.radius);
+        const QSizeF size = star.picture.deviceIndependentSize();
+        painter.setOpacity(base * star.opacity(time_));
+        painter.drawImage(QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size), star.picture);
     }
-    painter.setOpacity(painter.opacity() * 0.78);
+    painter.setOpacity(base * 0.78);
     for (const auto& band : bandLayers_) {
         const QPointF centre = onTarget(band.position(time_), bounds_, target);
         const QSizeF size(band.size.width() * sx, band.size.height() * sy);
@@ -319,19 +320,49 @@ void AuroraEffectView::paint(QPainter& painter, const QRectF& target) const {
         painter.translate(centre);
         // Counter-clockwise in the y-up bounds is clockwise-negative for the y-down painter.
         painter.rotate(-band.rotation(time_) * 180 / M_PI);
-        const QRectF pill(QPointF(-size.width() / 2, -size.height() / 2), size);
-        QLinearGradient gradient(pill.left(), 0, pill.right(), 0);
-        // "Clear" fades the colour before it out rather than through black.
-        QColor clear = band.colors[1];
-        clear.setAlphaF(0);
-        gradient.setColorAt(0.0, band.colors[0]);
-        gradient.setColorAt(0.48, band.colors[1]);
-        gradient.setColorAt(1.0, band.colors[2].alpha() == 0 ? clear : band.colors[2]);
-        painter.setBrush(gradient);
-        painter.drawRoundedRect(pill, size.height() / 2, size.height() / 2);
+        painter.drawImage(QRectF(QPointF(-size.width() / 2, -size.height() / 2), size), band.picture);
         painter.restore();
     }
     painter.restore();
+}
+
+QImage AuroraEffectView::starPicture(double radius, double alpha) {
+    // The glow: a white shadow around the star, fading out at four times its radius.
+    const double glow = radius * 4;
+    QImage image = spriteCanvas(2 * glow);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    const QPointF centre(glow, glow);
+    QRadialGradient shadow(centre, glow);
+    shadow.setColorAt(0, white(alpha * 0.7));
+    shadow.setColorAt(1, white(0));
+    p.setBrush(shadow);
+    p.drawEllipse(centre, glow, glow);
+    p.setBrush(white(alpha));
+    p.drawEllipse(centre, radius, radius);
+    return image;
+}
+
+QImage AuroraEffectView::bandPicture(QSizeF size, const std::array<QColor, 3>& colors) {
+    // A soft gradient: one pixel a point is enough, also on dense displays.
+    QImage image(QSize(int(std::ceil(size.width())), int(std::ceil(size.height()))),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    const QRectF pill(QPointF(0, 0), size);
+    QLinearGradient gradient(pill.left(), 0, pill.right(), 0);
+    // "Clear" fades the colour before it out rather than through black.
+    QColor clear = colors[1];
+    clear.setAlphaF(0);
+    gradient.setColorAt(0.0, colors[0]);
+    gradient.setColorAt(0.48, colors[1]);
+    gradient.setColorAt(1.0, colors[2].alpha() == 0 ? clear : colors[2]);
+    p.setBrush(gradient);
+    paintInBands(p, image.rect(), [&] { p.drawRoundedRect(pill, size.height() / 2, size.height() / 2); });
+    return image;
 }
 
 // ---- Fireworks ----
@@ -432,6 +463,8 @@ EmitterCell FireworksEmitterView::makeSparkCell(const QColor& color, double angl
 }
 
 QImage FireworksEmitterView::makeSparkImage(double rotation) {
+    static std::map<double, QImage> drawn;
+    if (const auto found = drawn.find(rotation); found != drawn.end()) return found->second;
     QImage image = spriteCanvas(40);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -457,6 +490,8 @@ QImage FireworksEmitterView::makeSparkImage(double rotation) {
     glow.setColorAt(1.0, white(0.3));
     p.setBrush(glow);
     p.drawEllipse(head);
+    p.end();
+    drawn.emplace(rotation, image);
     return image;
 }
 
@@ -500,6 +535,12 @@ void FireworksEmitterView::layout(QSizeF bounds) {
         [this] {
             for (auto& layer : emitterLayers_) layer->bounds = bounds_;
         });
+}
+
+double FireworksEmitterView::frameInterval() const {
+    // The fastest sparks: the velocity and its range.
+    const double speed = 0.045 * std::max(bounds_.width(), bounds_.height()) * 1.2;
+    return speed > 0 ? std::clamp(1.0 / speed, 1.0 / 24, 1.0 / 12) : 1.0 / 12;
 }
 
 void FireworksEmitterView::advance(double seconds) {

@@ -33,6 +33,9 @@ class DockBackgroundEffect {
     virtual void paint(QPainter& painter, const QRectF& target) const = 0;
     // Has something to draw that moves.
     virtual bool isRunning() const = 0;
+    // Seconds between two frames that show its motion smoothly: sparks and flakes move a point or
+    // two a frame at 24 a second, the aurora's slow sway needs half that.
+    virtual double frameInterval() const = 0;
 
     bool isEnabled() const { return isEnabled_; }
     bool isVertical() const { return isVertical_; }
@@ -69,6 +72,7 @@ class SnowEmitterView final : public DockBackgroundEffect {
     void advance(double seconds) override;
     void paint(QPainter& painter, const QRectF& target) const override;
     bool isRunning() const override { return emitterLayer_ != nullptr; }
+    double frameInterval() const override { return 1.0 / 24; }
 
     // Present while snow runs.
     const ParticleEmitter* emitterLayer() const { return emitterLayer_.get(); }
@@ -122,6 +126,8 @@ class AuroraEffectView final : public DockBackgroundEffect {
         QRectF frame;  // y-up
         double radius, alpha;
         double beginTime;
+        // The star and its glow at full opacity, drawn once when built.
+        QImage picture;
         // The opacity the twinkle gives it at `time` (1 before it begins).
         double opacity(double time) const;
     };
@@ -132,6 +138,8 @@ class AuroraEffectView final : public DockBackgroundEffect {
         double angle;      // radians; it tilts from angle to -angle
         std::array<QColor, 3> colors;
         double duration, beginTime;
+        // The pill with its colours, unturned, drawn once when built.
+        QImage picture;
         // Where it is and how it is turned at `time`.
         QPointF position(double time) const;
         double rotation(double time) const;
@@ -145,6 +153,7 @@ class AuroraEffectView final : public DockBackgroundEffect {
     void advance(double seconds) override { time_ += seconds; }
     void paint(QPainter& painter, const QRectF& target) const override;
     bool isRunning() const override { return !bandLayers_.empty(); }
+    double frameInterval() const override { return 1.0 / 12; }
 
     const std::vector<BandLayer>& bandLayers() const { return bandLayers_; }
     const std::vector<StarLayer>& starLayers() const { return starLayers_; }
@@ -159,7 +168,13 @@ class AuroraEffectView final : public DockBackgroundEffect {
     // repeats forever, eased in and out: 0 at the start, 1 at the far end.
     static double swing(double time, double beginTime, double duration);
 
+    // What a star and a band look like, drawn once per build: a frame only places and fades them.
+    static QImage starPicture(double radius, double alpha);
+    static QImage bandPicture(QSizeF size, const std::array<QColor, 3>& colors);
+
   private:
+    void paintFrame(QPainter& painter, const QRectF& target) const;
+
     std::vector<BandLayer> bandLayers_;
     std::vector<StarLayer> starLayers_;
     double time_ = 0;
@@ -182,6 +197,9 @@ class FireworksEmitterView final : public DockBackgroundEffect {
     void advance(double seconds) override;
     void paint(QPainter& painter, const QRectF& target) const override;
     bool isRunning() const override { return !emitterLayers_.empty(); }
+    // About a point of a spark's flight a frame: sparks fly at 4.5 % of the dock's length a second,
+    // slowly in a small dock; 12 to 24 frames a second.
+    double frameInterval() const override;
 
     const std::vector<std::unique_ptr<ParticleEmitter>>& emitterLayers() const { return emitterLayers_; }
     // The relaunch timer runs.
@@ -198,7 +216,8 @@ class FireworksEmitterView final : public DockBackgroundEffect {
     // One jet of sparks of the colour along the angle (radians), for bounds w x h.
     static EmitterCell makeSparkCell(const QColor& color, double angle, QSizeF bounds);
     // A spark of 40 x 40 points: a bright head with a tail behind it, turned by `rotation` radians
-    // (counter-clockwise; unturned the head points up).
+    // (counter-clockwise; unturned the head points up). Drawn once for each rotation: every
+    // relaunch asks for the same twelve.
     static QImage makeSparkImage(double rotation);
 
   private:

@@ -243,12 +243,10 @@ bool DynamicAppIconView::isActivelyVisible() const {
     if (!top || !top->isVisible() || !top->windowHandle()) return false;
     std::shared_ptr<CustomWindow> dock;
     if (const auto* canvas = DockCanvasWindow::holding(top)) dock = canvas->dockWindow();
-    const double opacity =
-        dock ? dock->requestedDockAlpha() * dock->overlapOpacity : double(top->windowOpacity());
-    if (!(opacity > 0)) return false;
+    // A dock's face is seen while its dock is: shown, neither hidden nor faded out.
+    if (dock ? !dock->isEffectivelyVisible() : !(top->windowOpacity() > 0)) return false;
     if (!top->windowHandle()->isExposed()) return false;
     const DockState* state = dock ? &dock->dockState() : owningDock();
-    if (dock && !dock->isDockVisible) return false;
     if (state) {
         if (state->isEffectivelyHidden()) return false;
         if (state->isCollapsed() && !state->isHoverExpanded) return false;
@@ -279,6 +277,17 @@ void DynamicAppIconView::joinWindow() {
         if (top && top != this) top->installEventFilter(this);
         if (handle) handle->installEventFilter(this);
     }
+    // Showing, hiding and fading the dock window change whether the face is seen.
+    const auto* canvas = DockCanvasWindow::holding(top);
+    const auto dock = canvas ? canvas->dockWindow() : nullptr;
+    if (dock.get() != watchedDock_.data()) {
+        disconnect(dockWindowConnection_);
+        watchedDock_ = dock.get();
+        if (dock)
+            dockWindowConnection_ = connect(dock.get(), &CustomWindow::drawingStateChanged, this, [this] {
+                if (registered_) scheduler_.refresh(false);
+            });
+    }
     registered_ = true;
     scheduler_.registerView(this);
 }
@@ -288,6 +297,8 @@ void DynamicAppIconView::leaveWindow() {
     if (watchedHandle_) watchedHandle_->removeEventFilter(this);
     watchedWindow_ = nullptr;
     watchedHandle_ = nullptr;
+    disconnect(dockWindowConnection_);
+    watchedDock_ = nullptr;
     if (!registered_) return;
     registered_ = false;
     scheduler_.unregisterView(this);
@@ -453,9 +464,16 @@ void DynamicAppIconScheduler::refresh(bool force, Date now) {
 }
 
 void DynamicAppIconScheduler::tick() {
+    const std::optional<Date> due = timerFireDate_;
     timer_ = {};
     timerFireDate_.reset();
-    refresh(false);
+    // A timer counts whole milliseconds on another clock than the wall's and may come a moment
+    // before the second it waits for: that second is shown now, not after a second wake-up.
+    Date now = clock_.now();
+    if (due && now < *due &&
+        due->secondsSinceReferenceDate - now.secondsSinceReferenceDate < kEarlyTickTolerance)
+        now = *due;
+    refresh(false, now);
 }
 
 std::optional<Date> DynamicAppIconScheduler::timerFireDate() const {

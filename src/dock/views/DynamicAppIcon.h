@@ -125,6 +125,8 @@ class DynamicAppIconView : public QWidget {
     QPointer<QWidget> watchedWindow_;
     QPointer<QWindow> watchedHandle_;
     QMetaObject::Connection dockConnection_;
+    QMetaObject::Connection dockWindowConnection_;
+    QPointer<QObject> watchedDock_;
 };
 
 // Keeps every visible face current with one timer: at the next whole second while a clock face is
@@ -135,6 +137,8 @@ class DynamicAppIconScheduler : public QObject {
     Q_OBJECT
 
   public:
+    // Seconds a tick may come before its due time and still count as on time.
+    static constexpr double kEarlyTickTolerance = 0.01;
     // The time zone and locale of a pass; the system's by default.
     struct Calendar {
         std::function<QTimeZone()> zone;

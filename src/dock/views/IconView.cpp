@@ -278,7 +278,14 @@ void IconView::updateDynamicIcon() {
         dynamicIcon_->setDockState(&dockState_);
         // The dock's artwork draws the face, magnified with the icon.
         dynamicIcon_->setDrawnByHost(true);
-        connect(dynamicIcon_, &DynamicAppIconView::needsDisplay, this, &IconView::artworkChanged);
+        // A tick moves the hands inside the icon only: under a stage its layer paints just the icon's
+        // frame, not the room around it, so that each second sends the X server a small picture.
+        connect(dynamicIcon_, &DynamicAppIconView::needsDisplay, this, [this] {
+            if (dockMagnification(this))
+                artwork_->redrawInside();
+            else
+                emit artworkChanged();
+        });
         dynamicIcon_->setGeometry(rect());
         dynamicIcon_->show();
     }
@@ -464,6 +471,9 @@ void IconView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     // A click acts on the application itself: its window previews give way at once.
     if (auto* previews = context_.environment.hoverPreviews) previews->hidePreviewImmediately();
+    frontmostPidAtPress_.reset();
+    if (services_.applications)
+        frontmostPidAtPress_ = services_.applications->frontmostApplicationPid().value_or(0);
     press_.begin(event->globalPosition());
 }
 

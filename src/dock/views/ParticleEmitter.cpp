@@ -2,6 +2,9 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygon>
+#include <QRegion>
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
 #include <random>
@@ -45,9 +48,31 @@ QImage tintedSprite(const QImage& contents, const Color& color) {
 }
 
 void clipToBar(QPainter& painter, const QRectF& target, double cornerRadius) {
-    QPainterPath path;
-    path.addRoundedRect(target, cornerRadius, cornerRadius);
-    painter.setClipPath(path, Qt::IntersectClip);
+    // A frame clips to the same bar as the one before: the rounded shape is turned into whole pixels
+    // once, for far less than rasterising it each frame. Main thread.
+    struct Shape {
+        QRectF target;
+        double radius = -1;
+        QTransform device;
+        QRegion region;
+    };
+    static Shape last;
+    const QTransform device = painter.deviceTransform();
+    if (last.target != target || last.radius != cornerRadius || last.device != device) {
+        QPainterPath path;
+        path.addRoundedRect(target, cornerRadius, cornerRadius);
+        last = {target, cornerRadius, device,
+                QRegion(device.map(path).toFillPolygon().toPolygon(), Qt::WindingFill)};
+    }
+    painter.save();
+    painter.resetTransform();
+    const QTransform toDevice = painter.deviceTransform().inverted();
+    painter.restore();
+    // The region is in device pixels: set it with a transform that maps them to themselves.
+    const QTransform world = painter.worldTransform();
+    painter.setWorldTransform(toDevice);
+    painter.setClipRegion(last.region, Qt::IntersectClip);
+    painter.setWorldTransform(world);
 }
 
 void ParticleEmitter::setCells(std::vector<EmitterCell> cells) {
@@ -126,6 +151,16 @@ void ParticleEmitter::advance(double seconds, EffectRandom& random) {
     }
 }
 
+QImage ParticleEmitter::spriteAt(const QImage& sprite, QSize pixels) const {
+    const auto key = std::tuple(sprite.cacheKey(), pixels.width(), pixels.height());
+    if (const auto found = scaledSprites_.find(key); found != scaledSprites_.end()) return found->second;
+    // Sizes change as particles shrink; old ones go now and then.
+    if (scaledSprites_.size() > 512) scaledSprites_.clear();
+    QImage scaled = sprite.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    scaled.setDevicePixelRatio(1);
+    return scaledSprites_.emplace(key, std::move(scaled)).first->second;
+}
+
 void ParticleEmitter::paint(QPainter& painter, const QRectF& target) const {
     if (particles_.empty() || bounds.width() <= 0 || bounds.height() <= 0) return;
     const double sx = target.width() / bounds.width(), sy = target.height() / bounds.height();
@@ -133,12 +168,35 @@ void ParticleEmitter::paint(QPainter& painter, const QRectF& target) const {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (additive) painter.setCompositionMode(QPainter::CompositionMode_Plus);
     const double base = painter.opacity();
+    // Unturned particles are copied as pictures of their size in device pixels, to whole pixels: far
+    // cheaper than scaling each one as it is drawn, and a fading flake or spark that moves by whole
+    // pixels looks the same.
+    const QTransform device = painter.deviceTransform();
+    const bool copies = device.type() <= QTransform::TxScale;
+    const QTransform world = painter.worldTransform();
+    QTransform toDevice;
+    if (copies) {
+        painter.setWorldTransform(QTransform());
+        toDevice = painter.deviceTransform().inverted();
+        painter.setWorldTransform(toDevice);
+    }
     for (const auto& p : particles_) {
         if (!p.sprite || p.sprite->isNull() || p.scale <= 0) continue;
         const QSizeF size = p.sprite->deviceIndependentSize() * p.scale;
         const QPointF centre(target.left() + p.position.x() * sx,
                              target.top() + (bounds.height() - p.position.y()) * sy);
         painter.setOpacity(base * std::clamp(p.alpha, 0.0, 1.0));
+        if (copies && p.rotation == 0) {
+            const QSize pixels(int(std::lround(size.width() * device.m11())),
+                               int(std::lround(size.height() * device.m22())));
+            if (pixels.width() <= 0 || pixels.height() <= 0) continue;
+            const QPointF at = device.map(centre);
+            painter.drawImage(QPoint(int(std::lround(at.x() - pixels.width() / 2.0)),
+                                     int(std::lround(at.y() - pixels.height() / 2.0))),
+                              spriteAt(*p.sprite, pixels));
+            continue;
+        }
+        if (copies) painter.setWorldTransform(world);
         if (p.rotation != 0) {
             painter.save();
             painter.translate(centre);
@@ -148,6 +206,7 @@ void ParticleEmitter::paint(QPainter& painter, const QRectF& target) const {
         } else {
             painter.drawImage(QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size), *p.sprite);
         }
+        if (copies) painter.setWorldTransform(toDevice);
     }
     painter.restore();
 }

@@ -6,7 +6,9 @@
 #include <QSizeF>
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "platform/Color.h"
@@ -110,9 +112,12 @@ class ParticleEmitter {
     };
     void spawn(const LiveCell& cell, EffectRandom& random);
     bool isGone(const Particle& particle) const;
+    // A sprite scaled to this many device pixels, made once for each size.
+    QImage spriteAt(const QImage& sprite, QSize pixels) const;
 
     std::vector<LiveCell> cells_;
     std::vector<Particle> particles_;
+    mutable std::map<std::tuple<qint64, int, int>, QImage> scaledSprites_;
 };
 
 // The contents multiplied by the colour, alpha included.

@@ -65,8 +65,9 @@ bool DockCanvasController::eventFilter(QObject* watched, QEvent* event) {
             break;
         case QEvent::UpdateRequest:
             // The canvas is about to paint: shaped to the same picture first, so that what it grows
-            // into shows at once, in the same frame.
-            if (shaped_) updateShape();
+            // into shows at once, in the same frame. A frame of a background effect moves nothing of
+            // the outline.
+            if (shaped_ && !(root_ && root_->isPaintingFrame())) updateShape();
             break;
         default:
             break;
@@ -141,7 +142,10 @@ void DockCanvasController::updateShape() {
     QImage image((QSizeF(root_->size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
+    // What moves inside the bar (snow, sparks) is no part of the outline.
+    root_->setRenderingOutline(true);
     root_->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    root_->setRenderingOutline(false);
 
     const double canvasHeight = canvasWidget->height();
     const CanvasPadding margins = geometry_.padding();

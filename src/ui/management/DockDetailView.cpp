@@ -84,6 +84,13 @@ DockDetailView::DockDetailView(ManagementContext& context, DockInfo dock,
                                      [self = std::weak_ptr(self_)](const platform::Notification& note) {
                                          if (auto alive = self.lock()) (*alive)->handleDockItemsChanged(note);
                                      }));
+    // A restore or an import rebuilds every dock: this dock, kept by id, has new items and a new model.
+    configurationObserver_ = platform::ObserverRegistration(
+        c_.notifications,
+        c_.notifications.addObserver(DockNotifications::dockConfigurationChanged,
+                                     [self = std::weak_ptr(self_)](const platform::Notification&) {
+                                         if (auto alive = self.lock()) (*alive)->followRebuild();
+                                     }));
     showTabContent();
 }
 
@@ -267,6 +274,14 @@ void DockDetailView::handleDockItemsChanged(const platform::Notification& notifi
         dockItems_ = model->items();
         dockElements_ = model->elements();
     }
+}
+
+void DockDetailView::followRebuild() {
+    DockItemsModel* model = c_.dock.delegate ? c_.dock.delegate->itemsModel(dock_.id) : nullptr;
+    if (!model) return;
+    dockItems_ = model->items();
+    dockElements_ = model->elements();
+    if (itemsTab_) itemsTab_->followModel(*model);
 }
 
 void DockDetailView::showRenameAlert() {

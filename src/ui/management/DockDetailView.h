@@ -62,6 +62,7 @@ class DockDetailView : public QWidget {
     void loadDockData();
     void finishLoading();
     void handleDockItemsChanged(const platform::Notification& notification);
+    void followRebuild();
     void showTabContent();
 
     ManagementContext& c_;
@@ -72,6 +73,7 @@ class DockDetailView : public QWidget {
     std::optional<std::string> loadError_;
     DockManagementDestination selectedTab_;
     platform::ObserverRegistration itemsObserver_;
+    platform::ObserverRegistration configurationObserver_;
 
     ColorIndicatorView* swatch_;
     QLabel* name_;

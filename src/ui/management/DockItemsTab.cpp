@@ -238,12 +238,24 @@ DockItemsTab::DockItemsTab(ManagementContext& context, DockInfo dock, DockItemsM
     layout->addLayout(bar);
     layout->addWidget(states_, 1);
 
-    connect(&model, &DockItemsModel::elementsChanged, this, [this] {
+    modelConnection_ = connect(&model, &DockItemsModel::elementsChanged, this, [this] {
         showElements();
         showContent();
     });
     // The rows offer the other docks, so they follow the mirror's list of them.
     connect(&c_.dockManager, &DockManager::docksChanged, this, [this] { showElements(); });
+    showElements();
+    showContent();
+}
+
+void DockItemsTab::followModel(DockItemsModel& model) {
+    if (model_ == &model) return;
+    disconnect(modelConnection_);
+    model_ = &model;
+    modelConnection_ = connect(&model, &DockItemsModel::elementsChanged, this, [this] {
+        showElements();
+        showContent();
+    });
     showElements();
     showContent();
 }

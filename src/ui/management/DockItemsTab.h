@@ -45,6 +45,8 @@ class DockItemsTab : public QWidget {
     // What the pane found: loading shows the loading state, then an error its text, else the list
     // or the empty state.
     void setLoadState(bool loading, std::optional<std::string> error);
+    // Shows the model the dock has now: a rebuild of every dock gives it a new one.
+    void followModel(DockItemsModel& model);
     // The error pane's "Retry": shows the loading state, announces the change without naming a dock
     // and asks the pane to load again (`retryRequested`), which ends with its new state.
     void retryLoading();
@@ -167,6 +169,7 @@ class DockItemsTab : public QWidget {
     ManagementContext& c_;
     DockInfo dock_;
     QPointer<DockItemsModel> model_;
+    QMetaObject::Connection modelConnection_;
     bool isLoading_ = true;
     std::optional<std::string> loadError_;
     QPushButton* addItemButton_;

@@ -322,6 +322,8 @@ void ImportExportSettingsView::restoreAutomaticBackup(const DockConfigurationBac
     const Date createdAt = backup.createdAt;
     setProcessing(true);
     try {
+        // A change still waiting for its save belongs to the configuration the restore keeps a copy of.
+        if (auto* application = s_.backups->application()) application->flushPendingSave();
         DockDataV5 restored = s_.persistence->restoreBackup(backup.url);
         const auto dockCount = static_cast<std::int64_t>(restored.docks.size());
         if (auto* application = s_.backups->application())

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -146,6 +147,8 @@ QWidget* WharfsideImportWizardView::makeHeader() {
     titleBar->addStretch(1);
     cancel_ = new QPushButton("Cancel", header);
     cancel_->setFlat(true);
+    // Never the button Return presses: that would drop the plan.
+    cancel_->setAutoDefault(false);
     cancel_->setFont(SettingsStyle::font(*this, TextStyle::body));
     connect(cancel_, &QPushButton::clicked, this, [this] { dismissWizard(); });
     titleBar->addWidget(cancel_);
@@ -279,7 +282,30 @@ void WharfsideImportWizardView::goToPreviousStep() {
 
 void WharfsideImportWizardView::dismissWizard() {
     if (isImporting_) return;
+    // A read still running is dropped when it ends.
+    ++readGeneration_;
+    isLoading_ = false;
     reject();
+}
+
+void WharfsideImportWizardView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        if (isImporting_) return;
+        if (preview_ &&
+            s_.alerts.runModal({"Discard Import?",
+                                "The backup you chose and the choices made for its docks will be lost.",
+                                {"Discard", "Keep Editing"},
+                                DockAlert::Style::warning}) != 0)
+            return;
+        dismissWizard();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void WharfsideImportWizardView::presentError() {
@@ -350,15 +376,36 @@ void WharfsideImportWizardView::chooseBackupFile() {
     if (!chosen || chosen->empty()) return;
     isLoading_ = true;
     refreshControls();
-    try {
-        const auto read = s_.backups.readBackup(*chosen);
-        WharfsideBackupPreview preview{*chosen, read.manifest, read.dockData};
-        WharfsideBackupBundleService::removeItemQuietly(read.folder);
-        preview_ = std::move(preview);
+    const int generation = ++readGeneration_;
+    if (reader_.joinable()) reader_.join();
+    // The worker touches only the file and its own working folder, which it removes itself: the
+    // preview needs none of it, and a result nobody takes leaves nothing behind.
+    reader_ = std::jthread([this, generation, file = *chosen, &backups = s_.backups] {
+        ReadOutcome outcome;
+        try {
+            const auto read = backups.readBackup(file);
+            WharfsideBackupBundleService::removeItemQuietly(read.folder);
+            outcome = WharfsideBackupPreview{file, read.manifest, read.dockData};
+        } catch (const std::exception& error) {
+            outcome = importErrorMessage(error);
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, outcome = std::move(outcome)]() mutable {
+                finishReading(generation, std::move(outcome));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void WharfsideImportWizardView::finishReading(int generation, ReadOutcome outcome) {
+    if (generation != readGeneration_ || !isLoading_) return;
+    if (auto* preview = std::get_if<WharfsideBackupPreview>(&outcome)) {
+        preview_ = std::move(*preview);
         dockPlans_ = makeDockPlans(preview_->dockData, s_.backups.planningDocks());
         step_ = Step::review;
-    } catch (const std::exception& error) {
-        errorMessage_ = importErrorMessage(error);
+    } else {
+        errorMessage_ = std::get<std::string>(outcome);
     }
     isLoading_ = false;
     showStep();

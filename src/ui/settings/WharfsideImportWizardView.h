@@ -5,6 +5,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
+#include <variant>
 #include <vector>
 
 #include "backup/WharfsideBackupBundleService.h"
@@ -12,6 +14,7 @@
 
 class QComboBox;
 class QLabel;
+class QKeyEvent;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
@@ -74,6 +77,11 @@ class WharfsideImportWizardView : public QDialog {
     // The texts the current step shows, top to bottom.
     QStringList contentTexts() const;
 
+  protected:
+    // Return never closes the wizard (it would have pressed the first button, "Cancel"); Escape asks
+    // before it drops a plan that has been read.
+    void keyPressEvent(QKeyEvent* event) override;
+
   private:
     struct OptionRow {
         std::size_t planIndex = 0;
@@ -111,6 +119,11 @@ class WharfsideImportWizardView : public QDialog {
     std::optional<WharfsideBackupPreview> preview_;
     ImportDockPlans dockPlans_;
     bool isLoading_ = false;
+    // The backup is read on a worker, so a large one never stops the window; a read whose number is
+    // no longer the latest (the wizard was cancelled meanwhile) is dropped when it ends.
+    using ReadOutcome = std::variant<WharfsideBackupPreview, std::string>;
+    void finishReading(int generation, ReadOutcome outcome);
+    int readGeneration_ = 0;
     bool isImporting_ = false;
     std::optional<std::string> errorMessage_;
 
@@ -128,6 +141,8 @@ class WharfsideImportWizardView : public QDialog {
     std::vector<OptionRow> optionRows_;
     QWidget* content_ = nullptr;
     QVBoxLayout* contentHolder_ = nullptr;
+    // Last: a read still running is waited for before anything it reports to goes away.
+    std::jthread reader_;
 };
 
 }  // namespace wharfside

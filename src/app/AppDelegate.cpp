@@ -262,11 +262,10 @@ void AppDelegate::presentUpgradeNoticeIfNeeded() {
     if (c_.defaults.boolValue(kUpgradeNoticeKey).value_or(false)) return;
     c_.defaults.set(kUpgradeNoticeKey, true);
     const auto choice = c_.alerts.runModal(
-        {.message = "Wharfside 5 is available for macOS 26",
-         .informativeText =
-             "A new version of Wharfside built specifically for macOS 26 (Tahoe) is available as a "
-             "separate app, and upgrading is free.\n\nWharfside 5 can import all the docks and "
-             "settings of this app.",
+        {.message = "Wharfside 5 is available",
+         .informativeText = "A new version of Wharfside is available as a separate app, and upgrading is "
+                            "free.\n\nWharfside 5 can import all the docks and "
+                            "settings of this app.",
          .buttons = {"Download Wharfside 5", "Maybe Later"},
          .style = DockAlert::Style::informational});
     if (choice == 0) c_.platform.applications->open({c_.build.nextGenerationURL});
@@ -351,7 +350,7 @@ void AppDelegate::showManagementWindow(std::optional<Uuid> dock, const std::stri
             sheet.exec();
         };
         auto controller = std::make_unique<ManagementWindowController>(std::move(context));
-        addApplicationMenu(*controller->window());
+        addApplicationMenu(*controller->window(), true);
         return controller;
     });
     if (!dock) return;
@@ -400,7 +399,7 @@ void AppDelegate::openSettingsWindow() {
     });
 }
 
-void AppDelegate::addApplicationMenu(QWidget& window) {
+void AppDelegate::addApplicationMenu(QWidget& window, bool withRecovery) {
     auto* layout = window.layout();
     if (!layout) return;
     auto* bar = new QMenuBar(&window);
@@ -409,7 +408,14 @@ void AppDelegate::addApplicationMenu(QWidget& window) {
     menu->setObjectName("applicationMenu");
     menu->addAction("About Wharfside", this, [this] { openAboutWindow(); });
     if (checkForUpdatesCommand_) menu->addAction(checkForUpdatesCommand_);
+    if (withRecovery) {
+        menu->addSeparator();
+        menu->addAction("Recover All Docks", this, [this] { recoverAllDocks(); });
+    }
     layout->setMenuBar(bar);
+    // The bar takes its height from the window: the content keeps the room its minimum asks for.
+    window.setMinimumSize(window.minimumSize().expandedTo(layout->totalMinimumSize()));
+    window.resize(window.size().expandedTo(window.minimumSize()));
 }
 
 ImportExportServices AppDelegate::importExportServices() {

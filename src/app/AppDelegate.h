@@ -154,9 +154,10 @@ class AppDelegate : public QObject, public DockAppDelegate {
     }
     SettingsWindowController* settingsWindowController() const { return settingsWindowController_.get(); }
     // The application's commands, in a "Wharfside" menu of the management and settings windows:
-    // "About Wharfside", then this command when one is given.
+    // "About Wharfside", then this command when one is given, then (in the management window)
+    // "Recover All Docks".
     void setCheckForUpdatesCommand(QAction* command) { checkForUpdatesCommand_ = command; }
-    void addApplicationMenu(QWidget& window);
+    void addApplicationMenu(QWidget& window, bool withRecovery = false);
     AboutWindowController* aboutWindowController() const { return aboutWindowController_.get(); }
     OnboardingWindowController* onboardingWindowController() const {
         return onboardingWindowController_.get();
@@ -223,13 +224,13 @@ class AppDelegate : public QObject, public DockAppDelegate {
     // Recovery: every primary dock in a cascade from the top-left of the main screen's visible
     // area, shown, its remembered screen forgotten; saved, and the user told. Nothing without a main
     // screen.
-    void recoverAllDocks();
+    void recoverAllDocks() override;
     // The next dock's place in the cascade; `offset` steps on (and starts again at the top-left
     // when the dock would leave the visible area).
     static Point recoveryOrigin(const Rect& visibleFrame, Size window, double& offset);
     // Turns a dock between a horizontal and a vertical strip, sized for its items around its old
     // centre, snapped and saved.
-    void toggleOrientation(CustomWindow& window);
+    void toggleOrientation(CustomWindow& window) override;
     static Size toggledOrientationSize(DockOrientation from, std::size_t items, double iconSize,
                                        double spacing, CollapseMode collapseMode);
 

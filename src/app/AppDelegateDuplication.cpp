@@ -102,6 +102,11 @@ void AppDelegate::duplicateDock(const Uuid& sourceId) {
     std::vector<DockElement> elements;
     for (const auto& element : sourceModel->second->elements())
         if (auto copy = duplicateElement(element)) elements.push_back(std::move(*copy));
+    // Stored widgets of a type this build does not know stay in the source's file; the copy has none.
+    for (const auto& kept : records_.keptElements(sourceId))
+        if (const auto* widget = kept.data.widget())
+            duplicateLog.info("Warning: Failed to duplicate widget " + widget->widgetIdentifier +
+                              ", skipping");
     auto model = std::make_shared<DockItemsModel>(std::move(elements), window);
     std::weak_ptr<CustomWindow> weakWindow = window;
     model->itemsDidChange = [weakSelf = std::weak_ptr(self_), weakWindow, &items = *model] {

@@ -40,6 +40,7 @@ QIcon menuImage(const std::string& symbol) {
         {"rectangle.3.group", "preferences-desktop"},
         {"dock.rectangle", "user-desktop"},
         {"arrow.counterclockwise", "view-refresh"},
+        {"lifepreserver", "help-browser"},
         {"arrow.triangle.2.circlepath", "system-software-update"},
         {"power", "application-exit"},
     };
@@ -70,6 +71,7 @@ std::vector<StatusMenuEntry> makeStatusMenuEntries(const std::vector<std::shared
     entries.push_back({});
     entries.push_back(
         command("Reposition Docks", "arrow.counterclockwise", "", StatusMenuCommand::repositionDocks));
+    entries.push_back(command("Recover All Docks", "lifepreserver", "", StatusMenuCommand::recoverAllDocks));
     entries.push_back({});
     entries.push_back(
         command("Check for Updates", "arrow.triangle.2.circlepath", "", StatusMenuCommand::checkForUpdates));
@@ -152,6 +154,9 @@ void MenuBarService::perform(StatusMenuCommand command) {
             return showManagementScreen();
         case StatusMenuCommand::repositionDocks:
             return repositionDocks();
+        case StatusMenuCommand::recoverAllDocks:
+            if (auto* delegate = c_.dock.delegate) delegate->recoverAllDocks();
+            return;
         case StatusMenuCommand::checkForUpdates:
             return checkForUpdates();
         case StatusMenuCommand::quit:

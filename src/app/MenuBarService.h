@@ -20,7 +20,7 @@ namespace wharfside {
 struct DockContext;
 class KnownScreenRegistry;
 
-enum class StatusMenuCommand { showApp, repositionDocks, checkForUpdates, quit };
+enum class StatusMenuCommand { showApp, repositionDocks, recoverAllDocks, checkForUpdates, quit };
 
 // One entry of the status menu: a separator, an application command, or a dock with its quick menu.
 struct StatusMenuEntry {

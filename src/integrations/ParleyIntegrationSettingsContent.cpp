@@ -54,11 +54,11 @@ QString ParleyIntegrationSettingsContent::scopeLine(const std::vector<std::strin
 QString ParleyIntegrationSettingsContent::availabilityGuidance(ParleyLibraryAvailability availability) {
     switch (availability) {
         case ParleyLibraryAvailability::checking:
-            return "Looking for Tidewalk on this Mac…";
+            return "Looking for Tidewalk on this computer…";
         case ParleyLibraryAvailability::available:
             return {};
         case ParleyLibraryAvailability::notInstalled:
-            return "Install Tidewalk on this Mac to use this integration.";
+            return "Install Tidewalk on this computer to use this integration.";
         case ParleyLibraryAvailability::updateRequired:
             return "Update Tidewalk to a version with the new Parley connection flow.";
         case ParleyLibraryAvailability::ambiguousInstallation:

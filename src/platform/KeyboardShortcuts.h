@@ -36,7 +36,8 @@ struct KeyboardShortcut {
     friend bool operator==(const KeyboardShortcut&, const KeyboardShortcut&) = default;
 };
 
-// "⌃⌥⇧⌘" as far as the shortcut holds them, in that order, then the key's label ("?" outside the table).
+// "Ctrl+", "Alt+", "Shift+", "Super+" as far as the shortcut holds them, in that order, then the
+// key's label ("?" outside the table): "Ctrl+Alt+K".
 std::string displayText(const KeyboardShortcut& shortcut);
 
 // Global shortcuts by name: each is recorded in the application settings under its name

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QStandardPaths>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -24,6 +25,14 @@ std::filesystem::path fromEnvironment(const char* name, const std::filesystem::p
 constexpr const char* kApplicationFolder = "Wharfside";
 
 }  // namespace
+
+std::filesystem::path pictures() {
+    const QString named = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    std::error_code error;
+    if (!named.isEmpty() && std::filesystem::is_directory(named.toStdString(), error))
+        return named.toStdString();
+    return home();
+}
 
 std::filesystem::path home() {
     if (const char* value = std::getenv("HOME"); value && *value) return value;

@@ -10,6 +10,9 @@ std::filesystem::path home();
 std::filesystem::path dataHome();    // $XDG_DATA_HOME or ~/.local/share
 std::filesystem::path configHome();  // $XDG_CONFIG_HOME or ~/.config
 std::filesystem::path stateHome();   // $XDG_STATE_HOME or ~/.local/state
+// The user's pictures folder as the desktop names it (XDG_PICTURES_DIR) when it exists, else the
+// home folder: where choosing an image starts.
+std::filesystem::path pictures();
 // $XDG_RUNTIME_DIR when set, else $TMPDIR, else /tmp: where private temporary folders are made.
 std::filesystem::path runtimeDir();
 // A folder of this user's only (mode 0700) for sockets and locks: "Wharfside" in $XDG_RUNTIME_DIR,

@@ -12,6 +12,8 @@
 namespace wharfside::testing {
 namespace {
 
+using V5 = DockDataV5;
+
 // A widget type no registry knows.
 struct UnknownWidget {
     using Configuration = SpacerConfiguration;
@@ -137,6 +139,32 @@ TEST(DuplicateDock, LeavesOutWidgetsOfUnknownTypesAndNamesAnEmptyNameCopy) {
     EXPECT_TRUE(f.app.traces.contains(
         "Warning: Failed to duplicate widget com.wharfside.widget.retired, skipping", "DUPLICATE"));
     EXPECT_TRUE(f.app.traces.contains("Elements: 1 (1 items, 0 widgets)", "DUPLICATE"));
+}
+
+TEST(DuplicateDock, ARestoredWidgetOfAnUnknownTypeIsNamedAndLeftInTheSourcesFile) {
+    AppHarness app;
+    V5 data;
+    V5::DockConfiguration dock;
+    dock.id = Uuid::generate();
+    dock.metadata = {"Work", Date{}, Date{}};
+    dock.behavior.isVisible = true;
+    const Uuid retired = Uuid::generate();
+    dock.elements = {{V5::WidgetData{retired, "com.wharfside.widget.retired", Bytes{}}}};
+    data.docks.push_back(dock);
+    app.persistence.save(data);
+    auto& delegate = app.make();
+    delegate.restoreDocks();
+    ASSERT_EQ(delegate.docks().size(), 1u);
+    delegate.duplicateDock(dock.id);
+    ASSERT_EQ(delegate.docks().size(), 2u);
+    EXPECT_TRUE(delegate.itemsModel(delegate.docks()[1]->dockState().id())->elements().empty());
+    EXPECT_TRUE(app.traces.contains(
+        "Warning: Failed to duplicate widget com.wharfside.widget.retired, skipping", "DUPLICATE"));
+    app.scheduler.advance(1);
+    const auto stored = app.persistence.loadDockData();
+    ASSERT_EQ(stored.docks.size(), 2u);
+    EXPECT_EQ(stored.docks[0].elements.size(), 1u) << "the source keeps the widget it cannot show";
+    EXPECT_TRUE(stored.docks[1].elements.empty());
 }
 
 TEST(DuplicateDock, OfAnUnknownDockCreatesSavesAndPostsNothing) {

@@ -167,7 +167,7 @@ TEST(Startup, OnboardingAndTheUpgradeNoticeAppearOnce) {
     EXPECT_EQ(app.store.defaults.boolValue("hasSeenV4Onboarding"), true);
     app.scheduler.advance(1);
     ASSERT_EQ(app.alerts.shown.size(), 1u);
-    EXPECT_EQ(app.alerts.shown[0].message, "Wharfside 5 is available for macOS 26");
+    EXPECT_EQ(app.alerts.shown[0].message, "Wharfside 5 is available");
     EXPECT_EQ(app.alerts.shown[0].buttons, (std::vector<std::string>{"Download Wharfside 5", "Maybe Later"}));
     EXPECT_EQ(app.store.defaults.boolValue("hasShownWharfside5UpgradeNotice"), true);
     EXPECT_TRUE(app.sim.applications->opened().empty());

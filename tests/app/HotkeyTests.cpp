@@ -143,7 +143,7 @@ TEST_F(HotkeyTest, ANotificationWithoutADockIdOrForARemovedDockChangesNothing) {
 TEST_F(HotkeyTest, TheShortcutIsShownAsRecordedAndAbsentBeforeThat) {
     EXPECT_FALSE(app.hotkeys.shortcutName(window(work).dockState()));
     record(work);
-    EXPECT_EQ(app.hotkeys.shortcutName(window(work).dockState()), "⌃⌥K");
+    EXPECT_EQ(app.hotkeys.shortcutName(window(work).dockState()), "Ctrl+Alt+K");
     EXPECT_EQ(HotkeyManager::shortcutName(work), "dock_" + work.toString());
     EXPECT_EQ(HotkeyManager::shortcutName(work), window(work).dockState().hotkeyShortcutName());
 }

@@ -96,22 +96,23 @@ class StatusMenuTest : public ::testing::Test {
 };
 
 TEST_F(StatusMenuTest, ListsTheDocksInTheirOrderBetweenTheApplicationCommands) {
-    EXPECT_EQ(
-        outline(makeStatusMenuEntries(delegate->docks())),
-        (std::vector<std::string>{"Show App Ctrl+Shift+M", "-", "[Work]", "[Dock 2]", "[Media]", "-",
-                                  "Reposition Docks", "-", "Check for Updates", "Quit Wharfside Ctrl+Q"}));
+    EXPECT_EQ(outline(makeStatusMenuEntries(delegate->docks())),
+              (std::vector<std::string>{"Show App Ctrl+Shift+M", "-", "[Work]", "[Dock 2]", "[Media]", "-",
+                                        "Reposition Docks", "Recover All Docks", "-", "Check for Updates",
+                                        "Quit Wharfside Ctrl+Q"}));
     // Read afresh at each build: a renamed dock, a name of blanks, a new dock.
     dock(0).dockState().setCustomName("  ");
     dock(2).dockState().setCustomName("");
     delegate->makeNewDock(false);
     EXPECT_EQ(outline(makeStatusMenuEntries(delegate->docks())),
               (std::vector<std::string>{"Show App Ctrl+Shift+M", "-", "[  ]", "[Dock 2]", "[Dock 3]",
-                                        "[Dock 4]", "-", "Reposition Docks", "-", "Check for Updates",
-                                        "Quit Wharfside Ctrl+Q"}));
-    // With no docks the two separators meet.
-    EXPECT_EQ(outline(makeStatusMenuEntries({})),
-              (std::vector<std::string>{"Show App Ctrl+Shift+M", "-", "-", "Reposition Docks", "-",
+                                        "[Dock 4]", "-", "Reposition Docks", "Recover All Docks", "-",
                                         "Check for Updates", "Quit Wharfside Ctrl+Q"}));
+    // With no docks the two separators meet.
+    EXPECT_EQ(
+        outline(makeStatusMenuEntries({})),
+        (std::vector<std::string>{"Show App Ctrl+Shift+M", "-", "-", "Reposition Docks", "Recover All Docks",
+                                  "-", "Check for Updates", "Quit Wharfside Ctrl+Q"}));
 }
 
 // "Hide Dock" or "Show Dock" as the dock shows, then the rest of its quick menu.
@@ -136,9 +137,10 @@ TEST_F(StatusMenuTest, ADocksSubmenuIsItsQuickMenuWithoutTheClipboardEntries) {
 
 TEST_F(StatusMenuTest, TheRealMenuCarriesTheEntriesAndItsItemsAct) {
     const auto menu = service.makeStatusMenu();
-    EXPECT_EQ(outline(*menu), (std::vector<std::string>{"Show App Ctrl+Shift+M", "-", "Work >", "Dock 2 >",
-                                                        "Media >", "-", "Reposition Docks", "-",
-                                                        "Check for Updates", "Quit Wharfside Ctrl+Q"}));
+    EXPECT_EQ(outline(*menu),
+              (std::vector<std::string>{"Show App Ctrl+Shift+M", "-", "Work >", "Dock 2 >", "Media >", "-",
+                                        "Reposition Docks", "Recover All Docks", "-", "Check for Updates",
+                                        "Quit Wharfside Ctrl+Q"}));
     QMenu* work = actionNamed(*menu, "Work")->menu();
     ASSERT_TRUE(work);
     EXPECT_EQ(outline(*work), (std::vector<std::string>{showOrHide(dock(0)), "Position Mode >",

@@ -313,10 +313,10 @@ TEST(ContentView, ConfirmedRemovalSyncsAndSavesAtOnce) {
     }
     EXPECT_FALSE(c.view.pendingRemovalItem()) << "cleared before the question";
     ASSERT_EQ(c.f.alerts.shown.size(), 1u);
-    EXPECT_EQ(c.f.alerts.shown[0], (DockAlert{"Remove from Dock?",
-                                              "Are you sure you want to remove \"Alpha\" from this dock?",
-                                              {"Remove", "Cancel"},
-                                              DockAlert::Style::warning}));
+    EXPECT_EQ(
+        c.f.alerts.shown[0],
+        DockAlert::destructive("Remove from Dock?",
+                               "Are you sure you want to remove \"Alpha\" from this dock?", {"Remove"}));
     EXPECT_EQ(c.model->elements().size(), 3u);
 
     c.f.alerts.answers = {0};

@@ -78,14 +78,24 @@ class RecordingClipboard final : public DockSettingsCopyPaste {
 TEST(DockQuickMenuNodes, RootEntriesByModeAndMenu) {
     const auto floating = context(DockMode::floating);
     EXPECT_EQ(titles(makeDockQuickMenuNodes(floating, true, std::nullopt)),
-              (std::vector<std::string>{"Hide Dock", "Position Mode", "Lock Position", "Copy Settings",
-                                        "Paste Settings", "Size", "Open Dock Settings"}));
+              (std::vector<std::string>{"Hide Dock", "Position Mode", "Switch to Vertical", "Lock Position",
+                                        "Copy Settings", "Paste Settings", "Size", "Open Dock Settings"}));
     EXPECT_EQ(titles(makeDockQuickMenuNodes(floating, false, std::nullopt)),
               (std::vector<std::string>{"Hide Dock", "Position Mode", "Lock Position", "Size",
                                         "Open Dock Settings"}));
     EXPECT_EQ(titles(makeDockQuickMenuNodes(context(DockMode::fixed, false), true, std::nullopt)),
-              (std::vector<std::string>{"Show Dock", "Position Mode", "Size", "Copy Settings",
-                                        "Paste Settings", "Open Dock Settings"}));
+              (std::vector<std::string>{"Show Dock", "Position Mode", "Switch to Vertical", "Size",
+                                        "Copy Settings", "Paste Settings", "Open Dock Settings"}));
+    // A vertical dock turns back; a notch dock has no direction to turn, and the other menus no entry.
+    auto vertical = floating;
+    vertical.orientation = DockOrientation::vertical;
+    const auto verticalNodes = makeDockQuickMenuNodes(vertical, true, std::nullopt);
+    EXPECT_EQ(child(verticalNodes, "Switch to Horizontal").item()->action,
+              DockQuickMenuAction(A::ToggleOrientation{}));
+    auto notch = floating;
+    notch.layoutMode = DockLayoutMode::notch;
+    for (const auto& node : makeDockQuickMenuNodes(notch, true, std::nullopt))
+        EXPECT_FALSE(node.title().starts_with("Switch to")) << node.title();
 
     auto locked = floating;
     locked.isPositionLocked = true;
@@ -179,14 +189,15 @@ TEST(DockQuickMenuBridge, TurnsNodesIntoActionsCarryingTheirInvocation) {
         makeDockQuickMenuNodes(c, true, std::nullopt), c.dockId, menu,
         [&](const QVariant& value) { chosen.push_back(value.value<DockQuickMenuInvocation>()); });
     const auto actions = menu.actions();
-    ASSERT_EQ(actions.size(), 7);
+    ASSERT_EQ(actions.size(), 8);
     EXPECT_EQ(actions[1]->text(), "Position Mode");
     ASSERT_NE(actions[1]->menu(), nullptr);
     EXPECT_EQ(actions[1]->menu()->actions().size(), 2);
     EXPECT_EQ(actions[1]->menu()->actions()[1]->menu()->actions()[3]->text(), "Bottom");
-    EXPECT_TRUE(actions[2]->isChecked());
-    EXPECT_FALSE(actions[4]->isEnabled());
-    actions[2]->trigger();
+    EXPECT_EQ(actions[2]->text(), "Switch to Vertical");
+    EXPECT_TRUE(actions[3]->isChecked());
+    EXPECT_FALSE(actions[5]->isEnabled());
+    actions[3]->trigger();
     ASSERT_EQ(chosen.size(), 1u);
     EXPECT_EQ(chosen[0].dockId, c.dockId);
     EXPECT_EQ(chosen[0].action, DockQuickMenuAction(A::TogglePositionLock{}));
@@ -272,12 +283,27 @@ TEST_F(QuickMenuActions, SettingsCommandsReachTheClipboardAndTheManagementWindow
     EXPECT_TRUE(DockQuickMenuContext::of(*dock.window).canPasteSettings);
 }
 
+TEST_F(QuickMenuActions, TheOrientationEntryOfTheDocksMenuHandsItsWindowToTheDelegate) {
+    dock.window->show();
+    QMenu* menu = dock.window->contextMenu();
+    ASSERT_NE(menu, nullptr);
+    QAction* toggle = nullptr;
+    for (auto* action : menu->actions())
+        if (action->text() == "Switch to Vertical") toggle = action;
+    ASSERT_NE(toggle, nullptr);
+    toggle->trigger();
+    EXPECT_EQ(world.delegate.toggledOrientations, (std::vector<Uuid>{id}));
+    // A dock that is gone turns nothing.
+    performDockQuickMenuAction(A::ToggleOrientation{}, Uuid::generate(), world.context);
+    EXPECT_EQ(world.delegate.toggledOrientations.size(), 1u);
+}
+
 TEST_F(QuickMenuActions, TheDockWindowsMenuActsAndThenShowsTheNewState) {
     dock.window->show();
     QMenu* menu = dock.window->contextMenu();
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(menu->actions()[0]->text(), "Hide Dock");
-    ASSERT_EQ(menu->actions().size(), 6) << "a fixed dock has no lock";
+    ASSERT_EQ(menu->actions().size(), 7) << "a fixed dock has no lock";
     menu->actions()[0]->trigger();
     settle();
     world.scheduler.advance(0.3);
@@ -307,9 +333,9 @@ TEST_F(QuickMenuActions, ARightClickOnTheDocksViewsOpensItsQuickMenuOnce) {
     const auto menus = openMenus();
     ASSERT_EQ(menus.size(), 1u);
     const auto actions = menus[0]->actions();
-    ASSERT_EQ(actions.size(), 7);
-    EXPECT_EQ(actions[3]->text(), "Copy Settings");
-    actions[2]->trigger();
+    ASSERT_EQ(actions.size(), 8);
+    EXPECT_EQ(actions[4]->text(), "Copy Settings");
+    actions[3]->trigger();
     settle();
     EXPECT_TRUE(dock.state->isPositionLocked());
     menus[0]->close();
@@ -330,7 +356,7 @@ TEST(DockQuickMenuContent, ViewsWithoutADockWindowShowTheirOwnMenu) {
         if (auto* menu = qobject_cast<QMenu*>(widget); menu && menu->isVisible()) shown = menu;
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->actions()[0]->text(), "Show Dock");
-    EXPECT_EQ(shown->actions().size(), 7);
+    EXPECT_EQ(shown->actions().size(), 8);
     shown->close();
 }
 
@@ -340,7 +366,7 @@ TEST_F(QuickMenuActions, TheViewsOwnMenuContentActsByItself) {
     const auto context =
         DockQuickMenuContext::of(*dock.state, false, world.context.settings().canPasteSettings());
     DockQuickMenuContent{makeDockQuickMenuNodes(context, true), id}.populate(menu, world.context);
-    ASSERT_EQ(menu.actions().size(), 6);
+    ASSERT_EQ(menu.actions().size(), 7);
     menu.actions()[0]->trigger();
     settle();
     EXPECT_FALSE(dock.window->isDockVisible) << "the window was shown, so the first entry hides it";

@@ -179,7 +179,7 @@ TEST(DockTroubleshootingSummary, TheWholeReportLineByLine) {
         "",
         "App Settings",
         "- Launch at Startup: No",
-        "- App Mode: Menu Bar Only",
+        "- App Mode: Status Icon Only",
         "- Hide the Desktop's Own Dock: No",
         "- Show Management Window on Launch: Yes",
         "- Left Click Behavior: Normal",
@@ -267,7 +267,7 @@ TEST(DockTroubleshootingSummary, PreviewPermissionsNameWhatIsMissing) {
     TroubleshootingSources none;
     EXPECT_EQ(DockTroubleshootingSummary(none).previewPermissionSummary(),
               "On (missing Screen Recording + Accessibility)");
-    EXPECT_EQ(DockTroubleshootingSummary::appModeSummary("withDockIcon"), "Menu Bar + Dock Icon");
+    EXPECT_EQ(DockTroubleshootingSummary::appModeSummary("withDockIcon"), "Status Icon + Taskbar");
     EXPECT_EQ(DockTroubleshootingSummary::appModeSummary("somethingNew"), "somethingNew");
     EXPECT_EQ(DockTroubleshootingSummary::frameSummary(Rect(-10.7, 5.9, 300.2, 60)), "x -10, y 5 (300 x 60)");
 }

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMenu>
+
 #include <cmath>
 #include <deque>
 
+#include "../support/Spin.h"
 #include "DockWorld.h"
 #include "dock/overlap/DockWindowOverlapController.h"
 #include "dock/overlap/DockWindowOverlapMonitor.h"
+#include "dock/views/MenuEntries.h"
 #include "dock/views/TooltipManager.h"
 #include "platform/sim/SimApplications.h"
 #include "platform/sim/SimWindowList.h"
@@ -217,6 +222,38 @@ TEST_F(DockWindowOverlap, WorkingWithTheDockShowsItAtOnce) {
         EXPECT_FALSE(controller().isSuppressed()) << name;
         EXPECT_EQ(controller().opacity(), 1.0) << "reduced motion: at once; " << name;
         set(false);
+    }
+}
+
+TEST_F(DockWindowOverlap, OnlyTheDocksOwnMenusShowIt) {
+    reduceMotion = true;
+    scan({});
+    struct Case {
+        const char* name;
+        std::optional<Uuid> owner;
+        bool submenu;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"its own menu", dock->state->id(), false, true},
+        {"a submenu of its own", dock->state->id(), true, true},
+        {"another dock's menu", Uuid::generate(), false, false},
+        {"the status icon's menu", std::nullopt, false, false},
+    };
+    for (const auto& c : cases) {
+        QMenu menu;
+        if (c.owner) markAsDockMenu(menu, *c.owner);
+        QMenu* child = menu.addMenu("Size");
+        child->addAction("Large");
+        menu.addAction("Hide Dock");
+        QMenu* open = c.submenu ? child : &menu;
+        open->popup(QPoint(10, 10));
+        ASSERT_TRUE(testing::spinUntil([&] { return QApplication::activePopupWidget() == open; })) << c.name;
+        controller().deliverWindows({kCovering});
+        EXPECT_EQ(!controller().isSuppressed(), c.shown) << c.name;
+        open->close();
+        menu.close();
+        ASSERT_TRUE(testing::spinUntil([] { return !QApplication::activePopupWidget(); })) << c.name;
     }
 }
 

@@ -44,12 +44,11 @@ TEST(DockItemDropService, MovesFilesAndAsksOnEveryClash) {
          (d.source / "new.txt").string(), (d.source / "gone.txt").string()},
         d.target.path().string());
     ASSERT_EQ(d.f.alerts.shown.size(), 3u);
-    EXPECT_EQ(
-        d.f.alerts.shown[0],
-        (DockAlert{"File Already Exists",
-                   "A file named \"one.txt\" already exists at this location. What would you like to do?",
-                   {"Replace", "Keep Both", "Cancel"},
-                   DockAlert::Style::warning}));
+    EXPECT_EQ(d.f.alerts.shown[0],
+              DockAlert::destructive(
+                  "File Already Exists",
+                  "A file named \"one.txt\" already exists at this location. What would you like to do?",
+                  {"Replace", "Keep Both"}));
     EXPECT_EQ(read(d.target / "one (1).txt"), "one.txt");
     EXPECT_EQ(read(d.target / "one.txt"), "old");
     EXPECT_EQ(read(d.target / "two.txt"), "old") << "cancelled";

@@ -9,6 +9,7 @@
 #include "dock/context/DockAppDelegate.h"
 #include "dock/context/DockContext.h"
 #include "dock/items/DockItemsModel.h"
+#include "dock/window/CustomWindow.h"
 
 namespace wharfside::testing {
 
@@ -89,6 +90,12 @@ class FakeAppDelegate : public DockAppDelegate {
         duplicatedDocks.push_back(source);
         if (onDuplicateDock) onDuplicateDock(source);
     }
+    void toggleOrientation(CustomWindow& window) override {
+        toggledOrientations.push_back(window.dockState().id());
+    }
+    void recoverAllDocks() override { ++recoveries; }
+    std::vector<Uuid> toggledOrientations;
+    int recoveries = 0;
     // Run inside createNewDock and duplicateDock, to add the dock the delegate would.
     std::function<void()> onCreateNewDock;
     std::function<void(const Uuid&)> onDuplicateDock;

@@ -139,10 +139,9 @@ TEST(IconView, AMissingItemOffersRemovalOrANewLocation) {
     c.f.settle();
     ASSERT_EQ(c.f.alerts.shown.size(), 1u);
     EXPECT_EQ(c.f.alerts.shown[0],
-              (DockAlert{"Application Not Found",
-                         "'Gone Editor' could not be found. It may have been moved or deleted.",
-                         {"Remove from Dock", "Choose Location", "Cancel"},
-                         DockAlert::Style::warning}));
+              DockAlert::destructive("Application Not Found",
+                                     "'Gone Editor' could not be found. It may have been moved or deleted.",
+                                     {"Remove from Dock", "Choose Location"}));
     EXPECT_EQ(c.removals, 1);
 
     DockItem folder("Old Projects", "/nonexistent/projects", DockItemType::folder);

@@ -239,10 +239,10 @@ TEST(WidgetMenu, ResettingACounterAsksFirst) {
     c.f.alerts.answers = {1};
     c.choose(widget, "Reset to Zero");
     ASSERT_EQ(c.f.alerts.shown.size(), 1u);
-    EXPECT_EQ(c.f.alerts.shown[0], (DockAlert{"Reset counter to zero?",
-                                              "The current count (42) will be cleared. This can't be undone.",
-                                              {"Reset", "Cancel"},
-                                              DockAlert::Style::warning}));
+    EXPECT_EQ(
+        c.f.alerts.shown[0],
+        DockAlert::destructive("Reset counter to zero?",
+                               "The current count (42) will be cleared. This can't be undone.", {"Reset"}));
     EXPECT_EQ(counter.value, 42) << "Cancel keeps the count";
     c.f.alerts.answers = {-1};
     c.choose(widget, "Reset to Zero");
@@ -292,13 +292,13 @@ TEST(WidgetMenu, AnAddressIsCopiedOnlyWhileItIsKnown) {
 TEST(WidgetMenu, TheClockAndStripeEntriesOpenTheirPagesAndTheSettings) {
     MenuFixture c;
     const auto clockWidget = widgetOf<clock>();
-    EXPECT_EQ(c.titles(clockWidget), (Titles{"Widget Settings", "Open System Preferences",
+    EXPECT_EQ(c.titles(clockWidget), (Titles{"Widget Settings", "Open Date & Time Settings",
                                              "Open Clock Settings", "", "Remove Widget"}));
     platform::InstalledApplication panel;
     panel.id = "kcm_clock.desktop";
     panel.name = "Date & Time";
     c.f.applications.setInstalled({panel});
-    c.choose(clockWidget, "Open System Preferences");
+    c.choose(clockWidget, "Open Date & Time Settings");
     ASSERT_EQ(c.f.applications.launches().size(), 1u);
     EXPECT_EQ(c.f.applications.launches()[0].id, "kcm_clock.desktop") << "the first one installed";
     c.choose(clockWidget, "Open Clock Settings");

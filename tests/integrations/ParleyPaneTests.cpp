@@ -89,9 +89,9 @@ TEST(ParleyPaneWords, ScopesAvailabilityTheCardsHeaderAndRowNames) {
         const char* guidance;
         const char* header;
     } availabilities[] = {
-        {Availability::checking, "Looking for Tidewalk on this Mac…", "Checking…"},
+        {Availability::checking, "Looking for Tidewalk on this computer…", "Checking…"},
         {Availability::available, "", "Available"},
-        {Availability::notInstalled, "Install Tidewalk on this Mac to use this integration.",
+        {Availability::notInstalled, "Install Tidewalk on this computer to use this integration.",
          "Not installed"},
         {Availability::updateRequired, "Update Tidewalk to a version with the new Parley connection flow.",
          "Update needed"},
@@ -406,7 +406,7 @@ TEST_F(ParleyPane, TidewalksPermissionsAreSavedAsANewConnectionThatReplacesTheRo
     sheet = pane->permissionsSheet();
     companion.availability = Availability::notInstalled;
     EXPECT_FALSE(sheet->saveButton()->isEnabled());
-    EXPECT_EQ(sheet->guidanceLabel()->text(), "Install Tidewalk on this Mac to use this integration.");
+    EXPECT_EQ(sheet->guidanceLabel()->text(), "Install Tidewalk on this computer to use this integration.");
     pressKey(sheet, Qt::Key_Return);
     EXPECT_TRUE(pane->editing());
     EXPECT_TRUE(offers.empty());

@@ -267,7 +267,7 @@ TEST(OpenWithAppPicker, OffersTheDesktopsFileManagerThenInstalledCandidatesInTab
         apps.services());
     EXPECT_TRUE(picker.availableApps().empty()) << "read when it comes on screen";
     picker.show();
-    EXPECT_EQ(picker.optionTitles(), (std::vector<std::string>{"Finder (Default)", "—", "Files", "Thunar"}));
+    EXPECT_EQ(picker.optionTitles(), (std::vector<std::string>{"Files (Default)", "—", "Files", "Thunar"}));
     EXPECT_EQ(picker.selection(), std::nullopt) << "an identifier that is not offered selects nothing";
 
     picker.choose("thunar");
@@ -281,7 +281,7 @@ TEST(OpenWithAppPicker, OffersTheDesktopsFileManagerThenInstalledCandidatesInTab
     OpenWithAppPicker alone({[] { return std::optional<std::string>(); }, [](const auto&) {}},
                             none.services());
     alone.show();
-    EXPECT_EQ(alone.optionTitles(), (std::vector<std::string>{"Finder (Default)"}));
+    EXPECT_EQ(alone.optionTitles(), (std::vector<std::string>{"Files (Default)"}));
 }
 
 TEST(FolderOpenerAppPicker, ShowsTheOpenerAndItsStateAndTakesOnlyApplications) {

@@ -97,7 +97,7 @@ TEST(ItemRowMenu, EntriesFollowTheItemAndTheActionsGiven) {
          std::nullopt,
          one,
          none,
-         {"Remove from Dock", "-", "Open", "-", "Change Icon...", "-", "Show in Finder", "-",
+         {"Remove from Dock", "-", "Open", "-", "Change Icon...", "-", "Show in Files", "-",
           "Copy to Dock: Dock 2", "Move to Dock: Dock 2"}},
         {"a running application with a custom icon and three other docks",
          DockItemType::application,
@@ -106,7 +106,7 @@ TEST(ItemRowMenu, EntriesFollowTheItemAndTheActionsGiven) {
          three,
          none,
          {"Remove from Dock", "-", "Open", "Quit", "-", "Change Icon...", "Revert to Original Icon", "-",
-          "Show in Finder", "-", "Copy to Dock: Dock 2 | Work | Dock 2 | - | All Docks",
+          "Show in Files", "-", "Copy to Dock: Dock 2 | Work | Dock 2 | - | All Docks",
           "Move to Dock: Dock 2 | Work | Dock 2"}},
         {"a folder, running or not",
          DockItemType::folder,
@@ -114,7 +114,7 @@ TEST(ItemRowMenu, EntriesFollowTheItemAndTheActionsGiven) {
          icon,
          one,
          none,
-         {"Remove from Dock", "-", "Change Icon...", "Revert to Original Icon", "-", "Show in Finder", "-",
+         {"Remove from Dock", "-", "Change Icon...", "Revert to Original Icon", "-", "Show in Files", "-",
           "Copy to Dock: Dock 2", "Move to Dock: Dock 2"}},
         {"a custom icon without the revert action",
          DockItemType::application,
@@ -122,7 +122,7 @@ TEST(ItemRowMenu, EntriesFollowTheItemAndTheActionsGiven) {
          icon,
          one,
          [](DockItemRowActions& a) { a.onRevertIcon = nullptr; },
-         {"Remove from Dock", "-", "Open", "-", "Change Icon...", "-", "Show in Finder", "-",
+         {"Remove from Dock", "-", "Open", "-", "Change Icon...", "-", "Show in Files", "-",
           "Copy to Dock: Dock 2", "Move to Dock: Dock 2"}},
         {"no other dock",
          DockItemType::application,
@@ -130,14 +130,14 @@ TEST(ItemRowMenu, EntriesFollowTheItemAndTheActionsGiven) {
          std::nullopt,
          {},
          none,
-         {"Remove from Dock", "-", "Open", "-", "Change Icon...", "-", "Show in Finder"}},
+         {"Remove from Dock", "-", "Open", "-", "Change Icon...", "-", "Show in Files"}},
         {"one transfer action missing",
          DockItemType::folder,
          false,
          std::nullopt,
          three,
          [](DockItemRowActions& a) { a.onCopyToAllDocks = nullptr; },
-         {"Remove from Dock", "-", "Change Icon...", "-", "Show in Finder"}},
+         {"Remove from Dock", "-", "Change Icon...", "-", "Show in Files"}},
         {"only removing and the transfers, as the items tab gives them",
          DockItemType::application,
          true,
@@ -173,7 +173,7 @@ TEST(ItemRowMenu, EntriesRunTheirActionsWithTheDockChosenByIdNotByName) {
     DockItemRowView::fillContextMenu(menu, item, recorded.item(docks));
 
     for (const char* path : {"Remove from Dock", "Open", "Quit", "Change Icon...", "Revert to Original Icon",
-                             "Show in Finder", "Copy to Dock > All Docks"})
+                             "Show in Files", "Copy to Dock > All Docks"})
         entry(menu, path)->trigger();
     const auto copies = entry(menu, "Copy to Dock")->menu()->actions();
     copies[1]->trigger();

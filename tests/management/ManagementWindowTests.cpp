@@ -6,6 +6,7 @@
 
 #include "ManagementTestSupport.h"
 #include "model/DockNotifications.h"
+#include "platform/KeyboardShortcuts.h"
 #include "platform/Notification.h"
 #include "ui/controls/ColorIndicatorView.h"
 #include "ui/controls/IconSizeBadgeView.h"
@@ -72,6 +73,35 @@ TEST(ManagementWindow, MovingARowReordersTheDocksAndTheListFollows) {
     ASSERT_EQ(view.list()->count(), 3);
     EXPECT_EQ(view.list()->itemWidget(view.list()->item(0))->objectName().toStdString(),
               "management.dockRow." + h.delegate->docks()[0]->dockState().id().toString());
+}
+
+TEST(ManagementWindow, ARowHasADragHandleAndTheDocksShortcutOnlyWhenItsHotKeyIsOnAndRecorded) {
+    struct Case {
+        bool enabled;
+        bool recorded;
+        std::optional<std::string> badge;
+    };
+    const Case cases[] = {
+        {true, true, "Ctrl+Alt+K"}, {true, false, std::nullopt}, {false, true, std::nullopt}};
+    for (const auto& c : cases) {
+        ManagementHarness h;
+        h.app.dock.services.keyboardShortcuts = &h.app.shortcuts;
+        CustomWindow& window = h.addDock("Keys");
+        window.dockState().setHotkeyEnabled(c.enabled);
+        if (c.recorded)
+            h.app.shortcuts.setShortcut(window.dockState().hotkeyShortcutName(),
+                                        platform::KeyboardShortcut{40, {.control = true, .option = true}});
+        h.settle(0.3);
+        DockListView view(h.context);
+        const auto* row = view.list()->itemWidget(view.list()->item(0));
+        ASSERT_TRUE(row);
+        const auto* handle = row->findChild<QLabel*>("management.dockRow.dragHandle");
+        ASSERT_TRUE(handle);
+        EXPECT_EQ(handle->toolTip(), "Drag to reorder dock");
+        const auto* badge = row->findChild<QLabel*>("management.dockRow.hotkey");
+        EXPECT_EQ(badge ? std::optional(badge->text().toStdString()) : std::nullopt, c.badge)
+            << c.enabled << c.recorded;
+    }
 }
 
 TEST(ManagementWindow, AddDockSelectsTheNewDockOnceItIsListed) {

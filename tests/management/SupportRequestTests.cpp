@@ -193,13 +193,52 @@ TEST(ApplicationMenu, TheManagementAndSettingsWindowsCarryTheWharfsideMenu) {
         auto* menu = window->findChild<QMenu*>("applicationMenu");
         ASSERT_TRUE(menu);
         EXPECT_EQ(menu->title(), "Wharfside");
-        ASSERT_EQ(menu->actions().size(), 2);
+        ASSERT_EQ(menu->actions().size(), window == management ? 4 : 2);
         EXPECT_EQ(menu->actions()[0]->text(), "About Wharfside");
         EXPECT_EQ(menu->actions()[1], &command);
     }
     // The command follows the updater's flag wherever it is shown.
     command.setEnabled(true);
     EXPECT_TRUE(management->findChild<QMenu*>("applicationMenu")->actions()[1]->isEnabled());
+}
+
+TEST(ApplicationMenu, RecoverAllDocksOfTheManagersMenuBringsAnOffScreenDockBack) {
+    ManagementHarness h;
+    CustomWindow& lost = h.addDock("Lost");
+    lost.applyDockOrigin(Point{-5000, -5000}, *h.app.dock.screens().mainScreen());
+    h.delegate->showManagementWindow();
+    auto* menu = h.delegate->managementWindowController()->window()->findChild<QMenu*>("applicationMenu");
+    ASSERT_TRUE(menu);
+    QAction* recover = menu->actions().back();
+    ASSERT_EQ(recover->text(), "Recover All Docks");
+    recover->trigger();
+    const Rect visible = h.app.dock.screens().mainScreen()->visibleFrame;
+    EXPECT_EQ(lost.frame().origin,
+              (Point{visible.minX() + 100, visible.maxY() - lost.frame().height() - 100}));
+    ASSERT_FALSE(h.app.alerts.shown.empty());
+    EXPECT_EQ(h.app.alerts.shown.back().message, "Docks Recovered");
+}
+
+TEST(ManagementWindow, AtItsMinimumSizeEveryBottomBarButtonLiesInsideTheWindow) {
+    ManagementHarness h;
+    h.addDock("Work");
+    h.delegate->showManagementWindow();
+    QWidget* window = h.delegate->managementWindowController()->window();
+    window->resize(window->minimumSize());
+    window->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->minimumWidth(), 1000);
+    ASSERT_GE(window->minimumHeight(), 700) << "never smaller than the content's own minimum";
+    int checked = 0;
+    for (auto* button : window->findChildren<QPushButton*>()) {
+        const QString text = button->text();
+        if (text != "About" && text != "Support" && text != "Settings") continue;
+        ++checked;
+        const QRect shown(button->mapTo(window, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(window->rect().contains(shown)) << text.toStdString();
+        EXPECT_GE(button->height(), button->minimumSizeHint().height()) << text.toStdString();
+    }
+    EXPECT_GE(checked, 2);
 }
 
 }  // namespace

@@ -25,26 +25,26 @@ TEST(ShortcutDisplay, ShowsTheModifiersInTheirOrderThenTheKeysLabel) {
         KeyboardShortcut shortcut;
         const char* text;
     } cases[] = {
-        {{40, {.shift = true, .command = true}}, "⇧⌘K"},
-        {{49, kControlOption}, "⌃⌥Space"},
-        {{0, {.control = true, .option = true, .shift = true, .command = true}}, "⌃⌥⇧⌘A"},
+        {{40, {.shift = true, .command = true}}, "Shift+Super+K"},
+        {{49, kControlOption}, "Ctrl+Alt+Space"},
+        {{0, {.control = true, .option = true, .shift = true, .command = true}}, "Ctrl+Alt+Shift+Super+A"},
         {{29, {}}, "0"},
-        {{50, {.command = true}}, "⌘`"},
+        {{50, {.command = true}}, "Super+`"},
         {{42, {}}, "\\"},
-        {{36, {}}, "↩"},
-        {{48, {}}, "⇥"},
-        {{51, {}}, "⌫"},
-        {{53, {}}, "⎋"},
+        {{36, {}}, "Return"},
+        {{48, {}}, "Tab"},
+        {{51, {}}, "Backspace"},
+        {{53, {}}, "Esc"},
         {{122, {}}, "F1"},
         {{111, {}}, "F12"},
-        {{123, {}}, "←"},
-        {{124, {}}, "→"},
-        {{125, {}}, "↓"},
-        {{126, {}}, "↑"},
+        {{123, {}}, "Left"},
+        {{124, {}}, "Right"},
+        {{125, {}}, "Down"},
+        {{126, {}}, "Up"},
         // Outside the table: 52 (the keypad's Enter), 10 (the ISO section key), a negative code.
-        {{52, {.control = true, .shift = true}}, "⌃⇧?"},
+        {{52, {.control = true, .shift = true}}, "Ctrl+Shift+?"},
         {{10, {}}, "?"},
-        {{-1, {.option = true}}, "⌥?"},
+        {{-1, {.option = true}}, "Alt+?"},
     };
     for (const auto& c : cases) EXPECT_EQ(displayText(c.shortcut), c.text) << c.shortcut.keyCode;
 }

@@ -217,9 +217,10 @@ TEST(CollapseIconPicker, TheRowsFollowTheIconTypeAndResetBringsTheArrowBack) {
     };
     const Case cases[] = {
         {0, CollapseIconType::none, false, false, false, "No icon will be shown"},
-        {2, CollapseIconType::symbol, true, false, true, "Choose from 4000+ SF Symbols"},
+        {2, CollapseIconType::symbol, true, false, true, "Choose from the built-in symbols"},
         {3, CollapseIconType::text, false, true, true, "Enter up to 5 characters or emoji"},
-        {1, CollapseIconType::arrow, false, false, false, "Chevron icon changes direction based on collapse state"},
+        {1, CollapseIconType::arrow, false, false, false,
+         "Chevron icon changes direction based on collapse state"},
     };
     for (const auto& c : cases) {
         picker->typePicker()->option(c.segment)->click();
@@ -380,7 +381,7 @@ TEST(DockPropertiesShortcuts, TheHotKeySwitchRecordsRegistersAndClearsTheShortcu
     const auto stored = h.app.shortcuts.shortcut(name);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->keyCode, 40);
-    EXPECT_EQ(recorder->recordButton()->text(), QString::fromUtf8("\u2303\u2325K"));
+    EXPECT_EQ(recorder->recordButton()->text(), QString("Ctrl+Alt+K"));
 
     // The key now asks for the dock to be shown or hidden.
     std::vector<std::string> triggered;

@@ -3,8 +3,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QSlider>
 #include <QToolButton>
+#include <cmath>
+#include <functional>
 
 #include "PropertiesTestSupport.h"
 #include "dock/views/DockGlassViews.h"
@@ -94,6 +98,89 @@ TEST(DockPropertiesPosition, TheRowsFollowTheModeAndTheLayoutAndSectionsKeepThei
                  "Notch turns this dock into a black shape welded to a screen edge that folds to a small "
                  "pill and unfolds when you reach it. Position, collapse and auto-hide settings that don't "
                  "apply are set aside."));
+}
+
+// A click as the pointer makes it: the control takes the focus (as a press from the window system
+// gives it), then acts.
+void clickAsUser(QWidget* widget) {
+    widget->setFocus(Qt::MouseFocusReason);
+    const QPointF centre = QRectF(widget->rect()).center();
+    QMouseEvent press(QEvent::MouseButtonPress, centre, widget->mapToGlobal(centre), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, widget->mapToGlobal(centre), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QApplication::sendEvent(widget, &release);
+}
+
+TEST(DockPropertiesEditor, AControlThatAddsOrRemovesRowsStaysWhereItWasAndKeepsTheFocus) {
+    struct Case {
+        const char* section;
+        const char* row;
+        int option;  // the picker's option to click; -1 for a switch
+        std::function<void(DockState&)> before;
+        bool changesRows = true;
+    };
+    const Case cases[] = {
+        {"Position", "Mode", 1, [](DockState& s) { s.setMode(DockMode::floating); }},
+        {"Position", "Mode", 0,
+         [](DockState& s) {
+             s.setMode(DockMode::fixed);
+             s.setPinnedEdge(DockEdge::bottom);
+         }},
+        {"Behavior", "Auto-hide", -1, [](DockState& s) { s.setAutohideEnabled(false); }},
+        {"Appearance", "Style", 2, [](DockState& s) { s.setBlurEnabled(true); }},
+        {"Position", "Full Width", -1,
+         [](DockState& s) {
+             s.setMode(DockMode::fixed);
+             s.setPinnedEdge(DockEdge::bottom);
+         },
+         false},
+        {"Shortcuts", "Enable Hotkey", -1, [](DockState& s) { s.setHotkeyEnabled(false); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + " / " + c.row + " " + std::to_string(c.option));
+        PropertiesHarness h;
+        c.before(h.state());
+        h.settle();
+        h.tab->resize(640, 620);
+        h.tab->show();
+        h.settle();
+        DockPropertiesContent& editor = h.content();
+        const auto rowOf = [&] {
+            for (auto* row : h.rows(c.section))
+                if (row->label() == c.row) return row;
+            return static_cast<SettingsRow*>(nullptr);
+        };
+        SettingsRow* row = rowOf();
+        ASSERT_TRUE(row);
+        // Scrolled until the row is in the middle of the view.
+        const int rowTop = row->mapTo(editor.widget(), QPoint(0, 0)).y();
+        editor.verticalScrollBar()->setValue(rowTop - editor.viewport()->height() / 2);
+        h.settle();
+        const int shownAt = row->mapTo(h.tab.get(), QPoint(0, 0)).y();
+        const auto before = h.rowLabels(c.section);
+        const QString shape = QStringList(before.begin(), before.end()).join(',');
+        QWidget* target =
+            c.option >= 0
+                ? static_cast<QWidget*>(qobject_cast<SegmentedPicker*>(row->control())->option(c.option))
+                : row->control();
+        ASSERT_TRUE(target);
+        clickAsUser(target);
+        h.settle();
+        const auto labels = h.rowLabels(c.section);
+        if (c.changesRows) {
+            ASSERT_NE(QStringList(labels.begin(), labels.end()).join(','), shape)
+                << "the click changes the rows";
+        }
+        SettingsRow* after = rowOf();
+        ASSERT_TRUE(after);
+        EXPECT_LT(std::abs(after->mapTo(h.tab.get(), QPoint(0, 0)).y() - shownAt), 5);
+        QWidget* focus = h.tab->window()->focusWidget();
+        ASSERT_TRUE(focus);
+        EXPECT_TRUE(after->isAncestorOf(focus)) << focus->metaObject()->className();
+        h.tab->hide();
+    }
 }
 
 TEST(DockPropertiesPosition, AlignmentAndDragHandleTitlesFollowTheEdgeFullWidthAndOrientation) {
@@ -193,7 +280,7 @@ TEST(DockPropertiesPosition, NotchRowsNameTheOtherNotchDocksOnTheSameScreen) {
     EXPECT_FALSE(edges->button(DockEdge::bottom)->isEnabled()) << "the system dock's setting is off";
     EXPECT_EQ(edges->helpText(DockEdge::bottom),
               QString::fromUtf8(
-                  "Hide the native macOS Dock in Settings \u203a General to place a notch at the bottom"));
+                  "Turn on Free Bottom Edge in Settings \u203a General to place a notch at the bottom"));
 
     QWidget* column = h.control<QWidget>("Position", "Alignment");
     auto* alignment = column->findChild<SegmentedPicker*>();

@@ -70,8 +70,8 @@ TEST_F(Onboarding, ShowsItsSectionsAndHasNoIconWithoutOne) {
     for (const char* name : {"onboarding.header", "onboarding.appModeSection", "onboarding.widgetsSection",
                              "onboarding.integrationSection", "onboarding.help", "onboarding.getStarted"})
         EXPECT_TRUE(controller->window()->findChild<QWidget*>(name)) << name;
-    for (const char* feature : {"Finder Widget", "Trash Widget", "Dividers", "Spacer", "Clock Widget",
-                                "IP Widget", "Stripe Widget"})
+    for (const char* feature :
+         {"Files Widget", "Trash Widget", "Dividers", "Spacer", "Clock Widget", "IP Widget", "Stripe Widget"})
         EXPECT_TRUE(controller->window()->findChild<QWidget*>(QString("onboarding.feature.") + feature))
             << feature;
     EXPECT_FALSE(controller->window()->findChild<QLabel*>("onboarding.appIcon"));
@@ -103,9 +103,11 @@ TEST_F(Onboarding, TheAppModePickerWritesAndFollowsTheSetting) {
     make();
     AppSettings& settings = world.make();
     QComboBox* picker = controller->view()->appModePicker();
-    EXPECT_EQ(picker->currentText(), "Menu Bar Only");
-    for (const auto& [shown, stored] : std::vector<std::pair<QString, std::string>>{
-             {"Both", "withDockIcon"}, {"Dock App Only", "dockAppOnly"}, {"Menu Bar Only", "menuBarOnly"}}) {
+    EXPECT_EQ(picker->currentText(), "Status Icon Only");
+    for (const auto& [shown, stored] :
+         std::vector<std::pair<QString, std::string>>{{"Both", "withDockIcon"},
+                                                      {"No Status Icon", "dockAppOnly"},
+                                                      {"Status Icon Only", "menuBarOnly"}}) {
         const int index = picker->findText(shown);
         ASSERT_GE(index, 0) << shown.toStdString();
         picker->setCurrentIndex(index);
@@ -188,7 +190,7 @@ TEST_F(About, ShowsTheVersionAndTheTrustReadWhenShown) {
     controller->window()->close();
     EXPECT_FALSE(controller->window()->isVisible());
     controller->showWindow();
-    EXPECT_EQ(message(), "Wharfside has Accessibility permission.");
+    EXPECT_EQ(message(), "Wharfside can see app windows.");
     EXPECT_FALSE(shown("about.grantAccessibility"));
 }
 
@@ -201,7 +203,7 @@ TEST_F(About, GrantAsksAndReadsTheAnswerAMomentLater) {
     EXPECT_TRUE(shown("about.grantAccessibility"));
     world.scheduler.advance(0.02);
     EXPECT_FALSE(shown("about.grantAccessibility"));
-    EXPECT_EQ(message(), "Wharfside has Accessibility permission.");
+    EXPECT_EQ(message(), "Wharfside can see app windows.");
 }
 
 TEST_F(About, ShowReminderAgainClearsTheSuppressionAndGoes) {

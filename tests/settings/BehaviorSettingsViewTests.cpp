@@ -55,7 +55,7 @@ TEST_F(BehaviorPage, MinimizeWithoutTrustPromptsAtOnceAndAGrantShowsOnlyOnCheckA
     EXPECT_EQ(world.defaults.string("leftClickBehavior"), "toggleMinimize");
     ASSERT_TRUE(clickPromptShown());
     const auto* prompt = p.clickPrompt();
-    EXPECT_EQ(prompt->primaryButton()->text(), "Grant Accessibility Permission");
+    EXPECT_EQ(prompt->primaryButton()->text(), "Check Window Access");
     EXPECT_FALSE(prompt->secondaryButton());
     ASSERT_TRUE(prompt->checkAgainButton());
 

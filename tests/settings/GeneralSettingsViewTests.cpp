@@ -32,7 +32,7 @@ class GeneralPage : public ::testing::Test {
 TEST_F(GeneralPage, EmptyDefaultsShowTheDefaultsWithoutCards) {
     auto& p = make();
     EXPECT_FALSE(p.launchSwitch()->isChecked());
-    EXPECT_EQ(p.appModePicker()->currentText(), "Menu Bar Only");
+    EXPECT_EQ(p.appModePicker()->currentText(), "Status Icon Only");
     EXPECT_FALSE(p.hideDockSwitch()->isChecked());
     EXPECT_FALSE(shownIn(p.suppressionCard(), p));
     EXPECT_FALSE(shownIn(p.launchFailureCard(), p));
@@ -40,7 +40,7 @@ TEST_F(GeneralPage, EmptyDefaultsShowTheDefaultsWithoutCards) {
     EXPECT_FALSE(p.versionCard()) << "this desktop counts as version 13 or later";
     std::vector<QString> modes;
     for (int i = 0; i < p.appModePicker()->count(); ++i) modes.push_back(p.appModePicker()->itemText(i));
-    EXPECT_EQ(modes, (std::vector<QString>{"Menu Bar Only", "Dock App Only", "Menu Bar + Dock Icon"}));
+    EXPECT_EQ(modes, (std::vector<QString>{"Status Icon Only", "No Status Icon", "Status Icon + Taskbar"}));
 }
 
 TEST_F(GeneralPage, TheVersionCardFollowsThePlatformVersionAndLeavesTheSwitchOperable) {
@@ -50,7 +50,7 @@ TEST_F(GeneralPage, TheVersionCardFollowsThePlatformVersionAndLeavesTheSwitchOpe
         ASSERT_EQ(p.versionCard() != nullptr, card) << version;
         EXPECT_TRUE(p.launchSwitch()->isEnabled());
         if (!card) continue;
-        EXPECT_EQ(p.versionCard()->title(), "macOS 13+ Required");
+        EXPECT_EQ(p.versionCard()->title(), "Newer System Required");
         // Directly below the launch row.
         const QWidget* launchRow = p.row("Launch at startup");
         ASSERT_TRUE(launchRow);
@@ -65,7 +65,7 @@ TEST_F(GeneralPage, SwitchesWriteTheSettingsAndTheSuppressionCardFollowsTheDockS
     EXPECT_TRUE(world.settings->disableNativeMacOSDock());
     EXPECT_EQ(world.defaults.boolValue("disableNativeMacOSDock"), true);
     EXPECT_TRUE(shownIn(p.suppressionCard(), p));
-    EXPECT_EQ(p.suppressionCard()->title(), "Native Dock Suppressed");
+    EXPECT_EQ(p.suppressionCard()->title(), "Bottom Edge Free");
     click(*p.hideDockSwitch());
     EXPECT_FALSE(shownIn(p.suppressionCard(), p));
 
@@ -79,7 +79,7 @@ TEST_F(GeneralPage, SwitchesWriteTheSettingsAndTheSuppressionCardFollowsTheDockS
 TEST_F(GeneralPage, ChangesMadeElsewhereShowAtOnce) {
     auto& p = make();
     world.settings->setAppMode("withDockIcon");
-    EXPECT_EQ(p.appModePicker()->currentText(), "Menu Bar + Dock Icon");
+    EXPECT_EQ(p.appModePicker()->currentText(), "Status Icon + Taskbar");
     world.settings->setAppMode("somethingElse");
     EXPECT_EQ(p.appModePicker()->currentIndex(), -1) << "an unknown mode marks no item";
     world.settings->setShowManagementWindowOnLaunch(false);

@@ -134,7 +134,7 @@ TEST_F(IntegrationsPage, AKeyIsTakenAsTypedOnlyWithOneOfTheFourPrefixes) {
         EXPECT_EQ(page->statusSubtitle()->text(), "Widgets can use your saved Stripe key.");
         EXPECT_EQ(page->statusPill()->status(), SettingsStatusPill::Status::active);
         EXPECT_TRUE(shownIn(page->successCard(), *page));
-        EXPECT_EQ(page->successCard()->title(), "Saved to Keychain");
+        EXPECT_EQ(page->successCard()->title(), "Saved to Keyring");
         EXPECT_FALSE(shownIn(page->errorCard(), *page));
         EXPECT_TRUE(shownIn(page->storedKeyLayout(), *page));
         EXPECT_FALSE(shownIn(page->keyEntryLayout(), *page)) << "no field while a key is stored";

@@ -95,7 +95,7 @@ TEST_F(ImportWizard, OpensAtTheFileStepAndReadsTheChosenBackup) {
     EXPECT_TRUE(review.contains("Missing"));
     EXPECT_TRUE(review.contains("Exact matches"));
     EXPECT_TRUE(review.contains("Exact match"));
-    EXPECT_TRUE(review.contains("1 referenced app/file path(s) are missing on this Mac"));
+    EXPECT_TRUE(review.contains("1 referenced app/file path(s) are missing on this computer"));
     EXPECT_TRUE(review.contains("3 apps, 0 widgets"));
 
     wizard->backButton()->click();

@@ -89,11 +89,11 @@ TEST(LiveDockNotice, StatesFollowTheTrustAndTheLayout) {
         bool hasButton;
     };
     const QString why =
-        "The Live Dock widget mirrors your macOS Dock. To display apps in the <b>exact same order</b> as "
+        "The Live Dock widget mirrors your system dock. To display apps in the <b>exact same order</b> as "
         "your dock, "
-        "Wharfside needs Accessibility permission to read the dock's visual layout.";
+        "Wharfside needs to read the dock's layout, which this desktop does not offer.";
     const QStringList explanation{
-        "Accessibility Permission Needed",
+        "Window Access Needed",
         "Why is this needed?",
         why,
         "What happens without it?",
@@ -116,8 +116,7 @@ TEST(LiveDockNotice, StatesFollowTheTrustAndTheLayout) {
          true,
          true,
          true,
-         {"Accessibility Permission Needed",
-          "Grant Accessibility permission to show apps in your exact dock order."},
+         {"Window Access Needed", "Apps show in a rough order: this desktop does not share a dock order."},
          false},
         {"not trusted, full without button", false, false, false, true, true, explanation, false},
         {"not trusted, full", false, false, true, true, true, explanation, true},

@@ -276,7 +276,7 @@ TEST(WidgetPickerBluetooth, UndecidedAccessAsksFirstAndEitherAnswerAdds) {
     EXPECT_EQ(alert.informativeText,
               "Bluetooth access lets Wharfside read more accurate battery levels from connected keyboards, "
               "mice, and "
-              "headphones. Without it, the widget still works with the basic data macOS provides.");
+              "headphones. Without it, the widget still works with the basic data the system provides.");
     EXPECT_EQ(alert.buttons, (std::vector<std::string>{"Enable Bluetooth Access", "Not Now"}));
     EXPECT_EQ(alert.cancelButton, 1);
     EXPECT_EQ(h.selected, (std::vector<std::string>{bluetooth, bluetooth}));

@@ -52,6 +52,10 @@ class DockAppDelegate {
     virtual void reorderDocks(std::vector<Uuid> order) = 0;
     // Opens an independent copy of a dock in the middle of the main screen.
     virtual void duplicateDock(const Uuid& source) = 0;
+    // Turns a dock between a horizontal and a vertical strip around its centre, and saves.
+    virtual void toggleOrientation(CustomWindow& window) = 0;
+    // Brings every dock onto the main screen, shown, and tells the user so.
+    virtual void recoverAllDocks() = 0;
 
     virtual void reconcileAllScreenReplicas(std::optional<Uuid> dock) = 0;
     virtual void reconcileDocksWithScreens(bool showing) = 0;

@@ -181,11 +181,10 @@ void DockItemDropService::transferFiles(const std::vector<std::string>& files,
 }
 
 NameClashChoice DockItemDropService::askOnNameClash(const std::string& name) {
-    const int answer = alerts_.runModal(
-        {"File Already Exists",
-         "A file named \"" + name + "\" already exists at this location. What would you like to do?",
-         {"Replace", "Keep Both", "Cancel"},
-         DockAlert::Style::warning});
+    const int answer = alerts_.runModal(DockAlert::destructive(
+        "File Already Exists",
+        "A file named \"" + name + "\" already exists at this location. What would you like to do?",
+        {"Replace", "Keep Both"}));
     if (answer == 0) return NameClashChoice::replace;
     if (answer == 1) return NameClashChoice::keepBoth;
     return NameClashChoice::cancel;

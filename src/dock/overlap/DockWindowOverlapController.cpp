@@ -7,6 +7,7 @@
 
 #include "dock/motion/AutohideBehaviorController.h"
 #include "dock/overlap/DockWindowOverlapMonitor.h"
+#include "dock/views/MenuEntries.h"
 #include "dock/window/CustomWindow.h"
 
 namespace wharfside {
@@ -72,8 +73,11 @@ Rect DockWindowOverlapController::dockRect() {
 bool DockWindowOverlapController::isForcedVisible() const {
     const DockState& state = window_.dockState();
     if (state.isDraggingWindow() || state.isReordering() || window_.isDragging) return true;
-    // A menu of ours is open: the dock's own, an item's or a widget's.
-    if (qobject_cast<QMenu*>(QApplication::activePopupWidget())) return true;
+    // One of this dock's menus is open: its own, an item's or a widget's. Another dock's menu, or
+    // the status icon's, leaves this one as it is.
+    if (const auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        menu && dockOfMenu(*menu) == state.id())
+        return true;
     if (QWidget* dock = window_.platformWindow().widget()) {
         for (QObject* child : dock->children())
             if (auto* widget = qobject_cast<QWidget*>(child);

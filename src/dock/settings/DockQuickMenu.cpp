@@ -124,6 +124,13 @@ std::vector<DockQuickMenuNode> makeDockQuickMenuNodes(const DockQuickMenuContext
         nodes.insert(nodes.begin() + 3, item("Copy Settings", "doc.on.doc", true, false, A::CopySettings{}));
         nodes.insert(nodes.begin() + 4, item("Paste Settings", "doc.on.clipboard", context.canPasteSettings,
                                              false, A::PasteSettings{}));
+        // The dock's own menu turns the strip around where it stands; a notch dock has no direction.
+        if (context.layoutMode == DockLayoutMode::dock) {
+            const bool horizontal = context.orientation == DockOrientation::horizontal;
+            nodes.insert(nodes.begin() + 2, item(horizontal ? "Switch to Vertical" : "Switch to Horizontal",
+                                                 horizontal ? "arrow.up.and.down" : "arrow.left.and.right",
+                                                 true, false, A::ToggleOrientation{}));
+        }
     }
     return nodes;
 }
@@ -213,6 +220,7 @@ void DockQuickMenuContent::popUp(const DockState& state, QPoint globalPosition, 
                                                   dock.settings().canPasteSettings());
     auto* menu = new QMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    markAsDockMenu(*menu, context.dockId);
     DockQuickMenuContent{makeDockQuickMenuNodes(context, true), context.dockId}.populate(*menu, dock);
     menu->popup(globalPosition);
 }
@@ -248,6 +256,11 @@ void performDockQuickMenuAction(const DockQuickMenuAction& action, const Uuid& d
             if constexpr (std::is_same_v<T, A::OpenDockSettings>) {
                 if (auto* delegate = context.delegate)
                     delegate->showManagementWindow(dockId, DockManagementDestination::properties);
+            }
+            if constexpr (std::is_same_v<T, A::ToggleOrientation>) {
+                auto* delegate = context.delegate;
+                if (const auto window = service.dockWindow(dockId); window && delegate)
+                    delegate->toggleOrientation(*window);
             }
         },
         action);

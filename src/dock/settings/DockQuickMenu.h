@@ -61,6 +61,9 @@ struct PasteSettings {
 struct OpenDockSettings {
     friend bool operator==(const OpenDockSettings&, const OpenDockSettings&) = default;
 };
+struct ToggleOrientation {
+    friend bool operator==(const ToggleOrientation&, const ToggleOrientation&) = default;
+};
 }  // namespace DockQuickMenuActions
 
 using DockQuickMenuAction =
@@ -69,7 +72,7 @@ using DockQuickMenuAction =
                  DockQuickMenuActions::SetNotchPosition, DockQuickMenuActions::TogglePositionLock,
                  DockQuickMenuActions::SetIconSize, DockQuickMenuActions::MatchSystemDockSize,
                  DockQuickMenuActions::CopySettings, DockQuickMenuActions::PasteSettings,
-                 DockQuickMenuActions::OpenDockSettings>;
+                 DockQuickMenuActions::OpenDockSettings, DockQuickMenuActions::ToggleOrientation>;
 
 // The case's position, then the raw texts of its payload.
 struct DockQuickMenuActionHash {

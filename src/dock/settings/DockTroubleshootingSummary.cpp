@@ -134,9 +134,9 @@ std::string DockTroubleshootingSummary::dockDisplayName(const DockState& state) 
 }
 
 std::string DockTroubleshootingSummary::appModeSummary(const std::string& mode) {
-    if (mode == "menuBarOnly") return "Menu Bar Only";
-    if (mode == "dockAppOnly") return "Dock App Only";
-    if (mode == "withDockIcon") return "Menu Bar + Dock Icon";
+    if (mode == "menuBarOnly") return "Status Icon Only";
+    if (mode == "dockAppOnly") return "No Status Icon";
+    if (mode == "withDockIcon") return "Status Icon + Taskbar";
     return mode;
 }
 
@@ -220,7 +220,7 @@ std::string DockTroubleshootingSummary::collapseSummary(const DockState& state) 
             button = "Arrow";
             break;
         case CollapseIconType::symbol:
-            button = "SF Symbol (" + state.collapseIconSymbol() + ")";
+            button = "Symbol (" + state.collapseIconSymbol() + ")";
             break;
         case CollapseIconType::text:
             button = "Text (" + state.collapseIconText() + ")";

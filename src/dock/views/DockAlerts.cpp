@@ -1,9 +1,11 @@
 #include "dock/views/DockAlerts.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <utility>
 
 #include "dock/views/ItemChooserDialog.h"
 
@@ -19,6 +21,7 @@ class FilesAndFoldersDialog final : public QFileDialog {
         setWindowTitle(title);
         setOption(QFileDialog::DontUseNativeDialog);
         setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+        setDirectory(QDir::home());
         setWindowFlag(Qt::WindowStaysOnTopHint);
     }
 
@@ -35,6 +38,14 @@ class FilesAndFoldersDialog final : public QFileDialog {
 
 }  // namespace
 
+DockAlert DockAlert::destructive(std::string message, std::string informativeText,
+                                 std::vector<std::string> actions) {
+    actions.emplace_back("Cancel");
+    const int cancel = static_cast<int>(actions.size()) - 1;
+    return {
+        std::move(message), std::move(informativeText), std::move(actions), Style::warning, cancel, cancel};
+}
+
 int QtDockAlertPresenter::runModal(const DockAlert& alert) {
     const auto icon = alert.style == DockAlert::Style::critical        ? QMessageBox::Critical
                       : alert.style == DockAlert::Style::informational ? QMessageBox::Information
@@ -45,7 +56,8 @@ int QtDockAlertPresenter::runModal(const DockAlert& alert) {
     std::vector<QPushButton*> buttons;
     for (const auto& title : alert.buttons)
         buttons.push_back(box.addButton(QString::fromStdString(title), QMessageBox::AcceptRole));
-    if (!buttons.empty()) box.setDefaultButton(buttons.front());
+    if (alert.defaultButton >= 0 && alert.defaultButton < static_cast<int>(buttons.size()))
+        box.setDefaultButton(buttons[static_cast<std::size_t>(alert.defaultButton)]);
     if (alert.cancelButton >= 0 && alert.cancelButton < static_cast<int>(buttons.size()))
         box.setEscapeButton(buttons[static_cast<std::size_t>(alert.cancelButton)]);
     box.activateWindow();

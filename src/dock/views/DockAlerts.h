@@ -11,10 +11,17 @@ struct DockAlert {
     enum class Style { warning, informational, critical };
     std::string message;
     std::string informativeText;
-    std::vector<std::string> buttons;  // the first is the default
+    std::vector<std::string> buttons;
     Style style = Style::warning;
     // The button Escape chooses; none when out of range.
     int cancelButton = -1;
+    // The button Return chooses; none when out of range.
+    int defaultButton = 0;
+
+    // A question whose first button destroys or replaces something: its last button, "Cancel",
+    // is what Return and Escape choose, so that no key press alone can destroy.
+    static DockAlert destructive(std::string message, std::string informativeText,
+                                 std::vector<std::string> actions);
 
     friend bool operator==(const DockAlert&, const DockAlert&) = default;
 };

@@ -494,7 +494,7 @@ void IconView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void IconView::contextMenuEvent(QContextMenuEvent* event) {
-    execMenu(contextMenuItems(), event->globalPos());
+    execMenu(contextMenuItems(), event->globalPos(), dockState_.id());
 }
 
 void IconView::dragEnterEvent(QDragEnterEvent* event) {

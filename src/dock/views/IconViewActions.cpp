@@ -252,11 +252,10 @@ void IconView::handleMissingItem() {
 
 void IconView::showItemNotFoundAlert() {
     if (!services_.alerts) return;
-    const int answer = services_.alerts->runModal(
-        {item_.type == DockItemType::folder ? "Folder Not Found" : "Application Not Found",
-         "'" + item_.name + "' could not be found. It may have been moved or deleted.",
-         {"Remove from Dock", "Choose Location", "Cancel"},
-         DockAlert::Style::warning});
+    const int answer = services_.alerts->runModal(DockAlert::destructive(
+        item_.type == DockItemType::folder ? "Folder Not Found" : "Application Not Found",
+        "'" + item_.name + "' could not be found. It may have been moved or deleted.",
+        {"Remove from Dock", "Choose Location"}));
     if (answer == 0) {
         if (removeAction_) removeAction_();
     } else if (answer == 1) {

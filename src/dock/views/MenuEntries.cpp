@@ -108,12 +108,31 @@ void fillMenu(QMenu& menu, const std::vector<MenuEntry>& entries) {
     menu.setStyle(&DestructiveEntryStyle::instance());
 }
 
-void execMenu(const std::vector<MenuEntry>& entries, QPoint globalPosition) {
+void execMenu(const std::vector<MenuEntry>& entries, QPoint globalPosition, const Uuid& dock) {
     // A menu of its own: one inside a translucent dock window would be translucent too, which
     // draws black without a compositing manager.
     QMenu menu;
+    markAsDockMenu(menu, dock);
     fillMenu(menu, entries);
     menu.exec(globalPosition);
+}
+
+namespace {
+
+constexpr const char* kMenuDockProperty = "wharfside.menuDock";
+
+}  // namespace
+
+void markAsDockMenu(QMenu& menu, const Uuid& dock) {
+    menu.setProperty(kMenuDockProperty, QString::fromStdString(dock.toString()));
+}
+
+std::optional<Uuid> dockOfMenu(const QMenu& menu) {
+    for (const QObject* at = &menu; at; at = at->parent()) {
+        const QVariant mark = at->property(kMenuDockProperty);
+        if (mark.isValid()) return Uuid::parse(mark.toString().toStdString());
+    }
+    return std::nullopt;
 }
 
 }  // namespace wharfside

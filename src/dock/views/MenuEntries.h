@@ -3,8 +3,11 @@
 #include <QIcon>
 #include <QPoint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/Uuid.h"
 
 class QMenu;
 
@@ -32,7 +35,14 @@ QIcon menuSymbolIcon(const std::string& name);
 // Adds the entries to the menu: dividers as separators, a "checkmark" entry as a checked one.
 void fillMenu(QMenu& menu, const std::vector<MenuEntry>& entries);
 
-// Shows the entries as a menu at the global position and waits until it closes.
-void execMenu(const std::vector<MenuEntry>& entries, QPoint globalPosition);
+// Shows the entries as a menu of the dock at the global position and waits until it closes.
+void execMenu(const std::vector<MenuEntry>& entries, QPoint globalPosition, const Uuid& dock);
+
+// Marks a menu as one of a dock's own: while it is open that dock stays in full view. Our menus
+// have no parent widget (a menu inside a translucent dock would be translucent too), so the dock
+// is told by this mark.
+void markAsDockMenu(QMenu& menu, const Uuid& dock);
+// The dock whose menu this is, also for a submenu of it; none for other menus.
+std::optional<Uuid> dockOfMenu(const QMenu& menu);
 
 }  // namespace wharfside

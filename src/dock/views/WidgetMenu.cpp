@@ -41,7 +41,8 @@ std::vector<WidgetMenuAction> WidgetMenu::widgetMenuActions() const {
                                [menu = *this, rowId = row.id] { menu.copyAddress(rowId); }});
         }
     } else if (identifier == kClock) {
-        actions.push_back(action("Open System Preferences", "gearshape", &WidgetMenu::openDateTimeSettings));
+        actions.push_back(
+            action("Open Date & Time Settings", "gearshape", &WidgetMenu::openDateTimeSettings));
         actions.push_back(action("Open Clock Settings", "slider.horizontal.3", &WidgetMenu::openSettings));
     } else if (identifier == kStripe) {
         actions.push_back(action("Open Widget Settings", "slider.horizontal.3", &WidgetMenu::openSettings));
@@ -87,7 +88,7 @@ std::vector<MenuEntry> WidgetMenu::entries() const {
 }
 
 void WidgetMenu::popUp(QPoint globalPosition) const {
-    execMenu(entries(), globalPosition);
+    execMenu(entries(), globalPosition, dockState_ ? dockState_->id() : Uuid());
 }
 
 void WidgetMenu::openSettings() const {
@@ -163,11 +164,10 @@ void WidgetMenu::confirmCounterReset() const {
     auto* clickers = context_->services.widgetMenus.clickers;
     ClickerCounterStore* store = clickers ? clickers->store(widget_.id()) : nullptr;
     if (!store || !context_->services.alerts) return;
-    const int answer = context_->services.alerts->runModal(
-        {"Reset counter to zero?",
-         "The current count (" + std::to_string(store->count()) + ") will be cleared. This can't be undone.",
-         {"Reset", "Cancel"},
-         DockAlert::Style::warning});
+    const int answer = context_->services.alerts->runModal(DockAlert::destructive(
+        "Reset counter to zero?",
+        "The current count (" + std::to_string(store->count()) + ") will be cleared. This can't be undone.",
+        {"Reset"}));
     // The store may have gone while the question was open.
     if (answer != 0) return;
     if (ClickerCounterStore* current = clickers->store(widget_.id())) current->reset();

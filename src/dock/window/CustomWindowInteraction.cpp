@@ -16,6 +16,7 @@
 #include "dock/layout/NotchGeometry.h"
 #include "dock/screens/DockScreens.h"
 #include "dock/settings/DockQuickMenu.h"
+#include "dock/views/MenuEntries.h"
 #include "dock/window/DockLifecycleService.h"
 #include "platform/ScreenGeometry.h"
 
@@ -79,6 +80,7 @@ void CustomWindow::rebuildContextMenu() {
     }
     auto menu = std::make_unique<QMenu>();
     const auto context = DockQuickMenuContext::of(*this);
+    markAsDockMenu(*menu, context.dockId);
     buildDockQuickMenu(makeDockQuickMenuNodes(context, true), context.dockId, *menu,
                        [weak](const QVariant& value) {
                            if (auto w = weak.lock()) w->handleDockQuickAction(value);

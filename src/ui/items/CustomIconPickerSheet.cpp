@@ -19,6 +19,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "platform/Paths.h"
 #include "ui/controls/ControlPalette.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/items/IconThumbnail.h"
@@ -354,8 +355,9 @@ QWidget* CustomIconPickerSheet::presentAsDialog(IconPickerRequest request, Custo
 }
 
 std::vector<std::string> CustomIconPickerSheet::chooseIconFiles(QWidget* parent) {
-    const QStringList files = QFileDialog::getOpenFileNames(parent, "Select Icon File(s)", QString(),
-                                                            "Images (*.png *.jpg *.jpeg *.icns)");
+    const QStringList files = QFileDialog::getOpenFileNames(
+        parent, "Select Icon File(s)", QString::fromStdString(platform::Paths::pictures().string()),
+        "Images (*.png *.jpg *.jpeg *.icns)");
     std::vector<std::string> chosen;
     for (const QString& file : files) chosen.push_back(file.toStdString());
     return chosen;

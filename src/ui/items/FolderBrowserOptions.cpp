@@ -42,7 +42,7 @@ FolderBrowserOptions::FolderBrowserOptions(FolderBrowserBinding binding, QWidget
     openMode_ = new QComboBox;
     openMode_->setObjectName("folderBrowser.openMode");
     openMode_->addItem("Browse beside dock", static_cast<int>(Settings::OpenMode::browse));
-    openMode_->addItem("Open in Finder", static_cast<int>(Settings::OpenMode::finder));
+    openMode_->addItem("Open in Files", static_cast<int>(Settings::OpenMode::finder));
     auto* onClick = new QFormLayout;
     onClick->addRow("On click", openMode_);
     behavior->addLayout(onClick);

@@ -84,7 +84,7 @@ FolderConfigViewModel::FolderConfigViewModel(DockItem folderItem, platform::Sche
     modelLog.info("  - Tint enabled: " + boolText(tintEnabled_));
     modelLog.info("  - Tint color: " + tintColor_.hexString());
     modelLog.info("  - Always display name: " + boolText(alwaysDisplayName_));
-    modelLog.info("  - Open with app: " + openWithAppBundleID_.value_or("Finder (default)"));
+    modelLog.info("  - Open with app: " + openWithAppBundleID_.value_or("the file manager (default)"));
 }
 
 template <class T>

@@ -17,7 +17,7 @@ namespace wharfside {
 
 namespace {
 
-bool isFinder(const FolderOpenerPreference& preference) {
+bool isFileManagerOpener(const FolderOpenerPreference& preference) {
     return preference.bundleIdentifier == FolderOpenerPreference::kFinderIdentifier;
 }
 
@@ -83,7 +83,7 @@ bool FolderOpenerAppPicker::isOpenerMissing() const {
 
 bool FolderOpenerAppPicker::isOpenerMissing(const platform::DesktopEntries& installed) const {
     const FolderOpenerPreference preference = binding_.get();
-    return !isFinder(preference) && !preference.resolvedApplicationURL(installed);
+    return !isFileManagerOpener(preference) && !preference.resolvedApplicationURL(installed);
 }
 
 QImage FolderOpenerAppPicker::openerIcon() const {
@@ -105,11 +105,11 @@ void FolderOpenerAppPicker::refresh() {
     name_->setText(name);
     name_->setToolTip(name);
     const bool missing = isOpenerMissing(installed);
-    status_->setText(missing ? "App missing" : isFinder(preference) ? "Default" : "Folder opener");
+    status_->setText(missing ? "App missing" : isFileManagerOpener(preference) ? "Default" : "Folder opener");
     status_->setStyleSheet(missing ? "color: #ff9500;" : QString());
     status_->setForegroundRole(QPalette::PlaceholderText);
     icon_->setPixmap(roundedIcon(openerIcon(installed), 44));
-    choose_->setText(isFinder(preference) ? "Choose..." : "Change...");
+    choose_->setText(isFileManagerOpener(preference) ? "Choose..." : "Change...");
 }
 
 void FolderOpenerAppPicker::chooseApplication() {

@@ -13,7 +13,7 @@ namespace wharfside {
 
 namespace {
 
-constexpr const char* kFinderOption = "Finder (Default)";
+constexpr const char* kFinderOption = "Files (Default)";
 
 // The pictures of the default opener: the desktop's file manager's, else a folder's.
 QImage fileManagerIcon(const FolderPickerServices& services) {

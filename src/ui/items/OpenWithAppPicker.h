@@ -29,7 +29,7 @@ struct FolderPickerServices {
     QImage iconFor(const std::string& path) const;
 };
 
-// Chooses the application that opens one folder item: "Finder (Default)" (none: the desktop's file
+// Chooses the application that opens one folder item: "Files (Default)" (none: the desktop's file
 // manager) or, after a divider, each installed file manager of `candidateApps`, in table order under
 // the table's names. The list is read again each time the picker comes on screen; a chosen
 // identifier that is not offered leaves every option unselected until the user picks one.
@@ -65,9 +65,9 @@ class OpenWithAppPicker : public QWidget {
     const std::vector<AppInfo>& availableApps() const { return availableApps_; }
     // The options' titles in order, "—" for the divider.
     std::vector<std::string> optionTitles() const;
-    // Chooses the option as a click would: none is "Finder (Default)".
+    // Chooses the option as a click would: none is "Files (Default)".
     void choose(const std::optional<std::string>& bundleID);
-    // The selected option's identifier: none for "Finder (Default)"; nothing selected at all gives
+    // The selected option's identifier: none for "Files (Default)"; nothing selected at all gives
     // an empty outer value.
     std::optional<std::optional<std::string>> selection() const;
 

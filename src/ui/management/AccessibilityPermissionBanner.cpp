@@ -41,7 +41,7 @@ AccessibilityPermissionBanner::AccessibilityPermissionBanner(std::function<void(
     texts->setSpacing(6);
     auto* headlineRow = new QHBoxLayout();
     headlineRow->setSpacing(8);
-    auto* headline = new QLabel("Wharfside works better with Accessibility permissions turned on.", this);
+    auto* headline = new QLabel("Wharfside works better when the window manager lists app windows.", this);
     QFont headlineFont = headline->font();
     headlineFont.setPixelSize(14);
     headlineFont.setWeight(QFont::DemiBold);
@@ -65,11 +65,11 @@ AccessibilityPermissionBanner::AccessibilityPermissionBanner(std::function<void(
     informationLayout->setContentsMargins(0, 0, 0, 0);
     informationLayout->setSpacing(3);
     for (const char* text : {"Window switching, Space-aware activation, app detection, and some controls are "
-                             "more reliable when macOS "
-                             "allows Wharfside to inspect app windows.",
-                             "Your information stays on your Mac. Wharfside uses Accessibility only to read "
+                             "more reliable when the window manager "
+                             "lets Wharfside see app windows.",
+                             "Your information stays on this computer. Wharfside reads windows only for the "
                              "local window details "
-                             "needed for dock behavior, never to collect or upload your data."})
+                             "dock behavior needs, never to collect or upload your data."})
         informationLayout->addWidget(SettingsStyle::label(text, TextStyle::caption, QFont::Normal,
                                                           SettingsStyle::secondary(*this), information_));
     information_->hide();
@@ -77,7 +77,7 @@ AccessibilityPermissionBanner::AccessibilityPermissionBanner(std::function<void(
     row->addLayout(texts, 1);
     row->addSpacing(16);
 
-    grant_ = new QPushButton("Grant Accessibility", this);
+    grant_ = new QPushButton("Check Again", this);
     grant_->setObjectName("management.accessibilityBanner.grant");
     ProminentButtonStyleCompat::apply(*grant_);
     connect(grant_, &QPushButton::clicked, this, [this] {

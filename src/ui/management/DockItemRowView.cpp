@@ -75,7 +75,7 @@ void DockItemRowView::fillContextMenu(QMenu& menu, const DockItem& item, const D
     if (a.onChangeIcon) sections.add("Change Icon...", a.onChangeIcon);
     if (item.customIconId && a.onRevertIcon) sections.add("Revert to Original Icon", a.onRevertIcon);
     sections.section();
-    if (a.onShowInFinder) sections.add("Show in Finder", a.onShowInFinder);
+    if (a.onShowInFinder) sections.add("Show in Files", a.onShowInFinder);
     DockElementTransferMenu{a.destinationDocks, a.onCopyToDock, a.onCopyToAllDocks, a.onMoveToDock}.addTo(
         sections);
 }

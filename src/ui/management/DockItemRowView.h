@@ -34,7 +34,7 @@ class DockItemRowView : public QWidget {
     const DockItem& item() const { return item_; }
 
     // The row's context menu, in this order: "Remove from Dock"; "Open" and, while it runs, "Quit"
-    // for an application; the icon entries; "Show in Finder"; the transfer submenus. Sections are
+    // for an application; the icon entries; "Show in Files"; the transfer submenus. Sections are
     // set apart by separators.
     static void fillContextMenu(QMenu& menu, const DockItem& item, const DockItemRowActions& actions);
     static QString configureTooltip(const DockItem& item);

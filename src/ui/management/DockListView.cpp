@@ -2,6 +2,7 @@
 #include "ui/controls/ColorIndicatorView.h"
 #include "ui/controls/StyledButton.h"
 
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -10,20 +11,23 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "dock/context/DockContext.h"
 #include "dock/views/DockAlerts.h"
 #include "model/AppSettings.h"
 #include "model/DockNotifications.h"
 #include "platform/AccessibilityManager.h"
+#include "platform/KeyboardShortcuts.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 #include "ui/management/AccessibilityPermissionBanner.h"
 #include "ui/management/DockDetailView.h"
 #include "ui/management/DockManager.h"
+#include "ui/management/ElementRowParts.h"
 #include "ui/management/EmptyPanes.h"
+#include "ui/management/ManagementViews.h"
 #include "ui/management/SupportDiagnosticsSheet.h"
 #include "ui/management/SupportMail.h"
-#include "ui/management/ManagementViews.h"
 
 namespace wharfside {
 
@@ -276,14 +280,49 @@ DockDetailView* DockListView::detailView() const {
     return detail_;
 }
 
+std::optional<std::string> DockListView::hotkeyDescription(const DockInfo& dock) const {
+    platform::KeyboardShortcuts* shortcuts = c_.dock.services.keyboardShortcuts;
+    if (!dock.hotkeyEnabled || !shortcuts) return std::nullopt;
+    // The name the dock's hot key is registered under.
+    const auto shortcut = shortcuts->shortcut("dock_" + dock.id.toString());
+    if (!shortcut) return std::nullopt;
+    return platform::displayText(*shortcut);
+}
+
 QWidget* DockListView::makeRow(const DockInfo& dock) {
     auto* row = new QWidget;
     row->setObjectName(QString::fromStdString("management.dockRow." + dock.id.toString()));
+    // Only the cue: the list itself moves a dragged row.
+    auto* handle = makeDragHandle();
+    handle->setObjectName("management.dockRow.dragHandle");
+    handle->setToolTip("Drag to reorder dock");
     auto* swatch = new ColorIndicatorView(dock.color, 16);
     auto* name = new QLabel(shownName(dock.name));
     QFont font = name->font();
     font.setWeight(QFont::Medium);
     name->setFont(font);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    titles->addWidget(name);
+    if (const auto hotkey = hotkeyDescription(dock)) {
+        auto* badge = new QHBoxLayout;
+        badge->setSpacing(3);
+        const QColor secondary = palette().color(QPalette::PlaceholderText);
+        auto* keyboard = new QLabel;
+        keyboard->setPixmap(QIcon::fromTheme("input-keyboard").pixmap(12, 12));
+        auto* keys = new QLabel(QString::fromStdString(*hotkey));
+        keys->setObjectName("management.dockRow.hotkey");
+        QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        mono.setPointSizeF(std::max(7.0, font.pointSizeF() - 2));
+        keys->setFont(mono);
+        QPalette muted = keys->palette();
+        muted.setColor(QPalette::WindowText, secondary);
+        keys->setPalette(muted);
+        badge->addWidget(keyboard);
+        badge->addWidget(keys);
+        badge->addStretch();
+        titles->addLayout(badge);
+    }
     auto* duplicateButton = rowButton("edit-copy", "Copy", "Duplicate Dock");
     auto* deleteButton = rowButton("edit-delete", "Delete", "Delete Dock");
     auto* visibilityButton = dock.isVisible ? rowButton("view-visible", "Hide", "Hide Dock")
@@ -291,19 +330,19 @@ QWidget* DockListView::makeRow(const DockInfo& dock) {
     connect(duplicateButton, &QToolButton::clicked, this, [this, dock] { duplicate(dock); });
     connect(visibilityButton, &QToolButton::clicked, this, [this, dock] { toggleVisibility(dock); });
     connect(deleteButton, &QToolButton::clicked, this, [this, dock] {
-        const int choice =
-            c_.alerts.runModal({"Delete Dock",
-                                "Are you sure you want to delete \"" + platform::windowTitle(dock.name) +
-                                    "\"? This action cannot be undone.",
-                                {"Delete", "Cancel"},
-                                DockAlert::Style::warning});
+        const int choice = c_.alerts.runModal(DockAlert::destructive("Delete Dock",
+                                                                     "Are you sure you want to delete \"" +
+                                                                         platform::windowTitle(dock.name) +
+                                                                         "\"? This action cannot be undone.",
+                                                                     {"Delete"}));
         if (choice == 0) remove(dock);
     });
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(12, 6, 12, 6);
     layout->setSpacing(12);
+    layout->addWidget(handle);
     layout->addWidget(swatch);
-    layout->addWidget(name, 1);
+    layout->addLayout(titles, 1);
     layout->addWidget(duplicateButton);
     layout->addWidget(deleteButton);
     layout->addWidget(visibilityButton);

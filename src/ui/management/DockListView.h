@@ -84,6 +84,9 @@ class DockListView : public QWidget {
     void dismissDetail();
     void handleSelectionRequest(const platform::Notification& notification);
     QWidget* makeRow(const DockInfo& dock);
+    // The dock's shortcut as the desktop writes it ("Ctrl+Alt+K"); none while its hot key is off
+    // or nothing is recorded.
+    std::optional<std::string> hotkeyDescription(const DockInfo& dock) const;
     void showAccessibilityBanner();
     void scheduleAccessibilityPoll();
 

@@ -156,7 +156,7 @@ QWidget* WharfsideShareOptionsView::makeReadyLayout() {
     headline->setAlignment(Qt::AlignCenter);
     intro->addWidget(headline);
     auto* introText = SettingsStyle::label(
-        "Moorpost is a free community where Mac users discover, share, and remix beautiful dock setups.",
+        "Moorpost is a free community where desktop users discover, share, and remix beautiful dock setups.",
         TextStyle::body, QFont::Normal, SettingsStyle::secondary(*this), ready);
     introText->setAlignment(Qt::AlignCenter);
     intro->addWidget(introText);
@@ -172,7 +172,7 @@ QWidget* WharfsideShareOptionsView::makeReadyLayout() {
     creditRow->addWidget(heart);
     creditRow->addWidget(
         textLabel("Made by Brindle Studio, the team behind Wharfside, for people who love making "
-                  "their Mac feel more personal.",
+                  "their desktop feel more personal.",
                   13, QFont::Normal, SettingsStyle::secondary(*this), credit),
         1);
     layout->addWidget(credit);

@@ -141,7 +141,7 @@ QString CollapseIconPickerView::typeLabel(CollapseIconType type) {
         case CollapseIconType::arrow:
             return "Arrow (Default)";
         case CollapseIconType::symbol:
-            return "SF Symbol";
+            return "Symbol";
         case CollapseIconType::text:
             return "Text/Emoji";
     }
@@ -155,7 +155,7 @@ QString CollapseIconPickerView::typeDescription(CollapseIconType type) {
         case CollapseIconType::arrow:
             return "Chevron icon changes direction based on collapse state";
         case CollapseIconType::symbol:
-            return "Choose from 4000+ SF Symbols";
+            return "Choose from the built-in symbols";
         case CollapseIconType::text:
             return "Enter up to 5 characters or emoji";
     }

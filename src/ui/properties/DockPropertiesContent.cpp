@@ -1,7 +1,11 @@
 #include "ui/properties/DockPropertiesContent.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "dock/context/DockAppDelegate.h"
@@ -122,46 +126,142 @@ SettingsSection* DockPropertiesContent::section(const QString& title) const {
     return found == sections_.end() ? nullptr : found->second.data();
 }
 
-void DockPropertiesContent::rebuildSections() {
-    while (QLayoutItem* item = column_->takeAt(0)) {
-        if (QWidget* old = item->widget()) {
-            old->hide();
-            old->setParent(nullptr);
-            old->deleteLater();
-        }
-        delete item;
+SettingsSection* DockPropertiesContent::makeSection(const QString& title, const char* symbol) {
+    const bool open = expanded_.try_emplace(title, true).first->second;
+    auto* section =
+        new SettingsSection(title, symbol, open, [this, title](bool isOpen) { expanded_[title] = isOpen; });
+    if (title == "Layout")
+        buildLayoutSection(section->contentLayout());
+    else if (title == "Appearance")
+        buildAppearanceSection(section->contentLayout());
+    else if (title == "Position")
+        buildPositionSection(section->contentLayout());
+    else if (title == "Behavior")
+        buildBehaviorSection(section->contentLayout());
+    else if (title == "Shortcuts")
+        buildShortcutsSection(section->contentLayout());
+    else if (title == "Effects")
+        buildEffectsSection(section->contentLayout());
+    else
+        buildActionsSection(section->contentLayout());
+    return section;
+}
+
+QString DockPropertiesContent::sectionSignature(const QWidget& section) const {
+    // What the user sees of a section's rows: their kinds and texts, in order. The screens list
+    // has its own refresh and is left out.
+    const QWidget* screens = screensHost_ ? screensHost_->parentWidget() : nullptr;
+    QStringList parts;
+    for (const QWidget* widget : section.findChildren<QWidget*>()) {
+        if (screens && screens != widget && screens->isAncestorOf(widget)) continue;
+        QString part = widget->metaObject()->className();
+        if (const auto* label = qobject_cast<const QLabel*>(widget))
+            part += ':' + label->text();
+        else if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+            part += ':' + button->text();
+        parts << part;
     }
-    refreshers_.clear();
-    sections_.clear();
-    screensHost_ = nullptr;
+    return parts.join('\n');
+}
+
+DockPropertiesContent::FocusedControl DockPropertiesContent::focusedControl() const {
+    // The window's focus, also while another window is active.
+    QWidget* focus = window()->focusWidget();
+    if (!focus || !widget() || !widget()->isAncestorOf(focus)) return {};
+    SettingsRow* row = nullptr;
+    for (QWidget* at = focus->parentWidget(); at && !row; at = at->parentWidget())
+        row = qobject_cast<SettingsRow*>(at);
+    if (!row) return {};
+    for (const auto& [title, section] : sections_) {
+        if (!section || !section->isAncestorOf(row)) continue;
+        const auto controls = row->findChildren<QWidget*>();
+        return {title, row->label(), static_cast<int>(controls.indexOf(focus)),
+                row->mapTo(viewport(), QPoint(0, 0)).y()};
+    }
+    return {};
+}
+
+SettingsRow* DockPropertiesContent::restoreFocus(const FocusedControl& focus) {
+    if (focus.index < 0) return nullptr;
+    const auto found = sections_.find(focus.section);
+    if (found == sections_.end() || !found->second) return nullptr;
+    for (auto* row : found->second->findChildren<SettingsRow*>()) {
+        if (row->label() != focus.rowLabel) continue;
+        const auto controls = row->findChildren<QWidget*>();
+        if (focus.index < controls.size() && controls[focus.index]->focusPolicy() != Qt::NoFocus)
+            controls[focus.index]->setFocus(Qt::OtherFocusReason);
+        return row;
+    }
+    return nullptr;
+}
+
+void DockPropertiesContent::rebuildSections() {
+    // Only the sections whose rows changed are made anew, so the view keeps its place and the
+    // control just used keeps the focus.
+    refreshControls();
+    const FocusedControl focus = focusedControl();
+    const int scrolled = verticalScrollBar()->value();
+    // Hiding a focused control would hand the focus on, and the view would scroll after it.
+    if (focus.index >= 0) setFocus(Qt::OtherFocusReason);
+    std::map<QString, std::vector<Refresh>> kept = std::move(sectionRefreshers_);
+    sectionRefreshers_.clear();
+    bool screensRebuilt = sections_.empty();
+    int place = 0;
     for (const auto& info : kSections) {
         const QString title = info.title;
+        QPointer<SettingsSection> old = sections_[title];
         // A notch dock draws no background effects.
-        if (title == "Effects" && state_.layoutMode() != DockLayoutMode::dock) continue;
-        const bool open = expanded_.try_emplace(title, true).first->second;
-        auto* section = new SettingsSection(title, info.symbol, open,
-                                            [this, title](bool isOpen) { expanded_[title] = isOpen; });
-        sections_[title] = section;
-        column_->addWidget(section);
-        if (title == "Layout")
-            buildLayoutSection(section->contentLayout());
-        else if (title == "Appearance")
-            buildAppearanceSection(section->contentLayout());
-        else if (title == "Position")
-            buildPositionSection(section->contentLayout());
-        else if (title == "Behavior")
-            buildBehaviorSection(section->contentLayout());
-        else if (title == "Shortcuts")
-            buildShortcutsSection(section->contentLayout());
-        else if (title == "Effects")
-            buildEffectsSection(section->contentLayout());
-        else
-            buildActionsSection(section->contentLayout());
+        if (title == "Effects" && state_.layoutMode() != DockLayoutMode::dock) {
+            if (old) {
+                column_->removeWidget(old);
+                old->hide();
+                old->deleteLater();
+            }
+            sections_.erase(title);
+            continue;
+        }
+        refreshers_.clear();
+        QVBoxLayout* const screensBefore = screensHost_;
+        SettingsSection* made = makeSection(title, info.symbol);
+        QVBoxLayout* const screensMade = screensHost_;
+        screensHost_ = screensBefore;
+        if (old && sectionSignature(*old) == sectionSignature(*made)) {
+            delete made;
+            sectionRefreshers_[title] = std::move(kept[title]);
+        } else {
+            if (old) {
+                delete column_->replaceWidget(old, made);
+                old->hide();
+                old->deleteLater();
+            } else {
+                column_->insertWidget(place, made);
+            }
+            // Shown now rather than on a later turn, so that the focus can return to it.
+            if (widget() && widget()->isVisible()) made->show();
+            sections_[title] = made;
+            sectionRefreshers_[title] = std::move(refreshers_);
+            if (screensMade != screensBefore) {
+                screensHost_ = screensMade;
+                screensRebuilt = true;
+            }
+        }
+        ++place;
     }
-    column_->addStretch();
+    refreshers_.clear();
+    if (column_->count() == place) column_->addStretch();
     shape_ = rowShape();
-    screensShape_.clear();
-    refreshScreens();
+    if (screensRebuilt) {
+        screensShape_.clear();
+        refreshScreens();
+    }
+    // The page takes its new height now, so that the old place can be restored in it.
+    for (int pass = 0; pass < 2; ++pass) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    verticalScrollBar()->setValue(scrolled);
+    // Rows above the one in use may have changed too: the row in use stays where it was in the view.
+    if (SettingsRow* row = restoreFocus(focus)) {
+        const int moved = row->mapTo(viewport(), QPoint(0, 0)).y() - focus.viewportY;
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + moved);
+    }
 }
 
 void DockPropertiesContent::addRow(QVBoxLayout* section, const QString& label,
@@ -181,8 +281,9 @@ void DockPropertiesContent::stateChanged() {
 
 void DockPropertiesContent::refreshControls() {
     // A refresher may run the event loop (a colour dialog); the list may be rebuilt meanwhile.
-    const auto refreshers = refreshers_;
-    for (const auto& refresh : refreshers) refresh();
+    const auto sections = sectionRefreshers_;
+    for (const auto& [title, refreshers] : sections)
+        for (const auto& refresh : refreshers) refresh();
 }
 
 void DockPropertiesContent::docksChanged() {
@@ -243,18 +344,15 @@ QString DockPropertiesContent::forgetMessage(const QString& label,
 
 void DockPropertiesContent::presentAlert(ActiveAlert alert, const QString&) {
     activeAlert_ = alert;
-    DockAlert shown;
-    shown.style = DockAlert::Style::warning;
-    if (alert == ActiveAlert::removeDock) {
-        shown.message = "Remove Dock?";
-        shown.informativeText = "Are you sure you want to remove this dock? This action cannot be undone.";
-        shown.buttons = {"Remove", "Cancel"};
-    } else {
-        shown.message = "Forget This Screen?";
-        shown.informativeText =
-            forgetMessage(pendingForgottenScreenLabel_, pendingForgottenScreenDockNames_).toStdString();
-        shown.buttons = {"Forget Screen", "Cancel"};
-    }
+    const DockAlert shown =
+        alert == ActiveAlert::removeDock
+            ? DockAlert::destructive(
+                  "Remove Dock?", "Are you sure you want to remove this dock? This action cannot be undone.",
+                  {"Remove"})
+            : DockAlert::destructive(
+                  "Forget This Screen?",
+                  forgetMessage(pendingForgottenScreenLabel_, pendingForgottenScreenDockNames_).toStdString(),
+                  {"Forget Screen"});
     QPointer<DockPropertiesContent> self(this);
     const int answer = c_.alerts.runModal(shown);
     if (!self) return;

@@ -28,8 +28,10 @@ class AppSettings;
 class DockAlertPresenter;
 class DockManager;
 namespace properties {
+class SettingsRow;
 class SettingsSection;
 }
+using properties::SettingsRow;
 using properties::SettingsSection;
 struct DockContext;
 
@@ -131,6 +133,19 @@ class DockPropertiesContent final : public QScrollArea {
     // Everything that decides which rows exist and what they are called.
     QString rowShape() const;
     void rebuildSections();
+    SettingsSection* makeSection(const QString& title, const char* symbol);
+    QString sectionSignature(const QWidget& section) const;
+    // The focused control of the editor: its section, its row's label, its place among the row's
+    // widgets, and where the row was in the view.
+    struct FocusedControl {
+        QString section;
+        QString rowLabel;
+        int index = -1;
+        int viewportY = 0;
+    };
+    FocusedControl focusedControl() const;
+    // Focuses the same control in the rows shown now; its row, if there is one.
+    SettingsRow* restoreFocus(const FocusedControl& focus);
     void addRow(QVBoxLayout* section, const QString& label, const std::optional<QString>& help,
                 QWidget* control);
     void buildLayoutSection(QVBoxLayout* rows);
@@ -167,7 +182,9 @@ class DockPropertiesContent final : public QScrollArea {
     QVBoxLayout* screensHost_ = nullptr;
     QString shape_;
     QString screensShape_;
+    // The section being built adds its refreshers here; they are kept per section.
     std::vector<Refresh> refreshers_;
+    std::map<QString, std::vector<Refresh>> sectionRefreshers_;
     std::optional<ActiveAlert> activeAlert_;
     int screenRefreshToken_ = 0;
     bool didCopySettingsSummary_ = false;

@@ -328,8 +328,7 @@ void DockPropertiesContent::buildAppearanceSection(QVBoxLayout* rows) {
         auto showGlass = [glassStyle, &s] { glassStyle->setCurrent(static_cast<int>(s.liquidGlassStyle())); };
         showGlass();
         refreshers_.push_back(showGlass);
-        addRow(rows, "Glass", QString("Clear is the macOS Dock's glass; Frosted adds a soft white veil"),
-               glassStyle);
+        addRow(rows, "Glass", QString("Clear is plain glass; Frosted adds a soft white veil"), glassStyle);
     } else {
         if (s.blurEnabled()) {
             auto* intensity = new QComboBox;
@@ -430,7 +429,7 @@ void DockPropertiesContent::buildPositionSection(QVBoxLayout* rows) {
         picker->setDisabledEdges(disabled);
         picker->setDisabledHint([](DockEdge) -> std::optional<QString> {
             return QString::fromUtf8(
-                "Hide the native macOS Dock in Settings \u203a General to place a notch at the bottom");
+                "Turn on Free Bottom Edge in Settings \u203a General to place a notch at the bottom");
         });
         picker->setMarkedEdges(notchEdgeMarks(occupancy));
         addRow(rows, "Notch Edge", QString("The screen edge the notch sits on."), picker);

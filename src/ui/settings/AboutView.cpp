@@ -89,7 +89,7 @@ AboutView::AboutView(Collaborators collaborators, QWidget* parent)
         if (c_.closeWindow) c_.closeWindow();
     });
     buttons->addWidget(close);
-    grant_ = new QPushButton("Grant Accessibility", this);
+    grant_ = new QPushButton("Check Again", this);
     grant_->setObjectName("about.grantAccessibility");
     ProminentButtonStyleCompat::apply(*grant_);
     connect(grant_, &QPushButton::clicked, this, [this] { requestAccessibilityPermission(); });
@@ -126,7 +126,7 @@ void AboutView::showEvent(QShowEvent* event) {
 void AboutView::refresh() {
     if (hasAccessibilityPermission_) {
         symbol_->setSymbol("checkmark.circle.fill", SettingsStyle::green());
-        message_->setText("Wharfside has Accessibility permission.");
+        message_->setText("Wharfside can see app windows.");
     } else {
         symbol_->setSymbol("accessibility", SettingsStyle::accent(*this));
         message_->setText("Enable Accessibility for better window switching and Space-aware app activation.");

@@ -344,8 +344,8 @@ void AppPreviewsSettingsView::buildGeneral() {
     hover->addContent(permissionsCard_);
     auto* refreshButton = new QPushButton(SettingsStyle::symbolIcon("arrow.clockwise"), "Refresh");
     connect(refreshButton, &QPushButton::clicked, this, [this] { refreshPermissions(); });
-    refreshRow_ = addRow(hover, "Refresh permissions", "Check again after granting access in System Settings",
-                         refreshButton);
+    refreshRow_ =
+        addRow(hover, "Refresh permissions", "Check again after changing the window manager", refreshButton);
     screenRecordingPrompt_ =
         new PermissionPromptView({.icon = "eye",
                                   .title = "Screen Recording Permission Needed",
@@ -360,10 +360,11 @@ void AppPreviewsSettingsView::buildGeneral() {
     hover->addContent(screenRecordingPrompt_);
     accessibilityPrompt_ = new PermissionPromptView(
         {.icon = "accessibility",
-         .title = "Accessibility Permission Needed",
-         .message = "Grant Accessibility access so Wharfside can focus windows and use preview controls like "
-                    "minimize, maximize, and close.",
-         .primaryTitle = "Grant Accessibility Permission",
+         .title = "Window Access Needed",
+         .message =
+             "Wharfside focuses windows and offers preview controls like minimize, maximize, and close "
+             "once the window manager lists app windows.",
+         .primaryTitle = "Check Window Access",
          .secondaryTitle = std::nullopt,
          .checkAgainTitle = std::nullopt,
          .onPrimary = [this] { requestAccessibilityPermission(); },
@@ -386,8 +387,7 @@ void AppPreviewsSettingsView::buildGeneral() {
     sources->addContent(divider(sources));
     advanced_[index(Tab::general)] = advancedGroup(sources);
     addRow(
-        advanced_[index(Tab::general)].content, "Include hidden windows",
-        "Show windows that are hidden with Command-H",
+        advanced_[index(Tab::general)].content, "Include hidden windows", "Show windows that are hidden",
         boolSwitch(&AppSettings::previewIncludeHiddenWindows, &AppSettings::setPreviewIncludeHiddenWindows));
 }
 

@@ -76,7 +76,7 @@ BadgeExplanationModal::BadgeExplanationModal(std::function<void()> onEnable, std
     auto* panelLayout = new QVBoxLayout(panel);
     panelLayout->setSpacing(16);
     panelLayout->addWidget(SettingsStyle::label(
-        "This feature displays notification badge counts on dock icons, just like the native macOS Dock.",
+        "This feature displays notification badge counts on dock icons, like a desktop panel does.",
         TextStyle::body, QFont::Normal, SettingsStyle::primary(*panel), panel));
     panelLayout->addWidget(line(panel));
     panelLayout->addWidget(
@@ -85,9 +85,9 @@ BadgeExplanationModal::BadgeExplanationModal(std::function<void()> onEnable, std
                "Updates in real-time as notifications arrive", "Respects your per-app visibility settings"},
               QString(), panel));
     panelLayout->addWidget(line(panel));
-    panelLayout->addWidget(group("Why Accessibility permission is needed:", SettingsStyle::blue(), {},
-                                 "To read badge counts, Wharfside needs to access the Dock application's "
-                                 "interface. This requires Accessibility permission from macOS.",
+    panelLayout->addWidget(group("Why window access is needed:", SettingsStyle::blue(), {},
+                                 "To read badge counts, Wharfside needs to see the windows of running "
+                                 "apps, which a window manager that lists them allows.",
                                  panel));
     panelLayout->addWidget(line(panel));
     panelLayout->addWidget(
@@ -176,10 +176,10 @@ void BadgeExplanationModal::handleCancel(QWidget* window, std::function<void()> 
 }
 
 QString BadgeExplanationModal::permissionRequiredText() {
-    return "To enable notification badges, please grant Accessibility permission:\n"
+    return "To enable notification badges, Wharfside needs to see app windows:\n"
            "\n"
-           "1. Click \"Grant Accessibility Permission\" below\n"
-           "2. Toggle Wharfside ON when macOS adds it to the list\n"
+           "1. Click \"Check Window Access\" below\n"
+           "2. Make sure your window manager lists app windows (most do)\n"
            "3. Come back to Wharfside\n"
            "\n"
            "The feature will be enabled automatically once permission is granted.";
@@ -190,7 +190,7 @@ bool BadgeExplanationModal::runPermissionRequiredAlert(QWidget* parent) {
     alert.setIcon(QMessageBox::Information);
     alert.setText("Permission Required");
     alert.setInformativeText(permissionRequiredText());
-    auto* grant = alert.addButton("Grant Accessibility Permission", QMessageBox::AcceptRole);
+    auto* grant = alert.addButton("Check Window Access", QMessageBox::AcceptRole);
     alert.addButton("Cancel", QMessageBox::RejectRole);
     alert.setDefaultButton(grant);
     alert.exec();

@@ -27,7 +27,7 @@ class BadgeExplanationModal : public QWidget {
         NotificationSettings& settings;
         platform::AccessibilityManager& accessibility;
         platform::Scheduler& scheduler;
-        // Shows "Permission Required" modally; true when it ended with "Grant Accessibility Permission".
+        // Shows "Permission Required" modally; true when it ended with "Check Window Access".
         std::function<bool()> runPermissionRequiredAlert;
     };
 

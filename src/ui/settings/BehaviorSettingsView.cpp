@@ -63,8 +63,8 @@ BehaviorSettingsView::BehaviorSettingsView(AppSettings& settings,
                                       "Choose whether running apps open their windows or minimize them.",
                                       segments, clickContent));
     clickPrompt_ = makePrompt(
-        "Toggle Minimize needs macOS Accessibility permission to control other app windows. Without "
-        "permission, "
+        "Toggle Minimize needs a window manager that lists app windows to control them. Without "
+        "one, "
         "clicks fall back to normal open and activate behavior.",
         clickContent);
     click->addContent(clickPrompt_);
@@ -103,8 +103,8 @@ BehaviorSettingsView::BehaviorSettingsView(AppSettings& settings,
                                       "Also adjust windows after drag or manual resize, not only on expand",
                                       activeOnDrag_, spaceContent));
     dockSpacePrompt_ = makePrompt(
-        "Reserve Dock Space needs macOS Accessibility permission to move overlapping app windows. Without "
-        "permission, windows will not be adjusted.",
+        "Reserve Dock Space needs a window manager that lists app windows to move overlapping ones. "
+        "Without one, windows will not be adjusted.",
         spaceContent);
     space->addContent(dockSpacePrompt_);
 
@@ -128,9 +128,9 @@ BehaviorSettingsView::BehaviorSettingsView(AppSettings& settings,
 
 PermissionPromptView* BehaviorSettingsView::makePrompt(const QString& message, QWidget* parent) {
     return new PermissionPromptView({.icon = "lock.shield",
-                                     .title = "Accessibility Permission Needed",
+                                     .title = "Window Access Needed",
                                      .message = message,
-                                     .primaryTitle = "Grant Accessibility Permission",
+                                     .primaryTitle = "Check Window Access",
                                      .secondaryTitle = std::nullopt,
                                      .checkAgainTitle = QString("Check Again"),
                                      .onPrimary = [this] { requestAccessibilityPermission(); },

@@ -208,7 +208,7 @@ QWidget* BrindleServicesSettingsView::signInBlock(QWidget* parent) {
     block->layout()->addWidget(
         SettingsStyle::label("Continue in your browser with Brindle Services. Wharfside receives only a "
                              "one-time callback code, then "
-                             "stores the issued app token in Keychain.",
+                             "stores the issued app token in your keyring.",
                              TextStyle::subheadline, QFont::Normal, SettingsStyle::secondary(*this), block));
     auto* row = new QWidget(block);
     auto* layout = rowLayout(row, 12);

@@ -13,26 +13,27 @@
 namespace wharfside {
 
 const std::vector<std::pair<QString, QString>>& GeneralSettingsView::appModes() {
-    static const std::vector<std::pair<QString, QString>> modes = {{"Menu Bar Only", "menuBarOnly"},
-                                                                   {"Dock App Only", "dockAppOnly"},
-                                                                   {"Menu Bar + Dock Icon", "withDockIcon"}};
+    static const std::vector<std::pair<QString, QString>> modes = {{"Status Icon Only", "menuBarOnly"},
+                                                                   {"No Status Icon", "dockAppOnly"},
+                                                                   {"Status Icon + Taskbar", "withDockIcon"}};
     return modes;
 }
 
 GeneralSettingsView::GeneralSettingsView(AppSettings& settings, QWidget* parent)
     : SettingsPage("General", "Configure startup behavior and app visibility.", std::nullopt, parent),
       settings_(settings) {
-    auto* section = addSection("Startup", "Choose how Wharfside starts up and how it appears in macOS.");
+    auto* section =
+        addSection("Startup", "Choose how Wharfside starts up and how it appears on the desktop.");
     auto* content = section->content()->parentWidget();
 
     launch_ = new SettingsSwitch();
     section->addContent(new SettingsRow("Launch at startup", std::nullopt,
-                                        "Automatically start Wharfside when you log in to your Mac", launch_,
-                                        content));
+                                        "Automatically start Wharfside when you log in to this computer",
+                                        launch_, content));
     if (platform::PlatformInfo::majorVersion() < 13) {
-        versionCard_ =
-            new InfoCard("info.circle.fill", "macOS 13+ Required",
-                         "Launch at login requires macOS 13 or later.", InfoCard::Style::warning, content);
+        versionCard_ = new InfoCard("info.circle.fill", "Newer System Required",
+                                    "Launch at login needs a newer version of the system.",
+                                    InfoCard::Style::warning, content);
         section->addContent(versionCard_);
     }
     // A login item that cannot be written shows here instead of only in the log.
@@ -50,12 +51,15 @@ GeneralSettingsView::GeneralSettingsView(AppSettings& settings, QWidget* parent)
     section->addContent(divider(content));
 
     hideDock_ = new SettingsSwitch();
-    section->addContent(new SettingsRow("Hide native macOS Dock", std::nullopt,
-                                        "Suppress Apple Dock while Wharfside is active", hideDock_, content));
+    // This desktop has no system dock for the setting to hide; what it still decides is whether
+    // notch docks may take the bottom edge, which a system dock would otherwise hold.
+    section->addContent(new SettingsRow("Free Bottom Edge", std::nullopt,
+                                        "Let notch docks use the bottom edge of the screen", hideDock_,
+                                        content));
     suppression_ =
-        new InfoCard("dock.rectangle", "Native Dock Suppressed",
-                     "Wharfside will restart the Dock process and apply a deep autohide setting. Turn "
-                     "this off anytime to restore your previous Dock behavior.",
+        new InfoCard("dock.rectangle", "Bottom Edge Free",
+                     "There is no system dock to hide on this desktop: notch docks can now use the "
+                     "bottom edge. Turn this off to keep it for other panels.",
                      InfoCard::Style::info, content);
     section->addContent(suppression_);
     section->addContent(divider(content));

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/Paths.h"
 #include "platform/Scheduler.h"
 #include "ui/settings/CircleSymbolButton.h"
 #include "ui/settings/IconLibraryThumbnail.h"
@@ -399,8 +400,9 @@ QWidget* IconLibrarySettingsView::buildImport() {
 }
 
 std::vector<fs::path> IconLibrarySettingsView::chooseIconFiles(QWidget* parent) {
-    const QStringList files = QFileDialog::getOpenFileNames(parent, "Select Icon Files", QString(),
-                                                            "Images (*.png *.jpg *.jpeg *.icns)");
+    const QStringList files = QFileDialog::getOpenFileNames(
+        parent, "Select Icon Files", QString::fromStdString(platform::Paths::pictures().string()),
+        "Images (*.png *.jpg *.jpeg *.icns)");
     std::vector<fs::path> chosen;
     for (const QString& file : files) chosen.emplace_back(file.toStdString());
     return chosen;

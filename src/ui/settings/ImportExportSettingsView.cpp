@@ -311,13 +311,12 @@ void ImportExportSettingsView::exportMoorpostPackage() {
 
 void ImportExportSettingsView::restoreAutomaticBackup(const DockConfigurationBackup& backup) {
     if (!canWork() || isProcessing_) return;
-    const int choice =
-        s_.alerts->runModal({"Restore Backup?",
-                             "This will replace the current Wharfside dock configuration with the "
-                             "selected automatic backup. Wharfside will make a snapshot of the "
-                             "current configuration first.",
-                             {"Restore", "Cancel"},
-                             DockAlert::Style::warning});
+    const int choice = s_.alerts->runModal(
+        DockAlert::destructive("Restore Backup?",
+                               "This will replace the current Wharfside dock configuration "
+                               "with the selected automatic backup. Wharfside will make a "
+                               "snapshot of the current configuration first.",
+                               {"Restore"}));
     if (choice != 0) return;
     // The rows are rebuilt below, and this backup's copy with them.
     const Date createdAt = backup.createdAt;

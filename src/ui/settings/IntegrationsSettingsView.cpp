@@ -79,7 +79,8 @@ IntegrationsSettingsView::IntegrationsSettingsView(AppSettings& settings, platfo
     pill_ = new SettingsStatusPill(SettingsStatusPill::Status::off);
     setHeaderAccessory(pill_);
 
-    auto* parley = addSection("Parley Integrations", "Connect apps on this Mac. You control their access.");
+    auto* parley =
+        addSection("Parley Integrations", "Connect apps on this computer. You control their access.");
     parleyPane_ =
         pane(s_.parleyPane, "Parley integrations are not available yet.", parley->content()->parentWidget());
     parley->addContent(parleyPane_);
@@ -135,8 +136,8 @@ QWidget* IntegrationsSettingsView::buildStripeBlock(QWidget* parent) {
     statusTextsLayout->addWidget(statusSubtitle_);
     statusRowLayout->addWidget(statusTexts, 1);
     statusLayout->addWidget(statusRow);
-    successCard_ = new InfoCard("checkmark.circle.fill", "Saved to Keychain",
-                                "Your Stripe API key is stored securely in the macOS Keychain.",
+    successCard_ = new InfoCard("checkmark.circle.fill", "Saved to Keyring",
+                                "Your Stripe API key is stored securely in your keyring.",
                                 InfoCard::Style::success, status);
     successCard_->setObjectName("settings.integrations.stripe.saved");
     successCard_->hide();

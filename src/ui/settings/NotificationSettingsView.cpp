@@ -58,9 +58,10 @@ NotificationSettingsView::NotificationSettingsView(Collaborators c, QWidget* par
 
     prompt_ = new PermissionPromptView(
         {.icon = "lock.shield",
-         .title = "Accessibility Permission Needed",
-         .message = "Grant Accessibility permission so Wharfside can read badge counts from running apps.",
-         .primaryTitle = "Grant Accessibility Permission",
+         .title = "Window Access Needed",
+         .message =
+             "Wharfside reads badge counts from running apps once the window manager lists their windows.",
+         .primaryTitle = "Check Window Access",
          .secondaryTitle = std::nullopt,
          .checkAgainTitle = QString("Check Again"),
          .onPrimary = [this] { requestAccessibilityPermission(); },

@@ -30,8 +30,8 @@ struct AppModeChoice {
     const char* stored;
 };
 constexpr AppModeChoice kAppModes[] = {
-    {"Menu Bar Only", "menuBarOnly"},
-    {"Dock App Only", "dockAppOnly"},
+    {"Status Icon Only", "menuBarOnly"},
+    {"No Status Icon", "dockAppOnly"},
     {"Both", "withDockIcon"},
 };
 
@@ -41,7 +41,7 @@ struct Feature {
     const char* description;
 };
 constexpr Feature kCoreWidgets[] = {
-    {"folder", "Finder Widget", "Quick access to your Files and Folders"},
+    {"folder", "Files Widget", "Quick access to your Files and Folders"},
     {"trash", "Trash Widget", "Delete Files"},
     {"line.horizontal.3", "Dividers", "Divide app groups with customizable Dividers"},
 };
@@ -171,8 +171,8 @@ QWidget* OnboardingView::header() {
     title->setObjectName("onboarding.title");
     title->setAlignment(Qt::AlignHCenter);
     layout->addWidget(title);
-    auto* tagline = SettingsStyle::label("Because Apple only gave us one.", TextStyle::title3, QFont::Normal,
-                                         SettingsStyle::secondary(*widget), widget);
+    auto* tagline = SettingsStyle::label("Because one dock is never enough.", TextStyle::title3,
+                                         QFont::Normal, SettingsStyle::secondary(*widget), widget);
     tagline->setAlignment(Qt::AlignHCenter);
     layout->addWidget(tagline);
     return widget;
@@ -191,7 +191,7 @@ QWidget* OnboardingView::appModeSection() {
         c_.settings.setAppMode(appMode_->itemData(index).toString().toStdString());
     });
     section->addContent(new SettingsRow("Display Mode", std::nullopt,
-                                        "Wharfside can run as a menu bar app, a regular dock app, or both",
+                                        "Wharfside can show a status icon, appear in the taskbar, or both",
                                         appMode_, section));
     return section;
 }

@@ -1,6 +1,7 @@
 #include "WharfsideImportWizardView.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -105,6 +106,7 @@ std::optional<std::filesystem::path> chooseWithFileDialog(QWidget* parent) {
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setNameFilter("Wharfside Backup (*.wharfsidebackup)");
+    dialog.setDirectory(QDir::home());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     const QString chosen = dialog.selectedFiles().constFirst();
     if (chosen.isEmpty()) return std::nullopt;
@@ -437,7 +439,7 @@ QWidget* WharfsideImportWizardView::changedPlanRow(const WharfsideImportDockPlan
     lines->addWidget(planCounts(plan, row));
     if (plan.missingItemCount >= 1)
         lines->addWidget(SettingsStyle::label(
-            QString("%1 referenced app/file path(s) are missing on this Mac").arg(plan.missingItemCount),
+            QString("%1 referenced app/file path(s) are missing on this computer").arg(plan.missingItemCount),
             TextStyle::callout, QFont::Normal, SettingsStyle::orange(), row));
     return row;
 }

@@ -90,8 +90,8 @@ void LiveDockAccessibilityNotice::fillContent() {
         SettingsStyle::font(*this, isCompact_ ? TextStyle::caption : TextStyle::body).pixelSize() + 2;
     header->addWidget(new WidgetSymbolView(has ? "checkmark.shield.fill" : "exclamationmark.shield.fill",
                                            symbolSide, state));
-    auto* title = SettingsStyle::label(has ? "Accessibility Enabled" : "Accessibility Permission Needed",
-                                       headerStyle, QFont::DemiBold, state, nullptr);
+    auto* title = SettingsStyle::label(has ? "Accessibility Enabled" : "Window Access Needed", headerStyle,
+                                       QFont::DemiBold, state, nullptr);
     title->setObjectName("widgetPicker.accessibilityTitle");
     header->addWidget(title, 1);
     column->addLayout(header);
@@ -107,7 +107,7 @@ void LiveDockAccessibilityNotice::fillContent() {
         return;
     }
     if (isCompact_) {
-        column->addWidget(text("Grant Accessibility permission to show apps in your exact dock order.",
+        column->addWidget(text("Apps show in a rough order: this desktop does not share a dock order.",
                                TextStyle::caption2));
         return;
     }
@@ -116,9 +116,9 @@ void LiveDockAccessibilityNotice::fillContent() {
     explanation->addWidget(
         text("Why is this needed?", TextStyle::caption, QFont::Medium, SettingsStyle::primary(*this)));
     auto* why = text(
-        "The Live Dock widget mirrors your macOS Dock. To display apps in the <b>exact same order</b> as "
+        "The Live Dock widget mirrors your system dock. To display apps in the <b>exact same order</b> as "
         "your "
-        "dock, Wharfside needs Accessibility permission to read the dock's visual layout.",
+        "dock, Wharfside needs to read the dock's layout, which this desktop does not offer.",
         TextStyle::caption);
     why->setTextFormat(Qt::RichText);
     explanation->addWidget(why);
@@ -137,7 +137,7 @@ void LiveDockAccessibilityNotice::fillContent() {
     privacy->addWidget(text("Wharfside only reads dock positions. Nothing else.", TextStyle::caption2), 1);
     explanation->addLayout(privacy);
     if (showOpenSettingsButton_) {
-        auto* button = new QPushButton("Grant Accessibility Permission");
+        auto* button = new QPushButton("Check Again");
         button->setObjectName("widgetPicker.grantAccessibilityButton");
         button->setAutoDefault(false);
         button->setCursor(Qt::PointingHandCursor);

@@ -55,9 +55,9 @@ const std::map<std::string, QString>& detailTexts() {
         {"com.wharfside.widget.folderstack",
          "Turn one parent folder into a popup stack of the folders inside it."},
         {"com.wharfside.widget.finder",
-         "One click to open Finder. You can point it at a folder you use a lot."},
+         "One click to open your files. You can point it at a folder you use a lot."},
         {"com.wharfside.widget.ip", "Shows your public IP in the dock. Handy for dev work or remote access."},
-        {"com.wharfside.widget.livedock", "Mirrors your running apps or your whole macOS Dock."},
+        {"com.wharfside.widget.livedock", "Mirrors your running apps or your whole system dock."},
         {"com.wharfside.widget.shelf",
          "Drop files here to park them locally while you move stuff between apps."},
         {"com.wharfside.widget.shelf.cloud",
@@ -90,7 +90,7 @@ const std::map<std::string, QString>& audienceTexts() {
         {"com.wharfside.widget.ip", glance},
         {"com.wharfside.widget.stripe", glance},
         {"com.wharfside.widget.livedock",
-         "People who want to duplicate their macOS dock to another monitor."},
+         "People who want to duplicate their system dock to another monitor."},
         {"com.wharfside.widget.spaceawareness",
          "People who want a cleaner dock that only shows what's on their current Space."},
         {"com.wharfside.widget.shelf",
@@ -530,7 +530,7 @@ void WidgetPickerSheet::presentBluetoothPreflight() {
     alert.informativeText =
         "Bluetooth access lets Wharfside read more accurate battery levels from connected keyboards, mice, "
         "and "
-        "headphones. Without it, the widget still works with the basic data macOS provides.";
+        "headphones. Without it, the widget still works with the basic data the system provides.";
     alert.buttons = {"Enable Bluetooth Access", "Not Now"};
     alert.cancelButton = 1;
     alert.style = DockAlert::Style::informational;

@@ -50,8 +50,7 @@ inline constexpr const char* kNotReady = "Wharfside is not ready";
 // The application's host of the assistant bridge: the catalogue of backing tools and the
 // dispatcher that checks every call's arguments against its tool's schema, refuses dock changes
 // while a dock is dragged ("busy"), runs the tool's handler, passes guarded calls through the
-// consent coordinator and saves at once after a dock change. Tools whose handlers have not arrived
-// yet answer "Unsupported tool". Main thread only.
+// consent coordinator and saves at once after a dock change. Main thread only.
 //
 // The dock tools, item tools, element builder, blueprints, native actions, placement and icon
 // actions live in files of their own (WharfsideMCPDockTools.cpp, WharfsideMCPItemTools.cpp,

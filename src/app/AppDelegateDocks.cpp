@@ -315,7 +315,10 @@ void AppDelegate::restoreDockWindows(const std::vector<V3::DockConfiguration>& c
             restoreLog.info(fmt::format("V3: Dock {} kept hidden (isDockVisible={}, shouldBeHidden={})",
                                         c.id.toString(), flagText(window->isDockVisible), flagText(hidden)));
         }
-        if (state->autohideEnabled()) c_.scheduler.after(0.5, [state] { state->scheduleAutohide(); });
+        if (state->autohideEnabled())
+            c_.scheduler.after(0.5, [weak = std::weak_ptr(window)] {
+                if (const auto w = weak.lock()) w->startAutohide();
+            });
     }
     updateRunningStatus();
 }
@@ -344,7 +347,10 @@ void AppDelegate::makeNewDock(bool save) {
     createLog.info("===================================");
     placeNewDockWindow(*window);
     window->showRespectingDesktopWidget();
-    if (state->autohideEnabled()) c_.scheduler.after(0.5, [state] { state->scheduleAutohide(); });
+    if (state->autohideEnabled())
+        c_.scheduler.after(0.5, [weak = std::weak_ptr(window)] {
+            if (const auto w = weak.lock()) w->startAutohide();
+        });
     if (save) scheduleSaveDocks(true);
     c_.notifications.post(DockNotifications::dockAdded, window.get(), {{"dockId", id}});
 }

@@ -140,7 +140,10 @@ void AppDelegate::duplicateDock(const Uuid& sourceId) {
                 if (auto self = weakSelf.lock()) (*self)->fadeIns_.erase(id);
             });
     }
-    if (state->autohideEnabled()) c_.scheduler.after(0.5, [state] { state->scheduleAutohide(); });
+    if (state->autohideEnabled())
+        c_.scheduler.after(0.5, [weak = std::weak_ptr(window)] {
+            if (const auto w = weak.lock()) w->startAutohide();
+        });
     scheduleSaveDocks(true);
     c_.notifications.post(DockNotifications::dockAdded, window.get(), {{"dockId", id.toString()}});
 }

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 #include "app/AppDelegateLog.h"
@@ -127,6 +126,10 @@ std::optional<Point> snapshotPositionPercentage(const DockState& state, const Do
     const Rect& screen = window.screen->frame;
     const Point offset = state.positionOnScreen.value_or(
         Point{window.frame.origin.x - screen.origin.x, window.frame.origin.y - screen.origin.y});
+    // A dock placed by its fraction keeps that fraction while it stays where the fraction put it, or
+    // every return to its screen would move it by a rounding.
+    if (state.positionPercentage && DockState::fractionPlaces(*state.positionPercentage, offset, screen.size))
+        return state.positionPercentage;
     return Point{offset.x / screen.size.width, offset.y / screen.size.height};
 }
 

@@ -11,6 +11,7 @@
 #include "dock/context/DockAppDelegate.h"
 #include "dock/context/DockContext.h"
 #include "dock/screens/DockPositionValidationService.h"
+#include "dock/screens/DockScreenAssignments.h"
 #include "dock/window/CustomWindow.h"
 #include "platform/Log.h"
 #include "ui/controls/AppLogo.h"
@@ -166,7 +167,8 @@ void MenuBarService::showManagementScreen() {
 void MenuBarService::repositionDocks() {
     auto* delegate = c_.dock.delegate;
     if (!delegate) return;
-    // Connected screens are not yet registered first: this build keeps no registry of known screens.
+    // Screens connected since the last change are known before the docks are matched with them.
+    if (c_.registry) c_.registry->autoRegisterConnectedScreens();
     delegate->reconcileDocksWithScreens(true);
     c_.dock.validation().requestGeometryPass("manual reposition", true);
     delegate->scheduleSaveDocks(true);

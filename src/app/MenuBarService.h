@@ -18,6 +18,7 @@ class QSystemTrayIcon;
 namespace wharfside {
 
 struct DockContext;
+class KnownScreenRegistry;
 
 enum class StatusMenuCommand { showApp, repositionDocks, checkForUpdates, quit };
 
@@ -55,6 +56,8 @@ class MenuBarService final : public QObject, public StatusMenuService, public Ap
         std::function<void()> checkForUpdates = {};
         // Ends the event loop, after which the application's quit steps run and save the docks.
         std::function<void()> quit = {};
+        // The known displays, which "Reposition Docks" first brings up to date with the connected ones.
+        KnownScreenRegistry* registry = nullptr;
     };
 
     explicit MenuBarService(Collaborators collaborators, QObject* parent = nullptr);

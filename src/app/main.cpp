@@ -251,7 +251,7 @@ int main(int argc, char** argv) {
     DesktopServices services(desktop, platform::Scheduler::main(), dock, &knownScreens);
     QtDockAlertPresenter alerts;
     // The icon in the desktop's status area and its menu; the application mode shows and hides it.
-    MenuBarService menuBar({dock, desktop.applications.get()});
+    MenuBarService menuBar({dock, desktop.applications.get(), {}, {}, &knownScreens});
     AppSettings::shared().setPresentation(&menuBar);
     AppServices appServices = services.services();
     appServices.statusMenu = &menuBar;

@@ -172,6 +172,11 @@ std::optional<Point> DockState::positionFraction(const platform::ScreenInfo& scr
     return Point{clamp(positionOnScreen->x / size.width), clamp(positionOnScreen->y / size.height)};
 }
 
+bool DockState::fractionPlaces(Point fraction, Point offset, Size screen) {
+    return std::fabs(fraction.x * screen.width - offset.x) < 1 &&
+           std::fabs(fraction.y * screen.height - offset.y) < 1;
+}
+
 // ---- Screen assignments ----
 
 const ScreenResolving& DockState::screens() const {

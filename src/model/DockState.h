@@ -159,6 +159,9 @@ class DockState : public QObject {
     DockEdgePadding resolvedEdgeInsets(std::optional<DockEdge> edge) const;
     void applyItemSpacingPreset(DockItemSpacingPreset preset);
     std::optional<Point> positionFraction(const platform::ScreenInfo& screen) const;
+    // Whether the fraction puts a dock at the offset on a screen of this size, to the pixel: a window
+    // stands on whole pixels, so a dock placed by its fraction sits up to a pixel off it.
+    static bool fractionPlaces(Point fraction, Point offset, Size screen);
 
     // How many published writes were announced; each write counts, also of an equal value.
     std::uint64_t publishedWriteCount() const {

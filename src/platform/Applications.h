@@ -32,9 +32,21 @@ struct RunningApplication {
     std::string icon;
     std::filesystem::path executable;
     std::string wmClass;
+    // Every process of the application this one belongs to, this one among them, in the order they
+    // started: the processes matched to one desktop entry (a terminal runs one per window). Empty:
+    // this process alone.
+    std::vector<int> processes = {};
 
     friend bool operator==(const RunningApplication&, const RunningApplication&) = default;
 };
+
+// The application's processes; the process alone where it names none.
+std::vector<int> applicationProcesses(const RunningApplication& application);
+// The first of its processes, which the application is known by while it runs.
+int leadProcess(const RunningApplication& application);
+// Sets each entry's processes: entries matched to one desktop entry are one application, in the
+// order of the list; an entry matched to none is an application of its own.
+void groupApplicationProcesses(std::vector<RunningApplication>& applications);
 
 class LaunchError : public std::runtime_error {
   public:
@@ -92,7 +104,7 @@ class Applications : public QObject {
     virtual bool isHidden(int pid) const = 0;
     // Restores the windows `hide` minimised, without activating; false when none was hidden.
     virtual bool unhide(int pid) = 0;
-    // The application of the active window; none when no application's window is active.
+    // The process of the active window; none when no application's window is active.
     virtual std::optional<int> frontmostApplicationPid() const = 0;
 
   signals:

@@ -1,6 +1,7 @@
 #include "FileIcons.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
@@ -99,14 +100,73 @@ QImage genericFileIcon(bool folder, int pixels) {
     return image;
 }
 
+namespace {
+
+void useDesktopIconFolders() {
+    const auto add = [](QStringList& list, const QString& folder) {
+        if (!folder.isEmpty() && !list.contains(folder)) list.append(folder);
+    };
+    const QString home = QDir::homePath();
+    QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    if (!dataHome.startsWith('/')) dataHome = home + "/.local/share";
+    QStringList dataDirs;
+    for (const QString& folder :
+         qEnvironmentVariable("XDG_DATA_DIRS", "/usr/local/share:/usr/share").split(':', Qt::SkipEmptyParts))
+        if (folder.startsWith('/')) dataDirs.append(folder);
+    if (dataDirs.isEmpty()) dataDirs = {"/usr/local/share", "/usr/share"};
+
+    // The freedesktop lookup's order: the user's folders, then the data folders; Qt's own after them.
+    QStringList themes;
+    add(themes, dataHome + "/icons");
+    add(themes, home + "/.icons");
+    for (const QString& folder : dataDirs) add(themes, folder + "/icons");
+    for (const QString& folder : QIcon::themeSearchPaths()) add(themes, folder);
+    QIcon::setThemeSearchPaths(themes);
+    QStringList pixmaps;
+    for (const QString& folder : dataDirs) add(pixmaps, folder + "/pixmaps");
+    for (const QString& folder : QIcon::fallbackSearchPaths()) add(pixmaps, folder);
+    QIcon::setFallbackSearchPaths(pixmaps);
+    // Every theme inherits from hicolor, where applications install their icons.
+    if (QIcon::themeName().isEmpty()) QIcon::setThemeName("hicolor");
+    const QString fallback = QIcon::fallbackThemeName();
+    if (fallback.isEmpty() || fallback == "hicolor")
+        for (const QString& folder : themes)
+            if (QDir(folder + "/Adwaita").exists()) {
+                QIcon::setFallbackThemeName("Adwaita");
+                break;
+            }
+}
+
+}  // namespace
+
 void preferFullIconTheme() {
     static const bool done = [] {
-        const QString fallback = QIcon::fallbackThemeName();
-        if ((fallback.isEmpty() || fallback == "hicolor") && QDir("/usr/share/icons/Adwaita").exists())
-            QIcon::setFallbackThemeName("Adwaita");
+        useDesktopIconFolders();
         return true;
     }();
     (void)done;
+}
+
+QImage desktopEntryIcon(const std::string& icon, int pixels) {
+    preferFullIconTheme();
+    const QString key = QString::fromStdString(icon).trimmed();
+    if (key.isEmpty()) return {};
+    const QSize size(pixels, pixels);
+    const auto drawn = [&size](const QIcon& found) -> QImage {
+        if (found.isNull()) return {};
+        return found.pixmap(size).toImage();
+    };
+    if (key.startsWith('/')) {
+        if (!QFileInfo(key).isFile()) return {};
+        // Through an icon, so that a scalable picture is drawn at the size rather than its own.
+        QImage image = drawn(QIcon(key));
+        return image.isNull() ? QImage(key) : image;
+    }
+    QImage image = drawn(QIcon::fromTheme(key));
+    if (!image.isNull()) return image;
+    for (const char* extension : {".png", ".svg", ".xpm"})
+        if (key.endsWith(extension, Qt::CaseInsensitive)) return drawn(QIcon::fromTheme(key.chopped(4)));
+    return {};
 }
 
 }  // namespace wharfside::platform

@@ -57,7 +57,15 @@ class FileIcons {
 QImage genericFileIcon(bool folder, int pixels = 256);
 
 // Without a desktop session Qt looks for icons only in "hicolor", which holds few; the common full
-// theme fills the gaps where it is installed. Idempotent.
+// theme fills the gaps where it is installed. It also gives Qt the icon folders of the freedesktop
+// lookup, whatever the session's platform theme: "icons" under the XDG data folders and ~/.icons
+// for the themes, "pixmaps" under the data folders for the last fallback. Once per process.
 void preferFullIconTheme();
+
+// The picture of a desktop entry's Icon key, as the freedesktop lookup finds it: an absolute path as
+// it is, else the theme's icon of the name (a name written with its file extension counts without
+// it), drawn at the size where it is scalable, else a picture of the name in a pixmaps folder. Null
+// when there is none.
+QImage desktopEntryIcon(const std::string& icon, int pixels);
 
 }  // namespace wharfside::platform

@@ -11,7 +11,8 @@ namespace wharfside::platform {
 // One window on screen as the window manager stacks it.
 struct ListedWindow {
     WindowHandle window = 0;
-    // The owning process (_NET_WM_PID); none when the window does not tell.
+    // The owning process (_NET_WM_PID of the window or of its client leader); none when neither
+    // tells.
     std::optional<int> pid;
     // 0 for the ordinary level of application windows: normal and dialog windows not kept above
     // or below. Others are kept below (negative), above (3), docks and panels (20) or notifications

@@ -13,6 +13,10 @@ namespace wharfside::platform {
 // A top-level window of any application, as the window manager lists it (an X window id).
 using WindowHandle = std::uint32_t;
 
+// The process the readers and observers give windows that name none (many plain X clients set no
+// _NET_WM_PID): they are read and observed together, as the windows of one process.
+inline constexpr int kWindowsWithoutProcess = 0;
+
 // What a window is for, as its application declares it.
 enum class WindowType { normal, dialog, utility, toolbar, menu, splash, dock, desktop, notification, other };
 
@@ -63,9 +67,10 @@ class WindowReader {
   public:
     virtual ~WindowReader();
 
-    // The managed top-level windows of a process, in the window manager's list order; none when
-    // the list cannot be read.
+    // The managed top-level windows of a process (`kWindowsWithoutProcess`: of none), in the window
+    // manager's list order; none when the list cannot be read.
     virtual std::optional<std::vector<WindowHandle>> windows(int pid) const = 0;
+    // The window's process, named by the window or its client leader.
     virtual std::optional<int> pid(WindowHandle window) const = 0;
     // A window that declares no type is a normal one.
     virtual std::optional<WindowType> type(WindowHandle window) const = 0;
@@ -74,25 +79,41 @@ class WindowReader {
     // The frame with the window manager's decorations, top-left based as the window system counts:
     // origin at the top-left corner of the primary screen, y growing downwards, in points.
     virtual std::optional<Rect> topLeftFrame(WindowHandle window) const = 0;
+    // The steps in which the window's size changes (a terminal's character cell); none when it
+    // asks for none, or the reader cannot tell.
+    virtual std::optional<Size> sizeIncrement(WindowHandle /*window*/) const { return std::nullopt; }
 
     // The window lists of the dock's window service (clicks on running applications, their window
     // menus): every window of the stacking list, a process's windows with the controls and states
     // the window manager gives them, and the desktops.
     // Front to back; none when the list cannot be read.
     virtual std::optional<std::vector<WindowListEntry>> windowList() const = 0;
-    // The process's managed windows in the client list's order; none when the list cannot be read.
-    virtual std::optional<std::vector<WindowElement>> managedWindowElements(int pid) const = 0;
-    // Top-level windows of the process that the window manager does not list (withdrawn windows,
+    // The lists of an application take the processes it runs as (every one of them counts): the
+    // managed windows of the processes in the client list's order; none when the list cannot be
+    // read.
+    virtual std::optional<std::vector<WindowElement>> managedWindowElements(
+        const std::vector<int>& pids) const = 0;
+    // Top-level windows of the processes that the window manager does not list (withdrawn windows,
     // windows that manage themselves).
-    virtual std::vector<WindowElement> unlistedWindowElements(int pid) const = 0;
+    virtual std::vector<WindowElement> unlistedWindowElements(const std::vector<int>& pids) const = 0;
     // The window as it is now; none when it went away.
     virtual std::optional<WindowElement> windowElement(WindowHandle window) const = 0;
-    // The process's focused window: the active window when it is the process's, else its topmost
-    // managed window; none when it has none.
-    virtual std::optional<WindowHandle> focusedWindow(int pid) const = 0;
-    // The window the process works in; the focused one by the same rule where the window manager
-    // names no other.
-    virtual std::optional<WindowHandle> mainWindow(int pid) const = 0;
+    // The focused window of the processes: the active window when it is theirs, else their topmost
+    // managed window; none when they have none.
+    virtual std::optional<WindowHandle> focusedWindow(const std::vector<int>& pids) const = 0;
+    // The window they work in; the focused one by the same rule where the window manager names no
+    // other.
+    virtual std::optional<WindowHandle> mainWindow(const std::vector<int>& pids) const = 0;
+
+    // The same of one process.
+    std::optional<std::vector<WindowElement>> managedWindowElements(int pid) const {
+        return managedWindowElements(std::vector<int>{pid});
+    }
+    std::vector<WindowElement> unlistedWindowElements(int pid) const {
+        return unlistedWindowElements(std::vector<int>{pid});
+    }
+    std::optional<WindowHandle> focusedWindow(int pid) const { return focusedWindow(std::vector<int>{pid}); }
+    std::optional<WindowHandle> mainWindow(int pid) const { return mainWindow(std::vector<int>{pid}); }
     // Desktops are counted from 0. The desktops a window shows on: its own, or all of them for a
     // window on every desktop; empty when it names none.
     virtual std::set<int> desktops(WindowHandle window) const = 0;

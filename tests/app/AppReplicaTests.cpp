@@ -54,8 +54,11 @@ struct Displays {
     }
     void reconcile() { delegate->reconcileAllScreenReplicas(std::nullopt); }
     // Puts a window's lower-left corner here, as a drag leaves it.
+    // Moved as a drag moves it, whose stored place waits for the drag's end.
     static void dropAt(CustomWindow& window, Point origin) {
+        window.dockState().setIsDraggingWindow(true);
         window.setBaseFrame(Rect(origin, window.frame().size));
+        window.dockState().setIsDraggingWindow(false);
     }
 };
 

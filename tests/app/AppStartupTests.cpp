@@ -92,9 +92,10 @@ TEST(Startup, ThePositionValidationPassesRunAtTheirTimes) {
     app.scheduler.advance(0.01);
     auto& window = *delegate.docks()[0];
     const Point home = window.frame().origin;
-    // Each pass brings a dock that strayed to another screen back to its own.
+    // Each pass brings a dock that strayed to another screen back to its own: moved there by the
+    // window system, not by the dock's own frame changes, which its stored place follows.
     for (const double pass : {0.3, 0.8, 1.6, 2.4}) {
-        window.setFrame(Rect(Point{2500, 300}, window.frame().size), false);
+        window.platformWindow().setFrame(Rect(Point{2500, 300}, window.frame().size));
         app.scheduler.advance(pass - 0.01 - app.scheduler.now());
         EXPECT_EQ(window.frame().origin, (Point{2500, 300})) << pass;
         app.scheduler.advance(0.01);

@@ -137,6 +137,29 @@ TEST_F(Snapshot, APositionWithoutAStoredOffsetComesFromTheWindowFrame) {
     EXPECT_TRUE(later.contains("Warning: Using global coordinates as last resort", "Position"));
 }
 
+// A dock placed by its fraction stands on whole pixels: its fraction survives the save while it
+// places the dock within a pixel, so a dock that returns to its screen again and again stays put.
+TEST_F(Snapshot, AFractionThatPlacesTheDockWithinAPixelIsKept) {
+    const struct {
+        const char* what;
+        Point offset;
+        V5::DockPosition::Point written;
+    } cases[] = {
+        {"rounded down by the window system", {102, 76}, {0.1, 0.1}},
+        {"rounded up", {103, 77}, {0.1, 0.1}},
+        {"moved by a pixel", {101, 76}, {101.0 / 1024, 76.0 / 768}},
+    };
+    for (const auto& c : cases) {
+        auto state = newDock();
+        state->positionPercentage = Point{0.1, 0.1};
+        state->positionOnScreen = c.offset;
+        const auto written = take(
+            *state, {}, {Rect(1920 + c.offset.x, c.offset.y, 200, 60), screenAt(1920, 0, 1024, 768), true});
+        EXPECT_EQ(written.position.positionPercentage, c.written) << c.what;
+        EXPECT_EQ(written.position.coordinates, (V5::DockPosition::Point{c.offset.x, c.offset.y})) << c.what;
+    }
+}
+
 TEST_F(Snapshot, AnAssignedDockIsWrittenAsAttached) {
     auto state = newDock();
     state->positionOnScreen = Point{0, 0};

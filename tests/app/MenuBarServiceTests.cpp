@@ -7,6 +7,7 @@
 
 #include "AppDelegateTestSupport.h"
 #include "app/MenuBarService.h"
+#include "dock/screens/DockScreenAssignments.h"
 #include "platform/Notification.h"
 #include "ui/management/ManagementWindowController.h"
 
@@ -60,6 +61,20 @@ QAction* actionNamed(const QMenu& menu, const QString& text) {
     return nullptr;
 }
 
+// A registry of known screens that tells when it was asked to register the connected ones.
+class RegisteringScreens final : public KnownScreenRegistry {
+  public:
+    std::vector<KnownScreen> knownScreens() const override { return {}; }
+    std::optional<std::string> label(const std::string&) const override { return std::nullopt; }
+    void forgetScreen(const std::string&) override {}
+    void addUserConfirmedAlias(const std::string&, const platform::ScreenInfo&, const std::string&) override {
+    }
+    void autoRegisterConnectedScreens() override {
+        if (onRegister) onRegister();
+    }
+    std::function<void()> onRegister;
+};
+
 class StatusMenuTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -75,7 +90,9 @@ class StatusMenuTest : public ::testing::Test {
     AppDelegate* delegate = nullptr;
     int updateChecks = 0;
     int quits = 0;
-    MenuBarService service{{app.dock, app.sim.applications, [this] { ++updateChecks; }, [this] { ++quits; }}};
+    RegisteringScreens registry;
+    MenuBarService service{
+        {app.dock, app.sim.applications, [this] { ++updateChecks; }, [this] { ++quits; }, &registry}};
 };
 
 TEST_F(StatusMenuTest, ListsTheDocksInTheirOrderBetweenTheApplicationCommands) {
@@ -141,13 +158,14 @@ TEST_F(StatusMenuTest, TheRealMenuCarriesTheEntriesAndItsItemsAct) {
     ASSERT_TRUE(delegate->managementWindowController());
 }
 
-TEST_F(StatusMenuTest, RepositionReconcilesWithShowingThenForcesAGeometryPassThenSaves) {
+TEST_F(StatusMenuTest, RepositionRegistersTheScreensThenReconcilesThenForcesAGeometryPassThenSaves) {
     auto& validation = app.dock.validation();
     std::vector<std::string> steps;
     const auto passes = [&] { return validation.pendingGeometryPassCount() > 0 ? " after the pass" : ""; };
+    registry.onRegister = [&] { steps.push_back("register"); };
     // The reconciliation writes a heading per dock.
     const auto reconciled = platform::Log::addObserver([&](const platform::LogRecord& record) {
-        if (record.message.starts_with("=== Dock ") && steps.empty())
+        if (record.message.starts_with("=== Dock ") && steps.size() == 1)
             steps.push_back("reconcile" + std::string(passes()));
     });
     platform::ObserverRegistration saved(
@@ -157,9 +175,10 @@ TEST_F(StatusMenuTest, RepositionReconcilesWithShowingThenForcesAGeometryPassThe
             [&](const platform::Notification&) { steps.push_back(std::string("save") + passes()); }));
     service.perform(StatusMenuCommand::repositionDocks);
     // (The pass itself may announce docks it moved.)
-    ASSERT_GE(steps.size(), 2u);
+    ASSERT_GE(steps.size(), 3u);
     platform::Log::removeObserver(reconciled);
-    EXPECT_EQ(steps.front(), "reconcile");
+    EXPECT_EQ(steps[0], "register");
+    EXPECT_EQ(steps[1], "reconcile");
     EXPECT_EQ(steps.back(), "save after the pass");
     app.scheduler.advance(5);
     EXPECT_EQ(app.persistence.loadDockData().docks.size(), 3u) << "the armed save ran";

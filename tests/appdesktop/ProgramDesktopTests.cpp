@@ -16,6 +16,7 @@
 #include <regex>
 
 #include "../desktop/DesktopTestSupport.h"
+#include "ProgramOnX.h"
 #include "TestPaths.h"
 #include "WindowsOnX.h"
 #include "bridge/ShimIPCClient.h"
@@ -23,120 +24,9 @@
 #include "model/DockPersistenceManager.h"
 #include "platform/Clock.h"
 #include "platform/JsonCoding.h"
-#include "platform/Paths.h"
 
 namespace wharfside::testing {
 namespace {
-
-namespace fs = std::filesystem;
-
-// One run of the program with a private home folder that outlives the run.
-class Program {
-  public:
-    explicit Program(const fs::path& home) : home_(home) {}
-    ~Program() { quit(); }
-
-    // The run's private folders, which programs it talks to share.
-    QProcessEnvironment environment() const {
-        auto environment = QProcessEnvironment::systemEnvironment();
-        const QString root = QString::fromStdString(home_.string());
-        environment.insert("HOME", root);
-        environment.insert("XDG_CONFIG_HOME", root + "/config");
-        environment.insert("XDG_DATA_HOME", root + "/data");
-        environment.insert("XDG_STATE_HOME", root + "/state");
-        environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime().string()));
-        return environment;
-    }
-    void start() {
-        auto environment = this->environment();
-        environment.insert("QT_QPA_PLATFORM", "xcb");
-        for (const auto& [name, value] : extraEnvironment) environment.insert(name, value);
-        fs::create_directories(runtime());
-        fs::permissions(runtime(), fs::perms::owner_all);
-        process_.setProcessEnvironment(environment);
-        process_.setProcessChannelMode(QProcess::MergedChannels);
-        process_.start(WHARFSIDE_PROGRAM, {});
-        ASSERT_TRUE(process_.waitForStarted(10000));
-    }
-    // Quits as a session's end would; the program saves on the way out.
-    void quit(int milliseconds = 15000) {
-        if (process_.state() == QProcess::NotRunning) return;
-        process_.terminate();
-        if (!process_.waitForFinished(milliseconds)) {
-            process_.kill();
-            process_.waitForFinished();
-        }
-        output_ += process_.readAll().toStdString();
-    }
-    // Ends at once, leaving its lock and socket behind as a crash would.
-    void kill() {
-        ::kill(static_cast<pid_t>(process_.processId()), SIGKILL);
-        process_.waitForFinished(15000);
-    }
-    bool waitForExit(int milliseconds) {
-        return spinUntil([&] { return process_.state() == QProcess::NotRunning; }, milliseconds);
-    }
-    bool isRunning() const { return process_.state() != QProcess::NotRunning; }
-    int exitCode() const { return process_.exitCode(); }
-    qint64 pid() const { return process_.processId(); }
-    std::string output() {
-        output_ += process_.readAll().toStdString();
-        return output_;
-    }
-    // Once it has quit: whether it ended by itself with status 0.
-    bool endedCleanly() const {
-        return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
-    }
-    fs::path support() const { return home_ / "data" / "Wharfside"; }
-    // The session's runtime folder, as the environment names it.
-    fs::path runtime() const { return home_ / "runtime"; }
-    // Where the program's copies and its assistants' tools meet: decided by the home alone.
-    fs::path rendezvous() const { return platform::Paths::rendezvousFolder(home_); }
-    // Set before `start`.
-    std::vector<std::pair<QString, QString>> extraEnvironment;
-
-  private:
-    fs::path home_;
-    QProcess process_;
-    std::string output_;
-};
-
-// An application, a folder and a file: what the program restores and writes back.
-std::vector<DockDataV5::DockElementData> threeItems() {
-    const std::tuple<const char*, const char*, DockDataV5::DockItem::ItemType> items[] = {
-        {"XTerm", "/usr/share/applications/debian-xterm.desktop",
-         DockDataV5::DockItem::ItemType::application},
-        {"Applications", "/usr/share/applications", DockDataV5::DockItem::ItemType::folder},
-        {"Cache", "/usr/share/applications/mimeinfo.cache", DockDataV5::DockItem::ItemType::file},
-    };
-    std::vector<DockDataV5::DockElementData> elements;
-    for (const auto& [itemName, path, type] : items) {
-        DockDataV5::DockItem item;
-        item.id = Uuid::generate();
-        item.name = itemName;
-        item.path = path;
-        item.type = type;
-        item.metadata = {*Date::parseIso8601("2024-02-03T04:05:06Z"), std::nullopt, 2};
-        elements.push_back({item});
-    }
-    return elements;
-}
-
-// A floating dock of 45-point icons without autohide or collapse button, its bottom-left corner at
-// (x, y).
-DockDataV5::DockConfiguration floatingDock(const std::string& name, double x, double y) {
-    DockDataV5::DockConfiguration dock;
-    dock.id = Uuid::generate();
-    dock.metadata = {name, *Date::parseIso8601("2024-01-01T00:00:00Z"),
-                     *Date::parseIso8601("2024-01-01T00:00:00Z")};
-    dock.appearance.color = {DockDataV5::DockAppearance::Color::Type::hex, "#00000000"};
-    dock.appearance.iconSize = 45;
-    dock.behavior.mode = {"floating"};
-    dock.behavior.autohide = {false, 1, 0.16};
-    dock.behavior.collapse.mode = "none";
-    dock.position.coordinates = {x, y};
-    return dock;
-}
 
 // Drags a dock by a point near its leading end, in steps as a hand would.
 void dragDock(const Geometry& dock, int dx, int dy) {
@@ -181,19 +71,6 @@ DockDataV5 collapsibleDock() {
     data.docks[0].elements = threeItems();
     return data;
 }
-
-class ProgramOnX : public XServerTest {
-  protected:
-    fs::path home() const { return fs::path(home_.path().toStdString()); }
-    fs::path primary() const { return primaryIn(home()); }
-    static fs::path primaryIn(const fs::path& home) { return home / "data" / "Wharfside" / "dockState.json"; }
-    void store(const std::string& text) const { storeIn(home(), text); }
-    static void storeIn(const fs::path& home, const std::string& text) {
-        fs::create_directories(primaryIn(home).parent_path());
-        writeText(primaryIn(home), text);
-    }
-    QTemporaryDir home_;
-};
 
 TEST_F(ProgramOnX, AFirstRunShowsADefaultDock) {
     Program program(home());
@@ -564,14 +441,6 @@ std::string mapState(const std::string& title) {
     return std::regex_search(info, match, std::regex(R"(Map State: (\w+))")) ? match[1].str() : "";
 }
 
-// The application's settings file of a run, with the docks' shortcuts recorded in it.
-void writeSettings(const fs::path& home, const nlohmann::json& extra) {
-    nlohmann::json settings = {{"showManagementWindowOnLaunch", false}, {"hasSeenV4Onboarding", true}};
-    settings.update(extra);
-    fs::create_directories(home / "config" / "Wharfside");
-    writeText(home / "config" / "Wharfside" / "defaults.json", settings.dump());
-}
-
 TEST_F(ProgramOnX, ADocksHotKeyHidesAndShowsItAndItsAutoHideDelayHidesItAgain) {
     DockDataV5 data;
     data.docks = {floatingDock("Alpha", 300, 200), floatingDock("Beta", 900, 600)};
@@ -757,34 +626,6 @@ TEST_F(ProgramOnX, AnAssistantsSystemDockChangeRunsOnceTheUserAllowedIt) {
     program.quit();
     const auto stored = nlohmann::json::parse(readText(home() / "config" / "Wharfside" / "defaults.json"));
     EXPECT_EQ(stored.value("disableNativeMacOSDock", false), true);
-}
-
-// The protocol SDK's client, through wharfside-mcp, running each [tool, arguments] of the list in
-// one session; the result of each call.
-std::vector<nlohmann::json> assistantCalls(const Program& program,
-                                           const std::vector<std::pair<std::string, nlohmann::json>>& calls) {
-    nlohmann::json list = nlohmann::json::array();
-    for (const auto& [tool, arguments] : calls) list.push_back(nlohmann::json::array({tool, arguments}));
-    QProcess client;
-    auto environment = program.environment();
-    environment.insert("MCP_CALLS", QString::fromStdString(list.dump()));
-    client.setProcessEnvironment(environment);
-    client.start("node", {MCP_CLIENT_SCRIPT, MCP_PEERS_DIR, "call", WHARFSIDE_MCP_TOOL, "--app", "v4"});
-    // The event loop sees the client end: waitForFinished() would answer false from then on.
-    spinUntil([&] { return client.state() == QProcess::NotRunning; }, 90000);
-    const std::string out = client.readAllStandardOutput().toStdString();
-    const auto report = nlohmann::json::parse(out, nullptr, false);
-    if (!report.is_object() || !report.contains("calls")) {
-        ADD_FAILURE() << "the client printed no report: " << out
-                      << client.readAllStandardError().toStdString();
-        return {};
-    }
-    std::vector<nlohmann::json> results;
-    for (const auto& call : report["calls"]) {
-        EXPECT_FALSE(call["result"].value("isError", false)) << call.dump();
-        results.push_back(call["result"].value("structuredContent", nlohmann::json()));
-    }
-    return results;
 }
 
 // How many pixels of the colour a window shows on screen.
@@ -1149,9 +990,11 @@ TEST_F(ProgramOnX, WithHoverPreviewsOnTheCacheDescribesTheWindowOfARunningTermin
          at = output.find("[PreviewCache] service.start", at + 1))
         ++starts;
     EXPECT_EQ(starts, 1u) << output;
-    // Its observer made at the first sync is reused by the warm-up that follows.
-    EXPECT_TRUE(contains(output, "[PreviewCache] axObserver.created pid=" + pid + " "));
-    EXPECT_TRUE(contains(output, "[PreviewCache] axObserver.reused count=1 pid=" + pid + " "));
+    // Its observer made at the first sync is reused by the warm-up that follows, both on the
+    // observers' own queue, which may write after the refresh.
+    for (const std::string& line : {"[PreviewCache] axObserver.created pid=" + pid + " ",
+                                    "[PreviewCache] axObserver.reused count=1 pid=" + pid + " "})
+        EXPECT_TRUE(spinUntil([&] { return contains(program.output(), line); })) << line << program.output();
     program.quit();
     EXPECT_TRUE(contains(program.output(), "[PreviewCache] service.stop"));
     terminal.kill();

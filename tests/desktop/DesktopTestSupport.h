@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
 #include "../platform/ServiceTestSupport.h"
@@ -108,6 +109,38 @@ inline std::string activeWindow() {
     const auto active = x->property32(x->root(), x->atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
     if (active.empty() || active.front() == XCB_NONE) return {};
     return std::to_string(active.front()) + "\n";
+}
+
+// The managed window of the title, as the window manager lists it; 0 while there is none.
+inline std::uint32_t windowTitled(const std::string& title) {
+    std::istringstream lines(runTool("wmctrl", {"-l"}));
+    // "<id> <desktop> <host> <title>"
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string id, desktop, host;
+        fields >> id >> desktop >> host;
+        std::string rest;
+        std::getline(fields, rest);
+        if (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
+        if (rest == title) return static_cast<std::uint32_t>(std::stoul(id, nullptr, 16));
+    }
+    return 0;
+}
+
+// Returns once the window manager has handled what was asked of it before the call (as a press's
+// request for the focus): it keeps the window above others and then no longer, and a window manager
+// handles requests in the order they came. A check that something did not happen follows it.
+inline bool windowManagerCaughtUp(std::uint32_t window) {
+    const QString id = QString::number(window);
+    const auto above = [&] {
+        return contains(runTool("xprop", {"-id", id, "_NET_WM_STATE"}), "_NET_WM_STATE_ABOVE");
+    };
+    const bool was = above();
+    for (const bool wanted : {!was, was}) {
+        runTool("wmctrl", {"-i", "-r", id, "-b", wanted ? "add,above" : "remove,above"});
+        if (!spinUntil([&] { return above() == wanted; })) return false;
+    }
+    return true;
 }
 
 // The window the X server gives key events to now (0 for none).

@@ -101,19 +101,62 @@ TEST_F(X11ApplicationsTest, ActivateAndQuitGoThroughTheWindowManager) {
     ASSERT_TRUE(spinUntil([&] { return hasPid(launched, first) && hasPid(activated, first); }, 10000));
     const int second = launchTerminal();
     ASSERT_TRUE(spinUntil([&] { return hasPid(activated, second); }, 10000));
+    // Two processes of one desktop entry are one application, the first ahead.
+    for (const int pid : {first, second}) {
+        EXPECT_EQ(withPid(applications->runningApplications(), pid)->processes,
+                  (std::vector<int>{first, second}));
+        EXPECT_EQ(withPid(launched, pid)->processes.front(), first);
+    }
+    const std::string firstWindow = runTool("xdotool", {"search", "--pid", QString::number(first)});
+    runTool("xdotool", {"windowactivate", "--sync", QString::fromStdString(firstWindow).trimmed()});
+    ASSERT_TRUE(spinUntil([&] { return applications->frontmostApplicationPid() == first; }));
 
+    // The application's most recent window, whichever process shows it.
     activated.clear();
+    const QString secondWindow =
+        QString::fromStdString(runTool("xdotool", {"search", "--pid", QString::number(second)})).trimmed();
+    runTool("xdotool", {"windowraise", secondWindow});
+    // Once the window manager has raised it: the top of its stacking list.
+    ASSERT_TRUE(spinUntil([&] {
+        const std::string stacking = runTool("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
+        const auto last = stacking.find_last_of(' ');
+        return last != std::string::npos && stacking.compare(last + 1, 2, "0x") == 0 &&
+               std::stoul(stacking.substr(last + 1), nullptr, 16) == secondWindow.toULong();
+    }));
     EXPECT_TRUE(applications->activate(first));
-    ASSERT_TRUE(spinUntil([&] { return hasPid(activated, first); }));
-    const std::string active = runTool("xdotool", {"getactivewindow", "getwindowpid"});
-    EXPECT_EQ(std::stoi(active), first);
+    ASSERT_TRUE(spinUntil([&] { return applications->frontmostApplicationPid() == second; }));
 
+    // Quitting it closes the windows of both.
     EXPECT_TRUE(applications->requestQuit(first));
-    ASSERT_TRUE(spinUntil([&] { return hasPid(terminated, first); }));
-    EXPECT_TRUE(hasPid(applications->runningApplications(), second));
+    ASSERT_TRUE(spinUntil([&] { return hasPid(terminated, first) && hasPid(terminated, second); }));
+    // The one that ended first still had the other with it; the last, itself alone.
+    ASSERT_EQ(terminated.size(), 2u);
+    EXPECT_EQ(terminated.front().processes, (std::vector<int>{first, second}))
+        << "ended with the processes it had";
+    EXPECT_EQ(terminated.back().processes, (std::vector<int>{terminated.back().pid}));
+    EXPECT_TRUE(applications->runningApplications().empty());
 
     EXPECT_FALSE(applications->activate(first)) << "it has no windows any more";
     EXPECT_FALSE(applications->requestQuit(999999));
+}
+
+TEST_F(X11ApplicationsTest, HidingAnApplicationOfTwoProcessesMinimisesTheWindowsOfBoth) {
+    startService();
+    const int first = launchTerminal();
+    ASSERT_TRUE(spinUntil([&] { return hasPid(activated, first); }, 10000));
+    const int second = launchTerminal();
+    ASSERT_TRUE(spinUntil([&] { return hasPid(activated, second); }, 10000));
+    const auto minimised = [&](int pid) {
+        const std::string window = runTool("xdotool", {"search", "--pid", QString::number(pid)});
+        return runTool("xprop", {"-id", QString::fromStdString(window).trimmed(), "_NET_WM_STATE"})
+                   .find("_NET_WM_STATE_HIDDEN") != std::string::npos;
+    };
+    ASSERT_TRUE(applications->hide(second));
+    ASSERT_TRUE(spinUntil([&] { return minimised(first) && minimised(second); }));
+    EXPECT_TRUE(applications->isHidden(first));
+    EXPECT_TRUE(applications->unhide(first));
+    ASSERT_TRUE(spinUntil([&] { return !minimised(first) && !minimised(second); }));
+    EXPECT_FALSE(applications->isHidden(second));
 }
 
 TEST_F(X11ApplicationsTest, AHiddenApplicationStaysHiddenUntilItsWindowsAreBackAndUnhidingBringsThemBack) {

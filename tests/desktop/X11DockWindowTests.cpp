@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QWidget>
 #include <QWindow>
 #include <regex>
@@ -230,6 +231,39 @@ TEST_F(X11DockWindowTest, ClicksOutsideTheInputRegionReachTheWindowBeneath) {
     dock.setInputRegion(std::nullopt);
     EXPECT_EQ(clickAt(550, 300, dock.widget()), dock.widget()) << "no region takes every click";
     qApp->removeEventFilter(&recorder);
+}
+
+TEST_F(X11DockWindowTest, NeverTakesTheFocusNotEvenWhenPressed) {
+    QProcess terminal;
+    terminal.start("xterm", {"-T", "FocusedTerm", "-geometry", "60x20+600+100", "-e", "sleep", "60"});
+    ASSERT_TRUE(terminal.waitForStarted());
+    ASSERT_TRUE(spinUntil([&] { return wharfside::testing::windowTitled("FocusedTerm") != 0; }, 10000));
+    const QString id = QString::number(wharfside::testing::windowTitled("FocusedTerm"));
+    runTool("xdotool", {"windowactivate", "--sync", id});
+    ASSERT_TRUE(spinUntil([&] { return wharfside::testing::activeWindow() == id.toStdString() + "\n"; }));
+
+    dock.setFrame(Rect(100, 20, 400, 80));
+    dock.show();
+    ASSERT_TRUE(spinUntil([&] { return serverState(dock.windowId()).viewable; }));
+    // No input hint, and no offer of the focus to take: the "No Input" model of ICCCM.
+    const std::string hints = property(dock.windowId(), "WM_HINTS");
+    EXPECT_TRUE(contains(hints, "Client accepts input or input focus: False")) << hints;
+    const std::string protocols = property(dock.windowId(), "WM_PROTOCOLS");
+    EXPECT_TRUE(contains(protocols, "WM_DELETE_WINDOW")) << protocols;
+    EXPECT_FALSE(contains(protocols, "WM_TAKE_FOCUS")) << protocols;
+
+    PressRecorder recorder;
+    qApp->installEventFilter(&recorder);
+    runTool("xdotool", {"mousemove", "300", QString::number(1080 - 20 - 40)});
+    ASSERT_TRUE(pointerReaches(windowOf(*dock.widget())));
+    runTool("xdotool", {"click", "1"});
+    ASSERT_TRUE(spinUntil([&] { return !recorder.pressed.empty(); })) << "the press reaches the dock";
+    ASSERT_TRUE(wharfside::testing::windowManagerCaughtUp(id.toUInt()));
+    EXPECT_EQ(wharfside::testing::activeWindow(), id.toStdString() + "\n");
+    EXPECT_FALSE(dock.widget()->isActiveWindow());
+    qApp->removeEventFilter(&recorder);
+    terminal.kill();
+    terminal.waitForFinished();
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <cstring>
 #include <filesystem>
@@ -111,6 +112,29 @@ TEST_F(X11WindowCaptureTest, APartlyCoveredWindowIsCapturedWholeAtItsPixelSize) 
     // The screen still shows the cover there: the window is drawn on screen as before.
     const auto frame = *reader.topLeftFrame(window);
     EXPECT_EQ(rootPixel(frame.midX(), frame.midY()), 0x0000ffu);
+}
+
+TEST_F(X11WindowCaptureTest, APictureIsOpaqueSoThatDrawnFadedItStillShowsTheWindow) {
+    X11WindowCapture capture;
+    const auto image = capture.captureWindow(window, true);
+    ASSERT_TRUE(image);
+    const int width = image->width(), height = image->height();
+    ASSERT_TRUE(spinUntil([&] {
+        const auto again = capture.captureWindow(window, true);
+        return again && (again->pixel(width / 2, height / 2) & 0xffffff) == 0xff0000;
+    }));
+    EXPECT_EQ(qAlpha(capture.captureWindow(window, true)->pixel(width / 2, height / 2)), 255);
+    // As the card of a minimised window draws it: scaled, at 0.68, over the dark plate.
+    QImage card(width, height, QImage::Format_ARGB32_Premultiplied);
+    card.fill(Qt::black);
+    QPainter painter(&card);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setOpacity(0.68);
+    painter.drawImage(QRectF(0, 0, width / 2.0, height / 2.0), *capture.captureWindow(window, true));
+    painter.end();
+    const QColor faded = card.pixelColor(width / 4, height / 4);
+    EXPECT_NEAR(faded.red(), 0.68 * 255, 3);
+    EXPECT_EQ(faded.green(), 0);
 }
 
 TEST_F(X11WindowCaptureTest, AWindowThatIsNotShownOrDoesNotExistGivesNothing) {

@@ -3,7 +3,9 @@
 #include <QProcess>
 
 #include "DesktopTestSupport.h"
+#include "platform/linux/X11WindowList.h"
 #include "platform/linux/X11WindowReader.h"
+#include "platform/linux/XConnection.h"
 
 namespace wharfside::platform {
 namespace {
@@ -80,6 +82,62 @@ TEST_F(X11WindowReaderTest, AWindowThatWentAwayReadsAsAbsent) {
     EXPECT_EQ(reader.pid(window), std::nullopt);
     EXPECT_EQ(readFrame(reader, window, 1080), std::nullopt);
     EXPECT_EQ(reader.windows(pid), std::vector<WindowHandle>{});
+}
+
+// Plain X clients often name no process: xev sets no _NET_WM_PID. Clients of one process may name
+// it on their client leader only. Both are found, the first among the windows of none.
+TEST_F(X11WindowReaderTest, AWindowNamesItsProcessThroughItsLeaderOrIsAWindowOfNone) {
+    QProcess plain, led;
+    for (const auto& [process, name] : {std::pair{&plain, "PlainEvents"}, std::pair{&led, "LedEvents"}}) {
+        process->start("xev", {"-name", name, "-geometry", "200x100+500+300"});
+        ASSERT_TRUE(process->waitForStarted());
+    }
+    // Not there yet is no failure: xdotool ends with 1 while it finds none.
+    const auto windowNamed = [](const char* name) {
+        QProcess search;
+        search.start("xdotool", {"search", "--name", QString("^") + name + "$"});
+        search.waitForFinished(5000);
+        return QString(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).value(0).toUInt();
+    };
+    WindowHandle plainWindow = 0, ledWindow = 0;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            plainWindow = windowNamed("PlainEvents");
+            ledWindow = windowNamed("LedEvents");
+            const auto none = reader.windows(kWindowsWithoutProcess);
+            return plainWindow && ledWindow && none && none->size() == 2;
+        },
+        10000));
+    EXPECT_EQ(reader.pid(plainWindow), std::nullopt);
+    EXPECT_EQ(reader.sizeIncrement(plainWindow), std::nullopt);
+    const auto increment = reader.sizeIncrement(window);
+    ASSERT_TRUE(increment) << "a terminal resizes by its character cell";
+    EXPECT_GT(increment->height, 1);
+
+    // The terminal's window leads the second one.
+    auto x = XConnection::open();
+    ASSERT_TRUE(x);
+    x->setProperty32(ledWindow, x->atom("WM_CLIENT_LEADER"), XCB_ATOM_WINDOW, {window});
+    x->sync();
+    EXPECT_EQ(reader.pid(ledWindow), pid);
+    const auto own = reader.windows(pid);
+    ASSERT_TRUE(own);
+    EXPECT_NE(std::find(own->begin(), own->end(), ledWindow), own->end());
+    EXPECT_EQ(reader.windows(kWindowsWithoutProcess), std::vector<WindowHandle>{plainWindow});
+    const auto listed = X11WindowList().onScreenWindows();
+    ASSERT_TRUE(listed);
+    for (const auto& entry : *listed) {
+        if (entry.window == ledWindow) {
+            EXPECT_EQ(entry.pid, pid);
+        }
+        if (entry.window == plainWindow) {
+            EXPECT_EQ(entry.pid, std::nullopt);
+        }
+    }
+    for (auto* process : {&plain, &led}) {
+        process->kill();
+        process->waitForFinished();
+    }
 }
 
 }  // namespace

@@ -41,10 +41,12 @@ class ActivationTest : public WindowServiceTest {
     }
     DockItemActivationResult click(
         DockItemActivationBehavior behavior = DockItemActivationBehavior::openOrFocus,
-        Policy policy = Policy::allowSwitchToTargetWindowSpace) {
+        Policy policy = Policy::allowSwitchToTargetWindowSpace,
+        std::optional<int> frontmostPidAtPress = std::nullopt) {
         DockItemActivationRequest request;
         request.behavior = behavior;
         request.spacePolicy = policy;
+        request.frontmostPidAtPress = frontmostPidAtPress;
         request.launchOrReopen = [this] {
             ++launches;
             return true;
@@ -135,6 +137,40 @@ TEST_F(ActivationTest, RepeatedClicksOnTheFrontmostApplicationCycleInStackingOrd
         EXPECT_EQ(service().lastDockClickWindowNumberByPID[kPid], c.expected);
         EXPECT_EQ(service().lastFocusedWindowNumberByPID[kPid], c.expected);
     }
+}
+
+TEST_F(ActivationTest, ClicksCycleThroughTheWindowsOfEveryProcessOfTheApplicationInFrontAtThePress) {
+    // A terminal that runs one process per window: both are the application, kept under the first.
+    constexpr int kSecondPid = 4200;
+    const platform::RunningApplication second = startSecondProcess(kSecondPid);
+    addWindow(10, "First", kPid);
+    addWindow(20, "Second", kSecondPid);
+    addWindow(30, "Other", kOtherPid);
+    windows.active = 10;
+    // The process in front when each press began; at the click itself another application has the
+    // active window, as it had when a dock took the focus on the press.
+    const auto pressOnFrontmost = [&] {
+        const int pressed = windows.windowsByHandle.at(*windows.active).pid;
+        applications.makeActive(kOtherPid);
+        return click(DockItemActivationBehavior::openOrFocus, Policy::allowSwitchToTargetWindowSpace,
+                     pressed);
+    };
+    EXPECT_EQ(pressOnFrontmost(), (DockItemActivationResult{Kind::focusedWindow, 10}))
+        << "the first click keeps the focused window, of the first process";
+    EXPECT_EQ(pressOnFrontmost(), (DockItemActivationResult{Kind::focusedWindow, 20}))
+        << "the second steps to the window of the other process";
+    EXPECT_EQ(windows.active, 20u);
+    EXPECT_EQ(pressOnFrontmost(), (DockItemActivationResult{Kind::focusedWindow, 10}));
+    EXPECT_EQ(service().lastDockClickWindowNumberByPID, (std::map<int, int>{{kPid, 10}}));
+    EXPECT_EQ(service().processesOf(kSecondPid), (std::vector<int>{kPid, kSecondPid}));
+    EXPECT_EQ(service().applicationKey(kSecondPid), kPid);
+
+    // Asked at the click instead, the other application is in front: no step, the remembered window.
+    EXPECT_EQ(click(), (DockItemActivationResult{Kind::focusedWindow, 10}));
+    // The second process's own entry reaches the same application.
+    EXPECT_TRUE(service().isApplicationActive(second, kSecondPid));
+    EXPECT_FALSE(service().isApplicationActive(second, kOtherPid));
+    EXPECT_FALSE(service().isApplicationActive(second, 0)) << "no application was in front";
 }
 
 // ---- The click ----

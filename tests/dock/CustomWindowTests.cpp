@@ -168,6 +168,22 @@ TEST(DockWindowOrdering, CanvasFollowsRoleWorkspacesAndOrderAndVisibilityIsAnnou
     EXPECT_EQ(recorder.posted[1].userInfo()["isVisible"], false);
 }
 
+// The dock list shows a dock as visible when it can be seen: a dock fading in from autohide is
+// announced when its alpha comes up, not only when its window is shown at alpha 0.
+TEST(DockWindowOrdering, AFadeIsAnnouncedWhenItMakesTheDockSeenOrUnseen) {
+    DockWorld world;
+    auto& dock = world.addDock();
+    NotificationRecorder recorder({DockNotifications::dockVisibilityChanged});
+    dock.window->setAlphaValue(0);
+    dock.window->show();
+    EXPECT_FALSE(dock.window->isEffectivelyVisible());
+    for (const double alpha : {0.005, 0.5, 1.0}) dock.window->setAlphaValue(alpha);
+    EXPECT_TRUE(dock.window->isEffectivelyVisible());
+    dock.window->setAlphaValue(0);
+    ASSERT_EQ(recorder.posted.size(), 3u);
+    for (const auto& posted : recorder.posted) EXPECT_EQ(posted.userInfo()["isVisible"], true);
+}
+
 // ---- Alpha, pass-through and the overlap watch ----
 
 class OverlapDock : public ::testing::Test {
@@ -576,6 +592,61 @@ TEST(DockOrigin, TargetScreenPrefersTheStoredScreenOutsideADrag) {
     // The runtime id counts only when that screen holds the frame.
     EXPECT_EQ(dock.window->resolveTargetScreen(false, onMain)->runtimeId, "1");
     EXPECT_EQ(dock.window->resolveTargetScreen(false, Rect(1400, 100, 200, 60))->runtimeId, "2");
+}
+
+// ---- The stored position ----
+
+// What is saved of a floating dock is where it shows: the origin follows each change of its frame,
+// relative to the screen it is on, and so does a fraction that no longer places it there.
+TEST(StoredPosition, FollowsTheFrameOfAFloatingDockOnItsScreen) {
+    struct Case {
+        const char* what;
+        std::function<void(DockState&)> configure;
+        Rect start, frame;
+        std::optional<Point> position;
+        std::optional<Point> fraction;
+    };
+    const auto floating = [](DockState&) {};
+    const Rect horizontal(360, 225, 200, 60);
+    const Point unchanged{7, 7}, quarter{0.25, 0.25};
+    const std::vector<Case> cases = {
+        {"moved on the main screen", floating, horizontal, Rect(100, 40, 200, 60), Point{100, 40},
+         Point{100 / 1440.0, 40 / 900.0}},
+        {"on the side screen", floating, horizontal, Rect(1540, 200, 200, 60), Point{100, 200},
+         Point{100 / 1920.0, 200 / 1080.0}},
+        {"within a pixel of its fraction", floating, horizontal, Rect(359.5, 225.5, 200, 60),
+         Point{359.5, 225.5}, quarter},
+        {"growing from its top edge",
+         [](DockState& s) {
+             s.setOrientation(DockOrientation::vertical);
+             s.setCollapseMode(CollapseMode::topToBottom);
+         },
+         Rect(360, 225, 60, 200), Rect(360, 225, 60, 300), Point{360, 125}, Point{0.25, 125 / 900.0}},
+        {"fixed", [](DockState& s) { s.setMode(DockMode::fixed); }, horizontal, Rect(100, 40, 200, 60),
+         unchanged, quarter},
+        {"in the notch", [](DockState& s) { s.setLayoutMode(DockLayoutMode::notch); }, horizontal,
+         Rect(100, 40, 200, 60), unchanged, quarter},
+        {"being dragged", [](DockState& s) { s.setIsDraggingWindow(true); }, horizontal,
+         Rect(100, 40, 200, 60), unchanged, quarter},
+        {"off every screen", floating, horizontal, Rect(4000, 40, 200, 60), unchanged, quarter},
+        {"waiting for its own screen", [](DockState& s) { s.preferredScreenID = "gone"; }, horizontal,
+         Rect(100, 40, 200, 60), unchanged, quarter},
+    };
+    for (const auto& c : cases) {
+        DockWorld world(
+            {screenWithVisibleFrame(1, "Main", Rect(0, 0, 1440, 900), Rect(0, 25, 1440, 875), true),
+             screenWithVisibleFrame(2, "Side", Rect(1440, 0, 1920, 1080), Rect(1440, 0, 1920, 1050), false)});
+        auto& dock = world.addDock({}, c.configure, c.start);
+        // The frame the next change is anchored to.
+        dock.window->setBaseFrame(c.start);
+        dock.state->positionOnScreen = unchanged;
+        dock.state->positionPercentage = quarter;
+        dock.window->setFrame(c.frame, true);
+        EXPECT_EQ(dock.state->positionOnScreen, c.position)
+            << c.what << ": the window at " << dock.window->frame().origin.x << ", "
+            << dock.window->frame().origin.y;
+        EXPECT_EQ(dock.state->positionPercentage, c.fraction) << c.what;
+    }
 }
 
 class DraggedDock : public ::testing::Test {

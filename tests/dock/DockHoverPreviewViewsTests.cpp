@@ -252,6 +252,27 @@ TEST(HoverPreviewContent, AGridOfCardsWithHeaderHintsAndCallbacks) {
     EXPECT_EQ(recorded.hovers, (std::vector<bool>{true, false}));
 }
 
+TEST(HoverPreviewContent, ThePlateIsOpaqueEverywhereInsideItsCornersAlsoBehindTheCards) {
+    for (const int threshold : {0, 1}) {
+        SCOPED_TRACE(threshold ? "compact rows" : "a grid of cards");
+        DockHoverPreviewViewSettings settings;
+        settings.compactThreshold = threshold;
+        Recorded recorded;
+        DockHoverPreviewContentView view(contentOf(previewWindows(4), recorded), settings);
+        view.show();
+        // Rendered over nothing, as a compositing manager lays the panel over other windows.
+        QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        view.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        const int corner = static_cast<int>(DockHoverPreviewContentView::cornerRadius);
+        int seeThrough = 0;
+        for (int y = corner; y < image.height() - corner; ++y)
+            for (int x = corner; x < image.width() - corner; ++x)
+                if (qAlpha(image.pixel(x, y)) != 255) ++seeThrough;
+        EXPECT_EQ(seeThrough, 0) << "of " << image.width() << " x " << image.height();
+    }
+}
+
 TEST(HoverPreviewContent, OneWindowSizesThePanelToItsCard) {
     DockHoverPreviewViewSettings settings;
     settings.previewHeight = 150;

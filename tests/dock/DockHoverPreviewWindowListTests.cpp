@@ -262,5 +262,35 @@ TEST_F(PreviewWindowListTest, BeyondTheBoundWindowsGetNoCardAndNoCaptureButKeepT
     EXPECT_EQ(list().cachedPreviewWindowIDs(kPid).size(), 10u) << "windows past the bound still qualify";
 }
 
+TEST_F(PreviewWindowListTest, TheWindowsOfEveryProcessOfTheApplicationAreItsCardsAndItsMenusWindows) {
+    // Two terminal processes of one desktop entry; a third process of another entry.
+    constexpr int kSecondPid = 4200, kStrangerPid = 4300;
+    const platform::RunningApplication second = startSecondProcess(kSecondPid);
+    platform::RunningApplication stranger;
+    stranger.pid = kStrangerPid;
+    stranger.desktopId = "org.example.Editor.desktop";
+    applications.startRunning(stranger);
+    addWindow(1, Rect(0, 0, 800, 600), "First");
+    windows.windowsByHandle[2] = window(kSecondPid, Rect(100, 100, 800, 600), "Second");
+    windows.windowsByHandle[3] = window(kStrangerPid, Rect(200, 200, 800, 600), "Editor");
+
+    // The second process's record reaches the same application, kept under the first.
+    const auto descriptors = service().refreshPreviewDescriptors(second);
+    std::vector<std::uint32_t> described;
+    for (const auto& d : descriptors) described.push_back(d.windowID);
+    std::sort(described.begin(), described.end());
+    EXPECT_EQ(described, (std::vector<std::uint32_t>{1, 2}));
+    EXPECT_EQ(service().cachedPreviewWindows(application), service().cachedPreviewWindows(second));
+    EXPECT_EQ(service().cachedPreviewWindows(application).size(), 2u);
+
+    auto cards = ids(build(std::nullopt));
+    std::sort(cards.begin(), cards.end());
+    EXPECT_EQ(cards, (std::vector<std::uint32_t>{1, 2}));
+    accessibility.trusted = false;
+    cards = ids(build(std::vector<PreviewWindowDescriptor>{}));
+    std::sort(cards.begin(), cards.end());
+    EXPECT_EQ(cards, (std::vector<std::uint32_t>{1, 2})) << "from the window list alone as well";
+}
+
 }  // namespace
 }  // namespace wharfside

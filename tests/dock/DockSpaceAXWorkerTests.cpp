@@ -265,10 +265,40 @@ TEST_F(DockSpaceAXWorkerTest, TheFullScanFiltersTheWindowList) {
         {10, 510, 0, WindowType::normal, std::nullopt, topLeft(Rect(3000, 20, 400, 300))},
         {11, 511, 0, WindowType::normal, std::nullopt, std::nullopt},
     };
+    // Windows that name no process, themselves or through their client leader, are candidates too,
+    // as the windows of none.
     EXPECT_EQ(worker().fullScanCandidatePIDs({reservation({0, 64, 0, 0})}, kReferenceMaxY),
-              (std::set<int>{501, 507}));
+              (std::set<int>{platform::kWindowsWithoutProcess, 501, 507}));
     list.listReadable = false;
     EXPECT_TRUE(worker().fullScanCandidatePIDs({reservation({0, 64, 0, 0})}, kReferenceMaxY).empty());
+}
+
+TEST_F(DockSpaceAXWorkerTest, AWindowOfNoProcessMovesAndOneSizedInStepsIsWrittenOnce) {
+    addWindow(81, platform::kWindowsWithoutProcess, Rect(100, 20, 400, 300));
+    list.windows.back().pid = std::nullopt;
+    // A terminal taller than the free area, sized in steps of its character cell.
+    addWindow(91, 601, Rect(600, 20, 483, 850));
+    reader.windowsByHandle[91].sizeIncrement = Size{6, 13};
+    auto& w = worker();
+    w.raiseRequestedRevision(3);
+    w.handle(UpdateSnapshot{snapshot(3), std::nullopt, false, 0});
+    advance(0);
+    EXPECT_EQ(frameOf(81), Rect(100, 64, 400, 300));
+    EXPECT_EQ(frameOf(91), Rect(600, 64, 483, 811));
+
+    // The terminal takes the size of its next whole line, under the top it was given, which reaches
+    // 5 points into the strip: that is its target met, not a window to write again.
+    reader.windowsByHandle[91].topLeftFrame->size.height += 5;
+    ASSERT_EQ(frameOf(91), Rect(600, 59, 483, 816));
+    const auto writes = mover.writes.size();
+    w.queueAdjustment({3, true, {}}, 0);
+    advance(0);
+    EXPECT_EQ(mover.writes.size(), writes);
+    // Without steps of its own, the same frame is written again.
+    reader.windowsByHandle[91].sizeIncrement.reset();
+    w.queueAdjustment({3, true, {}}, 0);
+    advance(0);
+    EXPECT_GT(mover.writes.size(), writes);
 }
 
 TEST_F(DockSpaceAXWorkerTest, APassForASupersededRevisionStopsBeforeItsFirstProcessAndStillLogs) {
@@ -320,10 +350,12 @@ TEST_F(DockSpaceAXWorkerTest, ObservingAProcessAgainOnlySkipsItsRegistrations) {
     w.registerWindowNotifications(501);
     EXPECT_EQ(w.registrations().count(), 3u);
 
-    // Processes that no longer run lose their observers at a sync.
+    // Processes that no longer run lose their observers at a sync; the windows that name no
+    // process are watched whatever runs.
     w.syncObservers({502});
-    EXPECT_EQ(w.observedPIDs(), std::set<int>{502});
-    EXPECT_EQ(observer.observed, std::set<int>{502});
+    const std::set<int> watched{platform::kWindowsWithoutProcess, 502};
+    EXPECT_EQ(w.observedPIDs(), watched);
+    EXPECT_EQ(observer.observed, watched);
 }
 
 TEST_F(DockSpaceAXWorkerTest, MinimisingForgetsTheFrameAndDestroyingAlsoTheRegistrations) {
@@ -389,7 +421,9 @@ TEST_F(DockSpaceAXWorkerTest, AMoveWithoutDragCorrectionQueuesNothing) {
 // Blocks the worker thread in its first observer creation until the test lets it go.
 class BlockingObserver final : public WindowObserver {
   public:
+    // The first process observed holds the thread until released; a sync observes more than one.
     bool createObserver(int) override {
+        if (blocked.exchange(true)) return false;
         entered.set_value();
         release.get_future().wait();
         return false;
@@ -401,6 +435,7 @@ class BlockingObserver final : public WindowObserver {
     int fileDescriptor() override { return -1; }
     void dispatch(const Handler&) override {}
 
+    std::atomic<bool> blocked = false;
     std::promise<void> entered;
     std::promise<void> release;
 };

@@ -41,6 +41,7 @@ class FakeMouseTracking final : public MouseTrackingControlling {
         log->push_back("cancelReveal");
         return false;
     }
+    void startAutohide() override { log->push_back("startAutohide"); }
 
     std::shared_ptr<std::vector<std::string>> log = std::make_shared<std::vector<std::string>>();
 };

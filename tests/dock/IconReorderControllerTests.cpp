@@ -88,18 +88,20 @@ TEST(IconReorderController, EmptySpaceOfAFloatingDockMovesTheWindowWithSnapping)
     ReorderFixture f;
     const Point start{300, 30};  // beyond the last element
     LogCapture log;
-    f.dragThrough(start, {{310, 20}, {340, 10}});
+    // The locations are the content's own, which moves with the window: after the first move of
+    // 10 right and 10 up, the pointer 30 further right and 10 further up is at (330, 20).
+    f.dragThrough(start, {{310, 20}, {330, 20}});
     EXPECT_TRUE(f.drag.isMovingDock);
     EXPECT_TRUE(f.state.isDraggingWindow());
-    // The move starts at the first change past the threshold; from there the window follows the
-    // pointer exactly (y up: the pointer rose 10).
-    EXPECT_EQ(f.window->windowFrame.origin, (Point{100 + 30, 50 + 10}));
+    // The window follows the pointer exactly from the press, also over the move that started the
+    // drag (y up: the pointer rose 20).
+    EXPECT_EQ(f.window->windowFrame.origin, (Point{100 + 40, 50 + 20}));
     EXPECT_EQ(f.window->snaps, (std::vector<double>{40, 40}));
     EXPECT_TRUE(log.contains("Started dragging dock via empty space", "Drag"));
 
     bool draggingWhenSaved = true;
     f.delegate.onScheduleSave = [&] { draggingWhenSaved = f.state.isDraggingWindow(); };
-    f.end(start, {340, 10});
+    f.end(start, {330, 20});
     EXPECT_FALSE(draggingWhenSaved);
     EXPECT_EQ(f.delegate.scheduledSaves, (std::vector<bool>{true}));
     EXPECT_EQ(f.window->screenAssignments, (std::vector<bool>{true}));

@@ -5,6 +5,7 @@
 
 #include "DockWorld.h"
 #include "dock/motion/MouseTrackingController.h"
+#include "dock/settings/DockSettingsService.h"
 #include "platform/Log.h"
 #include "platform/sim/ManualClock.h"
 #include "platform/sim/SimPointer.h"
@@ -208,6 +209,45 @@ TEST_F(PointerTracking, NearnessMarginsOfFixedAndFloatingAutohideDocks) {
         EXPECT_EQ(dock.state->isMouseNearDock, c.near)
             << (c.mode == DockMode::fixed ? "fixed " : "floating ") << c.gap;
         EXPECT_EQ(dock.state->autohideTimer() != nullptr, !c.near);
+    }
+}
+
+// Autohide that begins (at launch, or turned on while the program runs) looks where the pointer
+// rests: a floating dock under it stays, one away from it hides after its delay without the
+// pointer having to come and go first.
+TEST_F(PointerTracking, AutohideBeginsWhereThePointerRests) {
+    const struct {
+        const char* what;
+        Point pointer;
+        bool turnedOnLater;
+        bool hides;
+    } cases[] = {
+        {"at launch, the pointer on the dock", {650, 130}, false, false},
+        {"at launch, the pointer away", {1000, 600}, false, true},
+        {"turned on, the pointer on the dock", {650, 130}, true, false},
+        {"turned on, the pointer away", {1000, 600}, true, true},
+    };
+    for (const auto& c : cases) {
+        DockWorld caseWorld;
+        caseWorld.context.environment.pointer = &pointer;
+        caseWorld.context.environment.makeMouseTracking =
+            [&caseWorld](CustomWindow& window) -> std::unique_ptr<MouseTrackingControlling> {
+            return std::make_unique<MouseTrackingController>(window, caseWorld.context);
+        };
+        TestDock& dock = caseWorld.addDock(
+            {}, [&c](DockState& s) { s.setAutohideEnabled(!c.turnedOnLater); }, Rect(500, 100, 300, 60));
+        dock.window->show();
+        // The pointer came to rest before autohide began: no movement tells of it.
+        pointer.moveTo(c.pointer);
+        if (c.turnedOnLater) {
+            caseWorld.context.settings().setAutohide(true, std::nullopt, dock.state->id());
+            caseWorld.scheduler.advance(0);
+        } else {
+            dock.window->startAutohide();
+        }
+        // The dock state's own timer hides it (its fire is the state's tests').
+        EXPECT_EQ(dock.state->autohideTimer() != nullptr, c.hides) << c.what;
+        EXPECT_EQ(dock.state->isMouseNearDock, !c.hides) << c.what;
     }
 }
 

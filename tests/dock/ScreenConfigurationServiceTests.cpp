@@ -237,40 +237,42 @@ testing::TestDock& floatingOnSide(ServiceWorld& w, bool attached) {
     return dock;
 }
 
-TEST(ScreenConfiguration, AnUnattachedDockGoesToTheMainScreenAndComesBack) {
+// A dock that is not attached waits on the main screen at its fraction of the screen it left. The
+// delegate's reconciliation puts it there; moved here by its offset, it would be taken for at home
+// on the main screen, and its fraction measured there would be carried back to its own screen.
+TEST(ScreenConfiguration, AnUnattachedDockOfAScreenThatWentAwayIsLeftToTheDelegate) {
+    ServiceWorld w;
+    auto& dock = floatingOnSide(w, false);
+    const Rect before = dock.window->frame();
+    w.world.screens.remove(kSide.runtimeId);
+    w.advance(3);
+    EXPECT_EQ(w.linesStartingWith("➡️"), 0u);
+    EXPECT_TRUE(w.world.delegate.repositions.empty());
+    EXPECT_EQ(dock.window->frame(), before);
+    EXPECT_EQ(dock.state->screenId, kSide.runtimeId);
+    EXPECT_EQ(w.world.delegate.screenReconciles, std::vector<bool>{true});
+}
+
+TEST(ScreenConfiguration, ADockOnNoScreenReturnsToItsPreferredScreenAtItsFraction) {
     ServiceWorld w;
     auto& dock = floatingOnSide(w, false);
     const auto preferred = dock.state->preferredScreenID;
-    dock.state->positionOnScreen = Point{100, 200};
-
-    w.world.screens.remove(kSide.runtimeId);
-    w.advance(3);
-    EXPECT_TRUE(
-        w.log.contains("➡️ Dock 'Side' moved to main screen (preferred screen disconnected)", kCategory));
-    ASSERT_EQ(w.world.delegate.repositions.size(), 1u);
-    EXPECT_EQ(w.world.delegate.repositions[0].runtimeID, kMain.runtimeId);
-    EXPECT_EQ(w.world.delegate.repositions[0].stableID, preferred);
-    EXPECT_EQ(w.world.delegate.repositions[0].position, (Point{100, 200}));
-    EXPECT_EQ(dock.state->screenId, kMain.runtimeId);
-    EXPECT_EQ(dock.state->preferredScreenID, preferred);
-    EXPECT_EQ(dock.window->screen()->runtimeId, kMain.runtimeId);
-
-    // The return pass itself, before the position checks that follow a reconciliation can do it.
-    w.world.screens.add(kSide);
+    dock.window->setBaseFrame(Rect(9000, 9000, 200, 100));
+    ASSERT_FALSE(dock.window->screen());
     w.service.returnDocksToPreferredScreens();
     EXPECT_TRUE(w.log.contains("🔄 Dock 'Side' returning to preferred screen", kCategory));
-    ASSERT_EQ(w.world.delegate.repositions.size(), 2u);
-    // The stored fraction of the returning screen's size, relative to its origin.
-    EXPECT_EQ(w.world.delegate.repositions[1].position, (Point{640, 720}));
-    EXPECT_EQ(w.world.delegate.repositions[1].runtimeID, kSide.runtimeId);
+    ASSERT_EQ(w.world.delegate.repositions.size(), 1u);
+    // The stored fraction of the screen's size, relative to its origin.
+    EXPECT_EQ(w.world.delegate.repositions[0].position, (Point{640, 720}));
+    EXPECT_EQ(w.world.delegate.repositions[0].runtimeID, kSide.runtimeId);
+    EXPECT_EQ(w.world.delegate.repositions[0].stableID, preferred);
     EXPECT_EQ(dock.state->screenId, kSide.runtimeId);
     EXPECT_EQ(dock.window->screen()->runtimeId, kSide.runtimeId);
 
     // On its screen already: no move and no line.
-    w.advance(6);
     w.power.wake();
     w.advance(3);
-    EXPECT_EQ(w.world.delegate.repositions.size(), 2u);
+    EXPECT_EQ(w.world.delegate.repositions.size(), 1u);
     EXPECT_EQ(w.linesStartingWith("🔄"), 1u);
 }
 

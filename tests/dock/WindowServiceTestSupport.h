@@ -86,6 +86,17 @@ class WindowServiceTest : public ::testing::Test {
         }
         return *service_;
     }
+    // A second process of the application, as a terminal runs one per window: both are listed as
+    // the application's processes. The second one's record.
+    platform::RunningApplication startSecondProcess(int pid) {
+        applications.stopRunning(application.pid);
+        application.processes = {application.pid, pid};
+        applications.startRunning(application);
+        platform::RunningApplication second = application;
+        second.pid = pid;
+        applications.startRunning(second);
+        return second;
+    }
     void runQueued() {
         auto work = std::move(queued);
         queued.clear();

@@ -303,13 +303,13 @@ TEST_F(DockCanvasOnX, ADockDraggedByItsHandleSnapsToAScreenEdgeOnlyWithinTheSnap
             handle =
                 QPoint(int(start.minX() + node.frame.midX()), int(1080 - start.maxY() + node.frame.midY()));
 
-    // The move begins once the pointer has left its press point; from there the dock follows the
-    // pointer. Drags it left in small steps until the dock's left end would be `gap` points from the
-    // screen's left edge.
+    // The move begins once the pointer has left its press point, and the dock follows the pointer
+    // from the press on. Drags it left in small steps until the dock's left end would be `gap`
+    // points from the screen's left edge.
     const int moveStart = handle.x() - 2;
     int pointerX = handle.x();
     const auto dragLeftTo = [&](double gap) {
-        const int target = moveStart - int(start.minX() - gap);
+        const int target = handle.x() - int(start.minX() - gap);
         while (pointerX > target) {
             pointerX = std::max(target, pointerX - 24);
             pointAt(pointerX, handle.y());

@@ -52,6 +52,9 @@ class MouseTrackingControlling {
     // Each stops its timer; true when there was one.
     virtual bool stopBackupMousePolling() = 0;
     virtual bool cancelFixedEdgeRevealTimer() = 0;
+    // Autohide begins for the dock (it was restored, made or turned on): where the pointer rests
+    // now counts as a movement would, and a dock the pointer is not near hides after its delay.
+    virtual void startAutohide() = 0;
 };
 
 // What a tooltip beside a dock icon shows, where and when.

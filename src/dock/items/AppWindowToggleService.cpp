@@ -74,9 +74,14 @@ AppWindowToggleService::AppWindowToggleService(Collaborators collaborators)
     if (!collaborators_.isMainThread)
         collaborators_.isMainThread = [] { return platform::MainQueue::isMainThread(); };
     terminationWatch_ = std::make_unique<QObject>();
-    QObject::connect(
-        &applications_, &platform::Applications::applicationTerminated, terminationWatch_.get(),
-        [this](const platform::RunningApplication& application) { forgetApplication(application.pid); });
+    rememberProcessGroups();
+    QObject::connect(&applications_, &platform::Applications::applicationLaunched, terminationWatch_.get(),
+                     [this] { rememberProcessGroups(); });
+    QObject::connect(&applications_, &platform::Applications::applicationTerminated, terminationWatch_.get(),
+                     [this](const platform::RunningApplication& application) {
+                         forgetApplication(application.pid);
+                         rememberProcessGroups();
+                     });
     if (collaborators_.screens) {
         rememberScreenFrames();
         QObject::connect(collaborators_.screens, &platform::Screens::screensChanged, terminationWatch_.get(),
@@ -111,6 +116,34 @@ double AppWindowToggleService::now() const {
     return clock.now().secondsSinceReferenceDate;
 }
 
+// ---- Applications of several processes ----
+
+void AppWindowToggleService::rememberProcessGroups() {
+    std::map<int, std::vector<int>> groups;
+    for (const auto& application : applications_.runningApplications())
+        groups[application.pid] = platform::applicationProcesses(application);
+    const std::lock_guard lock(processGroupsLock_);
+    processGroups_ = std::move(groups);
+}
+
+std::vector<int> AppWindowToggleService::processesOf(int pid) const {
+    const std::lock_guard lock(processGroupsLock_);
+    const auto found = processGroups_.find(pid);
+    if (found == processGroups_.end() || found->second.empty()) return {pid};
+    return found->second;
+}
+
+int AppWindowToggleService::applicationKey(int pid) const {
+    return processesOf(pid).front();
+}
+
+platform::RunningApplication AppWindowToggleService::keyed(
+    const platform::RunningApplication& application) const {
+    platform::RunningApplication result = application;
+    result.pid = applicationKey(application.pid);
+    return result;
+}
+
 // ---- Clicks and menus ----
 
 std::vector<PreviewWindowDescriptor> AppWindowToggleService::cachedPreviewWindows(
@@ -118,7 +151,7 @@ std::vector<PreviewWindowDescriptor> AppWindowToggleService::cachedPreviewWindow
     std::vector<PreviewWindowDescriptor> cached;
     {
         const std::lock_guard lock(previewDescriptorCacheLock_);
-        if (const auto found = cachedPreviewDescriptorsByPID_.find(application.pid);
+        if (const auto found = cachedPreviewDescriptorsByPID_.find(applicationKey(application.pid));
             found != cachedPreviewDescriptorsByPID_.end())
             cached = found->second;
     }

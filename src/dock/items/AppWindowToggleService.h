@@ -51,6 +51,9 @@ struct DockItemActivationRequest {
     DockItemSpacePolicy spacePolicy = DockItemSpacePolicy::allowSwitchToTargetWindowSpace;
     // Starts or reopens the application; whether that worked.
     std::function<bool()> launchOrReopen;
+    // The process of the window that was active when the press began, 0 when none was: the
+    // application in front is the one the user saw there. Unset: the one active at the click.
+    std::optional<int> frontmostPidAtPress;
 };
 
 struct DockItemActivationResult {
@@ -202,7 +205,8 @@ struct DescriptorWindowEvidence {
 // icon does to its windows, the window lists it answers from (snapshots of the window manager's
 // stacking list, at most 0.15 s old on the click path), an application's windows with their
 // controls, the descriptors its window menus show, and desktops, here Spaces: desktop index + 1,
-// 0 meaning none. Window numbers are X window ids.
+// 0 meaning none. Window numbers are X window ids. An application is all its processes (those of
+// one desktop entry): its windows are theirs, and what is kept of it is kept under its first one.
 //
 // Used from the main thread and from worker threads (descriptor refreshes, window lists off the
 // main thread); each cache has a lock of its own, held only around one read or write of it and
@@ -270,8 +274,16 @@ class AppWindowToggleService {
     // The windows of each application that clicks remember, by pid.
     std::map<int, int> lastFocusedWindowNumberByPID;
     std::map<int, int> lastDockClickWindowNumberByPID;
-    // Forgets what is remembered and cached of an application that ended.
+    // Forgets what is remembered and cached under a process that ended.
     void forgetApplication(int pid);
+
+    // ---- Applications of several processes (any thread) ----
+
+    // The processes of the application the process belongs to, as the applications service last
+    // listed them; the process alone when it is not listed.
+    std::vector<int> processesOf(int pid) const;
+    // The pid the application is kept under: its first process.
+    int applicationKey(int pid) const;
 
     // ---- Window-list snapshots (any thread) ----
 
@@ -363,7 +375,8 @@ class AppWindowToggleService {
     void removeCachedAXWindowElements(int pid);
     std::vector<platform::WindowListEntry> cgWindows(int pid);
     std::set<std::uint32_t> onScreenWindowIDs(int pid);
-    static bool isApplicationWindow(const platform::WindowListEntry& record, int pid);
+    // A window of the ordinary layer of any of the application's processes.
+    bool isApplicationWindow(const platform::WindowListEntry& record, int pid) const;
     // Remembers the application's focused window and its element.
     void recordFocusedWindow(int pid);
 
@@ -389,16 +402,21 @@ class AppWindowToggleService {
 
     RunningAppActivationAssessment assessRunningAppActivation(
         const platform::RunningApplication& application);
+    // `frontmostPid`: the process in front when the click's press began; unset: the one now.
     DockClickWindowSelectionContext makeDockClickSelectionContext(
         const platform::RunningApplication& application, std::optional<int> preferredWindowNumber,
-        bool supportsWindowCycling, DockItemSpacePolicy spacePolicy);
+        bool supportsWindowCycling, DockItemSpacePolicy spacePolicy,
+        std::optional<int> frontmostPid = std::nullopt);
     // Ordered by the stacking list, front to back; windows it does not list come last.
     std::vector<VisibleWindow> visibleWindows(const std::vector<VisibleWindow>& windows, int pid);
     std::vector<int> selectionCandidateWindowNumbers(int pid);
     void pruneRememberedWindows(int pid, const std::vector<int>& keeping);
     std::optional<int> resolveLastActivatedWindow(int pid, std::optional<int> focused,
                                                   std::optional<int> main, const std::vector<int>& among);
-    bool isApplicationActive(const platform::RunningApplication& application) const;
+    // Whether one of its processes has the active window (or had it, the given process, when the
+    // press began).
+    bool isApplicationActive(const platform::RunningApplication& application,
+                             std::optional<int> frontmostPid = std::nullopt) const;
     bool isApplicationHidden(const platform::RunningApplication& application) const;
 
     // ---- Focusing windows ----
@@ -471,6 +489,10 @@ class AppWindowToggleService {
     };
 
     std::optional<std::vector<platform::WindowListEntry>> readWindowList() const;
+    // Main thread: the applications' processes, kept for readers on any thread.
+    void rememberProcessGroups();
+    // The application as it is kept: under its first process.
+    platform::RunningApplication keyed(const platform::RunningApplication& application) const;
     // Main thread: the screens are read there and kept for readers on any thread.
     void rememberScreenFrames();
     static std::set<int> onScreenNumbers(const std::vector<platform::WindowListEntry>& windows);
@@ -516,6 +538,9 @@ class AppWindowToggleService {
     bool cgWindowRefreshInFlight_ = false;
     mutable std::mutex screenFramesLock_;
     std::vector<Rect> screenFrames_;
+    mutable std::mutex processGroupsLock_;
+    // Each running process's application, as its processes.
+    std::map<int, std::vector<int>> processGroups_;
 
     // Queued refreshes hold this weakly and do nothing once the service is gone.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);

@@ -196,8 +196,11 @@ std::optional<int> AppWindowToggleService::resolveLastActivatedWindow(int pid, s
     return std::nullopt;
 }
 
-bool AppWindowToggleService::isApplicationActive(const RunningApplication& application) const {
-    return applications_.frontmostApplicationPid() == application.pid;
+bool AppWindowToggleService::isApplicationActive(const RunningApplication& application,
+                                                 std::optional<int> frontmostPid) const {
+    const auto frontmost = frontmostPid ? frontmostPid : applications_.frontmostApplicationPid();
+    if (!frontmost || *frontmost <= 0) return false;
+    return contains(processesOf(application.pid), *frontmost);
 }
 
 bool AppWindowToggleService::isApplicationHidden(const RunningApplication& application) const {
@@ -212,7 +215,7 @@ std::optional<int> AppWindowToggleService::windowNumberOf(
 
 DockClickWindowSelectionContext AppWindowToggleService::makeDockClickSelectionContext(
     const RunningApplication& application, std::optional<int> preferredWindowNumber,
-    bool supportsWindowCycling, DockItemSpacePolicy spacePolicy) {
+    bool supportsWindowCycling, DockItemSpacePolicy spacePolicy, std::optional<int> frontmostPid) {
     const int pid = application.pid;
     const bool trusted = isTrusted();
     std::vector<int> ordered;
@@ -240,8 +243,8 @@ DockClickWindowSelectionContext AppWindowToggleService::makeDockClickSelectionCo
     state.preferredWindowNumber = preferredWindowNumber;
     state.spacePolicy = spacePolicy;
     if (trusted && collaborators_.windows) {
-        state.focusedWindowNumber = windowNumberOf(collaborators_.windows->focusedWindow(pid));
-        state.mainWindowNumber = windowNumberOf(collaborators_.windows->mainWindow(pid));
+        state.focusedWindowNumber = windowNumberOf(collaborators_.windows->focusedWindow(processesOf(pid)));
+        state.mainWindowNumber = windowNumberOf(collaborators_.windows->mainWindow(processesOf(pid)));
     }
     const auto resolved =
         resolveLastActivatedWindow(pid, state.focusedWindowNumber, state.mainWindowNumber, ordered);
@@ -255,8 +258,8 @@ DockClickWindowSelectionContext AppWindowToggleService::makeDockClickSelectionCo
             if (onScreen.contains(number)) current.insert(number);
         state.currentSpaceWindowNumbers = std::move(current);
     }
-    state.shouldCycle =
-        supportsWindowCycling && fromDockClick && ordered.size() >= 2 && isApplicationActive(application);
+    state.shouldCycle = supportsWindowCycling && fromDockClick && ordered.size() >= 2 &&
+                        isApplicationActive(application, frontmostPid);
 
     const auto targetOf = [&cached](std::optional<int> number) -> std::optional<DockClickWindowTarget> {
         if (!number) return std::nullopt;
@@ -347,8 +350,8 @@ void AppWindowToggleService::logWindowInventory(const RunningApplication& applic
     };
     std::string axMain = "none", axFocused = "none";
     if (isTrusted() && collaborators_.windows) {
-        axMain = describe(collaborators_.windows->mainWindow(pid));
-        axFocused = describe(collaborators_.windows->focusedWindow(pid));
+        axMain = describe(collaborators_.windows->mainWindow(processesOf(pid)));
+        axFocused = describe(collaborators_.windows->focusedWindow(processesOf(pid)));
     }
     PerformanceDiagnostics::logEvent("activation.windowInventorySummary", "Activation", [&] {
         return "pid=" + std::to_string(pid) +
@@ -394,7 +397,7 @@ DockItemActivationResult AppWindowToggleService::handleDockItemActivation(
         return {launched ? Kind::launchedOrReopened : Kind::failed, std::nullopt};
     };
     if (!application || !isRunning(application->pid)) return launchOrReopen();
-    const RunningApplication& app = *application;
+    const RunningApplication app = keyed(*application);
     const int pid = app.pid;
     // Without a window list nothing can be told about its windows: the application as a whole.
     if (!collaborators_.windows) {
@@ -475,8 +478,9 @@ DockItemActivationResult AppWindowToggleService::handleDockItemActivation(
         return result;
     }
 
-    const auto context = makeDockClickSelectionContext(app, request.preferredWindowNumber,
-                                                       request.supportsWindowCycling, request.spacePolicy);
+    const auto context =
+        makeDockClickSelectionContext(app, request.preferredWindowNumber, request.supportsWindowCycling,
+                                      request.spacePolicy, request.frontmostPidAtPress);
     const auto targets = context.orderedTargets();
     DockItemActivationResult result;
     if (request.behavior == DockItemActivationBehavior::toggleMinimize) {

@@ -84,7 +84,7 @@ bool AppWindowToggleService::unminimizeIfNeeded(const WindowElement& window) {
 
 WindowElement AppWindowToggleService::mainWindowOrFirst(int pid, const std::vector<WindowElement>& windows) {
     if (collaborators_.windows)
-        if (const auto main = collaborators_.windows->mainWindow(pid))
+        if (const auto main = collaborators_.windows->mainWindow(processesOf(pid)))
             if (auto element = collaborators_.windows->windowElement(*main)) return std::move(*element);
     return windows.front();
 }
@@ -131,7 +131,8 @@ void AppWindowToggleService::verifyRaisedWindow(const RunningApplication& applic
     };
     const auto focused = [&] {
         return collaborators_.windows && windowNumber &&
-               windowNumberOf(collaborators_.windows->focusedWindow(application.pid)) == windowNumber;
+               windowNumberOf(collaborators_.windows->focusedWindow(processesOf(application.pid))) ==
+                   windowNumber;
     };
     if (windowNumber && isApplicationActive(application) && onScreen() && focused()) return;
     repeatRaise(application, window, windowNumber);
@@ -173,8 +174,8 @@ std::optional<std::pair<WindowElement, std::optional<int>>> AppWindowToggleServi
     // small, fully transparent) is not taken for it, and an application with only such windows is
     // reopened.
     if (collaborators_.windows)
-        for (const auto handle :
-             {collaborators_.windows->mainWindow(pid), collaborators_.windows->focusedWindow(pid)})
+        for (const auto handle : {collaborators_.windows->mainWindow(processesOf(pid)),
+                                  collaborators_.windows->focusedWindow(processesOf(pid))})
             if (handle)
                 if (auto element = collaborators_.windows->windowElement(*handle);
                     element && isStandardWindowElement(*element) &&
@@ -204,8 +205,8 @@ std::optional<WindowElement> AppWindowToggleService::axWindowElement(int windowN
     if (auto element = findAXWindow(windowNumber, pid, AXWindowDiscoveryMode::standard))
         return found(element);
     if (collaborators_.windows)
-        for (const auto handle :
-             {collaborators_.windows->focusedWindow(pid), collaborators_.windows->mainWindow(pid)})
+        for (const auto handle : {collaborators_.windows->focusedWindow(processesOf(pid)),
+                                  collaborators_.windows->mainWindow(processesOf(pid))})
             if (handle == number)
                 if (auto element = collaborators_.windows->windowElement(*handle)) return found(element);
     return found(findAXWindow(windowNumber, pid, AXWindowDiscoveryMode::exhaustive));
@@ -306,13 +307,15 @@ bool AppWindowToggleService::requestPublicActivation(const RunningApplication& a
     return asked;
 }
 
-bool AppWindowToggleService::unhideAndActivate(const RunningApplication& application) {
+bool AppWindowToggleService::unhideAndActivate(const RunningApplication& given) {
+    const RunningApplication application = keyed(given);
     if (isApplicationHidden(application)) applications_.unhide(application.pid);
     return applications_.activate(application.pid);
 }
 
 bool AppWindowToggleService::focusPreviewWindow(const PreviewWindowDescriptor& window,
-                                                const RunningApplication& application) {
+                                                const RunningApplication& given) {
+    const RunningApplication application = keyed(given);
     if (isPublicActivationOnly(application)) {
         if (PerformanceDiagnostics::isEnabled())
             PerformanceDiagnostics::logEvent("activation.publicActivationOnly", "Activation", [&] {
@@ -348,10 +351,11 @@ int AppWindowToggleService::descriptorEvidenceScore(const DescriptorWindowEviden
 }
 
 bool AppWindowToggleService::focusDescriptorWindow(std::uint32_t windowNumber,
-                                                   const RunningApplication& application,
+                                                   const RunningApplication& given,
                                                    const std::optional<std::string>& title,
                                                    const std::optional<Rect>& frame,
                                                    std::optional<bool> isOnScreen) {
+    const RunningApplication application = keyed(given);
     const int number = static_cast<int>(windowNumber);
     if (!isTrusted()) return focusWindowNumber(number, application);
     const int pid = application.pid;
@@ -418,8 +422,8 @@ bool AppWindowToggleService::focusDescriptorWindow(std::uint32_t windowNumber,
     return frontProcessFallback(number, application);
 }
 
-bool AppWindowToggleService::toggleMinimize(std::uint32_t windowNumber,
-                                            const RunningApplication& application) {
+bool AppWindowToggleService::toggleMinimize(std::uint32_t windowNumber, const RunningApplication& given) {
+    const RunningApplication application = keyed(given);
     if (!isTrusted()) return false;
     const int number = static_cast<int>(windowNumber);
     const auto element = findAXWindow(number, application.pid, AXWindowDiscoveryMode::exhaustive);
@@ -428,7 +432,8 @@ bool AppWindowToggleService::toggleMinimize(std::uint32_t windowNumber,
     return collaborators_.windowActions && collaborators_.windowActions->minimizeWindow(element->window);
 }
 
-bool AppWindowToggleService::toggleZoom(std::uint32_t windowNumber, const RunningApplication& application) {
+bool AppWindowToggleService::toggleZoom(std::uint32_t windowNumber, const RunningApplication& given) {
+    const RunningApplication application = keyed(given);
     if (!isTrusted()) return false;
     const int number = static_cast<int>(windowNumber);
     const auto element = findAXWindow(number, application.pid, AXWindowDiscoveryMode::exhaustive);
@@ -444,7 +449,8 @@ bool AppWindowToggleService::toggleZoom(std::uint32_t windowNumber, const Runnin
     return focusWindowElement(*element, number, application);
 }
 
-bool AppWindowToggleService::closeWindow(std::uint32_t windowNumber, const RunningApplication& application) {
+bool AppWindowToggleService::closeWindow(std::uint32_t windowNumber, const RunningApplication& given) {
+    const RunningApplication application = keyed(given);
     if (!isTrusted()) return false;
     const auto element =
         findAXWindow(static_cast<int>(windowNumber), application.pid, AXWindowDiscoveryMode::exhaustive);

@@ -55,10 +55,11 @@ std::vector<WindowElement> AppWindowToggleService::fetchAXWindows(int pid, AXWin
     const bool diagnostics = PerformanceDiagnostics::isEnabled();
     const auto start = std::chrono::steady_clock::now();
     std::optional<std::vector<WindowElement>> listed;
-    if (collaborators_.windows) listed = collaborators_.windows->managedWindowElements(pid);
+    if (collaborators_.windows) listed = collaborators_.windows->managedWindowElements(processesOf(pid));
     if (!listed && diagnostics)
-        PerformanceDiagnostics::logEvent("activation.axWindowsAttributeError", "Activation",
-                                         [&] { return "pid=" + std::to_string(pid) + " axError=listUnreadable"; });
+        PerformanceDiagnostics::logEvent("activation.axWindowsAttributeError", "Activation", [&] {
+            return "pid=" + std::to_string(pid) + " axError=listUnreadable";
+        });
     std::vector<WindowElement> windows = listed.value_or(std::vector<WindowElement>{});
     const std::size_t standardCount = windows.size();
     std::size_t discoveredCount = 0;
@@ -88,7 +89,7 @@ std::vector<WindowElement> AppWindowToggleService::discoverWindowsByRemoteToken(
     // The process's top-level windows that the window manager does not list, of a window kind.
     std::vector<WindowElement> found;
     if (!collaborators_.windows) return found;
-    for (auto& element : collaborators_.windows->unlistedWindowElements(pid))
+    for (auto& element : collaborators_.windows->unlistedWindowElements(processesOf(pid)))
         if (isStandardWindowElement(element)) found.push_back(std::move(element));
     return found;
 }
@@ -169,8 +170,9 @@ std::vector<VisibleWindow> AppWindowToggleService::collectVisibleWindows(int pid
 void AppWindowToggleService::cacheAXWindowElement(const WindowElement& element, std::uint32_t windowNumber,
                                                   int pid) {
     if (windowNumber == 0) return;
+    const int key = applicationKey(pid);
     const std::lock_guard lock(axWindowElementCacheLock_);
-    auto& elements = axWindowElementsByPID_[pid];
+    auto& elements = axWindowElementsByPID_[key];
     if (elements.size() >= maxCachedAXWindowElementsPerPID && !elements.contains(windowNumber))
         elements.erase(elements.begin());
     elements[windowNumber] = element;
@@ -178,9 +180,10 @@ void AppWindowToggleService::cacheAXWindowElement(const WindowElement& element, 
 
 std::optional<WindowElement> AppWindowToggleService::cachedAXWindowElement(std::uint32_t windowNumber,
                                                                            int pid) {
+    const int key = applicationKey(pid);
     {
         const std::lock_guard lock(axWindowElementCacheLock_);
-        const auto elements = axWindowElementsByPID_.find(pid);
+        const auto elements = axWindowElementsByPID_.find(key);
         if (elements == axWindowElementsByPID_.end() || !elements->second.contains(windowNumber))
             return std::nullopt;
     }
@@ -188,7 +191,7 @@ std::optional<WindowElement> AppWindowToggleService::cachedAXWindowElement(std::
     auto current =
         collaborators_.windows ? collaborators_.windows->windowElement(windowNumber) : std::nullopt;
     const std::lock_guard lock(axWindowElementCacheLock_);
-    auto& elements = axWindowElementsByPID_[pid];
+    auto& elements = axWindowElementsByPID_[key];
     if (current && axWindowNumber(*current) == windowNumber) {
         elements[windowNumber] = *current;
         return current;
@@ -202,7 +205,8 @@ std::optional<std::pair<WindowElement, std::uint32_t>> AppWindowToggleService::f
     std::map<std::uint32_t, WindowElement> elements;
     {
         const std::lock_guard lock(axWindowElementCacheLock_);
-        if (const auto found = axWindowElementsByPID_.find(pid); found != axWindowElementsByPID_.end())
+        if (const auto found = axWindowElementsByPID_.find(applicationKey(pid));
+            found != axWindowElementsByPID_.end())
             elements = found->second;
     }
     for (const auto& [number, element] : elements)
@@ -212,8 +216,9 @@ std::optional<std::pair<WindowElement, std::uint32_t>> AppWindowToggleService::f
 }
 
 std::size_t AppWindowToggleService::cachedAXWindowElementCount(int pid) const {
+    const int key = applicationKey(pid);
     const std::lock_guard lock(axWindowElementCacheLock_);
-    const auto found = axWindowElementsByPID_.find(pid);
+    const auto found = axWindowElementsByPID_.find(key);
     return found == axWindowElementsByPID_.end() ? 0 : found->second.size();
 }
 
@@ -222,13 +227,19 @@ void AppWindowToggleService::removeCachedAXWindowElements(int pid) {
     axWindowElementsByPID_.erase(pid);
 }
 
-bool AppWindowToggleService::isApplicationWindow(const WindowListEntry& record, int pid) {
-    return record.ownerPid == pid && record.layer == 0;
+bool AppWindowToggleService::isApplicationWindow(const WindowListEntry& record, int pid) const {
+    const auto processes = processesOf(pid);
+    return record.layer == 0 && record.ownerPid > 0 &&
+           std::find(processes.begin(), processes.end(), record.ownerPid) != processes.end();
 }
 
 std::vector<WindowListEntry> AppWindowToggleService::cgWindows(int pid) {
     auto windows = allWindowsSnapshot();
-    std::erase_if(windows, [pid](const auto& record) { return !isApplicationWindow(record, pid); });
+    const auto processes = processesOf(pid);
+    std::erase_if(windows, [&processes](const auto& record) {
+        return record.layer != 0 || record.ownerPid <= 0 ||
+               std::find(processes.begin(), processes.end(), record.ownerPid) == processes.end();
+    });
     return windows;
 }
 
@@ -241,7 +252,8 @@ std::set<std::uint32_t> AppWindowToggleService::onScreenWindowIDs(int pid) {
 
 void AppWindowToggleService::recordFocusedWindow(int pid) {
     if (!collaborators_.windows) return;
-    const auto focused = collaborators_.windows->focusedWindow(pid);
+    pid = applicationKey(pid);
+    const auto focused = collaborators_.windows->focusedWindow(processesOf(pid));
     if (!focused) return;
     const auto element = collaborators_.windows->windowElement(*focused);
     if (!element || !isStandardWindowElement(*element)) return;
@@ -281,7 +293,8 @@ void AppWindowToggleService::replaceCachedShareableWindows(
 }
 
 std::vector<PreviewWindowDescriptor> AppWindowToggleService::resolvePreviewWindows(
-    const platform::RunningApplication& application) {
+    const platform::RunningApplication& given) {
+    const platform::RunningApplication application = keyed(given);
     const int pid = application.pid;
     std::vector<ShareableWindowCandidate> shareable;
     {
@@ -324,8 +337,8 @@ std::vector<PreviewWindowDescriptor> AppWindowToggleService::resolvePreviewWindo
     const auto onScreen = onScreenWindowIDs(pid);
     std::optional<std::uint32_t> focused, main;
     if (collaborators_.windows) {
-        focused = collaborators_.windows->focusedWindow(pid);
-        main = collaborators_.windows->mainWindow(pid);
+        focused = collaborators_.windows->focusedWindow(processesOf(pid));
+        main = collaborators_.windows->mainWindow(processesOf(pid));
     }
 
     struct Entry {
@@ -463,7 +476,8 @@ std::vector<PreviewWindowDescriptor> AppWindowToggleService::filterBrowserStripW
 }
 
 std::vector<PreviewWindowDescriptor> AppWindowToggleService::refreshPreviewDescriptors(
-    const platform::RunningApplication& application) {
+    const platform::RunningApplication& given) {
+    const platform::RunningApplication application = keyed(given);
     const auto start = std::chrono::steady_clock::now();
     auto descriptors = resolvePreviewWindows(application);
     if (PerformanceDiagnostics::isEnabled()) {
@@ -488,8 +502,9 @@ std::vector<PreviewWindowDescriptor> AppWindowToggleService::refreshPreviewDescr
 std::vector<PreviewWindowDescriptor> AppWindowToggleService::previewDescriptors(
     const platform::RunningApplication& application) {
     {
+        const int key = applicationKey(application.pid);
         const std::lock_guard lock(previewDescriptorCacheLock_);
-        const auto cached = cachedPreviewDescriptorsByPID_.find(application.pid);
+        const auto cached = cachedPreviewDescriptorsByPID_.find(key);
         if (cached != cachedPreviewDescriptorsByPID_.end() && !cached->second.empty()) return cached->second;
     }
     return refreshPreviewDescriptors(application);

@@ -72,9 +72,11 @@ Point IconReorderController::screenPosition(const Window& window, Point location
     return {frame.minX() + location.x, frame.maxY() - location.y};
 }
 
-void IconReorderController::startMove(const Window& window, Point screen) {
+void IconReorderController::startMove(const Window& window, Point pressLocation) {
     drag_.isMovingDock = true;
-    drag_.pointerStart = screen;
+    // From the press, not from where the pointer had got to when the move was recognised: the dock
+    // follows the whole way, and the window has not moved since the press.
+    drag_.pointerStart = screenPosition(window, pressLocation);
     drag_.dockStart = window.frame().origin;
 }
 
@@ -104,7 +106,7 @@ void IconReorderController::handleDragChanged(const DockDragGestureValue& value)
                         dragLog.info("Started dragging dock via drag handle");
                     }
                 }
-                startMove(*window, screen);
+                startMove(*window, value.startLocation);
             }
         } else if (drag_.initialHitItem) {
             if (DockMagnification* magnification = window->magnification()) magnification->reset();
@@ -122,7 +124,7 @@ void IconReorderController::handleDragChanged(const DockDragGestureValue& value)
                     state_.setIsDraggingWindow(true);
                     dragLog.info("Started dragging dock via empty space");
                 }
-                startMove(*window, screen);
+                startMove(*window, value.startLocation);
             }
         }
     }

@@ -91,7 +91,7 @@ class IconReorderController {
 
   private:
     Point screenPosition(const Window& window, Point location) const;
-    void startMove(const Window& window, Point screen);
+    void startMove(const Window& window, Point pressLocation);
     std::vector<Rect> frames() const;
     void changed();
 

@@ -367,6 +367,15 @@ void MouseTrackingController::scheduleBackupPoll() {
         });
 }
 
+void MouseTrackingController::startAutohide() {
+    const auto state = dockState();
+    if (!state || !state->autohideEnabled()) return;
+    // A dock that followed nothing before has no tracking area yet.
+    if (!trackingView_) installTrackingView();
+    handlePointerMovement();
+    if (!state->isMouseNearDock) state->scheduleAutohide();
+}
+
 // ---- The pointer handler ----
 
 bool MouseTrackingController::magnifiedContentContains(const CustomWindow& window, Point point) const {

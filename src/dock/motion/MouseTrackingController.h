@@ -60,6 +60,7 @@ class MouseTrackingController final : public MouseTrackingControlling {
     void removeBackupMouseObservers() override;
     bool stopBackupMousePolling() override;
     bool cancelFixedEdgeRevealTimer() override;
+    void startAutohide() override;
 
     void installBackupMouseObservers();
     // Watches the pointer's movements anywhere on the desktop while monitoring and the dock's

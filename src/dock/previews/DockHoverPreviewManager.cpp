@@ -280,8 +280,9 @@ void DockHoverPreviewManager::refreshPreview() {
     const platform::RunningApplication application = *currentApp_;
     const Capture capture = captureState();
     auto request = listRequest(application, capture);
-    c_.windows.invalidatePreviewCaches(application.pid);
-    windowList_.removeCachedPreviewImages(application.pid);
+    const int key = c_.windows.applicationKey(application.pid);
+    c_.windows.invalidatePreviewCaches(key);
+    windowList_.removeCachedPreviewImages(key);
     currentRequestID_ = Uuid::generate();
     const Uuid requestID = currentRequestID_;
     request.refreshDescriptors = true;

@@ -673,7 +673,6 @@ QWidget* DockHoverPreviewContentView::makeHeader(const DockHoverPreviewViewSetti
 
 QWidget* DockHoverPreviewContentView::makeGrid(const DockHoverPreviewViewSettings& settings) {
     auto* grid = new QWidget;
-    grid->setAttribute(Qt::WA_TranslucentBackground);
     auto* cells = new QGridLayout(grid);
     cells->setContentsMargins(0, 0, 0, 0);
     cells->setHorizontalSpacing(static_cast<int>(kGridSpacing));
@@ -701,6 +700,9 @@ QWidget* DockHoverPreviewContentView::makeGrid(const DockHoverPreviewViewSetting
     scroll_->viewport()->setAutoFillBackground(false);
     scroll_->setStyleSheet("QScrollArea { background: transparent; }");
     scroll_->setWidget(grid);
+    // The plate shows through between the cards: the scroll area's own fill of its widget would
+    // paint over it, and a translucent one would leave a hole in it under a compositing manager.
+    grid->setAutoFillBackground(false);
     int width = static_cast<int>(std::ceil(grid_.gridWidth));
     // Room for the scroll bar where the grid is taller than its frame, so no card is cut.
     if (grid_.scrolls && grid_.gridHeight > grid_.frameHeight)
@@ -769,7 +771,9 @@ void DockHoverPreviewContentView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF plate = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setBrush(black(0.9));
+    // Opaque: without a compositing manager the server shows the plate as plain black whatever its
+    // alpha, and with one a translucent plate would let the windows behind show through the cards.
+    painter.setBrush(black(1.0));
     painter.setPen(QPen(white(0.12), 1));
     painter.drawRoundedRect(plate, cornerRadius, cornerRadius);
 }

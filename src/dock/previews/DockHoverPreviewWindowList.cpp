@@ -113,12 +113,13 @@ bool DockHoverPreviewWindowList::isBrowserStripInsideLargerWindow(
 std::vector<DockHoverPreviewWindow> DockHoverPreviewWindowList::buildPreviewWindows(const Request& request) {
     const PreviewListSettings& settings = request.settings;
     const platform::RunningApplication& application = request.application;
-    const int pid = application.pid;
+    AppWindowToggleService& service = c_.windows;
+    // Kept under the application's first process; its windows are those of all of them.
+    const int pid = service.applicationKey(application.pid);
     const QString name = qt(request.displayName);
     for (const auto& excluded : settings.excludedAppNames)
         if (QString::compare(name, qt(excluded), Qt::CaseInsensitive) == 0) return {};
 
-    AppWindowToggleService& service = c_.windows;
     const std::vector<platform::WindowListEntry> records = service.allWindowsSnapshot();
     const std::vector<PreviewWindowDescriptor> descriptors =
         request.descriptors          ? *request.descriptors
@@ -135,7 +136,7 @@ std::vector<DockHoverPreviewWindow> DockHoverPreviewWindowList::buildPreviewWind
     std::map<std::uint32_t, const platform::WindowListEntry*> serverRecords;
     std::map<std::uint32_t, Rect> serverFrames;
     for (const auto& record : records) {
-        if (record.ownerPid != pid || record.layer != 0) continue;
+        if (!service.isApplicationWindow(record, pid)) continue;
         const auto number = AppWindowToggleService::windowNumber(record);
         if (!number || !record.topLeftFrame || !isLargeEnough(*record.topLeftFrame)) continue;
         if (!serverRecords.emplace(*number, &record).second) continue;

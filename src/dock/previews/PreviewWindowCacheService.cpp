@@ -280,7 +280,8 @@ void PreviewWindowCacheService::submit(const Worker& worker, const std::shared_p
 void PreviewWindowCacheService::scheduleDescriptorRefresh(const platform::RunningApplication& application,
                                                           bool immediate) {
     if (!isEligible(application)) return;
-    const int pid = application.pid;
+    // One refresh serves every process of an application: it is kept under its first.
+    const int pid = c_.windows.applicationKey(application.pid);
     std::shared_ptr<WorkItem> previous;
     {
         const std::lock_guard lock(pendingRefreshLock_);
@@ -379,9 +380,11 @@ void PreviewWindowCacheService::performShareableRefresh(const std::shared_ptr<Fe
     PerformanceDiagnostics::recordShareableRefreshFetch(
         static_cast<std::int64_t>(windows->size()), static_cast<std::int64_t>(count), secondsSince(start));
     if (task->cancelled || !isStarted_) return;
-    c_.windows.replaceCachedShareableWindows(*windows);
+    auto byApplication = WindowImageCapture::groupedByApplication(
+        *windows, [this](int pid) { return c_.windows.applicationKey(pid); });
     std::vector<int> pids;
-    for (const auto& [pid, list] : *windows) pids.push_back(pid);
+    for (const auto& [pid, list] : byApplication) pids.push_back(pid);
+    c_.windows.replaceCachedShareableWindows(std::move(byApplication));
     onMainQueue([this, pids] {
         if (!isStarted_) return;
         for (const int pid : pids)

@@ -15,6 +15,14 @@ double frameArea(const Rect& frame) {
     return frame.width() * frame.height();
 }
 
+// Areas within a point of each other tie, so the order is not a strict weak one that std::sort may
+// rely on; an application has few windows, and an insertion sort is safe with any order.
+void sortShareableWindows(std::vector<ShareableWindowCandidate>& list) {
+    for (std::size_t i = 1; i < list.size(); ++i)
+        for (std::size_t j = i; j > 0 && WindowImageCapture::precedes(list[j], list[j - 1]); --j)
+            std::swap(list[j], list[j - 1]);
+}
+
 }  // namespace
 
 bool WindowImageCapture::isCaptureUsable() const {
@@ -59,13 +67,19 @@ ShareableWindowsByPID WindowImageCapture::shareableWindowsByPID(
             continue;
         byPID[window.ownerPid].push_back({window.number, trimmedText(window.name), frame, window.isOnscreen});
     }
-    // Areas within a point of each other tie, so the order is not a strict weak one that std::sort
-    // may rely on; a process has few windows, and an insertion sort is safe with any order.
-    for (auto& [pid, list] : byPID)
-        for (std::size_t i = 1; i < list.size(); ++i)
-            for (std::size_t j = i; j > 0 && precedes(list[j], list[j - 1]); --j)
-                std::swap(list[j], list[j - 1]);
+    for (auto& [pid, list] : byPID) sortShareableWindows(list);
     return byPID;
+}
+
+ShareableWindowsByPID WindowImageCapture::groupedByApplication(const ShareableWindowsByPID& byProcess,
+                                                               const std::function<int(int)>& keyOf) {
+    ShareableWindowsByPID grouped;
+    for (const auto& [pid, list] : byProcess) {
+        auto& merged = grouped[keyOf(pid)];
+        merged.insert(merged.end(), list.begin(), list.end());
+    }
+    for (auto& [pid, list] : grouped) sortShareableWindows(list);
+    return grouped;
 }
 
 }  // namespace wharfside

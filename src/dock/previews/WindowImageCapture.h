@@ -44,6 +44,10 @@ class WindowImageCapture {
     virtual std::optional<ShareableWindowsByPID> fetchShareableWindowsByPID() const;
 
     static ShareableWindowsByPID shareableWindowsByPID(const std::vector<platform::WindowListEntry>& windows);
+    // The lists of the processes of one application (`keyOf` names its key process) as one, in
+    // `precedes` order.
+    static ShareableWindowsByPID groupedByApplication(const ShareableWindowsByPID& byProcess,
+                                                      const std::function<int(int)>& keyOf);
     // The larger window first (areas within 1 square point count as equal), then the one on
     // screen, then the titled one, then the smaller id.
     static bool precedes(const ShareableWindowCandidate& a, const ShareableWindowCandidate& b);

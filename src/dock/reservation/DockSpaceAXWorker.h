@@ -100,7 +100,9 @@ class DockSpaceAXWorker final : public DockSpaceReservationWorker {
     // The window geometry of a pass, in the snapshot's coordinates (y up).
     bool needsAdjustment(const Rect& frame, const ScreenReservation& reservation) const;
     Rect targetFrame(const Rect& frame, const ScreenReservation& reservation) const;
-    bool framesMatch(const Rect& a, const Rect& b) const;
+    // Within the tolerance; for a window that sizes itself in these steps, its top-left corner within
+    // the tolerance and its size within a step.
+    bool framesMatch(const Rect& a, const Rect& b, std::optional<Size> increment = std::nullopt) const;
     std::set<int> fullScanCandidatePIDs(const std::vector<ScreenReservation>& reservations,
                                         double coordinateReferenceMaxY) const;
 

@@ -91,10 +91,12 @@ void DockSpaceAXWorker::registerWindowNotifications(int pid) {
 }
 
 void DockSpaceAXWorker::syncObservers(const std::set<int>& runningPIDs) {
+    // Windows that name no process belong to no running application, and are watched all the same.
     const auto observed = observedPIDs_;
     for (const int pid : observed)
-        if (!runningPIDs.contains(pid)) removeObserver(pid);
+        if (!runningPIDs.contains(pid) && pid != platform::kWindowsWithoutProcess) removeObserver(pid);
     for (const int pid : runningPIDs) ensureObserver(pid);
+    ensureObserver(platform::kWindowsWithoutProcess);
 }
 
 void DockSpaceAXWorker::removeObserver(int pid) {
@@ -199,11 +201,21 @@ Rect DockSpaceAXWorker::targetFrame(const Rect& frame, const ScreenReservation& 
     return Rect(x, y, w, h);
 }
 
-bool DockSpaceAXWorker::framesMatch(const Rect& a, const Rect& b) const {
-    return std::abs(a.minX() - b.minX()) <= frameTolerance_ &&
-           std::abs(a.minY() - b.minY()) <= frameTolerance_ &&
-           std::abs(a.width() - b.width()) <= frameTolerance_ &&
-           std::abs(a.height() - b.height()) <= frameTolerance_;
+bool DockSpaceAXWorker::framesMatch(const Rect& a, const Rect& b, std::optional<Size> increment) const {
+    const auto near = [this](double u, double v) { return std::abs(u - v) <= frameTolerance_; };
+    if (near(a.minX(), b.minX()) && near(a.minY(), b.minY()) && near(a.width(), b.width()) &&
+        near(a.height(), b.height()))
+        return true;
+    // A window that sizes itself in steps (a terminal's character cells) takes the step next to
+    // the size it was given, under its top-left corner, which is where it was put: that is the
+    // target met, or every pass would write it again.
+    if (!increment) return false;
+    const auto withinStep = [this](double u, double v, double step) {
+        return std::abs(u - v) <= std::max(frameTolerance_, step - frameTolerance_);
+    };
+    return near(a.minX(), b.minX()) && near(a.maxY(), b.maxY()) &&
+           withinStep(a.width(), b.width(), increment->width) &&
+           withinStep(a.height(), b.height(), increment->height);
 }
 
 std::set<int> DockSpaceAXWorker::fullScanCandidatePIDs(const std::vector<ScreenReservation>& reservations,
@@ -212,13 +224,15 @@ std::set<int> DockSpaceAXWorker::fullScanCandidatePIDs(const std::vector<ScreenR
     const auto windows = c_.windowList.onScreenWindows();
     if (!windows) return candidates;
     for (const auto& window : *windows) {
-        if (!window.pid || *window.pid == 0 || *window.pid == c_.ownPid) continue;
+        // Windows that name no process are candidates too, read together as the windows of none.
+        const int owner = window.pid.value_or(platform::kWindowsWithoutProcess);
+        if (owner == c_.ownPid) continue;
         if (window.layer != 0 || (window.alpha && !(*window.alpha > 0))) continue;
         if (!window.topLeftFrame) continue;
         const Rect frame = platform::frameFromTopLeft(*window.topLeftFrame, coordinateReferenceMaxY);
         if (!(frame.width() > 1.0 && frame.height() > 1.0)) continue;
         const auto reservation = reservationWithLargestOverlap(frame, reservations);
-        if (reservation && needsAdjustment(frame, *reservation)) candidates.insert(*window.pid);
+        if (reservation && needsAdjustment(frame, *reservation)) candidates.insert(owner);
     }
     return candidates;
 }
@@ -277,7 +291,7 @@ bool DockSpaceAXWorker::adjustWindow(platform::WindowHandle window, int pid, std
     const auto reservation = reservationWithLargestOverlap(*frame, reservations);
     if (!reservation || !needsAdjustment(*frame, *reservation)) return false;
     const Rect target = targetFrame(*frame, *reservation);
-    if (framesMatch(*frame, target)) return false;
+    if (framesMatch(*frame, target, c_.reader.sizeIncrement(window))) return false;
     if (!isRevisionCurrent(revision)) return false;
     writeFrame(window, target, revision, coordinateReferenceMaxY);
     DockSpaceReservationService::logReservationEvent(

@@ -247,17 +247,11 @@ void ScreenConfigurationService::handleDocksWithUnavailableScreens() {
         }
         const auto preferredID = trimmedIdentityText(state.preferredScreenID);
         if (!preferredID || screen(*preferredID, std::nullopt, std::nullopt)) continue;
-        if (!state._attachedToScreen) {
-            log_.info(
-                fmt::format("➡️ Dock '{}' moved to main screen (preferred screen disconnected)", name));
-            const auto main = screens.mainScreen();
-            if (!main) continue;
-            const Point position =
-                state.positionOnScreen.value_or(Point{main->frame.width() * 0.5, main->frame.height() * 0.5});
-            delegate->repositionDock(*window, nonEmpty(main->runtimeId), state.preferredScreenID, position);
-            state.screenId = nonEmpty(main->runtimeId);
-            continue;
-        }
+        // A dock that is not attached waits on the main screen, placed there by the delegate's
+        // reconciliation at its fraction of the screen it left. Moved here by its offset instead, it
+        // would be taken for at home on the main screen, and its fraction would be measured there
+        // and carried back to its own screen.
+        if (!state._attachedToScreen) continue;
         const auto result = state.resolveScreen(current, kUserConfirmedPolicy);
         if (std::holds_alternative<ScreenResolved>(result)) continue;
         if (std::holds_alternative<ScreenMissing>(result)) {

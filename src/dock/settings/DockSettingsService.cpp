@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "bridge/MCPHostError.h"
 #include "dock/context/DockAppDelegate.h"
 #include "dock/context/DockContext.h"
 #include "dock/items/DockItemsModel.h"
@@ -16,7 +17,6 @@
 #include "model/AppSettings.h"
 #include "model/DockState.h"
 #include "model/NativeDockManager.h"
-#include "bridge/MCPHostError.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
 
@@ -279,11 +279,16 @@ void DockSettingsService::applyAutohide(bool enabled, std::optional<double> dela
         return;
     }
     auto& state = window.dockState();
+    const bool was = state.autohideEnabled();
     state.setAutohideEnabled(enabled);
     if (delay) state.setAutohideDelay(std::max(*delay, 0.0));
     if (!enabled) {
         state.stopAutohideTimer();
         state.revealFromAutohide();
+    } else if (!was) {
+        // As after a restart: a dock the pointer is not near hides after its delay, not only once
+        // the pointer has come and gone.
+        window.startAutohide();
     }
     postAndSave();
 }

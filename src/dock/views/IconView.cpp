@@ -471,6 +471,9 @@ void IconView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     // A click acts on the application itself: its window previews give way at once.
     if (auto* previews = context_.environment.hoverPreviews) previews->hidePreviewImmediately();
+    frontmostPidAtPress_.reset();
+    if (services_.applications)
+        frontmostPidAtPress_ = services_.applications->frontmostApplicationPid().value_or(0);
     press_.begin(event->globalPosition());
 }
 

@@ -227,6 +227,9 @@ class IconView final : public QWidget {
     int renderCount_ = 0;
 
     PointerPress press_;
+    // The process of the active window when the press began: the application in front that a
+    // click on the item acts on, whatever the press itself did to the focus.
+    std::optional<int> frontmostPidAtPress_;
     double shownBounce_ = 0;
     double shownScale_ = 1.0;
     QVariantAnimation* bounceAnimation_ = nullptr;

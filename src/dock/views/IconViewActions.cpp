@@ -1,6 +1,7 @@
 // What a click, the menu and a drop do to a dock item.
 #include <QUrl>
 #include <filesystem>
+#include <utility>
 
 #include "dock/context/DockAppDelegate.h"
 #include "dock/context/DockContext.h"
@@ -73,6 +74,7 @@ void IconView::openItem() {
                            : DockItemActivationBehavior::openOrFocus;
     request.supportsWindowCycling = true;
     request.spacePolicy = DockItemSpacePolicy::allowSwitchToTargetWindowSpace;
+    request.frontmostPidAtPress = std::exchange(frontmostPidAtPress_, std::nullopt);
     request.launchOrReopen = [view = QPointer<IconView>(this), launchRequested] {
         if (!view) return false;
         *launchRequested = fileExists(view->item_.path);
@@ -358,7 +360,8 @@ void IconView::quitApplication(const platform::RunningApplication& application) 
 void IconView::forceQuitApplication(const platform::RunningApplication& application) {
     if (!services_.applications) return;
     iconLog.info("Force quitting " + application.name);
-    services_.applications->terminate(application.pid, true);
+    for (const int pid : platform::applicationProcesses(application))
+        services_.applications->terminate(pid, true);
 }
 
 void IconView::focusWindowEntry(const PreviewWindowDescriptor& window,

@@ -169,6 +169,7 @@ void CustomWindow::applyEffectiveAlpha() {
         canvasController_->updateMousePassThrough();
     }
     emit drawingStateChanged();
+    postVisibilityChange(window_->isVisible());
 }
 
 void CustomWindow::configureOverlapController() {
@@ -237,13 +238,17 @@ void CustomWindow::updateWindowLevel() {
 
 void CustomWindow::postVisibilityChange(bool wasVisible) {
     const bool visible = window_->isVisible();
-    if (visible == wasVisible) return;
+    // A fade counts as well as showing and hiding: a dock that fades in from autohide becomes
+    // visible to the user when its alpha does, after its window was shown.
+    const bool effective = isEffectivelyVisible();
+    if (visible == wasVisible && effective == announcedEffectivelyVisible_) return;
+    announcedEffectivelyVisible_ = effective;
     emit drawingStateChanged();
     DockNotifications::postForDock(platform::NotificationCenter::shared(),
                                    DockNotifications::dockVisibilityChanged, this, dockState_->id(),
                                    std::pair{"isVisible", visible});
     // The menu offers "Show Dock" or "Hide Dock" by what is shown now.
-    rebuildContextMenu();
+    if (visible != wasVisible) rebuildContextMenu();
 }
 
 void CustomWindow::show() {

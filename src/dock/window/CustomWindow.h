@@ -200,6 +200,9 @@ class CustomWindow : public QObject,
     // lost grab and Escape all come here, and so does quitting before its last save.
     void endDrag();
     void snapAfterDrag(double threshold);
+    // Autohide begins: the dock hides after its delay unless the pointer is near it now, as it
+    // would after the pointer left it.
+    void startAutohide();
     void snapToFixedEdge();
     // The snap's apply step for a calculated result (none: nothing could be calculated).
     void applySnapResult(const std::optional<DockPositionResult>& result);
@@ -224,6 +227,8 @@ class CustomWindow : public QObject,
     void recordAppliedFrame();
     void redisplaySoon();
     void setPlatformFrame(const Rect& frame);
+    // What is saved of a floating dock is where its window is: the origin on the screen it is on.
+    void followFrameInStoredPosition();
     void postVisibilityChange(bool wasVisible);
     void watchDrag();
     std::shared_ptr<CustomWindow> self() { return shared_from_this(); }
@@ -250,6 +255,8 @@ class CustomWindow : public QObject,
     bool hasShadow_ = true;
     bool movable_ = true;
     bool closed_ = false;
+    // The effective visibility the last visibility notice told of.
+    bool announcedEffectivelyVisible_ = false;
     bool desktopWidgetInteractionElevated_ = false;
     platform::Scheduler::Task demoteWork_;
     // Where the pointer and the window were when the current press began.

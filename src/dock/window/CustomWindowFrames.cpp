@@ -37,7 +37,33 @@ void CustomWindow::setPlatformFrame(const Rect& frame) {
     const Rect placed = context_.screens().withinDesktopSize(frame);
     requestedSize_ = placed.size;
     window_->setFrame(placed);
+    followFrameInStoredPosition();
     emit frameChanged(window_->frame());
+}
+
+void CustomWindow::followFrameInStoredPosition() {
+    auto& state = *dockState_;
+    // A fixed or notch dock is placed from its edge at every start; a drag records its end itself,
+    // a replica's place is its source's, and a dock not yet placed (a new one, on the frame it was
+    // made with) has no place to follow.
+    if (!state.positionOnScreen || state.mode() != DockMode::floating ||
+        state.layoutMode() != DockLayoutMode::dock || isAllScreensReplica || isDraggingAny())
+        return;
+    // A window off every screen (its screen went away) keeps the place it had there, and so does a
+    // dock waiting elsewhere for its screen to come back: that place is where it returns to.
+    const auto screen = this->screen();
+    if (!screen) return;
+    if (state.screenAssignments().empty() && state.preferredScreenID && !state.preferredScreenID->empty() &&
+        !context_.screens().withIdentifier(*state.preferredScreenID))
+        return;
+    const Rect now = window_->frame();
+    const Point offset{now.minX() - screen->frame.minX(), now.minY() - screen->frame.minY()};
+    state.positionOnScreen = offset;
+    // The fraction follows too: it places the dock when its screen changes.
+    const Size size = screen->frame.size;
+    if (state.positionPercentage && size.width > 0 && size.height > 0 &&
+        !DockState::fractionPlaces(*state.positionPercentage, offset, size))
+        state.positionPercentage = Point{offset.x / size.width, offset.y / size.height};
 }
 
 void CustomWindow::recordAppliedFrame() {
@@ -254,6 +280,13 @@ void CustomWindow::endDrag() {
     pressOrigin_.reset();
     // Whatever else set it, no drag goes on now; a left-over flag would hold every save back.
     if (dockState_->isDraggingWindow()) dockState_->setIsDraggingWindow(false);
+}
+
+void CustomWindow::startAutohide() {
+    if (mouseTracking_)
+        mouseTracking_->startAutohide();
+    else
+        dockState_->scheduleAutohide();
 }
 
 void CustomWindow::snapAfterDrag(double threshold) {

@@ -39,12 +39,8 @@ QImage ThemeFileIcons::loadIcon(const std::string& path) {
     }
     if (info.suffix() == "desktop") {
         if (const auto entry = readDesktopEntryFile(path); entry && entry->value("Type") == "Application") {
-            const QString icon = QString::fromStdString(entry->value("Icon"));
-            if (icon.startsWith('/')) {
-                QImage image(icon);
-                if (!image.isNull()) return image;
-            }
-            QImage image = themed({icon, "application-x-executable"});
+            QImage image = desktopEntryIcon(entry->value("Icon"), kPixels);
+            if (image.isNull()) image = themed({"application-x-executable"});
             if (!image.isNull()) return image;
         }
     }

@@ -144,7 +144,19 @@ std::vector<RunningApplication> X11Applications::runningApplications() const {
               [](const Tracked* a, const Tracked* b) { return a->sequence < b->sequence; });
     std::vector<RunningApplication> result;
     for (const Tracked* tracked : order) result.push_back(tracked->application);
+    groupApplicationProcesses(result);
     return result;
+}
+
+RunningApplication X11Applications::recordOf(int pid) const {
+    for (auto& application : runningApplications())
+        if (application.pid == pid) return application;
+    return {};
+}
+
+std::vector<int> X11Applications::processesOf(int pid) const {
+    if (!tracked_.contains(pid)) return {pid};
+    return applicationProcesses(recordOf(pid));
 }
 
 std::vector<int> X11Applications::launch(const std::string& id, const std::vector<std::string>& targets) {
@@ -275,15 +287,15 @@ void X11Applications::track(int pid, const WindowFacts& window, std::vector<xcb_
         tracked.exitNotifier = std::make_unique<QSocketNotifier>(pidfd, QSocketNotifier::Read);
         connect(tracked.exitNotifier.get(), &QSocketNotifier::activated, this, [this, pid] { ended(pid); });
     }
-    const RunningApplication launched = application;
     tracked_.emplace(pid, std::move(tracked));
-    if (!starting_) emit applicationLaunched(launched);
+    if (!starting_) emit applicationLaunched(recordOf(pid));
 }
 
 void X11Applications::ended(int pid) {
     auto it = tracked_.find(pid);
     if (it == tracked_.end()) return;
-    const RunningApplication application = it->second.application;
+    // With the processes it had while it ran.
+    const RunningApplication application = recordOf(pid);
     if (it->second.exitNotifier) {
         it->second.exitNotifier->setEnabled(false);
         // This may run inside the notifier's own signal.
@@ -303,14 +315,15 @@ void X11Applications::refreshActive() {
         if (auto it = windows_.find(active.front()); it != windows_.end()) pid = it->second.pid;
     if (pid == activePid_) return;
     activePid_ = pid;
-    if (auto it = tracked_.find(pid); it != tracked_.end() && !starting_)
-        emit applicationActivated(it->second.application);
+    if (tracked_.contains(pid) && !starting_) emit applicationActivated(recordOf(pid));
 }
 
 std::vector<xcb_window_t> X11Applications::windowsOf(int pid) const {
-    auto it = tracked_.find(pid);
-    if (it == tracked_.end()) return {};
-    return it->second.windows;
+    std::vector<xcb_window_t> windows;
+    for (const int process : processesOf(pid))
+        if (auto it = tracked_.find(process); it != tracked_.end())
+            windows.insert(windows.end(), it->second.windows.begin(), it->second.windows.end());
+    return windows;
 }
 
 bool X11Applications::activate(int pid) {
@@ -362,23 +375,30 @@ bool X11Applications::hide(int pid) {
 }
 
 bool X11Applications::isHidden(int pid) const {
-    const auto hidden = hiddenWindows_.find(pid);
-    if (!x_ || hidden == hiddenWindows_.end()) return false;
+    if (!x_) return false;
     // Hidden while one of the windows it minimised is still minimised; the user may have brought
     // them all back by other means.
     const xcb_atom_t minimized = x_->atom("_NET_WM_STATE_HIDDEN");
-    return std::any_of(hidden->second.begin(), hidden->second.end(), [&](xcb_window_t window) {
-        const auto states = x_->property32(window, x_->atom("_NET_WM_STATE"), XCB_ATOM_ATOM);
-        return std::find(states.begin(), states.end(), minimized) != states.end();
-    });
+    for (const int process : processesOf(pid)) {
+        const auto hidden = hiddenWindows_.find(process);
+        if (hidden == hiddenWindows_.end()) continue;
+        if (std::any_of(hidden->second.begin(), hidden->second.end(), [&](xcb_window_t window) {
+                const auto states = x_->property32(window, x_->atom("_NET_WM_STATE"), XCB_ATOM_ATOM);
+                return std::find(states.begin(), states.end(), minimized) != states.end();
+            }))
+            return true;
+    }
+    return false;
 }
 
 bool X11Applications::unhide(int pid) {
-    const auto hidden = hiddenWindows_.find(pid);
-    if (hidden == hiddenWindows_.end()) return false;
-    const auto windows = std::move(hidden->second);
-    hiddenWindows_.erase(hidden);
-    if (!x_) return false;
+    std::vector<xcb_window_t> windows;
+    for (const int process : processesOf(pid))
+        if (const auto hidden = hiddenWindows_.find(process); hidden != hiddenWindows_.end()) {
+            windows.insert(windows.end(), hidden->second.begin(), hidden->second.end());
+            hiddenWindows_.erase(hidden);
+        }
+    if (windows.empty() || !x_) return false;
     const auto current = windowsOf(pid);
     // Mapping an iconic window brings it back (ICCCM); windows that went away are left out.
     for (xcb_window_t window : windows)

@@ -18,7 +18,8 @@ namespace wharfside::platform {
 // list (_NET_CLIENT_LIST with _NET_WM_PID and WM_CLASS) and /proc. An application counts as launched
 // when its first window appears and as terminated when its process ends, which a pidfd reports
 // without polling (without pidfds: when its last window goes). Windows without _NET_WM_PID belong
-// to no application.
+// to no application. The processes matched to one desktop entry are one application: hiding,
+// activating and closing it reach the windows of them all.
 class X11Applications final : public Applications {
     Q_OBJECT
 
@@ -71,7 +72,11 @@ class X11Applications final : public Applications {
     void refreshActive();
     void track(int pid, const WindowFacts& window, std::vector<xcb_window_t> windows);
     void ended(int pid);
+    // The windows of every process of the pid's application.
     std::vector<xcb_window_t> windowsOf(int pid) const;
+    // The running record of the process with its application's processes; empty when untracked.
+    RunningApplication recordOf(int pid) const;
+    std::vector<int> processesOf(int pid) const;
 
     Options options_;
     mutable std::optional<ApplicationCatalog> catalog_;

@@ -90,7 +90,10 @@ X11DockWindow::X11DockWindow(const std::string& title, std::shared_ptr<X11Compos
       compositing_(std::move(compositing)),
       ownSpaces_(std::move(ownSpaces)) {
     host_->setWindowTitle(QString::fromStdString(windowTitle(title)));
-    host_->setWindowFlags(Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+    // A dock acts on other applications' windows and never takes the keyboard: no input hint (Qt
+    // writes it from this flag and, with it, asks for no activation when the window is pressed).
+    host_->setWindowFlags(Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint |
+                          Qt::WindowDoesNotAcceptFocus);
     host_->setAttribute(Qt::WA_X11NetWmWindowTypeDock);
     host_->setAttribute(Qt::WA_TranslucentBackground);
     host_->setAttribute(Qt::WA_ShowWithoutActivating);
@@ -100,6 +103,12 @@ X11DockWindow::X11DockWindow(const std::string& title, std::shared_ptr<X11Compos
         // window managers.
         x_->setProperty32(windowId(), x_->atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM,
                           {x_->atom("_NET_WM_WINDOW_TYPE_DOCK")});
+        // Without WM_TAKE_FOCUS as well: a window manager offers the focus to a window that lists
+        // it even when its input hint is off, and a press would make the dock the active window.
+        const xcb_atom_t protocols = x_->atom("WM_PROTOCOLS");
+        auto kept = x_->property32(windowId(), protocols, XCB_ATOM_ATOM);
+        std::erase(kept, x_->atom("WM_TAKE_FOCUS"));
+        x_->setProperty32(windowId(), protocols, XCB_ATOM_ATOM, kept);
         x_->flush();
     }
     // Struts count from the edges of the whole desktop, which move when screens come and go.

@@ -36,7 +36,15 @@ std::optional<QImage> imageFromReply(xcb_connection_t* c, const xcb_get_image_re
     if (format == QImage::Format_Invalid || bytesPerLine * 8 < width * bits) return std::nullopt;
     const QImage view(xcb_get_image_data(&reply), width, height, bytesPerLine, format);
     // Detached from the reply, which is freed after this.
-    return view.copy();
+    QImage image = view.copy();
+    // The server leaves the unused byte of a 24-bit pixel 0, where Qt's RGB32 wants 0xFF: drawn with
+    // an opacity (a minimised window's card), such a picture would come out transparent.
+    if (format == QImage::Format_RGB32)
+        for (int y = 0; y < height; ++y) {
+            auto* line = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
+            for (int x = 0; x < width; ++x) line[x] |= 0xFF000000u;
+        }
+    return image;
 }
 
 }  // namespace
@@ -71,6 +79,12 @@ bool X11WindowCapture::isCaptureAllowed() {
 std::optional<QImage> X11WindowCapture::captureWindow(WindowHandle window, bool) {
     const std::lock_guard lock(mutex_);
     if (!compositeConnection() || window == 0) return std::nullopt;
+    // Only a window on screen has pixels: a minimised (unmapped) one is left as it is, and the
+    // caller keeps the picture it took while the window showed.
+    xcb_connection_t* c = x_->raw();
+    const auto attributes =
+        ownReply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
+    if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) return std::nullopt;
     if (auto image = capture(window)) return image;
     // A number we redirected once may now name another window (ids are reused): redirect again.
     if (redirected_.erase(window)) return capture(window);

@@ -2,6 +2,8 @@
 
 #include <xcb/randr.h>
 
+#include <algorithm>
+
 #include "platform/linux/XConnection.h"
 
 namespace wharfside::platform {
@@ -21,6 +23,28 @@ std::array<std::uint32_t, 4> frameExtents(XConnection& x, xcb_window_t window) {
     const auto values = x.property32(window, x.atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
     if (values.size() != 4) return {0, 0, 0, 0};
     return {values[0], values[1], values[2], values[3]};
+}
+
+std::optional<int> windowProcess(XConnection& x, xcb_window_t window) {
+    const xcb_atom_t pid = x.atom("_NET_WM_PID");
+    const auto first = [](const std::vector<std::uint32_t>& values) -> std::optional<int> {
+        if (values.empty() || values.front() == 0) return std::nullopt;
+        return static_cast<int>(values.front());
+    };
+    if (const auto own = first(x.property32(window, pid, XCB_ATOM_CARDINAL))) return own;
+    const auto leader = x.property32(window, x.atom("WM_CLIENT_LEADER"), XCB_ATOM_WINDOW);
+    if (leader.empty() || leader.front() == 0 || leader.front() == window) return std::nullopt;
+    return first(x.property32(leader.front(), pid, XCB_ATOM_CARDINAL));
+}
+
+std::optional<Size> sizeIncrement(XConnection& x, xcb_window_t window) {
+    // WM_SIZE_HINTS: flags, then (among others) the resize increments at 9 and 10.
+    constexpr std::uint32_t kResizeIncrements = 1u << 6;
+    const auto hints = x.property32(window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS);
+    if (hints.size() < 11 || !(hints[0] & kResizeIncrements)) return std::nullopt;
+    const auto width = static_cast<std::int32_t>(hints[9]), height = static_cast<std::int32_t>(hints[10]);
+    if (width <= 1 && height <= 1) return std::nullopt;
+    return Size{static_cast<double>(std::max(width, 1)), static_cast<double>(std::max(height, 1))};
 }
 
 WindowType windowTypeFromAtoms(XConnection& x, const std::vector<std::uint32_t>& atoms) {

@@ -47,8 +47,8 @@ std::optional<std::vector<ListedWindow>> X11WindowList::onScreenWindows() const 
     if (!x_) return std::nullopt;
     XConnection& x = *x_;
     xcb_connection_t* c = x.raw();
-    x.preloadAtoms({"_NET_CLIENT_LIST_STACKING", "_NET_WM_PID", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",
-                    "_NET_WM_WINDOW_OPACITY", "_NET_FRAME_EXTENTS", "_NET_WM_STATE_HIDDEN",
+    x.preloadAtoms({"_NET_CLIENT_LIST_STACKING", "_NET_WM_PID", "WM_CLIENT_LEADER", "_NET_WM_WINDOW_TYPE",
+                    "_NET_WM_STATE", "_NET_WM_WINDOW_OPACITY", "_NET_FRAME_EXTENTS", "_NET_WM_STATE_HIDDEN",
                     "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_BELOW", "_NET_WM_WINDOW_TYPE_NORMAL",
                     "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_WINDOW_TYPE_UTILITY",
                     "_NET_WM_WINDOW_TYPE_TOOLBAR", "_NET_WM_WINDOW_TYPE_MENU", "_NET_WM_WINDOW_TYPE_SPLASH",
@@ -103,7 +103,9 @@ std::optional<std::vector<ListedWindow>> X11WindowList::onScreenWindows() const 
 
         ListedWindow listed;
         listed.window = p.window;
-        if (!pid.empty()) listed.pid = static_cast<int>(pid.front());
+        // A window that names no process itself may have it on its client leader.
+        listed.pid = !pid.empty() && pid.front() != 0 ? std::optional(static_cast<int>(pid.front()))
+                                                      : windowProcess(x, p.window);
         listed.type = windowTypeFromAtoms(x, types);
         switch (listed.type) {
             case WindowType::normal:

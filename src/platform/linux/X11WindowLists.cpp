@@ -178,11 +178,14 @@ std::vector<std::uint32_t> ownerPids(XConnection& x, const std::vector<xcb_windo
     return pids;
 }
 
-std::vector<xcb_window_t> windowsOf(XConnection& x, const std::vector<xcb_window_t>& windows, int pid) {
-    const auto pids = ownerPids(x, windows);
+std::vector<xcb_window_t> windowsOf(XConnection& x, const std::vector<xcb_window_t>& windows,
+                                    const std::vector<int>& processes) {
+    const auto owners = ownerPids(x, windows);
     std::vector<xcb_window_t> result;
     for (std::size_t i = 0; i < windows.size(); ++i)
-        if (pid > 0 && pids[i] == static_cast<std::uint32_t>(pid)) result.push_back(windows[i]);
+        if (owners[i] > 0 &&
+            std::find(processes.begin(), processes.end(), static_cast<int>(owners[i])) != processes.end())
+            result.push_back(windows[i]);
     return result;
 }
 
@@ -262,16 +265,17 @@ std::optional<std::vector<WindowListEntry>> X11WindowReader::windowList() const 
     return entries;
 }
 
-std::optional<std::vector<WindowElement>> X11WindowReader::managedWindowElements(int pid) const {
+std::optional<std::vector<WindowElement>> X11WindowReader::managedWindowElements(
+    const std::vector<int>& pids) const {
     const std::lock_guard lock(mutex_);
     XConnection* x = connection();
     if (!x) return std::nullopt;
     const auto clients = rootWindows(*x, "_NET_CLIENT_LIST");
     if (!clients) return std::nullopt;
-    return elementsOf(*x, windowsOf(*x, *clients, pid));
+    return elementsOf(*x, windowsOf(*x, *clients, pids));
 }
 
-std::vector<WindowElement> X11WindowReader::unlistedWindowElements(int pid) const {
+std::vector<WindowElement> X11WindowReader::unlistedWindowElements(const std::vector<int>& pids) const {
     const std::lock_guard lock(mutex_);
     XConnection* x = connection();
     if (!x) return {};
@@ -284,7 +288,7 @@ std::vector<WindowElement> X11WindowReader::unlistedWindowElements(int pid) cons
     std::erase_if(unlisted, [&](xcb_window_t window) {
         return std::find(clients.begin(), clients.end(), window) != clients.end();
     });
-    return elementsOf(*x, windowsOf(*x, unlisted, pid));
+    return elementsOf(*x, windowsOf(*x, unlisted, pids));
 }
 
 std::optional<WindowElement> X11WindowReader::windowElement(WindowHandle window) const {
@@ -296,13 +300,13 @@ std::optional<WindowElement> X11WindowReader::windowElement(WindowHandle window)
     return elementOf(*x, facts.front());
 }
 
-std::optional<WindowHandle> X11WindowReader::focusedWindow(int pid) const {
+std::optional<WindowHandle> X11WindowReader::focusedWindow(const std::vector<int>& pids) const {
     const std::lock_guard lock(mutex_);
     XConnection* x = connection();
     if (!x) return std::nullopt;
     const auto stacking = rootWindows(*x, "_NET_CLIENT_LIST_STACKING");
     if (!stacking) return std::nullopt;
-    const auto own = windowsOf(*x, *stacking, pid);
+    const auto own = windowsOf(*x, *stacking, pids);
     if (own.empty()) return std::nullopt;
     const auto active = x->property32(x->root(), x->atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
     if (!active.empty() && std::find(own.begin(), own.end(), active.front()) != own.end())

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/linux/X11WindowFrames.h"
 #include "platform/linux/XConnection.h"
 
 namespace wharfside::platform {
@@ -27,7 +28,7 @@ XConnection* X11WindowObserver::connection() {
         x_ = XConnection::open();
         if (x_)
             x_->preloadAtoms({"_NET_CLIENT_LIST", "_NET_ACTIVE_WINDOW", "_NET_WM_STATE",
-                              "_NET_WM_STATE_HIDDEN", "_NET_WM_PID", "_NET_WM_NAME"});
+                              "_NET_WM_STATE_HIDDEN", "_NET_WM_PID", "WM_CLIENT_LEADER", "_NET_WM_NAME"});
     }
     return x_.get();
 }
@@ -41,10 +42,8 @@ std::vector<std::uint32_t> X11WindowObserver::clientList() {
     return x_->property32(x_->root(), x_->atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW);
 }
 
-std::optional<int> X11WindowObserver::pidOf(WindowHandle window) {
-    const auto values = x_->property32(window, x_->atom("_NET_WM_PID"), XCB_ATOM_CARDINAL);
-    if (values.empty()) return std::nullopt;
-    return static_cast<int>(values.front());
+int X11WindowObserver::pidOf(WindowHandle window) {
+    return windowProcess(*x_, window).value_or(kWindowsWithoutProcess);
 }
 
 bool X11WindowObserver::isHidden(WindowHandle window) {
@@ -54,7 +53,7 @@ bool X11WindowObserver::isHidden(WindowHandle window) {
 
 bool X11WindowObserver::createObserver(int pid) {
     XConnection* x = connection();
-    if (!x || pid <= 0) return false;
+    if (!x || (pid <= 0 && pid != kWindowsWithoutProcess)) return false;
     if (!rootSelected_) {
         // The lists as they are now: only what changes later is news.
         const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
@@ -134,13 +133,12 @@ void X11WindowObserver::dispatch(const Handler& handler) {
 
 void X11WindowObserver::deliverToApplication(WindowHandle window, std::initializer_list<const char*> names,
                                              const Handler& handler) {
-    const auto pid = pidOf(window);
-    if (!pid) return;
-    const auto application = applications_.find(*pid);
+    const int pid = pidOf(window);
+    const auto application = applications_.find(pid);
     if (application == applications_.end()) return;
     for (const char* name : names)
         if (application->second.names.contains(name)) {
-            handler(name, ObservedElement{*pid, window});
+            handler(name, ObservedElement{pid, window});
             return;
         }
 }

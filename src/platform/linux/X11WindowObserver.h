@@ -48,7 +48,8 @@ class X11WindowObserver final : public WindowObserver {
     };
     XConnection* connection();
     bool isHidden(WindowHandle window);
-    std::optional<int> pidOf(WindowHandle window);
+    // The window's process; `kWindowsWithoutProcess` for a window that names none.
+    int pidOf(WindowHandle window);
     std::vector<std::uint32_t> clientList();
     void handle(const xcb_generic_event_t& event, const Handler& handler);
     // The first of the names the window's process registered, if any.

@@ -50,7 +50,8 @@ std::optional<std::vector<WindowHandle>> X11WindowReader::windows(int pid) const
     if (!reply || reply->type != XCB_ATOM_WINDOW || reply->format != 32) return std::nullopt;
     const auto* data = static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
     const std::vector<xcb_window_t> clients(data, data + xcb_get_property_value_length(reply.get()) / 4);
-    // Every client's process asked at once: one round trip for the whole list.
+    // Every client's process asked at once: one round trip for the whole list. Only windows that
+    // name none themselves ask their client leader.
     std::vector<xcb_get_property_cookie_t> cookies;
     cookies.reserve(clients.size());
     const xcb_atom_t pidAtom = x->atom("_NET_WM_PID");
@@ -61,10 +62,15 @@ std::optional<std::vector<WindowHandle>> X11WindowReader::windows(int pid) const
         xcb_generic_error_t* error = nullptr;
         const auto owner = ownReply(xcb_get_property_reply(c, cookies[i], &error));
         std::free(error);
-        if (!owner || owner->format != 32 || xcb_get_property_value_length(owner.get()) < 4) continue;
-        if (*static_cast<const std::uint32_t*>(xcb_get_property_value(owner.get())) ==
-            static_cast<std::uint32_t>(pid))
-            result.push_back(clients[i]);
+        std::optional<int> process;
+        if (owner && owner->format == 32 && xcb_get_property_value_length(owner.get()) >= 4)
+            process =
+                static_cast<int>(*static_cast<const std::uint32_t*>(xcb_get_property_value(owner.get())));
+        else if (owner)
+            process = windowProcess(*x, clients[i]);
+        else
+            continue;  // gone
+        if (process.value_or(kWindowsWithoutProcess) == pid) result.push_back(clients[i]);
     }
     return result;
 }
@@ -73,9 +79,14 @@ std::optional<int> X11WindowReader::pid(WindowHandle window) const {
     const std::lock_guard lock(mutex_);
     XConnection* x = connection();
     if (!x) return std::nullopt;
-    const auto values = items32(*x, window, "_NET_WM_PID", XCB_ATOM_CARDINAL, 1);
-    if (!values || values->empty()) return std::nullopt;
-    return static_cast<int>(values->front());
+    return windowProcess(*x, window);
+}
+
+std::optional<Size> X11WindowReader::sizeIncrement(WindowHandle window) const {
+    const std::lock_guard lock(mutex_);
+    XConnection* x = connection();
+    if (!x) return std::nullopt;
+    return platform::sizeIncrement(*x, window);
 }
 
 std::optional<WindowType> X11WindowReader::type(WindowHandle window) const {

@@ -24,16 +24,24 @@ class X11WindowReader final : public WindowReader {
     std::optional<WindowState> state(WindowHandle window) const override;
     std::optional<std::string> title(WindowHandle window) const override;
     std::optional<Rect> topLeftFrame(WindowHandle window) const override;
+    std::optional<Size> sizeIncrement(WindowHandle window) const override;
 
     // X11WindowLists.cpp: the stacking list (_NET_CLIENT_LIST_STACKING, front to back), the
     // windows of a process with their allowed actions (_NET_WM_ALLOWED_ACTIONS), the root's
     // unlisted children and the desktops (_NET_WM_DESKTOP, _NET_CURRENT_DESKTOP).
     std::optional<std::vector<WindowListEntry>> windowList() const override;
-    std::optional<std::vector<WindowElement>> managedWindowElements(int pid) const override;
-    std::vector<WindowElement> unlistedWindowElements(int pid) const override;
+    std::optional<std::vector<WindowElement>> managedWindowElements(
+        const std::vector<int>& pids) const override;
+    std::vector<WindowElement> unlistedWindowElements(const std::vector<int>& pids) const override;
     std::optional<WindowElement> windowElement(WindowHandle window) const override;
-    std::optional<WindowHandle> focusedWindow(int pid) const override;
-    std::optional<WindowHandle> mainWindow(int pid) const override { return focusedWindow(pid); }
+    std::optional<WindowHandle> focusedWindow(const std::vector<int>& pids) const override;
+    std::optional<WindowHandle> mainWindow(const std::vector<int>& pids) const override {
+        return focusedWindow(pids);
+    }
+    using WindowReader::focusedWindow;
+    using WindowReader::mainWindow;
+    using WindowReader::managedWindowElements;
+    using WindowReader::unlistedWindowElements;
     std::set<int> desktops(WindowHandle window) const override;
     std::optional<int> currentDesktop() const override;
 

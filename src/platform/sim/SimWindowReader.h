@@ -25,6 +25,7 @@ class SimWindowReader final : public WindowReader {
         std::optional<double> opacity = std::nullopt;
         bool managed = true;  // false: a top-level window outside the window manager's list
         bool canClose = true, canMinimize = true, canMaximize = true;
+        std::optional<Size> sizeIncrement = std::nullopt;
     };
 
     std::optional<std::vector<WindowHandle>> windows(int pid) const override {
@@ -54,6 +55,10 @@ class SimWindowReader final : public WindowReader {
         const auto* w = find(handle);
         return w ? w->topLeftFrame : std::nullopt;
     }
+    std::optional<Size> sizeIncrement(WindowHandle handle) const override {
+        const auto* w = find(handle);
+        return w ? w->sizeIncrement : std::nullopt;
+    }
 
     std::optional<std::vector<WindowListEntry>> windowList() const override {
         if (!listReadable) return std::nullopt;
@@ -74,33 +79,40 @@ class SimWindowReader final : public WindowReader {
         }
         return entries;
     }
-    std::optional<std::vector<WindowElement>> managedWindowElements(int pid) const override {
+    std::optional<std::vector<WindowElement>> managedWindowElements(
+        const std::vector<int>& pids) const override {
         if (!listReadable) return std::nullopt;
         std::vector<WindowElement> elements;
         for (const auto& [handle, window] : windowsByHandle)
-            if (window.managed && window.pid == pid) elements.push_back(elementOf(handle, window));
+            if (window.managed && among(window.pid, pids)) elements.push_back(elementOf(handle, window));
         return elements;
     }
-    std::vector<WindowElement> unlistedWindowElements(int pid) const override {
+    std::vector<WindowElement> unlistedWindowElements(const std::vector<int>& pids) const override {
         std::vector<WindowElement> elements;
         for (const auto& [handle, window] : windowsByHandle)
-            if (!window.managed && window.pid == pid) elements.push_back(elementOf(handle, window));
+            if (!window.managed && among(window.pid, pids)) elements.push_back(elementOf(handle, window));
         return elements;
     }
     std::optional<WindowElement> windowElement(WindowHandle handle) const override {
         const auto* w = find(handle);
         return w ? std::optional(elementOf(handle, *w)) : std::nullopt;
     }
-    std::optional<WindowHandle> focusedWindow(int pid) const override {
-        if (const auto* w = active ? find(*active) : nullptr; w && w->managed && w->pid == pid) return active;
+    std::optional<WindowHandle> focusedWindow(const std::vector<int>& pids) const override {
+        if (const auto* w = active ? find(*active) : nullptr; w && w->managed && among(w->pid, pids))
+            return active;
         for (const auto handle : frontToBack())
-            if (windowsByHandle.at(handle).pid == pid) return handle;
+            if (among(windowsByHandle.at(handle).pid, pids)) return handle;
         return std::nullopt;
     }
-    std::optional<WindowHandle> mainWindow(int pid) const override {
-        if (const auto found = mainWindows.find(pid); found != mainWindows.end()) return found->second;
-        return focusedWindow(pid);
+    std::optional<WindowHandle> mainWindow(const std::vector<int>& pids) const override {
+        for (const int pid : pids)
+            if (const auto found = mainWindows.find(pid); found != mainWindows.end()) return found->second;
+        return focusedWindow(pids);
     }
+    using WindowReader::focusedWindow;
+    using WindowReader::mainWindow;
+    using WindowReader::managedWindowElements;
+    using WindowReader::unlistedWindowElements;
     std::set<int> desktops(WindowHandle handle) const override {
         const auto* w = find(handle);
         if (!w) return {};
@@ -139,6 +151,9 @@ class SimWindowReader final : public WindowReader {
     }
 
   private:
+    static bool among(int pid, const std::vector<int>& pids) {
+        return std::find(pids.begin(), pids.end(), pid) != pids.end();
+    }
     bool isOnCurrentDesktop(const Window& w) const {
         return w.sticky || !w.desktop || !current || *w.desktop == *current;
     }

@@ -151,22 +151,30 @@ bool OpenedURLRouter::confirmSharedDockImport(const QUrl& package) {
                 .style = DockAlert::Style::informational}) == 0;
 }
 
-void OpenedURLRouter::importSharedPackage(const QUrl& package) {
-    c_.downloader.download(
-        package, [this, alive = std::weak_ptr(alive_)](ImportPackageDownloading::Outcome outcome) {
-            const auto guard = alive.lock();
-            if (const auto* file = std::get_if<std::filesystem::path>(&outcome)) {
-                if (guard && *guard)
-                    importDownloaded(*file);
-                else
-                    deleteItem(*file);
+void OpenedURLRouter::importSharedPackage(const QUrl& package, int redirectsAsked) {
+    c_.downloader.download(package, [this, alive = std::weak_ptr(alive_),
+                                     redirectsAsked](ImportPackageDownloading::Outcome outcome) {
+        const auto guard = alive.lock();
+        if (const auto* file = std::get_if<std::filesystem::path>(&outcome)) {
+            if (guard && *guard)
+                importDownloaded(*file);
+            else
+                deleteItem(*file);
+            return;
+        }
+        if (!guard || !*guard) return;
+        if (const auto* redirect = std::get_if<ImportPackageDownloading::Redirected>(&outcome)) {
+            if (redirectsAsked < kMaximumRedirectQuestions) {
+                if (confirmSharedDockImport(redirect->address))
+                    importSharedPackage(redirect->address, redirectsAsked + 1);
                 return;
             }
-            if (!guard || !*guard) return;
-            const auto& error = std::get<std::string>(outcome);
-            appDelegateLog().error("Failed to import Moorpost package from deep link: " + error);
-            showImportResultAlert(kImportFailedTitle, error);
-        });
+            outcome = std::string("The shared package's address sends the download on too many times.");
+        }
+        const auto& error = std::get<std::string>(outcome);
+        appDelegateLog().error("Failed to import Moorpost package from deep link: " + error);
+        showImportResultAlert(kImportFailedTitle, error);
+    });
 }
 
 void OpenedURLRouter::importDownloaded(const std::filesystem::path& file) {

@@ -89,9 +89,12 @@ class OpenedURLRouter {
     // The package address an import link names; none when it names no usable https address.
     static std::optional<QUrl> importPackageAddress(const QUrl& link);
 
-    // The import: the user's go-ahead, the download, the docks added, the result told.
+    // The import: the user's go-ahead, the download, the docks added, the result told. A package
+    // whose address sends the download to another host is asked about again with that host, a few
+    // times at most.
     bool confirmSharedDockImport(const QUrl& package);
-    void importSharedPackage(const QUrl& package);
+    void importSharedPackage(const QUrl& package, int redirectsAsked = 0);
+    static constexpr int kMaximumRedirectQuestions = 3;
     void showImportResultAlert(const std::string& title, const std::string& message);
     static std::string importedText(int dockCount);
 

@@ -2,11 +2,19 @@
 
 #include <QApplication>
 
-#include "services/BrindleServicesCoordinator.h"
 #include "platform/TerminationSignals.h"
+#include "services/BrindleServicesCoordinator.h"
+#include "services/kit/KitTasks.h"
 #include "ui/settings/OnboardingWindowController.h"
 
 namespace wharfside {
+
+namespace {
+
+// How long quitting lets account operations end once their transfers were cancelled.
+constexpr std::chrono::milliseconds kKitStopGrace{1000};
+
+}  // namespace
 
 WharfsideApp::WharfsideApp(Options options)
     : appDelegate_(std::make_unique<AppDelegate>(options.delegate)),
@@ -43,6 +51,10 @@ WharfsideApp::~WharfsideApp() {
 
 int WharfsideApp::run(QApplication& application) {
     auto& delegate = *appDelegate_;
+    // Account requests and share downloads end with the program: a request the server answers
+    // slowly, or a keyring that waits for its user, never keeps it from quitting.
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &application,
+                     [] { kit::stopKitWork(kKitStopGrace); });
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate,
                      &AppDelegate::applicationWillTerminate);
     QObject::connect(&application, &QGuiApplication::applicationStateChanged, &delegate,

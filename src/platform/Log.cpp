@@ -8,8 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <iostream>
 #include <map>
@@ -59,14 +61,85 @@ spdlog::level::level_enum spdlogLevel(LogLevel level) {
     return spdlog::level::info;
 }
 
+// Appends `text` as one line (see `oneLine`) to `out`, stopping before `out` would pass `limit`
+// bytes, always at a character's end; returns how many bytes of `text` it took.
+std::size_t appendOneLine(std::string& out, std::string_view text, std::size_t limit) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    const auto hex = [&out](unsigned char c) {
+        out += "\\x";
+        out += kDigits[c >> 4];
+        out += kDigits[c & 0xF];
+    };
+    // Spans without anything to escape are copied whole.
+    std::size_t from = 0;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const auto c = static_cast<unsigned char>(text[at]);
+        const auto next = at + 1 < text.size() ? static_cast<unsigned char>(text[at + 1]) : 0;
+        // The C1 controls (U+0080..U+009F), which terminals take for escape sequences as well.
+        const bool c1 = c == 0xC2 && next >= 0x80 && next <= 0x9F;
+        const bool escaped = c == '\\' || (c < 0x20 && c != '\t') || c == 0x7F || c1;
+        std::size_t length = 1;
+        if (!escaped)
+            length = std::min<std::size_t>(c >= 0xF0   ? 4
+                                           : c >= 0xE0 ? 3
+                                           : c >= 0xC0 ? 2
+                                                       : 1,
+                                           text.size() - at);
+        const std::size_t written = c1 ? 8 : c == '\\' || c == '\n' || c == '\r' ? 2 : escaped ? 4 : length;
+        if (out.size() + (at - from) + written > limit) break;
+        if (!escaped) {
+            at += length;
+            continue;
+        }
+        out.append(text.substr(from, at - from));
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else {
+            hex(c);
+            if (c1) hex(next);
+        }
+        at += c1 ? 2 : 1;
+        from = at;
+    }
+    out.append(text.substr(from, at - from));
+    return at;
+}
+
+std::string logCutNote(std::size_t leftOut) {
+    return "… (" + std::to_string(leftOut) + " more bytes)";
+}
+
 }  // namespace
+
+std::string loggableText(std::string_view text, std::size_t limit) {
+    std::string out;
+    out.reserve(std::min(text.size(), limit) + 32);
+    const std::size_t taken = appendOneLine(out, text, limit);
+    if (taken < text.size()) out += logCutNote(text.size() - taken);
+    return out;
+}
 
 Log::Log(std::string subsystem, std::string category)
     : subsystem_(std::move(subsystem)), category_(std::move(category)) {}
 
 Log::Log(std::string category) : Log(std::string(kSubsystem), std::move(category)) {}
 
-void Log::write(LogLevel level, std::string_view message) const {
+void Log::write(LogLevel level, std::string_view given) const {
+    // Messages carry names, addresses and answers from outside: each is kept to a bounded size, the
+    // file escapes its line breaks, and the terminal gets no control character at all.
+    std::string kept;
+    if (given.size() > kMessageLimit) {
+        std::size_t end = kMessageLimit;  // back to the start of a character
+        while (end > 0 && (static_cast<unsigned char>(given[end]) & 0xC0) == 0x80) --end;
+        kept = std::string(given.substr(0, end)) + logCutNote(given.size() - end);
+        given = kept;
+    }
+    const std::string_view message = given;
     auto& r = registry();
     std::vector<Observer> observers;
     std::vector<TimedLogObserver> timedObservers;
@@ -171,29 +244,9 @@ bool LogCapture::mentions(std::string_view text, std::string_view category) cons
 }
 
 std::string oneLine(std::string_view text) {
-    static constexpr char kDigits[] = "0123456789abcdef";
     std::string line;
     line.reserve(text.size());
-    // Spans without anything to escape are copied whole.
-    std::size_t from = 0;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        const auto c = static_cast<unsigned char>(text[at]);
-        if (c != '\\' && (c >= 0x20 || c == '\t') && c != 0x7f) continue;
-        line.append(text.substr(from, at - from));
-        if (c == '\\') {
-            line += "\\\\";
-        } else if (c == '\n') {
-            line += "\\n";
-        } else if (c == '\r') {
-            line += "\\r";
-        } else {
-            line += "\\x";
-            line += kDigits[c >> 4];
-            line += kDigits[c & 0xF];
-        }
-        from = at + 1;
-    }
-    line.append(text.substr(from));
+    appendOneLine(line, text, std::string::npos);
     return line;
 }
 

@@ -18,12 +18,18 @@ struct LogRecord {
     std::string message;
 };
 
+// Outside text as `oneLine` writes it, cut before it passes `limit` bytes (at a character's end)
+// with a note of how much was left out.
+std::string loggableText(std::string_view text, std::size_t limit);
+
 // The application's log: one subsystem and category per component ("com.wharfSide", "Persistence").
 // Lines go to a rotating file in the state folder and to standard error, and to any observers; the
 // logger prefixes each line with "[subsystem:category]", so messages never carry a tag of their own.
+// A message longer than `kMessageLimit` bytes is cut, with a note of how much was left out.
 class Log {
   public:
     static constexpr std::string_view kSubsystem = "com.wharfSide";
+    static constexpr std::size_t kMessageLimit = 4096;
 
     Log(std::string subsystem, std::string category);
     // A component of the application's own subsystem.
@@ -52,8 +58,9 @@ class Log {
 };
 
 // Text from outside (names, ids, reasons) on one line: backslashes doubled, line feeds and carriage
-// returns written "\n" and "\r", and every other control character but the tab "\xHH". Log lines
-// (in the file and on standard error) and console traces are written this way.
+// returns written "\n" and "\r", and every other control character but the tab "\xHH" (a C1
+// control, two bytes in UTF-8, "\xc2\x9b"), so it sends no terminal codes either. Log lines (in the
+// file and on standard error) and console traces are written this way.
 std::string oneLine(std::string_view text);
 // Writes a console trace ("[Tag] ...") to standard output, on one line.
 void writeConsoleLine(std::string_view line);

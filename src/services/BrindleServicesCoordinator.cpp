@@ -3,9 +3,9 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QThreadPool>
 #include <algorithm>
 #include <cstdlib>
+#include <iostream>
 
 #include "platform/Clock.h"
 #include "platform/Log.h"
@@ -106,6 +106,8 @@ void BrindleServicesCoordinator::setDependencies(Dependencies dependencies) {
     if (!d_.defaults) d_.defaults = &platform::UserDefaults::standard();
     if (!d_.openURL) d_.openURL = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     if (!d_.makeAuthSession) d_.makeAuthSession = DesktopWebAuthenticationSession::factory();
+    if (!d_.scheduler) d_.scheduler = &platform::Scheduler::main();
+    if (!d_.clock) d_.clock = &platform::Clock::system();
 }
 
 kit::Environment BrindleServicesCoordinator::environmentFor(BrindleServicesServer server) const {
@@ -128,18 +130,21 @@ std::string BrindleServicesCoordinator::baseURLText() const {
     return environmentFor(selectedServer_).baseURL().toString().toStdString();
 }
 
-void BrindleServicesCoordinator::logAuthEvent(const std::string& event, const std::string& detail) {
+void BrindleServicesCoordinator::logAuthEvent(const std::string& event, const std::string& given) {
+    // Details carry text from links and answers: one line each, of a bounded size.
+    const std::string detail = platform::loggableText(given, kLogDetailLimit);
     authDebugEvents_.push_back(
-        {Uuid::generate(), authLogTimeText(platform::Clock::system().now()) + " " + event + " " + detail});
+        {Uuid::generate(), authLogTimeText(d_.clock->now()) + " " + event + " " + detail});
     if (authDebugEvents_.size() > kLogLimit)
         authDebugEvents_.erase(
             authDebugEvents_.begin(),
             authDebugEvents_.begin() + static_cast<std::ptrdiff_t>(authDebugEvents_.size() - kLogLimit));
+    // The detail is one line already: written again through `oneLine`, its backslashes would double.
     const std::string line = "[WHARFSIDE_BRINDLE_AUTH] " + event + " " + detail;
     if (d_.console)
         d_.console(line);
     else
-        platform::writeConsoleLine(line);
+        std::cout << line << std::endl;
     emit changed();
 }
 
@@ -208,8 +213,7 @@ void BrindleServicesCoordinator::publishCloudAccountContext() {
 
 void BrindleServicesCoordinator::selectServer(BrindleServicesServer server) {
     if (server == selectedServer_ || isSwitchingServer_) return;
-    if (authSession_) authSession_->cancel();
-    authSession_.reset();
+    endBrowserWait();
     assign(isSwitchingServer_, true);
     assign(isAuthenticating_, false);
     assign(errorMessage_, std::nullopt);
@@ -344,8 +348,7 @@ void BrindleServicesCoordinator::openDashboard(kit::DashboardDestination destina
                                                  : "Brindle Services packages opened in your browser."));
                 } else {
                     assign(statusMessage_, std::nullopt);
-                    assign(errorMessage_,
-                           std::string("macOS could not open the Brindle Services browser link."));
+                    assign(errorMessage_, std::string(kBrowserLinkRefused));
                     logAuthEvent("dashboard.open_failed", "workspace_open_returned_false");
                 }
             } catch (const std::exception& error) {

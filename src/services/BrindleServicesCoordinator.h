@@ -13,6 +13,7 @@
 #include "AuthDebugLog.h"
 #include "WebAuthenticationSession.h"
 #include "platform/RawEnum.h"
+#include "platform/Scheduler.h"
 #include "services/kit/AccountModels.h"
 #include "services/kit/Environment.h"
 #include "services/kit/SignInModels.h"
@@ -24,8 +25,9 @@ class HTTPTransport;
 class TokenStore;
 }  // namespace kit
 namespace platform {
+class Clock;
 class UserDefaults;
-}
+}  // namespace platform
 
 enum class BrindleServicesServer { test, production };
 
@@ -67,10 +69,19 @@ class BrindleServicesCoordinator : public QObject {
         std::function<void(const std::string&)> console;
         // The system's sign-in window; this desktop's, which refuses, when empty.
         WebAuthenticationSessionFactory makeAuthSession;
+        // When a sign-in's page expires; the main loop and the system clock when empty.
+        platform::Scheduler* scheduler = nullptr;
+        const platform::Clock* clock = nullptr;
     };
 
     static constexpr std::size_t kLogLimit = 30;
+    // The longest detail of a sign-in log line; longer outside text is cut.
+    static constexpr std::size_t kLogDetailLimit = 2048;
+    // A sign-in page is given at least this long (seconds), whatever the clocks say.
+    static constexpr double kMinimumSignInSeconds = 60;
     static constexpr const char* kServerKey = "brindleServicesServer";
+    static constexpr const char* kBrowserLinkRefused =
+        "The desktop could not open the Brindle Services browser link.";
 
     BrindleServicesCoordinator();
     explicit BrindleServicesCoordinator(Dependencies dependencies);
@@ -88,10 +99,19 @@ class BrindleServicesCoordinator : public QObject {
     void openDashboard(kit::DashboardDestination destination);
 
     // The browser sign-in: the login page opens, and the "wharfside://auth/callback" it returns to
-    // (from the sign-in window or the link handler) is exchanged once for a signed-in session.
+    // (from the sign-in window or the link handler) is exchanged once for a signed-in session. Only
+    // a callback of the flow the last start began, while it is waited for, is taken: any other
+    // link is logged once and changes nothing. The wait ends with the flow's expiry or the user's
+    // Cancel.
     static const QUrl& authCallbackURL();
     void startSignIn();
+    void cancelSignIn();
     void completeSignIn(const QUrl& callbackURL);
+    // What becomes of a callback link: exchanged, known already (a second delivery), or ignored.
+    enum class CallbackFate { exchange, duplicate, ignore };
+    CallbackFate callbackFate(const QUrl& callbackURL) const;
+    // A sign-in waits for its login page or the browser: the page may still be abandoned.
+    bool isWaitingForBrowser() const { return isStartingSignIn_ || pendingSignIn_.has_value(); }
     // A callback by its scheme, host, "status", "flow_id", "code" and "reason", joined by "|".
     static std::string callbackKey(const QUrl& callbackURL);
 
@@ -137,6 +157,9 @@ class BrindleServicesCoordinator : public QObject {
     std::string baseURLText() const;
     void openBrowser(const kit::BrowserLoginStart& start);
     void finishAuthSession(std::optional<QUrl> callbackURL, std::exception_ptr error);
+    // Forgets the sign-in under way: its window, its flow and its expiry; its answers to come are dropped.
+    void endBrowserWait();
+    void expireSignIn(const std::string& flowId);
 
     Dependencies d_;
     bool isConfigured_ = false;
@@ -158,8 +181,15 @@ class BrindleServicesCoordinator : public QObject {
     std::unique_ptr<WebAuthenticationSession> authSession_;
     std::set<std::string> authCallbackKeysInFlight_;
     std::set<std::string> handledAuthCallbackKeys_;
-    // The flows the service started for this run: only their callbacks are exchanged.
-    std::set<std::string> startedFlowIds_;
+    // The flow whose callback is waited for, and when its page expires.
+    struct PendingSignIn {
+        std::string flowId;
+        platform::Scheduler::Task expiry;
+    };
+    std::optional<PendingSignIn> pendingSignIn_;
+    bool isStartingSignIn_ = false;
+    // Each start and cancel counts on: a start's answer for an earlier count is dropped.
+    int signInAttempt_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -1,8 +1,10 @@
 // The browser sign-in of the account coordinator: the login page, its callback and the exchange.
 #include <QCoreApplication>
+#include <algorithm>
 
 #include "BrindleServicesCoordinator.h"
 #include "BrindleServicesCoordinatorTasks.h"
+#include "platform/Clock.h"
 #include "services/kit/AuthManager.h"
 #include "services/kit/BrindleError.h"
 #include "services/kit/BrindleServices.h"
@@ -42,6 +44,10 @@ void BrindleServicesCoordinator::startSignIn() {
         assign(statusMessage_, std::nullopt);
         return;
     }
+    // A second start replaces the first: its window closes and its flow is no longer waited for.
+    endBrowserWait();
+    const int attempt = ++signInAttempt_;
+    assign(isStartingSignIn_, true);
     assign(isAuthenticating_, true);
     assign(errorMessage_, std::nullopt);
     assign(statusMessage_, std::string("Opening Brindle Services sign in..."));
@@ -50,29 +56,71 @@ void BrindleServicesCoordinator::startSignIn() {
     logAuthEvent("start.request", "server=" + std::string(toRaw(selectedServer_)) +
                                       " base_url=" + baseURLText() +
                                       " callback=" + authCallbackURL().toString().toStdString());
-    whenDone<kit::BrowserLoginStart>(kit::BrindleServices::auth()->startBrowserLogin(authCallbackURL()),
-                                     [this](std::future<kit::BrowserLoginStart>& done) {
-                                         std::optional<kit::BrowserLoginStart> start;
-                                         try {
-                                             start = done.get();
-                                             // The browser is given a web page only: any other address could
-                                             // start a program.
-                                             if (start->loginUrl.scheme() != "https")
-                                                 throw kit::BrindleError::authFlowFailed(std::nullopt);
-                                         } catch (const std::exception& error) {
-                                             assign(isAuthenticating_, false);
-                                             assign(statusMessage_, std::nullopt);
-                                             showError(error);
-                                             logAuthEvent("start.failure", debugDescription(error));
-                                             return;
-                                         }
-                                         startedFlowIds_.insert(start->flowId);
-                                         logAuthEvent("start.success",
-                                                      "flow_id=" + start->flowId +
-                                                          " login_host=" + logHost(start->loginUrl) +
-                                                          " expires_at=" + authLogTimeText(start->expiresAt));
-                                         openBrowser(*start);
-                                     });
+    whenDone<kit::BrowserLoginStart>(
+        kit::BrindleServices::auth()->startBrowserLogin(authCallbackURL()),
+        [this, attempt](std::future<kit::BrowserLoginStart>& done) {
+            // Cancelled or started again meanwhile: this answer is nobody's.
+            if (attempt != signInAttempt_) return;
+            assign(isStartingSignIn_, false);
+            std::optional<kit::BrowserLoginStart> start;
+            try {
+                start = done.get();
+                // The browser is given a web page only: any other address could
+                // start a program.
+                if (start->loginUrl.scheme() != "https")
+                    throw kit::BrindleError::authFlowFailed(std::nullopt);
+            } catch (const std::exception& error) {
+                assign(isAuthenticating_, false);
+                assign(statusMessage_, std::nullopt);
+                showError(error);
+                logAuthEvent("start.failure", debugDescription(error));
+                return;
+            }
+            logAuthEvent("start.success", "flow_id=" + start->flowId +
+                                              " login_host=" + logHost(start->loginUrl) +
+                                              " expires_at=" + authLogTimeText(start->expiresAt));
+            // The page is waited for until it expires; a clock running ahead of
+            // the service's still leaves the user a minute.
+            const double remaining = std::max(
+                start->expiresAt.secondsSinceReferenceDate - d_.clock->now().secondsSinceReferenceDate,
+                kMinimumSignInSeconds);
+            const std::string flowId = start->flowId;
+            pendingSignIn_ = PendingSignIn{
+                flowId, d_.scheduler->schedule(remaining, [this, alive = std::weak_ptr(alive_), flowId] {
+                    if (const auto living = alive.lock(); living && *living) expireSignIn(flowId);
+                })};
+            emit changed();
+            openBrowser(*start);
+        });
+}
+
+void BrindleServicesCoordinator::endBrowserWait() {
+    ++signInAttempt_;
+    if (authSession_) authSession_->cancel();
+    authSession_.reset();
+    if (pendingSignIn_) pendingSignIn_->expiry.cancel();
+    pendingSignIn_.reset();
+    if (isStartingSignIn_) assign(isStartingSignIn_, false);
+    emit changed();
+}
+
+void BrindleServicesCoordinator::cancelSignIn() {
+    if (!isWaitingForBrowser()) return;
+    endBrowserWait();
+    assign(isAuthenticating_, false);
+    assign(statusMessage_, std::nullopt);
+    assign(errorMessage_, std::string("Sign in was cancelled."));
+    logAuthEvent("browser.cancelled", "user_cancelled");
+}
+
+void BrindleServicesCoordinator::expireSignIn(const std::string& flowId) {
+    if (!pendingSignIn_ || pendingSignIn_->flowId != flowId) return;
+    endBrowserWait();
+    assign(isAuthenticating_, false);
+    assign(statusMessage_, std::nullopt);
+    assign(errorMessage_,
+           std::string("The sign-in page expired. Sign in again to connect Brindle Services."));
+    logAuthEvent("browser.expired", "flow_id=" + flowId);
 }
 
 void BrindleServicesCoordinator::openBrowser(const kit::BrowserLoginStart& start) {
@@ -80,13 +128,16 @@ void BrindleServicesCoordinator::openBrowser(const kit::BrowserLoginStart& start
     logAuthEvent("browser.open", "login_host=" + logHost(start.loginUrl) + " callback_scheme=" +
                                      (scheme.isEmpty() ? "unknown" : scheme.toStdString()));
     std::weak_ptr<bool> alive = alive_;
+    const int attempt = signInAttempt_;
     authSession_ =
         d_.makeAuthSession(start.loginUrl, scheme.toStdString(),
-                           [this, alive](std::optional<QUrl> callbackURL, std::exception_ptr error) {
+                           [this, alive, attempt](std::optional<QUrl> callbackURL, std::exception_ptr error) {
                                QMetaObject::invokeMethod(
                                    QCoreApplication::instance(),
-                                   [this, alive, callbackURL, error] {
-                                       if (const auto living = alive.lock(); living && *living)
+                                   [this, alive, attempt, callbackURL, error] {
+                                       const auto living = alive.lock();
+                                       // A window of an earlier start, or one cancelled, ends unheard.
+                                       if (living && *living && attempt == signInAttempt_)
                                            finishAuthSession(callbackURL, error);
                                    },
                                    Qt::QueuedConnection);
@@ -94,9 +145,10 @@ void BrindleServicesCoordinator::openBrowser(const kit::BrowserLoginStart& start
     if (authSession_ && authSession_->start()) return;
     if (!d_.openURL(start.loginUrl)) {
         // Without a browser no callback can come: the sign-in ends here instead of waiting forever.
+        endBrowserWait();
         assign(isAuthenticating_, false);
         assign(statusMessage_, std::nullopt);
-        assign(errorMessage_, std::string("macOS could not open the Brindle Services browser link."));
+        assign(errorMessage_, std::string(kBrowserLinkRefused));
         logAuthEvent("browser.open_failed", "workspace_open_returned_false");
         return;
     }
@@ -112,6 +164,7 @@ void BrindleServicesCoordinator::finishAuthSession(std::optional<QUrl> callbackU
         completeSignIn(*callbackURL);
         return;
     }
+    endBrowserWait();
     assign(isAuthenticating_, false);
     assign(statusMessage_, std::nullopt);
     if (!error) return;
@@ -131,20 +184,32 @@ void BrindleServicesCoordinator::finishAuthSession(std::optional<QUrl> callbackU
     }
 }
 
-void BrindleServicesCoordinator::completeSignIn(const QUrl& callbackURL) {
+BrindleServicesCoordinator::CallbackFate BrindleServicesCoordinator::callbackFate(
+    const QUrl& callbackURL) const {
     const std::string key = callbackKey(callbackURL);
-    if (authCallbackKeysInFlight_.count(key) || handledAuthCallbackKeys_.count(key)) {
-        logAuthEvent("callback.duplicate_ignored", parseAuthCallback(callbackURL));
-        return;
+    if (authCallbackKeysInFlight_.count(key) || handledAuthCallbackKeys_.count(key))
+        return CallbackFate::duplicate;
+    // Any page or program can open a callback link: only the flow this run waits for is exchanged,
+    // so nobody can sign the user into an account of theirs, nor put their text on the page.
+    const auto flowId = firstItem(kit::callbackQueryItems(callbackURL), "flow_id");
+    if (!pendingSignIn_ || !flowId || *flowId != pendingSignIn_->flowId) return CallbackFate::ignore;
+    return CallbackFate::exchange;
+}
+
+void BrindleServicesCoordinator::completeSignIn(const QUrl& callbackURL) {
+    switch (callbackFate(callbackURL)) {
+        case CallbackFate::duplicate:
+            logAuthEvent("callback.duplicate_ignored", parseAuthCallback(callbackURL));
+            return;
+        case CallbackFate::ignore:
+            logAuthEvent("callback.unknown_flow_ignored", parseAuthCallback(callbackURL));
+            return;
+        case CallbackFate::exchange:
+            break;
     }
-    // Any page or program can open a callback link: only a flow that this run started is exchanged,
-    // so nobody can sign the user into another account with a code of their own.
-    const auto items = kit::callbackQueryItems(callbackURL);
-    if (firstItem(items, "status") == "success" &&
-        !startedFlowIds_.count(firstItem(items, "flow_id").value_or(""))) {
-        logAuthEvent("callback.unknown_flow_ignored", parseAuthCallback(callbackURL));
-        return;
-    }
+    const std::string key = callbackKey(callbackURL);
+    // The flow is answered: a further callback of it is no longer taken.
+    endBrowserWait();
     authCallbackKeysInFlight_.insert(key);
     assign(isAuthenticating_, true);
     assign(errorMessage_, std::nullopt);

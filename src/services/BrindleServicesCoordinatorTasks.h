@@ -2,9 +2,8 @@
 
 // The coordinator's own helpers, shared by the files that make up the coordinator.
 #include <QCoreApplication>
-#include <QThreadPool>
-
 #include "BrindleServicesCoordinator.h"
+#include "services/kit/KitTasks.h"
 
 namespace wharfside {
 
@@ -16,11 +15,11 @@ void BrindleServicesCoordinator::assign(Member& member, Value value) {
 
 template <class T>
 void BrindleServicesCoordinator::whenDone(std::future<T> future, std::function<void(std::future<T>&)> done) {
-    // The kit's futures may wait for the main thread: they are waited for on the pool and their
-    // outcome handed back to the main loop.
+    // The kit's futures may wait for the main thread: they are waited for on the kit's pool (which
+    // quitting does not wait for) and their outcome handed back to the main loop.
     auto shared = std::make_shared<std::future<T>>(std::move(future));
     std::weak_ptr<bool> alive = alive_;
-    QThreadPool::globalInstance()->start([shared, alive, done = std::move(done)] {
+    kit::kitPool().start([shared, alive, done = std::move(done)] {
         shared->wait();
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),

@@ -1,16 +1,11 @@
 #include "ImportPackageDownload.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QSslConfiguration>
-#include <cstring>
 #include <fmt/format.h>
+#include <QCoreApplication>
 
 #include "platform/Uuid.h"
+#include "services/kit/HTTPTransport.h"
+#include "services/kit/KitTasks.h"
 
 namespace wharfside {
 
@@ -26,22 +21,25 @@ void removeQuietly(const std::filesystem::path& file) {
 struct NetworkImportPackageDownloader::State {
     std::filesystem::path folder;
     Limits limits;
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    QNetworkAccessManager network;
+    std::shared_ptr<kit::HTTPSession> session;
+    // Downloads that end after the downloader is gone hand their outcome to nobody.
+    bool alive = true;
 };
 
 NetworkImportPackageDownloader::NetworkImportPackageDownloader(std::filesystem::path folder, Limits limits,
                                                                QList<QSslCertificate> extraAuthorities)
-    : state_(std::make_unique<State>()) {
+    : state_(std::make_shared<State>()) {
     state_->folder = std::move(folder);
     state_->limits = limits;
-    // The default configuration loads the system's authorities on demand and lists none: replacing
-    // its list would trust nothing at all, so it is replaced only to add authorities, with the system's.
-    if (!extraAuthorities.isEmpty())
-        state_->tls.setCaCertificates(QSslConfiguration::systemCaCertificates() + extraAuthorities);
+    state_->session =
+        extraAuthorities.isEmpty()
+            ? kit::HTTPSession::shared()
+            : std::make_shared<kit::HTTPSession>(kit::HTTPSession::Options{extraAuthorities, {}});
 }
 
-NetworkImportPackageDownloader::~NetworkImportPackageDownloader() = default;
+NetworkImportPackageDownloader::~NetworkImportPackageDownloader() {
+    state_->alive = false;
+}
 
 void NetworkImportPackageDownloader::download(const QUrl& address, std::function<void(Outcome)> done) {
     if (address.scheme() != "https") {
@@ -54,50 +52,55 @@ void NetworkImportPackageDownloader::download(const QUrl& address, std::function
     std::filesystem::create_directories(state_->folder, ec);
     std::filesystem::permissions(state_->folder, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::replace, ec);
-    // Readable by the user only, and never a file that was there before.
-    const int descriptor = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (descriptor < 0) {
-        done(std::string("The downloaded package could not be stored: ") + std::strerror(errno));
-        return;
-    }
-    auto file = std::make_shared<QFile>();
-    file->open(descriptor, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
 
-    QNetworkRequest request(address);
-    request.setSslConfiguration(state_->tls);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(state_->limits.timeoutSeconds * 1000);
-    QNetworkReply* reply = state_->network.get(request);
-    auto failure = std::make_shared<std::optional<std::string>>();
-    const qint64 maximum = state_->limits.maximumBytes;
-    const auto tooLarge = fmt::format("The shared package is larger than {} MB.", maximum / (1024 * 1024));
-    // Bytes are written as they come; more than allowed ends the transfer.
-    const auto take = [reply, file, failure, maximum, tooLarge] {
-        if (*failure) return;
-        const QByteArray chunk = reply->readAll();
-        if (file->size() + chunk.size() > maximum) {
-            *failure = tooLarge;
-            reply->abort();
-            return;
-        }
-        if (file->write(chunk) != chunk.size()) {
-            *failure = "The downloaded package could not be stored: " + file->errorString().toStdString();
-            reply->abort();
-        }
+    kit::HTTPRequest request;
+    request.url = address;
+    request.timeoutSeconds = state_->limits.timeoutSeconds;
+    request.deadlineSeconds = state_->limits.deadlineSeconds;
+    request.maximumBodyBytes = state_->limits.maximumBytes;
+    request.redirects = kit::RedirectPolicy::sameSchemeAndHost;
+    request.description = "The download of the shared package";
+    const auto maximum = state_->limits.maximumBytes;
+    // The outcome goes back to the main thread; a downloader gone by then leaves no file behind.
+    const auto deliver = [state = state_, done = std::move(done)](Outcome outcome) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [state, done, outcome = std::move(outcome)] {
+                if (state->alive) {
+                    done(outcome);
+                } else if (const auto* file = std::get_if<std::filesystem::path>(&outcome)) {
+                    removeQuietly(*file);
+                }
+            },
+            Qt::QueuedConnection);
     };
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, take);
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, file, failure, destination, take, done = std::move(done)] {
-        reply->deleteLater();
-        if (!*failure && reply->error() != QNetworkReply::NoError) *failure = reply->errorString().toStdString();
-        if (!*failure) take();
-        if (!*failure && !file->flush()) *failure = file->errorString().toStdString();
-        file->close();
-        if (*failure) {
-            removeQuietly(destination);
-            done(**failure);
-            return;
+    kit::kitPool().start([session = state_->session, request, destination, maximum, deliver] {
+        try {
+            const auto response =
+                session->download(request, destination, [](const kit::HTTPResponse& answer) {
+                    return answer.statusCode >= 200 && answer.statusCode <= 299;
+                });
+            const int status = response.statusCode;
+            if (status >= 200 && status <= 299) return deliver(destination);
+            const auto location = response.headers.value("Location");
+            if (status >= 300 && status <= 399 && location) {
+                const QUrl target(QString::fromStdString(*location));
+                if (target.scheme() == "https" && !target.host().isEmpty())
+                    return deliver(Redirected{target});
+                return deliver(
+                    std::string("The shared package's address leads to a download that is not https."));
+            }
+            deliver(fmt::format("The server answered with HTTP {}.", status));
+        } catch (const kit::TransferError& error) {
+            if (error.kind() == kit::TransferError::Kind::tooLarge)
+                return deliver(
+                    fmt::format("The shared package is larger than {} MB.", maximum / (1024 * 1024)));
+            deliver(std::string(error.what()));
+        } catch (const std::filesystem::filesystem_error& error) {
+            deliver("The downloaded package could not be stored: " + error.code().message());
+        } catch (const std::exception& error) {
+            deliver(std::string(error.what()));
         }
-        done(destination);
     });
 }
 

@@ -7,6 +7,11 @@
 namespace wharfside {
 
 void SignInLinkReceiver::receive(const QUrl& callback, BrindleServicesCoordinator& coordinator) {
+    // A link no sign-in of this run waits for is one line in the log and nothing more.
+    if (coordinator.callbackFate(callback) == BrindleServicesCoordinator::CallbackFate::ignore) {
+        coordinator.logAuthEvent("callback.unknown_flow_ignored", parseAuthCallback(callback));
+        return;
+    }
     coordinator.logAuthEvent("callback.open_url", parseAuthCallback(callback));
     coordinator.completeSignIn(callback);
 }

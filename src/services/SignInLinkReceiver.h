@@ -9,7 +9,7 @@ namespace wharfside {
 class BrindleServicesCoordinator;
 
 // The account sign-in callback "wharfside://auth/..." the program was asked to open: it goes to the
-// account coordinator, logged by its summary only.
+// account coordinator, logged by its summary only; one that no sign-in waits for is only logged.
 class SignInLinkReceiver {
   public:
     static void receive(const QUrl& callback, BrindleServicesCoordinator& coordinator);

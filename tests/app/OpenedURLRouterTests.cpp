@@ -44,6 +44,8 @@ class FakeDownloader final : public ImportPackageDownloading {
     void download(const QUrl& address, std::function<void(Outcome)> done) override {
         asked.push_back(address);
         if (failure) return done(*failure);
+        if (redirect)
+            if (auto target = redirect(address)) return done(Redirected{*target});
         const auto file = folder / ("wharfside-import-" + std::to_string(asked.size()) + ".wharfsideshare");
         writeText(file, "package");
         files.push_back(file);
@@ -51,6 +53,8 @@ class FakeDownloader final : public ImportPackageDownloading {
     }
     std::filesystem::path folder;
     std::optional<std::string> failure;
+    // Where an address sends the download on to another host, if anywhere.
+    std::function<std::optional<QUrl>(const QUrl&)> redirect;
     std::vector<QUrl> asked;
     std::vector<std::filesystem::path> files;
 };
@@ -106,9 +110,10 @@ struct RouterFixture {
     std::optional<OpenedURLRouter> router;
 };
 
+// Whether the sign-in was given a callback (it logs every one it is given).
 bool signInTaken(const RouterFixture& f) {
     for (const auto& line : f.signInLines)
-        if (line.find("callback.open_url") != std::string::npos) return true;
+        if (line.rfind("[WHARFSIDE_BRINDLE_AUTH] callback.", 0) == 0) return true;
     return false;
 }
 
@@ -303,6 +308,54 @@ TEST(OpenedURLRouter, ImportAsksDownloadsImportsTellsAndRemovesTheFile) {
                                        std::to_string(row.docks) + " elements=5"));
         else
             EXPECT_TRUE(f.log.mentions("Failed to import Moorpost package from deep link: "));
+    }
+}
+
+TEST(OpenedURLRouter, ADownloadSentToAnotherHostIsAskedAboutAgainWithThatHost) {
+    const std::string link("wharfside://import?url=https%3A%2F%2Fshare.example%2Fp.wharfsideshare");
+    const auto question = [](const std::string& host) {
+        return "Import this dock into Wharfside? / Wharfside will download the shared Moorpost package "
+               "from " +
+               host + " and add it to your docks.";
+    };
+    const std::string first = question("share.example"), second = question("cdn.other.example");
+    const struct {
+        const char* name;
+        std::vector<int> answers;  // to each question in turn
+        bool endless;              // every address sends the download on
+        std::vector<std::string> alerts;
+        std::size_t downloads;
+    } cases[] = {
+        {"agreed again",
+         {0, 0},
+         false,
+         {first, second, "Dock imported / The shared dock was added to Wharfside."},
+         2},
+        {"declined the second time", {0, 1}, false, {first, second}, 1},
+        {"sent on without end", {0, 0, 0, 0, 0, 0}, true, {}, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RouterFixture f;
+        f.downloader.redirect = [&](const QUrl& address) -> std::optional<QUrl> {
+            if (c.endless) return QUrl(QString("https://hop%1.example/p").arg(f.downloader.asked.size()));
+            if (address.host() == "share.example") return QUrl("https://cdn.other.example/p.wharfsideshare");
+            return std::nullopt;
+        };
+        f.alerts.answers = std::deque<int>(c.answers.begin(), c.answers.end());
+        f.make().routeOpenedURLs({link});
+        f.scheduler.advance(0.1);
+        EXPECT_EQ(f.downloader.asked.size(), c.downloads);
+        if (!c.endless) {
+            EXPECT_EQ(f.alertTexts(), c.alerts);
+            EXPECT_EQ(f.importer.imported.size(), c.alerts.size() == 3 ? 1u : 0u);
+            continue;
+        }
+        // One question for the link and one for each of three redirects, then the failure.
+        ASSERT_EQ(f.alerts.shown.size(), 5u);
+        EXPECT_EQ(f.alertTexts().back(),
+                  "Import failed / The shared package's address sends the download on too many times.");
+        EXPECT_TRUE(f.importer.imported.empty());
     }
 }
 

@@ -1,6 +1,7 @@
 // The real program on Xvfb: its default dock on a first run, the same docks after a restart, the
 // latest layout written at quit, recovery mode for a configuration it cannot read, one running copy
-// per profile, and an assistant's settings change that waits for the user's answer in its prompt.
+// per profile, an assistant's settings change that waits for the user's answer in its prompt, and a
+// quit that does not wait for a slow account service.
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -16,6 +17,7 @@
 #include <regex>
 
 #include "../desktop/DesktopTestSupport.h"
+#include "../kit/KitServer.h"
 #include "ProgramOnX.h"
 #include "TestPaths.h"
 #include "WindowsOnX.h"
@@ -1183,6 +1185,50 @@ TEST_F(ProgramOnX, TheClockApplicationsItemShowsAClockWhoseSecondHandMoves) {
     EXPECT_GT(white, 400) << "the face's dial";
     program.quit();
     EXPECT_TRUE(program.endedCleanly()) << program.output();
+}
+
+// The account service answers late, a byte at a time or never while the stored sign-in is
+// restored: quitting does not wait for it.
+TEST_F(ProgramOnX, QuittingNeverWaitsForTheAccountService) {
+    kit::kittest::KitServer server(kit::kittest::KitServer::Security::plain);
+    if (!server.isRunning()) GTEST_SKIP() << "python3 is missing";
+    const struct {
+        const char* name;
+        kit::kittest::Answer me;
+    } cases[] = {
+        {"an answer 30 s late",
+         {200, R"({"data":{"id":"u1","email":"a@example.org"}})", {}, "delay", std::nullopt, 30}},
+        {"a byte every 20 s", {200, std::string(50, 'x'), {}, "drip", std::nullopt, 20}},
+        {"no answer", {200, "", {}, "silent", std::nullopt, 120}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.route("GET /api/v1/me", c.me);
+        server.clearRequests();
+        QTemporaryDir caseHome;
+        Program program(caseHome.path().toStdString());
+        program.extraEnvironment = {{"BRINDLE_SERVICES_APP_KEY", "key"},
+                                    {"BRINDLE_SERVICES_ENVIRONMENT", "test"},
+                                    {"BRINDLE_SERVICES_TEST_BASE_URL", server.url("/api/v1").toString()}};
+        program.start();
+        ASSERT_TRUE(spinUntil(
+            [&] {
+                const auto requests = server.requests();
+                return std::any_of(requests.begin(), requests.end(),
+                                   [](const auto& r) { return r.target == "/api/v1/me"; });
+            },
+            60000))
+            << program.output();
+        ASSERT_TRUE(
+            spinUntil([&] { return program.output().find("restore.start") != std::string::npos; }, 10000));
+        QElapsedTimer clock;
+        clock.start();
+        program.quit(30000);
+        // Two seconds on the desktop; the sanitizers on a loaded machine get room.
+        EXPECT_LT(clock.elapsed(), 8000);
+        EXPECT_TRUE(program.endedCleanly()) << program.output();
+        EXPECT_EQ(program.output().find("Sanitizer"), std::string::npos) << program.output();
+    }
 }
 
 }  // namespace

@@ -257,7 +257,8 @@ TEST_F(APIClientTest, TransferFailuresAreNetworkErrorsThatNameNoSecret) {
     std::vector<BrindleError> errors;
     errors.push_back(failure([&] { api->send({HTTPMethod::get, "half", {{"q", "query-secret"}}}); }));
     errors.push_back(failure([&] { api->send({HTTPMethod::get, "silent", {{"q", "query-secret"}}}); }));
-    EXPECT_EQ(errors.back().errorDescription(), "The request timed out.");
+    EXPECT_EQ(errors.back().errorDescription(),
+              "The request to Brindle Services timed out: nothing came for 0.7 seconds.");
     // A session that does not trust the test's certificate.
     auto untrusting = std::make_shared<HTTPSession>();
     auto strict = client(std::nullopt, untrusting);

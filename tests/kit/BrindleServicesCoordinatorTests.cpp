@@ -1,13 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <QThreadPool>
 #include <map>
 
 #include "KitServer.h"
+#include "platform/Clock.h"
 #include "platform/UserDefaults.h"
+#include "platform/sim/ManualScheduler.h"
 #include "services/BrindleServicesCoordinator.h"
 #include "services/SignInLinkReceiver.h"
 #include "services/kit/BrindleServices.h"
+#include "services/kit/KitTasks.h"
 #include "services/kit/TokenStore.h"
 
 namespace wharfside {
@@ -50,12 +52,13 @@ class Coordinator : public ::testing::Test {
     // The kit's slot outlives the test: it is given back a configuration holding nothing of it, so
     // the test's server session ends with the test.
     void TearDown() override {
-        kit::BrindleServices::configure("", kit::AppIdentifier::wharfside,
-                                        kit::Environment::custom(QUrl("http://127.0.0.1:9/api/v1"), "", 0, "", false),
-                                        std::make_shared<kit::InMemoryTokenStore>(),
-                                        std::make_shared<kit::URLSessionTransport>(
-                                            std::make_shared<kit::HTTPSession>(kit::HTTPSession::Options{})));
-        QThreadPool::globalInstance()->waitForDone(10000);
+        kit::BrindleServices::configure(
+            "", kit::AppIdentifier::wharfside,
+            kit::Environment::custom(QUrl("http://127.0.0.1:9/api/v1"), "", 0, "", false),
+            std::make_shared<kit::InMemoryTokenStore>(),
+            std::make_shared<kit::URLSessionTransport>(
+                std::make_shared<kit::HTTPSession>(kit::HTTPSession::Options{})));
+        kit::kitPool().waitForDone(10000);
     }
     bool hasLine(const std::string& start) const {
         return std::any_of(lines.begin(), lines.end(), [&](const auto& l) { return l.rfind(start, 0) == 0; });
@@ -88,13 +91,14 @@ TEST_F(Coordinator, TheLaunchConfigurationChoosesTheServerAndTheKey) {
         coordinator.configureServices();
         EXPECT_EQ(coordinator.selectedServer(), row.server) << row.environment.value_or("none");
         EXPECT_EQ(coordinator.isConfigured(), row.configured) << row.key.value_or("none");
-        EXPECT_EQ(kit::BrindleServices::configuration().appKey, row.configured ? (row.key == "k2" ? "k2" : "k1") : "");
+        EXPECT_EQ(kit::BrindleServices::configuration().appKey,
+                  row.configured ? (row.key == "k2" ? "k2" : "k1") : "");
         ASSERT_FALSE(lines.empty());
         const std::string base = row.server == BrindleServicesServer::test ? "http://127.0.0.1:9/test/api/v1"
-                                                                            : "http://127.0.0.1:9/api/v1";
-        EXPECT_EQ(lines.front(), "[WHARFSIDE_BRINDLE_AUTH] configure server=" +
-                                     std::string(toRaw(row.server)) + " base_url=" + base +
-                                     " app_key_present=" + (row.configured ? "true" : "false"));
+                                                                           : "http://127.0.0.1:9/api/v1";
+        EXPECT_EQ(lines.front(),
+                  "[WHARFSIDE_BRINDLE_AUTH] configure server=" + std::string(toRaw(row.server)) +
+                      " base_url=" + base + " app_key_present=" + (row.configured ? "true" : "false"));
         // A configured kit tries the stored sign-in at once.
         EXPECT_EQ(hasLine("[WHARFSIDE_BRINDLE_AUTH] restore.start"), row.configured);
         testing::spinUntil([&] { return !coordinator.isRestoringSession(); }, 20000);
@@ -114,7 +118,8 @@ class CoordinatorOnServer : public Coordinator {
             if (std::getenv("CI")) FAIL() << "the local test server did not start (python3, openssl)";
             GTEST_SKIP() << "no python3 or openssl";
         }
-        transport = std::make_shared<kit::URLSessionTransport>(server.session(std::chrono::milliseconds(10000)));
+        transport =
+            std::make_shared<kit::URLSessionTransport>(server.session(std::chrono::milliseconds(10000)));
         values["BRINDLE_SERVICES_APP_KEY"] = "key";
         values["BRINDLE_SERVICES_PRODUCTION_BASE_URL"] = server.url("/api/v1").toString().toStdString();
         values["BRINDLE_SERVICES_TEST_BASE_URL"] = server.url("/test/api/v1").toString().toStdString();
@@ -153,7 +158,8 @@ TEST_F(CoordinatorOnServer, AStoredSignInIsRestoredAndFailuresAreOnlyLoggedOrSho
     BrindleServicesCoordinator missed(dependencies());
     missed.configureServices();
     settle(missed);
-    EXPECT_TRUE(hasLine("[WHARFSIDE_BRINDLE_AUTH] restore.miss Persisted session returned HTTP 401")) << lines.back();
+    EXPECT_TRUE(hasLine("[WHARFSIDE_BRINDLE_AUTH] restore.miss Persisted session returned HTTP 401"))
+        << lines.back();
     EXPECT_FALSE(missed.errorMessage());
 
     // A refresh answered 503 shows the kit's error.
@@ -163,7 +169,8 @@ TEST_F(CoordinatorOnServer, AStoredSignInIsRestoredAndFailuresAreOnlyLoggedOrSho
     settle(missed);
     EXPECT_EQ(missed.errorMessage(), "The server returned an unexpected HTTP 503 response.");
     EXPECT_FALSE(missed.statusMessage());
-    EXPECT_TRUE(hasLine("[WHARFSIDE_BRINDLE_AUTH] refresh.failure BrindleError.invalidResponse(statusCode: 503)"));
+    EXPECT_TRUE(
+        hasLine("[WHARFSIDE_BRINDLE_AUTH] refresh.failure BrindleError.invalidResponse(statusCode: 503)"));
 }
 
 TEST_F(CoordinatorOnServer, ASwitchSignsOutOnTheOldServerFirst) {
@@ -197,8 +204,10 @@ TEST_F(CoordinatorOnServer, ASwitchSignsOutOnTheOldServerFirst) {
 TEST_F(CoordinatorOnServer, DashboardLinksOpenOnlyAsWebPages) {
     tokens->save({"u1", "tok-1"});
     server.route("GET /api/v1/me", {200, kProfile});
-    server.route("POST /api/v1/auth/dashboard-link",
-                 {200, R"({"dashboard_url":"https://brindle.example/billing?t=1","expires_at":"2030-03-01T12:10:00Z"})"});
+    server.route(
+        "POST /api/v1/auth/dashboard-link",
+        {200,
+         R"({"dashboard_url":"https://brindle.example/billing?t=1","expires_at":"2030-03-01T12:10:00Z"})"});
     BrindleServicesCoordinator coordinator(dependencies());
     coordinator.configureServices();
     settle(coordinator);
@@ -221,7 +230,7 @@ TEST_F(CoordinatorOnServer, DashboardLinksOpenOnlyAsWebPages) {
     coordinator.openDashboard(kit::DashboardDestination::dashboard);
     settle(coordinator);
     EXPECT_EQ(opened.size(), 1u);
-    EXPECT_EQ(coordinator.errorMessage(), "macOS could not open the Brindle Services browser link.");
+    EXPECT_EQ(coordinator.errorMessage(), "The desktop could not open the Brindle Services browser link.");
     EXPECT_TRUE(hasLine("[WHARFSIDE_BRINDLE_AUTH] dashboard.open_failed workspace_open_returned_false"));
     for (const auto& line : lines) {
         EXPECT_EQ(line.find("billing?t=1"), std::string::npos) << line;
@@ -238,7 +247,8 @@ TEST_F(Coordinator, PlanTextsFollowTheStorageStateOnlyWhileSignedIn) {
         storage.status = std::move(status);
         if (plan) storage.plan = kit::AccountServicePlan{"storage", "pro", "Pro", 0, "", "", {}, {}};
         storage.actions.upload = upload;
-        return AccountProfile{"u1", "a@example.org", std::nullopt, std::nullopt, std::nullopt, kit::AccountServices{storage}};
+        return AccountProfile{"u1",         "a@example.org", std::nullopt,
+                              std::nullopt, std::nullopt,    kit::AccountServices{storage}};
     };
     const struct {
         AccountProfile account;
@@ -252,12 +262,14 @@ TEST_F(Coordinator, PlanTextsFollowTheStorageStateOnlyWhileSignedIn) {
         {profile("read_only", true, true), "Pro", "Read-only", true},
     };
     for (const auto& row : cases) {
-        kit::BrindleServices::session()->markAuthenticated(kit::User{"u1", "a@example.org", std::nullopt, std::nullopt},
-                                                           row.account);
-        testing::spinUntil([&] { return coordinator.isAuthenticated() && coordinator.account() == row.account; });
+        kit::BrindleServices::session()->markAuthenticated(
+            kit::User{"u1", "a@example.org", std::nullopt, std::nullopt}, row.account);
+        testing::spinUntil(
+            [&] { return coordinator.isAuthenticated() && coordinator.account() == row.account; });
         EXPECT_EQ(coordinator.storagePlanSummary(), row.summary) << row.account.services->storage->status;
         EXPECT_EQ(coordinator.storageStatusText(), row.status) << row.account.services->storage->status;
-        EXPECT_EQ(coordinator.storagePackageRequired(), row.required) << row.account.services->storage->status;
+        EXPECT_EQ(coordinator.storagePackageRequired(), row.required)
+            << row.account.services->storage->status;
     }
     kit::BrindleServices::session()->markSignedOut();
     testing::spinUntil([&] { return !coordinator.isAuthenticated(); });
@@ -269,7 +281,8 @@ TEST(AuthDebugLogTest, TheLogKeepsThirtyLinesAndGivesNoSecretAway) {
     EXPECT_EQ(logDigest("abc"), "ba7816bf8f01");
     EXPECT_EQ(logDigest(""), "missing");
     EXPECT_EQ(logDigest(std::nullopt), "missing");
-    EXPECT_EQ(parseAuthCallback(QUrl("wharfside://auth/callback")), "status=unknown flow_id=missing code_hash=missing");
+    EXPECT_EQ(parseAuthCallback(QUrl("wharfside://auth/callback")),
+              "status=unknown flow_id=missing code_hash=missing");
     EXPECT_EQ(parseAuthCallback(QUrl("wharfside://auth/callback?status=success&flow_id=F&code=abc&code=x")),
               "status=success flow_id=F code_hash=ba7816bf8f01");
     EXPECT_EQ(parseAuthCallback(QUrl("wharfside://auth/callback?code=&status=")),
@@ -287,7 +300,6 @@ TEST(AuthDebugLogTest, TheLogKeepsThirtyLinesAndGivesNoSecretAway) {
     EXPECT_EQ(lines.back(), "[WHARFSIDE_BRINDLE_AUTH] event31 detail");
 }
 
-
 // The system's sign-in window, standing in: it remembers the pages it was asked to show and is
 // finished by the test.
 struct StandInSignInWindows {
@@ -298,17 +310,20 @@ struct StandInSignInWindows {
     };
     std::vector<Window> windows;
     bool starts = true;
+    int cancels = 0;
 
     WebAuthenticationSessionFactory factory() {
-        return [this](const QUrl& url, const std::string& scheme, WebAuthenticationSession::Completion completion) {
+        return [this](const QUrl& url, const std::string& scheme,
+                      WebAuthenticationSession::Completion completion) {
             windows.push_back({url, scheme, std::move(completion)});
             struct Session final : WebAuthenticationSession {
-                explicit Session(bool starts) : starts(starts) {}
+                Session(bool starts, int& cancels) : starts(starts), cancels(cancels) {}
                 bool start() override { return starts; }
-                void cancel() override {}
+                void cancel() override { ++cancels; }
                 bool starts;
+                int& cancels;
             };
-            return std::make_unique<Session>(starts);
+            return std::make_unique<Session>(starts, cancels);
         };
     }
 };
@@ -348,14 +363,18 @@ class BrowserSignIn : public CoordinatorOnServer {
                              [](const auto& r) { return r.target == "/api/v1/auth/browser/exchange"; });
     }
     std::size_t linesWith(const std::string& part) const {
-        return std::count_if(lines.begin(), lines.end(), [&](const auto& l) { return l.find(part) != std::string::npos; });
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const auto& l) { return l.find(part) != std::string::npos; });
     }
     // Starts a sign-in and waits for its window (or the browser).
     void start(BrindleServicesCoordinator& coordinator) {
         const auto shown = signInWindows.windows.size() + opened.size();
         coordinator.startSignIn();
         ASSERT_TRUE(testing::spinUntil(
-            [&] { return signInWindows.windows.size() + opened.size() > shown || !coordinator.isAuthenticating(); },
+            [&] {
+                return signInWindows.windows.size() + opened.size() > shown ||
+                       !coordinator.isAuthenticating();
+            },
             30000));
     }
 };
@@ -394,6 +413,7 @@ TEST_F(BrowserSignIn, EachCallbackIsExchangedOnceAndOnlyForAFlowThisRunStarted) 
 
     // A failed exchange is not tried again for the same link; after a new start it is.
     server.route("POST /api/v1/auth/browser/exchange", {503, ""});
+    start(coordinator);
     const QUrl second("wharfside://auth/callback?status=success&flow_id=F1&code=C3");
     coordinator.completeSignIn(second);
     settle(coordinator);
@@ -422,7 +442,8 @@ TEST_F(BrowserSignIn, TheLoginPageOpensOnlyAsAWebPageAndItsEndsAreShown) {
     EXPECT_EQ(coordinator.statusMessage(), "Complete sign in in your browser to return to Wharfside.");
     EXPECT_TRUE(coordinator.isAuthenticating());
     EXPECT_TRUE(hasLine("[WHARFSIDE_BRINDLE_AUTH] browser.fallback opened_external_browser"));
-    EXPECT_TRUE(hasLine("[WHARFSIDE_BRINDLE_AUTH] start.success flow_id=F1 login_host=login.brindle.example"));
+    EXPECT_TRUE(
+        hasLine("[WHARFSIDE_BRINDLE_AUTH] start.success flow_id=F1 login_host=login.brindle.example"));
 
     // The user closes the sign-in window.
     signInWindows.starts = true;
@@ -457,24 +478,165 @@ TEST_F(BrowserSignIn, TheLoginPageOpensOnlyAsAWebPageAndItsEndsAreShown) {
     unconfigured.configureServices();
     unconfigured.startSignIn();
     EXPECT_FALSE(unconfigured.isAuthenticating());
-    EXPECT_EQ(unconfigured.errorMessage(), "Brindle Services is missing BRINDLE_SERVICES_APP_KEY in the app configuration.");
+    EXPECT_EQ(unconfigured.errorMessage(),
+              "Brindle Services is missing BRINDLE_SERVICES_APP_KEY in the app configuration.");
 }
 
 TEST_F(BrowserSignIn, AnAccountWithoutAPlanIsOfferedThePackagesPage) {
     server.route("GET /api/v1/me", {200, kProfile});
-    server.route("POST /api/v1/auth/dashboard-link",
-                 {200, R"({"dashboard_url":"https://brindle.example/packages?t=1","expires_at":"2030-03-01T12:10:00Z"})"});
+    server.route(
+        "POST /api/v1/auth/dashboard-link",
+        {200,
+         R"({"dashboard_url":"https://brindle.example/packages?t=1","expires_at":"2030-03-01T12:10:00Z"})"});
     BrindleServicesCoordinator coordinator(withWindows());
     coordinator.configureServices();
     settle(coordinator);
     start(coordinator);
-    signInWindows.windows.back().completion(QUrl("wharfside://auth/callback?status=success&flow_id=F1&code=C"), nullptr);
+    signInWindows.windows.back().completion(
+        QUrl("wharfside://auth/callback?status=success&flow_id=F1&code=C"), nullptr);
     settle(coordinator);
     EXPECT_TRUE(coordinator.isAuthenticated());
     EXPECT_TRUE(hasLine("[WHARFSIDE_BRINDLE_AUTH] packages.required userID=u1"));
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].toString(), "https://brindle.example/packages?t=1");
     EXPECT_EQ(coordinator.statusMessage(), "Brindle Services packages opened in your browser.");
+}
+
+class FixedClock final : public platform::Clock {
+  public:
+    Date now() const override { return time; }
+    Date time = *Date::parseIso8601("2030-03-01T12:00:00Z");
+};
+
+// The start answers a flow that expires at 12:10:00; the test's clock says 12:00:00.
+class SignInLifecycle : public BrowserSignIn {
+  protected:
+    platform::sim::ManualScheduler scheduler;
+    FixedClock clock;
+
+    BrindleServicesCoordinator::Dependencies timed() {
+        auto d = withWindows();
+        d.scheduler = &scheduler;
+        d.clock = &clock;
+        return d;
+    }
+    // Delivers a link as the desktop hands it to the program.
+    void open(BrindleServicesCoordinator& coordinator, const std::string& link) {
+        SignInLinkReceiver::receive(QUrl(QString::fromStdString(link)), coordinator);
+    }
+};
+
+TEST_F(SignInLifecycle, AnAbandonedPageIsCancelledOrExpiresAndItsLinkIsThenIgnored) {
+    BrindleServicesCoordinator coordinator(timed());
+    coordinator.configureServices();
+    settle(coordinator);
+    const std::string late = "wharfside://auth/callback?status=success&flow_id=F1&code=C1";
+
+    // The user gives up on the page.
+    start(coordinator);
+    EXPECT_TRUE(coordinator.isWaitingForBrowser());
+    coordinator.cancelSignIn();
+    EXPECT_FALSE(coordinator.isAuthenticating());
+    EXPECT_FALSE(coordinator.isWaitingForBrowser());
+    EXPECT_FALSE(coordinator.statusMessage());
+    EXPECT_EQ(coordinator.errorMessage(), "Sign in was cancelled.");
+    EXPECT_EQ(signInWindows.cancels, 1) << "its window closes";
+    EXPECT_TRUE(hasLine("[WHARFSIDE_BRINDLE_AUTH] browser.cancelled user_cancelled"));
+    open(coordinator, late);
+    EXPECT_EQ(coordinator.errorMessage(), "Sign in was cancelled.");
+    EXPECT_EQ(linesWith("callback.unknown_flow_ignored status=success flow_id=F1"), 1u);
+    EXPECT_EQ(linesWith("callback.open_url"), 0u);
+
+    // The page expires at the flow's time.
+    start(coordinator);
+    scheduler.advance(599);
+    EXPECT_TRUE(coordinator.isAuthenticating());
+    scheduler.advance(1);
+    EXPECT_FALSE(coordinator.isAuthenticating());
+    EXPECT_EQ(coordinator.errorMessage(),
+              "The sign-in page expired. Sign in again to connect Brindle Services.");
+    EXPECT_TRUE(hasLine("[WHARFSIDE_BRINDLE_AUTH] browser.expired flow_id=F1"));
+    open(coordinator, late);
+    EXPECT_EQ(linesWith("callback.unknown_flow_ignored status=success flow_id=F1"), 2u);
+
+    // A clock ahead of the service's still leaves the page a minute.
+    clock.time = *Date::parseIso8601("2030-03-01T13:00:00Z");
+    start(coordinator);
+    scheduler.advance(59);
+    EXPECT_TRUE(coordinator.isAuthenticating());
+    scheduler.advance(1);
+    EXPECT_FALSE(coordinator.isAuthenticating());
+    settle(coordinator);
+    EXPECT_EQ(exchanges(), 0u);
+
+    // A Cancel while the service has not answered the start yet: its answer opens nothing.
+    server.route(
+        "POST /api/v1/auth/browser/start",
+        {200,
+         R"({"login_url":"https://login.brindle.example/f","flow_id":"F9","expires_at":"2030-03-01T14:00:00Z"})",
+         {},
+         "delay",
+         std::nullopt,
+         0.5});
+    const auto windows = signInWindows.windows.size();
+    coordinator.startSignIn();
+    EXPECT_TRUE(coordinator.isWaitingForBrowser());
+    coordinator.cancelSignIn();
+    EXPECT_FALSE(coordinator.isAuthenticating());
+    kit::kitPool().waitForDone(20000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(signInWindows.windows.size(), windows);
+    EXPECT_FALSE(hasLine("[WHARFSIDE_BRINDLE_AUTH] start.success flow_id=F9"));
+    EXPECT_FALSE(coordinator.isAuthenticating());
+}
+
+TEST_F(SignInLifecycle, OnlyTheStartedFlowsCallbackIsTakenAndAnyOtherIsOneEscapedLine) {
+    BrindleServicesCoordinator coordinator(timed());
+    coordinator.configureServices();
+    settle(coordinator);
+    const char* const strangers[] = {
+        "wharfside://auth/"
+        "callback?status=failed&reason=evil%0A%5BWHARFSIDE_BRINDLE_AUTH%5D%20exchange.success%20forged",
+        "wharfside://auth/callback?status=success&flow_id=F-other&code=C",
+        "wharfside://auth/callback?status=success&code=C",
+        "wharfside://auth/callback?status=failed&flow_id=%0D%1B%5B2J&reason=x",
+    };
+    const auto sendStrangers = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (const char* link : strangers) {
+            const auto errorBefore = coordinator.errorMessage();
+            const auto statusBefore = coordinator.statusMessage();
+            const bool authenticating = coordinator.isAuthenticating();
+            const bool authenticated = coordinator.isAuthenticated();
+            const auto before = lines.size();
+            open(coordinator, link);
+            EXPECT_EQ(coordinator.errorMessage(), errorBefore) << link;
+            EXPECT_EQ(coordinator.statusMessage(), statusBefore) << link;
+            EXPECT_EQ(coordinator.isAuthenticating(), authenticating) << link;
+            EXPECT_EQ(coordinator.isAuthenticated(), authenticated) << link;
+            ASSERT_EQ(lines.size(), before + 1) << link;
+            EXPECT_EQ(lines.back().rfind("[WHARFSIDE_BRINDLE_AUTH] callback.unknown_flow_ignored ", 0), 0u)
+                << lines.back();
+            EXPECT_EQ(lines.back().find_first_of("\n\r\x1b"), std::string::npos) << lines.back();
+            EXPECT_EQ(coordinator.authDebugEvents().back().displayText.find_first_of("\n\r\x1b"),
+                      std::string::npos);
+        }
+    };
+    sendStrangers("signed out, no sign-in started");
+    EXPECT_NE(lines.back().find("flow_id=\\r\\x1b[2J"), std::string::npos) << lines.back();
+
+    start(coordinator);
+    sendStrangers("waiting for the page");
+    // The started flow's own failure is shown.
+    open(coordinator, "wharfside://auth/callback?status=failed&flow_id=F1&reason=denied");
+    settle(coordinator);
+    EXPECT_EQ(coordinator.errorMessage(), "The browser login failed: denied");
+
+    kit::BrindleServices::session()->markAuthenticated(kit::User{"u1", "a@example.org", "Ann", std::nullopt},
+                                                       std::nullopt);
+    settle(coordinator);
+    sendStrangers("signed in");
+    EXPECT_EQ(exchanges(), 0u);
 }
 
 TEST(BrowserSignInLinks, CallbackKeysAndLoggableLinks) {
@@ -484,13 +646,17 @@ TEST(BrowserSignInLinks, CallbackKeysAndLoggableLinks) {
     } cases[] = {
         {"wharfside://auth/callback", "wharfside|auth||||"},
         {"wharfside://auth/callback?status=success&flow_id=F&code=C", "wharfside|auth|success|F|C|"},
-        {"wharfside://auth/other/path?code=C&extra=1&status=success&flow_id=F", "wharfside|auth|success|F|C|"},
-        {"wharfside://auth/callback?status=failed&reason=denied&status=success", "wharfside|auth|failed|||denied"},
+        {"wharfside://auth/other/path?code=C&extra=1&status=success&flow_id=F",
+         "wharfside|auth|success|F|C|"},
+        {"wharfside://auth/callback?status=failed&reason=denied&status=success",
+         "wharfside|auth|failed|||denied"},
         {"wharfside://auth/callback?code&flow_id=", "wharfside|auth||||"},
     };
-    for (const auto& row : cases) EXPECT_EQ(BrindleServicesCoordinator::callbackKey(QUrl(row.url)), row.key) << row.url;
+    for (const auto& row : cases)
+        EXPECT_EQ(BrindleServicesCoordinator::callbackKey(QUrl(row.url)), row.key) << row.url;
 
-    EXPECT_EQ(SignInLinkReceiver::loggable("wharfside://auth/callback?code=C"), "wharfside://auth/callback?…");
+    EXPECT_EQ(SignInLinkReceiver::loggable("wharfside://auth/callback?code=C"),
+              "wharfside://auth/callback?…");
     EXPECT_EQ(SignInLinkReceiver::loggable("--list-docks"), "--list-docks");
 }
 

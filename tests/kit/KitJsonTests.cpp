@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "services/kit/DeviceContext.h"
 #include "services/kit/KitJson.h"
 
@@ -49,6 +51,22 @@ TEST(KitKeyNames, ModelKeysAreConvertedBothWays) {
         decodeKit<DeviceContext>(
             R"({"abilities":["*"],"appIdentifier":"wharfside","deviceFingerprint":"abc","deviceName":"Studio"})"),
         context);
+}
+
+TEST(KitObjects, AnObjectOfAnySizeIsReadInLinearTime) {
+    // 200,000 keys the model does not know around the two it reads, the later of two spellings
+    // winning: read key by key against each other, this took minutes.
+    std::string text = R"({"device_fingerprint":"first",)";
+    for (int i = 0; i < 200000; ++i)
+        text += "\"extra_key_" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    text += R"("abilities":["*"],"app_identifier":"wharfside","deviceFingerprint":"abc"})";
+    const auto started = std::chrono::steady_clock::now();
+    const auto context = decodeKit<DeviceContext>(text);
+    const auto elapsed = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(context.deviceFingerprint, "abc");
+    EXPECT_EQ(context.abilities, std::vector<std::string>{"*"});
+    // Under a second in the optimised program; the sanitizers and a loaded machine get room.
+    EXPECT_LT(elapsed, std::chrono::seconds(20));
 }
 
 // "2025-03-01T12:00:00Z" as seconds since 1970.

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "TestPaths.h"
 #include "../platform/ServiceTestSupport.h"
+#include "TestPaths.h"
 #include "services/kit/HTTPTransport.h"
 
 namespace wharfside::kit::kittest {
@@ -56,28 +56,29 @@ struct Answer {
     int status = 200;
     std::string body;
     std::map<std::string, std::string> headers = {};
-    std::string mode = "normal";  // "half": half the body, then the connection closes; "silent"
+    // "half": half the body, then the connection closes; "silent", "delay", "drip", "stream": see
+    // kit_server.py.
+    std::string mode = "normal";
     // Bytes that need not be text, sent in place of `body`.
     std::optional<QByteArray> rawBody = std::nullopt;
+    double seconds = 5;     // of silence or delay, or between dripped bytes
+    std::int64_t size = 0;  // of a stream
+    bool chunked = false;   // a stream without its length
 };
 
 // The account service and object store of the tests: kit_server.py on 127.0.0.1 over TLS with a
-// certificate made for the test, trusted only by the sessions this fixture hands out.
+// certificate made for the test, trusted only by the sessions this fixture hands out; or over plain
+// HTTP, as a program may reach a loopback server.
 class KitServer {
   public:
-    KitServer() {
-        const QString openssl = QStandardPaths::findExecutable("openssl");
-        if (openssl.isEmpty()) return;
-        const auto certificate = QString::fromStdString((folder_ / "cert.pem").string());
-        const auto key = QString::fromStdString((folder_ / "key.pem").string());
-        QProcess generate;
-        generate.setStandardOutputFile(QProcess::nullDevice());
-        generate.setStandardErrorFile(QProcess::nullDevice());
-        generate.start(openssl, {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256",
-                                 "-nodes", "-keyout", key, "-out", certificate, "-days", "2", "-subj",
-                                 "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
-        if (!generate.waitForFinished(20000) || generate.exitCode() != 0) return;
-        certificates_ = QSslCertificate::fromPath(certificate);
+    enum class Security { tls, plain };
+    explicit KitServer(Security security = Security::tls) : security_(security) {
+        const auto certificate = security == Security::tls
+                                     ? QString::fromStdString((folder_ / "cert.pem").string())
+                                     : QString("-");
+        const auto key =
+            security == Security::tls ? QString::fromStdString((folder_ / "key.pem").string()) : QString("-");
+        if (security == Security::tls && !makeCertificate(certificate, key)) return;
         setRoutes({});
         testing::writeText(folder_ / "log.jsonl", "");
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -93,6 +94,7 @@ class KitServer {
             process_.waitForReadyRead(1000);
         port_ = QString::fromUtf8(process_.readLine()).trimmed().toInt();
     }
+
     ~KitServer() { stop(); }
     KitServer(const KitServer&) = delete;
     KitServer& operator=(const KitServer&) = delete;
@@ -104,9 +106,10 @@ class KitServer {
         process_.waitForFinished(3000);
     }
 
-    // "https://127.0.0.1:<port>" followed by `path`.
+    // "https://127.0.0.1:<port>" (or "http://") followed by `path`.
     QUrl url(const std::string& path = "") const {
-        return QUrl(QString("https://127.0.0.1:%1").arg(port_) + QString::fromStdString(path));
+        return QUrl(QString(security_ == Security::tls ? "https" : "http") +
+                    QString("://127.0.0.1:%1").arg(port_) + QString::fromStdString(path));
     }
 
     // A session that trusts this server, with an optional short time-out.
@@ -125,10 +128,10 @@ class KitServer {
             QJsonObject headers;
             for (const auto& [name, value] : answer.headers)
                 headers.insert(QString::fromStdString(name), QString::fromStdString(value));
-            QJsonObject route{{"status", answer.status},
-                              {"body", QString::fromStdString(answer.body)},
-                              {"headers", headers},
-                              {"mode", QString::fromStdString(answer.mode)}};
+            QJsonObject route{{"status", answer.status},   {"body", QString::fromStdString(answer.body)},
+                              {"headers", headers},        {"mode", QString::fromStdString(answer.mode)},
+                              {"seconds", answer.seconds}, {"size", static_cast<qint64>(answer.size)},
+                              {"chunked", answer.chunked}};
             if (answer.rawBody) route.insert("body_base64", QString::fromLatin1(answer.rawBody->toBase64()));
             object.insert(QString::fromStdString(key), route);
         }
@@ -160,7 +163,25 @@ class KitServer {
     }
     void clearRequests() { testing::writeText(folder_ / "log.jsonl", ""); }
 
+    // The log of the requests the server received, one JSON line each.
+    std::filesystem::path requestLog() const { return folder_ / "log.jsonl"; }
+
   private:
+    bool makeCertificate(const QString& certificate, const QString& key) {
+        const QString openssl = QStandardPaths::findExecutable("openssl");
+        if (openssl.isEmpty()) return false;
+        QProcess generate;
+        generate.setStandardOutputFile(QProcess::nullDevice());
+        generate.setStandardErrorFile(QProcess::nullDevice());
+        generate.start(openssl, {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256",
+                                 "-nodes", "-keyout", key, "-out", certificate, "-days", "2", "-subj",
+                                 "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+        if (!generate.waitForFinished(20000) || generate.exitCode() != 0) return false;
+        certificates_ = QSslCertificate::fromPath(certificate);
+        return true;
+    }
+
+    Security security_;
     testing::TempFolder folder_;
     QProcess process_;
     QList<QSslCertificate> certificates_;

@@ -2,12 +2,16 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
+#include <csignal>
 #include <cstdlib>
+#include <future>
 
 #include "../platform/ServiceTestSupport.h"
 #include "services/kit/BrindleError.h"
+#include "services/kit/KitTasks.h"
 #include "services/kit/TokenStore.h"
 
 namespace wharfside::kit {
@@ -124,6 +128,39 @@ TEST_F(KeyringTest, OperationsFromManyThreadsRunOneAtATime) {
         });
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(count(items(), "attribute.service"), 1);
+}
+
+// A keyring that does not answer (waiting for its user, or hung) holds up neither the program's
+// quit nor the store's end.
+TEST_F(KeyringTest, AKeyringThatDoesNotAnswerHoldsUpNeitherTheStopNorTheStoresEnd) {
+    auto store = std::make_unique<KeychainTokenStore>(kService, QUrl("https://api.example.org/api/v1"));
+    store->save({"A", "token-a"});
+    const auto keyring = static_cast<pid_t>(runningKeyring().processId());
+    ASSERT_EQ(::kill(keyring, SIGSTOP), 0);
+    auto load = std::async(std::launch::async, [&store] { return store->load(); });
+    // The keyring answers again, and the kit works again, however the test ends.
+    struct Resume {
+        pid_t keyring;
+        ~Resume() {
+            ::kill(keyring, SIGCONT);
+            resumeKitWork();
+        }
+    } resume{keyring};
+    EXPECT_EQ(load.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout)
+        << "the keyring holds it";
+
+    QElapsedTimer clock;
+    clock.start();
+    stopKitWork(std::chrono::milliseconds(5000));
+    ASSERT_EQ(load.wait_for(std::chrono::seconds(3)), std::future_status::ready);
+    try {
+        load.get();
+        ADD_FAILURE() << "the load ended without the keyring";
+    } catch (const BrindleError& error) {
+        EXPECT_EQ(error.errorDescription(), "The keyring did not answer before Wharfside quit.");
+    }
+    store.reset();
+    EXPECT_LT(clock.elapsed(), 3000);
 }
 
 }  // namespace

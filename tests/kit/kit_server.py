@@ -1,11 +1,16 @@
 """A stand-in for the account service and its object store, on 127.0.0.1 over TLS.
 
-Arguments: certificate file, key file, routes file, log file. Prints the port it listens on.
+Arguments: certificate file, key file, routes file, log file. Prints the port it listens on. With
+"-" for the certificate and the key it speaks plain HTTP (loopback servers the program may use).
 The routes file is read again for every request: a JSON object whose keys are "METHOD /path"
 (the path without its query) and whose values say how to answer:
   {"status": 200, "headers": {"Name": "value"}, "body": "text" (or "body_base64": the bytes),
    "mode": "normal" | "half" (the status line and half the body, then the connection closes)
-                   | "silent" (nothing, until the connection is closed)}
+                   | "silent" (nothing for "seconds", then the connection closes)
+                   | "delay" (nothing for "seconds", then the whole answer)
+                   | "drip" (the head, then the body one byte every "seconds")
+                   | "stream" ("size" bytes of "x" as fast as the client reads them, with a
+                              Content-Length unless "chunked" is true)}
 A request without a route is answered 404 with an empty body. Every request is appended to the
 log file as one JSON line: method, target (path and query), headers, the body's length, its
 SHA-256 and (up to 64 KiB) the body itself.
@@ -45,9 +50,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
         route = routes.get(self.command + " " + self.path.split("?", 1)[0],
                            {"status": 404, "body": ""})
         mode = route.get("mode", "normal")
+        seconds = float(route.get("seconds", 5))
         if mode == "silent":
-            time.sleep(float(route.get("seconds", 5)))
+            time.sleep(seconds)
             self.close_connection = True
+            return
+        if mode == "delay":
+            time.sleep(seconds)
+        if mode == "stream":
+            self.stream(route)
             return
         if "body_base64" in route:
             payload = base64.b64decode(route["body_base64"])
@@ -63,7 +74,40 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.flush()
             self.close_connection = True
             return
+        if mode == "drip":
+            self.wfile.flush()
+            for i in range(len(payload)):
+                self.wfile.write(payload[i:i + 1])
+                self.wfile.flush()
+                time.sleep(seconds)
+            return
         self.wfile.write(payload)
+
+    def stream(self, route):
+        size = int(route.get("size", 0))
+        chunked = bool(route.get("chunked", False))
+        self.send_response_only(route.get("status", 200))
+        for name, value in route.get("headers", {}).items():
+            self.send_header(name, value)
+        if chunked:
+            self.send_header("Transfer-Encoding", "chunked")
+        else:
+            self.send_header("Content-Length", str(size))
+        self.end_headers()
+        block = b"x" * (1024 * 1024)
+        left = size
+        try:
+            while left > 0:
+                piece = block[: min(left, len(block))]
+                if chunked:
+                    self.wfile.write(b"%x\r\n" % len(piece) + piece + b"\r\n")
+                else:
+                    self.wfile.write(piece)
+                left -= len(piece)
+            if chunked:
+                self.wfile.write(b"0\r\n\r\n")
+        except (BrokenPipeError, ConnectionResetError, ssl.SSLError):
+            self.close_connection = True
 
     do_GET = do_POST = do_PUT = do_DELETE = do_PATCH = handle_any
 
@@ -71,9 +115,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
 def main():
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
-    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    context.load_cert_chain(CERT, KEY)
-    server.socket = context.wrap_socket(server.socket, server_side=True)
+    if CERT != "-":
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(CERT, KEY)
+        server.socket = context.wrap_socket(server.socket, server_side=True)
     print(server.server_address[1], flush=True)
     server.serve_forever()
 

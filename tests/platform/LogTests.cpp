@@ -179,6 +179,9 @@ TEST(Log, TextFromOutsideStaysOnOneLineAndReadsBack) {
         {"\x1b[31mred\x1b[0m", "\\x1b[31mred\\x1b[0m"},
         {std::string("nul\0here", 8), "nul\\x00here"},
         {"del\x7f", "del\\x7f"},
+        {"csi \xC2\x9B"
+         "31m",
+         "csi \\xc2\\x9b31m"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(oneLine(c.text), c.line) << c.line;
@@ -190,6 +193,43 @@ TEST(Log, TextFromOutsideStaysOnOneLineAndReadsBack) {
         ASSERT_TRUE(read) << line;
         EXPECT_EQ(read->message, c.text) << c.line;
     }
+}
+
+TEST(Log, OutsideTextIsEscapedOntoOneLineAndCut) {
+    const struct {
+        std::string text;
+        std::size_t limit;
+        std::string loggable;
+    } cases[] = {
+        {"plain \xC3\xBC text", 100, "plain \xC3\xBC text"},
+        {"two\nlines\r\tand\\", 100, "two\\nlines\\r\tand\\\\"},
+        {"\x1b[2J\x07\x7f", 100, "\\x1b[2J\\x07\\x7f"},
+        {"c1 \xC2\x9B"
+         "31m \xC2\xA0",
+         100, "c1 \\xc2\\x9b31m \xC2\xA0"},
+        // Cut at a character's end, with what was left out.
+        {"abc\xE2\x9C\x93"
+         "def",
+         5, "abc… (6 more bytes)"},
+        {"ab\ncd", 3, "ab… (3 more bytes)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(loggableText(c.text, c.limit), c.loggable) << c.text;
+}
+
+TEST(Log, ALongMessageIsCutInTheFileAndForObservers) {
+    testing::TempFolder temp;
+    const auto folder = temp / "state" / "Wharfside";
+    Log::startFileLogging(folder);
+    LogCapture capture;
+    const std::string name(20 * 1024 * 1024, 'n');
+    Log("com.wharfSide", "Long").info("Renamed the dock to " + name);
+    ASSERT_EQ(capture.records().size(), 1u);
+    const std::string kept = capture.records()[0].message;
+    EXPECT_LE(kept.size(), Log::kMessageLimit + 32);
+    EXPECT_EQ(kept.rfind("Renamed the dock to nnn", 0), 0u);
+    EXPECT_NE(kept.find("… (" + std::to_string(20 * 1024 * 1024 + 20 - 4096) + " more bytes)"),
+              std::string::npos);
+    EXPECT_LT(std::filesystem::file_size(folder / "wharfside.log"), 8192u);
 }
 
 }  // namespace

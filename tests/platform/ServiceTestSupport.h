@@ -90,6 +90,9 @@ class GnomeKeyring {
     GnomeKeyring(const GnomeKeyring&) = delete;
     GnomeKeyring& operator=(const GnomeKeyring&) = delete;
 
+    // The daemon's process, for a test that stops it from answering (SIGSTOP) and lets it go on.
+    qint64 processId() const { return daemon_.processId(); }
+
     static bool isRunning() {
         return QDBusConnection::sessionBus()
             .interface()
@@ -132,6 +135,7 @@ class GnomeKeyringSuite : public ::testing::Test {
         if (!keyring()) GTEST_SKIP() << "runs in its keyring test, under dbus-run-session";
         ASSERT_TRUE(GnomeKeyring::isRunning()) << "gnome-keyring did not start";
     }
+    static GnomeKeyring& runningKeyring() { return *keyring(); }
 
   private:
     static std::unique_ptr<GnomeKeyring>& keyring() {

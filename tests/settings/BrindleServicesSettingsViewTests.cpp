@@ -1,14 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
-#include <QThreadPool>
+#include <QTcpServer>
 #include <functional>
 
 #include "../platform/ServiceTestSupport.h"
 #include "services/BrindleServicesCoordinator.h"
 #include "services/kit/BrindleServices.h"
 #include "services/kit/HTTPTransport.h"
+#include "services/kit/KitTasks.h"
 #include "services/kit/TokenStore.h"
 #include "ui/settings/BrindleServicesSettingsView.h"
 #include "ui/settings/InfoCard.h"
@@ -131,12 +133,13 @@ TEST(BrindleServicesDiagnostics, TheDownloadWritesOnlyWhereTheUserChose) {
 // The page over a coordinator whose kit session the test signs in and out.
 class BrindleServicesPage : public ::testing::Test {
   protected:
-    BrindleServicesCoordinator::Dependencies dependencies(std::optional<std::string> key) {
+    // By default a closed port on the loopback address: whatever is started reaches nothing else.
+    BrindleServicesCoordinator::Dependencies dependencies(std::optional<std::string> key,
+                                                          std::string base = "http://127.0.0.1:9/api/v1") {
         BrindleServicesCoordinator::Dependencies d;
-        d.configurationValue = [key](const std::string& name) -> std::optional<std::string> {
-            // A closed port on the loopback address: whatever is started reaches nothing else.
+        d.configurationValue = [key, base](const std::string& name) -> std::optional<std::string> {
             if (name == "BRINDLE_SERVICES_PRODUCTION_BASE_URL" || name == "BRINDLE_SERVICES_TEST_BASE_URL")
-                return "http://127.0.0.1:9/api/v1";
+                return base;
             if (name == "BRINDLE_SERVICES_APP_KEY") return key;
             return std::nullopt;
         };
@@ -147,7 +150,7 @@ class BrindleServicesPage : public ::testing::Test {
     }
     void TearDown() override {
         kit::BrindleServices::session()->markSignedOut();
-        QThreadPool::globalInstance()->waitForDone(10000);
+        kit::kitPool().waitForDone(10000);
     }
     static QPushButton* button(QWidget& page, const QString& name) {
         for (auto* candidate : page.findChildren<QPushButton*>())
@@ -186,6 +189,7 @@ TEST_F(BrindleServicesPage, ShowsTheCoordinatorsStateInEachCase) {
         // The sign-in button's label and whether it is enabled; none when signed in.
         std::optional<std::pair<QString, bool>> signInButton;
         std::optional<QString> email, shownName, team;
+        bool cancelOffered = false;
     } cases[] = {
         {"not configured, signed out",
          std::nullopt,
@@ -222,7 +226,8 @@ TEST_F(BrindleServicesPage, ShowsTheCoordinatorsStateInEachCase) {
          std::pair<QString, bool>{"Waiting for Browser", false},
          std::nullopt,
          std::nullopt,
-         std::nullopt},
+         std::nullopt,
+         true},
         {"signed in, the account has no name",
          "key",
          signIn(std::nullopt, std::nullopt),
@@ -262,6 +267,7 @@ TEST_F(BrindleServicesPage, ShowsTheCoordinatorsStateInEachCase) {
         EXPECT_EQ(row(page, "Name"), c.shownName);
         EXPECT_EQ(row(page, "Team"), c.team);
         EXPECT_EQ(bool(button(page, "Sign Out")), bool(c.email));
+        EXPECT_EQ(bool(button(page, "Cancel")), c.cancelOffered);
         ASSERT_TRUE(button(page, "Download Diagnostics"));
         EXPECT_TRUE(button(page, "Download Diagnostics")->isEnabled());
         // Whatever was started ends before the next case.
@@ -290,6 +296,34 @@ TEST_F(BrindleServicesPage, APressedButtonReachesTheCoordinatorAndThePageFollows
     EXPECT_EQ(row(page, "Active Plan"), "Plan unavailable");
     EXPECT_TRUE(button(page, "Open Storage Packages"));
     EXPECT_EQ(page.findChild<QLabel*>("brindle.connection")->text(), "Brindle Services is connected");
+}
+
+// The service takes the sign-in's start and never answers: the page waits until the user cancels.
+TEST_F(BrindleServicesPage, CancelGivesTheSignInButtonBackAtOnce) {
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    BrindleServicesCoordinator coordinator(
+        dependencies("key", "http://127.0.0.1:" + std::to_string(silent.serverPort()) + "/api/v1"));
+    coordinator.configure("key", BrindleServicesServer::production, false);
+    BrindleServicesSettingsView page(coordinator, {});
+    button(page, "Sign in / Create account")->click();
+    ASSERT_TRUE(testing::spinUntil([&] { return button(page, "Cancel") != nullptr; }));
+    EXPECT_FALSE(button(page, "Waiting for Browser")->isEnabled());
+    ASSERT_TRUE(testing::spinUntil(
+        [&] { return silent.hasPendingConnections() || silent.waitForNewConnection(0); }, 20000));
+
+    QElapsedTimer clock;
+    clock.start();
+    button(page, "Cancel")->click();
+    ASSERT_TRUE(testing::spinUntil([&] { return button(page, "Sign in / Create account") != nullptr; }));
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_TRUE(button(page, "Sign in / Create account")->isEnabled());
+    EXPECT_FALSE(button(page, "Cancel"));
+    EXPECT_EQ(cards(page), std::vector<QString>{"Brindle Services Error"});
+    EXPECT_EQ(coordinator.errorMessage(), "Sign in was cancelled.");
+    // The start still under way is given up with the program.
+    kit::stopKitWork(std::chrono::milliseconds(5000));
+    kit::resumeKitWork();
 }
 
 }  // namespace

@@ -9,7 +9,6 @@ namespace wharfside::kit {
 
 namespace {
 
-constexpr double kRequestTimeoutSeconds = 60;
 constexpr std::size_t kMessageLimit = 160;
 
 bool isUnreserved(unsigned char c) {
@@ -197,12 +196,13 @@ std::string uploadFailureMessage(int statusCode, const QUrl& url, const HTTPHead
 
 APIClient::APIClient(BrindleConfiguration configuration, std::shared_ptr<TokenStore> tokenStore,
                      std::shared_ptr<HTTPTransport> transport, UnauthenticatedHandler onUnauthenticated,
-                     std::shared_ptr<HTTPSession> transferSession)
+                     std::shared_ptr<HTTPSession> transferSession, APIClientLimits limits)
     : configuration_(std::move(configuration)),
       tokenStore_(std::move(tokenStore)),
       transport_(std::move(transport)),
       onUnauthenticated_(std::move(onUnauthenticated)),
-      transferSession_(std::move(transferSession)) {}
+      transferSession_(std::move(transferSession)),
+      limits_(limits) {}
 
 HTTPRequest APIClient::makeRequest(const APIRoute& route) const {
     QUrl url = configuration_.baseURL;
@@ -227,7 +227,10 @@ HTTPRequest APIClient::makeRequest(const APIRoute& route) const {
     HTTPRequest request;
     request.url = url;
     request.method = std::string(toRaw(route.method));
-    request.timeoutSeconds = kRequestTimeoutSeconds;
+    request.timeoutSeconds = limits_.requestTimeoutSeconds;
+    request.deadlineSeconds = limits_.requestDeadlineSeconds;
+    request.maximumBodyBytes = limits_.maximumAnswerBytes;
+    request.description = "The request to Brindle Services";
     request.headers.set("X-App-Key", configuration_.appKey);
     request.headers.set("Accept", "application/json");
     if (auto token = tokenStore_->load())
@@ -297,7 +300,10 @@ void APIClient::upload(const QUrl& url, const std::filesystem::path& file,
     HTTPRequest request;
     request.url = url;
     request.method = "PUT";
-    request.timeoutSeconds = kRequestTimeoutSeconds;
+    request.timeoutSeconds = limits_.transferTimeoutSeconds;
+    request.deadlineSeconds = limits_.transferDeadlineSeconds;
+    request.maximumBodyBytes = limits_.maximumAnswerBytes;
+    request.description = "The upload to the storage server";
     for (const auto& [name, value] : headers)
         if (isForwardableUploadHeader(name)) request.headers.fields.emplace_back(name, value);
     if (progress) progress(0, 0);
@@ -318,7 +324,10 @@ std::filesystem::path APIClient::download(const QUrl& url, const std::filesystem
     HTTPRequest request;
     request.url = url;
     request.method = "GET";
-    request.timeoutSeconds = kRequestTimeoutSeconds;
+    request.timeoutSeconds = limits_.transferTimeoutSeconds;
+    request.deadlineSeconds = limits_.transferDeadlineSeconds;
+    request.maximumBodyBytes = limits_.maximumDownloadBytes;
+    request.description = "The download from the storage server";
     const HTTPResponse response = transferSession_->download(
         request, destination,
         [](const HTTPResponse& answer) { return answer.statusCode >= 200 && answer.statusCode <= 299; });

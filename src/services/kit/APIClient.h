@@ -93,6 +93,19 @@ bool isForwardableUploadHeader(std::string_view name);
 std::string uploadFailureMessage(int statusCode, const QUrl& url, const HTTPHeaderFields& sentHeaders,
                                  const std::string& body);
 
+// How long the client waits and how much it reads. A request ends at its deadline even while bytes
+// keep trickling in, and when it has been silent for its time-out.
+struct APIClientLimits {
+    // Every API request: seconds of silence, seconds in all, and the largest answer.
+    double requestTimeoutSeconds = 60;
+    double requestDeadlineSeconds = 60;
+    std::int64_t maximumAnswerBytes = 16 * 1024 * 1024;
+    // File transfers to and from the object store.
+    double transferTimeoutSeconds = 60;
+    double transferDeadlineSeconds = 60 * 60;
+    std::int64_t maximumDownloadBytes = std::int64_t{4} * 1024 * 1024 * 1024;
+};
+
 // The client of the account service's HTTP API. Requests go only over https (http only to a
 // loopback host, for local servers); the stored token is read for every request, and a 401 removes
 // it and runs `onUnauthenticated` before the failure reaches the caller. No call is retried.
@@ -103,7 +116,8 @@ class APIClient : public APIClientProtocol {
 
     APIClient(BrindleConfiguration configuration, std::shared_ptr<TokenStore> tokenStore,
               std::shared_ptr<HTTPTransport> transport, UnauthenticatedHandler onUnauthenticated,
-              std::shared_ptr<HTTPSession> transferSession = HTTPSession::shared());
+              std::shared_ptr<HTTPSession> transferSession = HTTPSession::shared(),
+              APIClientLimits limits = {});
 
     using APIClientProtocol::send;
     std::string sendForData(const APIRoute& route) override;
@@ -130,6 +144,7 @@ class APIClient : public APIClientProtocol {
     const std::shared_ptr<HTTPTransport> transport_;
     const UnauthenticatedHandler onUnauthenticated_;
     const std::shared_ptr<HTTPSession> transferSession_;
+    const APIClientLimits limits_;
 };
 
 }  // namespace wharfside::kit

@@ -1,19 +1,32 @@
 #include "HTTPTransport.h"
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QSslConfiguration>
+#include <QTimer>
+#include <atomic>
+#include <cerrno>
+#include <climits>
 #include <future>
+#include <map>
+#include <mutex>
 #include <set>
 #include <system_error>
 
 namespace wharfside::kit {
 
 namespace {
+
+// How much of an answer Qt holds before it stops reading the socket. Each piece is taken as soon
+// as it is there, so an answer of any size costs this much memory.
+constexpr qint64 kReadBufferBytes = 256 * 1024;
 
 bool sameName(std::string_view lhs, std::string_view rhs) {
     if (lhs.size() != rhs.size()) return false;
@@ -24,29 +37,72 @@ bool sameName(std::string_view lhs, std::string_view rhs) {
     return true;
 }
 
+std::string durationText(std::chrono::milliseconds span) {
+    const auto ms = span.count();
+    if (ms >= 120000 && ms % 60000 == 0) return std::to_string(ms / 60000) + " minutes";
+    if (ms == 1000) return "1 second";
+    return QString::number(static_cast<double>(ms) / 1000.0, 'g', 6).toStdString() + " seconds";
+}
+
+std::string sizeText(std::int64_t bytes) {
+    constexpr std::int64_t kKilo = 1024;
+    if (bytes >= kKilo * kKilo) return std::to_string(bytes / (kKilo * kKilo)) + " MB";
+    if (bytes >= kKilo) return std::to_string(bytes / kKilo) + " KB";
+    return std::to_string(bytes) + " bytes";
+}
+
 // Qt's own error texts carry the whole address, query included; these name none.
-TransferError transferError(QNetworkReply::NetworkError error, bool timedOut) {
+TransferError transferError(QNetworkReply::NetworkError error) {
     using Kind = TransferError::Kind;
-    if (timedOut) return {Kind::timedOut, "The request timed out."};
     switch (error) {
         case QNetworkReply::ConnectionRefusedError:
             return {Kind::cannotConnect, "Could not connect to the server."};
         case QNetworkReply::HostNotFoundError:
             return {Kind::hostNotFound, "A server with the specified hostname could not be found."};
-        case QNetworkReply::TimeoutError:
-            return {Kind::timedOut, "The request timed out."};
         case QNetworkReply::RemoteHostClosedError:
         case QNetworkReply::TemporaryNetworkFailureError:
         case QNetworkReply::NetworkSessionFailedError:
             return {Kind::connectionLost, "The network connection was lost."};
         case QNetworkReply::SslHandshakeFailedError:
             return {Kind::untrustedServer, "The certificate for this server is invalid or not trusted."};
-        case QNetworkReply::OperationCanceledError:
-            return {Kind::cancelled, "The request was cancelled."};
         default:
             return {Kind::other,
                     "The network request failed (error " + std::to_string(static_cast<int>(error)) + ")."};
     }
+}
+
+bool sameSchemeAndHost(const QUrl& lhs, const QUrl& rhs) {
+    return lhs.scheme().compare(rhs.scheme(), Qt::CaseInsensitive) == 0 &&
+           lhs.host().compare(rhs.host(), Qt::CaseInsensitive) == 0;
+}
+
+std::filesystem::filesystem_error fileError(const char* what, const std::filesystem::path& path, int error) {
+    return std::filesystem::filesystem_error(what, path, std::error_code(error, std::generic_category()));
+}
+
+bool writeAll(int file, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(file, data, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// Every session's worker, for the quit that cancels them all.
+struct Sessions {
+    std::mutex lock;
+    std::set<QObject*> workers;
+    std::atomic<bool> cancelled = false;
+};
+
+Sessions& sessions() {
+    static auto* const all = new Sessions;  // outlives every session, also those ended at exit
+    return *all;
 }
 
 }  // namespace
@@ -86,21 +142,56 @@ struct HTTPSession::Job {
 
 // The session's objects on its own thread.
 struct HTTPSession::Worker : QObject {
+    // One request under way.
+    struct Transfer {
+        std::shared_ptr<Job> job;
+        std::chrono::milliseconds timeout{0};
+        std::chrono::milliseconds deadline{0};
+        // Why it was ended here, before Qt ended it.
+        enum class End { none, cancelled, deadline, tooLarge, writeFailed } end = End::none;
+        std::string body;
+        std::int64_t received = 0;
+        int file = -1;
+        int writeError = 0;
+        std::filesystem::path temporary;
+        // The answer of a redirect that left the scheme and host asked for.
+        std::optional<HTTPAnswer> redirect;
+    };
+
     const Options& options;
     QNetworkAccessManager* manager = nullptr;
-    std::set<QNetworkReply*> active;
+    std::map<QNetworkReply*, std::shared_ptr<Transfer>> active;
 
     explicit Worker(const Options& options) : options(options) {}
 
+    static void fail(Job& job, std::exception_ptr error) { job.outcome.set_exception(std::move(error)); }
+
+    static std::chrono::milliseconds span(const std::optional<std::chrono::milliseconds>& given,
+                                          double seconds) {
+        return given.value_or(
+            std::chrono::milliseconds(static_cast<std::int64_t>(std::max(seconds, 0.001) * 1000)));
+    }
+
     void start(const std::shared_ptr<Job>& job) {
-        if (!manager) manager = new QNetworkAccessManager(this);
         const HTTPRequest& request = job->request;
+        if (sessions().cancelled) {
+            fail(*job, std::make_exception_ptr(TransferError(TransferError::Kind::cancelled,
+                                                             request.description + " was cancelled.")));
+            return;
+        }
+        if (!manager) manager = new QNetworkAccessManager(this);
+        auto transfer = std::make_shared<Transfer>();
+        transfer->job = job;
+        transfer->timeout = span(options.timeout, request.timeoutSeconds);
+        transfer->deadline = span(options.deadline, request.deadlineSeconds);
+
         QNetworkRequest networkRequest(request.url);
         networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                                    QNetworkRequest::ManualRedirectPolicy);
-        const auto timeout = options.timeout.value_or(std::chrono::milliseconds(
-            static_cast<std::int64_t>(std::max(request.timeoutSeconds, 0.001) * 1000)));
-        networkRequest.setTransferTimeout(static_cast<int>(timeout.count()));
+                                    request.redirects == RedirectPolicy::none
+                                        ? QNetworkRequest::ManualRedirectPolicy
+                                        : QNetworkRequest::UserVerifiedRedirectPolicy);
+        networkRequest.setTransferTimeout(
+            static_cast<int>(std::min<std::int64_t>(transfer->timeout.count(), INT_MAX)));
         if (!options.extraTrustedCertificates.isEmpty()) {
             QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
             tls.addCaCertificates(options.extraTrustedCertificates);
@@ -113,20 +204,22 @@ struct HTTPSession::Worker : QObject {
         if (job->uploadFile) {
             file = std::make_unique<QFile>(QString::fromStdString(job->uploadFile->string()));
             if (!file->open(QIODevice::ReadOnly)) {
-                job->outcome.set_exception(std::make_exception_ptr(TransferError(
-                    TransferError::Kind::fileUnreadable, "The file to upload cannot be read.")));
+                fail(*job, std::make_exception_ptr(TransferError(TransferError::Kind::fileUnreadable,
+                                                                 "The file to upload cannot be read.")));
                 return;
             }
         }
-        std::unique_ptr<QSaveFile> sink;
         if (job->downloadDestination) {
-            sink = std::make_unique<QSaveFile>(QString::fromStdString(job->downloadDestination->string()));
-            if (!sink->open(QIODevice::WriteOnly)) {
-                job->outcome.set_exception(std::make_exception_ptr(std::filesystem::filesystem_error(
-                    "Cannot create the download's temporary file", *job->downloadDestination,
-                    std::make_error_code(std::errc::io_error))));
+            // A name of our own making, created here and now, readable by the user only.
+            std::string name =
+                (job->downloadDestination->parent_path() / ".wharfside-download-XXXXXX").string();
+            transfer->file = ::mkostemp(name.data(), O_CLOEXEC);
+            if (transfer->file < 0) {
+                fail(*job, std::make_exception_ptr(fileError("Cannot create the download's temporary file",
+                                                             *job->downloadDestination, errno)));
                 return;
             }
+            transfer->temporary = name;
         }
 
         const QByteArray method = QByteArray::fromStdString(request.method);
@@ -135,94 +228,165 @@ struct HTTPSession::Worker : QObject {
             : request.body
                 ? manager->sendCustomRequest(networkRequest, method, QByteArray::fromStdString(*request.body))
                 : manager->sendCustomRequest(networkRequest, method);
+        reply->setReadBufferSize(kReadBufferBytes);
         if (file) file.release()->setParent(reply);
-        QSaveFile* saveFile = sink ? sink.release() : nullptr;
-        if (saveFile) saveFile->setParent(reply);
-        active.insert(reply);
+        active.emplace(reply, transfer);
 
-        auto body = std::make_shared<std::string>();
-        auto writeFailed = std::make_shared<bool>(false);
-        auto cancelled = std::make_shared<bool>(false);
-        connect(reply, &QNetworkReply::readyRead, reply, [reply, body, saveFile, writeFailed] {
-            const QByteArray chunk = reply->readAll();
-            if (!saveFile) {
-                body->append(chunk.constData(), static_cast<std::size_t>(chunk.size()));
-            } else if (!*writeFailed && saveFile->write(chunk) != chunk.size()) {
-                *writeFailed = true;
-                reply->abort();
-            }
+        // Bytes trickling in keep the idle time-out from ever firing: the deadline ends it anyway.
+        auto* deadline = new QTimer(reply);
+        deadline->setSingleShot(true);
+        connect(deadline, &QTimer::timeout, reply,
+                [reply, transfer] { end(*reply, *transfer, Transfer::End::deadline); });
+        deadline->start(static_cast<int>(std::min<std::int64_t>(transfer->deadline.count(), INT_MAX)));
+
+        connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, transfer] {
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            if (status >= 300 && status <= 399) return;
+            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (length.isValid() && length.toLongLong() > transfer->job->request.maximumBodyBytes)
+                end(*reply, *transfer, Transfer::End::tooLarge);
         });
-        connect(
-            reply, &QNetworkReply::finished, this,
-            [this, reply, job, body, saveFile, writeFailed, cancelled] {
-                active.erase(reply);
-                cancelledFlags.erase(reply);
-                reply->deleteLater();
-                const QByteArray rest = reply->isOpen() ? reply->readAll() : QByteArray();
-                if (saveFile && !*writeFailed && saveFile->write(rest) != rest.size()) *writeFailed = true;
-                if (!saveFile) body->append(rest.constData(), static_cast<std::size_t>(rest.size()));
-
-                if (*writeFailed) {
-                    job->outcome.set_exception(std::make_exception_ptr(std::filesystem::filesystem_error(
-                        "Cannot write the downloaded file", *job->downloadDestination,
-                        std::make_error_code(std::errc::io_error))));
-                    return;
-                }
-                const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-                const QNetworkReply::NetworkError error = reply->error();
-                // Errors below the content range (connection, TLS, time-out, proxy) mean no whole answer
-                // came, also when its status line did.
-                const bool answered = status.isValid() && (error == QNetworkReply::NoError ||
-                                                           error >= QNetworkReply::ContentAccessDenied);
-                if (!answered) {
-                    const bool timedOut = error == QNetworkReply::OperationCanceledError && !*cancelled;
-                    job->outcome.set_exception(std::make_exception_ptr(transferError(error, timedOut)));
+        connect(reply, &QNetworkReply::readyRead, reply, [reply, transfer] { take(*reply, *transfer); });
+        if (request.redirects == RedirectPolicy::sameSchemeAndHost) {
+            connect(reply, &QNetworkReply::redirected, reply, [reply, transfer](const QUrl& target) {
+                if (sameSchemeAndHost(target, transfer->job->request.url)) {
+                    emit reply->redirectAllowed();
                     return;
                 }
                 HTTPAnswer answer;
-                answer.response.statusCode = status.toInt();
+                answer.response.statusCode =
+                    reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
                 for (const auto& [name, value] : reply->rawHeaderPairs())
                     answer.response.headers.fields.emplace_back(name.toStdString(), value.toStdString());
-                answer.body = std::move(*body);
-                if (saveFile) {
-                    if (job->keep && job->keep(answer.response)) {
-                        if (!saveFile->commit()) {
-                            job->outcome.set_exception(
-                                std::make_exception_ptr(std::filesystem::filesystem_error(
-                                    "Cannot move the downloaded file into place", *job->downloadDestination,
-                                    std::make_error_code(std::errc::io_error))));
-                            return;
-                        }
-                    } else {
-                        saveFile->cancelWriting();
-                    }
-                }
-                job->outcome.set_value(std::move(answer));
+                answer.response.headers.set("Location", target.toString(QUrl::FullyEncoded).toStdString());
+                transfer->redirect = std::move(answer);
+                reply->abort();
             });
-        cancelledFlags.emplace(reply, cancelled);
+        }
+        connect(reply, &QNetworkReply::finished, this, [this, reply, transfer] { finish(*reply, transfer); });
     }
 
-    // The session is going away: every transfer ends as cancelled.
-    void cancelAll() {
-        for (auto& [reply, flag] : cancelledFlags) *flag = true;
+    // Ends the transfer for a reason of ours; Qt then finishes it.
+    static void end(QNetworkReply& reply, Transfer& transfer, Transfer::End why) {
+        if (transfer.end == Transfer::End::none) transfer.end = why;
+        reply.abort();
+    }
+
+    static void take(QNetworkReply& reply, Transfer& transfer) {
+        if (transfer.end != Transfer::End::none || transfer.redirect) return;
+        const QByteArray chunk = reply.readAll();
+        if (transfer.received + chunk.size() > transfer.job->request.maximumBodyBytes) {
+            end(reply, transfer, Transfer::End::tooLarge);
+            return;
+        }
+        transfer.received += chunk.size();
+        if (transfer.file < 0) {
+            transfer.body.append(chunk.constData(), static_cast<std::size_t>(chunk.size()));
+        } else if (!writeAll(transfer.file, chunk.constData(), static_cast<std::size_t>(chunk.size()))) {
+            transfer.writeError = errno;
+            end(reply, transfer, Transfer::End::writeFailed);
+        }
+    }
+
+    void finish(QNetworkReply& reply, const std::shared_ptr<Transfer>& transfer) {
+        active.erase(&reply);
+        reply.deleteLater();
+        if (reply.isOpen()) take(reply, *transfer);
+        Job& job = *transfer->job;
+        bool kept = false;
+        try {
+            HTTPAnswer answer = outcomeOf(reply, *transfer);
+            if (transfer->file >= 0) {
+                const int closed = ::close(transfer->file);
+                transfer->file = -1;
+                if (closed != 0)
+                    throw fileError("Cannot write the downloaded file", *job.downloadDestination, errno);
+                if (!transfer->redirect && job.keep && job.keep(answer.response)) {
+                    // rename replaces whatever the name is, a link included, and follows none.
+                    if (::rename(transfer->temporary.c_str(), job.downloadDestination->c_str()) != 0)
+                        throw fileError("Cannot move the downloaded file into place",
+                                        *job.downloadDestination, errno);
+                    kept = true;
+                }
+            }
+            if (!kept && !transfer->temporary.empty()) ::unlink(transfer->temporary.c_str());
+            job.outcome.set_value(std::move(answer));
+        } catch (...) {
+            if (transfer->file >= 0) ::close(transfer->file);
+            if (!transfer->temporary.empty()) ::unlink(transfer->temporary.c_str());
+            fail(job, std::current_exception());
+        }
+    }
+
+    // The answer the reply gave, or why there was none.
+    static HTTPAnswer outcomeOf(QNetworkReply& reply, Transfer& transfer) {
+        using Kind = TransferError::Kind;
+        const HTTPRequest& request = transfer.job->request;
+        if (transfer.redirect) return *transfer.redirect;
+        switch (transfer.end) {
+            case Transfer::End::cancelled:
+                throw TransferError(Kind::cancelled, request.description + " was cancelled.");
+            case Transfer::End::deadline:
+                throw TransferError(Kind::timedOut, request.description +
+                                                        " timed out: the whole answer did not come within " +
+                                                        durationText(transfer.deadline) + ".");
+            case Transfer::End::tooLarge:
+                throw TransferError(Kind::tooLarge, request.description +
+                                                        " was stopped: the answer is larger than " +
+                                                        sizeText(request.maximumBodyBytes) + ".");
+            case Transfer::End::writeFailed:
+                throw fileError("Cannot write the downloaded file", *transfer.job->downloadDestination,
+                                transfer.writeError);
+            case Transfer::End::none:
+                break;
+        }
+        const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        const QNetworkReply::NetworkError error = reply.error();
+        // Qt ends a transfer silent for its time-out as cancelled; every other end of ours is known.
+        if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
+            throw TransferError(Kind::timedOut, request.description + " timed out: nothing came for " +
+                                                    durationText(transfer.timeout) + ".");
+        // Errors below the content range (connection, TLS, proxy) mean no whole answer came, also
+        // when its status line did.
+        const bool answered = status.isValid() && (error == QNetworkReply::NoError ||
+                                                   error >= QNetworkReply::ContentAccessDenied);
+        if (!answered) throw transferError(error);
+        HTTPAnswer answer;
+        answer.response.statusCode = status.toInt();
+        for (const auto& [name, value] : reply.rawHeaderPairs())
+            answer.response.headers.fields.emplace_back(name.toStdString(), value.toStdString());
+        answer.body = std::move(transfer.body);
+        return answer;
+    }
+
+    // Every transfer under way ends as cancelled.
+    void cancel() {
         const auto replies = active;
-        for (QNetworkReply* reply : replies) reply->abort();
-        delete manager;
-        manager = nullptr;
+        for (const auto& [reply, transfer] : replies) end(*reply, *transfer, Transfer::End::cancelled);
     }
-
-    std::map<QNetworkReply*, std::shared_ptr<bool>> cancelledFlags;
 };
 
 HTTPSession::HTTPSession(Options options) : options_(std::move(options)), worker_(new Worker(options_)) {
     thread_.setObjectName("HTTPSession");
     worker_->moveToThread(&thread_);
     thread_.start();
+    const std::lock_guard guard(sessions().lock);
+    sessions().workers.insert(worker_);
 }
 
 HTTPSession::~HTTPSession() {
+    {
+        const std::lock_guard guard(sessions().lock);
+        sessions().workers.erase(worker_);
+    }
     QMetaObject::invokeMethod(
-        worker_, [worker = worker_] { worker->cancelAll(); }, Qt::BlockingQueuedConnection);
+        worker_,
+        [worker = worker_] {
+            worker->cancel();
+            delete worker->manager;
+            worker->manager = nullptr;
+        },
+        Qt::BlockingQueuedConnection);
     thread_.quit();
     thread_.wait();
     delete worker_;
@@ -232,6 +396,20 @@ std::shared_ptr<HTTPSession> HTTPSession::shared() {
     // Never destroyed: callers on other threads may still hold it when the process ends.
     static auto* const session = new std::shared_ptr<HTTPSession>(std::make_shared<HTTPSession>());
     return *session;
+}
+
+void HTTPSession::cancelEverySession() {
+    auto& all = sessions();
+    const std::lock_guard guard(all.lock);
+    all.cancelled = true;
+    // The workers never wait for anyone, so each is asked in turn and has cancelled when it answers.
+    for (QObject* worker : all.workers)
+        QMetaObject::invokeMethod(
+            worker, [worker] { static_cast<Worker*>(worker)->cancel(); }, Qt::BlockingQueuedConnection);
+}
+
+void HTTPSession::resumeEverySession() {
+    sessions().cancelled = false;
 }
 
 HTTPAnswer HTTPSession::run(const std::shared_ptr<Job>& job) {

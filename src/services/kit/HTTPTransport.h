@@ -5,6 +5,7 @@
 #include <QThread>
 #include <QUrl>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -26,14 +27,25 @@ struct HTTPHeaderFields {
     void set(std::string name, std::string value);
 };
 
+// What becomes of a redirect: `none` takes the 3xx itself as the answer; `sameSchemeAndHost`
+// follows it while it stays on the scheme and host asked for, and takes the first that leaves them
+// as the answer (its "Location" made absolute), for the caller to decide about.
+enum class RedirectPolicy { none, sameSchemeAndHost };
+
 struct HTTPRequest {
     QUrl url;
     std::string method = "GET";
     HTTPHeaderFields headers;
     std::optional<std::string> body;  // none: the request carries no body
+    // The longest silence, then the whole exchange, in seconds.
     double timeoutSeconds = 60;
+    double deadlineSeconds = 60;
+    // The most an answer's body may hold; a longer one ends as tooLarge before it is all read.
+    std::int64_t maximumBodyBytes = 16 * 1024 * 1024;
+    RedirectPolicy redirects = RedirectPolicy::none;
+    // The request in the words of a failure: "The request to Brindle Services timed out: ...".
+    std::string description = "The request";
 };
-
 struct HTTPResponse {
     int statusCode = 0;
     HTTPHeaderFields headers;
@@ -44,8 +56,9 @@ struct HTTPAnswer {
     HTTPResponse response;
 };
 
-// No answer came: no connection, a time-out, a certificate that is not trusted, a body cut short,
-// an upload file that cannot be read. The text names no address, so it may be shown and logged.
+// No answer came: no connection, a time-out, a certificate that is not trusted, a body cut short or
+// longer than allowed, an upload file that cannot be read, the program quitting. The text names no
+// address, so it may be shown and logged.
 class TransferError : public std::runtime_error {
   public:
     enum class Kind {
@@ -55,6 +68,7 @@ class TransferError : public std::runtime_error {
         connectionLost,
         untrustedServer,
         cancelled,
+        tooLarge,
         fileUnreadable,
         other
     };
@@ -74,17 +88,23 @@ class HTTPTransport {
 };
 
 // The HTTP client: Qt Network on a thread of its own, so a waiting caller never holds up the
-// network and the main thread's loop is never needed. Redirects are not followed (a 3xx is an
-// answer), TLS failures are never ignored, and a transfer that is silent for the request's time-out
-// ends as timed out. Callers block on any thread but the session's own.
+// network and the main thread's loop is never needed. A request ends at its deadline also while
+// bytes keep trickling in, and when it falls silent for its time-out; an answer is read at most up
+// to its size limit, and no faster than the caller takes it, so memory stays flat. TLS failures are
+// never ignored. Callers block on any thread but the session's own. `cancelEverySession` (the
+// program quitting) ends every transfer of every session at once, and any later one before it
+// starts.
+struct HTTPSessionOptions {
+    // Trusted besides the system's certificate authorities (tests trust their own server).
+    QList<QSslCertificate> extraTrustedCertificates;
+    // Replace every request's own time-out and deadline (tests use short ones).
+    std::optional<std::chrono::milliseconds> timeout;
+    std::optional<std::chrono::milliseconds> deadline = std::nullopt;
+};
+
 class HTTPSession {
   public:
-    struct Options {
-        // Trusted besides the system's certificate authorities (tests trust their own server).
-        QList<QSslCertificate> extraTrustedCertificates;
-        // Replaces every request's own time-out (tests use a short one).
-        std::optional<std::chrono::milliseconds> timeout;
-    };
+    using Options = HTTPSessionOptions;
 
     explicit HTTPSession(Options options = {});
     ~HTTPSession();
@@ -97,11 +117,17 @@ class HTTPSession {
     HTTPAnswer data(const HTTPRequest& request);
     // Streams the file as the request's body.
     HTTPAnswer upload(const HTTPRequest& request, const std::filesystem::path& file);
-    // Writes the body into a temporary file beside `destination`; when `keep` accepts the answer it
-    // is renamed over `destination` in one step, else removed. A failed rename is thrown as a
+    // Streams the body into a new temporary file, readable by the user only, in `destination`'s
+    // folder; when `keep` accepts the answer the file is renamed over `destination` in one step (a
+    // link there is replaced, never followed), else removed. A failed rename is thrown as a
     // filesystem_error.
     HTTPResponse download(const HTTPRequest& request, const std::filesystem::path& destination,
                           const std::function<bool(const HTTPResponse&)>& keep);
+
+    // Every transfer of every session ends as cancelled, now and from now on; `resumeEverySession`
+    // lets them run again (a test that quit the kit goes on).
+    static void cancelEverySession();
+    static void resumeEverySession();
 
   private:
     struct Job;

@@ -127,22 +127,14 @@ Json KitCoder<QUrl>::encode(const QUrl& url) {
 KitObjectReader::KitObjectReader(JsonView value, const CodingPath& path) : path_(path) {
     if (!value.isObject()) throw DecodeError::typeMismatch(path, "Dictionary");
     members_.reserve(value.size());
-    value.forEachMember([&](std::string_view key, JsonView member) {
-        std::string name = camelCaseKey(key);
-        for (auto& entry : members_) {
-            if (entry.first == name) {
-                entry.second = member;
-                return;
-            }
-        }
-        members_.emplace_back(std::move(name), member);
-    });
+    value.forEachMember(
+        [&](std::string_view key, JsonView member) { members_.insert_or_assign(camelCaseKey(key), member); });
 }
 
 std::optional<JsonView> KitObjectReader::find(std::string_view field) const {
-    for (const auto& [name, value] : members_)
-        if (name == field) return value;
-    return std::nullopt;
+    const auto found = members_.find(std::string(field));
+    if (found == members_.end()) return std::nullopt;
+    return found->second;
 }
 
 DecodeError KitObjectReader::noneOfFieldsFound(std::initializer_list<std::string_view> fields) const {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -173,7 +174,8 @@ class KitObjectReader {
   private:
     DecodeError noneOfFieldsFound(std::initializer_list<std::string_view> fields) const;
 
-    std::vector<std::pair<std::string, JsonView>> members_;
+    // By camel-case name: found in constant time, so an object of any size is read in linear time.
+    std::unordered_map<std::string, JsonView> members_;
     const CodingPath& path_;
 };
 

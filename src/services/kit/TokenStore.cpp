@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "BrindleError.h"
+#include "KitTasks.h"
 #include "platform/JsonCoding.h"
 #include "platform/JsonText.h"
 #include "platform/linux/SecretService.h"
@@ -55,33 +56,47 @@ void InMemoryTokenStore::clear() {
     token_.reset();
 }
 
-// One thread that runs the store's keyring calls in the order they were asked for.
+// One thread that runs the store's keyring calls in the order they were asked for. A caller stops
+// waiting when the kit stops (the keyring may be waiting for its user), so every job holds what it
+// works on itself; the thread holds its own state and is left to end by itself when it is still in
+// a call as the store goes.
 struct KeychainTokenStore::Worker {
-    std::mutex lock;
-    std::condition_variable wake;
-    std::deque<std::function<void()>> jobs;
-    bool stopping = false;
-    platform::SecretService keyring{kSchemaName, {kService, kAccount, kOrigin}};
-    std::thread thread{[this] { run(); }};
+    struct State {
+        std::mutex lock;
+        std::condition_variable wake;
+        std::deque<std::function<void()>> jobs;
+        bool stopping = false;
+        bool busy = false;
+        platform::SecretService keyring{kSchemaName, {kService, kAccount, kOrigin}};
+    };
+    std::shared_ptr<State> state = std::make_shared<State>();
+    std::thread thread{[state = state] { run(*state); }};
 
     ~Worker() {
+        bool busy = false;
         {
-            const std::lock_guard guard(lock);
-            stopping = true;
+            const std::lock_guard guard(state->lock);
+            state->stopping = true;
+            busy = state->busy || !state->jobs.empty();
         }
-        wake.notify_one();
-        thread.join();
+        state->wake.notify_one();
+        if (busy)
+            thread.detach();
+        else
+            thread.join();
     }
 
-    void run() {
+    static void run(State& state) {
         for (;;) {
             std::function<void()> job;
             {
-                std::unique_lock guard(lock);
-                wake.wait(guard, [&] { return stopping || !jobs.empty(); });
-                if (jobs.empty()) return;
-                job = std::move(jobs.front());
-                jobs.pop_front();
+                std::unique_lock guard(state.lock);
+                state.busy = false;
+                state.wake.wait(guard, [&] { return state.stopping || !state.jobs.empty(); });
+                if (state.jobs.empty()) return;
+                job = std::move(state.jobs.front());
+                state.jobs.pop_front();
+                state.busy = true;
             }
             job();
         }
@@ -89,15 +104,34 @@ struct KeychainTokenStore::Worker {
 
     template <class Result>
     Result perform(std::function<Result(platform::SecretService&)> operation) {
-        auto task = std::make_shared<std::packaged_task<Result()>>(
-            [this, operation = std::move(operation)] { return operation(keyring); });
-        auto result = task->get_future();
+        struct Outcome {
+            std::optional<Result> value;
+            std::exception_ptr error;
+            bool done = false;
+        };
+        auto outcome = std::make_shared<Outcome>();
         {
-            const std::lock_guard guard(lock);
-            jobs.emplace_back([task] { (*task)(); });
+            const std::lock_guard guard(state->lock);
+            state->jobs.emplace_back([state = state.get(), outcome, operation = std::move(operation)] {
+                std::optional<Result> value;
+                std::exception_ptr error;
+                try {
+                    value.emplace(operation(state->keyring));
+                } catch (...) {
+                    error = std::current_exception();
+                }
+                handOver([&] {
+                    outcome->value = std::move(value);
+                    outcome->error = error;
+                    outcome->done = true;
+                });
+            });
         }
-        wake.notify_one();
-        return result.get();
+        state->wake.notify_one();
+        waitForHandOver([&](bool stopped) { return outcome->done || stopped; });
+        if (!outcome->done) throw BrindleError::network("The keyring did not answer before Wharfside quit.");
+        if (outcome->error) std::rethrow_exception(outcome->error);
+        return std::move(*outcome->value);
     }
 };
 
@@ -117,7 +151,8 @@ std::string KeychainTokenStore::originOf(const QUrl& url) {
 std::optional<StoredToken> KeychainTokenStore::load() {
     const std::map<std::string, std::string> query{{kService, service_}};
     const auto data = worker_->perform<std::optional<std::optional<std::string>>>(
-        [&](platform::SecretService& keyring) -> std::optional<std::optional<std::string>> {
+        [query,
+         origin = origin_](platform::SecretService& keyring) -> std::optional<std::optional<std::string>> {
             std::vector<platform::SecretService::Item> items;
             try {
                 items = keyring.search(query);
@@ -125,8 +160,8 @@ std::optional<StoredToken> KeychainTokenStore::load() {
                 throw BrindleError::network(statusMessage("read", error.code()));
             }
             for (const auto& item : items) {
-                const auto origin = item.attributes.find(kOrigin);
-                if (origin != item.attributes.end() && origin->second == origin_) return item.secret;
+                const auto found = item.attributes.find(kOrigin);
+                if (found != item.attributes.end() && found->second == origin) return item.secret;
             }
             return std::nullopt;
         });
@@ -142,7 +177,7 @@ void KeychainTokenStore::save(const StoredToken& token) {
     const std::map<std::string, std::string> attributes{
         {kService, service_}, {kAccount, token.userID}, {kOrigin, origin_}};
     const std::string label = "Brindle Services sign-in for " + origin_;
-    worker_->perform<bool>([&](platform::SecretService& keyring) {
+    worker_->perform<bool>([query, attributes, label, data](platform::SecretService& keyring) {
         // The new item is complete in the keyring before the earlier one goes, so a failed save
         // leaves the earlier item as it was.
         const char* step = "update";
@@ -159,7 +194,7 @@ void KeychainTokenStore::save(const StoredToken& token) {
 
 void KeychainTokenStore::clear() {
     const std::map<std::string, std::string> query{{kService, service_}, {kOrigin, origin_}};
-    worker_->perform<bool>([&](platform::SecretService& keyring) {
+    worker_->perform<bool>([query](platform::SecretService& keyring) {
         try {
             keyring.clear(query);
         } catch (const platform::SecretServiceError& error) {

@@ -219,6 +219,13 @@ QWidget* BrindleServicesSettingsView::signInBlock(QWidget* parent) {
     button->setEnabled(!waiting && !brindle_.isSwitchingServer());
     connect(button, &QPushButton::clicked, &brindle_, [this] { brindle_.startSignIn(); });
     layout->addWidget(button);
+    // A login page the user abandons would otherwise keep the button waiting until it expires.
+    if (brindle_.isWaitingForBrowser()) {
+        auto* cancel = actionButton("Cancel", "xmark.circle.fill", false, false, row);
+        cancel->setObjectName("brindle.cancelSignIn");
+        connect(cancel, &QPushButton::clicked, &brindle_, [this] { brindle_.cancelSignIn(); });
+        layout->addWidget(cancel);
+    }
     layout->addStretch(1);
     block->layout()->addWidget(row);
     return block;

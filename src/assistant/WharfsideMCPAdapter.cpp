@@ -319,6 +319,8 @@ JSONValue WharfsideMCPAdapter::route(const std::string& name, const JSONValue::O
         return importBlueprint(object.count("blueprint") ? object.at("blueprint") : missing);
     }
     if (name == "wharfside_recommend_layout") return recommendLayout(requiredText(object, "needs"));
+    if (name == "wharfside_list_widget_actions") return listWidgetActions(object);
+    if (name == "wharfside_perform_widget_action") return runWidgetAction(object, context);
     throw MCPHostError::invalidArgument("Unsupported tool");
 }
 

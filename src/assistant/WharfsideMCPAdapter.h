@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <array>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -14,6 +15,7 @@
 #include "bridge/MCPConsentCoordinator.h"
 #include "bridge/MCPHostError.h"
 #include "bridge/WharfsideMCPBridge.h"
+#include "model/AnyDockWidget.h"
 #include "platform/Uuid.h"
 
 namespace wharfside {
@@ -29,6 +31,7 @@ class DockScreenAssignments;
 class NotificationSettings;
 class WharfsideMCPConsentPrompt;
 class WidgetRegistry;
+class WidgetRuntimeRegistry;
 
 namespace platform {
 class AccessibilityManager;
@@ -38,19 +41,22 @@ class Screens;
 class WindowActions;
 }  // namespace platform
 
+// A digest as 64 lower-case hexadecimal characters, its bytes in order.
+std::string hexEncodedString(const std::array<unsigned char, 32>& digest);
+
 // What a tool answers while the docks are not up yet.
 inline constexpr const char* kNotReady = "Wharfside is not ready";
 
 // The application's host of the assistant bridge: the catalogue of backing tools and the
 // dispatcher that checks every call's arguments against its tool's schema, refuses dock changes
 // while a dock is dragged ("busy"), runs the tool's handler, passes guarded calls through the
-// consent coordinator and saves at once after a dock change. Tools whose handlers have not arrived
-// yet answer "Unsupported tool". Main thread only.
+// consent coordinator and saves at once after a dock change. Main thread only.
 //
 // The dock tools, item tools, element builder, blueprints, native actions, placement and icon
 // actions live in files of their own (WharfsideMCPDockTools.cpp, WharfsideMCPItemTools.cpp,
 // WharfsideMCPElementBuilder.cpp, WharfsideMCPBlueprints.cpp, WharfsideMCPNativeActions.cpp,
-// WharfsideMCPPlacement.cpp, WharfsideMCPIconActions.cpp).
+// WharfsideMCPPlacement.cpp, WharfsideMCPIconActions.cpp); the widget runtime controls in
+// WharfsideMCPWidgetActions.cpp.
 class WharfsideMCPAdapter : public bridge::WharfsideMCPHost {
   public:
     static constexpr double kConsentLifetime = 300;
@@ -91,6 +97,8 @@ class WharfsideMCPAdapter : public bridge::WharfsideMCPHost {
         const WidgetRegistry* widgets = nullptr;
         // Keeps the consent prompt from being minimised out of reach; missing: as the toolkit makes it.
         platform::WindowActions* windowActions = nullptr;
+        // The live objects of shown widgets and the families' handlers; the shared registry when missing.
+        const WidgetRuntimeRegistry* widgetRuntime = nullptr;
     };
 
     static constexpr const char* kPermissionRequiredMessage =
@@ -178,6 +186,26 @@ class WharfsideMCPAdapter : public bridge::WharfsideMCPHost {
     // A suggested dock for the needs described, as a blueprint of registered widgets.
     bridge::JSONValue recommendLayout(const std::string& needs) const;
 
+    // A widget element of a dock, found by "dockID" and "itemID".
+    struct SavedWidget {
+        std::shared_ptr<CustomWindow> window;
+        AnyDockWidget widget;
+    };
+    // Throws the dock lookup's refusals (naming "dock_id"), "itemID must be a UUID", "Wharfside is
+    // not ready" or "Saved widget not found".
+    SavedWidget savedWidget(const bridge::JSONValue::Object& arguments) const;
+    // The call's arguments with "_savedWidgetHash", the fingerprint of the widget's configuration and
+    // of what the action is about to touch, so that an approval ends when either changes.
+    bridge::JSONValue widgetActionApprovalArguments(const bridge::JSONValue::Object& arguments) const;
+    // The widget's current runtime controls: "configure" first, each with its title, parameter
+    // schema and whether it needs the user's confirmation.
+    bridge::JSONValue listWidgetActions(const bridge::JSONValue::Object& arguments) const;
+    // Runs one checked action of one saved widget: "configure" opens its settings window, anything
+    // else goes to the family's handler.
+    bridge::JSONValue performWidgetAction(const std::string& action,
+                                          const bridge::JSONValue::Object& parameters,
+                                          const SavedWidget& saved);
+
     // The error of a change that was made but could not be written.
     static MCPHostError persistenceFailed(const bridge::JSONValue& result, const std::string& reason);
 
@@ -220,6 +248,20 @@ class WharfsideMCPAdapter : public bridge::WharfsideMCPHost {
                      std::function<void(bridge::JSONValue)> answer,
                      std::function<void(std::exception_ptr)> fail);
     bridge::JSONValue runIconAction(const std::string& action, const bridge::JSONValue::Object& parameters);
+
+    const WidgetRuntimeRegistry& widgetRuntime() const;
+    // The ids of the widget's current controls, in the order assistants see them.
+    std::vector<std::string> widgetActionIDs(const SavedWidget& saved) const;
+    // Steps 2-6 of a perform call: the widget, its action id and checked parameters.
+    struct CheckedWidgetAction {
+        SavedWidget saved;
+        std::string action;
+        bridge::JSONValue::Object parameters;
+    };
+    CheckedWidgetAction checkWidgetAction(const bridge::JSONValue::Object& arguments) const;
+    // Checks the call, asks the user where the action needs it, checks again and runs it.
+    bridge::JSONValue runWidgetAction(const bridge::JSONValue::Object& arguments,
+                                      const bridge::MCPRequestContext& context);
 
     bridge::JSONValue getStatus() const;
     bridge::JSONValue getSchema() const;

@@ -721,6 +721,47 @@ TEST_F(ProgramOnX, AnAssistantsItemShowsInTheDockAndItsBlueprintOpensASecondDock
     EXPECT_NE(after.docks[0].elements[0].id(), after.docks[1].elements[0].id());
 }
 
+// An assistant asks a spacer for its runtime controls through the SDK's client: it has one, its
+// settings window, which the call opens.
+TEST_F(ProgramOnX, AnAssistantFindsASpacersOneControlAndOpensItsSettingsWindow) {
+    if (!fs::exists(fs::path(MCP_PEERS_DIR) / "node_modules"))
+        GTEST_SKIP() << "the MCP test clients are not installed";
+    DockDataV5 data;
+    data.docks = {floatingDock("Alpha", 300, 200)};
+    const Uuid spacer = Uuid::generate();
+    const std::string configuration =
+        R"({"id":")" + spacer.toString() + R"(","sizePreset":"Half","customSize":160})";
+    data.docks[0].elements.push_back(
+        {DockDataV5::WidgetData{spacer, "com.wharfside.widget.spacer", bytesFromString(configuration)}});
+    store(encodeDockDataV5(data));
+    writeSettings(home(), {{"WharfsideMCPEnabled", true}, {"showManagementWindowOnLaunch", false}});
+    Program program(home());
+    program.start();
+    ASSERT_TRUE(waitForWindows("Alpha", 1)) << program.output();
+    ASSERT_TRUE(spinUntil(
+        [&] { return fs::exists(program.rendezvous() / "WharfsideMCP" / "v4" / "mcp.sock"); }, 15000))
+        << program.output();
+    const nlohmann::json target = {{"dockID", data.docks[0].id.toString()}, {"itemID", spacer.toString()}};
+    nlohmann::json perform = target;
+    perform["actionID"] = "configure";
+    const auto results = assistantCalls(
+        program,
+        {{"wharfside_read_tool", {{"name", "wharfside_list_widget_actions"}, {"arguments", target}}},
+         {"wharfside_change_tool", {{"name", "wharfside_perform_widget_action"}, {"arguments", perform}}}});
+    ASSERT_EQ(results.size(), 2u) << program.output();
+    // A list comes wrapped, as structured content is an object.
+    EXPECT_EQ(results[0]["result"],
+              nlohmann::json::parse(R"([{"id":"configure","title":"Configure","parameters":
+        {"type":"object","properties":{},"required":[],"additionalProperties":false},
+        "requires_confirmation":false}])"))
+        << results[0].dump();
+    EXPECT_EQ(results[1], nlohmann::json::parse(R"({"completed":"configure_widget"})"));
+    EXPECT_TRUE(waitForWindows("Configure Spacer", 1)) << program.output();
+    QGuiApplication::primaryScreen()->grabWindow(0).save(
+        QString::fromStdString((fs::current_path() / "assistant-widget-configure.png").string()));
+    program.quit();
+}
+
 // The processes of the program (this build's) whose home is the given one.
 std::vector<pid_t> programsOnHome(const fs::path& home) {
     std::vector<pid_t> found;

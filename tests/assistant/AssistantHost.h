@@ -26,6 +26,7 @@
 #include "platform/sim/SimAccessibilityManager.h"
 #include "platform/sim/SimApplications.h"
 #include "platform/sim/SimLoginItems.h"
+#include "widgets/core/WidgetRuntimeRegistry.h"
 
 namespace wharfside::testing {
 
@@ -52,7 +53,10 @@ class AssistantHost : public ::testing::Test {
         c.screens = &world.screens;
         c.clock = &clock;
         c.scheduler = &world.scheduler.manual;
-        c.ensureNoDockIsDragging = [] {};
+        c.ensureNoDockIsDragging = [this] {
+            if (dragging)
+                throw std::runtime_error("Finish dragging the dock before changing its configuration");
+        };
         c.flushPendingSaveForAutomation = [this] {
             ++saves;
             if (saveFailure) throw std::runtime_error(*saveFailure);
@@ -65,6 +69,7 @@ class AssistantHost : public ::testing::Test {
         c.customIcons = &icons;
         registerAssistantWidgets(widgets);
         c.widgets = &widgets;
+        c.widgetRuntime = &runtime;
         adapter = std::make_unique<WharfsideMCPAdapter>(c);
     }
 
@@ -140,6 +145,9 @@ class AssistantHost : public ::testing::Test {
     DockScreenAssignments assignments{world.context, world.resolver, registry, clock};
     CustomIconManager icons{folder / "icons", clock};
     WidgetRegistry widgets;
+    // The live objects of shown widgets; a test's registrations end before it does.
+    WidgetRuntimeRegistry runtime;
+    bool dragging = false;
     std::vector<std::string> settingsPages;
     int saves = 0;
     std::optional<std::string> saveFailure;

@@ -1,0 +1,447 @@
+// The widget runtime controls of "wharfside_list_widget_actions" and
+// "wharfside_perform_widget_action": the saved-widget lookup, the fingerprint an approval is bound
+// to, the controls each widget family offers while its live objects exist, and the perform path.
+
+#include <openssl/evp.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <system_error>
+
+#include "assistant/WharfsideMCPAdapter.h"
+#include "assistant/WharfsideMCPCatalogue.h"
+#include "assistant/WharfsideMCPValidation.h"
+#include "bridge/MCPHostError.h"
+#include "dock/context/DockAppDelegate.h"
+#include "dock/items/DockItemsModel.h"
+#include "dock/window/CustomWindow.h"
+#include "model/DockElement.h"
+#include "model/DockState.h"
+#include "widgets/core/WidgetRuntimeRegistry.h"
+
+namespace wharfside {
+
+namespace fs = std::filesystem;
+using bridge::JSONValue;
+using namespace assistant;
+
+namespace {
+
+constexpr const char* kWidgetPrefix = "com.wharfside.widget.";
+constexpr const char* kNoLongerAvailable = "Widget action is no longer available";
+
+const std::set<std::string>& confirmedWidgetActions() {
+    static const std::set<std::string> ids = {"reset",       "open_url",    "open_item",    "open_folder",
+                                              "remove_item", "clear_items", "add_file",     "export_item",
+                                              "trash_file",  "empty_trash", "restore_item", "delete_item",
+                                              "live_click",  "live_quit"};
+    return ids;
+}
+
+// "stop_and_reset" reads "Stop And Reset".
+std::string widgetActionTitle(const std::string& id) {
+    std::string title;
+    bool wordStart = true;
+    for (const char c : id) {
+        const char letter = c == '_' ? ' ' : c;
+        const auto byte = static_cast<unsigned char>(letter);
+        title += static_cast<char>(wordStart ? std::toupper(byte) : std::tolower(byte));
+        wordStart = letter == ' ';
+    }
+    return title;
+}
+
+JSONValue widgetActionSchema(const std::string& id) {
+    auto text = [](int minLength) {
+        return JSONValue::object({{"type", JSONValue::string("string")},
+                                  {"minLength", JSONValue::number(minLength)},
+                                  {"maxLength", JSONValue::number(4096)}});
+    };
+    auto absolutePath = [] {
+        return JSONValue::object({{"type", JSONValue::string("string")},
+                                  {"minLength", JSONValue::number(2)},
+                                  {"maxLength", JSONValue::number(4096)},
+                                  {"pattern", JSONValue::string("^/")}});
+    };
+    const JSONValue contentID =
+        JSONValue::object({{"type", JSONValue::string("string")}, {"format", JSONValue::string("uuid")}});
+    static const std::set<std::string> byContent = {"open_item", "reveal_item", "remove_item", "restore_item",
+                                                    "delete_item"};
+    static const std::set<std::string> byLiveID = {"live_click", "live_reveal",    "live_hide",
+                                                   "live_quit",  "hide_live_item", "list_windows"};
+    if (byContent.count(id)) return objectSchema({{"content_id", contentID}}, {"content_id"});
+    if (id == "export_item")
+        return objectSchema({{"content_id", contentID}, {"destination_directory", absolutePath()}},
+                            {"content_id", "destination_directory"});
+    if (id == "add_file") {
+        const JSONValue mode = JSONValue::object(
+            {{"type", JSONValue::string("string")},
+             {"enum", JSONValue::array({JSONValue::string("copy"), JSONValue::string("move")})}});
+        return objectSchema({{"path", absolutePath()}, {"mode", mode}}, {"path", "mode"});
+    }
+    if (id == "trash_file") return objectSchema({{"path", absolutePath()}}, {"path"});
+    if (id == "open_folder" || id == "reveal_folder") return objectSchema({{"path", text(1)}}, {"path"});
+    if (byLiveID.count(id)) return objectSchema({{"live_id", text(1)}}, {"live_id"});
+    if (id == "focus_window")
+        return objectSchema({{"live_id", text(1)},
+                             {"window_id", JSONValue::object({{"type", JSONValue::string("integer")},
+                                                              {"minimum", JSONValue::number(1)}})}},
+                            {"live_id", "window_id"});
+    if (id == "copy_address") return objectSchema({{"row_id", text(1)}}, {"row_id"});
+    if (id == "hide_device") return objectSchema({{"device_id", text(1)}}, {"device_id"});
+    return objectSchema({}, {});
+}
+
+const JSONValue& widgetParametersValue(const JSONValue::Object& arguments) {
+    static const JSONValue none = JSONValue::object({});
+    const auto found = arguments.find("parameters");
+    return found == arguments.end() ? none : found->second;
+}
+
+// The saved configuration as the widget stores it, as JSON.
+JSONValue widgetConfigurationValue(const AnyDockWidget& widget) {
+    const Bytes data = widget.encodeConfiguration();
+    JSONValue value =
+        JSONValue::parse(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+    if (!value.objectValue() && !value.arrayValue())
+        throw std::runtime_error("The widget's configuration is not a JSON object");
+    return value;
+}
+
+// The trash mode named by a trash widget's configuration; none when it is not a trash configuration.
+std::optional<std::string> trashModeOf(const AnyDockWidget& widget) {
+    if (widget.metadata().identifier != std::string(kWidgetPrefix) + "trash") return std::nullopt;
+    const JSONValue configuration = widgetConfigurationValue(widget);
+    const JSONValue* mode = configuration["trashMode"];
+    if (!mode || !mode->stringValue()) return std::nullopt;
+    return *mode->stringValue();
+}
+
+double secondsOf(const struct timespec& time) {
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9;
+}
+
+[[noreturn]] void throwFileError(const std::string& path) {
+    throw fs::filesystem_error("Cannot read the file's attributes", fs::path(path),
+                               std::error_code(errno, std::generic_category()));
+}
+
+// What "add_file" and "trash_file" are about to touch. The action follows a final link, so the
+// target's identity and state are part of it as well as the link's own.
+JSONValue sourceFileSnapshot(const JSONValue::Object& parameters) {
+    const std::string path = requiredText(parameters, "path");
+    if (path.front() != '/') throw MCPHostError::invalidArgument("Select an absolute local file path");
+    struct stat own {};
+    if (::lstat(path.c_str(), &own) != 0) throwFileError(path);
+    const fs::path resolved = fs::canonical(path);
+    struct stat target {};
+    if (::stat(path.c_str(), &target) != 0) throwFileError(path);
+    return JSONValue::object(
+        {{"resolved_path", JSONValue::string(resolved.string())},
+         {"size", JSONValue::number(static_cast<double>(own.st_size))},
+         {"modified", JSONValue::number(secondsOf(own.st_mtim))},
+         {"target", JSONValue::object({{"device", JSONValue::number(static_cast<double>(target.st_dev))},
+                                       {"inode", JSONValue::number(static_cast<double>(target.st_ino))},
+                                       {"size", JSONValue::number(static_cast<double>(target.st_size))},
+                                       {"modified", JSONValue::number(secondsOf(target.st_mtim))}})}});
+}
+
+// The entry whose "id" is the UUID; none when there is none.
+const JSONValue* entryWithID(const std::optional<JSONValue::Array>& entries, const Uuid& id) {
+    if (!entries) return nullptr;
+    for (const JSONValue& entry : *entries) {
+        const JSONValue* value = entry["id"];
+        const std::string* text = value ? value->stringValue() : nullptr;
+        if (text && Uuid::parse(*text) == id) return &entry;
+    }
+    return nullptr;
+}
+
+JSONValue memberOrNull(const JSONValue& entry, const char* key) {
+    const JSONValue* value = entry[key];
+    return value ? *value : JSONValue::null();
+}
+
+// The visible item of a Live Dock or Space Awareness widget an action names, as it is hashed.
+JSONValue liveItemSnapshot(const WidgetRuntimeRegistry& runtime, const AnyDockWidget& widget, bool spaces,
+                           const std::string& action, const JSONValue::Object& parameters) {
+    const std::string liveID = requiredText(parameters, "live_id");
+    const char* gone = spaces ? "Space Awareness item no longer visible" : "Live Dock item no longer visible";
+    const auto source = runtime.sharedObject(spaces ? WidgetRuntimeRole::spaceAwarenessDataSource
+                                                    : WidgetRuntimeRole::liveDockDataSource);
+    if (!source) throw MCPHostError::invalidArgument(gone);
+    const JSONValue::Array items = source->entries(widget.id()).value_or(JSONValue::Array{});
+    const JSONValue* item = nullptr;
+    for (const JSONValue& entry : items) {
+        const JSONValue* stable = entry["stable_id"];
+        if (stable && stable->stringValue() && *stable->stringValue() == liveID) {
+            item = &entry;
+            break;
+        }
+    }
+    if (!item) throw MCPHostError::invalidArgument(gone);
+    const JSONValue running = memberOrNull(*item, "running_pid");
+    if (action == "live_quit") {
+        const JSONValue own = memberOrNull(*item, "pid");
+        const auto ownPID = own.numberValue();
+        const auto runningPID = running.numberValue();
+        if (!ownPID || *ownPID < 1 || !runningPID || *runningPID != *ownPID)
+            throw MCPHostError::invalidArgument(
+                "The visible application's process changed. Refresh the widget before requesting Quit "
+                "again.");
+    }
+    JSONValue::Object content = {{"stable_id", memberOrNull(*item, "stable_id")},
+                                 {"path", memberOrNull(*item, "path")},
+                                 {"pid", running}};
+    if (spaces) content["window"] = memberOrNull(*item, "preferredWindowNumber");
+    return JSONValue::object(content);
+}
+
+// The family's part of the fingerprint: the entry, the list or the running item the action touches.
+std::optional<JSONValue> familyContent(const WidgetRuntimeRegistry& runtime, const AnyDockWidget& widget,
+                                       const std::string& action, const JSONValue::Object& parameters) {
+    const std::string& identifier = widget.metadata().identifier;
+    const std::string prefix = kWidgetPrefix;
+    if (identifier == prefix + "shelf" || identifier == prefix + "shelf.cloud") {
+        const auto shelf = runtime.object(widget.id(), WidgetRuntimeRole::shelfDataSource);
+        if (!shelf) return std::nullopt;
+        if (action == "remove_item" || action == "export_item") {
+            const Uuid id = requiredUUID(parameters, "content_id");
+            const auto entries = shelf->entries(widget.id());
+            const JSONValue* entry = entryWithID(entries, id);
+            if (!entry) throw MCPHostError::invalidArgument("Shelf item no longer exists");
+            return *entry;
+        }
+        if (action == "clear_items") {
+            JSONValue::Array listed;
+            for (const JSONValue& entry : shelf->entries(widget.id()).value_or(JSONValue::Array{})) {
+                const JSONValue* id = entry["id"];
+                const auto uuid = id && id->stringValue() ? Uuid::parse(*id->stringValue()) : std::nullopt;
+                listed.push_back(JSONValue::object(
+                    {{"id", uuid ? JSONValue::string(uuid->toString()) : memberOrNull(entry, "id")},
+                     {"name", memberOrNull(entry, "originalName")},
+                     {"stored_name", memberOrNull(entry, "storedFileName")}}));
+            }
+            return JSONValue::array(std::move(listed));
+        }
+        return std::nullopt;
+    }
+    if (identifier == prefix + "trash") {
+        const auto metadata = runtime.sharedObject(WidgetRuntimeRole::trashMetadataService);
+        if (trashModeOf(widget) != "virtual" || !metadata ||
+            !runtime.sharedObject(WidgetRuntimeRole::ownTrashFileManager))
+            return std::nullopt;
+        if (action == "restore_item" || action == "delete_item") {
+            const Uuid id = requiredUUID(parameters, "content_id");
+            const auto entries = metadata->entries(widget.id());
+            const JSONValue* entry = entryWithID(entries, id);
+            if (!entry) throw MCPHostError::invalidArgument("Trash item no longer exists");
+            return *entry;
+        }
+        if (action == "empty_trash")
+            return JSONValue::array(metadata->entries(widget.id()).value_or(JSONValue::Array{}));
+        return std::nullopt;
+    }
+    if (identifier == prefix + "livedock")
+        return liveItemSnapshot(runtime, widget, false, action, parameters);
+    if (identifier == prefix + "spaceawareness")
+        return liveItemSnapshot(runtime, widget, true, action, parameters);
+    return std::nullopt;
+}
+
+std::vector<std::string> familyActionIDs(const WidgetRuntimeRegistry& runtime, const AnyDockWidget& widget) {
+    const std::string& identifier = widget.metadata().identifier;
+    if (identifier.rfind(kWidgetPrefix, 0) != 0) return {};
+    const std::string family = identifier.substr(std::string(kWidgetPrefix).size());
+    const Uuid& id = widget.id();
+    auto has = [&](WidgetRuntimeRole role) { return runtime.object(id, role) != nullptr; };
+    auto shared = [&](WidgetRuntimeRole role) { return runtime.sharedObject(role) != nullptr; };
+    using R = WidgetRuntimeRole;
+
+    if (family == "timer") return {"toggle", "restart", "stop_and_reset"};
+    if (family == "clicker") {
+        const auto store = runtime.object(id, R::counterStore);
+        if (!store) return {};
+        std::vector<std::string> ids = {"increment", "reset"};
+        if (store->offers("decrement")) ids.push_back("decrement");
+        return ids;
+    }
+    if (family == "metronome") {
+        if (!has(R::metronomeEngine)) return {};
+        return {"start", "stop", "tap_tempo"};
+    }
+    if (family == "livedock" || family == "spaceawareness") {
+        const auto source =
+            runtime.sharedObject(family == "livedock" ? R::liveDockDataSource : R::spaceAwarenessDataSource);
+        if (!source || !source->entries(id)) return {};
+        return {"list_items", "live_click",     "live_reveal",  "live_hide",
+                "live_quit",  "hide_live_item", "list_windows", "focus_window"};
+    }
+    if (family == "url") return {"open_url"};
+    if (family == "finder") return {"open_finder"};
+    if (family == "clock") return {"open_date_time_settings"};
+    if (family == "dockfolder") return {"list_items", "open_item", "reveal_item", "show_panel"};
+    if (family == "folderstack") return {"list_items", "open_folder", "reveal_folder", "show_panel"};
+    if (family == "shelf" || family == "shelf.cloud") {
+        if (!has(R::shelfDataSource)) return {};
+        std::vector<std::string> ids = {"list_items", "reveal_item", "remove_item", "show_panel",
+                                        "add_file",   "export_item", "clear_items"};
+        if (family == "shelf.cloud" && shared(R::cloudAccountContext)) ids.push_back("sync_now");
+        return ids;
+    }
+    if (family == "trash") {
+        const auto mode = trashModeOf(widget);
+        if (!has(R::trashDataSource) || !mode) return {};
+        std::vector<std::string> ids = {"refresh"};
+        if (*mode == "virtual" && shared(R::trashMetadataService) && shared(R::ownTrashFileManager))
+            ids.insert(ids.end(), {"list_items", "restore_item", "delete_item", "reveal_trash", "trash_file",
+                                   "empty_trash"});
+        if (*mode == "native" && shared(R::systemTrashManager))
+            ids.insert(ids.end(), {"open_native_trash", "trash_file", "empty_trash"});
+        return ids;
+    }
+    if (family == "ip") {
+        if (!has(R::addressDataSource)) return {};
+        return {"list_addresses", "copy_address", "refresh"};
+    }
+    if (family == "stripe") {
+        std::vector<std::string> ids = {"open_dashboard"};
+        if (has(R::revenueDataSource)) ids.push_back("refresh");
+        return ids;
+    }
+    if (family == "bluetooth") {
+        std::vector<std::string> ids = {"open_bluetooth_settings"};
+        if (has(R::bluetoothSubscription)) ids.insert(ids.end(), {"refresh", "list_devices", "hide_device"});
+        return ids;
+    }
+    if (family == "pixiepaw") {
+        if (!shared(R::petDataSource)) return {};
+        return {"pet", "feed", "play"};
+    }
+    if (family == "worldcup") {
+        if (!shared(R::worldCupScheduleStore)) return {};
+        return {"refresh_schedule", "show_panel"};
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string hexEncodedString(const std::array<unsigned char, 32>& digest) {
+    std::string text;
+    text.reserve(digest.size() * 2);
+    char pair[3];
+    for (const unsigned char byte : digest) {
+        std::snprintf(pair, sizeof pair, "%02x", byte);
+        text += pair;
+    }
+    return text;
+}
+
+const WidgetRuntimeRegistry& WharfsideMCPAdapter::widgetRuntime() const {
+    return c_.widgetRuntime ? *c_.widgetRuntime : WidgetRuntimeRegistry::shared();
+}
+
+WharfsideMCPAdapter::SavedWidget WharfsideMCPAdapter::savedWidget(const JSONValue::Object& arguments) const {
+    // The dock lookup's own wording, which names "dock_id".
+    JSONValue::Object dock;
+    if (const auto found = arguments.find("dockID"); found != arguments.end())
+        dock["dock_id"] = found->second;
+    auto window = dockWindow(dock);
+    const Uuid item = requiredUUID(arguments, "itemID");
+    const DockItemsModel* model = requireDelegate().itemsModel(window->dockState().id());
+    if (!model) throw MCPHostError::invalidArgument("Saved widget not found");
+    const auto& elements = model->elements();
+    const auto found = std::find_if(elements.begin(), elements.end(),
+                                    [&](const DockElement& element) { return element.id() == item; });
+    if (found == elements.end() || !found->widget())
+        throw MCPHostError::invalidArgument("Saved widget not found");
+    return {std::move(window), *found->widget()};
+}
+
+JSONValue WharfsideMCPAdapter::widgetActionApprovalArguments(const JSONValue::Object& arguments) const {
+    const SavedWidget saved = savedWidget(arguments);
+    JSONValue::Object snapshot = {{"configuration", widgetConfigurationValue(saved.widget)}};
+    const JSONValue::Object& parameters = requireObject(widgetParametersValue(arguments));
+    const std::string action = requiredText(arguments, "actionID");
+    if (action == "add_file" || action == "trash_file")
+        snapshot["source_file"] = sourceFileSnapshot(parameters);
+    if (auto content = familyContent(widgetRuntime(), saved.widget, action, parameters))
+        snapshot["content"] = std::move(*content);
+
+    const std::string text = JSONValue::object(snapshot).text();
+    std::array<unsigned char, 32> digest{};
+    unsigned int length = 0;
+    if (EVP_Digest(text.data(), text.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1 ||
+        length != digest.size())
+        throw std::runtime_error("SHA-256 is not available");
+
+    JSONValue::Object approval = arguments;
+    approval["_savedWidgetHash"] = JSONValue::string(hexEncodedString(digest));
+    // A value that cannot be written fails the call: as null, one approval would cover every such call.
+    return JSONValue::parse(JSONValue::object(approval).text());
+}
+
+std::vector<std::string> WharfsideMCPAdapter::widgetActionIDs(const SavedWidget& saved) const {
+    std::vector<std::string> ids = {"configure"};
+    const auto family = familyActionIDs(widgetRuntime(), saved.widget);
+    ids.insert(ids.end(), family.begin(), family.end());
+    return ids;
+}
+
+JSONValue WharfsideMCPAdapter::listWidgetActions(const JSONValue::Object& arguments) const {
+    JSONValue::Array descriptors;
+    for (const std::string& id : widgetActionIDs(savedWidget(arguments)))
+        descriptors.push_back(JSONValue::object(
+            {{"id", JSONValue::string(id)},
+             {"title", JSONValue::string(widgetActionTitle(id))},
+             {"parameters", widgetActionSchema(id)},
+             {"requires_confirmation", JSONValue::boolean(confirmedWidgetActions().count(id) > 0)}}));
+    return JSONValue::array(std::move(descriptors));
+}
+
+WharfsideMCPAdapter::CheckedWidgetAction WharfsideMCPAdapter::checkWidgetAction(
+    const JSONValue::Object& arguments) const {
+    SavedWidget saved = savedWidget(arguments);
+    const auto ids = widgetActionIDs(saved);
+    std::string action = requiredText(arguments, "actionID");
+    const JSONValue& parameters = widgetParametersValue(arguments);
+    const JSONValue::Object& values = requireObject(parameters);
+    if (std::find(ids.begin(), ids.end(), action) == ids.end())
+        throw MCPHostError::invalidArgument(kNoLongerAvailable);
+    validateArgument(parameters, widgetActionSchema(action), "parameters");
+    return {std::move(saved), std::move(action), values};
+}
+
+JSONValue WharfsideMCPAdapter::runWidgetAction(const JSONValue::Object& arguments,
+                                               const bridge::MCPRequestContext& context) {
+    const CheckedWidgetAction checked = checkWidgetAction(arguments);
+    if (confirmedWidgetActions().count(checked.action))
+        consent().authorize("wharfside_perform_widget_action", widgetActionApprovalArguments(arguments),
+                            context);
+    // The state of this moment: the prompt may have let the widget change or go.
+    const CheckedWidgetAction current = checkWidgetAction(arguments);
+    return performWidgetAction(current.action, current.parameters, current.saved);
+}
+
+JSONValue WharfsideMCPAdapter::performWidgetAction(const std::string& action,
+                                                   const JSONValue::Object& parameters,
+                                                   const SavedWidget& saved) {
+    const std::string dock = saved.window->dockState().id().toString();
+    if (action == "configure")
+        return performNativeAction(
+            {{"action", JSONValue::string("configure_widget")},
+             {"dock_id", JSONValue::string(dock)},
+             {"parameters",
+              JSONValue::object({{"item_id", JSONValue::string(saved.widget.id().toString())}})}});
+    const auto* handler = widgetRuntime().handler(saved.widget.metadata().identifier);
+    if (!handler) throw MCPHostError::invalidArgument("This widget has no native runtime controls");
+    return (*handler)({action, parameters, saved.window->dockState().id(), saved.widget});
+}
+
+}  // namespace wharfside

@@ -1,0 +1,71 @@
+#include "widgets/core/WidgetRuntimeRegistry.h"
+
+namespace wharfside {
+
+WidgetRuntimeRegistry::Registration& WidgetRuntimeRegistry::Registration::operator=(
+    Registration&& other) noexcept {
+    if (this != &other) {
+        reset();
+        remove_ = std::exchange(other.remove_, nullptr);
+    }
+    return *this;
+}
+
+void WidgetRuntimeRegistry::Registration::reset() {
+    if (auto remove = std::exchange(remove_, nullptr)) remove();
+}
+
+WidgetRuntimeRegistry& WidgetRuntimeRegistry::shared() {
+    static WidgetRuntimeRegistry registry;
+    return registry;
+}
+
+// The entry goes only while it still holds what this registration put there.
+template <class Map, class Key, class Value>
+static void setRuntimeEntry(Map& map, Key key, Value value, std::function<void()>& remove) {
+    map[key] = value;
+    remove = [&map, key, value] {
+        const auto found = map.find(key);
+        if (found != map.end() && found->second == value) map.erase(found);
+    };
+}
+
+WidgetRuntimeRegistry::Registration WidgetRuntimeRegistry::registerObject(
+    const Uuid& widget, WidgetRuntimeRole role, std::shared_ptr<WidgetRuntimeObject> object) {
+    Registration registration;
+    setRuntimeEntry(objects_, std::make_pair(widget, role), std::move(object), registration.remove_);
+    return registration;
+}
+
+WidgetRuntimeRegistry::Registration WidgetRuntimeRegistry::registerShared(
+    WidgetRuntimeRole role, std::shared_ptr<WidgetRuntimeObject> object) {
+    Registration registration;
+    setRuntimeEntry(shared_, role, std::move(object), registration.remove_);
+    return registration;
+}
+
+WidgetRuntimeRegistry::Registration WidgetRuntimeRegistry::registerHandler(const std::string& identifier,
+                                                                           Handler handler) {
+    Registration registration;
+    setRuntimeEntry(handlers_, identifier, std::make_shared<Handler>(std::move(handler)),
+                    registration.remove_);
+    return registration;
+}
+
+std::shared_ptr<WidgetRuntimeObject> WidgetRuntimeRegistry::object(const Uuid& widget,
+                                                                   WidgetRuntimeRole role) const {
+    const auto found = objects_.find({widget, role});
+    return found == objects_.end() ? nullptr : found->second;
+}
+
+std::shared_ptr<WidgetRuntimeObject> WidgetRuntimeRegistry::sharedObject(WidgetRuntimeRole role) const {
+    const auto found = shared_.find(role);
+    return found == shared_.end() ? nullptr : found->second;
+}
+
+const WidgetRuntimeRegistry::Handler* WidgetRuntimeRegistry::handler(const std::string& identifier) const {
+    const auto found = handlers_.find(identifier);
+    return found == handlers_.end() ? nullptr : found->second.get();
+}
+
+}  // namespace wharfside

@@ -1,0 +1,350 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "AssistantHost.h"
+#include "dock/items/DockItemsModel.h"
+#include "widgets/core/SpacerWidget.h"
+#include "widgets/core/WidgetRuntimeRegistry.h"
+
+namespace wharfside::testing {
+
+// A trash widget's configuration: the mode is all the assistant reads of it.
+struct TrashStandInConfiguration {
+    Uuid id = Uuid::generate();
+    std::string trashMode = "virtual";
+};
+
+}  // namespace wharfside::testing
+
+namespace wharfside {
+
+template <>
+struct Coder<testing::TrashStandInConfiguration> {
+    static testing::TrashStandInConfiguration decode(JsonView v, const CodingPath& path) {
+        const ObjectReader r(v, path);
+        return {r.required<Uuid>("id"), r.valueOr<std::string>("trashMode", "virtual")};
+    }
+    static Json encode(const testing::TrashStandInConfiguration& c) {
+        return JsonObject().set("id", c.id).set("trashMode", c.trashMode);
+    }
+};
+
+}  // namespace wharfside
+
+namespace wharfside::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TrashStandIn {
+    using Configuration = TrashStandInConfiguration;
+    Uuid id;
+    TrashStandInConfiguration configuration;
+    static const WidgetMetadata& metadata() {
+        static const WidgetMetadata m{
+            "com.wharfside.widget.trash", "Trash", "Files", "trash", "Utility", "1.0"};
+        return m;
+    }
+};
+
+struct LiveDockStandIn {
+    using Configuration = SampleConfiguration;
+    Uuid id;
+    SampleConfiguration configuration;
+    static const WidgetMetadata& metadata() {
+        static const WidgetMetadata m{
+            "com.wharfside.widget.livedock", "Live Dock", "Apps", "dock", "Utility", "1.0"};
+        return m;
+    }
+};
+
+// A live object whose answers a test sets.
+struct StandInObject : WidgetRuntimeObject {
+    bool allowsDecrement = true;
+    std::optional<JSONValue::Array> items;
+    bool offers(std::string_view action) const override { return action != "decrement" || allowsDecrement; }
+    std::optional<JSONValue::Array> entries(const Uuid&) const override { return items; }
+};
+
+class WidgetActions : public AssistantHost {
+  protected:
+    template <class W>
+    Uuid addWidget(W widget) {
+        const Uuid id = widget.id;
+        auto elements = dock.model->elements();
+        elements.emplace_back(AnyDockWidget(std::move(widget)));
+        dock.model->setElements(elements);
+        return id;
+    }
+    std::string target(const Uuid& item) const {
+        return R"("dockID":")" + idOf(dock) + R"(","itemID":")" + item.toString() + R"(")";
+    }
+    JSONValue list(const Uuid& item) {
+        return call("wharfside_list_widget_actions", "{" + target(item) + "}");
+    }
+    std::vector<std::string> ids(const Uuid& item) {
+        std::vector<std::string> names;
+        const JSONValue descriptors = list(item);
+        for (const JSONValue& descriptor : *descriptors.arrayValue())
+            names.push_back(*descriptor["id"]->stringValue());
+        return names;
+    }
+    JSONValue perform(const Uuid& item, const std::string& action, const std::string& parameters = "{}") {
+        return call("wharfside_perform_widget_action", "{" + target(item) + R"(,"actionID":")" + action +
+                                                           R"(","parameters":)" + parameters + "}");
+    }
+    std::pair<std::string, std::string> performFailure(const Uuid& item, const std::string& action,
+                                                       const std::string& parameters = "{}") {
+        return failure([&] { perform(item, action, parameters); });
+    }
+    std::int64_t count(const Uuid& clicker) const {
+        for (const DockElement& element : dock.model->elements())
+            if (element.id() == clicker)
+                return std::any_cast<CounterConfiguration>(element.widget()->configuration()).count;
+        return -1;
+    }
+    // The clicker's stand-in handler: counts as the counter family would, saying what it did.
+    WidgetRuntimeRegistry::Registration clickerHandler() {
+        return runtime.registerHandler("com.wharfside.widget.clicker", [this](const WidgetRuntimeCall& call) {
+            performed.push_back(call.action);
+            auto configuration = std::any_cast<CounterConfiguration>(call.widget.configuration());
+            configuration.count = call.action == "reset" ? 0 : configuration.count + configuration.step;
+            call.widget.setConfiguration(configuration);
+            return JSONValue::object(
+                {{"completed", JSONValue::string(call.action)},
+                 {"count", JSONValue::number(static_cast<double>(configuration.count))}});
+        });
+    }
+
+    TestDock& dock = world.addDock({DockElement(appItem("xterm"))});
+    std::vector<std::string> performed;
+};
+
+TEST_F(WidgetActions, DescriptorsFollowTheFamilyAndItsLiveObjects) {
+    const Uuid spacer = addWidget(SpacerWidget{Uuid::generate(), {}});
+    EXPECT_EQ(list(spacer),
+              JSONValue::parse(R"([{"id":"configure","title":"Configure","parameters":{"type":"object",
+        "properties":{},"required":[],"additionalProperties":false},"requires_confirmation":false}])"));
+
+    const Uuid clock = addWidget(SampleWidget<SampleType::clock>{Uuid::generate(), {}});
+    EXPECT_EQ(*(*list(clock).arrayValue())[1]["title"], JSONValue::string("Open Date Time Settings"));
+    // A timer's controls need nothing live; its titles are spelled word by word.
+    const Uuid timer = addWidget(SampleWidget<SampleType::timer>{Uuid::generate(), {}});
+    EXPECT_EQ(ids(timer), (std::vector<std::string>{"configure", "toggle", "restart", "stop_and_reset"}));
+    EXPECT_EQ(*(*list(timer).arrayValue())[3]["title"], JSONValue::string("Stop And Reset"));
+
+    // A clicker offers its counting only while shown, and going down only when its store allows it.
+    const Uuid clicker = addWidget(CounterWidget{Uuid::generate(), {}});
+    EXPECT_EQ(ids(clicker), std::vector<std::string>{"configure"});
+    auto store = std::make_shared<StandInObject>();
+    store->allowsDecrement = false;
+    {
+        auto shown = runtime.registerObject(clicker, WidgetRuntimeRole::counterStore, store);
+        EXPECT_EQ(ids(clicker), (std::vector<std::string>{"configure", "increment", "reset"}));
+        store->allowsDecrement = true;
+        const JSONValue descriptors = list(clicker);
+        ASSERT_EQ(descriptors.arrayValue()->size(), 4u);
+        EXPECT_EQ(*(*descriptors.arrayValue())[3]["id"], JSONValue::string("decrement"));
+        EXPECT_EQ(*(*descriptors.arrayValue())[2]["requires_confirmation"], JSONValue::boolean(true));
+        EXPECT_EQ(*(*descriptors.arrayValue())[3]["requires_confirmation"], JSONValue::boolean(false));
+    }
+    EXPECT_EQ(ids(clicker), std::vector<std::string>{"configure"});
+
+    // A trash offers what its mode's services allow, once shown.
+    const Uuid native = addWidget(TrashStandIn{Uuid::generate(), {Uuid::generate(), "native"}});
+    const Uuid own = addWidget(TrashStandIn{Uuid::generate(), {Uuid::generate(), "virtual"}});
+    EXPECT_EQ(ids(native), std::vector<std::string>{"configure"});
+    const auto object = std::make_shared<StandInObject>();
+    auto nativeShown = runtime.registerObject(native, WidgetRuntimeRole::trashDataSource, object);
+    auto ownShown = runtime.registerObject(own, WidgetRuntimeRole::trashDataSource, object);
+    EXPECT_EQ(ids(native), (std::vector<std::string>{"configure", "refresh"}));
+    auto systemTrash = runtime.registerShared(WidgetRuntimeRole::systemTrashManager, object);
+    EXPECT_EQ(ids(native), (std::vector<std::string>{"configure", "refresh", "open_native_trash",
+                                                     "trash_file", "empty_trash"}));
+    EXPECT_EQ(ids(own), (std::vector<std::string>{"configure", "refresh"}));
+    auto metadata = runtime.registerShared(WidgetRuntimeRole::trashMetadataService, object);
+    auto files = runtime.registerShared(WidgetRuntimeRole::ownTrashFileManager, object);
+    EXPECT_EQ(ids(own),
+              (std::vector<std::string>{"configure", "refresh", "list_items", "restore_item", "delete_item",
+                                        "reveal_trash", "trash_file", "empty_trash"}));
+    const JSONValue trashFile = *(*list(own).arrayValue())[6]["parameters"];
+    EXPECT_EQ(*trashFile["required"], JSONValue::parse(R"(["path"])"));
+    EXPECT_EQ(*trashFile["properties"]->operator[]("path")->operator[]("pattern"), JSONValue::string("^/"));
+}
+
+TEST_F(WidgetActions, RefusalsOfTheLookupTheListAndTheParameters) {
+    const Uuid spacer = addWidget(SpacerWidget{Uuid::generate(), {}});
+    const Uuid clicker = addWidget(CounterWidget{Uuid::generate(), {}});
+    const Uuid timer = addWidget(SampleWidget<SampleType::timer>{Uuid::generate(), {}});
+    const Uuid application = dock.model->elements().front().id();
+    auto store =
+        runtime.registerObject(clicker, WidgetRuntimeRole::counterStore, std::make_shared<StandInObject>());
+    struct Case {
+        Uuid item;
+        std::string action;
+        std::string parameters;
+        std::pair<std::string, std::string> expected;
+    };
+    for (const Case& c : std::vector<Case>{
+             {application, "configure", "{}", refused("Saved widget not found")},
+             {Uuid::generate(), "configure", "{}", refused("Saved widget not found")},
+             {spacer, "x", "{}", refused("Widget action is no longer available")},
+             {spacer, "increment", "{}", refused("Widget action is no longer available")},
+             {clicker, "increment", R"({"by":2})", refused("parameters contains an unknown field")},
+             {timer, "toggle", "{}", refused("This widget has no native runtime controls")},
+         })
+        EXPECT_EQ(performFailure(c.item, c.action, c.parameters), c.expected) << c.action;
+    EXPECT_EQ(failure([&] {
+                  call("wharfside_list_widget_actions", R"({"dockID":")" + Uuid::generate().toString() +
+                                                            R"(","itemID":")" + spacer.toString() + R"("})");
+              }),
+              refused("Dock not found"));
+    // The tool's own schema asks for an object first; the shared reading says so in its words.
+    EXPECT_EQ(performFailure(spacer, "configure", "[]").first, "invalid_argument");
+    EXPECT_EQ(failure([&] {
+                  adapter->widgetActionApprovalArguments(
+                      *JSONValue::parse("{" + target(spacer) + R"(,"actionID":"reset","parameters":[]})")
+                           .objectValue());
+              }),
+              refused("Expected an object"));
+
+    // "configure" opens the widget's settings window through the native action.
+    EXPECT_EQ(perform(spacer, "configure"), JSONValue::parse(R"({"completed":"configure_widget"})"));
+    EXPECT_EQ(world.delegate.widgetSettingsRequests,
+              (std::vector<std::pair<Uuid, Uuid>>{{spacer, dock.state->id()}}));
+    // A shown widget that goes before the call has no counting left to do.
+    store.reset();
+    EXPECT_EQ(performFailure(clicker, "increment"), refused("Widget action is no longer available"));
+    EXPECT_TRUE(performed.empty());
+}
+
+TEST_F(WidgetActions, ResetWaitsForApprovalOfTheCounterAsItIs) {
+    const Uuid clicker = addWidget(CounterWidget{Uuid::generate(), {}});
+    auto store =
+        runtime.registerObject(clicker, WidgetRuntimeRole::counterStore, std::make_shared<StandInObject>());
+    auto handler = clickerHandler();
+
+    EXPECT_EQ(*perform(clicker, "increment")["count"], JSONValue::number(1));
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(performFailure(clicker, "reset").first, "pending_user_confirmation");
+    answerPrompt(WharfsideMCPConsentPrompt::kAllowOnce);
+    EXPECT_EQ(perform(clicker, "reset"), JSONValue::parse(R"({"completed":"reset","count":0})"));
+    EXPECT_EQ(saves, 2);
+
+    // An approval given before the count changed does not cover the changed counter.
+    EXPECT_EQ(performFailure(clicker, "reset").first, "pending_user_confirmation");
+    answerPrompt(WharfsideMCPConsentPrompt::kAllowOnce);
+    perform(clicker, "increment");
+    EXPECT_EQ(performFailure(clicker, "reset").first, "pending_user_confirmation");
+    EXPECT_EQ(count(clicker), 1);
+
+    // No counting while a dock is dragged.
+    dragging = true;
+    EXPECT_EQ(performFailure(clicker, "increment"),
+              std::make_pair(std::string("busy"),
+                             std::string("Finish dragging the dock before changing its configuration")));
+    EXPECT_EQ(count(clicker), 1);
+    EXPECT_EQ((performed), (std::vector<std::string>{"increment", "reset", "increment"}));
+}
+
+TEST_F(WidgetActions, AddingALinkedFileAsksAgainWhenTheTargetChanges) {
+    const Uuid shelf = addWidget(SampleWidget<SampleType::shelf>{Uuid::generate(), {}});
+    auto source =
+        runtime.registerObject(shelf, WidgetRuntimeRole::shelfDataSource, std::make_shared<StandInObject>());
+    auto handler =
+        runtime.registerHandler("com.wharfside.widget.shelf", [this](const WidgetRuntimeCall& call) {
+            performed.push_back(*call.parameters.at("path").stringValue());
+            return JSONValue::object({{"completed", JSONValue::string(call.action)}});
+        });
+    const fs::path file = folder / "notes.txt";
+    const fs::path link = folder / "latest";
+    std::ofstream(file) << "one";
+    fs::create_symlink(file, link);
+    const std::string parameters = R"({"path":")" + link.string() + R"(","mode":"copy"})";
+
+    EXPECT_EQ(performFailure(shelf, "add_file", parameters).first, "pending_user_confirmation");
+    answerPrompt(WharfsideMCPConsentPrompt::kAllowOnce);
+    EXPECT_EQ(perform(shelf, "add_file", parameters), JSONValue::parse(R"({"completed":"add_file"})"));
+
+    // The link itself stays as it was; what it leads to does not.
+    EXPECT_EQ(performFailure(shelf, "add_file", parameters).first, "pending_user_confirmation");
+    answerPrompt(WharfsideMCPConsentPrompt::kAllowOnce);
+    std::ofstream(file, std::ios::app) << " two";
+    EXPECT_EQ(performFailure(shelf, "add_file", parameters).first, "pending_user_confirmation");
+    EXPECT_EQ(performed, std::vector<std::string>{link.string()});
+}
+
+TEST_F(WidgetActions, TheFingerprintCoversWhatTheActionTouches) {
+    auto hashOf = [&](const Uuid& item, const std::string& action, const std::string& parameters) {
+        const JSONValue approval = adapter->widgetActionApprovalArguments(
+            *JSONValue::parse("{" + target(item) + R"(,"actionID":")" + action + R"(","parameters":)" +
+                              parameters + "}")
+                 .objectValue());
+        return *approval["_savedWidgetHash"]->stringValue();
+    };
+    const Uuid shelf = addWidget(SampleWidget<SampleType::shelf>{Uuid::generate(), {}});
+    const std::string hash = hashOf(shelf, "clear_items", "{}");
+    EXPECT_EQ(hash.size(), 64u);
+    EXPECT_EQ(hash.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_EQ(hashOf(shelf, "clear_items", "{}"), hash);
+
+    // A shown shelf's files are part of it; a removed entry fails before anyone is asked.
+    const auto files = std::make_shared<StandInObject>();
+    const Uuid entry = Uuid::generate();
+    files->items = JSONValue::Array{JSONValue::object({{"id", JSONValue::string(entry.toString())},
+                                                       {"originalName", JSONValue::string("a.txt")},
+                                                       {"storedFileName", JSONValue::string("1-a.txt")}})};
+    auto shown = runtime.registerObject(shelf, WidgetRuntimeRole::shelfDataSource, files);
+    const std::string listed = hashOf(shelf, "clear_items", "{}");
+    EXPECT_NE(listed, hash);
+    const std::string removal = R"({"content_id":")" + entry.toString() + R"("})";
+    const std::string before = hashOf(shelf, "remove_item", removal);
+    files->items->push_back(JSONValue::object({{"id", JSONValue::string(Uuid::generate().toString())}}));
+    EXPECT_EQ(hashOf(shelf, "remove_item", removal), before);
+    EXPECT_NE(hashOf(shelf, "clear_items", "{}"), listed);
+    files->items->erase(files->items->begin());
+    EXPECT_EQ(failure([&] { hashOf(shelf, "remove_item", removal); }),
+              refused("Shelf item no longer exists"));
+
+    for (const auto& [parameters, expected] :
+         std::vector<std::pair<std::string, std::pair<std::string, std::string>>>{
+             {R"({"path":"notes.txt"})", refused("Select an absolute local file path")},
+             {R"({"mode":"copy"})", refused("path is required")},
+         })
+        EXPECT_EQ(failure([&] { hashOf(shelf, "add_file", parameters); }), expected) << parameters;
+    EXPECT_THROW(hashOf(shelf, "trash_file", R"({"path":")" + (folder / "missing").string() + R"("})"),
+                 fs::filesystem_error);
+
+    // Quitting needs the item's own process to be the one running; opening does not.
+    const Uuid liveDock = addWidget(LiveDockStandIn{Uuid::generate(), {}});
+    const auto visible = std::make_shared<StandInObject>();
+    visible->items = JSONValue::Array{JSONValue::parse(
+        R"({"stable_id":"org.xterm","path":"/usr/bin/xterm","pid":null,"running_pid":412})")};
+    auto source = runtime.registerShared(WidgetRuntimeRole::liveDockDataSource, visible);
+    const std::string item = R"({"live_id":"org.xterm"})";
+    EXPECT_EQ(
+        failure([&] { hashOf(liveDock, "live_quit", item); }),
+        refused(
+            "The visible application's process changed. Refresh the widget before requesting Quit again."));
+    const std::string click = hashOf(liveDock, "live_click", item);
+    (*visible->items)[0] = JSONValue::parse(R"({"stable_id":"org.xterm","path":"/usr/bin/xterm","pid":412,
+        "running_pid":412})");
+    EXPECT_EQ(hashOf(liveDock, "live_click", item), click);
+    EXPECT_EQ(hashOf(liveDock, "live_quit", item).size(), 64u);
+    (*visible->items)[0] = JSONValue::parse(R"({"stable_id":"org.xterm","path":"/usr/bin/xterm","pid":412,
+        "running_pid":977})");
+    EXPECT_NE(hashOf(liveDock, "live_click", item), click);
+    EXPECT_EQ(failure([&] { hashOf(liveDock, "live_click", R"({"live_id":"org.gimp"})"); }),
+              refused("Live Dock item no longer visible"));
+}
+
+TEST(HexEncodedString, SpellsEachByteInOrder) {
+    std::array<unsigned char, 32> digest{};
+    for (std::size_t i = 0; i < digest.size(); ++i) digest[i] = static_cast<unsigned char>(i * 8 + 1);
+    EXPECT_EQ(hexEncodedString(digest), "0109111921293139414951596169717981899199a1a9b1b9c1c9d1d9e1e9f1f9");
+}
+
+}  // namespace
+}  // namespace wharfside::testing

@@ -54,14 +54,7 @@ bool isActive(const QString& window) {
 
 // The panel of window previews while it is on screen.
 std::optional<Geometry> shownPreviews() {
-    std::istringstream lines(runTool("xwininfo", {"-root", "-children"}));
-    const std::regex entry(R"(^\s+(0x[0-9a-f]+) "Window previews")");
-    std::smatch match;
-    for (std::string line; std::getline(lines, line);)
-        if (std::regex_search(line, match, entry) &&
-            contains(runTool("xwininfo", {"-id", QString::fromStdString(match[1])}), "IsViewable"))
-            return geometryOf(QString::fromStdString(match[1]));
-    return std::nullopt;
+    return viewableTopLevel(std::regex(R"(^\s+(0x[0-9a-f]+) "Window previews")"));
 }
 
 QImage screenPart(const Geometry& part) {

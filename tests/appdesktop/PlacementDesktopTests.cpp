@@ -106,8 +106,7 @@ TEST_F(PlacementOnX, AFloatingDockComesBackWhereItShowedAfterItsItemsOrOrientati
         program.start();
         const auto before = settledDock("Lambda");
         ASSERT_TRUE(before) << program.output();
-        ASSERT_TRUE(spinUntil(
-            [&] { return fs::exists(program.rendezvous() / "WharfsideMCP" / "v4" / "mcp.sock"); }, 15000));
+        ASSERT_TRUE(program.bridgeListens());
 
         const std::string id = dock.id.toString();
         const auto change = [](const char* tool, nlohmann::json arguments) {

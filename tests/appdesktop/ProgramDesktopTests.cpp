@@ -30,6 +30,14 @@
 namespace wharfside::testing {
 namespace {
 
+// How a test's own client reaches the run's bridge.
+bridge::ShimIPCClient::Configuration bridgeClient(const Program& program) {
+    bridge::ShimIPCClient::Configuration configuration;
+    configuration.socketPath = (program.bridge() / "mcp.sock").string();
+    configuration.tokenFilePath = (program.bridge() / "mcp.token").string();
+    return configuration;
+}
+
 // Drags a dock by a point near its leading end, in steps as a hand would.
 void dragDock(const Geometry& dock, int dx, int dy) {
     // On the empty plate, above its button: without a compositing manager the dock takes the pointer
@@ -587,12 +595,9 @@ TEST_F(ProgramOnX, AnAssistantsSystemDockChangeRunsOnceTheUserAllowedIt) {
     Program program(home());
     program.start();
     ASSERT_TRUE(waitForWindows("Alpha", 1)) << program.output();
-    const fs::path bridge = program.rendezvous() / "WharfsideMCP" / "v4";
-    ASSERT_TRUE(spinUntil([&] { return fs::exists(bridge / "mcp.sock"); }, 15000)) << program.output();
+    ASSERT_TRUE(program.bridgeListens()) << program.output();
 
-    bridge::ShimIPCClient::Configuration configuration;
-    configuration.socketPath = (bridge / "mcp.sock").string();
-    configuration.tokenFilePath = (bridge / "mcp.token").string();
+    const auto configuration = bridgeClient(program);
     bridge::ShimIPCClient client(configuration);
     const auto change = [&] {
         auto call = client.callTool(
@@ -660,9 +665,7 @@ TEST_F(ProgramOnX, AnAssistantsItemShowsInTheDockAndItsBlueprintOpensASecondDock
     Program program(home());
     program.start();
     ASSERT_TRUE(waitForWindows("Alpha", 1)) << program.output();
-    ASSERT_TRUE(spinUntil(
-        [&] { return fs::exists(program.rendezvous() / "WharfsideMCP" / "v4" / "mcp.sock"); }, 15000))
-        << program.output();
+    ASSERT_TRUE(program.bridgeListens()) << program.output();
     EXPECT_EQ(pixelsOf(QGuiApplication::primaryScreen()->grabWindow(0).toImage(),
                        visibleWindows("Alpha").front(), qRgb(255, 0, 255)),
               0);
@@ -738,9 +741,7 @@ TEST_F(ProgramOnX, AnAssistantFindsASpacersOneControlAndOpensItsSettingsWindow) 
     Program program(home());
     program.start();
     ASSERT_TRUE(waitForWindows("Alpha", 1)) << program.output();
-    ASSERT_TRUE(spinUntil(
-        [&] { return fs::exists(program.rendezvous() / "WharfsideMCP" / "v4" / "mcp.sock"); }, 15000))
-        << program.output();
+    ASSERT_TRUE(program.bridgeListens()) << program.output();
     const nlohmann::json target = {{"dockID", data.docks[0].id.toString()}, {"itemID", spacer.toString()}};
     nlohmann::json perform = target;
     perform["actionID"] = "configure";
@@ -895,12 +896,9 @@ TEST_F(ProgramOnX, AssistantsPromptsComeOneAtATimeAboveTheRestAndLeaveWithTheirA
     Program program(home());
     program.start();
     ASSERT_TRUE(waitForWindows("Alpha", 1)) << program.output();
-    const fs::path bridge = program.rendezvous() / "WharfsideMCP" / "v4";
-    ASSERT_TRUE(spinUntil([&] { return fs::exists(bridge / "mcp.sock"); }, 15000)) << program.output();
+    ASSERT_TRUE(program.bridgeListens()) << program.output();
 
-    bridge::ShimIPCClient::Configuration configuration;
-    configuration.socketPath = (bridge / "mcp.sock").string();
-    configuration.tokenFilePath = (bridge / "mcp.token").string();
+    const auto configuration = bridgeClient(program);
     std::vector<std::unique_ptr<bridge::ShimIPCClient>> assistants;
     for (int i = 0; i < 4; ++i) assistants.push_back(std::make_unique<bridge::ShimIPCClient>(configuration));
     // The code a call is refused with, or "ran".
@@ -1082,14 +1080,7 @@ TEST_F(ProgramOnX, ADockThatHidesOnWindowHoverStepsAsideForAnotherApplicationsWi
 
 // The program's tooltip window when it is mapped: a top-level window of its class, named after it.
 std::optional<Geometry> shownLabel() {
-    std::istringstream lines(runTool("xwininfo", {"-root", "-children"}));
-    const std::regex entry(R"(^\s+(0x[0-9a-f]+) "Wharfside": \("wharfside" "Wharfside"\))");
-    std::smatch match;
-    for (std::string line; std::getline(lines, line);)
-        if (std::regex_search(line, match, entry) &&
-            contains(runTool("xwininfo", {"-id", QString::fromStdString(match[1])}), "IsViewable"))
-            return geometryOf(QString::fromStdString(match[1]));
-    return std::nullopt;
+    return viewableTopLevel(std::regex(R"(^\s+(0x[0-9a-f]+) "Wharfside": \("wharfside" "Wharfside"\))"));
 }
 
 TEST_F(ProgramOnX, RestingOnAFolderItemShowsItsNameBesideIt) {

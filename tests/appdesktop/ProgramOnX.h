@@ -10,6 +10,9 @@
 #include <csignal>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -88,6 +91,11 @@ class Program {
     fs::path runtime() const { return home_ / "runtime"; }
     // Where the program's copies and its assistants' tools meet: decided by the home alone.
     fs::path rendezvous() const { return platform::Paths::rendezvousFolder(home_); }
+    // The assistants' bridge of the run, and whether it listens within the time.
+    fs::path bridge() const { return rendezvous() / "WharfsideMCP" / "v4"; }
+    bool bridgeListens() const {
+        return spinUntil([&] { return fs::exists(bridge() / "mcp.sock"); }, 15000);
+    }
     // Set before `start`.
     std::vector<std::pair<QString, QString>> extraEnvironment;
 

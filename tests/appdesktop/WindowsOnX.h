@@ -7,8 +7,11 @@
 #include <QWidget>
 #include <optional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "../desktop/DesktopTestSupport.h"
 
 namespace wharfside::testing {
 
@@ -30,6 +33,17 @@ inline Geometry geometryOf(const QString& id) {
     };
     return {number("Absolute upper-left X:"), number("Absolute upper-left Y:"), number("Width:"),
             number("Height:")};
+}
+
+// The first top-level window whose line in xwininfo's list the pattern finds, while it is mapped.
+inline std::optional<Geometry> viewableTopLevel(const std::regex& entry) {
+    std::istringstream lines(runTool("xwininfo", {"-root", "-children"}));
+    std::smatch match;
+    for (std::string line; std::getline(lines, line);)
+        if (std::regex_search(line, match, entry) &&
+            contains(runTool("xwininfo", {"-id", QString::fromStdString(match[1])}), "IsViewable"))
+            return geometryOf(QString::fromStdString(match[1]));
+    return std::nullopt;
 }
 
 // The windows of a name that are on screen, as the X server has them (top-down).

@@ -76,8 +76,7 @@ Size AppDelegate::toggledOrientationSize(DockOrientation from, std::size_t items
     const double withButton = content + spacing + iconSize;
     const double length = (collapseMode == CollapseMode::none ? content : withButton) + 16;
     const double thickness = iconSize + 12;
-    if (from == DockOrientation::horizontal)
-        return {thickness, std::max(length, items == 0 ? 100.0 : 120.0)};
+    if (from == DockOrientation::horizontal) return {thickness, std::max(length, items == 0 ? 100.0 : 120.0)};
     return {std::max(length, items == 0 ? 200.0 : 120.0), thickness};
 }
 
@@ -93,11 +92,13 @@ void AppDelegate::toggleOrientation(CustomWindow& window) {
         return;
     }
     // Widgets take no room in this count: a dock of widgets only is sized as an empty one.
-    const Size size = toggledOrientationSize(from, model->items().size(), state.iconSize(), state.iconSpacing(),
-                                             state.collapseMode());
+    const Size size = toggledOrientationSize(from, model->items().size(), state.iconSize(),
+                                             state.iconSpacing(), state.collapseMode());
     const Rect old = window.frame();
+    // Placed at once rather than animated: the snap below reads the window's frame, and during an
+    // animation that is still the old one, so the dock ended at its old corner instead of its centre.
     window.setFrame(Rect(old.midX() - size.width / 2, old.midY() - size.height / 2, size.width, size.height),
-                    true, true);
+                    true, false);
     window.snapAfterDrag(40);
     scheduleSaveDocks(true);
 }

@@ -47,8 +47,11 @@ void paintPlateAndFace(QPainter& p) {
 }
 
 TEST(BandedPainting, KeepsEveryFillOnThePaintingThreadWithTheSamePixels) {
-    // Idle pool threads end at once, so that the count shows what each paint started.
-    QThreadPool::globalInstance()->setExpiryTimeout(1);
+    // Idle pool threads stay until the pool is emptied, so that the count shows what each paint
+    // started however late it is read (ending at once, they were gone by then on a loaded machine).
+    QThreadPool* pool = QThreadPool::globalInstance();
+    pool->setExpiryTimeout(-1);
+    pool->waitForDone();
     ASSERT_TRUE(waitForPooledThreads(0));
 
     QImage whole(300, 120, QImage::Format_ARGB32_Premultiplied);
@@ -58,6 +61,7 @@ TEST(BandedPainting, KeepsEveryFillOnThePaintingThreadWithTheSamePixels) {
         paintPlateAndFace(p);
     }
     ASSERT_GT(pooledThreadCount(), 0) << "painted in one piece, the fills go to the pool";
+    pool->waitForDone();
     ASSERT_TRUE(waitForPooledThreads(0));
 
     for (const double ratio : {1.0, 2.0}) {
@@ -74,7 +78,7 @@ TEST(BandedPainting, KeepsEveryFillOnThePaintingThreadWithTheSamePixels) {
             EXPECT_EQ(banded, whole) << "the same picture";
         }
     }
-    QThreadPool::globalInstance()->setExpiryTimeout(30000);
+    pool->setExpiryTimeout(30000);
 }
 
 }  // namespace

@@ -73,9 +73,8 @@
 #include "services/BrindleServicesCoordinator.h"
 #include "ui/controls/AppLogo.h"
 #include "ui/items/CustomIconPickerSheet.h"
-#include "widgets/core/BuiltInWidgets.h"
+#include "widgets/WidgetFamilies.h"
 #include "widgets/core/KeychainService.h"
-#include "widgets/core/WidgetViews.h"
 
 int main(int argc, char** argv) {
     using namespace wharfside;
@@ -154,8 +153,8 @@ int main(int argc, char** argv) {
     NativeDockManager::setSharedSystemDock(desktop.systemDock, desktop.systemDockCommands);
     // Widget types must be known before any dock configuration is read, their views before any
     // dock shows.
-    registerBuiltInWidgets(WidgetRegistry::shared());
-    registerBuiltInWidgetViews();
+    registerWidgetTypes(WidgetRegistry::shared());
+    registerWidgetViews();
     // Secrets the user types in stay in the desktop's keyring; the settings know from the start
     // whether a payment key is kept there.
     KeychainService::setSharedKeychain(desktop.keychain);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/JsonCoding.h"
+#include "widgets/clock/ClockConfiguration.h"
 #include "widgets/core/SpacerWidget.h"
 
 namespace wharfside {
@@ -10,6 +11,7 @@ namespace wharfside {
 const std::vector<WidgetConfigurationRow>& widgetConfigurationRows() {
     static const std::vector<WidgetConfigurationRow> rows = {
         configurationRow<SpacerConfiguration>({"com.wharfside.widget.spacer"}, "spacer"),
+        configurationRow<ClockConfiguration>({"com.wharfside.widget.clock"}, "clock"),
     };
     return rows;
 }

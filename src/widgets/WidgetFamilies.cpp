@@ -1,5 +1,6 @@
 #include "widgets/WidgetFamilies.h"
 
+#include "widgets/clock/ClockFamily.h"
 #include "widgets/core/BuiltInWidgets.h"
 #include "widgets/core/WidgetViews.h"
 
@@ -7,10 +8,12 @@ namespace wharfside {
 
 void registerWidgetTypes(WidgetRegistry& registry) {
     registerBuiltInWidgets(registry);
+    registerClockWidget(registry);
 }
 
 void registerWidgetViews() {
     registerBuiltInWidgetViews();
+    registerClockWidgetViews();
 }
 
 }  // namespace wharfside

@@ -316,6 +316,9 @@ void ContentView::syncElementViews() {
             view = icon;
         } else {
             auto* host = new WidgetView(*element.widget(), dockState_);
+            host->setDockServices(&context_, [this, widget = *element.widget()] {
+                return WidgetMenu(widget, itemsModel_, dockState_, context_).entries();
+            });
             connect(host, &WidgetView::menuRequested, this,
                     [this, host](QPoint globalPosition) { openWidgetMenu(*host, globalPosition); });
             followDrags(host);

@@ -237,7 +237,10 @@ bool ContentView::requestWidgetMenu(QPoint globalPosition) {
 
 void ContentView::openWidgetMenu(const WidgetView& host, QPoint globalPosition) {
     // Widgets with menus of their own get none from the dock.
-    if (DockContentRules::widgetHasDockContextMenu(host.widget()))
+    if (!DockContentRules::widgetHasDockContextMenu(host.widget())) return;
+    if (auto* own = dynamic_cast<WidgetContentMenu*>(host.content()))
+        own->popUpMenu(globalPosition);
+    else
         emit widgetMenuRequested(host.widget(), globalPosition);
 }
 

@@ -82,13 +82,22 @@ QIcon menuSymbolIcon(const std::string& name) {
     return {};
 }
 
+namespace {
+
+// Titles are shown as written: an "&" is no shortcut mark ("Date & Time").
+QString menuText(const std::string& title) {
+    return QString::fromStdString(title).replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
+}  // namespace
+
 void fillMenu(QMenu& menu, const std::vector<MenuEntry>& entries) {
     for (const auto& entry : entries) {
         if (entry.isDivider()) {
             menu.addSeparator();
             continue;
         }
-        QAction* action = menu.addAction(QString::fromStdString(entry.title));
+        QAction* action = menu.addAction(menuText(entry.title));
         if (entry.symbol == "checkmark") {
             action->setCheckable(true);
             action->setChecked(true);
@@ -101,7 +110,7 @@ void fillMenu(QMenu& menu, const std::vector<MenuEntry>& entries) {
     }
     QStringList destructive;
     for (const auto& entry : entries)
-        if (entry.destructive) destructive << QString::fromStdString(entry.title);
+        if (entry.destructive) destructive << menuText(entry.title);
     if (destructive.isEmpty()) return;
     // Menus draw every entry in the style's text colour; this style draws the marked ones in red.
     menu.setProperty(kDestructiveTitles, destructive);

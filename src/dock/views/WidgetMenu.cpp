@@ -184,9 +184,13 @@ void WidgetMenu::toggleMetronome() const {
 }
 
 void WidgetMenu::openDateTimeSettings() const {
-    auto* applications = context_->services.applications;
+    wharfside::openDateTimeSettings(*context_);
+}
+
+void openDateTimeSettings(DockContext& context) {
+    auto* applications = context.services.applications;
     if (!applications) return;
-    for (const auto& entry : context_->services.widgetMenus.dateTimeSettingsEntries) {
+    for (const auto& entry : context.services.widgetMenus.dateTimeSettingsEntries) {
         if (!applications->installedApplication(entry)) continue;
         try {
             applications->launch(entry);

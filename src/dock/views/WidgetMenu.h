@@ -17,6 +17,9 @@ class DockItemsModel;
 class DockState;
 struct DockContext;
 
+// Opens the desktop's date and time settings: the first installed of the context's entries.
+void openDateTimeSettings(DockContext& context);
+
 // One widget-specific entry of a widget's context menu. Its id names it within one list only.
 struct WidgetMenuAction {
     Uuid id = Uuid::generate();

@@ -28,6 +28,11 @@ WidgetView::WidgetView(AnyDockWidget widget, DockState& state, QWidget* parent)
     if (!content_) content_ = new QWidget(this);
 }
 
+void WidgetView::setDockServices(DockContext* context, std::function<std::vector<MenuEntry>()> menuEntries) {
+    dockContext_ = context;
+    dockMenuEntries_ = std::move(menuEntries);
+}
+
 WidgetView::~WidgetView() {
     disappear();
 }

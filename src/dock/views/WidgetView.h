@@ -5,12 +5,22 @@
 #include <map>
 #include <string>
 
+#include "dock/views/MenuEntries.h"
 #include "dock/views/PointerPress.h"
 #include "model/AnyDockWidget.h"
 
 namespace wharfside {
 
 class DockState;
+struct DockContext;
+
+// A widget content with a context menu of its own, shown in place of the dock's widget menu; it
+// takes the dock's entries for the widget in (`WidgetView::dockMenuEntries`).
+class WidgetContentMenu {
+  public:
+    virtual ~WidgetContentMenu() = default;
+    virtual void popUpMenu(QPoint globalPosition) = 0;
+};
 
 // Places one widget in a dock: asks the widget's view maker for its content and tells the widget
 // when that content comes on screen and leaves it, once each per appearance. A left click that its
@@ -32,6 +42,14 @@ class WidgetView final : public QWidget {
 
     // By widget identifier; widgets without a maker show an empty area of their render size.
     static void registerViewMaker(const std::string& identifier, ViewMaker maker);
+
+    // What the dock offers a content that opens menus or settings of its own: the dock's context and
+    // the entries of the widget's menu in that dock. Neither for a widget outside a dock.
+    void setDockServices(DockContext* context, std::function<std::vector<MenuEntry>()> menuEntries);
+    DockContext* dockContext() const { return dockContext_; }
+    std::vector<MenuEntry> dockMenuEntries() const {
+        return dockMenuEntries_ ? dockMenuEntries_() : std::vector<MenuEntry>{};
+    }
 
   signals:
     // A right click on the widget that its content left alone. The view may be drawn by the
@@ -59,6 +77,8 @@ class WidgetView final : public QWidget {
     QWidget* content_ = nullptr;
     bool onScreen_ = false;
     PointerPress press_;
+    DockContext* dockContext_ = nullptr;
+    std::function<std::vector<MenuEntry>()> dockMenuEntries_;
 };
 
 }  // namespace wharfside

@@ -125,7 +125,6 @@ inline void registerAssistantWidgets(WidgetRegistry& registry) {
     registerWidgetTypes(registry);
     registry.registerWidget<SampleWidget<stripe>>({}, [](SampleConfiguration& c) { c.hasAPIKey = true; });
     registry.registerWidget<SampleWidget<shelf>>();
-    registry.registerWidget<SampleWidget<clock>>();
     registry.registerWidget<SampleWidget<timer>>();
     registry.registerWidget<SampleWidget<cpu>>();
     registry.registerWidget<SampleWidget<debugProbe>>();

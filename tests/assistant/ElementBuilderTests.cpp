@@ -140,8 +140,13 @@ TEST_F(ElementBuilder, BlueprintEntriesAreRefusedWithTheBuildersOwnMessages) {
          "Unknown configuration field: hasAPIKey"},
         {R"({"kind":"widget","widget_type":"com.wharfside.widget.shelf","configuration":{"cloudSyncEnabled":false}})",
          "Unknown configuration field: cloudSyncEnabled"},
-        {R"({"kind":"widget","widget_type":"com.wharfside.widget.clock","configuration":{"size":250}})",
+        {R"({"kind":"widget","widget_type":"com.wharfside.widget.timer","configuration":{"size":250}})",
          "Invalid widget configuration: configuration.size was rejected by its native configuration"},
+        {R"({"kind":"widget","widget_type":"com.wharfside.widget.clock","configuration":{"clockSize":300}})",
+         "Invalid widget configuration: Invalid widget configuration for com.wharfside.widget.clock"},
+        {R"({"kind":"widget","widget_type":"com.wharfside.widget.clock","configuration":{"dateFormat":"long"}})",
+         // The standard layout shows no date: its format is the layout's.
+         "Invalid widget configuration: configuration.dateFormat was rejected by its native configuration"},
         {R"({"kind":"widget","widget_type":"com.wharfside.widget.clicker","configuration":{"step":0}})",
          "Counter count and positive step must remain within integer limits"},
         {R"({"kind":"widget","widget_type":"com.wharfside.widget.clicker","configuration":{"count":9000000000000000000,"step":300000000000000000}})",
@@ -150,7 +155,7 @@ TEST_F(ElementBuilder, BlueprintEntriesAreRefusedWithTheBuildersOwnMessages) {
         {R"({"kind":"folder","path":"{dir}","displayNameMode":5,"customIconId":")" + knownIcon + R"("})", ""},
         {R"({"kind":"application","path":"{loud}"})", ""},
         {R"({"kind":"file","path":"{app}","iconTintColor":"#00FF0080","folderBrowser":{"columns":6}})", ""},
-        {R"({"kind":"widget","widget_type":"com.wharfside.widget.clock","configuration":{"note":null}})", ""},
+        {R"({"kind":"widget","widget_type":"com.wharfside.widget.timer","configuration":{"note":null}})", ""},
         {R"({"kind":"widget","widget_type":"com.wharfside.widget.clicker","configuration":{"count":-5,"step":3}})",
          ""},
     };
@@ -159,7 +164,7 @@ TEST_F(ElementBuilder, BlueprintEntriesAreRefusedWithTheBuildersOwnMessages) {
     // A field the type requires, sent as null, fails in the type's own reading.
     EXPECT_TRUE(
         refusal(
-            R"({"kind":"widget","widget_type":"com.wharfside.widget.clock","configuration":{"label":null}})")
+            R"({"kind":"widget","widget_type":"com.wharfside.widget.timer","configuration":{"label":null}})")
             .starts_with("Invalid widget configuration: "));
 }
 
@@ -224,18 +229,18 @@ TEST_F(ElementBuilder, AnUpdatePatchesTheItemsFormAndKeepsItsIdentity) {
 }
 
 TEST_F(ElementBuilder, AWidgetUpdateKeepsItsStoredConfigurationAndLeavesHostFieldsToTheType) {
-    const DockElement clock = make(R"({"kind":"widget","widget_type":"com.wharfside.widget.clock",
+    const DockElement timer = make(R"({"kind":"widget","widget_type":"com.wharfside.widget.timer",
                                        "configuration":{"label":"Desk","tags":["a","b"]}})");
-    const DockElement same = make(R"({"configuration":{}})", &clock);
-    EXPECT_EQ(same.id(), clock.id());
-    EXPECT_EQ(configurationOf(same), configurationOf(clock));
-    const DockElement shorter = make(R"({"configuration":{"tags":["c"]}})", &clock);
+    const DockElement same = make(R"({"configuration":{}})", &timer);
+    EXPECT_EQ(same.id(), timer.id());
+    EXPECT_EQ(configurationOf(same), configurationOf(timer));
+    const DockElement shorter = make(R"({"configuration":{"tags":["c"]}})", &timer);
     EXPECT_EQ(configurationOf(shorter)["tags"], Json::array({"c"}));
     EXPECT_EQ(configurationOf(shorter)["label"], "Desk");
-    EXPECT_EQ(refusal(R"({"widget_type":"com.wharfside.widget.timer"})", &clock),
+    EXPECT_EQ(refusal(R"({"widget_type":"com.wharfside.widget.clock"})", &timer),
               "Remove and add a widget to change its family");
-    EXPECT_EQ(refusal(R"({"kind":"folder"})", &clock), "Remove and add an item to change its kind");
-    EXPECT_EQ(refusal(R"({"name":"Clock"})", &clock),
+    EXPECT_EQ(refusal(R"({"kind":"folder"})", &timer), "Remove and add an item to change its kind");
+    EXPECT_EQ(refusal(R"({"name":"Clock"})", &timer),
               "Widget items accept kind, widget_type and configuration only");
 
     // A Stripe widget stored without its key: the type decides the switch again, the patch never can.

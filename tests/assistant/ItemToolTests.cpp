@@ -56,8 +56,9 @@ TEST_F(ItemTools, TheWidgetListIsTheRegistryByNameWithoutDebugTypesAndFeedsTheSc
     // The whole default configuration, optional fields as null.
     const JSONValue clock = descriptor("com.wharfside.widget.clock");
     EXPECT_EQ(clock["host_owned_configuration_fields"], nullptr);
-    EXPECT_EQ(*(*clock["configuration"])["label"], JSONValue::string("Sample"));
-    EXPECT_TRUE((*clock["configuration"])["note"]->isNull());
+    EXPECT_EQ(*(*clock["configuration"])["timeFormat"], JSONValue::string("12h"));
+    EXPECT_TRUE((*clock["configuration"])["backgroundColorCodable"]->isNull());
+    EXPECT_TRUE((*clock["configuration"])["customDateFormat"]->isNull());
 
     // The schema's widgets are the same list, ids of the templates aside.
     const JSONValue schemaWidgets = *call("wharfside_get_schema")["widgets"];

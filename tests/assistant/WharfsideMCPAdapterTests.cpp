@@ -3,6 +3,8 @@
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "../dock/DockWorld.h"
 #include "assistant/WharfsideMCPAdapter.h"
@@ -205,9 +207,12 @@ TEST_F(Adapter, StatusNamesTheApplicationItsVersionAndItsDocks) {
     EXPECT_EQ(*call("wharfside_get_status")["version"], JSONValue::string("unknown"));
 
     const JSONValue schema = call("wharfside_get_schema");
-    ASSERT_EQ(schema["widgets"]->arrayValue()->size(), 1u);
-    EXPECT_EQ(*(*schema["widgets"]->arrayValue())[0]["identifier"],
-              JSONValue::string("com.wharfside.widget.spacer"));
+    // Every type the application ships, by display name.
+    std::vector<std::string> widgetTypes;
+    for (const auto& widget : *schema["widgets"]->arrayValue())
+        widgetTypes.push_back(*widget["identifier"]->stringValue());
+    EXPECT_EQ(widgetTypes,
+              (std::vector<std::string>{"com.wharfside.widget.clock", "com.wharfside.widget.spacer"}));
     EXPECT_EQ(schema["actions"]->objectValue()->size(), 22u);
     const auto tools = adapter->tools();
     const auto create =

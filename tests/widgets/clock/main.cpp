@@ -2,7 +2,6 @@
 
 #include "../../support/ModelTestStart.h"
 #include "../../support/TestMain.h"
-#include "widgets/clock/ClockFamily.h"
 
 // The web engine's own code frees some objects with a size other than the one they were made with,
 // which the address sanitizer would stop at; our code keeps the check through the other programs.
@@ -18,7 +17,6 @@ int main(int argc, char** argv) {
                     {TestStart::Application::widgets,
                      [] {
                          prepareModel();
-                         wharfside::registerClockWidget(wharfside::WidgetRegistry::shared());
                          qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
                          qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox");
                      },

@@ -1,0 +1,163 @@
+#include "widgets/clock/ClockThemePicker.h"
+
+#include <QGridLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+
+#include "controls/ControlPalette.h"
+#include "controls/NamedSymbol.h"
+
+namespace wharfside {
+
+namespace {
+
+constexpr int kInset = 8;
+constexpr int kPreviewHeight = 60;
+constexpr double kRadius = 8;
+
+QColor paintColor(const Color& color) {
+    return QColor::fromRgbF(float(color.red), float(color.green), float(color.blue), float(color.alpha));
+}
+
+QFont::Weight qtWeight(FontWeight weight) {
+    switch (weight) {
+        case FontWeight::thin:
+            return QFont::Thin;
+        case FontWeight::light:
+            return QFont::Light;
+        case FontWeight::regular:
+            return QFont::Normal;
+        case FontWeight::medium:
+            return QFont::Medium;
+        case FontWeight::semibold:
+            return QFont::DemiBold;
+        case FontWeight::bold:
+            return QFont::Bold;
+    }
+    return QFont::Normal;
+}
+
+// Text with a soft glow of the shadow colour around it: a few faint copies spread over the radius.
+void drawShadowedText(QPainter& painter, const QRectF& box, const QString& text, const QColor& color,
+                      const QColor& shadow, double radius) {
+    if (radius > 0 && shadow.alpha() > 0) {
+        QColor faint = shadow;
+        faint.setAlphaF(faint.alphaF() / 3);
+        painter.setPen(faint);
+        for (const QPointF offset : {QPointF(-1, 0), QPointF(1, 0), QPointF(0, -1), QPointF(0, 1)})
+            painter.drawText(box.translated(offset * radius * 0.5), Qt::AlignCenter, text);
+    }
+    painter.setPen(color);
+    painter.drawText(box, Qt::AlignCenter, text);
+}
+
+}  // namespace
+
+ClockThemeCard::ClockThemeCard(std::optional<ClockThemePreset> preset, QWidget* parent)
+    : QAbstractButton(parent), preset_(preset) {
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setText(preset ? QString::fromUtf8(displayName(*preset).data(), int(displayName(*preset).size()))
+                   : QStringLiteral("Custom"));
+    setAccessibleName(text());
+}
+
+void ClockThemeCard::setSelected(bool selected) {
+    if (selected_ == selected) return;
+    selected_ = selected;
+    update();
+}
+
+QSize ClockThemeCard::sizeHint() const {
+    const int caption = fontMetrics().height();
+    return {120, kInset + kPreviewHeight + 8 + caption + kInset};
+}
+
+void ClockThemeCard::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ControlPalette colours{palette()};
+    const QRectF bounds = QRectF(rect()).adjusted(1, 1, -1, -1);
+    QPainterPath outline;
+    outline.addRoundedRect(bounds, kRadius, kRadius);
+    if (selected_) {
+        painter.fillPath(outline, colours.accent(0.2));
+        painter.setPen(QPen(colours.accent(), 2));
+        painter.drawPath(outline);
+    }
+
+    const QRectF preview(kInset, kInset, width() - 2 * kInset, kPreviewHeight);
+    QPainterPath previewShape;
+    previewShape.addRoundedRect(preview, kRadius, kRadius);
+    painter.fillPath(previewShape, colours.controlBackground());
+    painter.save();
+    painter.setClipPath(previewShape);
+    if (preset_) {
+        const ClockTheme& theme = ClockTheme::theme(*preset_);
+        const QRectF inner = preview.adjusted(kInset, kInset, -kInset, -kInset);
+        if (theme.backgroundColor) painter.fillRect(inner, paintColor(*theme.backgroundColor));
+        QFont time = font();
+        time.setPixelSize(20);
+        time.setWeight(qtWeight(theme.timeFontWeight));
+        QFont label = font();
+        label.setPixelSize(10);
+        label.setWeight(qtWeight(theme.labelFontWeight));
+        const double timeHeight = QFontMetricsF(time).height(), labelHeight = QFontMetricsF(label).height();
+        const double top = inner.center().y() - (timeHeight + 2 + labelHeight) / 2;
+        painter.setFont(time);
+        drawShadowedText(painter, QRectF(inner.left(), top, inner.width(), timeHeight),
+                         QStringLiteral("12:34"), paintColor(theme.primaryTextColor),
+                         paintColor(theme.shadowColor), theme.shadowIntensity * 0.5);
+        painter.setFont(label);
+        drawShadowedText(painter, QRectF(inner.left(), top + timeHeight + 2, inner.width(), labelHeight),
+                         QStringLiteral("Oct 23"), paintColor(theme.secondaryTextColor),
+                         paintColor(theme.shadowColor), theme.shadowIntensity * 0.25);
+    } else {
+        QFont caption = font();
+        const double captionHeight = QFontMetricsF(caption).height();
+        const double top = preview.center().y() - (24 + 4 + captionHeight) / 2;
+        paintNamedSymbol(painter, "paintbrush.pointed.fill", QRectF(preview.center().x() - 12, top, 24, 24),
+                         colours.accent());
+        painter.setPen(colours.secondary());
+        painter.drawText(QRectF(preview.left(), top + 28, preview.width(), captionHeight), Qt::AlignCenter,
+                         QStringLiteral("Custom"));
+    }
+    painter.restore();
+
+    painter.setPen(colours.primary());
+    painter.drawText(QRectF(kInset, preview.bottom() + 8, width() - 2 * kInset, fontMetrics().height()),
+                     Qt::AlignCenter, text());
+}
+
+ClockThemePicker::ClockThemePicker(Selection selected, std::function<void(Selection)> onChange,
+                                   QWidget* parent)
+    : QWidget(parent), selection_(selected), onChange_(std::move(onChange)) {
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setVerticalSpacing(12);
+    std::vector<Selection> choices;
+    for (const ClockThemePreset preset : allCases<ClockThemePreset>()) choices.emplace_back(preset);
+    choices.emplace_back(std::nullopt);
+    for (std::size_t index = 0; index < choices.size(); ++index) {
+        auto* card = new ClockThemeCard(choices[index], this);
+        const std::string_view raw = choices[index] ? toRaw(*choices[index]) : std::string_view("custom");
+        card->setObjectName(QStringLiteral("clockTheme.") + QString::fromUtf8(raw.data(), int(raw.size())));
+        connect(card, &QAbstractButton::clicked, this, [this, choice = choices[index]] {
+            setSelection(choice);
+            if (onChange_) onChange_(choice);
+        });
+        grid->addWidget(card, int(index / 2), int(index % 2));
+        cards_.push_back(card);
+    }
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    setSelection(selected);
+}
+
+void ClockThemePicker::setSelection(Selection selection) {
+    selection_ = selection;
+    for (ClockThemeCard* card : cards_) card->setSelected(card->preset() == selection);
+}
+
+}  // namespace wharfside

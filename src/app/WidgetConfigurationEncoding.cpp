@@ -4,12 +4,14 @@
 
 #include "platform/JsonCoding.h"
 #include "widgets/core/SpacerWidget.h"
+#include "widgets/trash/TrashConfiguration.h"
 
 namespace wharfside {
 
 const std::vector<WidgetConfigurationRow>& widgetConfigurationRows() {
     static const std::vector<WidgetConfigurationRow> rows = {
         configurationRow<SpacerConfiguration>({"com.wharfside.widget.spacer"}, "spacer"),
+        configurationRow<TrashConfiguration>({"com.wharfside.widget.trash"}, "trash"),
     };
     return rows;
 }

@@ -4,12 +4,14 @@
 
 #include "platform/JsonCoding.h"
 #include "widgets/core/SpacerWidget.h"
+#include "widgets/stripe/StripeConfiguration.h"
 
 namespace wharfside {
 
 const std::vector<WidgetConfigurationRow>& widgetConfigurationRows() {
     static const std::vector<WidgetConfigurationRow> rows = {
         configurationRow<SpacerConfiguration>({"com.wharfside.widget.spacer"}, "spacer"),
+        configurationRow<StripeConfiguration>({"com.wharfside.widget.stripe"}, "stripe"),
     };
     return rows;
 }

@@ -5,6 +5,7 @@
 #include "platform/JsonCoding.h"
 #include "widgets/core/SpacerWidget.h"
 #include "widgets/trash/TrashConfiguration.h"
+#include "widgets/stripe/StripeConfiguration.h"
 
 namespace wharfside {
 
@@ -12,6 +13,7 @@ const std::vector<WidgetConfigurationRow>& widgetConfigurationRows() {
     static const std::vector<WidgetConfigurationRow> rows = {
         configurationRow<SpacerConfiguration>({"com.wharfside.widget.spacer"}, "spacer"),
         configurationRow<TrashConfiguration>({"com.wharfside.widget.trash"}, "trash"),
+        configurationRow<StripeConfiguration>({"com.wharfside.widget.stripe"}, "stripe"),
     };
     return rows;
 }

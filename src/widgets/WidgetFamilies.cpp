@@ -5,12 +5,14 @@
 #include "widgets/core/BuiltInWidgets.h"
 #include "widgets/core/WidgetViews.h"
 #include "widgets/trash/TrashWidget.h"
+#include "widgets/stripe/StripeWidget.h"
 
 namespace wharfside {
 
 void registerWidgetTypes(WidgetRegistry& registry) {
     registerBuiltInWidgets(registry);
     registry.registerWidget<TrashWidget>();
+    registerStripeWidget(registry);
 }
 
 void registerWidgetViews() {

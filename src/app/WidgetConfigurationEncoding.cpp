@@ -4,12 +4,14 @@
 
 #include "platform/JsonCoding.h"
 #include "widgets/core/SpacerWidget.h"
+#include "widgets/ip/IPConfiguration.h"
 
 namespace wharfside {
 
 const std::vector<WidgetConfigurationRow>& widgetConfigurationRows() {
     static const std::vector<WidgetConfigurationRow> rows = {
         configurationRow<SpacerConfiguration>({"com.wharfside.widget.spacer"}, "spacer"),
+        configurationRow<IPConfiguration>({"com.wharfside.widget.ip"}, "ip"),
     };
     return rows;
 }

@@ -180,16 +180,16 @@ void paintSymbol(QPainter& painter, Symbol symbol, const QRectF& box, const QCol
         case Symbol::wifi:
         case Symbol::wifiSlash: {
             // Three arcs over a dot, opening upwards.
-            for (const double radius : {0.42, 0.28, 0.14}) {
-                const QRectF ring(at(0.5 - radius, 0.78 - radius), at(0.5 + radius, 0.78 + radius));
+            for (const double radius : {0.5, 0.34, 0.18}) {
+                const QRectF ring(at(0.5 - radius, 0.8 - radius), at(0.5 + radius, 0.8 + radius));
                 QPainterPath arc;
-                arc.arcMoveTo(ring, 45);
-                arc.arcTo(ring, 45, 90);
+                arc.arcMoveTo(ring, 40);
+                arc.arcTo(ring, 40, 100);
                 painter.drawPath(arc);
             }
             painter.setPen(Qt::NoPen);
             painter.setBrush(color);
-            painter.drawEllipse(at(0.5, 0.78), s * 0.06, s * 0.06);
+            painter.drawEllipse(at(0.5, 0.8), s * 0.07, s * 0.07);
             if (symbol == Symbol::wifiSlash) {
                 painter.setPen(pen);
                 painter.drawLine(at(0.15, 0.15), at(0.85, 0.85));

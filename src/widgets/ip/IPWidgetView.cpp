@@ -7,12 +7,12 @@
 #include <cmath>
 #include <map>
 
+#include "controls/FrameCaptureView.h"
 #include "dock/context/DockContext.h"
 #include "dock/views/SymbolPainter.h"
 #include "dock/window/CustomWindow.h"
 #include "model/DockState.h"
 #include "platform/Clipboard.h"
-#include "ui/controls/FrameCaptureView.h"
 #include "widgets/core/BaseTextIconWidgetView.h"
 
 namespace wharfside {

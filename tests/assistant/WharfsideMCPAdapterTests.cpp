@@ -205,9 +205,11 @@ TEST_F(Adapter, StatusNamesTheApplicationItsVersionAndItsDocks) {
     EXPECT_EQ(*call("wharfside_get_status")["version"], JSONValue::string("unknown"));
 
     const JSONValue schema = call("wharfside_get_schema");
-    ASSERT_EQ(schema["widgets"]->arrayValue()->size(), 1u);
-    EXPECT_EQ(*(*schema["widgets"]->arrayValue())[0]["identifier"],
-              JSONValue::string("com.wharfside.widget.spacer"));
+    std::vector<std::string> schemaWidgets;
+    for (const auto& widget : *schema["widgets"]->arrayValue())
+        schemaWidgets.push_back(*widget["identifier"]->stringValue());
+    EXPECT_EQ(schemaWidgets,
+              (std::vector<std::string>{"com.wharfside.widget.ip", "com.wharfside.widget.spacer"}));
     EXPECT_EQ(schema["actions"]->objectValue()->size(), 22u);
     const auto tools = adapter->tools();
     const auto create =

@@ -6,6 +6,7 @@
 #include "widgets/core/SpacerWidget.h"
 #include "widgets/trash/TrashConfiguration.h"
 #include "widgets/stripe/StripeConfiguration.h"
+#include "widgets/ip/IPConfiguration.h"
 
 namespace wharfside {
 
@@ -14,6 +15,7 @@ const std::vector<WidgetConfigurationRow>& widgetConfigurationRows() {
         configurationRow<SpacerConfiguration>({"com.wharfside.widget.spacer"}, "spacer"),
         configurationRow<TrashConfiguration>({"com.wharfside.widget.trash"}, "trash"),
         configurationRow<StripeConfiguration>({"com.wharfside.widget.stripe"}, "stripe"),
+        configurationRow<IPConfiguration>({"com.wharfside.widget.ip"}, "ip"),
     };
     return rows;
 }

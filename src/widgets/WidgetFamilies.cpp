@@ -6,6 +6,7 @@
 #include "widgets/core/WidgetViews.h"
 #include "widgets/trash/TrashWidget.h"
 #include "widgets/stripe/StripeWidget.h"
+#include "widgets/ip/IPWidgetFamily.h"
 
 namespace wharfside {
 
@@ -13,10 +14,12 @@ void registerWidgetTypes(WidgetRegistry& registry) {
     registerBuiltInWidgets(registry);
     registry.registerWidget<TrashWidget>();
     registerStripeWidget(registry);
+    registerIPWidgetType(registry);
 }
 
 void registerWidgetViews() {
     registerBuiltInWidgetViews();
+    registerIPWidgetViews();
 }
 
 }  // namespace wharfside

@@ -215,7 +215,7 @@ TEST_F(Adapter, StatusNamesTheApplicationItsVersionAndItsDocks) {
     EXPECT_EQ(std::adjacent_find(shipped.begin(), shipped.end()), shipped.end());
     EXPECT_EQ(shipped.size(), WidgetRegistry::shared().allMetadata().size());
     for (const char* identifier : {"com.wharfside.widget.spacer", "com.wharfside.widget.stripe",
-                                   "com.wharfside.widget.trash"})
+                                   "com.wharfside.widget.trash", "com.wharfside.widget.ip"})
         EXPECT_TRUE(std::binary_search(shipped.begin(), shipped.end(), identifier)) << identifier;
     EXPECT_EQ(schema["actions"]->objectValue()->size(), 22u);
     const auto tools = adapter->tools();

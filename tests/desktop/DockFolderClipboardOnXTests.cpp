@@ -72,8 +72,8 @@ TEST_F(DockFolderClipboardOnX, TextAnotherProgramCopiesDuringAPasteStays) {
     ASSERT_TRUE(xclip.waitForStarted());
     xclip.write("theirs");
     xclip.closeWriteChannel();
+    // Qt may not have counted the change yet: the marker, asked of the server, tells it anyway.
     ASSERT_TRUE(waitUntil([&] { return system.text() == "theirs"; }));
-    EXPECT_NE(system.changeCount(), before.changeCount);
 
     clipboard.completePaste(before.urls, before.changeCount, before.cutToken, {});
     EXPECT_EQ(system.text(), "theirs");

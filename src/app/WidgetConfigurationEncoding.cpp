@@ -4,12 +4,14 @@
 
 #include "platform/JsonCoding.h"
 #include "widgets/core/SpacerWidget.h"
+#include "widgets/livedock/LiveDockModel.h"
 
 namespace wharfside {
 
 const std::vector<WidgetConfigurationRow>& widgetConfigurationRows() {
     static const std::vector<WidgetConfigurationRow> rows = {
         configurationRow<SpacerConfiguration>({"com.wharfside.widget.spacer"}, "spacer"),
+        configurationRow<LiveDockConfiguration>({"com.wharfside.widget.livedock"}, "livedock"),
     };
     return rows;
 }

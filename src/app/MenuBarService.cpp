@@ -8,14 +8,14 @@
 #include <QSystemTrayIcon>
 
 #include "app/UpdaterController.h"
+#include "controls/AppLogo.h"
+#include "controls/NamedSymbol.h"
 #include "dock/context/DockAppDelegate.h"
 #include "dock/context/DockContext.h"
 #include "dock/screens/DockPositionValidationService.h"
 #include "dock/screens/DockScreenAssignments.h"
 #include "dock/window/CustomWindow.h"
 #include "platform/Log.h"
-#include "ui/controls/AppLogo.h"
-#include "ui/controls/NamedSymbol.h"
 
 namespace wharfside {
 

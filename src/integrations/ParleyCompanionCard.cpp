@@ -10,11 +10,11 @@
 #include <QStyleOptionFocusRect>
 #include <QVBoxLayout>
 
+#include "controls/ButtonStyleCompat.h"
 #include "integrations/ParleyIntegrationSettingsContent.h"
 #include "integrations/ParleyPaneLayout.h"
 #include "integrations/ParleyScopeChoices.h"
 #include "integrations/WharfsideParleyProviderService.h"
-#include "ui/controls/ButtonStyleCompat.h"
 
 namespace wharfside {
 

@@ -7,10 +7,10 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "controls/ButtonStyleCompat.h"
 #include "integrations/ParleyIntegrationSettingsContent.h"
 #include "integrations/ParleyPaneLayout.h"
 #include "integrations/WharfsideParleyProviderService.h"
-#include "ui/controls/ButtonStyleCompat.h"
 
 namespace wharfside {
 

@@ -6,11 +6,11 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "controls/ButtonStyleCompat.h"
 #include "integrations/ParleyIntegrationSettingsContent.h"
 #include "integrations/ParleyPaneLayout.h"
 #include "integrations/ParleyScopeChoices.h"
 #include "integrations/WharfsideParleyProviderService.h"
-#include "ui/controls/ButtonStyleCompat.h"
 
 namespace wharfside {
 

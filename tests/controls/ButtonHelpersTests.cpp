@@ -4,8 +4,8 @@
 #include <QPushButton>
 
 #include "ControlsTestSupport.h"
-#include "ui/controls/ButtonStyleCompat.h"
-#include "ui/controls/IconTitleLabel.h"
+#include "controls/ButtonStyleCompat.h"
+#include "controls/IconTitleLabel.h"
 
 namespace wharfside {
 namespace {

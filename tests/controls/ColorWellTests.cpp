@@ -3,7 +3,7 @@
 #include <QColorDialog>
 
 #include "ControlsTestSupport.h"
-#include "ui/controls/ColorWell.h"
+#include "controls/ColorWell.h"
 
 namespace wharfside {
 namespace {

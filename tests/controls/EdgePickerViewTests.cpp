@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "ControlsTestSupport.h"
-#include "ui/controls/ControlPalette.h"
-#include "ui/controls/EdgePickerView.h"
+#include "controls/ControlPalette.h"
+#include "controls/EdgePickerView.h"
 
 namespace wharfside {
 namespace {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "ControlsTestSupport.h"
-#include "ui/controls/FrameCaptureView.h"
+#include "controls/FrameCaptureView.h"
 
 namespace wharfside {
 namespace {

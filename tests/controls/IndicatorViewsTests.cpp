@@ -5,10 +5,10 @@
 #include <limits>
 
 #include "ControlsTestSupport.h"
-#include "ui/controls/ColorIndicatorView.h"
-#include "ui/controls/IconSizeBadgeView.h"
-#include "ui/controls/NamedSymbol.h"
-#include "ui/controls/OrientationIndicatorView.h"
+#include "controls/ColorIndicatorView.h"
+#include "controls/IconSizeBadgeView.h"
+#include "controls/NamedSymbol.h"
+#include "controls/OrientationIndicatorView.h"
 
 namespace wharfside {
 namespace {

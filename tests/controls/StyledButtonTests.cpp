@@ -3,7 +3,7 @@
 #include <QElapsedTimer>
 
 #include "ControlsTestSupport.h"
-#include "ui/controls/StyledButton.h"
+#include "controls/StyledButton.h"
 
 namespace wharfside {
 namespace {

@@ -8,20 +8,20 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QToolTip>
-#include <QWindow>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <cstdlib>
 
 #include "../desktop/DesktopTestSupport.h"
-#include "ui/controls/ButtonStyleCompat.h"
-#include "ui/controls/ColorIndicatorView.h"
-#include "ui/controls/ColorWell.h"
-#include "ui/controls/ControlPalette.h"
-#include "ui/controls/EdgePickerView.h"
-#include "ui/controls/IconSizeBadgeView.h"
-#include "ui/controls/IconTitleLabel.h"
-#include "ui/controls/OrientationIndicatorView.h"
-#include "ui/controls/StyledButton.h"
+#include "controls/ButtonStyleCompat.h"
+#include "controls/ColorIndicatorView.h"
+#include "controls/ColorWell.h"
+#include "controls/ControlPalette.h"
+#include "controls/EdgePickerView.h"
+#include "controls/IconSizeBadgeView.h"
+#include "controls/IconTitleLabel.h"
+#include "controls/OrientationIndicatorView.h"
+#include "controls/StyledButton.h"
 
 namespace wharfside {
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "../dockdesktop/DockOnXTest.h"
-#include "ui/controls/FrameCaptureView.h"
+#include "controls/FrameCaptureView.h"
 
 namespace wharfside {
 namespace {

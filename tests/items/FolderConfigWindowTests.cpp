@@ -18,10 +18,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "controls/ColorWell.h"
 #include "dock/views/ItemChooserDialog.h"
 #include "platform/UserDefaults.h"
 #include "platform/sim/ManualScheduler.h"
-#include "ui/controls/ColorWell.h"
 #include "ui/items/FolderBrowserOptions.h"
 #include "ui/items/FolderConfigWindowController.h"
 #include "ui/items/FolderOpenerAppPicker.h"

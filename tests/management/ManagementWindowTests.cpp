@@ -5,12 +5,12 @@
 #include <QPushButton>
 
 #include "ManagementTestSupport.h"
+#include "controls/ColorIndicatorView.h"
+#include "controls/IconSizeBadgeView.h"
+#include "controls/OrientationIndicatorView.h"
 #include "model/DockNotifications.h"
 #include "platform/KeyboardShortcuts.h"
 #include "platform/Notification.h"
-#include "ui/controls/ColorIndicatorView.h"
-#include "ui/controls/IconSizeBadgeView.h"
-#include "ui/controls/OrientationIndicatorView.h"
 #include "ui/management/DockDetailView.h"
 #include "ui/management/DockItemsTab.h"
 #include "ui/management/DockListView.h"

@@ -12,13 +12,13 @@
 #include <QVBoxLayout>
 
 #include "PropertiesTestSupport.h"
+#include "controls/ColorWell.h"
 #include "dock/layout/NotchLayout.h"
 #include "dock/settings/DockSettingsClipboard.h"
 #include "dock/views/SymbolPainter.h"
 #include "model/DockNotifications.h"
 #include "platform/KeyboardShortcuts.h"
 #include "platform/Notification.h"
-#include "ui/controls/ColorWell.h"
 #include "ui/properties/CollapseIconPickerView.h"
 #include "ui/properties/HotkeyRecorderView.h"
 

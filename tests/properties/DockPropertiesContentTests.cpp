@@ -11,11 +11,11 @@
 #include <functional>
 
 #include "PropertiesTestSupport.h"
+#include "controls/EdgePickerView.h"
 #include "dock/views/DockGlassViews.h"
 #include "model/AppSettings.h"
 #include "model/DockNotifications.h"
 #include "platform/Notification.h"
-#include "ui/controls/EdgePickerView.h"
 #include "ui/properties/FixedEdgePaddingInputs.h"
 
 namespace wharfside::testing {

@@ -11,9 +11,9 @@
 #include <cmath>
 #include <limits>
 
+#include "controls/ControlPalette.h"
 #include "platform/JsonCoding.h"
 #include "platform/Log.h"
-#include "ui/controls/ControlPalette.h"
 #include "widgets/core/SpacerConfigView.h"
 #include "widgets/core/SpacerWidget.h"
 #include "widgets/core/SystemStatsConfigInfo.h"

@@ -11,8 +11,8 @@
 
 #include "app/BundleInfo.h"
 #include "app/CommandLine.h"
+#include "controls/AppLogo.h"
 #include "integrations/WharfsideDesktopEntry.h"
-#include "ui/controls/AppLogo.h"
 
 using namespace wharfside;
 namespace fs = std::filesystem;

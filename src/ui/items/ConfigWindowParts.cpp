@@ -20,8 +20,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "ui/controls/TextStyle.h"
-#include "ui/controls/WindowFrameAutosave.h"
+#include "controls/TextStyle.h"
+#include "controls/WindowFrameAutosave.h"
 
 namespace wharfside {
 

@@ -19,9 +19,9 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "controls/ControlPalette.h"
+#include "controls/StyledButton.h"
 #include "platform/Paths.h"
-#include "ui/controls/ControlPalette.h"
-#include "ui/controls/StyledButton.h"
 #include "ui/items/IconThumbnail.h"
 
 namespace wharfside {

@@ -8,9 +8,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "controls/ColorWell.h"
 #include "dock/views/IconImage.h"
 #include "platform/Log.h"
-#include "ui/controls/ColorWell.h"
 #include "ui/items/ConfigWindowParts.h"
 #include "ui/items/FolderBrowserOptions.h"
 

@@ -8,10 +8,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "controls/TextStyle.h"
 #include "dock/items/ApplicationEntries.h"
 #include "dock/views/ItemChooserDialog.h"
 #include "platform/FileIcons.h"
-#include "ui/controls/TextStyle.h"
 
 namespace wharfside {
 

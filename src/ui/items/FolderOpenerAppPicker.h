@@ -5,8 +5,8 @@
 #include <functional>
 #include <optional>
 
+#include "controls/ElidedLabel.h"
 #include "model/FolderOpenerPreference.h"
-#include "ui/controls/ElidedLabel.h"
 #include "ui/items/OpenWithAppPicker.h"
 
 class QLabel;

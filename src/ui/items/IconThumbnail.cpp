@@ -4,8 +4,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "ui/controls/ControlPalette.h"
-#include "ui/controls/LibraryIconPicture.h"
+#include "controls/ControlPalette.h"
+#include "controls/LibraryIconPicture.h"
 
 namespace wharfside {
 

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ui/controls/ButtonStyleCompat.h"
+#include "controls/ButtonStyleCompat.h"
 #include "ui/settings/SettingsStyle.h"
 #include "ui/settings/SymbolView.h"
 

@@ -7,8 +7,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "controls/ControlPalette.h"
 #include "platform/UserDefaults.h"
-#include "ui/controls/ControlPalette.h"
 
 namespace wharfside {
 

@@ -1,7 +1,7 @@
 #include "ui/management/DockDetailView.h"
-#include "ui/controls/ColorIndicatorView.h"
-#include "ui/controls/IconSizeBadgeView.h"
-#include "ui/controls/OrientationIndicatorView.h"
+#include "controls/ColorIndicatorView.h"
+#include "controls/IconSizeBadgeView.h"
+#include "controls/OrientationIndicatorView.h"
 
 #include <QHBoxLayout>
 #include <QInputDialog>

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "ui/controls/ControlPalette.h"
+#include "controls/ControlPalette.h"
 
 namespace wharfside {
 

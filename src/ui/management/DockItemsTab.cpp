@@ -1,5 +1,5 @@
 #include "ui/management/DockItemsTab.h"
-#include "ui/controls/StyledButton.h"
+#include "controls/StyledButton.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>

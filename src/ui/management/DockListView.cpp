@@ -1,6 +1,6 @@
 #include "ui/management/DockListView.h"
-#include "ui/controls/ColorIndicatorView.h"
-#include "ui/controls/StyledButton.h"
+#include "controls/ColorIndicatorView.h"
+#include "controls/StyledButton.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>

@@ -8,7 +8,7 @@
 #include <QPainterPath>
 #include <QToolButton>
 
-#include "ui/controls/NamedSymbol.h"
+#include "controls/NamedSymbol.h"
 
 namespace wharfside {
 

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "ui/controls/AppLogo.h"
+#include "controls/AppLogo.h"
 #include "ui/settings/SettingsStyle.h"
 
 namespace wharfside {

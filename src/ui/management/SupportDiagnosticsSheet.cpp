@@ -7,7 +7,7 @@
 #include <QStyleOptionButton>
 #include <QVBoxLayout>
 
-#include "ui/controls/StyledButton.h"
+#include "controls/StyledButton.h"
 #include "ui/management/ManagementViews.h"
 
 namespace wharfside {

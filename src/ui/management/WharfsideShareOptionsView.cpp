@@ -15,9 +15,9 @@
 
 #include "backup/WharfsideBackupBundleService.h"
 #include "backup/WharfsideMoorpostAPIClient.h"
+#include "controls/ButtonStyleCompat.h"
+#include "controls/ElidedLabel.h"
 #include "platform/Log.h"
-#include "ui/controls/ButtonStyleCompat.h"
-#include "ui/controls/ElidedLabel.h"
 #include "ui/management/ManagementViews.h"
 #include "ui/settings/BoxLayout.h"
 #include "ui/settings/SettingsStyle.h"

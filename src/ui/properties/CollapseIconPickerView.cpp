@@ -12,12 +12,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "controls/ColorWell.h"
+#include "controls/NamedSymbol.h"
 #include "dock/settings/DockSettingsService.h"
 #include "dock/views/SymbolPainter.h"
 #include "dock/views/TextCharacters.h"
 #include "model/DockState.h"
-#include "ui/controls/ColorWell.h"
-#include "ui/controls/NamedSymbol.h"
 #include "ui/properties/SettingsRows.h"
 
 namespace wharfside {

@@ -6,8 +6,8 @@
 #include <functional>
 #include <vector>
 
+#include "controls/ColorWell.h"
 #include "platform/Color.h"
-#include "ui/controls/ColorWell.h"
 
 class QLabel;
 

@@ -8,6 +8,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "controls/NamedSymbol.h"
+#include "controls/StyledButton.h"
 #include "dock/context/DockAppDelegate.h"
 #include "dock/context/DockContext.h"
 #include "dock/layout/NotchLayout.h"
@@ -15,8 +17,6 @@
 #include "model/DockState.h"
 #include "platform/KeyboardShortcuts.h"
 #include "platform/Scheduler.h"
-#include "ui/controls/NamedSymbol.h"
-#include "ui/controls/StyledButton.h"
 #include "ui/management/DockManager.h"
 #include "ui/properties/CollapseIconPickerView.h"
 #include "ui/properties/DockPropertiesContent.h"

@@ -5,11 +5,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "controls/NamedSymbol.h"
 #include "dock/context/DockAppDelegate.h"
 #include "dock/context/DockContext.h"
 #include "dock/window/CustomWindow.h"
 #include "model/DockState.h"
-#include "ui/controls/NamedSymbol.h"
 #include "ui/properties/DockPropertiesContent.h"
 #include "ui/properties/ScreenAssignmentRow.h"
 #include "ui/properties/SettingsRows.h"

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <set>
 
+#include "controls/EdgePickerView.h"
 #include "dock/context/DockContext.h"
 #include "dock/settings/DockSettingsService.h"
 #include "dock/views/DockGlassViews.h"
@@ -14,7 +15,6 @@
 #include "model/AppSettings.h"
 #include "model/CopyableDockSettings.h"
 #include "model/DockState.h"
-#include "ui/controls/EdgePickerView.h"
 #include "ui/properties/DockPropertiesContent.h"
 #include "ui/properties/FixedEdgePaddingInputs.h"
 #include "ui/properties/SettingsRows.h"

@@ -7,8 +7,8 @@
 #include <QMenu>
 #include <QToolButton>
 
+#include "controls/NamedSymbol.h"
 #include "platform/RawEnum.h"
-#include "ui/controls/NamedSymbol.h"
 #include "ui/properties/SettingsRows.h"
 
 namespace wharfside {

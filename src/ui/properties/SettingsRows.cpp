@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "ui/controls/NamedSymbol.h"
+#include "controls/NamedSymbol.h"
 
 namespace wharfside::properties {
 

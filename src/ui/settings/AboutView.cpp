@@ -6,11 +6,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "controls/AppLogo.h"
+#include "controls/ButtonStyleCompat.h"
 #include "model/AppSettings.h"
 #include "platform/AccessibilityManager.h"
 #include "platform/Scheduler.h"
-#include "ui/controls/AppLogo.h"
-#include "ui/controls/ButtonStyleCompat.h"
 #include "ui/settings/SettingsStyle.h"
 #include "ui/settings/SymbolView.h"
 

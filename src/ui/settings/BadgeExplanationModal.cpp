@@ -8,12 +8,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "controls/ButtonStyleCompat.h"
 #include "model/NotificationSettings.h"
 #include "model/PerformanceDiagnostics.h"
 #include "platform/AccessibilityManager.h"
 #include "platform/Log.h"
 #include "platform/Scheduler.h"
-#include "ui/controls/ButtonStyleCompat.h"
 #include "ui/settings/SettingsStyle.h"
 #include "ui/settings/SymbolView.h"
 

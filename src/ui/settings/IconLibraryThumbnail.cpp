@@ -11,9 +11,9 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "ui/controls/ControlPalette.h"
-#include "ui/controls/IconTitleLabel.h"
-#include "ui/controls/LibraryIconPicture.h"
+#include "controls/ControlPalette.h"
+#include "controls/IconTitleLabel.h"
+#include "controls/LibraryIconPicture.h"
 #include "ui/settings/CircleSymbolButton.h"
 #include "ui/settings/SettingsStyle.h"
 

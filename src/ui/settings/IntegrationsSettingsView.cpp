@@ -9,11 +9,11 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "controls/ButtonStyleCompat.h"
+#include "controls/IconTitleLabel.h"
 #include "model/AppSettings.h"
 #include "platform/Clock.h"
 #include "platform/Scheduler.h"
-#include "ui/controls/ButtonStyleCompat.h"
-#include "ui/controls/IconTitleLabel.h"
 #include "ui/settings/InfoCard.h"
 #include "ui/settings/RelativeDateText.h"
 #include "ui/settings/SettingsStatusPill.h"

@@ -1,18 +1,19 @@
 #include "NotificationSettingsView.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QShortcut>
 #include <QScrollArea>
-#include <QFrame>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <map>
 #include <set>
 
+#include "controls/ButtonStyleCompat.h"
 #include "model/NotificationSettings.h"
 #include "model/PerformanceDiagnostics.h"
 #include "platform/AccessibilityManager.h"
@@ -20,7 +21,6 @@
 #include "ui/settings/InfoCard.h"
 #include "ui/settings/PermissionPromptView.h"
 #include "ui/settings/SettingsRow.h"
-#include "ui/controls/ButtonStyleCompat.h"
 #include "ui/settings/SettingsStyle.h"
 #include "ui/settings/SettingsSwitch.h"
 

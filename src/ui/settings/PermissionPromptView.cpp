@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ui/controls/ButtonStyleCompat.h"
+#include "controls/ButtonStyleCompat.h"
 #include "ui/settings/InfoCard.h"
 
 namespace wharfside {

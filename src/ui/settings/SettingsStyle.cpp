@@ -7,9 +7,9 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "controls/ControlPalette.h"
 #include "dock/views/PaintColor.h"
 #include "platform/Color.h"
-#include "ui/controls/ControlPalette.h"
 
 namespace wharfside::SettingsStyle {
 

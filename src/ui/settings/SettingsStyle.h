@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <string_view>
 
-#include "ui/controls/TextStyle.h"
+#include "controls/TextStyle.h"
 
 class QLabel;
 

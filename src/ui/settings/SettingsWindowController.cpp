@@ -2,7 +2,7 @@
 
 #include <QVBoxLayout>
 
-#include "ui/controls/WindowFrameAutosave.h"
+#include "controls/WindowFrameAutosave.h"
 #include "ui/settings/SettingsView.h"
 
 namespace wharfside {

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ui/controls/IconTitleLabel.h"
+#include "controls/IconTitleLabel.h"
 #include "ui/settings/CheckForUpdatesViewModel.h"
 #include "ui/settings/InfoCard.h"
 #include "ui/settings/SettingsStyle.h"

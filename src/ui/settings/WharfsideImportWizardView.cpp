@@ -14,8 +14,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "controls/ButtonStyleCompat.h"
 #include "dock/views/DockAlerts.h"
-#include "ui/controls/ButtonStyleCompat.h"
 #include "ui/settings/BoxLayout.h"
 #include "ui/settings/SettingsStyle.h"
 #include "ui/settings/SymbolView.h"

@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "controls/NamedSymbol.h"
 #include "platform/FileIcons.h"
-#include "ui/controls/NamedSymbol.h"
 
 namespace wharfside {
 

@@ -9,9 +9,9 @@
 #include <cmath>
 #include <limits>
 
+#include "controls/ControlPalette.h"
+#include "controls/TextStyle.h"
 #include "platform/RawEnum.h"
-#include "ui/controls/ControlPalette.h"
-#include "ui/controls/TextStyle.h"
 #include "widgets/core/WidgetSettingsControls.h"
 
 namespace wharfside {

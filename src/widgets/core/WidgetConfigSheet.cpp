@@ -9,9 +9,9 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "controls/ControlPalette.h"
+#include "controls/TextStyle.h"
 #include "platform/Log.h"
-#include "ui/controls/ControlPalette.h"
-#include "ui/controls/TextStyle.h"
 
 namespace wharfside {
 

@@ -4,8 +4,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "controls/WindowFrameAutosave.h"
 #include "platform/Log.h"
-#include "ui/controls/WindowFrameAutosave.h"
 #include "widgets/core/WidgetConfigSheet.h"
 
 namespace wharfside {

@@ -8,10 +8,10 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include "controls/ControlPalette.h"
+#include "controls/NamedSymbol.h"
+#include "controls/TextStyle.h"
 #include "dock/views/PaintColor.h"
-#include "ui/controls/ControlPalette.h"
-#include "ui/controls/NamedSymbol.h"
-#include "ui/controls/TextStyle.h"
 
 namespace wharfside {
 

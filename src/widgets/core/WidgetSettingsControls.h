@@ -5,8 +5,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "controls/ColorWell.h"
 #include "platform/Color.h"
-#include "ui/controls/ColorWell.h"
 #include "widgets/core/FontSizePreset.h"
 
 class QLabel;

@@ -1,9 +1,9 @@
-#include "ui/controls/LibraryIconPicture.h"
+#include "controls/LibraryIconPicture.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
-#include "ui/controls/ControlPalette.h"
+#include "controls/ControlPalette.h"
 
 namespace wharfside {
 

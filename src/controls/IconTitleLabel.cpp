@@ -1,11 +1,11 @@
-#include "ui/controls/IconTitleLabel.h"
+#include "controls/IconTitleLabel.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStyle>
 
-#include "ui/controls/NamedSymbol.h"
+#include "controls/NamedSymbol.h"
 
 namespace wharfside {
 

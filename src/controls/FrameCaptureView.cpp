@@ -1,4 +1,4 @@
-#include "ui/controls/FrameCaptureView.h"
+#include "controls/FrameCaptureView.h"
 
 #include <QEvent>
 #include <QTimer>

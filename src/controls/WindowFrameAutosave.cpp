@@ -1,4 +1,4 @@
-#include "ui/controls/WindowFrameAutosave.h"
+#include "controls/WindowFrameAutosave.h"
 
 #include <QEvent>
 

@@ -1,4 +1,4 @@
-#include "ui/controls/OrientationIndicatorView.h"
+#include "controls/OrientationIndicatorView.h"
 
 namespace wharfside {
 

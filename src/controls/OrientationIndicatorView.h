@@ -1,7 +1,7 @@
 #pragma once
 
+#include "controls/IndicatorTag.h"
 #include "model/DockOptions.h"
-#include "ui/controls/IndicatorTag.h"
 
 namespace wharfside {
 

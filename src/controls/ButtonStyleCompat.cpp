@@ -1,4 +1,4 @@
-#include "ui/controls/ButtonStyleCompat.h"
+#include "controls/ButtonStyleCompat.h"
 
 #include <QApplication>
 #include <QPalette>

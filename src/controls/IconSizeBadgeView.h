@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/controls/IndicatorTag.h"
+#include "controls/IndicatorTag.h"
 
 namespace wharfside {
 

@@ -1,12 +1,12 @@
-#include "ui/controls/EdgePickerView.h"
+#include "controls/EdgePickerView.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "ui/controls/ControlPalette.h"
-#include "ui/controls/NamedSymbol.h"
+#include "controls/ControlPalette.h"
+#include "controls/NamedSymbol.h"
 
 namespace wharfside {
 

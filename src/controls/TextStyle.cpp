@@ -1,4 +1,4 @@
-#include "ui/controls/TextStyle.h"
+#include "controls/TextStyle.h"
 
 #include <QLabel>
 #include <QPalette>

@@ -1,12 +1,12 @@
-#include "ui/controls/IndicatorTag.h"
+#include "controls/IndicatorTag.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
 
-#include "ui/controls/ControlPalette.h"
-#include "ui/controls/NamedSymbol.h"
+#include "controls/ControlPalette.h"
+#include "controls/NamedSymbol.h"
 
 namespace wharfside {
 

@@ -1,4 +1,4 @@
-#include "ui/controls/ElidedLabel.h"
+#include "controls/ElidedLabel.h"
 
 #include <QPainter>
 

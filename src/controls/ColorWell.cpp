@@ -1,11 +1,11 @@
-#include "ui/controls/ColorWell.h"
+#include "controls/ColorWell.h"
 
 #include <QColorDialog>
 #include <QPainter>
 #include <QPainterPath>
 
+#include "controls/ControlPalette.h"
 #include "dock/views/PaintColor.h"
-#include "ui/controls/ControlPalette.h"
 
 namespace wharfside {
 

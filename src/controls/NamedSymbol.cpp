@@ -1,4 +1,4 @@
-#include "ui/controls/NamedSymbol.h"
+#include "controls/NamedSymbol.h"
 
 #include <QApplication>
 #include <QIconEngine>

@@ -1,4 +1,4 @@
-#include "ui/controls/StyledButton.h"
+#include "controls/StyledButton.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
@@ -6,7 +6,7 @@
 #include <QPainterPath>
 #include <cmath>
 
-#include "ui/controls/ControlPalette.h"
+#include "controls/ControlPalette.h"
 
 namespace wharfside {
 

@@ -1,10 +1,10 @@
-#include "ui/controls/ColorIndicatorView.h"
+#include "controls/ColorIndicatorView.h"
 
 #include <QPainter>
 #include <cmath>
 
+#include "controls/ControlPalette.h"
 #include "dock/views/PaintColor.h"
-#include "ui/controls/ControlPalette.h"
 
 namespace wharfside {
 

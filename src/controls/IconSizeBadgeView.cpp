@@ -1,4 +1,4 @@
-#include "ui/controls/IconSizeBadgeView.h"
+#include "controls/IconSizeBadgeView.h"
 
 #include <cmath>
 #include <limits>

@@ -39,8 +39,8 @@ TEST_F(ItemTools, TheWidgetListIsTheRegistryByNameWithoutDebugTypesAndFeedsTheSc
     const JSONValue listed = call("wharfside_list_widgets");
     std::vector<std::string> names;
     for (const auto& widget : *listed.arrayValue()) names.push_back(*widget["displayName"]->stringValue());
-    EXPECT_EQ(names,
-              (std::vector<std::string>{"CPU", "Clicker", "Clock", "Shelf", "Spacer", "Stripe", "Timer"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"CPU", "Clicker", "Clock", "Live Dock", "Shelf", "Spacer",
+                                               "Stripe", "Timer"}));
 
     const auto descriptor = [&](const std::string& identifier) {
         for (const auto& widget : *listed.arrayValue())

@@ -205,8 +205,10 @@ TEST_F(Adapter, StatusNamesTheApplicationItsVersionAndItsDocks) {
     EXPECT_EQ(*call("wharfside_get_status")["version"], JSONValue::string("unknown"));
 
     const JSONValue schema = call("wharfside_get_schema");
-    ASSERT_EQ(schema["widgets"]->arrayValue()->size(), 1u);
+    ASSERT_EQ(schema["widgets"]->arrayValue()->size(), 2u);
     EXPECT_EQ(*(*schema["widgets"]->arrayValue())[0]["identifier"],
+              JSONValue::string("com.wharfside.widget.livedock"));
+    EXPECT_EQ(*(*schema["widgets"]->arrayValue())[1]["identifier"],
               JSONValue::string("com.wharfside.widget.spacer"));
     EXPECT_EQ(schema["actions"]->objectValue()->size(), 22u);
     const auto tools = adapter->tools();

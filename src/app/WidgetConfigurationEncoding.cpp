@@ -4,9 +4,10 @@
 
 #include "platform/JsonCoding.h"
 #include "widgets/core/SpacerWidget.h"
-#include "widgets/trash/TrashConfiguration.h"
-#include "widgets/stripe/StripeConfiguration.h"
 #include "widgets/ip/IPConfiguration.h"
+#include "widgets/livedock/LiveDockModel.h"
+#include "widgets/stripe/StripeConfiguration.h"
+#include "widgets/trash/TrashConfiguration.h"
 
 namespace wharfside {
 
@@ -16,6 +17,7 @@ const std::vector<WidgetConfigurationRow>& widgetConfigurationRows() {
         configurationRow<TrashConfiguration>({"com.wharfside.widget.trash"}, "trash"),
         configurationRow<StripeConfiguration>({"com.wharfside.widget.stripe"}, "stripe"),
         configurationRow<IPConfiguration>({"com.wharfside.widget.ip"}, "ip"),
+        configurationRow<LiveDockConfiguration>({"com.wharfside.widget.livedock"}, "livedock"),
     };
     return rows;
 }

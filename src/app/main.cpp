@@ -77,6 +77,7 @@
 #include "widgets/core/KeychainService.h"
 #include "widgets/ip/IPWidget.h"
 #include "widgets/ip/IPWidgetFamily.h"
+#include "widgets/livedock/LiveDockDesktop.h"
 
 int main(int argc, char** argv) {
     using namespace wharfside;
@@ -351,6 +352,13 @@ int main(int argc, char** argv) {
     // The companion application reads every dock from the settings both share and sends show, hide
     // and toggle commands as session-bus signals.
     platform::DBusDistributedNotifications distributedNotifications;
+    // The one data source of every Live Dock widget: this desktop's applications, the system dock's
+    // preferences and their change signal, and the badges the dock already polls.
+    LiveDockDataSource liveDock(liveDockDesktopCollaborators(
+        desktop, &distributedNotifications,
+        [&badges](const std::string& id) { return badges.cachedBadge(id); },
+        [] { return NotificationSettings::shared().globalBadgesEnabled(); }));
+    LiveDockDataSource::setShared(&liveDock);
     platform::UserDefaults companionSuite(platform::UserDefaults::domainFile(WharfsideDataManager::kSuite));
     WharfsideDataManager companion({dock,
                                     platform::NotificationCenter::shared(),

@@ -4,9 +4,10 @@
 #include "platform/JsonCoding.h"
 #include "widgets/core/BuiltInWidgets.h"
 #include "widgets/core/WidgetViews.h"
-#include "widgets/trash/TrashWidget.h"
-#include "widgets/stripe/StripeWidget.h"
 #include "widgets/ip/IPWidgetFamily.h"
+#include "widgets/livedock/LiveDockWidget.h"
+#include "widgets/stripe/StripeWidget.h"
+#include "widgets/trash/TrashWidget.h"
 
 namespace wharfside {
 
@@ -15,6 +16,7 @@ void registerWidgetTypes(WidgetRegistry& registry) {
     registry.registerWidget<TrashWidget>();
     registerStripeWidget(registry);
     registerIPWidgetType(registry);
+    registry.registerWidget<LiveDockWidget>();
 }
 
 void registerWidgetViews() {

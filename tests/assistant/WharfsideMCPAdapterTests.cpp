@@ -214,8 +214,9 @@ TEST_F(Adapter, StatusNamesTheApplicationItsVersionAndItsDocks) {
     std::sort(shipped.begin(), shipped.end());
     EXPECT_EQ(std::adjacent_find(shipped.begin(), shipped.end()), shipped.end());
     EXPECT_EQ(shipped.size(), WidgetRegistry::shared().allMetadata().size());
-    for (const char* identifier : {"com.wharfside.widget.spacer", "com.wharfside.widget.stripe",
-                                   "com.wharfside.widget.trash", "com.wharfside.widget.ip"})
+    for (const char* identifier :
+         {"com.wharfside.widget.spacer", "com.wharfside.widget.stripe", "com.wharfside.widget.trash",
+          "com.wharfside.widget.ip", "com.wharfside.widget.livedock"})
         EXPECT_TRUE(std::binary_search(shipped.begin(), shipped.end(), identifier)) << identifier;
     EXPECT_EQ(schema["actions"]->objectValue()->size(), 22u);
     const auto tools = adapter->tools();

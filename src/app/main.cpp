@@ -75,6 +75,9 @@
 #include "ui/items/CustomIconPickerSheet.h"
 #include "widgets/WidgetFamilies.h"
 #include "widgets/core/KeychainService.h"
+#include "widgets/ip/IPWidget.h"
+#include "widgets/ip/IPWidgetFamily.h"
+#include "widgets/livedock/LiveDockDesktop.h"
 
 // Only read by the address sanitizer's builds: the web engine that draws the clock frees some of its
 // own objects with a size other than the one they were made with, which would stop the program.
@@ -223,6 +226,8 @@ int main(int argc, char** argv) {
     dock.settings().followNotchEdgeRule(AppSettings::shared());
     // The IP widget's menu copies addresses to the desktop's clipboard.
     dock.services.widgetMenus.clipboard = desktop.clipboard.get();
+    dock.services.widgetMenus.ipAddresses = &ipWidgetAddressRows();
+    IPWidgetEnvironment::shared().clipboard = desktop.clipboard.get();
     // Clicks on running applications and their window menus read and act on their windows.
     AppWindowToggleService::Collaborators windowServices(*desktop.applications);
     windowServices.windows = desktop.windowReader.get();
@@ -353,6 +358,13 @@ int main(int argc, char** argv) {
     // The companion application reads every dock from the settings both share and sends show, hide
     // and toggle commands as session-bus signals.
     platform::DBusDistributedNotifications distributedNotifications;
+    // The one data source of every Live Dock widget: this desktop's applications, the system dock's
+    // preferences and their change signal, and the badges the dock already polls.
+    LiveDockDataSource liveDock(liveDockDesktopCollaborators(
+        desktop, &distributedNotifications,
+        [&badges](const std::string& id) { return badges.cachedBadge(id); },
+        [] { return NotificationSettings::shared().globalBadgesEnabled(); }));
+    LiveDockDataSource::setShared(&liveDock);
     platform::UserDefaults companionSuite(platform::UserDefaults::domainFile(WharfsideDataManager::kSuite));
     WharfsideDataManager companion({dock,
                                     platform::NotificationCenter::shared(),

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,6 +12,7 @@
 #include "assistant/WharfsideMCPCatalogue.h"
 #include "bridge/MCPHostError.h"
 #include "bridge/ShimIPCClient.h"
+#include "model/WidgetRegistry.h"
 #include "platform/sim/ManualClock.h"
 #include "platform/sim/SimScreens.h"
 
@@ -207,12 +209,17 @@ TEST_F(Adapter, StatusNamesTheApplicationItsVersionAndItsDocks) {
     EXPECT_EQ(*call("wharfside_get_status")["version"], JSONValue::string("unknown"));
 
     const JSONValue schema = call("wharfside_get_schema");
-    // Every type the application ships, by display name.
-    std::vector<std::string> widgetTypes;
+    // The types the application ships, each once.
+    std::vector<std::string> shipped;
     for (const auto& widget : *schema["widgets"]->arrayValue())
-        widgetTypes.push_back(*widget["identifier"]->stringValue());
-    EXPECT_EQ(widgetTypes,
-              (std::vector<std::string>{"com.wharfside.widget.clock", "com.wharfside.widget.spacer"}));
+        shipped.push_back(*widget["identifier"]->stringValue());
+    std::sort(shipped.begin(), shipped.end());
+    EXPECT_EQ(std::adjacent_find(shipped.begin(), shipped.end()), shipped.end());
+    EXPECT_EQ(shipped.size(), WidgetRegistry::shared().allMetadata().size());
+    for (const char* identifier :
+         {"com.wharfside.widget.spacer", "com.wharfside.widget.stripe", "com.wharfside.widget.trash",
+          "com.wharfside.widget.ip", "com.wharfside.widget.livedock", "com.wharfside.widget.clock"})
+        EXPECT_TRUE(std::binary_search(shipped.begin(), shipped.end(), identifier)) << identifier;
     EXPECT_EQ(schema["actions"]->objectValue()->size(), 22u);
     const auto tools = adapter->tools();
     const auto create =

@@ -89,7 +89,7 @@ TEST(LiveDockNotice, StatesFollowTheTrustAndTheLayout) {
         bool hasButton;
     };
     const QString why =
-        "The Live Dock widget mirrors your system dock. To display apps in the <b>exact same order</b> as "
+        "The Live Dock widget mirrors the desktop's own dock. To display apps in the <b>exact same order</b> as "
         "your dock, "
         "Wharfside needs to read the dock's layout, which this desktop does not offer.";
     const QStringList explanation{

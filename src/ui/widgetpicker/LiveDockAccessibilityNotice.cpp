@@ -116,9 +116,8 @@ void LiveDockAccessibilityNotice::fillContent() {
     explanation->addWidget(
         text("Why is this needed?", TextStyle::caption, QFont::Medium, SettingsStyle::primary(*this)));
     auto* why = text(
-        "The Live Dock widget mirrors your system dock. To display apps in the <b>exact same order</b> as "
-        "your "
-        "dock, Wharfside needs to read the dock's layout, which this desktop does not offer.",
+        "The Live Dock widget mirrors the desktop's own dock. To display apps in the <b>exact same order</b> "
+        "as your dock, Wharfside needs to read the dock's layout, which this desktop does not offer.",
         TextStyle::caption);
     why->setTextFormat(Qt::RichText);
     explanation->addWidget(why);

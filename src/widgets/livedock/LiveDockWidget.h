@@ -1,0 +1,23 @@
+#pragma once
+
+#include "model/AnyDockWidget.h"
+#include "widgets/livedock/LiveDockModel.h"
+
+namespace wharfside {
+
+// A mirror of the desktop's own dock or of the running applications. Its content lives in the
+// shared data source; the widget is its id and configuration.
+struct LiveDockWidget {
+    using Configuration = LiveDockConfiguration;
+
+    Uuid id;
+    LiveDockConfiguration configuration;
+
+    static const WidgetMetadata& metadata();
+
+    // The length of the list its view last stored, one icon before it stored one; the same in
+    // both orientations.
+    double renderSize(double iconSize, DockOrientation orientation) const;
+};
+
+}  // namespace wharfside

@@ -62,6 +62,7 @@
 #include "parley/apps/ParleyInbox.h"
 #include "parley/contracts/WharfsideParleyContract.h"
 #include "platform/DesktopEntries.h"
+#include "platform/GraphicsDrivers.h"
 #include "platform/KeyboardShortcuts.h"
 #include "platform/Log.h"
 #include "platform/LogConsole.h"
@@ -125,6 +126,7 @@ int main(int argc, char** argv) {
     // no wait, and a dock's windows are small. A user's own choice in the environment stands.
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication application(argc, argv);
+    platform::keepGraphicsDriversLoaded();
     QApplication::setApplicationName("Wharfside");
     QApplication::setOrganizationName("Wharfside");
     QApplication::setWindowIcon(appLogoIcon());

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/GraphicsDrivers.h"
+
 namespace wharfside::testing {
 
 namespace {
@@ -46,6 +48,7 @@ int runTests(int argc, char** argv, const TestStart& start) {
     int result = 0;
     {
         const auto application = makeApplication(start.application, argc, argv);
+        wharfside::platform::keepGraphicsDriversLoaded();
         result = RUN_ALL_TESTS();
     }
     if (start.finish) start.finish();

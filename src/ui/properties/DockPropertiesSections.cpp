@@ -8,6 +8,7 @@
 #include <set>
 
 #include "controls/EdgePickerView.h"
+#include "controls/TextStyle.h"
 #include "dock/context/DockContext.h"
 #include "dock/settings/DockSettingsService.h"
 #include "dock/views/DockGlassViews.h"
@@ -17,7 +18,7 @@
 #include "model/DockState.h"
 #include "ui/properties/DockPropertiesContent.h"
 #include "ui/properties/FixedEdgePaddingInputs.h"
-#include "ui/properties/SettingsRows.h"
+#include "ui/properties/PropertiesControls.h"
 
 namespace wharfside {
 
@@ -188,10 +189,7 @@ void DockPropertiesContent::setBackgroundStyle(BackgroundStyle style) {
 
 std::vector<PresetValue> DockPropertiesContent::iconSizePresets() const {
     const double tile = c_.systemTileSize ? c_.systemTileSize().value_or(0.0) : 0.0;
-    return {{"Default", tile > 0 ? tile : kStandardIconSize},
-            {"Small", 50},
-            {"Medium", 75},
-            {"Large", 100}};
+    return {{"Default", tile > 0 ? tile : kStandardIconSize}, {"Small", 50}, {"Medium", 75}, {"Large", 100}};
 }
 
 std::vector<ColorOption> DockPropertiesContent::backgroundColorOptions() {

@@ -448,10 +448,9 @@ void DockPropertiesContent::buildPositionSection(QVBoxLayout* rows) {
         if (edge == DockEdge::top)
             columnLayout->addWidget(makeCaption(
                 s.edgeAlignment() == DockEdgeAlignment::center
-                    ? "In the middle of the top edge the notch sits over the menu bar and joins the camera "
-                      "notch on "
-                      "MacBooks that have one."
-                    : "At the left or right of the top edge the notch hangs just below the menu bar."));
+                    ? "In the middle of the top edge the notch sits over the top panel and joins the camera "
+                      "notch on laptops that have one."
+                    : "At the left or right of the top edge the notch hangs just below the top panel."));
         addRow(rows, "Alignment",
                QString("Where along the edge the notch sits. It folds to a small pill at that spot."),
                column);

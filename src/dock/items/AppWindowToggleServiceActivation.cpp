@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "dock/items/AppWindowToggleService.h"
-#include "dock/items/WindowNumbers.h"
+#include "dock/items/WindowMatching.h"
 #include "model/PerformanceDiagnostics.h"
 #include "platform/Log.h"
 #include "platform/WindowActions.h"

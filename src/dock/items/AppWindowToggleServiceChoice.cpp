@@ -5,11 +5,10 @@
 #include <vector>
 
 #include "dock/items/AppWindowToggleService.h"
-#include "dock/items/WindowNumbers.h"
+#include "dock/items/WindowMatching.h"
 #include "platform/WindowActions.h"
 
 namespace wharfside {
-
 
 std::vector<int> DockClickWindowSelectionState::eligibleWindowNumbers() const {
     if (spacePolicy != DockItemSpacePolicy::preserveCurrentSpace || !currentSpaceWindowNumbers)

@@ -14,12 +14,12 @@
 #include "model/WidgetRegistry.h"
 #include "platform/JsonText.h"
 #include "platform/Notification.h"
+#include "widgets/WidgetFamilies.h"
 #include "widgets/core/SpacerConfigView.h"
 #include "widgets/core/SpacerWidget.h"
 #include "widgets/core/WidgetConfigSheet.h"
 #include "widgets/core/WidgetConfigWindowController.h"
 #include "widgets/core/WidgetSettingsControls.h"
-#include "widgets/core/WidgetViews.h"
 
 namespace wharfside::testing {
 namespace {
@@ -203,7 +203,7 @@ TEST(WidgetSettings, OpeningFromAnotherThreadWaitsForTheMainLoop) {
 }
 
 TEST(WidgetSettings, TheSpacerPageChangesTheDockAtOnceAndSaveStoresItAndCloses) {
-    registerBuiltInWidgetViews();
+    registerWidgetViews();
     WidgetFixture f;
     f.delegate.openWidgetSettings(f.widget.id(), f.dock);
     auto* controller = f.delegate.widgetConfigWindowController();
@@ -233,7 +233,7 @@ TEST(WidgetSettings, TheSpacerPageChangesTheDockAtOnceAndSaveStoresItAndCloses) 
 }
 
 TEST(WidgetSettings, CancelClosesTheWindowAndLeavesWhatWasAppliedLive) {
-    registerBuiltInWidgetViews();
+    registerWidgetViews();
     WidgetFixture f;
     f.delegate.openWidgetSettings(f.widget.id(), f.dock);
     auto* controller = f.delegate.widgetConfigWindowController();

@@ -7,7 +7,7 @@
 
 #include "model/WidgetRegistry.h"
 #include "platform/JsonCoding.h"
-#include "widgets/core/BuiltInWidgets.h"
+#include "widgets/WidgetFamilies.h"
 
 // Widget types for the assistant's tests, registered under the identifiers of the widgets whose
 // rules the host applies (Stripe, shelf, clicker) and of those the recommendation names.
@@ -119,10 +119,10 @@ struct CounterWidget {
     }
 };
 
-// The built-in types and the samples. The Stripe widget's key switch is the keychain's to decide:
-// its final step turns it on whatever the configuration said.
+// Every type the application ships and the samples. The Stripe widget's key switch is the keychain's to
+// decide: its final step turns it on whatever the configuration said.
 inline void registerAssistantWidgets(WidgetRegistry& registry) {
-    registerBuiltInWidgets(registry);
+    registerWidgetTypes(registry);
     registry.registerWidget<SampleWidget<stripe>>({}, [](SampleConfiguration& c) { c.hasAPIKey = true; });
     registry.registerWidget<SampleWidget<shelf>>();
     registry.registerWidget<SampleWidget<clock>>();

@@ -1,6 +1,7 @@
 // Blueprints: export of a dock, import into a new dock, and the recommended layout.
 #include "AssistantHost.h"
 #include "model/DockState.h"
+#include "widgets/core/BuiltInWidgets.h"
 
 namespace wharfside::testing {
 namespace {

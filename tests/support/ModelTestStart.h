@@ -7,7 +7,7 @@
 #include "model/WidgetRegistry.h"
 #include "platform/linux/AutostartLoginItems.h"
 #include "platform/linux/SystemDockPreferencesFile.h"
-#include "widgets/core/BuiltInWidgets.h"
+#include "widgets/WidgetFamilies.h"
 
 namespace wharfside::testing {
 
@@ -16,7 +16,7 @@ namespace wharfside::testing {
 // configuration is read, and the shared settings get this desktop's login items and system dock,
 // both in the private home folder.
 inline void prepareModel() {
-    registerBuiltInWidgets(WidgetRegistry::shared());
+    registerWidgetTypes(WidgetRegistry::shared());
     AppSettings::setSharedLoginItems(
         std::make_shared<platform::AutostartLoginItems>(platform::AutostartLoginItems::forThisProgram()));
     auto systemDock = std::make_shared<platform::SystemDockPreferencesFile>();

@@ -4,13 +4,19 @@
 
 #include "platform/JsonCoding.h"
 #include "widgets/core/SpacerWidget.h"
+#include "widgets/ip/IPConfiguration.h"
 #include "widgets/livedock/LiveDockModel.h"
+#include "widgets/stripe/StripeConfiguration.h"
+#include "widgets/trash/TrashConfiguration.h"
 
 namespace wharfside {
 
 const std::vector<WidgetConfigurationRow>& widgetConfigurationRows() {
     static const std::vector<WidgetConfigurationRow> rows = {
         configurationRow<SpacerConfiguration>({"com.wharfside.widget.spacer"}, "spacer"),
+        configurationRow<TrashConfiguration>({"com.wharfside.widget.trash"}, "trash"),
+        configurationRow<StripeConfiguration>({"com.wharfside.widget.stripe"}, "stripe"),
+        configurationRow<IPConfiguration>({"com.wharfside.widget.ip"}, "ip"),
         configurationRow<LiveDockConfiguration>({"com.wharfside.widget.livedock"}, "livedock"),
     };
     return rows;

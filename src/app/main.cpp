@@ -75,6 +75,8 @@
 #include "ui/items/CustomIconPickerSheet.h"
 #include "widgets/WidgetFamilies.h"
 #include "widgets/core/KeychainService.h"
+#include "widgets/ip/IPWidget.h"
+#include "widgets/ip/IPWidgetFamily.h"
 #include "widgets/livedock/LiveDockDesktop.h"
 
 int main(int argc, char** argv) {
@@ -218,6 +220,8 @@ int main(int argc, char** argv) {
     dock.settings().followNotchEdgeRule(AppSettings::shared());
     // The IP widget's menu copies addresses to the desktop's clipboard.
     dock.services.widgetMenus.clipboard = desktop.clipboard.get();
+    dock.services.widgetMenus.ipAddresses = &ipWidgetAddressRows();
+    IPWidgetEnvironment::shared().clipboard = desktop.clipboard.get();
     // Clicks on running applications and their window menus read and act on their windows.
     AppWindowToggleService::Collaborators windowServices(*desktop.applications);
     windowServices.windows = desktop.windowReader.get();

@@ -157,7 +157,8 @@ class WharfsideMoorpostAPIClient {
     static std::optional<std::string> uploadAddress(const std::string& baseAddress);
     // The body as a log line may show it: the text, or "<non-utf8 data, N bytes>".
     static std::string bodyLogText(const QByteArray& body);
-    // What a status and body mean: the answer, or the error to throw.
+    // What a status and body mean: the answer, or the error to throw. A status 200 whose "success" is
+    // false is the service's refusal (serverError), never a success with an address to open.
     static WharfsideMoorpostUploadResponse interpret(int status, const QByteArray& body);
 
   private:

@@ -2,6 +2,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string_view>
+
+#include "platform/Date.h"
 
 #include "platform/JsonFwd.h"
 #include "platform/RawEnum.h"
@@ -24,12 +28,26 @@ struct FolderBrowserSettings {
     Sort sort = Sort::name;
     bool descending = false;
 
+    // What the order of a folder's entries looks at.
+    struct Entry {
+        std::string_view name;
+        bool isFolder = false;
+        std::optional<Date> modified;  // none counts as the most distant past
+    };
+
     // The icon size and column count as the browser uses them: 24...96 (48 when not finite), 3...8.
     double clampedIconSize() const;
     std::int64_t clampedColumns() const;
+    // Whether `a` is listed before `b`: folders first when asked (in either direction), then by the
+    // sort key, names breaking ties, reversed when descending. A strict weak order for sorting.
+    bool areInIncreasingOrder(const Entry& a, const Entry& b) const;
 
     friend bool operator==(const FolderBrowserSettings&, const FolderBrowserSettings&) = default;
 };
+
+// The order a file manager lists names in: letter case ignored, digit runs compared as numbers
+// ("Item 9" before "Item 10"); negative, zero or positive. Any thread.
+int localizedStandardCompare(std::string_view a, std::string_view b);
 
 template <>
 struct EnumTraits<FolderBrowserSettings::OpenMode> {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,9 @@ class Clipboard {
     // The bytes of one type; none when the clipboard holds no such type.
     virtual std::optional<Bytes> data(const std::string& type) const = 0;
     virtual std::optional<std::string> text() const;
+    // Grows each time the clipboard's contents change, by this program or another; equal counts
+    // mean nothing was written in between.
+    virtual std::int64_t changeCount() const = 0;
 };
 
 }  // namespace wharfside::platform

@@ -4,17 +4,24 @@
 #include "platform/JsonCoding.h"
 #include "widgets/core/BuiltInWidgets.h"
 #include "widgets/core/WidgetViews.h"
+#include "widgets/ip/IPWidgetFamily.h"
 #include "widgets/livedock/LiveDockWidget.h"
+#include "widgets/stripe/StripeWidget.h"
+#include "widgets/trash/TrashWidget.h"
 
 namespace wharfside {
 
 void registerWidgetTypes(WidgetRegistry& registry) {
     registerBuiltInWidgets(registry);
+    registry.registerWidget<TrashWidget>();
+    registerStripeWidget(registry);
+    registerIPWidgetType(registry);
     registry.registerWidget<LiveDockWidget>();
 }
 
 void registerWidgetViews() {
     registerBuiltInWidgetViews();
+    registerIPWidgetViews();
 }
 
 }  // namespace wharfside

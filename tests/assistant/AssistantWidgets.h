@@ -5,12 +5,14 @@
 #include <optional>
 #include <string>
 
+#include "model/AppSettings.h"
 #include "model/WidgetRegistry.h"
 #include "platform/JsonCoding.h"
 #include "widgets/WidgetFamilies.h"
 
 // Widget types for the assistant's tests, registered under the identifiers of the widgets whose
-// rules the host applies (Stripe, shelf, clicker) and of those the recommendation names.
+// rules the host applies (shelf, clicker) and of those the recommendation names. The Stripe widget
+// is the application's own.
 namespace wharfside::testing {
 
 // A label, a size the type keeps within 0...100, a list, an optional note and a switch only the
@@ -88,7 +90,7 @@ struct Coder<testing::CounterConfiguration> {
 
 namespace wharfside::testing {
 
-enum SampleType { stripe, shelf, clock, timer, cpu, debugProbe };
+enum SampleType { shelf, clock, timer, cpu, debugProbe };
 
 template <SampleType T>
 struct SampleWidget {
@@ -97,7 +99,6 @@ struct SampleWidget {
     SampleConfiguration configuration;
     static const WidgetMetadata& metadata() {
         static const WidgetMetadata all[] = {
-            {"com.wharfside.widget.stripe", "Stripe", "Revenue", "dollarsign.circle", "Business", "1.0"},
             {"com.wharfside.widget.shelf", "Shelf", "Files", "tray", "Productivity", "1.0"},
             {"com.wharfside.widget.clock", "Clock", "Time", "clock", "Utility", "1.0"},
             {"com.wharfside.widget.timer", "Timer", "Countdown", "timer", "Productivity", "1.0"},
@@ -119,11 +120,21 @@ struct CounterWidget {
     }
 };
 
-// Every type the application ships and the samples. The Stripe widget's key switch is the keychain's to
-// decide: its final step turns it on whatever the configuration said.
+// The Stripe widget's key switch is the keychain's to decide, as the settings see it: while this
+// lives, they see a stored key, whatever a configuration says.
+class StripeKeyStored {
+  public:
+    StripeKeyStored() {
+        AppSettings::shared().setKeychainQuery([](const std::string&) { return true; });
+    }
+    ~StripeKeyStored() { AppSettings::shared().setKeychainQuery({}); }
+    StripeKeyStored(const StripeKeyStored&) = delete;
+    StripeKeyStored& operator=(const StripeKeyStored&) = delete;
+};
+
+// Every type the application ships and the samples.
 inline void registerAssistantWidgets(WidgetRegistry& registry) {
     registerWidgetTypes(registry);
-    registry.registerWidget<SampleWidget<stripe>>({}, [](SampleConfiguration& c) { c.hasAPIKey = true; });
     registry.registerWidget<SampleWidget<shelf>>();
     registry.registerWidget<SampleWidget<clock>>();
     registry.registerWidget<SampleWidget<timer>>();

@@ -2,6 +2,7 @@
 #include "AssistantHost.h"
 #include "model/DockState.h"
 #include "widgets/core/BuiltInWidgets.h"
+#include "widgets/stripe/StripeWidget.h"
 
 namespace wharfside::testing {
 namespace {
@@ -74,12 +75,13 @@ TEST_F(Blueprints, TheFrameIsCheckedFirstAndNothingIsCreatedWhenAnyPartFails) {
 }
 
 TEST_F(Blueprints, AnExportedDockImportsAsANewDockWithTheSameItemsUnderNewIds) {
-    SampleConfiguration revenue;
-    revenue.label = "Revenue";
+    const testing::StripeKeyStored keyStored;
+    StripeConfiguration revenue;
+    revenue.text = "Revenue";
     revenue.hasAPIKey = true;
     auto& source = world.addDock(
         {DockElement(DockItem("Docs", (folder / "Docs").string(), DockItemType::folder)),
-         DockElement(AnyDockWidget(SampleWidget<testing::stripe>{Uuid::generate(), revenue})),
+         DockElement(AnyDockWidget(StripeWidget{Uuid::generate(), revenue})),
          DockElement(AnyDockWidget(CounterWidget{Uuid::generate(), {Uuid::generate(), 12, 2, true}}))},
         [](DockState& state) {
             state.setShowOnAllScreens(true);
@@ -101,7 +103,7 @@ TEST_F(Blueprints, AnExportedDockImportsAsANewDockWithTheSameItemsUnderNewIds) {
     EXPECT_EQ(items[1].objectValue()->size(), 3u);
     // The key switch is the application's: it stays out, so the blueprint imports as it is.
     EXPECT_EQ((*items[1]["configuration"])["hasAPIKey"], nullptr);
-    EXPECT_EQ(*(*items[1]["configuration"])["label"], JSONValue::string("Revenue"));
+    EXPECT_EQ(*(*items[1]["configuration"])["text"], JSONValue::string("Revenue"));
     EXPECT_EQ(*(*items[2]["configuration"])["count"], JSONValue::number(12));
     EXPECT_EQ(saves, 0);
 

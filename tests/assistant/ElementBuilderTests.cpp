@@ -5,6 +5,7 @@
 #include "AssistantHost.h"
 #include "platform/FileIcons.h"
 #include "platform/JsonText.h"
+#include "widgets/stripe/StripeWidget.h"
 
 namespace wharfside::testing {
 namespace {
@@ -239,13 +240,14 @@ TEST_F(ElementBuilder, AWidgetUpdateKeepsItsStoredConfigurationAndLeavesHostFiel
               "Widget items accept kind, widget_type and configuration only");
 
     // A Stripe widget stored without its key: the type decides the switch again, the patch never can.
-    SampleConfiguration stored;
+    const testing::StripeKeyStored keyStored;
+    StripeConfiguration stored;
     stored.hasAPIKey = false;
-    stored.label = "Revenue";
-    const DockElement stripe(AnyDockWidget(SampleWidget<testing::stripe>{Uuid::generate(), stored}));
+    stored.text = "Revenue";
+    const DockElement stripe(AnyDockWidget(StripeWidget{Uuid::generate(), stored}));
     const DockElement rebuilt = make(R"({"configuration":{}})", &stripe);
     EXPECT_EQ(configurationOf(rebuilt)["hasAPIKey"], true);
-    EXPECT_EQ(configurationOf(rebuilt)["label"], "Revenue");
+    EXPECT_EQ(configurationOf(rebuilt)["text"], "Revenue");
     EXPECT_EQ(refusal(R"({"configuration":{"hasAPIKey":true}})", &stripe),
               "Unknown configuration field: hasAPIKey");
 }

@@ -39,8 +39,8 @@ TEST_F(ItemTools, TheWidgetListIsTheRegistryByNameWithoutDebugTypesAndFeedsTheSc
     const JSONValue listed = call("wharfside_list_widgets");
     std::vector<std::string> names;
     for (const auto& widget : *listed.arrayValue()) names.push_back(*widget["displayName"]->stringValue());
-    EXPECT_EQ(names, (std::vector<std::string>{"CPU", "Clicker", "Clock", "Live Dock", "Shelf", "Spacer",
-                                               "Stripe", "Timer"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"CPU", "Clicker", "Clock", "IP Address", "Live Dock", "Shelf",
+                                               "Spacer", "Stripe Balance", "Timer", "Trash"}));
 
     const auto descriptor = [&](const std::string& identifier) {
         for (const auto& widget : *listed.arrayValue())
@@ -49,7 +49,7 @@ TEST_F(ItemTools, TheWidgetListIsTheRegistryByNameWithoutDebugTypesAndFeedsTheSc
     };
     const JSONValue stripe = descriptor("com.wharfside.widget.stripe");
     EXPECT_EQ(stripe.objectValue()->size(), 8u);
-    EXPECT_EQ(*stripe["category"], JSONValue::string("Business"));
+    EXPECT_EQ(*stripe["category"], JSONValue::string("Finance"));
     EXPECT_EQ(*stripe["host_owned_configuration_fields"], JSONValue::parse(R"(["hasAPIKey"])"));
     EXPECT_EQ(*descriptor("com.wharfside.widget.shelf")["host_owned_configuration_fields"],
               JSONValue::parse(R"(["cloudSyncEnabled"])"));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -9,6 +10,7 @@
 #include "assistant/WharfsideMCPCatalogue.h"
 #include "bridge/MCPHostError.h"
 #include "bridge/ShimIPCClient.h"
+#include "model/WidgetRegistry.h"
 #include "platform/sim/ManualClock.h"
 #include "platform/sim/SimScreens.h"
 
@@ -205,11 +207,17 @@ TEST_F(Adapter, StatusNamesTheApplicationItsVersionAndItsDocks) {
     EXPECT_EQ(*call("wharfside_get_status")["version"], JSONValue::string("unknown"));
 
     const JSONValue schema = call("wharfside_get_schema");
-    ASSERT_EQ(schema["widgets"]->arrayValue()->size(), 2u);
-    EXPECT_EQ(*(*schema["widgets"]->arrayValue())[0]["identifier"],
-              JSONValue::string("com.wharfside.widget.livedock"));
-    EXPECT_EQ(*(*schema["widgets"]->arrayValue())[1]["identifier"],
-              JSONValue::string("com.wharfside.widget.spacer"));
+    // The types the application ships, each once.
+    std::vector<std::string> shipped;
+    for (const auto& widget : *schema["widgets"]->arrayValue())
+        shipped.push_back(*widget["identifier"]->stringValue());
+    std::sort(shipped.begin(), shipped.end());
+    EXPECT_EQ(std::adjacent_find(shipped.begin(), shipped.end()), shipped.end());
+    EXPECT_EQ(shipped.size(), WidgetRegistry::shared().allMetadata().size());
+    for (const char* identifier :
+         {"com.wharfside.widget.spacer", "com.wharfside.widget.stripe", "com.wharfside.widget.trash",
+          "com.wharfside.widget.ip", "com.wharfside.widget.livedock"})
+        EXPECT_TRUE(std::binary_search(shipped.begin(), shipped.end(), identifier)) << identifier;
     EXPECT_EQ(schema["actions"]->objectValue()->size(), 22u);
     const auto tools = adapter->tools();
     const auto create =

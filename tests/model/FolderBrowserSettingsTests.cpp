@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <string>
@@ -177,6 +178,92 @@ TEST(FolderBrowserSettingsValue, EveryFieldTakesPartInEqualityAndHashing) {
         change(changed);
         EXPECT_NE(changed, base) << field;
         EXPECT_NE(hash(changed), hash(base)) << field;
+    }
+}
+
+// The names of a listing sorted as the browser sorts it.
+std::vector<std::string> sortedNames(const FB& settings, std::vector<FB::Entry> entries) {
+    std::stable_sort(entries.begin(), entries.end(), [&](const FB::Entry& a, const FB::Entry& b) {
+        return settings.areInIncreasingOrder(a, b);
+    });
+    std::vector<std::string> names;
+    for (const auto& entry : entries) names.emplace_back(entry.name);
+    return names;
+}
+
+TEST(FolderBrowserSettingsOrder, SortsAsAFileManagerListsAFolder) {
+    const Date early{1000}, late{2000};
+    // Folders "Item 10", "Item 9" and two files, one of them undated.
+    const std::vector<FB::Entry> mixed = {
+        {"Item 10", true, late}, {"b.txt", false, early}, {"Item 9", true, early}, {"A.txt", false, {}}};
+    // Files of several kinds, each kind twice or with a date tie.
+    const std::vector<FB::Entry> kinds = {{"z.txt", false, late},     {"Docs", true, early},
+                                          {"a.txt", false, late},     {"README", false, {}},
+                                          {"b.md", false, early},     {"LICENSE", false, {}},
+                                          {"x.tar.gz", false, early}, {".profile", false, early}};
+    struct Case {
+        const char* what;
+        std::function<void(FB&)> set;
+        std::vector<FB::Entry> entries;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"folders first, numbers and case as people read them",
+         [](FB&) {},
+         mixed,
+         {"Item 9", "Item 10", "A.txt", "b.txt"}},
+        {"descending keeps the folders first",
+         [](FB& s) { s.descending = true; },
+         mixed,
+         {"Item 10", "Item 9", "b.txt", "A.txt"}},
+        {"without grouping folders mix in",
+         [](FB& s) { s.foldersFirst = false; },
+         mixed,
+         {"A.txt", "b.txt", "Item 9", "Item 10"}},
+        {"undated first ascending",
+         [](FB& s) {
+             s.sort = FB::Sort::modified;
+             s.foldersFirst = false;
+         },
+         mixed,
+         {"A.txt", "b.txt", "Item 9", "Item 10"}},
+        {"undated last descending",
+         [](FB& s) {
+             s.sort = FB::Sort::modified;
+             s.foldersFirst = false;
+             s.descending = true;
+         },
+         mixed,
+         {"Item 10", "Item 9", "b.txt", "A.txt"}},
+        {"by kind: no extension, then Folder among the extensions, names breaking ties",
+         [](FB& s) {
+             s.sort = FB::Sort::kind;
+             s.foldersFirst = false;
+         },
+         kinds,
+         {".profile", "LICENSE", "README", "Docs", "x.tar.gz", "b.md", "a.txt", "z.txt"}},
+        {"by date, names breaking ties",
+         [](FB& s) {
+             s.sort = FB::Sort::modified;
+             s.foldersFirst = false;
+         },
+         kinds,
+         {"LICENSE", "README", ".profile", "b.md", "Docs", "x.tar.gz", "a.txt", "z.txt"}},
+    };
+    for (const auto& c : cases) {
+        FB settings;
+        c.set(settings);
+        EXPECT_EQ(sortedNames(settings, c.entries), c.expected) << c.what;
+    }
+}
+
+TEST(FolderBrowserSettingsOrder, EqualEntriesGoBeforeEachOtherInNeitherDirection) {
+    for (const bool descending : {false, true}) {
+        FB settings;
+        settings.descending = descending;
+        const FB::Entry a{"Notes", false, {}}, b{"notes", false, {}};
+        EXPECT_FALSE(settings.areInIncreasingOrder(a, b)) << descending;
+        EXPECT_FALSE(settings.areInIncreasingOrder(b, a)) << descending;
     }
 }
 

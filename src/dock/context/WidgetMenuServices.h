@@ -24,6 +24,7 @@ struct IPAddressRow {
     std::string label;
     std::optional<std::string> address;
     std::string status;
+    friend bool operator==(const IPAddressRow&, const IPAddressRow&) = default;
 };
 
 class IPAddressRows {

@@ -15,6 +15,11 @@ bool isApplicationBundle(const fs::path& path) {
     return ApplicationResolution::isApplicationFile(path.string());
 }
 
+std::string applicationDisplayName(const fs::path& path) {
+    const auto entry = platform::readDesktopEntryFile(path);
+    return entry && !entry->name().empty() ? entry->name() : path.stem().string();
+}
+
 std::string desktopEntryIdentifier(const std::string& path) {
     return fs::path(path).stem().string();
 }

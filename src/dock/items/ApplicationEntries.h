@@ -14,6 +14,8 @@ namespace wharfside {
 
 // A readable desktop entry file of type Application.
 bool isApplicationBundle(const std::filesystem::path& path);
+// The name the desktop shows for an application's entry file: its Name, else the file's stem.
+std::string applicationDisplayName(const std::filesystem::path& path);
 // The bundle identifier of an entry file: the desktop file ID without ".desktop".
 std::string desktopEntryIdentifier(const std::string& path);
 // Whether the folder is a package, a folder shown as one file. No folder is one on this desktop.

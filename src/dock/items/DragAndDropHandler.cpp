@@ -8,7 +8,6 @@
 #include "dock/items/DockItemsModel.h"
 #include "dock/items/NetworkVolumeService.h"
 #include "dock/views/DockAlerts.h"
-#include "platform/DesktopEntries.h"
 #include "platform/FileIcons.h"
 #include "platform/Log.h"
 #include "platform/Scheduler.h"
@@ -137,9 +136,7 @@ DockItem DragAndDropHandler::makeDockItem(const std::string& path, bool isDirect
     std::string name = file.filename().string();
     std::optional<std::string> bundleID;
     if (application) {
-        // An application is named as the desktop names it, else after its entry file.
-        const auto entry = platform::readDesktopEntryFile(path);
-        name = entry && !entry->name().empty() ? entry->name() : file.stem().string();
+        name = applicationDisplayName(file);
         bundleID = desktopEntryIdentifier(path);
     }
     DockItem item(name, path, DockItemType::application, bundleID);

@@ -28,16 +28,28 @@ constexpr std::pair<Symbol, std::string_view> kNames[] = {
     {Symbol::eyeSlash, "eye.slash"},
 };
 
+constexpr std::pair<Symbol, std::string_view> kStateNames[] = {
+    {Symbol::wifi, "wifi"},
+    {Symbol::wifiSlash, "wifi.slash"},
+    {Symbol::exclamationTriangle, "exclamationmark.triangle"},
+    {Symbol::clockBadgeExclamation, "clock.badge.exclamationmark"},
+    {Symbol::checkmarkCircleFill, "checkmark.circle.fill"},
+};
+
 }  // namespace
 
 std::optional<Symbol> symbolNamed(std::string_view name) {
     for (const auto& [symbol, text] : kNames)
+        if (text == name) return symbol;
+    for (const auto& [symbol, text] : kStateNames)
         if (text == name) return symbol;
     return std::nullopt;
 }
 
 std::string_view symbolName(Symbol symbol) {
     for (const auto& [known, text] : kNames)
+        if (known == symbol) return text;
+    for (const auto& [known, text] : kStateNames)
         if (known == symbol) return text;
     return {};
 }
@@ -163,6 +175,50 @@ void paintSymbol(QPainter& painter, Symbol symbol, const QRectF& box, const QCol
             painter.drawPath(eye);
             painter.drawEllipse(r.center(), s * 0.12, s * 0.12);
             painter.drawLine(at(0.18, 0.16), at(0.82, 0.84));
+            break;
+        }
+        case Symbol::wifi:
+        case Symbol::wifiSlash: {
+            // Three arcs over a dot, opening upwards.
+            for (const double radius : {0.5, 0.34, 0.18}) {
+                const QRectF ring(at(0.5 - radius, 0.8 - radius), at(0.5 + radius, 0.8 + radius));
+                QPainterPath arc;
+                arc.arcMoveTo(ring, 40);
+                arc.arcTo(ring, 40, 100);
+                painter.drawPath(arc);
+            }
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(color);
+            painter.drawEllipse(at(0.5, 0.8), s * 0.07, s * 0.07);
+            if (symbol == Symbol::wifiSlash) {
+                painter.setPen(pen);
+                painter.drawLine(at(0.15, 0.15), at(0.85, 0.85));
+            }
+            break;
+        }
+        case Symbol::exclamationTriangle: {
+            QPainterPath triangle;
+            triangle.moveTo(at(0.5, 0.12)), triangle.lineTo(at(0.9, 0.86)), triangle.lineTo(at(0.1, 0.86));
+            triangle.closeSubpath();
+            painter.drawPath(triangle);
+            painter.drawLine(at(0.5, 0.4), at(0.5, 0.6));
+            painter.drawPoint(at(0.5, 0.74));
+            break;
+        }
+        case Symbol::clockBadgeExclamation:
+            painter.drawEllipse(at(0.42, 0.55), s * 0.32, s * 0.32);
+            polyline(at(0.42, 0.36), at(0.42, 0.55), at(0.56, 0.62));
+            painter.drawLine(at(0.86, 0.12), at(0.86, 0.3));
+            painter.drawPoint(at(0.86, 0.42));
+            break;
+        case Symbol::checkmarkCircleFill: {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(color);
+            painter.drawEllipse(r.center(), s * 0.45, s * 0.45);
+            QPen mark(Qt::white, std::max(1.0, s * 0.1), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+            painter.setPen(mark);
+            painter.setBrush(Qt::NoBrush);
+            polyline(at(0.3, 0.52), at(0.45, 0.66), at(0.72, 0.36));
             break;
         }
         case Symbol::dot:

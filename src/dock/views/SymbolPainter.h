@@ -28,6 +28,12 @@ enum class Symbol {
     rectangleStack,      // "rectangle.stack"
     window,              // "macwindow"
     eyeSlash,            // "eye.slash"
+    // What widgets show of their state; not offered in the symbol pickers.
+    wifi,                   // "wifi"
+    wifiSlash,              // "wifi.slash"
+    exclamationTriangle,    // "exclamationmark.triangle"
+    clockBadgeExclamation,  // "clock.badge.exclamationmark"
+    checkmarkCircleFill,    // "checkmark.circle.fill"
     dot,
 };
 
@@ -35,7 +41,7 @@ enum class Symbol {
 std::optional<Symbol> symbolNamed(std::string_view name);
 // The name of a symbol as the settings write it; empty for the dot, which has none.
 std::string_view symbolName(Symbol symbol);
-// The names of every symbol drawn, in the order of `Symbol`.
+// The names of every symbol the pickers offer, in the order of `Symbol`.
 std::vector<std::string_view> symbolNames();
 
 // Draws the symbol fitted into a square in the box.

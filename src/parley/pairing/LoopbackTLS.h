@@ -54,7 +54,8 @@ class LoopbackTLSParameters {
 
 // The parameters of this end of a pairing. invalidInvitation unless the secret is 32 bytes, before
 // anything is made; then the failures of making this role's identity and the other role's key.
-// `clock` dates each handshake's certificate and must outlive the result.
+// `clock` dates each handshake's certificate and must outlive the result: a certificate made once
+// would expire 30 days after the program started and cut off every peer of a long run.
 std::shared_ptr<const LoopbackTLSParameters> makeLoopbackTLSParameters(
     const PairingCredential& credential, TLSRole role,
     const platform::Clock& clock = platform::Clock::system());

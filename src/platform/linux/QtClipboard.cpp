@@ -6,6 +6,17 @@
 
 namespace wharfside::platform {
 
+QtClipboard::QtClipboard() {
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        watch_ = QObject::connect(clipboard, &QClipboard::changed, [this](QClipboard::Mode mode) {
+            if (mode == QClipboard::Clipboard) ++changes_;
+        });
+}
+
+QtClipboard::~QtClipboard() {
+    QObject::disconnect(watch_);
+}
+
 bool QtClipboard::write(const std::vector<ClipboardEntry>& entries) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard) return false;
@@ -19,6 +30,8 @@ bool QtClipboard::write(const std::vector<ClipboardEntry>& entries) {
             mime->setData(QString::fromStdString(entry.type), bytes);
     }
     clipboard->setMimeData(mime, QClipboard::Clipboard);
+    // Counted here too: the signal of our own write is not promised on every platform.
+    ++changes_;
     return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include "platform/Clipboard.h"
 
 namespace wharfside::platform {
@@ -11,6 +13,7 @@ class SimClipboard final : public Clipboard {
         ++writes;
         if (refusesWrites) return false;
         contents = entries;
+        ++changes;
         return true;
     }
     std::optional<Bytes> data(const std::string& type) const override {
@@ -19,7 +22,15 @@ class SimClipboard final : public Clipboard {
         return std::nullopt;
     }
 
+    std::int64_t changeCount() const override { return changes; }
+    // What another program copying does: new contents, and a new change count.
+    void replaceByOtherProgram(std::vector<ClipboardEntry> entries) {
+        contents = std::move(entries);
+        ++changes;
+    }
+
     std::vector<ClipboardEntry> contents;
+    std::int64_t changes = 0;
     bool refusesWrites = false;
     int writes = 0;
 };

@@ -287,7 +287,7 @@ void OptionCard::paintEvent(QPaintEvent*) {
 
 FontSizePresetCard::FontSizePresetCard(FontSizePreset preset, bool isSelected, std::function<void()> onSelect,
                                        QWidget* parent)
-    : OptionCard({QString::fromUtf8(toRaw(preset).data(), qsizetype(toRaw(preset).size())),
+    : OptionCard({QString::fromUtf8(displayName(preset).data(), qsizetype(displayName(preset).size())),
                   description(preset), percentLabel(preset)},
                  isSelected, std::move(onSelect), parent),
       preset_(preset) {
@@ -297,15 +297,8 @@ FontSizePresetCard::FontSizePresetCard(FontSizePreset preset, bool isSelected, s
 }
 
 QString FontSizePresetCard::description(FontSizePreset preset) {
-    switch (preset) {
-        case FontSizePreset::small:
-            return "Compact, minimal space";
-        case FontSizePreset::medium:
-            return "Default, balanced size";
-        case FontSizePreset::large:
-            return "Prominent, easy to read";
-    }
-    return {};
+    const std::string_view text = wharfside::description(preset);
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
 QString FontSizePresetCard::percentLabel(FontSizePreset preset) {

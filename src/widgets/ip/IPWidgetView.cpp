@@ -1,0 +1,306 @@
+#include "widgets/ip/IPWidgetView.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "controls/FrameCaptureView.h"
+#include "dock/context/DockContext.h"
+#include "dock/views/SymbolPainter.h"
+#include "dock/window/CustomWindow.h"
+#include "model/DockState.h"
+#include "platform/Clipboard.h"
+#include "widgets/core/BaseTextIconWidgetView.h"
+
+namespace wharfside {
+
+namespace {
+
+QColor ipPaintColor(const Color& color) {
+    return QColor::fromRgbF(static_cast<float>(color.red), static_cast<float>(color.green),
+                            static_cast<float>(color.blue), static_cast<float>(color.alpha));
+}
+
+// The dock window behind a dock state, when it is one.
+std::shared_ptr<CustomWindow> customWindowOf(const DockState& state) {
+    return std::dynamic_pointer_cast<CustomWindow>(state.window.lock());
+}
+
+// The dock's tooltip beside the frame (window coordinates, y up), unless the dock is hidden by
+// covering windows, collapsed or collapsing.
+void showIPTooltip(DockState& state, const Rect& frame, TooltipRequest request) {
+    if (frame.width() <= 0 || frame.height() <= 0) return;
+    if (state.isCollapsed() || state.isAnimatingCollapse()) return;
+    const auto window = customWindowOf(state);
+    if (!window || window->isOverlapSuppressed()) return;
+    TooltipHiding* tooltips = window->context().environment.tooltips;
+    if (!tooltips) return;
+    tooltips->cancelPendingShow();
+    tooltips->hideTooltip();
+    const Rect windowFrame = window->frame();
+    request.iconFrame = Rect(windowFrame.minX() + frame.minX(), windowFrame.minY() + frame.minY(),
+                             frame.width(), frame.height());
+    request.orientation = state.orientation();
+    tooltips->showTooltip(request, *window);
+}
+
+std::map<Uuid, QPointer<IPWidgetView>>& shownIPViews() {
+    static std::map<Uuid, QPointer<IPWidgetView>> views;
+    return views;
+}
+
+double rowFactor(FontSizePreset preset) {
+    switch (preset) {
+        case FontSizePreset::small:
+            return 0.58;
+        case FontSizePreset::medium:
+            return 0.78;
+        case FontSizePreset::large:
+            return 0.98;
+    }
+    return 0.78;
+}
+
+}  // namespace
+
+double ipVerticalTileHeight(const IPConfiguration& c, std::size_t rows, double s) {
+    if (!c.showText) return s;
+    const double n = static_cast<double>(rows);
+    const double content = n * s * rowFactor(c.fontSizePreset) + 2 * (rows > 0 ? n - 1 : 0) +
+                           (c.showIcon ? s * 0.5 + 2 : 0) + 16;
+    return std::max(s, content);
+}
+
+std::string brokenAddressLines(const std::string& text) {
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t dot = std::min(text.find('.', start), text.size());
+        if (dot > start) pieces.push_back(text.substr(start, dot - start));
+        start = dot + 1;
+    }
+    if (pieces.size() != 4) return text;
+    return pieces[0] + "." + pieces[1] + ".\n" + pieces[2] + "." + pieces[3];
+}
+
+IPVerticalWidgetView::IPVerticalWidgetView(std::vector<IPAddressRow> rows, IPConfiguration configuration,
+                                           DockState& dockState, QWidget* parent)
+    : QWidget(parent),
+      rows_(std::move(rows)),
+      configuration_(std::move(configuration)),
+      dockState_(dockState) {
+    setAttribute(Qt::WA_Hover);
+}
+
+double IPVerticalWidgetView::tileHeight() const {
+    return ipVerticalTileHeight(configuration_, rows_.size(), dockState_.iconSize());
+}
+
+std::string IPVerticalWidgetView::caption(const IPAddressRow& row) {
+    return row.id == "public" ? "Public" : "Local " + row.id;
+}
+
+void IPVerticalWidgetView::setHovered(bool hovered) {
+    if (hovered_ == hovered) return;
+    hovered_ = hovered;
+    update();
+    const auto window = customWindowOf(dockState_);
+    TooltipHiding* tooltips = window ? window->context().environment.tooltips : nullptr;
+    if (!hovered) {
+        if (tooltips) {
+            tooltips->cancelPendingShow();
+            tooltips->hideTooltip();
+        }
+        return;
+    }
+    TooltipRequest request;
+    request.text = configuration_.text;
+    request.iconColor = Color::white();
+    request.delay = 0.3;
+    showIPTooltip(dockState_, iconFrame_, request);
+}
+
+void IPVerticalWidgetView::enterEvent(QEnterEvent*) {
+    setHovered(true);
+}
+
+void IPVerticalWidgetView::leaveEvent(QEvent*) {
+    setHovered(false);
+}
+
+void IPVerticalWidgetView::paintEvent(QPaintEvent*) {
+    const double s = dockState_.iconSize();
+    const double m = multiplier(configuration_.fontSizePreset);
+    const double rowHeight = s * rowFactor(configuration_.fontSizePreset);
+    const QRectF tile((width() - s) / 2, (height() - tileHeight()) / 2, s, tileHeight());
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (hovered_) {
+        painter.translate(tile.center());
+        painter.scale(1.1, 1.1);
+        painter.translate(-tile.center());
+    }
+    QPainterPath corners;
+    corners.addRoundedRect(tile, 6, 6);
+    painter.setClipPath(corners);
+    if (configuration_.backgroundColor)
+        painter.fillPath(corners, ipPaintColor(*configuration_.backgroundColor));
+
+    const double iconSize = s * 0.5;
+    double content = configuration_.showIcon ? iconSize : 0;
+    if (configuration_.showText && !rows_.empty()) {
+        content +=
+            static_cast<double>(rows_.size()) * rowHeight + 2.0 * static_cast<double>(rows_.size() - 1);
+        if (configuration_.showIcon) content += 2;
+    }
+    double y = tile.center().y() - content / 2;
+    if (configuration_.showIcon) {
+        paintSymbol(painter, symbolNamed(configuration_.iconName).value_or(Symbol::dot),
+                    QRectF(tile.center().x() - iconSize / 2, y, iconSize, iconSize),
+                    ipPaintColor(configuration_.iconColor));
+        y += iconSize + 2;
+    }
+    if (!configuration_.showText) return;
+    QFont captionFont = makeTextIconFont(s * 0.16, ClockFontFamily::system);
+    const QFont valueFont = makeTextIconFont(s * 0.22 * m, configuration_.fontFamily);
+    const QRectF inner = tile.adjusted(4, 0, -4, 0);
+    for (const auto& row : rows_) {
+        const QRectF box(inner.left(), y, inner.width(), rowHeight);
+        const double captionHeight = QFontMetricsF(captionFont).height();
+        painter.setFont(captionFont);
+        painter.setPen(QColor(255, 255, 255, 140));
+        const QRectF captionBox(box.left(), box.top(), box.width(), captionHeight);
+        painter.drawText(captionBox, Qt::AlignHCenter | Qt::AlignVCenter,
+                         QFontMetricsF(captionFont)
+                             .elidedText(QString::fromStdString(caption(row)), Qt::ElideRight, box.width()));
+        // The value shrinks to fit its width, down to 0.7 of its size.
+        const QString value = QString::fromStdString(brokenAddressLines(row.address.value_or(row.status)));
+        QFont font = valueFont;
+        double widest = 0;
+        for (const auto& line : value.split('\n'))
+            widest = std::max(widest, QFontMetricsF(font).horizontalAdvance(line));
+        if (widest > box.width() && widest > 0) {
+            const double scale = std::max(0.7, box.width() / widest);
+            font.setPixelSize(std::max(1, static_cast<int>(std::floor(font.pixelSize() * scale))));
+        }
+        painter.setFont(font);
+        painter.setPen(ipPaintColor(configuration_.textColor));
+        painter.drawText(
+            QRectF(box.left(), captionBox.bottom() + 2, box.width(), box.bottom() - captionBox.bottom()),
+            Qt::AlignHCenter | Qt::AlignTop, value);
+        y += rowHeight + 2;
+    }
+}
+
+IPWidgetView::IPWidgetView(IPWidget widget, DockState& dockState, IPDataSource& dataSource, QWidget* parent)
+    : QWidget(parent), widget_(std::move(widget)), dockState_(dockState), dataSource_(dataSource) {
+    frameReporter_ = new FrameCaptureView([this](const Rect& frame) { widgetFrame_ = frame; }, this);
+    connect(&dataSource_, &IPDataSource::stateChanged, this, &IPWidgetView::dataSourceChanged);
+    connect(&dataSource_, &IPDataSource::loadingChanged, this, &IPWidgetView::loadingChanged);
+    shownIPViews()[widget_.id] = this;
+    rebuild();
+}
+
+IPWidgetView::~IPWidgetView() {
+    auto& views = shownIPViews();
+    if (const auto found = views.find(widget_.id); found != views.end() && found->second == this)
+        views.erase(found);
+}
+
+IPWidgetView* IPWidgetView::shown(const Uuid& widget) {
+    const auto& views = shownIPViews();
+    const auto found = views.find(widget);
+    return found == views.end() ? nullptr : found->second.data();
+}
+
+IPConfiguration IPWidgetView::displayConfiguration() const {
+    IPConfiguration c = widget_.configuration;
+    c.text = dataSource_.errorMessage().value_or(dataSource_.currentText());
+    c.iconName = dataSource_.currentIcon();
+    return c;
+}
+
+void IPWidgetView::rebuild() {
+    delete content_;
+    const IPConfiguration c = displayConfiguration();
+    shownText_ = c.text;
+    shownIcon_ = c.iconName;
+    shownRows_ = dataSource_.rows();
+    if (dockState_.orientation() == DockOrientation::vertical) {
+        auto* tile = new IPVerticalWidgetView(shownRows_, c, dockState_, this);
+        tile->setIconFrame(widgetFrame_);
+        frameReporter_->setFrameChanged([this, tile](const Rect& frame) {
+            widgetFrame_ = frame;
+            tile->setIconFrame(frame);
+        });
+        content_ = tile;
+    } else {
+        frameReporter_->setFrameChanged([this](const Rect& frame) { widgetFrame_ = frame; });
+        content_ = new BaseTextIconWidgetView(c, dockState_, {}, this);
+    }
+    // Clicks go to the widget's host, so the widget drags like an icon and taps through it.
+    content_->setAttribute(Qt::WA_TransparentForMouseEvents,
+                           dockState_.orientation() == DockOrientation::horizontal);
+    content_->setGeometry(rect());
+    frameReporter_->setGeometry(rect());
+    frameReporter_->lower();
+    content_->show();
+}
+
+void IPWidgetView::dataSourceChanged() {
+    const IPConfiguration c = displayConfiguration();
+    const bool vertical = dockState_.orientation() == DockOrientation::vertical;
+    if (c.text == shownText_ && c.iconName == shownIcon_ && (!vertical || dataSource_.rows() == shownRows_))
+        return;
+    const bool lengthChanges = c.text != shownText_ || c.iconName != shownIcon_;
+    rebuild();
+    if (lengthChanges) dockState_.setLayoutRefreshToken(dockState_.layoutRefreshToken() + 1);
+}
+
+void IPWidgetView::loadingChanged(bool loading) {
+    if (loading || !waitingForRefresh_) return;
+    waitingForRefresh_ = false;
+    copyAddresses();
+}
+
+void IPWidgetView::showEvent(QShowEvent*) {
+    dataSource_.update(widget_.configuration);
+}
+
+void IPWidgetView::resizeEvent(QResizeEvent*) {
+    if (content_) content_->setGeometry(rect());
+    frameReporter_->setGeometry(rect());
+}
+
+void IPWidgetView::handleTap() {
+    waitingForRefresh_ = widget_.configuration.mode != IPAddressMode::local;
+    dataSource_.fetchPublicAddress();
+    if (!waitingForRefresh_) copyAddresses();
+}
+
+void IPWidgetView::copyAddresses() {
+    const auto text = dataSource_.displayText();
+    if (!text) return;
+    platform::Clipboard* clipboard = IPWidgetEnvironment::shared().clipboard;
+    if (!clipboard) {
+        if (const auto window = customWindowOf(dockState_))
+            clipboard = window->context().services.widgetMenus.clipboard;
+    }
+    if (clipboard) clipboard->write({{platform::Clipboard::kTextType, bytesFromString(*text)}});
+    TooltipRequest request;
+    request.text = "Copied";
+    request.iconSystemName = "checkmark.circle.fill";
+    request.iconColor = *Color::systemColor("green");
+    request.delay = 0;
+    request.hideAfter = 1.5;
+    showIPTooltip(dockState_, widgetFrame_, request);
+}
+
+std::shared_ptr<CustomWindow> IPWidgetView::dockWindow() const {
+    return customWindowOf(dockState_);
+}
+
+}  // namespace wharfside

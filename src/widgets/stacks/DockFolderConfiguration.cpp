@@ -1,0 +1,136 @@
+#include "widgets/stacks/DockFolderConfiguration.h"
+
+#include <algorithm>
+#include <random>
+#include <system_error>
+#include <unordered_set>
+
+#include "dock/items/ApplicationEntries.h"
+#include "platform/CanonicalText.h"
+#include "platform/Clock.h"
+#include "platform/FileIcons.h"
+#include "widgets/stacks/FileTransfers.h"
+
+namespace wharfside {
+
+namespace fs = std::filesystem;
+
+QImage DockFolderItem::icon() const {
+    if (!exists()) return platform::genericFileIcon(false);
+    return platform::FileIcons::shared().highResolutionIcon(path);
+}
+
+bool DockFolderItem::exists() const {
+    return !path.empty() && itemExists(path);
+}
+
+const std::vector<std::string>& DockFolderConfiguration::tintPalette() {
+    static const std::vector<std::string> palette = {"#4F8EF7", "#34C759", "#FF9F0A", "#FF375F",
+                                                     "#64D2FF", "#BF5AF2", "#A2845E"};
+    return palette;
+}
+
+std::string DockFolderConfiguration::tintColorHex() {
+    thread_local std::mt19937 generator{std::random_device{}()};
+    const auto& palette = tintPalette();
+    std::uniform_int_distribution<std::size_t> pick(0, palette.size() - 1);
+    return palette[pick(generator)];
+}
+
+std::vector<DockFolderItem> DockFolderConfiguration::deduplicatedItems(
+    const std::vector<DockFolderItem>& items) {
+    std::vector<DockFolderItem> result;
+    result.reserve(items.size());
+    std::unordered_set<std::string> seen;
+    for (const auto& item : items) {
+        if (item.path.empty()) continue;
+        if (seen.insert(canonicalText(item.path)).second) result.push_back(item);
+    }
+    return result;
+}
+
+std::int64_t DockFolderConfiguration::clampedGridSize() const {
+    return std::clamp(gridSize, kMinimumGridSize, kMaximumGridSize);
+}
+
+DockFolderConfiguration DockFolderConfiguration::addingItems(const std::vector<fs::path>& urls,
+                                                             Date now) const {
+    DockFolderConfiguration copy = *this;
+    for (const auto& url : urls) {
+        const std::string path = url.string();
+        if (path.empty() || !itemExists(url)) continue;
+        DockFolderItem item;
+        item.path = path;
+        item.addedAt = now;
+        std::error_code error;
+        if (isApplicationBundle(url)) {
+            item.kind = DockFolderItemKind::application;
+            item.name = applicationDisplayName(url);
+        } else {
+            item.kind = fs::is_directory(url, error) ? DockFolderItemKind::folder : DockFolderItemKind::file;
+            item.name = fs::path(url).lexically_normal().filename().string();
+            if (item.name.empty())
+                item.name = fs::path(url).lexically_normal().parent_path().filename().string();
+            if (item.name.empty()) item.name = path;
+        }
+        copy.items.push_back(std::move(item));
+    }
+    copy.items = deduplicatedItems(copy.items);
+    return copy;
+}
+
+DockFolderConfiguration DockFolderConfiguration::addingItems(const std::vector<fs::path>& urls) const {
+    return addingItems(urls, platform::Clock::system().now());
+}
+
+DockFolderItem Coder<DockFolderItem>::decode(JsonView v, const CodingPath& path) {
+    const ObjectReader reader(v, path);
+    DockFolderItem item;
+    item.id = reader.required<Uuid>("id");
+    item.name = reader.required<std::string>("name");
+    item.path = reader.required<std::string>("path");
+    item.kind = reader.required<DockFolderItemKind>("kind");
+    item.addedAt = Date{reader.required<double>("addedAt")};
+    return item;
+}
+
+Json Coder<DockFolderItem>::encode(const DockFolderItem& item) {
+    return JsonObject()
+        .set("id", item.id)
+        .set("name", item.name)
+        .set("path", item.path)
+        .set("kind", encodeJson(item.kind))
+        .set("addedAt", item.addedAt.secondsSinceReferenceDate);
+}
+
+DockFolderConfiguration Coder<DockFolderConfiguration>::decode(JsonView v, const CodingPath& path) {
+    const ObjectReader reader(v, path);
+    DockFolderConfiguration c;
+    c.id = reader.required<Uuid>("id");
+    c.name = reader.required<std::string>("name");
+    c.colorHex = reader.required<std::string>("colorHex");
+    c.items =
+        DockFolderConfiguration::deduplicatedItems(reader.valueOr<std::vector<DockFolderItem>>("items", {}));
+    c.gridDensity = reader.valueOr("gridDensity", DockFolderGridDensity::comfortable);
+    c.gridSize = reader.lenient<std::int64_t>("gridSize", 4);
+    c.gridSize = c.clampedGridSize();
+    c.alwaysDisplayName = reader.valueOr("alwaysDisplayName", true);
+    c.customIconId = reader.optional<Uuid>("customIconId");
+    c.iconStyle = reader.valueOr("iconStyle", DockFolderIconStyle::iconView);
+    return c;
+}
+
+Json Coder<DockFolderConfiguration>::encode(const DockFolderConfiguration& c) {
+    return JsonObject()
+        .set("id", c.id)
+        .set("name", c.name)
+        .set("colorHex", c.colorHex)
+        .set("items", DockFolderConfiguration::deduplicatedItems(c.items))
+        .set("gridDensity", encodeJson(c.gridDensity))
+        .set("gridSize", c.clampedGridSize())
+        .set("alwaysDisplayName", c.alwaysDisplayName)
+        .setIfPresent("customIconId", c.customIconId)
+        .set("iconStyle", encodeJson(c.iconStyle));
+}
+
+}  // namespace wharfside

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/Log.h"
+#include "widgets/trash/TrashMetadata.h"
+
+namespace wharfside {
+
+// A failure of the own trash folder that is not the file system's own.
+class TrashError : public std::runtime_error {
+  public:
+    enum class Kind { originalDirectoryNotFound, unsafeRecord };
+
+    static TrashError originalDirectoryNotFound(const std::string& path) {
+        return {Kind::originalDirectoryNotFound, path, "Original directory no longer exists: " + path};
+    }
+    // A record whose stored name is not a bare name inside the folder, or whose original path is
+    // not absolute: acting on it could reach outside the trash.
+    static TrashError unsafeRecord(const std::string& name) {
+        return {Kind::unsafeRecord, name, "The trash record cannot be used safely: " + name};
+    }
+
+    Kind kind() const { return kind_; }
+    const std::string& path() const { return path_; }
+
+  private:
+    TrashError(Kind kind, std::string path, const std::string& description)
+        : std::runtime_error(description), kind_(kind), path_(std::move(path)) {}
+    Kind kind_;
+    std::string path_;
+};
+
+// What emptying the folder did: the entries removed, and the stored names of those that stayed.
+struct TrashEmptyResult {
+    int removed = 0;
+    std::vector<std::string> remaining;
+};
+
+// The application's own trash: the folder "Trash" beside the metadata file. Items move in under
+// "<base>_<UUID>.<ext>" and carry their original path in an extended attribute; the caller keeps
+// the records. Every operation runs on the caller's thread.
+class TrashFileManager {
+  public:
+    static constexpr const char* kOriginalPathAttribute = "user.com.wharfside.originalPath";
+
+    // Finds or makes the folders (a new one private to the user); throws std::system_error when one
+    // cannot be made.
+    explicit TrashFileManager(const std::filesystem::path& supportFolder = defaultFolder(),
+                              const platform::Clock& clock = platform::Clock::system());
+    virtual ~TrashFileManager() = default;
+
+    static std::filesystem::path defaultFolder();
+    const std::filesystem::path& trashFolderURL() const { return trashFolderURL_; }
+
+    // A record that restore and delete act on: its stored name is a bare name (not "." or "..") and
+    // its original path absolute, with a name of its own.
+    static bool isSafeRecord(const TrashedFileMetadata& record);
+    // The stored name of `fileName` under the id.
+    static std::string storedName(const std::string& fileName, const Uuid& id);
+
+    // Moves the item in (a rename, or a copy and removal across file systems) and gives its record.
+    // Throws std::system_error; nothing moved then.
+    virtual TrashedFileMetadata moveToTrash(const std::filesystem::path& item);
+    // Moves the item back, as "<base> 1.<ext>", "<base> 2.<ext>", ... when its name is taken. Throws
+    // TrashError (the original folder is gone, or the record is unsafe) or the move's error.
+    virtual void restore(const TrashedFileMetadata& record);
+    // Removes the stored item with its content. Throws TrashError for an unsafe record, else the
+    // removal's error (a missing item included).
+    virtual void deletePermanently(const TrashedFileMetadata& record);
+    // Removes every entry but hidden ones. Throws when the folder cannot be listed.
+    virtual TrashEmptyResult emptyTrash();
+
+  private:
+    std::filesystem::path trashFolderURL_;
+    const platform::Clock& clock_;
+    platform::Log logger_;
+};
+
+}  // namespace wharfside

@@ -1,0 +1,77 @@
+#include "widgets/trash/TrashMetadata.h"
+
+#include "platform/JsonCoding.h"
+
+namespace wharfside {
+
+TrashMetadata TrashMetadata::empty(Date now) {
+    TrashMetadata document;
+    document.metadata.lastUpdated = now;
+    return document;
+}
+
+void TrashMetadata::restamp(Date now) {
+    metadata.version = kVersion;
+    metadata.lastUpdated = now;
+    metadata.totalFiles = static_cast<int>(files.size());
+    metadata.totalSize = 0;
+    for (const auto& record : files) metadata.totalSize += record.fileSize;
+}
+
+TrashedFileMetadata Coder<TrashedFileMetadata>::decode(JsonView v, const CodingPath& path) {
+    const ObjectReader r(v, path);
+    TrashedFileMetadata record;
+    record.id = r.required<Uuid>("id");
+    record.fileName = r.required<std::string>("fileName");
+    record.trashedFileName = r.required<std::string>("trashedFileName");
+    record.originalPath = r.required<std::string>("originalPath");
+    record.trashedDate = r.required<Date>("trashedDate");
+    record.fileSize = r.required<std::int64_t>("fileSize");
+    record.fileType = r.optional<std::string>("fileType");
+    record.fileIcon = r.optional<std::string>("fileIcon");
+    return record;
+}
+
+Json Coder<TrashedFileMetadata>::encode(const TrashedFileMetadata& record) {
+    return JsonObject()
+        .set("id", record.id)
+        .set("fileName", record.fileName)
+        .set("trashedFileName", record.trashedFileName)
+        .set("originalPath", record.originalPath)
+        .set("trashedDate", record.trashedDate)
+        .set("fileSize", record.fileSize)
+        .setIfPresent("fileType", record.fileType)
+        .setIfPresent("fileIcon", record.fileIcon);
+}
+
+TrashMetadata::MetadataInfo Coder<TrashMetadata::MetadataInfo>::decode(JsonView v, const CodingPath& path) {
+    const ObjectReader r(v, path);
+    TrashMetadata::MetadataInfo info;
+    info.version = r.required<int>("version");
+    info.lastUpdated = r.required<Date>("lastUpdated");
+    info.totalFiles = r.required<int>("totalFiles");
+    info.totalSize = r.required<std::int64_t>("totalSize");
+    return info;
+}
+
+Json Coder<TrashMetadata::MetadataInfo>::encode(const TrashMetadata::MetadataInfo& info) {
+    return JsonObject()
+        .set("version", info.version)
+        .set("lastUpdated", info.lastUpdated)
+        .set("totalFiles", info.totalFiles)
+        .set("totalSize", info.totalSize);
+}
+
+TrashMetadata Coder<TrashMetadata>::decode(JsonView v, const CodingPath& path) {
+    const ObjectReader r(v, path);
+    TrashMetadata document;
+    document.metadata = r.required<TrashMetadata::MetadataInfo>("metadata");
+    document.files = r.required<std::vector<TrashedFileMetadata>>("files");
+    return document;
+}
+
+Json Coder<TrashMetadata>::encode(const TrashMetadata& document) {
+    return JsonObject().set("metadata", document.metadata).set("files", document.files);
+}
+
+}  // namespace wharfside

@@ -369,7 +369,7 @@ JSONValue WharfsideMCPAdapter::getStatus() const {
           list({"delete_dock", "remove_item", "counter reset", "saved file/URL/live item opening",
                 "live app quit", "Shelf add/move/clear/removal", "Trash drop/empty/restore/delete",
                 "custom icon deletion", "notification enabling", "native Dock suppression"})},
-         {"native_only", list({"credential entry", "macOS permission grants"})},
+         {"native_only", list({"credential entry", "desktop permission grants"})},
          {"widget_runtime",
           JSONValue::string(
               "Use list_widget_actions for current family controls, parameter schemas and confirmation "

@@ -74,8 +74,8 @@ WharfsideMCPSettingsContent::WharfsideMCPSettingsContent(Collaborators collabora
     column->addWidget(
         text("Connected assistants can read your docks and change layouts, apps, widgets, appearance, "
              "and behavior. Dock and item deletion asks for approval in Wharfside; choose Allow for "
-             "This Session there to approve the rest of that chat. Credentials and macOS permissions "
-             "stay in their native settings.",
+             "This Session there to approve the rest of that chat. Credentials and the desktop's "
+             "permissions stay in their own settings.",
              TextStyle::callout, this));
     yolo_ = switchRow("YOLO mode: skip approval prompts", column, this);
     connect(yolo_, &SettingsSwitch::toggled, this, [this](bool on) { c_.service.setSkipsApproval(on); });

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPalette>
 #include <QWidget>
+#include <cmath>
 
 namespace wharfside {
 
@@ -54,6 +55,47 @@ QLabel* styledLabel(const QString& text, TextStyle style, QFont::Weight weight, 
     policy.setHeightForWidth(true);
     result->setSizePolicy(policy);
     return result;
+}
+
+void makeChip(QLabel& label, TextStyle style, QFont::Weight weight, QColor text, QColor fill, QColor outline,
+              int horizontalPadding) {
+    const auto css = [](const QColor& color) {
+        return QString("rgba(%1, %2, %3, %4)")
+            .arg(color.red())
+            .arg(color.green())
+            .arg(color.blue())
+            .arg(QString::number(color.alphaF(), 'f', 3));
+    };
+    label.setTextFormat(Qt::PlainText);
+    label.setFont(textStyleFont(label, style, weight));
+    // The outline takes one of the padding's points on each side.
+    const int height = label.fontMetrics().height() + 2 * 3;
+    label.setStyleSheet(
+        QString("QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: %4px;"
+                " padding: 2px %5px; }")
+            .arg(css(text), css(fill), css(outline))
+            .arg(height / 2)
+            .arg(horizontalPadding - 1));
+    label.setFixedHeight(height);
+    label.setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+// The design's sizes are points of a screen where a point is a pixel.
+QFont systemFont(double points, QFont::Weight weight) {
+    QFont font;
+    font.setPixelSize(int(std::lround(points)));
+    font.setWeight(weight);
+    return font;
+}
+
+QLabel* makeCaption(const QString& text, QWidget* parent) {
+    auto* caption = new QLabel(text, parent);
+    caption->setWordWrap(true);
+    caption->setFont(systemFont(11, QFont::Normal));
+    QPalette palette = caption->palette();
+    palette.setColor(QPalette::WindowText, palette.color(QPalette::PlaceholderText));
+    caption->setPalette(palette);
+    return caption;
 }
 
 }  // namespace wharfside

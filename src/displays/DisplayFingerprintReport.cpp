@@ -89,7 +89,7 @@ std::vector<std::string> displayFingerprintReport(const std::vector<platform::Sc
         if (const auto base = baseIdentity(screen)) line("   Base Identity: " + *base);
         const auto serial = serialText(screen);
         line(serial ? "   Layer 1 (Public API):  Serial = " + *serial
-                    : "   Layer 1 (Public API):  No serial (normal on Apple Silicon)");
+                    : "   Layer 1 (Public API):  No serial (normal for many screens)");
         const auto attributes = edidProductAttributes(screen);
         line(attributes ? "   Layer 2 (Private API): " + productSummary(*attributes)
                         : "   Layer 2 (Private API): No ProductAttributes (built-in or unsupported)");

@@ -118,6 +118,8 @@ std::string FolderOpenerPreference::resolvedDisplayName(const platform::DesktopE
     if (auto file = resolvedApplicationURL(applications))
         if (auto entry = platform::readDesktopEntryFile(*file); entry && !entry->name().empty())
             return entry->name();
+    // The stored name of the file manager's choice is the other platform's; shown, it is the desktop's.
+    if (bundleIdentifier == kFinderIdentifier) return kFileManagerName;
     return displayName;
 }
 

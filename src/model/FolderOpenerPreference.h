@@ -18,6 +18,8 @@ class DesktopEntries;
 struct FolderOpenerPreference {
     static constexpr const char* kFinderIdentifier = "com.apple.finder";
     static constexpr const char* kFinderPath = "/System/Library/CoreServices/Finder.app";
+    // What the file manager's choice is called while the desktop names no file manager.
+    static constexpr const char* kFileManagerName = "File Manager";
 
     std::string displayName;
     std::string bundleIdentifier;

@@ -256,7 +256,11 @@ std::string oneLine(std::string_view text) {
 }
 
 void writeConsoleLine(std::string_view line) {
-    std::cout << oneLine(line) << std::endl;
+    writeOneLineToConsole(oneLine(line));
+}
+
+void writeOneLineToConsole(std::string_view line) {
+    std::cout << line << std::endl;
 }
 
 const char* logLevelName(LogLevel level) {

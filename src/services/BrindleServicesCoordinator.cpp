@@ -5,10 +5,10 @@
 #include <QDesktopServices>
 #include <algorithm>
 #include <cstdlib>
-#include <iostream>
 
 #include "platform/Clock.h"
 #include "platform/Log.h"
+#include "platform/LogConsole.h"
 #include "platform/UserDefaults.h"
 #include "services/kit/BrindleError.h"
 #include "services/kit/BrindleServices.h"
@@ -139,12 +139,12 @@ void BrindleServicesCoordinator::logAuthEvent(const std::string& event, const st
         authDebugEvents_.erase(
             authDebugEvents_.begin(),
             authDebugEvents_.begin() + static_cast<std::ptrdiff_t>(authDebugEvents_.size() - kLogLimit));
-    // The detail is one line already: written again through `oneLine`, its backslashes would double.
+    // The detail is one line already: the trace writer takes it as it is.
     const std::string line = "[WHARFSIDE_BRINDLE_AUTH] " + event + " " + detail;
     if (d_.console)
         d_.console(line);
     else
-        std::cout << line << std::endl;
+        platform::writeOneLineToConsole(line);
     emit changed();
 }
 

@@ -80,7 +80,7 @@ TEST(DisplayFingerprintReport, MissingLayersHaveTheirReplacementTexts) {
     auto plain = monitor("4", "HDMI-1", Rect(0, 0, 1920, 1080), makeEdid(40, 9), true);
     const auto lines = block(displayFingerprintReport({plain}, Date{0}), 0);
     EXPECT_EQ(
-        countStartingWith(lines, "[wharfSide]   Layer 1 (Public API):  No serial (normal on Apple Silicon)"),
+        countStartingWith(lines, "[wharfSide]   Layer 1 (Public API):  No serial (normal for many screens)"),
         1u);
     EXPECT_EQ(countStartingWith(
                   lines, "[wharfSide]   Layer 2 (Private API): N/A | DEL-40 | Serial: N/A | Numeric: 9"),

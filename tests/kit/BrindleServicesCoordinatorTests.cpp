@@ -300,6 +300,17 @@ TEST(AuthDebugLogTest, TheLogKeepsThirtyLinesAndGivesNoSecretAway) {
     EXPECT_EQ(lines.back(), "[WHARFSIDE_BRINDLE_AUTH] event31 detail");
 }
 
+// Without a console of its own, a sign-in trace goes to standard output escaped once: a backslash
+// from a link stays two characters, not four.
+TEST(AuthDebugLogTest, TheTraceWriterGetsTheLineEscapedOnce) {
+    BrindleServicesCoordinator::Dependencies d;
+    BrindleServicesCoordinator coordinator(std::move(d));
+    ::testing::internal::CaptureStdout();
+    coordinator.logAuthEvent("callback", "a\\b\nc");
+    const std::string written = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(written, "[WHARFSIDE_BRINDLE_AUTH] callback a\\\\b\\nc\n");
+}
+
 // The system's sign-in window, standing in: it remembers the pages it was asked to show and is
 // finished by the test.
 struct StandInSignInWindows {

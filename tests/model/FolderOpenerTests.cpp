@@ -172,7 +172,8 @@ TEST(FolderOpenerPreference, ResolvingTheApplication) {
     }
     const DesktopEntries nothingInstalled({apps.folder() / "none"}, {});
     EXPECT_EQ(Pref::finder().resolvedApplicationURL(nothingInstalled), std::nullopt);
-    EXPECT_EQ(Pref::finder().resolvedDisplayName(nothingInstalled), "Finder");
+    EXPECT_EQ(Pref::finder().resolvedDisplayName(nothingInstalled), "File Manager");
+    EXPECT_EQ(Pref::finder().displayName, "Finder") << "the stored name stays";
 }
 
 // A router whose operations record what they were asked.

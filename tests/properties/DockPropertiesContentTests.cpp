@@ -292,8 +292,8 @@ TEST(DockPropertiesPosition, NotchRowsNameTheOtherNotchDocksOnTheSameScreen) {
         notes, QString::fromUtf8("\u2022 Also used by \u2018A\u2019 (Left) and \u2018B\u2019 (Right).")));
     EXPECT_TRUE(
         contains(notes,
-                 "In the middle of the top edge the notch sits over the menu bar and joins the camera "
-                 "notch on MacBooks that have one."));
+                 "In the middle of the top edge the notch sits over the top panel and joins the camera "
+                 "notch on laptops that have one."));
 
     // Moving a neighbour away changes the marks without a change of the edited dock.
     h.delegate->docks()[1]->dockState().setPinnedEdge(DockEdge::left);

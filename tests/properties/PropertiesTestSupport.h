@@ -9,9 +9,10 @@
 
 #include "../WidgetKeys.h"
 #include "../management/ManagementTestSupport.h"
+#include "controls/SettingsRow.h"
 #include "ui/properties/DockPropertiesContent.h"
 #include "ui/properties/DockPropertiesTab.h"
-#include "ui/properties/SettingsRows.h"
+#include "ui/properties/PropertiesControls.h"
 
 namespace wharfside::testing {
 

@@ -6,6 +6,7 @@
 #include <QSlider>
 
 #include "SettingsWindowTestSupport.h"
+#include "controls/SettingsRow.h"
 #include "platform/PlatformInfo.h"
 #include "platform/ScreenRecordingPermission.h"
 #include "platform/sim/SimScreenRecordingPermission.h"
@@ -13,7 +14,6 @@
 #include "ui/settings/AppPreviewsSettingsView.h"
 #include "ui/settings/ExcludedAppsPickerRow.h"
 #include "ui/settings/PermissionPromptView.h"
-#include "ui/settings/SettingsRow.h"
 #include "ui/settings/SettingsView.h"
 
 namespace wharfside {
@@ -52,7 +52,8 @@ class AppPreviewsPage : public ::testing::Test {
     testing::SettingsWorld world;
     platform::SimScreenRecordingPermission screen;
     platform::SimWindowList windows;
-    platform::ScreenRecordingPermissionManager manager{screen, world.notifications, world.scheduler, &windows};
+    platform::ScreenRecordingPermissionManager manager{screen, world.notifications, world.scheduler,
+                                                       &windows};
     std::vector<platform::InstalledApplication> chosen;
     std::unique_ptr<AppPreviewsSettingsView> page;
 };
@@ -185,11 +186,13 @@ TEST_F(AppPreviewsPage, SubtitlesAreFormattedAsPrintfDoes) {
         {[&] { settings.setPreviewHoverDelay(0.2); }, "Hover delay", "Delay before showing preview (0.20s)"},
         {[&] { settings.setInactivityTimeout(0.25); }, "Inactivity timeout",
          "Delay before hiding preview after the mouse leaves (0.2s)"},
-        {[&] { settings.setFadeOutDuration(0.4); }, "Fade out duration", "Animation duration when preview hides (0.4s)"},
+        {[&] { settings.setFadeOutDuration(0.4); }, "Fade out duration",
+         "Animation duration when preview hides (0.4s)"},
         {[&] { settings.setDockPreviewCompactThreshold(0); }, "Auto-compact threshold",
          "Switch to compact when window count reaches this (0 = disabled, current: 0)"},
         {[&] { settings.setPreviewMaxColumns(5); }, "Max columns", "Maximum number of preview columns (5)"},
-        {[&] { settings.setPreviewBufferDistance(13.9); }, "Preview distance", "Space between icon and preview (13px)"},
+        {[&] { settings.setPreviewBufferDistance(13.9); }, "Preview distance",
+         "Space between icon and preview (13px)"},
     };
     for (const auto& c : cases) {
         c.set();
@@ -252,7 +255,8 @@ TEST_F(AppPreviewsPage, ExcludedAppsAddNamesOnceWithoutRegardToCaseAndRemoveInPl
     chosen = {entry("org.mozilla.firefox.desktop", "FIREFOX"), entry("a.desktop", "Terminal"),
               entry("b.desktop", "Terminal"), entry("org.example.Files.desktop", "")};
     click(*row->browseButton());
-    EXPECT_EQ(settings.excludedAppNames(), (std::vector<std::string>{"Firefox", "Terminal", "org.example.Files"}));
+    EXPECT_EQ(settings.excludedAppNames(),
+              (std::vector<std::string>{"Firefox", "Terminal", "org.example.Files"}));
     EXPECT_EQ(row->chipNames(), (std::vector<QString>{"Firefox", "Terminal", "org.example.Files"}));
 
     // A cancelled chooser changes nothing.
@@ -274,8 +278,15 @@ TEST_F(AppPreviewsPage, ExcludedAppsAddNamesOnceWithoutRegardToCaseAndRemoveInPl
 TEST_F(AppPreviewsPage, ReachableFromTheSettingsSidebar) {
     // The page other parts open by its title.
     world.make();
-    auto view = std::make_unique<SettingsView>(SettingsView::Collaborators{
-        world.make(), world.notifications, world.accessibility, world.scheduler, {}, {}, {}, &screen, &windows});
+    auto view = std::make_unique<SettingsView>(SettingsView::Collaborators{world.make(),
+                                                                           world.notifications,
+                                                                           world.accessibility,
+                                                                           world.scheduler,
+                                                                           {},
+                                                                           {},
+                                                                           {},
+                                                                           &screen,
+                                                                           &windows});
     view->select(SettingsCategory::appPreviews);
     auto* shownPage = qobject_cast<AppPreviewsSettingsView*>(view->page());
     ASSERT_TRUE(shownPage);

@@ -39,7 +39,7 @@ TEST_F(BehaviorPage, EmptyDefaultsShowOpenTheFileManagerAndEverythingOff) {
     EXPECT_EQ(p.leftClickSegment(LeftClickBehavior::normal)->text(), "Open");
     EXPECT_FALSE(p.leftClickSegment(LeftClickBehavior::toggleMinimize)->isChecked());
     EXPECT_EQ(p.leftClickSegment(LeftClickBehavior::toggleMinimize)->text(), "Minimize");
-    EXPECT_EQ(p.folderOpenerName()->text(), "Finder");
+    EXPECT_EQ(p.folderOpenerName()->text(), "File Manager") << "where the desktop names no file manager";
     EXPECT_EQ(p.folderOpenerCaption()->text(), "Default");
     EXPECT_FALSE(p.snappingSwitch()->isChecked());
     EXPECT_FALSE(p.reserveSwitch()->isChecked());

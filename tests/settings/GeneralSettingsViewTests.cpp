@@ -3,10 +3,10 @@
 #include <QComboBox>
 
 #include "SettingsWindowTestSupport.h"
+#include "controls/SettingsRow.h"
 #include "platform/PlatformInfo.h"
 #include "ui/settings/GeneralSettingsView.h"
 #include "ui/settings/InfoCard.h"
-#include "ui/settings/SettingsRow.h"
 #include "ui/settings/SettingsSwitch.h"
 
 namespace wharfside {

@@ -5,9 +5,9 @@
 #include <QVBoxLayout>
 
 #include "SettingsWindowTestSupport.h"
+#include "controls/SettingsRow.h"
 #include "ui/settings/InfoCard.h"
 #include "ui/settings/PermissionPromptView.h"
-#include "ui/settings/SettingsRow.h"
 #include "ui/settings/SettingsSection.h"
 #include "ui/settings/SettingsStatusPill.h"
 #include "ui/settings/SettingsStyle.h"

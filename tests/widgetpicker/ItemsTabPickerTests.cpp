@@ -9,6 +9,7 @@
 #include "ui/management/DockItemsTab.h"
 #include "ui/management/WidgetRow.h"
 #include "ui/widgetpicker/WidgetPickerSheet.h"
+#include "widgets/livedock/LiveDockModel.h"
 
 namespace wharfside::testing {
 namespace {
@@ -60,6 +61,18 @@ TEST(ItemsTabWidgets, AddWidgetOpensThePickerWhoseChoiceIsAppendedAndSavedAtOnce
     t.tab->addWidget({"com.wharfside.widget.none", "None", "", "", "", "1.0.0"});
     EXPECT_TRUE(log.contains("❌ Failed to create widget: com.wharfside.widget.none", "DockItemsTab"));
     EXPECT_EQ(t.h.delegate->itemsModel(t.id)->elements().size(), 2u);
+}
+
+TEST(ItemsTabWidgets, ALiveDockAddedFromTheTabMirrorsTheWholeDock) {
+    TabWithPicker t;
+    t.tab->addWidget(*WidgetRegistry::shared().metadata("com.wharfside.widget.livedock"));
+    const auto& elements = t.h.delegate->itemsModel(t.id)->elements();
+    ASSERT_EQ(elements.size(), 1u);
+    const auto configuration = std::any_cast<LiveDockConfiguration>(elements[0].widget()->configuration());
+    EXPECT_EQ(configuration.mode, LiveDockMode::fullDock);
+    EXPECT_TRUE(configuration.showRunningIndicators);
+    EXPECT_EQ(configuration.iconSpacing, 4.0);
+    EXPECT_TRUE(configuration.hiddenItems.empty());
 }
 
 TEST(ItemsTabWidgets, AWidgetRowConfiguresOnTheNextTurn) {

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "dock/items/AppWindowToggleService.h"
+#include "dock/items/WindowMatching.h"
 #include "model/PerformanceDiagnostics.h"
 #include "platform/CanonicalText.h"
 #include "platform/MainQueue.h"
@@ -20,11 +21,6 @@ namespace {
 
 using platform::RunningApplication;
 using platform::WindowElement;
-
-bool containsEitherWay(const std::string& a, const std::string& b) {
-    const QString first = QString::fromStdString(a), second = QString::fromStdString(b);
-    return first.contains(second, Qt::CaseInsensitive) || second.contains(first, Qt::CaseInsensitive);
-}
 
 // Position and size differences of two frames, each summed over both axes.
 std::pair<double, double> frameDistance(const Rect& a, const Rect& b) {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "dock/items/AppWindowToggleService.h"
+#include "dock/items/WindowMatching.h"
 #include "model/PerformanceDiagnostics.h"
 
 namespace wharfside {
@@ -17,11 +18,6 @@ using platform::WindowListEntry;
 
 std::string trimmed(const std::optional<std::string>& text) {
     return text ? QString::fromStdString(*text).trimmed().toStdString() : std::string();
-}
-
-bool containsEitherWay(const std::string& a, const std::string& b) {
-    const QString first = QString::fromStdString(a), second = QString::fromStdString(b);
-    return first.contains(second, Qt::CaseInsensitive) || second.contains(first, Qt::CaseInsensitive);
 }
 
 // Points for two frames that lie close together: both the position and the size within 4 points,

@@ -1,4 +1,5 @@
 #include "dock/previews/DockHoverPreviewViews.h"
+#include "dock/previews/DockHoverPreviewPaint.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -28,85 +29,13 @@ namespace wharfside {
 
 namespace {
 
-constexpr double kGridSpacing = 10;
-constexpr double kCardTitleGap = 8;
-constexpr double kCardTitleHeight = 24;
-constexpr double kCardRadius = 10;
-constexpr double kImageInset = 6;
-constexpr double kOverlayInset = 8;
-constexpr double kRowSpacing = 4;
-constexpr double kRowPadding = 6;
-constexpr double kRowGap = 8;
-constexpr double kMinimumListWidth = 240;
-constexpr double kButtonSize = 16;
-constexpr double kButtonSpacing = 6;
-constexpr double kBadgeSpacing = 6;
-
-QColor white(double opacity) {
-    return QColor::fromRgbF(1, 1, 1, opacity);
-}
-
-QColor black(double opacity) {
-    return QColor::fromRgbF(0, 0, 0, opacity);
-}
-
-QColor accent(double opacity) {
-    QColor color = QApplication::palette().color(QPalette::Highlight);
-    color.setAlphaF(static_cast<float>(opacity));
-    return color;
-}
-
-QFont systemFont(double pixelSize, QFont::Weight weight = QFont::Normal) {
-    QFont font;
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(pixelSize))));
-    font.setWeight(weight);
-    return font;
-}
-
-// The platform's text styles in pixel sizes.
-QFont headlineFont() {
-    return systemFont(13, QFont::DemiBold);
-}
-QFont captionFont() {
-    return systemFont(11);
-}
-QFont caption2Font(QFont::Weight weight = QFont::Normal) {
-    return systemFont(10, weight);
-}
-
-void drawSymbol(QPainter& painter, const std::string& name, const QRectF& box, const QColor& color,
-                double weight = 1.0) {
-    paintSymbol(painter, symbolNamed(name).value_or(Symbol::dot), box, color, weight);
-}
-
-// The image scaled to fit the box with its aspect kept, centred in it.
-QRectF fitted(const QImage& image, const QRectF& box) {
-    if (image.isNull() || image.width() <= 0 || image.height() <= 0) return box;
-    const double scale = std::min(box.width() / image.width(), box.height() / image.height());
-    const QSizeF size(image.width() * scale, image.height() * scale);
-    return QRectF(box.center().x() - size.width() / 2, box.center().y() - size.height() / 2, size.width(),
-                  size.height());
-}
-
-double imageOpacity(const DockHoverPreviewWindow& window) {
-    if (window.isHidden) return 0.45;
-    if (window.isMinimized) return 0.68;
-    return 1.0;
-}
-
-QPainterPath roundedPath(const QRectF& rect, double radius) {
-    QPainterPath path;
-    path.addRoundedRect(rect, radius, radius);
-    return path;
-}
-
 // One round window button: its colour with its symbol on it.
 class WindowButton final : public QAbstractButton {
   public:
     WindowButton(const DockHoverPreviewActionButtons::ButtonConfig& config, double scale, QWidget* parent)
         : QAbstractButton(parent), config_(config), scale_(scale) {
         setFocusPolicy(Qt::NoFocus);
-        const int size = static_cast<int>(std::lround(kButtonSize * scale));
+        const int size = static_cast<int>(std::lround(hoverpreview::kButtonSize * scale));
         setFixedSize(size, size);
     }
 
@@ -119,7 +48,7 @@ class WindowButton final : public QAbstractButton {
         painter.drawEllipse(QRectF(rect()));
         const double glyph = 8 * scale_;
         const QRectF box(width() / 2.0 - glyph / 2, height() / 2.0 - glyph / 2, glyph, glyph);
-        drawSymbol(painter, config_.symbol, box, black(0.72), 1.6);
+        hoverpreview::drawSymbol(painter, config_.symbol, box, hoverpreview::black(0.72), 1.6);
     }
 
   private:
@@ -131,14 +60,14 @@ class WindowButton final : public QAbstractButton {
 class AppNameLabel final : public QLabel {
   public:
     AppNameLabel(const QString& text, AppNameStyle style) : QLabel(text), style_(style) {
-        setFont(headlineFont());
+        setFont(hoverpreview::headlineFont());
         QPalette palette = this->palette();
-        palette.setColor(QPalette::WindowText, white(0.95));
+        palette.setColor(QPalette::WindowText, hoverpreview::white(0.95));
         setPalette(palette);
         setTextFormat(Qt::PlainText);
         if (style == AppNameStyle::shadowed) {
             auto* shadow = new QGraphicsDropShadowEffect(this);
-            shadow->setColor(black(0.5));
+            shadow->setColor(hoverpreview::black(0.5));
             shadow->setBlurRadius(4);
             shadow->setOffset(0, 2);
             setGraphicsEffect(shadow);
@@ -153,7 +82,7 @@ class AppNameLabel final : public QLabel {
             QPainter painter(this);
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setPen(Qt::NoPen);
-            painter.setBrush(white(0.12));
+            painter.setBrush(hoverpreview::white(0.12));
             const QRectF r = rect();
             painter.drawRoundedRect(r, r.height() / 2, r.height() / 2);
         }
@@ -168,7 +97,7 @@ QPixmap symbolPixmap(const std::string& name, const QColor& color, int size) {
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
-    drawSymbol(painter, name, QRectF(0, 0, size, size), color, 1.3);
+    hoverpreview::drawSymbol(painter, name, QRectF(0, 0, size, size), color, 1.3);
     return pixmap;
 }
 
@@ -216,11 +145,12 @@ DockHoverPreviewGridGeometry DockHoverPreviewGridGeometry::of(const DockHoverPre
     const double w = settings.previewWidth, h = settings.previewHeight;
     DockHoverPreviewGridGeometry g;
     g.columns = std::min(std::max(n, 1), maxColumns);
-    g.gridWidth = std::max(g.columns - 1, 0) * kGridSpacing + w * g.columns;
+    g.gridWidth = std::max(g.columns - 1, 0) * hoverpreview::kGridSpacing + w * g.columns;
     const int perRow = std::max(std::min(n, maxColumns), 1);
     g.rows = (n + perRow - 1) / perRow;
-    g.rowHeight = h + kCardTitleGap + (settings.showWindowTitle ? kCardTitleHeight : 0);
-    g.gridHeight = std::max(g.rows - 1, 0) * kGridSpacing + g.rowHeight * g.rows;
+    g.rowHeight =
+        h + hoverpreview::kCardTitleGap + (settings.showWindowTitle ? hoverpreview::kCardTitleHeight : 0);
+    g.gridHeight = std::max(g.rows - 1, 0) * hoverpreview::kGridSpacing + g.rowHeight * g.rows;
     g.frameHeight = std::min(g.gridHeight, (h + 40) * maxRows);
     g.scrolls = n > maxColumns;
     return g;
@@ -280,7 +210,7 @@ constexpr double kBadgeVerticalPadding = 4;
 constexpr double kBadgeSymbolGap = 4;
 
 QFont badgeFont() {
-    return caption2Font(QFont::DemiBold);
+    return hoverpreview::caption2Font(QFont::DemiBold);
 }
 
 double badgeWidth(const DockHoverPreviewStateBadge::Badge& badge, const QFontMetricsF& metrics) {
@@ -303,7 +233,7 @@ QSize DockHoverPreviewStateBadge::sizeHint() const {
     const QFontMetricsF metrics(badgeFont());
     double width = 0;
     for (const auto& badge : badges_) width += badgeWidth(badge, metrics);
-    width += kBadgeSpacing * static_cast<double>(badges_.size() - 1);
+    width += hoverpreview::kBadgeSpacing * static_cast<double>(badges_.size() - 1);
     const double height = std::ceil(metrics.height()) + 2 * kBadgeVerticalPadding;
     return {static_cast<int>(std::ceil(width)), static_cast<int>(height)};
 }
@@ -320,19 +250,20 @@ void DockHoverPreviewStateBadge::paintEvent(QPaintEvent*) {
         const double w = badgeWidth(badge, metrics);
         const QRectF capsule(x, 0, w, h);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(black(0.55));
+        painter.setBrush(hoverpreview::black(0.55));
         painter.drawRoundedRect(capsule, h / 2, h / 2);
         double textX = x + kBadgeHorizontalPadding;
         if (badge.symbol) {
             const double s = metrics.height();
-            drawSymbol(painter, *badge.symbol, QRectF(textX, (h - s) / 2, s, s), white(0.92));
+            hoverpreview::drawSymbol(painter, *badge.symbol, QRectF(textX, (h - s) / 2, s, s),
+                                     hoverpreview::white(0.92));
             textX += s + kBadgeSymbolGap;
         }
-        painter.setPen(white(0.92));
+        painter.setPen(hoverpreview::white(0.92));
         painter.drawText(QRectF(textX, 0, x + w - kBadgeHorizontalPadding - textX, h),
                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                          QString::fromStdString(badge.text));
-        x += w + kBadgeSpacing;
+        x += w + hoverpreview::kBadgeSpacing;
     }
 }
 
@@ -359,7 +290,7 @@ DockHoverPreviewActionButtons::DockHoverPreviewActionButtons(
     const int horizontal = static_cast<int>(std::lround(8 * scale));
     const int vertical = static_cast<int>(std::lround(6 * scale));
     layout->setContentsMargins(horizontal, vertical, horizontal, vertical);
-    layout->setSpacing(static_cast<int>(std::lround(kButtonSpacing * scale)));
+    layout->setSpacing(static_cast<int>(std::lround(hoverpreview::kButtonSpacing * scale)));
     for (const auto& config : configs) {
         auto* button = new WindowButton(config, scale, this);
         connect(button, &QAbstractButton::clicked, this, [onAction, action = config.action] {
@@ -406,209 +337,9 @@ void DockHoverPreviewActionButtons::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(black(0.35));
+    painter.setBrush(hoverpreview::black(0.35));
     const QRectF r = rect();
     painter.drawRoundedRect(r, r.height() / 2, r.height() / 2);
-}
-
-// ---- Cards ----
-
-DockHoverPreviewWindowCard::DockHoverPreviewWindowCard(DockHoverPreviewWindow window,
-                                                       const DockHoverPreviewViewSettings& settings,
-                                                       std::function<void(DockHoverPreviewAction)> onAction,
-                                                       QWidget* parent)
-    : QWidget(parent),
-      window_(std::move(window)),
-      cardWidth_(settings.previewWidth),
-      cardHeight_(settings.previewHeight),
-      showTitle_(settings.showWindowTitle),
-      titleAlwaysVisible_(settings.windowTitleVisibility == WindowTitleVisibility::alwaysVisible),
-      onAction_(std::move(onAction)) {
-    setMouseTracking(true);
-    const double height = cardHeight_ + kCardTitleGap + (showTitle_ ? kCardTitleHeight : 0);
-    setFixedSize(static_cast<int>(std::ceil(cardWidth_)), static_cast<int>(std::ceil(height)));
-    buttons_ = new DockHoverPreviewActionButtons(window_, !settings.disableDockStyleTrafficLights, 1.0,
-                                                 onAction_, this);
-    buttons_->move(static_cast<int>(kOverlayInset), static_cast<int>(kOverlayInset));
-    badges_ = new DockHoverPreviewStateBadge(window_, this);
-    badges_->move(static_cast<int>(std::lround(cardWidth_ - kOverlayInset)) - badges_->width(),
-                  static_cast<int>(kOverlayInset));
-}
-
-QRectF DockHoverPreviewWindowCard::imageArea() const {
-    return QRectF(0, 0, cardWidth_, cardHeight_);
-}
-
-bool DockHoverPreviewWindowCard::isTitleShown() const {
-    return showTitle_ && (titleAlwaysVisible_ || hovered_);
-}
-
-void DockHoverPreviewWindowCard::setHovered(bool hovered) {
-    if (hovered == hovered_) return;
-    hovered_ = hovered;
-    buttons_->setShown(hovered);
-    update();
-}
-
-void DockHoverPreviewWindowCard::enterEvent(QEnterEvent*) {
-    setHovered(true);
-}
-
-void DockHoverPreviewWindowCard::leaveEvent(QEvent*) {
-    setHovered(false);
-}
-
-void DockHoverPreviewWindowCard::mousePressEvent(QMouseEvent* event) {
-    pressed_ = event->button() == Qt::LeftButton &&
-               roundedPath(imageArea(), kCardRadius).contains(event->position());
-}
-
-void DockHoverPreviewWindowCard::mouseReleaseEvent(QMouseEvent* event) {
-    const bool clicked = pressed_ && event->button() == Qt::LeftButton &&
-                         roundedPath(imageArea(), kCardRadius).contains(event->position());
-    pressed_ = false;
-    if (clicked && onAction_) onAction_(DockHoverPreviewAction::activate);
-}
-
-void DockHoverPreviewWindowCard::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF area = imageArea();
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(white(0.06));
-    painter.drawRoundedRect(area, kCardRadius, kCardRadius);
-    if (window_.image && !window_.image->isNull()) {
-        const QRectF inner = area.adjusted(kImageInset, kImageInset, -kImageInset, -kImageInset);
-        painter.setOpacity(imageOpacity(window_));
-        painter.drawImage(fitted(*window_.image, inner), *window_.image);
-        painter.setOpacity(1);
-    } else {
-        const QFont font = caption2Font();
-        const double textHeight = QFontMetricsF(font).height();
-        const double symbol = 20;
-        const double top = area.center().y() - (symbol + 6 + textHeight) / 2;
-        drawSymbol(painter, "rectangle.stack", QRectF(area.center().x() - symbol / 2, top, symbol, symbol),
-                   white(0.6), 1.3);
-        painter.setFont(font);
-        painter.setPen(white(0.6));
-        painter.drawText(QRectF(area.left(), top + symbol + 6, area.width(), textHeight),
-                         Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine,
-                         QApplication::translate("DockHoverPreview", "Preview unavailable"));
-    }
-    painter.setBrush(Qt::NoBrush);
-    if (window_.isFocused) {
-        painter.setPen(QPen(accent(0.95), 2));
-        painter.drawRoundedRect(area.adjusted(1, 1, -1, -1), kCardRadius, kCardRadius);
-    } else {
-        painter.setPen(QPen(white(0.12), 1));
-        painter.drawRoundedRect(area.adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius, kCardRadius);
-    }
-    if (isTitleShown()) {
-        const QFont font = captionFont();
-        painter.setFont(font);
-        painter.setPen(white(0.92));
-        const QRectF line(0, cardHeight_ + kCardTitleGap, cardWidth_, QFontMetricsF(font).height());
-        const QString title = QFontMetricsF(font).elidedText(QString::fromStdString(window_.title),
-                                                             Qt::ElideRight, line.width());
-        painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
-    }
-}
-
-// ---- Compact rows ----
-
-DockHoverPreviewCompactRow::DockHoverPreviewCompactRow(DockHoverPreviewWindow window, std::string appName,
-                                                       const DockHoverPreviewViewSettings& settings,
-                                                       std::function<void(DockHoverPreviewAction)> onAction,
-                                                       QWidget* parent)
-    : QWidget(parent),
-      window_(std::move(window)),
-      appName_(std::move(appName)),
-      titleFormat_(settings.compactTitleFormat),
-      rowHeight_(compactRowHeight(settings.compactItemSize)),
-      showControls_(!settings.compactHideTrafficLights),
-      onAction_(std::move(onAction)) {
-    setMouseTracking(true);
-    setFixedHeight(static_cast<int>(rowHeight_));
-    if (showControls_)
-        buttons_ = new DockHoverPreviewActionButtons(window_, !settings.disableDockStyleTrafficLights, 0.9,
-                                                     onAction_, this);
-    badges_ = new DockHoverPreviewStateBadge(window_, this);
-}
-
-QString DockHoverPreviewCompactRow::text() const {
-    return QString::fromStdString(compactRowText(titleFormat_, appName_, window_.title));
-}
-
-QFont DockHoverPreviewCompactRow::textFont() const {
-    return systemFont(compactRowFontSize(rowHeight_));
-}
-
-void DockHoverPreviewCompactRow::placeChildren() {
-    const int h = height();
-    if (buttons_)
-        buttons_->move(width() - static_cast<int>(kRowPadding) - buttons_->width(),
-                       (h - buttons_->height()) / 2);
-    const int trailing = showControls_ ? 112 : static_cast<int>(kRowPadding);
-    badges_->move(width() - trailing - badges_->width(), (h - badges_->height()) / 2);
-}
-
-void DockHoverPreviewCompactRow::resizeEvent(QResizeEvent*) {
-    placeChildren();
-}
-
-void DockHoverPreviewCompactRow::enterEvent(QEnterEvent*) {
-    hovered_ = true;
-    if (buttons_) buttons_->setShown(true);
-}
-
-void DockHoverPreviewCompactRow::leaveEvent(QEvent*) {
-    hovered_ = false;
-    if (buttons_) buttons_->setShown(false);
-}
-
-void DockHoverPreviewCompactRow::mousePressEvent(QMouseEvent* event) {
-    pressed_ = event->button() == Qt::LeftButton;
-}
-
-void DockHoverPreviewCompactRow::mouseReleaseEvent(QMouseEvent* event) {
-    const bool clicked = pressed_ && event->button() == Qt::LeftButton &&
-                         roundedPath(QRectF(rect()), 6).contains(event->position());
-    pressed_ = false;
-    if (clicked && onAction_) onAction_(DockHoverPreviewAction::activate);
-}
-
-void DockHoverPreviewCompactRow::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF bounds = rect();
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(window_.isFocused ? accent(0.18) : white(0.06));
-    painter.drawRoundedRect(bounds, 6, 6);
-
-    const QRectF thumbnail(kRowPadding, (bounds.height() - (rowHeight_ - 4)) / 2, rowHeight_ * 1.4,
-                           rowHeight_ - 4);
-    if (window_.image && !window_.image->isNull()) {
-        const QRectF target = fitted(*window_.image, thumbnail);
-        painter.save();
-        painter.setClipPath(roundedPath(target, 4));
-        painter.setOpacity(imageOpacity(window_));
-        painter.drawImage(target, *window_.image);
-        painter.restore();
-    } else {
-        drawSymbol(painter, "macwindow", thumbnail, white(0.5));
-    }
-
-    const double textLeft = thumbnail.right() + kRowGap;
-    double textRight = bounds.width() - kRowPadding;
-    if (buttons_ && buttons_->isVisibleTo(this)) textRight = buttons_->x() - kRowGap;
-    const QFont font = textFont();
-    painter.setFont(font);
-    painter.setPen(white(0.92));
-    const QRectF line(textLeft, 0, std::max(0.0, textRight - textLeft), bounds.height());
-    painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     QFontMetricsF(font).elidedText(text(), Qt::ElideRight, line.width()));
 }
 
 // ---- Content ----
@@ -659,7 +390,7 @@ QWidget* DockHoverPreviewContentView::makeHeader(const DockHoverPreviewViewSetti
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::NoFocus);
         button->setStyleSheet("QToolButton { border: none; background: transparent; padding: 0; }");
-        button->setIcon(QIcon(symbolPixmap("arrow.clockwise", white(0.55), 22)));
+        button->setIcon(QIcon(symbolPixmap("arrow.clockwise", hoverpreview::white(0.55), 22)));
         button->setIconSize({11, 11});
         button->setToolTip(QApplication::translate("DockHoverPreview", "Refresh windows"));
         connect(button, &QToolButton::clicked, this, [this] {
@@ -675,8 +406,8 @@ QWidget* DockHoverPreviewContentView::makeGrid(const DockHoverPreviewViewSetting
     auto* grid = new QWidget;
     auto* cells = new QGridLayout(grid);
     cells->setContentsMargins(0, 0, 0, 0);
-    cells->setHorizontalSpacing(static_cast<int>(kGridSpacing));
-    cells->setVerticalSpacing(static_cast<int>(kGridSpacing));
+    cells->setHorizontalSpacing(static_cast<int>(hoverpreview::kGridSpacing));
+    cells->setVerticalSpacing(static_cast<int>(hoverpreview::kGridSpacing));
     cells->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     for (std::size_t i = 0; i < visible_.size(); ++i) {
         auto* card = new DockHoverPreviewWindowCard(
@@ -715,8 +446,9 @@ QWidget* DockHoverPreviewContentView::makeList(const DockHoverPreviewViewSetting
     auto* list = new QWidget(this);
     auto* stack = new QVBoxLayout(list);
     stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(static_cast<int>(kRowSpacing));
-    const int width = static_cast<int>(std::ceil(std::max(settings.previewWidth, kMinimumListWidth)));
+    stack->setSpacing(static_cast<int>(hoverpreview::kRowSpacing));
+    const int width =
+        static_cast<int>(std::ceil(std::max(settings.previewWidth, hoverpreview::kMinimumListWidth)));
     for (const auto& window : visible_) {
         auto* row = new DockHoverPreviewCompactRow(
             window, content_.appName, settings,
@@ -736,7 +468,7 @@ QLabel* DockHoverPreviewContentView::makeHint(const QString& text) {
     auto* label = new QLabel(text, this);
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
-    label->setFont(captionFont());
+    label->setFont(hoverpreview::captionFont());
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, QColor::fromRgbF(1.0, 0.584, 0.0, 0.95));
     label->setPalette(palette);
@@ -773,8 +505,8 @@ void DockHoverPreviewContentView::paintEvent(QPaintEvent*) {
     const QRectF plate = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     // Opaque: without a compositing manager the server shows the plate as plain black whatever its
     // alpha, and with one a translucent plate would let the windows behind show through the cards.
-    painter.setBrush(black(1.0));
-    painter.setPen(QPen(white(0.12), 1));
+    painter.setBrush(hoverpreview::black(1.0));
+    painter.setPen(QPen(hoverpreview::white(0.12), 1));
     painter.drawRoundedRect(plate, cornerRadius, cornerRadius);
 }
 

@@ -1,9 +1,9 @@
 #include "dock/views/ContentView.h"
+#include "dock/views/ContentViewLayers.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
 #include <cmath>
@@ -20,7 +20,6 @@
 #include "dock/views/EmptyDockPlate.h"
 #include "dock/views/IconView.h"
 #include "dock/views/PaintColor.h"
-#include "dock/views/SymbolPainter.h"
 #include "dock/views/WidgetMenu.h"
 #include "dock/views/WidgetView.h"
 #include "dock/window/CustomWindow.h"
@@ -31,88 +30,6 @@
 namespace wharfside {
 
 using DockContentRules::Slot;
-
-// The dock window's handle on the root view it shows: the settings service rebuilds, re-measures and
-// redraws the dock's content through it after a change of layout or appearance.
-class ContentView::WindowHost final : public DockContentHosting {
-  public:
-    WindowHost(ContentView& view, std::weak_ptr<CustomWindow> window)
-        : view_(&view), window_(std::move(window)) {}
-    // The window no longer shows the view once it goes.
-    void detach() {
-        if (const auto window = window_.lock(); window && window->contentHost() == this)
-            window->setContentHost(nullptr);
-    }
-    bool rebuildRootView(DockItemsModel& itemsModel) override {
-        // The view shows the dock's model; another model needs another view.
-        if (!view_ || &view_->itemsModel_ != &itemsModel) return false;
-        view_->rebuild();
-        return true;
-    }
-    void invalidateIntrinsicContentSize() override {
-        if (view_) view_->updateGeometry();
-    }
-    void setNeedsDisplay() override {
-        if (view_) view_->update();
-    }
-    void endDrag() override {
-        if (view_) view_->endDrag();
-    }
-
-  private:
-    QPointer<ContentView> view_;
-    std::weak_ptr<CustomWindow> window_;
-};
-
-// Paints the items' artwork above every child, so bounces, hover growth, badges and running dots can
-// reach past their views' boxes; also the dragged copy and the removal indicator. Takes no input.
-class ContentView::ArtworkLayer final : public QWidget {
-  public:
-    explicit ArtworkLayer(ContentView& owner) : QWidget(&owner), owner_(owner) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_NoSystemBackground);
-    }
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        // A notch dock's artwork stays within its surface, which clips its content as it folds.
-        if (auto* notch = owner_.notchLayout_)
-            painter.setClipPath(notch->outline().translated(notch->mapTo(&owner_, QPoint(0, 0))));
-        for (const auto& id : owner_.elementOrder_) {
-            auto* view = qobject_cast<IconView*>(owner_.elementViews_[id].view.data());
-            // Under a magnification stage the stage draws the artwork.
-            if (!view || !view->isVisible() || !owner_.isAncestorOf(view) || dockMagnification(view))
-                continue;
-            if (owner_.drag_.draggedItem && owner_.drag_.draggedItem->id == id)
-                continue;  // the floating copy stands in
-            const auto* slot = participant(view);
-            const double opacity = slot ? slot->opacity() : 1;
-            if (opacity <= 0) continue;
-            painter.save();
-            painter.setOpacity(opacity);
-            painter.translate(view->mapTo(&owner_, QPoint(0, 0)));
-            view->paintArtwork(painter);
-            painter.restore();
-        }
-        if (owner_.drag_.draggedItem && !owner_.dockState_.isCollapsed())
-            if (auto* view = owner_.itemView(owner_.drag_.draggedItem->id)) {
-                painter.save();
-                painter.translate(QPointF(owner_.drag_.dragOffset.x, owner_.drag_.dragOffset.y) -
-                                  QPointF(view->width() / 2.0, view->height() / 2.0));
-                view->paintArtwork(painter);
-                painter.restore();
-            }
-        if (owner_.drag_.showRemovalIndicator) {
-            painter.fillRect(rect(), QColor::fromRgbF(1, 0, 0, 0.2));
-            const QRectF symbol(rect().center().x() - 16, rect().center().y() - 16, 32, 32);
-            paintSymbol(painter, Symbol::trash, symbol, Qt::red);
-        }
-    }
-
-  private:
-    ContentView& owner_;
-};
 
 ContentView::ContentView(DockItemsModel& itemsModel, DockState& dockState, DockContext& context,
                          QWidget* parent)

@@ -9,7 +9,7 @@ namespace wharfside {
 
 namespace {
 
-const platform::Log anchorLog{"Anchor"}, anchorContentSizeLog{"AnchorContentSize"};
+const platform::Log anchoringLog{"Anchor"}, anchorContentSizeLog{"AnchorContentSize"};
 
 bool moved(double a, double b) {
     return std::fabs(a - b) > FrameAnchoring::kChangeTolerance;
@@ -64,7 +64,7 @@ Point FrameAnchoring::anchoredOrigin(const DockState& state, const Rect& referen
                                      Change change) {
     if (state.layoutMode() == DockLayoutMode::notch) return notchOrigin(state, reference, proposed);
     const bool contentSize = change == Change::contentSize;
-    const platform::Log& log = contentSize ? anchorContentSizeLog : anchorLog;
+    const platform::Log& log = contentSize ? anchorContentSizeLog : anchoringLog;
     const std::string tag = change == Change::animatedFrame ? " (animated)" : "";
     Point origin = proposed.origin;
     const double w = proposed.size.width, h = proposed.size.height;

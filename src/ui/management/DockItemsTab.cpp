@@ -45,6 +45,7 @@
 #include "ui/management/ManagementViews.h"
 #include "ui/management/WidgetRow.h"
 #include "ui/widgetpicker/WidgetPickerSheet.h"
+#include "widgets/livedock/LiveDockModel.h"
 
 namespace wharfside {
 
@@ -472,6 +473,13 @@ void DockItemsTab::addWidget(const WidgetMetadata& metadata) {
         return;
     }
     AnyDockWidget widget = (*factory)(Uuid::generate(), std::nullopt);
+    // A Live Dock added here mirrors the whole dock; the type's own default mirrors the running apps.
+    if (const std::any stored = widget.configuration();
+        const auto* live = std::any_cast<LiveDockConfiguration>(&stored)) {
+        LiveDockConfiguration fullDock = *live;
+        fullDock.mode = LiveDockMode::fullDock;
+        widget.setConfiguration(fullDock);
+    }
     const DockItemsModel* model = currentModel(delegate, dock_.id);
     if (!model) return;
     auto elements = model->elements();

@@ -14,18 +14,19 @@
 
 #include "controls/ColorWell.h"
 #include "controls/NamedSymbol.h"
+#include "controls/TextStyle.h"
 #include "dock/settings/DockSettingsService.h"
 #include "dock/views/SymbolPainter.h"
 #include "dock/views/TextCharacters.h"
 #include "model/DockState.h"
-#include "ui/properties/SettingsRows.h"
+#include "ui/properties/PropertiesControls.h"
 
 namespace wharfside {
 
 namespace {
 
-constexpr CollapseIconType kTypes[] = {CollapseIconType::none, CollapseIconType::arrow, CollapseIconType::symbol,
-                                       CollapseIconType::text};
+constexpr CollapseIconType kTypes[] = {CollapseIconType::none, CollapseIconType::arrow,
+                                       CollapseIconType::symbol, CollapseIconType::text};
 
 QColor paintColor(const Color& c) {
     const auto part = [](double v) { return float(std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 1.0); };
@@ -168,8 +169,8 @@ QString CollapseIconPickerView::colorHexText(const Color& c) {
     return finite ? QString::fromStdString(c.hexString()) : QString("#FFFFFF");
 }
 
-CollapseIconPickerView::CollapseIconPickerView(DockState& dockState, Uuid dockId, DockSettingsService& service,
-                                               QWidget* parent)
+CollapseIconPickerView::CollapseIconPickerView(DockState& dockState, Uuid dockId,
+                                               DockSettingsService& service, QWidget* parent)
     : QWidget(parent), state_(dockState), dockId_(dockId), service_(service) {
     setObjectName("dockProperties.collapseIconPicker");
     auto* column = new QVBoxLayout(this);

@@ -10,7 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/properties/SettingsRows.h"
+#include "controls/TextStyle.h"
+#include "ui/properties/PropertiesControls.h"
 
 namespace wharfside {
 

@@ -10,6 +10,7 @@
 
 #include "controls/NamedSymbol.h"
 #include "controls/StyledButton.h"
+#include "controls/TextStyle.h"
 #include "dock/context/DockAppDelegate.h"
 #include "dock/context/DockContext.h"
 #include "dock/layout/NotchLayout.h"
@@ -21,7 +22,7 @@
 #include "ui/properties/CollapseIconPickerView.h"
 #include "ui/properties/DockPropertiesContent.h"
 #include "ui/properties/HotkeyRecorderView.h"
-#include "ui/properties/SettingsRows.h"
+#include "ui/properties/PropertiesControls.h"
 
 namespace wharfside {
 
@@ -45,18 +46,20 @@ struct DelayRow {
 };
 const DelayRow kHideDelay{{{"Instant", 0.2}, {"Quick", 0.5}, {"Normal", 1.0}}, {0.1, 5.0, 0.1}, "%.1f s"};
 const DelayRow kRevealDelay{{{"Instant", 0.16}, {"Careful", 0.5}, {"Hold", 1.0}}, {0.1, 2.0, 0.1}, "%.1f s"};
-const DelayRow kExpandDelay{{{"Instant", 0.0}, {"Quick", 0.05}, {"Deliberate", 0.3}}, {0.0, 1.0, 0.05}, "%.2f s"};
+const DelayRow kExpandDelay{
+    {{"Instant", 0.0}, {"Quick", 0.05}, {"Deliberate", 0.3}}, {0.0, 1.0, 0.05}, "%.2f s"};
 const DelayRow kFoldDelay{{{"Quick", 0.2}, {"Relaxed", 0.5}, {"Patient", 1.5}}, {0.0, 3.0, 0.1}, "%.1f s"};
 
 }  // namespace
 
 std::vector<PresetValue> DockPropertiesContent::hotkeyAutoHideOptions() {
-    return {{"Never", 0},           {"3 seconds", 3},   {"5 seconds", 5},  {"10 seconds", 10},
-            {"15 seconds", 15},     {"30 seconds", 30}, {"60 seconds", 60}};
+    return {{"Never", 0},       {"3 seconds", 3},   {"5 seconds", 5},  {"10 seconds", 10},
+            {"15 seconds", 15}, {"30 seconds", 30}, {"60 seconds", 60}};
 }
 
-void DockPropertiesContent::addSwitchRow(QVBoxLayout* rows, const QString& label, const std::optional<QString>& help,
-                                         std::function<bool()> read, std::function<void(bool)> write) {
+void DockPropertiesContent::addSwitchRow(QVBoxLayout* rows, const QString& label,
+                                         const std::optional<QString>& help, std::function<bool()> read,
+                                         std::function<void(bool)> write) {
     auto* toggle = makeSwitch(label);
     toggle->setChecked(read());
     connect(toggle, &QCheckBox::clicked, this, std::move(write));
@@ -73,42 +76,51 @@ void DockPropertiesContent::buildBehaviorSection(QVBoxLayout* rows) {
 
     auto addDelayRow = [&](const QString& label, const QString& help, const DelayRow& row,
                            std::function<double()> read, std::function<void(double)> write) {
-        auto* slider = new PresetSliderRow(row.presets, {std::move(read), std::move(write)}, row.range,
-                                           [format = row.format](double v) { return QString::asprintf(format, v); });
+        auto* slider =
+            new PresetSliderRow(row.presets, {std::move(read), std::move(write)}, row.range,
+                                [format = row.format](double v) { return QString::asprintf(format, v); });
         slider->setAccessibleName(label);
         refreshers_.push_back([slider] { slider->refresh(); });
         addRow(rows, label, help, slider);
     };
     auto addHideDelays = [&](const QString& hide, const QString& reveal) {
-        addDelayRow(hide, "Time before hiding", kHideDelay, [&s] { return s.autohideDelay(); },
-                    [&service, id](double v) { service.setAutohideDelay(v, id); });
-        addDelayRow(reveal, "Time the cursor must stay on the edge before showing", kRevealDelay,
-                    [&s] { return s.autohideRevealDelay(); },
-                    [&service, id](double v) { service.setAutohideRevealDelay(v, id); });
+        addDelayRow(
+            hide, "Time before hiding", kHideDelay, [&s] { return s.autohideDelay(); },
+            [&service, id](double v) { service.setAutohideDelay(v, id); });
+        addDelayRow(
+            reveal, "Time the cursor must stay on the edge before showing", kRevealDelay,
+            [&s] { return s.autohideRevealDelay(); },
+            [&service, id](double v) { service.setAutohideRevealDelay(v, id); });
     };
 
-    addSwitchRow(rows, "Hide on Window Hover", QString("Fade the dock out when another app window overlaps it."),
-                 [&s] { return s.hideOnWindowHover(); },
-                 [&service, id](bool on) { service.setHideOnWindowHover(on, id); });
+    addSwitchRow(
+        rows, "Hide on Window Hover", QString("Fade the dock out when another app window overlaps it."),
+        [&s] { return s.hideOnWindowHover(); },
+        [&service, id](bool on) { service.setHideOnWindowHover(on, id); });
     if (s.hideOnWindowHover())
-        rows->addWidget(makeCaption("Reserve Dock Space skips this dock and its screen copies. Other docks keep "
-                                    "their reserved space."));
+        rows->addWidget(
+            makeCaption("Reserve Dock Space skips this dock and its screen copies. Other docks keep "
+                        "their reserved space."));
     if (dock) {
-        addSwitchRow(rows, "Auto-hide", QString("Hide the dock when not in use"), [&s] { return s.autohideEnabled(); },
-                     [&service, id](bool on) { service.setAutohide(on, std::nullopt, id); });
+        addSwitchRow(
+            rows, "Auto-hide", QString("Hide the dock when not in use"), [&s] { return s.autohideEnabled(); },
+            [&service, id](bool on) { service.setAutohide(on, std::nullopt, id); });
         if (s.autohideEnabled()) addHideDelays("Hide Delay", "Reveal Delay");
     }
-    addSwitchRow(rows, "Hide on Fullscreen", QString("Hide when any app enters fullscreen"),
-                 [&s] { return s.hideOnFullscreen(); },
-                 [&service, id](bool on) { service.setHideOnFullscreen(on, id); });
+    addSwitchRow(
+        rows, "Hide on Fullscreen", QString("Hide when any app enters fullscreen"),
+        [&s] { return s.hideOnFullscreen(); },
+        [&service, id](bool on) { service.setHideOnFullscreen(on, id); });
     if (dock) {
-        addSwitchRow(rows, "Desktop Widget Mode", QString("Keep the dock on the desktop behind app windows"),
-                     [&s] { return s.actAsDesktopWidget(); },
-                     [&service, id](bool on) { service.setActAsDesktopWidget(on, id); });
+        addSwitchRow(
+            rows, "Desktop Widget Mode", QString("Keep the dock on the desktop behind app windows"),
+            [&s] { return s.actAsDesktopWidget(); },
+            [&service, id](bool on) { service.setActAsDesktopWidget(on, id); });
         if (collapses)
-            addSwitchRow(rows, "Hover to Expand", QString("Auto-expand a collapsed dock on hover"),
-                         [&s] { return s.hoverToExpand(); },
-                         [&service, id](bool on) { service.setHoverToExpand(on, id); });
+            addSwitchRow(
+                rows, "Hover to Expand", QString("Auto-expand a collapsed dock on hover"),
+                [&s] { return s.hoverToExpand(); },
+                [&service, id](bool on) { service.setHoverToExpand(on, id); });
     }
 
     rows->addWidget(new SubsectionHeader("Collapse"));
@@ -131,14 +143,15 @@ void DockPropertiesContent::buildBehaviorSection(QVBoxLayout* rows) {
     }
     auto* accent = new ColorSwatchRow(
         backgroundColorOptions(),
-        {[&s] { return s.color(); }, [&service, id](const Color& c) { service.setColor(c, id); }}, "Icon color");
+        {[&s] { return s.color(); }, [&service, id](const Color& c) { service.setColor(c, id); }},
+        "Icon color");
     refreshers_.push_back([accent] { accent->refresh(); });
     addRow(rows, "Color", QString("Accent tint for dock icons"), accent);
 
     if (dock && collapses) {
-        auto* group = new SettingsSection(
-            "Collapse Button", "", expanded_.try_emplace("Collapse Button", true).first->second,
-            [this](bool open) { expanded_["Collapse Button"] = open; });
+        auto* group = new SettingsSection("Collapse Button", "",
+                                          expanded_.try_emplace("Collapse Button", true).first->second,
+                                          [this](bool open) { expanded_["Collapse Button"] = open; });
         group->setObjectName("dockProperties.collapseButtonGroup");
         auto* resetRow = new QWidget;
         auto* resetLayout = new QHBoxLayout(resetRow);
@@ -166,19 +179,22 @@ void DockPropertiesContent::buildBehaviorSection(QVBoxLayout* rows) {
     showIdle();
     refreshers_.push_back(showIdle);
     addRow(rows, "When idle",
-           QString("Show keeps the notch open. Pill folds it to a small tab on the screen edge. Hidden slides it "
-                   "off the edge until the pointer touches that edge."),
+           QString(
+               "Show keeps the notch open. Pill folds it to a small tab on the screen edge. Hidden slides it "
+               "off the edge until the pointer touches that edge."),
            idle);
     switch (notchIdleMode(s)) {
         case NotchIdleMode::show:
             break;
         case NotchIdleMode::pill:
-            addDelayRow("Expand after", "How long the pointer rests on the pill before the notch unfolds",
-                        kExpandDelay, [&s] { return s.hoverExpandDelay(); },
-                        [&service, id](double v) { service.setHoverExpandDelay(v, id); });
-            addDelayRow("Fold after", "How long after the pointer leaves before the notch folds", kFoldDelay,
-                        [&s] { return s.hoverCollapseDelay(); },
-                        [&service, id](double v) { service.setHoverCollapseDelay(v, id); });
+            addDelayRow(
+                "Expand after", "How long the pointer rests on the pill before the notch unfolds",
+                kExpandDelay, [&s] { return s.hoverExpandDelay(); },
+                [&service, id](double v) { service.setHoverExpandDelay(v, id); });
+            addDelayRow(
+                "Fold after", "How long after the pointer leaves before the notch folds", kFoldDelay,
+                [&s] { return s.hoverCollapseDelay(); },
+                [&service, id](double v) { service.setHoverCollapseDelay(v, id); });
             break;
         case NotchIdleMode::hidden:
             addHideDelays("Hide after", "Reveal after");
@@ -189,8 +205,9 @@ void DockPropertiesContent::buildBehaviorSection(QVBoxLayout* rows) {
 void DockPropertiesContent::buildShortcutsSection(QVBoxLayout* rows) {
     const Uuid id = state_.id();
     DockState& s = state_;
-    addSwitchRow(rows, "Enable Hotkey", QString("Toggle dock visibility with a global shortcut"),
-                 [&s] { return s.hotkeyEnabled(); }, [this](bool on) { setHotkeyEnabled(on); });
+    addSwitchRow(
+        rows, "Enable Hotkey", QString("Toggle dock visibility with a global shortcut"),
+        [&s] { return s.hotkeyEnabled(); }, [this](bool on) { setHotkeyEnabled(on); });
     if (!s.hotkeyEnabled()) return;
     auto* recorder = new HotkeyRecorderView(c_.dock.services.keyboardShortcuts, s.hotkeyShortcutName());
     addRow(rows, "Shortcut", QString("Click to record a new shortcut"), recorder);
@@ -228,12 +245,15 @@ void DockPropertiesContent::buildEffectsSection(QVBoxLayout* rows) {
     const Uuid id = state_.id();
     DockSettingsService& service = c_.dock.settings();
     DockState& s = state_;
-    addSwitchRow(rows, "Snow Effect", std::nullopt, [&s] { return s.snowEffectEnabled(); },
-                 [&service, id](bool on) { service.setSnowEffectEnabled(on, id); });
-    addSwitchRow(rows, "Rays Effect", std::nullopt, [&s] { return s.auroraEffectEnabled(); },
-                 [&service, id](bool on) { service.setAuroraEffectEnabled(on, id); });
-    addSwitchRow(rows, "Fireworks Effect", std::nullopt, [&s] { return s.fireworksEffectEnabled(); },
-                 [&service, id](bool on) { service.setFireworksEffectEnabled(on, id); });
+    addSwitchRow(
+        rows, "Snow Effect", std::nullopt, [&s] { return s.snowEffectEnabled(); },
+        [&service, id](bool on) { service.setSnowEffectEnabled(on, id); });
+    addSwitchRow(
+        rows, "Rays Effect", std::nullopt, [&s] { return s.auroraEffectEnabled(); },
+        [&service, id](bool on) { service.setAuroraEffectEnabled(on, id); });
+    addSwitchRow(
+        rows, "Fireworks Effect", std::nullopt, [&s] { return s.fireworksEffectEnabled(); },
+        [&service, id](bool on) { service.setFireworksEffectEnabled(on, id); });
 }
 
 void DockPropertiesContent::buildActionsSection(QVBoxLayout* rows) {
@@ -250,7 +270,8 @@ void DockPropertiesContent::buildActionsSection(QVBoxLayout* rows) {
         return made;
     };
     auto* visibility = button(ButtonStyle::primary, "dockProperties.hideShowButton");
-    connect(visibility, &QPushButton::clicked, this, [this] { c_.dockManager.toggleVisibility(currentDock_); });
+    connect(visibility, &QPushButton::clicked, this,
+            [this] { c_.dockManager.toggleVisibility(currentDock_); });
     auto* duplicate = button(ButtonStyle::secondary, "dockProperties.duplicateButton");
     duplicate->setText("Duplicate");
     duplicate->setIcon(namedSymbolIcon("doc.on.doc", duplicate));
@@ -267,7 +288,8 @@ void DockPropertiesContent::buildActionsSection(QVBoxLayout* rows) {
     connect(remove, &QPushButton::clicked, this, &DockPropertiesContent::requestRemoveDock);
     layout->addStretch();
 
-    auto showTitles = [this, visibility = QPointer<StyledButton>(visibility), copy = QPointer<StyledButton>(copy)] {
+    auto showTitles = [this, visibility = QPointer<StyledButton>(visibility),
+                       copy = QPointer<StyledButton>(copy)] {
         if (!visibility || !copy) return;
         const bool visible = currentDock_.isVisible;
         visibility->setText(visible ? "Hide Dock" : "Show Dock");

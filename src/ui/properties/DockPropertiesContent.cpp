@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "controls/SettingsRow.h"
 #include "dock/context/DockAppDelegate.h"
 #include "dock/context/DockContext.h"
 #include "dock/settings/DockSettingsService.h"
@@ -19,7 +20,7 @@
 #include "platform/MainQueue.h"
 #include "platform/Notification.h"
 #include "ui/management/DockManager.h"
-#include "ui/properties/SettingsRows.h"
+#include "ui/properties/PropertiesControls.h"
 
 namespace wharfside {
 
@@ -291,8 +292,8 @@ void DockPropertiesContent::docksChanged() {
     // editor for the new state, and this one is only waiting to be deleted.
     if (!alive_) return;
     const auto& docks = c_.dockManager.docks();
-    const auto entry =
-        std::find_if(docks.begin(), docks.end(), [this](const DockInfo& d) { return d.id == currentDock_.id; });
+    const auto entry = std::find_if(docks.begin(), docks.end(),
+                                    [this](const DockInfo& d) { return d.id == currentDock_.id; });
     if (entry == docks.end()) return;
     currentDock_ = *entry;
     refreshControls();

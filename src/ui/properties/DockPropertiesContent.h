@@ -27,11 +27,10 @@ namespace wharfside {
 class AppSettings;
 class DockAlertPresenter;
 class DockManager;
-namespace properties {
 class SettingsRow;
+namespace properties {
 class SettingsSection;
 }
-using properties::SettingsRow;
 using properties::SettingsSection;
 struct DockContext;
 
@@ -39,9 +38,9 @@ struct DockContext;
 // Position, Behavior, Shortcuts, Effects for a dock layout, Actions) over the dock's live model. It
 // holds no copy of a setting: every control shows the model's value, and a change goes through the
 // per-dock settings service (the magnification controls and the hot-key switch write the model
-// themselves, then save and announce), so a control shows its new value once the model publishes it. Rows that only exist in some states are added and removed as the model
-// changes; the Allowed Screens list is rebuilt also on display and screen-registry changes. Main
-// thread.
+// themselves, then save and announce), so a control shows its new value once the model publishes it. Rows
+// that only exist in some states are added and removed as the model changes; the Allowed Screens list is
+// rebuilt also on display and screen-registry changes. Main thread.
 class DockPropertiesContent final : public QScrollArea {
     Q_OBJECT
   public:

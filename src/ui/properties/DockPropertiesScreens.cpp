@@ -6,13 +6,14 @@
 #include <algorithm>
 
 #include "controls/NamedSymbol.h"
+#include "controls/TextStyle.h"
 #include "dock/context/DockAppDelegate.h"
 #include "dock/context/DockContext.h"
 #include "dock/window/CustomWindow.h"
 #include "model/DockState.h"
 #include "ui/properties/DockPropertiesContent.h"
+#include "ui/properties/PropertiesControls.h"
 #include "ui/properties/ScreenAssignmentRow.h"
-#include "ui/properties/SettingsRows.h"
 
 namespace wharfside {
 

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "controls/EdgePickerView.h"
+#include "controls/TextStyle.h"
 #include "dock/context/DockContext.h"
 #include "dock/settings/DockSettingsService.h"
 #include "dock/views/DockGlassViews.h"
@@ -17,7 +18,7 @@
 #include "model/DockState.h"
 #include "ui/properties/DockPropertiesContent.h"
 #include "ui/properties/FixedEdgePaddingInputs.h"
-#include "ui/properties/SettingsRows.h"
+#include "ui/properties/PropertiesControls.h"
 
 namespace wharfside {
 
@@ -188,10 +189,7 @@ void DockPropertiesContent::setBackgroundStyle(BackgroundStyle style) {
 
 std::vector<PresetValue> DockPropertiesContent::iconSizePresets() const {
     const double tile = c_.systemTileSize ? c_.systemTileSize().value_or(0.0) : 0.0;
-    return {{"Default", tile > 0 ? tile : kStandardIconSize},
-            {"Small", 50},
-            {"Medium", 75},
-            {"Large", 100}};
+    return {{"Default", tile > 0 ? tile : kStandardIconSize}, {"Small", 50}, {"Medium", 75}, {"Large", 100}};
 }
 
 std::vector<ColorOption> DockPropertiesContent::backgroundColorOptions() {
@@ -450,10 +448,9 @@ void DockPropertiesContent::buildPositionSection(QVBoxLayout* rows) {
         if (edge == DockEdge::top)
             columnLayout->addWidget(makeCaption(
                 s.edgeAlignment() == DockEdgeAlignment::center
-                    ? "In the middle of the top edge the notch sits over the menu bar and joins the camera "
-                      "notch on "
-                      "MacBooks that have one."
-                    : "At the left or right of the top edge the notch hangs just below the menu bar."));
+                    ? "In the middle of the top edge the notch sits over the top panel and joins the camera "
+                      "notch on laptops that have one."
+                    : "At the left or right of the top edge the notch hangs just below the top panel."));
         addRow(rows, "Alignment",
                QString("Where along the edge the notch sits. It folds to a small pill at that spot."),
                column);

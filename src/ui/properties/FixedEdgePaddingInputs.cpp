@@ -9,7 +9,8 @@
 #include <cmath>
 #include <limits>
 
-#include "ui/properties/SettingsRows.h"
+#include "controls/TextStyle.h"
+#include "ui/properties/PropertiesControls.h"
 
 namespace wharfside {
 

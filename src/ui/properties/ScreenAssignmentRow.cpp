@@ -8,8 +8,9 @@
 #include <QToolButton>
 
 #include "controls/NamedSymbol.h"
+#include "controls/TextStyle.h"
 #include "platform/RawEnum.h"
-#include "ui/properties/SettingsRows.h"
+#include "ui/properties/PropertiesControls.h"
 
 namespace wharfside {
 

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "controls/SettingsRow.h"
 #include "model/AppSettings.h"
 #include "platform/AccessibilityManager.h"
 #include "platform/Scheduler.h"
@@ -20,7 +21,6 @@
 #include "ui/settings/BoxLayout.h"
 #include "ui/settings/InfoCard.h"
 #include "ui/settings/PermissionPromptView.h"
-#include "ui/settings/SettingsRow.h"
 #include "ui/settings/SettingsStyle.h"
 #include "ui/settings/SettingsSwitch.h"
 

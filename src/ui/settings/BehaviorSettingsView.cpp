@@ -8,12 +8,12 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "controls/SettingsRow.h"
 #include "model/AppSettings.h"
 #include "platform/AccessibilityManager.h"
 #include "platform/Scheduler.h"
 #include "ui/items/FolderOpenerAppPicker.h"
 #include "ui/settings/PermissionPromptView.h"
-#include "ui/settings/SettingsRow.h"
 #include "ui/settings/SettingsStyle.h"
 #include "ui/settings/SettingsSwitch.h"
 

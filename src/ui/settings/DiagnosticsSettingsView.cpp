@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ui/settings/SettingsRow.h"
+#include "controls/SettingsRow.h"
 #include "ui/settings/SettingsStyle.h"
 #include "ui/settings/SymbolView.h"
 
@@ -31,22 +31,24 @@ DiagnosticsSettingsView::DiagnosticsSettingsView(DiagnosticsExportActions action
       model_(new DiagnosticsExportModel(std::move(actions), this)) {
     setObjectName("settings.diagnostics");
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    auto* section = addSection("Support Exports", "Choose the report that matches the problem you are seeing.");
+    auto* section =
+        addSection("Support Exports", "Choose the report that matches the problem you are seeing.");
     auto* content = section->content()->parentWidget();
     const auto& a = model_->actions();
-    section->addContent(addRow(content, "Dock diagnostics", "Settings and runtime state for every existing dock in one text file.",
-           QString::fromUtf8("Export All Dock Diagnostics\u2026"), bool(a.exportAllDocks),
-           [this] { model_->runAllDocksExport(); }));
+    section->addContent(addRow(content, "Dock diagnostics",
+                               "Settings and runtime state for every existing dock in one text file.",
+                               QString::fromUtf8("Export All Dock Diagnostics\u2026"), bool(a.exportAllDocks),
+                               [this] { model_->runAllDocksExport(); }));
     section->addContent(divider(content));
-    section->addContent(addRow(content, "Screen diagnostics",
-           "Screen identities, topology, registry state, and each dock's assignment result.",
-           QString::fromUtf8("Export Screen Diagnostics\u2026"), bool(a.exportScreens),
-           [this] { model_->runScreensExport(); }));
+    section->addContent(
+        addRow(content, "Screen diagnostics",
+               "Screen identities, topology, registry state, and each dock's assignment result.",
+               QString::fromUtf8("Export Screen Diagnostics\u2026"), bool(a.exportScreens),
+               [this] { model_->runScreensExport(); }));
     section->addContent(divider(content));
-    section->addContent(addRow(content, "Logs",
-                               "Recent Wharfside log messages, including activation and performance diagnostics.",
-                               QString::fromUtf8("Export Logs\u2026"), bool(a.exportLogs),
-                               [this] { model_->runLogsExport(); }));
+    section->addContent(addRow(
+        content, "Logs", "Recent Wharfside log messages, including activation and performance diagnostics.",
+        QString::fromUtf8("Export Logs\u2026"), bool(a.exportLogs), [this] { model_->runLogsExport(); }));
 
     // The note under the section, before the column's closing stretch.
     auto* note = new QWidget(widget());
@@ -55,12 +57,13 @@ DiagnosticsSettingsView::DiagnosticsSettingsView(DiagnosticsExportActions action
     noteLayout->setSpacing(6);
     noteLayout->addWidget(new SymbolView("hand.raised", 11, SettingsStyle::secondary(*this), 14, note), 0,
                           Qt::AlignTop);
-    noteLayout->addWidget(SettingsStyle::label(
-                              "Exports are saved only where you choose and are never sent automatically. They may "
-                              "contain dock names, display identifiers, file names, or paths, so review them "
-                              "before sharing.",
-                              SettingsStyle::TextStyle::caption, QFont::Normal, SettingsStyle::secondary(*this), note),
-                          1);
+    noteLayout->addWidget(
+        SettingsStyle::label(
+            "Exports are saved only where you choose and are never sent automatically. They may "
+            "contain dock names, display identifiers, file names, or paths, so review them "
+            "before sharing.",
+            SettingsStyle::TextStyle::caption, QFont::Normal, SettingsStyle::secondary(*this), note),
+        1);
     auto* column = qobject_cast<QVBoxLayout*>(widget()->layout());
     column->insertWidget(column->count() - 1, note);
 
@@ -69,7 +72,8 @@ DiagnosticsSettingsView::DiagnosticsSettingsView(DiagnosticsExportActions action
 }
 
 QWidget* DiagnosticsSettingsView::addRow(QWidget* content, const QString& title, const QString& subtitle,
-                                     const QString& buttonLabel, bool enabled, const std::function<void()>& run) {
+                                         const QString& buttonLabel, bool enabled,
+                                         const std::function<void()>& run) {
     // The row and its status line, 10 points apart; the section places the block.
     auto* block = new QWidget(content);
     auto* layout = new QVBoxLayout(block);
@@ -107,7 +111,8 @@ const DiagnosticsSettingsView::Row& DiagnosticsSettingsView::exportRow(const QSt
 }
 
 void DiagnosticsSettingsView::showPhases() {
-    const DiagnosticsExportPhase* phases[] = {&model_->docksPhase(), &model_->screensPhase(), &model_->logsPhase()};
+    const DiagnosticsExportPhase* phases[] = {&model_->docksPhase(), &model_->screensPhase(),
+                                              &model_->logsPhase()};
     for (std::size_t i = 0; i < rows_.size() && i < 3; ++i) {
         const auto& phase = *phases[i];
         const Row& row = rows_[i].second;
@@ -125,7 +130,8 @@ void DiagnosticsSettingsView::showPhases() {
                 "Export failed. " +
                 QString::fromStdString(std::get<DiagnosticsExportPhase::Failed>(phase.value).message));
         else if (!text.isEmpty())
-            row.statusText->setAccessibleName("Export saved to " + text.mid(QStringLiteral("Saved to ").size()));
+            row.statusText->setAccessibleName("Export saved to " +
+                                              text.mid(QStringLiteral("Saved to ").size()));
     }
 }
 

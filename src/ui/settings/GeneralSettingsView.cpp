@@ -4,10 +4,10 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "controls/SettingsRow.h"
 #include "model/AppSettings.h"
 #include "platform/PlatformInfo.h"
 #include "ui/settings/InfoCard.h"
-#include "ui/settings/SettingsRow.h"
 #include "ui/settings/SettingsSwitch.h"
 
 namespace wharfside {

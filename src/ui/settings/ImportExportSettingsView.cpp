@@ -10,10 +10,10 @@
 #include <QVBoxLayout>
 
 #include "backup/WharfsideBackupBundleService.h"
+#include "controls/SettingsRow.h"
 #include "dock/views/DockAlerts.h"
 #include "platform/Clock.h"
 #include "ui/settings/BoxLayout.h"
-#include "ui/settings/SettingsRow.h"
 #include "ui/settings/SettingsStyle.h"
 #include "ui/settings/SymbolView.h"
 

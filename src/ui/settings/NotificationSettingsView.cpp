@@ -14,13 +14,13 @@
 #include <set>
 
 #include "controls/ButtonStyleCompat.h"
+#include "controls/SettingsRow.h"
 #include "model/NotificationSettings.h"
 #include "model/PerformanceDiagnostics.h"
 #include "platform/AccessibilityManager.h"
 #include "platform/Scheduler.h"
 #include "ui/settings/InfoCard.h"
 #include "ui/settings/PermissionPromptView.h"
-#include "ui/settings/SettingsRow.h"
 #include "ui/settings/SettingsStyle.h"
 #include "ui/settings/SettingsSwitch.h"
 
@@ -29,7 +29,8 @@ namespace wharfside {
 using SettingsStyle::TextStyle;
 
 NotificationSettingsView::NotificationSettingsView(Collaborators c, QWidget* parent)
-    : SettingsPage("Notifications", "Configure notification badge display for dock icons.", std::nullopt, parent),
+    : SettingsPage("Notifications", "Configure notification badge display for dock icons.", std::nullopt,
+                   parent),
       settings_(c.settings),
       accessibility_(c.accessibility),
       scheduler_(c.scheduler),
@@ -47,9 +48,10 @@ NotificationSettingsView::NotificationSettingsView(Collaborators c, QWidget* par
     auto* notOptedInLayout = new QVBoxLayout(notOptedIn_);
     notOptedInLayout->setContentsMargins(0, 0, 0, 0);
     notOptedInLayout->setSpacing(12);
-    notOptedInLayout->addWidget(new InfoCard("bell.badge", "Notification Badges Disabled",
-                                             "Show notification counts on dock icons only after you explicitly opt in.",
-                                             InfoCard::Style::info, notOptedIn_));
+    notOptedInLayout->addWidget(
+        new InfoCard("bell.badge", "Notification Badges Disabled",
+                     "Show notification counts on dock icons only after you explicitly opt in.",
+                     InfoCard::Style::info, notOptedIn_));
     enable_ = new QPushButton("Enable Notification Badges", notOptedIn_);
     ProminentButtonStyleCompat::apply(*enable_);
     notOptedInLayout->addWidget(enable_, 0, Qt::AlignLeft);
@@ -75,15 +77,18 @@ NotificationSettingsView::NotificationSettingsView(Collaborators c, QWidget* par
     switchesLayout->setContentsMargins(0, 0, 0, 0);
     switchesLayout->setSpacing(16);
     badges_ = new SettingsSwitch();
-    switchesLayout->addWidget(
-        new SettingsRow("Show Notification Badges", std::nullopt, "Display badge counts on dock icons", badges_, switches_));
+    switchesLayout->addWidget(new SettingsRow("Show Notification Badges", std::nullopt,
+                                              "Display badge counts on dock icons", badges_, switches_));
     switchesLayout->addWidget(divider(switches_));
     fullNumber_ = new SettingsSwitch();
     switchesLayout->addWidget(new SettingsRow("Show Full Number", std::nullopt,
-                                              "If disabled, counts above 99 are shown as 99+", fullNumber_, switches_));
+                                              "If disabled, counts above 99 are shown as 99+", fullNumber_,
+                                              switches_));
     section->addContent(switches_);
-    connect(badges_, &SettingsSwitch::toggled, this, [this](bool on) { settings_.setGlobalBadgesEnabled(on); });
-    connect(fullNumber_, &SettingsSwitch::toggled, this, [this](bool on) { settings_.setShowFullNumber(on); });
+    connect(badges_, &SettingsSwitch::toggled, this,
+            [this](bool on) { settings_.setGlobalBadgesEnabled(on); });
+    connect(fullNumber_, &SettingsSwitch::toggled, this,
+            [this](bool on) { settings_.setShowFullNumber(on); });
 
     perApp_ = new QWidget();
     auto* perAppLayout = new QVBoxLayout(perApp_);
@@ -93,9 +98,9 @@ NotificationSettingsView::NotificationSettingsView(Collaborators c, QWidget* par
     auto* headerText = new QVBoxLayout();
     headerText->addWidget(SettingsStyle::label("Per-App Settings", TextStyle::title2, QFont::Bold,
                                                SettingsStyle::primary(*perApp_), perApp_));
-    headerText->addWidget(SettingsStyle::label("Toggle badges off for apps you don't want to show counts for.",
-                                               TextStyle::body, QFont::Normal, SettingsStyle::secondary(*perApp_),
-                                               perApp_));
+    headerText->addWidget(
+        SettingsStyle::label("Toggle badges off for apps you don't want to show counts for.", TextStyle::body,
+                             QFont::Normal, SettingsStyle::secondary(*perApp_), perApp_));
     header->addLayout(headerText, 1);
     refresh_ = new QPushButton(SettingsStyle::symbolIcon("arrow.clockwise"), "Refresh", perApp_);
     refresh_->setFont(SettingsStyle::font(*refresh_, TextStyle::caption));
@@ -136,7 +141,8 @@ std::vector<NotificationSettingsView::AppInfo> NotificationSettingsView::running
         apps.push_back({*application.desktopId, std::move(name), application.icon});
     }
     std::stable_sort(apps.begin(), apps.end(), [](const AppInfo& a, const AppInfo& b) {
-        return QString::fromStdString(a.name).compare(QString::fromStdString(b.name), Qt::CaseInsensitive) < 0;
+        return QString::fromStdString(a.name).compare(QString::fromStdString(b.name), Qt::CaseInsensitive) <
+               0;
     });
     return apps;
 }
@@ -241,7 +247,9 @@ QWidget* NotificationSettingsView::showBadgeExplanation() {
     return window;
 }
 
-std::vector<SettingsSwitch*> NotificationSettingsView::appSwitches() const { return appSwitches_; }
+std::vector<SettingsSwitch*> NotificationSettingsView::appSwitches() const {
+    return appSwitches_;
+}
 
 void NotificationSettingsView::showEvent(QShowEvent* event) {
     SettingsPage::showEvent(event);
@@ -258,7 +266,8 @@ void NotificationSettingsView::rebuildRows() {
     appSwitches_.clear();
     noApps_ = nullptr;
     if (runningApps_.empty()) {
-        noApps_ = new InfoCard("app.dashed", "No Running Apps", "Launch an app to configure badge visibility for it here.",
+        noApps_ = new InfoCard("app.dashed", "No Running Apps",
+                               "Launch an app to configure badge visibility for it here.",
                                InfoCard::Style::info, rowsPanel_);
         layout->addWidget(noApps_);
         return;
@@ -276,8 +285,8 @@ void NotificationSettingsView::rebuildRows() {
         if (image.isNull()) image = SettingsStyle::symbolIcon("app");
         if (!image.isNull()) icon->setPixmap(image.pixmap(30, 30));
         rowLayout->addWidget(icon);
-        rowLayout->addWidget(SettingsStyle::label(QString::fromStdString(app.name), TextStyle::title3, QFont::Medium,
-                                                  SettingsStyle::primary(*row), row),
+        rowLayout->addWidget(SettingsStyle::label(QString::fromStdString(app.name), TextStyle::title3,
+                                                  QFont::Medium, SettingsStyle::primary(*row), row),
                              1);
         auto* toggle = new SettingsSwitch(row);
         toggle->setAccessibleName(QString::fromStdString(app.name));

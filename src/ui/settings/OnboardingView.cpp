@@ -12,9 +12,9 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "controls/SettingsRow.h"
 #include "model/AppSettings.h"
 #include "platform/Applications.h"
-#include "ui/settings/SettingsRow.h"
 #include "ui/settings/SettingsSection.h"
 #include "ui/settings/SettingsStyle.h"
 #include "ui/settings/SymbolView.h"

@@ -5,8 +5,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "controls/SettingsRow.h"
 #include "ui/settings/SettingsPageHeader.h"
-#include "ui/settings/SettingsRow.h"
 #include "ui/settings/SettingsStyle.h"
 
 namespace wharfside {

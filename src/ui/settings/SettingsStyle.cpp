@@ -1,6 +1,5 @@
 #include "SettingsStyle.h"
 
-#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
@@ -59,29 +58,6 @@ QColor red() {
 
 QColor withOpacity(QColor color, double opacity) {
     return ControlPalette::with(color, opacity);
-}
-
-void makeChip(QLabel& label, TextStyle style, QFont::Weight weight, QColor text, QColor fill, QColor outline,
-              int horizontalPadding) {
-    const auto css = [](const QColor& color) {
-        return QString("rgba(%1, %2, %3, %4)")
-            .arg(color.red())
-            .arg(color.green())
-            .arg(color.blue())
-            .arg(QString::number(color.alphaF(), 'f', 3));
-    };
-    label.setTextFormat(Qt::PlainText);
-    label.setFont(font(label, style, weight));
-    // The outline takes one of the padding's points on each side.
-    const int height = label.fontMetrics().height() + 2 * 3;
-    label.setStyleSheet(
-        QString("QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: %4px;"
-                " padding: 2px %5px; }")
-            .arg(css(text), css(fill), css(outline))
-            .arg(height / 2)
-            .arg(horizontalPadding - 1));
-    label.setFixedHeight(height);
-    label.setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 QIcon symbolIcon(std::string_view symbol) {

@@ -37,10 +37,7 @@ QColor green();
 QColor blue();
 QColor red();
 QColor withOpacity(QColor color, double opacity);
-// Gives the label the look of a chip: its text in the style and colour on a capsule of the fill,
-// outlined by a 1-point line, padded 3 points above and below.
-void makeChip(QLabel& label, TextStyle style, QFont::Weight weight, QColor text, QColor fill, QColor outline,
-              int horizontalPadding);
+using wharfside::makeChip;
 
 // The desktop theme's icon that stands for the design's symbol of that name; null when there is none.
 QIcon symbolIcon(std::string_view symbol);

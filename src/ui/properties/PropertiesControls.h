@@ -14,8 +14,8 @@ class QCheckBox;
 class QToolButton;
 class QVBoxLayout;
 
-// The properties editor's own row kit, named as the settings window's kit is: a namespace keeps
-// the two apart.
+// The properties editor's own sections and choosers (its rows are the shared `SettingsRow`): a
+// namespace keeps them apart from the settings pages' sections.
 namespace wharfside::properties {
 
 // A framed, collapsible section of the properties editor: a disclosure button with the section's
@@ -43,27 +43,6 @@ class SettingsSection final : public QFrame {
     QToolButton* arrow_;
     QWidget* content_;
     QVBoxLayout* contentLayout_;
-};
-
-// A labelled setting: a 160-point column with the setting's name and an optional line of help, and
-// the control beside it taking the remaining width.
-class SettingsRow final : public QWidget {
-    Q_OBJECT
-  public:
-    SettingsRow(const QString& label, const std::optional<QString>& helpText, QWidget* control,
-                QWidget* parent = nullptr);
-
-    QString label() const;
-    // Empty when the row has none.
-    QString helpText() const;
-    QWidget* control() const { return control_; }
-
-    static constexpr int kLabelColumnWidth = 160;
-
-  private:
-    QLabel* label_;
-    QLabel* help_ = nullptr;
-    QWidget* control_;
 };
 
 // A heading between the rows of a section, without a control.
@@ -109,25 +88,18 @@ class SegmentedPicker final : public QWidget {
     std::optional<int> current_;
 };
 
-// A caption in the secondary colour, wrapping over as many lines as it needs.
-QLabel* makeCaption(const QString& text, QWidget* parent = nullptr);
 // An on/off switch without a label of its own; the row beside it names it.
 QCheckBox* makeSwitch(const QString& accessibilityLabel);
-// The system font at the design's size (a point of the design is a pixel here) and weight.
-QFont systemFont(double points, QFont::Weight weight);
 // The wheel over the control turns the page it sits in, unless the control has the keyboard focus.
 void turnPageWithWheel(QWidget* control);
 
 }  // namespace wharfside::properties
 
 namespace wharfside {
-using properties::makeCaption;
 using properties::makeSwitch;
 using properties::ScreenAssignmentWarningBanner;
 using properties::SegmentedPicker;
-using properties::SettingsRow;
 using properties::SettingsSection;
 using properties::SubsectionHeader;
-using properties::systemFont;
 using properties::turnPageWithWheel;
 }  // namespace wharfside

@@ -1,4 +1,4 @@
-#include "ui/properties/SettingsRows.h"
+#include "ui/properties/PropertiesControls.h"
 
 #include <QAbstractScrollArea>
 #include <QCheckBox>
@@ -11,9 +11,9 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <cmath>
 
 #include "controls/NamedSymbol.h"
+#include "controls/TextStyle.h"
 
 namespace wharfside::properties {
 
@@ -46,25 +46,9 @@ void useSecondaryColour(QWidget* widget) {
 
 }  // namespace
 
-// The design's sizes are points of a screen where a point is a pixel.
-QFont systemFont(double points, QFont::Weight weight) {
-    QFont font;
-    font.setPixelSize(int(std::lround(points)));
-    font.setWeight(weight);
-    return font;
-}
-
 void turnPageWithWheel(QWidget* control) {
     control->setFocusPolicy(Qt::StrongFocus);
     control->installEventFilter(new WheelToPage(control));
-}
-
-QLabel* makeCaption(const QString& text, QWidget* parent) {
-    auto* caption = new QLabel(text, parent);
-    caption->setWordWrap(true);
-    caption->setFont(systemFont(11, QFont::Normal));
-    useSecondaryColour(caption);
-    return caption;
 }
 
 QCheckBox* makeSwitch(const QString& accessibilityLabel) {
@@ -121,43 +105,6 @@ void SettingsSection::setExpanded(bool expanded) {
     expanded_ = expanded;
     arrow_->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
     content_->setVisible(expanded);
-}
-
-SettingsRow::SettingsRow(const QString& label, const std::optional<QString>& helpText, QWidget* control,
-                         QWidget* parent)
-    : QWidget(parent), control_(control) {
-    setAccessibleName(label);
-    auto* names = new QVBoxLayout;
-    names->setSpacing(2);
-    names->setContentsMargins(0, 0, 0, 0);
-    label_ = new QLabel(label);
-    label_->setFont(systemFont(13, QFont::Medium));
-    names->addWidget(label_);
-    if (helpText) {
-        help_ = makeCaption(*helpText);
-        // A wrapped label reports the height of one line to the row; it needs all of its lines.
-        help_->setMinimumHeight(help_->heightForWidth(kLabelColumnWidth));
-        names->addWidget(help_);
-    }
-    names->addStretch();
-    auto* column = new QWidget;
-    column->setFixedWidth(kLabelColumnWidth);
-    column->setLayout(names);
-
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 4, 0, 4);
-    layout->setSpacing(12);
-    layout->setAlignment(Qt::AlignTop);
-    layout->addWidget(column, 0, Qt::AlignTop);
-    if (control_) layout->addWidget(control_, 1, Qt::AlignTop | Qt::AlignLeft);
-}
-
-QString SettingsRow::label() const {
-    return label_->text();
-}
-
-QString SettingsRow::helpText() const {
-    return help_ ? help_->text() : QString();
 }
 
 SegmentedPicker::SegmentedPicker(const QStringList& options, const QString& accessibilityLabel,

@@ -8,6 +8,8 @@
 
 namespace wharfside {
 
+class ObjectReader;
+
 // A widget's text size relative to the dock's icon size, stored by its raw text.
 enum class FontSizePreset { small, medium, large };
 
@@ -60,5 +62,9 @@ constexpr FontSizePreset presetForLegacyScale(std::optional<double> scale) {
     if (*scale > 1.2) return FontSizePreset::large;
     return FontSizePreset::medium;  // NaN
 }
+
+// A stored configuration's preset: "fontSizePreset", or where that is missing or unreadable the
+// preset of its legacy scale "fontSize".
+FontSizePreset readFontSizePreset(const ObjectReader& reader);
 
 }  // namespace wharfside

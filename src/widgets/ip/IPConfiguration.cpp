@@ -11,19 +11,6 @@ namespace wharfside {
 
 namespace {
 
-// The preset an older scale number stands for.
-FontSizePreset presetForScale(const ObjectReader& r) {
-    std::optional<double> scale;
-    try {
-        scale = r.optional<double>("fontSize");
-    } catch (const DecodeError&) {
-    }
-    if (!scale) return FontSizePreset::medium;
-    if (*scale < 0.8) return FontSizePreset::small;
-    if (*scale > 1.2) return FontSizePreset::large;
-    return FontSizePreset::medium;
-}
-
 // The service's reply: only "ip" is read.
 struct IPAPIResponse {
     std::string ip;
@@ -48,12 +35,7 @@ IPConfiguration Coder<IPConfiguration>::decode(JsonView v, const CodingPath& pat
     c.iconName = r.required<std::string>("iconName");
     c.showIcon = r.required<bool>("showIcon");
     c.fontFamily = r.required<ClockFontFamily>("fontFamily");
-    std::optional<FontSizePreset> preset;
-    try {
-        preset = r.optional<FontSizePreset>("fontSizePreset");
-    } catch (const DecodeError&) {
-    }
-    c.fontSizePreset = preset ? *preset : presetForScale(r);
+    c.fontSizePreset = readFontSizePreset(r);
     c.refreshInterval = r.required<double>("refreshInterval");
     c.showCopyButton = r.required<bool>("showCopyButton");
     c.mode = r.lenient("mode", IPAddressMode::publicAddress);

@@ -35,20 +35,6 @@ std::optional<Date> stripeStoredDate(const ObjectReader& r, std::string_view key
     return Date{*seconds};
 }
 
-// The stored preset; where it is missing or unreadable, the one of the legacy scale.
-FontSizePreset stripeFontSizePreset(const ObjectReader& r) {
-    try {
-        if (const auto preset = r.optional<FontSizePreset>("fontSizePreset")) return *preset;
-    } catch (const DecodeError&) {
-    }
-    std::optional<double> scale;
-    try {
-        scale = r.optional<double>("fontSize");
-    } catch (const DecodeError&) {
-    }
-    return presetForLegacyScale(scale);
-}
-
 }  // namespace
 
 StripeDateBounds stripeDateRangeBounds(StripeDateRange range, std::optional<Date> customStart,
@@ -90,7 +76,7 @@ StripeConfiguration Coder<StripeConfiguration>::decode(JsonView v, const CodingP
     c.iconName = r.required<std::string>("iconName");
     c.showIcon = r.required<bool>("showIcon");
     c.fontFamily = r.required<ClockFontFamily>("fontFamily");
-    c.fontSizePreset = stripeFontSizePreset(r);
+    c.fontSizePreset = readFontSizePreset(r);
     c.refreshInterval = r.required<double>("refreshInterval");
     c.clickAction = r.valueOr("clickAction", StripeClickAction::openSettings);
     // What the file says of the key is not believed; the registry sets it from the settings.

@@ -7,6 +7,7 @@
 #include "widgets/core/SpacerWidget.h"
 #include "widgets/ip/IPConfiguration.h"
 #include "widgets/livedock/LiveDockModel.h"
+#include "widgets/spaces/SpaceAwarenessModel.h"
 #include "widgets/stripe/StripeConfiguration.h"
 #include "widgets/trash/TrashConfiguration.h"
 
@@ -20,6 +21,8 @@ const std::vector<WidgetConfigurationRow>& widgetConfigurationRows() {
         configurationRow<IPConfiguration>({"com.wharfside.widget.ip"}, "ip"),
         configurationRow<LiveDockConfiguration>({"com.wharfside.widget.livedock"}, "livedock"),
         configurationRow<ClockConfiguration>({"com.wharfside.widget.clock"}, "clock"),
+        configurationRow<SpaceAwarenessConfiguration>({"com.wharfside.widget.spaceawareness"},
+                                                      "spaceawareness"),
     };
     return rows;
 }

@@ -79,6 +79,7 @@
 #include "widgets/ip/IPWidget.h"
 #include "widgets/ip/IPWidgetFamily.h"
 #include "widgets/livedock/LiveDockDesktop.h"
+#include "widgets/spaces/SpaceAwarenessDesktop.h"
 
 // Only read by the address sanitizer's builds: the web engine that draws the clock frees some of its
 // own objects with a size other than the one they were made with, which would stop the program.
@@ -367,6 +368,12 @@ int main(int argc, char** argv) {
         [&badges](const std::string& id) { return badges.cachedBadge(id); },
         [] { return NotificationSettings::shared().globalBadgesEnabled(); }));
     LiveDockDataSource::setShared(&liveDock);
+    // The one data source of every Space Awareness widget: the window manager's desktops, this
+    // desktop's applications and the badges the dock already polls.
+    SpaceAwarenessDataSource spaceAwareness(spaceAwarenessDesktopCollaborators(
+        desktop, screens, [&badges](const std::string& id) { return badges.cachedBadge(id); },
+        [] { return NotificationSettings::shared().globalBadgesEnabled(); }));
+    SpaceAwarenessDataSource::setShared(&spaceAwareness);
     platform::UserDefaults companionSuite(platform::UserDefaults::domainFile(WharfsideDataManager::kSuite));
     WharfsideDataManager companion({dock,
                                     platform::NotificationCenter::shared(),

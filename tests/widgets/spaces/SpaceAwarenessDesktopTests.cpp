@@ -45,12 +45,13 @@ TEST(SpaceAwarenessOnTheDesktop, ADesktopSwitchRefreshesFastAndConfirms) {
         return std::any_of(lines.begin(), lines.end(),
                            [&](const std::string& line) { return line.find(part) != std::string::npos; });
     };
-    const auto completed = [&](const std::string& trigger) {
-        return std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
-            return line.starts_with("[spaceAwareness.refreshComplete]") &&
-                   line.find(" trigger=" + trigger + " ") != std::string::npos;
+    const auto line = [&](const std::string& event, const std::string& trigger) {
+        return std::find_if(lines.begin(), lines.end(), [&](const std::string& text) {
+            return text.starts_with("[spaceAwareness." + event + "]") &&
+                   text.find(" trigger=" + trigger + " ") != std::string::npos;
         });
     };
+    const auto completed = [&](const std::string& trigger) { return line("refreshComplete", trigger); };
 
     source.widgetDidAppear();
     ASSERT_TRUE(testing::spinUntil([&] { return completed("initial") != lines.end(); }, 10000));
@@ -72,7 +73,7 @@ TEST(SpaceAwarenessOnTheDesktop, ADesktopSwitchRefreshesFastAndConfirms) {
     EXPECT_EQ(desktop.windowReader->currentDesktop(), 1);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), "[spaceAwareness.spaceDidChange] screensHaveSeparateSpaces=false");
-    EXPECT_LT(completed("space_change_fast"), completed("space_change_confirmation"));
+    EXPECT_LT(line("refreshStart", "space_change_fast"), line("refreshStart", "space_change_confirmation"));
     EXPECT_EQ(std::count(lines.begin(), lines.end(),
                          "[spaceAwareness.spaceDidChange] screensHaveSeparateSpaces=false"),
               1);

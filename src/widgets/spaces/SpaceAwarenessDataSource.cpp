@@ -2,7 +2,9 @@
 
 #include <QImage>
 #include <QThreadPool>
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "bridge/JSONValue.h"
 #include "dock/items/ApplicationResolution.h"

@@ -30,7 +30,7 @@ SpaceAwarenessItem shownItem(const std::string& stableID, const std::string& nam
     return item;
 }
 
-TEST(SpaceAwarenessLookup, IndexesRegularApplicationsButThisOne) {
+TEST(SpaceAwarenessLookup, IndexesRegularApplicationsButThisOneAndFindsARelaunchedOne) {
     auto noIdentifier = runningApp(1, std::string(), "/apps/tool.desktop");
     auto first = runningApp(2, "org.example.Mail", "/apps/mail.desktop");
     auto second = runningApp(3, "org.example.Mail", "/apps/mail.desktop");
@@ -55,25 +55,24 @@ TEST(SpaceAwarenessLookup, IndexesRegularApplicationsButThisOne) {
     lookup.fillProcessMaps(result);
     EXPECT_EQ(result.runningProcessIDs, (std::set<std::int32_t>{1, 2, 3}));
     EXPECT_EQ(result.processIDByStableID.at("org.example.Mail"), 3);
+    {  // A relaunched application is found again.
+        SpaceAwarenessItem item = shownItem("org.example.Mail", "Mail");
+        item.processIdentifier = 40;
+        const auto found =
+            Apps::runningApplication(item, {runningApp(41, "org.example.Mail", "/x/mail.desktop")});
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->processIdentifier, 41);
+        // By the bundle identifier, then by the entry file.
+        SpaceAwarenessItem byPath = shownItem("/gone", "Files");
+        byPath.path = "/x/files.desktop";
+        EXPECT_EQ(Apps::runningApplication(byPath, {runningApp(7, std::nullopt, "/x/files.desktop")})
+                      ->processIdentifier,
+                  7);
+        EXPECT_FALSE(Apps::runningApplication(byPath, {runningApp(8, "org.other", "/x/other.desktop")}));
+    }
 }
 
-TEST(SpaceAwarenessLookup, FindsARelaunchedApplicationByStableID) {
-    SpaceAwarenessItem item = shownItem("org.example.Mail", "Mail");
-    item.processIdentifier = 40;
-    const auto found =
-        Apps::runningApplication(item, {runningApp(41, "org.example.Mail", "/x/mail.desktop")});
-    ASSERT_TRUE(found);
-    EXPECT_EQ(found->processIdentifier, 41);
-    // By the bundle identifier, then by the entry file.
-    SpaceAwarenessItem byPath = shownItem("/gone", "Files");
-    byPath.path = "/x/files.desktop";
-    EXPECT_EQ(Apps::runningApplication(byPath, {runningApp(7, std::nullopt, "/x/files.desktop")})
-                  ->processIdentifier,
-              7);
-    EXPECT_FALSE(Apps::runningApplication(byPath, {runningApp(8, "org.other", "/x/other.desktop")}));
-}
-
-TEST(SpaceAwarenessItems, AreMadeFromTheApplicationOrTheRetainedSnapshot) {
+TEST(SpaceAwarenessItems, AreMadeFromTheApplicationOrTheRetainedSnapshotAndCountBadgesWithTheSwitchOn) {
     const SpaceAwarenessItemSources noBadges;
     const auto made = Apps::makeItem(runningApp(9, "org.example.Mail", "/apps/mail.desktop", "Mail"), 77,
                                      true, nullptr, noBadges);
@@ -118,26 +117,25 @@ TEST(SpaceAwarenessItems, AreMadeFromTheApplicationOrTheRetainedSnapshot) {
                              nullptr, withCache)
                   ->icon,
               picture);
-}
-
-TEST(SpaceAwarenessItems, CountBadgesOnlyWithTheSwitchOn) {
-    std::map<std::string, BadgeValue> badges = {{"count", BadgeValue::ofCount(4)},
-                                                {"dot", BadgeValue::dot()},
-                                                {"text", BadgeValue::ofText("12 new")},
-                                                {"words", BadgeValue::ofText("new")}};
-    SpaceAwarenessItemSources sources;
-    sources.cachedBadge = [&](const std::string& id) -> std::optional<BadgeValue> {
-        const auto found = badges.find(id);
-        if (found == badges.end()) return std::nullopt;
-        return found->second;
-    };
-    const std::vector<std::pair<std::optional<std::string>, std::int64_t>> cases = {
-        {"count", 4}, {"dot", 1}, {"text", 12}, {"words", 0}, {"none", 0}, {std::nullopt, 0}};
-    for (const auto& [id, expected] : cases) {
-        sources.badgesEnabled = true;
-        EXPECT_EQ(Apps::notificationCount(id, sources), expected) << id.value_or("(no id)");
-        sources.badgesEnabled = false;
-        EXPECT_EQ(Apps::notificationCount(id, sources), 0) << id.value_or("(no id)");
+    {  // Badge counts.
+        std::map<std::string, BadgeValue> badges = {{"count", BadgeValue::ofCount(4)},
+                                                    {"dot", BadgeValue::dot()},
+                                                    {"text", BadgeValue::ofText("12 new")},
+                                                    {"words", BadgeValue::ofText("new")}};
+        SpaceAwarenessItemSources sources;
+        sources.cachedBadge = [&](const std::string& id) -> std::optional<BadgeValue> {
+            const auto found = badges.find(id);
+            if (found == badges.end()) return std::nullopt;
+            return found->second;
+        };
+        const std::vector<std::pair<std::optional<std::string>, std::int64_t>> cases = {
+            {"count", 4}, {"dot", 1}, {"text", 12}, {"words", 0}, {"none", 0}, {std::nullopt, 0}};
+        for (const auto& [id, expected] : cases) {
+            sources.badgesEnabled = true;
+            EXPECT_EQ(Apps::notificationCount(id, sources), expected) << id.value_or("(no id)");
+            sources.badgesEnabled = false;
+            EXPECT_EQ(Apps::notificationCount(id, sources), 0) << id.value_or("(no id)");
+        }
     }
 }
 

@@ -147,10 +147,21 @@ TEST_F(SpaceSourceTest, MonitorsOnlyWhileAWidgetIsShown) {
     EXPECT_TRUE(starts(before).empty());
     EXPECT_EQ(scheduler.pendingCount(), 0u);
 
-    // The generation count goes on after a restart.
+    // The generation count goes on after a restart; older systems take the legacy snapshot.
+    platform::PlatformInfo::setMajorVersion(15);
     source->widgetDidAppear();
+    platform::PlatformInfo::setMajorVersion(std::nullopt);
     EXPECT_NE(lines.back().text.find("Started monitoring"), std::string::npos);
     EXPECT_EQ(source->refreshCoordinator().nextGeneration, 2u);
+    EXPECT_EQ(snapshot->legacyRuns, 1);
+    EXPECT_NE(matching("[spaceAwareness.refreshStart]")
+                  .back()
+                  .find("generation=2 trigger=initial hasAccessibility=false "
+                        "useLegacyEnumeration=true"),
+              std::string::npos);
+    source->requestRefresh(Trigger::manual);
+    EXPECT_EQ(snapshot->legacyRuns, 1);
+    EXPECT_EQ(snapshot->requests.size(), 3u);
 }
 
 TEST_F(SpaceSourceTest, ABurstOfEventsRefreshesOnceWithItsLastTrigger) {
@@ -292,7 +303,7 @@ TEST_F(SpaceSourceTest, ARetainedApplicationLeavesTwoAndAHalfSecondsAfterItIsSee
     }
 }
 
-TEST_F(SpaceSourceTest, WithoutTrustNothingIsRetainedAndAGrantRefreshes) {
+TEST_F(SpaceSourceTest, RetainedApplicationsGoWithoutTrustWhenTheyEndAndOnADesktopSwitch) {
     accessibility.trusted = true;
     source->widgetDidAppear();
     int permission = 0;
@@ -319,37 +330,26 @@ TEST_F(SpaceSourceTest, WithoutTrustNothingIsRetainedAndAGrantRefreshes) {
     EXPECT_NE(matching("[spaceAwareness.refreshStart]").back().find("hasAccessibility=true"),
               std::string::npos);
     EXPECT_GE(permission, 2);
-}
+    {  // An ended application and a desktop switch.
+        accessibility.trusted = true;
+        applications.setInstalled(
+            {{"org.example.Mail.desktop", "Mail", "", "", "", {}, "/apps/Mail.desktop"}});
+        source->widgetDidAppear();
+        source->retainMinimizedApp(appItem("org.example.Mail", "Mail", 5), "A");
+        source->retainMinimizedApp(appItem("org.example.Notes", "Notes", 6), "B");
+        ASSERT_EQ(source->retainedMinimizedAppsByContext().size(), 2u);
+        // Matched by bundle identifier although the process differs.
+        applications.startRunning(process(50, "org.example.Mail"));
+        applications.stopRunning(50);
+        EXPECT_EQ(source->retainedMinimizedAppsByContext().size(), 1u);
+        EXPECT_TRUE(source->retainedMinimizedAppsByContext().contains("B"));
 
-TEST_F(SpaceSourceTest, AnEndedApplicationAndADesktopSwitchClearRetainedApplications) {
-    accessibility.trusted = true;
-    applications.setInstalled({{"org.example.Mail.desktop", "Mail", "", "", "", {}, "/apps/Mail.desktop"}});
-    source->widgetDidAppear();
-    source->retainMinimizedApp(appItem("org.example.Mail", "Mail", 5), "A");
-    source->retainMinimizedApp(appItem("org.example.Notes", "Notes", 6), "B");
-    ASSERT_EQ(source->retainedMinimizedAppsByContext().size(), 2u);
-    // Matched by bundle identifier although the process differs.
-    applications.startRunning(process(50, "org.example.Mail"));
-    applications.stopRunning(50);
-    EXPECT_EQ(source->retainedMinimizedAppsByContext().size(), 1u);
-    EXPECT_TRUE(source->retainedMinimizedAppsByContext().contains("B"));
-
-    workspaces.switchWorkspace();
-    EXPECT_TRUE(source->retainedMinimizedAppsByContext().empty());
-    EXPECT_EQ(count("[SpaceAwarenessDataSource] Cleared retained minimized apps after space change"), 1);
-    workspaces.switchWorkspace();
-    EXPECT_EQ(count("[SpaceAwarenessDataSource] Cleared retained minimized apps after space change"), 1);
-}
-
-TEST_F(SpaceSourceTest, TheOlderSystemsTakeTheLegacySnapshot) {
-    platform::PlatformInfo::setMajorVersion(15);
-    source->widgetDidAppear();
-    platform::PlatformInfo::setMajorVersion(std::nullopt);
-    EXPECT_EQ(snapshot->legacyRuns, 1);
-    EXPECT_NE(matching("[spaceAwareness.refreshStart]").back().find("useLegacyEnumeration=true"),
-              std::string::npos);
-    source->requestRefresh(Trigger::manual);
-    EXPECT_EQ(snapshot->legacyRuns, 1);
+        workspaces.switchWorkspace();
+        EXPECT_TRUE(source->retainedMinimizedAppsByContext().empty());
+        EXPECT_EQ(count("[SpaceAwarenessDataSource] Cleared retained minimized apps after space change"), 1);
+        workspaces.switchWorkspace();
+        EXPECT_EQ(count("[SpaceAwarenessDataSource] Cleared retained minimized apps after space change"), 1);
+    }
 }
 
 TEST(SpaceAwarenessContexts, NameEachScreenDockAndWindow) {

@@ -36,7 +36,7 @@ std::vector<std::string> namesOf(const std::vector<SpaceAwarenessItem>& items) {
     return names;
 }
 
-TEST(SpaceAwarenessConfigurationCoding, FillsTheOptionalKeysAndWritesAllFive) {
+TEST(SpaceAwarenessConfiguration, FillsItsDefaultsKeepsWhatIsStoredAndRefusesTheRest) {
     for (const std::string& text :
          {"{" + kId + ",\"iconSpacing\":7.5}",
           // A null counts as missing.
@@ -57,51 +57,50 @@ TEST(SpaceAwarenessConfigurationCoding, FillsTheOptionalKeysAndWritesAllFive) {
         EXPECT_EQ(written["leftClickAction"], "move_window_to_front");
         EXPECT_TRUE(written["hiddenItems"].is_array());
     }
+    {  // Stored values, and what is refused.
+        const auto stored = decodeJsonText<SpaceAwarenessConfiguration>(
+            "{" + kId +
+            ",\"iconSpacing\":2,\"leftClickAction\":\"toggle_window_state\",\"showMinimizedAppOverlay\":"
+            "false,"
+            "\"hiddenItems\":[{\"stableID\":\"org.example.Mail\",\"name\":\"Mail\"}]}");
+        EXPECT_EQ(stored.leftClickAction, SpaceAwarenessLeftClickAction::toggleWindowState);
+        EXPECT_FALSE(stored.showMinimizedAppOverlay);
+        ASSERT_EQ(stored.hiddenItems.size(), 1u);
+        EXPECT_EQ(stored.hiddenItems[0], (SpaceAwarenessHiddenItem{"org.example.Mail", "Mail"}));
+        EXPECT_EQ(decodeJson<SpaceAwarenessConfiguration>(encodeJson(stored)), stored);
+        EXPECT_EQ(encodeJson(stored)["leftClickAction"], "toggle_window_state");
+
+        for (const std::string& text : std::vector<std::string>{
+                 "{\"iconSpacing\":4}",
+                 "{" + kId + "}",
+                 "{" + kId + ",\"iconSpacing\":null}",
+                 "{" + kId + ",\"iconSpacing\":\"4\"}",
+                 "{" + kId + ",\"iconSpacing\":4,\"leftClickAction\":\"toggle\"}",
+                 "{" + kId + ",\"iconSpacing\":4,\"leftClickAction\":\"Move_Window_To_Front\"}",
+                 "{" + kId + ",\"iconSpacing\":4,\"showMinimizedAppOverlay\":1}",
+                 "{" + kId + ",\"iconSpacing\":4,\"hiddenItems\":[{\"stableID\":\"a\"}]}",
+                 "{" + kId + ",\"iconSpacing\":4,\"hiddenItems\":{}}",
+             })
+            EXPECT_THROW(decodeJsonText<SpaceAwarenessConfiguration>(text), DecodeError) << text;
+    }
+    {  // The type and its template.
+        WidgetRegistry registry;
+        registry.registerWidget<SpaceAwarenessWidget>();
+        const auto metadata = registry.metadata("com.wharfside.widget.spaceawareness");
+        ASSERT_TRUE(metadata);
+        EXPECT_EQ(metadata->displayName, "Space Awareness");
+        EXPECT_EQ(metadata->description, "Show apps with windows in the current Space");
+        EXPECT_EQ(metadata->iconName, "rectangle.on.rectangle");
+        EXPECT_EQ(metadata->category, "System");
+        EXPECT_EQ(metadata->version, "1.0.0");
+        const Json stencil = registry.automationTemplate("com.wharfside.widget.spaceawareness");
+        EXPECT_EQ(stencil["iconSpacing"], 4);
+        EXPECT_EQ(stencil["leftClickAction"], "move_window_to_front");
+        EXPECT_EQ(stencil["showMinimizedAppOverlay"], true);
+    }
 }
 
-TEST(SpaceAwarenessConfigurationCoding, KeepsWhatIsStoredAndRefusesWhatIsNot) {
-    const auto stored = decodeJsonText<SpaceAwarenessConfiguration>(
-        "{" + kId +
-        ",\"iconSpacing\":2,\"leftClickAction\":\"toggle_window_state\",\"showMinimizedAppOverlay\":false,"
-        "\"hiddenItems\":[{\"stableID\":\"org.example.Mail\",\"name\":\"Mail\"}]}");
-    EXPECT_EQ(stored.leftClickAction, SpaceAwarenessLeftClickAction::toggleWindowState);
-    EXPECT_FALSE(stored.showMinimizedAppOverlay);
-    ASSERT_EQ(stored.hiddenItems.size(), 1u);
-    EXPECT_EQ(stored.hiddenItems[0], (SpaceAwarenessHiddenItem{"org.example.Mail", "Mail"}));
-    EXPECT_EQ(decodeJson<SpaceAwarenessConfiguration>(encodeJson(stored)), stored);
-    EXPECT_EQ(encodeJson(stored)["leftClickAction"], "toggle_window_state");
-
-    for (const std::string& text : std::vector<std::string>{
-             "{\"iconSpacing\":4}",
-             "{" + kId + "}",
-             "{" + kId + ",\"iconSpacing\":null}",
-             "{" + kId + ",\"iconSpacing\":\"4\"}",
-             "{" + kId + ",\"iconSpacing\":4,\"leftClickAction\":\"toggle\"}",
-             "{" + kId + ",\"iconSpacing\":4,\"leftClickAction\":\"Move_Window_To_Front\"}",
-             "{" + kId + ",\"iconSpacing\":4,\"showMinimizedAppOverlay\":1}",
-             "{" + kId + ",\"iconSpacing\":4,\"hiddenItems\":[{\"stableID\":\"a\"}]}",
-             "{" + kId + ",\"iconSpacing\":4,\"hiddenItems\":{}}",
-         })
-        EXPECT_THROW(decodeJsonText<SpaceAwarenessConfiguration>(text), DecodeError) << text;
-}
-
-TEST(SpaceAwarenessWidgetType, IsRegisteredLastWithItsRow) {
-    WidgetRegistry registry;
-    registry.registerWidget<SpaceAwarenessWidget>();
-    const auto metadata = registry.metadata("com.wharfside.widget.spaceawareness");
-    ASSERT_TRUE(metadata);
-    EXPECT_EQ(metadata->displayName, "Space Awareness");
-    EXPECT_EQ(metadata->description, "Show apps with windows in the current Space");
-    EXPECT_EQ(metadata->iconName, "rectangle.on.rectangle");
-    EXPECT_EQ(metadata->category, "System");
-    EXPECT_EQ(metadata->version, "1.0.0");
-    const Json stencil = registry.automationTemplate("com.wharfside.widget.spaceawareness");
-    EXPECT_EQ(stencil["iconSpacing"], 4);
-    EXPECT_EQ(stencil["leftClickAction"], "move_window_to_front");
-    EXPECT_EQ(stencil["showMinimizedAppOverlay"], true);
-}
-
-TEST(SpaceAwarenessItemEquality, IgnoresIdentityAndPictureButNotWhatIsShown) {
+TEST(SpaceAwarenessItemValues, CompareWhatIsShownAndSortByNameIgnoringCase) {
     SpaceAwarenessItem a = spaceItem("Mail", "", "org.example.Mail");
     a.processIdentifier = 10;
     SpaceAwarenessItem b = a;
@@ -118,6 +117,21 @@ TEST(SpaceAwarenessItemEquality, IgnoresIdentityAndPictureButNotWhatIsShown) {
     b = a;
     b.preferredWindowNumber = 7;
     EXPECT_NE(a, b);
+    {  // The order of names.
+        for (const std::vector<std::string>& input : std::vector<std::vector<std::string>>{
+                 {"gamma", "Beta", "alpha"}, {"Beta", "alpha", "gamma"}, {"alpha", "gamma", "Beta"}}) {
+            std::vector<SpaceAwarenessItem> items;
+            for (const auto& name : input) items.push_back(spaceItem(name));
+            sortSpaceAwarenessItems(items);
+            EXPECT_EQ(namesOf(items), (std::vector<std::string>{"alpha", "Beta", "gamma"}));
+        }
+        std::vector<SpaceAwarenessItem> same = {spaceItem("Zed"), spaceItem("mail", "/1"),
+                                                spaceItem("Mail", "/2")};
+        sortSpaceAwarenessItems(same);
+        EXPECT_EQ(same[0].path, "/1");
+        EXPECT_EQ(same[1].path, "/2");
+        EXPECT_EQ(same[2].name, "Zed");
+    }
 }
 
 TEST(SpaceAwarenessFilter, DropsHiddenItemsAndWhatTheDockHolds) {
@@ -196,23 +210,7 @@ TEST(SpaceAwarenessFilter, DropsHiddenItemsAndWhatTheDockHolds) {
     EXPECT_EQ(namesOf(kept), (std::vector<std::string>{"c", "a", "b"}));
 }
 
-TEST(SpaceAwarenessOrder, IgnoresLetterCaseAndKeepsEqualNamesInOrder) {
-    for (const std::vector<std::string>& input : std::vector<std::vector<std::string>>{
-             {"gamma", "Beta", "alpha"}, {"Beta", "alpha", "gamma"}, {"alpha", "gamma", "Beta"}}) {
-        std::vector<SpaceAwarenessItem> items;
-        for (const auto& name : input) items.push_back(spaceItem(name));
-        sortSpaceAwarenessItems(items);
-        EXPECT_EQ(namesOf(items), (std::vector<std::string>{"alpha", "Beta", "gamma"}));
-    }
-    std::vector<SpaceAwarenessItem> same = {spaceItem("Zed"), spaceItem("mail", "/1"),
-                                            spaceItem("Mail", "/2")};
-    sortSpaceAwarenessItems(same);
-    EXPECT_EQ(same[0].path, "/1");
-    EXPECT_EQ(same[1].path, "/2");
-    EXPECT_EQ(same[2].name, "Zed");
-}
-
-TEST(SpaceAwarenessCoordinator, DropsAResultOnlyForALaterRefreshAllowedToSupersedeIt) {
+TEST(SpaceAwarenessRefreshTickets, SupersedeByGenerationAndTriggerAndFrameEachRefresh) {
     struct Case {
         const char* what;
         std::vector<Trigger> started;  // generations 1, 2, ... in this order
@@ -257,21 +255,21 @@ TEST(SpaceAwarenessCoordinator, DropsAResultOnlyForALaterRefreshAllowedToSuperse
             EXPECT_EQ(coordinator.begin(c.started[i]).generation, i + 1) << c.what;
         EXPECT_EQ(coordinator.supersedingGeneration(c.returning), c.supersededBy) << c.what;
     }
-}
-
-TEST(SpaceAwarenessLines, FrameEachRefresh) {
-    EXPECT_EQ(spaceAwarenessRefreshStartLine({3, Trigger::spaceChangeFast}, true, false),
-              "[spaceAwareness.refreshStart] generation=3 trigger=space_change_fast hasAccessibility=true "
-              "useLegacyEnumeration=false");
-    EXPECT_EQ(spaceAwarenessRefreshStaleLine({5, Trigger::polling}, 6),
-              "[spaceAwareness.refreshStale] generation=5 trigger=polling supersededBy=6");
-    EXPECT_EQ(
-        spaceAwarenessRefreshCompleteLine({1, Trigger::initial}, 2, 3, {"screen:unknown", "HDMI-1"}, true),
-        "[spaceAwareness.refreshComplete] generation=1 trigger=initial contextCount=2 appCount=3 "
-        "contextKeys=[\"HDMI-1\", \"screen:unknown\"] updated=true");
-    EXPECT_EQ(spaceAwarenessContextKeyList({}), "[]");
-    EXPECT_EQ(fromRaw<Trigger>("application_event"), Trigger::applicationEvent);
-    EXPECT_EQ(fromRaw<Trigger>("Polling"), std::nullopt);
+    {  // The lines.
+        EXPECT_EQ(
+            spaceAwarenessRefreshStartLine({3, Trigger::spaceChangeFast}, true, false),
+            "[spaceAwareness.refreshStart] generation=3 trigger=space_change_fast hasAccessibility=true "
+            "useLegacyEnumeration=false");
+        EXPECT_EQ(spaceAwarenessRefreshStaleLine({5, Trigger::polling}, 6),
+                  "[spaceAwareness.refreshStale] generation=5 trigger=polling supersededBy=6");
+        EXPECT_EQ(spaceAwarenessRefreshCompleteLine({1, Trigger::initial}, 2, 3, {"screen:unknown", "HDMI-1"},
+                                                    true),
+                  "[spaceAwareness.refreshComplete] generation=1 trigger=initial contextCount=2 appCount=3 "
+                  "contextKeys=[\"HDMI-1\", \"screen:unknown\"] updated=true");
+        EXPECT_EQ(spaceAwarenessContextKeyList({}), "[]");
+        EXPECT_EQ(fromRaw<Trigger>("application_event"), Trigger::applicationEvent);
+        EXPECT_EQ(fromRaw<Trigger>("Polling"), std::nullopt);
+    }
 }
 
 }  // namespace

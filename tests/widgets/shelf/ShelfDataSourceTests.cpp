@@ -61,7 +61,7 @@ TEST_F(ShelfSource, TheSecondOfTwoEqualNamesInOneDropAsksAndCancelStillReportsTh
     auto source = make();
     const auto one = folders.write("one/a.txt", "one");
     const auto two = folders.write("two/a.txt", "two");
-    EXPECT_EQ(source->addFiles({one, two, folders.drops / "missing.txt"}, ShelfAction::copy), 1);
+    EXPECT_EQ(source->addFiles({one, two}, ShelfAction::copy), 1);
     ASSERT_EQ(alerts.shown.size(), 1u);
     EXPECT_EQ(alerts.shown[0].message, "\"a.txt\" already exists in the Shelf");
     EXPECT_EQ(alerts.shown[0].buttons, (std::vector<std::string>{"Replace", "Keep Both", "Cancel"}));
@@ -70,9 +70,16 @@ TEST_F(ShelfSource, TheSecondOfTwoEqualNamesInOneDropAsksAndCancelStillReportsTh
     EXPECT_EQ(posted, 2);  // the entry, then the drop
     const std::string descriptor = ShelfCloudSyncLog::nameDescriptor("a.txt");
     EXPECT_TRUE(folders.logged("datasource.duplicate.cancel " + descriptor));
+    EXPECT_TRUE(folders.logged("datasource.add_files.finish requested=2 added=1 totalItems=1"));
+
+    // Nothing at the path, or nothing dropped: logged, nothing added or announced.
+    EXPECT_EQ(source->addFiles({folders.drops / "missing.txt"}, ShelfAction::copy), 0);
+    EXPECT_EQ(source->addFiles({}, ShelfAction::move), 0);
+    EXPECT_EQ(posted, 2);
     EXPECT_TRUE(folders.logged("datasource.add_files.skip reason=file_missing " +
                                ShelfCloudSyncLog::nameDescriptor("missing.txt")));
-    EXPECT_TRUE(folders.logged("datasource.add_files.finish requested=3 added=1 totalItems=1"));
+    EXPECT_TRUE(folders.logged("datasource.add_files.start count=0 action=Move cloudSyncEnabled=false"));
+    EXPECT_TRUE(folders.logged("datasource.add_files.finish requested=0 added=0 totalItems=1"));
 
     // Keep Both beside "a.txt" and "a (2).txt".
     alerts.answers = {1};

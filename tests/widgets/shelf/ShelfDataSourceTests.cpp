@@ -273,6 +273,15 @@ TEST_F(ShelfSource, TheStoreMakesEachScopeOnceAndOnlyACloudShelfSyncs) {
     EXPECT_TRUE(folders.logged("datasource.upload.deferred_start scope=cloud itemID=" + id));
     EXPECT_EQ(std::count(sync.calls().begin(), sync.calls().end(), "enqueueUpload " + id + " cloud"), 2);
 
+    // What a migration stores while the sources live joins them; what they hold stays.
+    const ShelfItem migrated = storedItem(folders, "migrated.txt");
+    personal.addFiles({folders.write("pending.txt")}, ShelfAction::copy);
+    settle(personal);
+    folders.storage().saveMetadata({personal.items()[0], migrated});
+    store.adoptStoredItems();
+    store.adoptStoredItems();
+    EXPECT_EQ(names(personal), (std::vector<std::string>{"pending.txt", "migrated.txt"}));
+
     store.updateCloudConnectionForAll(std::nullopt, "production", false);
     account = {};
     EXPECT_FALSE(cloud.isCloudShelfActive());

@@ -11,6 +11,7 @@
 #include "TrashTestSupport.h"
 #include "dock/views/DockAlerts.h"
 #include "platform/sim/ManualScheduler.h"
+#include "platform/sim/SimApplications.h"
 #include "widgets/trash/NativeTrashManager.h"
 #include "widgets/trash/TrashCanActions.h"
 #include "widgets/trash/TrashDataSource.h"
@@ -250,6 +251,18 @@ TEST(TrashCanActions, TheMenuOffersEmptyingOnlyWhileThereIsSomethingToEmpty) {
         if (item.title == "Refresh Count") item.perform();
     ASSERT_TRUE(spinUntil([&] { return c.source.itemCount() == 1; }, kActionsWait));
     EXPECT_EQ(described(TrashMode::virtual_), (Entries{"Empty Trash", "---", "Refresh Count"}));
+
+    // The desktop's trash opens in the file manager: the home trash's files, made if missing.
+    platform::SimApplications applications;
+    TrashConfiguration native;
+    native.trashMode = TrashMode::native;
+    for (const auto& item : TrashCanActions(c.source, native, &c.alerts, &applications).menuItems())
+        if (item.title == "Open Trash in Files") item.perform();
+    const fs::path opened = NativeTrashManager::defaultHomeTrash() / "files";
+    EXPECT_EQ(applications.opened(), std::vector<std::string>{opened.string()});
+    EXPECT_TRUE(fs::is_directory(opened));
+    TrashCanActions(c.source, TrashConfiguration{}, &c.alerts, &applications).openTrash();
+    EXPECT_EQ(applications.opened().size(), 1u);
 }
 
 }  // namespace

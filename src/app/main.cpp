@@ -83,6 +83,7 @@
 #include "widgets/shelf/ShelfDataSourceStore.h"
 #include "widgets/shelf/ShelfWidget.h"
 #include "widgets/spaces/SpaceAwarenessDesktop.h"
+#include "widgets/trash/TrashWidgetFamily.h"
 
 // Only read by the address sanitizer's builds: the web engine that draws the clock frees some of its
 // own objects with a size other than the one they were made with, which would stop the program.
@@ -234,6 +235,7 @@ int main(int argc, char** argv) {
     dock.services.widgetMenus.clipboard = desktop.clipboard.get();
     dock.services.widgetMenus.ipAddresses = &ipWidgetAddressRows();
     IPWidgetEnvironment::shared().clipboard = desktop.clipboard.get();
+    dock.services.widgetMenus.trash = &trashWidgetMenus();
     // Clicks on running applications and their window menus read and act on their windows.
     AppWindowToggleService::Collaborators windowServices(*desktop.applications);
     windowServices.windows = desktop.windowReader.get();

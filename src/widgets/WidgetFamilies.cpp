@@ -11,6 +11,7 @@
 #include "widgets/spaces/SpaceAwarenessWidget.h"
 #include "widgets/stripe/StripeWidget.h"
 #include "widgets/trash/TrashWidget.h"
+#include "widgets/trash/TrashWidgetFamily.h"
 
 namespace wharfside {
 
@@ -30,6 +31,7 @@ void registerWidgetViews() {
     registerBuiltInWidgetViews();
     registerIPWidgetViews();
     registerClockWidgetViews();
+    registerTrashWidgetViews();
 }
 
 }  // namespace wharfside

@@ -24,6 +24,7 @@ void registerWidgetTypes(WidgetRegistry& registry) {
 void registerWidgetViews() {
     registerBuiltInWidgetViews();
     registerIPWidgetViews();
+    registerStripeWidgetViews();
     registerClockWidgetViews();
 }
 

@@ -258,8 +258,9 @@ TEST_F(StripeFetchTest, ANewerFetchOrAStopEndsTheRequestUnderWay) {
     testing::spinFor(50);
     EXPECT_EQ(source->currentText(), "$15.00");
 
-    // A stop ends a held request at once, so the source goes without waiting for it.
-    f.answers = {QJsonObject{{"status", 200}, {"body", "{}"}, {"hold", 8}}};
+    // A stop ends a held request at once, so the source goes without waiting for it. (Another hold,
+    // so the service counts its answers from the first again.)
+    f.answers = {QJsonObject{{"status", 200}, {"body", "{}"}, {"hold", 9}}};
     f.serve();
     f.server.clearRequests();
     source->fetchCheckoutSessions(true);

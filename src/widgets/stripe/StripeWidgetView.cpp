@@ -80,6 +80,10 @@ StripeWidgetView::StripeWidgetView(StripeWidget widget, DockState& dockState, St
     shownStripeViews()[widget_.id] = this;
     follow(dataSource);
     rebuild();
+    // The dock keeps its widget views when it turns; the form follows at the next change.
+    connect(&dockState_, &DockState::changed, this, [this] {
+        if (dockState_.orientation() != shownOrientation_) rebuild();
+    });
 }
 
 StripeWidgetView::~StripeWidgetView() {
@@ -130,7 +134,8 @@ StripeConfiguration StripeWidgetView::displayConfiguration() const {
 void StripeWidgetView::rebuild() {
     delete content_;
     const StripeConfiguration c = displayConfiguration();
-    if (dockState_.orientation() == DockOrientation::vertical) {
+    shownOrientation_ = dockState_.orientation();
+    if (shownOrientation_ == DockOrientation::vertical) {
         auto* tile = new StripeVerticalTile(c, dockState_, this);
         tile->setIconFrame(widgetFrame_);
         frameReporter_->setFrameChanged([this, tile](const Rect& frame) {

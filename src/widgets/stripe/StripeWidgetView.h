@@ -80,6 +80,7 @@ class StripeWidgetView final : public QWidget {
     std::string shownText_;
     std::string shownIcon_;
     std::optional<std::string> shownError_;
+    DockOrientation shownOrientation_ = DockOrientation::horizontal;
     QMetaObject::Connection stateConnection_;
     QMetaObject::Connection destroyedConnection_;
 };

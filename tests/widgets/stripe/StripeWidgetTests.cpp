@@ -203,6 +203,13 @@ TEST(StripeWidgetViewTest, ANewTextOrSymbolAsksTheDockForALayoutOnce) {
     ASSERT_NE(tile, nullptr);
     EXPECT_EQ(tile->display().text, "Rate Limit");
     EXPECT_EQ(tile->display().iconName, "clock.fill");
+    // A dock that turns changes the form of the view it keeps.
+    state->setOrientation(DockOrientation::vertical);
+    ASSERT_TRUE(
+        testing::spinUntil([&] { return dynamic_cast<StripeVerticalTile*>(view->content()) != nullptr; }));
+    state->setOrientation(DockOrientation::horizontal);
+    ASSERT_TRUE(testing::spinUntil(
+        [&] { return dynamic_cast<BaseTextIconWidgetView*>(view->content()) != nullptr; }));
 }
 
 TEST(StripeWidgetViewTest, TheClickActionAndAReplacedDataSourceAreFollowed) {

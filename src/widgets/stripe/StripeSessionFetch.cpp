@@ -109,6 +109,7 @@ std::optional<StripeFetchOutcome> runStripeFetch(const StripeFetchJob& job) {
             auto request =
                 stripeSessionsPageRequest(job.baseURL, job.apiKey, job.periods[index], startingAfter);
             if (!request) return StripeFetchError(Kind::invalidResponse);
+            if (!job.session) return StripeFetchError::networkError("No HTTP session");
             request->cancellation = job.cancellation;
             kit::HTTPAnswer answer;
             try {

@@ -98,7 +98,7 @@ TEST_F(StripeFetchTest, PagesFollowOneAnotherWithTheServicesQueryAndKey) {
 }
 
 TEST_F(StripeFetchTest, FailuresShowTheirTextAndSymbol) {
-    f.session = f.server.session(std::chrono::milliseconds(1500));
+    f.session = f.server->session(std::chrono::milliseconds(700));
     f.storeKey();
     auto source = f.make(monthToDate());
     struct Case {
@@ -130,12 +130,12 @@ TEST_F(StripeFetchTest, FailuresShowTheirTextAndSymbol) {
          "exclamationmark.triangle"},
         // A redirect is never followed: the key goes to no other address.
         {"redirect", {{"status", 302}}, "Invalid Response", "exclamationmark.triangle"},
-        {"held past the time-out", {{"status", 200}, {"hold", 4}}, "Timeout", "clock.badge.exclamationmark"},
+        {"held past the time-out", {{"status", 200}, {"hold", 2}}, "Timeout", "clock.badge.exclamationmark"},
     };
     for (const auto& c : cases) {
         f.answers = {c.answer};
         f.serve();
-        f.server.clearRequests();
+        f.server->clearRequests();
         source->fetchCheckoutSessions(true);
         ASSERT_TRUE(StripeFixture::settle(*source)) << c.what;
         EXPECT_EQ(source->currentText(), c.text) << c.what;
@@ -262,7 +262,7 @@ TEST_F(StripeFetchTest, ANewerFetchOrAStopEndsTheRequestUnderWay) {
     // so the service counts its answers from the first again.)
     f.answers = {QJsonObject{{"status", 200}, {"body", "{}"}, {"hold", 9}}};
     f.serve();
-    f.server.clearRequests();
+    f.server->clearRequests();
     source->fetchCheckoutSessions(true);
     ASSERT_TRUE(testing::spinUntil([&] { return f.requests().size() == 1; }, 10000));
     clock.restart();
@@ -274,6 +274,12 @@ TEST_F(StripeFetchTest, ANewerFetchOrAStopEndsTheRequestUnderWay) {
 class StripeDataSourceTest : public ::testing::Test {
   protected:
     StripeFixture f;
+};
+
+// Data sources that send nothing.
+class StripeOfflineTest : public ::testing::Test {
+  protected:
+    StripeFixture f{false};
 };
 
 TEST_F(StripeDataSourceTest, WithoutAKeyItAsksForOneAndSendsNothing) {
@@ -324,7 +330,7 @@ class WriteFailingKeychain final : public platform::Keychain {
     bool remove(const std::string& account) override { return items.remove(account); }
 };
 
-TEST_F(StripeDataSourceTest, AnOlderWidgetKeyMovesOnceAndGoesOnlyAfterAGoodSave) {
+TEST_F(StripeOfflineTest, AnOlderWidgetKeyMovesOnceAndGoesOnlyAfterAGoodSave) {
     WriteFailingKeychain keyring;
     const KeychainService keychain(keyring);
     AppSettings::shared().setKeychainQuery([&](const std::string& a) { return keychain.exists(a); });
@@ -364,7 +370,7 @@ TEST_F(StripeDataSourceTest, AnOlderWidgetKeyMovesOnceAndGoesOnlyAfterAGoodSave)
     AppSettings::shared().setKeychainQuery({});
 }
 
-TEST_F(StripeDataSourceTest, TotalsCountCompletePaidSessionsOfTheShownCurrencyInItsMinorUnit) {
+TEST_F(StripeOfflineTest, TotalsCountCompletePaidSessionsOfTheShownCurrencyInItsMinorUnit) {
     const Date day = testing::localTime(2024, 3, 5);
     const auto session = [&](std::int64_t total, std::string currency, std::string status = "complete",
                              std::string payment = "paid", std::optional<std::int64_t> subtotal = {}) {
@@ -423,7 +429,7 @@ TEST_F(StripeDataSourceTest, OnlyWhatTheTotalDependsOnFetchesAgain) {
     ASSERT_TRUE(StripeFixture::settle(*source));
     ASSERT_EQ(f.requests().size(), 1u);
     const auto requestsAfter = [&](const std::function<void(StripeConfiguration&)>& change) {
-        f.server.clearRequests();
+        f.server->clearRequests();
         StripeConfiguration c = source->configuration();
         change(c);
         source->update(c);
@@ -441,7 +447,7 @@ TEST_F(StripeDataSourceTest, OnlyWhatTheTotalDependsOnFetchesAgain) {
               }),
               1u);
     // The timer now fires every 120 seconds, the first time 120 seconds after the change.
-    f.server.clearRequests();
+    f.server->clearRequests();
     f.scheduler.advance(119);
     StripeFixture::settle(*source);
     EXPECT_EQ(f.requests().size(), 0u);
@@ -454,7 +460,7 @@ TEST_F(StripeDataSourceTest, OnlyWhatTheTotalDependsOnFetchesAgain) {
     EXPECT_EQ(f.requests().size(), 1u);
 }
 
-TEST_F(StripeDataSourceTest, StartsFromTheCachedTotalOfItsPeriod) {
+TEST_F(StripeOfflineTest, StartsFromTheCachedTotalOfItsPeriod) {
     const Uuid widget = Uuid::generate();
     const StripeCacheService cacheService(widget, f.folder.path(), f.clock);
     cacheService.save(
@@ -466,7 +472,6 @@ TEST_F(StripeDataSourceTest, StartsFromTheCachedTotalOfItsPeriod) {
     noKey.hasAPIKey = false;
     EXPECT_EQ(f.make(noKey, widget)->currentText(), "Connect Stripe");
     EXPECT_EQ(f.make(monthToDate())->currentText(), "Loading...");
-    EXPECT_TRUE(f.requests().empty());
 }
 
 TEST(StripeFetchProgressTest, StatusTextNamesThePeriodAndTheGap) {

@@ -80,14 +80,20 @@ struct StripeFixture {
     platform::sim::ManualClock clock{localTime(2024, 3, 20, 12).addingSeconds(0.75)};
     platform::SimKeychain keyring;
     KeychainService keychain{keyring};
-    kit::kittest::KitServer server{kit::kittest::KitServer::Security::tls, STRIPE_SERVER_SCRIPT};
-    std::shared_ptr<kit::HTTPSession> session = server.session();
-    std::string baseURL = server.url().toString().toStdString();
+    // None for tests that send nothing: their fetches have no address to go to.
+    std::unique_ptr<kit::kittest::KitServer> server;
+    std::shared_ptr<kit::HTTPSession> session;
+    std::string baseURL;
     QJsonArray listed;
     QJsonArray answers;
 
-    StripeFixture() {
+    explicit StripeFixture(bool withService = true) {
         AppSettings::shared().setKeychainQuery([this](const std::string& a) { return keychain.exists(a); });
+        if (!withService) return;
+        server = std::make_unique<kit::kittest::KitServer>(kit::kittest::KitServer::Security::tls,
+                                                           STRIPE_SERVER_SCRIPT);
+        session = server->session();
+        baseURL = server->url().toString().toStdString();
         serve();
     }
     ~StripeFixture() { AppSettings::shared().setKeychainQuery({}); }
@@ -111,8 +117,8 @@ struct StripeFixture {
         AppSettings::shared().refreshStripeAPIKeyState();
     }
     // What the service lists and how it answers, from the next request on.
-    void serve() { server.setConfiguration({{"sessions", listed}, {"answers", answers}}); }
-    std::vector<kit::kittest::ReceivedRequest> requests() const { return server.requests(); }
+    void serve() { server->setConfiguration({{"sessions", listed}, {"answers", answers}}); }
+    std::vector<kit::kittest::ReceivedRequest> requests() const { return server->requests(); }
 
     // Waits until no fetch runs and what it posted to the main queue has been shown.
     static bool settle(const StripeDataSource& source, int milliseconds = 20000) {

@@ -13,12 +13,13 @@ namespace {
 
 // The program's widget environment with data sources of the fixture, and a dashboard that counts.
 struct StripeWidgetFixture : testing::StripeFixture {
+    explicit StripeWidgetFixture(bool withService = false) : StripeFixture(withService) { install(); }
     StripeWidgetEnvironment saved = StripeWidgetEnvironment::shared();
     int made = 0;
     int dashboards = 0;
     std::vector<Uuid> widgets;
 
-    StripeWidgetFixture() {
+    void install() {
         StripeWidgetEnvironment::shared() = {[this](const Uuid& id, const StripeConfiguration& c) {
                                                  ++made;
                                                  widgets.push_back(id);
@@ -95,7 +96,7 @@ TEST(StripeWidgetTest, OnlyThePeriodVolumeOrIntervalReplaceTheDataSource) {
 }
 
 TEST(StripeWidgetTest, RefreshNotificationsReachOnlyTheirOwnShownWidget) {
-    StripeWidgetFixture f;
+    StripeWidgetFixture f(true);
     registerStripeWidgetViews();
     f.storeKey();
     StripeConfiguration today;
@@ -116,7 +117,7 @@ TEST(StripeWidgetTest, RefreshNotificationsReachOnlyTheirOwnShownWidget) {
         std::to_string(static_cast<long long>(testing::localTime(2024, 3, 20).unixSeconds()));
     auto& center = platform::NotificationCenter::shared();
     const auto refreshes = [&](const char* name, const Json& info) {
-        f.server.clearRequests();
+        f.server->clearRequests();
         center.post(name, nullptr, info);
         settle();
         std::vector<std::string> starts;
@@ -140,7 +141,7 @@ TEST(StripeWidgetTest, RefreshNotificationsReachOnlyTheirOwnShownWidget) {
     const AnyDockWidget any(a);
     (*handler)({"open_dashboard", {}, Uuid::generate(), any});
     EXPECT_EQ(f.dashboards, 1);
-    f.server.clearRequests();
+    f.server->clearRequests();
     (*handler)({"refresh", {}, Uuid::generate(), any});
     settle();
     EXPECT_EQ(f.requests().size(), 1u);

@@ -30,6 +30,7 @@ void registerWidgetTypes(WidgetRegistry& registry) {
 void registerWidgetViews() {
     registerBuiltInWidgetViews();
     registerIPWidgetViews();
+    registerStripeWidgetViews();
     registerClockWidgetViews();
     registerTrashWidgetViews();
 }

@@ -209,8 +209,12 @@ void openDateTimeSettings(DockContext& context) {
 }
 
 void WidgetMenu::openStripeDashboard() const {
-    auto* applications = context_->services.applications;
-    const std::string& url = context_->services.widgetMenus.stripeDashboardURL;
+    wharfside::openStripeDashboard(*context_);
+}
+
+void openStripeDashboard(DockContext& context) {
+    auto* applications = context.services.applications;
+    const std::string& url = context.services.widgetMenus.stripeDashboardURL;
     if (!applications || url.empty()) return;
     try {
         applications->open({url});

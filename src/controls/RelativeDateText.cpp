@@ -1,4 +1,4 @@
-#include "RelativeDateText.h"
+#include "controls/RelativeDateText.h"
 
 #include <QDateTime>
 #include <cmath>

@@ -9,6 +9,7 @@
 #include "widgets/livedock/LiveDockWidget.h"
 #include "widgets/stripe/StripeWidget.h"
 #include "widgets/trash/TrashWidget.h"
+#include "widgets/worldcup/WorldCupFamily.h"
 
 namespace wharfside {
 
@@ -25,6 +26,7 @@ void registerWidgetViews() {
     registerBuiltInWidgetViews();
     registerIPWidgetViews();
     registerClockWidgetViews();
+    registerWorldCupControls();
 }
 
 }  // namespace wharfside

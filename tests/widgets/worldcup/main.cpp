@@ -1,7 +1,6 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "../../support/ModelTestStart.h"
 #include "../../support/TestMain.h"
 
 // Kickoffs carry their own UTC offsets: the tests run in a zone far from UTC, so that a reading that
@@ -10,5 +9,5 @@ int main(int argc, char** argv) {
     using namespace wharfside::testing;
     setenv("TZ", "Asia/Kolkata", 1);
     tzset();
-    return runTests(argc, argv, {TestStart::Application::core, prepareModel, {}});
+    return runTests(argc, argv, {TestStart::Application::core, {}, {}});
 }

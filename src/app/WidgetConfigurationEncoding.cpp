@@ -9,6 +9,7 @@
 #include "widgets/livedock/LiveDockModel.h"
 #include "widgets/stripe/StripeConfiguration.h"
 #include "widgets/trash/TrashConfiguration.h"
+#include "widgets/worldcup/WorldCupConfiguration.h"
 
 namespace wharfside {
 
@@ -20,6 +21,7 @@ const std::vector<WidgetConfigurationRow>& widgetConfigurationRows() {
         configurationRow<IPConfiguration>({"com.wharfside.widget.ip"}, "ip"),
         configurationRow<LiveDockConfiguration>({"com.wharfside.widget.livedock"}, "livedock"),
         configurationRow<ClockConfiguration>({"com.wharfside.widget.clock"}, "clock"),
+        configurationRow<WorldCupConfiguration>({"com.wharfside.widget.worldcup"}, "World Cup"),
     };
     return rows;
 }

@@ -10,6 +10,7 @@
 #include "widgets/stripe/StripeWidget.h"
 #include "widgets/trash/TrashWidget.h"
 #include "widgets/worldcup/WorldCupFamily.h"
+#include "widgets/worldcup/WorldCupWidget.h"
 
 namespace wharfside {
 
@@ -20,6 +21,7 @@ void registerWidgetTypes(WidgetRegistry& registry) {
     registerIPWidgetType(registry);
     registry.registerWidget<LiveDockWidget>();
     registerClockWidget(registry);
+    registerWorldCupWidget(registry);
 }
 
 void registerWidgetViews() {

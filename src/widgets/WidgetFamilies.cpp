@@ -7,6 +7,7 @@
 #include "widgets/core/WidgetViews.h"
 #include "widgets/ip/IPWidgetFamily.h"
 #include "widgets/livedock/LiveDockWidget.h"
+#include "widgets/shelf/ShelfWidget.h"
 #include "widgets/stripe/StripeWidget.h"
 #include "widgets/trash/TrashWidget.h"
 #include "widgets/worldcup/WorldCupFamily.h"
@@ -21,6 +22,7 @@ void registerWidgetTypes(WidgetRegistry& registry) {
     registerIPWidgetType(registry);
     registry.registerWidget<LiveDockWidget>();
     registerClockWidget(registry);
+    registerShelfWidgets(registry);
     registerWorldCupWidget(registry);
 }
 

@@ -8,8 +8,10 @@
 #include "widgets/ip/IPWidgetFamily.h"
 #include "widgets/livedock/LiveDockWidget.h"
 #include "widgets/shelf/ShelfWidget.h"
+#include "widgets/spaces/SpaceAwarenessWidget.h"
 #include "widgets/stripe/StripeWidget.h"
 #include "widgets/trash/TrashWidget.h"
+#include "widgets/trash/TrashWidgetFamily.h"
 #include "widgets/worldcup/WorldCupFamily.h"
 #include "widgets/worldcup/WorldCupWidget.h"
 
@@ -24,12 +26,16 @@ void registerWidgetTypes(WidgetRegistry& registry) {
     registerClockWidget(registry);
     registerShelfWidgets(registry);
     registerWorldCupWidget(registry);
+    // The last of the built-in types.
+    registry.registerWidget<SpaceAwarenessWidget>();
 }
 
 void registerWidgetViews() {
     registerBuiltInWidgetViews();
     registerIPWidgetViews();
+    registerStripeWidgetViews();
     registerClockWidgetViews();
+    registerTrashWidgetViews();
     registerWorldCupControls();
 }
 

@@ -74,8 +74,10 @@
 #include "platform/linux/LinuxPlatform.h"
 #include "services/BrindleServicesCoordinator.h"
 #include "ui/items/CustomIconPickerSheet.h"
+#include "ui/items/FolderBrowserOptions.h"
 #include "widgets/WidgetFamilies.h"
 #include "widgets/core/KeychainService.h"
+#include "widgets/folders/PinnedFolderBrowserController.h"
 #include "widgets/ip/IPWidget.h"
 #include "widgets/ip/IPWidgetFamily.h"
 #include "widgets/livedock/LiveDockDesktop.h"
@@ -238,6 +240,17 @@ int main(int argc, char** argv) {
     windowServices.screens = desktop.screens.get();
     AppWindowToggleService windowToggle(std::move(windowServices));
     dock.services.windowToggle = &windowToggle;
+    // A browse-mode folder item opens its folder in one panel beside its icon.
+    DockFolderClipboard folderClipboard(*desktop.clipboard);
+    PinnedFolderBrowserServices folderPanelServices;
+    folderPanelServices.dock = &dock;
+    folderPanelServices.browser = {desktop.applications.get(), &folderClipboard, nullptr};
+    folderPanelServices.windows = desktop.windowActions.get();
+    folderPanelServices.makeOptions = [](auto get, auto set) -> QWidget* {
+        return new FolderBrowserOptions({std::move(get), std::move(set)});
+    };
+    PinnedFolderBrowserController pinnedFolders(std::move(folderPanelServices));
+    dock.services.folderBrowser = &pinnedFolders;
     // An application's windows are described when it comes to the front or starts, so that its
     // item's menu lists them.
     QObject windowDescriptions;  // ends the connections before the service goes

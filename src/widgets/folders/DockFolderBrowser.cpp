@@ -348,19 +348,22 @@ void DockFolderBrowser::applyItems(std::vector<DockFolderItem> items) {
                                         return a.path == b.path && a.name == b.name;
                                     });
     items_ = std::move(items);
+    const DockFolderSelection selectionBefore = selection_;
     std::set<std::string> listed;
     for (const auto& item : items_) listed.insert(item.path);
     std::erase_if(selection_.paths, [&](const std::string& path) { return !listed.contains(path); });
     if (selection_.anchor && !listed.contains(*selection_.anchor)) selection_.anchor.reset();
     if (selection_.focus && !listed.contains(*selection_.focus))
         selection_.focus = selection_.paths.empty() ? std::nullopt : std::optional(*selection_.paths.begin());
-    refreshPresence();
+    const bool faded = refreshPresence();
     if (differ) {
         // Icons of entries no longer listed are not kept.
         std::erase_if(icons_, [&](const auto& entry) { return !listed.contains(entry.first); });
         relayout();
     }
-    syncSelectionToView();
+    // A reading that changed nothing draws nothing.
+    if (differ || faded || selection_ != selectionBefore) collection_->update();
+    updateStatus();
     if (const auto folder = currentFolder()) {
         setPathText(QString::fromStdString(folder->string()));
     } else {
@@ -371,10 +374,10 @@ void DockFolderBrowser::applyItems(std::vector<DockFolderItem> items) {
     emit itemsApplied();
 }
 
-void DockFolderBrowser::refreshPresence() {
-    present_.assign(items_.size(), false);
-    for (std::size_t i = 0; i < items_.size(); ++i) present_[i] = items_[i].exists();
-    collection_->update();
+bool DockFolderBrowser::refreshPresence() {
+    std::vector<bool> present(items_.size(), false);
+    for (std::size_t i = 0; i < items_.size(); ++i) present[i] = items_[i].exists();
+    return std::exchange(present_, std::move(present)) != present_;
 }
 
 void DockFolderBrowser::setPathText(const QString& text) {

@@ -158,7 +158,8 @@ class DockFolderBrowser : public QWidget {
                     std::vector<DockFolderItem> items, std::optional<std::string> error);
     void descend(const std::filesystem::path& folder);
     void relayout();
-    void refreshPresence();
+    // Whether an entry appeared or went at its path since the last look.
+    bool refreshPresence();
     void setPathText(const QString& text);
     void scrollToEntry(std::size_t index);
 

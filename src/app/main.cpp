@@ -77,6 +77,9 @@
 #include "ui/items/FolderBrowserOptions.h"
 #include "widgets/WidgetFamilies.h"
 #include "widgets/core/KeychainService.h"
+#include "widgets/folders/DockFolderBrowserActions.h"
+#include "widgets/folders/DockFolderFileManager.h"
+#include "widgets/folders/DockFolderPreview.h"
 #include "widgets/folders/PinnedFolderBrowserController.h"
 #include "widgets/ip/IPWidget.h"
 #include "widgets/ip/IPWidgetFamily.h"
@@ -243,9 +246,17 @@ int main(int argc, char** argv) {
     dock.services.windowToggle = &windowToggle;
     // A browse-mode folder item opens its folder in one panel beside its icon.
     DockFolderClipboard folderClipboard(*desktop.clipboard);
+    const DockFolderFileManager fileManager(QDBusConnection::sessionBus());
+    DockFolderPreview folderPreview;
+    DockFolderBrowserActions folderActions({desktop.applications.get(),
+                                            &folderClipboard,
+                                            desktop.clipboard.get(),
+                                            &fileManager,
+                                            &folderPreview,
+                                            {}});
     PinnedFolderBrowserServices folderPanelServices;
     folderPanelServices.dock = &dock;
-    folderPanelServices.browser = {desktop.applications.get(), &folderClipboard, nullptr};
+    folderPanelServices.browser = {desktop.applications.get(), &folderClipboard, &folderActions};
     folderPanelServices.windows = desktop.windowActions.get();
     folderPanelServices.makeOptions = [](auto get, auto set) -> QWidget* {
         return new FolderBrowserOptions({std::move(get), std::move(set)});

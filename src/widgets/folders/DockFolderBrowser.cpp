@@ -3,11 +3,13 @@
 #include <unistd.h>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDrag>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -19,6 +21,7 @@
 #include <QThreadPool>
 #include <QToolButton>
 #include <QToolTip>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -83,6 +86,7 @@ class DockFolderCollection final : public QWidget {
         setFocusPolicy(Qt::StrongFocus);
         setAccessibleName("Folder contents");
         setMouseTracking(false);
+        setAcceptDrops(true);
     }
 
   protected:
@@ -147,7 +151,31 @@ class DockFolderCollection final : public QWidget {
         setFocus(Qt::MouseFocusReason);
         if (event->button() != Qt::LeftButton) return;
         doubleClick_ = false;
-        browser_->pressAt(browser_->indexAt(event->position()), event->modifiers());
+        pressIndex_ = browser_->indexAt(event->position());
+        pressPoint_ = event->position().toPoint();
+        browser_->pressAt(pressIndex_, event->modifiers());
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (!(event->buttons() & Qt::LeftButton) || pressIndex_ < 0) return;
+        if ((event->position().toPoint() - pressPoint_).manhattanLength() < QApplication::startDragDistance())
+            return;
+        const auto index = static_cast<std::size_t>(std::exchange(pressIndex_, -1));
+        const auto urls = browser_->dragURLs(index);
+        if (urls.empty()) return;
+        QList<QUrl> list;
+        for (const auto& url : urls)
+            list.push_back(QUrl::fromLocalFile(QString::fromStdString(url.string())));
+        auto* data = new QMimeData;
+        data->setUrls(list);
+        auto* drag = new QDrag(this);
+        drag->setMimeData(data);
+        const QImage icon = browser_->iconOf(browser_->items()[index]);
+        if (!icon.isNull()) drag->setPixmap(QPixmap::fromImage(icon));
+        browser_->dragStarted();
+        doubleClick_ = false;
+        // Inside this program an app stack's entries may move; anywhere else, and from a pinned
+        // folder, they are copies.
+        drag->exec(browser_->rootFolder() ? Qt::CopyAction : Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
     }
     void mouseDoubleClickEvent(QMouseEvent* event) override {
         if (event->button() != Qt::LeftButton) return;
@@ -160,6 +188,22 @@ class DockFolderCollection final : public QWidget {
         if (index >= 0)
             browser_->handleClick(static_cast<std::size_t>(index), event->modifiers(), doubleClick_);
         doubleClick_ = false;
+    }
+    void dragEnterEvent(QDragEnterEvent* event) override { answerDrag(event); }
+    void dragMoveEvent(QDragMoveEvent* event) override { answerDrag(event); }
+    void dragLeaveEvent(QDragLeaveEvent*) override { browser_->updateStatus(); }
+    void dropEvent(QDropEvent* event) override {
+        const auto urls = droppedURLs(event->mimeData());
+        const bool taken =
+            browser_->acceptDrop(urls, browser_->dropPositionAt(event->position()), event->source() == this,
+                                 event->possibleActions(), event->modifiers());
+        if (!taken) {
+            event->ignore();
+            return;
+        }
+        // The source is told of a copy even when the files moved, so it never deletes them itself.
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
     }
     void contextMenuEvent(QContextMenuEvent* event) override {
         browser_->prepareContextSelection(browser_->indexAt(event->pos()));
@@ -190,8 +234,30 @@ class DockFolderCollection final : public QWidget {
     }
 
   private:
+    static std::vector<fs::path> droppedURLs(const QMimeData* data) {
+        std::vector<fs::path> urls;
+        if (!data) return urls;
+        for (const QUrl& url : data->urls())
+            if (url.isLocalFile()) urls.emplace_back(url.toLocalFile().toStdString());
+        return urls;
+    }
+    void answerDrag(QDragMoveEvent* event) {
+        const auto urls = droppedURLs(event->mimeData());
+        const Qt::DropAction action =
+            browser_->validateDrop(urls, browser_->dropPositionAt(event->position()), event->source() == this,
+                                   event->possibleActions(), event->modifiers());
+        if (action == Qt::IgnoreAction) {
+            event->ignore();
+            return;
+        }
+        event->setDropAction(action);
+        event->accept();
+    }
+
     DockFolderBrowser* browser_;
     bool doubleClick_ = false;
+    std::ptrdiff_t pressIndex_ = -1;
+    QPoint pressPoint_;
 };
 
 DockFolderBrowser::DockFolderBrowser(DockFolderBrowserServices services, QWidget* parent)
@@ -221,11 +287,7 @@ DockFolderBrowser::DockFolderBrowser(DockFolderBrowserServices services, QWidget
     auto* actionsMenu = new QMenu(actionsButton_);
     actionsButton_->setMenu(actionsMenu);
     // The entries reflect the selection when the menu opens.
-    connect(actionsMenu, &QMenu::aboutToShow, this, [this, actionsMenu] {
-        actionsMenu->clear();
-        QMenu* fresh = makeActionsMenu(actionsMenu);
-        for (QAction* action : fresh->actions()) actionsMenu->addAction(action);
-    });
+    connect(actionsMenu, &QMenu::aboutToShow, this, [this, actionsMenu] { fillActionsMenu(*actionsMenu); });
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(12, 0, 12, 0);
@@ -628,12 +690,36 @@ std::vector<DockFolderMenuEntry> DockFolderBrowser::actionsMenuEntries() const {
 QMenu* DockFolderBrowser::makeActionsMenu(QWidget* parent) {
     auto* menu = new QMenu(parent);
     menu->setObjectName("folderBrowser.actionsMenu");
+    fillActionsMenu(*menu);
+    return menu;
+}
+
+QMenu* DockFolderBrowser::makeShareMenu(QWidget* parent) {
+    auto* menu = new QMenu("Share", parent);
+    menu->setObjectName("folderBrowser.shareMenu");
+    QAction* email = menu->addAction(QIcon::fromTheme("mail-message-new"), "Email");
+    email->setObjectName("folderBrowser.action.shareEmail");
+    email->setEnabled(!busy_ && services_.dispatcher && services_.dispatcher->handles("shareEmail"));
+    connect(email, &QAction::triggered, this, [this] { perform("shareEmail"); });
+    return menu;
+}
+
+void DockFolderBrowser::fillActionsMenu(QMenu& menu) {
+    menu.clear();
+    qDeleteAll(menu.findChildren<QMenu*>(Qt::FindDirectChildrenOnly));
     for (const auto& entry : actionsMenuEntries()) {
         if (entry.title.empty()) {
-            menu->addSeparator();
+            menu.addSeparator();
             continue;
         }
-        QAction* action = menu->addAction(QString::fromStdString(entry.title));
+        if (entry.action == "share" && entry.enabled) {
+            // Sharing is a choice of ways, under the entry itself.
+            QMenu* share = makeShareMenu(&menu);
+            share->menuAction()->setObjectName("folderBrowser.action.share");
+            menu.addMenu(share);
+            continue;
+        }
+        QAction* action = menu.addAction(QString::fromStdString(entry.title));
         action->setObjectName(QString::fromStdString("folderBrowser.action." + entry.action));
         action->setEnabled(entry.enabled);
         action->setData(QString::fromStdString(entry.action));
@@ -645,7 +731,6 @@ QMenu* DockFolderBrowser::makeActionsMenu(QWidget* parent) {
         }
         connect(action, &QAction::triggered, this, [this, entry] { runAction(entry); });
     }
-    return menu;
 }
 
 void DockFolderBrowser::runAction(const DockFolderMenuEntry& entry) {

@@ -14,6 +14,7 @@
 #include "model/FolderBrowserSettings.h"
 #include "widgets/folders/FolderBrowserLayout.h"
 #include "widgets/stacks/DockFolderConfiguration.h"
+#include "widgets/stacks/DockFolderFileOperations.h"
 #include "widgets/stacks/DockFolderSelection.h"
 
 class QKeyEvent;
@@ -47,6 +48,12 @@ struct DockFolderBrowserServices {
     platform::Applications* applications = nullptr;
     DockFolderClipboard* clipboard = nullptr;
     DockFolderBrowserDispatcher* dispatcher = nullptr;
+};
+
+// Where a drop lands: on the entry at `index`, or before it (the end when past the entries).
+struct DockFolderDropPosition {
+    std::size_t index = 0;
+    bool onEntry = false;
 };
 
 // One entry of the actions menu as it stands now.
@@ -94,6 +101,10 @@ class DockFolderBrowser : public QWidget {
     std::vector<DockFolderMenuEntry> actionsMenuEntries() const;
     // A new menu of those entries; choosing one runs its action.
     QMenu* makeActionsMenu(QWidget* parent);
+    // Fills the menu (emptied first) with those entries.
+    void fillActionsMenu(QMenu& menu);
+    // The ways to share the selection: "Email".
+    QMenu* makeShareMenu(QWidget* parent);
     void runAction(const DockFolderMenuEntry& entry);
     // Runs the action named by the identifier, whatever the menu says.
     void perform(const std::string& action);
@@ -106,6 +117,34 @@ class DockFolderBrowser : public QWidget {
     void openCurrentFolder();
     // The warning sheet on the browser's window; nothing without a shown window.
     void showFailure(const std::string& message);
+
+    // Runs one file operation on a worker while nothing else runs (busy meanwhile), then adopts its
+    // result (or shows why it failed), hands it to `onSuccess`, lists every failure in one sheet and
+    // reads the location again. A result that arrives after the browser went, or now shows another
+    // stack, is applied to the stack it started from and handed to the callback of that time.
+    void runFileOperation(std::function<DockFolderFileResult()> work,
+                          std::function<void(const DockFolderFileResult&)> onSuccess = {});
+    // The result applied to the stack, the selection and the folders descended into.
+    void adoptFileChanges(const DockFolderFileResult& changes);
+
+    // Dragging entries out and dropping files in. `fromHere` is a drag out of this browser, `allowed`
+    // what its source allows.
+    // The files a drag of the entry at `index` carries: the selection when it holds the entry, else
+    // the entry alone; none while busy or for entries that are gone.
+    std::vector<std::filesystem::path> dragURLs(std::size_t index) const;
+    std::optional<std::filesystem::path> dropTarget(const DockFolderDropPosition& position) const;
+    bool prefersMove(const std::vector<std::filesystem::path>& urls, const std::filesystem::path& destination,
+                     Qt::DropActions allowed, Qt::KeyboardModifiers modifiers) const;
+    // The operation a drop here would be; a transfer that fails its checks shows why in the status line.
+    Qt::DropAction validateDrop(const std::vector<std::filesystem::path>& urls,
+                                const DockFolderDropPosition& position, bool fromHere,
+                                Qt::DropActions allowed, Qt::KeyboardModifiers modifiers);
+    // Copies or moves the files into the folder under them, or at the top level reorders or adds entries.
+    bool acceptDrop(const std::vector<std::filesystem::path>& urls, const DockFolderDropPosition& position,
+                    bool fromHere, Qt::DropActions allowed, Qt::KeyboardModifiers modifiers);
+    DockFolderDropPosition dropPositionAt(QPointF point) const;
+    // A drag began: the mouse-up that ends it changes no selection.
+    void dragStarted() { pointerSelection_.reset(); }
 
     std::optional<std::filesystem::path> currentFolder() const;
     std::vector<std::filesystem::path> selectedURLs() const;

@@ -114,6 +114,10 @@ class DockFolderCollection final : public QWidget {
                 path.addRoundedRect(cell, 7, 7);
                 painter.fillPath(path, palette().color(QPalette::Highlight));
             }
+            if (static_cast<std::ptrdiff_t>(i) == dropHighlight_) {
+                painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+                painter.drawRoundedRect(cell.adjusted(1, 1, -1, -1), 7, 7);
+            }
             QRectF iconBox;
             QRectF nameBox;
             if (!pinned) {
@@ -189,14 +193,29 @@ class DockFolderCollection final : public QWidget {
             browser_->handleClick(static_cast<std::size_t>(index), event->modifiers(), doubleClick_);
         doubleClick_ = false;
     }
-    void dragEnterEvent(QDragEnterEvent* event) override { answerDrag(event); }
+    void dragEnterEvent(QDragEnterEvent* event) override {
+        if (!event->mimeData() || !event->mimeData()->hasUrls()) return event->ignore();
+        answerDrag(event);
+        // Files that cannot land here now may land on a folder further on: the moves keep coming.
+        if (!event->isAccepted()) {
+            event->setDropAction(Qt::IgnoreAction);
+            event->accept();
+        }
+    }
     void dragMoveEvent(QDragMoveEvent* event) override { answerDrag(event); }
-    void dragLeaveEvent(QDragLeaveEvent*) override { browser_->updateStatus(); }
+    void dragLeaveEvent(QDragLeaveEvent*) override {
+        highlightDrop(-1);
+        browser_->updateStatus();
+    }
     void dropEvent(QDropEvent* event) override {
+        highlightDrop(-1);
         const auto urls = droppedURLs(event->mimeData());
+        const auto position = browser_->dropPositionAt(event->position());
+        const bool fromHere = event->source() == this;
         const bool taken =
-            browser_->acceptDrop(urls, browser_->dropPositionAt(event->position()), event->source() == this,
-                                 event->possibleActions(), event->modifiers());
+            browser_->validateDrop(urls, position, fromHere, event->possibleActions(), event->modifiers()) !=
+                Qt::IgnoreAction &&
+            browser_->acceptDrop(urls, position, fromHere, event->possibleActions(), event->modifiers());
         if (!taken) {
             event->ignore();
             return;
@@ -243,9 +262,13 @@ class DockFolderCollection final : public QWidget {
     }
     void answerDrag(QDragMoveEvent* event) {
         const auto urls = droppedURLs(event->mimeData());
-        const Qt::DropAction action =
-            browser_->validateDrop(urls, browser_->dropPositionAt(event->position()), event->source() == this,
-                                   event->possibleActions(), event->modifiers());
+        const auto position = browser_->dropPositionAt(event->position());
+        const Qt::DropAction action = browser_->validateDrop(urls, position, event->source() == this,
+                                                             event->possibleActions(), event->modifiers());
+        // The folder that would take the files is outlined.
+        const bool intoEntry = action != Qt::IgnoreAction && position.onEntry &&
+                               browser_->items()[position.index].kind == DockFolderItemKind::folder;
+        highlightDrop(intoEntry ? static_cast<std::ptrdiff_t>(position.index) : -1);
         if (action == Qt::IgnoreAction) {
             event->ignore();
             return;
@@ -254,9 +277,16 @@ class DockFolderCollection final : public QWidget {
         event->accept();
     }
 
+    void highlightDrop(std::ptrdiff_t index) {
+        if (index == dropHighlight_) return;
+        dropHighlight_ = index;
+        update();
+    }
+
     DockFolderBrowser* browser_;
     bool doubleClick_ = false;
     std::ptrdiff_t pressIndex_ = -1;
+    std::ptrdiff_t dropHighlight_ = -1;
     QPoint pressPoint_;
 };
 
@@ -310,6 +340,8 @@ DockFolderBrowser::DockFolderBrowser(DockFolderBrowserServices services, QWidget
 
     statusLabel_ = new QLabel;
     statusLabel_->setObjectName("folderBrowser.status");
+    // A long message is cut at its end, never widening the panel.
+    statusLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     statusLabel_->setForegroundRole(QPalette::PlaceholderText);
     QFont small = statusLabel_->font();
     small.setPointSizeF(std::max(small.pointSizeF() - 1, 7.0));
@@ -397,8 +429,7 @@ void DockFolderBrowser::finishLoad(const fs::path& folder, std::uint64_t token,
     if (error) {
         applyItems({});
         const QString text = QString::fromStdString("Cannot read folder: " + *error);
-        statusLabel_->setText(text);
-        statusLabel_->setToolTip(text);
+        setStatusText(text, true);
         return;
     }
     applyItems(std::move(items));
@@ -442,6 +473,13 @@ bool DockFolderBrowser::refreshPresence() {
     return std::exchange(present_, std::move(present)) != present_;
 }
 
+void DockFolderBrowser::setStatusText(const QString& text, bool asToolTip) {
+    statusText_ = text;
+    statusLabel_->setToolTip(asToolTip ? text : QString());
+    const int width = std::max(statusLabel_->width(), 40);
+    statusLabel_->setText(statusLabel_->fontMetrics().elidedText(text, Qt::ElideRight, width));
+}
+
 void DockFolderBrowser::setPathText(const QString& text) {
     pathText_ = text;
     pathLabel_->setToolTip(text);
@@ -463,6 +501,7 @@ bool DockFolderBrowser::eventFilter(QObject* watched, QEvent* event) {
     if (watched == scroll_->viewport() && event->type() == QEvent::Resize) {
         relayout();
         setPathText(pathText_);
+        setStatusText(statusText_, !statusLabel_->toolTip().isEmpty());
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -768,8 +807,7 @@ void DockFolderBrowser::updateStatus() {
         text = QStringLiteral("%1 items · %2 selected").arg(items_.size()).arg(selection_.paths.size());
     else
         text = QStringLiteral("Folder is empty");
-    statusLabel_->setText(text);
-    statusLabel_->setToolTip({});
+    setStatusText(text, false);
 }
 
 void DockFolderBrowser::descend(const fs::path& folder) {

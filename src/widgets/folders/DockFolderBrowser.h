@@ -177,6 +177,8 @@ class DockFolderBrowser : public QWidget {
 
     QLabel* pathLabel() const { return pathLabel_; }
     QLabel* statusLabel() const { return statusLabel_; }
+    // The status line's whole text (the label shows it cut to its width).
+    const QString& statusText() const { return statusText_; }
     QPushButton* backButton() const { return backButton_; }
     QPushButton* filesButton() const { return filesButton_; }
     QToolButton* actionsButton() const { return actionsButton_; }
@@ -200,6 +202,7 @@ class DockFolderBrowser : public QWidget {
     // Whether an entry appeared or went at its path since the last look.
     bool refreshPresence();
     void setPathText(const QString& text);
+    void setStatusText(const QString& text, bool asToolTip);
     void scrollToEntry(std::size_t index);
 
     DockFolderBrowserServices services_;
@@ -219,6 +222,7 @@ class DockFolderBrowser : public QWidget {
     mutable std::unordered_map<std::string, QImage> icons_;
     QTimer refresh_;
     QString pathText_;
+    QString statusText_;
 
     QPushButton* backButton_;
     QLabel* pathLabel_;

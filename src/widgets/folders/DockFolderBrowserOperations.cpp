@@ -141,8 +141,7 @@ Qt::DropAction DockFolderBrowser::validateDrop(const std::vector<fs::path>& urls
         planFileTransfer(urls, *destination, move);
     } catch (const DockFolderFileFailure& failure) {
         const QString text = QString::fromStdString(failure.message());
-        statusLabel_->setText(text);
-        statusLabel_->setToolTip(text);
+        setStatusText(text, true);
         return Qt::IgnoreAction;
     }
     return move ? Qt::MoveAction : Qt::CopyAction;

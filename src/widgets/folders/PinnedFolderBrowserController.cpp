@@ -186,7 +186,10 @@ void PinnedFolderBrowserController::place() {
     if (!panel_) return;
     const Size size = pinnedFolderPanelSize(settings_, activeUsable_);
     const Point origin = pinnedFolderPanelOrigin(activeAnchor_, activeUsable_, size, activeVertical_);
-    panel_->setGeometry(platform::ScreenGeometry::current().toQRect(Rect(origin, size)));
+    const QRect frame = platform::ScreenGeometry::current().toQRect(Rect(origin, size));
+    // The panel keeps its size whatever its content would like.
+    panel_->setFixedSize(frame.size());
+    panel_->setGeometry(frame);
 }
 
 void PinnedFolderBrowserController::close() {

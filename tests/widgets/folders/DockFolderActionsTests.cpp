@@ -347,7 +347,7 @@ TEST_F(DockFolderActionsTest, DropsCopyIntoTheFolderAndRefuseWhatIsThere) {
 
     // Back onto its own folder: refused, with the reason in the status line.
     EXPECT_EQ(browser->validateDrop({here}, between, true, any, {}), Qt::IgnoreAction);
-    EXPECT_EQ(browser->statusLabel()->text().toStdString(),
+    EXPECT_EQ(browser->statusText().toStdString(),
               "here.txt already exists at the destination. Rename it or choose another folder; nothing was "
               "replaced.");
     // A pinned folder copies, even from the same volume.

@@ -89,21 +89,21 @@ TEST_F(DockFolderBrowserTest, StatusLineCountsOrSaysWhy) {
     const auto one = fixture.folder("one");
     fixture.file("one/only.txt");
     showFolder(one);
-    EXPECT_EQ(browser.statusLabel()->text().toStdString(), "1 items · 0 selected");
+    EXPECT_EQ(browser.statusText().toStdString(), "1 items · 0 selected");
 
     showFolder(fixture.folder("empty"));
-    EXPECT_EQ(browser.statusLabel()->text().toStdString(), "Folder is empty");
+    EXPECT_EQ(browser.statusText().toStdString(), "Folder is empty");
     EXPECT_FALSE(enabling().at("selectAll"));
 
     showFolder(fixture.root() / "missing");
-    EXPECT_EQ(browser.statusLabel()->text().toStdString(), "Cannot read folder: No such file or directory");
-    EXPECT_EQ(browser.statusLabel()->toolTip(), browser.statusLabel()->text());
+    EXPECT_EQ(browser.statusText().toStdString(), "Cannot read folder: No such file or directory");
+    EXPECT_EQ(browser.statusLabel()->toolTip(), browser.statusText());
     EXPECT_TRUE(browser.items().empty());
     // Once the folder is there, the next reading shows it.
     fixture.file("missing/back.txt");
     browser.reload();
     waitForReading();
-    EXPECT_EQ(browser.statusLabel()->text().toStdString(), "1 items · 0 selected");
+    EXPECT_EQ(browser.statusText().toStdString(), "1 items · 0 selected");
     EXPECT_TRUE(browser.statusLabel()->toolTip().isEmpty());
 }
 
@@ -151,7 +151,7 @@ TEST_F(DockFolderBrowserTest, ClicksSelectToggleAndExtend) {
     EXPECT_EQ(selectedNames(), (std::set<std::string>{"b", "d"}));
     click("a");
     EXPECT_EQ(selectedNames(), (std::set<std::string>{"a"}));
-    EXPECT_EQ(browser.statusLabel()->text().toStdString(), "4 items · 1 selected");
+    EXPECT_EQ(browser.statusText().toStdString(), "4 items · 1 selected");
     // A press on no entry clears, unless Ctrl is held.
     browser.pressAt(-1, Qt::ControlModifier);
     EXPECT_EQ(selectedNames(), (std::set<std::string>{"a"}));
@@ -165,7 +165,7 @@ TEST_F(DockFolderBrowserTest, ClicksSelectToggleAndExtend) {
     browser.setBusy(true);
     click("a");
     EXPECT_EQ(selectedNames(), (std::set<std::string>{"c"}));
-    EXPECT_EQ(browser.statusLabel()->text().toStdString(), "Working…");
+    EXPECT_EQ(browser.statusText().toStdString(), "Working…");
 }
 
 TEST_F(DockFolderBrowserTest, DoubleClickDescendsAndBackReturns) {

@@ -17,7 +17,6 @@
 #include <atomic>
 #include <filesystem>
 
-#include "../../platform/ServiceTestSupport.h"
 #include "FoldersTestSupport.h"
 #include "platform/Bytes.h"
 #include "platform/sim/SimApplications.h"
@@ -32,7 +31,7 @@ namespace wharfside {
 namespace {
 
 using testing::FolderFixture;
-using testing::waitUntil;
+using testing::spinUntil;
 namespace fs = std::filesystem;
 
 DockFolderItem stackEntry(const std::string& name, const fs::path& path) {
@@ -135,7 +134,7 @@ class DockFolderActionsTest : public ::testing::Test {
     }
     void showFolder(const fs::path& folder) {
         browser->update(stack, folder, {});
-        ASSERT_TRUE(waitUntil([&] { return !browser->isLoading() && !browser->items().empty(); }));
+        ASSERT_TRUE(spinUntil([&] { return !browser->isLoading() && !browser->items().empty(); }));
     }
     void select(std::vector<fs::path> paths) {
         DockFolderSelection selection;
@@ -144,13 +143,18 @@ class DockFolderActionsTest : public ::testing::Test {
         browser->setSelection(selection);
     }
     void waitUntilIdle() {
-        ASSERT_TRUE(waitUntil([&] { return !browser->isBusy() && !browser->isLoading(); }));
+        ASSERT_TRUE(spinUntil([&] { return !browser->isBusy() && !browser->isLoading(); }));
     }
     void perform(const std::string& action) {
         browser->perform(action);
         waitUntilIdle();
     }
-    QDialog* textSheet() const { return browser->findChild<QDialog*>("folderBrowser.textSheet"); }
+    // The sheet open now; one answered before may not be deleted yet.
+    QDialog* textSheet() const {
+        for (auto* sheet : browser->findChildren<QDialog*>("folderBrowser.textSheet"))
+            if (sheet->isVisible()) return sheet;
+        return nullptr;
+    }
     void answerSheet(const QString& text) {
         QDialog* sheet = textSheet();
         ASSERT_NE(sheet, nullptr);
@@ -492,20 +496,20 @@ TEST_F(DockFolderActionsTest, GetInfoAsksTheFileManagerOverDBus) {
     shown.onOpen = [&] { ++openedHere; };
     const auto odd = fixture.file("say \"hi\" \\ there.txt");
     shown.update({}, fixture.root(), {});
-    ASSERT_TRUE(waitUntil([&] { return !shown.items().empty(); }));
+    ASSERT_TRUE(spinUntil([&] { return !shown.items().empty(); }));
     shown.show();
     shown.setSelection({{odd.string()}, {}, {}});
 
     // Nobody has the name yet: the failure sheet says so.
     shown.perform("info");
-    ASSERT_TRUE(waitUntil([&] { return shown.findChild<QMessageBox*>("folderBrowser.failure") != nullptr; }));
+    ASSERT_TRUE(spinUntil([&] { return shown.findChild<QMessageBox*>("folderBrowser.failure") != nullptr; }));
     auto* failure = shown.findChild<QMessageBox*>("folderBrowser.failure");
     EXPECT_TRUE(failure->informativeText().startsWith("The file manager could not show information. "));
     failure->close();
 
     ASSERT_TRUE(service.registerService("org.freedesktop.FileManager1"));
     shown.perform("info");
-    ASSERT_TRUE(waitUntil([&] { return recorder.calls == 1 && openedHere == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return recorder.calls == 1 && openedHere == 1; }));
     EXPECT_EQ(
         recorder.uris,
         QStringList{QUrl::fromLocalFile(QString::fromStdString(odd.string())).toString(QUrl::FullyEncoded)});

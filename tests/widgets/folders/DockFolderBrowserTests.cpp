@@ -18,7 +18,7 @@ namespace wharfside {
 namespace {
 
 using testing::FolderFixture;
-using testing::waitUntil;
+using testing::spinUntil;
 namespace fs = std::filesystem;
 
 // Answers every action and records what it was asked.
@@ -41,10 +41,10 @@ class DockFolderBrowserTest : public ::testing::Test {
     void showFolder(const fs::path& folder, FolderBrowserSettings settings = {}) {
         const int before = applied;
         browser.update(configuration, folder, settings);
-        ASSERT_TRUE(waitUntil([&] { return applied > before && !browser.isLoading(); }));
+        ASSERT_TRUE(spinUntil([&] { return applied > before && !browser.isLoading(); }));
     }
     void waitForReading() {
-        ASSERT_TRUE(waitUntil([&] { return !browser.isLoading(); }));
+        ASSERT_TRUE(spinUntil([&] { return !browser.isLoading(); }));
     }
     std::vector<std::string> itemNames() const {
         std::vector<std::string> names;
@@ -111,7 +111,7 @@ TEST_F(DockFolderBrowserTest, ArrowKeysMoveFromTheEnds) {
     for (const char* name : {"a", "b", "c", "d", "e", "f"}) fixture.file(name);
     browser.show();
     showFolder(fixture.root());
-    ASSERT_TRUE(waitUntil(
+    ASSERT_TRUE(spinUntil(
         [&] { return browser.itemSize().size.width > 0 && browser.cellFrames()[4].origin.y > 12; }));
     ASSERT_EQ(folderBrowserColumns(browser.scrollArea()->viewport()->width(), browser.itemSize().size.width),
               4);
@@ -310,7 +310,7 @@ TEST_F(DockFolderBrowserTest, KeysReachTheDispatcherOnlyWhenEnabled) {
     // Without a dispatcher those entries are off.
     DockFolderBrowser bare({&applications, &folderClipboard, nullptr});
     bare.update(configuration, fixture.root(), {});
-    ASSERT_TRUE(waitUntil([&] { return !bare.items().empty(); }));
+    ASSERT_TRUE(spinUntil([&] { return !bare.items().empty(); }));
     bare.setSelection({{(fixture.root() / "a.txt").string()}, {}, {}});
     for (const auto& entry : bare.actionsMenuEntries()) {
         if (entry.title.empty()) continue;
@@ -352,14 +352,14 @@ TEST_F(DockFolderBrowserTest, StaleReadingsAreDroppedAndShownFoldersRefresh) {
     ASSERT_TRUE(browser.isLoading());
     click("Sub", {}, true);
     waitForReading();
-    ASSERT_TRUE(waitUntil([&] { return itemNames() == std::vector<std::string>{"inner.txt"}; }));
+    ASSERT_TRUE(spinUntil([&] { return itemNames() == std::vector<std::string>{"inner.txt"}; }));
     browser.backButton()->click();
     waitForReading();
 
     // While shown, a new file appears on the next refresh without anyone asking.
     browser.show();
     fixture.file("late.txt");
-    EXPECT_TRUE(waitUntil([&] { return browser.items().size() == 3; }, 6000));
+    EXPECT_TRUE(spinUntil([&] { return browser.items().size() == 3; }, 6000));
     browser.hide();
 }
 

@@ -23,7 +23,7 @@ namespace wharfside {
 namespace {
 
 using testing::FolderFixture;
-using testing::waitUntil;
+using testing::spinUntil;
 
 class PinnedFolderBrowserControllerTest : public ::testing::Test {
   protected:
@@ -83,7 +83,7 @@ TEST_F(PinnedFolderBrowserControllerTest, OpensTitledTenAboveABottomDockIcon) {
     EXPECT_NEAR(frame.center().x(), icon.center().x(), 1);
     EXPECT_EQ(frame.width(), 368);
     ASSERT_NE(controller->browser(), nullptr);
-    ASSERT_TRUE(waitUntil([&] { return controller->browser()->items().size() == 2; }));
+    ASSERT_TRUE(spinUntil([&] { return controller->browser()->items().size() == 2; }));
     EXPECT_EQ(controller->browser()->rootFolder(), fixture.root() / "Docs");
 }
 
@@ -126,7 +126,7 @@ TEST_F(PinnedFolderBrowserControllerTest, EscapeCloseButtonAndOpeningClose) {
 
     controller->show(docs, dockA, anchor(bottomIcon()));
     DockFolderBrowser* browser = controller->browser();
-    ASSERT_TRUE(waitUntil([&] { return browser->items().size() == 2; }));
+    ASSERT_TRUE(spinUntil([&] { return browser->items().size() == 2; }));
     browser->setSelection({{(fixture.root() / "Docs" / "a.txt").string()}, {}, {}});
     browser->openSelection();
     EXPECT_FALSE(controller->isShown());

@@ -35,6 +35,7 @@ class PinnedFolderPanel final : public QFrame {
         setFrameShape(QFrame::StyledPanel);
         setAutoFillBackground(true);
         setFocusPolicy(Qt::StrongFocus);
+        setAttribute(Qt::WA_ShowWithoutActivating);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(1, 1, 1, 1);
         layout->setSpacing(0);
@@ -127,10 +128,11 @@ void PinnedFolderBrowserController::show(const DockItem& folder, const Uuid& doc
     // user away.
     if (wasShown && services_.windows)
         services_.windows->moveToCurrentDesktop(static_cast<platform::WindowHandle>(panel_->winId()));
+    // Shown without taking the focus from the application in front: the panel has the keys once
+    // the user clicks into it.
     panel_->show();
     panel_->raise();
-    panel_->activateWindow();
-    if (browser_) browser_->setFocus(Qt::ActiveWindowFocusReason);
+    if (browser_) browser_->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget* PinnedFolderBrowserController::makeContent() {

@@ -40,8 +40,9 @@ struct PinnedFolderBrowserServices {
 // The one panel a browse-mode folder item opens beside its icon: a frameless window kept above the
 // others on the workspace in use, with the folder's name, its options and a close button over the
 // folder's browser. A second click on the same item of the same dock closes it; an item of another
-// dock or another item moves and refills it. It takes the keys while shown; Escape, the close button,
-// opening entries and switching to "Open in Files" close it. Option changes resize it at once and go
+// dock or another item moves and refills it. It opens without taking the focus from the application in
+// front and has the keys once clicked into; Escape, the close button, opening entries and switching to
+// "Open in Files" close it. Option changes resize it at once and go
 // into the item through the application delegate, which saves them after its usual delay. Main thread.
 class PinnedFolderBrowserController final : public QObject, public FolderBrowserPresenting {
     Q_OBJECT

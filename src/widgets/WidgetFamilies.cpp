@@ -8,8 +8,10 @@
 #include "widgets/ip/IPWidgetFamily.h"
 #include "widgets/livedock/LiveDockWidget.h"
 #include "widgets/shelf/ShelfWidget.h"
+#include "widgets/spaces/SpaceAwarenessWidget.h"
 #include "widgets/stripe/StripeWidget.h"
 #include "widgets/trash/TrashWidget.h"
+#include "widgets/trash/TrashWidgetFamily.h"
 
 namespace wharfside {
 
@@ -21,12 +23,16 @@ void registerWidgetTypes(WidgetRegistry& registry) {
     registry.registerWidget<LiveDockWidget>();
     registerClockWidget(registry);
     registerShelfWidgets(registry);
+    // The last of the built-in types.
+    registry.registerWidget<SpaceAwarenessWidget>();
 }
 
 void registerWidgetViews() {
     registerBuiltInWidgetViews();
     registerIPWidgetViews();
+    registerStripeWidgetViews();
     registerClockWidgetViews();
+    registerTrashWidgetViews();
 }
 
 }  // namespace wharfside

@@ -29,11 +29,15 @@ enum class Symbol {
     window,              // "macwindow"
     eyeSlash,            // "eye.slash"
     // What widgets show of their state; not offered in the symbol pickers.
-    wifi,                   // "wifi"
-    wifiSlash,              // "wifi.slash"
-    exclamationTriangle,    // "exclamationmark.triangle"
-    clockBadgeExclamation,  // "clock.badge.exclamationmark"
-    checkmarkCircleFill,    // "checkmark.circle.fill"
+    wifi,                     // "wifi"
+    wifiSlash,                // "wifi.slash"
+    exclamationTriangle,      // "exclamationmark.triangle"
+    clockBadgeExclamation,    // "clock.badge.exclamationmark"
+    checkmarkCircleFill,      // "checkmark.circle.fill"
+    creditcardFill,           // "creditcard.fill"
+    exclamationTriangleFill,  // "exclamationmark.triangle.fill"
+    exclamationCircleFill,    // "exclamationmark.circle.fill"
+    clockFill,                // "clock.fill"
     dot,
 };
 

@@ -74,11 +74,13 @@
 #include "platform/linux/LinuxPlatform.h"
 #include "services/BrindleServicesCoordinator.h"
 #include "ui/items/CustomIconPickerSheet.h"
+#include "ui/widgetpicker/LiveDockAccessibilityNotice.h"
 #include "widgets/WidgetFamilies.h"
 #include "widgets/core/KeychainService.h"
 #include "widgets/ip/IPWidget.h"
 #include "widgets/ip/IPWidgetFamily.h"
 #include "widgets/livedock/LiveDockDesktop.h"
+#include "widgets/livedock/LiveDockFamily.h"
 
 // Only read by the address sanitizer's builds: the web engine that draws the clock frees some of its
 // own objects with a size other than the one they were made with, which would stop the program.
@@ -166,6 +168,11 @@ int main(int argc, char** argv) {
     // dock shows.
     registerWidgetTypes(WidgetRegistry::shared());
     registerWidgetViews();
+    // The Live Dock's page ends with the notice about window access, which belongs to the windows.
+    setLiveDockAccessibilityNotice([&desktop](QWidget* parent) {
+        return new LiveDockAccessibilityNotice(false, true, false, desktop.accessibility.get(),
+                                               platform::Scheduler::main(), parent);
+    });
     // Secrets the user types in stay in the desktop's keyring; the settings know from the start
     // whether a payment key is kept there.
     KeychainService::setSharedKeychain(desktop.keychain);

@@ -6,6 +6,7 @@
 #include "widgets/core/BuiltInWidgets.h"
 #include "widgets/core/WidgetViews.h"
 #include "widgets/ip/IPWidgetFamily.h"
+#include "widgets/livedock/LiveDockFamily.h"
 #include "widgets/livedock/LiveDockWidget.h"
 #include "widgets/stripe/StripeWidget.h"
 #include "widgets/trash/TrashWidget.h"
@@ -25,6 +26,7 @@ void registerWidgetViews() {
     registerBuiltInWidgetViews();
     registerIPWidgetViews();
     registerClockWidgetViews();
+    registerLiveDockWidgetViews();
 }
 
 }  // namespace wharfside

@@ -55,11 +55,28 @@ class LiveNoteBox final : public QWidget {
     }
 };
 
+// The page's symbols: the dock's drawing where it has one, else the icon theme's counterpart.
+QIcon liveSymbolIcon(const char* symbol) {
+    QIcon icon = menuSymbolIcon(symbol);
+    if (!icon.isNull()) return icon;
+    static const std::pair<std::string_view, const char*> themeNames[] = {
+        {"info.circle", "dialog-information"},
+        {"dock.rectangle", "user-desktop"},
+        {"app.dashed", "application-x-executable"},
+        {"folder", "folder"},
+        {"doc", "text-x-generic"},
+        {"link", "text-html"},
+        {"rectangle.dashed", "insert-object"}};
+    for (const auto& [name, theme] : themeNames)
+        if (name == symbol) return QIcon::fromTheme(theme);
+    return {};
+}
+
 QLabel* liveSymbolLabel(const char* symbol, int size, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setFixedSize(size, size);
     label->setAlignment(Qt::AlignCenter);
-    label->setPixmap(menuSymbolIcon(symbol).pixmap(size, size));
+    label->setPixmap(liveSymbolIcon(symbol).pixmap(size, size));
     label->setProperty("symbol", symbol);
     return label;
 }
@@ -323,7 +340,7 @@ void LiveDockConfigView::refreshNativeDock() {
         nativeDockToggle_->setChecked(on);
     }
     const char* symbol = on ? "dock.rectangle" : "info.circle";
-    nativeDockSymbol_->setPixmap(menuSymbolIcon(symbol).pixmap(16, 16));
+    nativeDockSymbol_->setPixmap(liveSymbolIcon(symbol).pixmap(16, 16));
     nativeDockSymbol_->setProperty("symbol", symbol);
     nativeDockStatus_->setText(
         on ? "The desktop's own dock is being kept out of the way with deep autohide. Turn this off to "
@@ -370,7 +387,7 @@ void LiveDockConfigView::rebuildHiddenEntries() {
         texts->addWidget(
             styledLabel(typeLabel(entry.type), TextStyle::caption, QFont::Normal, colours.secondary(), row));
         layout->addLayout(texts, 1);
-        auto* show = new QPushButton(menuSymbolIcon("eye"), "Show", row);
+        auto* show = new QPushButton(liveSymbolIcon("eye"), "Show", row);
         show->setFlat(true);
         show->setObjectName(QString::fromStdString(entry.stableID));
         connect(show, &QPushButton::clicked, this, [this, id = entry.stableID] { showEntry(id); });
@@ -388,7 +405,7 @@ void LiveDockConfigView::rebuildHiddenEntries() {
             });
     }
     hiddenLayout_->addWidget(list);
-    auto* showAll = new QPushButton(menuSymbolIcon("eye"), "Show All Items", hiddenContent_);
+    auto* showAll = new QPushButton(liveSymbolIcon("eye"), "Show All Items", hiddenContent_);
     showAll->setFlat(true);
     showAll->setObjectName("liveDockConfig.showAllItems");
     connect(showAll, &QPushButton::clicked, this, [this] { showAllEntries(); });

@@ -41,11 +41,6 @@ bool liveItemPathExists(const std::string& path) {
     return !path.empty() && std::filesystem::exists(path, error);
 }
 
-platform::Scheduler& liveItemScheduler(DockContext* context) {
-    if (context && context->services.scheduler) return *context->services.scheduler;
-    return context ? context->scheduler() : platform::Scheduler::main();
-}
-
 AppSettings& liveItemAppSettings(DockContext* context) {
     return context && context->services.appSettings ? *context->services.appSettings : AppSettings::shared();
 }
@@ -54,6 +49,11 @@ AppSettings& liveItemAppSettings(DockContext* context) {
 constexpr int kLiveScaleMilliseconds = 150;
 
 }  // namespace
+
+platform::Scheduler& liveDockScheduler(DockContext* context) {
+    if (context && context->services.scheduler) return *context->services.scheduler;
+    return context ? context->scheduler() : platform::Scheduler::main();
+}
 
 LiveDockItemView::LiveDockItemView(LiveDockItem item, DockState& dockState, Options options, OnHide onHide,
                                    ContextSource context, QWidget* parent)
@@ -447,7 +447,7 @@ void LiveDockItemView::startLaunchFeedback() {
         bounceOffset_ = 0;
         bounceUp(0);
     }
-    platform::Scheduler& scheduler = liveItemScheduler(context());
+    platform::Scheduler& scheduler = liveDockScheduler(context());
     const double start = scheduler.uptime();
     later(0.25, [start, &scheduler](LiveDockItemView& view) {
         QPointer<LiveDockItemView> guard(&view);
@@ -524,7 +524,7 @@ void LiveDockItemView::animateScale() {
 }
 
 void LiveDockItemView::later(double seconds, std::function<void(LiveDockItemView&)> work) {
-    liveItemScheduler(context()).schedule(seconds,
+    liveDockScheduler(context()).schedule(seconds,
                                           [view = QPointer<LiveDockItemView>(this), work = std::move(work)] {
                                               if (view) work(*view);
                                           });

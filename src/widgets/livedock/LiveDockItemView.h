@@ -16,11 +16,18 @@ class QVariantAnimation;
 
 namespace wharfside {
 
+namespace platform {
+class Scheduler;
+}
+
 class DockState;
 class DynamicAppIconView;
 class MagnificationArtwork;
 class MagnificationRunningIndicator;
 struct DockContext;
+
+// Where the Live Dock's views run their later steps: the dock services' time, else the context's.
+platform::Scheduler& liveDockScheduler(DockContext* context);
 
 // One item of a Live Dock row: its icon with the dock's badge, the running dot, a little growth under
 // the pointer where the dock does not magnify, the dock's window previews, a click that opens,

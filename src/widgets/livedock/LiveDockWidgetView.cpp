@@ -180,12 +180,14 @@ void LiveDockWidgetView::checkResize() {
     lastDockResizeSignature_ = std::move(signature);
     updateGeometry();
     if (QWidget* host = parentWidget()) host->updateGeometry();
+    // A floating dock grows and shrinks with its row as well: left alone, its row would be squeezed
+    // into the window it had when the list was shorter.
     DockContext* context = context_ ? context_() : nullptr;
-    if (dockState_.mode() != DockMode::fixed || !context || !context->delegate) return;
+    if (!context || !context->delegate) return;
     const auto window = std::dynamic_pointer_cast<CustomWindow>(dockState_.window.lock());
     if (!window) return;
     // After the current update, never inside it.
-    context->scheduler().schedule(0, [context, weak = std::weak_ptr<CustomWindow>(window)] {
+    liveDockScheduler(context).schedule(0, [context, weak = std::weak_ptr<CustomWindow>(window)] {
         if (const auto dock = weak.lock()) context->lifecycle().applyLayout(*dock, true);
     });
 }

@@ -22,7 +22,7 @@ class MagnificationSlot;
 // What one Live Dock widget shows in a dock: a row (a column in a vertical dock) of the data source's
 // items, less those the widget hides and the applications the dock holds itself. While on screen it
 // keeps the data source monitoring, stores its list there (its width and the assistant read it),
-// asks a fixed dock to lay out again when that list's size changes, and carries out the items' hide
+// asks its dock to lay out again when that list's size changes, and carries out the items' hide
 // requests through the application delegate. Main thread.
 class LiveDockWidgetView final : public QWidget {
     Q_OBJECT

@@ -8,10 +8,12 @@
 #include "../../dock/DockViewTestSupport.h"
 #include "LiveDockFixtures.h"
 #include "dock/views/IconMetrics.h"
+#include "dock/window/CustomWindow.h"
 #include "model/NativeDockManager.h"
 #include "model/NotificationSettings.h"
 #include "platform/Notification.h"
 #include "platform/sim/RecordingSystemDock.h"
+#include "platform/sim/SimDockWindow.h"
 #include "platform/sim/SimLoginItems.h"
 #include "widgets/core/WidgetSettingsControls.h"
 #include "widgets/livedock/LiveDockConfigView.h"
@@ -477,6 +479,40 @@ TEST_F(LiveRowWorld, RunningDotsAppearInFullDockOnlyAndBadgesCountTheRow) {
     auto& apps = show(running);
     ASSERT_EQ(apps.itemViews().size(), 1u);
     EXPECT_FALSE(apps.itemViews()[0]->options().showRunningIndicator);
+}
+
+TEST_F(LiveRowWorld, TheDockWindowFollowsTheRowsSizeFixedOrFloating) {
+    for (const char* name : {"alpha", "beta", "gamma"}) install(name);
+    run(1, "alpha");
+    run(2, "beta");
+    for (const bool fixed : {true, false}) {
+        platform::SimDockWindowFactory factory;
+        auto shared =
+            std::make_shared<DockState>(Uuid::generate(), DockOrientation::horizontal, Color{}, "Dock");
+        shared->setIconSize(64);
+        shared->setCollapseMode(CollapseMode::none);
+        if (fixed) {
+            shared->setMode(DockMode::fixed);
+            shared->setPinnedEdge(DockEdge::bottom);
+        }
+        const auto window = CustomWindow::create(Rect(0, 0, 200, 100), shared, factory, f.context);
+        delegate.models[shared->id()] = std::make_shared<DockItemsModel>(
+            std::vector<DockElement>{AnyDockWidget(LiveDockWidget{widgetId, {}})}, window);
+        delegate.primaryWindows = {window};
+        LiveDockWidgetView row(widgetId, {}, *shared, *source, [this] { return &f.context; });
+        row.show();
+        settle();
+        const double one = window->frame().width();
+        run(3, "gamma");
+        settle();
+        EXPECT_DOUBLE_EQ(window->frame().width() - one, 64 + 4) << "a third application, fixed " << fixed;
+        f.applications.stopRunning(3);
+        settle();
+        EXPECT_DOUBLE_EQ(window->frame().width(), one) << fixed;
+        window->close();
+        delegate.primaryWindows.clear();
+        delegate.models.clear();
+    }
 }
 
 // The settings page.

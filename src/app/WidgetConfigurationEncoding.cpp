@@ -8,6 +8,7 @@
 #include "widgets/ip/IPConfiguration.h"
 #include "widgets/livedock/LiveDockModel.h"
 #include "widgets/shelf/ShelfModel.h"
+#include "widgets/spaces/SpaceAwarenessModel.h"
 #include "widgets/stripe/StripeConfiguration.h"
 #include "widgets/trash/TrashConfiguration.h"
 
@@ -26,6 +27,8 @@ const std::vector<WidgetConfigurationRow>& widgetConfigurationRows() {
             [](ShelfConfiguration& c, const std::string& id) {
                 c.cloudSyncEnabled = id.ends_with(".cloud");
             }),
+        configurationRow<SpaceAwarenessConfiguration>({"com.wharfside.widget.spaceawareness"},
+                                                      "spaceawareness"),
     };
     return rows;
 }

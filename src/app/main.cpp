@@ -84,6 +84,8 @@
 #include "widgets/shelf/ShelfCloudSyncing.h"
 #include "widgets/shelf/ShelfDataSourceStore.h"
 #include "widgets/shelf/ShelfWidget.h"
+#include "widgets/spaces/SpaceAwarenessDesktop.h"
+#include "widgets/trash/TrashWidgetFamily.h"
 
 // Only read by the address sanitizer's builds: the web engine that draws the clock frees some of its
 // own objects with a size other than the one they were made with, which would stop the program.
@@ -240,6 +242,7 @@ int main(int argc, char** argv) {
     dock.services.widgetMenus.clipboard = desktop.clipboard.get();
     dock.services.widgetMenus.ipAddresses = &ipWidgetAddressRows();
     IPWidgetEnvironment::shared().clipboard = desktop.clipboard.get();
+    dock.services.widgetMenus.trash = &trashWidgetMenus();
     // Clicks on running applications and their window menus read and act on their windows.
     AppWindowToggleService::Collaborators windowServices(*desktop.applications);
     windowServices.windows = desktop.windowReader.get();
@@ -391,6 +394,12 @@ int main(int argc, char** argv) {
         }
     } shelfMigration;
     appServices.shelves = &shelfMigration;
+    // The one data source of every Space Awareness widget: the window manager's desktops, this
+    // desktop's applications and the badges the dock already polls.
+    SpaceAwarenessDataSource spaceAwareness(spaceAwarenessDesktopCollaborators(
+        desktop, screens, [&badges](const std::string& id) { return badges.cachedBadge(id); },
+        [] { return NotificationSettings::shared().globalBadgesEnabled(); }));
+    SpaceAwarenessDataSource::setShared(&spaceAwareness);
     platform::UserDefaults companionSuite(platform::UserDefaults::domainFile(WharfsideDataManager::kSuite));
     WharfsideDataManager companion({dock,
                                     platform::NotificationCenter::shared(),

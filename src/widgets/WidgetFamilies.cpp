@@ -9,8 +9,10 @@
 #include "widgets/livedock/LiveDockFamily.h"
 #include "widgets/livedock/LiveDockWidget.h"
 #include "widgets/shelf/ShelfWidget.h"
+#include "widgets/spaces/SpaceAwarenessWidget.h"
 #include "widgets/stripe/StripeWidget.h"
 #include "widgets/trash/TrashWidget.h"
+#include "widgets/trash/TrashWidgetFamily.h"
 
 namespace wharfside {
 
@@ -22,6 +24,8 @@ void registerWidgetTypes(WidgetRegistry& registry) {
     registry.registerWidget<LiveDockWidget>();
     registerClockWidget(registry);
     registerShelfWidgets(registry);
+    // The last of the built-in types.
+    registry.registerWidget<SpaceAwarenessWidget>();
 }
 
 void registerWidgetViews() {
@@ -29,6 +33,7 @@ void registerWidgetViews() {
     registerIPWidgetViews();
     registerClockWidgetViews();
     registerLiveDockWidgetViews();
+    registerTrashWidgetViews();
 }
 
 }  // namespace wharfside

@@ -76,6 +76,7 @@
 #include "services/BrindleServicesCoordinator.h"
 #include "ui/items/CustomIconPickerSheet.h"
 #include "ui/items/FolderBrowserOptions.h"
+#include "ui/widgetpicker/LiveDockAccessibilityNotice.h"
 #include "widgets/WidgetFamilies.h"
 #include "widgets/core/KeychainService.h"
 #include "widgets/folders/DockFolderBrowserActions.h"
@@ -85,6 +86,7 @@
 #include "widgets/ip/IPWidget.h"
 #include "widgets/ip/IPWidgetFamily.h"
 #include "widgets/livedock/LiveDockDesktop.h"
+#include "widgets/livedock/LiveDockFamily.h"
 #include "widgets/shelf/ShelfCloudSyncing.h"
 #include "widgets/shelf/ShelfDataSourceStore.h"
 #include "widgets/shelf/ShelfWidget.h"
@@ -179,6 +181,11 @@ int main(int argc, char** argv) {
     // dock shows.
     registerWidgetTypes(WidgetRegistry::shared());
     registerWidgetViews();
+    // The Live Dock's page ends with the notice about window access, which belongs to the windows.
+    setLiveDockAccessibilityNotice([&desktop](QWidget* parent) {
+        return new LiveDockAccessibilityNotice(false, true, false, desktop.accessibility.get(),
+                                               platform::Scheduler::main(), parent);
+    });
     // Secrets the user types in stay in the desktop's keyring; the settings know from the start
     // whether a payment key is kept there.
     KeychainService::setSharedKeychain(desktop.keychain);

@@ -13,7 +13,6 @@
 #include <QVBoxLayout>
 
 #include "controls/ControlPalette.h"
-#include "controls/SettingsRow.h"
 #include "controls/TextStyle.h"
 #include "dock/views/SymbolPainter.h"
 #include "platform/RawEnum.h"
@@ -48,11 +47,18 @@ QVBoxLayout* trashCardColumn(QWidget* card, int spacing) {
     return column;
 }
 
-// A setting of the page: its name, and a checkbox without a title at the trailing edge.
+// A setting of the page: its name in the secondary colour, and a checkbox without a title at the
+// trailing edge, as the colour row beside it.
 QCheckBox* addTrashToggleRow(QVBoxLayout& column, const QString& title, QWidget* parent) {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(styledLabel(title, TextStyle::body, QFont::Normal,
+                               ControlPalette{parent->palette()}.secondary(), parent));
+    row->addStretch(1);
     auto* toggle = new QCheckBox(parent);
     toggle->setAccessibleName(title);
-    column.addWidget(new SettingsRow(title, std::nullopt, QString(), toggle, parent));
+    row->addWidget(toggle, 0, Qt::AlignVCenter);
+    column.addLayout(row);
     return toggle;
 }
 

@@ -12,6 +12,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "controls/ControlPalette.h"
@@ -278,7 +279,8 @@ ClockAppearanceOptions::ClockAppearanceOptions(ClockOptionsContext context, QWid
     auto* noteRow = new QHBoxLayout(note);
     noteRow->setContentsMargins(12, 12, 12, 12);
     noteRow->setSpacing(8);
-    const QIcon info = QIcon::fromTheme(QStringLiteral("dialog-information"));
+    const QIcon info = QIcon::fromTheme(QStringLiteral("dialog-information"),
+                                        QIcon::fromTheme(QStringLiteral("dialog-information-symbolic")));
     if (!info.isNull()) {
         auto* symbol = new QLabel(note);
         symbol->setPixmap(info.pixmap(14, 14));
@@ -434,7 +436,9 @@ ClockAdvancedOptions::ClockAdvancedOptions(ClockOptionsContext context, QWidget*
         const ClickActionTexts& texts = kClickActions[index];
         auto* choice = new QWidget(clickSection);
         auto* choiceColumn = optionsColumn(choice, 2);
-        clickActions_[index] = new QRadioButton(QString::fromUtf8(texts.name), choice);
+        // A button reads "&" as the mark of its shortcut key.
+        clickActions_[index] = new QRadioButton(QString::fromUtf8(texts.name).replace('&', "&&"), choice);
+        clickActions_[index]->setAccessibleName(QString::fromUtf8(texts.name));
         clickActions_[index]->setObjectName(QStringLiteral("clock.clickAction.") +
                                             enumText(toRaw(texts.action)));
         group->addButton(clickActions_[index]);

@@ -73,8 +73,9 @@ ClockConfigView::ClockConfigView(ConfigurationBinding<ClockConfiguration> config
     headerRow->setContentsMargins(16, 16, 16, 16);
     headerRow->setSpacing(16);
     auto* titleGroup = new QHBoxLayout;
-    const QIcon clockIcon = QIcon::fromTheme(QStringLiteral("preferences-system-time"),
-                                             QIcon::fromTheme(QStringLiteral("clock")));
+    const QIcon clockIcon =
+        QIcon::fromTheme(QStringLiteral("preferences-system-time"),
+                         QIcon::fromTheme(QStringLiteral("preferences-system-time-symbolic")));
     if (!clockIcon.isNull()) {
         auto* symbol = new QLabel(header);
         symbol->setPixmap(clockIcon.pixmap(22, 22));
@@ -82,10 +83,14 @@ ClockConfigView::ClockConfigView(ConfigurationBinding<ClockConfiguration> config
     }
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(styledLabel(tr("Clock Configuration"), TextStyle::headline, QFont::Normal,
-                                  colours.primary(), header));
-    titles->addWidget(styledLabel(tr("Customize appearance and behavior"), TextStyle::caption, QFont::Normal,
-                                  colours.secondary(), header));
+    for (QLabel* title : {styledLabel(tr("Clock Configuration"), TextStyle::headline, QFont::Normal,
+                                      colours.primary(), header),
+                          styledLabel(tr("Customize appearance and behavior"), TextStyle::caption,
+                                      QFont::Normal, colours.secondary(), header)}) {
+        // One line each: the preview beside them takes only its own width.
+        title->setWordWrap(false);
+        titles->addWidget(title);
+    }
     titleGroup->addLayout(titles);
     headerRow->addLayout(titleGroup);
     headerRow->addStretch(1);

@@ -93,6 +93,17 @@ void ClockPreview::resizeEvent(QResizeEvent*) {
     if (clock_) clock_->setGeometry(rect());
 }
 
+void ClockPreview::paintEvent(QPaintEvent*) {
+    if (!dock_) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath plate;
+    plate.addRoundedRect(QRectF(rect()), kCardRadius, kCardRadius);
+    const Color& background = dock_->backgroundColor();
+    painter.fillPath(plate, QColor::fromRgbF(float(background.red), float(background.green),
+                                             float(background.blue), float(background.alpha)));
+}
+
 ClockLayoutCard::ClockLayoutCard(ClockLayoutPreset preset, QWidget* parent)
     : QAbstractButton(parent), preset_(preset) {
     setCursor(Qt::PointingHandCursor);
@@ -113,8 +124,8 @@ ClockLayoutCard::ClockLayoutCard(ClockLayoutPreset preset, QWidget* parent)
     areaLayout->setContentsMargins(0, 0, 0, 0);
     if (preset == ClockLayoutPreset::custom) {
         areaLayout->addStretch(1);
-        const QIcon sliders = QIcon::fromTheme(QStringLiteral("configure"),
-                                               QIcon::fromTheme(QStringLiteral("preferences-system")));
+        // The icon the menus show for the same symbol.
+        const QIcon sliders = QIcon::fromTheme(QStringLiteral("preferences-system"));
         if (!sliders.isNull()) {
             auto* symbol = new QLabel(area);
             symbol->setPixmap(sliders.pixmap(24, 24));

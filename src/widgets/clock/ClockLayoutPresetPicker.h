@@ -17,7 +17,8 @@ class ClockWidgetView;
 class DockState;
 
 // A clock in a settings page, drawn as a horizontal dock with 64-point icons would show it: on a
-// dock model of its own that no window, list or store knows. It takes no clicks and offers no
+// dock model of its own that no window, list or store knows, over that dock's background colour
+// (the light themes' text would not read on a settings page's plate). It takes no clicks and offers no
 // settings; a configuration that draws differently builds a new clock, one that draws the same
 // keeps the clock it has. Main thread.
 class ClockPreview final : public QWidget {
@@ -34,6 +35,7 @@ class ClockPreview final : public QWidget {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
   private:
     std::optional<ClockConfiguration> configuration_;

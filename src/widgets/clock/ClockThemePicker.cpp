@@ -7,6 +7,7 @@
 
 #include "controls/ControlPalette.h"
 #include "controls/NamedSymbol.h"
+#include "model/DockSettings.h"
 
 namespace wharfside {
 
@@ -90,7 +91,10 @@ void ClockThemeCard::paintEvent(QPaintEvent*) {
     const QRectF preview(kInset, kInset, width() - 2 * kInset, kPreviewHeight);
     QPainterPath previewShape;
     previewShape.addRoundedRect(preview, kRadius, kRadius);
-    painter.fillPath(previewShape, colours.controlBackground());
+    // On a dock's own colour, where the clock is seen: the light themes' text would vanish on a
+    // light plate.
+    static const Color dockBackground = DockSettings{}.backgroundColor;
+    painter.fillPath(previewShape, paintColor(dockBackground));
     painter.save();
     painter.setClipPath(previewShape);
     if (preset_) {

@@ -1,12 +1,14 @@
 #include "widgets/clock/ClockTimezonePicker.h"
 
 #include <QCollator>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -249,7 +251,14 @@ ClockTimezonePicker::ClockTimezonePicker(ClockTimezone selected,
     boxRow->setContentsMargins(10, 10, 10, 10);
     boxRow->setSpacing(12);
     auto* mark = new QLabel(box);
-    mark->setPixmap(namedSymbolIcon("checkmark.circle.fill", this).pixmap(20, 20));
+    QPixmap markImage(40, 40);
+    markImage.setDevicePixelRatio(2);
+    markImage.fill(Qt::transparent);
+    {
+        QPainter painter(&markImage);
+        paintNamedSymbol(painter, "checkmark.circle.fill", QRectF(0, 0, 20, 20), colours.accent());
+    }
+    mark->setPixmap(markImage);
     boxRow->addWidget(mark);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -267,7 +276,8 @@ ClockTimezonePicker::ClockTimezonePicker(ClockTimezone selected,
     search_->setObjectName("clockTimezone.search");
     search_->setPlaceholderText(tr("Search timezones..."));
     search_->setClearButtonEnabled(true);
-    const QIcon glass = QIcon::fromTheme(QStringLiteral("edit-find"));
+    const QIcon glass =
+        QIcon::fromTheme(QStringLiteral("edit-find"), QIcon::fromTheme(QStringLiteral("edit-find-symbolic")));
     if (!glass.isNull()) search_->addAction(glass, QLineEdit::LeadingPosition);
     connect(search_, &QLineEdit::textChanged, this, &ClockTimezonePicker::fillList);
     column->addWidget(search_);

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QSlider>
 #include <any>
 #include <memory>
@@ -304,12 +305,30 @@ TEST_F(ClockConfigPage, AdvancedChoosesTheZoneInlineAndTheClickAction) {
     EXPECT_EQ(changes.size(), 1u) << "the same zone is no change";
 
     const auto& actions = advanced->clickActions();
-    EXPECT_EQ(actions[0]->text(), "No Action");
-    EXPECT_EQ(actions[1]->text(), "Open Date & Time Settings");
+    EXPECT_EQ(actions[0]->accessibleName(), "No Action");
+    EXPECT_EQ(actions[1]->accessibleName(), "Open Date & Time Settings");
+    EXPECT_EQ(actions[1]->text(), "Open Date && Time Settings") << "shown with its ampersand";
     EXPECT_TRUE(actions[0]->isChecked());
     actions[2]->click();
     EXPECT_EQ(held.clickAction, ClockClickAction::openClockSettings);
     EXPECT_EQ(changes.size(), 2u);
+}
+
+TEST_F(ClockConfigPage, NoControlKeepsTheFocusOnceThePageHasOpened) {
+    open();
+    page->show();
+    page->activateWindow();
+    ASSERT_TRUE(testing::spinUntil([&] { return QApplication::activeWindow() == page.get(); }));
+    // Where the window system puts it when the window opens; the page's step comes after.
+    QWidget* first = page->tabBar()->option(0);
+    first->setFocus();
+    ASSERT_TRUE(first->hasFocus());
+    QShowEvent shown;
+    QApplication::sendEvent(page.get(), &shown);
+    EXPECT_TRUE(testing::spinUntil([&] {
+        QWidget* focused = page->focusWidget();
+        return !focused || !focused->hasFocus();
+    })) << page->focusWidget()->metaObject()->className();
 }
 
 // The clock's row in the settings window, on the test's time.
@@ -375,16 +394,6 @@ TEST_F(ClockConfigSheet, ClosingWithin30msLeavesTheLastChangeToSave) {
         }
     }
     EXPECT_EQ(saved.size(), 1u);
-}
-
-TEST_F(ClockConfigSheet, NoFieldHoldsTheFocusWhenThePageOpens) {
-    sheet->activateWindow();
-    waitForPage();
-    ASSERT_TRUE(testing::spinUntil([&] { return QApplication::activeWindow() == sheet.get(); }));
-    // The page's step runs on the turn after it was shown.
-    QCoreApplication::processEvents();
-    QWidget* focused = QApplication::focusWidget();
-    EXPECT_FALSE(focused && page()->isAncestorOf(focused)) << focused->metaObject()->className();
 }
 
 }  // namespace

@@ -123,7 +123,8 @@ void ClockThemeCard::paintEvent(QPaintEvent*) {
         const double top = preview.center().y() - (24 + 4 + captionHeight) / 2;
         paintNamedSymbol(painter, "paintbrush.pointed.fill", QRectF(preview.center().x() - 12, top, 24, 24),
                          colours.accent());
-        painter.setPen(colours.secondary());
+        // Light, as text on the dock reads.
+        painter.setPen(QColor(255, 255, 255, 180));
         painter.drawText(QRectF(preview.left(), top + 28, preview.width(), captionHeight), Qt::AlignCenter,
                          QStringLiteral("Custom"));
     }

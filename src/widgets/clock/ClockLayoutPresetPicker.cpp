@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "controls/ControlPalette.h"
@@ -65,22 +66,33 @@ ClockPreview::~ClockPreview() {
 }
 
 void ClockPreview::display(const ClockConfiguration& configuration) {
-    // Every clock is built from its page's text: the same text draws the same clock.
-    std::string page = ClockPage::buildPage(configuration, DockOrientation::horizontal, kIconSize);
     configuration_ = configuration;
+    if (isVisible()) build();
+    updateGeometry();
+}
+
+void ClockPreview::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    build();
+}
+
+void ClockPreview::build() {
+    if (!configuration_) return;
+    // Every clock is built from its page's text: the same text draws the same clock.
+    std::string page = ClockPage::buildPage(*configuration_, DockOrientation::horizontal, kIconSize);
     if (clock_ && page == page_) return;
     page_ = std::move(page);
     auto dock = std::make_unique<DockState>(Uuid::generate(), DockOrientation::horizontal,
                                             Color::systemColor("gray").value_or(Color{}), "Preview");
     dock->setIconSize(kIconSize);
-    auto* clock = new ClockWidgetView(configuration, *dock, {}, {}, this);
+    auto* clock = new ClockWidgetView(*configuration_, *dock, {}, {}, this);
     clock->setAttribute(Qt::WA_TransparentForMouseEvents);
     clock->setGeometry(rect());
     clock->setVisible(true);
     delete clock_.data();
     clock_ = clock;
     dock_ = std::move(dock);
-    updateGeometry();
+    update();
 }
 
 QSize ClockPreview::sizeHint() const {

@@ -20,7 +20,7 @@ class DockState;
 // dock model of its own that no window, list or store knows, over that dock's background colour
 // (the light themes' text would not read on a settings page's plate). It takes no clicks and offers no
 // settings; a configuration that draws differently builds a new clock, one that draws the same
-// keeps the clock it has. Main thread.
+// keeps the clock it has. The clock (a web page) is built once the preview is shown. Main thread.
 class ClockPreview final : public QWidget {
   public:
     static constexpr double kIconSize = 64;
@@ -36,8 +36,11 @@ class ClockPreview final : public QWidget {
   protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
+    void build();
+
     std::optional<ClockConfiguration> configuration_;
     std::string page_;
     std::unique_ptr<DockState> dock_;

@@ -8,6 +8,7 @@
 #include "widgets/ip/IPConfiguration.h"
 #include "widgets/livedock/LiveDockModel.h"
 #include "widgets/stripe/StripeConfiguration.h"
+#include "widgets/system/SystemGaugeConfiguration.h"
 #include "widgets/trash/TrashConfiguration.h"
 
 namespace wharfside {
@@ -20,6 +21,10 @@ const std::vector<WidgetConfigurationRow>& widgetConfigurationRows() {
         configurationRow<IPConfiguration>({"com.wharfside.widget.ip"}, "ip"),
         configurationRow<LiveDockConfiguration>({"com.wharfside.widget.livedock"}, "livedock"),
         configurationRow<ClockConfiguration>({"com.wharfside.widget.clock"}, "clock"),
+        configurationRow<SystemGaugeConfiguration>(
+            {"com.wharfside.widget.cpu", "com.wharfside.widget.memory", "com.wharfside.widget.gpu",
+             "com.wharfside.widget.battery"},
+            "system stats"),
     };
     return rows;
 }

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "app/AppDelegate.h"
+#include "app/AppWidgetRuntimes.h"
 #include "app/BadgeSystem.h"
 #include "app/BundleInfo.h"
 #include "app/CommandLine.h"
@@ -298,6 +299,9 @@ int main(int argc, char** argv) {
     AppSettings::shared().setPresentation(&menuBar);
     AppServices appServices = services.services();
     appServices.statusMenu = &menuBar;
+    // The live objects of stateful widgets, released when their widget leaves its dock.
+    AppWidgetRuntimes widgetRuntimes;
+    appServices.widgetRuntimes = &widgetRuntimes;
     appServices.hotkeys = &hotkeys;
     // Badges: the counts applications show on their launcher entries, polled off the main thread.
     BadgeSystem badges(

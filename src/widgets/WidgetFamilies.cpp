@@ -8,6 +8,7 @@
 #include "widgets/ip/IPWidgetFamily.h"
 #include "widgets/livedock/LiveDockWidget.h"
 #include "widgets/stripe/StripeWidget.h"
+#include "widgets/system/SystemFamily.h"
 #include "widgets/trash/TrashWidget.h"
 
 namespace wharfside {
@@ -19,12 +20,14 @@ void registerWidgetTypes(WidgetRegistry& registry) {
     registerIPWidgetType(registry);
     registry.registerWidget<LiveDockWidget>();
     registerClockWidget(registry);
+    registerSystemGaugeWidgets(registry);
 }
 
 void registerWidgetViews() {
     registerBuiltInWidgetViews();
     registerIPWidgetViews();
     registerClockWidgetViews();
+    registerSystemGaugeWidgetViews();
 }
 
 }  // namespace wharfside

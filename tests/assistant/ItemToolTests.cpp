@@ -39,8 +39,9 @@ TEST_F(ItemTools, TheWidgetListIsTheRegistryByNameWithoutDebugTypesAndFeedsTheSc
     const JSONValue listed = call("wharfside_list_widgets");
     std::vector<std::string> names;
     for (const auto& widget : *listed.arrayValue()) names.push_back(*widget["displayName"]->stringValue());
-    EXPECT_EQ(names, (std::vector<std::string>{"CPU", "Clicker", "Clock", "IP Address", "Live Dock", "Shelf",
-                                               "Spacer", "Stripe Balance", "Timer", "Trash"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Battery", "CPU Usage", "Clicker", "Clock", "GPU Usage",
+                                               "IP Address", "Live Dock", "Memory Usage", "Shelf", "Spacer",
+                                               "Stripe Balance", "Timer", "Trash"}));
 
     const auto descriptor = [&](const std::string& identifier) {
         for (const auto& widget : *listed.arrayValue())

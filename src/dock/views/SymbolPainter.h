@@ -34,6 +34,15 @@ enum class Symbol {
     exclamationTriangle,    // "exclamationmark.triangle"
     clockBadgeExclamation,  // "clock.badge.exclamationmark"
     checkmarkCircleFill,    // "checkmark.circle.fill"
+    cpu,                    // "cpu"
+    memoryChip,             // "memorychip"
+    cubeTransparent,        // "cube.transparent"
+    battery,                // "battery.100", "battery.75", "battery.50", "battery.25", "battery.0"
+    batteryBolt,            // "battery.100.bolt"
+    boltFill,               // "bolt.fill"
+    powerPlug,              // "powerplug", "powerplug.fill"
+    paintPalette,           // "paintpalette"
+    textFormat,             // "textformat"
     dot,
 };
 

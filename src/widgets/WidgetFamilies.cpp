@@ -7,6 +7,8 @@
 #include "widgets/core/WidgetViews.h"
 #include "widgets/ip/IPWidgetFamily.h"
 #include "widgets/livedock/LiveDockWidget.h"
+#include "widgets/shelf/ShelfWidget.h"
+#include "widgets/spaces/SpaceAwarenessWidget.h"
 #include "widgets/stripe/StripeWidget.h"
 #include "widgets/trash/TrashWidget.h"
 
@@ -19,6 +21,9 @@ void registerWidgetTypes(WidgetRegistry& registry) {
     registerIPWidgetType(registry);
     registry.registerWidget<LiveDockWidget>();
     registerClockWidget(registry);
+    registerShelfWidgets(registry);
+    // The last of the built-in types.
+    registry.registerWidget<SpaceAwarenessWidget>();
 }
 
 void registerWidgetViews() {

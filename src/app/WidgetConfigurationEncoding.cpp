@@ -7,6 +7,8 @@
 #include "widgets/core/SpacerWidget.h"
 #include "widgets/ip/IPConfiguration.h"
 #include "widgets/livedock/LiveDockModel.h"
+#include "widgets/shelf/ShelfModel.h"
+#include "widgets/spaces/SpaceAwarenessModel.h"
 #include "widgets/stripe/StripeConfiguration.h"
 #include "widgets/system/SystemGaugeConfiguration.h"
 #include "widgets/trash/TrashConfiguration.h"
@@ -25,6 +27,13 @@ const std::vector<WidgetConfigurationRow>& widgetConfigurationRows() {
             {"com.wharfside.widget.cpu", "com.wharfside.widget.memory", "com.wharfside.widget.gpu",
              "com.wharfside.widget.battery"},
             "system stats"),
+        configurationRow<ShelfConfiguration>(
+            {"com.wharfside.widget.shelf", "com.wharfside.widget.shelf.cloud"}, "shelf",
+            [](ShelfConfiguration& c, const std::string& id) {
+                c.cloudSyncEnabled = id.ends_with(".cloud");
+            }),
+        configurationRow<SpaceAwarenessConfiguration>({"com.wharfside.widget.spaceawareness"},
+                                                      "spaceawareness"),
     };
     return rows;
 }

@@ -80,6 +80,10 @@
 #include "widgets/ip/IPWidget.h"
 #include "widgets/ip/IPWidgetFamily.h"
 #include "widgets/livedock/LiveDockDesktop.h"
+#include "widgets/shelf/ShelfCloudSyncing.h"
+#include "widgets/shelf/ShelfDataSourceStore.h"
+#include "widgets/shelf/ShelfWidget.h"
+#include "widgets/spaces/SpaceAwarenessDesktop.h"
 
 // Only read by the address sanitizer's builds: the web engine that draws the clock frees some of its
 // own objects with a size other than the one they were made with, which would stop the program.
@@ -371,6 +375,26 @@ int main(int argc, char** argv) {
         [&badges](const std::string& id) { return badges.cachedBadge(id); },
         [] { return NotificationSettings::shared().globalBadgesEnabled(); }));
     LiveDockDataSource::setShared(&liveDock);
+    // The shelves: a data source per scope, asking about duplicates through the dock's alerts and
+    // following the account; the sync only records what it is asked until it reaches the account's
+    // storage. Older shelf layouts are brought in as docks are restored or imported.
+    RecordingShelfCloudSync shelfSync(platform::Scheduler::main());
+    ShelfDataSourceStore shelves(
+        {ShelfFiles::standard(), &platform::Scheduler::main(), &alerts, &shelfSync,
+         [] { return ShelfDataSourceStore::accountOf(BrindleServicesCoordinator::shared()); }, nullptr});
+    ShelfDataSourceStore::setShared(&shelves);
+    struct ShelfMigrationStep final : ShelfMigration {
+        void migrateLegacyShelves(const DockDataV5& data) override {
+            wharfside::migrateLegacyShelves(data.docks);
+        }
+    } shelfMigration;
+    appServices.shelves = &shelfMigration;
+    // The one data source of every Space Awareness widget: the window manager's desktops, this
+    // desktop's applications and the badges the dock already polls.
+    SpaceAwarenessDataSource spaceAwareness(spaceAwarenessDesktopCollaborators(
+        desktop, screens, [&badges](const std::string& id) { return badges.cachedBadge(id); },
+        [] { return NotificationSettings::shared().globalBadgesEnabled(); }));
+    SpaceAwarenessDataSource::setShared(&spaceAwareness);
     platform::UserDefaults companionSuite(platform::UserDefaults::domainFile(WharfsideDataManager::kSuite));
     WharfsideDataManager companion({dock,
                                     platform::NotificationCenter::shared(),
@@ -439,6 +463,7 @@ int main(int argc, char** argv) {
                 return false;
             }
         };
+        accountServices.cloud = &shelves;
         BrindleServicesCoordinator::shared().setDependencies(std::move(accountServices));
     }
     // Scripts and launchers reach the docks over the session bus and through the desktop entry.

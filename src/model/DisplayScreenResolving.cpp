@@ -50,7 +50,11 @@ std::vector<platform::ScreenInfo> DisplayScreenResolving::screensMatchingFingerp
 }
 
 std::optional<platform::ScreenInfo> DisplayScreenResolving::screenBestMatching(const Rect& frame) const {
-    const auto screens = screens_.screens();
+    return screenBestMatchingFrame(frame, screens_.screens());
+}
+
+std::optional<platform::ScreenInfo> screenBestMatchingFrame(
+    const Rect& frame, const std::vector<platform::ScreenInfo>& screens) {
     if (screens.empty()) return std::nullopt;
     // The largest overlap wins; without any overlap, the nearest centre.
     const platform::ScreenInfo* best = nullptr;

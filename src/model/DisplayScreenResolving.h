@@ -8,6 +8,11 @@ namespace wharfside {
 
 class ScreenRegistry;
 
+// The screen whose frame overlaps the frame most (the first on ties); without any overlap, the one
+// whose centre is nearest (the first on ties); none without screens. Frames are compared as given.
+std::optional<platform::ScreenInfo> screenBestMatchingFrame(const Rect& frame,
+                                                            const std::vector<platform::ScreenInfo>& screens);
+
 // The dock model's view of display identity, answered from the platform's screens and the display
 // resolver. Fingerprints the screen registry records for the same display join
 // `equivalentFingerprints`; without a registry a fingerprint stands for itself.

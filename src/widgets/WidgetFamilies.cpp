@@ -7,6 +7,8 @@
 #include "widgets/core/WidgetViews.h"
 #include "widgets/ip/IPWidgetFamily.h"
 #include "widgets/livedock/LiveDockWidget.h"
+#include "widgets/shelf/ShelfWidget.h"
+#include "widgets/spaces/SpaceAwarenessWidget.h"
 #include "widgets/stripe/StripeWidget.h"
 #include "widgets/system/SystemFamily.h"
 #include "widgets/trash/TrashWidget.h"
@@ -21,6 +23,9 @@ void registerWidgetTypes(WidgetRegistry& registry) {
     registry.registerWidget<LiveDockWidget>();
     registerClockWidget(registry);
     registerSystemGaugeWidgets(registry);
+    registerShelfWidgets(registry);
+    // The last of the built-in types.
+    registry.registerWidget<SpaceAwarenessWidget>();
 }
 
 void registerWidgetViews() {

@@ -11,8 +11,8 @@
 #include "widgets/WidgetFamilies.h"
 
 // Widget types for the assistant's tests, registered under the identifiers of the widgets whose
-// rules the host applies (shelf, clicker) and of those the recommendation names. The Stripe widget
-// is the application's own.
+// rules the host applies (clicker) and of those the recommendation names. The Stripe and shelf
+// widgets are the application's own.
 namespace wharfside::testing {
 
 // A label, a size the type keeps within 0...100, a list, an optional note and a switch only the
@@ -90,7 +90,7 @@ struct Coder<testing::CounterConfiguration> {
 
 namespace wharfside::testing {
 
-enum SampleType { shelf, clock, timer, cpu, debugProbe };
+enum SampleType { clock, timer, cpu, debugProbe };
 
 template <SampleType T>
 struct SampleWidget {
@@ -99,7 +99,6 @@ struct SampleWidget {
     SampleConfiguration configuration;
     static const WidgetMetadata& metadata() {
         static const WidgetMetadata all[] = {
-            {"com.wharfside.widget.shelf", "Shelf", "Files", "tray", "Productivity", "1.0"},
             {"com.wharfside.widget.clock", "Clock", "Time", "clock", "Utility", "1.0"},
             {"com.wharfside.widget.timer", "Timer", "Countdown", "timer", "Productivity", "1.0"},
             {"com.wharfside.widget.cpu", "CPU", "Load", "cpu", "System", "1.0"},
@@ -135,7 +134,6 @@ class StripeKeyStored {
 // Every type the application ships and the samples of the types not built yet.
 inline void registerAssistantWidgets(WidgetRegistry& registry) {
     registerWidgetTypes(registry);
-    registry.registerWidget<SampleWidget<shelf>>();
     registry.registerWidget<SampleWidget<timer>>();
     registry.registerWidget<SampleWidget<debugProbe>>();
     registry.registerWidget<CounterWidget>();

@@ -7,6 +7,7 @@
 #include "dock/items/DockItemsModel.h"
 #include "widgets/core/SpacerWidget.h"
 #include "widgets/core/WidgetRuntimeRegistry.h"
+#include "widgets/shelf/ShelfWidget.h"
 
 namespace wharfside::testing {
 
@@ -250,7 +251,7 @@ TEST_F(WidgetActions, ResetWaitsForApprovalOfTheCounterAsItIs) {
 }
 
 TEST_F(WidgetActions, AddingALinkedFileAsksAgainWhenTheTargetChanges) {
-    const Uuid shelf = addWidget(SampleWidget<SampleType::shelf>{Uuid::generate(), {}});
+    const Uuid shelf = addWidget(ShelfWidget{Uuid::generate(), {}});
     auto source =
         runtime.registerObject(shelf, WidgetRuntimeRole::shelfDataSource, std::make_shared<StandInObject>());
     auto handler =
@@ -284,7 +285,7 @@ TEST_F(WidgetActions, TheFingerprintCoversWhatTheActionTouches) {
                  .objectValue());
         return *approval["_savedWidgetHash"]->stringValue();
     };
-    const Uuid shelf = addWidget(SampleWidget<SampleType::shelf>{Uuid::generate(), {}});
+    const Uuid shelf = addWidget(ShelfWidget{Uuid::generate(), {}});
     const std::string hash = hashOf(shelf, "clear_items", "{}");
     EXPECT_EQ(hash.size(), 64u);
     EXPECT_EQ(hash.find_first_not_of("0123456789abcdef"), std::string::npos);

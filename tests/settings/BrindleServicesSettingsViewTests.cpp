@@ -48,7 +48,8 @@ TEST(BrindleServicesDiagnostics, TheReportHoldsTheEventsAndTheLast48HoursOfTheSy
               "== Shelf Cloud Sync Log ==\nNo Shelf cloud sync log entries recorded in the last 48 hours.");
     EXPECT_EQ(split(empty).size(), 9u);
 
-    // Both files: older entries leave the report and the files, the rest comes sorted.
+    // Both files: older entries leave the report and the files, the rest comes in time order, a
+    // line without a stamp first.
     const std::string old = stamp(49) + " upload.start hash=aa";
     const std::string recentLog = stamp(1) + " upload.done hash=bb";
     const std::string recentRotated = stamp(20) + " list.start";
@@ -61,7 +62,7 @@ TEST(BrindleServicesDiagnostics, TheReportHoldsTheEventsAndTheLast48HoursOfTheSy
     EXPECT_EQ(std::vector<std::string>(lines.begin() + 5, lines.begin() + 7),
               (std::vector<std::string>{"10:00:00 a b", "10:00:01 c d"}));
     EXPECT_EQ(std::vector<std::string>(lines.begin() + 9, lines.end()),
-              (std::vector<std::string>{recentRotated, recentLog, "no-stamp line"}));
+              (std::vector<std::string>{"no-stamp line", recentRotated, recentLog}));
     EXPECT_EQ(testing::readText(log.logFile()), "no-stamp line\n" + recentLog + "\n");
     EXPECT_EQ(testing::readText(log.rotatedLogFile()), recentRotated + "\n");
 

@@ -8,8 +8,6 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <list>
-#include <mutex>
 #include <sstream>
 
 #include "bridge/JSONValue.h"
@@ -67,29 +65,6 @@ WidgetRuntimeRegistry::Registration& runtimeRegistration() {
 }
 
 }  // namespace
-
-// Pictures by path, shared with the fetches; the oldest goes when a hundred are kept.
-struct LiveDockDataSource::IconCache {
-    static constexpr std::size_t kCountLimit = 100;
-
-    std::shared_ptr<const QImage> find(const std::string& path) {
-        std::lock_guard lock(mutex);
-        const auto found = images.find(path);
-        return found != images.end() ? found->second : nullptr;
-    }
-    void store(const std::string& path, std::shared_ptr<const QImage> image) {
-        std::lock_guard lock(mutex);
-        if (images.insert_or_assign(path, std::move(image)).second) order.push_back(path);
-        while (images.size() > kCountLimit) {
-            images.erase(order.front());
-            order.pop_front();
-        }
-    }
-
-    std::mutex mutex;
-    std::map<std::string, std::shared_ptr<const QImage>> images;
-    std::list<std::string> order;
-};
 
 std::optional<double> LaunchSettleTracker::nextDelay(const std::set<std::int32_t>& rendered, bool advance) {
     std::optional<double> delay;
@@ -158,7 +133,7 @@ std::vector<LiveDockRunningApplication> liveDockRunningApplications(
 LiveDockDataSource::LiveDockDataSource(Collaborators collaborators)
     : c_(std::move(collaborators)),
       scheduler_(c_.scheduler ? *c_.scheduler : platform::Scheduler::main()),
-      iconCache_(std::make_shared<IconCache>()) {
+      iconCache_(std::make_shared<WidgetIconCache>()) {
     if (!c_.dockOrder) c_.dockOrder = std::make_shared<NoLiveDockOrder>();
     if (!c_.runInBackground) {
         worker_ = std::make_unique<QThreadPool>();

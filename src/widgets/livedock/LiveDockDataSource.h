@@ -14,6 +14,7 @@
 #include "dock/views/BadgeValue.h"
 #include "platform/DistributedNotifications.h"
 #include "platform/Scheduler.h"
+#include "widgets/core/WidgetIconCache.h"
 #include "widgets/core/WidgetRuntimeRegistry.h"
 #include "widgets/livedock/LiveDockDockOrder.h"
 #include "widgets/livedock/LiveDockLists.h"
@@ -132,8 +133,6 @@ class LiveDockDataSource final : public QObject {
     void loadingChanged(bool loading);
 
   private:
-    struct IconCache;
-
     void observeApplications();
     void dockPrefsChanged();
     void signalRunningApplicationChange();
@@ -153,7 +152,7 @@ class LiveDockDataSource final : public QObject {
     Collaborators c_;
     platform::Scheduler& scheduler_;
     std::unique_ptr<QThreadPool> worker_;
-    std::shared_ptr<IconCache> iconCache_;
+    std::shared_ptr<WidgetIconCache> iconCache_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 
     std::vector<LiveDockItem> items_;

@@ -1,0 +1,471 @@
+#include "widgets/shelf/ShelfDataSource.h"
+
+#include <algorithm>
+#include <iostream>
+
+#include "dock/views/DockAlerts.h"
+#include "platform/Clock.h"
+#include "platform/Log.h"
+#include "platform/NotificationCenter.h"
+#include "services/ShelfCloudSyncLog.h"
+#include "widgets/shelf/ShelfCloudSyncing.h"
+#include "widgets/stacks/FileTransfers.h"
+
+namespace wharfside {
+
+namespace {
+
+std::string desc(const std::string& name) {
+    return ShelfCloudSyncLog::nameDescriptor(name);
+}
+
+const char* flag(bool value) {
+    return value ? "true" : "false";
+}
+
+}  // namespace
+
+ShelfDataSource::ShelfDataSource(ShelfScope scope, Collaborators collaborators,
+                                 std::shared_ptr<ShelfStorageService> storage)
+    : scope_(scope),
+      c_(std::move(collaborators)),
+      storage_(std::move(storage)),
+      scheduler_(c_.scheduler ? *c_.scheduler : platform::Scheduler::main()) {
+    if (!storage_) {
+        storage_ = std::make_shared<ShelfStorageService>(scope_, c_.files);
+        storage_->ensureDirectories();
+    }
+    cloudSyncEnabled_ = isCloud(scope_.kind);
+    items_ = storage_->loadMetadata();
+    // What was loaded is written back once: entries whose files went are gone from the file too.
+    itemsChanged();
+}
+
+ShelfDataSource::~ShelfDataSource() {
+    *alive_ = false;
+    for (auto& task : deferredUploads_) task.cancel();
+    transfers_.waitForDone();
+    // A change not yet saved is saved now: at quit the list must not lose what the files have.
+    if (saveTask_.isPending()) {
+        saveTask_.cancel();
+        storage_->saveMetadata(items_);
+    }
+}
+
+const ShelfItem* ShelfDataSource::item(const Uuid& id) const {
+    const auto found =
+        std::find_if(items_.begin(), items_.end(), [&](const ShelfItem& i) { return i.id == id; });
+    return found == items_.end() ? nullptr : &*found;
+}
+
+ShelfItem* ShelfDataSource::findItem(const Uuid& id) {
+    return const_cast<ShelfItem*>(std::as_const(*this).item(id));
+}
+
+void ShelfDataSource::setDragHovering(bool hovering) {
+    if (isDragHovering_ == hovering) return;
+    isDragHovering_ = hovering;
+    emit changed();
+}
+
+void ShelfDataSource::itemsChanged() {
+    emit changed();
+    saveTask_.cancel();
+    std::weak_ptr<bool> alive = alive_;
+    saveTask_ = scheduler_.schedule(kSaveDelay, [this, alive] {
+        if (alive.lock()) storage_->saveMetadata(items_);
+    });
+}
+
+void ShelfDataSource::postItemsDidChange() {
+    (c_.notifications ? *c_.notifications : platform::NotificationCenter::shared()).post(kItemsDidChange);
+}
+
+void ShelfDataSource::log(std::string_view event, const std::string& details) const {
+    c_.files.syncLog().log(event, details);
+}
+
+std::string ShelfDataSource::kindText() const {
+    return std::string(toRaw(scope_.kind));
+}
+
+std::string ShelfDataSource::uniqueName(const std::string& name) const {
+    const auto taken = [this](const std::string& candidate) {
+        return std::any_of(items_.begin(), items_.end(),
+                           [&](const ShelfItem& item) { return item.originalName == candidate; });
+    };
+    if (!taken(name)) return name;
+    // The last extension only: "archive.tar.gz" gives "archive.tar (2).gz"; ".profile" has none.
+    const auto dot = name.rfind('.');
+    const bool hasExtension = dot != std::string::npos && dot > 0;
+    const std::string base = hasExtension ? name.substr(0, dot) : name;
+    const std::string extension = hasExtension ? name.substr(dot) : "";
+    for (long n = 2;; ++n) {
+        std::string candidate = base + " (" + std::to_string(n) + ")" + extension;
+        if (!taken(candidate)) return candidate;
+    }
+}
+
+ShelfDuplicateResolution ShelfDataSource::askDuplicateResolution(const std::string& name) {
+    if (!c_.alerts) return ShelfDuplicateResolution::cancel;
+    // Replace gives the shelf's copy away: no key alone chooses it.
+    DockAlert alert = DockAlert::destructive("\"" + name + "\" already exists in the Shelf",
+                                             "Would you like to replace the existing file or keep both?",
+                                             {"Replace", "Keep Both"});
+    alert.style = DockAlert::Style::informational;
+    switch (c_.alerts->runModal(alert)) {
+        case 0:
+            return ShelfDuplicateResolution::replace;
+        case 1:
+            return ShelfDuplicateResolution::keepBoth;
+        default:
+            return ShelfDuplicateResolution::cancel;
+    }
+}
+
+int ShelfDataSource::addFiles(const std::vector<std::filesystem::path>& urls, ShelfAction action) {
+    const std::string actionText(toRaw(action));
+    log("datasource.add_files.start", "count=" + std::to_string(urls.size()) + " action=" + actionText +
+                                          " cloudSyncEnabled=" + flag(cloudSyncEnabled_));
+    int added = 0;
+    for (const auto& url : urls) {
+        const std::string name = url.filename().string();
+        if (!itemExists(url)) {
+            log("datasource.add_files.skip", "reason=file_missing " + desc(name));
+            continue;
+        }
+        const auto existing = std::find_if(items_.begin(), items_.end(),
+                                           [&](const ShelfItem& item) { return item.originalName == name; });
+        if (existing == items_.end()) {
+            addItem(url, name, action, std::nullopt);
+            ++added;
+            continue;
+        }
+        const Uuid existingID = existing->id;
+        log("datasource.duplicate", desc(name) + " existingItemID=" + existingID.toString());
+        switch (askDuplicateResolution(name)) {
+            case ShelfDuplicateResolution::replace:
+                addItem(url, name, action, existingID);
+                ++added;
+                break;
+            case ShelfDuplicateResolution::keepBoth:
+                addItem(url, uniqueName(name), action, std::nullopt);
+                ++added;
+                break;
+            case ShelfDuplicateResolution::cancel:
+                log("datasource.duplicate.cancel", desc(name));
+                break;
+        }
+    }
+    if (added > 0) postItemsDidChange();
+    log("datasource.add_files.finish", "requested=" + std::to_string(urls.size()) +
+                                           " added=" + std::to_string(added) +
+                                           " totalItems=" + std::to_string(items_.size()));
+    return added;
+}
+
+void ShelfDataSource::addItem(const std::filesystem::path& source, const std::string& name,
+                              ShelfAction action, std::optional<Uuid> replacing) {
+    ShelfItem entry;
+    entry.id = Uuid::generate();
+    entry.originalPath = source.string();
+    entry.originalName = name;
+    entry.storedFileName = ShelfStorageService::storedNameFor(name);
+    entry.dateAdded = c_.files.now().now();
+    entry.fileType = ShelfStorageService::typeOf(source.filename().string(), source);
+    entry.shelfKind = scope_.kind;
+    entry.shelfWidgetID = sharedWidgetID(scope_.kind);
+    items_.push_back(entry);
+    if (replacing) pendingReplacements_[entry.id] = *replacing;
+    postItemsDidChange();
+    itemsChanged();
+
+    const std::string id = entry.id.toString();
+    transfers_.start([this, storage = storage_, files = c_.files, source, stored = entry.storedFileName, name,
+                      id, itemID = entry.id, action] {
+        const auto& log = files.syncLog();
+        log.log("local.pending.start",
+                "itemID=" + id + " action=" + std::string(toRaw(action)) + " " + desc(name));
+        bool done = false;
+        try {
+            if (action == ShelfAction::copy)
+                storage->copyFileIntoStore(source, stored);
+            else
+                storage->moveFileIntoStore(source, stored);
+            log.log("local.pending.success", "itemID=" + id + " " + desc(name));
+            done = true;
+        } catch (const std::exception& error) {
+            log.log("local.pending.error",
+                    "itemID=" + id + " " + desc(name) + " error=" + ShelfCloudSyncLog::describe(error));
+        }
+        // The source outlives its workers (its end waits for them); the answer is dropped if it has
+        // gone by the time the main loop takes it.
+        QMetaObject::invokeMethod(
+            this,
+            [this, itemID, done] {
+                if (done)
+                    completePendingTransfer(itemID);
+                else
+                    failPendingTransfer(itemID);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void ShelfDataSource::completePendingTransfer(const Uuid& id) {
+    const auto replaced = pendingReplacements_.extract(id);
+    ShelfItem* entry = findItem(id);
+    if (!entry) return;
+    if (isCloud(scope_.kind)) entry->cloudSyncStatus = ShelfCloudSyncStatus::localOnly;
+    const ShelfItem done = *entry;
+    // The new file is in: only now may the entry it replaces, its file and remote copy go.
+    if (!replaced.empty())
+        if (const ShelfItem* old = item(replaced.mapped())) {
+            const ShelfItem oldItem = *old;
+            deleteCloudCopyIfNeeded(oldItem);
+            discardItem(oldItem.id);
+        }
+    postItemsDidChange();
+    itemsChanged();
+    if (isCloud(scope_.kind))
+        scheduleDeferredUpload(done.id);
+    else
+        enqueueUpload(done);
+}
+
+void ShelfDataSource::failPendingTransfer(const Uuid& id) {
+    pendingReplacements_.erase(id);
+    ShelfItem* entry = findItem(id);
+    if (!entry) return;
+    if (isCloud(scope_.kind))
+        entry->cloudSyncStatus = ShelfCloudSyncStatus::failed;
+    else
+        items_.erase(items_.begin() + (entry - items_.data()));
+    postItemsDidChange();
+    itemsChanged();
+}
+
+void ShelfDataSource::scheduleDeferredUpload(const Uuid& id) {
+    std::erase_if(deferredUploads_, [](const platform::Scheduler::Task& task) { return !task.isPending(); });
+    std::weak_ptr<bool> alive = alive_;
+    deferredUploads_.push_back(scheduler_.schedule(kDeferredUploadDelay, [this, alive, id] {
+        if (alive.lock()) startDeferredUpload(id);
+    }));
+}
+
+void ShelfDataSource::startDeferredUpload(const Uuid& id) {
+    const ShelfItem* entry = item(id);
+    if (!entry || entry->cloudFileID || entry->cloudSyncStatus == ShelfCloudSyncStatus::syncing) return;
+    log("datasource.upload.deferred_start", "scope=" + kindText() + " itemID=" + id.toString());
+    enqueueUpload(*entry);
+}
+
+void ShelfDataSource::enqueueUpload(const ShelfItem& item) {
+    if (isCloud(scope_.kind) && cloudSyncEnabled_) {
+        log("datasource.upload.enqueue", "itemID=" + item.id.toString() + " " + desc(item.originalName));
+        if (c_.sync) c_.sync->enqueueUpload(item, scope_);
+        return;
+    }
+    log("datasource.upload.skip",
+        "reason=cloud_sync_disabled itemID=" + item.id.toString() + " " + desc(item.originalName));
+}
+
+bool ShelfDataSource::qualifiesForRemoteDeletion(const ShelfItem& item) const {
+    return isCloud(scope_.kind) && cloudSyncEnabled_ && item.cloudFileID &&
+           item.isSyncedCloudItem(cloudOwnerUserID_, cloudServer_);
+}
+
+void ShelfDataSource::deleteRemote(const std::string& cloudFileID, std::function<void(bool)> done) {
+    if (!c_.sync) return done(false);
+    std::weak_ptr<bool> alive = alive_;
+    c_.sync->deleteRemoteFile(cloudFileID, [alive, done = std::move(done)](bool deleted) {
+        if (alive.lock()) done(deleted);
+    });
+}
+
+void ShelfDataSource::removeItem(const ShelfItem& item) {
+    if (!qualifiesForRemoteDeletion(item)) return discardItem(item.id);
+    markCloudSyncing(item.id);
+    const Uuid id = item.id;
+    deleteRemote(*item.cloudFileID, [this, id](bool deleted) {
+        if (deleted) return discardItem(id);
+        if (ShelfItem* entry = findItem(id)) {
+            entry->cloudSyncStatus = ShelfCloudSyncStatus::failed;
+            itemsChanged();
+        }
+        postItemsDidChange();
+    });
+}
+
+void ShelfDataSource::clearAll() {
+    const std::vector<ShelfItem> snapshot = items_;
+    for (const auto& item : snapshot) removeItem(item);
+}
+
+void ShelfDataSource::discardItem(const Uuid& id) {
+    const auto found =
+        std::find_if(items_.begin(), items_.end(), [&](const ShelfItem& i) { return i.id == id; });
+    if (found == items_.end()) return;
+    storage_->removeFile(*found);
+    items_.erase(found);
+    postItemsDidChange();
+    itemsChanged();
+}
+
+void ShelfDataSource::deleteCloudCopyIfNeeded(const ShelfItem& item) {
+    if (!qualifiesForRemoteDeletion(item)) return;
+    deleteRemote(*item.cloudFileID, [this](bool deleted) {
+        if (!deleted && c_.sync) c_.sync->syncNow(scope_);
+    });
+}
+
+void ShelfDataSource::applyCloudConfiguration(bool enabled) {
+    cloudSyncEnabled_ = isCloud(scope_.kind) && enabled;
+    log("datasource.cloud_config",
+        "scope=" + kindText() + " widgetID=" + sharedWidgetID(scope_.kind).toString() +
+            " enabled=" + flag(cloudSyncEnabled_) + " itemCount=" + std::to_string(items_.size()));
+    emit changed();
+    if (c_.sync) c_.sync->configure(scope_, cloudSyncEnabled_);
+    if (!cloudSyncEnabled_) return;
+    const std::vector<ShelfItem> snapshot = items_;
+    for (const auto& entry : snapshot)
+        if (!entry.cloudFileID && entry.cloudSyncStatus != ShelfCloudSyncStatus::syncing)
+            scheduleDeferredUpload(entry.id);
+}
+
+void ShelfDataSource::updateCloudConnection(const std::optional<std::string>& userID,
+                                            const std::optional<std::string>& server, bool isAuthenticated) {
+    cloudOwnerUserID_ = isAuthenticated ? userID : std::nullopt;
+    cloudServer_ = isAuthenticated ? server : std::nullopt;
+    const auto backed =
+        std::count_if(items_.begin(), items_.end(), [](const ShelfItem& i) { return i.cloudFileID; });
+    log("datasource.cloud_connection",
+        std::string("isAuthenticated=") + flag(isAuthenticated) + " server=" + server.value_or("missing") +
+            " userPresent=" + flag(userID.has_value()) + " cloudBackedItems=" + std::to_string(backed));
+    emit changed();
+    if (items_.empty()) return;
+    bool touched = false;
+    for (auto& entry : items_) {
+        if (!entry.cloudFileID) continue;
+        const bool current =
+            cloudOwnerUserID_ && cloudServer_ && entry.cloudOwnerUserID == cloudOwnerUserID_ &&
+            entry.cloudServer == cloudServer_ && entry.cloudSyncStatus == ShelfCloudSyncStatus::synced;
+        if (current) continue;
+        touched = true;
+        const bool ours = entry.cloudOwnerUserID == cloudOwnerUserID_ && entry.cloudServer == cloudServer_;
+        if (isAuthenticated && ours && entry.cloudSyncStatus == ShelfCloudSyncStatus::disconnected)
+            entry.cloudSyncStatus = ShelfCloudSyncStatus::synced;
+        else if (entry.cloudSyncStatus != ShelfCloudSyncStatus::disconnected)
+            entry.cloudSyncStatus = ShelfCloudSyncStatus::disconnected;
+    }
+    if (!touched) return;
+    itemsChanged();
+    postItemsDidChange();
+}
+
+bool ShelfDataSource::isCloudShelfActive() const {
+    if (!isCloud(scope_.kind) || !cloudSyncEnabled_) return false;
+    const ShelfAccount account = c_.account ? c_.account() : ShelfAccount{};
+    if (!account.isAuthenticated || !account.userID) return false;
+    if (!cloudOwnerUserID_ || *cloudOwnerUserID_ != *account.userID) return false;
+    if (!cloudServer_ || *cloudServer_ != account.server) return false;
+    return c_.sync && c_.sync->isEnabled(scope_);
+}
+
+std::set<std::string> ShelfDataSource::cloudFileIDs() const {
+    std::set<std::string> ids;
+    for (const auto& entry : items_)
+        if (entry.cloudFileID) ids.insert(*entry.cloudFileID);
+    return ids;
+}
+
+void ShelfDataSource::markCloudSyncing(const Uuid& id) {
+    log("datasource.cloud_status", "itemID=" + id.toString() + " status=syncing");
+    if (ShelfItem* entry = findItem(id)) {
+        entry->cloudSyncStatus = ShelfCloudSyncStatus::syncing;
+        itemsChanged();
+    }
+}
+
+void ShelfDataSource::markCloudSynced(const Uuid& id, const std::string& cloudFileID) {
+    log("datasource.cloud_status", "itemID=" + id.toString() + " status=synced cloudFilePresent=true");
+    if (ShelfItem* entry = findItem(id)) {
+        entry->cloudFileID = cloudFileID;
+        entry->cloudOwnerUserID = cloudOwnerUserID_;
+        entry->cloudServer = cloudServer_;
+        entry->cloudSyncStatus = ShelfCloudSyncStatus::synced;
+        itemsChanged();
+    }
+    postItemsDidChange();
+}
+
+void ShelfDataSource::markCloudFailed(const Uuid& id, const std::exception& error) {
+    log("datasource.cloud_status",
+        "itemID=" + id.toString() + " status=failed error=" + ShelfCloudSyncLog::describe(error));
+    platform::writeConsoleLine(std::string("[ShelfDataSource] Cloud upload failed: ") + error.what());
+    if (ShelfItem* entry = findItem(id)) {
+        entry->cloudSyncStatus = ShelfCloudSyncStatus::failed;
+        itemsChanged();
+    }
+}
+
+void ShelfDataSource::markCloudDisconnected(const Uuid& id) {
+    log("datasource.cloud_status", "itemID=" + id.toString() + " status=disconnected");
+    if (ShelfItem* entry = findItem(id)) {
+        entry->cloudSyncStatus = ShelfCloudSyncStatus::disconnected;
+        itemsChanged();
+    }
+    postItemsDidChange();
+}
+
+void ShelfDataSource::applyRemoteCloudFileIDs(const std::set<std::string>& listed) {
+    if (!cloudOwnerUserID_ || !cloudServer_ || items_.empty()) return;
+    bool changedAny = false;
+    for (auto& entry : items_) {
+        if (!entry.cloudFileID) continue;
+        const auto assign = [&changedAny](auto& field, const auto& value) {
+            if (field == value) return;
+            field = value;
+            changedAny = true;
+        };
+        if (listed.count(*entry.cloudFileID)) {
+            assign(entry.cloudOwnerUserID, cloudOwnerUserID_);
+            assign(entry.cloudServer, cloudServer_);
+            assign(entry.cloudSyncStatus, ShelfCloudSyncStatus::synced);
+        } else {
+            assign(entry.cloudSyncStatus, ShelfCloudSyncStatus::disconnected);
+        }
+    }
+    if (!changedAny) return;
+    itemsChanged();
+    postItemsDidChange();
+}
+
+void ShelfDataSource::addDownloadedCloudFile(const std::filesystem::path& file, const std::string& name,
+                                             const std::string& cloudFileID) {
+    if (cloudFileIDs().count(cloudFileID) || !cloudOwnerUserID_ || !cloudServer_) return;
+    auto imported =
+        storage_->importCloudFile(file, uniqueName(name), cloudFileID, *cloudOwnerUserID_, *cloudServer_);
+    if (!imported) return;
+    items_.push_back(std::move(*imported));
+    itemsChanged();
+    postItemsDidChange();
+}
+
+void ShelfDataSource::adoptStoredItems() {
+    bool adopted = false;
+    for (auto& stored : storage_->loadMetadata())
+        if (!item(stored.id)) {
+            items_.push_back(std::move(stored));
+            adopted = true;
+        }
+    if (!adopted) return;
+    itemsChanged();
+    postItemsDidChange();
+}
+
+void ShelfDataSource::waitForTransfers() {
+    transfers_.waitForDone();
+}
+
+}  // namespace wharfside

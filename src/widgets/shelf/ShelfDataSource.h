@@ -1,0 +1,153 @@
+#pragma once
+
+#include <QObject>
+#include <QThreadPool>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/Scheduler.h"
+#include "widgets/shelf/ShelfStorageService.h"
+
+namespace wharfside {
+
+class DockAlertPresenter;
+class ShelfCloudSyncing;
+namespace platform {
+class NotificationCenter;
+}  // namespace platform
+
+// Who is signed in, as the cloud shelf reads it: the account's (else the user's) id and the
+// server's text, "production" or "test".
+struct ShelfAccount {
+    bool isAuthenticated = false;
+    std::optional<std::string> userID;
+    std::string server = "production";
+};
+
+// The user's answer when a dropped name is on the shelf already.
+enum class ShelfDuplicateResolution { replace, keepBoth, cancel };
+
+// The one model of a shelf scope's entries, shared by every widget, panel and sync pass of the
+// scope: adds dropped files (the entry at once, its file copied or moved in on a worker), asks what
+// to do with a name already there, removes and clears (deleting a synced remote copy first), saves
+// the list half a second after changes settle, and keeps each entry's cloud state in step with the
+// signed-in account and the synchronisation's reports. `changed` follows every change of what it
+// shows; "shelfItemsDidChange" is posted where the list or a cloud state changed. Main thread.
+class ShelfDataSource final : public QObject {
+    Q_OBJECT
+
+  public:
+    static constexpr double kSaveDelay = 0.5;
+    static constexpr double kDeferredUploadDelay = 3.0;
+    static constexpr const char* kItemsDidChange = "shelfItemsDidChange";
+
+    struct Collaborators {
+        ShelfFiles files = ShelfFiles::standard();
+        // The main thread's event loop when none.
+        platform::Scheduler* scheduler = nullptr;
+        // Asks the duplicate question; without one a duplicate is not added.
+        DockAlertPresenter* alerts = nullptr;
+        // None: nothing is handed on for upload or deleted remotely.
+        ShelfCloudSyncing* sync = nullptr;
+        // Signed out when none.
+        std::function<ShelfAccount()> account;
+        // The process's when none.
+        platform::NotificationCenter* notifications = nullptr;
+    };
+
+    // Loads the scope's list (made by a storage service of its own when none is given) and saves it
+    // back once, half a second later.
+    ShelfDataSource(ShelfScope scope, Collaborators collaborators,
+                    std::shared_ptr<ShelfStorageService> storage = nullptr);
+    ~ShelfDataSource() override;
+
+    const ShelfScope& scope() const { return scope_; }
+    const ShelfStorageService& storage() const { return *storage_; }
+    const std::vector<ShelfItem>& items() const { return items_; }
+    const ShelfItem* item(const Uuid& id) const;
+    bool isDragHovering() const { return isDragHovering_; }
+    void setDragHovering(bool hovering);
+    bool cloudSyncEnabled() const { return cloudSyncEnabled_; }
+    const std::optional<std::string>& cloudOwnerUserID() const { return cloudOwnerUserID_; }
+    const std::optional<std::string>& cloudServer() const { return cloudServer_; }
+    ShelfAction currentDefaultAction() const { return currentDefaultAction_; }
+    void setCurrentDefaultAction(ShelfAction action) { currentDefaultAction_ = action; }
+
+    // Adds dropped files and folders; how many entries were added (before their files arrived).
+    // Replacing a name on the shelf drops the old entry only once the new file is in.
+    int addFiles(const std::vector<std::filesystem::path>& urls, ShelfAction action);
+    void removeItem(const ShelfItem& item);
+    void clearAll();
+    // Removes the entry and its file, without any cloud work.
+    void discardItem(const Uuid& id);
+    // The name, or "name (2).ext", "name (3).ext", ... : the first no entry uses.
+    std::string uniqueName(const std::string& name) const;
+
+    void applyCloudConfiguration(bool enabled);
+    void updateCloudConnection(const std::optional<std::string>& userID,
+                               const std::optional<std::string>& server, bool isAuthenticated);
+    bool isCloudShelfActive() const;
+
+    // What the synchronisation reports.
+    std::set<std::string> cloudFileIDs() const;
+    void markCloudSyncing(const Uuid& id);
+    void markCloudSynced(const Uuid& id, const std::string& cloudFileID);
+    void markCloudFailed(const Uuid& id, const std::exception& error);
+    void markCloudDisconnected(const Uuid& id);
+    void applyRemoteCloudFileIDs(const std::set<std::string>& listed);
+    void addDownloadedCloudFile(const std::filesystem::path& file, const std::string& name,
+                                const std::string& cloudFileID);
+
+    // Takes the stored entries this source does not hold, as a migration leaves them.
+    void adoptStoredItems();
+    // Waits for the file transfers under way; their results still come on the main loop.
+    void waitForTransfers();
+
+  signals:
+    void changed();
+
+  private:
+    ShelfItem* findItem(const Uuid& id);
+    ShelfDuplicateResolution askDuplicateResolution(const std::string& name);
+    void addItem(const std::filesystem::path& source, const std::string& name, ShelfAction action,
+                 std::optional<Uuid> replacing);
+    void completePendingTransfer(const Uuid& id);
+    void failPendingTransfer(const Uuid& id);
+    void startDeferredUpload(const Uuid& id);
+    void scheduleDeferredUpload(const Uuid& id);
+    void enqueueUpload(const ShelfItem& item);
+    void deleteCloudCopyIfNeeded(const ShelfItem& item);
+    bool qualifiesForRemoteDeletion(const ShelfItem& item) const;
+    void deleteRemote(const std::string& cloudFileID, std::function<void(bool)> done);
+    // The list changed: views redraw, and the save waits for the changes to settle.
+    void itemsChanged();
+    void postItemsDidChange();
+    void log(std::string_view event, const std::string& details) const;
+    std::string kindText() const;
+
+    ShelfScope scope_;
+    Collaborators c_;
+    std::shared_ptr<ShelfStorageService> storage_;
+    platform::Scheduler& scheduler_;
+    std::vector<ShelfItem> items_;
+    bool isDragHovering_ = false;
+    bool cloudSyncEnabled_ = false;
+    std::optional<std::string> cloudOwnerUserID_;
+    std::optional<std::string> cloudServer_;
+    ShelfAction currentDefaultAction_ = ShelfAction::copy;
+    // New entries by id whose transfer, once done, replaces an older entry.
+    std::map<Uuid, Uuid> pendingReplacements_;
+    platform::Scheduler::Task saveTask_;
+    std::vector<platform::Scheduler::Task> deferredUploads_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    QThreadPool transfers_;
+};
+
+}  // namespace wharfside

@@ -1,0 +1,230 @@
+#include "widgets/shelf/ShelfStorageService.h"
+
+#include <QString>
+#include <ctime>
+#include <system_error>
+
+#include "platform/AtomicFile.h"
+#include "platform/Clock.h"
+#include "platform/JsonCoding.h"
+#include "platform/Log.h"
+#include "platform/Paths.h"
+#include "services/ShelfCloudSyncLog.h"
+#include "widgets/stacks/FileTransfers.h"
+
+namespace wharfside {
+
+namespace {
+
+// "20250301-101530" in UTC: the suffix of a list set aside.
+std::string asideStamp(Date date) {
+    const auto seconds = static_cast<std::time_t>(date.unixSeconds());
+    std::tm utc{};
+    ::gmtime_r(&seconds, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &utc);
+    return text;
+}
+
+std::string lowered(const std::string& text) {
+    return QString::fromStdString(text).toLower().toStdString();
+}
+
+}  // namespace
+
+ShelfFiles ShelfFiles::standard() {
+    return {platform::Paths::applicationSupport(), nullptr, nullptr};
+}
+
+const ShelfCloudSyncLog& ShelfFiles::syncLog() const {
+    return log ? *log : ShelfCloudSyncLog::standard();
+}
+
+const platform::Clock& ShelfFiles::now() const {
+    return clock ? *clock : platform::Clock::system();
+}
+
+ShelfStorageService::ShelfStorageService(ShelfScope scope, ShelfFiles files)
+    : scope_(scope), files_(std::move(files)) {}
+
+std::filesystem::path ShelfStorageService::scopeDirectory(ShelfKind kind, const Uuid& widgetID) const {
+    return supportDirectory() / "shelves" / std::string(toRaw(kind)) / widgetID.toString();
+}
+
+std::filesystem::path ShelfStorageService::scopeDirectory() const {
+    return scopeDirectory(scope_.kind, sharedWidgetID(scope_.kind));
+}
+
+std::filesystem::path ShelfStorageService::filesDirectory() const {
+    return scopeDirectory() / "files";
+}
+
+bool ShelfStorageService::isPlainName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
+std::optional<std::filesystem::path> ShelfStorageService::fileURL(const ShelfItem& item) const {
+    // The list is a file anyone of this user may edit: a stored name never leads out of its folder.
+    if (!isPlainName(item.storedFileName)) return std::nullopt;
+    if (item.shelfKind && item.shelfWidgetID)
+        return scopeDirectory(*item.shelfKind, *item.shelfWidgetID) / "files" / item.storedFileName;
+    return legacyDirectory() / "files" / item.storedFileName;
+}
+
+bool ShelfStorageService::fileExists(const ShelfItem& item) const {
+    const auto path = fileURL(item);
+    return path && itemExists(*path);
+}
+
+std::int64_t ShelfStorageService::fileSize(const std::filesystem::path& path) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    return ec ? 0 : static_cast<std::int64_t>(size);
+}
+
+void ShelfStorageService::ensureDirectories() const {
+    std::error_code ignored;
+    std::filesystem::create_directories(filesDirectory(), ignored);
+}
+
+void ShelfStorageService::copyFileIntoStore(const std::filesystem::path& source,
+                                            const std::string& storedFileName) const {
+    if (!isPlainName(storedFileName))
+        throw std::system_error(std::make_error_code(std::errc::invalid_argument));
+    copyItemWithoutReplacing(source, filesDirectory() / storedFileName);
+}
+
+void ShelfStorageService::moveFileIntoStore(const std::filesystem::path& source,
+                                            const std::string& storedFileName) const {
+    if (!isPlainName(storedFileName))
+        throw std::system_error(std::make_error_code(std::errc::invalid_argument));
+    moveItemWithoutReplacing(source, filesDirectory() / storedFileName);
+}
+
+void ShelfStorageService::writeMetadata(const std::vector<ShelfItem>& items) const {
+    platform::writeFileAtomically(metadataFile(), writeJson(encodeJson(items)), 0600);
+}
+
+bool ShelfStorageService::saveMetadata(const std::vector<ShelfItem>& items) const {
+    const std::string count = std::to_string(items.size());
+    try {
+        writeMetadata(items);
+    } catch (const std::exception& error) {
+        log("metadata.save.error", "items=" + count + " error=" + ShelfCloudSyncLog::describe(error));
+        platform::writeConsoleLine(std::string("[ShelfStorage] Failed to save metadata: ") + error.what());
+        return false;
+    }
+    log("metadata.save.success", "items=" + count);
+    platform::writeConsoleLine("[ShelfStorage] Saved " + count + " items to metadata");
+    return true;
+}
+
+std::vector<ShelfItem> ShelfStorageService::loadMetadata() const {
+    const auto file = metadataFile();
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return {};
+    std::vector<ShelfItem> decoded;
+    try {
+        const auto text = platform::readWholeFile(file);
+        if (!text) throw std::system_error(std::make_error_code(std::errc::io_error));
+        decoded = decodeJsonText<std::vector<ShelfItem>>(*text);
+    } catch (const std::exception& error) {
+        log("metadata.load.error", "error=" + ShelfCloudSyncLog::describe(error));
+        platform::writeConsoleLine(std::string("[ShelfStorage] Failed to load metadata: ") + error.what());
+        // Kept under another name before anything writes a new list.
+        if (const auto aside = platform::moveAside(file, ".unreadable-" + asideStamp(files_.now().now()))) {
+            log("metadata.set_aside", "file=" + aside->filename().string());
+            platform::writeConsoleLine("[ShelfStorage] Set unreadable metadata aside as " +
+                                       aside->filename().string());
+        } else {
+            log("metadata.set_aside.error", "file=metadata.json");
+        }
+        return {};
+    }
+    std::vector<ShelfItem> kept;
+    for (auto& item : decoded)
+        if (fileExists(item)) kept.push_back(std::move(item));
+    log("metadata.load.success",
+        "items=" + std::to_string(decoded.size()) + " validItems=" + std::to_string(kept.size()));
+    platform::writeConsoleLine("[ShelfStorage] Loaded " + std::to_string(kept.size()) +
+                               " items from metadata");
+    return kept;
+}
+
+std::string ShelfStorageService::storedNameFor(const std::string& originalName) {
+    return Uuid::generate().toString() + "_" + originalName;
+}
+
+ShelfItemType ShelfStorageService::typeOf(const std::string& name, const std::filesystem::path& source) {
+    // An application here is its launcher, a desktop entry.
+    if (lowered(name).ends_with(".desktop")) return ShelfItemType::application;
+    std::error_code ec;
+    return std::filesystem::is_directory(source, ec) ? ShelfItemType::folder : ShelfItemType::file;
+}
+
+std::optional<ShelfItem> ShelfStorageService::importCloudFile(const std::filesystem::path& downloaded,
+                                                              const std::string& originalName,
+                                                              const std::string& cloudFileID,
+                                                              const std::string& ownerUserID,
+                                                              const std::string& server) const {
+    using Log = ShelfCloudSyncLog;
+    const std::string stored = storedNameFor(originalName);
+    const std::string source = "source=" + Log::nameDescriptor(downloaded.filename().string());
+    const std::string destination = "destination=" + Log::nameDescriptor(stored);
+    log("local.import_cloud.start",
+        "cloudFilePresent=true " + source + " " + destination + " " + Log::nameDescriptor(originalName));
+    const auto target = filesDirectory() / stored;
+    try {
+        if (!isPlainName(stored)) throw std::system_error(std::make_error_code(std::errc::invalid_argument));
+        if (itemExists(target)) std::filesystem::remove_all(target);
+        moveItemWithoutReplacing(downloaded, target);
+    } catch (const std::exception& error) {
+        log("local.import_cloud.error",
+            "cloudFilePresent=true " + source + " " + destination + " error=" + Log::describe(error));
+        platform::writeConsoleLine(std::string("[ShelfStorage] Failed to import cloud file: ") +
+                                   error.what());
+        return std::nullopt;
+    }
+    ShelfItem item;
+    item.id = Uuid::generate();
+    item.originalPath = "brindle-services://storage/" + cloudFileID;
+    item.originalName = originalName;
+    item.storedFileName = stored;
+    item.dateAdded = files_.now().now();
+    item.fileType = typeOf(originalName, target);
+    item.cloudFileID = cloudFileID;
+    item.cloudOwnerUserID = ownerUserID;
+    item.cloudServer = server;
+    item.cloudSyncStatus = ShelfCloudSyncStatus::synced;
+    item.shelfKind = scope_.kind;
+    item.shelfWidgetID = sharedWidgetID(scope_.kind);
+    log("local.import_cloud.success",
+        "itemID=" + item.id.toString() + " cloudFilePresent=true " + Log::nameDescriptor(originalName) +
+            " storedHash=" + Log::nameDescriptor(stored) + " size=" + std::to_string(fileSize(target)));
+    platform::writeConsoleLine("[ShelfStorage] Imported cloud file: " + originalName + " -> " + stored);
+    return item;
+}
+
+bool ShelfStorageService::removeFile(const ShelfItem& item) const {
+    const auto path = fileURL(item);
+    std::error_code ec;
+    if (!path)
+        ec = std::make_error_code(std::errc::invalid_argument);
+    else if (!itemExists(*path))
+        ec = std::make_error_code(std::errc::no_such_file_or_directory);
+    else
+        std::filesystem::remove_all(*path, ec);
+    if (ec) {
+        platform::writeConsoleLine("[ShelfStorage] Failed to remove file: " + ec.message());
+        return false;
+    }
+    platform::writeConsoleLine("[ShelfStorage] Removed file: " + item.originalName);
+    return true;
+}
+
+void ShelfStorageService::log(std::string_view event, const std::string& details) const {
+    files_.syncLog().log(event, details);
+}
+
+}  // namespace wharfside

@@ -1,0 +1,8 @@
+#include "../../support/ModelTestStart.h"
+#include "../../support/TestMain.h"
+
+// The data source hands its transfers back through the main loop.
+int main(int argc, char** argv) {
+    using namespace wharfside::testing;
+    return runTests(argc, argv, {TestStart::Application::core, prepareModel, {}});
+}

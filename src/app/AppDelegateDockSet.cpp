@@ -10,6 +10,7 @@
 #include "model/DockNotifications.h"
 #include "platform/JsonCoding.h"
 #include "platform/MainQueue.h"
+#include "widgets/stripe/StripeWidget.h"
 
 namespace wharfside {
 
@@ -36,6 +37,9 @@ void AppDelegate::removeDock(CustomWindow& window) {
 }
 
 void AppDelegate::releaseWidgetRuntime(const AnyDockWidget& widget) {
+    // A removed revenue widget would otherwise go on fetching with the key at every change of it.
+    if (widget.metadata().identifier == StripeWidget::metadata().identifier)
+        StripeWidget::releaseDataSource(widget.id());
     auto* runtimes = c_.services.widgetRuntimes;
     if (!runtimes) return;
     const std::string& identifier = widget.metadata().identifier;

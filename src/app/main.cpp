@@ -46,6 +46,7 @@
 #include "dock/views/DynamicAppIcon.h"
 #include "dock/views/IconPicker.h"
 #include "dock/views/TooltipManager.h"
+#include "dock/views/WidgetMenu.h"
 #include "dock/window/CustomWindow.h"
 #include "integrations/DockIntentsBus.h"
 #include "integrations/DockIntentsCommandLine.h"
@@ -84,6 +85,8 @@
 #include "widgets/shelf/ShelfDataSourceStore.h"
 #include "widgets/shelf/ShelfWidget.h"
 #include "widgets/spaces/SpaceAwarenessDesktop.h"
+#include "widgets/trash/TrashWidgetFamily.h"
+#include "widgets/stripe/StripeWidget.h"
 
 // Only read by the address sanitizer's builds: the web engine that draws the clock frees some of its
 // own objects with a size other than the one they were made with, which would stop the program.
@@ -235,6 +238,8 @@ int main(int argc, char** argv) {
     dock.services.widgetMenus.clipboard = desktop.clipboard.get();
     dock.services.widgetMenus.ipAddresses = &ipWidgetAddressRows();
     IPWidgetEnvironment::shared().clipboard = desktop.clipboard.get();
+    dock.services.widgetMenus.trash = &trashWidgetMenus();
+    StripeWidgetEnvironment::shared().openDashboard = [&dock] { openStripeDashboard(dock); };
     // Clicks on running applications and their window menus read and act on their windows.
     AppWindowToggleService::Collaborators windowServices(*desktop.applications);
     windowServices.windows = desktop.windowReader.get();

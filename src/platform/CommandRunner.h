@@ -18,12 +18,14 @@ struct CommandResult {
     Outcome outcome = Outcome::failedToStart;
     int exitStatus = -1;
     std::string error;
+    // What the program wrote to its standard output, when the run captured it.
+    std::string output{};
 
     bool succeeded() const { return outcome == Outcome::exited && exitStatus == 0; }
 
-    static CommandResult exited(int status) { return {Outcome::exited, status, {}}; }
+    static CommandResult exited(int status) { return {Outcome::exited, status, {}, {}}; }
     static CommandResult notStarted(std::string description) {
-        return {Outcome::failedToStart, -1, std::move(description)};
+        return {Outcome::failedToStart, -1, std::move(description), {}};
     }
 };
 
@@ -38,6 +40,10 @@ class CommandRunner {
     // killed. Safe to call from any thread.
     virtual CommandResult run(const std::string& program, const std::vector<std::string>& arguments,
                               std::chrono::milliseconds timeout) = 0;
+    // The same, with the program's standard output read into the result's `output` (read to its
+    // end while waiting, so a large output cannot stall it) and its standard error discarded.
+    virtual CommandResult capture(const std::string& program, const std::vector<std::string>& arguments,
+                                  std::chrono::milliseconds timeout) = 0;
 };
 
 // "program arg1 arg2": the command line as the trace lines show it.

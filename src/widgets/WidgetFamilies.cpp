@@ -12,6 +12,7 @@
 #include "widgets/stripe/StripeWidget.h"
 #include "widgets/system/SystemFamily.h"
 #include "widgets/trash/TrashWidget.h"
+#include "widgets/trash/TrashWidgetFamily.h"
 
 namespace wharfside {
 
@@ -31,8 +32,10 @@ void registerWidgetTypes(WidgetRegistry& registry) {
 void registerWidgetViews() {
     registerBuiltInWidgetViews();
     registerIPWidgetViews();
+    registerStripeWidgetViews();
     registerClockWidgetViews();
     registerSystemGaugeWidgetViews();
+    registerTrashWidgetViews();
 }
 
 }  // namespace wharfside

@@ -19,8 +19,8 @@ namespace {
 constexpr const char* kIdentifiers[] = {"com.wharfside.widget.ip",      "com.wharfside.widget.clock",
                                         "com.wharfside.widget.stripe",  "com.wharfside.widget.timer",
                                         "com.wharfside.widget.clicker", "com.wharfside.widget.metronome",
-                                        "com.wharfside.widget.divider"};
-enum Kind { ip, clock, stripe, timer, clicker, metronome, divider };
+                                        "com.wharfside.widget.divider", "com.wharfside.widget.trash"};
+enum Kind { ip, clock, stripe, timer, clicker, metronome, divider, trash };
 
 // A widget of the kind named by kIdentifiers[K]; it carries a spacer's configuration.
 template <int K>
@@ -124,6 +124,23 @@ class FakeAddresses final : public IPAddressRows {
     std::vector<IPAddressRow> currentRows(const AnyDockWidget&) override { return rows; }
 };
 
+// The trash can's entries: "Empty Trash" while it holds items, a divider and a recount; what each
+// call was handed is kept.
+class FakeTrashMenus final : public TrashWidgetMenus {
+  public:
+    bool holdsItems = false;
+    int empties = 0;
+    DockAlertPresenter* alerts = nullptr;
+    platform::Applications* applications = nullptr;
+    std::vector<WidgetMenuItem> trashMenuItems(const AnyDockWidget&, DockAlertPresenter* presenter,
+                                               platform::Applications* opener) override {
+        alerts = presenter;
+        applications = opener;
+        return {
+            {"Empty Trash", "trash", holdsItems, [this] { ++empties; }}, {}, {"Refresh Count", "", true, {}}};
+    }
+};
+
 // One dock with a model at a recording delegate and stand-ins for every widget's run-time objects.
 struct MenuFixture {
     MenuFixture() : state(testing::makeViewDockState()) {
@@ -134,6 +151,7 @@ struct MenuFixture {
         menus.clickers = &clickers;
         menus.metronomes = &metronomes;
         menus.ipAddresses = &addresses;
+        menus.trash = &trashMenus;
         menus.clipboard = &clipboard;
     }
     WidgetMenu menu(const AnyDockWidget& widget) { return WidgetMenu(widget, *model, *state, f.context); }
@@ -156,6 +174,7 @@ struct MenuFixture {
     FakeClickers clickers;
     FakeMetronomes metronomes;
     FakeAddresses addresses;
+    FakeTrashMenus trashMenus;
     platform::SimClipboard clipboard;
 };
 
@@ -175,6 +194,27 @@ TEST(WidgetMenu, EveryWidgetHasSettingsADividerAndARedRemoveEntry) {
     c.choose(spacer, "Widget Settings");
     ASSERT_EQ(c.delegate->widgetSettingsRequests.size(), 1u);
     EXPECT_EQ(c.delegate->widgetSettingsRequests[0], std::make_pair(spacer.id(), c.state->id()));
+}
+
+TEST(WidgetMenu, TheTrashCansEntriesSitBetweenTheSettingsAndRemovingIt) {
+    MenuFixture c;
+    const auto widget = widgetOf<trash>();
+    EXPECT_EQ(c.titles(widget),
+              (Titles{"Widget Settings", "Empty Trash", "", "Refresh Count", "", "Remove Widget"}));
+    EXPECT_EQ(c.trashMenus.alerts, &c.f.alerts);
+    EXPECT_EQ(c.trashMenus.applications, c.f.services.applications);
+    auto entries = c.menu(widget).entries();
+    EXPECT_FALSE(entries[1].enabled);
+    EXPECT_TRUE(entries[3].enabled);
+    c.trashMenus.holdsItems = true;
+    entries = c.menu(widget).entries();
+    EXPECT_TRUE(entries[1].enabled);
+    c.choose(widget, "Empty Trash");
+    EXPECT_EQ(c.trashMenus.empties, 1);
+    // Other kinds never ask the trash.
+    c.trashMenus.alerts = nullptr;
+    c.titles(widgetOf<clicker>());
+    EXPECT_EQ(c.trashMenus.alerts, nullptr);
 }
 
 TEST(WidgetMenu, ATimerOffersWhatItsPhaseAllows) {

@@ -68,11 +68,13 @@ struct Answer {
 
 // The account service and object store of the tests: kit_server.py on 127.0.0.1 over TLS with a
 // certificate made for the test, trusted only by the sessions this fixture hands out; or over plain
-// HTTP, as a program may reach a loopback server.
+// HTTP, as a program may reach a loopback server. Another stand-in script that takes the same
+// arguments may serve in its place, reading its own configuration from the routes file.
 class KitServer {
   public:
     enum class Security { tls, plain };
-    explicit KitServer(Security security = Security::tls) : security_(security) {
+    explicit KitServer(Security security = Security::tls, const QString& script = KIT_SERVER_SCRIPT)
+        : security_(security) {
         const auto certificate = security == Security::tls
                                      ? QString::fromStdString((folder_ / "cert.pem").string())
                                      : QString("-");
@@ -82,10 +84,9 @@ class KitServer {
         setRoutes({});
         testing::writeText(folder_ / "log.jsonl", "");
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(
-            QStandardPaths::findExecutable("python3"),
-            {KIT_SERVER_SCRIPT, certificate, key, QString::fromStdString((folder_ / "routes.json").string()),
-             QString::fromStdString((folder_ / "log.jsonl").string())});
+        process_.start(QStandardPaths::findExecutable("python3"),
+                       {script, certificate, key, QString::fromStdString((folder_ / "routes.json").string()),
+                        QString::fromStdString((folder_ / "log.jsonl").string())});
         if (!process_.waitForStarted(30000)) return;
         // A loaded machine (a parallel run under the sanitizers) may take seconds to start Python.
         QElapsedTimer clock;
@@ -136,6 +137,10 @@ class KitServer {
             object.insert(QString::fromStdString(key), route);
         }
         testing::writeText(folder_ / "routes.json", QJsonDocument(object).toJson().toStdString());
+    }
+    // The routes file's whole content, for a script of another kind.
+    void setConfiguration(const QJsonObject& configuration) {
+        testing::writeText(folder_ / "routes.json", QJsonDocument(configuration).toJson().toStdString());
     }
     void route(const std::string& key, const Answer& answer) {
         routes_[key] = answer;

@@ -167,5 +167,41 @@ TEST_F(TransferLimits, StoppingTheKitEndsEveryWaitAtOnceAndEveryLaterRequest) {
     EXPECT_EQ(api->sendForData({HTTPMethod::get, "/ok"}), "{}");
 }
 
+TEST_F(TransferLimits, ACancellationEndsItsOwnRequestOnlyAndEveryLaterOne) {
+    server.route("GET /held", {200, "late", {}, "delay", std::nullopt, 30});
+    server.route("GET /quick", {200, "quick"});
+    auto http = server.session();
+    const auto request = [&](const std::string& path, std::shared_ptr<HTTPCancellation> cancellation) {
+        HTTPRequest r;
+        r.url = server.url(path);
+        r.cancellation = std::move(cancellation);
+        return r;
+    };
+    auto cancellation = std::make_shared<HTTPCancellation>();
+    auto held = std::async(std::launch::async, [&] { return http->data(request("/held", cancellation)); });
+    auto other = std::async(std::launch::async, [&] { return http->data(request("/held", nullptr)); });
+    ASSERT_TRUE(waitForRequest("/held"));
+    QElapsedTimer clock;
+    clock.start();
+    cancellation->cancel();
+    ASSERT_EQ(held.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_LT(clock.elapsed(), 3000);
+    try {
+        held.get();
+        ADD_FAILURE() << "the cancelled request answered";
+    } catch (const TransferError& error) {
+        EXPECT_EQ(error.kind(), TransferError::Kind::cancelled);
+    }
+    EXPECT_EQ(other.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout)
+        << "a request without it goes on";
+    // Once cancelled, a request with it never starts.
+    server.clearRequests();
+    EXPECT_THROW(http->data(request("/quick", cancellation)), TransferError);
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_EQ(http->data(request("/quick", std::make_shared<HTTPCancellation>())).body, "quick");
+    HTTPSession::cancelEverySession();
+    other.wait();
+}
+
 }  // namespace
 }  // namespace wharfside::kit

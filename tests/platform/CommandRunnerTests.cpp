@@ -112,6 +112,30 @@ TEST(ProcessCommandRunner, RunsOnSeveralThreadsAtOnce) {
     for (auto& run : runs) EXPECT_TRUE(run.get().succeeded());
 }
 
+TEST(ProcessCommandRunner, ACapturedRunGivesItsStandardOutputAndDropsItsErrors) {
+    ProcessCommandRunner runner;
+    std::string printed;
+    const auto result = runner.capture("/bin/sh", {"-c", "echo out; echo err >&2; exit 3"}, 10s);
+    printed = outputOf([&] { runner.capture("/bin/echo", {"quiet"}, 10s); });
+    EXPECT_EQ(result.outcome, Outcome::exited);
+    EXPECT_EQ(result.exitStatus, 3);
+    EXPECT_EQ(result.output, "out\n");
+    EXPECT_EQ(printed, "") << "nothing reaches our own standard output";
+
+    // More than a pipe holds is read while the program runs.
+    const auto large = runner.capture("/bin/sh", {"-c", "head -c 300000 /dev/zero | tr '\\0' x"}, 10s);
+    EXPECT_TRUE(large.succeeded());
+    EXPECT_EQ(large.output.size(), 300000u);
+
+    EXPECT_EQ(runner.capture("/nonexistent/gio", {}, 1s).outcome, Outcome::failedToStart);
+
+    // A program that keeps writing, or keeps its output open, past its time is killed.
+    const auto start = std::chrono::steady_clock::now();
+    const auto endless = runner.capture("/bin/sh", {"-c", "echo first; exec sleep 30"}, 300ms);
+    EXPECT_EQ(endless.outcome, Outcome::timedOut);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+}
+
 TEST(CommandRunner, CommandLineText) {
     EXPECT_EQ(commandLineText("/usr/bin/killall", {"Dock"}), "/usr/bin/killall Dock");
     EXPECT_EQ(commandLineText("/usr/bin/defaults", {"write", "com.apple.dock", "autohide", "-bool", "true"}),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <any>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,10 +11,12 @@
 namespace wharfside {
 
 namespace platform {
+class Applications;
 class Clipboard;
-}
+}  // namespace platform
 
 class AnyDockWidget;
+class DockAlertPresenter;
 
 // The run-time objects of stateful widgets, as the widgets' context menus reach them. Each widget
 // family implements its part; a part that is absent offers nothing. Main thread.
@@ -95,6 +98,24 @@ class MetronomeEngines {
     virtual MetronomeEngine* existingEngine(const Uuid& widget) = 0;
 };
 
+// One entry a stateful widget adds to its menu; an empty title is a divider.
+struct WidgetMenuItem {
+    std::string title;
+    std::string symbol;
+    bool enabled = true;
+    std::function<void()> perform;
+};
+
+// The trash can's entries (emptying, opening and recounting its trash) for its current state.
+class TrashWidgetMenus {
+  public:
+    virtual ~TrashWidgetMenus() = default;
+    // `alerts` asks before emptying and shows failures; `applications` opens folders.
+    virtual std::vector<WidgetMenuItem> trashMenuItems(const AnyDockWidget& widget,
+                                                       DockAlertPresenter* alerts,
+                                                       platform::Applications* applications) = 0;
+};
+
 // What the widgets' context menus reach beyond the dock: the run-time objects above, the clipboard
 // and two settings.
 struct WidgetMenuServices {
@@ -102,6 +123,7 @@ struct WidgetMenuServices {
     TimerRunStates* timers = nullptr;
     ClickerCounters* clickers = nullptr;
     MetronomeEngines* metronomes = nullptr;
+    TrashWidgetMenus* trash = nullptr;
     platform::Clipboard* clipboard = nullptr;
     // The desktop's date and time settings: the first of these desktop entries that is installed.
     std::vector<std::string> dateTimeSettingsEntries = {"gnome-datetime-panel.desktop", "kcm_clock.desktop",

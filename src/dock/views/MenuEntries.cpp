@@ -98,6 +98,7 @@ void fillMenu(QMenu& menu, const std::vector<MenuEntry>& entries) {
             continue;
         }
         QAction* action = menu.addAction(menuText(entry.title));
+        action->setEnabled(entry.enabled);
         if (entry.symbol == "checkmark") {
             action->setCheckable(true);
             action->setChecked(true);

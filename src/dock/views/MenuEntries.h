@@ -21,6 +21,8 @@ struct MenuEntry {
     std::function<void()> action;
     // Shown in red: the entry takes something away.
     bool destructive = false;
+    // Shown greyed and not choosable when false.
+    bool enabled = true;
 
     bool isDivider() const { return title.empty(); }
 };

@@ -49,6 +49,10 @@ constexpr std::pair<Symbol, std::string_view> kStateNames[] = {
     {Symbol::powerPlug, "powerplug.fill"},
     {Symbol::paintPalette, "paintpalette"},
     {Symbol::textFormat, "textformat"},
+    {Symbol::creditcardFill, "creditcard.fill"},
+    {Symbol::exclamationTriangleFill, "exclamationmark.triangle.fill"},
+    {Symbol::exclamationCircleFill, "exclamationmark.circle.fill"},
+    {Symbol::clockFill, "clock.fill"},
 };
 
 }  // namespace
@@ -316,6 +320,38 @@ void paintSymbol(QPainter& painter, Symbol symbol, const QRectF& box, const QCol
             painter.setPen(mark);
             painter.setBrush(Qt::NoBrush);
             polyline(at(0.3, 0.52), at(0.45, 0.66), at(0.72, 0.36));
+            break;
+        }
+        case Symbol::creditcardFill:
+        case Symbol::exclamationTriangleFill:
+        case Symbol::exclamationCircleFill:
+        case Symbol::clockFill: {
+            // A filled shape with its marks cut out, so they show what lies beneath.
+            const auto box = [&at](double x0, double y0, double x1, double y1) {
+                QPainterPath path;
+                path.addRect(QRectF(at(x0, y0), at(x1, y1)));
+                return path;
+            };
+            QPainterPath shape;
+            QPainterPath marks;
+            if (symbol == Symbol::creditcardFill) {
+                shape.addRoundedRect(QRectF(at(0.06, 0.2), at(0.94, 0.8)), s * 0.08, s * 0.08);
+                marks = box(0.06, 0.32, 0.94, 0.44).united(box(0.16, 0.6, 0.42, 0.68));
+            } else if (symbol == Symbol::exclamationTriangleFill) {
+                shape.moveTo(at(0.5, 0.1)), shape.lineTo(at(0.94, 0.88)), shape.lineTo(at(0.06, 0.88));
+                shape.closeSubpath();
+                marks = box(0.455, 0.38, 0.545, 0.64);
+                marks.addEllipse(at(0.5, 0.76), s * 0.05, s * 0.05);
+            } else {
+                shape.addEllipse(r.center(), s * 0.46, s * 0.46);
+                if (symbol == Symbol::exclamationCircleFill) {
+                    marks = box(0.455, 0.22, 0.545, 0.58);
+                    marks.addEllipse(at(0.5, 0.72), s * 0.055, s * 0.055);
+                } else {
+                    marks = box(0.46, 0.2, 0.54, 0.54).united(box(0.46, 0.46, 0.74, 0.54));
+                }
+            }
+            painter.fillPath(shape.subtracted(marks), color);
             break;
         }
         case Symbol::dot:

@@ -73,6 +73,11 @@ std::vector<WidgetMenuAction> WidgetMenu::widgetMenuActions() const {
             actions.push_back(action("Stop", "stop.fill", &WidgetMenu::toggleMetronome));
         else
             actions.push_back(action("Start", "play.fill", &WidgetMenu::toggleMetronome));
+    } else if (identifier == kTrash && services.trash) {
+        for (auto& item : services.trash->trashMenuItems(widget_, context_->services.alerts,
+                                                         context_->services.applications))
+            actions.push_back({Uuid::generate(), std::move(item.title), std::move(item.symbol),
+                               std::move(item.perform), item.enabled});
     }
     return actions;
 }
@@ -81,7 +86,8 @@ std::vector<MenuEntry> WidgetMenu::entries() const {
     std::vector<MenuEntry> entries;
     entries.push_back({"Widget Settings", "slider.horizontal.3", [menu = *this] { menu.openSettings(); }});
     for (auto& action : widgetMenuActions())
-        entries.push_back({std::move(action.title), action.icon.value_or(""), std::move(action.perform)});
+        entries.push_back({std::move(action.title), action.icon.value_or(""), std::move(action.perform),
+                           false, action.enabled});
     entries.push_back({});
     entries.push_back({"Remove Widget", "trash", [menu = *this] { menu.removeWidget(); }, true});
     return entries;
@@ -203,8 +209,12 @@ void openDateTimeSettings(DockContext& context) {
 }
 
 void WidgetMenu::openStripeDashboard() const {
-    auto* applications = context_->services.applications;
-    const std::string& url = context_->services.widgetMenus.stripeDashboardURL;
+    wharfside::openStripeDashboard(*context_);
+}
+
+void openStripeDashboard(DockContext& context) {
+    auto* applications = context.services.applications;
+    const std::string& url = context.services.widgetMenus.stripeDashboardURL;
     if (!applications || url.empty()) return;
     try {
         applications->open({url});

@@ -19,6 +19,8 @@ struct DockContext;
 
 // Opens the desktop's date and time settings: the first installed of the context's entries.
 void openDateTimeSettings(DockContext& context);
+// Opens the payment service's dashboard, the context's address, in the browser.
+void openStripeDashboard(DockContext& context);
 
 // One widget-specific entry of a widget's context menu. Its id names it within one list only.
 struct WidgetMenuAction {
@@ -26,13 +28,14 @@ struct WidgetMenuAction {
     std::string title;
     std::optional<std::string> icon;
     std::function<void()> perform;
+    bool enabled = true;
 };
 
 // The context menu of a widget in a dock: "Widget Settings", the entries of the widget's kind and
 // state (copying an address, a timer's start and stop, a counter's decrease and reset, a
-// metronome's start and stop, the clock's and the dashboard's pages), a divider and "Remove
-// Widget". Built afresh on every opening from the widget's run-time objects; a copy of the menu
-// acts on the same dock. Main thread.
+// metronome's start and stop, the clock's and the dashboard's pages, the trash's emptying), a divider and
+// "Remove Widget". Built afresh on every opening from the widget's run-time objects; a copy of the menu acts
+// on the same dock. Main thread.
 class WidgetMenu {
   public:
     WidgetMenu(AnyDockWidget widget, DockItemsModel& model, DockState& dockState, DockContext& context);
@@ -43,6 +46,7 @@ class WidgetMenu {
     static constexpr const char* kTimer = "com.wharfside.widget.timer";
     static constexpr const char* kClicker = "com.wharfside.widget.clicker";
     static constexpr const char* kMetronome = "com.wharfside.widget.metronome";
+    static constexpr const char* kTrash = "com.wharfside.widget.trash";
 
     // The entries of the widget's kind for its current state; empty for other kinds.
     std::vector<WidgetMenuAction> widgetMenuActions() const;

@@ -10,6 +10,8 @@ class ProcessCommandRunner final : public CommandRunner {
   public:
     CommandResult run(const std::string& program, const std::vector<std::string>& arguments,
                       std::chrono::milliseconds timeout) override;
+    CommandResult capture(const std::string& program, const std::vector<std::string>& arguments,
+                          std::chrono::milliseconds timeout) override;
 };
 
 }  // namespace wharfside::platform

@@ -61,4 +61,11 @@ CommandResult SystemDockPreferencesFile::run(const std::string& program, const s
     return CommandResult::exited(kUsageError);
 }
 
+// The commands carried out on the file print nothing.
+CommandResult SystemDockPreferencesFile::capture(const std::string& program,
+                                                 const std::vector<std::string>& args,
+                                                 std::chrono::milliseconds timeout) {
+    return run(program, args, timeout);
+}
+
 }  // namespace wharfside::platform

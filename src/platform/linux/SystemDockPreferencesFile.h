@@ -25,6 +25,8 @@ class SystemDockPreferencesFile final : public SystemDockPreferences, public Com
 
     CommandResult run(const std::string& program, const std::vector<std::string>& arguments,
                       std::chrono::milliseconds timeout) override;
+    CommandResult capture(const std::string& program, const std::vector<std::string>& arguments,
+                          std::chrono::milliseconds timeout) override;
 
     // The store itself, for setting up the Dock's values.
     UserDefaults& defaults() { return defaults_; }

@@ -9,7 +9,7 @@
 namespace wharfside::platform::sim {
 
 // The system Dock's preferences file with every command recorded, and a test's say over each
-// command's outcome before it is carried out on the file.
+// command's outcome (and what a captured command prints) before it is carried out on the file.
 class RecordingSystemDock final : public SystemDockPreferences, public CommandRunner {
   public:
     struct Command {
@@ -27,6 +27,8 @@ class RecordingSystemDock final : public SystemDockPreferences, public CommandRu
 
     CommandResult run(const std::string& program, const std::vector<std::string>& arguments,
                       std::chrono::milliseconds timeout) override;
+    CommandResult capture(const std::string& program, const std::vector<std::string>& arguments,
+                          std::chrono::milliseconds timeout) override;
 
     // The store itself, for setting up the Dock's values.
     UserDefaults& defaults() { return file_.defaults(); }
@@ -36,6 +38,10 @@ class RecordingSystemDock final : public SystemDockPreferences, public CommandRu
     void setInterceptor(Interceptor interceptor);
 
   private:
+    // Records the command; the interceptor's outcome, if it decides one.
+    std::optional<CommandResult> intercepted(const std::string& program,
+                                             const std::vector<std::string>& arguments);
+
     SystemDockPreferencesFile file_;
     mutable std::mutex mutex_;
     std::vector<Command> history_;

@@ -9,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QSslConfiguration>
 #include <QTimer>
 #include <atomic>
@@ -123,6 +124,34 @@ void HTTPHeaderFields::set(std::string name, std::string value) {
     fields.emplace_back(std::move(name), std::move(value));
 }
 
+void HTTPCancellation::cancel() {
+    std::function<void()> abort;
+    {
+        const std::lock_guard guard(lock_);
+        cancelled_ = true;
+        abort = std::move(abort_);
+        abort_ = nullptr;
+    }
+    if (abort) abort();
+}
+
+bool HTTPCancellation::isCancelled() const {
+    const std::lock_guard guard(lock_);
+    return cancelled_;
+}
+
+bool HTTPCancellation::arm(std::function<void()> abort) {
+    const std::lock_guard guard(lock_);
+    if (cancelled_) return false;
+    abort_ = std::move(abort);
+    return true;
+}
+
+void HTTPCancellation::disarm() {
+    const std::lock_guard guard(lock_);
+    abort_ = nullptr;
+}
+
 bool isPermittedTransferURL(const QUrl& url) {
     if (!url.isValid() || url.host().isEmpty()) return false;
     const QString scheme = url.scheme().toLower();
@@ -174,7 +203,7 @@ struct HTTPSession::Worker : QObject {
 
     void start(const std::shared_ptr<Job>& job) {
         const HTTPRequest& request = job->request;
-        if (sessions().cancelled) {
+        if (sessions().cancelled || (request.cancellation && request.cancellation->isCancelled())) {
             fail(*job, std::make_exception_ptr(TransferError(TransferError::Kind::cancelled,
                                                              request.description + " was cancelled.")));
             return;
@@ -264,6 +293,20 @@ struct HTTPSession::Worker : QObject {
             });
         }
         connect(reply, &QNetworkReply::finished, this, [this, reply, transfer] { finish(*reply, transfer); });
+        if (request.cancellation) {
+            // The cancelling thread only asks; the transfer ends here, on the session's thread.
+            const QPointer<QNetworkReply> guarded(reply);
+            const bool armed = request.cancellation->arm([this, guarded, transfer] {
+                QMetaObject::invokeMethod(
+                    this,
+                    [guarded, transfer] {
+                        if (guarded && guarded->isRunning())
+                            end(*guarded, *transfer, Transfer::End::cancelled);
+                    },
+                    Qt::QueuedConnection);
+            });
+            if (!armed) end(*reply, *transfer, Transfer::End::cancelled);
+        }
     }
 
     // Ends the transfer for a reason of ours; Qt then finishes it.
@@ -289,6 +332,7 @@ struct HTTPSession::Worker : QObject {
     }
 
     void finish(QNetworkReply& reply, const std::shared_ptr<Transfer>& transfer) {
+        if (transfer->job->request.cancellation) transfer->job->request.cancellation->disarm();
         active.erase(&reply);
         reply.deleteLater();
         if (reply.isOpen()) take(reply, *transfer);

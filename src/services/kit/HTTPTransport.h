@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -32,6 +33,24 @@ struct HTTPHeaderFields {
 // as the answer (its "Location" made absolute), for the caller to decide about.
 enum class RedirectPolicy { none, sameSchemeAndHost };
 
+// Ends requests from any thread: the transfer under way ends as cancelled, and one that has not
+// started yet never starts. One cancellation may serve the requests of a whole job in turn.
+class HTTPCancellation {
+  public:
+    void cancel();
+    bool isCancelled() const;
+
+    // The session's side: what ends the transfer now running (false when the cancellation came
+    // first), and its end.
+    bool arm(std::function<void()> abort);
+    void disarm();
+
+  private:
+    mutable std::mutex lock_;
+    bool cancelled_ = false;
+    std::function<void()> abort_;
+};
+
 struct HTTPRequest {
     QUrl url;
     std::string method = "GET";
@@ -43,6 +62,8 @@ struct HTTPRequest {
     // The most an answer's body may hold; a longer one ends as tooLarge before it is all read.
     std::int64_t maximumBodyBytes = 16 * 1024 * 1024;
     RedirectPolicy redirects = RedirectPolicy::none;
+    // Lets another thread end the request; none: only the program's quit ends it early.
+    std::shared_ptr<HTTPCancellation> cancellation;
     // The request in the words of a failure: "The request to Brindle Services timed out: ...".
     std::string description = "The request";
 };

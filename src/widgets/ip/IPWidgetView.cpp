@@ -14,6 +14,7 @@
 #include "model/DockState.h"
 #include "platform/Clipboard.h"
 #include "widgets/core/BaseTextIconWidgetView.h"
+#include "widgets/core/WidgetTooltip.h"
 
 namespace wharfside {
 
@@ -22,29 +23,6 @@ namespace {
 QColor ipPaintColor(const Color& color) {
     return QColor::fromRgbF(static_cast<float>(color.red), static_cast<float>(color.green),
                             static_cast<float>(color.blue), static_cast<float>(color.alpha));
-}
-
-// The dock window behind a dock state, when it is one.
-std::shared_ptr<CustomWindow> customWindowOf(const DockState& state) {
-    return std::dynamic_pointer_cast<CustomWindow>(state.window.lock());
-}
-
-// The dock's tooltip beside the frame (window coordinates, y up), unless the dock is hidden by
-// covering windows, collapsed or collapsing.
-void showIPTooltip(DockState& state, const Rect& frame, TooltipRequest request) {
-    if (frame.width() <= 0 || frame.height() <= 0) return;
-    if (state.isCollapsed() || state.isAnimatingCollapse()) return;
-    const auto window = customWindowOf(state);
-    if (!window || window->isOverlapSuppressed()) return;
-    TooltipHiding* tooltips = window->context().environment.tooltips;
-    if (!tooltips) return;
-    tooltips->cancelPendingShow();
-    tooltips->hideTooltip();
-    const Rect windowFrame = window->frame();
-    request.iconFrame = Rect(windowFrame.minX() + frame.minX(), windowFrame.minY() + frame.minY(),
-                             frame.width(), frame.height());
-    request.orientation = state.orientation();
-    tooltips->showTooltip(request, *window);
 }
 
 std::map<Uuid, QPointer<IPWidgetView>>& shownIPViews() {
@@ -107,20 +85,15 @@ void IPVerticalWidgetView::setHovered(bool hovered) {
     if (hovered_ == hovered) return;
     hovered_ = hovered;
     update();
-    const auto window = customWindowOf(dockState_);
-    TooltipHiding* tooltips = window ? window->context().environment.tooltips : nullptr;
     if (!hovered) {
-        if (tooltips) {
-            tooltips->cancelPendingShow();
-            tooltips->hideTooltip();
-        }
+        hideWidgetTooltip(dockState_);
         return;
     }
     TooltipRequest request;
     request.text = configuration_.text;
     request.iconColor = Color::white();
     request.delay = 0.3;
-    showIPTooltip(dockState_, iconFrame_, request);
+    showWidgetTooltip(dockState_, iconFrame_, request);
 }
 
 void IPVerticalWidgetView::enterEvent(QEnterEvent*) {
@@ -296,7 +269,7 @@ void IPWidgetView::copyAddresses() {
     request.iconColor = *Color::systemColor("green");
     request.delay = 0;
     request.hideAfter = 1.5;
-    showIPTooltip(dockState_, widgetFrame_, request);
+    showWidgetTooltip(dockState_, widgetFrame_, request);
 }
 
 std::shared_ptr<CustomWindow> IPWidgetView::dockWindow() const {

@@ -1,6 +1,39 @@
 #include "widgets/trash/TrashWidget.h"
 
+#include <map>
+
+#include "platform/Log.h"
+#include "widgets/core/WidgetObjects.h"
+#include "widgets/core/WidgetRuntimeRegistry.h"
+#include "widgets/trash/NativeTrashManager.h"
+#include "widgets/trash/TrashFileManager.h"
+#include "widgets/trash/TrashMetadataService.h"
+#include "widgets/trash/TrashWidgetView.h"
+
 namespace wharfside {
+
+namespace {
+
+struct TrashServiceObjects {
+    std::unique_ptr<TrashFileManager> fileManager;
+    TrashMetadataService metadataService;
+    NativeTrashManager nativeTrashManager;
+};
+
+PerWidgetObjects<TrashDataSource>& trashDataSources() {
+    static auto* const table = new PerWidgetObjects<TrashDataSource>();
+    return *table;
+}
+
+// What the assistant sees of a shown trash can: its data source.
+class TrashRuntimePresence final : public WidgetRuntimeObject {};
+
+std::map<Uuid, WidgetRuntimeRegistry::Registration>& trashRuntimeRegistrations() {
+    static auto* const registrations = new std::map<Uuid, WidgetRuntimeRegistry::Registration>();
+    return *registrations;
+}
+
+}  // namespace
 
 const WidgetMetadata& TrashWidget::metadata() {
     static const WidgetMetadata metadata{"com.wharfside.widget.trash",
@@ -10,6 +43,57 @@ const WidgetMetadata& TrashWidget::metadata() {
                                          "System",
                                          "1.0.0"};
     return metadata;
+}
+
+TrashServices TrashWidget::sharedServices() {
+    auto& objects = processWideObject<TrashServiceObjects>([] {
+        auto made = std::make_unique<TrashServiceObjects>();
+        try {
+            made->fileManager = std::make_unique<TrashFileManager>();
+        } catch (const std::exception& error) {
+            // The desktop's trash still works; the own trash reports the failure on each use.
+            platform::writeConsoleLine(std::string("[TrashWidget] Failed to initialize TrashFileManager: ") +
+                                       error.what());
+        }
+        return made;
+    });
+    return {objects.fileManager.get(), &objects.metadataService, &objects.nativeTrashManager};
+}
+
+TrashDataSource& TrashWidget::dataSource() const {
+    if (TrashDataSource* existing = trashDataSources().existing(id)) {
+        if (existing->mode() != configuration.trashMode) {
+            existing->setMode(configuration.trashMode);
+            existing->startMonitoring();
+        }
+        return *existing;
+    }
+    return trashDataSources().object(
+        id, [this] { return std::make_unique<TrashDataSource>(sharedServices(), configuration.trashMode); });
+}
+
+TrashDataSource* TrashWidget::existingDataSource(const Uuid& widget) {
+    return trashDataSources().existing(widget);
+}
+
+void TrashWidget::onAppear() const {
+    dataSource().startMonitoring();
+    trashRuntimeRegistrations()[id] = WidgetRuntimeRegistry::shared().registerObject(
+        id, WidgetRuntimeRole::trashDataSource, std::make_shared<TrashRuntimePresence>());
+}
+
+void TrashWidget::onDisappear() const {
+    if (TrashDataSource* source = existingDataSource(id)) source->stopMonitoring();
+    trashRuntimeRegistrations().erase(id);
+}
+
+void TrashWidget::handleAction(const WidgetAction& action) const {
+    if (action.kind != WidgetAction::Kind::tap) return;
+    if (TrashWidgetView* view = TrashWidgetView::shown(id)) view->actions().openTrash();
+}
+
+QWidget* TrashWidget::makeView(DockState& dockState, QWidget* parent) const {
+    return new TrashWidgetView(*this, dockState, dataSource(), parent);
 }
 
 }  // namespace wharfside

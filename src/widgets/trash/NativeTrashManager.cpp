@@ -1,0 +1,249 @@
+#include "widgets/trash/NativeTrashManager.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QStorageInfo>
+#include <QString>
+#include <algorithm>
+#include <set>
+#include <sstream>
+#include <system_error>
+
+#include "platform/CommandRunner.h"
+#include "platform/Paths.h"
+#include "platform/linux/ProcessCommandRunner.h"
+
+namespace wharfside {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A folder of its own (not a link to one), owned by the user when `owner` is given.
+bool isRealTrashFolder(const fs::path& path, std::optional<unsigned> owner, bool sticky = false) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+    if (owner && info.st_uid != *owner) return false;
+    return !sticky || (info.st_mode & S_ISVTX) != 0;
+}
+
+std::vector<NativeTrashManager::Volume> mountedTrashVolumes() {
+    std::vector<NativeTrashManager::Volume> volumes;
+    for (const QStorageInfo& storage : QStorageInfo::mountedVolumes())
+        if (storage.isValid() && storage.isReady())
+            volumes.push_back({storage.rootPath().toStdString(), storage.isReadOnly()});
+    return volumes;
+}
+
+std::string trimmedProgramOutput(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+}  // namespace
+
+NativeTrashError NativeTrashError::partialEmptyFailure(const std::string& underlying) {
+    return {Kind::partialEmptyFailure,
+            "Some items could not be removed from the trash. (" + underlying + ")"};
+}
+
+NativeTrashError NativeTrashError::permissionDenied(const std::string& underlying) {
+    return {Kind::permissionDenied,
+            "The system denied permission to remove some trash items, and asking the desktop's trash "
+            "service to empty the trash also failed. Check that you may change the trash folders on "
+            "every volume, and that the trash service (gio) is installed. (" +
+                underlying + ")"};
+}
+
+NativeTrashError NativeTrashError::emptyVerificationUnavailable() {
+    return {Kind::emptyVerificationUnavailable,
+            "The trash service accepted the empty-trash request, but Wharfside could not verify whether any "
+            "items remain. Inspect Trash before retrying."};
+}
+
+NativeTrashManager::NativeTrashManager() : NativeTrashManager(Options{}) {}
+
+NativeTrashManager::NativeTrashManager(Options options) : options_(std::move(options)) {
+    if (!options_.commands) options_.commands = std::make_shared<platform::ProcessCommandRunner>();
+}
+
+fs::path NativeTrashManager::defaultHomeTrash() {
+    return platform::Paths::dataHome() / "Trash";
+}
+
+void NativeTrashManager::moveToTrash(const fs::path& item) {
+    // The home trash is made inside the data folder, which a new account may not have yet.
+    std::error_code ec;
+    if (fs::create_directories(platform::Paths::dataHome(), ec))
+        fs::permissions(platform::Paths::dataHome(), fs::perms::owner_all, ec);
+    QFile file(QString::fromStdString(item.string()));
+    if (!file.moveToTrash()) throw std::runtime_error(file.errorString().toStdString());
+}
+
+std::vector<fs::path> NativeTrashManager::trashDirectories() {
+    if (options_.trashDirectoryOverrides) return *options_.trashDirectoryOverrides;
+    const unsigned uid = options_.userID.value_or(static_cast<unsigned>(::geteuid()));
+    const std::string user = std::to_string(uid);
+
+    std::vector<fs::path> candidates;
+    std::error_code ec;
+    const fs::path home = options_.homeTrash.value_or(defaultHomeTrash()) / "files";
+    if (fs::exists(fs::symlink_status(home, ec))) candidates.push_back(home);
+
+    for (const auto& volume : options_.volumes ? options_.volumes() : mountedTrashVolumes()) {
+        if (volume.readOnly) continue;
+        // The shared ".Trash" counts only as a real sticky folder, so no other user can plant ours.
+        const fs::path shared = volume.root / ".Trash";
+        const fs::path inShared = shared / user;
+        if (isRealTrashFolder(shared, std::nullopt, true) && isRealTrashFolder(inShared, uid) &&
+            isRealTrashFolder(inShared / "files", std::nullopt))
+            candidates.push_back(inShared / "files");
+        const fs::path own = volume.root / (".Trash-" + user);
+        if (isRealTrashFolder(own, uid) && isRealTrashFolder(own / "files", std::nullopt))
+            candidates.push_back(own / "files");
+    }
+
+    std::vector<fs::path> kept;
+    std::set<fs::path> seen;
+    for (const auto& candidate : candidates) {
+        const fs::path resolved = fs::weakly_canonical(candidate, ec);
+        if (seen.insert(ec ? candidate.lexically_normal() : resolved).second) kept.push_back(candidate);
+    }
+    return kept;
+}
+
+std::vector<fs::path> NativeTrashManager::entriesOf(const fs::path& folder) {
+    // Trashed files keep their names, hidden ones too: every entry is an item.
+    std::vector<fs::path> entries;
+    for (const auto& entry : fs::directory_iterator(folder)) entries.push_back(entry.path());
+    return entries;
+}
+
+void NativeTrashManager::removeEntry(const fs::path& entry) {
+    fs::remove_all(entry);
+    std::error_code ec;
+    fs::remove(entry.parent_path().parent_path() / "info" / (entry.filename().string() + ".trashinfo"), ec);
+}
+
+int NativeTrashManager::itemCount() {
+    const auto folders = trashDirectories();
+    int total = 0;
+    bool refused = false;
+    for (const auto& folder : folders) {
+        try {
+            total += static_cast<int>(entriesOf(folder).size());
+        } catch (...) {
+            refused = refused || isPermissionError(std::current_exception());
+        }
+    }
+    if (!refused) return total;
+    const auto listed = finderTrashItemCount();
+    return listed ? std::max(total, *listed) : total;
+}
+
+int NativeTrashManager::emptyTrash() {
+    const auto folders = trashDirectories();
+    if (folders.empty()) return 0;
+    int removed = 0;
+    std::exception_ptr firstPermissionError, firstOtherError;
+    const auto file = [&](std::exception_ptr error) {
+        auto& slot = isPermissionError(error) ? firstPermissionError : firstOtherError;
+        if (!slot) slot = error;
+    };
+    for (const auto& folder : folders) {
+        std::vector<fs::path> entries;
+        try {
+            entries = entriesOf(folder);
+        } catch (...) {
+            file(std::current_exception());
+            continue;
+        }
+        for (const auto& entry : entries) {
+            try {
+                removeEntry(entry);
+                ++removed;
+            } catch (...) {
+                file(std::current_exception());
+            }
+        }
+    }
+    const auto description = [](const std::exception_ptr& error) -> std::string {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            return e.what();
+        } catch (...) {
+            return "Unknown error";
+        }
+    };
+    if (!firstPermissionError) {
+        if (!firstOtherError) return removed;
+        throw NativeTrashError::partialEmptyFailure(description(firstOtherError));
+    }
+    const FinderEmptyOutcome outcome =
+        options_.finderEmptyHandler ? options_.finderEmptyHandler() : emptyTrashViaFinder();
+    switch (outcome.kind) {
+        case FinderEmptyOutcome::Kind::emptied:
+            return std::max(removed, outcome.count);
+        case FinderEmptyOutcome::Kind::verificationUnavailable:
+            throw NativeTrashError::emptyVerificationUnavailable();
+        case FinderEmptyOutcome::Kind::itemsRemain:
+        case FinderEmptyOutcome::Kind::disabled:
+        case FinderEmptyOutcome::Kind::failed:
+            break;
+    }
+    throw NativeTrashError::permissionDenied(description(firstPermissionError));
+}
+
+std::optional<std::string> NativeTrashManager::runTrashProgram(const std::vector<std::string>& arguments) {
+    const auto result = options_.commands->capture(options_.trashProgram, arguments, options_.programTimeout);
+    if (!result.succeeded()) return std::nullopt;
+    return trimmedProgramOutput(result.output);
+}
+
+std::optional<int> NativeTrashManager::finderTrashItemCount() {
+    // One address per line: names are percent-encoded there, so none spans two lines.
+    const auto text = runTrashProgram({"list", "-u", "trash://"});
+    if (!text) return std::nullopt;
+    int lines = 0;
+    std::istringstream stream(*text);
+    for (std::string line; std::getline(stream, line);)
+        if (!trimmedProgramOutput(line).empty()) ++lines;
+    return lines;
+}
+
+FinderEmptyOutcome NativeTrashManager::emptyTrashViaFinder() {
+    using Kind = FinderEmptyOutcome::Kind;
+    const int before = finderTrashItemCount().value_or(0);
+    if (!runTrashProgram({"trash", "--empty"})) return {Kind::failed, 0};
+    const auto after = finderTrashItemCount();
+    if (!after) return {Kind::verificationUnavailable, 0};
+    if (*after > 0) return {Kind::itemsRemain, *after};
+    return {Kind::emptied, before};
+}
+
+bool NativeTrashManager::isPermissionError(std::exception_ptr error) {
+    for (int looked = 0; error && looked < 5; ++looked) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::system_error& e) {
+            if (e.code() == std::errc::permission_denied || e.code() == std::errc::operation_not_permitted)
+                return true;
+        } catch (...) {
+        }
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::nested_exception& nested) {
+            error = nested.nested_ptr();
+            continue;
+        } catch (...) {
+        }
+        return false;
+    }
+    return false;
+}
+
+}  // namespace wharfside

@@ -1,0 +1,199 @@
+#include "widgets/trash/TrashCanActions.h"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <set>
+
+#include "dock/views/DockAlerts.h"
+#include "platform/Applications.h"
+#include "platform/Log.h"
+#include "widgets/trash/NativeTrashManager.h"
+#include "widgets/trash/TrashDataSource.h"
+#include "widgets/trash/TrashFileManager.h"
+#include "widgets/trash/TrashMetadataService.h"
+
+namespace wharfside {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void trashWidgetLine(const std::string& text) {
+    platform::writeConsoleLine("[TrashWidget] " + text);
+}
+
+// The item lies in the folder or below it, links resolved.
+bool isInsideTrashFolder(const fs::path& item, const fs::path& folder) {
+    std::error_code ec;
+    const fs::path inner = fs::weakly_canonical(item, ec);
+    if (ec) return false;
+    const fs::path outer = fs::weakly_canonical(folder, ec);
+    if (ec) return false;
+    auto [end, _] = std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end());
+    return end == outer.end();
+}
+
+// Moves one item into the own trash with its record. An item whose record cannot be saved is moved
+// back: unrecorded, the next emptying would take it without a trace. Gives the failure's text.
+std::optional<std::string> moveToOwnTrash(const TrashServices& services, const fs::path& item) {
+    if (!services.fileManager || !services.metadataService)
+        return "The Wharfside Trash folder could not be set up.";
+    if (isInsideTrashFolder(item, services.fileManager->trashFolderURL()))
+        return "The selected file is already in Wharfside Trash";
+    TrashedFileMetadata record;
+    try {
+        record = services.fileManager->moveToTrash(item);
+    } catch (const std::exception& error) {
+        return std::string(error.what());
+    }
+    try {
+        services.metadataService->update([&](TrashMetadata& document) { document.files.push_back(record); });
+        return std::nullopt;
+    } catch (const std::exception& error) {
+        trashWidgetLine(std::string("Failed to update metadata after move: ") + error.what());
+        std::string message = error.what();
+        try {
+            services.fileManager->restore(record);
+        } catch (const std::exception& restoreError) {
+            message += " The item stays in Wharfside Trash as " + record.trashedFileName + " (" +
+                       restoreError.what() + ").";
+        }
+        return message;
+    }
+}
+
+// Empties the own trash. The records of what stayed behind are kept; the failure's text names it.
+std::optional<std::string> emptyOwnTrash(const TrashServices& services, int& removed) {
+    if (!services.fileManager || !services.metadataService)
+        return "The Wharfside Trash folder could not be set up.";
+    TrashEmptyResult result;
+    try {
+        result = services.fileManager->emptyTrash();
+    } catch (const std::exception& error) {
+        return std::string(error.what());
+    }
+    removed = result.removed;
+    const std::set<std::string> remaining(result.remaining.begin(), result.remaining.end());
+    std::optional<std::string> failure;
+    try {
+        services.metadataService->update([&](TrashMetadata& document) {
+            std::erase_if(document.files, [&](const TrashedFileMetadata& record) {
+                return !remaining.contains(record.trashedFileName);
+            });
+        });
+    } catch (const std::exception& error) {
+        failure = std::string("The trash records could not be updated: ") + error.what();
+    }
+    if (remaining.empty()) return failure;
+    std::string names;
+    for (const auto& name : result.remaining) names += (names.empty() ? "" : ", ") + name;
+    return std::to_string(remaining.size()) + " item(s) could not be removed from Wharfside Trash: " + names;
+}
+
+}  // namespace
+
+fs::path nativeTrashFolderToOpen() {
+    const fs::path folder = NativeTrashManager::defaultHomeTrash() / "files";
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    fs::permissions(folder.parent_path(), fs::perms::owner_all, ec);
+    return folder;
+}
+
+TrashCanActions::TrashCanActions(TrashDataSource& dataSource, TrashConfiguration configuration,
+                                 DockAlertPresenter* alerts, platform::Applications* applications)
+    : dataSource_(&dataSource),
+      configuration_(std::move(configuration)),
+      alerts_(alerts),
+      applications_(applications) {}
+
+void TrashCanActions::showAlert(const std::string& title, const std::string& message) const {
+    if (alerts_) alerts_->runModal({title, message, {"OK"}, DockAlert::Style::warning, 0, 0});
+}
+
+void TrashCanActions::moveToTrash(const std::vector<fs::path>& items) const {
+    const TrashServices services = dataSource_->services();
+    const TrashMode mode = configuration_.trashMode;
+    for (const auto& item : items) {
+        auto failure = std::make_shared<std::optional<std::string>>();
+        dataSource_->perform(
+            [services, mode, item, failure] {
+                if (mode == TrashMode::virtual_) {
+                    *failure = moveToOwnTrash(services, item);
+                    return;
+                }
+                try {
+                    if (!services.nativeTrashManager) throw std::runtime_error("The trash is unavailable.");
+                    services.nativeTrashManager->moveToTrash(item);
+                } catch (const std::exception& error) {
+                    *failure = error.what();
+                }
+            },
+            [actions = *this, item, failure] {
+                if (*failure) return actions.showAlert("Cannot Move to Trash", **failure);
+                actions.dataSource_->refreshCount();
+                trashWidgetLine("Moved to trash: " + item.string());
+            });
+    }
+}
+
+void TrashCanActions::requestEmptyTrash() const {
+    if (!configuration_.confirmEmpty) return emptyTrash();
+    if (!alerts_) return;
+    DockAlert question{
+        "Empty Trash?",
+        "This will permanently delete " + std::to_string(dataSource_->itemCount()) + " item(s).",
+        {"Cancel", "Empty"},
+        DockAlert::Style::warning,
+        0,
+        0};
+    if (alerts_->runModal(question) == 1) emptyTrash();
+}
+
+void TrashCanActions::emptyTrash() const {
+    const TrashServices services = dataSource_->services();
+    const TrashMode mode = configuration_.trashMode;
+    auto removed = std::make_shared<int>(0);
+    auto failure = std::make_shared<std::optional<std::string>>();
+    dataSource_->perform(
+        [services, mode, removed, failure] {
+            if (mode == TrashMode::virtual_) {
+                *failure = emptyOwnTrash(services, *removed);
+                return;
+            }
+            try {
+                *removed = services.nativeTrashManager ? services.nativeTrashManager->emptyTrash() : 0;
+            } catch (const std::exception& error) {
+                *failure = error.what();
+            }
+        },
+        [actions = *this, removed, failure] {
+            actions.dataSource_->refreshCount();
+            if (*failure) return actions.showAlert("Cannot Empty Trash", **failure);
+            trashWidgetLine("Emptied trash: deleted " + std::to_string(*removed) + " files");
+        });
+}
+
+void TrashCanActions::openTrash() const {
+    if (configuration_.trashMode != TrashMode::native || !applications_) return;
+    try {
+        applications_->open({nativeTrashFolderToOpen().string()});
+    } catch (const platform::LaunchError& error) {
+        trashWidgetLine(std::string("Could not open the trash: ") + error.what());
+    }
+}
+
+std::vector<WidgetMenuItem> TrashCanActions::menuItems() const {
+    std::vector<WidgetMenuItem> items;
+    items.push_back({"Empty Trash", "trash", !dataSource_->isEmpty() && !dataSource_->isBusy(),
+                     [actions = *this] { actions.requestEmptyTrash(); }});
+    if (configuration_.trashMode == TrashMode::native)
+        items.push_back({"Open Trash in Files", "folder", true, [actions = *this] { actions.openTrash(); }});
+    items.push_back({});
+    items.push_back(
+        {"Refresh Count", "arrow.clockwise", true, [source = dataSource_] { source->refreshCount(); }});
+    return items;
+}
+
+}  // namespace wharfside

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QObject>
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/Scheduler.h"
+#include "widgets/trash/TrashConfiguration.h"
+
+class QSocketNotifier;
+
+namespace wharfside {
+
+class NativeTrashManager;
+class TrashFileManager;
+class TrashMetadataService;
+class TrashWorker;
+
+// The trash services every trash widget of the program shares. The own trash folder is missing when
+// it could not be set up.
+struct TrashServices {
+    TrashFileManager* fileManager = nullptr;
+    TrashMetadataService* metadataService = nullptr;
+    NativeTrashManager* nativeTrashManager = nullptr;
+};
+
+// How many items the trash of one widget holds, kept current: the kernel reports every entry that
+// comes or goes in the trash folders, and a worker counts; the desktop's trash is polled instead
+// when none of its folders can be watched. Counts are published on the main thread, the last one
+// finished winning. Main thread, but for the counting.
+class TrashDataSource : public QObject {
+    Q_OBJECT
+
+  public:
+    static constexpr double kFirstPollDelay = 2;
+    static constexpr double kPollInterval = 5;
+
+    TrashDataSource(TrashServices services, TrashMode mode,
+                    platform::Scheduler& scheduler = platform::Scheduler::main(), QObject* parent = nullptr);
+    ~TrashDataSource() override;
+
+    int itemCount() const { return itemCount_; }
+    bool isEmpty() const { return isEmpty_; }
+    TrashMode mode() const { return mode_; }
+    // Takes effect at the next start.
+    void setMode(TrashMode mode) { mode_ = mode; }
+    const TrashServices& services() const { return services_; }
+
+    // Stops, takes the folders of the mode, counts and watches them (polling the desktop's trash
+    // when none can be watched).
+    void startMonitoring();
+    // Ends every watch and the polling; the last count stays.
+    void stopMonitoring();
+    // Counts on the worker (a count already waiting there serves) and publishes the result.
+    void refreshCount();
+
+    const std::vector<std::filesystem::path>& trashURLs() const { return trashURLs_; }
+    std::size_t watchedFolderCount() const { return watches_.size(); }
+    bool isPolling() const { return pollTask_.isPending(); }
+
+    // Runs `work` on the worker after what was handed in before, then `done` on the main thread,
+    // unless the data source has gone by then.
+    void perform(std::function<void()> work, std::function<void()> done);
+    // Work handed to `perform` has not finished yet.
+    bool isBusy() const { return pendingWork_ > 0; }
+
+  signals:
+    // `itemCount` or `isEmpty` changed.
+    void countChanged();
+
+  private:
+    void readEvents();
+    void schedulePoll(double seconds);
+    void publish(int count);
+
+    TrashServices services_;
+    TrashMode mode_;
+    platform::Scheduler& scheduler_;
+    int itemCount_ = 0;
+    bool isEmpty_ = true;
+    std::vector<std::filesystem::path> trashURLs_;
+    int inotify_ = -1;
+    std::vector<int> watches_;
+    QSocketNotifier* notifier_ = nullptr;
+    platform::Scheduler::Task pollTask_;
+    int pendingWork_ = 0;
+    // Shared with the worker's queued counts: set while one waits there.
+    std::shared_ptr<std::atomic<bool>> countWaiting_ = std::make_shared<std::atomic<bool>>(false);
+    // Last, so that it ends (finishing its work) before anything it uses.
+    std::unique_ptr<TrashWorker> worker_;
+};
+
+// The entries of the own trash folder, hidden ones aside; 0, logged, when it cannot be listed.
+int ownTrashItemCount(const TrashFileManager& fileManager);
+
+}  // namespace wharfside

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace wharfside {
+
+// One thread that runs the trash's disk work in the order it was handed in: counts, moves and
+// emptying, which may wait on the disk or on the trash service, never hold up the main thread.
+// Ending it finishes the work already handed in.
+class TrashWorker {
+  public:
+    TrashWorker();
+    ~TrashWorker();
+    TrashWorker(const TrashWorker&) = delete;
+    TrashWorker& operator=(const TrashWorker&) = delete;
+
+    void post(std::function<void()> work);
+
+  private:
+    void runLoop();
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> queue_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+}  // namespace wharfside

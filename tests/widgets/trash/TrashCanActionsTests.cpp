@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QProcess>
+#include <deque>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "../../support/Spin.h"
+#include "TrashTestSupport.h"
+#include "dock/views/DockAlerts.h"
+#include "platform/sim/ManualScheduler.h"
+#include "platform/sim/SimApplications.h"
+#include "widgets/trash/NativeTrashManager.h"
+#include "widgets/trash/TrashCanActions.h"
+#include "widgets/trash/TrashDataSource.h"
+#include "widgets/trash/TrashFileManager.h"
+#include "widgets/trash/TrashMetadataService.h"
+
+namespace wharfside::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kActionsWait = 20000;
+
+// Answers from a script (-1 when it runs out) and keeps every alert.
+class AnsweringAlerts final : public DockAlertPresenter {
+  public:
+    std::deque<int> answers;
+    std::vector<DockAlert> shown;
+    int runModal(const DockAlert& alert) override {
+        shown.push_back(alert);
+        if (answers.empty()) return -1;
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    std::optional<std::string> chooseLocation(const std::string&, const std::string&) override { return {}; }
+    std::vector<std::string> chooseItems(const std::string&) override { return {}; }
+};
+
+// The own trash, leaving the named entries behind when emptied.
+class StubbornTrash final : public TrashFileManager {
+  public:
+    using TrashFileManager::TrashFileManager;
+    std::set<std::string> kept;
+    TrashEmptyResult emptyTrash() override {
+        TrashEmptyResult result;
+        for (const auto& entry : fs::directory_iterator(trashFolderURL())) {
+            const std::string name = entry.path().filename().string();
+            if (kept.contains(name)) {
+                result.remaining.push_back(name);
+            } else {
+                fs::remove_all(entry.path());
+                ++result.removed;
+            }
+        }
+        return result;
+    }
+};
+
+std::vector<std::string> trashLines(const std::string& output, const std::string& prefix) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < output.size()) {
+        const auto end = output.find('\n', start);
+        const std::string line = output.substr(start, end - start);
+        if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+struct CanFixture {
+    TrashFolders f;
+    StubbornTrash files{f.support, f.clock};
+    TrashMetadataService records{f.support, f.clock};
+    NativeTrashManager native;
+    platform::sim::ManualScheduler scheduler;
+    AnsweringAlerts alerts;
+    TrashDataSource source{TrashServices{&files, &records, &native}, TrashMode::virtual_, scheduler};
+
+    TrashCanActions can(TrashMode mode, bool confirmEmpty = true) {
+        TrashConfiguration configuration;
+        configuration.trashMode = mode;
+        configuration.confirmEmpty = confirmEmpty;
+        return TrashCanActions(source, configuration, &alerts, nullptr);
+    }
+    // Runs the action and waits until its disk work and what follows it are done; the console.
+    std::string settle(const std::function<void()>& action) {
+        ::testing::internal::CaptureStdout();
+        action();
+        const bool settled = spinUntil([&] { return !source.isBusy(); }, kActionsWait);
+        std::string output = ::testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(settled);
+        return output;
+    }
+    std::vector<TrashedFileMetadata> storedRecords() const {
+        const auto document = records.loadMetadata();
+        return document ? document->files : std::vector<TrashedFileMetadata>{};
+    }
+};
+
+TEST(TrashCanActions, DroppedFilesMoveIntoTheOwnTrashWithARecordEachAndAFailureIsItsOwnAlert) {
+    CanFixture c;
+    const fs::path first = c.f.write("first.txt"), third = c.f.write("third.txt");
+    const fs::path second = c.f.files / "second-is-gone.txt";
+    const std::string output = c.settle([&] {
+        c.can(TrashMode::virtual_).moveToTrash({first, second, third});
+    });
+
+    EXPECT_EQ(trashLines(output, "[TrashWidget] Moved to trash: "),
+              (std::vector<std::string>{"[TrashWidget] Moved to trash: " + first.string(),
+                                        "[TrashWidget] Moved to trash: " + third.string()}));
+    ASSERT_EQ(c.alerts.shown.size(), 1u);
+    EXPECT_EQ(c.alerts.shown[0].message, "Cannot Move to Trash");
+    EXPECT_EQ(c.alerts.shown[0].buttons, std::vector<std::string>{"OK"});
+    EXPECT_NE(c.alerts.shown[0].informativeText.find("No such file"), std::string::npos)
+        << c.alerts.shown[0].informativeText;
+    const auto stored = c.storedRecords();
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0].originalPath, first.string());
+    EXPECT_EQ(stored[1].originalPath, third.string());
+    EXPECT_FALSE(fs::exists(first));
+    EXPECT_TRUE(fs::exists(c.files.trashFolderURL() / stored[1].trashedFileName));
+    ASSERT_TRUE(spinUntil([&] { return c.source.itemCount() == 2; }, kActionsWait));
+}
+
+TEST(TrashCanActions, DroppedFilesGoToTheDesktopsTrashWithoutRecords) {
+    CanFixture c;
+    // On the home folder's volume, so that the home trash takes them.
+    QTemporaryDir folder(QDir::homePath() + "/drops-XXXXXX");
+    const fs::path dropped = fs::path(folder.path().toStdString());
+    std::vector<fs::path> items;
+    for (const char* name : {"one.txt", "missing.txt", "three.txt"}) {
+        items.push_back(dropped / name);
+        if (std::string(name) != "missing.txt") platform::writeFileAtomically(items.back(), "x", 0644);
+    }
+    const std::string output = c.settle([&] { c.can(TrashMode::native).moveToTrash(items); });
+    EXPECT_EQ(trashLines(output, "[TrashWidget] Moved to trash: ").size(), 2u);
+    ASSERT_EQ(c.alerts.shown.size(), 1u);
+    EXPECT_EQ(c.alerts.shown[0].message, "Cannot Move to Trash");
+    EXPECT_FALSE(fs::exists(c.records.fileURL()));
+
+    QProcess list;
+    list.start("trash-list", {});
+    ASSERT_TRUE(list.waitForFinished(30000));
+    const std::string listed = list.readAllStandardOutput().toStdString();
+    EXPECT_NE(listed.find(items[0].string()), std::string::npos) << listed;
+    EXPECT_NE(listed.find(items[2].string()), std::string::npos) << listed;
+    EXPECT_EQ(listed.find(items[1].string()), std::string::npos) << listed;
+}
+
+TEST(TrashCanActions, AnItemWhoseRecordCannotBeSavedIsMovedBack) {
+    CanFixture c;
+    // Records in a folder below a plain file: no save can succeed, for root neither.
+    platform::writeFileAtomically(c.f.root / "plain", "x", 0644);
+    TrashMetadataService unsaved(c.f.root / "plain" / "support", c.f.clock);
+    TrashDataSource source(TrashServices{&c.files, &unsaved, &c.native}, TrashMode::virtual_, c.scheduler);
+    const fs::path item = c.f.write("kept.txt", "precious");
+    TrashConfiguration configuration;
+    ::testing::internal::CaptureStdout();
+    TrashCanActions(source, configuration, &c.alerts, nullptr).moveToTrash({item});
+    ASSERT_TRUE(spinUntil([&] { return !source.isBusy(); }, kActionsWait));
+    const std::string output = ::testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(TrashFolders::read(item), "precious");
+    EXPECT_TRUE(fs::is_empty(c.files.trashFolderURL()));
+    ASSERT_EQ(c.alerts.shown.size(), 1u);
+    EXPECT_EQ(c.alerts.shown[0].message, "Cannot Move to Trash");
+    EXPECT_EQ(trashLines(output, "[TrashWidget] Moved to trash: ").size(), 0u);
+    EXPECT_EQ(trashLines(output, "[TrashWidget] Failed to update metadata after move: ").size(), 1u);
+}
+
+TEST(TrashCanActions, WhatIsAlreadyInTheOwnTrashIsNotFiledAgain) {
+    CanFixture c;
+    const fs::path item = c.f.write("item.txt");
+    c.settle([&] { c.can(TrashMode::virtual_).moveToTrash({item}); });
+    const auto stored = c.storedRecords();
+    ASSERT_EQ(stored.size(), 1u);
+    const fs::path inside = c.files.trashFolderURL() / stored[0].trashedFileName;
+    // Also when reached through a link to the folder.
+    fs::create_directory_symlink(c.files.trashFolderURL(), c.f.root / "link");
+    c.settle([&] {
+        c.can(TrashMode::virtual_).moveToTrash({inside, c.f.root / "link" / stored[0].trashedFileName});
+    });
+    ASSERT_EQ(c.alerts.shown.size(), 2u);
+    for (const auto& alert : c.alerts.shown)
+        EXPECT_EQ(alert.informativeText, "The selected file is already in Wharfside Trash");
+    EXPECT_EQ(c.storedRecords(), stored);
+    EXPECT_TRUE(fs::exists(inside));
+}
+
+TEST(TrashCanActions, EmptyingAsksFirstAndKeepsTheRecordsOfWhatStayed) {
+    CanFixture c;
+    const fs::path a = c.f.write("a.txt"), b = c.f.write("b.txt");
+    c.settle([&] { c.can(TrashMode::virtual_).moveToTrash({a, b}); });
+    ASSERT_TRUE(spinUntil([&] { return c.source.itemCount() == 2; }, kActionsWait));
+
+    // "Cancel" changes nothing.
+    c.alerts.answers = {0};
+    c.settle([&] { c.can(TrashMode::virtual_).requestEmptyTrash(); });
+    ASSERT_EQ(c.alerts.shown.size(), 1u);
+    EXPECT_EQ(c.alerts.shown[0].message, "Empty Trash?");
+    EXPECT_EQ(c.alerts.shown[0].informativeText, "This will permanently delete 2 item(s).");
+    EXPECT_EQ(c.alerts.shown[0].buttons, (std::vector<std::string>{"Cancel", "Empty"}));
+    EXPECT_EQ(c.storedRecords().size(), 2u);
+
+    // An entry that stays keeps its record, and the failure is shown.
+    const auto stored = c.storedRecords();
+    c.files.kept = {stored[1].trashedFileName};
+    c.alerts.answers = {1};
+    c.alerts.shown.clear();
+    std::string output = c.settle([&] { c.can(TrashMode::virtual_).requestEmptyTrash(); });
+    ASSERT_EQ(c.alerts.shown.size(), 2u);
+    EXPECT_EQ(c.alerts.shown[1].message, "Cannot Empty Trash");
+    EXPECT_NE(c.alerts.shown[1].informativeText.find(stored[1].trashedFileName), std::string::npos);
+    EXPECT_EQ(c.storedRecords(), std::vector<TrashedFileMetadata>{stored[1]});
+    EXPECT_TRUE(trashLines(output, "[TrashWidget] Emptied trash").empty());
+
+    // Without the question, straight away.
+    c.files.kept.clear();
+    c.alerts.shown.clear();
+    output = c.settle([&] { c.can(TrashMode::virtual_, false).requestEmptyTrash(); });
+    EXPECT_TRUE(c.alerts.shown.empty());
+    EXPECT_EQ(trashLines(output, "[TrashWidget] Emptied trash"),
+              std::vector<std::string>{"[TrashWidget] Emptied trash: deleted 1 files"});
+    EXPECT_TRUE(c.storedRecords().empty());
+    ASSERT_TRUE(spinUntil([&] { return c.source.isEmpty(); }, kActionsWait));
+}
+
+TEST(TrashCanActions, TheMenuOffersEmptyingOnlyWhileThereIsSomethingToEmpty) {
+    CanFixture c;
+    const auto described = [&](TrashMode mode) {
+        std::vector<std::string> entries;
+        for (const auto& item : c.can(mode).menuItems())
+            entries.push_back(item.title.empty() ? "---" : item.title + (item.enabled ? "" : " (off)"));
+        return entries;
+    };
+    using Entries = std::vector<std::string>;
+    EXPECT_EQ(described(TrashMode::virtual_), (Entries{"Empty Trash (off)", "---", "Refresh Count"}));
+    EXPECT_EQ(described(TrashMode::native),
+              (Entries{"Empty Trash (off)", "Open Trash in Files", "---", "Refresh Count"}));
+
+    // "Refresh Count" recounts.
+    platform::writeFileAtomically(c.files.trashFolderURL() / "item", "x", 0644);
+    for (const auto& item : c.can(TrashMode::virtual_).menuItems())
+        if (item.title == "Refresh Count") item.perform();
+    ASSERT_TRUE(spinUntil([&] { return c.source.itemCount() == 1; }, kActionsWait));
+    EXPECT_EQ(described(TrashMode::virtual_), (Entries{"Empty Trash", "---", "Refresh Count"}));
+
+    // The desktop's trash opens in the file manager: the home trash's files, made if missing.
+    platform::SimApplications applications;
+    TrashConfiguration native;
+    native.trashMode = TrashMode::native;
+    for (const auto& item : TrashCanActions(c.source, native, &c.alerts, &applications).menuItems())
+        if (item.title == "Open Trash in Files") item.perform();
+    const fs::path opened = NativeTrashManager::defaultHomeTrash() / "files";
+    EXPECT_EQ(applications.opened(), std::vector<std::string>{opened.string()});
+    EXPECT_TRUE(fs::is_directory(opened));
+    TrashCanActions(c.source, TrashConfiguration{}, &c.alerts, &applications).openTrash();
+    EXPECT_EQ(applications.opened().size(), 1u);
+}
+
+}  // namespace
+}  // namespace wharfside::testing

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+
+#include "../../support/Spin.h"
+#include "TrashTestSupport.h"
+#include "platform/sim/ManualScheduler.h"
+#include "widgets/trash/NativeTrashManager.h"
+#include "widgets/trash/TrashDataSource.h"
+#include "widgets/trash/TrashFileManager.h"
+#include "widgets/trash/TrashMetadataService.h"
+
+namespace wharfside::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kTrashWait = 20000;
+
+std::size_t openDescriptorCount() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
+    return count;
+}
+
+// The desktop's trash on given folders, its counts counted.
+class CountingTrashManager final : public NativeTrashManager {
+  public:
+    using NativeTrashManager::NativeTrashManager;
+    std::atomic<int> counts{0};
+    int itemCount() override {
+        ++counts;
+        return NativeTrashManager::itemCount();
+    }
+};
+
+NativeTrashManager::Options trashOn(std::vector<fs::path> folders) {
+    NativeTrashManager::Options options;
+    options.trashDirectoryOverrides = std::move(folders);
+    return options;
+}
+
+struct SourceFixture {
+    TrashFolders f;
+    TrashFileManager files{f.support, f.clock};
+    TrashMetadataService records{f.support, f.clock};
+    platform::sim::ManualScheduler scheduler;
+
+    TrashServices services(NativeTrashManager* native = nullptr) { return {&files, &records, native}; }
+    void putInOwnTrash(const std::string& name) const {
+        platform::writeFileAtomically(files.trashFolderURL() / name, "x", 0644);
+    }
+};
+
+TEST(TrashDataSource, TheOwnTrashIsCountedUnaskedAsEntriesComeAndGo) {
+    SourceFixture s;
+    TrashDataSource source(s.services(), TrashMode::virtual_, s.scheduler);
+    EXPECT_EQ(source.itemCount(), 0);
+    EXPECT_TRUE(source.isEmpty());
+
+    s.putInOwnTrash("first");
+    s.putInOwnTrash(".hidden");
+    source.startMonitoring();
+    EXPECT_EQ(source.trashURLs(), std::vector<fs::path>{s.files.trashFolderURL()});
+    EXPECT_EQ(source.watchedFolderCount(), 1u);
+    EXPECT_FALSE(source.isPolling());
+    ASSERT_TRUE(spinUntil([&] { return source.itemCount() == 1; }, kTrashWait));
+    EXPECT_FALSE(source.isEmpty());
+
+    int changes = 0;
+    QObject::connect(&source, &TrashDataSource::countChanged, [&] { ++changes; });
+    s.putInOwnTrash("second");
+    ASSERT_TRUE(spinUntil([&] { return source.itemCount() == 2; }, kTrashWait));
+    fs::remove(s.files.trashFolderURL() / "first");
+    fs::remove(s.files.trashFolderURL() / "second");
+    ASSERT_TRUE(spinUntil([&] { return source.itemCount() == 0; }, kTrashWait));
+    EXPECT_TRUE(source.isEmpty());
+    EXPECT_GE(changes, 2);
+
+    // What happens inside an entry's folder is no entry coming or going.
+    fs::create_directories(s.files.trashFolderURL() / "folder");
+    ASSERT_TRUE(spinUntil([&] { return source.itemCount() == 1; }, kTrashWait));
+    changes = 0;
+    platform::writeFileAtomically(s.files.trashFolderURL() / "folder" / "inner", "x", 0644);
+    spinFor(300);
+    EXPECT_EQ(changes, 0);
+
+    // A stopped source keeps its count and no longer follows the folder.
+    source.stopMonitoring();
+    EXPECT_EQ(source.watchedFolderCount(), 0u);
+    EXPECT_TRUE(source.trashURLs().empty());
+    s.putInOwnTrash("unseen");
+    spinFor(300);
+    EXPECT_EQ(source.itemCount(), 1);
+}
+
+TEST(TrashDataSource, StartingAgainKeepsOneWatchAndStoppingClosesWhatWasOpened) {
+    SourceFixture s;
+    const fs::path native = s.f.root / "native";
+    fs::create_directories(native);
+    CountingTrashManager manager(trashOn({native, s.f.root / "missing"}));
+    const std::size_t before = openDescriptorCount();
+    {
+        TrashDataSource source(s.services(&manager), TrashMode::virtual_, s.scheduler);
+        source.startMonitoring();
+        source.startMonitoring();
+        EXPECT_EQ(source.watchedFolderCount(), 1u);
+        source.setMode(TrashMode::native);
+        source.startMonitoring();
+        // The missing folder cannot be watched; the other one is.
+        EXPECT_EQ(source.trashURLs(), (std::vector<fs::path>{native, s.f.root / "missing"}));
+        EXPECT_EQ(source.watchedFolderCount(), 1u);
+        EXPECT_FALSE(source.isPolling());
+        platform::writeFileAtomically(native / "item", "x", 0644);
+        ASSERT_TRUE(spinUntil([&] { return source.itemCount() == 1; }, kTrashWait));
+        source.stopMonitoring();
+        EXPECT_EQ(openDescriptorCount(), before);
+        source.startMonitoring();
+    }
+    // Ending a watching source closes its descriptors too.
+    EXPECT_EQ(openDescriptorCount(), before);
+}
+
+TEST(TrashDataSource, TheDesktopsTrashIsPolledWhenNoFolderCanBeWatched) {
+    SourceFixture s;
+    const fs::path missing = s.f.root / "missing";
+    CountingTrashManager manager(trashOn({missing}));
+    TrashDataSource source(s.services(&manager), TrashMode::native, s.scheduler);
+    source.startMonitoring();
+    EXPECT_EQ(source.watchedFolderCount(), 0u);
+    EXPECT_TRUE(source.isPolling());
+    // The start counts once itself.
+    ASSERT_TRUE(spinUntil([&] { return manager.counts == 1; }, kTrashWait));
+    s.scheduler.advance(1.9);
+    spinFor(50);
+    EXPECT_EQ(manager.counts, 1);
+    s.scheduler.advance(0.1);
+    ASSERT_TRUE(spinUntil([&] { return manager.counts == 2; }, kTrashWait));
+    s.scheduler.advance(5);
+    ASSERT_TRUE(spinUntil([&] { return manager.counts == 3; }, kTrashWait));
+    source.stopMonitoring();
+    EXPECT_FALSE(source.isPolling());
+    s.scheduler.advance(20);
+    spinFor(50);
+    EXPECT_EQ(manager.counts, 3);
+
+    // The own trash is never polled: a folder that cannot be watched is just not watched.
+    fs::remove_all(s.files.trashFolderURL());
+    TrashDataSource own(s.services(&manager), TrashMode::virtual_, s.scheduler);
+    own.startMonitoring();
+    EXPECT_EQ(own.watchedFolderCount(), 0u);
+    EXPECT_FALSE(own.isPolling());
+}
+
+TEST(TrashDataSource, AnOwnTrashThatCannotBeListedCountsZero) {
+    SourceFixture s;
+    s.putInOwnTrash("item");
+    TrashDataSource source(s.services(), TrashMode::virtual_, s.scheduler);
+    source.refreshCount();
+    ASSERT_TRUE(spinUntil([&] { return source.itemCount() == 1; }, kTrashWait));
+    fs::remove_all(s.files.trashFolderURL());
+    platform::writeFileAtomically(s.files.trashFolderURL(), "not a folder", 0644);
+    platform::LogCapture log;
+    source.refreshCount();
+    ASSERT_TRUE(spinUntil([&] { return source.isEmpty(); }, kTrashWait));
+    EXPECT_EQ(source.itemCount(), 0);
+    EXPECT_TRUE(log.mentions("Failed to count files: ", "TrashFileManager"));
+}
+
+}  // namespace
+}  // namespace wharfside::testing

@@ -4,7 +4,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHideEvent>
-#include <QIcon>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -15,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "controls/ControlPalette.h"
+#include "controls/NamedSymbol.h"
 #include "controls/SegmentedPicker.h"
 #include "controls/TextStyle.h"
 #include "platform/Log.h"
@@ -73,14 +73,9 @@ ClockConfigView::ClockConfigView(ConfigurationBinding<ClockConfiguration> config
     headerRow->setContentsMargins(16, 16, 16, 16);
     headerRow->setSpacing(16);
     auto* titleGroup = new QHBoxLayout;
-    const QIcon clockIcon =
-        QIcon::fromTheme(QStringLiteral("preferences-system-time"),
-                         QIcon::fromTheme(QStringLiteral("preferences-system-time-symbolic")));
-    if (!clockIcon.isNull()) {
-        auto* symbol = new QLabel(header);
-        symbol->setPixmap(clockIcon.pixmap(22, 22));
-        titleGroup->addWidget(symbol, 0, Qt::AlignVCenter);
-    }
+    auto* symbol = new QLabel(header);
+    symbol->setPixmap(namedSymbolPixmap("clock.fill", 22, colours.accent()));
+    titleGroup->addWidget(symbol, 0, Qt::AlignVCenter);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     for (QLabel* title : {styledLabel(tr("Clock Configuration"), TextStyle::headline, QFont::Normal,

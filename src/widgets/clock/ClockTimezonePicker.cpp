@@ -251,14 +251,7 @@ ClockTimezonePicker::ClockTimezonePicker(ClockTimezone selected,
     boxRow->setContentsMargins(10, 10, 10, 10);
     boxRow->setSpacing(12);
     auto* mark = new QLabel(box);
-    QPixmap markImage(40, 40);
-    markImage.setDevicePixelRatio(2);
-    markImage.fill(Qt::transparent);
-    {
-        QPainter painter(&markImage);
-        paintNamedSymbol(painter, "checkmark.circle.fill", QRectF(0, 0, 20, 20), colours.accent());
-    }
-    mark->setPixmap(markImage);
+    mark->setPixmap(namedSymbolPixmap("checkmark.circle.fill", 20, colours.accent()));
     boxRow->addWidget(mark);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);

@@ -12,6 +12,7 @@
 #include "widgets/stripe/StripeConfiguration.h"
 #include "widgets/system/SystemGaugeConfiguration.h"
 #include "widgets/trash/TrashConfiguration.h"
+#include "widgets/worldcup/WorldCupConfiguration.h"
 
 namespace wharfside {
 
@@ -34,6 +35,7 @@ const std::vector<WidgetConfigurationRow>& widgetConfigurationRows() {
             }),
         configurationRow<SpaceAwarenessConfiguration>({"com.wharfside.widget.spaceawareness"},
                                                       "spaceawareness"),
+        configurationRow<WorldCupConfiguration>({"com.wharfside.widget.worldcup"}, "World Cup"),
     };
     return rows;
 }

@@ -6,6 +6,7 @@
 #include "widgets/core/BuiltInWidgets.h"
 #include "widgets/core/WidgetViews.h"
 #include "widgets/ip/IPWidgetFamily.h"
+#include "widgets/livedock/LiveDockFamily.h"
 #include "widgets/livedock/LiveDockWidget.h"
 #include "widgets/shelf/ShelfWidget.h"
 #include "widgets/spaces/SpaceAwarenessWidget.h"
@@ -13,6 +14,8 @@
 #include "widgets/system/SystemFamily.h"
 #include "widgets/trash/TrashWidget.h"
 #include "widgets/trash/TrashWidgetFamily.h"
+#include "widgets/worldcup/WorldCupFamily.h"
+#include "widgets/worldcup/WorldCupWidget.h"
 
 namespace wharfside {
 
@@ -25,6 +28,7 @@ void registerWidgetTypes(WidgetRegistry& registry) {
     registerClockWidget(registry);
     registerSystemGaugeWidgets(registry);
     registerShelfWidgets(registry);
+    registerWorldCupWidget(registry);
     // The last of the built-in types.
     registry.registerWidget<SpaceAwarenessWidget>();
 }
@@ -35,7 +39,9 @@ void registerWidgetViews() {
     registerStripeWidgetViews();
     registerClockWidgetViews();
     registerSystemGaugeWidgetViews();
+    registerLiveDockWidgetViews();
     registerTrashWidgetViews();
+    registerWorldCupControls();
 }
 
 }  // namespace wharfside

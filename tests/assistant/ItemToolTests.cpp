@@ -42,7 +42,7 @@ TEST_F(ItemTools, TheWidgetListIsTheRegistryByNameWithoutDebugTypesAndFeedsTheSc
     EXPECT_EQ(names, (std::vector<std::string>{"Battery", "CPU Usage", "Clicker", "Clock", "GPU Usage",
                                                "IP Address", "Live Dock", "Memory Usage", "Shelf (Cloud)",
                                                "Shelf (Personal)", "Space Awareness", "Spacer", "Stripe Balance",
-                                               "Timer", "Trash"}));
+                                               "Timer", "Trash", "World Cup 2026"}));
 
     const auto descriptor = [&](const std::string& identifier) {
         for (const auto& widget : *listed.arrayValue())

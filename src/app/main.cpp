@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QTimer>
+#include <QUrl>
 
 #include "app/AppDelegate.h"
 #include "app/BadgeSystem.h"
@@ -84,8 +85,8 @@
 #include "widgets/shelf/ShelfDataSourceStore.h"
 #include "widgets/shelf/ShelfWidget.h"
 #include "widgets/spaces/SpaceAwarenessDesktop.h"
-#include "widgets/trash/TrashWidgetFamily.h"
 #include "widgets/stripe/StripeWidget.h"
+#include "widgets/trash/TrashWidgetFamily.h"
 
 // Only read by the address sanitizer's builds: the web engine that draws the clock frees some of its
 // own objects with a size other than the one they were made with, which would stop the program.
@@ -239,6 +240,12 @@ int main(int argc, char** argv) {
     IPWidgetEnvironment::shared().clipboard = desktop.clipboard.get();
     dock.services.widgetMenus.trash = &trashWidgetMenus();
     StripeWidgetEnvironment::shared().openDashboard = [&dock] { openStripeDashboard(dock); };
+    StripeWidgetEnvironment::shared().openIntegrationSettings = [&dock] {
+        if (auto* delegate = dynamic_cast<AppDelegate*>(dock.delegate))
+            delegate->showSettingsWindow(SettingsCategory::integrations);
+    };
+    StripeWidgetEnvironment::shared().dashboardHost =
+        QUrl(QString::fromStdString(dock.services.widgetMenus.stripeDashboardURL)).host().toStdString();
     // Clicks on running applications and their window menus read and act on their windows.
     AppWindowToggleService::Collaborators windowServices(*desktop.applications);
     windowServices.windows = desktop.windowReader.get();

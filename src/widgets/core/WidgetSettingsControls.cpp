@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <utility>
 
 #include "controls/ControlPalette.h"
 #include "controls/NamedSymbol.h"
@@ -106,7 +107,23 @@ void SettingsSymbolView::setSymbol(std::string name, QColor color) {
 void SettingsSymbolView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    paintNamedSymbol(painter, name_, QRectF(rect()), color_);
+    if (!paintNamedSymbol(painter, name_, QRectF(rect()), color_))
+        settingsSymbolIcon(name_, this).paint(&painter, rect());
+}
+
+QIcon settingsSymbolIcon(std::string_view name, const QWidget* paletteSource) {
+    if (isNamedSymbol(name)) return namedSymbolIcon(name, paletteSource);
+    // Symbols the dock does not draw come from the desktop's icon theme.
+    static constexpr std::pair<std::string_view, const char*> kThemeNames[] = {
+        {"checkmark.shield.fill", "security-high"},
+        {"xmark.shield.fill", "security-low"},
+        {"doc.text.fill", "text-x-generic"},
+        {"calendar.circle.fill", "x-office-calendar"},
+        {"doc.badge.ellipsis", "document-open-recent"},
+        {"gearshape", "preferences-system"}};
+    for (const auto& [symbol, theme] : kThemeNames)
+        if (symbol == name) return QIcon::fromTheme(theme);
+    return {};
 }
 
 WidgetSettingsHeader::WidgetSettingsHeader(const QString& icon, Color iconColor, const QString& title,

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QIcon>
 #include <QString>
 #include <QWidget>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "controls/ColorWell.h"
 #include "platform/Color.h"
@@ -25,7 +27,10 @@ namespace wharfside {
 void paintOptionRadioIndicator(QPainter& painter, const QRectF& box, bool isSelected,
                                const QPalette& palette);
 
-// A named symbol in its own colour, in a square box.
+// The named symbol as an icon; a symbol the dock does not draw comes from the desktop's icon theme.
+QIcon settingsSymbolIcon(std::string_view name, const QWidget* paletteSource = nullptr);
+
+// A named symbol in its own colour, in a square box (a theme icon where the dock has no symbol).
 class SettingsSymbolView final : public QWidget {
     Q_OBJECT
   public:

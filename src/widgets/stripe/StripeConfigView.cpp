@@ -196,7 +196,7 @@ QWidget* StripeConfigView::makeConnectionCard(QWidget* parent) {
     texts->addWidget(connectionTitle_);
     texts->addWidget(connectionDetail_);
     row->addLayout(texts, 1);
-    connectionButton_ = new QPushButton(namedSymbolIcon("gearshape", this), {}, card);
+    connectionButton_ = new QPushButton(settingsSymbolIcon("gearshape", this), {}, card);
     connectionButton_->setObjectName("stripe.integration");
     connect(connectionButton_, &QPushButton::clicked, this, [this] { openIntegrationSettings(); });
     row->addWidget(connectionButton_, 0, Qt::AlignVCenter);
@@ -226,7 +226,7 @@ QWidget* StripeConfigView::makeDataSection(QWidget* parent) {
     connect(period_, &QComboBox::activated, this, [this](int index) { setDateRange(kPageRanges[index]); });
     pickers->addWidget(period_);
     pickers->addStretch(1);
-    refresh_ = new QPushButton(namedSymbolIcon("arrow.clockwise", this), tr("Refresh Now"), content);
+    refresh_ = new QPushButton(settingsSymbolIcon("arrow.clockwise", this), tr("Refresh Now"), content);
     refresh_->setObjectName("stripe.refreshNow");
     connect(refresh_, &QPushButton::clicked, this, [this] { refreshNow(); });
     pickers->addWidget(refresh_);
@@ -326,7 +326,7 @@ QWidget* StripeConfigView::makeCacheCard(QWidget* parent) {
         statRow("calendar.circle.fill", "green", tr("Date Range:"), cacheRange_, cacheStatsBox_));
     stats->addLayout(statRow("clock.fill", "orange", tr("Last Updated:"), cacheUpdated_, cacheStatsBox_));
     stats->addWidget(makeSettingsDivider(cacheStatsBox_));
-    clearCache_ = new QPushButton(namedSymbolIcon("trash", this), tr("Clear Cache"), cacheStatsBox_);
+    clearCache_ = new QPushButton(settingsSymbolIcon("trash", this), tr("Clear Cache"), cacheStatsBox_);
     clearCache_->setObjectName("stripe.clearCache");
     QPalette orange = clearCache_->palette();
     orange.setColor(QPalette::ButtonText, namedColour("orange"));

@@ -11,6 +11,7 @@
 #include "widgets/spaces/SpaceAwarenessModel.h"
 #include "widgets/stripe/StripeConfiguration.h"
 #include "widgets/trash/TrashConfiguration.h"
+#include "widgets/worldcup/WorldCupConfiguration.h"
 
 namespace wharfside {
 
@@ -29,6 +30,7 @@ const std::vector<WidgetConfigurationRow>& widgetConfigurationRows() {
             }),
         configurationRow<SpaceAwarenessConfiguration>({"com.wharfside.widget.spaceawareness"},
                                                       "spaceawareness"),
+        configurationRow<WorldCupConfiguration>({"com.wharfside.widget.worldcup"}, "World Cup"),
     };
     return rows;
 }

@@ -6,12 +6,15 @@
 #include "widgets/core/BuiltInWidgets.h"
 #include "widgets/core/WidgetViews.h"
 #include "widgets/ip/IPWidgetFamily.h"
+#include "widgets/livedock/LiveDockFamily.h"
 #include "widgets/livedock/LiveDockWidget.h"
 #include "widgets/shelf/ShelfWidget.h"
 #include "widgets/spaces/SpaceAwarenessWidget.h"
 #include "widgets/stripe/StripeWidget.h"
 #include "widgets/trash/TrashWidget.h"
 #include "widgets/trash/TrashWidgetFamily.h"
+#include "widgets/worldcup/WorldCupFamily.h"
+#include "widgets/worldcup/WorldCupWidget.h"
 
 namespace wharfside {
 
@@ -23,6 +26,7 @@ void registerWidgetTypes(WidgetRegistry& registry) {
     registry.registerWidget<LiveDockWidget>();
     registerClockWidget(registry);
     registerShelfWidgets(registry);
+    registerWorldCupWidget(registry);
     // The last of the built-in types.
     registry.registerWidget<SpaceAwarenessWidget>();
 }
@@ -32,7 +36,9 @@ void registerWidgetViews() {
     registerIPWidgetViews();
     registerStripeWidgetViews();
     registerClockWidgetViews();
+    registerLiveDockWidgetViews();
     registerTrashWidgetViews();
+    registerWorldCupControls();
 }
 
 }  // namespace wharfside

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QTimer>
+#include <QUrl>
 
 #include "app/AppDelegate.h"
 #include "app/AppWidgetRuntimes.h"
@@ -253,6 +254,12 @@ int main(int argc, char** argv) {
     IPWidgetEnvironment::shared().clipboard = desktop.clipboard.get();
     dock.services.widgetMenus.trash = &trashWidgetMenus();
     StripeWidgetEnvironment::shared().openDashboard = [&dock] { openStripeDashboard(dock); };
+    StripeWidgetEnvironment::shared().openIntegrationSettings = [&dock] {
+        if (auto* delegate = dynamic_cast<AppDelegate*>(dock.delegate))
+            delegate->showSettingsWindow(SettingsCategory::integrations);
+    };
+    StripeWidgetEnvironment::shared().dashboardHost =
+        QUrl(QString::fromStdString(dock.services.widgetMenus.stripeDashboardURL)).host().toStdString();
     // Clicks on running applications and their window menus read and act on their windows.
     AppWindowToggleService::Collaborators windowServices(*desktop.applications);
     windowServices.windows = desktop.windowReader.get();

@@ -37,6 +37,7 @@ void registerWidgetViews() {
     registerStripeWidgetViews();
     registerClockWidgetViews();
     registerLiveDockWidgetViews();
+    registerSpaceAwarenessWidgetViews();
     registerTrashWidgetViews();
     registerWorldCupControls();
 }

@@ -5,6 +5,7 @@
 #include "widgets/clock/ClockFamily.h"
 #include "widgets/core/BuiltInWidgets.h"
 #include "widgets/core/WidgetViews.h"
+#include "widgets/folders/DockFolderWidget.h"
 #include "widgets/ip/IPWidgetFamily.h"
 #include "widgets/livedock/LiveDockWidget.h"
 #include "widgets/shelf/ShelfWidget.h"
@@ -26,6 +27,7 @@ void registerWidgetTypes(WidgetRegistry& registry) {
     registerClockWidget(registry);
     registerShelfWidgets(registry);
     registerWorldCupWidget(registry);
+    registerDockFolderWidget(registry);
     // The last of the built-in types.
     registry.registerWidget<SpaceAwarenessWidget>();
 }
@@ -37,6 +39,7 @@ void registerWidgetViews() {
     registerClockWidgetViews();
     registerTrashWidgetViews();
     registerWorldCupControls();
+    registerDockFolderWidgetViews();
 }
 
 }  // namespace wharfside

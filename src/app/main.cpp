@@ -78,6 +78,7 @@
 #include "ui/items/CustomIconPickerSheet.h"
 #include "ui/items/FolderBrowserOptions.h"
 #include "ui/management/ManagementContext.h"
+#include "ui/widgetpicker/LiveDockAccessibilityNotice.h"
 #include "widgets/WidgetFamilies.h"
 #include "widgets/core/KeychainService.h"
 #include "widgets/folders/DockFolderBrowserActions.h"
@@ -88,6 +89,7 @@
 #include "widgets/ip/IPWidget.h"
 #include "widgets/ip/IPWidgetFamily.h"
 #include "widgets/livedock/LiveDockDesktop.h"
+#include "widgets/livedock/LiveDockFamily.h"
 #include "widgets/shelf/ShelfCloudSyncing.h"
 #include "widgets/shelf/ShelfDataSourceStore.h"
 #include "widgets/shelf/ShelfWidget.h"
@@ -182,6 +184,11 @@ int main(int argc, char** argv) {
     // dock shows.
     registerWidgetTypes(WidgetRegistry::shared());
     registerWidgetViews();
+    // The Live Dock's page ends with the notice about window access, which belongs to the windows.
+    setLiveDockAccessibilityNotice([&desktop](QWidget* parent) {
+        return new LiveDockAccessibilityNotice(false, true, false, desktop.accessibility.get(),
+                                               platform::Scheduler::main(), parent);
+    });
     // Secrets the user types in stay in the desktop's keyring; the settings know from the start
     // whether a payment key is kept there.
     KeychainService::setSharedKeychain(desktop.keychain);

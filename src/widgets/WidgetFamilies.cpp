@@ -7,6 +7,7 @@
 #include "widgets/core/WidgetViews.h"
 #include "widgets/folders/DockFolderWidget.h"
 #include "widgets/ip/IPWidgetFamily.h"
+#include "widgets/livedock/LiveDockFamily.h"
 #include "widgets/livedock/LiveDockWidget.h"
 #include "widgets/shelf/ShelfWidget.h"
 #include "widgets/spaces/SpaceAwarenessWidget.h"
@@ -37,6 +38,7 @@ void registerWidgetViews() {
     registerIPWidgetViews();
     registerStripeWidgetViews();
     registerClockWidgetViews();
+    registerLiveDockWidgetViews();
     registerTrashWidgetViews();
     registerWorldCupControls();
     registerDockFolderWidgetViews();

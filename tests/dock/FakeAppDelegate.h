@@ -125,18 +125,6 @@ class FakeAppDelegate : public DockAppDelegate {
         widgetSettingsRequests.emplace_back(widget, dock);
     }
     std::vector<std::pair<Uuid, Uuid>> widgetSettingsRequests;  // widget, dock
-    void updateWidgetConfiguration(const std::any& configuration, const Uuid& widget,
-                                   const Uuid& dock) override {
-        widgetConfigurationUpdates.push_back({configuration, widget, dock});
-        if (onWidgetConfigurationUpdate) onWidgetConfigurationUpdate(configuration, widget, dock);
-    }
-    struct WidgetConfigurationUpdate {
-        std::any configuration;
-        Uuid widget;
-        Uuid dock;
-    };
-    std::vector<WidgetConfigurationUpdate> widgetConfigurationUpdates;
-    std::function<void(const std::any&, const Uuid&, const Uuid&)> onWidgetConfigurationUpdate;
     void showWidgetConfigWindow(const AnyDockWidget&, const Uuid& widgetId, const Uuid& dock,
                                 WidgetConfigurationCallback, WidgetConfigurationCallback) override {
         widgetConfigWindows.emplace_back(widgetId, dock);
@@ -145,7 +133,10 @@ class FakeAppDelegate : public DockAppDelegate {
     void updateWidgetConfiguration(const std::any& configuration, const Uuid& widget,
                                    const Uuid& dock) override {
         widgetConfigurationUpdates.push_back({configuration, widget, dock});
+        if (onWidgetConfigurationUpdate) onWidgetConfigurationUpdate(configuration, widget, dock);
     }
+    // Runs after each update is recorded (a test may store it in the dock).
+    std::function<void(const std::any&, const Uuid&, const Uuid&)> onWidgetConfigurationUpdate;
     struct WidgetConfigurationUpdate {
         std::any configuration;
         Uuid widget;

@@ -83,11 +83,6 @@ class DockAppDelegate {
     virtual void scheduleBadgeCountRefresh() = 0;
     // Opens the configuration window of a widget of a dock. From any thread.
     virtual void openWidgetSettings(const Uuid& widget, const Uuid& dock) = 0;
-    // Replaces the widget in the dock by one the registry builds from the configuration value, then
-    // takes the dock's new elements as `updateDockElements` does; an unknown dock or widget, or a
-    // value of another type, is logged and stores nothing.
-    virtual void updateWidgetConfiguration(const std::any& configuration, const Uuid& widget,
-                                           const Uuid& dock) = 0;
     // Opens the one widget configuration window (closing any other) with the opener's own
     // callbacks for live changes and the save, each given the configuration value.
     using WidgetConfigurationCallback = std::function<void(const std::any&)>;

@@ -323,6 +323,7 @@ void AppDelegate::showManagementWindow(std::optional<Uuid> dock, const std::stri
                                   c_.platform.accessibility.get(),
                                   bluetoothPermissions()};
         context.supportAddress = c_.build.supportAddress;
+        context.widgetPanels = c_.widgetPanels;
         context.troubleshootingSummary = c_.troubleshootingSummary;
         context.encodeWidgetConfiguration = [](const std::any& configuration, const std::string& identifier) {
             return encodeWidgetConfigurationForIdentifier(configuration, identifier).data;

@@ -54,6 +54,7 @@ class OnboardingWindowController;
 class SettingsWindowController;
 class WidgetConfigWindowController;
 class WharfsideBackupBundleService;
+class WidgetPanels;
 struct ImportExportServices;
 
 // The application's one delegate: it owns every dock window and every dock's element model, starts
@@ -100,6 +101,8 @@ class AppDelegate : public QObject, public DockAppDelegate {
         DiagnosticsSaveChooser chooseSaveLocation = {};
         // The settings window's Integrations page: the keychain, the browser and the panes.
         IntegrationsServices integrations = IntegrationsServices::standard();
+        // The stack widgets' floating panels, which the items tab refreshes; none refreshes nothing.
+        WidgetPanels* widgetPanels = nullptr;
     };
 
     static constexpr const char* kUpgradeNoticeKey = "hasShownWharfside5UpgradeNotice";

@@ -9,6 +9,7 @@
 #include "widgets/livedock/LiveDockModel.h"
 #include "widgets/shelf/ShelfModel.h"
 #include "widgets/spaces/SpaceAwarenessModel.h"
+#include "widgets/stacks/DockFolderConfiguration.h"
 #include "widgets/stripe/StripeConfiguration.h"
 #include "widgets/system/SystemGaugeConfiguration.h"
 #include "widgets/trash/TrashConfiguration.h"
@@ -36,6 +37,7 @@ const std::vector<WidgetConfigurationRow>& widgetConfigurationRows() {
         configurationRow<SpaceAwarenessConfiguration>({"com.wharfside.widget.spaceawareness"},
                                                       "spaceawareness"),
         configurationRow<WorldCupConfiguration>({"com.wharfside.widget.worldcup"}, "World Cup"),
+        configurationRow<DockFolderConfiguration>({"com.wharfside.widget.dockfolder"}, "app stack"),
     };
     return rows;
 }

@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <any>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -78,11 +79,13 @@
 #include "services/BrindleServicesCoordinator.h"
 #include "ui/items/CustomIconPickerSheet.h"
 #include "ui/items/FolderBrowserOptions.h"
+#include "ui/management/ManagementContext.h"
 #include "ui/widgetpicker/LiveDockAccessibilityNotice.h"
 #include "widgets/WidgetFamilies.h"
 #include "widgets/core/KeychainService.h"
 #include "widgets/folders/DockFolderBrowserActions.h"
 #include "widgets/folders/DockFolderFileManager.h"
+#include "widgets/folders/DockFolderPanelController.h"
 #include "widgets/folders/DockFolderPreview.h"
 #include "widgets/folders/PinnedFolderBrowserController.h"
 #include "widgets/ip/IPWidget.h"
@@ -236,7 +239,10 @@ int main(int argc, char** argv) {
                                                                platform::Scheduler::main(),
                                                                dock.environment.tooltips,
                                                                dock.environment.reduceMotion,
-                                                               {}});
+                                                               [](const CustomWindow& shown) {
+                                                                   const auto* stacks = DockFolderPanelController::shared();
+                                                                   return stacks && stacks->isAnchored(shown);
+                                                               }});
     };
     dock.services = DockServices::standard(desktop.applications.get());
     // Custom item icons: the user's library, and its picker in a panel of its own for a dock's icon.
@@ -287,6 +293,24 @@ int main(int argc, char** argv) {
     };
     PinnedFolderBrowserController pinnedFolders(std::move(folderPanelServices));
     dock.services.folderBrowser = &pinnedFolders;
+    // The app stacks' one panel, around the same browser.
+    DockFolderPanelServices stackPanelServices;
+    stackPanelServices.dock = &dock;
+    stackPanelServices.browser = {desktop.applications.get(), &folderClipboard, &folderActions};
+    stackPanelServices.windows = desktop.windowActions.get();
+    DockFolderPanelController stackPanel(std::move(stackPanelServices));
+    DockFolderPanelController::setShared(&stackPanel);
+    // The items tab shows a changed stack in its open panel.
+    struct StackPanels final : WidgetPanels {
+        explicit StackPanels(DockFolderPanelController& panel) : panel(panel) {}
+        // No folder-stack panel exists in this program.
+        void dismissFolderStackPanel(const Uuid&) override {}
+        void refreshDockFolderPanel(const Uuid& widget, const std::any& configuration) override {
+            if (const auto* stack = std::any_cast<DockFolderConfiguration>(&configuration))
+                panel.refresh(widget, *stack);
+        }
+        DockFolderPanelController& panel;
+    } stackPanels(stackPanel);
     // An application's windows are described when it comes to the front or starts, so that its
     // item's menu lists them.
     QObject windowDescriptions;  // ends the connections before the service goes
@@ -468,6 +492,7 @@ int main(int argc, char** argv) {
     delegate.isUITesting = [] { return platform::isUITesting(); };
     delegate.presentation = &menuBar;
     delegate.knownScreens = &knownScreens;
+    delegate.widgetPanels = &stackPanels;
     delegate.troubleshootingSummary = [&settingsClipboard](const Uuid& dock) {
         return settingsClipboard.troubleshootingSummary(dock);
     };

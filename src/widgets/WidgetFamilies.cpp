@@ -5,6 +5,7 @@
 #include "widgets/clock/ClockFamily.h"
 #include "widgets/core/BuiltInWidgets.h"
 #include "widgets/core/WidgetViews.h"
+#include "widgets/folders/DockFolderWidget.h"
 #include "widgets/ip/IPWidgetFamily.h"
 #include "widgets/livedock/LiveDockFamily.h"
 #include "widgets/livedock/LiveDockWidget.h"
@@ -29,6 +30,7 @@ void registerWidgetTypes(WidgetRegistry& registry) {
     registerSystemGaugeWidgets(registry);
     registerShelfWidgets(registry);
     registerWorldCupWidget(registry);
+    registerDockFolderWidget(registry);
     // The last of the built-in types.
     registry.registerWidget<SpaceAwarenessWidget>();
 }
@@ -43,6 +45,7 @@ void registerWidgetViews() {
     registerSpaceAwarenessWidgetViews();
     registerTrashWidgetViews();
     registerWorldCupControls();
+    registerDockFolderWidgetViews();
 }
 
 }  // namespace wharfside

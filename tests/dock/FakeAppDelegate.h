@@ -133,7 +133,10 @@ class FakeAppDelegate : public DockAppDelegate {
     void updateWidgetConfiguration(const std::any& configuration, const Uuid& widget,
                                    const Uuid& dock) override {
         widgetConfigurationUpdates.push_back({configuration, widget, dock});
+        if (onWidgetConfigurationUpdate) onWidgetConfigurationUpdate(configuration, widget, dock);
     }
+    // Runs after each update is recorded (a test may store it in the dock).
+    std::function<void(const std::any&, const Uuid&, const Uuid&)> onWidgetConfigurationUpdate;
     struct WidgetConfigurationUpdate {
         std::any configuration;
         Uuid widget;

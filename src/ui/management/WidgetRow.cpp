@@ -5,10 +5,12 @@
 #include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <any>
 
 #include "ui/management/DockElementTransferMenu.h"
 #include "ui/management/ElementRowParts.h"
 #include "ui/widgetpicker/WidgetSymbol.h"
+#include "widgets/folders/DockFolderPanelLayout.h"
 
 namespace wharfside {
 
@@ -28,7 +30,18 @@ WidgetRow::WidgetRow(AnyDockWidget widget, WidgetRowActions actions, QWidget* pa
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     auto* lines = new QVBoxLayout;
+    lines->setSpacing(2);
     lines->addWidget(name);
+    if (const QString line = subtitle(); !line.isEmpty()) {
+        auto* caption = new QLabel(line);
+        caption->setObjectName("dockItems.widgetSubtitle");
+        caption->setTextFormat(Qt::PlainText);
+        caption->setForegroundRole(QPalette::PlaceholderText);
+        QFont small = caption->font();
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+        caption->setFont(small);
+        lines->addWidget(caption);
+    }
     std::vector<QWidget*> extras;
     if (actions_.onDuplicate) {
         QToolButton* duplicate = makeSymbolButton("doc.on.doc", "Duplicate with Style");
@@ -41,7 +54,17 @@ WidgetRow::WidgetRow(AnyDockWidget widget, WidgetRowActions actions, QWidget* pa
 }
 
 QString WidgetRow::title() const {
+    const std::any configuration = widget_.configuration();
+    if (const auto* stack = std::any_cast<DockFolderConfiguration>(&configuration))
+        return QString::fromStdString(dockFolderDisplayTitle(stack->name));
     return QString::fromStdString(widget_.metadata().displayName);
+}
+
+QString WidgetRow::subtitle() const {
+    const std::any configuration = widget_.configuration();
+    if (const auto* stack = std::any_cast<DockFolderConfiguration>(&configuration))
+        return QString::fromStdString(dockFolderRowSubtitle(stack->items.size()));
+    return {};
 }
 
 void WidgetRow::fillContextMenu(QMenu& menu, const WidgetRowActions& a) {

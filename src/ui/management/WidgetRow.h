@@ -29,6 +29,8 @@ class WidgetRow : public QWidget {
 
     const AnyDockWidget& widget() const { return widget_; }
     QString title() const;
+    // The line under the title; empty when the widget's type has none.
+    QString subtitle() const;
 
     // "Configure Widget", "Duplicate with Style", the transfer submenus, "Remove from Dock"; sections
     // set apart by separators.

@@ -1,0 +1,310 @@
+#include "widgets/folders/DockFolderPanelView.h"
+
+#include <QEvent>
+#include <QFileDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "platform/CanonicalText.h"
+
+namespace wharfside {
+
+namespace {
+
+QToolButton* panelSymbolButton(const char* icon, const char* fallback, const QString& help,
+                               const char* name) {
+    auto* button = new QToolButton;
+    button->setAutoRaise(true);
+    button->setIcon(QIcon::fromTheme(icon, QIcon::fromTheme(fallback)));
+    if (button->icon().isNull()) button->setText(help.left(1));
+    button->setIconSize(QSize(13, 13));
+    button->setFixedSize(26, 26);
+    button->setToolTip(help);
+    button->setAccessibleName(help);
+    button->setObjectName(QString("dockFolderPanel.") + name);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+std::optional<std::vector<std::filesystem::path>> chooseFilesWithDialog(QWidget* parent,
+                                                                        const QString& title) {
+    QFileDialog dialog(parent, title);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    // Folders as well as files: the non-native dialog lets either be chosen.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setLabelText(QFileDialog::Accept, "Add");
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    std::vector<std::filesystem::path> chosen;
+    for (const QString& file : dialog.selectedFiles()) chosen.emplace_back(file.toStdString());
+    return chosen;
+}
+
+}  // namespace
+
+DockFolderPanelView::DockFolderPanelView(const Uuid& widgetId, const Uuid& dockId,
+                                         DockFolderConfiguration source, DockFolderPanelViewServices services,
+                                         QWidget* parent)
+    : QWidget(parent),
+      widgetId_(widgetId),
+      dockId_(dockId),
+      configuration_(std::move(source)),
+      services_(std::move(services)) {
+    if (!services_.chooseFiles) services_.chooseFiles = chooseFilesWithDialog;
+    setObjectName("dockFolderPanel.view");
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto* outer = new QVBoxLayout(this);
+    outer->setSpacing(0);
+    card_ = new QWidget;
+    card_->setObjectName("dockFolderPanel.card");
+    outer->addWidget(card_);
+    auto* column = new QVBoxLayout(card_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    header_ = new QWidget;
+    header_->setObjectName("dockFolderPanel.header");
+    auto* row = new QHBoxLayout(header_);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(10);
+    dot_ = new QLabel;
+    dot_->setFixedSize(10, 10);
+    row->addWidget(dot_);
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(2);
+    titleButton_ = new QToolButton;
+    titleButton_->setObjectName("dockFolderPanel.title");
+    titleButton_->setAutoRaise(true);
+    titleButton_->setToolTip("Rename stack");
+    titleButton_->setFocusPolicy(Qt::NoFocus);
+    QFont headline = titleButton_->font();
+    headline.setBold(true);
+    titleButton_->setFont(headline);
+    nameField_ = new QLineEdit;
+    nameField_->setObjectName("dockFolderPanel.nameField");
+    nameField_->setPlaceholderText("Stack name");
+    nameField_->setFont(headline);
+    nameField_->setMinimumWidth(80);
+    nameField_->setMaximumWidth(220);
+    nameField_->installEventFilter(this);
+    nameField_->hide();
+    countLabel_ = new QLabel;
+    countLabel_->setObjectName("dockFolderPanel.count");
+    QFont caption = countLabel_->font();
+    caption.setPointSizeF(caption.pointSizeF() * 0.85);
+    countLabel_->setFont(caption);
+    countLabel_->setForegroundRole(QPalette::PlaceholderText);
+    lines->addWidget(titleButton_, 0, Qt::AlignLeft);
+    lines->addWidget(nameField_, 0, Qt::AlignLeft);
+    lines->addWidget(countLabel_);
+    row->addLayout(lines);
+    row->addStretch(1);
+    saveNameButton_ = panelSymbolButton("object-select", "document-save", "Save name", "saveName");
+    cancelNameButton_ = panelSymbolButton("edit-clear", "process-stop", "Cancel rename", "cancelName");
+    renameButton_ = panelSymbolButton("document-edit", "accessories-text-editor", "Rename stack", "rename");
+    auto* addButton = panelSymbolButton("list-add", "add", "Add items", "add");
+    auto* settingsButton =
+        panelSymbolButton("configure", "preferences-system", "App stack settings", "settings");
+    auto* closeButton = panelSymbolButton("window-close", "process-stop", "Close App stack", "close");
+    for (QToolButton* button :
+         {saveNameButton_, cancelNameButton_, renameButton_, addButton, settingsButton, closeButton})
+        row->addWidget(button);
+    column->addWidget(header_);
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    column->addWidget(divider);
+
+    browser_ = new DockFolderBrowser(services_.browser);
+    browser_->onConfigurationChange = [this](const DockFolderConfiguration& changed) {
+        updateConfiguration(changed);
+    };
+    browser_->onOpen = [this] {
+        if (services_.onClose) services_.onClose();
+    };
+    column->addWidget(browser_, 1);
+
+    connect(titleButton_, &QToolButton::clicked, this, &DockFolderPanelView::beginRename);
+    connect(renameButton_, &QToolButton::clicked, this, &DockFolderPanelView::beginRename);
+    connect(saveNameButton_, &QToolButton::clicked, this, &DockFolderPanelView::commitRename);
+    connect(cancelNameButton_, &QToolButton::clicked, this, &DockFolderPanelView::cancelRename);
+    connect(nameField_, &QLineEdit::returnPressed, this, &DockFolderPanelView::commitRename);
+    connect(addButton, &QToolButton::clicked, this, &DockFolderPanelView::addItems);
+    connect(settingsButton, &QToolButton::clicked, this, &DockFolderPanelView::openSettings);
+    connect(closeButton, &QToolButton::clicked, this, [this] {
+        if (services_.onClose) services_.onClose();
+    });
+    setRenaming(false);
+    apply(configuration_);
+    setPlacement(edge_, arrowOffset_, contentSize_);
+}
+
+void DockFolderPanelView::setPlacement(PanelArrowEdge edge, double arrowOffset, Size contentSize) {
+    edge_ = edge;
+    arrowOffset_ = arrowOffset;
+    contentSize_ = contentSize;
+    const int nub = static_cast<int>(kArrowSize);
+    auto* outer = static_cast<QVBoxLayout*>(layout());
+    outer->setContentsMargins(
+        edge == PanelArrowEdge::leading ? nub : 0, edge == PanelArrowEdge::top ? nub : 0,
+        edge == PanelArrowEdge::trailing ? nub : 0, edge == PanelArrowEdge::bottom ? nub : 0);
+    card_->setFixedSize(static_cast<int>(contentSize.width), static_cast<int>(contentSize.height));
+    update();
+}
+
+QRectF DockFolderPanelView::cardRect() const {
+    return QRectF(card_->geometry());
+}
+
+QColor DockFolderPanelView::tint() const {
+    return dockFolderTintColor(configuration_);
+}
+
+void DockFolderPanelView::apply(const DockFolderConfiguration& source) {
+    configuration_ = source;
+    if (!renaming_) nameField_->setText(QString::fromStdString(displayName()));
+    browser_->update(configuration_, std::nullopt, FolderBrowserSettings{});
+    refreshHeader();
+}
+
+void DockFolderPanelView::refreshHeader() {
+    titleButton_->setText(QString::fromStdString(displayName()));
+    countLabel_->setText(QString::number(configuration_.items.size()) + " items in stack");
+    QPixmap dot(20, 20);
+    dot.setDevicePixelRatio(2);
+    dot.fill(Qt::transparent);
+    QPainter painter(&dot);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(tint());
+    painter.drawEllipse(QRectF(0, 0, 10, 10));
+    painter.end();
+    dot_->setPixmap(dot);
+    QColor headerTint = tint();
+    headerTint.setAlphaF(0.08F);
+    header_->setAutoFillBackground(true);
+    QPalette palette = header_->palette();
+    palette.setColor(QPalette::Window, headerTint);
+    header_->setPalette(palette);
+    update();
+}
+
+void DockFolderPanelView::setRenaming(bool renaming) {
+    renaming_ = renaming;
+    titleButton_->setVisible(!renaming);
+    nameField_->setVisible(renaming);
+    renameButton_->setVisible(!renaming);
+    saveNameButton_->setVisible(renaming);
+    cancelNameButton_->setVisible(renaming);
+}
+
+void DockFolderPanelView::beginRename() {
+    nameField_->setText(QString::fromStdString(displayName()));
+    setRenaming(true);
+    // The field takes the keys once it is on screen.
+    QTimer::singleShot(0, nameField_, [field = nameField_] {
+        field->setFocus(Qt::OtherFocusReason);
+        field->selectAll();
+    });
+}
+
+void DockFolderPanelView::commitRename() {
+    const std::string name = trimmedText(nameField_->text().toStdString());
+    if (name.empty()) {
+        cancelRename();
+        return;
+    }
+    DockFolderConfiguration renamed = configuration_;
+    renamed.name = name;
+    setRenaming(false);
+    configuration_ = renamed;
+    nameField_->setText(QString::fromStdString(name));
+    refreshHeader();
+    store(renamed);
+}
+
+void DockFolderPanelView::cancelRename() {
+    nameField_->setText(QString::fromStdString(displayName()));
+    setRenaming(false);
+}
+
+void DockFolderPanelView::addItems() {
+    const auto chosen = services_.chooseFiles(this, QString::fromStdString("Add Items to " + displayName()));
+    if (!chosen) return;
+    updateConfiguration(configuration_.addingItems(*chosen));
+}
+
+void DockFolderPanelView::openSettings() {
+    if (services_.openSettings) services_.openSettings();
+}
+
+void DockFolderPanelView::updateConfiguration(const DockFolderConfiguration& configuration) {
+    configuration_ = configuration;
+    browser_->update(configuration_, std::nullopt, FolderBrowserSettings{});
+    refreshHeader();
+    store(configuration_);
+}
+
+void DockFolderPanelView::store(const DockFolderConfiguration& configuration) {
+    if (services_.save) services_.save(configuration);
+}
+
+bool DockFolderPanelView::eventFilter(QObject* watched, QEvent* event) {
+    // Escape in the name field closes the panel; the draft is dropped.
+    if (watched == nameField_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        cancelRename();
+        if (services_.onClose) services_.onClose();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void DockFolderPanelView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = cardRect();
+    QPainterPath shape;
+    shape.addRoundedRect(card, 12, 12);
+    painter.fillPath(shape, palette().color(QPalette::Window));
+    QColor cardTint = tint();
+    cardTint.setAlphaF(0.13F);
+    painter.fillPath(shape, cardTint);
+
+    const double nub = kArrowSize;
+    // The nub's own frame is 2 x nub wide and nub deep; it points down before it is turned.
+    QRectF frame(-nub, -nub / 2, 2 * nub, nub);
+    double angle = 0;
+    QPointF centre;
+    switch (edge_) {
+        case PanelArrowEdge::bottom:
+            centre = {card.center().x() + arrowOffset_, card.bottom() + nub / 2};
+            break;
+        case PanelArrowEdge::top:
+            centre = {card.center().x() + arrowOffset_, card.top() - nub / 2};
+            angle = 180;
+            break;
+        case PanelArrowEdge::leading:
+            centre = {card.left() - nub / 2, card.center().y() + arrowOffset_};
+            angle = 90;
+            break;
+        case PanelArrowEdge::trailing:
+            centre = {card.right() + nub / 2, card.center().y() + arrowOffset_};
+            angle = -90;
+            break;
+    }
+    painter.translate(centre);
+    painter.rotate(angle);
+    QColor nubTint = tint();
+    nubTint.setAlphaF(0.24F);
+    painter.fillPath(arrowNubPath(frame, nub), nubTint);
+}
+
+}  // namespace wharfside

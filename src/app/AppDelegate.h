@@ -328,7 +328,8 @@ class AppDelegate : public QObject, public DockAppDelegate {
     // From any thread.
     void openWidgetSettings(const Uuid& widget, const Uuid& dock) override;
     std::optional<AnyDockWidget> widget(const Uuid& widgetId, const Uuid& dock) const;
-    void updateWidgetConfiguration(const std::any& configuration, const Uuid& widget, const Uuid& dock);
+    void updateWidgetConfiguration(const std::any& configuration, const Uuid& widget,
+                                   const Uuid& dock) override;
     std::optional<AnyDockWidget> recreateWidget(const AnyDockWidget& widget, const std::any& configuration);
     std::optional<Bytes> encodeWidgetConfiguration(const std::any& configuration,
                                                    const std::string& identifier);

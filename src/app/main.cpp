@@ -75,15 +75,23 @@
 #include "platform/linux/LinuxPlatform.h"
 #include "services/BrindleServicesCoordinator.h"
 #include "ui/items/CustomIconPickerSheet.h"
+#include "ui/items/FolderBrowserOptions.h"
+#include "ui/widgetpicker/LiveDockAccessibilityNotice.h"
 #include "widgets/WidgetFamilies.h"
 #include "widgets/core/KeychainService.h"
+#include "widgets/folders/DockFolderBrowserActions.h"
+#include "widgets/folders/DockFolderFileManager.h"
+#include "widgets/folders/DockFolderPreview.h"
+#include "widgets/folders/PinnedFolderBrowserController.h"
 #include "widgets/ip/IPWidget.h"
 #include "widgets/ip/IPWidgetFamily.h"
 #include "widgets/livedock/LiveDockDesktop.h"
+#include "widgets/livedock/LiveDockFamily.h"
 #include "widgets/shelf/ShelfCloudSyncing.h"
 #include "widgets/shelf/ShelfDataSourceStore.h"
 #include "widgets/shelf/ShelfWidget.h"
 #include "widgets/spaces/SpaceAwarenessDesktop.h"
+#include "widgets/stacks/DockFolderClipboard.h"
 #include "widgets/trash/TrashWidgetFamily.h"
 #include "widgets/stripe/StripeWidget.h"
 
@@ -173,6 +181,11 @@ int main(int argc, char** argv) {
     // dock shows.
     registerWidgetTypes(WidgetRegistry::shared());
     registerWidgetViews();
+    // The Live Dock's page ends with the notice about window access, which belongs to the windows.
+    setLiveDockAccessibilityNotice([&desktop](QWidget* parent) {
+        return new LiveDockAccessibilityNotice(false, true, false, desktop.accessibility.get(),
+                                               platform::Scheduler::main(), parent);
+    });
     // Secrets the user types in stay in the desktop's keyring; the settings know from the start
     // whether a payment key is kept there.
     KeychainService::setSharedKeychain(desktop.keychain);
@@ -247,6 +260,25 @@ int main(int argc, char** argv) {
     windowServices.screens = desktop.screens.get();
     AppWindowToggleService windowToggle(std::move(windowServices));
     dock.services.windowToggle = &windowToggle;
+    // A browse-mode folder item opens its folder in one panel beside its icon.
+    DockFolderClipboard folderClipboard(*desktop.clipboard);
+    const DockFolderFileManager fileManager(QDBusConnection::sessionBus());
+    DockFolderPreview folderPreview;
+    DockFolderBrowserActions folderActions({desktop.applications.get(),
+                                            &folderClipboard,
+                                            desktop.clipboard.get(),
+                                            &fileManager,
+                                            &folderPreview,
+                                            {}});
+    PinnedFolderBrowserServices folderPanelServices;
+    folderPanelServices.dock = &dock;
+    folderPanelServices.browser = {desktop.applications.get(), &folderClipboard, &folderActions};
+    folderPanelServices.windows = desktop.windowActions.get();
+    folderPanelServices.makeOptions = [](auto get, auto set) -> QWidget* {
+        return new FolderBrowserOptions({std::move(get), std::move(set)});
+    };
+    PinnedFolderBrowserController pinnedFolders(std::move(folderPanelServices));
+    dock.services.folderBrowser = &pinnedFolders;
     // An application's windows are described when it comes to the front or starts, so that its
     // item's menu lists them.
     QObject windowDescriptions;  // ends the connections before the service goes

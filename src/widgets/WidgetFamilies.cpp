@@ -6,6 +6,7 @@
 #include "widgets/core/BuiltInWidgets.h"
 #include "widgets/core/WidgetViews.h"
 #include "widgets/ip/IPWidgetFamily.h"
+#include "widgets/livedock/LiveDockFamily.h"
 #include "widgets/livedock/LiveDockWidget.h"
 #include "widgets/shelf/ShelfWidget.h"
 #include "widgets/spaces/SpaceAwarenessWidget.h"
@@ -35,6 +36,7 @@ void registerWidgetViews() {
     registerIPWidgetViews();
     registerStripeWidgetViews();
     registerClockWidgetViews();
+    registerLiveDockWidgetViews();
     registerTrashWidgetViews();
     registerWorldCupControls();
 }

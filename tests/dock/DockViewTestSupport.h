@@ -19,7 +19,7 @@
 #include "dock/items/DockItemDropService.h"
 #include "dock/items/NetworkVolumeService.h"
 #include "dock/views/DockAlerts.h"
-#include "dock/views/FolderBrowserPanel.h"
+#include "dock/views/FolderBrowserPresenting.h"
 #include "model/AppSettings.h"
 #include "model/DockState.h"
 #include "model/FolderOpeningRouter.h"

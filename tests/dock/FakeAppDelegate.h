@@ -1,5 +1,6 @@
 #pragma once
 
+#include <any>
 #include <functional>
 #include <map>
 #include <memory>
@@ -129,6 +130,16 @@ class FakeAppDelegate : public DockAppDelegate {
         widgetConfigWindows.emplace_back(widgetId, dock);
     }
     std::vector<std::pair<Uuid, Uuid>> widgetConfigWindows;  // widget, dock
+    void updateWidgetConfiguration(const std::any& configuration, const Uuid& widget,
+                                   const Uuid& dock) override {
+        widgetConfigurationUpdates.push_back({configuration, widget, dock});
+    }
+    struct WidgetConfigurationUpdate {
+        std::any configuration;
+        Uuid widget;
+        Uuid dock;
+    };
+    std::vector<WidgetConfigurationUpdate> widgetConfigurationUpdates;
     void tearDownStatefulWidget(const AnyDockWidget& widget) override {
         tornDownWidgets.push_back(widget.id());
     }

@@ -89,6 +89,10 @@ class DockAppDelegate {
     virtual void showWidgetConfigWindow(const AnyDockWidget& widget, const Uuid& widgetId, const Uuid& dock,
                                         WidgetConfigurationCallback onConfigChange,
                                         WidgetConfigurationCallback onSave) = 0;
+    // Stores a widget's new configuration in its element of the dock (its view is made again from it),
+    // announces the change and saves.
+    virtual void updateWidgetConfiguration(const std::any& configuration, const Uuid& widget,
+                                           const Uuid& dock) = 0;
     // Stops and forgets the run-time object a stateful widget keeps outside its dock.
     virtual void tearDownStatefulWidget(const AnyDockWidget& widget) = 0;
 };

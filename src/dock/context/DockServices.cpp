@@ -7,7 +7,6 @@
 #include "dock/items/NetworkVolumeService.h"
 #include "dock/views/DockAlerts.h"
 #include "dock/views/DynamicAppIcon.h"
-#include "dock/views/FolderBrowserPanel.h"
 #include "dock/views/IconPicker.h"
 #include "model/AppSettings.h"
 #include "model/FolderOpeningRouter.h"
@@ -22,7 +21,6 @@ namespace {
 // The services made for `standard`, kept for the life of the process.
 struct Owned {
     std::unique_ptr<AppWindowToggleService> windowToggle;
-    std::unique_ptr<FolderBrowserPanel> folderBrowser;
     std::unique_ptr<NetworkVolumeService> networkVolumes;
     std::unique_ptr<DockItemDropService> itemDrops;
 };
@@ -51,9 +49,7 @@ DockServices DockServices::standard(platform::Applications* applications) {
     services.itemDrops = made.itemDrops.get();
     if (applications) {
         made.windowToggle = std::make_unique<AppWindowToggleService>(*applications);
-        made.folderBrowser = std::make_unique<FolderBrowserPanel>(applications);
         services.windowToggle = made.windowToggle.get();
-        services.folderBrowser = made.folderBrowser.get();
     }
     owned.push_back(std::move(made));
     return services;

@@ -34,6 +34,8 @@ struct DockServices {
     platform::Scheduler* scheduler = nullptr;
     DockAlertPresenter* alerts = nullptr;
     AppWindowToggleService* windowToggle = nullptr;
+    // The browser a folder item opens beside its icon; the program installs it (none: folders open
+    // in the file manager).
     FolderBrowserPresenting* folderBrowser = nullptr;
     const FolderOpeningRouter* folderRouter = nullptr;
     NetworkVolumeService* networkVolumes = nullptr;

@@ -96,6 +96,18 @@ IndicatorSide runningIndicatorSide(DockOrientation orientation, DockMode mode,
     return positionOnScreen->x >= half ? IndicatorSide::trailing : IndicatorSide::leading;
 }
 
+Rect runningDotFrame(IndicatorSide side, double box) {
+    switch (side) {
+        case IndicatorSide::bottom:
+            return {box / 2 - 2, box, 4, 4};
+        case IndicatorSide::leading:
+            return {-4, box / 2 - 2, 4, 4};
+        case IndicatorSide::trailing:
+            return {box, box / 2 - 2, 4, 4};
+    }
+    return {};
+}
+
 double magnificationFactor(const DockMagnificationSettings& settings) {
     if (!settings.enabled) return 1.0;
     if (!std::isfinite(settings.maxScale)) return 1.5;

@@ -52,6 +52,9 @@ enum class IndicatorSide { bottom, leading, trailing };
 IndicatorSide runningIndicatorSide(DockOrientation orientation, DockMode mode,
                                    std::optional<DockEdge> pinnedEdge, std::optional<Point> positionOnScreen,
                                    std::optional<double> mainScreenWidth);
+// The 4-point running dot beside a box of this size (its own coordinates, y down): just below it,
+// or just outside its leading or trailing side, centred.
+Rect runningDotFrame(IndicatorSide side, double box);
 
 // The rendered icon has enough pixels for its largest magnified size, or 15 % headroom without
 // magnification: the backing scale times the oversampling factor.

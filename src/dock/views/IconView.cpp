@@ -232,18 +232,10 @@ void IconView::paintRunningDot(QPainter& painter, QPointF center) {
 }
 
 QRectF IconView::runningDotFrame() const {
-    const double box = boxSize();
     const auto side = runningIndicatorSide();
     if (!side) return {};
-    switch (*side) {
-        case IconMetrics::IndicatorSide::bottom:
-            return {box / 2 - 2, box, 4, 4};
-        case IconMetrics::IndicatorSide::leading:
-            return {-4, box / 2 - 2, 4, 4};
-        case IconMetrics::IndicatorSide::trailing:
-            return {box, box / 2 - 2, 4, 4};
-    }
-    return {};
+    const Rect dot = IconMetrics::runningDotFrame(*side, boxSize());
+    return {dot.minX(), dot.minY(), dot.width(), dot.height()};
 }
 
 void IconView::paintArtwork(QPainter& painter) {

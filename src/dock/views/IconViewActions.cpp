@@ -15,7 +15,7 @@
 #include "dock/items/ItemOpening.h"
 #include "dock/items/NetworkVolumeService.h"
 #include "dock/views/DockAlerts.h"
-#include "dock/views/FolderBrowserPanel.h"
+#include "dock/views/FolderBrowserPresenting.h"
 #include "dock/views/IconPicker.h"
 #include "dock/views/IconView.h"
 #include "model/AppSettings.h"

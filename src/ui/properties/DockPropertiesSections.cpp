@@ -427,7 +427,8 @@ void DockPropertiesContent::buildPositionSection(QVBoxLayout* rows) {
         picker->setDisabledEdges(disabled);
         picker->setDisabledHint([](DockEdge) -> std::optional<QString> {
             return QString::fromUtf8(
-                "Turn on Free Bottom Edge in Settings \u203a General to place a notch at the bottom");
+                "Turn on Hide the desktop's own dock in Settings \u203a General to place a notch at the "
+                "bottom");
         });
         picker->setMarkedEdges(notchEdgeMarks(occupancy));
         addRow(rows, "Notch Edge", QString("The screen edge the notch sits on."), picker);

@@ -53,7 +53,7 @@ GeneralSettingsView::GeneralSettingsView(AppSettings& settings, QWidget* parent)
     hideDock_ = new SettingsSwitch();
     // This desktop has no system dock for the setting to hide; what it still decides is whether
     // notch docks may take the bottom edge, which a system dock would otherwise hold.
-    section->addContent(new SettingsRow("Free Bottom Edge", std::nullopt,
+    section->addContent(new SettingsRow("Hide the desktop's own dock", std::nullopt,
                                         "Let notch docks use the bottom edge of the screen", hideDock_,
                                         content));
     suppression_ =

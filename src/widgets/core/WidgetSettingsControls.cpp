@@ -212,6 +212,8 @@ OptionCard::OptionCard(Texts texts, bool isSelected, std::function<void()> onSel
     badgePalette.setColor(QPalette::WindowText, colours.secondary());
     badge_->setPalette(badgePalette);
     badge_->setText(texts.badge);
+    // A card without a value shows no empty plate.
+    badge_->setVisible(!texts.badge.isEmpty());
     row->addWidget(badge_, 0, Qt::AlignVCenter);
 
     hoverAnimation_->setDuration(150);
@@ -242,6 +244,7 @@ void OptionCard::applySelection() {
 
 void OptionCard::setBadge(const QString& badge) {
     badge_->setText(badge);
+    badge_->setVisible(!badge.isEmpty());
 }
 
 QString OptionCard::badge() const {

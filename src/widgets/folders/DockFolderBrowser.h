@@ -1,0 +1,236 @@
+#pragma once
+
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "model/FolderBrowserSettings.h"
+#include "widgets/folders/FolderBrowserLayout.h"
+#include "widgets/stacks/DockFolderConfiguration.h"
+#include "widgets/stacks/DockFolderFileOperations.h"
+#include "widgets/stacks/DockFolderSelection.h"
+
+class QKeyEvent;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+
+namespace wharfside {
+
+namespace platform {
+class Applications;
+}
+
+class DockFolderBrowser;
+class DockFolderClipboard;
+class DockFolderCollection;
+
+// The actions of the browser beyond opening, selecting everything and refreshing: file operations,
+// the clipboard, sharing and the rest. An entry whose action no dispatcher handles stays disabled.
+class DockFolderBrowserDispatcher {
+  public:
+    virtual ~DockFolderBrowserDispatcher() = default;
+    virtual bool handles(const std::string& action) const = 0;
+    virtual void perform(DockFolderBrowser& browser, const std::string& action) = 0;
+};
+
+// What the browser reaches beyond itself; a missing member is a missing service.
+struct DockFolderBrowserServices {
+    platform::Applications* applications = nullptr;
+    DockFolderClipboard* clipboard = nullptr;
+    DockFolderBrowserDispatcher* dispatcher = nullptr;
+};
+
+// Where a drop lands: on the entry at `index`, or before it (the end when past the entries).
+struct DockFolderDropPosition {
+    std::size_t index = 0;
+    bool onEntry = false;
+};
+
+// One entry of the actions menu as it stands now.
+struct DockFolderMenuEntry {
+    std::string title;  // empty for a separator
+    std::string action;
+    std::string shortcut;  // the Ctrl key shown beside it, if any
+    bool enabled = false;
+};
+
+// A folder's or an app stack's entries as icons: the header (Back, where the user is, "Open in
+// Files", Actions), the cells in a grid, list or fan, and a status line. Selection with the mouse
+// and the keys (Ctrl adds, Shift extends), opening, descending into folders and back, the actions
+// menu. With a root folder it shows that folder under its settings (pinned-folder mode); without, an
+// app stack's entries at the top level. A folder is read on a worker, again every 2 s while shown.
+// Main thread.
+class DockFolderBrowser : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit DockFolderBrowser(DockFolderBrowserServices services, QWidget* parent = nullptr);
+    ~DockFolderBrowser() override;
+
+    // The host's callbacks: an edited app stack, and entries opened with the desktop.
+    std::function<void(const DockFolderConfiguration&)> onConfigurationChange = [](const auto&) {};
+    std::function<void()> onOpen = [] {};
+
+    // Takes the host's inputs; a new stack or root folder returns to the top level.
+    void update(const DockFolderConfiguration& configuration,
+                const std::optional<std::filesystem::path>& rootFolder,
+                const FolderBrowserSettings& settings);
+    // Reads the current location again; skipped while a reading or a file operation runs.
+    void reload();
+    void applyItems(std::vector<DockFolderItem> items);
+
+    // The keys the browser handles; false leaves the key to the view.
+    bool handleKey(int key, Qt::KeyboardModifiers modifiers, const QString& text);
+    // A click released on the entry at `index` that went down with the selection `pointerSelection`.
+    void handleClick(std::size_t index, Qt::KeyboardModifiers modifiers, bool doubleClick);
+    // Pressing on an entry (or on no entry, -1) before a click or a drag.
+    void pressAt(std::ptrdiff_t index, Qt::KeyboardModifiers modifiers);
+    // Before the context menu on the entry at `index` (-1: none).
+    void prepareContextSelection(std::ptrdiff_t index);
+
+    std::vector<DockFolderMenuEntry> actionsMenuEntries() const;
+    // A new menu of those entries; choosing one runs its action.
+    QMenu* makeActionsMenu(QWidget* parent);
+    // Fills the menu (emptied first) with those entries.
+    void fillActionsMenu(QMenu& menu);
+    // The ways to share the selection: "Email".
+    QMenu* makeShareMenu(QWidget* parent);
+    void runAction(const DockFolderMenuEntry& entry);
+    // Runs the action named by the identifier, whatever the menu says.
+    void perform(const std::string& action);
+
+    void syncSelectionToView();
+    void updateStatus();
+    void openSelection();
+    bool canPaste() const;
+    void goBack();
+    void openCurrentFolder();
+    // The warning sheet on the browser's window; nothing without a shown window.
+    void showFailure(const std::string& message);
+
+    // Runs one file operation on a worker while nothing else runs (busy meanwhile), then adopts its
+    // result (or shows why it failed), hands it to `onSuccess`, lists every failure in one sheet and
+    // reads the location again. A result that arrives after the browser went, or now shows another
+    // stack, is applied to the stack it started from and handed to the callback of that time.
+    void runFileOperation(std::function<DockFolderFileResult()> work,
+                          std::function<void(const DockFolderFileResult&)> onSuccess = {});
+    // The result applied to the stack, the selection and the folders descended into.
+    void adoptFileChanges(const DockFolderFileResult& changes);
+
+    // Dragging entries out and dropping files in. `fromHere` is a drag out of this browser, `allowed`
+    // what its source allows.
+    // The files a drag of the entry at `index` carries: the selection when it holds the entry, else
+    // the entry alone; none while busy or for entries that are gone.
+    std::vector<std::filesystem::path> dragURLs(std::size_t index) const;
+    std::optional<std::filesystem::path> dropTarget(const DockFolderDropPosition& position) const;
+    bool prefersMove(const std::vector<std::filesystem::path>& urls, const std::filesystem::path& destination,
+                     Qt::DropActions allowed, Qt::KeyboardModifiers modifiers) const;
+    // The operation a drop here would be; a transfer that fails its checks shows why in the status line.
+    Qt::DropAction validateDrop(const std::vector<std::filesystem::path>& urls,
+                                const DockFolderDropPosition& position, bool fromHere,
+                                Qt::DropActions allowed, Qt::KeyboardModifiers modifiers);
+    // Copies or moves the files into the folder under them, or at the top level reorders or adds entries.
+    bool acceptDrop(const std::vector<std::filesystem::path>& urls, const DockFolderDropPosition& position,
+                    bool fromHere, Qt::DropActions allowed, Qt::KeyboardModifiers modifiers);
+    DockFolderDropPosition dropPositionAt(QPointF point) const;
+    // A drag began: the mouse-up that ends it changes no selection.
+    void dragStarted() { pointerSelection_.reset(); }
+
+    std::optional<std::filesystem::path> currentFolder() const;
+    std::vector<std::filesystem::path> selectedURLs() const;
+
+    // The state the actions work on.
+    const std::vector<DockFolderItem>& items() const { return items_; }
+    const DockFolderSelection& selection() const { return selection_; }
+    void setSelection(DockFolderSelection selection);
+    const std::vector<std::filesystem::path>& locations() const { return locations_; }
+    void setLocations(std::vector<std::filesystem::path> locations) { locations_ = std::move(locations); }
+    const DockFolderConfiguration& configuration() const { return configuration_; }
+    void setConfiguration(DockFolderConfiguration configuration) {
+        configuration_ = std::move(configuration);
+    }
+    const std::optional<std::filesystem::path>& rootFolder() const { return rootFolder_; }
+    const FolderBrowserSettings& folderSettings() const { return folderSettings_; }
+    std::uint64_t generation() const { return generation_; }
+    void advanceGeneration() { ++generation_; }
+    bool isLoading() const { return loading_; }
+    bool isBusy() const { return busy_; }
+    void setBusy(bool busy);
+    const DockFolderBrowserServices& services() const { return services_; }
+
+    // The cells as laid out now, in the collection's coordinates.
+    FolderBrowserItemSize itemSize() const { return itemSize_; }
+    const std::vector<Rect>& cellFrames() const { return frames_; }
+    std::ptrdiff_t indexAt(QPointF point) const;
+    QImage iconOf(const DockFolderItem& item) const;
+    bool entryExists(std::size_t index) const { return index < present_.size() && present_[index]; }
+
+    QLabel* pathLabel() const { return pathLabel_; }
+    QLabel* statusLabel() const { return statusLabel_; }
+    // The status line's whole text (the label shows it cut to its width).
+    const QString& statusText() const { return statusText_; }
+    QPushButton* backButton() const { return backButton_; }
+    QPushButton* filesButton() const { return filesButton_; }
+    QToolButton* actionsButton() const { return actionsButton_; }
+    QWidget* collection() const;
+    QScrollArea* scrollArea() const { return scroll_; }
+
+  signals:
+    // A reading or an app stack's entries were applied.
+    void itemsApplied();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+  private:
+    void finishLoad(const std::filesystem::path& folder, std::uint64_t token,
+                    std::vector<DockFolderItem> items, std::optional<std::string> error);
+    void descend(const std::filesystem::path& folder);
+    void relayout();
+    // Whether an entry appeared or went at its path since the last look.
+    bool refreshPresence();
+    void setPathText(const QString& text);
+    void setStatusText(const QString& text, bool asToolTip);
+    void scrollToEntry(std::size_t index);
+
+    DockFolderBrowserServices services_;
+    DockFolderConfiguration configuration_;
+    std::vector<std::filesystem::path> locations_;
+    std::vector<DockFolderItem> items_;
+    std::vector<bool> present_;
+    DockFolderSelection selection_;
+    std::optional<DockFolderSelection> pointerSelection_;
+    std::optional<std::filesystem::path> rootFolder_;
+    FolderBrowserSettings folderSettings_;
+    std::uint64_t generation_ = 0;
+    bool loading_ = false;
+    bool busy_ = false;
+    FolderBrowserItemSize itemSize_;
+    std::vector<Rect> frames_;
+    mutable std::unordered_map<std::string, QImage> icons_;
+    QTimer refresh_;
+    QString pathText_;
+    QString statusText_;
+
+    QPushButton* backButton_;
+    QLabel* pathLabel_;
+    QPushButton* filesButton_;
+    QToolButton* actionsButton_;
+    QScrollArea* scroll_;
+    DockFolderCollection* collection_;
+    QLabel* statusLabel_;
+};
+
+}  // namespace wharfside

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QPlainTextEdit;
+class QStackedWidget;
+
+namespace wharfside {
+
+// The one quick preview window of the program: a picture, a plain text (read only, its beginning), a
+// PDF, or else the file's icon and name; Left and Right step through the files, Escape closes it. A
+// browser that shows it lends it its window's stacking (kept above with the pinned panel); the level
+// it had before comes back when it closes. Main thread.
+class DockFolderPreview : public QWidget {
+    Q_OBJECT
+
+  public:
+    enum class Shown { none, picture, text, pdf, icon };
+
+    explicit DockFolderPreview(QWidget* parent = nullptr);
+    ~DockFolderPreview() override;
+
+    // Shows the files, starting with the first, above `over`'s window when that is kept above.
+    void preview(const std::vector<std::filesystem::path>& files, QWidget* over);
+    void step(int delta);
+
+    const std::vector<std::filesystem::path>& files() const { return files_; }
+    std::size_t current() const { return current_; }
+    Shown shown() const { return shown_; }
+    // Whether it is kept above the other windows now.
+    bool keptAbove() const;
+    // The picture shown, for a picture.
+    QImage picture() const { return picture_; }
+    QString text() const;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void showCurrent();
+    void fitPicture();
+    // Loads a PDF into the viewer; false when it is none.
+    bool pdfView(const QString& path);
+    void setKeptAbove(bool above);
+
+    std::vector<std::filesystem::path> files_;
+    std::size_t current_ = 0;
+    Shown shown_ = Shown::none;
+    std::optional<bool> originalAbove_;
+    QPointer<QWidget> returnTo_;
+    QImage picture_;
+    QStackedWidget* pages_;
+    QLabel* pictureView_;
+    QPlainTextEdit* textView_;
+    QWidget* pdfView_ = nullptr;
+    QWidget* iconPage_;
+    QLabel* iconView_;
+    QLabel* nameView_;
+};
+
+}  // namespace wharfside

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+#include "widgets/core/WidgetConfigFamilies.h"
+#include "widgets/livedock/LiveDockModel.h"
+
+class QAbstractButton;
+class QCheckBox;
+class QLabel;
+class QSlider;
+class QVBoxLayout;
+
+namespace wharfside {
+
+class AppSettings;
+class OptionCard;
+
+// The settings page of one Live Dock widget: its mode, the running dots (Full Dock only), the icon
+// spacing and its hidden entries, plus the application-wide switch that hides the desktop's own
+// dock and the notice about the window access Full Dock's order needs. Every widget edit is written
+// through the binding and then reported with the configuration the binding holds; the dock switch
+// writes the application setting only. Main thread.
+class LiveDockConfigView final : public QWidget {
+    Q_OBJECT
+
+  public:
+    using OnChange = std::function<void(const LiveDockConfiguration&)>;
+    // Makes the window-access notice shown at the end of the page; none shows no notice.
+    using NoticeMaker = std::function<QWidget*(QWidget* parent)>;
+    // A hidden entry's picture; a null image when it has none.
+    using IconLoader = std::function<QImage(const LiveDockHiddenItem& entry)>;
+
+    LiveDockConfigView(ConfigurationBinding<LiveDockConfiguration> configuration, OnChange onChange,
+                       AppSettings& appSettings, std::vector<LiveDockMode> modeOrder, NoticeMaker notice = {},
+                       IconLoader loadIcon = {}, QWidget* parent = nullptr);
+
+    // The page's ways into the configuration, as its controls use them.
+    void selectMode(LiveDockMode mode);
+    void setShowRunningIndicators(bool on);
+    void setIconSpacing(double spacing);
+    void showEntry(const std::string& stableID);
+    void showAllEntries();
+
+    OptionCard* modeRow(LiveDockMode mode) const;
+    QWidget* runningIndicatorsSection() const { return indicatorsSection_; }
+    QCheckBox* runningIndicatorsToggle() const { return indicatorsToggle_; }
+    QCheckBox* nativeDockToggle() const { return nativeDockToggle_; }
+    QLabel* nativeDockStatus() const { return nativeDockStatus_; }
+    QLabel* spacingValue() const { return spacingValue_; }
+    QSlider* spacingSlider() const { return spacingSlider_; }
+    // The "Show" button of each hidden entry, in stored order; its object name is the stable id.
+    std::vector<QAbstractButton*> showButtons() const;
+    QAbstractButton* showAllButton() const { return showAllButton_; }
+    // The box shown while nothing is hidden; none while entries are.
+    QLabel* emptyHiddenText() const { return emptyText_; }
+    // The picture shown for each hidden entry's row, in order: the loaded icon or the type's symbol.
+    std::vector<QLabel*> hiddenEntryIcons() const { return entryIcons_; }
+    QWidget* accessibilityNotice() const { return notice_; }
+
+    // The symbol and label a hidden entry of the type shows: "app.dashed" and "Application", ...
+    static const char* typeSymbol(LiveDockItemType type);
+    static QString typeLabel(LiveDockItemType type);
+
+  private:
+    void report(const LiveDockConfiguration& configuration);
+    void refresh();
+    void refreshNativeDock();
+    void rebuildHiddenEntries();
+
+    ConfigurationBinding<LiveDockConfiguration> configuration_;
+    OnChange onChange_;
+    AppSettings& appSettings_;
+    IconLoader loadIcon_;
+    std::vector<std::pair<LiveDockMode, OptionCard*>> modeRows_;
+    QWidget* indicatorsSection_ = nullptr;
+    QCheckBox* indicatorsToggle_ = nullptr;
+    QCheckBox* nativeDockToggle_ = nullptr;
+    QLabel* nativeDockSymbol_ = nullptr;
+    QLabel* nativeDockStatus_ = nullptr;
+    QLabel* spacingValue_ = nullptr;
+    QSlider* spacingSlider_ = nullptr;
+    QWidget* hiddenContent_ = nullptr;
+    QVBoxLayout* hiddenLayout_ = nullptr;
+    std::vector<LiveDockHiddenItem> shownHidden_;
+    bool hiddenBuilt_ = false;
+    std::vector<QAbstractButton*> showButtons_;
+    std::vector<QLabel*> entryIcons_;
+    QAbstractButton* showAllButton_ = nullptr;
+    QLabel* emptyText_ = nullptr;
+    QWidget* notice_ = nullptr;
+};
+
+// A hidden entry's picture on this desktop: an application's or a file's icon for its path, a link's
+// bookmark picture, none for a spacer.
+QImage liveDockHiddenEntryIcon(const LiveDockHiddenItem& entry);
+
+}  // namespace wharfside

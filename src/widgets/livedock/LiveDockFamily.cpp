@@ -1,0 +1,33 @@
+#include "widgets/livedock/LiveDockFamily.h"
+
+#include "model/AppSettings.h"
+#include "widgets/core/WidgetViews.h"
+#include "widgets/livedock/LiveDockWidget.h"
+
+namespace wharfside {
+
+namespace {
+
+LiveDockConfigView::NoticeMaker& liveDockNoticeMaker() {
+    static LiveDockConfigView::NoticeMaker maker;
+    return maker;
+}
+
+}  // namespace
+
+void setLiveDockAccessibilityNotice(LiveDockConfigView::NoticeMaker maker) {
+    liveDockNoticeMaker() = std::move(maker);
+}
+
+void registerLiveDockWidgetViews() {
+    registerWidgetView<LiveDockWidget>();
+    WidgetConfigFamilies::shared().add(configFamily<LiveDockConfiguration>(
+        "livedock", {LiveDockWidget::metadata().identifier}, "Saving Live Dock configuration: ",
+        LiveChangeKind::forwarding, [](const WidgetConfigPage<LiveDockConfiguration>& page) {
+            return new LiveDockConfigView(page.configuration, page.onChange, AppSettings::shared(),
+                                          {LiveDockMode::fullDock, LiveDockMode::runningApps},
+                                          liveDockNoticeMaker());
+        }));
+}
+
+}  // namespace wharfside

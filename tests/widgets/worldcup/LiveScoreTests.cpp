@@ -218,10 +218,9 @@ TEST(APIFootballProvider, ASecondFetchCancelsTheFirstWhichNeverReports) {
     f.server.route(f.kRoute, {200, R"({"response": []})", {}, "delay", std::nullopt, 1});
     f.provider.fetchLive({liveTestMatch("first", "A", "B")}, f.collect());
     ASSERT_TRUE(testing::spinUntil([&] { return !f.server.requests().empty(); }, 30000));
-    f.server.route(f.kRoute, {429, ""});
+    // The second answers a second later than the first would have: by then the first had reported.
+    f.server.route(f.kRoute, {429, "", {}, "delay", std::nullopt, 2});
     EXPECT_EQ(f.fetchOne(), LiveFetchOutcome(LiveProviderError{Kind::rateLimited}));
-    // Had the first gone on, its answer would have come a second after it was asked.
-    testing::spinUntil([] { return false; }, 1500);
     EXPECT_EQ(f.count(), 1u);
 }
 

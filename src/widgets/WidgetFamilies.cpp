@@ -11,6 +11,7 @@
 #include "widgets/shelf/ShelfWidget.h"
 #include "widgets/spaces/SpaceAwarenessWidget.h"
 #include "widgets/stripe/StripeWidget.h"
+#include "widgets/system/SystemFamily.h"
 #include "widgets/trash/TrashWidget.h"
 #include "widgets/trash/TrashWidgetFamily.h"
 #include "widgets/worldcup/WorldCupFamily.h"
@@ -25,6 +26,7 @@ void registerWidgetTypes(WidgetRegistry& registry) {
     registerIPWidgetType(registry);
     registry.registerWidget<LiveDockWidget>();
     registerClockWidget(registry);
+    registerSystemGaugeWidgets(registry);
     registerShelfWidgets(registry);
     registerWorldCupWidget(registry);
     // The last of the built-in types.
@@ -36,6 +38,7 @@ void registerWidgetViews() {
     registerIPWidgetViews();
     registerStripeWidgetViews();
     registerClockWidgetViews();
+    registerSystemGaugeWidgetViews();
     registerLiveDockWidgetViews();
     registerTrashWidgetViews();
     registerWorldCupControls();

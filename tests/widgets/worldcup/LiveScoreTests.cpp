@@ -253,7 +253,8 @@ struct CountingBudget final : WCBudgetStore {
     }
 };
 
-// A service over a schedule whose match 1 kicked off ten minutes before the clock's time.
+// A service over a schedule whose match 1 kicked off ten minutes before the clock's time and whose
+// other matches are still to come.
 struct LiveServiceFixture {
     ScheduleStoreFixture schedule;
     TempFolder budgetFolder;
@@ -268,7 +269,7 @@ struct LiveServiceFixture {
         const Date now = schedule.clock.now();
         schedule.serve(200,
                        scheduleOf({scheduleRecord(1, now.addingSeconds(kickoffOffset), "Brazil", "France"),
-                                   scheduleRecord(2, now.addingSeconds(kickoffOffset), "Spain", "Chile"),
+                                   scheduleRecord(2, now.addingSeconds(3600), "Spain", "Chile"),
                                    scheduleRecord(3, now.addingSeconds(86400), "Peru", "Japan")}));
         EXPECT_TRUE(schedule.refreshAndSettle());
         auto scripted = std::make_unique<ScriptedLiveProvider>();
@@ -296,8 +297,8 @@ TEST(LiveMatchService, PollsAtOnceThenEveryThirdTickWithinTheDaysBudget) {
     f.service->setWidget(f.widget, true);
     platform::Log::removeObserver(token);
     ASSERT_EQ(f.provider->asked.size(), 1u);
-    EXPECT_EQ(f.provider->asked[0].size(), 2u);
-    EXPECT_EQ(lines, std::vector<std::string>{"Polling live (2 candidates, call 1/95)"});
+    EXPECT_EQ(f.provider->asked[0].size(), 1u);
+    EXPECT_EQ(lines, std::vector<std::string>{"Polling live (1 candidates, call 1/95)"});
     f.provider->answer(WCLiveMap{});
     f.advance(60);
     f.advance(60);

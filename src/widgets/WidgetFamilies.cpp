@@ -40,6 +40,7 @@ void registerWidgetViews() {
     registerClockWidgetViews();
     registerSystemGaugeWidgetViews();
     registerLiveDockWidgetViews();
+    registerSpaceAwarenessWidgetViews();
     registerTrashWidgetViews();
     registerWorldCupControls();
 }

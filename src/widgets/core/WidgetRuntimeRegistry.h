@@ -32,6 +32,7 @@ enum class WidgetRuntimeRole {
     spaceAwarenessDataSource,
     petDataSource,
     worldCupScheduleStore,
+    worldCupLiveMatchService,
     trashMetadataService,
     ownTrashFileManager,
     systemTrashManager,

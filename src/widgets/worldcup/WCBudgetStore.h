@@ -32,14 +32,15 @@ class WCBudgetStore {
     WCBudgetStore();
     // Another folder (tests). A folder that cannot be made is left to fail the writes.
     explicit WCBudgetStore(const std::filesystem::path& folder);
+    virtual ~WCBudgetStore() = default;
 
     const std::filesystem::path& fileURL() const { return fileURL_; }
 
     // The calls already made on that day: 0 for a file that is missing, unreadable, malformed or of
     // another day, unless this store recorded more.
-    std::int64_t callsToday(const std::string& dayKey) const;
+    virtual std::int64_t callsToday(const std::string& dayKey) const;
     // Keeps the count for the day, in the file when it can be written; never fails.
-    void recordCall(std::int64_t count, const std::string& dayKey);
+    virtual void recordCall(std::int64_t count, const std::string& dayKey);
 
   private:
     std::filesystem::path fileURL_;

@@ -7,6 +7,7 @@
 #include "widgets/core/SpacerWidget.h"
 #include "widgets/ip/IPConfiguration.h"
 #include "widgets/livedock/LiveDockModel.h"
+#include "widgets/pet/PixiePawConfiguration.h"
 #include "widgets/shelf/ShelfModel.h"
 #include "widgets/spaces/SpaceAwarenessModel.h"
 #include "widgets/stripe/StripeConfiguration.h"
@@ -31,6 +32,7 @@ const std::vector<WidgetConfigurationRow>& widgetConfigurationRows() {
         configurationRow<SpaceAwarenessConfiguration>({"com.wharfside.widget.spaceawareness"},
                                                       "spaceawareness"),
         configurationRow<WorldCupConfiguration>({"com.wharfside.widget.worldcup"}, "World Cup"),
+        configurationRow<PixiePawConfiguration>({"com.wharfside.widget.pixiepaw"}, "pixiepaw"),
     };
     return rows;
 }

@@ -8,6 +8,7 @@
 #include "widgets/ip/IPWidgetFamily.h"
 #include "widgets/livedock/LiveDockFamily.h"
 #include "widgets/livedock/LiveDockWidget.h"
+#include "widgets/pet/PetWidgetFamily.h"
 #include "widgets/shelf/ShelfWidget.h"
 #include "widgets/spaces/SpaceAwarenessWidget.h"
 #include "widgets/stripe/StripeWidget.h"
@@ -27,6 +28,7 @@ void registerWidgetTypes(WidgetRegistry& registry) {
     registerClockWidget(registry);
     registerShelfWidgets(registry);
     registerWorldCupWidget(registry);
+    registerPetWidget(registry);
     // The last of the built-in types.
     registry.registerWidget<SpaceAwarenessWidget>();
 }
@@ -39,6 +41,7 @@ void registerWidgetViews() {
     registerLiveDockWidgetViews();
     registerTrashWidgetViews();
     registerWorldCupControls();
+    registerPetWidgetViews();
 }
 
 }  // namespace wharfside

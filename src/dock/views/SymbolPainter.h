@@ -38,6 +38,7 @@ enum class Symbol {
     exclamationTriangleFill,  // "exclamationmark.triangle.fill"
     exclamationCircleFill,    // "exclamationmark.circle.fill"
     clockFill,                // "clock.fill"
+    catFill,                  // "cat.fill"
     dot,
 };
 

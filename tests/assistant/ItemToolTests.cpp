@@ -40,9 +40,9 @@ TEST_F(ItemTools, TheWidgetListIsTheRegistryByNameWithoutDebugTypesAndFeedsTheSc
     std::vector<std::string> names;
     for (const auto& widget : *listed.arrayValue()) names.push_back(*widget["displayName"]->stringValue());
     EXPECT_EQ(names,
-              (std::vector<std::string>{"CPU", "Clicker", "Clock", "IP Address", "Live Dock", "Shelf (Cloud)",
-                                        "Shelf (Personal)", "Space Awareness", "Spacer", "Stripe Balance",
-                                        "Timer", "Trash", "World Cup 2026"}));
+              (std::vector<std::string>{"CPU", "Clicker", "Clock", "IP Address", "Live Dock", "PixiePaw",
+                                        "Shelf (Cloud)", "Shelf (Personal)", "Space Awareness", "Spacer",
+                                        "Stripe Balance", "Timer", "Trash", "World Cup 2026"}));
 
     const auto descriptor = [&](const std::string& identifier) {
         for (const auto& widget : *listed.arrayValue())

@@ -1,9 +1,11 @@
 #include "widgets/pet/PetWidgetFamily.h"
 
+#include "bridge/MCPHostError.h"
 #include "model/WidgetRegistry.h"
 #include "platform/Color.h"
 #include "platform/JsonCoding.h"
 #include "widgets/core/WidgetConfigFamilies.h"
+#include "widgets/core/WidgetRuntimeRegistry.h"
 #include "widgets/core/WidgetViews.h"
 #include "widgets/pet/PixiePawConfigView.h"
 #include "widgets/pet/PixiePawDataSource.h"
@@ -23,6 +25,23 @@ class PetMenus final : public PetWidgetMenus {
 
 }  // namespace
 
+bridge::JSONValue petRuntimeAction(const WidgetRuntimeCall& call) {
+    using bridge::JSONValue;
+    // The one pet exists once a pet widget has been shown.
+    PixiePawDataSource* pets = PixiePawDataSource::current();
+    if (!pets || !WidgetRuntimeRegistry::shared().sharedObject(WidgetRuntimeRole::petDataSource))
+        throw MCPHostError::invalidArgument("Show the widget before using runtime controls");
+    if (call.action == "pet")
+        pets->petAction();
+    else if (call.action == "feed")
+        pets->feedAction();
+    else if (call.action == "play")
+        pets->playAction();
+    else
+        throw MCPHostError::invalidArgument("This widget has no native runtime controls");
+    return JSONValue::object({{"submitted", JSONValue::string(call.action)}});
+}
+
 void registerPetWidget(WidgetRegistry& registry) {
     registry.registerWidget<PixiePawWidget>();
 }
@@ -34,6 +53,10 @@ void registerPetWidgetViews() {
         LiveChangeKind::storing, [](const WidgetConfigPage<PixiePawConfiguration>& page) {
             return new PixiePawConfigView(page.configuration, page.onChange);
         }));
+    static auto* const handler =
+        new WidgetRuntimeRegistry::Registration(WidgetRuntimeRegistry::shared().registerHandler(
+            PixiePawWidget::metadata().identifier, petRuntimeAction));
+    (void)handler;
 }
 
 PetWidgetMenus& petWidgetMenus() {

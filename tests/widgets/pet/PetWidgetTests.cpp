@@ -8,6 +8,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "bridge/MCPHostError.h"
 #include "model/DockState.h"
 #include "model/WidgetRegistry.h"
 #include "platform/JsonCoding.h"
@@ -16,6 +17,7 @@
 #include "platform/sim/ManualClock.h"
 #include "platform/sim/ManualScheduler.h"
 #include "widgets/core/WidgetConfigFamilies.h"
+#include "widgets/core/WidgetRuntimeRegistry.h"
 #include "widgets/core/WidgetSettingsControls.h"
 #include "widgets/pet/PetWidgetFamily.h"
 #include "widgets/pet/PixiePawConfigView.h"
@@ -451,6 +453,20 @@ TEST_F(PetWidgetWorld, TheMenuFeedsAndPlaysAndInStatsModeShowsTheNeedsAndTheMood
         EXPECT_EQ(mood.word, c.word);
         EXPECT_EQ(mood.colorName, c.colour);
     }
+}
+
+TEST_F(PetWidgetWorld, TheAssistantPlaysWithTheShownPetOnly) {
+    const WidgetRuntimeCall feed{
+        "feed", {}, Uuid::generate(), AnyDockWidget(PixiePawWidget{Uuid::generate(), {}})};
+    WidgetRuntimeCall dance = feed;
+    dance.action = "dance";
+    EXPECT_THROW(petRuntimeAction(feed), MCPHostError) << "no pet yet";
+    PixiePawDataSource& pets = make();
+    EXPECT_EQ(*petRuntimeAction(feed)["submitted"]->stringValue(), "feed");
+    EXPECT_EQ(pets.currentAnimation(), PetAnimation::eating);
+    EXPECT_THROW(petRuntimeAction(dance), MCPHostError);
+    source.reset();
+    EXPECT_THROW(petRuntimeAction(feed), MCPHostError);
 }
 
 // The settings page.

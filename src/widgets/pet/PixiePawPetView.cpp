@@ -29,20 +29,36 @@ std::string quotedSpriteList(const std::vector<PetAnimationType>& sprites) {
 
 }  // namespace
 
+PetHoverSpring::PetHoverSpring(QWidget& owner, double grown)
+    : grown_(grown), animation_(new QVariantAnimation(&owner)) {
+    animation_->setDuration(250);
+    animation_->setEasingCurve(QEasingCurve::OutBack);
+    QObject::connect(animation_, &QVariantAnimation::valueChanged, &owner,
+                     [this, &owner](const QVariant& value) {
+                         scale_ = value.toDouble();
+                         owner.update();
+                     });
+}
+
+void PetHoverSpring::setHovered(bool hovered) {
+    if (hovered_ == hovered) return;
+    hovered_ = hovered;
+    animation_->stop();
+    animation_->setStartValue(scale_);
+    animation_->setEndValue(hovered ? grown_ : 1.0);
+    animation_->start();
+}
+
 PixiePawPetView::PixiePawPetView(double iconSize, platform::Scheduler& scheduler, SpriteSheetLoader& loader,
                                  QWidget* parent)
-    : QWidget(parent), scheduler_(scheduler), animator_(scheduler, loader), iconSize_(iconSize) {
+    : QWidget(parent),
+      scheduler_(scheduler),
+      animator_(scheduler, loader),
+      iconSize_(iconSize),
+      hover_(*this, 1.1) {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
     connect(&animator_, &SpriteAnimator::frameChanged, this, qOverload<>(&QWidget::update));
-    // A short overshoot, as a stiff spring settles.
-    hoverAnimation_ = new QVariantAnimation(this);
-    hoverAnimation_->setDuration(250);
-    hoverAnimation_->setEasingCurve(QEasingCurve::OutBack);
-    connect(hoverAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        hoverScale_ = value.toDouble();
-        update();
-    });
 }
 
 QSize PixiePawPetView::sizeHint() const {
@@ -152,20 +168,12 @@ void PixiePawPetView::playSequence(std::vector<PetAnimationType> sequence) {
     (*step)();
 }
 
-void PixiePawPetView::setHovered(bool hovered) {
-    if (isHovered_ == hovered) return;
-    isHovered_ = hovered;
-    hoverAnimation_->stop();
-    hoverAnimation_->setStartValue(hoverScale_);
-    hoverAnimation_->setEndValue(hovered ? 1.1 : 1.0);
-    hoverAnimation_->start();
-}
-
 void PixiePawPetView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QPointF centre = QRectF(rect()).center();
     painter.translate(centre);
-    painter.scale(isFlipped_ ? -hoverScale_ : hoverScale_, hoverScale_);
+    const double grown = hover_.scale();
+    painter.scale(isFlipped_ ? -grown : grown, grown);
     SpriteAnimationView{animator_, catSize(), std::nullopt}.paint(painter, QPointF(0, 0));
 }
 
@@ -179,11 +187,11 @@ void PixiePawPetView::hideEvent(QHideEvent*) {
 }
 
 void PixiePawPetView::enterEvent(QEnterEvent*) {
-    setHovered(true);
+    hover_.setHovered(true);
 }
 
 void PixiePawPetView::leaveEvent(QEvent*) {
-    setHovered(false);
+    hover_.setHovered(false);
 }
 
 }  // namespace wharfside

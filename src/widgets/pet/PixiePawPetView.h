@@ -12,6 +12,22 @@ class QVariantAnimation;
 
 namespace wharfside {
 
+// A view's growth under the pointer: to `grown` on entering, back to 1 on leaving, with a short
+// overshoot as a stiff spring settles. Redraws the owner on each step.
+class PetHoverSpring {
+  public:
+    PetHoverSpring(QWidget& owner, double grown);
+    bool isHovered() const { return hovered_; }
+    double scale() const { return scale_; }
+    void setHovered(bool hovered);
+
+  private:
+    double grown_;
+    bool hovered_ = false;
+    double scale_ = 1.0;
+    QVariantAnimation* animation_;
+};
+
 // The cat inside a pet widget: its own animator plays the mood's sprite sequence, or a sprite
 // animation given directly (anything but idle), which then holds until the sprite goes back to idle.
 // Mirrored at once when it faces left; a little larger under the pointer. Animates only while shown.
@@ -35,8 +51,8 @@ class PixiePawPetView final : public QWidget {
     bool isDirectSpriteMode() const { return isDirectSpriteMode_; }
     std::optional<PetAnimation> lastAnimation() const { return lastAnimation_; }
     bool isFlipped() const { return isFlipped_; }
-    bool isHovered() const { return isHovered_; }
-    double hoverScale() const { return hoverScale_; }
+    bool isHovered() const { return hover_.isHovered(); }
+    double hoverScale() const { return hover_.scale(); }
     // The side of the drawn cat: 0.9 icons.
     double catSize() const { return iconSize_ * 0.9; }
 
@@ -57,7 +73,6 @@ class PixiePawPetView final : public QWidget {
     void playSprite(PetAnimationType sprite);
     void playSequence(std::vector<PetAnimationType> sequence);
     std::function<void()> returnToIdle();
-    void setHovered(bool hovered);
 
     platform::Scheduler& scheduler_;
     SpriteAnimator animator_;
@@ -66,10 +81,8 @@ class PixiePawPetView final : public QWidget {
     std::optional<PetAnimationType> spriteAnimation_;
     bool isFlipped_ = false;
     std::optional<PetAnimation> lastAnimation_;
-    bool isHovered_ = false;
     bool isDirectSpriteMode_ = false;
-    double hoverScale_ = 1.0;
-    QVariantAnimation* hoverAnimation_;
+    PetHoverSpring hover_;
 };
 
 }  // namespace wharfside

@@ -4,7 +4,6 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QVariantAnimation>
 #include <cmath>
 
 #include "model/DockState.h"
@@ -23,10 +22,14 @@ const platform::Log petWidgetViewLog{"PixiePawWidgetView"};
 PixiePawWidgetView::PixiePawWidgetView(PixiePawWidget widget, DockState& dockState,
                                        PixiePawDataSource& dataSource, QWidget* parent,
                                        platform::Scheduler& scheduler, SpriteSheetLoader& loader)
-    : QWidget(parent), widget_(std::move(widget)), dockState_(dockState), dataSource_(dataSource) {
+    : QWidget(parent),
+      widget_(std::move(widget)),
+      dockState_(dockState),
+      dataSource_(dataSource),
+      petView_(new PixiePawPetView(dockState.iconSize(), scheduler, loader, this)),
+      hover_(*this, 1.05) {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
-    petView_ = new PixiePawPetView(dockState_.iconSize(), scheduler, loader, this);
     followDataSource();
     connect(&dataSource_, &PixiePawDataSource::changed, this, [this] { followDataSource(); });
     connect(&dockState_, &DockState::propertyWritten, this, [this](DockState::Property property) {
@@ -34,13 +37,6 @@ PixiePawWidgetView::PixiePawWidgetView(PixiePawWidget widget, DockState& dockSta
             return;
         petView_->setIconSize(dockState_.iconSize());
         placeCat();
-        update();
-    });
-    hoverAnimation_ = new QVariantAnimation(this);
-    hoverAnimation_->setDuration(250);
-    hoverAnimation_->setEasingCurve(QEasingCurve::OutBack);
-    connect(hoverAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        hoverScale_ = value.toDouble();
         update();
     });
 }
@@ -86,7 +82,7 @@ void PixiePawWidgetView::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF tile = tileRect();
     painter.translate(tile.center());
-    painter.scale(hoverScale_, hoverScale_);
+    painter.scale(hover_.scale(), hover_.scale());
     painter.translate(-tile.center());
     QLinearGradient warm(tile.topLeft(), tile.bottomRight());
     warm.setColorAt(0, QColor::fromRgbF(0.95f, 0.90f, 0.85f));
@@ -111,20 +107,11 @@ void PixiePawWidgetView::hideEvent(QHideEvent*) {
 }
 
 void PixiePawWidgetView::enterEvent(QEnterEvent*) {
-    setHovered(true);
+    hover_.setHovered(true);
 }
 
 void PixiePawWidgetView::leaveEvent(QEvent*) {
-    setHovered(false);
-}
-
-void PixiePawWidgetView::setHovered(bool hovered) {
-    if (isHovered_ == hovered) return;
-    isHovered_ = hovered;
-    hoverAnimation_->stop();
-    hoverAnimation_->setStartValue(hoverScale_);
-    hoverAnimation_->setEndValue(hovered ? 1.05 : 1.0);
-    hoverAnimation_->start();
+    hover_.setHovered(false);
 }
 
 }  // namespace wharfside

@@ -3,16 +3,14 @@
 #include <QWidget>
 
 #include "platform/Scheduler.h"
+#include "widgets/pet/PixiePawPetView.h"
 #include "widgets/pet/PixiePawWidget.h"
 #include "widgets/pet/SpriteSheetLoader.h"
-
-class QVariantAnimation;
 
 namespace wharfside {
 
 class DockState;
 class PixiePawDataSource;
-class PixiePawPetView;
 
 // The pet widget in a dock: a warm tile, as long along the dock as the widget's size asks, with the
 // shared pet's cat on it, facing the way it walks. Larger under the pointer. Clicks and the menu go
@@ -31,8 +29,8 @@ class PixiePawWidgetView final : public QWidget {
     QRectF tileRect() const;
     // Where the cat is drawn: the tile's centre moved right by a tenth of the cat.
     QPointF catCentre() const;
-    bool isHovered() const { return isHovered_; }
-    double hoverScale() const { return hoverScale_; }
+    bool isHovered() const { return hover_.isHovered(); }
+    double hoverScale() const { return hover_.scale(); }
 
     QSize sizeHint() const override;
 
@@ -48,15 +46,12 @@ class PixiePawWidgetView final : public QWidget {
     // Hands the data source's mood, sprite and walk direction to the cat.
     void followDataSource();
     void placeCat();
-    void setHovered(bool hovered);
 
     PixiePawWidget widget_;
     DockState& dockState_;
     PixiePawDataSource& dataSource_;
     PixiePawPetView* petView_;
-    bool isHovered_ = false;
-    double hoverScale_ = 1.0;
-    QVariantAnimation* hoverAnimation_;
+    PetHoverSpring hover_;
 };
 
 }  // namespace wharfside

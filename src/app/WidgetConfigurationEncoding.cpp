@@ -11,6 +11,7 @@
 #include "widgets/shelf/ShelfModel.h"
 #include "widgets/spaces/SpaceAwarenessModel.h"
 #include "widgets/stripe/StripeConfiguration.h"
+#include "widgets/system/SystemGaugeConfiguration.h"
 #include "widgets/trash/TrashConfiguration.h"
 #include "widgets/worldcup/WorldCupConfiguration.h"
 
@@ -24,6 +25,10 @@ const std::vector<WidgetConfigurationRow>& widgetConfigurationRows() {
         configurationRow<IPConfiguration>({"com.wharfside.widget.ip"}, "ip"),
         configurationRow<LiveDockConfiguration>({"com.wharfside.widget.livedock"}, "livedock"),
         configurationRow<ClockConfiguration>({"com.wharfside.widget.clock"}, "clock"),
+        configurationRow<SystemGaugeConfiguration>(
+            {"com.wharfside.widget.cpu", "com.wharfside.widget.memory", "com.wharfside.widget.gpu",
+             "com.wharfside.widget.battery"},
+            "system stats"),
         configurationRow<ShelfConfiguration>(
             {"com.wharfside.widget.shelf", "com.wharfside.widget.shelf.cloud"}, "shelf",
             [](ShelfConfiguration& c, const std::string& id) {

@@ -10,8 +10,10 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QTimer>
+#include <QUrl>
 
 #include "app/AppDelegate.h"
+#include "app/AppWidgetRuntimes.h"
 #include "app/BadgeSystem.h"
 #include "app/BundleInfo.h"
 #include "app/CommandLine.h"
@@ -254,6 +256,12 @@ int main(int argc, char** argv) {
     dock.services.widgetMenus.trash = &trashWidgetMenus();
     dock.services.widgetMenus.pet = &petWidgetMenus();
     StripeWidgetEnvironment::shared().openDashboard = [&dock] { openStripeDashboard(dock); };
+    StripeWidgetEnvironment::shared().openIntegrationSettings = [&dock] {
+        if (auto* delegate = dynamic_cast<AppDelegate*>(dock.delegate))
+            delegate->showSettingsWindow(SettingsCategory::integrations);
+    };
+    StripeWidgetEnvironment::shared().dashboardHost =
+        QUrl(QString::fromStdString(dock.services.widgetMenus.stripeDashboardURL)).host().toStdString();
     // Clicks on running applications and their window menus read and act on their windows.
     AppWindowToggleService::Collaborators windowServices(*desktop.applications);
     windowServices.windows = desktop.windowReader.get();
@@ -341,6 +349,9 @@ int main(int argc, char** argv) {
     AppSettings::shared().setPresentation(&menuBar);
     AppServices appServices = services.services();
     appServices.statusMenu = &menuBar;
+    // The live objects of stateful widgets, released when their widget leaves its dock.
+    AppWidgetRuntimes widgetRuntimes;
+    appServices.widgetRuntimes = &widgetRuntimes;
     appServices.hotkeys = &hotkeys;
     // Badges: the counts applications show on their launcher entries, polled off the main thread.
     BadgeSystem badges(

@@ -113,13 +113,16 @@ JSONValue widgetConfigurationValue(const AnyDockWidget& widget) {
     return value;
 }
 
-// The trash mode named by a trash widget's configuration; none when it is not a trash configuration.
+// The trash mode of a trash widget's configuration, "virtual" or "native", from the value it stores
+// ("Wharfside Trash", "Native Trash"); none for another widget or a mode it does not know.
 std::optional<std::string> trashModeOf(const AnyDockWidget& widget) {
     if (widget.metadata().identifier != std::string(kWidgetPrefix) + "trash") return std::nullopt;
     const JSONValue configuration = widgetConfigurationValue(widget);
     const JSONValue* mode = configuration["trashMode"];
     if (!mode || !mode->stringValue()) return std::nullopt;
-    return *mode->stringValue();
+    if (*mode->stringValue() == "Wharfside Trash") return "virtual";
+    if (*mode->stringValue() == "Native Trash") return "native";
+    return std::nullopt;
 }
 
 double secondsOf(const struct timespec& time) {

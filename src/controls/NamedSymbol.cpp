@@ -148,4 +148,13 @@ QIcon namedSymbolIcon(std::string_view name, const QWidget* paletteSource) {
     return QIcon(new NamedSymbolEngine(std::string(name), paletteSource));
 }
 
+QPixmap namedSymbolPixmap(std::string_view name, int side, const QColor& color) {
+    QPixmap pixmap(side * 2, side * 2);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    paintNamedSymbol(painter, name, QRectF(0, 0, side, side), color);
+    return pixmap;
+}
+
 }  // namespace wharfside

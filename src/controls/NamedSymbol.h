@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QPixmap>
 #include <QRectF>
 #include <string_view>
 
@@ -20,5 +21,7 @@ bool isNamedSymbol(std::string_view name);
 // (the application's without one, its disabled colour for a disabled icon), read at each paint; a null
 // icon for a name without a symbol.
 QIcon namedSymbolIcon(std::string_view name, const QWidget* paletteSource = nullptr);
+// The named symbol in the colour on a transparent square of the side, drawn at twice its pixels.
+QPixmap namedSymbolPixmap(std::string_view name, int side, const QColor& color);
 
 }  // namespace wharfside

@@ -12,6 +12,7 @@
 #include "widgets/shelf/ShelfWidget.h"
 #include "widgets/spaces/SpaceAwarenessWidget.h"
 #include "widgets/stripe/StripeWidget.h"
+#include "widgets/system/SystemFamily.h"
 #include "widgets/trash/TrashWidget.h"
 #include "widgets/trash/TrashWidgetFamily.h"
 #include "widgets/worldcup/WorldCupFamily.h"
@@ -26,6 +27,7 @@ void registerWidgetTypes(WidgetRegistry& registry) {
     registerIPWidgetType(registry);
     registry.registerWidget<LiveDockWidget>();
     registerClockWidget(registry);
+    registerSystemGaugeWidgets(registry);
     registerShelfWidgets(registry);
     registerWorldCupWidget(registry);
     registerPetWidget(registry);
@@ -38,7 +40,9 @@ void registerWidgetViews() {
     registerIPWidgetViews();
     registerStripeWidgetViews();
     registerClockWidgetViews();
+    registerSystemGaugeWidgetViews();
     registerLiveDockWidgetViews();
+    registerSpaceAwarenessWidgetViews();
     registerTrashWidgetViews();
     registerWorldCupControls();
     registerPetWidgetViews();

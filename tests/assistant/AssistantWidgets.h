@@ -131,11 +131,10 @@ class StripeKeyStored {
     StripeKeyStored& operator=(const StripeKeyStored&) = delete;
 };
 
-// Every type the application ships and the samples.
+// Every type the application ships and the samples of the types not built yet.
 inline void registerAssistantWidgets(WidgetRegistry& registry) {
     registerWidgetTypes(registry);
     registry.registerWidget<SampleWidget<timer>>();
-    registry.registerWidget<SampleWidget<cpu>>();
     registry.registerWidget<SampleWidget<debugProbe>>();
     registry.registerWidget<CounterWidget>();
 }

@@ -14,7 +14,7 @@ namespace wharfside::testing {
 // A trash widget's configuration: the mode is all the assistant reads of it.
 struct TrashStandInConfiguration {
     Uuid id = Uuid::generate();
-    std::string trashMode = "virtual";
+    std::string trashMode = "Wharfside Trash";
 };
 
 }  // namespace wharfside::testing
@@ -25,7 +25,7 @@ template <>
 struct Coder<testing::TrashStandInConfiguration> {
     static testing::TrashStandInConfiguration decode(JsonView v, const CodingPath& path) {
         const ObjectReader r(v, path);
-        return {r.required<Uuid>("id"), r.valueOr<std::string>("trashMode", "virtual")};
+        return {r.required<Uuid>("id"), r.valueOr<std::string>("trashMode", "Wharfside Trash")};
     }
     static Json encode(const testing::TrashStandInConfiguration& c) {
         return JsonObject().set("id", c.id).set("trashMode", c.trashMode);
@@ -153,13 +153,16 @@ TEST_F(WidgetActions, DescriptorsFollowTheFamilyAndItsLiveObjects) {
     }
     EXPECT_EQ(ids(clicker), std::vector<std::string>{"configure"});
 
-    // A trash offers what its mode's services allow, once shown.
-    const Uuid native = addWidget(TrashStandIn{Uuid::generate(), {Uuid::generate(), "native"}});
-    const Uuid own = addWidget(TrashStandIn{Uuid::generate(), {Uuid::generate(), "virtual"}});
+    // A trash offers what its mode's services allow, once shown; the mode is read as the widget
+    // stores it, and a mode it does not know offers nothing of a trash.
+    const Uuid native = addWidget(TrashStandIn{Uuid::generate(), {Uuid::generate(), "Native Trash"}});
+    const Uuid own = addWidget(TrashStandIn{Uuid::generate(), {Uuid::generate(), "Wharfside Trash"}});
+    const Uuid unknown = addWidget(TrashStandIn{Uuid::generate(), {Uuid::generate(), "virtual"}});
     EXPECT_EQ(ids(native), std::vector<std::string>{"configure"});
     const auto object = std::make_shared<StandInObject>();
     auto nativeShown = runtime.registerObject(native, WidgetRuntimeRole::trashDataSource, object);
     auto ownShown = runtime.registerObject(own, WidgetRuntimeRole::trashDataSource, object);
+    auto unknownShown = runtime.registerObject(unknown, WidgetRuntimeRole::trashDataSource, object);
     EXPECT_EQ(ids(native), (std::vector<std::string>{"configure", "refresh"}));
     auto systemTrash = runtime.registerShared(WidgetRuntimeRole::systemTrashManager, object);
     EXPECT_EQ(ids(native), (std::vector<std::string>{"configure", "refresh", "open_native_trash",
@@ -170,6 +173,7 @@ TEST_F(WidgetActions, DescriptorsFollowTheFamilyAndItsLiveObjects) {
     EXPECT_EQ(ids(own),
               (std::vector<std::string>{"configure", "refresh", "list_items", "restore_item", "delete_item",
                                         "reveal_trash", "trash_file", "empty_trash"}));
+    EXPECT_EQ(ids(unknown), std::vector<std::string>{"configure"});
     const JSONValue trashFile = *(*list(own).arrayValue())[6]["parameters"];
     EXPECT_EQ(*trashFile["required"], JSONValue::parse(R"(["path"])"));
     EXPECT_EQ(*trashFile["properties"]->operator[]("path")->operator[]("pattern"), JSONValue::string("^/"));

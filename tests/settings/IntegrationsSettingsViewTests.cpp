@@ -6,13 +6,13 @@
 #include <QPushButton>
 
 #include "SettingsWindowTestSupport.h"
+#include "controls/RelativeDateText.h"
 #include "platform/Log.h"
 #include "platform/Notification.h"
 #include "platform/sim/ManualClock.h"
 #include "platform/sim/SimKeychain.h"
 #include "ui/settings/InfoCard.h"
 #include "ui/settings/IntegrationsSettingsView.h"
-#include "ui/settings/RelativeDateText.h"
 #include "ui/settings/SettingsStatusPill.h"
 #include "ui/settings/SettingsView.h"
 #include "widgets/core/KeychainService.h"

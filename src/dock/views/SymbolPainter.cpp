@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 #include <cmath>
 #include <utility>
 
@@ -34,6 +35,20 @@ constexpr std::pair<Symbol, std::string_view> kStateNames[] = {
     {Symbol::exclamationTriangle, "exclamationmark.triangle"},
     {Symbol::clockBadgeExclamation, "clock.badge.exclamationmark"},
     {Symbol::checkmarkCircleFill, "checkmark.circle.fill"},
+    {Symbol::cpu, "cpu"},
+    {Symbol::memoryChip, "memorychip"},
+    {Symbol::cubeTransparent, "cube.transparent"},
+    {Symbol::battery, "battery.100"},
+    {Symbol::battery, "battery.75"},
+    {Symbol::battery, "battery.50"},
+    {Symbol::battery, "battery.25"},
+    {Symbol::battery, "battery.0"},
+    {Symbol::batteryBolt, "battery.100.bolt"},
+    {Symbol::boltFill, "bolt.fill"},
+    {Symbol::powerPlug, "powerplug"},
+    {Symbol::powerPlug, "powerplug.fill"},
+    {Symbol::paintPalette, "paintpalette"},
+    {Symbol::textFormat, "textformat"},
     {Symbol::creditcardFill, "creditcard.fill"},
     {Symbol::exclamationTriangleFill, "exclamationmark.triangle.fill"},
     {Symbol::exclamationCircleFill, "exclamationmark.circle.fill"},
@@ -201,6 +216,88 @@ void paintSymbol(QPainter& painter, Symbol symbol, const QRectF& box, const QCol
             }
             break;
         }
+        case Symbol::cpu: {
+            pen.setWidthF(std::max(1.0, s * 0.07));
+            painter.setPen(pen);
+            painter.drawRoundedRect(QRectF(at(0.26, 0.26), at(0.74, 0.74)), s * 0.06, s * 0.06);
+            painter.drawRect(QRectF(at(0.4, 0.4), at(0.6, 0.6)));
+            for (const double along : {0.36, 0.5, 0.64}) {
+                painter.drawLine(at(along, 0.1), at(along, 0.26)),
+                    painter.drawLine(at(along, 0.74), at(along, 0.9));
+                painter.drawLine(at(0.1, along), at(0.26, along)),
+                    painter.drawLine(at(0.74, along), at(0.9, along));
+            }
+            break;
+        }
+        case Symbol::memoryChip: {
+            pen.setWidthF(std::max(1.0, s * 0.07));
+            painter.setPen(pen);
+            painter.drawRoundedRect(QRectF(at(0.1, 0.28), at(0.9, 0.64)), s * 0.05, s * 0.05);
+            for (const double x : {0.24, 0.38, 0.52, 0.66, 0.8}) painter.drawLine(at(x, 0.64), at(x, 0.78));
+            painter.drawRect(QRectF(at(0.24, 0.38), at(0.44, 0.54))),
+                painter.drawRect(QRectF(at(0.56, 0.38), at(0.76, 0.54)));
+            break;
+        }
+        case Symbol::cubeTransparent: {
+            pen.setWidthF(std::max(1.0, s * 0.07));
+            painter.setPen(pen);
+            painter.drawRect(QRectF(at(0.16, 0.34), at(0.66, 0.84)));
+            painter.drawRect(QRectF(at(0.34, 0.16), at(0.84, 0.66)));
+            painter.drawLine(at(0.16, 0.34), at(0.34, 0.16)),
+                painter.drawLine(at(0.66, 0.34), at(0.84, 0.16));
+            painter.drawLine(at(0.16, 0.84), at(0.34, 0.66)),
+                painter.drawLine(at(0.66, 0.84), at(0.84, 0.66));
+            break;
+        }
+        case Symbol::battery:
+        case Symbol::batteryBolt: {
+            pen.setWidthF(std::max(1.0, s * 0.07));
+            painter.setPen(pen);
+            painter.drawRoundedRect(QRectF(at(0.08, 0.3), at(0.82, 0.7)), s * 0.08, s * 0.08);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(color);
+            painter.drawRoundedRect(QRectF(at(0.86, 0.42), at(0.93, 0.58)), s * 0.02, s * 0.02);
+            if (symbol == Symbol::battery)
+                painter.drawRoundedRect(QRectF(at(0.15, 0.37), at(0.75, 0.63)), s * 0.04, s * 0.04);
+            else
+                painter.drawPolygon(QPolygonF({at(0.5, 0.34), at(0.32, 0.52), at(0.46, 0.52), at(0.4, 0.66),
+                                               at(0.58, 0.48), at(0.44, 0.48)}));
+            break;
+        }
+        case Symbol::boltFill:
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(color);
+            painter.drawPolygon(QPolygonF({at(0.58, 0.08), at(0.22, 0.56), at(0.48, 0.56), at(0.4, 0.92),
+                                           at(0.78, 0.42), at(0.52, 0.42)}));
+            break;
+        case Symbol::powerPlug: {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(color);
+            painter.drawRoundedRect(QRectF(at(0.26, 0.3), at(0.74, 0.62)), s * 0.08, s * 0.08);
+            painter.drawRect(QRectF(at(0.34, 0.1), at(0.42, 0.3))),
+                painter.drawRect(QRectF(at(0.58, 0.1), at(0.66, 0.3)));
+            painter.setPen(pen);
+            painter.drawLine(at(0.5, 0.62), at(0.5, 0.9));
+            break;
+        }
+        case Symbol::paintPalette: {
+            pen.setWidthF(std::max(1.0, s * 0.07));
+            painter.setPen(pen);
+            painter.drawEllipse(r.adjusted(s * 0.1, s * 0.12, -s * 0.1, -s * 0.12));
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(color);
+            for (const QPointF dot : {at(0.34, 0.4), at(0.5, 0.3), at(0.66, 0.4), at(0.36, 0.6)})
+                painter.drawEllipse(dot, s * 0.05, s * 0.05);
+            break;
+        }
+        case Symbol::textFormat:
+            pen.setWidthF(std::max(1.0, s * 0.07));
+            painter.setPen(pen);
+            polyline(at(0.1, 0.8), at(0.32, 0.2), at(0.54, 0.8));
+            painter.drawLine(at(0.18, 0.6), at(0.46, 0.6));
+            painter.drawEllipse(QRectF(at(0.6, 0.5), at(0.86, 0.8)));
+            painter.drawLine(at(0.86, 0.48), at(0.86, 0.8));
+            break;
         case Symbol::exclamationTriangle: {
             QPainterPath triangle;
             triangle.moveTo(at(0.5, 0.12)), triangle.lineTo(at(0.9, 0.86)), triangle.lineTo(at(0.1, 0.86));

@@ -22,9 +22,7 @@ namespace wharfside {
 class ColorWell;
 class DockSettingsService;
 class DockState;
-namespace properties {
 class SegmentedPicker;
-}
 
 // A searchable grid of the symbols the collapse button can draw. Choosing one hands its name to
 // `onChoose` and closes the dialog.
@@ -63,14 +61,14 @@ class CollapseIconPickerView final : public QWidget {
     // Shows the model's values and the rows of its icon type.
     void refresh();
 
-    properties::SegmentedPicker* typePicker() const { return type_; }
+    SegmentedPicker* typePicker() const { return type_; }
     QLabel* descriptionLabel() const { return description_; }
     QWidget* symbolRow() const { return symbolRow_; }
     QPushButton* symbolButton() const { return symbolButton_; }
     QWidget* characterRow() const { return characterRow_; }
     QLineEdit* characterField() const { return characterField_; }
     QWidget* textSizeRow() const { return textSizeRow_; }
-    properties::SegmentedPicker* textSizePicker() const { return textSize_; }
+    SegmentedPicker* textSizePicker() const { return textSize_; }
     QWidget* colorRow() const { return colorRow_; }
     ColorWell* colorWell() const { return colorWell_; }
     QLabel* colorLabel() const { return colorText_; }
@@ -90,14 +88,14 @@ class CollapseIconPickerView final : public QWidget {
     DockState& state_;
     Uuid dockId_;
     DockSettingsService& service_;
-    properties::SegmentedPicker* type_;
+    SegmentedPicker* type_;
     QLabel* description_;
     QWidget* symbolRow_;
     QPushButton* symbolButton_;
     QWidget* characterRow_;
     QLineEdit* characterField_;
     QWidget* textSizeRow_;
-    properties::SegmentedPicker* textSize_;
+    SegmentedPicker* textSize_;
     QWidget* colorRow_;
     ColorWell* colorWell_;
     QLabel* colorText_;

@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include "controls/SegmentedPicker.h"
+
 class QAbstractButton;
 class QCheckBox;
 class QToolButton;
@@ -17,6 +19,8 @@ class QVBoxLayout;
 // The properties editor's own sections and choosers (its rows are the shared `SettingsRow`): a
 // namespace keeps them apart from the settings pages' sections.
 namespace wharfside::properties {
+
+using wharfside::SegmentedPicker;
 
 // A framed, collapsible section of the properties editor: a disclosure button with the section's
 // symbol and title, and the section's rows below it while open. The open state is its owner's: the
@@ -68,26 +72,6 @@ class ScreenAssignmentWarningBanner final : public QFrame {
     QLabel* message_;
 };
 
-// A segmented chooser: one checkable button per option, the current one checked. A click on an
-// option calls `onSelect` with its index; the owner shows the new choice with `setCurrent`.
-class SegmentedPicker final : public QWidget {
-    Q_OBJECT
-  public:
-    SegmentedPicker(const QStringList& options, const QString& accessibilityLabel,
-                    std::function<void(int)> onSelect, QWidget* parent = nullptr);
-    // None checks no option.
-    void setCurrent(std::optional<int> index);
-    std::optional<int> current() const;
-    void setOptionText(int index, const QString& text);
-    QStringList options() const;
-    QAbstractButton* option(int index) const;
-
-  private:
-    std::vector<QAbstractButton*> buttons_;
-    std::function<void(int)> onSelect_;
-    std::optional<int> current_;
-};
-
 // An on/off switch without a label of its own; the row beside it names it.
 QCheckBox* makeSwitch(const QString& accessibilityLabel);
 // The wheel over the control turns the page it sits in, unless the control has the keyboard focus.
@@ -98,7 +82,6 @@ void turnPageWithWheel(QWidget* control);
 namespace wharfside {
 using properties::makeSwitch;
 using properties::ScreenAssignmentWarningBanner;
-using properties::SegmentedPicker;
 using properties::SettingsSection;
 using properties::SubsectionHeader;
 using properties::turnPageWithWheel;

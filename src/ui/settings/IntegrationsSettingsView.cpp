@@ -11,11 +11,11 @@
 
 #include "controls/ButtonStyleCompat.h"
 #include "controls/IconTitleLabel.h"
+#include "controls/RelativeDateText.h"
 #include "model/AppSettings.h"
 #include "platform/Clock.h"
 #include "platform/Scheduler.h"
 #include "ui/settings/InfoCard.h"
-#include "ui/settings/RelativeDateText.h"
 #include "ui/settings/SettingsStatusPill.h"
 #include "ui/settings/SettingsStyle.h"
 #include "ui/settings/SymbolView.h"

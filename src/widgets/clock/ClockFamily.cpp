@@ -2,7 +2,9 @@
 
 #include "model/WidgetRegistry.h"
 #include "platform/JsonCoding.h"
+#include "widgets/clock/ClockConfigView.h"
 #include "widgets/clock/ClockWidget.h"
+#include "widgets/core/WidgetConfigFamilies.h"
 #include "widgets/core/WidgetViews.h"
 
 namespace wharfside {
@@ -16,6 +18,7 @@ void registerClockWidget(WidgetRegistry& registry) {
 
 void registerClockWidgetViews() {
     registerWidgetView<ClockWidget>();
+    WidgetConfigFamilies::shared().add(clockConfigFamily());
 }
 
 }  // namespace wharfside

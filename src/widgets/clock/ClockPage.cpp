@@ -149,7 +149,9 @@ function hasClockMessages() {
 function buildFormatters(zone) {
     const withZone = (options) => zone ? Object.assign({ timeZone: zone }, options) : options;
     timeFormatter = new Intl.DateTimeFormat('en-US', withZone({
-        hour: '2-digit', minute: '2-digit', second: '2-digit', hour12: currentConfig.format === '12h'
+        hour: '2-digit', minute: '2-digit', second: '2-digit',
+        // A 24-hour day starts at 00; the engine's own 24-hour cycle would start it at 24.
+        hourCycle: currentConfig.format === '12h' ? 'h12' : 'h23'
     }));
     dateFormatter = new Intl.DateTimeFormat('en-US', withZone(currentConfig.dateFormat === 'long'
         ? { month: 'long', day: 'numeric', year: 'numeric' }

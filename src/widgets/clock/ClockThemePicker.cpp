@@ -7,6 +7,7 @@
 
 #include "controls/ControlPalette.h"
 #include "controls/NamedSymbol.h"
+#include "model/DockSettings.h"
 
 namespace wharfside {
 
@@ -90,7 +91,10 @@ void ClockThemeCard::paintEvent(QPaintEvent*) {
     const QRectF preview(kInset, kInset, width() - 2 * kInset, kPreviewHeight);
     QPainterPath previewShape;
     previewShape.addRoundedRect(preview, kRadius, kRadius);
-    painter.fillPath(previewShape, colours.controlBackground());
+    // On a dock's own colour, where the clock is seen: the light themes' text would vanish on a
+    // light plate.
+    static const Color dockBackground = DockSettings{}.backgroundColor;
+    painter.fillPath(previewShape, paintColor(dockBackground));
     painter.save();
     painter.setClipPath(previewShape);
     if (preset_) {
@@ -119,7 +123,8 @@ void ClockThemeCard::paintEvent(QPaintEvent*) {
         const double top = preview.center().y() - (24 + 4 + captionHeight) / 2;
         paintNamedSymbol(painter, "paintbrush.pointed.fill", QRectF(preview.center().x() - 12, top, 24, 24),
                          colours.accent());
-        painter.setPen(colours.secondary());
+        // Light, as text on the dock reads.
+        painter.setPen(QColor(255, 255, 255, 180));
         painter.drawText(QRectF(preview.left(), top + 28, preview.width(), captionHeight), Qt::AlignCenter,
                          QStringLiteral("Custom"));
     }

@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <utility>
 
 #include "controls/ControlPalette.h"
 #include "controls/NamedSymbol.h"
@@ -30,26 +31,6 @@ void fillRounded(QPainter& painter, const QRectF& bounds, double radius, const Q
     painter.setBrush(color);
     painter.drawRoundedRect(bounds, radius, radius);
 }
-
-// The symbol named, in its own colour, at the title-2 size.
-class SymbolView final : public QWidget {
-  public:
-    SymbolView(std::string name, QColor color, QWidget* parent)
-        : QWidget(parent), name_(std::move(name)), color_(color) {
-        setFixedSize(22, 22);
-    }
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        paintNamedSymbol(painter, name_, QRectF(rect()), color_);
-    }
-
-  private:
-    std::string name_;
-    QColor color_;
-};
 
 // The ring of a card, centred in its own 20-point box.
 class RadioIndicator final : public QWidget {
@@ -112,28 +93,103 @@ void paintOptionRadioIndicator(QPainter& painter, const QRectF& box, bool isSele
     painter.drawEllipse(QRectF(box.center() - QPointF(6, 6), QSizeF(12, 12)));
 }
 
+SettingsSymbolView::SettingsSymbolView(std::string name, QColor color, int size, QWidget* parent)
+    : QWidget(parent), name_(std::move(name)), color_(color) {
+    setFixedSize(size, size);
+}
+
+void SettingsSymbolView::setSymbol(std::string name, QColor color) {
+    name_ = std::move(name);
+    color_ = color;
+    update();
+}
+
+void SettingsSymbolView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!paintNamedSymbol(painter, name_, QRectF(rect()), color_))
+        settingsSymbolIcon(name_, this).paint(&painter, rect());
+}
+
+QIcon settingsSymbolIcon(std::string_view name, const QWidget* paletteSource) {
+    if (isNamedSymbol(name)) return namedSymbolIcon(name, paletteSource);
+    // Symbols the dock does not draw come from the desktop's icon theme.
+    static constexpr std::pair<std::string_view, const char*> kThemeNames[] = {
+        {"checkmark.shield.fill", "security-high"},
+        {"xmark.shield.fill", "security-low"},
+        {"doc.text.fill", "text-x-generic"},
+        {"calendar.circle.fill", "x-office-calendar"},
+        {"doc.badge.ellipsis", "document-open-recent"},
+        {"gearshape", "preferences-system"}};
+    for (const auto& [symbol, theme] : kThemeNames)
+        if (symbol == name) return QIcon::fromTheme(theme);
+    return {};
+}
+
 WidgetSettingsHeader::WidgetSettingsHeader(const QString& icon, Color iconColor, const QString& title,
                                            const QString& subtitle, QWidget* parent)
+    : WidgetSettingsHeader(icon, iconColor, title, subtitle, nullptr, parent) {}
+
+WidgetSettingsHeader::WidgetSettingsHeader(const QString& icon, Color iconColor, const QString& title,
+                                           const QString& subtitle, QWidget* preview, QWidget* parent)
     : QWidget(parent) {
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Window);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(20, 20, 20, 20);
-    row->addWidget(new SymbolView(icon.toStdString(), paintColor(iconColor), this), 0, Qt::AlignVCenter);
+    symbol_ = new SettingsSymbolView(icon.toStdString(), paintColor(iconColor), 22, this);
+    auto* lead = new QHBoxLayout;
+    lead->setSpacing(12);
+    lead->addWidget(symbol_, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     const ControlPalette colours{palette()};
     texts->addWidget(styledLabel(title, TextStyle::title3, QFont::DemiBold, colours.primary(), this));
     texts->addWidget(styledLabel(subtitle, TextStyle::caption, QFont::Normal, colours.secondary(), this));
-    row->addLayout(texts);
+    lead->addLayout(texts);
+    row->addLayout(lead);
+    if (!preview) {
+        row->addStretch(1);
+        return;
+    }
+    row->setSpacing(16);
+    row->addStretch(1);
+    auto* previewColumn = new QVBoxLayout;
+    previewColumn->setSpacing(4);
+    previewColumn->addWidget(
+        styledLabel(tr("Live Preview"), TextStyle::caption2, QFont::Normal, colours.secondary(), this), 0,
+        Qt::AlignHCenter);
+    preview->setParent(this);
+    previewColumn->addWidget(preview, 0, Qt::AlignHCenter);
+    row->addLayout(previewColumn);
     row->addStretch(1);
 }
 
+void WidgetSettingsHeader::setSymbolColor(Color color) {
+    symbol_->setSymbol(symbol_->name(), paintColor(color));
+}
+
+WidgetSettingsCard::WidgetSettingsCard(QWidget* content, QWidget* parent) : QWidget(parent) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->addWidget(content);
+}
+
+void WidgetSettingsCard::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    fillRounded(painter, QRectF(rect()), 8, ControlPalette{palette()}.controlBackground());
+}
+
 WidgetSettingsSection::WidgetSettingsSection(const QString& title, QWidget* content, QWidget* parent)
+    : WidgetSettingsSection(title, content, 12, parent) {}
+
+WidgetSettingsSection::WidgetSettingsSection(const QString& title, QWidget* content, int spacing,
+                                             QWidget* parent)
     : QWidget(parent), content_(content) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setSpacing(spacing);
     column->addWidget(
         styledLabel(title, TextStyle::headline, QFont::Normal, ControlPalette{palette()}.primary(), this));
     column->addWidget(content);

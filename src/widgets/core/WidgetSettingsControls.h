@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QIcon>
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <string>
+#include <string_view>
 
 #include "controls/ColorWell.h"
 #include "platform/Color.h"
@@ -24,19 +27,58 @@ namespace wharfside {
 void paintOptionRadioIndicator(QPainter& painter, const QRectF& box, bool isSelected,
                                const QPalette& palette);
 
-// A page's header band: the symbol in its colour, the title over the subtitle, on the window colour.
+// The named symbol as an icon; a symbol the dock does not draw comes from the desktop's icon theme.
+QIcon settingsSymbolIcon(std::string_view name, const QWidget* paletteSource = nullptr);
+
+// A named symbol in its own colour, in a square box (a theme icon where the dock has no symbol).
+class SettingsSymbolView final : public QWidget {
+    Q_OBJECT
+  public:
+    SettingsSymbolView(std::string name, QColor color, int size, QWidget* parent = nullptr);
+    const std::string& name() const { return name_; }
+    QColor color() const { return color_; }
+    void setSymbol(std::string name, QColor color);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    std::string name_;
+    QColor color_;
+};
+
+// A page's header band: the symbol in its colour, the title over the subtitle, on the window colour;
+// with a preview, "Live Preview" over it, centred in the room left.
 class WidgetSettingsHeader final : public QWidget {
     Q_OBJECT
   public:
     WidgetSettingsHeader(const QString& icon, Color iconColor, const QString& title, const QString& subtitle,
                          QWidget* parent = nullptr);
+    WidgetSettingsHeader(const QString& icon, Color iconColor, const QString& title, const QString& subtitle,
+                         QWidget* preview, QWidget* parent);
+    SettingsSymbolView* symbol() const { return symbol_; }
+    void setSymbolColor(Color color);
+
+  private:
+    SettingsSymbolView* symbol_;
 };
 
-// A titled group of a page: the title in the headline style over the content, 12 apart.
+// A card of a page: the content inset by 16 on a rounded plate of the control background.
+class WidgetSettingsCard final : public QWidget {
+    Q_OBJECT
+  public:
+    explicit WidgetSettingsCard(QWidget* content, QWidget* parent = nullptr);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// A titled group of a page: the title in the headline style over the content, 12 apart unless told.
 class WidgetSettingsSection final : public QWidget {
     Q_OBJECT
   public:
     WidgetSettingsSection(const QString& title, QWidget* content, QWidget* parent = nullptr);
+    WidgetSettingsSection(const QString& title, QWidget* content, int spacing, QWidget* parent);
     QWidget* content() const { return content_; }
 
   private:

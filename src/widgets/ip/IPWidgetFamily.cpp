@@ -4,8 +4,10 @@
 #include "model/WidgetRegistry.h"
 #include "platform/Clipboard.h"
 #include "platform/JsonCoding.h"
+#include "widgets/core/WidgetConfigFamilies.h"
 #include "widgets/core/WidgetRuntimeRegistry.h"
 #include "widgets/core/WidgetViews.h"
+#include "widgets/ip/IPConfigView.h"
 #include "widgets/ip/IPWidget.h"
 
 namespace wharfside {
@@ -68,6 +70,11 @@ void registerIPWidgetViews() {
     static auto* const handler = new WidgetRuntimeRegistry::Registration(
         WidgetRuntimeRegistry::shared().registerHandler(IPWidget::metadata().identifier, ipRuntimeAction));
     (void)handler;
+    WidgetConfigFamilies::shared().add(configFamily<IPConfiguration>(
+        "ip", {IPWidget::metadata().identifier}, "Saving IP configuration: ", LiveChangeKind::storing,
+        [](const WidgetConfigPage<IPConfiguration>& page) {
+            return new IPConfigView(page.configuration, page.onChange);
+        }));
 }
 
 IPAddressRows& ipWidgetAddressRows() {

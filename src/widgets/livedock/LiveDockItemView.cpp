@@ -1,11 +1,14 @@
 #include "widgets/livedock/LiveDockItemView.h"
 
 #include <QContextMenuEvent>
+#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QUrl>
 #include <QVariantAnimation>
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "dock/context/DockContext.h"
@@ -39,6 +42,23 @@ const platform::Log liveItemLog{"LiveDockItemView"};
 bool liveItemPathExists(const std::string& path) {
     std::error_code error;
     return !path.empty() && std::filesystem::exists(path, error);
+}
+
+// The picture with its colours pulled towards grey: saturation 0 is grey, 1 the picture as it is.
+QImage liveItemDesaturated(const QImage& source, double saturation) {
+    QImage image = source.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = line[x];
+            const double grey = 0.299 * qRed(p) + 0.587 * qGreen(p) + 0.114 * qBlue(p);
+            const auto mix = [&](int c) {
+                return static_cast<int>(std::lround(grey + (c - grey) * saturation));
+            };
+            line[x] = qRgba(mix(qRed(p)), mix(qGreen(p)), mix(qBlue(p)), qAlpha(p));
+        }
+    }
+    return image;
 }
 
 AppSettings& liveItemAppSettings(DockContext* context) {
@@ -97,6 +117,7 @@ LiveDockItemView::~LiveDockItemView() {
 
 void LiveDockItemView::setItem(LiveDockItem item, Options options) {
     const bool identityChanged = item.bundleID != item_.bundleID;
+    if (item.icon != item_.icon) dimmedIcon_ = QImage();
     item_ = std::move(item);
     options_ = options;
     if (identityChanged) updateDynamicIcon();
@@ -198,17 +219,64 @@ void LiveDockItemView::paintIcon(QPainter& painter, const QRectF& frame) {
     } else if (item_.icon && !item_.icon->isNull()) {
         // Fitted into the frame, its proportions kept.
         QSizeF size = QSizeF(item_.icon->size()).scaled(frame.size(), Qt::KeepAspectRatio);
-        painter.drawImage(QRectF(center.x() - size.width() / 2, center.y() - size.height() / 2, size.width(),
-                                 size.height()),
-                          *item_.icon);
+        const QRectF target(center.x() - size.width() / 2, center.y() - size.height() / 2, size.width(),
+                            size.height());
+        if (options_.minimizedLook) {
+            if (dimmedIcon_.isNull()) dimmedIcon_ = liveItemDesaturated(*item_.icon, 0.18);
+            painter.setOpacity(0.88);
+            painter.drawImage(target, dimmedIcon_);
+            painter.setOpacity(1);
+        } else {
+            painter.drawImage(target, *item_.icon);
+        }
     } else {
         paintSymbol(painter, Symbol::questionMarkCircle, frame, QColor(200, 200, 200), 0.7);
     }
+    if (options_.minimizedLook) paintMinimizedLook(painter, frame, k);
     if (const auto value = badge()) {
         const Point offset = badgeOffset();
         BadgeView{*value, IconMetrics::badgeScale(iconSize_) * k}.paint(
             painter, QPointF(frame.right() + offset.x * k, frame.top() + offset.y * k));
     }
+    painter.restore();
+}
+
+double LiveDockItemView::minimizedTintRadius(double iconSize) {
+    return std::max(iconSize * 0.22, 8.0);
+}
+
+double LiveDockItemView::minimizedMarkerFontSize(double iconSize) {
+    return std::max(iconSize * 0.23, 11.0);
+}
+
+void LiveDockItemView::paintMinimizedLook(QPainter& painter, const QRectF& frame, double k) {
+    painter.save();
+    const double inset = std::max(iconSize_ * 0.05, 2.0) * k;
+    const QRectF tint = frame.adjusted(inset, inset, -inset, -inset);
+    QLinearGradient gradient(tint.topLeft(), tint.bottomLeft());
+    gradient.setColorAt(0, QColor::fromRgbF(1, 1, 1, 0.1));
+    gradient.setColorAt(1, QColor::fromRgbF(0.5, 0.5, 0.5, 0.26));
+    painter.setBrush(gradient);
+    painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.16), 0.7 * k));
+    const double radius = minimizedTintRadius(iconSize_) * k;
+    painter.drawRoundedRect(tint, radius, radius);
+    // The minus marker in the bottom-leading corner, on a dark disc.
+    const double side = minimizedMarkerFontSize(iconSize_) * k;
+    const double corner = std::max(iconSize_ * 0.02, 1.0) * k;
+    const QRectF disc(frame.left() + corner, frame.bottom() - corner - side, side, side);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.22));
+    painter.drawEllipse(disc);
+    const double ring = std::max(iconSize_ * 0.03, 1.0) * k;
+    const QRectF mark = disc.adjusted(ring, ring, -ring, -ring);
+    painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.55));
+    painter.drawEllipse(mark.translated(0, 0.8 * k));
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(mark);
+    painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.55));
+    const double bar = std::max(mark.height() * 0.16, 1.0);
+    painter.drawRect(
+        QRectF(mark.left() + mark.width() * 0.25, mark.center().y() - bar / 2, mark.width() * 0.5, bar));
     painter.restore();
 }
 
@@ -314,22 +382,28 @@ void LiveDockItemView::handleTap() {
             const auto running = runningApplication();
             auto launchRequested = std::make_shared<bool>(false);
             DockItemActivationRequest request;
-            request.source = DockItemActivationSource::liveDock;
+            const Activation& activation = options_.activation;
+            request.source = activation.source;
             request.behavior =
-                liveItemAppSettings(dock).leftClickBehavior() == LeftClickBehavior::toggleMinimize
+                activation.behavior ? *activation.behavior
+                : liveItemAppSettings(dock).leftClickBehavior() == LeftClickBehavior::toggleMinimize
                     ? DockItemActivationBehavior::toggleMinimize
                     : DockItemActivationBehavior::openOrFocus;
+            request.preferredWindowNumber = activation.preferredWindowNumber;
             request.supportsWindowCycling = true;
-            request.spacePolicy = DockItemSpacePolicy::allowSwitchToTargetWindowSpace;
+            request.spacePolicy = activation.spacePolicy;
             request.launchOrReopen = [view = QPointer<LiveDockItemView>(this), launchRequested] {
                 if (!view) return false;
                 *launchRequested = liveItemPathExists(view->item_.path);
                 return view->launchApplication();
             };
+            DockItemActivationResult result;
             if (dock && dock->services.windowToggle)
-                dock->services.windowToggle->handleDockItemActivation(running, request);
+                result = dock->services.windowToggle->handleDockItemActivation(running, request);
             else
-                request.launchOrReopen();
+                result.kind = request.launchOrReopen() ? DockItemActivationResult::Kind::launchedOrReopened
+                                                       : DockItemActivationResult::Kind::failed;
+            if (activation.onResult) activation.onResult(result);
             if (!running && *launchRequested) {
                 startLaunchFeedback();
                 return;
@@ -422,6 +496,7 @@ void LiveDockItemView::revealInFileManager() {
 void LiveDockItemView::hideApplication(const platform::RunningApplication& application) {
     if (DockContext* dock = context(); dock && dock->services.applications)
         dock->services.applications->hide(application.pid);
+    if (options_.activation.onWindowAction) options_.activation.onWindowAction();
 }
 
 void LiveDockItemView::quitApplication(const platform::RunningApplication& application) {
@@ -554,6 +629,8 @@ std::vector<MenuEntry> LiveDockItemView::contextMenuItems() {
                                            DockContext* d = view ? view->context() : nullptr;
                                            if (d && d->services.windowToggle)
                                                d->services.windowToggle->focusPreviewWindow(window, app);
+                                           if (view && view->options_.activation.onWindowAction)
+                                               view->options_.activation.onWindowAction();
                                        }});
                 if (!windows.empty()) entries.push_back({});
             }
@@ -589,7 +666,7 @@ std::vector<MenuEntry> LiveDockItemView::contextMenuItems() {
             break;
     }
     entries.push_back({});
-    entries.push_back({"Hide from This Live Dock", {}, [view] {
+    entries.push_back({options_.hideTitle, {}, [view] {
                            if (view && view->onHide_) view->onHide_(view->item_);
                        }});
     return entries;

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 #include <functional>
 #include <optional>
 #include <vector>
 
+#include "dock/items/AppWindowToggleService.h"
 #include "dock/views/BadgeValue.h"
 #include "dock/views/MenuEntries.h"
 #include "model/DockOptions.h"
@@ -37,10 +39,30 @@ class LiveDockItemView final : public QWidget {
     Q_OBJECT
 
   public:
+    // What a left click asks of the window service, and what follows a window action. The Live
+    // Dock's defaults follow the dock's own left-click setting.
+    struct Activation {
+        DockItemActivationSource source = DockItemActivationSource::liveDock;
+        std::optional<DockItemActivationBehavior> behavior;  // none: the dock's left-click setting
+        std::optional<int> preferredWindowNumber;
+        DockItemSpacePolicy spacePolicy = DockItemSpacePolicy::allowSwitchToTargetWindowSpace;
+        // The click's answer from the window service.
+        std::function<void(const DockItemActivationResult&)> onResult;
+        // A window chosen from the menu, or the application hidden.
+        std::function<void()> onWindowAction;
+    };
     struct Options {
+        Options() = default;
+        Options(bool runningIndicator, bool badge, DockEdge edge)
+            : showRunningIndicator(runningIndicator), showBadge(badge), pinnedEdge(edge) {}
+
         bool showRunningIndicator = false;
         bool showBadge = false;
         DockEdge pinnedEdge = DockEdge::bottom;
+        // Shown only for its minimized windows: dimmed, tinted and marked.
+        bool minimizedLook = false;
+        std::string hideTitle = "Hide from This Live Dock";
+        Activation activation;
     };
     // The dock's services, known once the dock has placed the widget; read at each use.
     using ContextSource = std::function<DockContext*()>;
@@ -52,6 +74,9 @@ class LiveDockItemView final : public QWidget {
 
     const LiveDockItem& item() const { return item_; }
     const Options& options() const { return options_; }
+    // The minimized look's tint corner and marker text size at an icon size.
+    static double minimizedTintRadius(double iconSize);
+    static double minimizedMarkerFontSize(double iconSize);
     // The same item with new values (running state, badge, icon); the view state stays.
     void setItem(LiveDockItem item, Options options);
 
@@ -111,11 +136,14 @@ class LiveDockItemView final : public QWidget {
     void placeParts();
     void updateDynamicIcon();
     void paintRunningDot(QPainter& painter, QPointF center);
+    void paintMinimizedLook(QPainter& painter, const QRectF& frame, double k);
     void redrawArtwork();
     // Runs the work on a later turn while this view still exists.
     void later(double seconds, std::function<void(LiveDockItemView&)> work);
 
     LiveDockItem item_;
+    // The icon desaturated for the minimized look, made when first drawn.
+    QImage dimmedIcon_;
     DockState& dockState_;
     Options options_;
     OnHide onHide_;

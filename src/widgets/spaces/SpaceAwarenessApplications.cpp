@@ -33,6 +33,7 @@ std::vector<SpaceAwarenessRunningApplication> spaceAwarenessRunningApplications(
             app.localizedName = running.name;
         const auto processes = platform::applicationProcesses(running);
         app.isThisApplication = std::find(processes.begin(), processes.end(), ownProcess) != processes.end();
+        app.processes.assign(processes.begin(), processes.end());
         result.push_back(std::move(app));
     }
     return result;

@@ -33,6 +33,8 @@ struct SpaceAwarenessRunningApplication {
     bool isRegular = false;
     // This program's own process, which the widget never shows.
     bool isThisApplication = false;
+    // Every process of the application: its windows are all of theirs.
+    std::vector<std::int32_t> processes;
 
     friend bool operator==(const SpaceAwarenessRunningApplication&,
                            const SpaceAwarenessRunningApplication&) = default;

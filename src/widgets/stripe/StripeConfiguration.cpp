@@ -1,5 +1,7 @@
 #include "widgets/stripe/StripeConfiguration.h"
 
+#include "widgets/core/WidgetConfigFamilies.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
@@ -113,6 +115,17 @@ Json Coder<StripeConfiguration>::encode(const StripeConfiguration& c) {
     o.set("textColor", CodableColor::from(c.textColor)).set("iconColor", CodableColor::from(c.iconColor));
     if (c.backgroundColor) o.set("backgroundColor", CodableColor::from(*c.backgroundColor));
     return Json(std::move(o));
+}
+
+std::string describe(const StripeConfiguration& c) {
+    return ConfigurationText("StripeConfiguration")
+        .field("id", c.id)
+        .field("volumeType", toRaw(c.volumeType))
+        .field("dateRange", toRaw(c.dateRange))
+        .field("refreshInterval", c.refreshInterval)
+        .field("clickAction", toRaw(c.clickAction))
+        .field("hasAPIKey", c.hasAPIKey ? "true" : "false")
+        .str();
 }
 
 }  // namespace wharfside

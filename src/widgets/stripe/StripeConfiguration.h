@@ -117,6 +117,9 @@ struct StripeConfiguration {
     friend bool operator==(const StripeConfiguration&, const StripeConfiguration&) = default;
 };
 
+// The configuration's text in console lines; it holds no secret, only whether a key is stored.
+std::string describe(const StripeConfiguration& configuration);
+
 // Lenient where older files lack a field (click action, volume, period, dates, background; the text
 // size from the legacy "fontSize" scale), strict for the rest and for unknown enumeration texts.
 // Dates are numbers of seconds since 2001-01-01 UTC, as configurations store them.

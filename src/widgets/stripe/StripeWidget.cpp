@@ -20,9 +20,11 @@
 #include "platform/Paths.h"
 #include "platform/UserDefaults.h"
 #include "widgets/core/KeychainService.h"
+#include "widgets/core/WidgetConfigFamilies.h"
 #include "widgets/core/WidgetObjects.h"
 #include "widgets/core/WidgetRuntimeRegistry.h"
 #include "widgets/core/WidgetViews.h"
+#include "widgets/stripe/StripeConfigView.h"
 #include "widgets/stripe/StripeDataSource.h"
 #include "widgets/stripe/StripeWidgetView.h"
 
@@ -111,7 +113,9 @@ StripeWidgetEnvironment& StripeWidgetEnvironment::shared() {
                     KeychainService::shared(), AppSettings::shared(), platform::NotificationCenter::shared(),
                     platform::Paths::applicationSupport()});
         },
-        {}};
+        {},
+        {},
+        "dashboard.stripe.com"};
     return environment;
 }
 
@@ -284,6 +288,12 @@ void registerStripeWidgetViews() {
         new WidgetRuntimeRegistry::Registration(WidgetRuntimeRegistry::shared().registerHandler(
             StripeWidget::metadata().identifier, stripeRuntimeAction));
     (void)handler;
+    WidgetConfigFamilies::shared().add(configFamily<StripeConfiguration>(
+        "stripe", {StripeWidget::metadata().identifier}, "Saving Stripe configuration: ",
+        LiveChangeKind::forwardingWrites, [](const WidgetConfigPage<StripeConfiguration>& page) {
+            return new StripeConfigView(page.configuration, page.widgetId, {},
+                                        StripeConfigServices::standard());
+        }));
 }
 
 }  // namespace wharfside

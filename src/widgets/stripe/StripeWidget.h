@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "model/AnyDockWidget.h"
 #include "widgets/stripe/StripeConfiguration.h"
@@ -22,6 +23,10 @@ struct StripeWidgetEnvironment {
     std::function<std::unique_ptr<StripeDataSource>(const Uuid&, const StripeConfiguration&)> makeDataSource;
     // Opens the payment service's dashboard in the browser; none before the program sets it.
     std::function<void()> openDashboard;
+    // Opens the application's settings at the page that keeps the key; none before the program sets it.
+    std::function<void()> openIntegrationSettings;
+    // The dashboard's host, as the settings page names it.
+    std::string dashboardHost = "dashboard.stripe.com";
 
     static StripeWidgetEnvironment& shared();
 };

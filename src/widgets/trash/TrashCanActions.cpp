@@ -63,19 +63,24 @@ std::optional<std::string> moveToOwnTrash(const TrashServices& services, const f
     }
 }
 
-// Empties the own trash. The records of what stayed behind are kept; the failure's text names it.
-std::optional<std::string> emptyOwnTrash(const TrashServices& services, int& removed) {
-    if (!services.fileManager || !services.metadataService)
-        return "The Wharfside Trash folder could not be set up.";
+}  // namespace
+
+OwnTrashEmptied emptyOwnTrash(const TrashServices& services) {
+    OwnTrashEmptied outcome;
+    if (!services.fileManager || !services.metadataService) {
+        outcome.failure = "The Wharfside Trash folder could not be set up.";
+        return outcome;
+    }
     TrashEmptyResult result;
     try {
         result = services.fileManager->emptyTrash();
     } catch (const std::exception& error) {
-        return std::string(error.what());
+        outcome.failure = std::string(error.what());
+        return outcome;
     }
-    removed = result.removed;
+    outcome.listed = true;
+    outcome.removed = result.removed;
     const std::set<std::string> remaining(result.remaining.begin(), result.remaining.end());
-    std::optional<std::string> failure;
     try {
         services.metadataService->update([&](TrashMetadata& document) {
             std::erase_if(document.files, [&](const TrashedFileMetadata& record) {
@@ -83,15 +88,15 @@ std::optional<std::string> emptyOwnTrash(const TrashServices& services, int& rem
             });
         });
     } catch (const std::exception& error) {
-        failure = std::string("The trash records could not be updated: ") + error.what();
+        outcome.failure = std::string("The trash records could not be updated: ") + error.what();
     }
-    if (remaining.empty()) return failure;
+    if (remaining.empty()) return outcome;
     std::string names;
     for (const auto& name : result.remaining) names += (names.empty() ? "" : ", ") + name;
-    return std::to_string(remaining.size()) + " item(s) could not be removed from Wharfside Trash: " + names;
+    outcome.failure =
+        std::to_string(remaining.size()) + " item(s) could not be removed from Wharfside Trash: " + names;
+    return outcome;
 }
-
-}  // namespace
 
 fs::path nativeTrashFolderToOpen() {
     const fs::path folder = NativeTrashManager::defaultHomeTrash() / "files";
@@ -102,11 +107,13 @@ fs::path nativeTrashFolderToOpen() {
 }
 
 TrashCanActions::TrashCanActions(TrashDataSource& dataSource, TrashConfiguration configuration,
-                                 DockAlertPresenter* alerts, platform::Applications* applications)
+                                 DockAlertPresenter* alerts, platform::Applications* applications,
+                                 std::function<void()> openBrowser)
     : dataSource_(&dataSource),
       configuration_(std::move(configuration)),
       alerts_(alerts),
-      applications_(applications) {}
+      applications_(applications),
+      openBrowser_(std::move(openBrowser)) {}
 
 void TrashCanActions::showAlert(const std::string& title, const std::string& message) const {
     if (alerts_) alerts_->runModal({title, message, {"OK"}, DockAlert::Style::warning, 0, 0});
@@ -159,7 +166,9 @@ void TrashCanActions::emptyTrash() const {
     dataSource_->perform(
         [services, mode, removed, failure] {
             if (mode == TrashMode::virtual_) {
-                *failure = emptyOwnTrash(services, *removed);
+                const OwnTrashEmptied outcome = emptyOwnTrash(services);
+                *removed = outcome.removed;
+                *failure = outcome.failure;
                 return;
             }
             try {
@@ -176,7 +185,11 @@ void TrashCanActions::emptyTrash() const {
 }
 
 void TrashCanActions::openTrash() const {
-    if (configuration_.trashMode != TrashMode::native || !applications_) return;
+    if (configuration_.trashMode == TrashMode::virtual_) {
+        if (openBrowser_) openBrowser_();
+        return;
+    }
+    if (!applications_) return;
     try {
         applications_->open({nativeTrashFolderToOpen().string()});
     } catch (const platform::LaunchError& error) {
@@ -190,6 +203,9 @@ std::vector<WidgetMenuItem> TrashCanActions::menuItems() const {
                      [actions = *this] { actions.requestEmptyTrash(); }});
     if (configuration_.trashMode == TrashMode::native)
         items.push_back({"Open Trash in Files", "folder", true, [actions = *this] { actions.openTrash(); }});
+    else if (openBrowser_)
+        items.push_back(
+            {"Open Wharfside Trash Browser", "folder", true, [actions = *this] { actions.openTrash(); }});
     items.push_back({});
     items.push_back(
         {"Refresh Count", "arrow.clockwise", true, [source = dataSource_] { source->refreshCount(); }});

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@ namespace wharfside {
 
 class DockAlertPresenter;
 class TrashDataSource;
+struct TrashServices;
 
 namespace platform {
 class Applications;
@@ -21,8 +24,9 @@ class Applications;
 // the recount and the alerts follow on the main thread. Main thread.
 class TrashCanActions {
   public:
+    // `openBrowser` shows the own trash's browser window; without it the own trash opens nothing.
     TrashCanActions(TrashDataSource& dataSource, TrashConfiguration configuration, DockAlertPresenter* alerts,
-                    platform::Applications* applications);
+                    platform::Applications* applications, std::function<void()> openBrowser = {});
 
     // Moves each item into the trash of the mode, one after the other; each failure is its own
     // "Cannot Move to Trash" alert.
@@ -43,7 +47,18 @@ class TrashCanActions {
     TrashConfiguration configuration_;
     DockAlertPresenter* alerts_;
     platform::Applications* applications_;
+    std::function<void()> openBrowser_;
 };
+
+// What emptying the own trash did: the entries removed, whether the folder could be listed at all,
+// and why it fell short. The records of entries that stayed are kept.
+struct OwnTrashEmptied {
+    int removed = 0;
+    bool listed = false;
+    std::optional<std::string> failure;
+};
+// On the caller's thread.
+OwnTrashEmptied emptyOwnTrash(const TrashServices& services);
 
 // The folder that opens for the desktop's trash: the home trash's "files", made when missing.
 std::filesystem::path nativeTrashFolderToOpen();

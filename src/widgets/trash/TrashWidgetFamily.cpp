@@ -1,10 +1,13 @@
 #include "widgets/trash/TrashWidgetFamily.h"
 
+#include <QPointer>
 #include <any>
 
 #include "platform/JsonCoding.h"
+#include "widgets/core/WidgetConfigFamilies.h"
 #include "widgets/core/WidgetViews.h"
 #include "widgets/trash/TrashCanActions.h"
+#include "widgets/trash/TrashConfigView.h"
 #include "widgets/trash/TrashWidget.h"
 #include "widgets/trash/TrashWidgetView.h"
 
@@ -21,7 +24,14 @@ class TrashCanMenus final : public TrashWidgetMenus {
         const auto* typed = std::any_cast<TrashConfiguration>(&configuration);
         if (!typed) return {};
         const TrashWidget trash{widget.id(), *typed};
-        return TrashCanActions(trash.dataSource(), *typed, alerts, applications).menuItems();
+        // The browser belongs to the can on screen; a can shown nowhere offers none.
+        TrashWidgetView* view = TrashWidgetView::shown(widget.id());
+        if (!view) return TrashCanActions(trash.dataSource(), *typed, alerts, applications).menuItems();
+        return TrashCanActions(trash.dataSource(), *typed, alerts, applications,
+                               [view = QPointer<TrashWidgetView>(view)] {
+                                   if (view) view->openBrowser();
+                               })
+            .menuItems();
     }
 };
 
@@ -29,6 +39,11 @@ class TrashCanMenus final : public TrashWidgetMenus {
 
 void registerTrashWidgetViews() {
     registerWidgetView<TrashWidget>();
+    WidgetConfigFamilies::shared().add(configFamily<TrashConfiguration>(
+        "trash", {TrashWidget::metadata().identifier}, "Saving trash configuration: ",
+        LiveChangeKind::storing, [](const WidgetConfigPage<TrashConfiguration>& page) {
+            return new TrashConfigView(page.configuration, page.onChange);
+        }));
 }
 
 TrashWidgetMenus& trashWidgetMenus() {

@@ -23,6 +23,8 @@
 #include "dock/window/CustomWindow.h"
 #include "model/DockState.h"
 #include "platform/ImageFiles.h"
+#include "platform/UserDefaults.h"
+#include "widgets/trash/TrashBrowserWindowController.h"
 
 namespace wharfside {
 
@@ -132,7 +134,19 @@ DockContext* TrashWidgetView::dockContext() const {
 TrashCanActions TrashWidgetView::actions() const {
     DockContext* context = dockContext();
     return TrashCanActions(dataSource_, widget_.configuration, context ? context->services.alerts : nullptr,
-                           context ? context->services.applications : nullptr);
+                           context ? context->services.applications : nullptr,
+                           [view = QPointer<TrashWidgetView>(const_cast<TrashWidgetView*>(this))] {
+                               if (view) view->openBrowser();
+                           });
+}
+
+void TrashWidgetView::openBrowser() {
+    if (!browser_) {
+        const TrashServices services = dataSource_.services();
+        browser_ = std::make_unique<TrashBrowserWindowController>(
+            services.fileManager, services.metadataService, platform::UserDefaults::standard());
+    }
+    browser_->showWindow();
 }
 
 void TrashWidgetView::dropFiles(const std::vector<std::filesystem::path>& items) {

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QWidget>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -9,6 +10,10 @@
 #include "widgets/trash/TrashWidget.h"
 
 class QVariantAnimation;
+
+namespace wharfside {
+class TrashBrowserWindowController;
+}
 
 namespace wharfside {
 
@@ -49,6 +54,9 @@ class TrashWidgetView final : public QWidget {
 
     // What the can does, with the dock's alerts and applications.
     TrashCanActions actions() const;
+    // The own trash's browser window, made at the first opening and kept with the view.
+    void openBrowser();
+    TrashBrowserWindowController* browser() const { return browser_.get(); }
     // Takes the dropped files as a drop does.
     void dropFiles(const std::vector<std::filesystem::path>& items);
 
@@ -87,6 +95,7 @@ class TrashWidgetView final : public QWidget {
     bool dropTargeted_ = false;
     double hoverScale_ = 1.0;
     QVariantAnimation* hoverAnimation_ = nullptr;
+    std::unique_ptr<TrashBrowserWindowController> browser_;
 };
 
 }  // namespace wharfside

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <string>
+#include <tuple>
 
 #include "ClockPageFixture.h"
 #include "widgets/clock/ClockPage.h"
@@ -88,6 +89,23 @@ TEST_F(ClockPageInEngine, SizeClassesFollowTheIconSize) {
     EXPECT_EQ(evaluate("document.getElementById('clock-container').className").toString(),
               "layout-standard orientation-vertical size-large");
     EXPECT_TRUE(evaluate("document.body.classList.contains('orientation-horizontal')").toBool());
+}
+
+TEST_F(ClockPageInEngine, MidnightReadsZeroHoursOnA24HourClockAndTwelveOnA12HourOne) {
+    for (const auto& [format, midnight, afternoon] :
+         {std::tuple{ClockTimeFormat::twentyFour, "00:05:09", "13:05:09"},
+          std::tuple{ClockTimeFormat::twelve, "12:05:09 AM", "01:05:09 PM"}}) {
+        ClockConfiguration configuration;
+        configuration.timeFormat = format;
+        open(configuration, DockOrientation::horizontal, 45);
+        // The engine puts a narrow no-break space before the period.
+        const auto at = [&](const char* date) {
+            return evaluate(QString("timeFormatter.format(new Date(%1)).replace(/\\u202f/g, ' ')").arg(date))
+                .toString();
+        };
+        EXPECT_EQ(at("2026, 0, 1, 0, 5, 9"), midnight);
+        EXPECT_EQ(at("2026, 0, 1, 13, 5, 9"), afternoon);
+    }
 }
 
 TEST_F(ClockPageInEngine, AHorizontalTwelveHourClockShowsSecondsAndItsPeriod) {

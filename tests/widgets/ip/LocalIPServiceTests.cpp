@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "../../platform/TestSupport.h"
+#include "../../support/Spin.h"
 #include "widgets/ip/LocalIPService.h"
 
 namespace wharfside {
@@ -97,6 +98,9 @@ TEST_F(InPrivateNetwork, AnInterfacesAddressesAreListedAsTextLoopbackNeverAndNon
     ASSERT_TRUE(ip({"addr", "add", "10.0.0.9/24", "dev", "dummy0"}));
     ASSERT_TRUE(ip({"-6", "addr", "add", "fd00::1/64", "dev", "dummy0"}));
     ASSERT_TRUE(ip({"link", "set", "dummy0", "up"}));
+    // A pair's carrier comes up a moment after the link does.
+    EXPECT_TRUE(testing::spinUntil(
+        [] { return !scanned("dummy0").empty() && !scanned("dummy0")[0].addresses.empty(); }, 10000));
 
     const auto all = LocalIPService::scanAddresses();
     EXPECT_TRUE(std::none_of(all.begin(), all.end(), [](const auto& i) { return i.id == "lo"; }));

@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <algorithm>
+#include <functional>
 
 #include "../../desktop/XSession.h"
 #include "../../support/Spin.h"
@@ -82,6 +83,82 @@ TEST(SpaceAwarenessOnTheDesktop, ADesktopSwitchRefreshesFastAndConfirms) {
     source.widgetDidDisappear();
     EXPECT_FALSE(source.isPolling());
     EXPECT_FALSE(source.isCheckingPermission());
+    runTool("wmctrl", {"-s", "0"});
+}
+
+// The snapshot on the window manager's lists: a terminal on the other desktop shows once that
+// desktop does, and a minimized one shows minimized.
+TEST(SpaceAwarenessOnTheDesktop, ListsTheApplicationsOfTheCurrentDesktop) {
+    auto& session = XSession::shared();
+    if (!session.isRunning() && !session.start()) {
+        if (XSession::isRequired()) FAIL() << "no X server";
+        GTEST_SKIP() << "no X server";
+    }
+    if (QStandardPaths::findExecutable("wmctrl").isEmpty() ||
+        QStandardPaths::findExecutable("xterm").isEmpty() ||
+        QStandardPaths::findExecutable("xdotool").isEmpty())
+        GTEST_SKIP() << "wmctrl, xdotool or xterm is not installed";
+    platform::Platform desktop = platform::makeLinuxPlatform();
+    ASSERT_TRUE(runTool("wmctrl", {"-n", "2"}));
+    ASSERT_TRUE(runTool("wmctrl", {"-s", "0"}));
+    ASSERT_TRUE(testing::spinUntil([&] { return desktop.windowReader->currentDesktop() == 0; }, 5000));
+    const DisplayScreenResolving screens(*desktop.screens, platform::Clock::system());
+    auto collaborators = spaceAwarenessDesktopCollaborators(desktop, screens, {}, [] { return false; });
+    collaborators.trace = [](const std::string&) {};
+    SpaceAwarenessDataSource source(std::move(collaborators));
+
+    QProcess terminal;
+    terminal.start("xterm", {"-T", "space-awareness-terminal"});
+    ASSERT_TRUE(terminal.waitForStarted(5000));
+    const auto terminalPid = static_cast<std::int32_t>(terminal.processId());
+    const auto windowOfTerminal = [&]() -> std::optional<platform::WindowHandle> {
+        const auto windows = desktop.windowReader->windows(terminalPid);
+        if (!windows || windows->empty()) return std::nullopt;
+        return windows->front();
+    };
+    ASSERT_TRUE(testing::spinUntil([&] { return windowOfTerminal().has_value(); }, 10000));
+    const auto runsAsApplication = [&] {
+        const auto apps = source.runningApplications();
+        return std::any_of(apps.begin(), apps.end(), [&](const auto& app) {
+            return app.isRegular &&
+                   std::find(app.processes.begin(), app.processes.end(), terminalPid) != app.processes.end();
+        });
+    };
+    if (!testing::spinUntil(runsAsApplication, 5000)) {
+        terminal.kill();
+        terminal.waitForFinished(5000);
+        GTEST_SKIP() << "xterm has no installed desktop entry here";
+    }
+    const auto shown = [&]() -> std::optional<SpaceAwarenessItem> {
+        for (const auto& item : source.items())
+            if (item.processIdentifier == terminalPid || item.preferredWindowNumber == *windowOfTerminal())
+                return item;
+        return std::nullopt;
+    };
+    const auto refreshUntil = [&](const std::function<bool()>& done) {
+        return testing::spinUntil(
+            [&] {
+                if (!source.isLoading()) source.requestRefresh(SpaceAwarenessRefreshTrigger::manual);
+                return done();
+            },
+            10000);
+    };
+    source.widgetDidAppear();
+    EXPECT_TRUE(refreshUntil([&] { return shown() && !shown()->isMinimized; }));
+    EXPECT_EQ(shown() ? shown()->preferredWindowNumber : std::nullopt,
+              std::optional<std::int64_t>(*windowOfTerminal()));
+
+    const QString window = QString::number(*windowOfTerminal());
+    ASSERT_TRUE(runTool("wmctrl", {"-i", "-r", window, "-t", "1"}));
+    EXPECT_TRUE(refreshUntil([&] { return !shown().has_value(); }));
+    ASSERT_TRUE(runTool("wmctrl", {"-s", "1"}));
+    EXPECT_TRUE(refreshUntil([&] { return shown() && !shown()->isMinimized; }));
+    ASSERT_TRUE(runTool("xdotool", {"windowminimize", window}));
+    EXPECT_TRUE(refreshUntil([&] { return shown() && shown()->isMinimized; }));
+
+    source.widgetDidDisappear();
+    terminal.kill();
+    terminal.waitForFinished(5000);
     runTool("wmctrl", {"-s", "0"});
 }
 

@@ -25,7 +25,9 @@ struct StripeWidgetFixture : testing::StripeFixture {
                                                  widgets.push_back(id);
                                                  return make(c, id);
                                              },
-                                             [this] { ++dashboards; }};
+                                             [this] { ++dashboards; },
+                                             {},
+                                             "dashboard.stripe.com"};
     }
     // The data sources use what this fixture holds: they go with it, as with widgets removed.
     ~StripeWidgetFixture() {

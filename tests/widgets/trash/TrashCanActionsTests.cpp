@@ -41,26 +41,6 @@ class AnsweringAlerts final : public DockAlertPresenter {
     std::vector<std::string> chooseItems(const std::string&) override { return {}; }
 };
 
-// The own trash, leaving the named entries behind when emptied.
-class StubbornTrash final : public TrashFileManager {
-  public:
-    using TrashFileManager::TrashFileManager;
-    std::set<std::string> kept;
-    TrashEmptyResult emptyTrash() override {
-        TrashEmptyResult result;
-        for (const auto& entry : fs::directory_iterator(trashFolderURL())) {
-            const std::string name = entry.path().filename().string();
-            if (kept.contains(name)) {
-                result.remaining.push_back(name);
-            } else {
-                fs::remove_all(entry.path());
-                ++result.removed;
-            }
-        }
-        return result;
-    }
-};
-
 std::vector<std::string> trashLines(const std::string& output, const std::string& prefix) {
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -242,6 +222,18 @@ TEST(TrashCanActions, TheMenuOffersEmptyingOnlyWhileThereIsSomethingToEmpty) {
     };
     using Entries = std::vector<std::string>;
     EXPECT_EQ(described(TrashMode::virtual_), (Entries{"Empty Trash (off)", "---", "Refresh Count"}));
+    // The own trash opens in its browser, where there is one.
+    int browserOpenings = 0;
+    TrashConfiguration own;
+    const TrashCanActions withBrowser(c.source, own, &c.alerts, nullptr, [&] { ++browserOpenings; });
+    std::vector<std::string> ownEntries;
+    for (const auto& item : withBrowser.menuItems()) {
+        ownEntries.push_back(item.title.empty() ? "---" : item.title);
+        if (item.title == "Open Wharfside Trash Browser") item.perform();
+    }
+    EXPECT_EQ(ownEntries, (Entries{"Empty Trash", "Open Wharfside Trash Browser", "---", "Refresh Count"}));
+    withBrowser.openTrash();
+    EXPECT_EQ(browserOpenings, 2);
     EXPECT_EQ(described(TrashMode::native),
               (Entries{"Empty Trash (off)", "Open Trash in Files", "---", "Refresh Count"}));
 

@@ -4,10 +4,12 @@
 
 #include <QTemporaryDir>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "platform/AtomicFile.h"
 #include "platform/sim/ManualClock.h"
+#include "widgets/trash/TrashFileManager.h"
 
 namespace wharfside::testing {
 
@@ -33,6 +35,26 @@ struct TrashFolders {
     }
     static std::string read(const std::filesystem::path& path) {
         return platform::readWholeFile(path).value_or("<missing>");
+    }
+};
+
+// The own trash, leaving the named entries behind when emptied.
+class StubbornTrash final : public TrashFileManager {
+  public:
+    using TrashFileManager::TrashFileManager;
+    std::set<std::string> kept;
+    TrashEmptyResult emptyTrash() override {
+        TrashEmptyResult result;
+        for (const auto& entry : std::filesystem::directory_iterator(trashFolderURL())) {
+            const std::string name = entry.path().filename().string();
+            if (kept.contains(name)) {
+                result.remaining.push_back(name);
+            } else {
+                std::filesystem::remove_all(entry.path());
+                ++result.removed;
+            }
+        }
+        return result;
     }
 };
 

@@ -11,5 +11,8 @@ namespace wharfside {
 // calendar, the smaller units in elapsed time; parts of a unit are dropped, so 119 minutes ago is
 // "1 hour ago". The same moment is "in 0 seconds".
 QString relativeDateFullText(Date date, Date now);
+// The same amount with the units shortened where they have a short form: "2 hr. ago", "5 min. ago",
+// "in 3 days", "1 wk. ago", "1 mo. ago", "1 yr. ago", "10 sec. ago".
+QString relativeDateAbbreviatedText(Date date, Date now);
 
 }  // namespace wharfside

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <QColor>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include "widgets/system/SystemGaugeConfiguration.h"
+#include "widgets/system/SystemUsageSampler.h"
+
+class QVariantAnimation;
+
+namespace wharfside {
+
+class DockState;
+class SystemUsageSampler;
+
+// The measures of a gauge in a dock of icon size s: the ring 0.92 s across with a stroke of 0.11 of
+// that (at least 2), the value at 0.3 s times the size preset's factor, the label at 0.12 s (at
+// least 6), at most 0.7 s wide.
+struct GaugeRingMetrics {
+    double diameter;
+    double stroke;
+    double valueFontSize;
+    double labelFontSize;
+    double labelMaxWidth;
+};
+GaugeRingMetrics gaugeRingMetrics(double iconSize, FontSizePreset preset);
+
+// The number's and the label's colours for a text colour choice; `primary` and `secondary` are the
+// palette's, for the automatic choice.
+struct GaugeTextColors {
+    QColor number;
+    QColor label;
+};
+GaugeTextColors gaugeTextColors(SystemGaugeTextColor choice, const Color& custom, const QPalette& palette);
+QColor gaugeColor(const Color& color, double opacity = 1);
+
+// A ring of `tint`: a faint full track and, from the top clockwise, the arc of the progress with a
+// glow. A change of progress moves the arc over 0.45 s. The centre is the owner's to draw.
+class WidgetGaugeRing : public QWidget {
+  public:
+    static constexpr double kLineWidthRatio = 0.11;
+
+    explicit WidgetGaugeRing(QWidget* parent = nullptr);
+    void setProgress(double progress);
+    void setTint(const QColor& tint);
+    // The progress the arc shows now (moving towards the last one set).
+    double shownProgress() const { return shown_; }
+    double progress() const { return progress_; }
+    // Draws a ring of the diameter centred in the box.
+    static void paintRing(QPainter& painter, const QRectF& box, double diameter, double progress,
+                          const QColor& tint);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    // The centre content, in the ring's square.
+    virtual void paintCenter(QPainter& painter, const QRectF& square);
+    virtual double ringDiameter() const;
+
+  private:
+    double progress_ = 0;
+    double shown_ = 0;
+    QColor tint_;
+    QVariantAnimation* motion_;
+};
+
+// A battery: its body filled to the charge in `fillColor` (grey when the reading is unavailable),
+// a bolt while charging, the cap, and the percentage under it.
+struct BatteryGlyphStyle {
+    QColor fillColor;
+    FontSizePreset fontSizePreset = FontSizePreset::medium;
+    SystemGaugeTextColor textColor = SystemGaugeTextColor::automatic;
+    Color textCustomColor = Color::white();
+};
+void paintBatteryGlyph(QPainter& painter, const QRectF& box, double diameter,
+                       const SystemUsageReading& reading, const BatteryGlyphStyle& style,
+                       const QPalette& palette);
+
+// A gauge in a dock: the ring (value and label inside) or the battery of its sampler's reading,
+// sized by the dock's icon size, grown a little under the pointer, with the reading in its tooltip.
+// While shown it keeps its sampler running at the configured interval. Main thread.
+class SystemStatsGaugeView final : public WidgetGaugeRing {
+    Q_OBJECT
+  public:
+    SystemStatsGaugeView(SystemUsageSampler& sampler, DockState& dockState, SystemGaugeStyle style,
+                         double refreshInterval, QWidget* parent = nullptr);
+    ~SystemStatsGaugeView() override;
+
+    // "CPU · CPU 43%", or the label alone without a detail.
+    QString tooltipText() const;
+    const SystemGaugeStyle& style() const { return style_; }
+    SystemUsageReading reading() const;
+    QColor tint() const;
+    bool isHovered() const { return hovered_; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void paintCenter(QPainter& painter, const QRectF& square) override;
+    double ringDiameter() const override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+  private:
+    void readingChanged();
+    void setShown(bool shown);
+
+    QPointer<SystemUsageSampler> sampler_;
+    QPointer<DockState> dockState_;
+    SystemGaugeStyle style_;
+    double refreshInterval_;
+    bool shown_ = false;
+    bool hovered_ = false;
+    double scale_ = 1;
+    QVariantAnimation* hover_;
+};
+
+}  // namespace wharfside

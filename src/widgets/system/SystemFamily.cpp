@@ -1,0 +1,27 @@
+#include "widgets/system/SystemFamily.h"
+
+#include "model/WidgetRegistry.h"
+#include "platform/JsonCoding.h"
+#include "widgets/core/WidgetConfigFamilies.h"
+#include "widgets/core/WidgetViews.h"
+#include "widgets/system/SystemStatsConfigView.h"
+#include "widgets/system/SystemStatsWidget.h"
+
+namespace wharfside {
+
+void registerSystemGaugeWidgets(WidgetRegistry& registry) {
+    registry.registerWidget<CPUUsageWidget>();
+    registry.registerWidget<MemoryUsageWidget>();
+    registry.registerWidget<GPUUsageWidget>();
+    registry.registerWidget<BatteryUsageWidget>();
+}
+
+void registerSystemGaugeWidgetViews() {
+    registerWidgetView<CPUUsageWidget>();
+    registerWidgetView<MemoryUsageWidget>();
+    registerWidgetView<GPUUsageWidget>();
+    registerWidgetView<BatteryUsageWidget>();
+    WidgetConfigFamilies::shared().add(systemStatsConfigFamily());
+}
+
+}  // namespace wharfside

@@ -1,0 +1,173 @@
+#include "widgets/trash/TrashBrowserViewModel.h"
+
+#include <QPointer>
+#include <QThreadPool>
+#include <algorithm>
+
+#include "platform/Log.h"
+#include "platform/MainQueue.h"
+#include "widgets/trash/TrashCanActions.h"
+#include "widgets/trash/TrashDataSource.h"
+#include "widgets/trash/TrashFileManager.h"
+#include "widgets/trash/TrashMetadataService.h"
+
+namespace wharfside {
+
+namespace {
+
+void trashBrowserLine(const std::string& text) {
+    platform::writeConsoleLine("[TrashBrowserViewModel] " + text);
+}
+
+// The records as the metadata file holds them; none without a usable file. Throws what the load
+// throws.
+std::vector<TrashedFileMetadata> loadTrashRecords(const TrashMetadataService* service) {
+    if (!service) throw std::runtime_error("The Wharfside Trash records are unavailable.");
+    auto document = service->loadMetadata();
+    return document ? trashRecordsNewestFirst(std::move(document->files))
+                    : std::vector<TrashedFileMetadata>{};
+}
+
+}  // namespace
+
+std::vector<TrashedFileMetadata> trashRecordsNewestFirst(std::vector<TrashedFileMetadata> records) {
+    std::stable_sort(records.begin(), records.end(),
+                     [](const TrashedFileMetadata& a, const TrashedFileMetadata& b) {
+                         return a.trashedDate > b.trashedDate;
+                     });
+    return records;
+}
+
+TrashBrowserViewModel::TrashBrowserViewModel(TrashFileManager* fileManager,
+                                             TrashMetadataService* metadataService, QObject* parent)
+    : QObject(parent),
+      fileManager_(fileManager),
+      metadataService_(metadataService),
+      alive_(std::make_shared<std::atomic<bool>>(true)) {}
+
+TrashBrowserViewModel::~TrashBrowserViewModel() {
+    *alive_ = false;
+}
+
+void TrashBrowserViewModel::clearErrorMessage() {
+    if (!errorMessage_) return;
+    errorMessage_.reset();
+    emit changed();
+}
+
+void TrashBrowserViewModel::begin() {
+    isLoading_ = true;
+    errorMessage_.reset();
+    emit changed();
+}
+
+void TrashBrowserViewModel::submit(std::function<std::function<void(TrashBrowserViewModel&)>()> work) {
+    QThreadPool::globalInstance()->start(
+        [alive = alive_, guard = QPointer<TrashBrowserViewModel>(this), work = std::move(work)] {
+            if (!*alive) return;
+            auto apply = work();
+            platform::MainQueue::async([guard, apply = std::move(apply)] {
+                if (guard) apply(*guard);
+            });
+        });
+}
+
+void TrashBrowserViewModel::loadFiles() {
+    begin();
+    submit([service = metadataService_]() -> std::function<void(TrashBrowserViewModel&)> {
+        try {
+            return [records = loadTrashRecords(service)](TrashBrowserViewModel& model) {
+                model.files_ = records;
+                model.isLoading_ = false;
+                emit model.changed();
+            };
+        } catch (const std::exception& error) {
+            return [why = std::string(error.what())](TrashBrowserViewModel& model) {
+                model.errorMessage_ = "Failed to load trash contents: " + why;
+                model.files_.clear();
+                model.isLoading_ = false;
+                emit model.changed();
+            };
+        }
+    });
+}
+
+void TrashBrowserViewModel::restoreFile(const Uuid& id) {
+    act(id, Operation::restore);
+}
+
+void TrashBrowserViewModel::deleteFile(const Uuid& id) {
+    act(id, Operation::remove);
+}
+
+void TrashBrowserViewModel::act(const Uuid& id, Operation operation) {
+    const auto found = std::find_if(files_.begin(), files_.end(),
+                                    [&](const TrashedFileMetadata& record) { return record.id == id; });
+    if (found == files_.end()) {
+        errorMessage_ = "File not found";
+        emit changed();
+        return;
+    }
+    begin();
+    submit([record = *found, operation, files = fileManager_,
+            service = metadataService_]() -> std::function<void(TrashBrowserViewModel&)> {
+        const bool restoring = operation == Operation::restore;
+        try {
+            if (!files) throw std::runtime_error("The Wharfside Trash folder could not be set up.");
+            restoring ? files->restore(record) : files->deletePermanently(record);
+        } catch (const std::exception& error) {
+            return [why = std::string(error.what()), restoring](TrashBrowserViewModel& model) {
+                model.errorMessage_ =
+                    (restoring ? "Failed to restore file: " : "Failed to delete file: ") + why;
+                model.isLoading_ = false;
+                emit model.changed();
+            };
+        }
+        // Only the record acted on leaves: another of the same id names a file that is still here.
+        // An unreadable records file stays as it is rather than being set aside by the update.
+        try {
+            if (service && service->loadMetadata())
+                service->update([&](TrashMetadata& document) {
+                    std::erase_if(document.files, [&](const TrashedFileMetadata& other) {
+                        return other.id == record.id && other.trashedFileName == record.trashedFileName;
+                    });
+                });
+        } catch (const std::exception& error) {
+            trashBrowserLine(std::string("Failed to update metadata after ") +
+                             (restoring ? "restore" : "delete") + ": " + error.what());
+        }
+        return [](TrashBrowserViewModel& model) { model.loadFiles(); };
+    });
+}
+
+void TrashBrowserViewModel::emptyTrash() {
+    begin();
+    submit([services = TrashServices{fileManager_, metadataService_,
+                                     nullptr}]() -> std::function<void(TrashBrowserViewModel&)> {
+        const OwnTrashEmptied outcome = emptyOwnTrash(services);
+        if (!outcome.failure) {
+            return [removed = outcome.removed](TrashBrowserViewModel& model) {
+                model.files_.clear();
+                model.isLoading_ = false;
+                emit model.changed();
+                trashBrowserLine("Emptied trash: deleted " + std::to_string(removed) + " files");
+            };
+        }
+        // What stayed is listed again from the records kept for it.
+        std::optional<std::vector<TrashedFileMetadata>> records;
+        if (outcome.listed) {
+            try {
+                records = loadTrashRecords(services.metadataService);
+            } catch (const std::exception&) {
+            }
+        }
+        return [records, why = *outcome.failure](TrashBrowserViewModel& model) {
+            if (records) model.files_ = *records;
+            model.errorMessage_ = "Failed to empty trash: " + why;
+            model.isLoading_ = false;
+            emit model.changed();
+        };
+    });
+}
+
+}  // namespace wharfside

@@ -7,6 +7,7 @@
 #include "widgets/core/SpacerWidget.h"
 #include "widgets/ip/IPConfiguration.h"
 #include "widgets/livedock/LiveDockModel.h"
+#include "widgets/pet/PixiePawConfiguration.h"
 #include "widgets/shelf/ShelfModel.h"
 #include "widgets/spaces/SpaceAwarenessModel.h"
 #include "widgets/stacks/DockFolderConfiguration.h"
@@ -38,6 +39,7 @@ const std::vector<WidgetConfigurationRow>& widgetConfigurationRows() {
                                                       "spaceawareness"),
         configurationRow<WorldCupConfiguration>({"com.wharfside.widget.worldcup"}, "World Cup"),
         configurationRow<DockFolderConfiguration>({"com.wharfside.widget.dockfolder"}, "app stack"),
+        configurationRow<PixiePawConfiguration>({"com.wharfside.widget.pixiepaw"}, "pixiepaw"),
     };
     return rows;
 }

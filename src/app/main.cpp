@@ -97,6 +97,7 @@
 #include "widgets/shelf/ShelfWidget.h"
 #include "widgets/spaces/SpaceAwarenessDesktop.h"
 #include "widgets/stacks/DockFolderClipboard.h"
+#include "widgets/pet/PetWidgetFamily.h"
 #include "widgets/trash/TrashWidgetFamily.h"
 #include "widgets/stripe/StripeWidget.h"
 
@@ -259,6 +260,7 @@ int main(int argc, char** argv) {
     dock.services.widgetMenus.ipAddresses = &ipWidgetAddressRows();
     IPWidgetEnvironment::shared().clipboard = desktop.clipboard.get();
     dock.services.widgetMenus.trash = &trashWidgetMenus();
+    dock.services.widgetMenus.pet = &petWidgetMenus();
     StripeWidgetEnvironment::shared().openDashboard = [&dock] { openStripeDashboard(dock); };
     StripeWidgetEnvironment::shared().openIntegrationSettings = [&dock] {
         if (auto* delegate = dynamic_cast<AppDelegate*>(dock.delegate))

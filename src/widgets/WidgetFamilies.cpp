@@ -9,6 +9,7 @@
 #include "widgets/ip/IPWidgetFamily.h"
 #include "widgets/livedock/LiveDockFamily.h"
 #include "widgets/livedock/LiveDockWidget.h"
+#include "widgets/pet/PetWidgetFamily.h"
 #include "widgets/shelf/ShelfWidget.h"
 #include "widgets/spaces/SpaceAwarenessWidget.h"
 #include "widgets/stripe/StripeWidget.h"
@@ -31,6 +32,7 @@ void registerWidgetTypes(WidgetRegistry& registry) {
     registerShelfWidgets(registry);
     registerWorldCupWidget(registry);
     registerDockFolderWidget(registry);
+    registerPetWidget(registry);
     // The last of the built-in types.
     registry.registerWidget<SpaceAwarenessWidget>();
 }
@@ -46,6 +48,7 @@ void registerWidgetViews() {
     registerTrashWidgetViews();
     registerWorldCupControls();
     registerDockFolderWidgetViews();
+    registerPetWidgetViews();
 }
 
 }  // namespace wharfside

@@ -116,6 +116,13 @@ class TrashWidgetMenus {
                                                        platform::Applications* applications) = 0;
 };
 
+// The pet's entries: feeding, playing and, in stats mode, its needs and mood.
+class PetWidgetMenus {
+  public:
+    virtual ~PetWidgetMenus() = default;
+    virtual std::vector<WidgetMenuItem> petMenuItems(const AnyDockWidget& widget) = 0;
+};
+
 // What the widgets' context menus reach beyond the dock: the run-time objects above, the clipboard
 // and two settings.
 struct WidgetMenuServices {
@@ -124,6 +131,7 @@ struct WidgetMenuServices {
     ClickerCounters* clickers = nullptr;
     MetronomeEngines* metronomes = nullptr;
     TrashWidgetMenus* trash = nullptr;
+    PetWidgetMenus* pet = nullptr;
     platform::Clipboard* clipboard = nullptr;
     // The desktop's date and time settings: the first of these desktop entries that is installed.
     std::vector<std::string> dateTimeSettingsEntries = {"gnome-datetime-panel.desktop", "kcm_clock.desktop",

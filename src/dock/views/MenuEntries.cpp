@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <QProxyStyle>
 #include <QStyleOptionMenuItem>
+#include <QVariant>
 #include <utility>
 
 #include "dock/views/SymbolPainter.h"
@@ -15,6 +16,7 @@ namespace wharfside {
 namespace {
 
 constexpr const char* kDestructiveTitles = "destructiveTitles";
+constexpr const char* kTitleColors = "titleColors";
 
 class DestructiveEntryStyle final : public QProxyStyle {
   public:
@@ -27,14 +29,16 @@ class DestructiveEntryStyle final : public QProxyStyle {
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override {
         if (element == CE_MenuItem && widget) {
-            if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
-                item && widget->property(kDestructiveTitles).toStringList().contains(item->text)) {
-                QStyleOptionMenuItem red(*item);
-                const QColor color(0xd7, 0x00, 0x15);
-                red.palette.setColor(QPalette::Text, color);
-                red.palette.setColor(QPalette::ButtonText, color);
-                red.palette.setColor(QPalette::WindowText, color);
-                QProxyStyle::drawControl(element, &red, painter, widget);
+            const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+            const QVariant own = item ? widget->property(kTitleColors).toMap().value(item->text) : QVariant();
+            if (item &&
+                (own.isValid() || widget->property(kDestructiveTitles).toStringList().contains(item->text))) {
+                QStyleOptionMenuItem coloured(*item);
+                const QColor color = own.isValid() ? QColor(own.toString()) : QColor(0xd7, 0x00, 0x15);
+                coloured.palette.setColor(QPalette::Text, color);
+                coloured.palette.setColor(QPalette::ButtonText, color);
+                coloured.palette.setColor(QPalette::WindowText, color);
+                QProxyStyle::drawControl(element, &coloured, painter, widget);
                 return;
             }
         }
@@ -99,7 +103,9 @@ void fillMenu(QMenu& menu, const std::vector<MenuEntry>& entries) {
         }
         QAction* action = menu.addAction(menuText(entry.title));
         action->setEnabled(entry.enabled);
-        if (entry.symbol == "checkmark") {
+        if (entry.symbol.starts_with('#')) {
+            // A colour, not a symbol: the style draws the title in it.
+        } else if (entry.symbol == "checkmark") {
             action->setCheckable(true);
             action->setChecked(true);
         } else if (!entry.symbol.empty()) {
@@ -110,9 +116,14 @@ void fillMenu(QMenu& menu, const std::vector<MenuEntry>& entries) {
         });
     }
     QStringList destructive;
-    for (const auto& entry : entries)
+    QVariantMap colors;
+    for (const auto& entry : entries) {
         if (entry.destructive) destructive << menuText(entry.title);
-    if (destructive.isEmpty()) return;
+        if (entry.symbol.starts_with('#'))
+            colors.insert(menuText(entry.title), QString::fromStdString(entry.symbol));
+    }
+    if (destructive.isEmpty() && colors.isEmpty()) return;
+    menu.setProperty(kTitleColors, colors);
     // Menus draw every entry in the style's text colour; this style draws the marked ones in red.
     menu.setProperty(kDestructiveTitles, destructive);
     menu.setStyle(&DestructiveEntryStyle::instance());

@@ -16,7 +16,8 @@ namespace wharfside {
 // One entry of an item's or a widget's context menu; an entry without a title is a divider.
 struct MenuEntry {
     std::string title;
-    // A symbol name ("checkmark", "trash", "play.fill", ...); empty for a bare title.
+    // A symbol name ("checkmark", "trash", "play.fill", ...); empty for a bare title; a colour
+    // ("#RRGGBB") for a title drawn in that colour without a symbol.
     std::string symbol;
     std::function<void()> action;
     // Shown in red: the entry takes something away.

@@ -53,6 +53,7 @@ constexpr std::pair<Symbol, std::string_view> kStateNames[] = {
     {Symbol::exclamationTriangleFill, "exclamationmark.triangle.fill"},
     {Symbol::exclamationCircleFill, "exclamationmark.circle.fill"},
     {Symbol::clockFill, "clock.fill"},
+    {Symbol::catFill, "cat.fill"},
 };
 
 }  // namespace
@@ -352,6 +353,21 @@ void paintSymbol(QPainter& painter, Symbol symbol, const QRectF& box, const QCol
                 }
             }
             painter.fillPath(shape.subtracted(marks), color);
+            break;
+        }
+        case Symbol::catFill: {
+            // A sitting cat's head: a round face with two pointed ears, the eyes cut out.
+            QPainterPath head;
+            head.addEllipse(at(0.5, 0.58), s * 0.36, s * 0.3);
+            QPainterPath ears;
+            ears.moveTo(at(0.17, 0.5)), ears.lineTo(at(0.2, 0.12)), ears.lineTo(at(0.45, 0.32));
+            ears.closeSubpath();
+            ears.moveTo(at(0.83, 0.5)), ears.lineTo(at(0.8, 0.12)), ears.lineTo(at(0.55, 0.32));
+            ears.closeSubpath();
+            QPainterPath eyes;
+            eyes.addEllipse(at(0.38, 0.55), s * 0.05, s * 0.065);
+            eyes.addEllipse(at(0.62, 0.55), s * 0.05, s * 0.065);
+            painter.fillPath(head.united(ears).subtracted(eyes), color);
             break;
         }
         case Symbol::dot:

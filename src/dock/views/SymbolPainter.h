@@ -47,6 +47,7 @@ enum class Symbol {
     exclamationTriangleFill,  // "exclamationmark.triangle.fill"
     exclamationCircleFill,    // "exclamationmark.circle.fill"
     clockFill,                // "clock.fill"
+    catFill,                  // "cat.fill"
     dot,
 };
 

@@ -78,6 +78,10 @@ std::vector<WidgetMenuAction> WidgetMenu::widgetMenuActions() const {
                                                          context_->services.applications))
             actions.push_back({Uuid::generate(), std::move(item.title), std::move(item.symbol),
                                std::move(item.perform), item.enabled});
+    } else if (identifier == kPixiePaw && services.pet) {
+        for (auto& item : services.pet->petMenuItems(widget_))
+            actions.push_back({Uuid::generate(), std::move(item.title), std::move(item.symbol),
+                               std::move(item.perform), item.enabled});
     }
     return actions;
 }

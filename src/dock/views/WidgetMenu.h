@@ -47,6 +47,7 @@ class WidgetMenu {
     static constexpr const char* kClicker = "com.wharfside.widget.clicker";
     static constexpr const char* kMetronome = "com.wharfside.widget.metronome";
     static constexpr const char* kTrash = "com.wharfside.widget.trash";
+    static constexpr const char* kPixiePaw = "com.wharfside.widget.pixiepaw";
 
     // The entries of the widget's kind for its current state; empty for other kinds.
     std::vector<WidgetMenuAction> widgetMenuActions() const;

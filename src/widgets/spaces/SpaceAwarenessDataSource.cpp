@@ -42,13 +42,13 @@ class SpaceAwarenessRuntimeObject final : public WidgetRuntimeObject {
         JSONValue::Array array;
         for (const auto& item : source_.visibleItems(widget)) {
             const auto app = SpaceAwarenessApplications::runningApplication(item, running);
-            const std::optional<std::int32_t> runningPID =
-                app ? std::optional(app->processIdentifier) : std::nullopt;
+            const JSONValue runningPID =
+                app ? JSONValue::number(static_cast<double>(app->processIdentifier)) : JSONValue::null();
             array.push_back(
                 JSONValue::object({{"stable_id", JSONValue::string(item.stableID)},
                                    {"path", JSONValue::string(item.path)},
                                    {"pid", number(item.processIdentifier)},
-                                   {"running_pid", number(runningPID)},
+                                   {"running_pid", runningPID},
                                    {"preferredWindowNumber", number(item.preferredWindowNumber)}}));
         }
         return array;

@@ -179,8 +179,9 @@ SpaceFetchResults SpaceAwarenessWindowSnapshot::fastSnapshot(const SpaceAwarenes
 
     int axWindowCount = 0;
     if (request.hasAccessibility) {
-        const std::optional<int> currentSpace =
-            spaces.empty() ? std::nullopt : std::optional(spaces.begin()->second);
+        // A plain pair rather than an optional: the optimiser's uninitialised-use analysis trips on one here.
+        const bool knowsCurrentSpace = !spaces.empty();
+        const int currentSpace = knowsCurrentSpace ? spaces.begin()->second : 0;
         for (const auto& [pid, app] : lookup.appsByPID) {
             const auto stableID = SpaceAwarenessApplications::stableID(app, app.bundlePath);
             if (!stableID) continue;
@@ -211,8 +212,8 @@ SpaceFetchResults SpaceAwarenessWindowSnapshot::fastSnapshot(const SpaceAwarenes
                         windowSpaces.insert(desktop + 1);
                 // The window manager lists windows of every desktop, not only of the current one: a
                 // window that is neither on screen nor minimized is hidden only when its desktop shows.
-                if (!minimized && !visibleContext && currentSpace && !windowSpaces.empty() &&
-                    !windowSpaces.count(*currentSpace))
+                if (!minimized && !visibleContext && knowsCurrentSpace && !windowSpaces.empty() &&
+                    !windowSpaces.count(currentSpace))
                     continue;
                 const auto keys = spaceAwarenessResolvedContextKeys(minimized, visibleContext, frameContext,
                                                                     windowSpaces, spaces, separateSpaces);

@@ -34,4 +34,16 @@ void hideWidgetTooltip(const DockState& state) {
     tooltips->hideTooltip();
 }
 
+void followWidgetTooltipHover(DockState& state, const Rect& frame, bool hovered, const std::string& text) {
+    if (!hovered) {
+        hideWidgetTooltip(state);
+        return;
+    }
+    TooltipRequest request;
+    request.text = text;
+    request.iconColor = Color::white();
+    request.delay = 0.3;
+    showWidgetTooltip(state, frame, request);
+}
+
 }  // namespace wharfside

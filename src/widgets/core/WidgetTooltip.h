@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "dock/context/DockEnvironment.h"
 #include "platform/Geometry.h"
@@ -18,5 +19,8 @@ std::shared_ptr<CustomWindow> customWindowOf(const DockState& state);
 void showWidgetTooltip(DockState& state, const Rect& frame, TooltipRequest request);
 // Cancels a tooltip about to show and hides the one shown.
 void hideWidgetTooltip(const DockState& state);
+// A vertical tile's hover: entering shows its text in the dock's white tooltip after 0.3 s,
+// leaving hides it.
+void followWidgetTooltipHover(DockState& state, const Rect& frame, bool hovered, const std::string& text);
 
 }  // namespace wharfside

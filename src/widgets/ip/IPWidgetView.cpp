@@ -85,15 +85,7 @@ void IPVerticalWidgetView::setHovered(bool hovered) {
     if (hovered_ == hovered) return;
     hovered_ = hovered;
     update();
-    if (!hovered) {
-        hideWidgetTooltip(dockState_);
-        return;
-    }
-    TooltipRequest request;
-    request.text = configuration_.text;
-    request.iconColor = Color::white();
-    request.delay = 0.3;
-    showWidgetTooltip(dockState_, iconFrame_, request);
+    followWidgetTooltipHover(dockState_, iconFrame_, hovered, configuration_.text);
 }
 
 void IPVerticalWidgetView::enterEvent(QEnterEvent*) {

@@ -32,15 +32,7 @@ void StripeVerticalTile::setHovered(bool hovered) {
     if (hovered_ == hovered) return;
     hovered_ = hovered;
     update();
-    if (!hovered) {
-        hideWidgetTooltip(dockState_);
-        return;
-    }
-    TooltipRequest request;
-    request.text = display_.text;
-    request.iconColor = Color::white();
-    request.delay = 0.3;
-    showWidgetTooltip(dockState_, iconFrame_, request);
+    followWidgetTooltipHover(dockState_, iconFrame_, hovered, display_.text);
 }
 
 void StripeVerticalTile::enterEvent(QEnterEvent*) {

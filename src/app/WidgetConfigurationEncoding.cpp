@@ -14,6 +14,7 @@
 #include "widgets/stripe/StripeConfiguration.h"
 #include "widgets/system/SystemGaugeConfiguration.h"
 #include "widgets/trash/TrashConfiguration.h"
+#include "widgets/url/URLWidgetConfiguration.h"
 #include "widgets/worldcup/WorldCupConfiguration.h"
 
 namespace wharfside {
@@ -40,6 +41,7 @@ const std::vector<WidgetConfigurationRow>& widgetConfigurationRows() {
         configurationRow<WorldCupConfiguration>({"com.wharfside.widget.worldcup"}, "World Cup"),
         configurationRow<DockFolderConfiguration>({"com.wharfside.widget.dockfolder"}, "app stack"),
         configurationRow<PixiePawConfiguration>({"com.wharfside.widget.pixiepaw"}, "pixiepaw"),
+        configurationRow<URLWidgetConfiguration>({"com.wharfside.widget.url"}, "url"),
     };
     return rows;
 }

@@ -81,8 +81,9 @@ void paintPreviewTile(QPainter& painter, const QRectF& box, const QImage* image,
                           *image);
         return;
     }
-    const QIcon icon = settingsSymbolIcon(symbol);
-    if (std::string_view(symbol) == "link" || icon.isNull())
+    // The picture placeholder is the icon theme's generic image.
+    const QIcon icon = std::string_view(symbol) == "photo" ? QIcon::fromTheme("image-x-generic") : QIcon();
+    if (icon.isNull())
         paintURLSymbol(painter, "link", inner.adjusted(10, 10, -10, -10), colours.secondary());
     else
         icon.paint(&painter, inner.adjusted(8, 8, -8, -8).toAlignedRect(), Qt::AlignCenter, QIcon::Disabled);
@@ -154,10 +155,9 @@ QWidget* URLConfigView::makeURLSection() {
     row->addWidget(address_, 1);
     open_ = new QToolButton(box);
     open_->setObjectName("url.open");
-    open_->setIcon(QIcon::fromTheme("document-open-remote", QIcon::fromTheme("internet-web-browser")));
     open_->setText(tr("Open"));
+    open_->setToolButtonStyle(Qt::ToolButtonTextOnly);
     open_->setToolTip(tr("Open URL in browser"));
-    open_->setAutoRaise(true);
     connect(open_, &QToolButton::clicked, this, [this] { openURL(); });
     row->addWidget(open_);
     column->addLayout(row);
@@ -244,6 +244,9 @@ QWidget* URLConfigView::makeIconSection() {
     cards_->addWidget(urlCard(makeDownloadCard()));
     cards_->addWidget(urlCard(makeFileCard()));
     column->addWidget(cards_);
+    // The cards' lines are short: wrapped, they would ask for heights they do not need.
+    for (QLabel* label : cards_->findChildren<QLabel*>()) label->setWordWrap(false);
+    fitCards();
     return box;
 }
 
@@ -267,11 +270,16 @@ QWidget* URLConfigView::makeFaviconCard() {
     row->addWidget(faviconTile_);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(styledLabel(tr("Icon Preview"), TextStyle::subheadline, QFont::Medium,
-                                 ControlPalette{palette()}.primary(), card));
+    QLabel* heading = styledLabel(tr("Icon Preview"), TextStyle::subheadline, QFont::Medium,
+                                  ControlPalette{palette()}.primary(), card);
+    heading->setWordWrap(false);
+    texts->addWidget(heading);
     previewStatus_ = urlCaption({}, card);
+    previewStatus_->setWordWrap(false);
     previewStatus_->setObjectName("url.previewStatus");
     texts->addWidget(previewStatus_);
+    texts->addStretch(1);
+    texts->insertStretch(0, 1);
     row->addLayout(texts, 1);
     refresh_ = new QToolButton(card);
     refresh_->setObjectName("url.refreshFavicon");
@@ -342,6 +350,7 @@ QWidget* URLConfigView::makeColorsBlock() {
         row->addWidget(label);
         row->addStretch(1);
         auto* well = new ColorWell(std::move(binding), block);
+        wells_.push_back(well);
         well->setObjectName(name);
         well->setFixedSize(40, 28);
         row->addWidget(well);
@@ -412,6 +421,7 @@ QWidget* URLConfigView::makePreviewRow(bool forDownload) {
         box);
     row->addWidget(tile);
     QLabel* status = urlCaption({}, box);
+    status->setWordWrap(false);
     status->setObjectName(forDownload ? "url.downloadStatus" : "url.fileStatus");
     row->addWidget(status, 1);
     (forDownload ? downloadTile_ : fileTile_) = tile;
@@ -530,9 +540,19 @@ void URLConfigView::showSource(URLWidgetIconSource source) {
             source_->setCurrentIndex(i);
             cards_->setCurrentIndex(i);
         }
+    fitCards();
     if (source == URLWidgetIconSource::customIconURL || source == URLWidgetIconSource::customIconFile)
         loadCustomIconPreview();
     refresh();
+}
+
+void URLConfigView::fitCards() {
+    // The card shown sets the height; the others would stretch it to the tallest.
+    for (int i = 0; i < cards_->count(); ++i)
+        cards_->widget(i)->setSizePolicy(QSizePolicy::Preferred, i == cards_->currentIndex()
+                                                                     ? QSizePolicy::Preferred
+                                                                     : QSizePolicy::Ignored);
+    cards_->updateGeometry();
 }
 
 void URLConfigView::iconSourceChanged(URLWidgetIconSource source) {
@@ -620,7 +640,9 @@ void URLConfigView::refresh() {
                        named ? urlPaintColor(*named) : ControlPalette{palette()}.secondary());
         label->setPalette(shade);
     }
-    for (QWidget* tile : {faviconTile_, symbolPreview_, downloadTile_, fileTile_}) tile->update();
+    // The wells read their colour when they paint.
+    for (QWidget* shown : {faviconTile_, symbolPreview_, downloadTile_, fileTile_}) shown->update();
+    for (ColorWell* well : wells_) well->update();
 }
 
 }  // namespace wharfside

@@ -120,6 +120,7 @@ class URLConfigView final : public QWidget {
     void write(const std::function<void(URLWidgetConfiguration&)>& change);
     void report();
     void showSource(URLWidgetIconSource source);
+    void fitCards();
     void scheduleSuccessReset();
     void refresh();
 
@@ -159,6 +160,7 @@ class URLConfigView final : public QWidget {
     QWidget* fileTile_ = nullptr;
     QLabel* downloadStatus_ = nullptr;
     QLabel* fileStatus_ = nullptr;
+    std::vector<ColorWell*> wells_;
 };
 
 }  // namespace wharfside

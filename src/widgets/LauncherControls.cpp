@@ -1,6 +1,8 @@
 #include "widgets/LauncherControls.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "bridge/MCPHostError.h"
@@ -11,6 +13,7 @@
 #include "widgets/core/WidgetRuntimeRegistry.h"
 #include "widgets/folders/DockFolderPanelController.h"
 #include "widgets/folders/DockFolderWidget.h"
+#include "widgets/stacks/FolderStackWidget.h"
 
 namespace wharfside {
 
@@ -93,6 +96,60 @@ JSONValue appStackRuntimeAction(const WidgetRuntimeCall& call, LauncherControlSe
     return submitted(call.action);
 }
 
+JSONValue folderStackRuntimeAction(const WidgetRuntimeCall& call, LauncherControlServices& services) {
+    const std::any configuration = call.widget.configuration();
+    const auto* stack = std::any_cast<FolderStackConfiguration>(&configuration);
+    if (!stack) throw MCPHostError::invalidArgument("Folder stack configuration unavailable");
+    const std::vector<std::string> configured = stack->normalizedPaths();
+    const std::vector<std::string> available = stack->availableFolderPaths();
+    const auto isAvailable = [&](const std::string& path) {
+        return std::find(available.begin(), available.end(), path) != available.end();
+    };
+    if (call.action == "list_items") {
+        JSONValue::Array folders;
+        for (const std::string& path : configured)
+            folders.push_back(JSONValue::object(
+                {{"path", JSONValue::string(path)}, {"available", JSONValue::boolean(isAvailable(path))}}));
+        return JSONValue::array(std::move(folders));
+    }
+    if (call.action == "show_panel") {
+        if (available.empty())
+            throw MCPHostError::invalidArgument("Choose an existing folder in the widget configuration");
+        if (!services.showFolderStackPanel || !call.window)
+            throw MCPHostError::invalidArgument("Wharfside is not ready");
+        services.showFolderStackPanel(*stack, call.widget.id(), call.window,
+                                      call.window->dockState().orientation(), call.dock,
+                                      panelAnchor(*call.window));
+        return submitted(call.action);
+    }
+    if (call.action != "open_folder" && call.action != "reveal_folder")
+        throw MCPHostError::invalidArgument("This widget has no native runtime controls");
+    // Exactly a folder the stack names, as it names it: a path written another way is not one.
+    const auto found = call.parameters.find("path");
+    const std::string* path = found == call.parameters.end() ? nullptr : found->second.stringValue();
+    if (!path || path->empty() || path->front() != '/' ||
+        std::find(configured.begin(), configured.end(), *path) == configured.end())
+        throw MCPHostError::invalidArgument("Select a current saved folder from list_items");
+    std::error_code error;
+    if (!std::filesystem::is_directory(*path, error))
+        throw MCPHostError::invalidArgument("Saved folder no longer exists");
+    if (!services.applications) throw MCPHostError::invalidArgument("Wharfside is not ready");
+    if (call.action == "reveal_folder") {
+        services.applications->reveal(*path);
+        return submitted(call.action);
+    }
+    try {
+        // The stack's chosen application opens it while its entry is there; else the desktop's default.
+        if (stack->openWithAppPath && std::filesystem::exists(*stack->openWithAppPath, error))
+            services.applications->launchFile(*stack->openWithAppPath, {*path});
+        else
+            services.applications->open({*path});
+    } catch (const platform::LaunchError&) {
+        throw MCPHostError::invalidArgument("The desktop could not open the saved folder");
+    }
+    return submitted(call.action);
+}
+
 void registerLauncherControls() {
     // Kept for the program's life, like the registry.
     static auto* const registrations = new std::vector<WidgetRuntimeRegistry::Registration>;
@@ -103,6 +160,9 @@ void registerLauncherControls() {
     registrations->push_back(
         runtime.registerHandler(DockFolderWidget::metadata().identifier,
                                 [](const WidgetRuntimeCall& call) { return appStackRuntimeAction(call); }));
+    registrations->push_back(runtime.registerHandler(
+        FolderStackWidget::metadata().identifier,
+        [](const WidgetRuntimeCall& call) { return folderStackRuntimeAction(call); }));
 }
 
 }  // namespace wharfside

@@ -1,9 +1,17 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+
 #include "bridge/JSONValue.h"
+#include "model/DockOptions.h"
+#include "platform/Geometry.h"
+#include "platform/Uuid.h"
 
 namespace wharfside {
 
+class CustomWindow;
+struct FolderStackConfiguration;
 struct WidgetRuntimeCall;
 
 namespace platform {
@@ -13,14 +21,23 @@ class Applications;
 // What the launcher and stack controls open things with; the program fills it at start.
 struct LauncherControlServices {
     platform::Applications* applications = nullptr;
+    // Opens (or updates) the folder-stack panel beside the dock window at the anchor (desktop
+    // coordinates); set by the folder stack's panel once it exists.
+    std::function<void(const FolderStackConfiguration&, const Uuid& widget,
+                       const std::shared_ptr<CustomWindow>&, DockOrientation, const Uuid& dock, Point anchor)>
+        showFolderStackPanel;
     static LauncherControlServices& shared();
 };
 
 // The assistant's controls of the widgets that open things, worked from the saved configuration
 // alone: the file manager's and the clock's tap ("open_finder", "open_date_time_settings") and the
-// app stack's entries ("list_items", "open_item", "reveal_item", "show_panel").
+// app stack's entries ("list_items", "open_item", "reveal_item", "show_panel") and the folder
+// stack's folders ("list_items", "open_folder", "reveal_folder", "show_panel").
 bridge::JSONValue widgetTapRuntimeAction(const WidgetRuntimeCall& call);
 bridge::JSONValue appStackRuntimeAction(
+    const WidgetRuntimeCall& call, LauncherControlServices& services = LauncherControlServices::shared());
+
+bridge::JSONValue folderStackRuntimeAction(
     const WidgetRuntimeCall& call, LauncherControlServices& services = LauncherControlServices::shared());
 
 // Registers them with the program's widget runtime registry, once.

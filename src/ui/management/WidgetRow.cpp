@@ -11,6 +11,7 @@
 #include "ui/management/ElementRowParts.h"
 #include "ui/widgetpicker/WidgetSymbol.h"
 #include "widgets/folders/DockFolderPanelLayout.h"
+#include "widgets/stacks/FolderStackWidget.h"
 #include "widgets/url/URLWidgetConfiguration.h"
 
 namespace wharfside {
@@ -67,6 +68,8 @@ QString WidgetRow::subtitle() const {
         return QString::fromStdString(dockFolderRowSubtitle(stack->items.size()));
     if (const auto* link = std::any_cast<URLWidgetConfiguration>(&configuration); link && !link->url.empty())
         return QString::fromStdString(link->displayTitle());
+    if (const auto* stack = std::any_cast<FolderStackConfiguration>(&configuration))
+        return QString::fromStdString(folderStackRowSubtitle(*stack));
     return {};
 }
 

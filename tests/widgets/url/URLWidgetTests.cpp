@@ -12,6 +12,7 @@
 #include "widgets/LauncherControls.h"
 #include "widgets/core/WidgetRuntimeRegistry.h"
 #include "widgets/folders/DockFolderWidget.h"
+#include "widgets/stacks/FolderStackWidget.h"
 #include "widgets/url/URLWidget.h"
 
 namespace wharfside {
@@ -250,7 +251,7 @@ TEST(LauncherControls, AnAppStackListsItsEntriesAndOpensOnlyThoseStillThere) {
     std::filesystem::remove(folder / "gone.txt");
     const AnyDockWidget widget(DockFolderWidget{Uuid::generate(), stack});
     platform::SimApplications applications;
-    LauncherControlServices services{&applications};
+    LauncherControlServices services{&applications, {}};
     const auto run = [&](const std::string& action, const DockFolderItem& item) {
         return appStackRuntimeAction(
             {action, {{"content_id", JSONValue::string(item.id.toString())}}, Uuid::generate(), widget},
@@ -289,6 +290,57 @@ TEST(LauncherControls, AnAppStackListsItsEntriesAndOpensOnlyThoseStillThere) {
                   appStackRuntimeAction({"list_items", {}, Uuid::generate(), other}, services);
               }),
               "App stack configuration unavailable");
+}
+
+TEST(LauncherControls, AFolderStackOpensOnlyTheFoldersItNamesAsItNamesThem) {
+    testing::TempFolder folder;
+    const std::string kept = (folder / "Projects").string(), gone = (folder / "Old").string();
+    std::filesystem::create_directory(kept);
+    std::filesystem::create_directory(gone);
+    std::ofstream(folder / "files.desktop") << "[Desktop Entry]\n";
+    FolderStackConfiguration stack;
+    stack.sourceFolderPaths = {kept, "  " + gone + " ", kept, ""};
+    std::filesystem::remove(gone);
+    const auto widget = [&] { return AnyDockWidget(FolderStackWidget{Uuid::generate(), stack}); };
+    platform::SimApplications applications;
+    LauncherControlServices services{&applications, {}};
+    const auto run = [&](const std::string& action, const std::string& path) {
+        return folderStackRuntimeAction(
+            {action, {{"path", JSONValue::string(path)}}, Uuid::generate(), widget()}, services);
+    };
+
+    EXPECT_EQ(folderStackRuntimeAction({"list_items", {}, Uuid::generate(), widget()}, services).text(),
+              JSONValue::array({JSONValue::object({{"path", JSONValue::string(kept)},
+                                                   {"available", JSONValue::boolean(true)}}),
+                                JSONValue::object({{"path", JSONValue::string(gone)},
+                                                   {"available", JSONValue::boolean(false)}})})
+                  .text());
+    for (const std::string& path : {kept + "/", " " + kept, std::string("Projects"), folder.path().string()})
+        EXPECT_EQ(refusal([&] { run("open_folder", path); }), "Select a current saved folder from list_items")
+            << path;
+    EXPECT_EQ(refusal([&] { run("reveal_folder", gone); }), "Saved folder no longer exists");
+
+    run("reveal_folder", kept);
+    EXPECT_EQ(applications.revealed(), std::vector<std::filesystem::path>{kept});
+    stack.openWithAppPath = (folder / "removed.desktop").string();
+    run("open_folder", kept);
+    EXPECT_EQ(applications.opened(), std::vector<std::string>{kept}) << "the chosen application went";
+    stack.openWithAppPath = (folder / "files.desktop").string();
+    applications.setLaunchableFiles({*stack.openWithAppPath});
+    run("open_folder", kept);
+    ASSERT_EQ(applications.fileLaunches().size(), 1u);
+    EXPECT_EQ(applications.fileLaunches()[0].targets, std::vector<std::string>{kept});
+
+    stack.sourceFolderPaths = {gone};
+    EXPECT_EQ(refusal([&] {
+                  folderStackRuntimeAction({"show_panel", {}, Uuid::generate(), widget()}, services);
+              }),
+              "Choose an existing folder in the widget configuration");
+    EXPECT_EQ(refusal([&] {
+                  folderStackRuntimeAction({"list_items", {}, Uuid::generate(), AnyDockWidget(URLWidget{})},
+                                           services);
+              }),
+              "Folder stack configuration unavailable");
 }
 
 }  // namespace

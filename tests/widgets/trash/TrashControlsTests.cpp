@@ -137,6 +137,18 @@ struct ControlsFixture {
 
 TEST(TrashControls, TheOwnTrashTakesListsRestoresAndDeletesFilesWithTheirRecords) {
     ControlsFixture c;
+    // Emptying before there is any records file writes an empty one.
+    ASSERT_FALSE(fs::exists(c.records.fileURL()));
+    EXPECT_EQ(c.run("empty_trash"),
+              JSONValue::parse(R"({"status":"completed","deleted_ids":[],"failures":[],"retry":false})"));
+    const auto document = c.records.loadMetadata();
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->metadata.version, 1);
+    EXPECT_EQ(document->metadata.totalFiles, 0);
+    EXPECT_TRUE(document->files.empty());
+    EXPECT_EQ(c.recounts, 1);
+    c.recounts = 0;
+
     const fs::path report = c.f.write("report.txt", "eighteen bytes ..."), notes = c.f.write("notes.txt");
     const Uuid reportID = c.trash(report);
     const Uuid notesID = c.trash(notes);
@@ -223,20 +235,7 @@ TEST(TrashControls, RecordsThatNameSomethingOutsideTheFolderAreNeverActedOn) {
     EXPECT_FALSE(fs::exists(c.files.trashFolderURL() / "kept.txt"));
 }
 
-TEST(TrashControls, EmptyingTheOwnTrashWithoutARecordsFileWritesAnEmptyOne) {
-    ControlsFixture c;
-    ASSERT_FALSE(fs::exists(c.records.fileURL()));
-    EXPECT_EQ(c.run("empty_trash"),
-              JSONValue::parse(R"({"status":"completed","deleted_ids":[],"failures":[],"retry":false})"));
-    const auto document = c.records.loadMetadata();
-    ASSERT_TRUE(document);
-    EXPECT_EQ(document->metadata.version, 1);
-    EXPECT_EQ(document->metadata.totalFiles, 0);
-    EXPECT_TRUE(document->files.empty());
-    EXPECT_EQ(c.recounts, 1);
-}
-
-TEST(TrashControls, OnlyExistingFilesOutsideTheOwnTrashAreTrashed) {
+TEST(TrashControls, WhatCannotBeDoneIsRefusedAndMovesNothing) {
     ControlsFixture c;
     const Uuid first = c.trash(c.f.write("first.txt"));
     const fs::path inside = c.files.trashFolderURL() / c.storedRecords()[0].trashedFileName;
@@ -258,6 +257,51 @@ TEST(TrashControls, OnlyExistingFilesOutsideTheOwnTrashAreTrashed) {
     ASSERT_EQ(c.storedRecords().size(), 1u);
     EXPECT_EQ(c.storedRecords()[0].id, first);
     EXPECT_TRUE(fs::exists(inside));
+
+    // Each action needs the shown can and the services of its mode.
+    TrashControlContext hidden = c.context();
+    hidden.dataSource = nullptr;
+    const TrashControlContext noOwnTrash = c.context({nullptr, &c.records, &c.native});
+    const TrashControlContext noDesktopTrash = c.context({&c.files, &c.records, nullptr});
+    const std::string file = ControlsFixture::pathParameter(c.f.write("a.txt"));
+    const std::string virtualGone = "invalid_argument: Virtual Trash unavailable";
+    const std::string nativeGone = "invalid_argument: Native Trash unavailable";
+    struct Case {
+        const TrashControlContext* context;
+        TrashMode mode;
+        std::string action;
+        std::string parameters;
+        std::string expected;
+    };
+    const std::vector<Case> needs = {
+        {&hidden, TrashMode::virtual_, "refresh", "{}",
+         "invalid_argument: Show the widget before using runtime controls"},
+        {&noOwnTrash, TrashMode::virtual_, "trash_file", file, virtualGone},
+        {&noOwnTrash, TrashMode::virtual_, "list_items", "{}", virtualGone},
+        {&noOwnTrash, TrashMode::virtual_, "empty_trash", "{}", virtualGone},
+        {&noDesktopTrash, TrashMode::native, "trash_file", file, nativeGone},
+        {&noDesktopTrash, TrashMode::native, "empty_trash", "{}", nativeGone},
+        {&noDesktopTrash, TrashMode::native, "open_native_trash", "{}", nativeGone},
+        {&noDesktopTrash, TrashMode::native, "list_items", "{}", virtualGone},
+        {&noDesktopTrash, TrashMode::virtual_, "open_native_trash", "{}", nativeGone},
+    };
+    for (const auto& k : needs)
+        EXPECT_EQ(ControlsFixture::refusal(
+                      [&] { ControlsFixture::run(*k.context, k.action, k.parameters, k.mode); }),
+                  k.expected)
+            << k.action;
+    EXPECT_TRUE(fs::exists(c.f.files / "a.txt"));
+
+    // A widget of that identifier whose configuration is another type.
+    const AnyDockWidget stranger(TrashLookalike{Uuid::generate(), {}});
+    EXPECT_EQ(ControlsFixture::refusal([&] {
+                  performTrashControl({"refresh", {}, Uuid::generate(), stranger}, c.context());
+              }),
+              "invalid_argument: Trash configuration unavailable");
+
+    EXPECT_EQ(c.run("refresh"), JSONValue::parse(R"({"submitted":"refresh"})"));
+    EXPECT_EQ(c.run("reveal_trash"), JSONValue::parse(R"({"submitted":"reveal_trash"})"));
+    EXPECT_EQ(c.applications.revealed(), std::vector<fs::path>{c.files.trashFolderURL()});
 }
 
 TEST(TrashControls, AChangeWhoseRecordsCannotBeSavedIsUndoneOrReported) {
@@ -344,53 +388,6 @@ TEST(TrashControls, TheDesktopsTrashTakesFilesEmptiesAndOpens) {
     EXPECT_TRUE(spinUntil([&] { return source.itemCount() == 2; }, kControlsWait));
 }
 
-TEST(TrashControls, EachActionNeedsTheShownCanAndItsModesServices) {
-    ControlsFixture c;
-    TrashControlContext hidden = c.context();
-    hidden.dataSource = nullptr;
-    const TrashControlContext noOwnTrash = c.context({nullptr, &c.records, &c.native});
-    const TrashControlContext noDesktopTrash = c.context({&c.files, &c.records, nullptr});
-    const std::string file = ControlsFixture::pathParameter(c.f.write("a.txt"));
-    const std::string virtualGone = "invalid_argument: Virtual Trash unavailable";
-    const std::string nativeGone = "invalid_argument: Native Trash unavailable";
-    struct Case {
-        const TrashControlContext* context;
-        TrashMode mode;
-        std::string action;
-        std::string parameters;
-        std::string expected;
-    };
-    const std::vector<Case> cases = {
-        {&hidden, TrashMode::virtual_, "refresh", "{}",
-         "invalid_argument: Show the widget before using runtime controls"},
-        {&noOwnTrash, TrashMode::virtual_, "trash_file", file, virtualGone},
-        {&noOwnTrash, TrashMode::virtual_, "list_items", "{}", virtualGone},
-        {&noOwnTrash, TrashMode::virtual_, "empty_trash", "{}", virtualGone},
-        {&noDesktopTrash, TrashMode::native, "trash_file", file, nativeGone},
-        {&noDesktopTrash, TrashMode::native, "empty_trash", "{}", nativeGone},
-        {&noDesktopTrash, TrashMode::native, "open_native_trash", "{}", nativeGone},
-        {&noDesktopTrash, TrashMode::native, "list_items", "{}", virtualGone},
-        {&noDesktopTrash, TrashMode::virtual_, "open_native_trash", "{}", nativeGone},
-    };
-    for (const auto& k : cases)
-        EXPECT_EQ(ControlsFixture::refusal(
-                      [&] { ControlsFixture::run(*k.context, k.action, k.parameters, k.mode); }),
-                  k.expected)
-            << k.action;
-    EXPECT_TRUE(fs::exists(c.f.files / "a.txt"));
-
-    // A widget of that identifier whose configuration is another type.
-    const AnyDockWidget stranger(TrashLookalike{Uuid::generate(), {}});
-    EXPECT_EQ(ControlsFixture::refusal([&] {
-                  performTrashControl({"refresh", {}, Uuid::generate(), stranger}, c.context());
-              }),
-              "invalid_argument: Trash configuration unavailable");
-
-    EXPECT_EQ(c.run("refresh"), JSONValue::parse(R"({"submitted":"refresh"})"));
-    EXPECT_EQ(c.run("reveal_trash"), JSONValue::parse(R"({"submitted":"reveal_trash"})"));
-    EXPECT_EQ(c.applications.revealed(), std::vector<fs::path>{c.files.trashFolderURL()});
-}
-
 // The program's own registration: the handler, the shared services once made, the shown can.
 TEST(TrashControls, AShownCanOffersItsServicesAndControlsToTheAssistant) {
     registerTrashWidgetViews();
@@ -412,6 +409,9 @@ TEST(TrashControls, AShownCanOffersItsServicesAndControlsToTheAssistant) {
     EXPECT_NE(runtime.sharedObject(WidgetRuntimeRole::ownTrashFileManager), nullptr);
     EXPECT_NE(runtime.sharedObject(WidgetRuntimeRole::systemTrashManager), nullptr);
 
+    // The program's own records, which earlier runs of this program may have left entries in.
+    const auto recordCount = [&] { return records->entries(widget.id).value_or(JSONValue::Array{}).size(); };
+    const std::size_t before = recordCount();
     TrashFolders f;
     const fs::path item = f.write("handed.txt");
     const JSONValue answer = call("trash_file", ControlsFixture::pathParameter(item));
@@ -419,12 +419,12 @@ TEST(TrashControls, AShownCanOffersItsServicesAndControlsToTheAssistant) {
     // The records as the approval of a restore is bound to them.
     const auto entries = records->entries(widget.id);
     ASSERT_TRUE(entries);
-    ASSERT_EQ(entries->size(), 1u);
-    EXPECT_EQ(*(*entries)[0]["id"], JSONValue::string(id));
-    EXPECT_EQ(*(*entries)[0]["originalPath"], JSONValue::string(item.string()));
+    ASSERT_EQ(entries->size(), before + 1);
+    EXPECT_EQ(*entries->back()["id"], JSONValue::string(id));
+    EXPECT_EQ(*entries->back()["originalPath"], JSONValue::string(item.string()));
     call("restore_item", R"({"content_id":")" + id + R"("})");
     EXPECT_TRUE(fs::exists(item));
-    EXPECT_EQ(records->entries(widget.id)->size(), 0u);
+    EXPECT_EQ(recordCount(), before);
 
     widget.onDisappear();
     EXPECT_EQ(runtime.object(widget.id, WidgetRuntimeRole::trashDataSource), nullptr);

@@ -55,17 +55,20 @@ std::optional<platform::DesktopEntry> FileManagerWindows::fileManager() const {
     return findFileManager_();
 }
 
-bool FileManagerWindows::launchFileManager(const std::filesystem::path& folder) {
+std::optional<std::string> FileManagerWindows::start(const std::vector<std::string>& targets) {
     const auto entry = fileManager();
-    if (!entry || !applications_) {
-        fileManagerLog().info("No file manager to open '" + folder.string() + "'");
-        return false;
-    }
+    if (!entry || !applications_) return std::string("No application on this computer opens folders");
     try {
-        applications_->launchFile(entry->file, {folder.string()});
+        applications_->launchFile(entry->file, targets);
     } catch (const std::exception& error) {
-        fileManagerLog().error("The file manager '" + entry->id + "' did not open '" + folder.string() +
-                               "': " + error.what());
+        return std::string(error.what());
+    }
+    return std::nullopt;
+}
+
+bool FileManagerWindows::startAt(const std::filesystem::path& folder) {
+    if (const auto failure = start({folder.string()})) {
+        fileManagerLog().info("The file manager did not open '" + folder.string() + "': " + *failure);
         return false;
     }
     emit folderShown(QString::fromStdString(folder.string()), false);
@@ -77,7 +80,7 @@ void FileManagerWindows::showFolder(const std::filesystem::path& folder, std::fu
         if (done) done(shown);
     };
     if (!bus_.isConnected()) {
-        const bool shown = launchFileManager(folder);
+        const bool shown = startAt(folder);
         QTimer::singleShot(0, this, [finish, shown] { finish(shown); });
         return;
     }
@@ -96,7 +99,7 @@ void FileManagerWindows::showFolder(const std::filesystem::path& folder, std::fu
                     finish(true);
                     return;
                 }
-                finish(launchFileManager(folder));
+                finish(startAt(folder));
             });
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/DesktopEntries.h"
 
@@ -39,13 +40,15 @@ class FileManagerWindows : public QObject {
     std::optional<platform::DesktopEntry> fileManager() const;
     // Opens a window at the folder; `done` runs later with whether anything took it.
     void showFolder(const std::filesystem::path& folder, std::function<void(bool)> done = {});
+    // Starts the file manager with the targets (none: as its launcher would); why it did not, or none.
+    std::optional<std::string> start(const std::vector<std::string>& targets);
 
   signals:
     // A window was asked for, by either way (for the tests and the log).
     void folderShown(const QString& folder, bool overBus);
 
   private:
-    bool launchFileManager(const std::filesystem::path& folder);
+    bool startAt(const std::filesystem::path& folder);
 
     QDBusConnection bus_;
     platform::Applications* applications_;

@@ -309,7 +309,7 @@ TEST_F(FolderStackPanelTest, TheDockIconShowsTheStackAndTogglesItsPanel) {
     EXPECT_TRUE(testing::spinUntil([&] { return !controller->isVisible(); }, 2000));
 }
 
-TEST_F(FolderStackPanelTest, TintAndCustomIconsChangeTheDockIcon) {
+TEST_F(FolderStackPanelTest, ATintColoursTheFolderOnlyWhenItsTextIsAColour) {
     DockState dock(dockId, DockOrientation::horizontal, Color{0.2, 0.2, 0.2, 1}, "Dock");
     dock.setIconSize(48);
     const auto opaqueColour = [](const QImage& image) {

@@ -82,6 +82,7 @@
 #include "ui/management/ManagementContext.h"
 #include "ui/widgetpicker/LiveDockAccessibilityNotice.h"
 #include "widgets/WidgetFamilies.h"
+#include "widgets/system/BluetoothDeviceMonitor.h"
 #include "widgets/core/KeychainService.h"
 #include "widgets/folders/DockFolderBrowserActions.h"
 #include "widgets/folders/DockFolderFileManager.h"
@@ -183,6 +184,10 @@ int main(int argc, char** argv) {
     // system dock.
     AppSettings::setSharedLoginItems(desktop.loginItems);
     NativeDockManager::setSharedSystemDock(desktop.systemDock, desktop.systemDockCommands);
+    // The Bluetooth battery widgets' device list, made when the first of them asks for it.
+    BluetoothDeviceMonitor::setEnvironment({desktop.bluetoothDevices.get(), desktop.bluetooth.get(),
+                                            &platform::Scheduler::main(), &platform::Clock::system(),
+                                            "/sys/class/power_supply", &WidgetRuntimeRegistry::shared()});
     // Widget types must be known before any dock configuration is read, their views before any
     // dock shows.
     registerWidgetTypes(WidgetRegistry::shared());

@@ -11,6 +11,7 @@
 #include "platform/linux/QtScreens.h"
 #include "platform/linux/SecretServiceKeychain.h"
 #include "platform/linux/SecretServiceKeychainItems.h"
+#include "platform/linux/BlueZBluetoothService.h"
 #include "platform/linux/SessionBluetoothAccess.h"
 #include "platform/linux/SystemDockPreferencesFile.h"
 #include "platform/linux/SystemTimeEvents.h"
@@ -62,6 +63,7 @@ Platform makeLinuxPlatform() {
     platform.keychain = std::make_shared<SecretServiceKeychain>();
     platform.keychainItems = std::make_shared<SecretServiceKeychainItems>();
     platform.bluetooth = std::make_unique<SessionBluetoothAccess>();
+    platform.bluetoothDevices = std::make_unique<BlueZBluetoothService>();
     platform.time = std::make_unique<SystemTimeEvents>();
     platform.applicationBundles =
         std::make_shared<DesktopEntryBundles>(DesktopEntryBundles::defaultOptions());

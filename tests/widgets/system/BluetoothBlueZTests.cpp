@@ -14,9 +14,11 @@
 
 #include "../../platform/ServiceTestSupport.h"
 #include "TestPaths.h"
+#include "platform/Clock.h"
 #include "platform/Scheduler.h"
 #include "platform/linux/BlueZBluetoothService.h"
 #include "platform/sim/SimBluetoothAccess.h"
+#include "widgets/system/BluetoothDeviceMonitor.h"
 #include "widgets/system/BluetoothDiscovery.h"
 #include "widgets/system/BluetoothGATTBatteryReader.h"
 
@@ -179,6 +181,25 @@ TEST_F(BlueZMockTest, AnAdapterThatIsOffOrDeniedAccessReadsNothing) {
     answered.reset();
     withoutBluetooth.readBatteryLevels(5, [&](auto devices) { answered = devices.size(); });
     EXPECT_EQ(answered, 0u);
+}
+
+TEST_F(BlueZMockTest, TheMonitorPublishesBlueZsDevicesFromItsWorker) {
+    QString text = R"({"devices": [
+        {"address": "AA:BB:CC:DD:EE:02", "name": "Desk Mouse", "connected": true, "class": 9600, "battery": 12},
+        {"address": "AA:BB:CC:DD:EE:01", "name": "Travel Keyboard", "connected": true, "class": 9536,
+         "uuids": ["UUID"], "gatt": [77]},
+        {"address": "AA:BB:CC:DD:EE:03", "name": "Old Speaker", "class": 2360340}]})";
+    startBlueZ(text.replace("UUID", kBatteryService).toUtf8().constData());
+    BluetoothDeviceMonitor monitor({&*service, &access, &platform::Scheduler::main(),
+                                    &platform::Clock::system(), folder / "no-power-supplies", nullptr});
+    monitor.refresh();
+    ASSERT_TRUE(spinUntil([&] { return monitor.isPrimed(); }, 20000));
+    using K = BluetoothDeviceKind;
+    EXPECT_EQ(monitor.devices(), (std::vector<BluetoothDeviceSnapshot>{
+                                     {"aabbccddee02", "Desk Mouse", K::mouse, true, {{C::main, 12}}},
+                                     {"aabbccddee01", "Travel Keyboard", K::keyboard, true, {{C::main, 77}}},
+                                     {"aabbccddee03", "Old Speaker", K::speaker, false, {}},
+                                 }));
 }
 
 TEST(BluetoothGATTLevel, IsTheFirstByteUpTo100) {

@@ -82,7 +82,6 @@
 #include "ui/management/ManagementContext.h"
 #include "ui/widgetpicker/LiveDockAccessibilityNotice.h"
 #include "widgets/WidgetFamilies.h"
-#include "widgets/system/BluetoothDeviceMonitor.h"
 #include "widgets/core/KeychainService.h"
 #include "widgets/folders/DockFolderBrowserActions.h"
 #include "widgets/folders/DockFolderFileManager.h"
@@ -98,6 +97,7 @@
 #include "widgets/shelf/ShelfWidget.h"
 #include "widgets/spaces/SpaceAwarenessDesktop.h"
 #include "widgets/stacks/DockFolderClipboard.h"
+#include "widgets/system/BluetoothDeviceMonitor.h"
 #include "widgets/pet/PetWidgetFamily.h"
 #include "widgets/trash/TrashWidgetFamily.h"
 #include "widgets/stripe/StripeWidget.h"
@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
     AppSettings::setSharedLoginItems(desktop.loginItems);
     NativeDockManager::setSharedSystemDock(desktop.systemDock, desktop.systemDockCommands);
     // The Bluetooth battery widgets' device list, made when the first of them asks for it.
-    BluetoothDeviceMonitor::setEnvironment({desktop.bluetoothDevices.get(), desktop.bluetooth.get(),
+    BluetoothDeviceMonitor::setEnvironment({desktop.bluetoothDevices, desktop.bluetooth.get(),
                                             &platform::Scheduler::main(), &platform::Clock::system(),
                                             "/sys/class/power_supply", &WidgetRuntimeRegistry::shared()});
     // Widget types must be known before any dock configuration is read, their views before any

@@ -85,8 +85,9 @@ struct Platform {
     std::shared_ptr<KeychainItems> keychainItems;
     // Whether the application may use Bluetooth; none where there is no Bluetooth service.
     std::unique_ptr<BluetoothAccess> bluetooth;
-    // The Bluetooth devices the desktop knows, their batteries and GATT values.
-    std::unique_ptr<BluetoothService> bluetoothDevices;
+    // The Bluetooth devices the desktop knows, their batteries and GATT values; shared with the scans
+    // that may still run while the program ends.
+    std::shared_ptr<BluetoothService> bluetoothDevices;
     // Clock, time-zone, day and locale changes.
     std::unique_ptr<TimeEvents> time;
     // Applications as bundles at locations, what their signatures prove, and the services the

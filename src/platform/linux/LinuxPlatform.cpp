@@ -2,6 +2,7 @@
 
 #include "platform/linux/AutostartLoginItems.h"
 #include "platform/linux/AvahiServiceDirectory.h"
+#include "platform/linux/BlueZBluetoothService.h"
 #include "platform/linux/DBusLauncherEntries.h"
 #include "platform/linux/DesktopEntryBundles.h"
 #include "platform/linux/DesktopEntrySignatures.h"
@@ -11,7 +12,6 @@
 #include "platform/linux/QtScreens.h"
 #include "platform/linux/SecretServiceKeychain.h"
 #include "platform/linux/SecretServiceKeychainItems.h"
-#include "platform/linux/BlueZBluetoothService.h"
 #include "platform/linux/SessionBluetoothAccess.h"
 #include "platform/linux/SystemDockPreferencesFile.h"
 #include "platform/linux/SystemTimeEvents.h"

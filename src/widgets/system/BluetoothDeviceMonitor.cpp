@@ -62,9 +62,8 @@ BluetoothDeviceMonitor& BluetoothDeviceMonitor::shared() {
     MonitorSlot& slot = monitorSlot();
     if (!slot.monitor) {
         if (!slot.environment) {
-            static platform::BlueZBluetoothService systemService;
-            slot.environment = Environment{&systemService, nullptr, &platform::Scheduler::main(),
-                                           &platform::Clock::system()};
+            slot.environment = Environment{std::make_shared<platform::BlueZBluetoothService>(), nullptr,
+                                           &platform::Scheduler::main(), &platform::Clock::system()};
         }
         slot.monitor = std::make_unique<BluetoothDeviceMonitor>(*slot.environment);
     }

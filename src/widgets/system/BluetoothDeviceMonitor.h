@@ -35,7 +35,8 @@ class BluetoothDeviceMonitor final : public QObject {
     static constexpr double kLowEnergyTimeout = 5;
 
     struct Environment {
-        platform::BluetoothService* service = nullptr;
+        // Shared with the worker, which may still read it while the program ends.
+        std::shared_ptr<platform::BluetoothService> service;
         platform::BluetoothAccess* access = nullptr;
         platform::Scheduler* scheduler = nullptr;
         platform::Clock* clock = nullptr;

@@ -30,6 +30,7 @@ class BluetoothGATTBatteryReader final : public QObject {
     // Without `access` the desktop has no Bluetooth, and every read is denied.
     BluetoothGATTBatteryReader(platform::BluetoothService& service, platform::BluetoothAccess* access,
                                platform::Scheduler& scheduler);
+    ~BluetoothGATTBatteryReader() override { timeout_.cancel(); }
 
     // One snapshot per device whose level was read, each with its main level, to every completion
     // waiting when the reads end or `timeout` seconds after the pass began. A request during a pass

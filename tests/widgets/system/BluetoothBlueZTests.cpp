@@ -45,7 +45,7 @@ class BlueZMockTest : public ::testing::Test {
     PrivateBus bus;
     testing::TempFolder folder;
     QProcess mock;
-    std::optional<platform::BlueZBluetoothService> service;
+    std::shared_ptr<platform::BlueZBluetoothService> service;
     platform::SimBluetoothAccess access;
 
     void SetUp() override {
@@ -55,7 +55,7 @@ class BlueZMockTest : public ::testing::Test {
             if (std::getenv("CI")) FAIL() << "dbus-daemon or python3-dbusmock is missing";
             GTEST_SKIP() << "no private bus with python3-dbusmock";
         }
-        service.emplace(bus.connect("bluez-client"));
+        service = std::make_shared<platform::BlueZBluetoothService>(bus.connect("bluez-client"));
     }
     void TearDown() override {
         if (mock.state() != QProcess::NotRunning) {
@@ -190,7 +190,7 @@ TEST_F(BlueZMockTest, TheMonitorPublishesBlueZsDevicesFromItsWorker) {
          "uuids": ["UUID"], "gatt": [77]},
         {"address": "AA:BB:CC:DD:EE:03", "name": "Old Speaker", "class": 2360340}]})";
     startBlueZ(text.replace("UUID", kBatteryService).toUtf8().constData());
-    BluetoothDeviceMonitor monitor({&*service, &access, &platform::Scheduler::main(),
+    BluetoothDeviceMonitor monitor({service, &access, &platform::Scheduler::main(),
                                     &platform::Clock::system(), folder / "no-power-supplies", nullptr});
     monitor.refresh();
     ASSERT_TRUE(spinUntil([&] { return monitor.isPrimed(); }, 20000));

@@ -21,12 +21,14 @@ using C = BluetoothBatteryComponent;
 // A monitor on a scripted Bluetooth service, a manual clock and timer, and no input batteries.
 class MonitorTest : public ::testing::Test {
   protected:
-    platform::sim::SimBluetoothService service;
+    std::shared_ptr<platform::sim::SimBluetoothService> shared =
+        std::make_shared<platform::sim::SimBluetoothService>();
+    platform::sim::SimBluetoothService& service = *shared;
     platform::SimBluetoothAccess access;
     platform::sim::ManualScheduler scheduler;
     platform::sim::ManualClock clock{Date{1000}};
     WidgetRuntimeRegistry runtimes;
-    BluetoothDeviceMonitor monitor{{&service, &access, &scheduler, &clock, "", &runtimes}};
+    BluetoothDeviceMonitor monitor{{shared, &access, &scheduler, &clock, "", &runtimes}};
     const Uuid first = Uuid::generate();
     const Uuid second = Uuid::generate();
 

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "platform/MainQueue.h"
-#include "platform/linux/BlueZBluetoothService.h"
 #include "widgets/system/BluetoothDiscovery.h"
 
 namespace wharfside {
@@ -50,7 +49,7 @@ class BluetoothSubscriptionObject final : public WidgetRuntimeObject {
 
 BluetoothDeviceMonitor::BluetoothDeviceMonitor(Environment environment)
     : environment_(std::move(environment)),
-      reader_(*environment_.service, environment_.access, *environment_.scheduler) {}
+      reader_(environment_.service.get(), environment_.access, *environment_.scheduler) {}
 
 BluetoothDeviceMonitor::~BluetoothDeviceMonitor() {
     timer_.cancel();
@@ -61,10 +60,10 @@ BluetoothDeviceMonitor::~BluetoothDeviceMonitor() {
 BluetoothDeviceMonitor& BluetoothDeviceMonitor::shared() {
     MonitorSlot& slot = monitorSlot();
     if (!slot.monitor) {
-        if (!slot.environment) {
-            slot.environment = Environment{std::make_shared<platform::BlueZBluetoothService>(), nullptr,
-                                           &platform::Scheduler::main(), &platform::Clock::system()};
-        }
+        // Without the desktop's services (a program that set none) there is no Bluetooth: no devices.
+        if (!slot.environment)
+            slot.environment =
+                Environment{nullptr, nullptr, &platform::Scheduler::main(), &platform::Clock::system()};
         slot.monitor = std::make_unique<BluetoothDeviceMonitor>(*slot.environment);
     }
     return *slot.monitor;
@@ -157,8 +156,10 @@ void BluetoothDeviceMonitor::refresh() {
         worker_ = std::jthread([self = QPointer(this), service = environment_.service,
                                 powerSupplies = environment_.powerSupplies] {
             const auto hid = bluetoothDiscovery::readHIDBatteryDevices(powerSupplies);
-            const auto report = bluetoothDiscovery::readSystemProfilerDevices(
-                *service, std::chrono::milliseconds(qint64(kReportTimeout * 1000)));
+            const auto report = service
+                                    ? bluetoothDiscovery::readSystemProfilerDevices(
+                                          *service, std::chrono::milliseconds(qint64(kReportTimeout * 1000)))
+                                    : std::vector<BluetoothDeviceSnapshot>{};
             auto base = sortedForDisplay(bluetoothDiscovery::mergeDevices(report, hid));
             platform::MainQueue::async([self, base = std::move(base)]() mutable {
                 if (self) self->baseScanned(std::move(base));

@@ -47,7 +47,7 @@ std::optional<std::string> batteryLevelCharacteristic(const BluetoothService::Ob
 
 }  // namespace
 
-BluetoothGATTBatteryReader::BluetoothGATTBatteryReader(platform::BluetoothService& service,
+BluetoothGATTBatteryReader::BluetoothGATTBatteryReader(platform::BluetoothService* service,
                                                        platform::BluetoothAccess* access,
                                                        platform::Scheduler& scheduler)
     : service_(service), access_(access), scheduler_(scheduler) {}
@@ -59,7 +59,8 @@ std::optional<int> BluetoothGATTBatteryReader::batteryLevel(
 }
 
 void BluetoothGATTBatteryReader::readBatteryLevels(double timeout, Completion completion) {
-    if (!access_ || access_->authorization() != platform::BluetoothAccess::Authorization::allowedAlways) {
+    if (!service_ || !access_ ||
+        access_->authorization() != platform::BluetoothAccess::Authorization::allowedAlways) {
         completion({});
         return;
     }
@@ -73,10 +74,10 @@ void BluetoothGATTBatteryReader::readBatteryLevels(double timeout, Completion co
     timeout_ = scheduler_.schedule(timeout, [this, pass] {
         if (pass == pass_) finish();
     });
-    service_.managedObjects(std::chrono::milliseconds(qint64(timeout * 1000)),
-                            [self = QPointer(this), pass, timeout](BluetoothService::ObjectTree tree) {
-                                if (self) self->objectsArrived(pass, std::move(tree), timeout);
-                            });
+    service_->managedObjects(std::chrono::milliseconds(qint64(timeout * 1000)),
+                             [self = QPointer(this), pass, timeout](BluetoothService::ObjectTree tree) {
+                                 if (self) self->objectsArrived(pass, std::move(tree), timeout);
+                             });
 }
 
 void BluetoothGATTBatteryReader::objectsArrived(int pass, BluetoothService::ObjectTree tree, double timeout) {
@@ -114,10 +115,11 @@ void BluetoothGATTBatteryReader::objectsArrived(int pass, BluetoothService::Obje
     }
     if (pending_.empty()) return finish();
     for (const auto& [path, characteristic] : reads)
-        service_.readValue(characteristic, std::chrono::milliseconds(qint64(remaining * 1000)),
-                           [self = QPointer(this), pass, path](std::optional<BluetoothService::Bytes> value) {
-                               if (self) self->finishDevice(pass, path, batteryLevel(value));
-                           });
+        service_->readValue(
+            characteristic, std::chrono::milliseconds(qint64(remaining * 1000)),
+            [self = QPointer(this), pass, path](std::optional<BluetoothService::Bytes> value) {
+                if (self) self->finishDevice(pass, path, batteryLevel(value));
+            });
 }
 
 void BluetoothGATTBatteryReader::finishDevice(int pass, const std::string& path, std::optional<int> level) {

@@ -27,8 +27,8 @@ class BluetoothGATTBatteryReader final : public QObject {
     static constexpr const char* kBatteryLevelUUID = "00002a19-0000-1000-8000-00805f9b34fb";
     using Completion = std::function<void(std::vector<BluetoothDeviceSnapshot>)>;
 
-    // Without `access` the desktop has no Bluetooth, and every read is denied.
-    BluetoothGATTBatteryReader(platform::BluetoothService& service, platform::BluetoothAccess* access,
+    // Without `service` or `access` the desktop has no Bluetooth, and every read is denied.
+    BluetoothGATTBatteryReader(platform::BluetoothService* service, platform::BluetoothAccess* access,
                                platform::Scheduler& scheduler);
     ~BluetoothGATTBatteryReader() override { timeout_.cancel(); }
 
@@ -53,7 +53,7 @@ class BluetoothGATTBatteryReader final : public QObject {
     void record(const std::string& address, const std::string& name, int level);
     void finish();
 
-    platform::BluetoothService& service_;
+    platform::BluetoothService* service_;
     platform::BluetoothAccess* access_;
     platform::Scheduler& scheduler_;
     std::vector<Completion> completions_;

@@ -124,7 +124,7 @@ TEST_F(BlueZMockTest, WithoutBlueZTheReportIsEmpty) {
     EXPECT_EQ(service->managedObjects(std::chrono::seconds(5)).status,
               platform::BluetoothService::Status::missing);
     EXPECT_TRUE(bluetoothDiscovery::readSystemProfilerDevices(*service, std::chrono::seconds(5)).empty());
-    BluetoothGATTBatteryReader reader(*service, &access, platform::Scheduler::main());
+    BluetoothGATTBatteryReader reader(service.get(), &access, platform::Scheduler::main());
     EXPECT_TRUE(readLevels(reader, 5).empty());
 }
 
@@ -137,7 +137,7 @@ TEST_F(BlueZMockTest, TheReaderTakesBlueZsBatteryElseReadsTheLevelCharacteristic
         {"address": "AA:BB:CC:DD:EE:05", "name": "Away", "uuids": ["UUID"], "battery": 70}]})";
     QString text = QString::fromStdString(description);
     startBlueZ(text.replace("UUID", kBatteryService).toUtf8().constData());
-    BluetoothGATTBatteryReader reader(*service, &access, platform::Scheduler::main());
+    BluetoothGATTBatteryReader reader(service.get(), &access, platform::Scheduler::main());
     EXPECT_EQ(readLevels(reader, 5),
               (std::map<std::string, int>{{"aabbccddee01", 100}, {"aabbccddee02", 80}}));
     const QByteArray log = calls();
@@ -152,7 +152,7 @@ TEST_F(BlueZMockTest, JoinedRequestsShareOnePassAndADeviceThatNeverAnswersEndsIt
         {"address": "AA:BB:CC:DD:EE:02", "name": "Silent", "connected": true, "uuids": ["UUID"], "gatt": null},
         {"address": "AA:BB:CC:DD:EE:03", "name": "Keys", "connected": true, "uuids": ["UUID"], "battery": 64}]})";
     startBlueZ(text.replace("UUID", kBatteryService).toUtf8().constData());
-    BluetoothGATTBatteryReader reader(*service, &access, platform::Scheduler::main());
+    BluetoothGATTBatteryReader reader(service.get(), &access, platform::Scheduler::main());
     std::vector<std::pair<int, std::size_t>> answers;
     QElapsedTimer clock;
     clock.start();
@@ -170,14 +170,14 @@ TEST_F(BlueZMockTest, AnAdapterThatIsOffOrDeniedAccessReadsNothing) {
     QString text = R"({"adapters": [{"name": "hci0", "powered": false}], "devices": [
         {"address": "AA:BB:CC:DD:EE:01", "name": "Keys", "connected": true, "uuids": ["UUID"], "battery": 64}]})";
     startBlueZ(text.replace("UUID", kBatteryService).toUtf8().constData());
-    BluetoothGATTBatteryReader reader(*service, &access, platform::Scheduler::main());
+    BluetoothGATTBatteryReader reader(service.get(), &access, platform::Scheduler::main());
     EXPECT_TRUE(readLevels(reader, 5).empty());
 
     access.state = Authorization::denied;
     std::optional<std::size_t> answered;
     reader.readBatteryLevels(5, [&](auto devices) { answered = devices.size(); });
     EXPECT_EQ(answered, 0u) << "answered before returning";
-    BluetoothGATTBatteryReader withoutBluetooth(*service, nullptr, platform::Scheduler::main());
+    BluetoothGATTBatteryReader withoutBluetooth(service.get(), nullptr, platform::Scheduler::main());
     answered.reset();
     withoutBluetooth.readBatteryLevels(5, [&](auto devices) { answered = devices.size(); });
     EXPECT_EQ(answered, 0u);

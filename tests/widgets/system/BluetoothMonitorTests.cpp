@@ -169,6 +169,14 @@ TEST_F(MonitorTest, TheListIsInDisplayOrderWithTheLowEnergyLevelsMergedIn) {
         << "without access the levels are the system's own";
 }
 
+TEST_F(MonitorTest, WithoutTheDesktopsBluetoothAScanFindsNothingAndStillFinishes) {
+    BluetoothDeviceMonitor alone({nullptr, nullptr, &scheduler, &clock, "", nullptr});
+    alone.refresh();
+    ASSERT_TRUE(spinUntil([&] { return alone.isPrimed(); }));
+    EXPECT_TRUE(alone.devices().empty());
+    EXPECT_FALSE(alone.isScanning());
+}
+
 TEST_F(MonitorTest, CallsFromAnotherThreadTakeEffectOnTheMainThread) {
     std::thread([this] {
         monitor.subscribe(first, 20);

@@ -99,6 +99,7 @@
 #include "widgets/stacks/DockFolderClipboard.h"
 #include "widgets/stacks/FileManagerWindows.h"
 #include "widgets/stacks/FolderStackPanelController.h"
+#include "widgets/system/BluetoothDeviceMonitor.h"
 #include "widgets/pet/PetWidgetFamily.h"
 #include "widgets/trash/TrashWidgetFamily.h"
 #include "widgets/stripe/StripeWidget.h"
@@ -185,6 +186,10 @@ int main(int argc, char** argv) {
     // system dock.
     AppSettings::setSharedLoginItems(desktop.loginItems);
     NativeDockManager::setSharedSystemDock(desktop.systemDock, desktop.systemDockCommands);
+    // The Bluetooth battery widgets' device list, made when the first of them asks for it.
+    BluetoothDeviceMonitor::setEnvironment({desktop.bluetoothDevices, desktop.bluetooth.get(),
+                                            &platform::Scheduler::main(), &platform::Clock::system(),
+                                            "/sys/class/power_supply", &WidgetRuntimeRegistry::shared()});
     // Widget types must be known before any dock configuration is read, their views before any
     // dock shows.
     registerWidgetTypes(WidgetRegistry::shared());

@@ -13,6 +13,7 @@
 #include "widgets/core/WidgetRuntimeRegistry.h"
 #include "widgets/folders/DockFolderPanelController.h"
 #include "widgets/folders/DockFolderWidget.h"
+#include "widgets/stacks/FolderStackPanelController.h"
 #include "widgets/stacks/FolderStackWidget.h"
 
 namespace wharfside {
@@ -115,11 +116,10 @@ JSONValue folderStackRuntimeAction(const WidgetRuntimeCall& call, LauncherContro
     if (call.action == "show_panel") {
         if (available.empty())
             throw MCPHostError::invalidArgument("Choose an existing folder in the widget configuration");
-        if (!services.showFolderStackPanel || !call.window)
-            throw MCPHostError::invalidArgument("Wharfside is not ready");
-        services.showFolderStackPanel(*stack, call.widget.id(), call.window,
-                                      call.window->dockState().orientation(), call.dock,
-                                      panelAnchor(*call.window));
+        FolderStackPanelController* panels = FolderStackPanelController::shared();
+        if (!panels || !call.window) throw MCPHostError::invalidArgument("Wharfside is not ready");
+        panels->show(*stack, call.widget.id(), call.window, call.window->dockState().orientation(), call.dock,
+                     panelAnchor(*call.window));
         return submitted(call.action);
     }
     if (call.action != "open_folder" && call.action != "reveal_folder")

@@ -1,17 +1,9 @@
 #pragma once
 
-#include <functional>
-#include <memory>
-
 #include "bridge/JSONValue.h"
-#include "model/DockOptions.h"
-#include "platform/Geometry.h"
-#include "platform/Uuid.h"
 
 namespace wharfside {
 
-class CustomWindow;
-struct FolderStackConfiguration;
 struct WidgetRuntimeCall;
 
 namespace platform {
@@ -21,11 +13,6 @@ class Applications;
 // What the launcher and stack controls open things with; the program fills it at start.
 struct LauncherControlServices {
     platform::Applications* applications = nullptr;
-    // Opens (or updates) the folder-stack panel beside the dock window at the anchor (desktop
-    // coordinates); set by the folder stack's panel once it exists.
-    std::function<void(const FolderStackConfiguration&, const Uuid& widget,
-                       const std::shared_ptr<CustomWindow>&, DockOrientation, const Uuid& dock, Point anchor)>
-        showFolderStackPanel;
     static LauncherControlServices& shared();
 };
 

@@ -7,6 +7,7 @@
 #include "widgets/core/BuiltInWidgets.h"
 #include "widgets/core/WidgetViews.h"
 #include "widgets/folders/DockFolderWidget.h"
+#include "widgets/folders/FinderWidget.h"
 #include "widgets/ip/IPWidgetFamily.h"
 #include "widgets/livedock/LiveDockFamily.h"
 #include "widgets/livedock/LiveDockWidget.h"
@@ -38,6 +39,7 @@ void registerWidgetTypes(WidgetRegistry& registry) {
     registerPetWidget(registry);
     registerURLWidget(registry);
     registerFolderStackWidget(registry);
+    registerFinderWidget(registry);
     // The last of the built-in types.
     registry.registerWidget<SpaceAwarenessWidget>();
 }
@@ -56,6 +58,8 @@ void registerWidgetViews() {
     registerPetWidgetViews();
     registerURLWidgetViews();
     registerLauncherControls();
+    registerFolderStackWidgetViews();
+    registerFinderWidgetViews();
 }
 
 }  // namespace wharfside

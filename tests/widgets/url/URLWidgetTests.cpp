@@ -251,7 +251,7 @@ TEST(LauncherControls, AnAppStackListsItsEntriesAndOpensOnlyThoseStillThere) {
     std::filesystem::remove(folder / "gone.txt");
     const AnyDockWidget widget(DockFolderWidget{Uuid::generate(), stack});
     platform::SimApplications applications;
-    LauncherControlServices services{&applications, {}};
+    LauncherControlServices services{&applications};
     const auto run = [&](const std::string& action, const DockFolderItem& item) {
         return appStackRuntimeAction(
             {action, {{"content_id", JSONValue::string(item.id.toString())}}, Uuid::generate(), widget},
@@ -303,7 +303,7 @@ TEST(LauncherControls, AFolderStackOpensOnlyTheFoldersItNamesAsItNamesThem) {
     std::filesystem::remove(gone);
     const auto widget = [&] { return AnyDockWidget(FolderStackWidget{Uuid::generate(), stack}); };
     platform::SimApplications applications;
-    LauncherControlServices services{&applications, {}};
+    LauncherControlServices services{&applications};
     const auto run = [&](const std::string& action, const std::string& path) {
         return folderStackRuntimeAction(
             {action, {{"path", JSONValue::string(path)}}, Uuid::generate(), widget()}, services);

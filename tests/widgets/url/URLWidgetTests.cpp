@@ -7,11 +7,16 @@
 #include "../../platform/TestSupport.h"
 #include "URLTestSupport.h"
 #include "bridge/MCPHostError.h"
+#include "dock/context/DockContext.h"
+#include "dock/window/CustomWindow.h"
+#include "model/DockState.h"
 #include "model/WidgetRegistry.h"
 #include "platform/JsonCoding.h"
+#include "platform/sim/SimDockWindow.h"
 #include "widgets/LauncherControls.h"
 #include "widgets/core/WidgetRuntimeRegistry.h"
 #include "widgets/folders/DockFolderWidget.h"
+#include "widgets/stacks/FolderStackPanelController.h"
 #include "widgets/stacks/FolderStackWidget.h"
 #include "widgets/url/URLWidget.h"
 
@@ -341,6 +346,29 @@ TEST(LauncherControls, AFolderStackOpensOnlyTheFoldersItNamesAsItNamesThem) {
                                            services);
               }),
               "Folder stack configuration unavailable");
+}
+
+TEST(LauncherControls, AFolderStacksPanelOpensForItsWidget) {
+    testing::TempFolder folder;
+    std::filesystem::create_directory(folder / "Projects");
+    DockContext context;
+    platform::SimDockWindowFactory factory;
+    auto state = std::make_shared<DockState>(Uuid::generate(), DockOrientation::horizontal, Color{}, "Dock");
+    const auto window = CustomWindow::create(Rect(100, 50, 400, 80), state, factory, context);
+    FolderStackPanelController panels({});
+    FolderStackPanelController::setShared(&panels);
+    FolderStackConfiguration stack;
+    stack.sourceFolderPaths = {(folder / "Projects").string()};
+    const FolderStackWidget widget{Uuid::generate(), stack};
+    platform::SimApplications applications;
+    LauncherControlServices services{&applications};
+    const WidgetRuntimeCall call{"show_panel", {}, state->id(), AnyDockWidget(widget), window};
+    EXPECT_EQ(folderStackRuntimeAction(call, services).text(),
+              JSONValue::object({{"submitted", JSONValue::string("show_panel")}}).text());
+    EXPECT_TRUE(panels.isVisible());
+    EXPECT_EQ(panels.activeWidgetId(), widget.id);
+    FolderStackPanelController::setShared(nullptr);
+    EXPECT_EQ(refusal([&] { folderStackRuntimeAction(call, services); }), "Wharfside is not ready");
 }
 
 }  // namespace

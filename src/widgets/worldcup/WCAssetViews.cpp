@@ -76,7 +76,6 @@ FlagView::FlagView(WCTeam team, double size, QWidget* parent, FlagAssetManager* 
       assets_(assets ? *assets : FlagAssetManager::shared()) {
     const int edge = int(std::ceil(size_));
     setFixedSize(edge, edge);
-    setAttribute(Qt::WA_TransparentForMouseEvents, false);
     hasFlag_ = assets_.image(team_.isoCode) != nullptr;
     const QString name = QString::fromStdString(team_.displayName);
     const bool placeholderLook = !hasFlag_ && team_.isPlaceholder;

@@ -5,7 +5,6 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
-#include <optional>
 
 #include "widgets/worldcup/WCMatch.h"
 

@@ -2,8 +2,6 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPainterPath>
-#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 

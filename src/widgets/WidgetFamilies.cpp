@@ -46,7 +46,7 @@ void registerWidgetViews() {
     registerLiveDockWidgetViews();
     registerSpaceAwarenessWidgetViews();
     registerTrashWidgetViews();
-    registerWorldCupControls();
+    registerWorldCupWidgetViews();
     registerDockFolderWidgetViews();
     registerPetWidgetViews();
 }

@@ -13,7 +13,7 @@
 namespace wharfside {
 
 WorldCupCompactBackground::WorldCupCompactBackground(bool isLive, bool isHovered, QWidget* parent)
-    : QWidget(parent), isLive_(isLive), isHovered_(isHovered) {
+    : QWidget(parent), isLive_(isLive), isHovered_(isHovered), hoverAmount_(isHovered ? 1 : 0) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
@@ -24,17 +24,23 @@ void WorldCupCompactBackground::setLive(bool isLive) {
 }
 
 void WorldCupCompactBackground::setHovered(bool isHovered) {
-    if (isHovered == isHovered_) return;
     isHovered_ = isHovered;
+    setHoverAmount(isHovered ? 1 : 0);
+}
+
+void WorldCupCompactBackground::setHoverAmount(double amount) {
+    amount = std::clamp(amount, 0.0, 1.0);
+    if (amount == hoverAmount_) return;
+    hoverAmount_ = amount;
     update();
 }
 
 QColor WorldCupCompactBackground::borderColor() const {
-    return paintColor(isLive_ ? kWCRed : kWCGold, isHovered_ ? 0.72 : 0.28);
+    return paintColor(isLive_ ? kWCRed : kWCGold, 0.28 + (0.72 - 0.28) * hoverAmount_);
 }
 
 double WorldCupCompactBackground::borderWidth() const {
-    return isHovered_ ? 1.4 : 0.8;
+    return 0.8 + (1.4 - 0.8) * hoverAmount_;
 }
 
 void WorldCupCompactBackground::paintEvent(QPaintEvent*) {
@@ -58,9 +64,9 @@ void WorldCupCompactBackground::paintEvent(QPaintEvent*) {
     painter.setBrush(gradient);
     painter.drawRoundedRect(bounds, kCornerRadius, kCornerRadius);
     wcStrokeInside(painter, bounds, kCornerRadius, borderColor(), borderWidth());
-    if (isHovered_) {
+    if (showsVeil()) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor::fromRgbF(1, 1, 1, 0.06));
+        painter.setBrush(QColor::fromRgbF(1, 1, 1, 0.06 * hoverAmount_));
         painter.drawRoundedRect(bounds, kCornerRadius, kCornerRadius);
     }
 }

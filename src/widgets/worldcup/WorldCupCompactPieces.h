@@ -20,13 +20,17 @@ class WorldCupCompactBackground : public QWidget {
     WorldCupCompactBackground(bool isLive, bool isHovered, QWidget* parent = nullptr);
 
     void setLive(bool isLive);
+    // At once; a cell that fades its hover sets the amount on the way.
     void setHovered(bool isHovered);
     bool isLive() const { return isLive_; }
     bool isHovered() const { return isHovered_; }
+    // How far the hover look is drawn, 0 (none) to 1 (whole).
+    void setHoverAmount(double amount);
+    double hoverAmount() const { return hoverAmount_; }
 
     QColor borderColor() const;
     double borderWidth() const;
-    bool showsVeil() const { return isHovered_; }
+    bool showsVeil() const { return hoverAmount_ > 0; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -34,6 +38,7 @@ class WorldCupCompactBackground : public QWidget {
   private:
     bool isLive_;
     bool isHovered_;
+    double hoverAmount_;
 };
 
 // One team of the cell: its flag over its short code.

@@ -99,7 +99,6 @@ WorldCupWidgetView::WorldCupWidgetView(WorldCupWidget widget, DockState& dockSta
     hover_->setEasingCurve(QEasingCurve::InOutQuad);
     connect(hover_, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { background_->setHoverAmount(value.toDouble()); });
-    shownWorldCupCells()[widget_.id] = this;
 
     connect(&services_.panel.store, &ScheduleStore::changed, this, &WorldCupWidgetView::rebuild);
     connect(&services_.panel.live, &LiveMatchService::changed, this, &WorldCupWidgetView::rebuild);
@@ -297,6 +296,8 @@ void WorldCupWidgetView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (onScreen_) return;
     onScreen_ = true;
+    // The dock may keep more than one view of a widget; taps go to the one on screen.
+    shownWorldCupCells()[widget_.id] = this;
     services_.panel.store.start();
     countdown_->start(widget_.configuration.favoriteTeamISO);
     services_.panel.live.setWidget(widget_.id, widget_.configuration.liveUpdatesEnabled);
@@ -307,6 +308,8 @@ void WorldCupWidgetView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     if (!onScreen_) return;
     onScreen_ = false;
+    auto& cells = shownWorldCupCells();
+    if (const auto found = cells.find(widget_.id); found != cells.end() && found->second == this) cells.erase(found);
     countdown_->stop();
     services_.panel.live.removeWidget(widget_.id);
 }

@@ -224,9 +224,15 @@ TEST(WorldCupWidgetView, OpensItsPanelOnARequestForItsOwnId) {
     f.notifications.post(kWorldCupShowPanelRequested);
     request(Uuid::generate().toString());
     EXPECT_FALSE(other->isPanelShown());
-    // A tap closes what is open.
-    mine->togglePanel();
+    // The dock's tap reaches the cell on screen and closes what is open, a second opens it again.
+    const AnyDockWidget widget(mine->widget());
+    EXPECT_EQ(WorldCupWidgetView::shown(mine->widget().id), mine.get());
+    widget.handleAction(WidgetAction::tap());
     EXPECT_FALSE(mine->isPanelShown());
+    widget.handleAction(WidgetAction::tap());
+    EXPECT_TRUE(mine->isPanelShown());
+    mine->hide();
+    EXPECT_EQ(WorldCupWidgetView::shown(mine->widget().id), nullptr);
 }
 
 TEST(WorldCupWidgetView, CelebratesOnlyTheGoalsItsSettingsFollow) {
@@ -285,7 +291,8 @@ TEST(WorldCupWidgetView, TheDockShowsTheCellThroughTheWidgetsViewMaker) {
     auto* cell = dynamic_cast<WorldCupWidgetView*>(host.content());
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->widget().id, id);
-    EXPECT_EQ(WorldCupWidgetView::shown(id), cell);
+    // Not shown: taps find no cell (and the process's schedule is not started).
+    EXPECT_EQ(WorldCupWidgetView::shown(id), nullptr);
 }
 
 // The settings page over a keyring in memory.

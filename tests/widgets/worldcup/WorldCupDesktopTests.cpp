@@ -11,8 +11,13 @@
 
 #include "../../desktop/XSession.h"
 #include "../../support/Spin.h"
+#include "LiveServiceFixture.h"
+#include "model/DockState.h"
+#include "platform/NotificationCenter.h"
 #include "widgets/core/GoalCelebrationView.h"
+#include "widgets/worldcup/FlagAssetManager.h"
 #include "widgets/worldcup/WorldCupCompactPieces.h"
+#include "widgets/worldcup/WorldCupWidgetView.h"
 
 namespace wharfside {
 namespace {
@@ -117,6 +122,41 @@ TEST(GoalCelebrationOnTheDesktop, ABurstRisesAboveTheCellEndsAndLetsClicksThroug
     }));
     compositor.terminate();
     compositor.waitForFinished(3000);
+}
+
+TEST(WorldCupPanelOnTheDesktop, OpensAbove420WideCellAndAClickOutsideClosesIt) {
+    const char* desktop = std::getenv("WHARFSIDE_WORLDCUP_DESKTOP");
+    if (!desktop || !*desktop) GTEST_SKIP() << "runs in the desktop run only";
+    if (!XSession::shared().isRunning() || QGuiApplication::platformName() != "xcb") {
+        if (XSession::isRequired()) FAIL() << "no X server";
+        GTEST_SKIP() << "no X server";
+    }
+    testing::LiveServiceFixture live;
+    platform::NotificationCenter notifications;
+    DockState dock(Uuid::generate(), DockOrientation::horizontal, Color{0.2, 0.2, 0.2, 1}, "Dock");
+    dock.setIconSize(48);
+    WorldCupCellServices services{
+        {*live.schedule.store, *live.service, live.schedule.clock, FlagAssetManager::shared()},
+        live.schedule.scheduler,
+        notifications,
+        {},
+        {}};
+    WorldCupWidgetView cell(WorldCupWidget{Uuid::generate(), WorldCupConfiguration{}}, dock,
+                            std::move(services));
+    cell.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+    cell.setGeometry(700, 800, 202, 48);
+    cell.show();
+    ASSERT_TRUE(testing::spinUntil([&] { return cell.windowHandle() && cell.windowHandle()->isExposed(); }));
+    cell.togglePanel();
+    ASSERT_TRUE(
+        testing::spinUntil([&] { return cell.isPanelShown() && cell.popup()->windowHandle()->isExposed(); }));
+    const QRect popup = cell.popup()->frameGeometry();
+    EXPECT_EQ(popup.width(), 420);
+    EXPECT_LE(popup.height(), 540);
+    EXPECT_LE(popup.bottom(), cell.mapToGlobal(QPoint(0, 0)).y());
+    // A click elsewhere on the screen closes it, as a menu would.
+    ASSERT_TRUE(runDesktopTool("xdotool", {"mousemove", "1500", "200", "click", "1"}));
+    EXPECT_TRUE(testing::spinUntil([&] { return !cell.isPanelShown(); }));
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ void registerWidgetViews() {
     registerLiveDockWidgetViews();
     registerSpaceAwarenessWidgetViews();
     registerTrashWidgetViews();
-    registerWorldCupControls();
+    registerWorldCupWidgetViews();
     registerDockFolderWidgetViews();
     registerPetWidgetViews();
     registerURLWidgetViews();

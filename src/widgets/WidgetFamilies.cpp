@@ -51,6 +51,7 @@ void registerWidgetViews() {
     registerWorldCupControls();
     registerDockFolderWidgetViews();
     registerPetWidgetViews();
+    registerShelfWidgetViews();
 }
 
 }  // namespace wharfside

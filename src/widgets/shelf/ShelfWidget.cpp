@@ -8,6 +8,7 @@
 #include "platform/ScreenGeometry.h"
 #include "widgets/core/WidgetRuntimeRegistry.h"
 #include "widgets/core/WidgetViews.h"
+#include "widgets/shelf/ShelfConfigView.h"
 #include "widgets/shelf/ShelfDataSourceStore.h"
 #include "widgets/shelf/ShelfLegacyMigration.h"
 #include "widgets/shelf/ShelfPanel.h"
@@ -127,6 +128,7 @@ void registerShelfWidgets(WidgetRegistry& registry) {
 void registerShelfWidgetViews() {
     registerWidgetView<ShelfWidget>();
     registerWidgetView<ShelfCloudWidget>();
+    registerShelfConfigFamily();
 }
 
 void migrateLegacyShelves(const std::vector<DockDataV5::DockConfiguration>& docks) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QImage>
@@ -8,18 +9,22 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QUrl>
 #include <memory>
 
 #include "ShelfTestSupport.h"
+#include "controls/SegmentedPicker.h"
 #include "dock/views/MenuEntries.h"
 #include "model/DockState.h"
 #include "platform/NotificationCenter.h"
 #include "platform/sim/ManualScheduler.h"
 #include "platform/sim/SimPointer.h"
 #include "widgets/shelf/ShelfCloudSyncing.h"
+#include "widgets/shelf/ShelfConfigView.h"
 #include "widgets/shelf/ShelfDataSource.h"
 #include "widgets/shelf/ShelfPanel.h"
+#include "widgets/shelf/ShelfWidget.h"
 #include "widgets/shelf/ShelfWidgetView.h"
 
 namespace wharfside::testing {
@@ -295,6 +300,65 @@ TEST_F(ShelfViews, ThePanelIsOneFixedWindowThatAClickClosesAndThePointerKeepsOpe
     controller.toggle(source, ShelfKind::personal, anchor);
     EXPECT_FALSE(controller.isVisible());
     EXPECT_FALSE(window->isVisible());
+}
+
+}  // namespace
+}  // namespace wharfside::testing
+
+namespace wharfside::testing {
+namespace {
+
+struct ShelfPage {
+    ShelfConfiguration stored;
+    int changes = 0;
+    ConfigurationBinding<ShelfConfiguration> binding{[this] { return stored; },
+                                                     [this](const ShelfConfiguration& c) { stored = c; }};
+    std::unique_ptr<ShelfConfigView> make(ShelfKind kind) {
+        return std::make_unique<ShelfConfigView>(
+            binding, kind, [this](const ShelfConfiguration&) { ++changes; }, nullptr, [] {});
+    }
+};
+
+TEST(ShelfSettings, TheActionPickerChangesTheCaptionAndReportsOnlyRealChanges) {
+    ShelfPage page;
+    auto view = page.make(ShelfKind::personal);
+    EXPECT_EQ(view->actionCaption()->text(), "Copy files to shelf (keep originals)");
+    EXPECT_EQ(view->cloudTitle(), nullptr);
+    view->actionPicker()->option(1)->click();
+    EXPECT_EQ(view->actionCaption()->text(), "Move files to shelf (remove originals)");
+    EXPECT_EQ(page.stored.defaultAction, ShelfAction::move);
+    EXPECT_EQ(page.changes, 1);
+    view->actionPicker()->option(1)->click();
+    EXPECT_EQ(page.changes, 1);
+    QSpinBox* stepper = view->maxItemsStepper();
+    EXPECT_EQ(stepper->value(), 50);
+    stepper->setValue(5);
+    EXPECT_EQ(stepper->value(), 10);
+    stepper->stepUp();
+    EXPECT_EQ(page.stored.maxItems, 20);
+    stepper->setValue(1000);
+    EXPECT_EQ(page.stored.maxItems, 100);
+}
+
+TEST(ShelfSettings, ACloudShelfOffersTheAccountAndSaveStoresSyncByTheWidgetType) {
+    ShelfPage page;
+    auto view = page.make(ShelfKind::cloud);
+    ASSERT_NE(view->cloudTitle(), nullptr);
+    EXPECT_EQ(view->cloudTitle()->text(), "Connect Brindle Services");
+    EXPECT_TRUE(view->loginButton()->isVisibleTo(view.get()));
+    registerShelfWidgetViews();
+    const auto& families = WidgetConfigFamilies::shared();
+    for (const auto& [identifier, syncs] : {std::pair{std::string("com.wharfside.widget.shelf.cloud"), true},
+                                            std::pair{std::string("com.wharfside.widget.shelf"), false}}) {
+        const auto row = families.find(identifier);
+        ASSERT_TRUE(row) << identifier;
+        for (const bool stored : {false, true}) {
+            ShelfConfiguration configuration;
+            configuration.cloudSyncEnabled = stored;
+            const std::any saved = families.rows()[*row].prepareSave(configuration, identifier);
+            EXPECT_EQ(std::any_cast<const ShelfConfiguration&>(saved).cloudSyncEnabled, syncs) << identifier;
+        }
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "widgets/core/BuiltInWidgets.h"
 #include "widgets/core/WidgetViews.h"
 #include "widgets/folders/DockFolderWidget.h"
+#include "widgets/folders/FinderWidget.h"
 #include "widgets/ip/IPWidgetFamily.h"
 #include "widgets/livedock/LiveDockFamily.h"
 #include "widgets/livedock/LiveDockWidget.h"
@@ -35,6 +36,7 @@ void registerWidgetTypes(WidgetRegistry& registry) {
     registerDockFolderWidget(registry);
     registerPetWidget(registry);
     registerFolderStackWidget(registry);
+    registerFinderWidget(registry);
     // The last of the built-in types.
     registry.registerWidget<SpaceAwarenessWidget>();
 }
@@ -51,6 +53,8 @@ void registerWidgetViews() {
     registerWorldCupControls();
     registerDockFolderWidgetViews();
     registerPetWidgetViews();
+    registerFolderStackWidgetViews();
+    registerFinderWidgetViews();
     registerShelfWidgetViews();
 }
 

@@ -120,7 +120,13 @@ QIcon settingsSymbolIcon(std::string_view name, const QWidget* paletteSource) {
         {"doc.text.fill", "text-x-generic"},
         {"calendar.circle.fill", "x-office-calendar"},
         {"doc.badge.ellipsis", "document-open-recent"},
-        {"gearshape", "preferences-system"}};
+        {"gearshape", "preferences-system"},
+        {"folder.fill", "folder"},
+        {"house.fill", "user-home"},
+        {"doc.fill", "folder-documents"},
+        {"arrow.down.circle.fill", "folder-download"},
+        {"macwindow", "user-desktop"},
+        {"app.fill", "applications-other"}};
     for (const auto& [symbol, theme] : kThemeNames)
         if (symbol == name) return QIcon::fromTheme(theme);
     return {};

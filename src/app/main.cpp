@@ -101,9 +101,12 @@
 #include "widgets/stacks/DockFolderClipboard.h"
 #include "widgets/stacks/FileManagerWindows.h"
 #include "widgets/stacks/FolderStackPanelController.h"
+#include "widgets/system/BluetoothDeviceMonitor.h"
 #include "widgets/pet/PetWidgetFamily.h"
 #include "widgets/trash/TrashWidgetFamily.h"
 #include "widgets/stripe/StripeWidget.h"
+#include "widgets/url/URLOpening.h"
+#include "widgets/LauncherControls.h"
 
 // Only read by the address sanitizer's builds: the web engine that draws the clock frees some of its
 // own objects with a size other than the one they were made with, which would stop the program.
@@ -187,6 +190,10 @@ int main(int argc, char** argv) {
     // system dock.
     AppSettings::setSharedLoginItems(desktop.loginItems);
     NativeDockManager::setSharedSystemDock(desktop.systemDock, desktop.systemDockCommands);
+    // The Bluetooth battery widgets' device list, made when the first of them asks for it.
+    BluetoothDeviceMonitor::setEnvironment({desktop.bluetoothDevices, desktop.bluetooth.get(),
+                                            &platform::Scheduler::main(), &platform::Clock::system(),
+                                            "/sys/class/power_supply", &WidgetRuntimeRegistry::shared()});
     // Widget types must be known before any dock configuration is read, their views before any
     // dock shows.
     registerWidgetTypes(WidgetRegistry::shared());
@@ -264,6 +271,10 @@ int main(int argc, char** argv) {
     dock.services.widgetMenus.clipboard = desktop.clipboard.get();
     dock.services.widgetMenus.ipAddresses = &ipWidgetAddressRows();
     IPWidgetEnvironment::shared().clipboard = desktop.clipboard.get();
+    // Links open and copy their addresses through the desktop; stacks open their entries.
+    URLWidgetEnvironment::shared().applications = desktop.applications.get();
+    URLWidgetEnvironment::shared().clipboard = desktop.clipboard.get();
+    LauncherControlServices::shared().applications = desktop.applications.get();
     dock.services.widgetMenus.trash = &trashWidgetMenus();
     dock.services.widgetMenus.pet = &petWidgetMenus();
     StripeWidgetEnvironment::shared().openDashboard = [&dock] { openStripeDashboard(dock); };

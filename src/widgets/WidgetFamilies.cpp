@@ -2,6 +2,7 @@
 
 #include "model/WidgetRegistry.h"
 #include "platform/JsonCoding.h"
+#include "widgets/LauncherControls.h"
 #include "widgets/clock/ClockFamily.h"
 #include "widgets/core/BuiltInWidgets.h"
 #include "widgets/core/WidgetViews.h"
@@ -18,6 +19,7 @@
 #include "widgets/system/SystemFamily.h"
 #include "widgets/trash/TrashWidget.h"
 #include "widgets/trash/TrashWidgetFamily.h"
+#include "widgets/url/URLWidget.h"
 #include "widgets/worldcup/WorldCupFamily.h"
 #include "widgets/worldcup/WorldCupWidget.h"
 
@@ -35,6 +37,7 @@ void registerWidgetTypes(WidgetRegistry& registry) {
     registerWorldCupWidget(registry);
     registerDockFolderWidget(registry);
     registerPetWidget(registry);
+    registerURLWidget(registry);
     registerFolderStackWidget(registry);
     registerFinderWidget(registry);
     // The last of the built-in types.
@@ -53,6 +56,8 @@ void registerWidgetViews() {
     registerWorldCupControls();
     registerDockFolderWidgetViews();
     registerPetWidgetViews();
+    registerURLWidgetViews();
+    registerLauncherControls();
     registerFolderStackWidgetViews();
     registerFinderWidgetViews();
     registerShelfWidgetViews();

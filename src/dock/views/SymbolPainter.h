@@ -52,6 +52,8 @@ enum class Symbol {
     trayFull,                 // "tray.full"
     icloud,                   // "icloud"
     icloudFill,               // "icloud.fill"
+    link,                     // "link"
+    globe,                    // "globe"
     dot,
 };
 

@@ -93,6 +93,8 @@
 #include "widgets/livedock/LiveDockDesktop.h"
 #include "widgets/livedock/LiveDockFamily.h"
 #include "widgets/shelf/ShelfCloudSyncing.h"
+#include "widgets/shelf/ShelfConfigView.h"
+#include "widgets/shelf/ShelfPanel.h"
 #include "widgets/shelf/ShelfDataSourceStore.h"
 #include "widgets/shelf/ShelfWidget.h"
 #include "widgets/spaces/SpaceAwarenessDesktop.h"
@@ -251,7 +253,8 @@ int main(int argc, char** argv) {
                             const auto* stacks = DockFolderPanelController::shared();
                             const auto* folders = FolderStackPanelController::shared();
                             return (stacks && stacks->isAnchored(shown)) ||
-                                   (folders && folders->isAnchored(shown));
+                                   (folders && folders->isAnchored(shown)) ||
+                                   ShelfPanelController::shared().isAnchored(&shown);
                         }});
     };
     dock.services = DockServices::standard(desktop.applications.get());
@@ -279,6 +282,10 @@ int main(int argc, char** argv) {
         if (auto* delegate = dynamic_cast<AppDelegate*>(dock.delegate))
             delegate->showSettingsWindow(SettingsCategory::integrations);
     };
+    setShelfAccountSettingsOpener([&dock] {
+        if (auto* delegate = dynamic_cast<AppDelegate*>(dock.delegate))
+            delegate->showSettingsWindow(SettingsCategory::brindleServices);
+    });
     StripeWidgetEnvironment::shared().dashboardHost =
         QUrl(QString::fromStdString(dock.services.widgetMenus.stripeDashboardURL)).host().toStdString();
     // Clicks on running applications and their window menus read and act on their windows.

@@ -60,6 +60,7 @@ void registerWidgetViews() {
     registerLauncherControls();
     registerFolderStackWidgetViews();
     registerFinderWidgetViews();
+    registerShelfWidgetViews();
 }
 
 }  // namespace wharfside

@@ -54,6 +54,10 @@ constexpr std::pair<Symbol, std::string_view> kStateNames[] = {
     {Symbol::exclamationCircleFill, "exclamationmark.circle.fill"},
     {Symbol::clockFill, "clock.fill"},
     {Symbol::catFill, "cat.fill"},
+    {Symbol::tray, "tray"},
+    {Symbol::trayFull, "tray.full"},
+    {Symbol::icloud, "icloud"},
+    {Symbol::icloudFill, "icloud.fill"},
     {Symbol::link, "link"},
     {Symbol::globe, "globe"},
 };
@@ -370,6 +374,43 @@ void paintSymbol(QPainter& painter, Symbol symbol, const QRectF& box, const QCol
             eyes.addEllipse(at(0.38, 0.55), s * 0.05, s * 0.065);
             eyes.addEllipse(at(0.62, 0.55), s * 0.05, s * 0.065);
             painter.fillPath(head.united(ears).subtracted(eyes), color);
+            break;
+        }
+        case Symbol::tray:
+        case Symbol::trayFull: {
+            // An open box seen from the front, its rim dipping in the middle; full, two sheets in it.
+            pen.setWidthF(std::max(1.0, s * 0.07));
+            painter.setPen(pen);
+            QPainterPath box;
+            box.moveTo(at(0.22, 0.3)), box.lineTo(at(0.12, 0.6)), box.lineTo(at(0.12, 0.82));
+            box.lineTo(at(0.88, 0.82)), box.lineTo(at(0.88, 0.6)), box.lineTo(at(0.78, 0.3));
+            box.closeSubpath();
+            painter.drawPath(box);
+            QPainterPath rim;
+            rim.moveTo(at(0.12, 0.6)), rim.lineTo(at(0.36, 0.6)), rim.lineTo(at(0.4, 0.68));
+            rim.lineTo(at(0.6, 0.68)), rim.lineTo(at(0.64, 0.6)), rim.lineTo(at(0.88, 0.6));
+            painter.drawPath(rim);
+            if (symbol == Symbol::trayFull)
+                for (const double y : {0.42, 0.52}) painter.drawLine(at(0.3, y), at(0.7, y));
+            break;
+        }
+        case Symbol::icloud:
+        case Symbol::icloudFill: {
+            // Three bumps on a flat base.
+            QPainterPath cloud;
+            cloud.addEllipse(at(0.34, 0.58), s * 0.2, s * 0.17);
+            cloud.addEllipse(at(0.55, 0.46), s * 0.24, s * 0.22);
+            cloud.addEllipse(at(0.72, 0.6), s * 0.16, s * 0.15);
+            cloud.addRect(QRectF(at(0.34, 0.5), at(0.72, 0.75)));
+            cloud = cloud.simplified();
+            if (symbol == Symbol::icloudFill) {
+                painter.fillPath(cloud, color);
+            } else {
+                pen.setWidthF(std::max(1.0, s * 0.07));
+                painter.setPen(pen);
+                painter.setBrush(Qt::NoBrush);
+                painter.drawPath(cloud);
+            }
             break;
         }
         case Symbol::link: {

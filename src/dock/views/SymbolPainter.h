@@ -48,6 +48,10 @@ enum class Symbol {
     exclamationCircleFill,    // "exclamationmark.circle.fill"
     clockFill,                // "clock.fill"
     catFill,                  // "cat.fill"
+    tray,                     // "tray"
+    trayFull,                 // "tray.full"
+    icloud,                   // "icloud"
+    icloudFill,               // "icloud.fill"
     link,                     // "link"
     globe,                    // "globe"
     dot,

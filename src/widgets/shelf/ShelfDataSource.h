@@ -79,6 +79,10 @@ class ShelfDataSource final : public QObject {
     const std::optional<std::string>& cloudServer() const { return cloudServer_; }
     ShelfAction currentDefaultAction() const { return currentDefaultAction_; }
     void setCurrentDefaultAction(ShelfAction action) { currentDefaultAction_ = action; }
+    // Who asks the shelf's questions; none answers every question with Cancel.
+    DockAlertPresenter* alerts() const { return c_.alerts; }
+    // One entry of the shelf's sync log.
+    void log(std::string_view event, const std::string& details) const;
 
     // Adds dropped files and folders; how many entries were added (before their files arrived).
     // Replacing a name on the shelf drops the old entry only once the new file is in.
@@ -129,7 +133,6 @@ class ShelfDataSource final : public QObject {
     // The list changed: views redraw, and the save waits for the changes to settle.
     void itemsChanged();
     void postItemsDidChange();
-    void log(std::string_view event, const std::string& details) const;
     std::string kindText() const;
 
     ShelfScope scope_;

@@ -1,12 +1,18 @@
 #include "widgets/shelf/ShelfWidget.h"
 
+#include <QCursor>
 #include <map>
 
 #include "model/WidgetRegistry.h"
 #include "platform/JsonCoding.h"
+#include "platform/ScreenGeometry.h"
 #include "widgets/core/WidgetRuntimeRegistry.h"
+#include "widgets/core/WidgetViews.h"
+#include "widgets/shelf/ShelfConfigView.h"
 #include "widgets/shelf/ShelfDataSourceStore.h"
 #include "widgets/shelf/ShelfLegacyMigration.h"
+#include "widgets/shelf/ShelfPanel.h"
+#include "widgets/shelf/ShelfWidgetView.h"
 
 namespace wharfside {
 
@@ -34,18 +40,30 @@ std::map<Uuid, WidgetRuntimeRegistry::Registration>& shelfRegistrations() {
     return registrations;
 }
 
-// What the widget's view does when shown, until the view exists: the source of its kind takes the
-// widget's drop action, and a cloud shelf always switches its scope's sync on.
-void appearShelf(const Uuid& id, ShelfKind kind, const ShelfConfiguration& configuration) {
-    ShelfDataSource& source = ShelfDataSourceStore::shared().dataSource(kind);
-    source.setCurrentDefaultAction(configuration.defaultAction);
-    source.applyCloudConfiguration(isCloud(kind));
+// The shown shelf's entries for assistants; the view hands the source the widget's settings.
+void appearShelf(const Uuid& id, ShelfKind kind) {
+    ShelfDataSourceStore::shared().dataSource(kind);
     shelfRegistrations()[id] = WidgetRuntimeRegistry::shared().registerObject(
         id, WidgetRuntimeRole::shelfDataSource, std::make_shared<ShelfRuntimeObject>(kind));
 }
 
 void disappearShelf(const Uuid& id) {
     shelfRegistrations().erase(id);
+    ShelfPanelController::shared().close();
+}
+
+QWidget* makeShelfView(const Uuid& id, ShelfKind kind, const ShelfConfiguration& configuration,
+                       DockState& state, QWidget* parent) {
+    return new ShelfWidgetView(id, kind, configuration, state,
+                               ShelfDataSourceStore::shared().dataSource(kind), parent);
+}
+
+void tapShelf(const Uuid& id, ShelfKind kind, const WidgetAction& action) {
+    if (action.kind != WidgetAction::Kind::tap) return;
+    if (ShelfWidgetView* view = ShelfWidgetView::viewOf(id)) return view->togglePanel();
+    ShelfPanelController::Anchor anchor;
+    anchor.location = platform::ScreenGeometry::current().toGlobal(QCursor::pos());
+    ShelfPanelController::shared().show(ShelfDataSourceStore::shared().dataSource(kind), kind, anchor);
 }
 
 }  // namespace
@@ -60,8 +78,16 @@ const WidgetMetadata& ShelfWidget::metadata() {
     return metadata;
 }
 
+QWidget* ShelfWidget::makeView(DockState& state, QWidget* parent) const {
+    return makeShelfView(id, kind, configuration, state, parent);
+}
+
+void ShelfWidget::handleAction(const WidgetAction& action) const {
+    tapShelf(id, kind, action);
+}
+
 void ShelfWidget::onAppear() const {
-    appearShelf(id, kind, configuration);
+    appearShelf(id, kind);
 }
 
 void ShelfWidget::onDisappear() const {
@@ -78,8 +104,16 @@ const WidgetMetadata& ShelfCloudWidget::metadata() {
     return metadata;
 }
 
+QWidget* ShelfCloudWidget::makeView(DockState& state, QWidget* parent) const {
+    return makeShelfView(id, kind, configuration, state, parent);
+}
+
+void ShelfCloudWidget::handleAction(const WidgetAction& action) const {
+    tapShelf(id, kind, action);
+}
+
 void ShelfCloudWidget::onAppear() const {
-    appearShelf(id, kind, configuration);
+    appearShelf(id, kind);
 }
 
 void ShelfCloudWidget::onDisappear() const {
@@ -89,6 +123,12 @@ void ShelfCloudWidget::onDisappear() const {
 void registerShelfWidgets(WidgetRegistry& registry) {
     registry.registerWidget<ShelfWidget>({}, [](ShelfConfiguration& c) { c.cloudSyncEnabled = false; });
     registry.registerWidget<ShelfCloudWidget>({}, [](ShelfConfiguration& c) { c.cloudSyncEnabled = true; });
+}
+
+void registerShelfWidgetViews() {
+    registerWidgetView<ShelfWidget>();
+    registerWidgetView<ShelfCloudWidget>();
+    registerShelfConfigFamily();
 }
 
 void migrateLegacyShelves(const std::vector<DockDataV5::DockConfiguration>& docks) {

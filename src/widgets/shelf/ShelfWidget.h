@@ -2,17 +2,20 @@
 
 #include <vector>
 
+class QWidget;
+
 #include "model/AnyDockWidget.h"
 #include "model/DockDataV5.h"
 #include "widgets/shelf/ShelfModel.h"
 
 namespace wharfside {
 
+class DockState;
 class WidgetRegistry;
 
 // The personal shelf in a dock: every such widget of every dock shows the one personal shelf.
-// While shown it makes its scope's data source, hands it the widget's drop action and cloud switch,
-// and offers it to assistants under the widget's id.
+// Its view shows the shelf's entries and takes drops; while shown the shelf is offered to
+// assistants under the widget's id.
 struct ShelfWidget {
     using Configuration = ShelfConfiguration;
     static constexpr ShelfKind kind = ShelfKind::personal;
@@ -21,7 +24,11 @@ struct ShelfWidget {
     ShelfConfiguration configuration;
 
     static const WidgetMetadata& metadata();
+    QWidget* makeView(DockState& state, QWidget* parent) const;
+    // A tap opens the shelf panel (a click on the shown view toggles it).
+    void handleAction(const WidgetAction& action) const;
     void onAppear() const;
+    // Closes the shelf panel, whichever shelf it shows.
     void onDisappear() const;
 };
 
@@ -34,13 +41,18 @@ struct ShelfCloudWidget {
     ShelfConfiguration configuration;
 
     static const WidgetMetadata& metadata();
+    QWidget* makeView(DockState& state, QWidget* parent) const;
+    // A tap opens the shelf panel (a click on the shown view toggles it).
+    void handleAction(const WidgetAction& action) const;
     void onAppear() const;
+    // Closes the shelf panel, whichever shelf it shows.
     void onDisappear() const;
 };
 
 // Registers both; every configuration they build says whether it syncs by its widget's type,
 // whatever was stored.
 void registerShelfWidgets(WidgetRegistry& registry);
+void registerShelfWidgetViews();
 
 // Brings older shelf layouts of the docks into the shared shelves; data sources made before take
 // what it stored. Main thread, before the docks are built.

@@ -1,0 +1,230 @@
+#include "widgets/shelf/ShelfConfigView.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "controls/SegmentedPicker.h"
+#include "services/BrindleServicesCoordinator.h"
+#include "widgets/shelf/ShelfWidget.h"
+
+namespace wharfside {
+
+namespace {
+
+std::function<void()>& shelfAccountOpener() {
+    static std::function<void()> open;
+    return open;
+}
+
+QFrame* shelfCard(QLayout* content) {
+    auto* card = new QFrame;
+    card->setFrameShape(QFrame::StyledPanel);
+    content->setContentsMargins(12, 12, 12, 12);
+    card->setLayout(content);
+    return card;
+}
+
+QLabel* shelfSectionTitle(const QString& text) {
+    auto* title = new QLabel(text);
+    QFont font = title->font();
+    font.setBold(true);
+    title->setFont(font);
+    return title;
+}
+
+}  // namespace
+
+QString ShelfConfigView::actionCaption(ShelfAction action) {
+    return action == ShelfAction::move ? QStringLiteral("Move files to shelf (remove originals)")
+                                       : QStringLiteral("Copy files to shelf (keep originals)");
+}
+
+ShelfConfigView::ShelfConfigView(ConfigurationBinding<ShelfConfiguration> configuration, ShelfKind kind,
+                                 OnChange onChange, BrindleServicesCoordinator* account,
+                                 std::function<void()> openAccountSettings, QWidget* parent)
+    : QWidget(parent),
+      configuration_(std::move(configuration)),
+      onChange_(std::move(onChange)),
+      account_(account) {
+    const ShelfConfiguration current = configuration_.get();
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* header = new QVBoxLayout;
+    header->setContentsMargins(20, 20, 20, 20);
+    auto* title = new QLabel(
+        QStringLiteral("%1 Configuration")
+            .arg(isCloud(kind) ? QStringLiteral("Shelf (Cloud)") : QStringLiteral("Shelf (Personal)")));
+    QFont big = title->font();
+    big.setBold(true);
+    big.setPointSizeF(big.pointSizeF() * 1.25);
+    title->setFont(big);
+    header->addWidget(title);
+    header->addWidget(new QLabel(isCloud(kind)
+                                     ? QStringLiteral("Cloud-backed file storage with Brindle Services")
+                                     : QStringLiteral("Local temporary file storage with drag and drop")));
+    outer->addLayout(header);
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    outer->addWidget(divider);
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget;
+    auto* sections = new QVBoxLayout(body);
+    sections->setContentsMargins(20, 20, 20, 20);
+    sections->setSpacing(24);
+    scroll->setWidget(body);
+    outer->addWidget(scroll, 1);
+
+    // Behavior
+    auto* behavior = new QVBoxLayout;
+    behavior->setSpacing(12);
+    behavior->addWidget(shelfSectionTitle(QStringLiteral("Behavior")));
+    auto* actionColumn = new QVBoxLayout;
+    auto* actionRow = new QHBoxLayout;
+    actionRow->addWidget(new QLabel(QStringLiteral("Default Action")));
+    actionRow->addStretch();
+    actionPicker_ =
+        new SegmentedPicker({QStringLiteral("Copy"), QStringLiteral("Move")},
+                            QStringLiteral("Default Action"), [this](int index) {
+                                const ShelfAction action = index == 1 ? ShelfAction::move : ShelfAction::copy;
+                                actionCaption_->setText(actionCaption(action));
+                                edit([action](ShelfConfiguration& c) { c.defaultAction = action; });
+                            });
+    actionPicker_->setFixedWidth(150);
+    actionPicker_->setCurrent(current.defaultAction == ShelfAction::move ? 1 : 0);
+    actionRow->addWidget(actionPicker_);
+    actionColumn->addLayout(actionRow);
+    actionCaption_ = new QLabel(actionCaption(current.defaultAction));
+    actionColumn->addWidget(actionCaption_);
+    behavior->addWidget(shelfCard(actionColumn));
+    keepToggle_ = new QCheckBox(QStringLiteral("Keep items after quitting"));
+    keepToggle_->setChecked(current.persistOnQuit);
+    connect(keepToggle_, &QCheckBox::toggled, this,
+            [this](bool on) { edit([on](ShelfConfiguration& c) { c.persistOnQuit = on; }); });
+    auto* keepRow = new QHBoxLayout;
+    keepRow->addWidget(keepToggle_);
+    behavior->addWidget(shelfCard(keepRow));
+    sections->addLayout(behavior);
+
+    // Cloud Sync
+    if (isCloud(kind)) {
+        auto* cloud = new QVBoxLayout;
+        cloud->setSpacing(12);
+        cloud->addWidget(shelfSectionTitle(QStringLiteral("Cloud Sync")));
+        auto* card = new QVBoxLayout;
+        card->setSpacing(10);
+        auto* row = new QHBoxLayout;
+        auto* texts = new QVBoxLayout;
+        cloudTitle_ = new QLabel;
+        cloudDetail_ = new QLabel;
+        texts->addWidget(cloudTitle_);
+        texts->addWidget(cloudDetail_);
+        row->addLayout(texts);
+        row->addStretch();
+        login_ = new QPushButton(QStringLiteral("Login / Register"));
+        row->addWidget(login_);
+        card->addLayout(row);
+        connect(login_, &QPushButton::clicked, this, [open = std::move(openAccountSettings)] {
+            if (open) open();
+        });
+        cloud->addWidget(shelfCard(card));
+        sections->addLayout(cloud);
+        if (account_)
+            connect(account_, &BrindleServicesCoordinator::changed, this, [this] { refreshCloud(); });
+        refreshCloud();
+    }
+
+    // Appearance
+    auto* appearance = new QVBoxLayout;
+    appearance->setSpacing(12);
+    appearance->addWidget(shelfSectionTitle(QStringLiteral("Appearance")));
+    badgeToggle_ = new QCheckBox(QStringLiteral("Show item count badge"));
+    badgeToggle_->setChecked(current.showBadge);
+    connect(badgeToggle_, &QCheckBox::toggled, this,
+            [this](bool on) { edit([on](ShelfConfiguration& c) { c.showBadge = on; }); });
+    auto* badgeRow = new QHBoxLayout;
+    badgeRow->addWidget(badgeToggle_);
+    appearance->addWidget(shelfCard(badgeRow));
+    auto* limitRow = new QHBoxLayout;
+    limitRow->addWidget(new QLabel(QStringLiteral("Maximum items")));
+    limitRow->addStretch();
+    maxItems_ = new QSpinBox;
+    maxItems_->setRange(10, 100);
+    maxItems_->setSingleStep(10);
+    maxItems_->setValue(static_cast<int>(std::clamp<std::int64_t>(current.maxItems, 10, 100)));
+    connect(maxItems_, &QSpinBox::valueChanged, this,
+            [this](int value) { edit([value](ShelfConfiguration& c) { c.maxItems = value; }); });
+    limitRow->addWidget(maxItems_);
+    appearance->addWidget(shelfCard(limitRow));
+    sections->addLayout(appearance);
+    sections->addStretch();
+}
+
+void ShelfConfigView::edit(const std::function<void(ShelfConfiguration&)>& change) {
+    const ShelfConfiguration before = configuration_.get();
+    ShelfConfiguration after = before;
+    change(after);
+    if (after == before) return;
+    configuration_.set(after);
+    if (onChange_) onChange_(configuration_.get());
+}
+
+void ShelfConfigView::refreshCloud() {
+    const bool signedIn = account_ && account_->isAuthenticated();
+    if (signedIn) {
+        cloudTitle_->setText(QStringLiteral("Brindle Services Storage"));
+        cloudDetail_->setText(
+            QStringLiteral("Active plan: %1\nThis cloud shelf syncs independently from other Shelf widgets.")
+                .arg(QString::fromStdString(account_->storagePlanSummary())));
+    } else {
+        cloudTitle_->setText(QStringLiteral("Connect Brindle Services"));
+        cloudDetail_->setText(QStringLiteral("Files remain local until this computer is signed in."));
+    }
+    login_->setVisible(!signedIn);
+}
+
+void setShelfAccountSettingsOpener(std::function<void()> open) {
+    shelfAccountOpener() = std::move(open);
+}
+
+std::string describe(const ShelfConfiguration& configuration) {
+    return ConfigurationText("ShelfConfiguration")
+        .field("id", configuration.id)
+        .field("defaultAction", toRaw(configuration.defaultAction))
+        .field("showBadge", configuration.showBadge ? "true" : "false")
+        .field("persistOnQuit", configuration.persistOnQuit ? "true" : "false")
+        .field("cloudSyncEnabled", configuration.cloudSyncEnabled ? "true" : "false")
+        .field("iconColorHex", configuration.iconColorHex)
+        .field("maxItems", std::to_string(configuration.maxItems))
+        .str();
+}
+
+void registerShelfConfigFamily() {
+    WidgetConfigFamilies::shared().add(configFamily<ShelfConfiguration>(
+        "shelf", {ShelfWidget::metadata().identifier, ShelfCloudWidget::metadata().identifier},
+        "Saving Shelf configuration: ", LiveChangeKind::storing,
+        [](const WidgetConfigPage<ShelfConfiguration>& page) {
+            const ShelfKind kind = page.identifier == ShelfCloudWidget::metadata().identifier
+                                       ? ShelfKind::cloud
+                                       : ShelfKind::personal;
+            return new ShelfConfigView(page.configuration, kind, page.onChange,
+                                       &BrindleServicesCoordinator::shared(), [] {
+                                           if (shelfAccountOpener()) shelfAccountOpener()();
+                                       });
+        },
+        [](ShelfConfiguration& c, const std::string& identifier) {
+            c.cloudSyncEnabled = identifier == ShelfCloudWidget::metadata().identifier;
+        }));
+}
+
+}  // namespace wharfside

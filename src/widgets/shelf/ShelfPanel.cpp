@@ -1,0 +1,507 @@
+#include "widgets/shelf/ShelfPanel.h"
+
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <iostream>
+
+#include "dock/views/DockAlerts.h"
+#include "model/DockState.h"
+#include "platform/Applications.h"
+#include "platform/Paths.h"
+#include "platform/Pointer.h"
+#include "platform/ScreenGeometry.h"
+#include "widgets/shelf/ShelfDataSource.h"
+#include "widgets/stacks/FileTransfers.h"
+
+namespace wharfside {
+
+namespace {
+
+constexpr int kUuidRole = Qt::UserRole + 1;
+
+bool shelfRectContains(const Rect& rect, Point point, double grow) {
+    return point.x >= rect.minX() - grow && point.x <= rect.maxX() + grow && point.y >= rect.minY() - grow &&
+           point.y <= rect.maxY() + grow;
+}
+
+}  // namespace
+
+std::vector<std::filesystem::path> shelfFileURLs(const QMimeData& data) {
+    std::vector<std::filesystem::path> files;
+    for (const QUrl& url : data.urls())
+        if (url.isLocalFile()) files.emplace_back(url.toLocalFile().toStdString());
+    return files;
+}
+
+// --- Drag out
+
+ShelfDragStaging::ShelfDragStaging(const ShelfDataSource& source, const std::vector<ShelfItem>& items) {
+    const auto base = platform::Paths::privateRuntimeFolder();
+    if (!base) return;
+    // A fresh folder of our own: nothing that lay there before is followed or removed.
+    std::string pattern = (*base / "ShelfDrag-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return;
+    root_ = std::filesystem::path(pattern);
+    int index = 0;
+    for (const ShelfItem& item : items) {
+        const std::filesystem::path folder = *root_ / std::to_string(index++);
+        std::error_code error;
+        if (!std::filesystem::create_directory(folder, error)) continue;
+        const std::filesystem::path target = folder / item.originalName;
+        const auto stored = source.storage().fileURL(item);
+        if (!stored) continue;
+        try {
+            copyItemWithoutReplacing(*stored, target);
+            staged_.push_back({item.id, target});
+        } catch (const std::exception&) {
+            // The entry stays on the shelf and out of the drag.
+        }
+    }
+}
+
+ShelfDragStaging::~ShelfDragStaging() {
+    if (!root_) return;
+    // A target may still be reading the copies after the drop: they go a minute later.
+    QTimer::singleShot(60000, qApp, [root = *root_] {
+        std::error_code error;
+        std::filesystem::remove_all(root, error);
+    });
+}
+
+ShelfItemGrid::ShelfItemGrid(ShelfDataSource& source, QWidget* parent)
+    : QListWidget(parent), source_(source) {
+    setViewMode(QListView::IconMode);
+    setResizeMode(QListView::Adjust);
+    setMovement(QListView::Static);
+    setGridSize(QSize(72, 72));
+    setIconSize(QSize(40, 40));
+    setSpacing(4);
+    setWordWrap(true);
+    setSelectionMode(QAbstractItemView::MultiSelection);
+    setDragEnabled(false);
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+std::set<Uuid> ShelfItemGrid::selectedIDs() const {
+    std::set<Uuid> ids;
+    for (const QListWidgetItem* item : selectedItems())
+        if (auto id = Uuid::parse(item->data(kUuidRole).toString().toStdString())) ids.insert(*id);
+    return ids;
+}
+
+void ShelfItemGrid::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QListWidget::mousePressEvent(event);
+    pressAt_ = event->position().toPoint();
+    dragging_ = false;
+    event->accept();
+}
+
+void ShelfItemGrid::mouseMoveEvent(QMouseEvent* event) {
+    if (!pressAt_ || dragging_) return;
+    const QPoint moved = event->position().toPoint() - *pressAt_;
+    if (std::max(std::abs(moved.x()), std::abs(moved.y())) <= ShelfDragStaging::kDragThreshold) return;
+    dragging_ = true;
+    dragOut();
+    pressAt_.reset();
+}
+
+void ShelfItemGrid::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !pressAt_) return QListWidget::mouseReleaseEvent(event);
+    pressAt_.reset();
+    QListWidgetItem* hit = itemAt(event->position().toPoint());
+    if (!hit) return clearSelection();
+    if (event->modifiers() & Qt::ControlModifier) {
+        hit->setSelected(!hit->isSelected());
+        return;
+    }
+    const bool onlyThis = hit->isSelected() && selectedItems().size() == 1;
+    clearSelection();
+    if (!onlyThis) hit->setSelected(true);
+}
+
+void ShelfItemGrid::contextMenuEvent(QContextMenuEvent* event) {
+    if (QListWidgetItem* hit = itemAt(event->pos()))
+        if (auto id = Uuid::parse(hit->data(kUuidRole).toString().toStdString()))
+            emit itemMenuRequested(*id, event->globalPos());
+}
+
+void ShelfItemGrid::dragOut() {
+    QListWidgetItem* pressed = pressAt_ ? itemAt(*pressAt_) : nullptr;
+    if (!pressed) return;
+    // The selection when the pressed entry is in it, else the pressed entry alone.
+    std::set<Uuid> ids = selectedIDs();
+    const auto pressedID = Uuid::parse(pressed->data(kUuidRole).toString().toStdString());
+    if (!pressedID) return;
+    if (!ids.contains(*pressedID)) ids = {*pressedID};
+    std::vector<ShelfItem> items;
+    for (const ShelfItem& item : source_.items())
+        if (ids.contains(item.id)) items.push_back(item);
+    const ShelfDragStaging staging(source_, items);
+    if (staging.staged().empty()) return;
+    QList<QUrl> urls;
+    for (const auto& staged : staging.staged())
+        urls.push_back(QUrl::fromLocalFile(QString::fromStdString(staged.path.string())));
+    auto* data = new QMimeData;
+    data->setUrls(urls);
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->setPixmap(pressed->icon().pixmap(40, 40));
+    const Qt::DropAction preferred =
+        source_.currentDefaultAction() == ShelfAction::move ? Qt::MoveAction : Qt::CopyAction;
+    const Qt::DropAction result = drag->exec(Qt::CopyAction | Qt::MoveAction, preferred);
+    finishDragOut(source_, staging.staged(), result);
+}
+
+void ShelfItemGrid::finishDragOut(ShelfDataSource& source,
+                                  const std::vector<ShelfDragStaging::Staged>& staged,
+                                  Qt::DropAction result) {
+    if (result != Qt::MoveAction) return;
+    for (const auto& one : staged)
+        if (const ShelfItem* item = source.item(one.item)) source.removeItem(ShelfItem(*item));
+}
+
+// --- Panel view
+
+ShelfPanelView::ShelfPanelView(ShelfDataSource& source, ShelfKind kind, double arrowOffset,
+                               platform::Applications* applications, QWidget* parent)
+    : QWidget(parent), source_(source), kind_(kind), arrowOffset_(arrowOffset), applications_(applications) {
+    setAcceptDrops(true);
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 10);
+    column->setSpacing(0);
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(12, 8, 12, 8);
+    auto* title = new QLabel(QString::fromUtf8(isCloud(kind) ? "Shelf (Cloud)" : "Shelf (Personal)"));
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    count_ = new QLabel;
+    header->addWidget(title);
+    header->addStretch();
+    header->addWidget(count_);
+    column->addLayout(header);
+    empty_ = new QLabel(QStringLiteral("Shelf is Empty\nDrag files here to store them temporarily"));
+    empty_->setAlignment(Qt::AlignCenter);
+    grid_ = new ShelfItemGrid(source, this);
+    column->addWidget(empty_, 1);
+    column->addWidget(grid_, 1);
+    auto* footer = new QHBoxLayout;
+    footer->setContentsMargins(12, 8, 12, 8);
+    clear_ = new QPushButton(QStringLiteral("Clear All"));
+    copy_ = new QPushButton;
+    selectAll_ = new QPushButton;
+    for (QPushButton* button : {clear_, copy_, selectAll_}) {
+        button->setFlat(true);
+        button->setFocusPolicy(Qt::NoFocus);
+    }
+    footer->addWidget(clear_);
+    footer->addWidget(copy_);
+    footer->addStretch();
+    footer->addWidget(selectAll_);
+    column->addLayout(footer);
+    connect(clear_, &QPushButton::clicked, this, [this] { confirmClearAll(); });
+    connect(copy_, &QPushButton::clicked, this, [this] { copySelectedItems(); });
+    connect(selectAll_, &QPushButton::clicked, this, [this] { toggleSelectAll(); });
+    connect(grid_, &QListWidget::itemSelectionChanged, this, [this] { updateFooter(); });
+    connect(grid_, &ShelfItemGrid::itemMenuRequested, this, [this](const Uuid& item, QPoint at) {
+        QMenu menu;
+        for (const Entry& entry : itemMenu(item)) {
+            if (entry.title.empty())
+                menu.addSeparator();
+            else
+                menu.addAction(QString::fromStdString(entry.title), entry.action);
+        }
+        menu.exec(at);
+    });
+    connect(&source, &ShelfDataSource::changed, this, [this] { reload(); });
+    reload();
+}
+
+QListWidget* ShelfPanelView::grid() const {
+    return grid_;
+}
+
+void ShelfPanelView::reload() {
+    const std::set<Uuid> selected = grid_->selectedIDs();
+    const QSignalBlocker blocker(grid_);
+    grid_->clear();
+    for (const ShelfItem& item : source_.items()) {
+        auto* cell = new QListWidgetItem(QString::fromStdString(item.originalName), grid_);
+        cell->setData(kUuidRole, QString::fromStdString(item.id.toString()));
+        const char* iconName = item.fileType == ShelfItemType::folder ? "folder" : "text-x-generic";
+        QIcon icon = QIcon::fromTheme(QString::fromLatin1(iconName));
+        // A synced cloud entry with its remote id carries the cloud mark in its tooltip; no id, no mark.
+        if (item.cloudSyncStatus == ShelfCloudSyncStatus::synced && item.cloudFileID)
+            cell->setToolTip(QStringLiteral("In the cloud"));
+        cell->setIcon(icon);
+        cell->setSelected(selected.contains(item.id));
+    }
+    const bool hasItems = !source_.items().empty();
+    count_->setText(QString::number(source_.items().size()) + QStringLiteral(" items"));
+    empty_->setVisible(!hasItems);
+    grid_->setVisible(hasItems);
+    updateFooter();
+    update();
+}
+
+std::vector<ShelfItem> ShelfPanelView::selectedItems() const {
+    const std::set<Uuid> ids = grid_->selectedIDs();
+    std::vector<ShelfItem> items;
+    for (const ShelfItem& item : source_.items())
+        if (ids.contains(item.id)) items.push_back(item);
+    return items;
+}
+
+void ShelfPanelView::updateFooter() {
+    const size_t count = source_.items().size();
+    const size_t selected = grid_->selectedIDs().size();
+    clear_->setEnabled(count > 0);
+    copy_->setVisible(selected >= 2);
+    copy_->setText(QStringLiteral("Copy %1 to\u2026").arg(selected));
+    selectAll_->setVisible(count > 0);
+    selectAll_->setText(selected == count ? QStringLiteral("Deselect All") : QStringLiteral("Select All"));
+}
+
+std::vector<ShelfPanelView::Entry> ShelfPanelView::itemMenu(const Uuid& id) {
+    const std::set<Uuid> selected = grid_->selectedIDs();
+    if (selected.size() >= 2 && selected.contains(id))
+        return {{"Remove " + std::to_string(selected.size()) + " Items from Shelf",
+                 [this] { confirmRemove(selectedItems()); }}};
+    const ShelfItem* item = source_.item(id);
+    if (!item) return {};
+    const ShelfItem copy = *item;
+    return {{"Show in Files",
+             [this, copy] {
+                 const auto stored = source_.storage().fileURL(copy);
+                 if (applications_ && stored) applications_->reveal(*stored);
+             }},
+            {"", {}},
+            {"Remove from Shelf", [this, copy] { confirmRemove({copy}); }}};
+}
+
+void ShelfPanelView::confirmRemove(const std::vector<ShelfItem>& items) {
+    if (items.empty() || !source_.alerts()) return;
+    const bool one = items.size() == 1;
+    DockAlert alert;
+    alert.message =
+        "Remove " + (one ? items.front().originalName : std::to_string(items.size()) + " Items") + "?";
+    alert.informativeText = std::string("This will permanently remove ") +
+                            (one ? "this item" : "these items") + " from the Shelf.";
+    alert.buttons = {"Remove", "Cancel"};
+    alert.cancelButton = 1;
+    alert.defaultButton = 1;
+    if (source_.alerts()->runModal(alert) != 0) return;
+    for (const ShelfItem& item : items)
+        if (const ShelfItem* current = source_.item(item.id)) source_.removeItem(ShelfItem(*current));
+}
+
+void ShelfPanelView::confirmClearAll() {
+    if (!source_.alerts()) return;
+    DockAlert alert;
+    alert.message = "Clear All Items?";
+    alert.informativeText = "This will permanently remove all " + std::to_string(source_.items().size()) +
+                            " item(s) from the Shelf.";
+    alert.buttons = {"Clear", "Cancel"};
+    alert.cancelButton = 1;
+    alert.defaultButton = 1;
+    if (source_.alerts()->runModal(alert) != 0) return;
+    source_.clearAll();
+    grid_->clearSelection();
+}
+
+void ShelfPanelView::copySelectedItems() {
+    if (!source_.alerts()) return;
+    const auto folder = source_.alerts()->chooseLocation("Copy Here", "Copy Here");
+    if (!folder || folder->empty()) return;
+    copyItemsTo(selectedItems(), *folder);
+    grid_->clearSelection();
+}
+
+int ShelfPanelView::copyItemsTo(const std::vector<ShelfItem>& items, const std::filesystem::path& folder) {
+    int copied = 0;
+    for (const ShelfItem& item : items) {
+        try {
+            const auto stored = source_.storage().fileURL(item);
+            if (!stored)
+                throw std::filesystem::filesystem_error(
+                    "no stored file", std::make_error_code(std::errc::no_such_file_or_directory));
+            copyItemWithoutReplacing(*stored, folder / item.originalName);
+            ++copied;
+        } catch (const std::exception& error) {
+            std::cout << "[ShelfPanel] Failed to copy " << item.originalName << ": "
+                      << failureDescription(error) << std::endl;
+        }
+    }
+    std::cout << "[ShelfPanel] Copied " << copied << "/" << items.size() << " files to " << folder.string()
+              << std::endl;
+    return copied;
+}
+
+void ShelfPanelView::toggleSelectAll() {
+    const bool all = grid_->selectedIDs().size() == source_.items().size();
+    if (all)
+        grid_->clearSelection();
+    else
+        grid_->selectAll();
+}
+
+void ShelfPanelView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF card(0.5, 0.5, width() - 1, height() - 10.5);
+    QColor fill = palette().color(QPalette::Window);
+    fill.setAlphaF(0.96f);
+    QPainterPath shape;
+    shape.addRoundedRect(card, 12, 12);
+    // The nub under the card, towards the anchor.
+    const double mid = std::clamp(card.center().x() + arrowOffset_, 24.0, width() - 24.0);
+    QPainterPath nub;
+    nub.moveTo(mid - 10, card.bottom() - 1);
+    nub.quadTo(mid - 5, card.bottom() + 7, mid, card.bottom() + 7);
+    nub.quadTo(mid + 5, card.bottom() + 7, mid + 10, card.bottom() - 1);
+    nub.closeSubpath();
+    painter.fillPath(shape.united(nub), fill);
+    if (source_.items().empty()) {
+        QPen dash(isDropTargeted_ ? QColor(0, 122, 255) : palette().color(QPalette::PlaceholderText), 1.5);
+        dash.setDashPattern({6 / 1.5, 4 / 1.5});
+        painter.setPen(dash);
+        painter.drawRoundedRect(QRectF(empty_->geometry()).adjusted(8, 8, -8, -8), 8, 8);
+    }
+}
+
+void ShelfPanelView::dragEnterEvent(QDragEnterEvent* event) {
+    if (!event->mimeData()->hasUrls()) return event->ignore();
+    isDropTargeted_ = true;
+    update();
+    // Taken as a copy: the shelf moves the files itself when its action is Move.
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void ShelfPanelView::dragLeaveEvent(QDragLeaveEvent*) {
+    isDropTargeted_ = false;
+    update();
+}
+
+void ShelfPanelView::dropEvent(QDropEvent* event) {
+    isDropTargeted_ = false;
+    update();
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    const auto files = shelfFileURLs(*event->mimeData());
+    if (files.empty()) return;
+    const int added = source_.addFiles(files, source_.currentDefaultAction());
+    std::cout << "[ShelfPanel] Added " << added << " files via panel drop" << std::endl;
+}
+
+// --- Controller
+
+ShelfPanelController& ShelfPanelController::shared() {
+    static auto* controller = new ShelfPanelController;
+    return *controller;
+}
+
+Point ShelfPanelController::pointerLocation() const {
+    if (pointer_) return pointer_->location();
+    return platform::ScreenGeometry::current().toGlobal(QCursor::pos());
+}
+
+void ShelfPanelController::show(ShelfDataSource& source, ShelfKind kind, const Anchor& anchor) {
+    if (!panel_) {
+        panel_ = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                          Qt::WindowDoesNotAcceptFocus);
+        panel_->setAttribute(Qt::WA_ShowWithoutActivating);
+        panel_->setAttribute(Qt::WA_TranslucentBackground);
+        panel_->setAttribute(Qt::WA_X11NetWmWindowTypeUtility);
+        panel_->setWindowTitle(QStringLiteral("Shelf"));
+        panel_->setFixedSize(kWidth, kHeight);
+        new QVBoxLayout(panel_);
+        panel_->layout()->setContentsMargins(0, 0, 0, 0);
+        poll_.setInterval(kPollMilliseconds);
+        connect(&poll_, &QTimer::timeout, this, [this] { checkPointer(); });
+    }
+    const auto window = anchor.window.lock();
+    const FloatingPanelFrame frame = floatingPanelFrame(
+        Size{kWidth, kHeight}, anchor.location,
+        anchor.vertical ? DockOrientation::vertical : DockOrientation::horizontal, window.get());
+    delete view_;
+    view_ = new ShelfPanelView(source, kind, frame.arrowOffset, anchor.applications, panel_);
+    panel_->layout()->addWidget(view_);
+    panel_->move(
+        platform::ScreenGeometry::current().toQPoint(Point{frame.origin.x, frame.origin.y + kHeight}));
+    panel_->show();
+    panel_->raise();
+    isVisible_ = true;
+    window_ = anchor.window;
+    windowFrame_ = window ? std::optional<Rect>(window->frame()) : std::nullopt;
+    pointer_ = anchor.pointer;
+    closePending_ = false;
+    poll_.start();
+}
+
+void ShelfPanelController::toggle(ShelfDataSource& source, ShelfKind kind, const Anchor& anchor) {
+    if (isVisible_)
+        close();
+    else
+        show(source, kind, anchor);
+}
+
+void ShelfPanelController::close() {
+    if (panel_) panel_->hide();
+    isVisible_ = false;
+    closePending_ = false;
+    poll_.stop();
+}
+
+bool ShelfPanelController::isAnchored(const DockStateWindow* window) const {
+    const auto anchored = window_.lock();
+    return isVisible_ && panel_ && panel_->isVisible() && anchored && anchored.get() == window;
+}
+
+bool ShelfPanelController::containsKeepOpenPoint(Point point) const {
+    if (!panel_) return false;
+    const Rect panel = platform::ScreenGeometry::current().toGlobal(panel_->frameGeometry());
+    if (shelfRectContains(panel, point, 20)) return true;
+    const auto window = window_.lock();
+    if (!window) return false;
+    const Rect dock = window->frame();
+    if (shelfRectContains(dock, point, 10)) return true;
+    // The gap between the dock and the panel.
+    const Rect bridge(std::min(panel.minX() - 20, dock.minX()), std::min(panel.minY() - 20, dock.minY()), 0,
+                      0);
+    const double maxX = std::max(panel.maxX() + 20, dock.maxX()),
+                 maxY = std::max(panel.maxY() + 20, dock.maxY());
+    return shelfRectContains(Rect(bridge.origin, Size{maxX - bridge.origin.x, maxY - bridge.origin.y}), point,
+                             0);
+}
+
+void ShelfPanelController::checkPointer() {
+    if (!isVisible_ || containsKeepOpenPoint(pointerLocation())) {
+        closePending_ = false;
+        return;
+    }
+    // Outside at two checks half a second apart: closed.
+    if (closePending_)
+        close();
+    else
+        closePending_ = true;
+}
+
+}  // namespace wharfside

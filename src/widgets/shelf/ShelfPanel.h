@@ -1,0 +1,186 @@
+#pragma once
+
+#include <QListWidget>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/Geometry.h"
+#include "platform/Uuid.h"
+#include "widgets/shelf/ShelfModel.h"
+#include "widgets/stacks/FloatingPanelFrame.h"
+
+class QLabel;
+class QMimeData;
+class QPushButton;
+
+namespace wharfside {
+
+class DockStateWindow;
+class ShelfDataSource;
+namespace platform {
+class Applications;
+class Pointer;
+}  // namespace platform
+
+// The file URLs a drag carries, in order; web links and other addresses are left out.
+std::vector<std::filesystem::path> shelfFileURLs(const QMimeData& data);
+
+// Copies of shelf entries' files for a drag out: each in a folder of its own below a private
+// (0700) folder of the user's runtime folder, so that two entries of one name never share a path.
+// Gone with the object.
+class ShelfDragStaging {
+  public:
+    struct Staged {
+        Uuid item;
+        std::filesystem::path path;
+    };
+    ShelfDragStaging(const ShelfDataSource& source, const std::vector<ShelfItem>& items);
+    ~ShelfDragStaging();
+    ShelfDragStaging(const ShelfDragStaging&) = delete;
+    ShelfDragStaging& operator=(const ShelfDragStaging&) = delete;
+
+    // Only the entries whose file arrived.
+    const std::vector<Staged>& staged() const { return staged_; }
+    static constexpr int kDragThreshold = 4;
+
+  private:
+    std::optional<std::filesystem::path> root_;
+    std::vector<Staged> staged_;
+};
+
+// The cells of a shelf panel: one per entry, selected by click (a plain click on the only selected
+// entry clears the selection, Ctrl adds or removes one); a press moved 4 points drags copies of the
+// selected entries' files (or of the pressed one) out, and a drag the target took as a move removes
+// the entries whose copies it took.
+class ShelfItemGrid final : public QListWidget {
+    Q_OBJECT
+  public:
+    ShelfItemGrid(ShelfDataSource& source, QWidget* parent);
+    std::set<Uuid> selectedIDs() const;
+    // What a finished drag out does to the shelf: a move removes the staged entries.
+    static void finishDragOut(ShelfDataSource& source, const std::vector<ShelfDragStaging::Staged>& staged,
+                              Qt::DropAction result);
+
+  signals:
+    void itemMenuRequested(const wharfside::Uuid& item, QPoint globalPosition);
+
+  protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+  private:
+    void dragOut();
+    ShelfDataSource& source_;
+    std::optional<QPoint> pressAt_;
+    bool dragging_ = false;
+};
+
+// The content of the shelf panel: header, the entries or the empty state, and the footer; takes
+// dropped files as copies (the shelf moves them itself when its action is Move). Main thread.
+class ShelfPanelView final : public QWidget {
+    Q_OBJECT
+  public:
+    ShelfPanelView(ShelfDataSource& source, ShelfKind kind, double arrowOffset,
+                   platform::Applications* applications, QWidget* parent = nullptr);
+
+    ShelfDataSource& dataSource() const { return source_; }
+    QListWidget* grid() const;
+    QPushButton* clearButton() const { return clear_; }
+    QPushButton* copyButton() const { return copy_; }
+    QPushButton* selectAllButton() const { return selectAll_; }
+    QLabel* emptyLabel() const { return empty_; }
+
+    // The entries of an entry's context menu (titles; the menu runs them).
+    struct Entry {
+        std::string title;
+        std::function<void()> action;
+    };
+    std::vector<Entry> itemMenu(const Uuid& item);
+    void confirmRemove(const std::vector<ShelfItem>& items);
+    void confirmClearAll();
+    // Copies the selected entries' files into a chosen folder, never over what is there.
+    void copySelectedItems();
+    // Copies into the folder; how many arrived.
+    int copyItemsTo(const std::vector<ShelfItem>& items, const std::filesystem::path& folder);
+    void toggleSelectAll();
+    std::vector<ShelfItem> selectedItems() const;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+  private:
+    void reload();
+    void updateFooter();
+
+    ShelfDataSource& source_;
+    ShelfKind kind_;
+    double arrowOffset_;
+    platform::Applications* applications_;
+    bool isDropTargeted_ = false;
+    QLabel* count_;
+    QLabel* empty_;
+    ShelfItemGrid* grid_;
+    QPushButton* clear_;
+    QPushButton* copy_;
+    QPushButton* selectAll_;
+};
+
+// The one shelf panel of the process, 280 x 330 beside the dock it was opened from, kept above the
+// other windows and never taking the focus. While shown it checks the desktop's pointer every half
+// second and closes when the pointer stayed away from the panel and its dock for half a second.
+class ShelfPanelController final : public QObject {
+    Q_OBJECT
+  public:
+    static constexpr int kWidth = 280;
+    static constexpr int kHeight = 330;
+    static constexpr int kPollMilliseconds = 500;
+
+    static ShelfPanelController& shared();
+
+    struct Anchor {
+        Point location;
+        // The dock's window and its frame; none without one.
+        std::weak_ptr<DockStateWindow> window;
+        bool vertical = false;
+        const platform::Pointer* pointer = nullptr;
+        platform::Applications* applications = nullptr;
+    };
+    void show(ShelfDataSource& source, ShelfKind kind, const Anchor& anchor);
+    void toggle(ShelfDataSource& source, ShelfKind kind, const Anchor& anchor);
+    void close();
+    bool isVisible() const { return isVisible_; }
+    // Whether the panel shows beside this dock window.
+    bool isAnchored(const DockStateWindow* window) const;
+    QWidget* panel() const { return panel_; }
+    ShelfPanelView* view() const { return view_; }
+    // Whether a point (desktop, y up) keeps the panel open: within 20 of it, 10 of its dock, or
+    // between the two.
+    bool containsKeepOpenPoint(Point point) const;
+    // The poll's step: a pointer outside closes the panel if it is still outside half a second later.
+    void checkPointer();
+
+  private:
+    Point pointerLocation() const;
+    QPointer<QWidget> panel_;
+    QPointer<ShelfPanelView> view_;
+    bool isVisible_ = false;
+    std::weak_ptr<DockStateWindow> window_;
+    std::optional<Rect> windowFrame_;
+    const platform::Pointer* pointer_ = nullptr;
+    QTimer poll_;
+    bool closePending_ = false;
+};
+
+}  // namespace wharfside

@@ -12,6 +12,7 @@
 #include "widgets/pet/PetWidgetFamily.h"
 #include "widgets/shelf/ShelfWidget.h"
 #include "widgets/spaces/SpaceAwarenessWidget.h"
+#include "widgets/stacks/StackSettings.h"
 #include "widgets/stripe/StripeWidget.h"
 #include "widgets/system/SystemFamily.h"
 #include "widgets/trash/TrashWidget.h"
@@ -48,6 +49,7 @@ void registerWidgetViews() {
     registerTrashWidgetViews();
     registerWorldCupControls();
     registerDockFolderWidgetViews();
+    registerStackConfigFamilies();
     registerPetWidgetViews();
 }
 

@@ -1,0 +1,127 @@
+#include "widgets/stacks/StackSettings.h"
+
+#include <QAbstractItemView>
+#include <QFileDialog>
+#include <QPainter>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "controls/ControlPalette.h"
+#include "dock/items/ApplicationEntries.h"
+#include "dock/views/ItemChooserDialog.h"
+#include "model/CustomIconManager.h"
+#include "platform/FileIcons.h"
+#include "widgets/core/WidgetConfigFamilies.h"
+#include "widgets/core/WidgetSettingsControls.h"
+#include "widgets/stacks/DockFolderConfigView.h"
+
+namespace wharfside {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::optional<std::vector<fs::path>> chooseWithItemChooser(const StackChooserRequest& request,
+                                                           QWidget* parent, ItemChooserOptions::Kind kind) {
+    ItemChooserOptions options;
+    options.kind = kind;
+    options.prompt = request.prompt;
+    ItemChooserDialog chooser(request.title, installedApplications(), parent, options);
+    chooser.setObjectName("stackChooser.items");
+    if (chooser.exec() != QDialog::Accepted) return std::nullopt;
+    std::vector<fs::path> paths;
+    for (const auto& path : chooser.chosenPaths()) paths.emplace_back(path);
+    return paths;
+}
+
+std::optional<std::vector<fs::path>> chooseWithFolderDialog(const StackChooserRequest& request,
+                                                            QWidget* parent) {
+    QFileDialog dialog(parent, request.title);
+    dialog.setObjectName("stackChooser.folders");
+    // Qt's own dialog, the same on every desktop, in which a path can be typed.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setLabelText(QFileDialog::Accept, request.prompt);
+    // The dialog picks one folder of its own accord; its lists take several.
+    for (auto* view : dialog.findChildren<QAbstractItemView*>())
+        view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    std::vector<fs::path> paths;
+    for (const QString& file : dialog.selectedFiles()) paths.emplace_back(file.toStdString());
+    return paths;
+}
+
+}  // namespace
+
+StackSettingsServices StackSettingsServices::standard() {
+    StackSettingsServices services;
+    services.loadCustomIcon = [](const Uuid& id) { return CustomIconManager::shared().loadIcon(id); };
+    services.chooseItems = [](const StackChooserRequest& request, QWidget* parent) {
+        return chooseWithItemChooser(request, parent, ItemChooserOptions::Kind::itemsToAdd);
+    };
+    services.chooseFolders = chooseWithFolderDialog;
+    services.chooseApplication = [](const StackChooserRequest& request, QWidget* parent) {
+        return chooseWithItemChooser(request, parent, ItemChooserOptions::Kind::oneApplication);
+    };
+    return services;
+}
+
+StackSettingsServices& StackSettingsServices::shared() {
+    static StackSettingsServices services = standard();
+    return services;
+}
+
+QImage stackFolderIcon(int pixels) {
+    const QIcon folder = QIcon::fromTheme("folder");
+    QImage image = folder.isNull() ? QImage() : folder.pixmap(QSize(pixels, pixels), 1.0).toImage();
+    return image.isNull() ? platform::genericFileIcon(true, pixels) : image;
+}
+
+QIcon stackSymbolIcon(std::string_view name, const QWidget* paletteSource) {
+    QIcon icon = settingsSymbolIcon(name, paletteSource);
+    if (!icon.isNull()) return icon;
+    // The pages' symbols the dock does not draw, as the icon theme names them.
+    static constexpr std::pair<std::string_view, const char*> kStackThemeNames[] = {
+        {"magnifyingglass", "system-search"},
+        {"plus", "list-add"},
+        {"folder.badge.plus", "folder-new"},
+        {"folder.fill.badge.plus", "folder-new"},
+        {"folder.fill", "folder"},
+        {"folder.badge.questionmark", "folder"},
+        {"list.bullet", "view-list-details"},
+        {"square.grid.2x2", "view-grid"}};
+    for (const auto& [symbol, theme] : kStackThemeNames)
+        if (symbol == name) return QIcon::fromTheme(theme);
+    return {};
+}
+
+StackSettingsCard::StackSettingsCard(QWidget* content, double radius, double fillOpacity, int padding,
+                                     QWidget* parent)
+    : QWidget(parent), radius_(radius), fillOpacity_(fillOpacity) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(padding, padding, padding, padding);
+    column->addWidget(content);
+}
+
+void StackSettingsCard::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF plate = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    // The secondary colour is the text colour at 60 %; the fill's share is of the full colour.
+    painter.setBrush(ControlPalette::with(ControlPalette{palette()}.secondary(), fillOpacity_ / 0.6));
+    painter.setPen(QPen(QColor::fromRgbF(0, 0, 0, 0.05F), 1));
+    painter.drawRoundedRect(plate, radius_, radius_);
+}
+
+void registerStackConfigFamilies() {
+    WidgetConfigFamilies::shared().add(configFamily<DockFolderConfiguration>(
+        "dockfolder", {"com.wharfside.widget.dockfolder"}, "Saving App stack configuration: ",
+        LiveChangeKind::forwarding, [](const WidgetConfigPage<DockFolderConfiguration>& page) {
+            return new DockFolderConfigView(page.configuration, page.onChange,
+                                            StackSettingsServices::shared());
+        }));
+}
+
+}  // namespace wharfside

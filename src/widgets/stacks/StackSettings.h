@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QWidget>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/Uuid.h"
+
+namespace wharfside {
+
+namespace platform {
+class Applications;
+}
+
+class IconPickerPresenting;
+
+// What a chooser is opened with: its window title and its confirm button's text.
+struct StackChooserRequest {
+    QString title;
+    QString prompt;
+};
+
+// What the stacks' settings pages reach beyond their configuration: the desktop's file manager for
+// "Reveal", the icon library and its picker, and the modal choosers of items, folders and an
+// application. The program fills the shared set at start; tests hand pages their own. A missing
+// service leaves its button without effect. Main thread.
+struct StackSettingsServices {
+    // The chosen paths in the chooser's order; none when it was cancelled.
+    using PathsChooser = std::function<std::optional<std::vector<std::filesystem::path>>(
+        const StackChooserRequest& request, QWidget* parent)>;
+
+    platform::Applications* applications = nullptr;
+    IconPickerPresenting* iconPicker = nullptr;
+    // A library icon's picture; none when the library has no picture for the id.
+    std::function<std::optional<QImage>(const Uuid& id)> loadCustomIcon;
+    // Applications, files and folders, several at once.
+    PathsChooser chooseItems;
+    // Folders only, several at once.
+    PathsChooser chooseFolders;
+    // One installed application's entry file.
+    PathsChooser chooseApplication;
+
+    // The set the pages of the running program use: the desktop's choosers and the icon library;
+    // the program adds the applications and the picker.
+    static StackSettingsServices& shared();
+    // The desktop's choosers (the item chooser of the dock, a folder dialog) and the icon library.
+    static StackSettingsServices standard();
+};
+
+// The desktop's picture of a folder, not tinted, `pixels` on a side.
+QImage stackFolderIcon(int pixels = 128);
+// A symbol of the stacks' pages: the dock's drawing where it has one, else the icon theme's.
+QIcon stackSymbolIcon(std::string_view name, const QWidget* paletteSource = nullptr);
+
+// A card of the stacks' pages: the content padded on every side over a rounded plate of the
+// secondary colour at `fillOpacity`, outlined by a 1-point line of black at 5 %.
+class StackSettingsCard final : public QWidget {
+    Q_OBJECT
+  public:
+    StackSettingsCard(QWidget* content, double radius, double fillOpacity, int padding,
+                      QWidget* parent = nullptr);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    double radius_;
+    double fillOpacity_;
+};
+
+// Adds the stacks' settings pages to the configuration sheet's families.
+void registerStackConfigFamilies();
+
+}  // namespace wharfside

@@ -49,13 +49,14 @@ QLabel* dockFolderCaption(const QString& text, QWidget* parent) {
                        parent);
 }
 
-// A column of the widgets, leading-aligned, `spacing` apart, in a widget of its own.
+// A column of the widgets, `spacing` apart, in a widget of its own; each takes the column's width, so
+// wrapped captions get their lines.
 QWidget* dockFolderColumn(std::initializer_list<QWidget*> widgets, int spacing, QWidget* parent) {
     auto* column = new QWidget(parent);
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(spacing);
-    for (QWidget* widget : widgets) layout->addWidget(widget, 0, Qt::AlignLeft);
+    for (QWidget* widget : widgets) layout->addWidget(widget);
     return column;
 }
 
@@ -262,7 +263,7 @@ DockFolderConfigView::DockFolderConfigView(ConfigurationBinding<DockFolderConfig
     looksColumn->addLayout(sizeRow);
     auto* divider = new QFrame(looks);
     divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
+    divider->setFrameShadow(QFrame::Sunken);
     looksColumn->addWidget(divider);
     auto* iconRow = new QHBoxLayout;
     iconRow->setSpacing(12);

@@ -120,7 +120,15 @@ QIcon settingsSymbolIcon(std::string_view name, const QWidget* paletteSource) {
         {"doc.text.fill", "text-x-generic"},
         {"calendar.circle.fill", "x-office-calendar"},
         {"doc.badge.ellipsis", "document-open-recent"},
-        {"gearshape", "preferences-system"}};
+        {"gearshape", "preferences-system"},
+        {"magnifyingglass", "system-search"},
+        {"plus", "list-add"},
+        {"folder.badge.plus", "folder-new"},
+        {"folder.fill.badge.plus", "folder-new"},
+        {"folder.fill", "folder"},
+        {"folder.badge.questionmark", "folder"},
+        {"list.bullet", "view-list-details"},
+        {"square.grid.2x2", "view-grid"}};
     for (const auto& [symbol, theme] : kThemeNames)
         if (symbol == name) return QIcon::fromTheme(theme);
     return {};
@@ -255,6 +263,11 @@ OptionCard::OptionCard(Texts texts, bool isSelected, std::function<void()> onSel
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(12);
     row->addWidget(new RadioIndicator(*this, this), 0, Qt::AlignVCenter);
+    if (!texts.symbol.isEmpty()) {
+        symbol_ = new SettingsSymbolView(texts.symbol.toStdString(), colours.secondary(), 20, this);
+        symbol_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(symbol_, 0, Qt::AlignVCenter);
+    }
     auto* column = new QVBoxLayout;
     column->setSpacing(4);
     name_ = transparentLabel(texts.name, TextStyle::body, QFont::Normal, colours.primary(), this);
@@ -295,6 +308,10 @@ void OptionCard::applySelection() {
     QFont nameFont = name_->font();
     nameFont.setWeight(selected_ ? QFont::DemiBold : QFont::Normal);
     name_->setFont(nameFont);
+    if (symbol_) {
+        const ControlPalette colours{palette()};
+        symbol_->setSymbol(symbol_->name(), selected_ ? colours.accent() : colours.secondary());
+    }
     if (isCheckable()) setChecked(selected_);
 }
 

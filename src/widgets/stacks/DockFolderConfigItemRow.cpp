@@ -12,6 +12,7 @@
 #include "controls/ElidedLabel.h"
 #include "controls/TextStyle.h"
 #include "dock/views/PaintColor.h"
+#include "widgets/core/WidgetSettingsControls.h"
 #include "widgets/stacks/StackSettings.h"
 
 namespace wharfside {
@@ -31,7 +32,7 @@ QRectF dockFolderFittedRect(const QImage& image, const QRectF& box) {
 QToolButton* dockFolderRowButton(const char* symbol, const QString& help, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setAutoRaise(true);
-    button->setIcon(stackSymbolIcon(symbol, button));
+    button->setIcon(settingsSymbolIcon(symbol, button));
     button->setIconSize(QSize(14, 14));
     button->setToolTip(help);
     button->setAccessibleName(help);

@@ -299,7 +299,7 @@ DockFolderConfigView::DockFolderConfigView(ConfigurationBinding<DockFolderConfig
             {countLabel_, dockFolderCaption("Drop items onto the dock icon or add them here.", itemsArea_)},
             4, itemsArea_),
         1);
-    auto* add = new QPushButton(stackSymbolIcon("plus", this), "Add Items", itemsArea_);
+    auto* add = new QPushButton(settingsSymbolIcon("plus", this), "Add Items", itemsArea_);
     add->setObjectName("dockFolderConfig.addItems");
     connect(add, &QPushButton::clicked, this, &DockFolderConfigView::addItems);
     addItemsButton_ = add;
@@ -447,7 +447,7 @@ void DockFolderConfigView::refresh() {
     if (!shownItems_ || *shownItems_ != c.items) rebuildItems(c);
     if (emptyNotice_)
         if (auto* symbol = emptyNotice_->findChild<QLabel*>("dockFolderConfig.emptySymbol")) {
-            const QImage plain = stackSymbolIcon("folder.badge.plus", this).pixmap(56, 56).toImage();
+            const QImage plain = settingsSymbolIcon("folder.badge.plus", this).pixmap(56, 56).toImage();
             QPixmap tinted = QPixmap::fromImage(IconImage::tintedImage(plain, selectedColor_));
             tinted.setDevicePixelRatio(2);
             symbol->setPixmap(tinted);

@@ -3,7 +3,6 @@
 #include <QAbstractItemView>
 #include <QFileDialog>
 #include <QPainter>
-#include <QStyle>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -13,7 +12,6 @@
 #include "model/CustomIconManager.h"
 #include "platform/FileIcons.h"
 #include "widgets/core/WidgetConfigFamilies.h"
-#include "widgets/core/WidgetSettingsControls.h"
 #include "widgets/stacks/DockFolderConfigView.h"
 
 namespace wharfside {
@@ -77,24 +75,6 @@ QImage stackFolderIcon(int pixels) {
     const QIcon folder = QIcon::fromTheme("folder");
     QImage image = folder.isNull() ? QImage() : folder.pixmap(QSize(pixels, pixels), 1.0).toImage();
     return image.isNull() ? platform::genericFileIcon(true, pixels) : image;
-}
-
-QIcon stackSymbolIcon(std::string_view name, const QWidget* paletteSource) {
-    QIcon icon = settingsSymbolIcon(name, paletteSource);
-    if (!icon.isNull()) return icon;
-    // The pages' symbols the dock does not draw, as the icon theme names them.
-    static constexpr std::pair<std::string_view, const char*> kStackThemeNames[] = {
-        {"magnifyingglass", "system-search"},
-        {"plus", "list-add"},
-        {"folder.badge.plus", "folder-new"},
-        {"folder.fill.badge.plus", "folder-new"},
-        {"folder.fill", "folder"},
-        {"folder.badge.questionmark", "folder"},
-        {"list.bullet", "view-list-details"},
-        {"square.grid.2x2", "view-grid"}};
-    for (const auto& [symbol, theme] : kStackThemeNames)
-        if (symbol == name) return QIcon::fromTheme(theme);
-    return {};
 }
 
 StackSettingsCard::StackSettingsCard(QWidget* content, double radius, double fillOpacity, int padding,

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <string_view>
 #include <vector>
 
 #include "platform/Uuid.h"
@@ -54,8 +53,6 @@ struct StackSettingsServices {
 
 // The desktop's picture of a folder, not tinted, `pixels` on a side.
 QImage stackFolderIcon(int pixels = 128);
-// A symbol of the stacks' pages: the dock's drawing where it has one, else the icon theme's.
-QIcon stackSymbolIcon(std::string_view name, const QWidget* paletteSource = nullptr);
 
 // A card of the stacks' pages: the content padded on every side over a rounded plate of the
 // secondary colour at `fillOpacity`, outlined by a 1-point line of black at 5 %.

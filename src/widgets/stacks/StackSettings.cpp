@@ -13,6 +13,7 @@
 #include "platform/FileIcons.h"
 #include "widgets/core/WidgetConfigFamilies.h"
 #include "widgets/stacks/DockFolderConfigView.h"
+#include "widgets/stacks/FolderStackConfigView.h"
 
 namespace wharfside {
 
@@ -85,17 +86,29 @@ StackSettingsCard::StackSettingsCard(QWidget* content, double radius, double fil
     column->addWidget(content);
 }
 
+void paintStackCard(QPainter& painter, const QRectF& box, double radius, double fillOpacity,
+                    const QPalette& palette) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    // The secondary colour is the text colour at 60 %; the fill's share is of the full colour.
+    painter.setBrush(ControlPalette::with(ControlPalette{palette}.secondary(), fillOpacity / 0.6));
+    painter.setPen(QPen(QColor::fromRgbF(0, 0, 0, 0.05F), 1));
+    painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    painter.restore();
+}
+
 void StackSettingsCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF plate = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    // The secondary colour is the text colour at 60 %; the fill's share is of the full colour.
-    painter.setBrush(ControlPalette::with(ControlPalette{palette()}.secondary(), fillOpacity_ / 0.6));
-    painter.setPen(QPen(QColor::fromRgbF(0, 0, 0, 0.05F), 1));
-    painter.drawRoundedRect(plate, radius_, radius_);
+    paintStackCard(painter, QRectF(rect()), radius_, fillOpacity_, palette());
 }
 
 void registerStackConfigFamilies() {
+    WidgetConfigFamilies::shared().add(configFamily<FolderStackConfiguration>(
+        "folderstack", {"com.wharfside.widget.folderstack"}, "Saving Folder Stack configuration: ",
+        LiveChangeKind::forwarding, [](const WidgetConfigPage<FolderStackConfiguration>& page) {
+            return new FolderStackConfigView(page.configuration, page.onChange,
+                                             StackSettingsServices::shared());
+        }));
     WidgetConfigFamilies::shared().add(configFamily<DockFolderConfiguration>(
         "dockfolder", {"com.wharfside.widget.dockfolder"}, "Saving App stack configuration: ",
         LiveChangeKind::forwarding, [](const WidgetConfigPage<DockFolderConfiguration>& page) {

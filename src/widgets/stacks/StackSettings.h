@@ -10,6 +10,8 @@
 
 #include "platform/Uuid.h"
 
+class QPainter;
+
 namespace wharfside {
 
 namespace platform {
@@ -53,6 +55,11 @@ struct StackSettingsServices {
 
 // The desktop's picture of a folder, not tinted, `pixels` on a side.
 QImage stackFolderIcon(int pixels = 128);
+
+// The plate of a card of the stacks' pages, in the box: a rounded rectangle of the secondary colour
+// at `fillOpacity`, outlined by a 1-point line of black at 5 %.
+void paintStackCard(QPainter& painter, const QRectF& box, double radius, double fillOpacity,
+                    const QPalette& palette);
 
 // A card of the stacks' pages: the content padded on every side over a rounded plate of the
 // secondary colour at `fillOpacity`, outlined by a 1-point line of black at 5 %.

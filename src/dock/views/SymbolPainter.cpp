@@ -54,6 +54,8 @@ constexpr std::pair<Symbol, std::string_view> kStateNames[] = {
     {Symbol::exclamationCircleFill, "exclamationmark.circle.fill"},
     {Symbol::clockFill, "clock.fill"},
     {Symbol::catFill, "cat.fill"},
+    {Symbol::listBullet, "list.bullet"},
+    {Symbol::squareGrid, "square.grid.2x2"},
 };
 
 }  // namespace
@@ -370,6 +372,23 @@ void paintSymbol(QPainter& painter, Symbol symbol, const QRectF& box, const QCol
             painter.fillPath(head.united(ears).subtracted(eyes), color);
             break;
         }
+        case Symbol::listBullet:
+            // Three dots, each before a line.
+            for (const double y : {0.28, 0.5, 0.72}) {
+                painter.drawLine(at(0.38, y), at(0.82, y));
+                painter.save();
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(color);
+                painter.drawEllipse(at(0.2, y), s * 0.06, s * 0.06);
+                painter.restore();
+            }
+            break;
+        case Symbol::squareGrid:
+            // Four rounded squares, two by two.
+            for (const double x : {0.18, 0.56})
+                for (const double y : {0.18, 0.56})
+                    painter.drawRoundedRect(QRectF(at(x, y), at(x + 0.26, y + 0.26)), s * 0.05, s * 0.05);
+            break;
         case Symbol::dot:
             painter.setPen(Qt::NoPen);
             painter.setBrush(color);

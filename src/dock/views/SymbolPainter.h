@@ -48,6 +48,8 @@ enum class Symbol {
     exclamationCircleFill,    // "exclamationmark.circle.fill"
     clockFill,                // "clock.fill"
     catFill,                  // "cat.fill"
+    listBullet,               // "list.bullet"
+    squareGrid,               // "square.grid.2x2"
     dot,
 };
 

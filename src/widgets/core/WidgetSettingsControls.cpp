@@ -126,9 +126,7 @@ QIcon settingsSymbolIcon(std::string_view name, const QWidget* paletteSource) {
         {"folder.badge.plus", "folder-new"},
         {"folder.fill.badge.plus", "folder-new"},
         {"folder.fill", "folder"},
-        {"folder.badge.questionmark", "folder"},
-        {"list.bullet", "view-list-details"},
-        {"square.grid.2x2", "view-grid"}};
+        {"folder.badge.questionmark", "folder"}};
     for (const auto& [symbol, theme] : kThemeNames)
         if (symbol == name) return QIcon::fromTheme(theme);
     return {};

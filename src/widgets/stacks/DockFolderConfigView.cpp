@@ -11,7 +11,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -31,33 +30,8 @@ namespace wharfside {
 
 namespace {
 
-Color dockFolderSystemBlue() {
-    return Color::systemColor("blue").value_or(Color{0, 122 / 255.0, 1, 1});
-}
-
 QString dockFolderCountText(std::size_t count) {
     return QString::number(qulonglong(count)) + " item" + (count == 1 ? "" : "s");
-}
-
-QLabel* dockFolderTitle(const QString& text, TextStyle style, QWidget* parent) {
-    const QFont::Weight weight = style == TextStyle::headline ? QFont::Normal : QFont::Medium;
-    return styledLabel(text, style, weight, ControlPalette{parent->palette()}.primary(), parent);
-}
-
-QLabel* dockFolderCaption(const QString& text, QWidget* parent) {
-    return styledLabel(text, TextStyle::caption, QFont::Normal, ControlPalette{parent->palette()}.secondary(),
-                       parent);
-}
-
-// A column of the widgets, `spacing` apart, in a widget of its own; each takes the column's width, so
-// wrapped captions get their lines.
-QWidget* dockFolderColumn(std::initializer_list<QWidget*> widgets, int spacing, QWidget* parent) {
-    auto* column = new QWidget(parent);
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    for (QWidget* widget : widgets) layout->addWidget(widget);
-    return column;
 }
 
 // The rows of the entries, 8 apart. A row dragged with the mouse goes where it is let go: between
@@ -171,20 +145,10 @@ DockFolderConfigView::DockFolderConfigView(ConfigurationBinding<DockFolderConfig
       configuration_(std::move(configuration)),
       onChange_(std::move(onChange)),
       services_(std::move(services)),
-      selectedColor_(dockFolderSystemBlue()) {
+      selectedColor_(stackSystemBlue()) {
     setObjectName("dockFolderConfig");
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    outer->addWidget(scroll);
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(22);
+    QVBoxLayout* column = stackSettingsScrollColumn(*this, 22);
+    QWidget* content = column->parentWidget();
 
     // "App stack": the preview beside the name, then the colour.
     auto* stackRows = new QWidget(content);
@@ -202,16 +166,16 @@ DockFolderConfigView::DockFolderConfigView(ConfigurationBinding<DockFolderConfig
     connect(nameField_, &QLineEdit::textEdited, this, &DockFolderConfigView::setName);
     auto* nameColumn = new QVBoxLayout;
     nameColumn->setSpacing(6);
-    nameColumn->addWidget(dockFolderTitle("Name", TextStyle::headline, stackRows));
+    nameColumn->addWidget(stackSettingsTitle("Name", TextStyle::headline, stackRows));
     nameColumn->addWidget(nameField_);
     nameRow->addLayout(nameColumn, 1);
     stackColumn->addLayout(nameRow);
     auto* colorRow = new QHBoxLayout;
     colorRow->setSpacing(12);
     colorRow->addWidget(
-        dockFolderColumn(
-            {dockFolderTitle("Stack color", TextStyle::subheadline, stackRows),
-             dockFolderCaption("The color tints the dock icon and the panel's accent.", stackRows)},
+        stackSettingsColumn(
+            {stackSettingsTitle("Stack color", TextStyle::subheadline, stackRows),
+             stackSettingsCaption("The color tints the dock icon and the panel's accent.", stackRows)},
             4, stackRows),
         1);
     colorWell_ = new ColorWell({[this] { return selectedColor_; }, [this](const Color& c) { pickColor(c); }},
@@ -232,8 +196,8 @@ DockFolderConfigView::DockFolderConfigView(ConfigurationBinding<DockFolderConfig
     stylePicker_ = new SegmentedPicker({"Icon view", "Folder view"}, "Style", [this](int index) {
         setIconStyle(index == 0 ? DockFolderIconStyle::iconView : DockFolderIconStyle::folderView);
     });
-    looksColumn->addWidget(
-        dockFolderColumn({dockFolderTitle("Style", TextStyle::subheadline, looks), stylePicker_}, 8, looks));
+    looksColumn->addWidget(stackSettingsColumn(
+        {stackSettingsTitle("Style", TextStyle::subheadline, looks), stylePicker_}, 8, looks));
     nameToggle_ = new QCheckBox("Show name below dock icon", looks);
     nameToggle_->setObjectName("dockFolderConfig.alwaysDisplayName");
     connect(nameToggle_, &QCheckBox::clicked, this, &DockFolderConfigView::setAlwaysDisplayName);
@@ -241,8 +205,8 @@ DockFolderConfigView::DockFolderConfigView(ConfigurationBinding<DockFolderConfig
     densityPicker_ = new SegmentedPicker({"Comfortable", "Compact"}, "Grid density", [this](int index) {
         setGridDensity(index == 0 ? DockFolderGridDensity::comfortable : DockFolderGridDensity::compact);
     });
-    looksColumn->addWidget(dockFolderColumn(
-        {dockFolderTitle("Grid density", TextStyle::subheadline, looks), densityPicker_}, 8, looks));
+    looksColumn->addWidget(stackSettingsColumn(
+        {stackSettingsTitle("Grid density", TextStyle::subheadline, looks), densityPicker_}, 8, looks));
     auto* sizeRow = new QHBoxLayout;
     sizeRow->setSpacing(8);
     auto* sizeLabel = new QLabel("Grid size", looks);
@@ -267,10 +231,10 @@ DockFolderConfigView::DockFolderConfigView(ConfigurationBinding<DockFolderConfig
     looksColumn->addWidget(divider);
     auto* iconRow = new QHBoxLayout;
     iconRow->setSpacing(12);
-    customIconStatus_ = dockFolderCaption({}, looks);
+    customIconStatus_ = stackSettingsCaption({}, looks);
     iconRow->addWidget(
-        dockFolderColumn({dockFolderTitle("Custom icon", TextStyle::subheadline, looks), customIconStatus_},
-                         4, looks),
+        stackSettingsColumn(
+            {stackSettingsTitle("Custom icon", TextStyle::subheadline, looks), customIconStatus_}, 4, looks),
         1);
     auto* revert = new QPushButton("Revert", looks);
     revert->setObjectName("dockFolderConfig.revertIcon");
@@ -292,12 +256,12 @@ DockFolderConfigView::DockFolderConfigView(ConfigurationBinding<DockFolderConfig
     itemsLayout_->setContentsMargins(0, 0, 0, 0);
     itemsLayout_->setSpacing(14);
     auto* header = new QHBoxLayout;
-    countLabel_ = dockFolderTitle({}, TextStyle::headline, itemsArea_);
+    countLabel_ = stackSettingsTitle({}, TextStyle::headline, itemsArea_);
     countLabel_->setObjectName("dockFolderConfig.count");
     header->addWidget(
-        dockFolderColumn(
-            {countLabel_, dockFolderCaption("Drop items onto the dock icon or add them here.", itemsArea_)},
-            4, itemsArea_),
+        stackSettingsColumn({countLabel_, stackSettingsCaption(
+                                              "Drop items onto the dock icon or add them here.", itemsArea_)},
+                            4, itemsArea_),
         1);
     auto* add = new QPushButton(settingsSymbolIcon("plus", this), "Add Items", itemsArea_);
     add->setObjectName("dockFolderConfig.addItems");
@@ -308,7 +272,6 @@ DockFolderConfigView::DockFolderConfigView(ConfigurationBinding<DockFolderConfig
     column->addWidget(new WidgetSettingsSection("Items", itemsArea_, content));
 
     column->addStretch(1);
-    scroll->setWidget(content);
     refresh();
 }
 
@@ -423,7 +386,7 @@ void DockFolderConfigView::syncSelectedColor(const DockFolderConfiguration& conf
     if (syncedColorHex_ == configuration.colorHex) return;
     syncedColorHex_ = configuration.colorHex;
     // A text that is no colour shows as blue and stays stored until a colour is picked.
-    selectedColor_ = Color::fromHexString(configuration.colorHex).value_or(dockFolderSystemBlue());
+    selectedColor_ = Color::fromHexString(configuration.colorHex).value_or(stackSystemBlue());
 }
 
 void DockFolderConfigView::refresh() {
@@ -448,9 +411,7 @@ void DockFolderConfigView::refresh() {
     if (emptyNotice_)
         if (auto* symbol = emptyNotice_->findChild<QLabel*>("dockFolderConfig.emptySymbol")) {
             const QImage plain = settingsSymbolIcon("folder.badge.plus", this).pixmap(56, 56).toImage();
-            QPixmap tinted = QPixmap::fromImage(IconImage::tintedImage(plain, selectedColor_));
-            tinted.setDevicePixelRatio(2);
-            symbol->setPixmap(tinted);
+            symbol->setPixmap(stackSettingsPixmap(IconImage::tintedImage(plain, selectedColor_), 28));
         }
     preview_->setContent(c, selectedColor_, displayIcon());
     colorWell_->update();
@@ -477,9 +438,10 @@ void DockFolderConfigView::rebuildItems(const DockFolderConfiguration& configura
         symbol->setObjectName("dockFolderConfig.emptySymbol");
         symbol->setFixedSize(28, 28);
         noticeColumn->addWidget(symbol, 0, Qt::AlignHCenter);
-        noticeColumn->addWidget(dockFolderTitle("No items yet", TextStyle::headline, notice), 0,
+        noticeColumn->addWidget(stackSettingsTitle("No items yet", TextStyle::headline, notice), 0,
                                 Qt::AlignHCenter);
-        auto* hint = dockFolderCaption("Add apps, files, and folders to make this app stack useful.", notice);
+        auto* hint =
+            stackSettingsCaption("Add apps, files, and folders to make this app stack useful.", notice);
         hint->setAlignment(Qt::AlignHCenter);
         noticeColumn->addWidget(hint);
         emptyNotice_ = new StackSettingsCard(notice, 12, 0.06, 24, itemsArea_);

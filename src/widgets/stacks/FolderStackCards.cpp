@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
-#include <QEnterEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,51 +12,31 @@
 #include "controls/ElidedLabel.h"
 #include "controls/NamedSymbol.h"
 #include "controls/TextStyle.h"
-#include "dock/views/PaintColor.h"
 #include "widgets/stacks/StackSettings.h"
 
 namespace wharfside {
 
 namespace {
 
-QColor folderStackOrange() {
-    return paintColor(Color::systemColor("orange").value_or(Color{1, 0.584, 0, 1}));
-}
-
 // The remove button of a folder row: the cross on a faint circle that deepens under the pointer.
-class SourceFolderRemoveButton final : public QAbstractButton {
+class SourceFolderRemoveButton final : public StackHoverButton {
   public:
-    explicit SourceFolderRemoveButton(QWidget* parent) : QAbstractButton(parent) {
+    explicit SourceFolderRemoveButton(QWidget* parent) : StackHoverButton(parent) {
         setFixedSize(26, 26);
-        setCursor(Qt::PointingHandCursor);
         setToolTip("Remove");
         setAccessibleName("Remove");
     }
-    bool hovered() const { return hovered_; }
 
   protected:
-    void enterEvent(QEnterEvent* event) override {
-        hovered_ = true;
-        update();
-        QAbstractButton::enterEvent(event);
-    }
-    void leaveEvent(QEvent* event) override {
-        hovered_ = false;
-        update();
-        QAbstractButton::leaveEvent(event);
-    }
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QColor secondary = ControlPalette{palette()}.secondary();
         painter.setPen(Qt::NoPen);
-        painter.setBrush(ControlPalette::with(secondary, hovered_ ? 0.12 / 0.6 : 0.06 / 0.6));
+        painter.setBrush(ControlPalette::with(secondary, isHovered() ? 0.12 / 0.6 : 0.06 / 0.6));
         painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
         paintNamedSymbol(painter, "xmark", QRectF(rect()).adjusted(8, 8, -8, -8), secondary);
     }
-
-  private:
-    bool hovered_ = false;
 };
 
 }  // namespace
@@ -150,7 +129,7 @@ SourceFolderRow::SourceFolderRow(std::string path, bool isValid, std::function<v
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(12);
     symbol_ = new SettingsSymbolView(valid_ ? "folder.fill" : "exclamationmark.triangle.fill",
-                                     valid_ ? colours.accent() : folderStackOrange(), 18, this);
+                                     valid_ ? colours.accent() : stackSystemOrange(), 18, this);
     row->addWidget(symbol_, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -181,7 +160,7 @@ const std::string& SourceFolderRow::symbolName() const {
 }
 
 bool SourceFolderRow::isHovered() const {
-    return static_cast<const SourceFolderRemoveButton*>(remove_)->hovered();
+    return static_cast<const StackHoverButton*>(remove_)->isHovered();
 }
 
 void SourceFolderRow::paintEvent(QPaintEvent*) {
@@ -189,7 +168,7 @@ void SourceFolderRow::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     QColor fill = palette().color(QPalette::Window);
     fill.setAlphaF(0.5F);
-    QColor outline = valid_ ? QColor::fromRgbF(0, 0, 0, 0.04F) : folderStackOrange();
+    QColor outline = valid_ ? QColor::fromRgbF(0, 0, 0, 0.04F) : stackSystemOrange();
     if (!valid_) outline.setAlphaF(0.2F);
     painter.setBrush(fill);
     painter.setPen(QPen(outline, 1));

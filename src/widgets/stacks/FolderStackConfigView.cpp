@@ -2,14 +2,12 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
-#include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <filesystem>
@@ -22,7 +20,6 @@
 #include "dock/items/ApplicationEntries.h"
 #include "dock/views/IconImage.h"
 #include "dock/views/IconPicker.h"
-#include "dock/views/PaintColor.h"
 #include "platform/CanonicalText.h"
 #include "platform/FileIcons.h"
 #include "platform/RawEnum.h"
@@ -35,37 +32,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-Color folderStackBlue() {
-    return Color::systemColor("blue").value_or(Color{0, 122 / 255.0, 1, 1});
-}
-
-QColor folderStackPillOrange() {
-    return paintColor(Color::systemColor("orange").value_or(Color{1, 0.584, 0, 1}));
-}
-
-QPixmap folderStackPixmap(const QImage& image, int side) {
-    if (image.isNull()) return {};
-    QPixmap pixmap =
-        QPixmap::fromImage(image.scaled(side * 2, side * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    pixmap.setDevicePixelRatio(2);
-    return pixmap;
-}
-
 // The desktop's file manager as an application: its theme icon, else a folder.
 QImage folderStackFileManagerIcon() {
     const QIcon icon = QIcon::fromTheme("system-file-manager");
     if (!icon.isNull()) return icon.pixmap(128, 128).toImage();
     return stackFolderIcon();
-}
-
-QLabel* folderStackTitle(const QString& text, TextStyle style, QWidget* parent) {
-    const QFont::Weight weight = style == TextStyle::headline ? QFont::Normal : QFont::Medium;
-    return styledLabel(text, style, weight, ControlPalette{parent->palette()}.primary(), parent);
-}
-
-QLabel* folderStackCaption(const QString& text, QWidget* parent) {
-    return styledLabel(text, TextStyle::caption, QFont::Normal, ControlPalette{parent->palette()}.secondary(),
-                       parent);
 }
 
 QPushButton* folderStackLinkButton(const QString& text, QWidget* parent) {
@@ -80,12 +51,11 @@ QPushButton* folderStackLinkButton(const QString& text, QWidget* parent) {
 
 // A button of the folder list: a symbol and a title on a rounded plate, orange when it destroys,
 // deeper under the pointer.
-class FolderStackPillButton final : public QAbstractButton {
+class FolderStackPillButton final : public StackHoverButton {
   public:
     FolderStackPillButton(const char* symbol, const QString& title, bool destructive, QWidget* parent)
-        : QAbstractButton(parent), symbol_(symbol), destructive_(destructive) {
+        : StackHoverButton(parent), symbol_(symbol), destructive_(destructive) {
         setText(title);
-        setCursor(Qt::PointingHandCursor);
         setFont(textStyleFont(*this, TextStyle::subheadline, QFont::Medium));
     }
 
@@ -95,23 +65,13 @@ class FolderStackPillButton final : public QAbstractButton {
     }
 
   protected:
-    void enterEvent(QEnterEvent* event) override {
-        hovered_ = true;
-        update();
-        QAbstractButton::enterEvent(event);
-    }
-    void leaveEvent(QEvent* event) override {
-        hovered_ = false;
-        update();
-        QAbstractButton::leaveEvent(event);
-    }
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const ControlPalette colours{palette()};
-        const QColor orange = folderStackPillOrange();
+        const QColor orange = stackSystemOrange();
         QColor fill = destructive_ ? orange : colours.secondary();
-        fill.setAlphaF(float(destructive_ ? (hovered_ ? 0.14 : 0.08) : (hovered_ ? 0.12 : 0.07) * 0.6));
+        fill.setAlphaF(float(destructive_ ? (isHovered() ? 0.14 : 0.08) : (isHovered() ? 0.12 : 0.07) * 0.6));
         QColor outline = destructive_ ? orange : QColor(Qt::black);
         outline.setAlphaF(destructive_ ? 0.24F : 0.06F);
         painter.setBrush(fill);
@@ -129,7 +89,6 @@ class FolderStackPillButton final : public QAbstractButton {
   private:
     std::string symbol_;
     bool destructive_;
-    bool hovered_ = false;
 };
 
 // The folder list's tile: the symbol on a rounded plate, the plate deeper when highlighted.
@@ -165,21 +124,10 @@ FolderStackConfigView::FolderStackConfigView(ConfigurationBinding<FolderStackCon
       configuration_(std::move(configuration)),
       onChange_(std::move(onChange)),
       services_(std::move(services)),
-      selectedTintColor_(folderStackBlue()) {
+      selectedTintColor_(stackSystemBlue()) {
     setObjectName("folderStackConfig");
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    outer->addWidget(scroll);
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(24);
+    QVBoxLayout* column = stackSettingsScrollColumn(*this, 24);
+    QWidget* content = column->parentWidget();
 
     // "Display": one card per mode, list first.
     auto* modes = new QWidget(content);
@@ -232,7 +180,7 @@ FolderStackConfigView::FolderStackConfigView(ConfigurationBinding<FolderStackCon
     appLayout->addWidget(useFinder);
     appLayout->addWidget(chooseApp);
     openerColumn->addWidget(new StackSettingsCard(appRow, 12, 0.05, 14, opener));
-    appHint_ = folderStackCaption(
+    appHint_ = stackSettingsCaption(
         "Pick another file manager, such as Thunar or Dolphin, to open these folders there instead of Files.",
         opener);
     openerColumn->addWidget(appHint_);
@@ -255,8 +203,8 @@ FolderStackConfigView::FolderStackConfigView(ConfigurationBinding<FolderStackCon
     iconLayout->addWidget(preview);
     auto* iconTexts = new QVBoxLayout;
     iconTexts->setSpacing(4);
-    iconTexts->addWidget(folderStackTitle("Custom icon", TextStyle::headline, iconRow));
-    iconStatus_ = folderStackCaption({}, iconRow);
+    iconTexts->addWidget(stackSettingsTitle("Custom icon", TextStyle::headline, iconRow));
+    iconStatus_ = stackSettingsCaption({}, iconRow);
     iconTexts->addWidget(iconStatus_);
     iconLayout->addLayout(iconTexts, 1);
     auto* revert = new QPushButton("Revert", iconRow);
@@ -276,9 +224,9 @@ FolderStackConfigView::FolderStackConfigView(ConfigurationBinding<FolderStackCon
     nameColumn->setContentsMargins(0, 0, 0, 0);
     nameColumn->setSpacing(8);
     nameColumn->addWidget(
-        folderStackCaption("Leave the custom name blank to use the selected folder name, or "
-                           "\"Folder Stack\" for multi-folder stacks.",
-                           nameContent));
+        stackSettingsCaption("Leave the custom name blank to use the selected folder name, or "
+                             "\"Folder Stack\" for multi-folder stacks.",
+                             nameContent));
     nameField_ = new QLineEdit(nameContent);
     nameField_->setObjectName("folderStackConfig.customVisibleName");
     nameField_->setPlaceholderText("Custom visible name (optional)");
@@ -297,8 +245,8 @@ FolderStackConfigView::FolderStackConfigView(ConfigurationBinding<FolderStackCon
     tintRow->setSpacing(12);
     auto* tintTexts = new QVBoxLayout;
     tintTexts->setSpacing(4);
-    tintTexts->addWidget(folderStackTitle("Tint color", TextStyle::subheadline, tintContent));
-    tintTexts->addWidget(folderStackCaption(
+    tintTexts->addWidget(stackSettingsTitle("Tint color", TextStyle::subheadline, tintContent));
+    tintTexts->addWidget(stackSettingsCaption(
         "Pick a softer color if you want it to feel closer to the system folder icon.", tintContent));
     tintRow->addLayout(tintTexts, 1);
     tintIcon_ = new QLabel(tintContent);
@@ -328,7 +276,6 @@ FolderStackConfigView::FolderStackConfigView(ConfigurationBinding<FolderStackCon
     column->addWidget(new WidgetSettingsSection("Folders", foldersHolder, 14, content));
 
     column->addStretch(1);
-    scroll->setWidget(content);
     refresh();
 }
 
@@ -507,7 +454,7 @@ void FolderStackConfigView::syncSelectedTintColor(const FolderStackConfiguration
     // A tint that reads as no colour shows as blue; its text stays until a colour is picked.
     const auto colour =
         configuration.iconTintColor ? Color::fromHexString(*configuration.iconTintColor) : std::nullopt;
-    selectedTintColor_ = colour.value_or(folderStackBlue());
+    selectedTintColor_ = colour.value_or(stackSystemBlue());
 }
 
 void FolderStackConfigView::refresh() {
@@ -525,13 +472,13 @@ void FolderStackConfigView::refresh() {
         appDetail_->setText(QString::fromStdString(*c.openWithAppPath));
     }
     appIcon_->setPixmap(
-        folderStackPixmap(appExists ? platform::FileIcons::shared().highResolutionIcon(*c.openWithAppPath)
-                                    : folderStackFileManagerIcon(),
-                          36));
+        stackSettingsPixmap(appExists ? platform::FileIcons::shared().highResolutionIcon(*c.openWithAppPath)
+                                      : folderStackFileManagerIcon(),
+                            36));
     useFinderButton_->setVisible(c.openWithAppPath.has_value());
     chooseAppButton_->setText(c.openWithAppPath ? "Change\u2026" : "Choose App\u2026");
 
-    previewIcon_->setPixmap(folderStackPixmap(previewIcon(), 32));
+    previewIcon_->setPixmap(stackSettingsPixmap(previewIcon(), 32));
     iconStatus_->setText(c.customIconId ? "Using a custom icon" : "Use the folder icon");
     revertButton_->setVisible(c.customIconId.has_value());
     changeIconButton_->setText(c.customIconId ? "Change..." : "Change Icon...");
@@ -541,7 +488,7 @@ void FolderStackConfigView::refresh() {
     if (trimmedText(nameField_->text().toStdString()) != c.customVisibleName.value_or(""))
         nameField_->setText(QString::fromStdString(c.customVisibleName.value_or("")));
     tintCard_->refresh();
-    tintIcon_->setPixmap(folderStackPixmap(folderStackIcon(), 28));
+    tintIcon_->setPixmap(stackSettingsPixmap(folderStackIcon(), 28));
     tintWell_->update();
 
     const auto shown = FolderStackConfiguration::normalizedFolderPaths(c.sourceFolderPaths);
@@ -572,9 +519,9 @@ void FolderStackConfigView::rebuildFolders(const FolderStackConfiguration& confi
     texts->setSpacing(4);
     if (shown.empty()) {
         header->addWidget(folderStackTile("folder.badge.questionmark", false, inner, &foldersTileSymbol_));
-        foldersTitle_ = folderStackTitle("No folders selected", TextStyle::headline, inner);
+        foldersTitle_ = stackSettingsTitle("No folders selected", TextStyle::headline, inner);
         texts->addWidget(foldersTitle_);
-        texts->addWidget(folderStackCaption(
+        texts->addWidget(stackSettingsCaption(
             "Pick one or more folders. Folder Stack will show those folders together under one icon.",
             inner));
         header->addLayout(texts, 1);
@@ -588,10 +535,10 @@ void FolderStackConfigView::rebuildFolders(const FolderStackConfiguration& confi
         header->addWidget(folderStackTile(shown.size() > 1 ? "folder.fill.badge.plus" : "folder.fill", true,
                                           inner, &foldersTileSymbol_),
                           0, Qt::AlignTop);
-        foldersTitle_ = folderStackTitle(QString::fromStdString(configuration.selectionSummary()),
-                                         TextStyle::headline, inner);
+        foldersTitle_ = stackSettingsTitle(QString::fromStdString(configuration.selectionSummary()),
+                                           TextStyle::headline, inner);
         texts->addWidget(foldersTitle_);
-        texts->addWidget(folderStackCaption(
+        texts->addWidget(stackSettingsCaption(
             "Pick folders from one place or mix folders from different locations.", inner));
         header->addLayout(texts, 1);
         auto* add = new FolderStackPillButton("folder.badge.plus", "Add Folders", false, inner);

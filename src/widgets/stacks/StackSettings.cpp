@@ -1,8 +1,11 @@
 #include "widgets/stacks/StackSettings.h"
 
 #include <QAbstractItemView>
+#include <QEnterEvent>
 #include <QFileDialog>
+#include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -76,6 +79,76 @@ QImage stackFolderIcon(int pixels) {
     const QIcon folder = QIcon::fromTheme("folder");
     QImage image = folder.isNull() ? QImage() : folder.pixmap(QSize(pixels, pixels), 1.0).toImage();
     return image.isNull() ? platform::genericFileIcon(true, pixels) : image;
+}
+
+Color stackSystemBlue() {
+    return Color::systemColor("blue").value_or(Color{0, 122 / 255.0, 1, 1});
+}
+
+QColor stackSystemOrange() {
+    const Color orange = Color::systemColor("orange").value_or(Color{1, 0.584, 0, 1});
+    return QColor::fromRgbF(float(orange.red), float(orange.green), float(orange.blue), float(orange.alpha));
+}
+
+QPixmap stackSettingsPixmap(const QImage& image, int side) {
+    if (image.isNull()) return {};
+    QPixmap pixmap =
+        QPixmap::fromImage(image.scaled(side * 2, side * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    pixmap.setDevicePixelRatio(2);
+    return pixmap;
+}
+
+QVBoxLayout* stackSettingsScrollColumn(QWidget& page, int spacing) {
+    auto* outer = new QVBoxLayout(&page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* scroll = new QScrollArea(&page);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    outer->addWidget(scroll);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(spacing);
+    scroll->setWidget(content);
+    return column;
+}
+
+QLabel* stackSettingsTitle(const QString& text, TextStyle style, QWidget* parent) {
+    const QFont::Weight weight = style == TextStyle::headline ? QFont::Normal : QFont::Medium;
+    return styledLabel(text, style, weight, ControlPalette{parent->palette()}.primary(), parent);
+}
+
+QLabel* stackSettingsCaption(const QString& text, QWidget* parent) {
+    return styledLabel(text, TextStyle::caption, QFont::Normal, ControlPalette{parent->palette()}.secondary(),
+                       parent);
+}
+
+QWidget* stackSettingsColumn(std::initializer_list<QWidget*> widgets, int spacing, QWidget* parent) {
+    auto* column = new QWidget(parent);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    for (QWidget* widget : widgets) layout->addWidget(widget);
+    return column;
+}
+
+StackHoverButton::StackHoverButton(QWidget* parent) : QAbstractButton(parent) {
+    setCursor(Qt::PointingHandCursor);
+}
+
+void StackHoverButton::enterEvent(QEnterEvent* event) {
+    hovered_ = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void StackHoverButton::leaveEvent(QEvent* event) {
+    hovered_ = false;
+    update();
+    QAbstractButton::leaveEvent(event);
 }
 
 StackSettingsCard::StackSettingsCard(QWidget* content, double radius, double fillOpacity, int padding,

@@ -1,16 +1,23 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QImage>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
+#include "controls/TextStyle.h"
+#include "platform/Color.h"
 #include "platform/Uuid.h"
 
+class QLabel;
 class QPainter;
+class QVBoxLayout;
 
 namespace wharfside {
 
@@ -55,6 +62,37 @@ struct StackSettingsServices {
 
 // The desktop's picture of a folder, not tinted, `pixels` on a side.
 QImage stackFolderIcon(int pixels = 128);
+// The system blue, shown where a stored colour reads as none, and the orange of warnings.
+Color stackSystemBlue();
+QColor stackSystemOrange();
+// The image fitted into a square of `side` points, sharp at twice the pixels; null for none.
+QPixmap stackSettingsPixmap(const QImage& image, int side);
+
+// Lays the page out as one scroll area filling it, its content at the top leading corner; returns
+// the content's column, padded 20 on every side with `spacing` between the sections.
+QVBoxLayout* stackSettingsScrollColumn(QWidget& page, int spacing);
+// A heading: the headline style, or another style in medium weight, in the primary colour.
+QLabel* stackSettingsTitle(const QString& text, TextStyle style, QWidget* parent);
+// A caption in the secondary colour that wraps.
+QLabel* stackSettingsCaption(const QString& text, QWidget* parent);
+// The widgets in a column of their own, `spacing` apart; each takes the column's width, so wrapped
+// captions get their lines.
+QWidget* stackSettingsColumn(std::initializer_list<QWidget*> widgets, int spacing, QWidget* parent);
+
+// A button that keeps whether the pointer is over it, for the looks that deepen on hover.
+class StackHoverButton : public QAbstractButton {
+    Q_OBJECT
+  public:
+    explicit StackHoverButton(QWidget* parent = nullptr);
+    bool isHovered() const { return hovered_; }
+
+  protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+  private:
+    bool hovered_ = false;
+};
 
 // The plate of a card of the stacks' pages, in the box: a rounded rectangle of the secondary colour
 // at `fillOpacity`, outlined by a 1-point line of black at 5 %.

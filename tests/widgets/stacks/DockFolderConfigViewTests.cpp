@@ -14,12 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "StackPageHost.h"
 #include "StacksTestSupport.h"
 #include "controls/ColorWell.h"
 #include "controls/SegmentedPicker.h"
-#include "dock/views/IconPicker.h"
-#include "platform/sim/SimApplications.h"
-#include "widgets/core/WidgetConfigFamilies.h"
 #include "widgets/stacks/DockFolderConfigItemRow.h"
 #include "widgets/stacks/DockFolderConfigView.h"
 #include "widgets/stacks/StackSettings.h"
@@ -55,50 +53,7 @@ TEST(DockFolderMoveItems, MovesTheOffsetsBeforeTheDestinationOfTheListBeforeTheM
     for (const auto& c : cases) EXPECT_EQ(moved(c.from, c.to), c.expected) << "to " << c.to;
 }
 
-// Icon pickers asked for, kept to answer them.
-struct RecordingIconPicker final : IconPickerPresenting {
-    void present(IconPickerRequest request) override { requests.push_back(std::move(request)); }
-    std::vector<IconPickerRequest> requests;
-};
-
-// The sheet's side of the page: what the binding holds, every write and every report, and the
-// page's services on stand-ins.
-struct DockFolderPageHost {
-    DockFolderConfiguration held;
-    int writes = 0;
-    std::vector<DockFolderConfiguration> reports;
-    bool reportedAfterWrite = true;
-    std::vector<StackChooserRequest> chooserRequests;
-    std::optional<std::vector<fs::path>> chosen;
-    platform::SimApplications applications;
-    RecordingIconPicker picker;
-    std::optional<QImage> customIcon;
-    std::unique_ptr<DockFolderConfigView> page;
-
-    explicit DockFolderPageHost(DockFolderConfiguration start = {}) : held(std::move(start)) {
-        StackSettingsServices services;
-        services.applications = &applications;
-        services.iconPicker = &picker;
-        services.loadCustomIcon = [this](const Uuid&) { return customIcon; };
-        services.chooseItems = [this](const StackChooserRequest& request, QWidget*) {
-            chooserRequests.push_back(request);
-            return chosen;
-        };
-        page = std::make_unique<DockFolderConfigView>(
-            ConfigurationBinding<DockFolderConfiguration>{[this] { return held; },
-                                                          [this](const DockFolderConfiguration& c) {
-                                                              held = c;
-                                                              ++writes;
-                                                          }},
-            [this](const DockFolderConfiguration& c) {
-                reportedAfterWrite = reportedAfterWrite && c == held && writes == int(reports.size()) + 1;
-                reports.push_back(c);
-            },
-            services);
-        page->resize(560, 1400);
-        page->show();
-    }
-};
+using DockFolderPageHost = testing::StackPageHost<DockFolderConfigView, DockFolderConfiguration>;
 
 DockFolderItem entryAt(const fs::path& path) {
     DockFolderItem item;
@@ -287,9 +242,9 @@ TEST(DockFolderConfigView, AddingAsksTheChooserAndAlwaysWritesBackUnlessCancelle
     DockFolderPageHost host(start);
 
     host.page->addItemsButton()->click();  // cancelled
-    ASSERT_EQ(host.chooserRequests.size(), 1u);
-    EXPECT_EQ(host.chooserRequests[0].title, "Add Items to App stack");
-    EXPECT_EQ(host.chooserRequests[0].prompt, "Add");
+    ASSERT_EQ(host.requests.size(), 1u);
+    EXPECT_EQ(host.requests[0].title, "Add Items to App stack");
+    EXPECT_EQ(host.requests[0].prompt, "Add");
     EXPECT_TRUE(host.reports.empty());
 
     host.chosen = std::vector<fs::path>{listed};
@@ -367,29 +322,6 @@ TEST(DockFolderConfigView, DraggingARowMovesItsEntryWhereItIsLetGo) {
     sendMouse(row, QEvent::MouseButtonPress, press, Qt::LeftButton);
     sendMouse(row, QEvent::MouseButtonRelease, press, Qt::NoButton);
     EXPECT_EQ(host.reports.size(), 1u);
-}
-
-TEST(DockFolderConfigView, TheAppStackFamilyHandsEveryEditOnAtOnce) {
-    if (!WidgetConfigFamilies::shared().find("com.wharfside.widget.dockfolder"))
-        registerStackConfigFamilies();
-    const auto row = WidgetConfigFamilies::shared().find("com.wharfside.widget.dockfolder");
-    ASSERT_TRUE(row);
-    const WidgetConfigFamily& family = WidgetConfigFamilies::shared().rows()[*row];
-    EXPECT_EQ(family.saveLine, "Saving App stack configuration: ");
-    EXPECT_EQ(family.liveChange, LiveChangeKind::forwarding);
-    std::vector<DockFolderConfiguration> forwarded;
-    WidgetConfigSlot slot{
-        std::make_shared<std::any>(DockFolderConfiguration{}),
-        [&](const std::any& c) { forwarded.push_back(std::any_cast<DockFolderConfiguration>(c)); },
-        Uuid::generate(), Uuid::generate(), "com.wharfside.widget.dockfolder"};
-    std::unique_ptr<QWidget> page(family.makePage(slot));
-    auto* stackPage = dynamic_cast<DockFolderConfigView*>(page.get());
-    ASSERT_TRUE(stackPage);
-    stackPage->gridSizePicker()->activated(3);
-    ASSERT_EQ(forwarded.size(), 1u);
-    EXPECT_EQ(forwarded[0].gridSize, 6);
-    EXPECT_EQ(std::any_cast<DockFolderConfiguration>(*slot.state).gridSize, 6);
-    EXPECT_TRUE(family.describe(*slot.state).find("gridSize: 6") != std::string::npos);
 }
 
 }  // namespace

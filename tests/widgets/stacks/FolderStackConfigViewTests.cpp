@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -13,10 +14,11 @@
 #include <vector>
 
 #include "../../support/Spin.h"
+#include "StackPageHost.h"
 #include "StacksTestSupport.h"
 #include "controls/ColorWell.h"
-#include "dock/views/IconPicker.h"
 #include "widgets/core/WidgetConfigFamilies.h"
+#include "widgets/stacks/DockFolderConfigView.h"
 #include "widgets/stacks/FolderStackCards.h"
 #include "widgets/stacks/FolderStackConfigView.h"
 #include "widgets/stacks/StackSettings.h"
@@ -27,48 +29,7 @@ namespace {
 using testing::FixtureFolder;
 namespace fs = std::filesystem;
 
-struct RecordingStackIconPicker final : IconPickerPresenting {
-    void present(IconPickerRequest request) override { requests.push_back(std::move(request)); }
-    std::vector<IconPickerRequest> requests;
-};
-
-// The sheet's side of the page: what the binding holds, every write and every report, and the
-// choosers' answers.
-struct FolderStackPageHost {
-    FolderStackConfiguration held;
-    int writes = 0;
-    std::vector<FolderStackConfiguration> reports;
-    bool reportedAfterWrite = true;
-    std::vector<StackChooserRequest> requests;
-    std::optional<std::vector<fs::path>> chosen;
-    RecordingStackIconPicker picker;
-    std::optional<QImage> customIcon;
-    std::unique_ptr<FolderStackConfigView> page;
-
-    explicit FolderStackPageHost(FolderStackConfiguration start = {}) : held(std::move(start)) {
-        StackSettingsServices services;
-        services.iconPicker = &picker;
-        services.loadCustomIcon = [this](const Uuid&) { return customIcon; };
-        services.chooseFolders =
-            services.chooseApplication = [this](const StackChooserRequest& request, QWidget*) {
-                requests.push_back(request);
-                return chosen;
-            };
-        page = std::make_unique<FolderStackConfigView>(
-            ConfigurationBinding<FolderStackConfiguration>{[this] { return held; },
-                                                           [this](const FolderStackConfiguration& c) {
-                                                               held = c;
-                                                               ++writes;
-                                                           }},
-            [this](const FolderStackConfiguration& c) {
-                reportedAfterWrite = reportedAfterWrite && c == held && writes == int(reports.size()) + 1;
-                reports.push_back(c);
-            },
-            services);
-        page->resize(560, 1600);
-        page->show();
-    }
-};
+using FolderStackPageHost = testing::StackPageHost<FolderStackConfigView, FolderStackConfiguration>;
 
 bool isOpaqueHex(const std::optional<std::string>& text) {
     return text && QRegularExpression("^#[0-9A-F]{6}FF$").match(QString::fromStdString(*text)).hasMatch();
@@ -295,27 +256,42 @@ TEST(FolderStackConfigView, TheIconSheetIsNamedFolderStackAndShowsTheFolderIcon)
     EXPECT_FALSE(host.page->revertButton()->isVisibleTo(host.page.get()));
 }
 
-TEST(FolderStackConfigView, TheFolderStackFamilyHandsEveryEditOnAtOnce) {
-    if (!WidgetConfigFamilies::shared().find("com.wharfside.widget.folderstack"))
-        registerStackConfigFamilies();
-    const auto row = WidgetConfigFamilies::shared().find("com.wharfside.widget.folderstack");
-    ASSERT_TRUE(row);
+// The page of the family serving the identifier, over a slot that records what it hands on; one edit
+// must reach both the slot's state and the sheet at once, and the save line names the family.
+template <class Page, class Configuration>
+void expectForwardingFamily(const std::string& identifier, const std::string& saveLine,
+                            const std::function<void(Page&)>& edit,
+                            const std::function<bool(const Configuration&)>& edited,
+                            const std::string& text) {
+    if (!WidgetConfigFamilies::shared().find(identifier)) registerStackConfigFamilies();
+    const auto row = WidgetConfigFamilies::shared().find(identifier);
+    ASSERT_TRUE(row) << identifier;
     const WidgetConfigFamily& family = WidgetConfigFamilies::shared().rows()[*row];
-    EXPECT_EQ(family.saveLine, "Saving Folder Stack configuration: ");
+    EXPECT_EQ(family.saveLine, saveLine);
     EXPECT_EQ(family.liveChange, LiveChangeKind::forwarding);
-    std::vector<FolderStackConfiguration> forwarded;
-    WidgetConfigSlot slot{
-        std::make_shared<std::any>(FolderStackConfiguration{}),
-        [&](const std::any& c) { forwarded.push_back(std::any_cast<FolderStackConfiguration>(c)); },
-        Uuid::generate(), Uuid::generate(), "com.wharfside.widget.folderstack"};
+    std::vector<Configuration> forwarded;
+    WidgetConfigSlot slot{std::make_shared<std::any>(Configuration{}),
+                          [&](const std::any& c) { forwarded.push_back(std::any_cast<Configuration>(c)); },
+                          Uuid::generate(), Uuid::generate(), identifier};
     std::unique_ptr<QWidget> page(family.makePage(slot));
-    auto* stackPage = dynamic_cast<FolderStackConfigView*>(page.get());
-    ASSERT_TRUE(stackPage);
-    stackPage->modeCard(FolderStackDisplayMode::grid)->click();
-    ASSERT_EQ(forwarded.size(), 1u);
-    EXPECT_EQ(forwarded[0].displayMode, FolderStackDisplayMode::grid);
-    EXPECT_EQ(std::any_cast<FolderStackConfiguration>(*slot.state).displayMode, FolderStackDisplayMode::grid);
-    EXPECT_NE(family.describe(*slot.state).find("displayMode: Grid"), std::string::npos);
+    auto* stackPage = dynamic_cast<Page*>(page.get());
+    ASSERT_TRUE(stackPage) << identifier;
+    edit(*stackPage);
+    ASSERT_EQ(forwarded.size(), 1u) << identifier;
+    EXPECT_TRUE(edited(forwarded[0])) << identifier;
+    EXPECT_TRUE(edited(std::any_cast<Configuration>(*slot.state))) << identifier;
+    EXPECT_NE(family.describe(*slot.state).find(text), std::string::npos) << family.describe(*slot.state);
+}
+
+TEST(StackConfigFamilies, BothStacksHandEveryEditOnAtOnce) {
+    expectForwardingFamily<FolderStackConfigView, FolderStackConfiguration>(
+        "com.wharfside.widget.folderstack", "Saving Folder Stack configuration: ",
+        [](auto& page) { page.modeCard(FolderStackDisplayMode::grid)->click(); },
+        [](const auto& c) { return c.displayMode == FolderStackDisplayMode::grid; }, "displayMode: Grid");
+    expectForwardingFamily<DockFolderConfigView, DockFolderConfiguration>(
+        "com.wharfside.widget.dockfolder",
+        "Saving App stack configuration: ", [](auto& page) { page.gridSizePicker()->activated(3); },
+        [](const auto& c) { return c.gridSize == 6; }, "gridSize: 6");
 }
 
 }  // namespace

@@ -104,63 +104,65 @@ TEST(FolderStackConfigView, TheTintWellStoresItsColourAndAnUnreadableTintStaysOn
     EXPECT_EQ(other.held.iconTintColor, "not a colour") << "kept until a colour is picked";
 }
 
-TEST(FolderStackConfigView, AStoredListShowsEachFolderOnceAndAddingStoresItCleaned) {
-    FixtureFolder fixture;
-    const std::string a = fixture.folder("a").string();
-    const std::string b = fixture.folder("b").string();
-    const std::string c = fixture.folder("c").string();
-    FolderStackConfiguration start;
-    start.sourceFolderPaths = {" " + a + " ", "", a, b, "   ", (fixture.root() / "gone").string()};
-    FolderStackPageHost host(start);
-    ASSERT_EQ(host.page->folderRows().size(), 3u);
-    EXPECT_EQ(host.page->folderRows()[0]->path(), a);
-    EXPECT_EQ(host.page->folderRows()[1]->path(), b);
-    EXPECT_EQ(host.page->foldersTitle()->text(), "3 folders selected");
-    EXPECT_EQ(host.page->foldersTileSymbol()->name(), "folder.fill.badge.plus");
-    // The missing folder stays and says so.
-    const SourceFolderRow* gone = host.page->folderRows()[2];
-    EXPECT_FALSE(gone->isValid());
-    EXPECT_EQ(gone->symbolName(), "exclamationmark.triangle.fill");
-    EXPECT_EQ(gone->detailText().toStdString(), "Folder unavailable: " + (fixture.root() / "gone").string());
-    EXPECT_EQ(gone->nameLabel()->text(), "gone");
-    EXPECT_EQ(host.page->folderRows()[0]->detailText().toStdString(), a);
+TEST(FolderStackConfigView, TheFolderListShowsEachFolderOnceAddsItCleanedAndRemovesEverySpelling) {
+    {  // a stored list shows each folder once and adding stores it cleaned
+        FixtureFolder fixture;
+        const std::string a = fixture.folder("a").string();
+        const std::string b = fixture.folder("b").string();
+        const std::string c = fixture.folder("c").string();
+        FolderStackConfiguration start;
+        start.sourceFolderPaths = {" " + a + " ", "", a, b, "   ", (fixture.root() / "gone").string()};
+        FolderStackPageHost host(start);
+        ASSERT_EQ(host.page->folderRows().size(), 3u);
+        EXPECT_EQ(host.page->folderRows()[0]->path(), a);
+        EXPECT_EQ(host.page->folderRows()[1]->path(), b);
+        EXPECT_EQ(host.page->foldersTitle()->text(), "3 folders selected");
+        EXPECT_EQ(host.page->foldersTileSymbol()->name(), "folder.fill.badge.plus");
+        // The missing folder stays and says so.
+        const SourceFolderRow* gone = host.page->folderRows()[2];
+        EXPECT_FALSE(gone->isValid());
+        EXPECT_EQ(gone->symbolName(), "exclamationmark.triangle.fill");
+        EXPECT_EQ(gone->detailText().toStdString(),
+                  "Folder unavailable: " + (fixture.root() / "gone").string());
+        EXPECT_EQ(gone->nameLabel()->text(), "gone");
+        EXPECT_EQ(host.page->folderRows()[0]->detailText().toStdString(), a);
 
-    host.chosen = std::vector<fs::path>{a};
-    host.page->addFoldersButton()->click();
-    ASSERT_EQ(host.requests.size(), 1u);
-    EXPECT_EQ(host.requests[0].title, "Add Folders");
-    EXPECT_EQ(host.requests[0].prompt, "Add");
-    ASSERT_EQ(host.reports.size(), 1u) << "a listed folder still writes back";
-    EXPECT_EQ(host.held.sourceFolderPaths,
-              (std::vector<std::string>{a, b, (fixture.root() / "gone").string()}));
+        host.chosen = std::vector<fs::path>{a};
+        host.page->addFoldersButton()->click();
+        ASSERT_EQ(host.requests.size(), 1u);
+        EXPECT_EQ(host.requests[0].title, "Add Folders");
+        EXPECT_EQ(host.requests[0].prompt, "Add");
+        ASSERT_EQ(host.reports.size(), 1u) << "a listed folder still writes back";
+        EXPECT_EQ(host.held.sourceFolderPaths,
+                  (std::vector<std::string>{a, b, (fixture.root() / "gone").string()}));
 
-    host.chosen = std::vector<fs::path>{c, b};
-    host.page->addFoldersButton()->click();
-    EXPECT_EQ(host.held.sourceFolderPaths,
-              (std::vector<std::string>{a, b, (fixture.root() / "gone").string(), c}));
-    host.chosen.reset();
-    host.page->addFoldersButton()->click();
-    EXPECT_EQ(host.reports.size(), 2u) << "cancelled: nothing";
-}
-
-TEST(FolderStackConfigView, RemovingARowRemovesEveryStoredSpellingOfItsFolder) {
-    FixtureFolder fixture;
-    const std::string a = fixture.folder("caf\u00E9").string();
-    const std::string decomposed = (fixture.root() / "cafe\u0301").string();
-    FolderStackConfiguration start;
-    start.sourceFolderPaths = {" " + a + " ", a + "\n", "/elsewhere", a, decomposed};
-    FolderStackPageHost host(start);
-    ASSERT_EQ(host.page->folderRows().size(), 2u);
-    host.page->folderRows()[0]->removeButton()->click();
-    EXPECT_EQ(host.held.sourceFolderPaths, std::vector<std::string>{"/elsewhere"});
-    ASSERT_EQ(host.page->folderRows().size(), 1u);
-    EXPECT_EQ(host.page->foldersTitle()->text(), "1 folder selected");
-    EXPECT_EQ(host.page->foldersTileSymbol()->name(), "folder.fill");
-    host.page->folderRows()[0]->removeButton()->click();
-    EXPECT_FALSE(host.page->addFoldersButton());
-    ASSERT_TRUE(host.page->selectFoldersButton());
-    EXPECT_EQ(host.page->foldersTitle()->text(), "No folders selected");
-    EXPECT_EQ(host.page->foldersTileSymbol()->name(), "folder.badge.questionmark");
+        host.chosen = std::vector<fs::path>{c, b};
+        host.page->addFoldersButton()->click();
+        EXPECT_EQ(host.held.sourceFolderPaths,
+                  (std::vector<std::string>{a, b, (fixture.root() / "gone").string(), c}));
+        host.chosen.reset();
+        host.page->addFoldersButton()->click();
+        EXPECT_EQ(host.reports.size(), 2u) << "cancelled: nothing";
+    }
+    {  // removing a row removes every stored spelling of its folder
+        FixtureFolder fixture;
+        const std::string a = fixture.folder("caf\u00E9").string();
+        const std::string decomposed = (fixture.root() / "cafe\u0301").string();
+        FolderStackConfiguration start;
+        start.sourceFolderPaths = {" " + a + " ", a + "\n", "/elsewhere", a, decomposed};
+        FolderStackPageHost host(start);
+        ASSERT_EQ(host.page->folderRows().size(), 2u);
+        host.page->folderRows()[0]->removeButton()->click();
+        EXPECT_EQ(host.held.sourceFolderPaths, std::vector<std::string>{"/elsewhere"});
+        ASSERT_EQ(host.page->folderRows().size(), 1u);
+        EXPECT_EQ(host.page->foldersTitle()->text(), "1 folder selected");
+        EXPECT_EQ(host.page->foldersTileSymbol()->name(), "folder.fill");
+        host.page->folderRows()[0]->removeButton()->click();
+        EXPECT_FALSE(host.page->addFoldersButton());
+        ASSERT_TRUE(host.page->selectFoldersButton());
+        EXPECT_EQ(host.page->foldersTitle()->text(), "No folders selected");
+        EXPECT_EQ(host.page->foldersTileSymbol()->name(), "folder.badge.questionmark");
+    }
 }
 
 TEST(FolderStackConfigView, ClearAllAsksFirstAndOnlyItsClearAllEmptiesTheList) {
@@ -199,61 +201,63 @@ TEST(FolderStackConfigView, ClearAllAsksFirstAndOnlyItsClearAllEmptiesTheList) {
     EXPECT_EQ(host.held.sourceFolderPaths, std::vector<std::string>{c});
 }
 
-TEST(FolderStackConfigView, TheApplicationCardNamesTheFileManagerOrTheChosenApplication) {
-    FixtureFolder fixture;
-    const fs::path entry =
-        fixture.file("thunar.desktop", "[Desktop Entry]\nType=Application\nName=Thunar\nExec=thunar %F\n");
-    FolderStackPageHost host;
-    EXPECT_EQ(host.page->applicationName()->text(), "Files");
-    EXPECT_EQ(host.page->applicationDetail()->text(), "Default file manager");
-    EXPECT_FALSE(host.page->useFinderButton()->isVisibleTo(host.page.get()));
-    EXPECT_EQ(host.page->chooseApplicationButton()->text(), "Choose App\u2026");
-    EXPECT_TRUE(host.page->applicationHint()->text().contains("file manager"));
+TEST(FolderStackConfigView, TheOpenerAndTheIconSheetNameWhatIsHere) {
+    {  // the application card names the file manager or the chosen application
+        FixtureFolder fixture;
+        const fs::path entry = fixture.file(
+            "thunar.desktop", "[Desktop Entry]\nType=Application\nName=Thunar\nExec=thunar %F\n");
+        FolderStackPageHost host;
+        EXPECT_EQ(host.page->applicationName()->text(), "Files");
+        EXPECT_EQ(host.page->applicationDetail()->text(), "Default file manager");
+        EXPECT_FALSE(host.page->useFinderButton()->isVisibleTo(host.page.get()));
+        EXPECT_EQ(host.page->chooseApplicationButton()->text(), "Choose App\u2026");
+        EXPECT_TRUE(host.page->applicationHint()->text().contains("file manager"));
 
-    host.chosen = std::vector<fs::path>{entry};
-    host.page->chooseApplicationButton()->click();
-    EXPECT_EQ(host.requests.back().title, "Choose Application");
-    EXPECT_EQ(host.held.openWithAppPath, entry.string());
-    EXPECT_EQ(host.page->applicationName()->text(), "Thunar");
-    EXPECT_EQ(host.page->applicationDetail()->text().toStdString(), entry.string());
-    EXPECT_TRUE(host.page->useFinderButton()->isVisibleTo(host.page.get()));
-    EXPECT_EQ(host.page->chooseApplicationButton()->text(), "Change\u2026");
+        host.chosen = std::vector<fs::path>{entry};
+        host.page->chooseApplicationButton()->click();
+        EXPECT_EQ(host.requests.back().title, "Choose Application");
+        EXPECT_EQ(host.held.openWithAppPath, entry.string());
+        EXPECT_EQ(host.page->applicationName()->text(), "Thunar");
+        EXPECT_EQ(host.page->applicationDetail()->text().toStdString(), entry.string());
+        EXPECT_TRUE(host.page->useFinderButton()->isVisibleTo(host.page.get()));
+        EXPECT_EQ(host.page->chooseApplicationButton()->text(), "Change\u2026");
 
-    fs::remove(entry);
-    host.page->modeCard(FolderStackDisplayMode::grid)->click();
-    EXPECT_EQ(host.page->applicationName()->text(), "App unavailable");
-    EXPECT_EQ(host.held.openWithAppPath, entry.string()) << "the page keeps the path";
-    host.page->useFinderButton()->click();
-    EXPECT_FALSE(host.held.openWithAppPath);
-    EXPECT_EQ(host.page->applicationName()->text(), "Files");
-}
-
-TEST(FolderStackConfigView, TheIconSheetIsNamedFolderStackAndShowsTheFolderIcon) {
-    FolderStackConfiguration start;
-    start.customVisibleName = "Work";
-    start.customIconId = Uuid::generate();
-    start.iconTintColor = "#FF0000FF";
-    FolderStackPageHost host(start);
-    QImage picture(16, 16, QImage::Format_ARGB32);
-    picture.fill(Qt::green);
-    host.customIcon = picture;
-    EXPECT_EQ(host.page->previewIcon(), picture);
-    EXPECT_EQ(host.page->customIconStatus()->text(), "Using a custom icon");
-    EXPECT_EQ(host.page->changeIconButton()->text(), "Change...");
-    host.page->changeIconButton()->click();
-    ASSERT_EQ(host.picker.requests.size(), 1u);
-    const IconPickerRequest& request = host.picker.requests[0];
-    EXPECT_EQ(request.displayName, "Folder Stack");
-    EXPECT_EQ(request.associatedAppName, "Folder Stack");
-    EXPECT_EQ(request.currentCustomIconId, start.customIconId);
-    ASSERT_TRUE(request.currentIcon);
-    EXPECT_EQ(*request.currentIcon, host.page->folderStackIcon()) << "the tinted folder, not the custom icon";
-    EXPECT_TRUE(host.reports.empty());
-    request.onSelect(std::nullopt);
-    EXPECT_FALSE(host.held.customIconId);
-    EXPECT_EQ(host.page->customIconStatus()->text(), "Use the folder icon");
-    EXPECT_EQ(host.page->changeIconButton()->text(), "Change Icon...");
-    EXPECT_FALSE(host.page->revertButton()->isVisibleTo(host.page.get()));
+        fs::remove(entry);
+        host.page->modeCard(FolderStackDisplayMode::grid)->click();
+        EXPECT_EQ(host.page->applicationName()->text(), "App unavailable");
+        EXPECT_EQ(host.held.openWithAppPath, entry.string()) << "the page keeps the path";
+        host.page->useFinderButton()->click();
+        EXPECT_FALSE(host.held.openWithAppPath);
+        EXPECT_EQ(host.page->applicationName()->text(), "Files");
+    }
+    {  // the icon sheet is named "Folder Stack" and shows the folder icon
+        FolderStackConfiguration start;
+        start.customVisibleName = "Work";
+        start.customIconId = Uuid::generate();
+        start.iconTintColor = "#FF0000FF";
+        FolderStackPageHost host(start);
+        QImage picture(16, 16, QImage::Format_ARGB32);
+        picture.fill(Qt::green);
+        host.customIcon = picture;
+        EXPECT_EQ(host.page->previewIcon(), picture);
+        EXPECT_EQ(host.page->customIconStatus()->text(), "Using a custom icon");
+        EXPECT_EQ(host.page->changeIconButton()->text(), "Change...");
+        host.page->changeIconButton()->click();
+        ASSERT_EQ(host.picker.requests.size(), 1u);
+        const IconPickerRequest& request = host.picker.requests[0];
+        EXPECT_EQ(request.displayName, "Folder Stack");
+        EXPECT_EQ(request.associatedAppName, "Folder Stack");
+        EXPECT_EQ(request.currentCustomIconId, start.customIconId);
+        ASSERT_TRUE(request.currentIcon);
+        EXPECT_EQ(*request.currentIcon, host.page->folderStackIcon())
+            << "the tinted folder, not the custom icon";
+        EXPECT_TRUE(host.reports.empty());
+        request.onSelect(std::nullopt);
+        EXPECT_FALSE(host.held.customIconId);
+        EXPECT_EQ(host.page->customIconStatus()->text(), "Use the folder icon");
+        EXPECT_EQ(host.page->changeIconButton()->text(), "Change Icon...");
+        EXPECT_FALSE(host.page->revertButton()->isVisibleTo(host.page.get()));
+    }
 }
 
 // The page of the family serving the identifier, over a slot that records what it hands on; one edit

@@ -6,6 +6,7 @@
 #include "widgets/core/BuiltInWidgets.h"
 #include "widgets/core/WidgetViews.h"
 #include "widgets/folders/DockFolderWidget.h"
+#include "widgets/folders/FinderWidget.h"
 #include "widgets/ip/IPWidgetFamily.h"
 #include "widgets/livedock/LiveDockFamily.h"
 #include "widgets/livedock/LiveDockWidget.h"
@@ -36,6 +37,7 @@ void registerWidgetTypes(WidgetRegistry& registry) {
     registerDockFolderWidget(registry);
     registerPetWidget(registry);
     registerFolderStackWidget(registry);
+    registerFinderWidget(registry);
     // The last of the built-in types.
     registry.registerWidget<SpaceAwarenessWidget>();
 }
@@ -53,6 +55,8 @@ void registerWidgetViews() {
     registerDockFolderWidgetViews();
     registerStackConfigFamilies();
     registerPetWidgetViews();
+    registerFolderStackWidgetViews();
+    registerFinderWidgetViews();
 }
 
 }  // namespace wharfside

@@ -126,7 +126,12 @@ QIcon settingsSymbolIcon(std::string_view name, const QWidget* paletteSource) {
         {"folder.badge.plus", "folder-new"},
         {"folder.fill.badge.plus", "folder-new"},
         {"folder.fill", "folder"},
-        {"folder.badge.questionmark", "folder"}};
+        {"folder.badge.questionmark", "folder"},
+        {"house.fill", "user-home"},
+        {"doc.fill", "folder-documents"},
+        {"arrow.down.circle.fill", "folder-download"},
+        {"macwindow", "user-desktop"},
+        {"app.fill", "applications-other"}};
     for (const auto& [symbol, theme] : kThemeNames)
         if (symbol == name) return QIcon::fromTheme(theme);
     return {};

@@ -48,7 +48,8 @@ TEST_F(ItemTools, TheWidgetListIsTheRegistryByNameWithoutDebugTypesAndFeedsTheSc
                                                "Shelf (Cloud)",   "Shelf (Personal)",
                                                "Space Awareness", "Spacer",
                                                "Stripe Balance",  "Timer",
-                                               "Trash",           "World Cup 2026"}));
+                                               "Trash",           "URL",
+                                               "World Cup 2026"}));
 
     const auto descriptor = [&](const std::string& identifier) {
         for (const auto& widget : *listed.arrayValue())

@@ -50,6 +50,8 @@ enum class Symbol {
     catFill,                  // "cat.fill"
     listBullet,               // "list.bullet"
     squareGrid,               // "square.grid.2x2"
+    link,                     // "link"
+    globe,                    // "globe"
     dot,
 };
 

@@ -101,6 +101,7 @@
 #include "widgets/stacks/DockFolderClipboard.h"
 #include "widgets/stacks/FileManagerWindows.h"
 #include "widgets/stacks/FolderStackPanelController.h"
+#include "widgets/stacks/StackSettings.h"
 #include "widgets/system/BluetoothDeviceMonitor.h"
 #include "widgets/pet/PetWidgetFamily.h"
 #include "widgets/trash/TrashWidgetFamily.h"
@@ -264,6 +265,9 @@ int main(int argc, char** argv) {
         return new CustomIconPickerSheet(request, CustomIconManager::shared());
     });
     dock.services.iconPicker = &iconPickerWindows;
+    // The stacks' settings pages reveal entries in the file manager and choose icons in the same picker.
+    StackSettingsServices::shared().applications = desktop.applications.get();
+    StackSettingsServices::shared().iconPicker = &iconPickerWindows;
     // Live clock and calendar faces stop while the machine sleeps and redraw when the time changes.
     DynamicAppIconScheduler::shared().setEventSources(desktop.power.get(), desktop.time.get());
     dock.settings().followNotchEdgeRule(AppSettings::shared());

@@ -15,6 +15,7 @@
 #include "widgets/shelf/ShelfWidget.h"
 #include "widgets/spaces/SpaceAwarenessWidget.h"
 #include "widgets/stacks/FolderStackWidget.h"
+#include "widgets/stacks/StackSettings.h"
 #include "widgets/stripe/StripeWidget.h"
 #include "widgets/system/SystemFamily.h"
 #include "widgets/trash/TrashWidget.h"
@@ -55,6 +56,7 @@ void registerWidgetViews() {
     registerTrashWidgetViews();
     registerWorldCupWidgetViews();
     registerDockFolderWidgetViews();
+    registerStackConfigFamilies();
     registerPetWidgetViews();
     registerURLWidgetViews();
     registerLauncherControls();

@@ -58,6 +58,8 @@ constexpr std::pair<Symbol, std::string_view> kStateNames[] = {
     {Symbol::trayFull, "tray.full"},
     {Symbol::icloud, "icloud"},
     {Symbol::icloudFill, "icloud.fill"},
+    {Symbol::listBullet, "list.bullet"},
+    {Symbol::squareGrid, "square.grid.2x2"},
     {Symbol::link, "link"},
     {Symbol::globe, "globe"},
 };
@@ -413,6 +415,23 @@ void paintSymbol(QPainter& painter, Symbol symbol, const QRectF& box, const QCol
             }
             break;
         }
+        case Symbol::listBullet:
+            // Three dots, each before a line.
+            for (const double y : {0.28, 0.5, 0.72}) {
+                painter.drawLine(at(0.38, y), at(0.82, y));
+                painter.save();
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(color);
+                painter.drawEllipse(at(0.2, y), s * 0.06, s * 0.06);
+                painter.restore();
+            }
+            break;
+        case Symbol::squareGrid:
+            // Four rounded squares, two by two.
+            for (const double x : {0.18, 0.56})
+                for (const double y : {0.18, 0.56})
+                    painter.drawRoundedRect(QRectF(at(x, y), at(x + 0.26, y + 0.26)), s * 0.05, s * 0.05);
+            break;
         case Symbol::link: {
             // Two chain links crossing the square's diagonal.
             pen.setWidthF(std::max(1.0, s * 0.08));

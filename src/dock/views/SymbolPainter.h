@@ -52,6 +52,8 @@ enum class Symbol {
     trayFull,                 // "tray.full"
     icloud,                   // "icloud"
     icloudFill,               // "icloud.fill"
+    listBullet,               // "list.bullet"
+    squareGrid,               // "square.grid.2x2"
     link,                     // "link"
     globe,                    // "globe"
     dot,

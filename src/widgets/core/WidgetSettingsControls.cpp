@@ -121,7 +121,12 @@ QIcon settingsSymbolIcon(std::string_view name, const QWidget* paletteSource) {
         {"calendar.circle.fill", "x-office-calendar"},
         {"doc.badge.ellipsis", "document-open-recent"},
         {"gearshape", "preferences-system"},
+        {"magnifyingglass", "system-search"},
+        {"plus", "list-add"},
+        {"folder.badge.plus", "folder-new"},
+        {"folder.fill.badge.plus", "folder-new"},
         {"folder.fill", "folder"},
+        {"folder.badge.questionmark", "folder"},
         {"house.fill", "user-home"},
         {"doc.fill", "folder-documents"},
         {"arrow.down.circle.fill", "folder-download"},
@@ -261,6 +266,11 @@ OptionCard::OptionCard(Texts texts, bool isSelected, std::function<void()> onSel
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(12);
     row->addWidget(new RadioIndicator(*this, this), 0, Qt::AlignVCenter);
+    if (!texts.symbol.isEmpty()) {
+        symbol_ = new SettingsSymbolView(texts.symbol.toStdString(), colours.secondary(), 20, this);
+        symbol_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(symbol_, 0, Qt::AlignVCenter);
+    }
     auto* column = new QVBoxLayout;
     column->setSpacing(4);
     name_ = transparentLabel(texts.name, TextStyle::body, QFont::Normal, colours.primary(), this);
@@ -301,6 +311,10 @@ void OptionCard::applySelection() {
     QFont nameFont = name_->font();
     nameFont.setWeight(selected_ ? QFont::DemiBold : QFont::Normal);
     name_->setFont(nameFont);
+    if (symbol_) {
+        const ControlPalette colours{palette()};
+        symbol_->setSymbol(symbol_->name(), selected_ ? colours.accent() : colours.secondary());
+    }
     if (isCheckable()) setChecked(selected_);
 }
 

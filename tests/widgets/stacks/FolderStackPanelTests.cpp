@@ -4,6 +4,7 @@
 #include <QDBusConnection>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QUrl>
 #include <iostream>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "../../support/Spin.h"
 #include "StacksTestSupport.h"
 #include "model/DockState.h"
+#include "platform/ScreenGeometry.h"
 #include "platform/sim/ManualScheduler.h"
 #include "platform/sim/SimApplications.h"
 #include "platform/sim/SimPointer.h"

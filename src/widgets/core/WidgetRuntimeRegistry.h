@@ -14,6 +14,8 @@
 
 namespace wharfside {
 
+struct DockContext;
+
 // The live objects of the widget families that assistants may drive. A shown widget's family
 // registers its own objects under the widget's id and removes them when the widget goes; objects
 // the whole program shares are registered once. The assistant reaches the families only through
@@ -67,6 +69,8 @@ struct WidgetRuntimeCall {
     bridge::JSONValue::Object parameters;
     Uuid dock;
     AnyDockWidget widget;
+    // The program's dock context (its delegate and services); none before the program is ready.
+    DockContext* context = nullptr;
 };
 
 class WidgetRuntimeRegistry {

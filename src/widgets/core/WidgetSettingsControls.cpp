@@ -120,7 +120,9 @@ QIcon settingsSymbolIcon(std::string_view name, const QWidget* paletteSource) {
         {"doc.text.fill", "text-x-generic"},
         {"calendar.circle.fill", "x-office-calendar"},
         {"doc.badge.ellipsis", "document-open-recent"},
-        {"gearshape", "preferences-system"}};
+        {"gearshape", "preferences-system"},
+        {"rectangle.on.rectangle", "window-new"},
+        {"arrow.down.forward.and.arrow.up.backward", "view-restore"}};
     for (const auto& [symbol, theme] : kThemeNames)
         if (symbol == name) return QIcon::fromTheme(theme);
     return {};
@@ -255,6 +257,10 @@ OptionCard::OptionCard(Texts texts, bool isSelected, std::function<void()> onSel
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(12);
     row->addWidget(new RadioIndicator(*this, this), 0, Qt::AlignVCenter);
+    if (!texts.symbol.empty()) {
+        symbol_ = new SettingsSymbolView(texts.symbol, colours.secondary(), 20, this);
+        row->addWidget(symbol_, 0, Qt::AlignVCenter);
+    }
     auto* column = new QVBoxLayout;
     column->setSpacing(4);
     name_ = transparentLabel(texts.name, TextStyle::body, QFont::Normal, colours.primary(), this);
@@ -295,6 +301,10 @@ void OptionCard::applySelection() {
     QFont nameFont = name_->font();
     nameFont.setWeight(selected_ ? QFont::DemiBold : QFont::Normal);
     name_->setFont(nameFont);
+    if (symbol_) {
+        const ControlPalette colours{palette()};
+        symbol_->setSymbol(symbol_->name(), selected_ ? colours.accent() : colours.secondary());
+    }
     if (isCheckable()) setChecked(selected_);
 }
 

@@ -114,9 +114,10 @@ class WidgetSelectableChip final : public QAbstractButton {
     bool selected_;
 };
 
-// An option card: the selection ring, a name over a description, and a value badge at the trailing
-// edge. Selected, it takes an accent fill and outline; an unselected card under the pointer takes a
-// faint fill, which fades in and out. A click calls `onSelect`, also on the selected card.
+// An option card: the selection ring, the symbol when it has one (accent while selected), a name over
+// a description, and a value badge at the trailing edge. Selected, it takes an accent fill and outline; an
+// unselected card under the pointer takes a faint fill, which fades in and out. A click calls `onSelect`,
+// also on the selected card.
 class OptionCard : public QAbstractButton {
     Q_OBJECT
   public:
@@ -124,6 +125,7 @@ class OptionCard : public QAbstractButton {
         QString name;
         QString description;
         QString badge;
+        std::string symbol = {};
     };
     OptionCard(Texts texts, bool isSelected, std::function<void()> onSelect, QWidget* parent = nullptr);
 
@@ -132,6 +134,7 @@ class OptionCard : public QAbstractButton {
     void setBadge(const QString& badge);
     QString badge() const;
     QString name() const;
+    SettingsSymbolView* symbol() const { return symbol_; }
     bool isHovered() const { return hovered_; }
     // The fill behind the card now: accent at 0.15 selected, the hover fill's share otherwise.
     QColor fillColor() const;
@@ -153,6 +156,7 @@ class OptionCard : public QAbstractButton {
     QVariantAnimation* hoverAnimation_;
     QLabel* name_;
     QLabel* badge_;
+    SettingsSymbolView* symbol_ = nullptr;
 };
 
 // The card of a text size preset: "Small", "Medium" or "Large" with its description and percentage.

@@ -2,8 +2,14 @@
 
 #include <QPointer>
 
+#include "dock/items/ApplicationResolution.h"
 #include "dock/views/WidgetView.h"
+#include "platform/FileIcons.h"
+#include "platform/Scheduler.h"
+#include "widgets/core/WidgetConfigFamilies.h"
+#include "widgets/core/WidgetRuntimeRegistry.h"
 #include "widgets/core/WidgetViews.h"
+#include "widgets/spaces/SpaceAwarenessConfigView.h"
 #include "widgets/spaces/SpaceAwarenessDataSource.h"
 #include "widgets/spaces/SpaceAwarenessViews.h"
 
@@ -36,6 +42,27 @@ QWidget* SpaceAwarenessWidget::makeView(DockState& dockState, QWidget* parent) c
 
 void registerSpaceAwarenessWidgetViews() {
     registerWidgetView<SpaceAwarenessWidget>();
+    WidgetConfigFamilies::shared().add(configFamily<SpaceAwarenessConfiguration>(
+        "spaceawareness", {SpaceAwarenessWidget::metadata().identifier},
+        "Saving Space Awareness configuration: ", LiveChangeKind::ignoring,
+        [](const WidgetConfigPage<SpaceAwarenessConfiguration>& page) {
+            // The desktop's services are those the program gave its data source.
+            const SpaceAwarenessDataSource* source = SpaceAwarenessDataSource::current();
+            platform::Applications* applications = source ? source->applications() : nullptr;
+            return new SpaceAwarenessConfigView(
+                page.configuration, page.onChange, source ? source->accessibility() : nullptr,
+                platform::Scheduler::main(), [applications](const SpaceAwarenessHiddenItem& entry) {
+                    // The installed application of the identifier, else the identifier as a path.
+                    std::optional<std::string> path;
+                    if (applications)
+                        path = ApplicationResolution::applicationPath(entry.stableID, *applications);
+                    return platform::FileIcons::shared().highResolutionIcon(path.value_or(entry.stableID));
+                });
+        }));
+    static auto* const handler =
+        new WidgetRuntimeRegistry::Registration(WidgetRuntimeRegistry::shared().registerHandler(
+            SpaceAwarenessWidget::metadata().identifier, spaceAwarenessRuntimeAction));
+    (void)handler;
 }
 
 }  // namespace wharfside

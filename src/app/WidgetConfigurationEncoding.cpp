@@ -5,6 +5,7 @@
 #include "platform/JsonCoding.h"
 #include "widgets/clock/ClockConfiguration.h"
 #include "widgets/core/SpacerWidget.h"
+#include "widgets/folders/FinderConfiguration.h"
 #include "widgets/ip/IPConfiguration.h"
 #include "widgets/livedock/LiveDockModel.h"
 #include "widgets/pet/PixiePawConfiguration.h"
@@ -15,6 +16,7 @@
 #include "widgets/stripe/StripeConfiguration.h"
 #include "widgets/system/SystemGaugeConfiguration.h"
 #include "widgets/trash/TrashConfiguration.h"
+#include "widgets/url/URLWidgetConfiguration.h"
 #include "widgets/worldcup/WorldCupConfiguration.h"
 
 namespace wharfside {
@@ -41,7 +43,9 @@ const std::vector<WidgetConfigurationRow>& widgetConfigurationRows() {
         configurationRow<WorldCupConfiguration>({"com.wharfside.widget.worldcup"}, "World Cup"),
         configurationRow<DockFolderConfiguration>({"com.wharfside.widget.dockfolder"}, "app stack"),
         configurationRow<PixiePawConfiguration>({"com.wharfside.widget.pixiepaw"}, "pixiepaw"),
+        configurationRow<URLWidgetConfiguration>({"com.wharfside.widget.url"}, "url"),
         configurationRow<FolderStackConfiguration>({"com.wharfside.widget.folderstack"}, "folder stack"),
+        configurationRow<FinderConfiguration>({"com.wharfside.widget.finder"}, "file manager"),
     };
     return rows;
 }

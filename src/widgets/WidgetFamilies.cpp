@@ -2,10 +2,12 @@
 
 #include "model/WidgetRegistry.h"
 #include "platform/JsonCoding.h"
+#include "widgets/LauncherControls.h"
 #include "widgets/clock/ClockFamily.h"
 #include "widgets/core/BuiltInWidgets.h"
 #include "widgets/core/WidgetViews.h"
 #include "widgets/folders/DockFolderWidget.h"
+#include "widgets/folders/FinderWidget.h"
 #include "widgets/ip/IPWidgetFamily.h"
 #include "widgets/livedock/LiveDockFamily.h"
 #include "widgets/livedock/LiveDockWidget.h"
@@ -17,6 +19,7 @@
 #include "widgets/system/SystemFamily.h"
 #include "widgets/trash/TrashWidget.h"
 #include "widgets/trash/TrashWidgetFamily.h"
+#include "widgets/url/URLWidget.h"
 #include "widgets/worldcup/WorldCupFamily.h"
 #include "widgets/worldcup/WorldCupWidget.h"
 
@@ -34,7 +37,9 @@ void registerWidgetTypes(WidgetRegistry& registry) {
     registerWorldCupWidget(registry);
     registerDockFolderWidget(registry);
     registerPetWidget(registry);
+    registerURLWidget(registry);
     registerFolderStackWidget(registry);
+    registerFinderWidget(registry);
     // The last of the built-in types.
     registry.registerWidget<SpaceAwarenessWidget>();
 }
@@ -48,9 +53,13 @@ void registerWidgetViews() {
     registerLiveDockWidgetViews();
     registerSpaceAwarenessWidgetViews();
     registerTrashWidgetViews();
-    registerWorldCupControls();
+    registerWorldCupWidgetViews();
     registerDockFolderWidgetViews();
     registerPetWidgetViews();
+    registerURLWidgetViews();
+    registerLauncherControls();
+    registerFolderStackWidgetViews();
+    registerFinderWidgetViews();
 }
 
 }  // namespace wharfside

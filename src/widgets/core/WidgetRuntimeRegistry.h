@@ -14,6 +14,7 @@
 
 namespace wharfside {
 
+class CustomWindow;
 struct DockContext;
 
 // The live objects of the widget families that assistants may drive. A shown widget's family
@@ -69,6 +70,8 @@ struct WidgetRuntimeCall {
     bridge::JSONValue::Object parameters;
     Uuid dock;
     AnyDockWidget widget;
+    // The dock's window, which panels opened for the widget stand beside; none outside a dock.
+    std::shared_ptr<CustomWindow> window = {};
     // The program's dock context (its delegate and services); none before the program is ready.
     DockContext* context = nullptr;
 };

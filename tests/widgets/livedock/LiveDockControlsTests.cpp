@@ -71,7 +71,7 @@ class LiveControlsTest : public ::testing::Test {
         JSONValue::Object parameters;
         if (!liveID.empty()) parameters["live_id"] = JSONValue::string(liveID);
         return liveDockRuntimeAction(
-            {action, parameters, Uuid::generate(), AnyDockWidget(widget), &f.context});
+            {action, parameters, Uuid::generate(), AnyDockWidget(widget), nullptr, &f.context});
     }
     std::string failure(const std::string& action, const std::string& liveID) {
         try {

@@ -121,7 +121,7 @@ class SpaceControls : public ::testing::Test {
 
     JSONValue perform(const std::string& action, JSONValue::Object parameters = {}) {
         return spaceAwarenessRuntimeAction(
-            {action, std::move(parameters), dock->id(), AnyDockWidget(widget), &f.context});
+            {action, std::move(parameters), dock->id(), AnyDockWidget(widget), window, &f.context});
     }
     std::string failure(const std::string& action, JSONValue::Object parameters = {}) {
         try {

@@ -231,6 +231,20 @@ TEST_F(WidgetActions, RefusalsOfTheLookupTheListAndTheParameters) {
     EXPECT_TRUE(performed.empty());
 }
 
+TEST_F(WidgetActions, AFamilysHandlerReachesTheProgramsDockContext) {
+    const Uuid clicker = addWidget(CounterWidget{Uuid::generate(), {}});
+    auto store =
+        runtime.registerObject(clicker, WidgetRuntimeRole::counterStore, std::make_shared<StandInObject>());
+    const DockContext* reached = nullptr;
+    auto handler =
+        runtime.registerHandler("com.wharfside.widget.clicker", [&](const WidgetRuntimeCall& call) {
+            reached = call.context;
+            return JSONValue::object({});
+        });
+    perform(clicker, "increment");
+    EXPECT_EQ(reached, &world.context) << "the services a live control acts through";
+}
+
 TEST_F(WidgetActions, ResetWaitsForApprovalOfTheCounterAsItIs) {
     const Uuid clicker = addWidget(CounterWidget{Uuid::generate(), {}});
     auto store =

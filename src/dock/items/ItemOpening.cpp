@@ -18,10 +18,10 @@ void openPath(platform::Applications& applications, const std::string& path) {
         applications.open({path});
 }
 
-void quitPolitely(platform::Applications& applications, const platform::RunningApplication& application) {
-    if (applications.requestQuit(application.pid)) return;
+bool quitPolitely(platform::Applications& applications, const platform::RunningApplication& application) {
+    if (applications.requestQuit(application.pid)) return true;
     openingLog.info(application.name + " has no windows to close; asking it to end");
-    applications.terminate(application.pid, false);
+    return applications.terminate(application.pid, false);
 }
 
 }  // namespace wharfside::ItemOpening

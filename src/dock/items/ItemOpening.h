@@ -15,8 +15,8 @@ namespace ItemOpening {
 void openPath(platform::Applications& applications, const std::string& path);
 
 // Asks the application to close its windows, which lets it ask about unsaved work; a process
-// without windows is asked to end (SIGTERM).
-void quitPolitely(platform::Applications& applications, const platform::RunningApplication& application);
+// without windows is asked to end (SIGTERM). False when neither was accepted; it never forces.
+bool quitPolitely(platform::Applications& applications, const platform::RunningApplication& application);
 
 }  // namespace ItemOpening
 

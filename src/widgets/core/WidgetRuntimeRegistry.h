@@ -15,6 +15,7 @@
 namespace wharfside {
 
 class CustomWindow;
+struct DockContext;
 
 // The live objects of the widget families that assistants may drive. A shown widget's family
 // registers its own objects under the widget's id and removes them when the widget goes; objects
@@ -71,6 +72,8 @@ struct WidgetRuntimeCall {
     AnyDockWidget widget;
     // The dock's window, which panels opened for the widget stand beside; none outside a dock.
     std::shared_ptr<CustomWindow> window = {};
+    // The program's dock context (its delegate and services); none before the program is ready.
+    DockContext* context = nullptr;
 };
 
 class WidgetRuntimeRegistry {

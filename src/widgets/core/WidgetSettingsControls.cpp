@@ -131,7 +131,9 @@ QIcon settingsSymbolIcon(std::string_view name, const QWidget* paletteSource) {
         {"doc.fill", "folder-documents"},
         {"arrow.down.circle.fill", "folder-download"},
         {"macwindow", "user-desktop"},
-        {"app.fill", "applications-other"}};
+        {"app.fill", "applications-other"},
+        {"rectangle.on.rectangle", "window-new"},
+        {"arrow.down.forward.and.arrow.up.backward", "view-restore"}};
     for (const auto& [symbol, theme] : kThemeNames)
         if (symbol == name) return QIcon::fromTheme(theme);
     return {};

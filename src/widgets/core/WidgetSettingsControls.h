@@ -135,6 +135,7 @@ class OptionCard : public QAbstractButton {
     void setBadge(const QString& badge);
     QString badge() const;
     QString name() const;
+    SettingsSymbolView* symbol() const { return symbol_; }
     bool isHovered() const { return hovered_; }
     // The fill behind the card now: accent at 0.15 selected, the hover fill's share otherwise.
     QColor fillColor() const;

@@ -5,6 +5,10 @@
 
 #include "dock/views/WidgetView.h"
 #include "model/AnyDockWidget.h"
+#include "model/DockOptions.h"
+
+class QBoxLayout;
+class QString;
 
 namespace wharfside {
 
@@ -29,6 +33,11 @@ void registerWidgetView() {
             return typed ? W{widget.id(), *typed}.makeView(state, parent) : nullptr;
         });
 }
+
+// The box of a row of icons a widget shows in a dock, set on the row: along the dock, without
+// margins, centred, the icons `spacing` apart (none below 0). The row takes the name as its object
+// and accessible name.
+QBoxLayout* makeWidgetIconRow(QWidget& row, const QString& name, DockOrientation orientation, double spacing);
 
 // The views and settings pages of every widget type the application ships. Called once at start,
 // before any dock shows.

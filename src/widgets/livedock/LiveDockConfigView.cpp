@@ -27,9 +27,6 @@ namespace wharfside {
 
 namespace {
 
-constexpr int kSpacingStep = 2;
-constexpr int kSpacingMaximum = 16;
-
 QString liveModeTitle(LiveDockMode mode) {
     const std::string_view raw = toRaw(mode);
     return QString::fromUtf8(raw.data(), qsizetype(raw.size()));
@@ -38,73 +35,6 @@ QString liveModeTitle(LiveDockMode mode) {
 QString liveModeDescription(LiveDockMode mode) {
     return mode == LiveDockMode::fullDock ? "Mirror the desktop's own dock"
                                           : "Show only currently running applications";
-}
-
-// A rounded box of the secondary colour at 5 %: a symbol and a sentence, at the leading edge.
-class LiveNoteBox final : public QWidget {
-  public:
-    explicit LiveNoteBox(QWidget* parent) : QWidget(parent) {}
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(ControlPalette::with(ControlPalette{palette()}.secondary(), 0.05 / 0.6));
-        painter.drawRoundedRect(QRectF(rect()), 8, 8);
-    }
-};
-
-// The page's symbols: the dock's drawing where it has one, else the icon theme's counterpart.
-QIcon liveSymbolIcon(const char* symbol) {
-    QIcon icon = menuSymbolIcon(symbol);
-    if (!icon.isNull()) return icon;
-    static const std::pair<std::string_view, const char*> themeNames[] = {
-        {"info.circle", "dialog-information"},
-        {"dock.rectangle", "user-desktop"},
-        {"app.dashed", "application-x-executable"},
-        {"folder", "folder"},
-        {"doc", "text-x-generic"},
-        {"link", "text-html"},
-        {"rectangle.dashed", "insert-object"}};
-    for (const auto& [name, theme] : themeNames)
-        if (name == symbol) return QIcon::fromTheme(theme);
-    return {};
-}
-
-QLabel* liveSymbolLabel(const char* symbol, int size, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setFixedSize(size, size);
-    label->setAlignment(Qt::AlignCenter);
-    label->setPixmap(liveSymbolIcon(symbol).pixmap(size, size));
-    label->setProperty("symbol", symbol);
-    return label;
-}
-
-// The box: returns its sentence.
-QLabel* liveNoteBox(const char* symbol, const QString& text, QWidget* parent, QWidget** box,
-                    QLabel** symbolLabel, Qt::Alignment alignment) {
-    auto* frame = new LiveNoteBox(parent);
-    auto* row = new QHBoxLayout(frame);
-    row->setContentsMargins(12, 12, 12, 12);
-    row->setSpacing(8);
-    QLabel* icon = liveSymbolLabel(symbol, 16, frame);
-    auto* sentence = styledLabel(text, TextStyle::caption, QFont::Normal,
-                                 ControlPalette{frame->palette()}.secondary(), frame);
-    row->addWidget(icon, 0, alignment);
-    row->addWidget(sentence, 1, alignment);
-    if (box) *box = frame;
-    if (symbolLabel) *symbolLabel = icon;
-    return sentence;
-}
-
-QWidget* liveSectionContent(QWidget* parent, QVBoxLayout** layout) {
-    auto* content = new QWidget(parent);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    *layout = column;
-    return content;
 }
 
 }  // namespace
@@ -219,38 +149,21 @@ LiveDockConfigView::LiveDockConfigView(ConfigurationBinding<LiveDockConfiguratio
     dockColumn->addWidget(new SettingsRow("Hide the desktop's own dock", std::nullopt,
                                           "Use when the desktop's own dock appears over a Live Dock.",
                                           nativeDockToggle_, dockContent));
-    nativeDockStatus_ =
-        liveNoteBox("info.circle", {}, dockContent, nullptr, &nativeDockSymbol_, Qt::AlignTop);
+    nativeDockStatus_ = liveNoteBox("info.circle", {}, dockContent, &nativeDockSymbol_, Qt::AlignTop);
     dockColumn->addWidget(nativeDockStatus_->parentWidget());
     column->addWidget(new WidgetSettingsSection("The Desktop's Own Dock", dockContent, content));
     connect(&appSettings_, &AppSettings::didChange, this, &LiveDockConfigView::refreshNativeDock);
 
-    // Icon Spacing: 0 to 16 in steps of 2.
-    QVBoxLayout* spacingColumn = nullptr;
-    QWidget* spacingContent = liveSectionContent(content, &spacingColumn);
-    auto* valueRow = new QHBoxLayout;
-    valueRow->addWidget(new QLabel("Space between icons", spacingContent));
-    valueRow->addStretch(1);
-    spacingValue_ = new QLabel(spacingContent);
-    spacingValue_->setFixedWidth(40);
-    spacingValue_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QPalette valuePalette = spacingValue_->palette();
-    valuePalette.setColor(QPalette::WindowText, colours.secondary());
-    spacingValue_->setPalette(valuePalette);
-    valueRow->addWidget(spacingValue_);
-    spacingColumn->addLayout(valueRow);
-    spacingSlider_ = new QSlider(Qt::Horizontal, spacingContent);
-    spacingSlider_->setObjectName("liveDockConfig.iconSpacing");
-    spacingSlider_->setRange(0, kSpacingMaximum / kSpacingStep);
-    spacingSlider_->setPageStep(1);
-    connect(spacingSlider_, &QSlider::valueChanged, this,
-            [this](int position) { setIconSpacing(position * kSpacingStep); });
-    spacingColumn->addWidget(spacingSlider_);
+    QWidget* spacingContent = spacing_.build(content, "liveDockConfig.iconSpacing",
+                                             [this](double spacing) { setIconSpacing(spacing); });
     column->addWidget(new WidgetSettingsSection("Icon Spacing", spacingContent, content));
 
     // Hidden Items.
-    hiddenContent_ = liveSectionContent(content, &hiddenLayout_);
-    column->addWidget(new WidgetSettingsSection("Hidden Items", hiddenContent_, content));
+    QWidget* hiddenContent =
+        hidden_.build(content, "No hidden items. Right-click any item in the widget to hide it.",
+                      "liveDockConfig.showAllItems",
+                      {[this](const std::string& id) { showEntry(id); }, [this] { showAllEntries(); }});
+    column->addWidget(new WidgetSettingsSection("Hidden Items", hiddenContent, content));
 
     if (notice) {
         notice_ = notice(content);
@@ -269,7 +182,7 @@ OptionCard* LiveDockConfigView::modeRow(LiveDockMode mode) const {
 }
 
 std::vector<QAbstractButton*> LiveDockConfigView::showButtons() const {
-    return showButtons_;
+    return hidden_.showButtons();
 }
 
 void LiveDockConfigView::report(const LiveDockConfiguration& configuration) {
@@ -294,8 +207,7 @@ void LiveDockConfigView::setShowRunningIndicators(bool on) {
 void LiveDockConfigView::setIconSpacing(double spacing) {
     LiveDockConfiguration configuration = configuration_.get();
     // Only the slider's steps: even values from 0 to 16.
-    const double clamped = std::clamp(spacing, 0.0, double(kSpacingMaximum));
-    configuration.iconSpacing = std::round(clamped / kSpacingStep) * kSpacingStep;
+    configuration.iconSpacing = LiveSpacingControls::stepped(spacing);
     report(configuration);
 }
 
@@ -317,20 +229,15 @@ void LiveDockConfigView::refresh() {
         const QSignalBlocker blocker(indicatorsToggle_);
         indicatorsToggle_->setChecked(configuration.showRunningIndicators);
     }
-    spacingValue_->setText(
-        QString::fromStdString(LiveDockViewRules::spacingLabel(configuration.iconSpacing)));
-    {
-        // Placing the slider writes nothing: a stored 5.9 stays until the slider is moved.
-        const QSignalBlocker blocker(spacingSlider_);
-        const double spacing = std::isfinite(configuration.iconSpacing) ? configuration.iconSpacing : 0;
-        spacingSlider_->setValue(
-            static_cast<int>(std::lround(std::clamp(spacing, 0.0, 16.0) / kSpacingStep)));
+    spacing_.show(configuration.iconSpacing);
+    std::vector<LiveHiddenEntryRow> rows;
+    for (const LiveDockHiddenItem& entry : configuration.hiddenItems) {
+        LiveHiddenEntryRow row{entry.stableID, entry.name, typeSymbol(entry.type), typeLabel(entry.type), {}};
+        if (entry.type != LiveDockItemType::spacer)
+            row.picture = [entry, load = loadIcon_] { return load(entry); };
+        rows.push_back(std::move(row));
     }
-    if (!hiddenBuilt_ || configuration.hiddenItems != shownHidden_) {
-        shownHidden_ = configuration.hiddenItems;
-        hiddenBuilt_ = true;
-        rebuildHiddenEntries();
-    }
+    hidden_.show(rows);
 }
 
 void LiveDockConfigView::refreshNativeDock() {
@@ -348,69 +255,6 @@ void LiveDockConfigView::refreshNativeDock() {
              "your previous dock behavior."
            : "Turning this on restarts the desktop's own dock and applies deep autohide. Turn it off anytime "
              "from here or General settings to restore the previous dock behavior.");
-}
-
-void LiveDockConfigView::rebuildHiddenEntries() {
-    while (QLayoutItem* entry = hiddenLayout_->takeAt(0)) {
-        if (QWidget* widget = entry->widget()) widget->deleteLater();
-        delete entry;
-    }
-    showButtons_.clear();
-    entryIcons_.clear();
-    showAllButton_ = nullptr;
-    emptyText_ = nullptr;
-    const ControlPalette colours{palette()};
-    if (shownHidden_.empty()) {
-        QWidget* box = nullptr;
-        emptyText_ =
-            liveNoteBox("eye.slash", "No hidden items. Right-click any item in the widget to hide it.",
-                        hiddenContent_, &box, nullptr, Qt::AlignVCenter);
-        hiddenLayout_->addWidget(box);
-        return;
-    }
-    auto* list = new QWidget(hiddenContent_);
-    auto* listColumn = new QVBoxLayout(list);
-    listColumn->setContentsMargins(0, 0, 0, 0);
-    listColumn->setSpacing(6);
-    for (const LiveDockHiddenItem& entry : shownHidden_) {
-        auto* row = new QWidget(list);
-        auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(10, 10, 10, 10);
-        layout->setSpacing(12);
-        QLabel* icon = liveSymbolLabel(typeSymbol(entry.type), 24, row);
-        entryIcons_.push_back(icon);
-        layout->addWidget(icon);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        auto* name = new QLabel(QString::fromStdString(entry.name), row);
-        texts->addWidget(name);
-        texts->addWidget(
-            styledLabel(typeLabel(entry.type), TextStyle::caption, QFont::Normal, colours.secondary(), row));
-        layout->addLayout(texts, 1);
-        auto* show = new QPushButton(liveSymbolIcon("eye"), "Show", row);
-        show->setFlat(true);
-        show->setObjectName(QString::fromStdString(entry.stableID));
-        connect(show, &QPushButton::clicked, this, [this, id = entry.stableID] { showEntry(id); });
-        showButtons_.push_back(show);
-        layout->addWidget(show);
-        listColumn->addWidget(row);
-        // Pictures come after the page is on screen, a turn of the main loop each: the icon theme is
-        // read on the main thread only.
-        if (entry.type != LiveDockItemType::spacer)
-            QTimer::singleShot(0, icon, [icon, entry, load = loadIcon_] {
-                const QImage image = load(entry);
-                if (!image.isNull())
-                    icon->setPixmap(QPixmap::fromImage(
-                        image.scaled(24, 24, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-            });
-    }
-    hiddenLayout_->addWidget(list);
-    auto* showAll = new QPushButton(liveSymbolIcon("eye"), "Show All Items", hiddenContent_);
-    showAll->setFlat(true);
-    showAll->setObjectName("liveDockConfig.showAllItems");
-    connect(showAll, &QPushButton::clicked, this, [this] { showAllEntries(); });
-    showAllButton_ = showAll;
-    hiddenLayout_->addWidget(showAll, 0, Qt::AlignRight);
 }
 
 }  // namespace wharfside

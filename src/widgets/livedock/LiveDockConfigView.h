@@ -6,6 +6,7 @@
 
 #include "widgets/core/WidgetConfigFamilies.h"
 #include "widgets/livedock/LiveDockModel.h"
+#include "widgets/livedock/LiveDockPageParts.h"
 
 class QAbstractButton;
 class QCheckBox;
@@ -49,15 +50,15 @@ class LiveDockConfigView final : public QWidget {
     QCheckBox* runningIndicatorsToggle() const { return indicatorsToggle_; }
     QCheckBox* nativeDockToggle() const { return nativeDockToggle_; }
     QLabel* nativeDockStatus() const { return nativeDockStatus_; }
-    QLabel* spacingValue() const { return spacingValue_; }
-    QSlider* spacingSlider() const { return spacingSlider_; }
+    QLabel* spacingValue() const { return spacing_.value(); }
+    QSlider* spacingSlider() const { return spacing_.slider(); }
     // The "Show" button of each hidden entry, in stored order; its object name is the stable id.
     std::vector<QAbstractButton*> showButtons() const;
-    QAbstractButton* showAllButton() const { return showAllButton_; }
+    QAbstractButton* showAllButton() const { return hidden_.showAllButton(); }
     // The box shown while nothing is hidden; none while entries are.
-    QLabel* emptyHiddenText() const { return emptyText_; }
+    QLabel* emptyHiddenText() const { return hidden_.emptyText(); }
     // The picture shown for each hidden entry's row, in order: the loaded icon or the type's symbol.
-    std::vector<QLabel*> hiddenEntryIcons() const { return entryIcons_; }
+    std::vector<QLabel*> hiddenEntryIcons() const { return hidden_.icons(); }
     QWidget* accessibilityNotice() const { return notice_; }
 
     // The symbol and label a hidden entry of the type shows: "app.dashed" and "Application", ...
@@ -68,7 +69,6 @@ class LiveDockConfigView final : public QWidget {
     void report(const LiveDockConfiguration& configuration);
     void refresh();
     void refreshNativeDock();
-    void rebuildHiddenEntries();
 
     ConfigurationBinding<LiveDockConfiguration> configuration_;
     OnChange onChange_;
@@ -80,16 +80,8 @@ class LiveDockConfigView final : public QWidget {
     QCheckBox* nativeDockToggle_ = nullptr;
     QLabel* nativeDockSymbol_ = nullptr;
     QLabel* nativeDockStatus_ = nullptr;
-    QLabel* spacingValue_ = nullptr;
-    QSlider* spacingSlider_ = nullptr;
-    QWidget* hiddenContent_ = nullptr;
-    QVBoxLayout* hiddenLayout_ = nullptr;
-    std::vector<LiveDockHiddenItem> shownHidden_;
-    bool hiddenBuilt_ = false;
-    std::vector<QAbstractButton*> showButtons_;
-    std::vector<QLabel*> entryIcons_;
-    QAbstractButton* showAllButton_ = nullptr;
-    QLabel* emptyText_ = nullptr;
+    LiveSpacingControls spacing_;
+    LiveHiddenEntries hidden_;
     QWidget* notice_ = nullptr;
 };
 

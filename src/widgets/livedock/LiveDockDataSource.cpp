@@ -16,6 +16,7 @@
 #include "platform/Applications.h"
 #include "platform/MainQueue.h"
 #include "platform/SystemDockPreferences.h"
+#include "widgets/core/SharedSourceSlot.h"
 
 namespace wharfside {
 
@@ -25,9 +26,6 @@ void dataSourceTrace(const std::string& line) {
     std::printf("[LiveDockDataSource] %s\n", line.c_str());
     std::fflush(stdout);
 }
-
-LiveDockDataSource* currentSource = nullptr;
-LiveDockDataSource* installedSource = nullptr;
 
 std::string modeDetails(LiveDockMode mode) {
     return "mode=" + std::string(toRaw(mode));
@@ -59,9 +57,11 @@ class LiveDockRuntimeObject final : public WidgetRuntimeObject {
     LiveDockDataSource& source_;
 };
 
-WidgetRuntimeRegistry::Registration& runtimeRegistration() {
-    static WidgetRuntimeRegistry::Registration registration;
-    return registration;
+SharedSourceSlot<LiveDockDataSource>& liveDockSlot() {
+    static SharedSourceSlot<LiveDockDataSource> slot(
+        WidgetRuntimeRole::liveDockDataSource,
+        [](LiveDockDataSource& source) { return std::make_shared<LiveDockRuntimeObject>(source); });
+    return slot;
 }
 
 }  // namespace
@@ -149,7 +149,7 @@ LiveDockDataSource::LiveDockDataSource(Collaborators collaborators)
         prefsObserver_ = c_.distributedNotifications->addObserver(
             kPreferencesChangedNotification,
             [this](const std::optional<std::string>&) { dockPrefsChanged(); });
-    currentSource = this;
+    liveDockSlot().made(this);
 }
 
 LiveDockDataSource::~LiveDockDataSource() {
@@ -163,33 +163,20 @@ LiveDockDataSource::~LiveDockDataSource() {
     watcher_.reset();
     // A fetch still running finishes here; its result finds this source gone.
     if (worker_) worker_->waitForDone();
-    if (installedSource == this) {
-        installedSource = nullptr;
-        runtimeRegistration().reset();
-    }
-    if (currentSource == this) currentSource = nullptr;
+    liveDockSlot().ended(this);
 }
 
 LiveDockDataSource& LiveDockDataSource::shared() {
-    if (installedSource) return *installedSource;
-    static LiveDockDataSource* fallback = nullptr;
-    if (!fallback) {
-        fallback = new LiveDockDataSource(Collaborators{});
-        setShared(fallback);
-    }
-    return *fallback;
+    // The fallback is made only when the program installed none, and never released.
+    return liveDockSlot().shared([] { return new LiveDockDataSource(Collaborators{}); });
 }
 
 void LiveDockDataSource::setShared(LiveDockDataSource* source) {
-    installedSource = source;
-    runtimeRegistration().reset();
-    if (source)
-        runtimeRegistration() = WidgetRuntimeRegistry::shared().registerShared(
-            WidgetRuntimeRole::liveDockDataSource, std::make_shared<LiveDockRuntimeObject>(*source));
+    liveDockSlot().install(source);
 }
 
 LiveDockDataSource* LiveDockDataSource::current() {
-    return currentSource;
+    return liveDockSlot().current();
 }
 
 void LiveDockDataSource::observeApplications() {

@@ -1,7 +1,9 @@
 #include "widgets/livedock/LiveDockFamily.h"
 
 #include "model/AppSettings.h"
+#include "widgets/core/WidgetRuntimeRegistry.h"
 #include "widgets/core/WidgetViews.h"
+#include "widgets/livedock/LiveDockControls.h"
 #include "widgets/livedock/LiveDockWidget.h"
 
 namespace wharfside {
@@ -28,6 +30,10 @@ void registerLiveDockWidgetViews() {
                                           {LiveDockMode::fullDock, LiveDockMode::runningApps},
                                           liveDockNoticeMaker());
         }));
+    static auto* const handler =
+        new WidgetRuntimeRegistry::Registration(WidgetRuntimeRegistry::shared().registerHandler(
+            LiveDockWidget::metadata().identifier, liveDockRuntimeAction));
+    (void)handler;
 }
 
 }  // namespace wharfside

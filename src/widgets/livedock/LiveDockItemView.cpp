@@ -13,7 +13,6 @@
 
 #include "dock/context/DockContext.h"
 #include "dock/items/AppWindowToggleService.h"
-#include "dock/items/ApplicationResolution.h"
 #include "dock/items/ItemOpening.h"
 #include "dock/magnification/DockMagnification.h"
 #include "dock/magnification/MagnifiedViews.h"
@@ -438,15 +437,7 @@ bool LiveDockItemView::launchApplication() {
         return false;
     }
     platform::Applications& applications = *dock->services.applications;
-    if (const auto entry =
-            ApplicationResolution::resolveApplicationPath(item_.path, item_.bundleID, applications)) {
-        try {
-            applications.launchFile(*entry);
-        } catch (const platform::LaunchError& error) {
-            liveItemLog.info("Failed to open " + *entry + ": " + error.what());
-        }
-        return true;
-    }
+    if (LiveDockViewRules::launchEntry(item_, applications)) return true;
     const auto running = runningApplication();
     if (!running) {
         later(0, [](LiveDockItemView& view) { view.showNotFoundAlert(); });

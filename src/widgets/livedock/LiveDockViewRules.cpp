@@ -9,6 +9,7 @@
 #include "dock/views/IconMetrics.h"
 #include "model/DockItem.h"
 #include "model/NotificationSettings.h"
+#include "platform/Log.h"
 
 namespace wharfside::LiveDockViewRules {
 
@@ -118,6 +119,17 @@ std::optional<platform::RunningApplication> runningApplication(const LiveDockIte
     const auto index = runningApplicationMatchIndex(lookedUp, candidates);
     if (!index) return std::nullopt;
     return *leads[*index];
+}
+
+bool launchEntry(const LiveDockItem& item, platform::Applications& applications) {
+    const auto entry = ApplicationResolution::resolveApplicationPath(item.path, item.bundleID, applications);
+    if (!entry) return false;
+    try {
+        applications.launchFile(*entry);
+    } catch (const platform::LaunchError& error) {
+        platform::Log{"LiveDockItemView"}.info("Failed to open " + *entry + ": " + error.what());
+    }
+    return true;
 }
 
 }  // namespace wharfside::LiveDockViewRules

@@ -43,6 +43,10 @@ std::string spacingLabel(double spacing);
 std::optional<platform::RunningApplication> runningApplication(const LiveDockItem& item,
                                                                const platform::Applications& applications);
 
+// Starts the item's application from its entry file (its path, else its bundle identifier's); false
+// when it has none. A start that fails is logged, not reported: the desktop says so itself.
+bool launchEntry(const LiveDockItem& item, platform::Applications& applications);
+
 }  // namespace LiveDockViewRules
 
 }  // namespace wharfside

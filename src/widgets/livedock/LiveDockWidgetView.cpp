@@ -18,6 +18,7 @@
 #include "platform/Log.h"
 #include "platform/Notification.h"
 #include "platform/Scheduler.h"
+#include "widgets/core/WidgetViews.h"
 #include "widgets/livedock/LiveDockDataSource.h"
 #include "widgets/livedock/LiveDockViewRules.h"
 
@@ -38,14 +39,8 @@ LiveDockWidgetView::LiveDockWidgetView(Uuid widgetId, LiveDockConfiguration conf
       dockState_(dockState),
       dataSource_(&dataSource),
       context_(std::move(context)) {
-    const QString name = "liveDock.widget." + QString::fromStdString(widgetId_.toString());
-    setObjectName(name);
-    setAccessibleName(name);
-    const bool vertical = dockState_.orientation() == DockOrientation::vertical;
-    layout_ = new QBoxLayout(vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, this);
-    layout_->setContentsMargins(0, 0, 0, 0);
-    layout_->setSpacing(static_cast<int>(std::lround(std::max(0.0, configuration_.iconSpacing))));
-    layout_->setAlignment(Qt::AlignCenter);
+    layout_ = makeWidgetIconRow(*this, "liveDock.widget." + QString::fromStdString(widgetId_.toString()),
+                                dockState_.orientation(), configuration_.iconSpacing);
     connect(&dataSource, &LiveDockDataSource::itemsChanged, this, &LiveDockWidgetView::dataSourceChanged);
     auto& notifications = platform::NotificationCenter::shared();
     dockItemsObserver_ = platform::ObserverRegistration(

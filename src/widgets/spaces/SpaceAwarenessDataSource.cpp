@@ -17,14 +17,11 @@
 #include "platform/MainQueue.h"
 #include "platform/PlatformInfo.h"
 #include "platform/WorkspaceEvents.h"
-#include "widgets/core/WidgetRuntimeRegistry.h"
+#include "widgets/core/SharedSourceSlot.h"
 
 namespace wharfside {
 
 namespace {
-
-SpaceAwarenessDataSource* currentSpaceSource = nullptr;
-SpaceAwarenessDataSource* installedSpaceSource = nullptr;
 
 // What assistants read of the program's data source: each widget's visible items with the running
 // application standing for each.
@@ -58,9 +55,12 @@ class SpaceAwarenessRuntimeObject final : public WidgetRuntimeObject {
     SpaceAwarenessDataSource& source_;
 };
 
-WidgetRuntimeRegistry::Registration& spaceRuntimeRegistration() {
-    static WidgetRuntimeRegistry::Registration registration;
-    return registration;
+SharedSourceSlot<SpaceAwarenessDataSource>& spaceSourceSlot() {
+    static SharedSourceSlot<SpaceAwarenessDataSource> slot(
+        WidgetRuntimeRole::spaceAwarenessDataSource, [](SpaceAwarenessDataSource& source) {
+            return std::make_shared<SpaceAwarenessRuntimeObject>(source);
+        });
+    return slot;
 }
 
 std::string trimmedOrEmpty(const std::optional<std::string>& text) {
@@ -90,7 +90,7 @@ SpaceAwarenessDataSource::SpaceAwarenessDataSource(Collaborators collaborators)
         c_.runOnMain = [](std::function<void()> work) { platform::MainQueue::async(std::move(work)); };
     hasAccessibilityPermission_ = checkTrust();
     observe();
-    currentSpaceSource = this;
+    spaceSourceSlot().made(this);
 }
 
 SpaceAwarenessDataSource::~SpaceAwarenessDataSource() {
@@ -101,34 +101,20 @@ SpaceAwarenessDataSource::~SpaceAwarenessDataSource() {
     permissionTask_.cancel();
     // A snapshot still running finishes here; its result finds this source gone.
     if (worker_) worker_->waitForDone();
-    if (installedSpaceSource == this) {
-        installedSpaceSource = nullptr;
-        spaceRuntimeRegistration().reset();
-    }
-    if (currentSpaceSource == this) currentSpaceSource = nullptr;
+    spaceSourceSlot().ended(this);
 }
 
 SpaceAwarenessDataSource& SpaceAwarenessDataSource::shared() {
-    if (installedSpaceSource) return *installedSpaceSource;
-    static SpaceAwarenessDataSource* fallback = nullptr;
-    if (!fallback) {
-        fallback = new SpaceAwarenessDataSource(Collaborators{});
-        setShared(fallback);
-    }
-    return *fallback;
+    // The fallback is made only when the program installed none, and never released.
+    return spaceSourceSlot().shared([] { return new SpaceAwarenessDataSource(Collaborators{}); });
 }
 
 void SpaceAwarenessDataSource::setShared(SpaceAwarenessDataSource* source) {
-    installedSpaceSource = source;
-    spaceRuntimeRegistration().reset();
-    if (source)
-        spaceRuntimeRegistration() = WidgetRuntimeRegistry::shared().registerShared(
-            WidgetRuntimeRole::spaceAwarenessDataSource,
-            std::make_shared<SpaceAwarenessRuntimeObject>(*source));
+    spaceSourceSlot().install(source);
 }
 
 SpaceAwarenessDataSource* SpaceAwarenessDataSource::current() {
-    return currentSpaceSource;
+    return spaceSourceSlot().current();
 }
 
 void SpaceAwarenessDataSource::trace(const std::string& line) const {

@@ -153,6 +153,9 @@ class SpaceAwarenessDataSource final : public QObject {
     const SpaceAwarenessRefreshCoordinator& refreshCoordinator() const { return coordinator_; }
     // The running applications as the widget sees them, read now.
     std::vector<SpaceAwarenessRunningApplication> runningApplications() const;
+    // The desktop services it was given, which its page and the assistant's controls reach too.
+    platform::Applications* applications() const { return c_.applications; }
+    platform::AccessibilityManager* accessibility() const { return c_.accessibility; }
 
   signals:
     void itemsChanged();

@@ -16,6 +16,7 @@
 #include "model/NotificationSettings.h"
 #include "platform/Log.h"
 #include "platform/Scheduler.h"
+#include "widgets/core/WidgetViews.h"
 #include "widgets/livedock/LiveDockViewRules.h"
 #include "widgets/spaces/SpaceAwarenessDataSource.h"
 
@@ -92,14 +93,9 @@ SpaceAwarenessWidgetView::SpaceAwarenessWidgetView(Uuid widgetId, SpaceAwareness
       dockState_(dockState),
       dataSource_(&dataSource),
       context_(std::move(context)) {
-    const QString name = "spaceAwareness.widget." + QString::fromStdString(widgetId_.toString());
-    setObjectName(name);
-    setAccessibleName(name);
-    const bool vertical = dockState_.orientation() == DockOrientation::vertical;
-    layout_ = new QBoxLayout(vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, this);
-    layout_->setContentsMargins(0, 0, 0, 0);
-    layout_->setSpacing(static_cast<int>(std::lround(std::max(0.0, configuration_.iconSpacing))));
-    layout_->setAlignment(Qt::AlignCenter);
+    layout_ =
+        makeWidgetIconRow(*this, "spaceAwareness.widget." + QString::fromStdString(widgetId_.toString()),
+                          dockState_.orientation(), configuration_.iconSpacing);
     connect(&dataSource, &SpaceAwarenessDataSource::itemsChanged, this, &SpaceAwarenessWidgetView::publish);
     shown_ = computeVisibleItems();
     rebuildRow();

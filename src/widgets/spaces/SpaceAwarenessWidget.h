@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bridge/JSONValue.h"
 #include "model/AnyDockWidget.h"
 #include "widgets/spaces/SpaceAwarenessModel.h"
 
@@ -8,6 +9,7 @@ class QWidget;
 namespace wharfside {
 
 class DockState;
+struct WidgetRuntimeCall;
 
 // The applications with windows in the current desktop of the dock's screen. Its content lives in
 // the shared data source; the widget is its id and configuration.
@@ -25,7 +27,11 @@ struct SpaceAwarenessWidget {
     QWidget* makeView(DockState& dockState, QWidget* parent) const;
 };
 
-// The widget's view and its settings page, registered once at start.
+// The widget's view, its settings page and the assistant's controls, registered once at start.
 void registerSpaceAwarenessWidgetViews();
+
+// The assistant's controls of a shown widget: its applications, revealing, hiding and quitting them,
+// their windows, and an application hidden from the widget for good.
+bridge::JSONValue spaceAwarenessRuntimeAction(const WidgetRuntimeCall& call);
 
 }  // namespace wharfside

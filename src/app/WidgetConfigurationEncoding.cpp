@@ -13,6 +13,7 @@
 #include "widgets/stacks/DockFolderConfiguration.h"
 #include "widgets/stripe/StripeConfiguration.h"
 #include "widgets/system/SystemGaugeConfiguration.h"
+#include "widgets/tools/TimerConfiguration.h"
 #include "widgets/trash/TrashConfiguration.h"
 #include "widgets/worldcup/WorldCupConfiguration.h"
 
@@ -40,6 +41,7 @@ const std::vector<WidgetConfigurationRow>& widgetConfigurationRows() {
         configurationRow<WorldCupConfiguration>({"com.wharfside.widget.worldcup"}, "World Cup"),
         configurationRow<DockFolderConfiguration>({"com.wharfside.widget.dockfolder"}, "app stack"),
         configurationRow<PixiePawConfiguration>({"com.wharfside.widget.pixiepaw"}, "pixiepaw"),
+        configurationRow<TimerConfiguration>({"com.wharfside.widget.timer"}, "timer"),
     };
     return rows;
 }

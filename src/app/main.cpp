@@ -100,6 +100,7 @@
 #include "widgets/pet/PetWidgetFamily.h"
 #include "widgets/trash/TrashWidgetFamily.h"
 #include "widgets/stripe/StripeWidget.h"
+#include "widgets/tools/TimerWidget.h"
 
 // Only read by the address sanitizer's builds: the web engine that draws the clock frees some of its
 // own objects with a size other than the one they were made with, which would stop the program.
@@ -261,6 +262,7 @@ int main(int argc, char** argv) {
     IPWidgetEnvironment::shared().clipboard = desktop.clipboard.get();
     dock.services.widgetMenus.trash = &trashWidgetMenus();
     dock.services.widgetMenus.pet = &petWidgetMenus();
+    dock.services.widgetMenus.timers = &timerWidgetRunStates();
     StripeWidgetEnvironment::shared().openDashboard = [&dock] { openStripeDashboard(dock); };
     StripeWidgetEnvironment::shared().openIntegrationSettings = [&dock] {
         if (auto* delegate = dynamic_cast<AppDelegate*>(dock.delegate))

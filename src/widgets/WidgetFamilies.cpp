@@ -14,6 +14,7 @@
 #include "widgets/spaces/SpaceAwarenessWidget.h"
 #include "widgets/stripe/StripeWidget.h"
 #include "widgets/system/SystemFamily.h"
+#include "widgets/tools/ToolsFamily.h"
 #include "widgets/trash/TrashWidget.h"
 #include "widgets/trash/TrashWidgetFamily.h"
 #include "widgets/worldcup/WorldCupFamily.h"
@@ -33,6 +34,7 @@ void registerWidgetTypes(WidgetRegistry& registry) {
     registerWorldCupWidget(registry);
     registerDockFolderWidget(registry);
     registerPetWidget(registry);
+    registerToolWidgets(registry);
     // The last of the built-in types.
     registry.registerWidget<SpaceAwarenessWidget>();
 }
@@ -49,6 +51,7 @@ void registerWidgetViews() {
     registerWorldCupControls();
     registerDockFolderWidgetViews();
     registerPetWidgetViews();
+    registerToolWidgetViews();
 }
 
 }  // namespace wharfside

@@ -120,7 +120,8 @@ QIcon settingsSymbolIcon(std::string_view name, const QWidget* paletteSource) {
         {"doc.text.fill", "text-x-generic"},
         {"calendar.circle.fill", "x-office-calendar"},
         {"doc.badge.ellipsis", "document-open-recent"},
-        {"gearshape", "preferences-system"}};
+        {"gearshape", "preferences-system"},
+        {"timer", "document-open-recent"}};
     for (const auto& [symbol, theme] : kThemeNames)
         if (symbol == name) return QIcon::fromTheme(theme);
     return {};

@@ -10,6 +10,7 @@
 #include <QVariantAnimation>
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "controls/ControlPalette.h"
 #include "controls/NamedSymbol.h"
@@ -89,6 +90,51 @@ void WidgetGaugeRing::setProgress(double progress) {
     motion_->start();
 }
 
+void WidgetGaugeRing::setPulsing(bool pulsing) {
+    if (pulsing == pulsing_) return;
+    pulsing_ = pulsing;
+    followPulse();
+    update();
+}
+
+std::optional<double> WidgetGaugeRing::pulse() const {
+    if (!pulsing_) return std::nullopt;
+    if (!breath_ || breath_->state() != QAbstractAnimation::Running) return 1.0;
+    // Out and back on an ease-in-out curve.
+    const double t = breath_->currentValue().toDouble();
+    return 0.5 - 0.5 * std::cos(2 * std::numbers::pi * t);
+}
+
+// The breath runs only while the ring pulses on screen.
+void WidgetGaugeRing::followPulse() {
+    const bool run = pulsing_ && isVisible();
+    if (!run) {
+        if (breath_) breath_->stop();
+        return;
+    }
+    if (!breath_) {
+        breath_ = new QVariantAnimation(this);
+        breath_->setStartValue(0.0);
+        breath_->setEndValue(1.0);
+        breath_->setDuration(1800);
+        breath_->setLoopCount(-1);
+        connect(breath_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    }
+    // It starts at its fullest, where a ring that begins to pulse is first drawn.
+    if (breath_->state() != QAbstractAnimation::Running) {
+        breath_->start();
+        breath_->setCurrentTime(900);
+    }
+}
+
+void WidgetGaugeRing::showEvent(QShowEvent*) {
+    followPulse();
+}
+
+void WidgetGaugeRing::hideEvent(QHideEvent*) {
+    followPulse();
+}
+
 void WidgetGaugeRing::setTint(const QColor& tint) {
     if (tint == tint_) return;
     tint_ = tint;
@@ -99,14 +145,35 @@ double WidgetGaugeRing::ringDiameter() const {
     return std::min(width(), height());
 }
 
+double WidgetGaugeRing::pulseScale(std::optional<double> pulse) {
+    return pulse ? 1 + 0.08 * std::clamp(*pulse, 0.0, 1.0) : 1.0;
+}
+
+void scaleAboutCentre(QPainter& painter, const QRectF& box, double scale) {
+    if (scale == 1) return;
+    painter.translate(box.center());
+    painter.scale(scale, scale);
+    painter.translate(-box.center());
+}
+
 void WidgetGaugeRing::paintRing(QPainter& painter, const QRectF& box, double diameter, double progress,
-                                const QColor& tint) {
+                                const QColor& tint, std::optional<double> pulse) {
     const double width = std::max(diameter * kLineWidthRatio, 2.0);
+    const double breath = pulse ? std::clamp(*pulse, 0.0, 1.0) : 0.0;
     // The stroke lies inside the diameter.
     const QRectF circle(box.center().x() - (diameter - width) / 2, box.center().y() - (diameter - width) / 2,
                         diameter - width, diameter - width);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
+    if (pulse) {
+        // The breathing glow around the whole ring: soft, in layers, widening with the breath.
+        const double radius = (1 + 4 * breath) * diameter / 58.88;
+        for (int layer = 1; layer <= 3; ++layer) {
+            painter.setPen(QPen(ControlPalette::with(tint, 0.95 * 0.12), width + 2 * radius * layer / 3,
+                                Qt::SolidLine, Qt::RoundCap));
+            painter.drawEllipse(circle);
+        }
+    }
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(ControlPalette::with(tint, 0.2), width, Qt::SolidLine, Qt::RoundCap));
     painter.drawEllipse(circle);
@@ -132,7 +199,8 @@ void WidgetGaugeRing::paintEvent(QPaintEvent*) {
     const double diameter = ringDiameter();
     const QRectF square(QPointF(width() / 2.0 - diameter / 2, height() / 2.0 - diameter / 2),
                         QSizeF(diameter, diameter));
-    paintRing(painter, square, diameter, shown_, tint_);
+    scaleAboutCentre(painter, square, pulseScale(pulse()));
+    paintRing(painter, square, diameter, shown_, tint_, pulse());
     paintCenter(painter, square);
 }
 
@@ -255,11 +323,13 @@ void SystemStatsGaugeView::setShown(bool shown) {
         sampler_->viewHidden();
 }
 
-void SystemStatsGaugeView::showEvent(QShowEvent*) {
+void SystemStatsGaugeView::showEvent(QShowEvent* event) {
+    WidgetGaugeRing::showEvent(event);
     setShown(true);
 }
 
-void SystemStatsGaugeView::hideEvent(QHideEvent*) {
+void SystemStatsGaugeView::hideEvent(QHideEvent* event) {
+    WidgetGaugeRing::hideEvent(event);
     setShown(false);
 }
 

@@ -11,6 +11,7 @@
 #include "widgets/shelf/ShelfModel.h"
 #include "widgets/spaces/SpaceAwarenessModel.h"
 #include "widgets/stacks/DockFolderConfiguration.h"
+#include "widgets/stacks/FolderStackConfiguration.h"
 #include "widgets/stripe/StripeConfiguration.h"
 #include "widgets/system/SystemGaugeConfiguration.h"
 #include "widgets/tools/TimerConfiguration.h"
@@ -42,6 +43,7 @@ const std::vector<WidgetConfigurationRow>& widgetConfigurationRows() {
         configurationRow<DockFolderConfiguration>({"com.wharfside.widget.dockfolder"}, "app stack"),
         configurationRow<PixiePawConfiguration>({"com.wharfside.widget.pixiepaw"}, "pixiepaw"),
         configurationRow<TimerConfiguration>({"com.wharfside.widget.timer"}, "timer"),
+        configurationRow<FolderStackConfiguration>({"com.wharfside.widget.folderstack"}, "folder stack"),
     };
     return rows;
 }

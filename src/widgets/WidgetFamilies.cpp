@@ -12,6 +12,7 @@
 #include "widgets/pet/PetWidgetFamily.h"
 #include "widgets/shelf/ShelfWidget.h"
 #include "widgets/spaces/SpaceAwarenessWidget.h"
+#include "widgets/stacks/FolderStackWidget.h"
 #include "widgets/stripe/StripeWidget.h"
 #include "widgets/system/SystemFamily.h"
 #include "widgets/tools/ToolsFamily.h"
@@ -35,6 +36,7 @@ void registerWidgetTypes(WidgetRegistry& registry) {
     registerDockFolderWidget(registry);
     registerPetWidget(registry);
     registerToolWidgets(registry);
+    registerFolderStackWidget(registry);
     // The last of the built-in types.
     registry.registerWidget<SpaceAwarenessWidget>();
 }

@@ -11,6 +11,7 @@
 #include "ui/management/ElementRowParts.h"
 #include "ui/widgetpicker/WidgetSymbol.h"
 #include "widgets/folders/DockFolderPanelLayout.h"
+#include "widgets/stacks/FolderStackWidget.h"
 
 namespace wharfside {
 
@@ -64,6 +65,8 @@ QString WidgetRow::subtitle() const {
     const std::any configuration = widget_.configuration();
     if (const auto* stack = std::any_cast<DockFolderConfiguration>(&configuration))
         return QString::fromStdString(dockFolderRowSubtitle(stack->items.size()));
+    if (const auto* stack = std::any_cast<FolderStackConfiguration>(&configuration))
+        return QString::fromStdString(folderStackRowSubtitle(*stack));
     return {};
 }
 

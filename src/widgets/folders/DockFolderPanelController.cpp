@@ -114,8 +114,7 @@ void DockFolderPanelController::show(const DockFolderConfiguration& configuratio
     const bool wasShown = panel_ && panel_->isVisible();
     if (!panel_) makePanel();
     if (!panel_) return;
-    const auto placement =
-        dockFolderPanelPlacement(dockFrame, dockVisible, usable, orientation, anchor, window);
+    const auto placement = floatingPanelFrame(window, anchor, orientation, dockFrame, dockVisible, usable);
 
     // The same stack keeps its content (a name being edited stays); another starts afresh.
     if (view_ && view_->widgetId() == widgetId && view_->dockId() == dockId) {

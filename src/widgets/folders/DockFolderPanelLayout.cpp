@@ -11,8 +11,6 @@ namespace wharfside {
 namespace {
 
 constexpr double kNubDepth = 10;
-constexpr double kDockGap = 4;
-constexpr double kScreenInset = 10;
 
 }  // namespace
 
@@ -42,49 +40,6 @@ Size dockFolderCardSize(const DockFolderConfiguration& configuration, const std:
 Size dockFolderPanelWindowSize(Size card, DockOrientation orientation) {
     if (orientation == DockOrientation::vertical) return {card.width + kNubDepth, card.height};
     return {card.width, card.height + kNubDepth};
-}
-
-DockFolderPanelPlacement dockFolderPanelPlacement(const std::optional<Rect>& dockFrame,
-                                                  const std::optional<Rect>& dockScreenVisible,
-                                                  const std::optional<Rect>& clampArea,
-                                                  DockOrientation orientation, Point anchor, Size panel) {
-    DockFolderPanelPlacement p;
-    const double w = panel.width;
-    const double h = panel.height;
-    double x = 0;
-    double y = 0;
-    const bool vertical = orientation == DockOrientation::vertical;
-    const bool besideDock = dockFrame && dockScreenVisible;
-    if (vertical) {
-        y = anchor.y - h / 2;
-        if (besideDock && dockScreenVisible->midX() >= dockFrame->midX()) {
-            x = dockFrame->maxX() + kDockGap;
-            p.edge = PanelArrowEdge::leading;
-        } else if (besideDock) {
-            x = dockFrame->minX() - w - kDockGap;
-            p.edge = PanelArrowEdge::trailing;
-        } else {
-            x = anchor.x + 20;
-        }
-    } else {
-        x = anchor.x - w / 2;
-        if (besideDock && dockScreenVisible->midY() >= dockFrame->midY()) {
-            y = dockFrame->maxY() + kDockGap;
-        } else if (besideDock) {
-            y = dockFrame->minY() - h - kDockGap;
-            p.edge = PanelArrowEdge::top;
-        } else {
-            y = anchor.y + 20;
-        }
-    }
-    if (clampArea) {
-        // Where the panel is larger than the room, the low side wins.
-        x = std::max(clampArea->minX() + kScreenInset, std::min(x, clampArea->maxX() - w - kScreenInset));
-        y = std::max(clampArea->minY() + kScreenInset, std::min(y, clampArea->maxY() - h - kScreenInset));
-    }
-    p.origin = {x, y};
-    p.arrowOffset = vertical ? anchor.y - (y + h / 2) : anchor.x - (x + w / 2);
-    return p;
 }
 
 QPainterPath arrowNubPath(const QRectF& r, double size) {

@@ -10,6 +10,7 @@
 #include "model/DockOptions.h"
 #include "platform/Geometry.h"
 #include "widgets/stacks/DockFolderConfiguration.h"
+#include "widgets/stacks/FloatingPanelFrame.h"
 
 namespace wharfside {
 
@@ -30,21 +31,6 @@ IconGridMetrics iconGridMetrics(std::int64_t gridSize, bool compact, double widt
 Size dockFolderCardSize(const DockFolderConfiguration& configuration, const std::optional<Rect>& visible);
 // The card with the nub's depth added across the dock's axis.
 Size dockFolderPanelWindowSize(Size card, DockOrientation orientation);
-
-// The side of the panel that carries the nub: the one facing the dock.
-enum class PanelArrowEdge { top, leading, bottom, trailing };
-
-struct DockFolderPanelPlacement {
-    Point origin;  // desktop coordinates, y up
-    PanelArrowEdge edge = PanelArrowEdge::bottom;
-    double arrowOffset = 0;  // from the middle of that edge to the anchor
-};
-// Beside the dock window (its frame and its screen's usable area), else 20 from the anchor point;
-// then kept 10 inside `clampArea` when there is one.
-DockFolderPanelPlacement dockFolderPanelPlacement(const std::optional<Rect>& dockFrame,
-                                                  const std::optional<Rect>& dockScreenVisible,
-                                                  const std::optional<Rect>& clampArea,
-                                                  DockOrientation orientation, Point anchor, Size panel);
 
 // The small pointed tab of a floating panel in `rect` (y down): its base of 2 x `size` along the
 // top edge, its rounded tip at the bottom.

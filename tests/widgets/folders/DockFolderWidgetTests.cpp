@@ -74,35 +74,35 @@ TEST(DockFolderPanelLayout, PanelSitsBesideItsDockAndInsideTheScreen) {
     const auto horizontal = DockOrientation::horizontal;
     const auto vertical = DockOrientation::vertical;
     // Bottom dock: above it, nub below the card, centred on the anchor.
-    auto p = dockFolderPanelPlacement(Rect(400, 0, 640, 70), screen, screen, horizontal, {720, 35}, wide);
+    auto p = floatingPanelFrame(wide, {720, 35}, horizontal, Rect(400, 0, 640, 70), screen, screen);
     EXPECT_EQ(p.edge, PanelArrowEdge::bottom);
     EXPECT_DOUBLE_EQ(p.origin.y, 74);
     EXPECT_DOUBLE_EQ(p.origin.x, 720 - 211);
     EXPECT_DOUBLE_EQ(p.arrowOffset, 0);
     // An anchor near the left of a bottom dock: 10 inside, the nub left of the middle.
-    p = dockFolderPanelPlacement(Rect(0, 0, 640, 70), screen, screen, horizontal, {40, 35}, wide);
+    p = floatingPanelFrame(wide, {40, 35}, horizontal, Rect(0, 0, 640, 70), screen, screen);
     EXPECT_DOUBLE_EQ(p.origin.x, 10);
     EXPECT_LT(p.arrowOffset, 0);
     EXPECT_DOUBLE_EQ(p.arrowOffset, 40 - (10 + 211));
     // Top dock: below it, nub on top.
-    p = dockFolderPanelPlacement(Rect(400, 830, 640, 70), screen, screen, horizontal, {720, 865}, wide);
+    p = floatingPanelFrame(wide, {720, 865}, horizontal, Rect(400, 830, 640, 70), screen, screen);
     EXPECT_EQ(p.edge, PanelArrowEdge::top);
     EXPECT_DOUBLE_EQ(p.origin.y, 830 - 562 - 4);
     // Left and right docks: beside them, nub leading / trailing.
-    p = dockFolderPanelPlacement(Rect(0, 200, 70, 500), screen, screen, vertical, {35, 450}, tall);
+    p = floatingPanelFrame(tall, {35, 450}, vertical, Rect(0, 200, 70, 500), screen, screen);
     EXPECT_EQ(p.edge, PanelArrowEdge::leading);
     EXPECT_DOUBLE_EQ(p.origin.x, 74);
-    p = dockFolderPanelPlacement(Rect(1370, 200, 70, 500), screen, screen, vertical, {1405, 450}, tall);
+    p = floatingPanelFrame(tall, {1405, 450}, vertical, Rect(1370, 200, 70, 500), screen, screen);
     EXPECT_EQ(p.edge, PanelArrowEdge::trailing);
     EXPECT_DOUBLE_EQ(p.origin.x, 1370 - 432 - 4);
     // A dock exactly in the middle counts as the lower half.
-    p = dockFolderPanelPlacement(Rect(400, 415, 640, 70), screen, screen, horizontal, {720, 450}, wide);
+    p = floatingPanelFrame(wide, {720, 450}, horizontal, Rect(400, 415, 640, 70), screen, screen);
     EXPECT_EQ(p.edge, PanelArrowEdge::bottom);
     // No dock window: 20 from the pointer, nub at the bottom, still kept inside.
-    p = dockFolderPanelPlacement(std::nullopt, std::nullopt, screen, vertical, {300, 400}, tall);
+    p = floatingPanelFrame(tall, {300, 400}, vertical, std::nullopt, std::nullopt, screen);
     EXPECT_EQ(p.edge, PanelArrowEdge::bottom);
     EXPECT_DOUBLE_EQ(p.origin.x, 320);
-    p = dockFolderPanelPlacement(std::nullopt, std::nullopt, std::nullopt, horizontal, {-900, 5000}, wide);
+    p = floatingPanelFrame(wide, {-900, 5000}, horizontal, std::nullopt, std::nullopt, std::nullopt);
     EXPECT_DOUBLE_EQ(p.origin.y, 5020);  // no screen: not clamped
 }
 

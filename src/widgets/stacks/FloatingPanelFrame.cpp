@@ -1,0 +1,80 @@
+#include "widgets/stacks/FloatingPanelFrame.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
+
+#include "model/DockState.h"
+#include "platform/ScreenGeometry.h"
+
+namespace wharfside {
+
+namespace {
+
+constexpr double kFloatingPanelDockGap = 4;
+constexpr double kFloatingPanelScreenInset = 10;
+constexpr double kFloatingPanelAnchorGap = 20;
+
+}  // namespace
+
+FloatingPanelFrame floatingPanelFrame(Size size, Point anchor, DockOrientation edge,
+                                      const std::optional<Rect>& windowFrame,
+                                      const std::optional<Rect>& windowScreenVisible,
+                                      const std::optional<Rect>& clampArea) {
+    FloatingPanelFrame p;
+    const double w = size.width;
+    const double h = size.height;
+    double x = 0;
+    double y = 0;
+    const bool vertical = edge == DockOrientation::vertical;
+    const bool besideDock = windowFrame && windowScreenVisible;
+    if (vertical) {
+        y = anchor.y - h / 2;
+        if (besideDock && windowScreenVisible->midX() < windowFrame->midX()) {
+            x = windowFrame->minX() - w - kFloatingPanelDockGap;
+            p.edge = PanelArrowEdge::trailing;
+        } else if (besideDock) {
+            x = windowFrame->maxX() + kFloatingPanelDockGap;
+            p.edge = PanelArrowEdge::leading;
+        } else {
+            x = anchor.x + kFloatingPanelAnchorGap;
+        }
+    } else {
+        x = anchor.x - w / 2;
+        if (besideDock && windowScreenVisible->midY() < windowFrame->midY()) {
+            y = windowFrame->minY() - h - kFloatingPanelDockGap;
+            p.edge = PanelArrowEdge::top;
+        } else if (besideDock) {
+            y = windowFrame->maxY() + kFloatingPanelDockGap;
+        } else {
+            y = anchor.y + kFloatingPanelAnchorGap;
+        }
+    }
+    if (clampArea) {
+        const double inset = kFloatingPanelScreenInset;
+        x = std::max(clampArea->minX() + inset, std::min(x, clampArea->maxX() - w - inset));
+        y = std::max(clampArea->minY() + inset, std::min(y, clampArea->maxY() - h - inset));
+    }
+    p.origin = {x, y};
+    p.arrowOffset = vertical ? anchor.y - (y + h / 2) : anchor.x - (x + w / 2);
+    return p;
+}
+
+FloatingPanelFrame floatingPanelFrame(Size size, Point anchor, DockOrientation edge,
+                                      const DockStateWindow* screen) {
+    std::optional<Rect> frame;
+    std::optional<Rect> visible;
+    if (screen) {
+        if (const auto info = screen->screen()) {
+            frame = screen->frame();
+            visible = info->visibleFrame;
+        }
+    }
+    std::optional<Rect> clamp = visible;
+    if (!clamp)
+        if (const QScreen* primary = QGuiApplication::primaryScreen())
+            clamp = platform::ScreenGeometry::current().toGlobal(primary->availableGeometry());
+    return floatingPanelFrame(size, anchor, edge, frame, visible, clamp);
+}
+
+}  // namespace wharfside

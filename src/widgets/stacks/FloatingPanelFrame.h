@@ -1,0 +1,36 @@
+#pragma once
+
+#include <optional>
+
+#include "model/DockOptions.h"
+#include "platform/Geometry.h"
+
+namespace wharfside {
+
+class DockStateWindow;
+
+// The side of a floating panel that carries its nub: the one facing the dock.
+enum class PanelArrowEdge { top, leading, bottom, trailing };
+
+// Where a floating panel beside a dock goes: its origin (desktop coordinates, y up), the side of
+// its nub and the nub's shift from the middle of that side towards the anchor.
+struct FloatingPanelFrame {
+    Point origin;
+    PanelArrowEdge edge = PanelArrowEdge::bottom;
+    double arrowOffset = 0;
+};
+
+// A panel of `size` beside the dock window whose frame and screen's usable area are given (both, or
+// neither: then 20 from the anchor, nub at the bottom), 4 off the dock across its axis, centred on
+// the anchor along it, then kept 10 inside `clampArea` when there is one (the low sides win when the
+// panel is larger). Pure; any thread.
+FloatingPanelFrame floatingPanelFrame(Size size, Point anchor, DockOrientation edge,
+                                      const std::optional<Rect>& windowFrame,
+                                      const std::optional<Rect>& windowScreenVisible,
+                                      const std::optional<Rect>& clampArea);
+// The same beside a dock window (none: by the anchor alone), clamped to the usable area of its
+// screen, else of the primary screen. Main thread.
+FloatingPanelFrame floatingPanelFrame(Size size, Point anchor, DockOrientation edge,
+                                      const DockStateWindow* screen);
+
+}  // namespace wharfside

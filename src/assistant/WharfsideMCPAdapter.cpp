@@ -325,13 +325,7 @@ JSONValue WharfsideMCPAdapter::route(const std::string& name, const JSONValue::O
 }
 
 MCPHostError WharfsideMCPAdapter::persistenceFailed(const JSONValue& result, const std::string& reason) {
-    return MCPHostError("persistence_failed",
-                        "The change is applied in memory but could not be saved. Do not retry this mutation; "
-                        "inspect the dock and export a backup.",
-                        JSONValue::object({{"appliedInMemory", JSONValue::boolean(true)},
-                                           {"retry", JSONValue::boolean(false)},
-                                           {"result", result},
-                                           {"reason", JSONValue::string(reason)}}));
+    return MCPHostError::persistenceFailed(result, reason);
 }
 
 JSONValue WharfsideMCPAdapter::finish(JSONValue result, bool mutation) const {

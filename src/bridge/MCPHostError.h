@@ -19,6 +19,9 @@ class MCPHostError : public std::runtime_error {
     static MCPHostError invalidArgument(std::string message) {
         return MCPHostError("invalid_argument", std::move(message));
     }
+    // A change that was made but could not be written: "persistence_failed", with the result the
+    // call would have given and why the write failed.
+    static MCPHostError persistenceFailed(const bridge::JSONValue& result, const std::string& reason);
 
     const std::string& code() const { return code_; }
     const std::string& message() const { return message_; }

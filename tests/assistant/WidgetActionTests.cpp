@@ -9,6 +9,12 @@
 #include "widgets/core/WidgetRuntimeRegistry.h"
 #include "widgets/shelf/ShelfWidget.h"
 #include "widgets/tools/TimerWidget.h"
+#include "widgets/trash/NativeTrashManager.h"
+#include "widgets/trash/TrashControls.h"
+#include "widgets/trash/TrashDataSource.h"
+#include "widgets/trash/TrashFileManager.h"
+#include "widgets/trash/TrashMetadataService.h"
+#include "widgets/trash/TrashWidget.h"
 
 namespace wharfside::testing {
 
@@ -280,6 +286,48 @@ TEST_F(WidgetActions, AddingALinkedFileAsksAgainWhenTheTargetChanges) {
     std::ofstream(file, std::ios::app) << " two";
     EXPECT_EQ(performFailure(shelf, "add_file", parameters).first, "pending_user_confirmation");
     EXPECT_EQ(performed, std::vector<std::string>{link.string()});
+}
+
+// The trash's own controls over a private trash: each change waits for its approval of the file
+// or record as it is, and a record that has gone fails before anyone is asked.
+TEST_F(WidgetActions, TrashingAndRestoringWaitForApprovalOfTheFileAndTheRecordAsTheyAre) {
+    TrashFileManager files{folder / "support", clock};
+    TrashMetadataService records{folder / "support", clock};
+    NativeTrashManager native;
+    TrashDataSource source{TrashServices{&files, &records, &native}, TrashMode::virtual_,
+                           world.scheduler.manual};
+    const Uuid can = addWidget(TrashWidget{Uuid::generate(), {}});
+    auto shown =
+        runtime.registerObject(can, WidgetRuntimeRole::trashDataSource, std::make_shared<StandInObject>());
+    auto recordsOffered =
+        runtime.registerShared(WidgetRuntimeRole::trashMetadataService, trashRecordsRuntimeObject(records));
+    auto filesOffered =
+        runtime.registerShared(WidgetRuntimeRole::ownTrashFileManager, std::make_shared<StandInObject>());
+    auto handler =
+        runtime.registerHandler(TrashWidget::metadata().identifier, [&](const WidgetRuntimeCall& call) {
+            return performTrashControl(call, {{&files, &records, &native}, &source, &applications, {}});
+        });
+    const fs::path report = folder / "report.txt";
+    std::ofstream(report) << "draft";
+    const std::string trashing = R"({"path":")" + report.string() + R"("})";
+
+    EXPECT_EQ(performFailure(can, "trash_file", trashing).first, "pending_user_confirmation");
+    EXPECT_TRUE(fs::exists(report));
+    answerPrompt(WharfsideMCPConsentPrompt::kAllowOnce);
+    const JSONValue trashed = perform(can, "trash_file", trashing);
+    EXPECT_EQ(*trashed["completed"], JSONValue::string("trash_file"));
+    EXPECT_FALSE(fs::exists(report));
+    const std::string id = *trashed["content_id"]->stringValue();
+    EXPECT_EQ(*(*perform(can, "list_items").arrayValue())[0]["id"], JSONValue::string(id));
+
+    const std::string restoring = R"({"content_id":")" + id + R"("})";
+    EXPECT_EQ(performFailure(can, "restore_item", restoring).first, "pending_user_confirmation");
+    answerPrompt(WharfsideMCPConsentPrompt::kAllowOnce);
+    EXPECT_EQ(perform(can, "restore_item", restoring),
+              JSONValue::parse(R"({"completed":"restore_item","content_id":")" + id + R"("})"));
+    EXPECT_TRUE(fs::exists(report));
+    EXPECT_EQ(performFailure(can, "restore_item", restoring), refused("Trash item no longer exists"));
+    EXPECT_TRUE(adapter->consentWindows().empty());
 }
 
 TEST_F(WidgetActions, TheFingerprintCoversWhatTheActionTouches) {

@@ -34,32 +34,15 @@ bool isInsideTrashFolder(const fs::path& item, const fs::path& folder) {
     return end == outer.end();
 }
 
-// Moves one item into the own trash with its record. An item whose record cannot be saved is moved
-// back: unrecorded, the next emptying would take it without a trace. Gives the failure's text.
+// Moves one item into the own trash with its record; gives the failure's text.
 std::optional<std::string> moveToOwnTrash(const TrashServices& services, const fs::path& item) {
     if (!services.fileManager || !services.metadataService)
         return "The Wharfside Trash folder could not be set up.";
-    if (isInsideTrashFolder(item, services.fileManager->trashFolderURL()))
-        return "The selected file is already in Wharfside Trash";
-    TrashedFileMetadata record;
     try {
-        record = services.fileManager->moveToTrash(item);
-    } catch (const std::exception& error) {
-        return std::string(error.what());
-    }
-    try {
-        services.metadataService->update([&](TrashMetadata& document) { document.files.push_back(record); });
+        moveIntoOwnTrash(services, item);
         return std::nullopt;
     } catch (const std::exception& error) {
-        trashWidgetLine(std::string("Failed to update metadata after move: ") + error.what());
-        std::string message = error.what();
-        try {
-            services.fileManager->restore(record);
-        } catch (const std::exception& restoreError) {
-            message += " The item stays in Wharfside Trash as " + record.trashedFileName + " (" +
-                       restoreError.what() + ").";
-        }
-        return message;
+        return std::string(error.what());
     }
 }
 
@@ -96,6 +79,26 @@ OwnTrashEmptied emptyOwnTrash(const TrashServices& services) {
     outcome.failure =
         std::to_string(remaining.size()) + " item(s) could not be removed from Wharfside Trash: " + names;
     return outcome;
+}
+
+TrashedFileMetadata moveIntoOwnTrash(const TrashServices& services, const fs::path& item) {
+    if (isInsideTrashFolder(item, services.fileManager->trashFolderURL()))
+        throw TrashError::alreadyInTrash(item.string());
+    const TrashedFileMetadata record = services.fileManager->moveToTrash(item);
+    try {
+        services.metadataService->update([&](TrashMetadata& document) { document.files.push_back(record); });
+        return record;
+    } catch (const std::exception& error) {
+        trashWidgetLine(std::string("Failed to update metadata after move: ") + error.what());
+        try {
+            services.fileManager->restore(record);
+        } catch (const std::exception& restoreError) {
+            throw TrashRecordLost(record, std::string(error.what()) +
+                                              " The item stays in Wharfside Trash as " +
+                                              record.trashedFileName + " (" + restoreError.what() + ").");
+        }
+        throw;
+    }
 }
 
 fs::path nativeTrashFolderToOpen() {

@@ -3,11 +3,13 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "dock/context/WidgetMenuServices.h"
 #include "widgets/trash/TrashConfiguration.h"
+#include "widgets/trash/TrashMetadata.h"
 
 namespace wharfside {
 
@@ -59,6 +61,24 @@ struct OwnTrashEmptied {
 };
 // On the caller's thread.
 OwnTrashEmptied emptyOwnTrash(const TrashServices& services);
+
+// An item moved into the own trash whose record could not be saved and which could not be moved
+// back either: it lies in the folder unrecorded. The description says both failures.
+class TrashRecordLost : public std::runtime_error {
+  public:
+    TrashRecordLost(TrashedFileMetadata record, const std::string& description)
+        : std::runtime_error(description), record_(std::move(record)) {}
+    const TrashedFileMetadata& record() const { return record_; }
+
+  private:
+    TrashedFileMetadata record_;
+};
+
+// Moves one item into the own trash (both services must exist) and records it; gives the record.
+// An item whose record cannot be saved is moved back and the save's error thrown: unrecorded, the
+// next emptying would take it without a trace. Throws TrashError (alreadyInTrash), the move's or
+// the save's error, or TrashRecordLost. On the caller's thread.
+TrashedFileMetadata moveIntoOwnTrash(const TrashServices& services, const std::filesystem::path& item);
 
 // The folder that opens for the desktop's trash: the home trash's "files", made when missing.
 std::filesystem::path nativeTrashFolderToOpen();

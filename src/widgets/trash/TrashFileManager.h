@@ -14,7 +14,7 @@ namespace wharfside {
 // A failure of the own trash folder that is not the file system's own.
 class TrashError : public std::runtime_error {
   public:
-    enum class Kind { originalDirectoryNotFound, unsafeRecord };
+    enum class Kind { originalDirectoryNotFound, unsafeRecord, alreadyInTrash };
 
     static TrashError originalDirectoryNotFound(const std::string& path) {
         return {Kind::originalDirectoryNotFound, path, "Original directory no longer exists: " + path};
@@ -23,6 +23,10 @@ class TrashError : public std::runtime_error {
     // not absolute: acting on it could reach outside the trash.
     static TrashError unsafeRecord(const std::string& name) {
         return {Kind::unsafeRecord, name, "The trash record cannot be used safely: " + name};
+    }
+    // The item is the own trash folder or lies inside it, links resolved.
+    static TrashError alreadyInTrash(const std::string& path) {
+        return {Kind::alreadyInTrash, path, "The selected file is already in Wharfside Trash"};
     }
 
     Kind kind() const { return kind_; }

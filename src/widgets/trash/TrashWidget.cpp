@@ -1,11 +1,13 @@
 #include "widgets/trash/TrashWidget.h"
 
 #include <map>
+#include <vector>
 
 #include "platform/Log.h"
 #include "widgets/core/WidgetObjects.h"
 #include "widgets/core/WidgetRuntimeRegistry.h"
 #include "widgets/trash/NativeTrashManager.h"
+#include "widgets/trash/TrashControls.h"
 #include "widgets/trash/TrashFileManager.h"
 #include "widgets/trash/TrashMetadataService.h"
 #include "widgets/trash/TrashWidgetView.h"
@@ -18,6 +20,8 @@ struct TrashServiceObjects {
     std::unique_ptr<TrashFileManager> fileManager;
     TrashMetadataService metadataService;
     NativeTrashManager nativeTrashManager;
+    // What the assistant sees of them, for the rest of the run.
+    std::vector<WidgetRuntimeRegistry::Registration> offered;
 };
 
 PerWidgetObjects<TrashDataSource>& trashDataSources() {
@@ -25,7 +29,7 @@ PerWidgetObjects<TrashDataSource>& trashDataSources() {
     return *table;
 }
 
-// What the assistant sees of a shown trash can: its data source.
+// What the assistant sees of a shown trash can (its data source) and of a service it may use.
 class TrashRuntimePresence final : public WidgetRuntimeObject {};
 
 std::map<Uuid, WidgetRuntimeRegistry::Registration>& trashRuntimeRegistrations() {
@@ -55,6 +59,14 @@ TrashServices TrashWidget::sharedServices() {
             platform::writeConsoleLine(std::string("[TrashWidget] Failed to initialize TrashFileManager: ") +
                                        error.what());
         }
+        auto& runtime = WidgetRuntimeRegistry::shared();
+        made->offered.push_back(runtime.registerShared(WidgetRuntimeRole::trashMetadataService,
+                                                       trashRecordsRuntimeObject(made->metadataService)));
+        if (made->fileManager)
+            made->offered.push_back(runtime.registerShared(WidgetRuntimeRole::ownTrashFileManager,
+                                                           std::make_shared<TrashRuntimePresence>()));
+        made->offered.push_back(runtime.registerShared(WidgetRuntimeRole::systemTrashManager,
+                                                       std::make_shared<TrashRuntimePresence>()));
         return made;
     });
     return {objects.fileManager.get(), &objects.metadataService, &objects.nativeTrashManager};
@@ -74,6 +86,11 @@ TrashDataSource& TrashWidget::dataSource() const {
 
 TrashDataSource* TrashWidget::existingDataSource(const Uuid& widget) {
     return trashDataSources().existing(widget);
+}
+
+void TrashWidget::recountShownCans() {
+    for (const auto& [widget, registration] : trashRuntimeRegistrations())
+        if (TrashDataSource* source = existingDataSource(widget)) source->refreshCount();
 }
 
 void TrashWidget::onAppear() const {

@@ -21,13 +21,16 @@ struct TrashWidget {
 
     static const WidgetMetadata& metadata();
 
-    // The program's trash services, made on first use.
+    // The program's trash services, made on first use and then offered to the assistant.
     static TrashServices sharedServices();
     // The widget's data source, made on first use; one whose mode differs from the configuration's
     // takes it and watches again.
     TrashDataSource& dataSource() const;
     // None for a widget whose data source was never asked for; asking makes none.
     static TrashDataSource* existingDataSource(const Uuid& widget);
+
+    // Counts again in every can on screen.
+    static void recountShownCans();
 
     // Starts the watch and offers the data source to the assistant; the other stops both.
     void onAppear() const;

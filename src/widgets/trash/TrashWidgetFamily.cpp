@@ -8,6 +8,7 @@
 #include "widgets/core/WidgetViews.h"
 #include "widgets/trash/TrashCanActions.h"
 #include "widgets/trash/TrashConfigView.h"
+#include "widgets/trash/TrashControls.h"
 #include "widgets/trash/TrashWidget.h"
 #include "widgets/trash/TrashWidgetView.h"
 
@@ -39,6 +40,7 @@ class TrashCanMenus final : public TrashWidgetMenus {
 
 void registerTrashWidgetViews() {
     registerWidgetView<TrashWidget>();
+    registerTrashRuntimeControls();
     WidgetConfigFamilies::shared().add(configFamily<TrashConfiguration>(
         "trash", {TrashWidget::metadata().identifier}, "Saving trash configuration: ",
         LiveChangeKind::storing, [](const WidgetConfigPage<TrashConfiguration>& page) {

@@ -131,6 +131,11 @@ DockContext* TrashWidgetView::dockContext() const {
     return nullptr;
 }
 
+platform::Applications* TrashWidgetView::applications() const {
+    DockContext* context = dockContext();
+    return context ? context->services.applications : nullptr;
+}
+
 TrashCanActions TrashWidgetView::actions() const {
     DockContext* context = dockContext();
     return TrashCanActions(dataSource_, widget_.configuration, context ? context->services.alerts : nullptr,

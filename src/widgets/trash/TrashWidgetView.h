@@ -54,6 +54,8 @@ class TrashWidgetView final : public QWidget {
 
     // What the can does, with the dock's alerts and applications.
     TrashCanActions actions() const;
+    // The desktop's opener of the can's dock; none outside a dock.
+    platform::Applications* applications() const;
     // The own trash's browser window, made at the first opening and kept with the view.
     void openBrowser();
     TrashBrowserWindowController* browser() const { return browser_.get(); }

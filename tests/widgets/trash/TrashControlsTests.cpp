@@ -1,0 +1,436 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <iterator>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "../../support/Spin.h"
+#include "TrashTestSupport.h"
+#include "bridge/MCPHostError.h"
+#include "platform/sim/ManualScheduler.h"
+#include "platform/sim/SimApplications.h"
+#include "widgets/core/SpacerWidget.h"
+#include "widgets/core/WidgetRuntimeRegistry.h"
+#include "widgets/trash/NativeTrashManager.h"
+#include "widgets/trash/TrashControls.h"
+#include "widgets/trash/TrashDataSource.h"
+#include "widgets/trash/TrashMetadataService.h"
+#include "widgets/trash/TrashWidget.h"
+#include "widgets/trash/TrashWidgetFamily.h"
+
+namespace wharfside::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using bridge::JSONValue;
+
+constexpr int kControlsWait = 20000;
+
+// Records that read as the test says and can never be saved: they lie below a plain file.
+class UnsavableRecords final : public TrashMetadataService {
+  public:
+    using TrashMetadataService::TrashMetadataService;
+    std::optional<TrashMetadata> shown;
+    std::optional<TrashMetadata> loadMetadata() const override { return shown; }
+};
+
+// The desktop's trash in a folder of the test's own: the real one is shared by the program's tests.
+class StandInDesktopTrash final : public NativeTrashManager {
+  public:
+    explicit StandInDesktopTrash(fs::path folder) : folder_(std::move(folder)) {
+        fs::create_directories(folder_);
+    }
+    bool emptyFails = false;
+    void moveToTrash(const fs::path& item) override { fs::rename(item, folder_ / item.filename()); }
+    int emptyTrash() override {
+        if (emptyFails) throw NativeTrashError::partialEmptyFailure("busy.txt");
+        const int count = itemCount();
+        for (const auto& entry : fs::directory_iterator(folder_)) fs::remove_all(entry.path());
+        return count;
+    }
+    int itemCount() override {
+        const auto entries = fs::directory_iterator(folder_);
+        return static_cast<int>(std::distance(fs::begin(entries), fs::end(entries)));
+    }
+
+  private:
+    fs::path folder_;
+};
+
+// Carries the trash's identifier, with a spacer's configuration.
+struct TrashLookalike {
+    using Configuration = SpacerConfiguration;
+    Uuid id;
+    SpacerConfiguration configuration;
+    static const WidgetMetadata& metadata() { return TrashWidget::metadata(); }
+};
+
+struct ControlsFixture {
+    TrashFolders f;
+    TrashFileManager files{f.support, f.clock};
+    TrashMetadataService records{f.support, f.clock};
+    NativeTrashManager native;
+    platform::sim::ManualScheduler scheduler;
+    platform::SimApplications applications;
+    TrashDataSource source{TrashServices{&files, &records, &native}, TrashMode::virtual_, scheduler};
+    int recounts = 0;
+
+    TrashControlContext context(TrashServices services) {
+        return {services, &source, &applications, [this] { ++recounts; }};
+    }
+    TrashControlContext context() { return context({&files, &records, &native}); }
+
+    static AnyDockWidget can(TrashMode mode) {
+        TrashConfiguration configuration;
+        configuration.trashMode = mode;
+        return AnyDockWidget(TrashWidget{Uuid::generate(), configuration});
+    }
+    static JSONValue run(const TrashControlContext& context, const std::string& action,
+                         const std::string& parameters = "{}", TrashMode mode = TrashMode::virtual_) {
+        return performTrashControl(
+            {action, *JSONValue::parse(parameters).objectValue(), Uuid::generate(), can(mode)}, context);
+    }
+    JSONValue run(const std::string& action, const std::string& parameters = "{}",
+                  TrashMode mode = TrashMode::virtual_) {
+        return run(context(), action, parameters, mode);
+    }
+    // The message an action is refused with; empty when it is not.
+    template <class Run>
+    static std::string refusal(Run&& action) {
+        try {
+            action();
+        } catch (const MCPHostError& error) {
+            return error.code() + ": " + error.message();
+        }
+        return {};
+    }
+    static std::string pathParameter(const fs::path& path) {
+        return R"({"path":")" + path.string() + R"("})";
+    }
+    static std::string contentParameter(const Uuid& id) {
+        return R"({"content_id":")" + id.toString() + R"("})";
+    }
+    Uuid trash(const fs::path& path) {
+        const JSONValue answer = run("trash_file", pathParameter(path));
+        EXPECT_EQ(*answer["completed"], JSONValue::string("trash_file"));
+        return *Uuid::parse(*answer["content_id"]->stringValue());
+    }
+    std::vector<TrashedFileMetadata> storedRecords() const {
+        const auto document = records.loadMetadata();
+        return document ? document->files : std::vector<TrashedFileMetadata>{};
+    }
+    // A record written by hand, its file (named as stored) in the trash folder.
+    TrashedFileMetadata planted(const std::string& storedName) {
+        TrashedFileMetadata record;
+        record.id = Uuid::generate();
+        record.fileName = "planted.txt";
+        record.trashedFileName = storedName;
+        record.originalPath = (f.files / "planted.txt").string();
+        record.trashedDate = f.clock.now();
+        records.update([&](TrashMetadata& document) { document.files.push_back(record); });
+        return record;
+    }
+};
+
+TEST(TrashControls, TheOwnTrashTakesListsRestoresAndDeletesFilesWithTheirRecords) {
+    ControlsFixture c;
+    // Emptying before there is any records file writes an empty one.
+    ASSERT_FALSE(fs::exists(c.records.fileURL()));
+    EXPECT_EQ(c.run("empty_trash"),
+              JSONValue::parse(R"({"status":"completed","deleted_ids":[],"failures":[],"retry":false})"));
+    const auto document = c.records.loadMetadata();
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->metadata.version, 1);
+    EXPECT_EQ(document->metadata.totalFiles, 0);
+    EXPECT_TRUE(document->files.empty());
+    EXPECT_EQ(c.recounts, 1);
+    c.recounts = 0;
+
+    const fs::path report = c.f.write("report.txt", "eighteen bytes ..."), notes = c.f.write("notes.txt");
+    const Uuid reportID = c.trash(report);
+    const Uuid notesID = c.trash(notes);
+    EXPECT_FALSE(fs::exists(report));
+    EXPECT_EQ(c.storedRecords().size(), 2u);
+    EXPECT_EQ(
+        c.run("list_items"),
+        JSONValue::parse(R"([{"id":")" + reportID.toString() + R"(","name":"report.txt","original_path":")" +
+                         report.string() + R"(","size":18},{"id":")" + notesID.toString() +
+                         R"(","name":"notes.txt","original_path":")" + notes.string() + R"(","size":8}])"));
+
+    EXPECT_EQ(
+        c.run("restore_item", ControlsFixture::contentParameter(reportID)),
+        JSONValue::parse(R"({"completed":"restore_item","content_id":")" + reportID.toString() + R"("})"));
+    EXPECT_EQ(TrashFolders::read(report), "eighteen bytes ...");
+    EXPECT_EQ(c.recounts, 1);
+    // Another client restored it a moment ago.
+    EXPECT_EQ(
+        ControlsFixture::refusal([&] { c.run("restore_item", ControlsFixture::contentParameter(reportID)); }),
+        "invalid_argument: Trash item no longer exists");
+
+    // A removed original folder fails as the file manager says; the item stays, recorded.
+    fs::remove_all(c.f.files);
+    try {
+        c.run("restore_item", ControlsFixture::contentParameter(notesID));
+        ADD_FAILURE() << "restoring into a removed folder did not fail";
+    } catch (const TrashError& error) {
+        EXPECT_EQ(error.what(), "Original directory no longer exists: " + c.f.files.string());
+    }
+    ASSERT_EQ(c.storedRecords().size(), 1u);
+    const std::string stored = c.storedRecords()[0].trashedFileName;
+    EXPECT_TRUE(fs::exists(c.files.trashFolderURL() / stored));
+
+    EXPECT_EQ(*c.run("delete_item", ControlsFixture::contentParameter(notesID))["completed"],
+              JSONValue::string("delete_item"));
+    EXPECT_FALSE(fs::exists(c.files.trashFolderURL() / stored));
+    EXPECT_TRUE(c.storedRecords().empty());
+    EXPECT_EQ(c.run("list_items"), JSONValue::array({}));
+
+    // The data source counts the folder again after each move in.
+    ASSERT_TRUE(c.source.isEmpty());
+    c.trash(c.f.write("again.txt"));
+    EXPECT_TRUE(spinUntil([&] { return c.source.itemCount() == 1; }, kControlsWait));
+}
+
+TEST(TrashControls, RecordsThatNameSomethingOutsideTheFolderAreNeverActedOn) {
+    ControlsFixture c;
+    // What each unsafe stored name would reach if it were used as a path.
+    platform::writeFileAtomically(c.f.support / "x", "outside", 0644);
+    fs::create_directories(c.files.trashFolderURL() / "a");
+    platform::writeFileAtomically(c.files.trashFolderURL() / "a" / "b", "nested", 0644);
+    const TrashedFileMetadata safe = c.planted("kept.txt");
+    platform::writeFileAtomically(c.files.trashFolderURL() / "kept.txt", "k", 0644);
+    std::vector<TrashedFileMetadata> unsafe;
+    for (const char* name : {"../x", "a/b", ".", ".."}) unsafe.push_back(c.planted(name));
+
+    for (const auto& record : unsafe) {
+        SCOPED_TRACE(record.trashedFileName);
+        for (const char* action : {"restore_item", "delete_item"})
+            EXPECT_EQ(ControlsFixture::refusal(
+                          [&] { c.run(action, ControlsFixture::contentParameter(record.id)); }),
+                      "invalid_argument: Invalid native Trash metadata");
+    }
+    const JSONValue emptied = c.run("empty_trash");
+    EXPECT_EQ(*emptied["status"], JSONValue::string("partial"));
+    EXPECT_EQ(*emptied["deleted_ids"], JSONValue::array({JSONValue::string(safe.id.toString())}));
+    EXPECT_EQ(*emptied["retry"], JSONValue::boolean(false));
+    JSONValue::Array failures;
+    for (const auto& record : unsafe)
+        failures.push_back(
+            JSONValue::object({{"content_id", JSONValue::string(record.id.toString())},
+                               {"error", JSONValue::string("Invalid native Trash metadata")}}));
+    EXPECT_EQ(*emptied["failures"], JSONValue::array(failures));
+
+    // Kept, by id and stored name (dates are stored in whole seconds).
+    const auto kept = c.storedRecords();
+    ASSERT_EQ(kept.size(), unsafe.size());
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        EXPECT_EQ(std::tie(kept[i].id, kept[i].trashedFileName),
+                  std::tie(unsafe[i].id, unsafe[i].trashedFileName));
+    EXPECT_EQ(TrashFolders::read(c.f.support / "x"), "outside");
+    EXPECT_EQ(TrashFolders::read(c.files.trashFolderURL() / "a" / "b"), "nested");
+    EXPECT_TRUE(fs::is_directory(c.files.trashFolderURL()));
+    EXPECT_FALSE(fs::exists(c.files.trashFolderURL() / "kept.txt"));
+}
+
+TEST(TrashControls, WhatCannotBeDoneIsRefusedAndMovesNothing) {
+    ControlsFixture c;
+    const Uuid first = c.trash(c.f.write("first.txt"));
+    const fs::path inside = c.files.trashFolderURL() / c.storedRecords()[0].trashedFileName;
+    fs::create_directory_symlink(c.files.trashFolderURL(), c.f.root / "shortcut");
+    const std::string badPath = "invalid_argument: Select an existing absolute local file path";
+    const std::string alreadyIn = "invalid_argument: The selected file is already in Wharfside Trash";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {R"({"path":"first.txt"})", badPath},
+        {R"({"path":""})", badPath},
+        {"{}", badPath},
+        {ControlsFixture::pathParameter(c.f.files / "missing.txt"), badPath},
+        {ControlsFixture::pathParameter(inside), alreadyIn},
+        {ControlsFixture::pathParameter(c.f.root / "shortcut" / inside.filename()), alreadyIn},
+        {ControlsFixture::pathParameter(c.f.root / "shortcut"), alreadyIn},
+        {ControlsFixture::pathParameter(c.files.trashFolderURL()), alreadyIn},
+    };
+    for (const auto& [parameters, expected] : cases)
+        EXPECT_EQ(ControlsFixture::refusal([&] { c.run("trash_file", parameters); }), expected) << parameters;
+    ASSERT_EQ(c.storedRecords().size(), 1u);
+    EXPECT_EQ(c.storedRecords()[0].id, first);
+    EXPECT_TRUE(fs::exists(inside));
+
+    // Each action needs the shown can and the services of its mode.
+    TrashControlContext hidden = c.context();
+    hidden.dataSource = nullptr;
+    const TrashControlContext noOwnTrash = c.context({nullptr, &c.records, &c.native});
+    const TrashControlContext noDesktopTrash = c.context({&c.files, &c.records, nullptr});
+    const std::string file = ControlsFixture::pathParameter(c.f.write("a.txt"));
+    const std::string virtualGone = "invalid_argument: Virtual Trash unavailable";
+    const std::string nativeGone = "invalid_argument: Native Trash unavailable";
+    struct Case {
+        const TrashControlContext* context;
+        TrashMode mode;
+        std::string action;
+        std::string parameters;
+        std::string expected;
+    };
+    const std::vector<Case> needs = {
+        {&hidden, TrashMode::virtual_, "refresh", "{}",
+         "invalid_argument: Show the widget before using runtime controls"},
+        {&noOwnTrash, TrashMode::virtual_, "trash_file", file, virtualGone},
+        {&noOwnTrash, TrashMode::virtual_, "list_items", "{}", virtualGone},
+        {&noOwnTrash, TrashMode::virtual_, "empty_trash", "{}", virtualGone},
+        {&noDesktopTrash, TrashMode::native, "trash_file", file, nativeGone},
+        {&noDesktopTrash, TrashMode::native, "empty_trash", "{}", nativeGone},
+        {&noDesktopTrash, TrashMode::native, "open_native_trash", "{}", nativeGone},
+        {&noDesktopTrash, TrashMode::native, "list_items", "{}", virtualGone},
+        {&noDesktopTrash, TrashMode::virtual_, "open_native_trash", "{}", nativeGone},
+    };
+    for (const auto& k : needs)
+        EXPECT_EQ(ControlsFixture::refusal(
+                      [&] { ControlsFixture::run(*k.context, k.action, k.parameters, k.mode); }),
+                  k.expected)
+            << k.action;
+    EXPECT_TRUE(fs::exists(c.f.files / "a.txt"));
+
+    // A widget of that identifier whose configuration is another type.
+    const AnyDockWidget stranger(TrashLookalike{Uuid::generate(), {}});
+    EXPECT_EQ(ControlsFixture::refusal([&] {
+                  performTrashControl({"refresh", {}, Uuid::generate(), stranger}, c.context());
+              }),
+              "invalid_argument: Trash configuration unavailable");
+
+    EXPECT_EQ(c.run("refresh"), JSONValue::parse(R"({"submitted":"refresh"})"));
+    EXPECT_EQ(c.run("reveal_trash"), JSONValue::parse(R"({"submitted":"reveal_trash"})"));
+    EXPECT_EQ(c.applications.revealed(), std::vector<fs::path>{c.files.trashFolderURL()});
+}
+
+TEST(TrashControls, AChangeWhoseRecordsCannotBeSavedIsUndoneOrReported) {
+    ControlsFixture c;
+    platform::writeFileAtomically(c.f.root / "plain", "x", 0644);
+    UnsavableRecords unsaved(c.f.root / "plain" / "support", c.f.clock);
+    const TrashControlContext context = c.context({&c.files, &unsaved, &c.native});
+
+    // Moved in, then back: unrecorded, the next emptying would take it without a trace.
+    const fs::path item = c.f.write("precious.txt", "precious");
+    try {
+        ControlsFixture::run(context, "trash_file", ControlsFixture::pathParameter(item));
+        ADD_FAILURE() << "trashing without a records file did not fail";
+    } catch (const MCPHostError& error) {
+        ADD_FAILURE() << "the save's own error was expected: " << error.message();
+    } catch (const std::system_error& error) {
+        EXPECT_EQ(error.code().value(), ENOTDIR) << error.what();
+    }
+    EXPECT_EQ(TrashFolders::read(item), "precious");
+    EXPECT_TRUE(fs::is_empty(c.files.trashFolderURL()));
+
+    // A restore that happened but could not be written is reported with its result, not repeated.
+    const TrashedFileMetadata record = c.files.moveToTrash(item);
+    unsaved.shown = TrashMetadata::empty(c.f.clock.now());
+    unsaved.shown->files = {record};
+    try {
+        ControlsFixture::run(context, "restore_item", ControlsFixture::contentParameter(record.id));
+        ADD_FAILURE() << "the failed save was not reported";
+    } catch (const MCPHostError& error) {
+        EXPECT_EQ(error.code(), "persistence_failed");
+        ASSERT_TRUE(error.details());
+        EXPECT_EQ(*(*error.details())["appliedInMemory"], JSONValue::boolean(true));
+        EXPECT_EQ(*(*error.details())["retry"], JSONValue::boolean(false));
+        EXPECT_EQ(*(*error.details())["result"],
+                  JSONValue::parse(R"({"completed":"restore_item","content_id":")" + record.id.toString() +
+                                   R"("})"));
+    }
+    EXPECT_EQ(TrashFolders::read(item), "precious");
+
+    // Emptying answers what it deleted and that nothing was written.
+    const TrashedFileMetadata again = c.files.moveToTrash(item);
+    unsaved.shown->files = {again};
+    const JSONValue emptied = ControlsFixture::run(context, "empty_trash");
+    EXPECT_EQ(*emptied["status"], JSONValue::string("persistence_failed"));
+    EXPECT_EQ(*emptied["appliedInMemory"], JSONValue::boolean(true));
+    EXPECT_EQ(*emptied["deleted_ids"], JSONValue::array({JSONValue::string(again.id.toString())}));
+    EXPECT_TRUE(emptied["error"]->stringValue());
+    EXPECT_TRUE(fs::is_empty(c.files.trashFolderURL()));
+}
+
+TEST(TrashControls, TheDesktopsTrashTakesFilesEmptiesAndOpens) {
+    ControlsFixture c;
+    StandInDesktopTrash desktop(c.f.root / "desktop-trash");
+    TrashDataSource source(TrashServices{&c.files, &c.records, &desktop}, TrashMode::native, c.scheduler);
+    TrashControlContext context = c.context({&c.files, &c.records, &desktop});
+    context.dataSource = &source;
+    const auto run = [&](const std::string& action, const std::string& parameters = "{}") {
+        return ControlsFixture::run(context, action, parameters, TrashMode::native);
+    };
+
+    const fs::path item = c.f.write("old.txt");
+    EXPECT_EQ(run("trash_file", ControlsFixture::pathParameter(item)),
+              JSONValue::parse(R"({"completed":"trash_file","mode":"native"})"));
+    EXPECT_FALSE(fs::exists(item));
+    EXPECT_TRUE(fs::exists(c.f.root / "desktop-trash" / "old.txt"));
+    EXPECT_FALSE(fs::exists(c.records.fileURL()));
+    EXPECT_TRUE(spinUntil([&] { return source.itemCount() == 1; }, kControlsWait));
+    EXPECT_EQ(run("empty_trash"), JSONValue::parse(R"({"completed":"empty_trash","deleted_count":1})"));
+    EXPECT_TRUE(spinUntil([&] { return source.isEmpty(); }, kControlsWait));
+
+    EXPECT_EQ(run("open_native_trash"), JSONValue::parse(R"({"submitted":"open_native_trash"})"));
+    EXPECT_EQ(c.applications.opened(), std::vector<std::string>{"trash:///"});
+
+    // A failed emptying answers instead of failing, and the count is taken again all the same.
+    run("trash_file", ControlsFixture::pathParameter(c.f.write("busy.txt")));
+    ASSERT_TRUE(spinUntil([&] { return source.itemCount() == 1; }, kControlsWait));
+    platform::writeFileAtomically(c.f.root / "desktop-trash" / "unseen.txt", "x", 0644);
+    desktop.emptyFails = true;
+    const JSONValue failed = run("empty_trash");
+    EXPECT_EQ(*failed["completed"], JSONValue::boolean(false));
+    EXPECT_EQ(*failed["partial_possible"], JSONValue::boolean(true));
+    EXPECT_EQ(*failed["retry"], JSONValue::boolean(false));
+    EXPECT_NE(failed["error"]->stringValue()->find("busy.txt"), std::string::npos);
+    EXPECT_TRUE(spinUntil([&] { return source.itemCount() == 2; }, kControlsWait));
+}
+
+// The program's own registration: the handler, the shared services once made, the shown can.
+TEST(TrashControls, AShownCanOffersItsServicesAndControlsToTheAssistant) {
+    registerTrashWidgetViews();
+    auto& runtime = WidgetRuntimeRegistry::shared();
+    const auto* handler = runtime.handler(TrashWidget::metadata().identifier);
+    ASSERT_NE(handler, nullptr);
+    const TrashWidget widget{Uuid::generate(), {}};
+    const AnyDockWidget any(widget);
+    const auto call = [&](const std::string& action, const std::string& parameters = "{}") {
+        return (*handler)({action, *JSONValue::parse(parameters).objectValue(), Uuid::generate(), any});
+    };
+    EXPECT_EQ(ControlsFixture::refusal([&] { call("list_items"); }),
+              "invalid_argument: Show the widget before using runtime controls");
+
+    widget.onAppear();
+    EXPECT_NE(runtime.object(widget.id, WidgetRuntimeRole::trashDataSource), nullptr);
+    const auto records = runtime.sharedObject(WidgetRuntimeRole::trashMetadataService);
+    ASSERT_NE(records, nullptr);
+    EXPECT_NE(runtime.sharedObject(WidgetRuntimeRole::ownTrashFileManager), nullptr);
+    EXPECT_NE(runtime.sharedObject(WidgetRuntimeRole::systemTrashManager), nullptr);
+
+    // The program's own records, which earlier runs of this program may have left entries in.
+    const auto recordCount = [&] { return records->entries(widget.id).value_or(JSONValue::Array{}).size(); };
+    const std::size_t before = recordCount();
+    TrashFolders f;
+    const fs::path item = f.write("handed.txt");
+    const JSONValue answer = call("trash_file", ControlsFixture::pathParameter(item));
+    const std::string id = *answer["content_id"]->stringValue();
+    // The records as the approval of a restore is bound to them.
+    const auto entries = records->entries(widget.id);
+    ASSERT_TRUE(entries);
+    ASSERT_EQ(entries->size(), before + 1);
+    EXPECT_EQ(*entries->back()["id"], JSONValue::string(id));
+    EXPECT_EQ(*entries->back()["originalPath"], JSONValue::string(item.string()));
+    call("restore_item", R"({"content_id":")" + id + R"("})");
+    EXPECT_TRUE(fs::exists(item));
+    EXPECT_EQ(recordCount(), before);
+
+    widget.onDisappear();
+    EXPECT_EQ(runtime.object(widget.id, WidgetRuntimeRole::trashDataSource), nullptr);
+    EXPECT_EQ(ControlsFixture::refusal([&] { call("refresh"); }),
+              "invalid_argument: Show the widget before using runtime controls");
+}
+
+}  // namespace
+}  // namespace wharfside::testing

@@ -20,7 +20,12 @@ namespace wharfside {
 
 namespace {
 
-// The rounded system font at the size, shrunk (down to `least` of it) until the text fits the width.
+QColor paletteText(const QPalette& palette, double opacity) {
+    return ControlPalette::with(palette.color(QPalette::WindowText), opacity);
+}
+
+}  // namespace
+
 QFont fittedGaugeFont(const QString& text, double size, QFont::Weight weight, double maxWidth, double least) {
     QFont font;
     font.setFamilies({QStringLiteral("Nunito"), QStringLiteral("Quicksand"), font.defaultFamily()});
@@ -33,12 +38,6 @@ QFont fittedGaugeFont(const QString& text, double size, QFont::Weight weight, do
     font.setPixelSize(std::max(1, int(std::lround(floor))));
     return font;
 }
-
-QColor paletteText(const QPalette& palette, double opacity) {
-    return ControlPalette::with(palette.color(QPalette::WindowText), opacity);
-}
-
-}  // namespace
 
 GaugeRingMetrics gaugeRingMetrics(double iconSize, FontSizePreset preset) {
     const double diameter = iconSize * 0.92;
@@ -125,6 +124,22 @@ void WidgetGaugeRing::followPulse() {
         breath_->start();
         breath_->setCurrentTime(900);
     }
+}
+
+void WidgetGaugeRing::moveScaleTo(double target) {
+    if (!scaleMotion_) {
+        scaleMotion_ = new QVariantAnimation(this);
+        scaleMotion_->setDuration(220);
+        scaleMotion_->setEasingCurve(QEasingCurve::OutBack);
+        connect(scaleMotion_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            scale_ = value.toDouble();
+            update();
+        });
+    }
+    scaleMotion_->stop();
+    scaleMotion_->setStartValue(scale_);
+    scaleMotion_->setEndValue(target);
+    scaleMotion_->start();
 }
 
 void WidgetGaugeRing::showEvent(QShowEvent*) {
@@ -269,15 +284,8 @@ SystemStatsGaugeView::SystemStatsGaugeView(SystemUsageSampler& sampler, DockStat
       sampler_(&sampler),
       dockState_(&dockState),
       style_(std::move(style)),
-      refreshInterval_(refreshInterval),
-      hover_(new QVariantAnimation(this)) {
+      refreshInterval_(refreshInterval) {
     setMouseTracking(true);
-    hover_->setDuration(220);
-    hover_->setEasingCurve(QEasingCurve::OutBack);
-    connect(hover_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        scale_ = value.toDouble();
-        update();
-    });
     connect(&sampler, &SystemUsageSampler::readingChanged, this, &SystemStatsGaugeView::readingChanged);
     connect(&dockState, &DockState::propertyWritten, this, [this](DockState::Property property) {
         if (property == DockState::Property::storedIconSize) update();
@@ -335,18 +343,12 @@ void SystemStatsGaugeView::hideEvent(QHideEvent* event) {
 
 void SystemStatsGaugeView::enterEvent(QEnterEvent*) {
     hovered_ = true;
-    hover_->stop();
-    hover_->setStartValue(scale_);
-    hover_->setEndValue(1.08);
-    hover_->start();
+    moveScaleTo(1.08);
 }
 
 void SystemStatsGaugeView::leaveEvent(QEvent*) {
     hovered_ = false;
-    hover_->stop();
-    hover_->setStartValue(scale_);
-    hover_->setEndValue(1.0);
-    hover_->start();
+    moveScaleTo(1.0);
 }
 
 double SystemStatsGaugeView::ringDiameter() const {
@@ -359,7 +361,7 @@ void SystemStatsGaugeView::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     // Grown about the centre under the pointer.
     painter.translate(width() / 2.0, height() / 2.0);
-    painter.scale(scale_, scale_);
+    painter.scale(scale(), scale());
     painter.translate(-width() / 2.0, -height() / 2.0);
     if (style_.shape == GaugeShape::battery) {
         const double iconSize = dockState_ ? dockState_->iconSize() : std::min(width(), height());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -36,6 +37,8 @@ struct GaugeTextColors {
 };
 GaugeTextColors gaugeTextColors(SystemGaugeTextColor choice, const Color& custom, const QPalette& palette);
 QColor gaugeColor(const Color& color, double opacity = 1);
+// The rounded face at the size, shrunk (down to `least` of it) until the text fits the width.
+QFont fittedGaugeFont(const QString& text, double size, QFont::Weight weight, double maxWidth, double least);
 // Scales what the painter draws next about the box's centre.
 void scaleAboutCentre(QPainter& painter, const QRectF& box, double scale);
 
@@ -54,6 +57,8 @@ class WidgetGaugeRing : public QWidget {
     bool isPulsing() const { return pulsing_; }
     // How far the breath has gone, 0 to 1; none while the ring does not pulse.
     std::optional<double> pulse() const;
+    // The scale the owner draws at (1 until it moves it).
+    double scale() const { return scale_; }
     // The progress the arc shows now (moving towards the last one set).
     double shownProgress() const { return shown_; }
     double progress() const { return progress_; }
@@ -67,6 +72,8 @@ class WidgetGaugeRing : public QWidget {
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // Moves the scale to the target with a short spring (under the pointer, on a press).
+    void moveScaleTo(double target);
     // The centre content, in the ring's square.
     virtual void paintCenter(QPainter& painter, const QRectF& square);
     virtual double ringDiameter() const;
@@ -80,6 +87,8 @@ class WidgetGaugeRing : public QWidget {
     QVariantAnimation* motion_;
     bool pulsing_ = false;
     QVariantAnimation* breath_ = nullptr;
+    double scale_ = 1;
+    QVariantAnimation* scaleMotion_ = nullptr;
 };
 
 // A battery: its body filled to the charge in `fillColor` (grey when the reading is unavailable),
@@ -130,8 +139,6 @@ class SystemStatsGaugeView final : public WidgetGaugeRing {
     double refreshInterval_;
     bool shown_ = false;
     bool hovered_ = false;
-    double scale_ = 1;
-    QVariantAnimation* hover_;
 };
 
 }  // namespace wharfside

@@ -2,13 +2,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -19,6 +17,7 @@
 #include "dock/views/TextCharacters.h"
 #include "platform/RawEnum.h"
 #include "widgets/core/WidgetSettingsControls.h"
+#include "widgets/system/RingSettingsPage.h"
 #include "widgets/tools/TimerSounds.h"
 #include "widgets/tools/TimerWidget.h"
 
@@ -98,38 +97,14 @@ TimerConfigView::TimerConfigView(ConfigurationBinding<TimerConfiguration> config
       configuration_(std::move(configuration)),
       onChange_(std::move(onChange)),
       sounds_(sounds) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(new WidgetSettingsHeader(
-        QStringLiteral("timer"), Color::systemColor("blue").value_or(Color{}), tr("Timer"),
-        tr("Click to start \u00B7 click again to stop \u00B7 chimes at zero"), this));
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    column->addWidget(divider);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    column->addWidget(scroll, 1);
-    auto* content = new QWidget;
-    auto* stack = new QVBoxLayout(content);
-    stack->setContentsMargins(20, 20, 20, 20);
-    stack->setSpacing(24);
-    scroll->setWidget(content);
-
-    // The live preview, centred.
-    auto* previewColumn = new QVBoxLayout;
-    previewColumn->setContentsMargins(0, 4, 0, 4);
-    previewColumn->setSpacing(6);
+    const RingSettingsPage page = makeRingSettingsPage(
+        *this, new WidgetSettingsHeader(
+                   QStringLiteral("timer"), Color::systemColor("blue").value_or(Color{}), tr("Timer"),
+                   tr("Click to start \u00B7 click again to stop \u00B7 chimes at zero"), this));
+    QWidget* content = page.content;
+    QVBoxLayout* stack = page.stack;
     preview_ = new TimerConfigPreview(previewDiameter, content);
-    previewColumn->addWidget(preview_, 0, Qt::AlignHCenter);
-    auto* previewCaption = styledLabel(tr("Live preview"), TextStyle::caption2, QFont::Normal,
-                                       ControlPalette{palette()}.secondary(), content);
-    previewCaption->setAlignment(Qt::AlignHCenter);
-    previewColumn->addWidget(previewCaption);
-    stack->addLayout(previewColumn);
+    addLivePreview(page, preview_);
 
     const auto section = [&](const QString& title, QWidget* body) {
         sectionTitles_.push_back(title);

@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
-#include <QVariantAnimation>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -25,22 +24,6 @@ namespace {
 std::map<Uuid, QPointer<TimerWidgetView>>& shownTimerViews() {
     static std::map<Uuid, QPointer<TimerWidgetView>> views;
     return views;
-}
-
-// The rounded face at the size, shrunk (down to `least` of it) until the text fits the width.
-QFont fittedTimerFont(const QString& text, double size, QFont::Weight weight, double maxWidth, double least,
-                      double letterSpacing = 0) {
-    QFont font;
-    font.setFamilies({QStringLiteral("Nunito"), QStringLiteral("Quicksand"), font.defaultFamily()});
-    font.setWeight(weight);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
-    const double floor = size * least;
-    for (double current = size; current >= floor; current *= 0.94) {
-        font.setPixelSize(std::max(1, int(std::lround(current))));
-        if (QFontMetricsF(font).horizontalAdvance(text) <= maxWidth) return font;
-    }
-    font.setPixelSize(std::max(1, int(std::lround(floor))));
-    return font;
 }
 
 // A play triangle, its corners softened, filling the box's height.
@@ -80,15 +63,8 @@ TimerWidgetView::TimerWidgetView(const Uuid& widget, TimerWidgetRunState& state,
       widget_(widget),
       state_(&state),
       configuration_(std::move(configuration)),
-      dockState_(&dockState),
-      scaleMotion_(new QVariantAnimation(this)) {
+      dockState_(&dockState) {
     frameReporter_ = new FrameCaptureView([this](const Rect& frame) { widgetFrame_ = frame; }, this);
-    scaleMotion_->setDuration(220);
-    scaleMotion_->setEasingCurve(QEasingCurve::OutBack);
-    connect(scaleMotion_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        scale_ = value.toDouble();
-        update();
-    });
     connect(&state, &TimerWidgetRunState::changed, this, &TimerWidgetView::stateChanged);
     connect(&dockState, &DockState::propertyWritten, this, [this](DockState::Property property) {
         if (property == DockState::Property::storedIconSize) update();
@@ -166,10 +142,7 @@ void TimerWidgetView::stateChanged() {
 }
 
 void TimerWidgetView::moveScale() {
-    scaleMotion_->stop();
-    scaleMotion_->setStartValue(scale_);
-    scaleMotion_->setEndValue(targetScale());
-    scaleMotion_->start();
+    moveScaleTo(targetScale());
 }
 
 void TimerWidgetView::handleHover(bool hovered) {
@@ -221,7 +194,7 @@ void TimerWidgetView::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(opacity());
     const QRectF box(rect());
-    scaleAboutCentre(painter, box, scale_);
+    scaleAboutCentre(painter, box, scale());
     const double diameter = ringDiameter();
     const QRectF square(QPointF(box.center().x() - diameter / 2, box.center().y() - diameter / 2),
                         QSizeF(diameter, diameter));
@@ -235,15 +208,16 @@ void TimerWidgetView::paintCenter(QPainter& painter, const QRectF& square) {
     const TimerViewMetrics m = metrics();
     const double maxWidth = s - 2 * m.sideMargin;
     const QString digits = QString::fromStdString(countdownText());
-    const QFont digitFont = fittedTimerFont(digits, m.digitFontSize, QFont::DemiBold, maxWidth, 0.4);
+    const QFont digitFont = fittedGaugeFont(digits, m.digitFontSize, QFont::DemiBold, maxWidth, 0.4);
     const bool finished = state_ && state_->phase() == TimerPhase::finished;
     const QColor accent = gaugeColor(configuration_.accentColor);
     const double digitHeight = QFontMetricsF(digitFont).height();
     const bool glyph = showsPlayGlyph();
     const bool label = configuration_.showsLabel();
     const QString caption = QString::fromStdString(configuration_.label).toUpper();
-    const QFont labelFont = fittedTimerFont(caption, m.labelFontSize, QFont::Black,
-                                            std::min(maxWidth, m.labelMaxWidth), 0.8, 0.2);
+    QFont labelFont =
+        fittedGaugeFont(caption, m.labelFontSize, QFont::Black, std::min(maxWidth, m.labelMaxWidth), 0.8);
+    labelFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.2);
     const double labelHeight = label ? QFontMetricsF(labelFont).height() : 0;
     const double total =
         digitHeight + (glyph ? m.glyphSize + m.spacing : 0) + (label ? labelHeight + m.spacing : 0);

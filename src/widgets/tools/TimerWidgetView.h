@@ -8,8 +8,6 @@
 #include "widgets/system/GaugeViews.h"
 #include "widgets/tools/TimerConfiguration.h"
 
-class QVariantAnimation;
-
 namespace wharfside {
 
 class DockState;
@@ -93,8 +91,6 @@ class TimerWidgetView final : public WidgetGaugeRing {
     Rect widgetFrame_;
     bool hovered_ = false;
     bool pressPop_ = false;
-    double scale_ = 1;
-    QVariantAnimation* scaleMotion_;
 };
 
 }  // namespace wharfside

@@ -1,5 +1,6 @@
 #include "app/AppWidgetRuntimes.h"
 
+#include "widgets/system/BluetoothDeviceMonitor.h"
 #include "widgets/system/SystemUsageSampler.h"
 #include "widgets/tools/TimerWidget.h"
 
@@ -11,6 +12,11 @@ void AppWidgetRuntimes::releaseTimerRunState(const Uuid& widget) {
 
 void AppWidgetRuntimes::releaseUsageSampler(const Uuid& widget) {
     SystemUsageSampler::release(widget);
+}
+
+void AppWidgetRuntimes::unsubscribeBluetoothBattery(const Uuid& widget) {
+    // Without a monitor no widget ever subscribed; making one here would only scan for nothing.
+    if (auto* monitor = BluetoothDeviceMonitor::existing()) monitor->unsubscribe(widget);
 }
 
 }  // namespace wharfside

@@ -12,7 +12,7 @@ class AppWidgetRuntimes final : public WidgetRuntimes {
     void releaseUsageSampler(const Uuid& widget) override;
     void releaseMetronomeEngine(const Uuid&) override {}
     void releaseClickerStore(const Uuid&) override {}
-    void unsubscribeBluetoothBattery(const Uuid&) override {}
+    void unsubscribeBluetoothBattery(const Uuid& widget) override;
 };
 
 }  // namespace wharfside

@@ -5,6 +5,7 @@
 #include "platform/JsonCoding.h"
 #include "widgets/clock/ClockConfiguration.h"
 #include "widgets/core/SpacerWidget.h"
+#include "widgets/folders/FinderConfiguration.h"
 #include "widgets/ip/IPConfiguration.h"
 #include "widgets/livedock/LiveDockModel.h"
 #include "widgets/pet/PixiePawConfiguration.h"
@@ -44,6 +45,7 @@ const std::vector<WidgetConfigurationRow>& widgetConfigurationRows() {
         configurationRow<PixiePawConfiguration>({"com.wharfside.widget.pixiepaw"}, "pixiepaw"),
         configurationRow<TimerConfiguration>({"com.wharfside.widget.timer"}, "timer"),
         configurationRow<FolderStackConfiguration>({"com.wharfside.widget.folderstack"}, "folder stack"),
+        configurationRow<FinderConfiguration>({"com.wharfside.widget.finder"}, "file manager"),
     };
     return rows;
 }

@@ -97,6 +97,9 @@
 #include "widgets/shelf/ShelfWidget.h"
 #include "widgets/spaces/SpaceAwarenessDesktop.h"
 #include "widgets/stacks/DockFolderClipboard.h"
+#include "widgets/stacks/FileManagerWindows.h"
+#include "widgets/stacks/FolderStackPanelController.h"
+#include "widgets/system/BluetoothDeviceMonitor.h"
 #include "widgets/pet/PetWidgetFamily.h"
 #include "widgets/trash/TrashWidgetFamily.h"
 #include "widgets/stripe/StripeWidget.h"
@@ -184,6 +187,10 @@ int main(int argc, char** argv) {
     // system dock.
     AppSettings::setSharedLoginItems(desktop.loginItems);
     NativeDockManager::setSharedSystemDock(desktop.systemDock, desktop.systemDockCommands);
+    // The Bluetooth battery widgets' device list, made when the first of them asks for it.
+    BluetoothDeviceMonitor::setEnvironment({desktop.bluetoothDevices, desktop.bluetooth.get(),
+                                            &platform::Scheduler::main(), &platform::Clock::system(),
+                                            "/sys/class/power_supply", &WidgetRuntimeRegistry::shared()});
     // Widget types must be known before any dock configuration is read, their views before any
     // dock shows.
     registerWidgetTypes(WidgetRegistry::shared());
@@ -237,14 +244,14 @@ int main(int argc, char** argv) {
             CustomWindow& window) -> std::unique_ptr<DockWindowOverlapControlling> {
         if (!monitor) return nullptr;
         return std::make_unique<DockWindowOverlapController>(
-            window, DockWindowOverlapController::Collaborators{*monitor,
-                                                               platform::Scheduler::main(),
-                                                               dock.environment.tooltips,
-                                                               dock.environment.reduceMotion,
-                                                               [](const CustomWindow& shown) {
-                                                                   const auto* stacks = DockFolderPanelController::shared();
-                                                                   return stacks && stacks->isAnchored(shown);
-                                                               }});
+            window, DockWindowOverlapController::Collaborators{
+                        *monitor, platform::Scheduler::main(), dock.environment.tooltips,
+                        dock.environment.reduceMotion, [](const CustomWindow& shown) {
+                            const auto* stacks = DockFolderPanelController::shared();
+                            const auto* folders = FolderStackPanelController::shared();
+                            return (stacks && stacks->isAnchored(shown)) ||
+                                   (folders && folders->isAnchored(shown));
+                        }});
     };
     dock.services = DockServices::standard(desktop.applications.get());
     // Custom item icons: the user's library, and its picker in a panel of its own for a dock's icon.
@@ -304,17 +311,30 @@ int main(int argc, char** argv) {
     stackPanelServices.windows = desktop.windowActions.get();
     DockFolderPanelController stackPanel(std::move(stackPanelServices));
     DockFolderPanelController::setShared(&stackPanel);
-    // The items tab shows a changed stack in its open panel.
+    // New windows of the file manager at a folder, for the folder stacks and the file manager widget.
+    FileManagerWindows fileManagerWindows(QDBusConnection::sessionBus(), desktop.applications.get());
+    FileManagerWindows::setShared(&fileManagerWindows);
+    // The folder stacks' one floating panel.
+    FolderStackPanelServices folderStackServices;
+    folderStackServices.dock = &dock;
+    folderStackServices.pointer = desktop.pointer.get();
+    folderStackServices.applications = desktop.applications.get();
+    folderStackServices.fileManager = &fileManagerWindows;
+    folderStackServices.windows = desktop.windowActions.get();
+    FolderStackPanelController folderStackPanel(folderStackServices);
+    FolderStackPanelController::setShared(&folderStackPanel);
+    // The items tab shows a changed app stack in its open panel and closes a changed folder stack's.
     struct StackPanels final : WidgetPanels {
-        explicit StackPanels(DockFolderPanelController& panel) : panel(panel) {}
-        // No folder-stack panel exists in this program.
-        void dismissFolderStackPanel(const Uuid&) override {}
+        StackPanels(DockFolderPanelController& panel, FolderStackPanelController& folders)
+            : panel(panel), folders(folders) {}
+        void dismissFolderStackPanel(const Uuid& widget) override { folders.dismiss(widget); }
         void refreshDockFolderPanel(const Uuid& widget, const std::any& configuration) override {
             if (const auto* stack = std::any_cast<DockFolderConfiguration>(&configuration))
                 panel.refresh(widget, *stack);
         }
         DockFolderPanelController& panel;
-    } stackPanels(stackPanel);
+        FolderStackPanelController& folders;
+    } stackPanels(stackPanel, folderStackPanel);
     // An application's windows are described when it comes to the front or starts, so that its
     // item's menu lists them.
     QObject windowDescriptions;  // ends the connections before the service goes

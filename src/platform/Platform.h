@@ -7,6 +7,7 @@
 #include "platform/ApplicationBundles.h"
 #include "platform/Applications.h"
 #include "platform/BluetoothAccess.h"
+#include "platform/BluetoothService.h"
 #include "platform/Clipboard.h"
 #include "platform/CodeSignatures.h"
 #include "platform/CommandRunner.h"
@@ -84,6 +85,9 @@ struct Platform {
     std::shared_ptr<KeychainItems> keychainItems;
     // Whether the application may use Bluetooth; none where there is no Bluetooth service.
     std::unique_ptr<BluetoothAccess> bluetooth;
+    // The Bluetooth devices the desktop knows, their batteries and GATT values; shared with the scans
+    // that may still run while the program ends.
+    std::shared_ptr<BluetoothService> bluetoothDevices;
     // Clock, time-zone, day and locale changes.
     std::unique_ptr<TimeEvents> time;
     // Applications as bundles at locations, what their signatures prove, and the services the

@@ -6,6 +6,7 @@
 #include "widgets/core/BuiltInWidgets.h"
 #include "widgets/core/WidgetViews.h"
 #include "widgets/folders/DockFolderWidget.h"
+#include "widgets/folders/FinderWidget.h"
 #include "widgets/ip/IPWidgetFamily.h"
 #include "widgets/livedock/LiveDockFamily.h"
 #include "widgets/livedock/LiveDockWidget.h"
@@ -37,6 +38,7 @@ void registerWidgetTypes(WidgetRegistry& registry) {
     registerPetWidget(registry);
     registerToolWidgets(registry);
     registerFolderStackWidget(registry);
+    registerFinderWidget(registry);
     // The last of the built-in types.
     registry.registerWidget<SpaceAwarenessWidget>();
 }
@@ -54,6 +56,8 @@ void registerWidgetViews() {
     registerDockFolderWidgetViews();
     registerPetWidgetViews();
     registerToolWidgetViews();
+    registerFolderStackWidgetViews();
+    registerFinderWidgetViews();
 }
 
 }  // namespace wharfside

@@ -852,6 +852,9 @@ TEST_F(ProgramOnX, AssistantsStartingTheProgramUnderVariedEnvironmentsMeetOneCop
         environments, {nlohmann::json::array({rename(docks.docks[0], "Renamed by one")}),
                        nlohmann::json::array({rename(docks.docks[1], "Renamed by two")}),
                        nlohmann::json::array({status}), nlohmann::json::array({status})});
+    // A copy a tool started that found another running ends by itself, under load after the tools
+    // have answered; what stays is the one copy.
+    spinUntil([this] { return programsOnHome(home()).size() <= 1; }, 30000);
     std::vector<pid_t> copies = programsOnHome(home());
     // Whatever happens below, no copy outlives the test.
     struct Ending {

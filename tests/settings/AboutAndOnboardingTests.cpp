@@ -71,7 +71,7 @@ TEST_F(Onboarding, ShowsItsSectionsAndHasNoIconWithoutOne) {
                              "onboarding.integrationSection", "onboarding.help", "onboarding.getStarted"})
         EXPECT_TRUE(controller->window()->findChild<QWidget*>(name)) << name;
     for (const char* feature :
-         {"Files Widget", "Trash Widget", "Dividers", "Spacer", "Clock Widget", "IP Widget", "Stripe Widget"})
+         {"File Manager Widget", "Trash Widget", "Dividers", "Spacer", "Clock Widget", "IP Widget", "Stripe Widget"})
         EXPECT_TRUE(controller->window()->findChild<QWidget*>(QString("onboarding.feature.") + feature))
             << feature;
     EXPECT_FALSE(controller->window()->findChild<QLabel*>("onboarding.appIcon"));

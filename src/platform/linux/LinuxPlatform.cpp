@@ -2,6 +2,7 @@
 
 #include "platform/linux/AutostartLoginItems.h"
 #include "platform/linux/AvahiServiceDirectory.h"
+#include "platform/linux/BlueZBluetoothService.h"
 #include "platform/linux/DBusLauncherEntries.h"
 #include "platform/linux/DesktopEntryBundles.h"
 #include "platform/linux/DesktopEntrySignatures.h"
@@ -62,6 +63,7 @@ Platform makeLinuxPlatform() {
     platform.keychain = std::make_shared<SecretServiceKeychain>();
     platform.keychainItems = std::make_shared<SecretServiceKeychainItems>();
     platform.bluetooth = std::make_unique<SessionBluetoothAccess>();
+    platform.bluetoothDevices = std::make_unique<BlueZBluetoothService>();
     platform.time = std::make_unique<SystemTimeEvents>();
     platform.applicationBundles =
         std::make_shared<DesktopEntryBundles>(DesktopEntryBundles::defaultOptions());

@@ -46,6 +46,7 @@ SimPlatform makeSimPlatform() {
     sim.keychain = install(std::make_unique<SimKeychain>(), p.keychain);
     sim.keychainItems = install(std::make_unique<SimKeychainItems>(), p.keychainItems);
     sim.bluetooth = install(std::make_unique<SimBluetoothAccess>(), p.bluetooth);
+    sim.bluetoothDevices = install(std::make_unique<sim::SimBluetoothService>(), p.bluetoothDevices);
     sim.time = install(std::make_unique<SimTimeEvents>(), p.time);
     return sim;
 }

@@ -5,6 +5,7 @@
 #include "platform/sim/SimAccessibilityManager.h"
 #include "platform/sim/SimApplications.h"
 #include "platform/sim/SimBluetoothAccess.h"
+#include "platform/sim/SimBluetoothService.h"
 #include "platform/sim/SimClipboard.h"
 #include "platform/sim/SimDisplayReconfigurations.h"
 #include "platform/sim/SimDockWindow.h"
@@ -54,6 +55,7 @@ struct SimPlatform {
     SimKeychain* keychain = nullptr;
     SimKeychainItems* keychainItems = nullptr;
     SimBluetoothAccess* bluetooth = nullptr;
+    sim::SimBluetoothService* bluetoothDevices = nullptr;
     SimTimeEvents* time = nullptr;
 };
 

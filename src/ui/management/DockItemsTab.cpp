@@ -46,6 +46,7 @@
 #include "ui/management/WidgetRow.h"
 #include "ui/widgetpicker/WidgetPickerSheet.h"
 #include "widgets/livedock/LiveDockModel.h"
+#include "widgets/system/BluetoothDeviceMonitor.h"
 
 namespace wharfside {
 
@@ -445,6 +446,7 @@ void DockItemsTab::presentWidgetPicker() {
     services.settings = c_.settings;
     services.accessibility = c_.accessibility;
     services.bluetooth = c_.bluetoothPermissions;
+    services.refreshBluetoothDevices = [] { BluetoothDeviceMonitor::shared().refresh(); };
     widgetPicker_ = new WidgetPickerSheet(
         std::move(services),
         [self = QPointer(this)](const WidgetMetadata& metadata) {

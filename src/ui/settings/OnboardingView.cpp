@@ -41,7 +41,7 @@ struct Feature {
     const char* description;
 };
 constexpr Feature kCoreWidgets[] = {
-    {"folder", "Files Widget", "Quick access to your Files and Folders"},
+    {"folder", "File Manager Widget", "Quick access to your Files and Folders"},
     {"trash", "Trash Widget", "Delete Files"},
     {"line.horizontal.3", "Dividers", "Divide app groups with customizable Dividers"},
 };

@@ -55,7 +55,7 @@ const std::map<std::string, QString>& detailTexts() {
         {"com.wharfside.widget.folderstack",
          "Turn one parent folder into a popup stack of the folders inside it."},
         {"com.wharfside.widget.finder",
-         "One click to open your files. You can point it at a folder you use a lot."},
+         "One click to open the file manager. You can point it at a folder you use a lot."},
         {"com.wharfside.widget.ip", "Shows your public IP in the dock. Handy for dev work or remote access."},
         {"com.wharfside.widget.livedock", "Mirrors your running apps or the desktop's own dock."},
         {"com.wharfside.widget.shelf",

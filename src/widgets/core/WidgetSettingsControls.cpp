@@ -121,6 +121,12 @@ QIcon settingsSymbolIcon(std::string_view name, const QWidget* paletteSource) {
         {"calendar.circle.fill", "x-office-calendar"},
         {"doc.badge.ellipsis", "document-open-recent"},
         {"gearshape", "preferences-system"},
+        {"folder.fill", "folder"},
+        {"house.fill", "user-home"},
+        {"doc.fill", "folder-documents"},
+        {"arrow.down.circle.fill", "folder-download"},
+        {"macwindow", "user-desktop"},
+        {"app.fill", "applications-other"},
         {"timer", "document-open-recent"}};
     for (const auto& [symbol, theme] : kThemeNames)
         if (symbol == name) return QIcon::fromTheme(theme);

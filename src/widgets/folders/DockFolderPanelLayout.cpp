@@ -42,17 +42,6 @@ Size dockFolderPanelWindowSize(Size card, DockOrientation orientation) {
     return {card.width, card.height + kNubDepth};
 }
 
-QPainterPath arrowNubPath(const QRectF& r, double size) {
-    QPainterPath path;
-    const double tipY = r.bottom() - 3;
-    path.moveTo(r.center().x() - size, r.top());
-    path.quadTo(r.center().x() - size / 2, tipY, r.center().x(), tipY);
-    path.quadTo(r.center().x(), r.bottom(), r.center().x(), tipY);
-    path.quadTo(r.center().x() + size / 2, tipY, r.center().x() + size, r.top());
-    path.closeSubpath();
-    return path;
-}
-
 DockFolderIconGridMetrics dockFolderIconGridMetrics(double size) {
     DockFolderIconGridMetrics m;
     m.tileRadius = std::max(size * 0.22, 10.0);

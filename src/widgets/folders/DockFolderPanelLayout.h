@@ -32,10 +32,6 @@ Size dockFolderCardSize(const DockFolderConfiguration& configuration, const std:
 // The card with the nub's depth added across the dock's axis.
 Size dockFolderPanelWindowSize(Size card, DockOrientation orientation);
 
-// The small pointed tab of a floating panel in `rect` (y down): its base of 2 x `size` along the
-// top edge, its rounded tip at the bottom.
-QPainterPath arrowNubPath(const QRectF& rect, double size);
-
 // The app stack's icon grid on a tile of edge `size`.
 struct DockFolderIconGridMetrics {
     double tileRadius = 0;

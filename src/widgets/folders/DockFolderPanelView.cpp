@@ -278,33 +278,9 @@ void DockFolderPanelView::paintEvent(QPaintEvent*) {
     cardTint.setAlphaF(0.13F);
     painter.fillPath(shape, cardTint);
 
-    const double nub = kArrowSize;
-    // The nub's own frame is 2 x nub wide and nub deep; it points down before it is turned.
-    QRectF frame(-nub, -nub / 2, 2 * nub, nub);
-    double angle = 0;
-    QPointF centre;
-    switch (edge_) {
-        case PanelArrowEdge::bottom:
-            centre = {card.center().x() + arrowOffset_, card.bottom() + nub / 2};
-            break;
-        case PanelArrowEdge::top:
-            centre = {card.center().x() + arrowOffset_, card.top() - nub / 2};
-            angle = 180;
-            break;
-        case PanelArrowEdge::leading:
-            centre = {card.left() - nub / 2, card.center().y() + arrowOffset_};
-            angle = 90;
-            break;
-        case PanelArrowEdge::trailing:
-            centre = {card.right() + nub / 2, card.center().y() + arrowOffset_};
-            angle = -90;
-            break;
-    }
-    painter.translate(centre);
-    painter.rotate(angle);
     QColor nubTint = tint();
     nubTint.setAlphaF(0.24F);
-    painter.fillPath(arrowNubPath(frame, nub), nubTint);
+    paintFloatingPanelNub(painter, card, edge_, arrowOffset_, kArrowSize, nubTint);
 }
 
 }  // namespace wharfside

@@ -1,6 +1,7 @@
 #include "widgets/stacks/FloatingPanelFrame.h"
 
 #include <QGuiApplication>
+#include <QPainter>
 #include <QScreen>
 #include <algorithm>
 
@@ -75,6 +76,47 @@ FloatingPanelFrame floatingPanelFrame(Size size, Point anchor, DockOrientation e
         if (const QScreen* primary = QGuiApplication::primaryScreen())
             clamp = platform::ScreenGeometry::current().toGlobal(primary->availableGeometry());
     return floatingPanelFrame(size, anchor, edge, frame, visible, clamp);
+}
+
+QPainterPath arrowNubPath(const QRectF& r, double size) {
+    QPainterPath path;
+    const double tipY = r.bottom() - 3;
+    path.moveTo(r.center().x() - size, r.top());
+    path.quadTo(r.center().x() - size / 2, tipY, r.center().x(), tipY);
+    path.quadTo(r.center().x(), r.bottom(), r.center().x(), tipY);
+    path.quadTo(r.center().x() + size / 2, tipY, r.center().x() + size, r.top());
+    path.closeSubpath();
+    return path;
+}
+
+void paintFloatingPanelNub(QPainter& painter, const QRectF& card, PanelArrowEdge edge, double offset,
+                           double size, const QColor& color) {
+    // The nub's own frame is 2 x size wide and size deep; it points down before it is turned.
+    const QRectF frame(-size, -size / 2, 2 * size, size);
+    double angle = 0;
+    QPointF centre;
+    switch (edge) {
+        case PanelArrowEdge::bottom:
+            centre = {card.center().x() + offset, card.bottom() + size / 2};
+            break;
+        case PanelArrowEdge::top:
+            centre = {card.center().x() + offset, card.top() - size / 2};
+            angle = 180;
+            break;
+        case PanelArrowEdge::leading:
+            centre = {card.left() - size / 2, card.center().y() + offset};
+            angle = 90;
+            break;
+        case PanelArrowEdge::trailing:
+            centre = {card.right() + size / 2, card.center().y() + offset};
+            angle = -90;
+            break;
+    }
+    painter.save();
+    painter.translate(centre);
+    painter.rotate(angle);
+    painter.fillPath(arrowNubPath(frame, size), color);
+    painter.restore();
 }
 
 }  // namespace wharfside

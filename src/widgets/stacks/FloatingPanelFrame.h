@@ -1,9 +1,14 @@
 #pragma once
 
+#include <QColor>
+#include <QPainterPath>
+#include <QRectF>
 #include <optional>
 
 #include "model/DockOptions.h"
 #include "platform/Geometry.h"
+
+class QPainter;
 
 namespace wharfside {
 
@@ -32,5 +37,13 @@ FloatingPanelFrame floatingPanelFrame(Size size, Point anchor, DockOrientation e
 // screen, else of the primary screen. Main thread.
 FloatingPanelFrame floatingPanelFrame(Size size, Point anchor, DockOrientation edge,
                                       const DockStateWindow* screen);
+
+// The small pointed tab of a floating panel in `rect` (y down): its base of 2 x `size` along the
+// top edge, its rounded tip at the bottom.
+QPainterPath arrowNubPath(const QRectF& rect, double size);
+// Fills the nub of `size` outside the card's side `edge`, moved `offset` from the side's middle
+// (along x for top and bottom, along the view's y for the sides).
+void paintFloatingPanelNub(QPainter& painter, const QRectF& card, PanelArrowEdge edge, double offset,
+                           double size, const QColor& color);
 
 }  // namespace wharfside

@@ -1,6 +1,12 @@
 #include "widgets/stacks/FolderStackWidget.h"
 
+#include <QPointer>
+
+#include "dock/views/WidgetView.h"
 #include "model/WidgetRegistry.h"
+#include "widgets/core/WidgetViews.h"
+#include "widgets/stacks/FolderStackPanelController.h"
+#include "widgets/stacks/FolderStackWidgetView.h"
 
 namespace wharfside {
 
@@ -14,9 +20,30 @@ const WidgetMetadata& FolderStackWidget::metadata() {
     return metadata;
 }
 
+void FolderStackWidget::onDisappear() const {
+    if (FolderStackPanelController* panels = FolderStackPanelController::shared())
+        panels->iconDisappeared(id);
+}
+
+void FolderStackWidget::handleAction(const WidgetAction& action) const {
+    if (action.kind != WidgetAction::Kind::tap) return;
+    if (FolderStackWidgetView* view = FolderStackWidgetView::shown(id)) view->handleTap();
+}
+
+QWidget* FolderStackWidget::makeView(DockState& dockState, QWidget* parent) const {
+    // The dock's services are the host's, known once the dock has placed it.
+    const QPointer<WidgetView> host = qobject_cast<WidgetView*>(parent);
+    return new FolderStackWidgetView(
+        *this, dockState, [host]() -> DockContext* { return host ? host->dockContext() : nullptr; }, parent);
+}
+
 void registerFolderStackWidget(WidgetRegistry& registry) {
     registry.registerWidget<FolderStackWidget>(
         [](const FolderStackConfiguration& c) { return !c.availableFolderPaths().empty(); });
+}
+
+void registerFolderStackWidgetViews() {
+    registerWidgetView<FolderStackWidget>();
 }
 
 std::string folderStackRowSubtitle(const FolderStackConfiguration& configuration) {

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include "../../platform/ServiceTestSupport.h"
+
 namespace wharfside::testing {
 
 // A small folder of files made for one test, below the test's home folder (the Trash's file
@@ -38,10 +40,6 @@ class FixtureFolder {
     QTemporaryDir dir_;
 };
 
-inline std::string readText(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // What a program printed, or nothing when it is not installed or failed.
 struct ToolOutput {

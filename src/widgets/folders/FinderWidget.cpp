@@ -1,0 +1,74 @@
+#include "widgets/folders/FinderWidget.h"
+
+#include <QPointer>
+#include <filesystem>
+#include <iostream>
+
+#include "dock/views/WidgetView.h"
+#include "model/WidgetRegistry.h"
+#include "platform/Paths.h"
+#include "widgets/core/WidgetConfigFamilies.h"
+#include "widgets/core/WidgetViews.h"
+#include "widgets/folders/FinderConfigView.h"
+#include "widgets/folders/FinderWidgetView.h"
+#include "widgets/stacks/FileManagerWindows.h"
+
+namespace wharfside {
+
+const WidgetMetadata& FinderWidget::metadata() {
+    static const WidgetMetadata metadata{"com.wharfside.widget.finder",
+                                         "File Manager",
+                                         "Quick access to the file manager at your favorite location",
+                                         "folder.fill",
+                                         "System",
+                                         "1.0.0"};
+    return metadata;
+}
+
+void FinderWidget::handleAction(const WidgetAction& action) const {
+    if (action.kind != WidgetAction::Kind::tap) return;
+    if (FinderWidgetView* view = FinderWidgetView::shown(id)) return view->handleClick();
+    performClick();
+}
+
+void FinderWidget::performClick() const {
+    FileManagerWindows* windows = FileManagerWindows::shared();
+    if (configuration.behavior == FinderBehaviorPreset::openNewWindow) {
+        const std::string path = configuration.resolvedPath();
+        std::error_code error;
+        if (std::filesystem::exists(path, error)) {
+            if (windows) windows->showFolder(path);
+            return;
+        }
+        std::cout << "[FinderWidget] Error: Path does not exist: " << path << std::endl;
+        if (windows) windows->showFolder(platform::Paths::home());
+        return;
+    }
+    std::cout << "[FinderWidget] Activating Finder" << std::endl;
+    if (!windows || !windows->fileManager()) return;
+    if (const auto failure = windows->start({}))
+        std::cout << "[FinderWidget] Error activating Finder: " << *failure << std::endl;
+}
+
+QWidget* FinderWidget::makeView(DockState& dockState, QWidget* parent) const {
+    // The dock's services are the host's, known once the dock has placed it.
+    const QPointer<WidgetView> host = qobject_cast<WidgetView*>(parent);
+    return new FinderWidgetView(
+        *this, dockState, [host]() -> DockContext* { return host ? host->dockContext() : nullptr; },
+        [host] { return host ? host->dockMenuEntries() : std::vector<MenuEntry>{}; }, parent);
+}
+
+void registerFinderWidget(WidgetRegistry& registry) {
+    registry.registerWidget<FinderWidget>([](const FinderConfiguration& c) { return c.locationExists(); });
+}
+
+void registerFinderWidgetViews() {
+    registerWidgetView<FinderWidget>();
+    WidgetConfigFamilies::shared().add(configFamily<FinderConfiguration>(
+        "finder", {FinderWidget::metadata().identifier}, "Saving file manager configuration: ",
+        LiveChangeKind::storing, [](const WidgetConfigPage<FinderConfiguration>& page) {
+            return new FinderConfigView(page.configuration, page.onChange);
+        }));
+}
+
+}  // namespace wharfside

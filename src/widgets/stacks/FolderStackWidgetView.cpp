@@ -1,0 +1,201 @@
+#include "widgets/stacks/FolderStackWidgetView.h"
+
+#include <QCursor>
+#include <QEasingCurve>
+#include <QIcon>
+#include <QPainter>
+#include <QPointer>
+#include <QStyle>
+#include <QVariantAnimation>
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "dock/context/DockAppDelegate.h"
+#include "dock/context/DockContext.h"
+#include "dock/views/IconImage.h"
+#include "dock/views/TextCharacters.h"
+#include "dock/window/CustomWindow.h"
+#include "model/CustomIconManager.h"
+#include "model/DockState.h"
+#include "platform/FileIcons.h"
+#include "platform/ImageFiles.h"
+#include "platform/ScreenGeometry.h"
+#include "widgets/core/WidgetTooltip.h"
+#include "widgets/stacks/FolderStackPanelController.h"
+
+namespace wharfside {
+
+namespace {
+
+std::map<Uuid, QPointer<FolderStackWidgetView>>& shownFolderStackViews() {
+    static std::map<Uuid, QPointer<FolderStackWidgetView>> views;
+    return views;
+}
+
+}  // namespace
+
+FolderStackWidgetView::FolderStackWidgetView(FolderStackWidget widget, DockState& dockState,
+                                             std::function<DockContext*()> context, QWidget* parent)
+    : QWidget(parent), widget_(std::move(widget)), dockState_(dockState), context_(std::move(context)) {
+    setObjectName("folderStackWidget");
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_Hover);
+    setAccessibleName(QString::fromStdString(widget_.configuration.displayName()));
+    shownFolderStackViews()[widget_.id] = this;
+    scaleAnimation_ = new QVariantAnimation(this);
+    scaleAnimation_->setDuration(220);
+    // Close to a spring of stiffness 450 and damping 25: quick, with a small overshoot.
+    scaleAnimation_->setEasingCurve(QEasingCurve::OutBack);
+    connect(scaleAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        scale_ = value.toDouble();
+        update();
+    });
+    connect(&dockState_, &DockState::propertyWritten, this, [this](DockState::Property property) {
+        if (property != DockState::Property::storedIconSize) return;
+        renderIcon();
+        update();
+    });
+    renderIcon();
+}
+
+FolderStackWidgetView::~FolderStackWidgetView() {
+    auto& views = shownFolderStackViews();
+    if (const auto found = views.find(widget_.id); found != views.end() && found->second == this)
+        views.erase(found);
+}
+
+FolderStackWidgetView* FolderStackWidgetView::shown(const Uuid& widget) {
+    const auto& views = shownFolderStackViews();
+    const auto found = views.find(widget);
+    return found == views.end() ? nullptr : found->second.data();
+}
+
+double FolderStackWidgetView::iconDisplaySize() const {
+    const double size = dockState_.iconSize();
+    return widget_.configuration.alwaysDisplayName ? size * 0.7 : size;
+}
+
+bool FolderStackWidgetView::showsWarningBadge() const {
+    return widget_.configuration.availableFolderPaths().empty();
+}
+
+std::string FolderStackWidgetView::nameLabelText() const {
+    const std::string name = widget_.configuration.displayName();
+    if (TextCharacters::count(name) < 11) return name;
+    return TextCharacters::prefix(name, 9) + "…";
+}
+
+double FolderStackWidgetView::nameFontSize() const {
+    return std::max(dockState_.iconSize() * 0.18, 9.0);
+}
+
+double FolderStackWidgetView::badgeFontSize() const {
+    return std::max(dockState_.iconSize() * 0.26, 12.0);
+}
+
+void FolderStackWidgetView::renderIcon() {
+    const FolderStackConfiguration& c = widget_.configuration;
+    const double display = iconDisplaySize();
+    constexpr double scale = 2;
+    // A custom icon is shown as it is, never tinted.
+    std::optional<QImage> image;
+    if (c.customIconId) image = CustomIconManager::shared().loadIcon(*c.customIconId);
+    if (!image || image->isNull()) {
+        const auto available = c.availableFolderPaths();
+        QImage base;
+        if (available.size() == 1) base = platform::FileIcons::shared().highResolutionIcon(available.front());
+        if (base.isNull()) {
+            const int pixels = std::max(1, static_cast<int>(std::ceil(display * scale)));
+            base = QIcon::fromTheme("folder", style()->standardIcon(QStyle::SP_DirIcon))
+                       .pixmap(QSize(pixels, pixels), 1.0)
+                       .toImage();
+        }
+        if (c.iconTintColor)
+            if (const auto colour = Color::fromHexString(*c.iconTintColor); colour && !base.isNull())
+                base = IconImage::tintedImage(base, *colour);
+        image = base;
+    }
+    renderedIcon_ =
+        image->isNull() ? QImage() : IconImage::resizedImage(*image, Size{display, display}, scale);
+}
+
+void FolderStackWidgetView::paintEvent(QPaintEvent*) {
+    const double size = dockState_.iconSize();
+    const double display = iconDisplaySize();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF square((width() - size) / 2, (height() - size) / 2, size, size);
+    painter.translate(square.center());
+    painter.scale(scale_, scale_);
+    painter.translate(-square.center());
+    const bool label = widget_.configuration.alwaysDisplayName;
+    QFont font = this->font();
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(nameFontSize()))));
+    font.setWeight(QFont::Medium);
+    const double labelHeight = label ? QFontMetricsF(font).height() : 0;
+    const double stackHeight = display + (label ? 1 + labelHeight : 0);
+    const QRectF icon(square.center().x() - display / 2, square.center().y() - stackHeight / 2, display,
+                      display);
+    if (!renderedIcon_.isNull()) painter.drawImage(icon, renderedIcon_);
+    if (showsWarningBadge()) {
+        const double badge = badgeFontSize();
+        // In the top-right corner, 2 in from each side.
+        const QRectF circle(icon.right() - badge - 2, icon.top() + 2, badge, badge);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.18F));
+        painter.drawEllipse(circle.adjusted(-1, -1, 1, 1));
+        painter.setBrush(QColor(255, 149, 0));
+        painter.drawEllipse(circle);
+        QFont mark = this->font();
+        mark.setPixelSize(std::max(1, static_cast<int>(std::lround(badge * 0.75))));
+        mark.setBold(true);
+        painter.setFont(mark);
+        painter.setPen(Qt::white);
+        painter.drawText(circle, Qt::AlignCenter, "!");
+    }
+    if (label) {
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        const QString text = QString::fromStdString(nameLabelText());
+        painter.drawText(QRectF(square.left(), icon.bottom() + 1, size, labelHeight), Qt::AlignCenter,
+                         QFontMetricsF(font).elidedText(text, Qt::ElideRight, size));
+    }
+}
+
+void FolderStackWidgetView::setHovered(bool hovered) {
+    if (hovered == hovered_) return;
+    hovered_ = hovered;
+    scaleAnimation_->stop();
+    scaleAnimation_->setStartValue(scale_);
+    scaleAnimation_->setEndValue(hovered ? 1.1 : 1.0);
+    scaleAnimation_->start();
+}
+
+void FolderStackWidgetView::enterEvent(QEnterEvent*) {
+    setHovered(true);
+}
+
+void FolderStackWidgetView::leaveEvent(QEvent*) {
+    setHovered(false);
+}
+
+void FolderStackWidgetView::handleTap() {
+    if (showsWarningBadge()) {
+        DockContext* context = context_ ? context_() : nullptr;
+        if (context && context->delegate) context->delegate->openWidgetSettings(widget_.id, dockState_.id());
+        return;
+    }
+    FolderStackPanelController* panels = FolderStackPanelController::shared();
+    if (!panels) return;
+    if (panels->isVisible() && panels->activeWidgetId() == widget_.id) {
+        panels->dismiss(widget_.id);
+        return;
+    }
+    const Point pointer = platform::ScreenGeometry::current().toGlobal(QCursor::pos());
+    panels->show(widget_.configuration, widget_.id, customWindowOf(dockState_), dockState_.orientation(),
+                 dockState_.id(), pointer);
+}
+
+}  // namespace wharfside

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+#include <functional>
+
+#include "widgets/stacks/FolderStackWidget.h"
+
+class QVariantAnimation;
+
+namespace wharfside {
+
+struct DockContext;
+
+// The folder stack in a dock: the folder's own icon (one folder), a folder (several) or a custom
+// icon, tinted when the stack has a colour; a warning badge while none of its folders is there;
+// its name under it when asked. A click toggles the panel beside the dock, or opens the stack's
+// settings when it has no folder to show. No timers: it redraws on hover and dock changes only.
+class FolderStackWidgetView final : public QWidget {
+    Q_OBJECT
+
+  public:
+    FolderStackWidgetView(FolderStackWidget widget, DockState& dockState,
+                          std::function<DockContext*()> context, QWidget* parent = nullptr);
+    ~FolderStackWidgetView() override;
+
+    // The view of the stack on screen; none when it shows nowhere.
+    static FolderStackWidgetView* shown(const Uuid& widget);
+
+    void handleTap();
+
+    const FolderStackConfiguration& configuration() const { return widget_.configuration; }
+    double iconDisplaySize() const;
+    // The badge shows: no folder of the stack is there now.
+    bool showsWarningBadge() const;
+    // The name under the icon: the stack's name, 9 characters and "…" from 11 on.
+    std::string nameLabelText() const;
+    double nameFontSize() const;
+    double badgeFontSize() const;
+    bool isHovered() const { return hovered_; }
+    double currentScale() const { return scale_; }
+    const QImage& renderedIcon() const { return renderedIcon_; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+  private:
+    void renderIcon();
+    void setHovered(bool hovered);
+
+    FolderStackWidget widget_;
+    DockState& dockState_;
+    std::function<DockContext*()> context_;
+    bool hovered_ = false;
+    double scale_ = 1.0;
+    QImage renderedIcon_;
+    QVariantAnimation* scaleAnimation_;
+};
+
+}  // namespace wharfside

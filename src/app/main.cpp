@@ -104,6 +104,8 @@
 #include "widgets/trash/TrashWidgetFamily.h"
 #include "widgets/stripe/StripeWidget.h"
 #include "widgets/tools/TimerWidget.h"
+#include "widgets/url/URLOpening.h"
+#include "widgets/LauncherControls.h"
 
 // Only read by the address sanitizer's builds: the web engine that draws the clock frees some of its
 // own objects with a size other than the one they were made with, which would stop the program.
@@ -267,6 +269,10 @@ int main(int argc, char** argv) {
     dock.services.widgetMenus.clipboard = desktop.clipboard.get();
     dock.services.widgetMenus.ipAddresses = &ipWidgetAddressRows();
     IPWidgetEnvironment::shared().clipboard = desktop.clipboard.get();
+    // Links open and copy their addresses through the desktop; stacks open their entries.
+    URLWidgetEnvironment::shared().applications = desktop.applications.get();
+    URLWidgetEnvironment::shared().clipboard = desktop.clipboard.get();
+    LauncherControlServices::shared().applications = desktop.applications.get();
     dock.services.widgetMenus.trash = &trashWidgetMenus();
     dock.services.widgetMenus.pet = &petWidgetMenus();
     dock.services.widgetMenus.timers = &timerWidgetRunStates();

@@ -444,7 +444,7 @@ JSONValue WharfsideMCPAdapter::performWidgetAction(const std::string& action,
               JSONValue::object({{"item_id", JSONValue::string(saved.widget.id().toString())}})}});
     const auto* handler = widgetRuntime().handler(saved.widget.metadata().identifier);
     if (!handler) throw MCPHostError::invalidArgument("This widget has no native runtime controls");
-    return (*handler)({action, parameters, saved.window->dockState().id(), saved.widget});
+    return (*handler)({action, parameters, saved.window->dockState().id(), saved.widget, saved.window});
 }
 
 }  // namespace wharfside

@@ -2,6 +2,7 @@
 
 #include "model/WidgetRegistry.h"
 #include "platform/JsonCoding.h"
+#include "widgets/LauncherControls.h"
 #include "widgets/clock/ClockFamily.h"
 #include "widgets/core/BuiltInWidgets.h"
 #include "widgets/core/WidgetViews.h"
@@ -19,6 +20,7 @@
 #include "widgets/tools/ToolsFamily.h"
 #include "widgets/trash/TrashWidget.h"
 #include "widgets/trash/TrashWidgetFamily.h"
+#include "widgets/url/URLWidget.h"
 #include "widgets/worldcup/WorldCupFamily.h"
 #include "widgets/worldcup/WorldCupWidget.h"
 
@@ -37,6 +39,7 @@ void registerWidgetTypes(WidgetRegistry& registry) {
     registerDockFolderWidget(registry);
     registerPetWidget(registry);
     registerToolWidgets(registry);
+    registerURLWidget(registry);
     registerFolderStackWidget(registry);
     registerFinderWidget(registry);
     // The last of the built-in types.
@@ -52,10 +55,12 @@ void registerWidgetViews() {
     registerLiveDockWidgetViews();
     registerSpaceAwarenessWidgetViews();
     registerTrashWidgetViews();
-    registerWorldCupControls();
+    registerWorldCupWidgetViews();
     registerDockFolderWidgetViews();
     registerPetWidgetViews();
     registerToolWidgetViews();
+    registerURLWidgetViews();
+    registerLauncherControls();
     registerFolderStackWidgetViews();
     registerFinderWidgetViews();
 }

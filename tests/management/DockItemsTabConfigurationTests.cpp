@@ -20,6 +20,7 @@
 #include "ui/management/DockItemsTab.h"
 #include "widgets/core/SpacerWidget.h"
 #include "widgets/core/WidgetConfigWindowController.h"
+#include "widgets/url/URLWidget.h"
 
 namespace wharfside::testing {
 namespace {
@@ -57,7 +58,6 @@ namespace wharfside::testing {
 namespace {
 
 constexpr char kNotes[] = "com.wharfside.test.notes";
-constexpr char kURL[] = "com.wharfside.widget.url";
 
 template <const char* Identifier>
 struct NotesLikeWidget {
@@ -70,11 +70,10 @@ struct NotesLikeWidget {
     }
 };
 using NotesWidget = NotesLikeWidget<kNotes>;
-using URLStandIn = NotesLikeWidget<kURL>;
 
-// Writes the stand-ins' settings as their row would, everything else through the program's table.
+// Writes the stand-in's settings as its row would, everything else through the program's table.
 std::optional<Bytes> encode(const std::any& configuration, const std::string& identifier) {
-    if (identifier == kNotes || identifier == DockItemsTab::kURLWidgetIdentifier)
+    if (identifier == kNotes)
         return configurationRow<NotesConfiguration>({identifier}, "Notes").encode(configuration, identifier);
     return encodeWidgetConfigurationForIdentifier(configuration, identifier).data;
 }
@@ -366,9 +365,14 @@ TEST(DockItemsTabConfiguration, StackWidgetsNameThePanelThatFollowsTheirChange) 
 }
 
 TEST(DockItemsTabConfiguration, DuplicatingAURLWidgetKeepsItsLookAndOpensTheCopysSettings) {
-    WidgetRegistry::shared().registerWidget<URLStandIn>();
     ConfigTab t;
-    URLStandIn source{Uuid::generate(), {Uuid::generate(), "https://example.org", "Example", "#FF8800FF"}};
+    URLWidgetConfiguration look;
+    look.url = "https://example.org";
+    look.title = "Example";
+    look.iconColorHex = "#FF8800FF";
+    look.iconSource = URLWidgetIconSource::sfSymbol;
+    look.customIconSymbol = "globe";
+    const URLWidget source{Uuid::generate(), look};
     t.setElements({DockElement(AnyDockWidget(source))});
     t.open();
     fs::remove(t.h.app.store.primary());
@@ -376,10 +380,12 @@ TEST(DockItemsTabConfiguration, DuplicatingAURLWidgetKeepsItsLookAndOpensTheCopy
     t.tab->duplicateURLWidget(*t.elements()[0].widget());
     ASSERT_EQ(t.elements().size(), 2u);
     const AnyDockWidget& copy = *t.elements()[1].widget();
-    const auto configuration = std::any_cast<NotesConfiguration>(copy.configuration());
+    const auto configuration = std::any_cast<URLWidgetConfiguration>(copy.configuration());
     EXPECT_EQ(configuration.url, "");
     EXPECT_EQ(configuration.title, "");
     EXPECT_EQ(configuration.iconColorHex, "#FF8800FF");
+    EXPECT_EQ(configuration.iconSource, URLWidgetIconSource::sfSymbol);
+    EXPECT_EQ(configuration.customIconSymbol, "globe");
     EXPECT_NE(copy.id(), source.id);
     EXPECT_NE(configuration.id, source.configuration.id);
     EXPECT_NE(configuration.id, copy.id());

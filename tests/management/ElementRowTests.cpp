@@ -10,6 +10,7 @@
 #include "ui/management/DockItemRowView.h"
 #include "ui/management/WidgetRow.h"
 #include "widgets/core/SpacerWidget.h"
+#include "widgets/url/URLWidget.h"
 
 namespace wharfside::testing {
 namespace {
@@ -232,6 +233,23 @@ TEST(ItemRow, ControlsFollowTheItemAndTheActionsGiven) {
     QWidget* main = row.findChild<QWidget*>("dockItems.rowMainArea");
     click(main, QPoint(main->width() - 2, main->height() / 2));
     EXPECT_TRUE(recorded.calls.empty());
+}
+
+TEST(WidgetRowSubtitle, ALinkShowsTheTitleOfItsAddress) {
+    struct Case {
+        std::string url, title, subtitle;
+    };
+    for (const Case& c : std::vector<Case>{{"https://www.example.org/a", "", "example.org"},
+                                           {"example.org", "", "Link"},
+                                           {"https://example.org", "Mine", "Mine"},
+                                           {"", "Mine", ""}}) {
+        URLWidgetConfiguration link;
+        link.url = c.url;
+        link.title = c.title;
+        WidgetRow row(AnyDockWidget(URLWidget{Uuid::generate(), link}), {});
+        EXPECT_EQ(row.title().toStdString(), "URL");
+        EXPECT_EQ(row.subtitle().toStdString(), c.subtitle) << c.url;
+    }
 }
 
 TEST(WidgetRowMenu, EntriesFollowTheActionsGiven) {

@@ -75,6 +75,10 @@ TEST(MigrationColors, HexTextReadsIntoAColour) {
         {"GGGGGG", Color{0, 0, 0, 1}},
         {"#12345G", Color{0x01 / 255.0, 0x23 / 255.0, 0x45 / 255.0, 1}},
         {"0X12AB", Color{0, 0x12 / 255.0, 0xAB / 255.0, 1}},
+        {"0X1234", Color{0, 0x12 / 255.0, 0x34 / 255.0, 1}},
+        {"  #ff000080\n", Color{1, 0, 0, 128 / 255.0}},
+        {"#12345", std::nullopt},
+        {"#1234567", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(Color::fromHexString(c.text), c.expected) << '"' << c.text << '"';
 }

@@ -54,6 +54,8 @@ constexpr std::pair<Symbol, std::string_view> kStateNames[] = {
     {Symbol::exclamationCircleFill, "exclamationmark.circle.fill"},
     {Symbol::clockFill, "clock.fill"},
     {Symbol::catFill, "cat.fill"},
+    {Symbol::link, "link"},
+    {Symbol::globe, "globe"},
 };
 
 }  // namespace
@@ -368,6 +370,28 @@ void paintSymbol(QPainter& painter, Symbol symbol, const QRectF& box, const QCol
             eyes.addEllipse(at(0.38, 0.55), s * 0.05, s * 0.065);
             eyes.addEllipse(at(0.62, 0.55), s * 0.05, s * 0.065);
             painter.fillPath(head.united(ears).subtracted(eyes), color);
+            break;
+        }
+        case Symbol::link: {
+            // Two chain links crossing the square's diagonal.
+            pen.setWidthF(std::max(1.0, s * 0.08));
+            painter.setPen(pen);
+            painter.translate(r.center());
+            painter.rotate(-45);
+            const double w = s * 0.5, h = s * 0.26;
+            painter.drawRoundedRect(QRectF(-w * 0.9, -h / 2, w, h), h / 2, h / 2);
+            painter.drawRoundedRect(QRectF(-w * 0.1, -h / 2, w, h), h / 2, h / 2);
+            break;
+        }
+        case Symbol::globe: {
+            const QPointF c = r.center();
+            const double radius = s * 0.42;
+            pen.setWidthF(std::max(1.0, s * 0.07));
+            painter.setPen(pen);
+            painter.drawEllipse(c, radius, radius);
+            painter.drawEllipse(c, radius * 0.45, radius);
+            painter.drawLine(QPointF(c.x() - radius, c.y()), QPointF(c.x() + radius, c.y()));
+            painter.drawLine(QPointF(c.x(), c.y() - radius), QPointF(c.x(), c.y() + radius));
             break;
         }
         case Symbol::dot:

@@ -48,6 +48,8 @@ enum class Symbol {
     exclamationCircleFill,    // "exclamationmark.circle.fill"
     clockFill,                // "clock.fill"
     catFill,                  // "cat.fill"
+    link,                     // "link"
+    globe,                    // "globe"
     dot,
 };
 

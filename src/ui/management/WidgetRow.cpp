@@ -12,6 +12,7 @@
 #include "ui/widgetpicker/WidgetSymbol.h"
 #include "widgets/folders/DockFolderPanelLayout.h"
 #include "widgets/stacks/FolderStackWidget.h"
+#include "widgets/url/URLWidgetConfiguration.h"
 
 namespace wharfside {
 
@@ -65,6 +66,8 @@ QString WidgetRow::subtitle() const {
     const std::any configuration = widget_.configuration();
     if (const auto* stack = std::any_cast<DockFolderConfiguration>(&configuration))
         return QString::fromStdString(dockFolderRowSubtitle(stack->items.size()));
+    if (const auto* link = std::any_cast<URLWidgetConfiguration>(&configuration); link && !link->url.empty())
+        return QString::fromStdString(link->displayTitle());
     if (const auto* stack = std::any_cast<FolderStackConfiguration>(&configuration))
         return QString::fromStdString(folderStackRowSubtitle(*stack));
     return {};

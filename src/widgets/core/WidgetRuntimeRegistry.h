@@ -14,6 +14,8 @@
 
 namespace wharfside {
 
+class CustomWindow;
+
 // The live objects of the widget families that assistants may drive. A shown widget's family
 // registers its own objects under the widget's id and removes them when the widget goes; objects
 // the whole program shares are registered once. The assistant reaches the families only through
@@ -67,6 +69,8 @@ struct WidgetRuntimeCall {
     bridge::JSONValue::Object parameters;
     Uuid dock;
     AnyDockWidget widget;
+    // The dock's window, which panels opened for the widget stand beside; none outside a dock.
+    std::shared_ptr<CustomWindow> window = {};
 };
 
 class WidgetRuntimeRegistry {

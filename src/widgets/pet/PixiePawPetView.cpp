@@ -29,26 +29,6 @@ std::string quotedSpriteList(const std::vector<PetAnimationType>& sprites) {
 
 }  // namespace
 
-PetHoverSpring::PetHoverSpring(QWidget& owner, double grown)
-    : grown_(grown), animation_(new QVariantAnimation(&owner)) {
-    animation_->setDuration(250);
-    animation_->setEasingCurve(QEasingCurve::OutBack);
-    QObject::connect(animation_, &QVariantAnimation::valueChanged, &owner,
-                     [this, &owner](const QVariant& value) {
-                         scale_ = value.toDouble();
-                         owner.update();
-                     });
-}
-
-void PetHoverSpring::setHovered(bool hovered) {
-    if (hovered_ == hovered) return;
-    hovered_ = hovered;
-    animation_->stop();
-    animation_->setStartValue(scale_);
-    animation_->setEndValue(hovered ? grown_ : 1.0);
-    animation_->start();
-}
-
 PixiePawPetView::PixiePawPetView(double iconSize, platform::Scheduler& scheduler, SpriteSheetLoader& loader,
                                  QWidget* parent)
     : QWidget(parent),

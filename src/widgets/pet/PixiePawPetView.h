@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/Scheduler.h"
+#include "widgets/core/WidgetHoverSpring.h"
 #include "widgets/pet/PetModel.h"
 #include "widgets/pet/SpriteAnimator.h"
 
@@ -12,21 +13,7 @@ class QVariantAnimation;
 
 namespace wharfside {
 
-// A view's growth under the pointer: to `grown` on entering, back to 1 on leaving, with a short
-// overshoot as a stiff spring settles. Redraws the owner on each step.
-class PetHoverSpring {
-  public:
-    PetHoverSpring(QWidget& owner, double grown);
-    bool isHovered() const { return hovered_; }
-    double scale() const { return scale_; }
-    void setHovered(bool hovered);
-
-  private:
-    double grown_;
-    bool hovered_ = false;
-    double scale_ = 1.0;
-    QVariantAnimation* animation_;
-};
+using PetHoverSpring = WidgetHoverSpring;
 
 // The cat inside a pet widget: its own animator plays the mood's sprite sequence, or a sprite
 // animation given directly (anything but idle), which then holds until the sprite goes back to idle.

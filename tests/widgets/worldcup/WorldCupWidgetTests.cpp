@@ -11,7 +11,9 @@
 #include "platform/sim/SimKeychain.h"
 #include "widgets/core/KeychainService.h"
 #include "widgets/core/SpacerWidget.h"
+#include "widgets/worldcup/FlagAssetManager.h"
 #include "widgets/worldcup/WCLiveScoreKey.h"
+#include "widgets/worldcup/WorldCupConfigView.h"
 #include "widgets/worldcup/WorldCupWidget.h"
 
 namespace wharfside {
@@ -235,6 +237,28 @@ TEST_F(WorldCupKeyOnKeyring, TheStoredKeyComesBackWithItsBlanks) {
     KeychainService::setSharedKeychain(std::make_shared<platform::SecretServiceKeychain>());
     EXPECT_EQ(resolveLiveScoreKey(), " k ");
     GnomeKeyring::secretTool({"clear", "account", kLiveScoreKeyAccount});
+}
+
+TEST_F(WorldCupKeyOnKeyring, TheSettingsPageStoresTheKeyTrimmedWhereOtherProgramsReadIt) {
+    using testing::GnomeKeyring;
+    platform::SecretServiceKeychain secrets;
+    KeychainService service(secrets);
+    GnomeKeyring::secretTool({"clear", "account", kLiveScoreKeyAccount});
+    WorldCupConfiguration stored;
+    WorldCupConfigView page({[&] { return stored; }, [&](const WorldCupConfiguration& c) { stored = c; }}, {},
+                            WorldCupConfigServices{service,
+                                                   FlagAssetManager::shared(),
+                                                   {},
+                                                   false,
+                                                   kWorldCupLicensesResource,
+                                                   "https://sign-up.test"});
+    page.setKeyInput("  k3y \n");
+    page.saveKey();
+    EXPECT_EQ(GnomeKeyring::secretTool({"lookup", "account", kLiveScoreKeyAccount}), "k3y");
+    EXPECT_EQ(page.keyStatus(), "Key saved to the keyring.");
+    page.removeKey();
+    EXPECT_EQ(GnomeKeyring::secretTool({"lookup", "account", kLiveScoreKeyAccount}), "");
+    EXPECT_EQ(page.keyStatus(), "Key removed.");
 }
 
 }  // namespace

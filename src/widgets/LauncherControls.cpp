@@ -1,0 +1,168 @@
+#include "widgets/LauncherControls.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "bridge/MCPHostError.h"
+#include "dock/window/CustomWindow.h"
+#include "model/DockState.h"
+#include "platform/Applications.h"
+#include "platform/RawEnum.h"
+#include "widgets/core/WidgetRuntimeRegistry.h"
+#include "widgets/folders/DockFolderPanelController.h"
+#include "widgets/folders/DockFolderWidget.h"
+#include "widgets/stacks/FolderStackPanelController.h"
+#include "widgets/stacks/FolderStackWidget.h"
+
+namespace wharfside {
+
+namespace {
+
+using bridge::JSONValue;
+
+JSONValue submitted(const std::string& action) {
+    return JSONValue::object({{"submitted", JSONValue::string(action)}});
+}
+
+// The panel's anchor: the middle of the dock window's frame (desktop coordinates).
+Point panelAnchor(const CustomWindow& window) {
+    const Rect frame = window.frame();
+    return {frame.midX(), frame.midY()};
+}
+
+}  // namespace
+
+LauncherControlServices& LauncherControlServices::shared() {
+    static LauncherControlServices services;
+    return services;
+}
+
+JSONValue widgetTapRuntimeAction(const WidgetRuntimeCall& call) {
+    const std::string& identifier = call.widget.metadata().identifier;
+    const bool known =
+        (identifier == "com.wharfside.widget.finder" && call.action == "open_finder") ||
+        (identifier == "com.wharfside.widget.clock" && call.action == "open_date_time_settings");
+    if (!known) throw MCPHostError::invalidArgument("This widget has no native runtime controls");
+    // Exactly what a click on the widget does.
+    call.widget.handleAction(WidgetAction::tap());
+    return submitted(call.action);
+}
+
+JSONValue appStackRuntimeAction(const WidgetRuntimeCall& call, LauncherControlServices& services) {
+    const std::any configuration = call.widget.configuration();
+    const auto* stack = std::any_cast<DockFolderConfiguration>(&configuration);
+    if (!stack) throw MCPHostError::invalidArgument("App stack configuration unavailable");
+    if (call.action == "list_items") {
+        JSONValue::Array items;
+        for (const DockFolderItem& item : stack->items)
+            items.push_back(JSONValue::object({{"id", JSONValue::string(item.id.toString())},
+                                               {"name", JSONValue::string(item.name)},
+                                               {"path", JSONValue::string(item.path)},
+                                               {"kind", JSONValue::string(std::string(toRaw(item.kind)))},
+                                               {"exists", JSONValue::boolean(item.exists())}}));
+        return JSONValue::array(std::move(items));
+    }
+    if (call.action == "show_panel") {
+        DockFolderPanelController* panels = DockFolderPanelController::shared();
+        if (!panels || !call.window) throw MCPHostError::invalidArgument("Wharfside is not ready");
+        panels->show(*stack, call.widget.id(), call.window, call.window->dockState().orientation(), call.dock,
+                     panelAnchor(*call.window));
+        return submitted(call.action);
+    }
+    if (call.action != "open_item" && call.action != "reveal_item")
+        throw MCPHostError::invalidArgument("This widget has no native runtime controls");
+    const auto found = call.parameters.find("content_id");
+    const std::string* text = found == call.parameters.end() ? nullptr : found->second.stringValue();
+    const auto id = text ? Uuid::parse(*text) : std::nullopt;
+    const auto item = std::find_if(stack->items.begin(), stack->items.end(),
+                                   [&](const DockFolderItem& entry) { return id && entry.id == *id; });
+    if (item == stack->items.end() || !item->exists())
+        throw MCPHostError::invalidArgument("Saved app stack item no longer exists");
+    if (!services.applications) throw MCPHostError::invalidArgument("Wharfside is not ready");
+    if (call.action == "reveal_item") {
+        services.applications->reveal(item->path);
+        return submitted(call.action);
+    }
+    try {
+        // An application's entry starts it, as a click in the stack's panel does.
+        if (item->kind == DockFolderItemKind::application)
+            services.applications->launchFile(item->path);
+        else
+            services.applications->open({item->path});
+    } catch (const platform::LaunchError&) {
+        throw MCPHostError::invalidArgument("The desktop could not open the saved item");
+    }
+    return submitted(call.action);
+}
+
+JSONValue folderStackRuntimeAction(const WidgetRuntimeCall& call, LauncherControlServices& services) {
+    const std::any configuration = call.widget.configuration();
+    const auto* stack = std::any_cast<FolderStackConfiguration>(&configuration);
+    if (!stack) throw MCPHostError::invalidArgument("Folder stack configuration unavailable");
+    const std::vector<std::string> configured = stack->normalizedPaths();
+    const std::vector<std::string> available = stack->availableFolderPaths();
+    const auto isAvailable = [&](const std::string& path) {
+        return std::find(available.begin(), available.end(), path) != available.end();
+    };
+    if (call.action == "list_items") {
+        JSONValue::Array folders;
+        for (const std::string& path : configured)
+            folders.push_back(JSONValue::object(
+                {{"path", JSONValue::string(path)}, {"available", JSONValue::boolean(isAvailable(path))}}));
+        return JSONValue::array(std::move(folders));
+    }
+    if (call.action == "show_panel") {
+        if (available.empty())
+            throw MCPHostError::invalidArgument("Choose an existing folder in the widget configuration");
+        FolderStackPanelController* panels = FolderStackPanelController::shared();
+        if (!panels || !call.window) throw MCPHostError::invalidArgument("Wharfside is not ready");
+        panels->show(*stack, call.widget.id(), call.window, call.window->dockState().orientation(), call.dock,
+                     panelAnchor(*call.window));
+        return submitted(call.action);
+    }
+    if (call.action != "open_folder" && call.action != "reveal_folder")
+        throw MCPHostError::invalidArgument("This widget has no native runtime controls");
+    // Exactly a folder the stack names, as it names it: a path written another way is not one.
+    const auto found = call.parameters.find("path");
+    const std::string* path = found == call.parameters.end() ? nullptr : found->second.stringValue();
+    if (!path || path->empty() || path->front() != '/' ||
+        std::find(configured.begin(), configured.end(), *path) == configured.end())
+        throw MCPHostError::invalidArgument("Select a current saved folder from list_items");
+    std::error_code error;
+    if (!std::filesystem::is_directory(*path, error))
+        throw MCPHostError::invalidArgument("Saved folder no longer exists");
+    if (!services.applications) throw MCPHostError::invalidArgument("Wharfside is not ready");
+    if (call.action == "reveal_folder") {
+        services.applications->reveal(*path);
+        return submitted(call.action);
+    }
+    try {
+        // The stack's chosen application opens it while its entry is there; else the desktop's default.
+        if (stack->openWithAppPath && std::filesystem::exists(*stack->openWithAppPath, error))
+            services.applications->launchFile(*stack->openWithAppPath, {*path});
+        else
+            services.applications->open({*path});
+    } catch (const platform::LaunchError&) {
+        throw MCPHostError::invalidArgument("The desktop could not open the saved folder");
+    }
+    return submitted(call.action);
+}
+
+void registerLauncherControls() {
+    // Kept for the program's life, like the registry.
+    static auto* const registrations = new std::vector<WidgetRuntimeRegistry::Registration>;
+    if (!registrations->empty()) return;
+    auto& runtime = WidgetRuntimeRegistry::shared();
+    for (const char* identifier : {"com.wharfside.widget.finder", "com.wharfside.widget.clock"})
+        registrations->push_back(runtime.registerHandler(identifier, widgetTapRuntimeAction));
+    registrations->push_back(
+        runtime.registerHandler(DockFolderWidget::metadata().identifier,
+                                [](const WidgetRuntimeCall& call) { return appStackRuntimeAction(call); }));
+    registrations->push_back(runtime.registerHandler(
+        FolderStackWidget::metadata().identifier,
+        [](const WidgetRuntimeCall& call) { return folderStackRuntimeAction(call); }));
+}
+
+}  // namespace wharfside

@@ -1,0 +1,28 @@
+#include "widgets/core/WidgetHoverSpring.h"
+
+#include <QVariantAnimation>
+#include <QWidget>
+
+namespace wharfside {
+
+WidgetHoverSpring::WidgetHoverSpring(QWidget& owner, double grown)
+    : grown_(grown), animation_(new QVariantAnimation(&owner)) {
+    animation_->setDuration(250);
+    animation_->setEasingCurve(QEasingCurve::OutBack);
+    QObject::connect(animation_, &QVariantAnimation::valueChanged, &owner,
+                     [this, &owner](const QVariant& value) {
+                         scale_ = value.toDouble();
+                         owner.update();
+                     });
+}
+
+void WidgetHoverSpring::setHovered(bool hovered) {
+    if (hovered_ == hovered) return;
+    hovered_ = hovered;
+    animation_->stop();
+    animation_->setStartValue(scale_);
+    animation_->setEndValue(hovered ? grown_ : 1.0);
+    animation_->start();
+}
+
+}  // namespace wharfside

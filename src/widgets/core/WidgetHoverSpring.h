@@ -1,0 +1,24 @@
+#pragma once
+
+class QVariantAnimation;
+class QWidget;
+
+namespace wharfside {
+
+// A view's growth under the pointer: to `grown` on entering, back to 1 on leaving, with a short
+// overshoot as a stiff spring settles. Redraws the owner on each step.
+class WidgetHoverSpring {
+  public:
+    WidgetHoverSpring(QWidget& owner, double grown);
+    bool isHovered() const { return hovered_; }
+    double scale() const { return scale_; }
+    void setHovered(bool hovered);
+
+  private:
+    double grown_;
+    bool hovered_ = false;
+    double scale_ = 1.0;
+    QVariantAnimation* animation_;
+};
+
+}  // namespace wharfside

@@ -1,0 +1,94 @@
+#include "widgets/url/FaviconChain.h"
+
+#include <QBuffer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <memory>
+
+#include "model/CustomIconManager.h"
+
+namespace wharfside {
+
+void FaviconFetch::start(QNetworkAccessManager& network, const QUrl& url, QObject* context,
+                         std::function<void(QImage)> done) {
+    QNetworkRequest request(url);
+    request.setTransferTimeout(kTimeoutMilliseconds);
+    QNetworkReply* reply = network.get(request);
+    auto overCap = std::make_shared<bool>(false);
+    const auto guard = [reply, overCap](qint64 size) {
+        if (size <= kMaxBodyBytes || *overCap) return;
+        *overCap = true;
+        reply->abort();
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, guard] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid()) guard(length.toLongLong());
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [guard](qint64 received, qint64) { guard(received); });
+    QObject::connect(reply, &QNetworkReply::finished, context ? context : reply,
+                     [reply, overCap, done = std::move(done)] {
+                         reply->deleteLater();
+                         if (*overCap) return done({});
+                         QByteArray body = reply->readAll();
+                         QBuffer buffer(&body);
+                         buffer.open(QIODevice::ReadOnly);
+                         QImage image = readIconImage(buffer, kMaxDecodedBytes);
+                         done(image.width() > 0 ? std::move(image) : QImage());
+                     });
+    // A context that goes first leaves the reply to finish on its own and be deleted.
+    if (context)
+        QObject::connect(context, &QObject::destroyed, reply, [reply] {
+            QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+        });
+}
+
+QUrl faviconServiceURL(const std::string& serviceBase, const QString& host) {
+    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(host));
+    const QUrl url(QString::fromStdString(serviceBase) + "/s2/favicons?domain=" + encoded + "&sz=128",
+                   QUrl::StrictMode);
+    return url.isValid() ? url : QUrl();
+}
+
+std::vector<QUrl> faviconCandidates(const std::string& serviceBase, const QString& host) {
+    return {faviconServiceURL(serviceBase, host), QUrl("https://" + host + "/favicon.ico", QUrl::StrictMode),
+            QUrl("https://" + host + "/apple-touch-icon.png", QUrl::StrictMode)};
+}
+
+FaviconChain::FaviconChain(std::function<QNetworkAccessManager&()> network, QObject* parent)
+    : QObject(parent), network_(std::move(network)) {}
+
+bool FaviconChain::load(const QString& host, const std::string& serviceBase) {
+    if (loading_) return false;
+    loading_ = true;
+    image_ = {};
+    emit changed();
+    tryCandidate(faviconCandidates(serviceBase, host), 0);
+    return true;
+}
+
+void FaviconChain::clear() {
+    if (image_.isNull()) return;
+    image_ = {};
+    emit changed();
+}
+
+void FaviconChain::tryCandidate(std::vector<QUrl> candidates, std::size_t index) {
+    while (index < candidates.size() && !candidates[index].isValid()) ++index;
+    if (index >= candidates.size()) {
+        loading_ = false;
+        emit changed();
+        return;
+    }
+    const QUrl url = candidates[index];
+    FaviconFetch::start(network_(), url, this,
+                        [this, candidates = std::move(candidates), index](QImage image) {
+                            if (image.isNull()) return tryCandidate(candidates, index + 1);
+                            image_ = std::move(image);
+                            loading_ = false;
+                            emit changed();
+                        });
+}
+
+}  // namespace wharfside

@@ -1,0 +1,123 @@
+#include "widgets/url/URLOpening.h"
+
+#include <sys/stat.h>
+
+#include <QHostAddress>
+#include <QMessageBox>
+#include <QNetworkAccessManager>
+#include <QPushButton>
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+
+#include "model/CustomIconManager.h"
+#include "platform/Applications.h"
+#include "platform/UserDefaults.h"
+
+namespace wharfside {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool confirmOpeningAddress(const std::string& address) {
+    QMessageBox box;
+    box.setIcon(QMessageBox::Question);
+    box.setWindowTitle(QObject::tr("Open Link"));
+    box.setText(QObject::tr("Open “%1”?").arg(QString::fromStdString(address)));
+    box.setInformativeText(
+        QObject::tr("This address is not a web page. The application that handles it will open it."));
+    QPushButton* open = box.addButton(QObject::tr("Open"), QMessageBox::AcceptRole);
+    box.addButton(QObject::tr("Cancel"), QMessageBox::RejectRole);
+    box.setDefaultButton(qobject_cast<QPushButton*>(box.buttons().last()));
+    box.exec();
+    return box.clickedButton() == open;
+}
+
+// A desktop entry, or a regular file someone may execute, wherever its links lead.
+bool runsAProgram(const fs::path& path) {
+    std::error_code error;
+    for (const fs::path& candidate : {path, fs::weakly_canonical(path, error)}) {
+        std::string extension = candidate.extension().string();
+        for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (extension == ".desktop") return true;
+    }
+    struct stat target {};
+    if (::stat(path.c_str(), &target) != 0) return false;
+    return S_ISREG(target.st_mode) && (target.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
+}
+
+bool isLoopbackHost(const QString& host) {
+    if (host.compare("localhost", Qt::CaseInsensitive) == 0) return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+}  // namespace
+
+URLWidgetEnvironment& URLWidgetEnvironment::shared() {
+    static URLWidgetEnvironment environment;
+    return environment;
+}
+
+QNetworkAccessManager& URLWidgetEnvironment::networkAccess() {
+    if (network)
+        if (QNetworkAccessManager* given = network()) return *given;
+    // Left at exit: the program's network outlives every view.
+    static QNetworkAccessManager* const own = new QNetworkAccessManager;
+    return *own;
+}
+
+CustomIconManager& URLWidgetEnvironment::iconLibrary() {
+    return icons ? *icons : CustomIconManager::shared();
+}
+
+URLOpenRule urlOpenRule(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    if (scheme == "http" || scheme == "https") return URLOpenRule::openAtOnce;
+    if (scheme == "file" || url.isLocalFile()) {
+        const QString local = url.toLocalFile();
+        if (local.isEmpty() || runsAProgram(fs::path(local.toStdString()))) return URLOpenRule::never;
+    }
+    return URLOpenRule::askFirst;
+}
+
+bool openWidgetURL(const QUrl& url, URLWidgetEnvironment& environment) {
+    const std::string address = url.toString(QUrl::FullyEncoded).toStdString();
+    switch (urlOpenRule(url)) {
+        case URLOpenRule::never:
+            std::cout << "[URLWidget] Refusing to open a program: " << address << std::endl;
+            return false;
+        case URLOpenRule::askFirst: {
+            const bool agreed =
+                environment.confirmOpen ? environment.confirmOpen(address) : confirmOpeningAddress(address);
+            if (!agreed) return false;
+            break;
+        }
+        case URLOpenRule::openAtOnce:
+            break;
+    }
+    if (!environment.applications) return false;
+    try {
+        environment.applications->open({address});
+    } catch (const platform::LaunchError& error) {
+        std::cout << "[URLWidget] Could not open " << address << ": " << error.what() << std::endl;
+        return false;
+    }
+    return true;
+}
+
+std::string faviconServiceBaseURL() {
+    const auto setting = platform::UserDefaults::standard().string("faviconServiceBaseURL");
+    if (!setting) return kDefaultFaviconServiceBaseURL;
+    const QUrl base(QString::fromStdString(*setting), QUrl::StrictMode);
+    const QString scheme = base.scheme().toLower();
+    const bool allowed = base.isValid() && !base.host().isEmpty() &&
+                         (scheme == "https" || (scheme == "http" && isLoopbackHost(base.host())));
+    if (!allowed) return kDefaultFaviconServiceBaseURL;
+    std::string text = *setting;
+    while (!text.empty() && text.back() == '/') text.pop_back();
+    return text;
+}
+
+}  // namespace wharfside

@@ -1,0 +1,120 @@
+#include "widgets/worldcup/WCDrawing.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace wharfside {
+
+QString wcTeamCode(const WCTeam& team) {
+    if (team.isPlaceholder) return QStringLiteral("TBD");
+    if (team.isoCode) return QString::fromStdString(*team.isoCode).remove(QStringLiteral("gb-")).toUpper();
+    return QString::fromStdString(team.displayName).left(3).toUpper();
+}
+
+QString wcTeamNameLine(const WCTeam& team) {
+    return team.isPlaceholder ? QStringLiteral("To be decided") : QString::fromStdString(team.displayName);
+}
+
+QFont wcFont(const WCFontSpec& spec) {
+    QFont font;
+    font.setPixelSize(std::max(1, int(std::lround(spec.size))));
+    font.setWeight(spec.weight);
+    return font;
+}
+
+WCFontSpec wcCaptionSpec() {
+    return {10, QFont::Normal, false};
+}
+
+WCFontSpec wcHeadlineSpec() {
+    return {13, QFont::DemiBold, false};
+}
+
+WCTextLine::WCTextLine(const QString& text, WCFontSpec spec, QColor color, double minimumScale,
+                       QWidget* parent)
+    : QWidget(parent),
+      text_(text),
+      spec_(spec),
+      color_(color),
+      minimumScale_(std::clamp(minimumScale, 0.05, 1.0)) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFont(wcFont(spec_));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void WCTextLine::setAlignment(Qt::Alignment alignment) {
+    alignment_ = alignment;
+    update();
+}
+
+void WCTextLine::setWraps(bool wraps) {
+    wraps_ = wraps;
+    QSizePolicy policy(QSizePolicy::Preferred, wraps ? QSizePolicy::Minimum : QSizePolicy::Fixed);
+    policy.setHeightForWidth(wraps);
+    setSizePolicy(policy);
+    updateGeometry();
+}
+
+double WCTextLine::shownSize() const {
+    if (wraps_) return spec_.size;
+    const double full = QFontMetricsF(wcFont(spec_)).horizontalAdvance(text_);
+    if (full <= width() || full <= 0) return spec_.size;
+    return spec_.size * std::max(minimumScale_, width() / full);
+}
+
+QString WCTextLine::shownText() const {
+    if (wraps_) return text_;
+    WCFontSpec shown = spec_;
+    shown.size = shownSize();
+    return QFontMetricsF(wcFont(shown)).elidedText(text_, Qt::ElideRight, width());
+}
+
+QSize WCTextLine::sizeHint() const {
+    const QFontMetricsF metrics(font());
+    return {int(std::ceil(metrics.horizontalAdvance(text_))), int(std::ceil(metrics.height()))};
+}
+
+QSize WCTextLine::minimumSizeHint() const {
+    // A line gives way to its neighbours: it shrinks and is cut rather than pushing them.
+    return {0, sizeHint().height()};
+}
+
+int WCTextLine::heightForWidth(int width) const {
+    if (!wraps_) return sizeHint().height();
+    const QRectF box = QFontMetricsF(font()).boundingRect(QRectF(0, 0, std::max(width, 1), 1e6),
+                                                          int(alignment_) | Qt::TextWordWrap, text_);
+    return int(std::ceil(box.height()));
+}
+
+void WCTextLine::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setPen(color_);
+    if (wraps_) {
+        painter.setFont(font());
+        painter.drawText(rect(), int(alignment_) | Qt::TextWordWrap, text_);
+        return;
+    }
+    WCFontSpec shown = spec_;
+    shown.size = shownSize();
+    painter.setFont(wcFont(shown));
+    painter.drawText(rect(), int(alignment_) | Qt::TextSingleLine, shownText());
+}
+
+void wcStrokeInside(QPainter& painter, const QRectF& bounds, double radius, const QColor& color,
+                    double width) {
+    const double inset = width / 2;
+    QPen pen(color, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    pen.setMiterLimit(10);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    const double r = std::max(0.0, radius - inset);
+    painter.drawRoundedRect(bounds.adjusted(inset, inset, -inset, -inset), r, r);
+    painter.restore();
+}
+
+}  // namespace wharfside

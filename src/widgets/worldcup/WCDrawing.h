@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <QWidget>
+#include <string>
+
+#include "platform/Color.h"
+#include "widgets/worldcup/WCMatch.h"
+
+class QPainter;
+
+namespace wharfside {
+
+// The world cup's accents: countdowns, results and trophies; the next match and empty states; live
+// matches.
+inline constexpr Color kWCGold{0.96, 0.77, 0.22, 1};
+inline constexpr Color kWCGreen{0.36, 0.86, 0.62, 1};
+inline constexpr Color kWCRed{1.0, 0.28, 0.22, 1};
+
+// A team's short code: "TBD" for a side not decided, else its flag code without "gb-" in upper
+// case, else the first three characters of its name in upper case.
+QString wcTeamCode(const WCTeam& team);
+// "To be decided" for a side not decided, else the team's name.
+QString wcTeamNameLine(const WCTeam& team);
+
+// How a line of text is set: the design's size in points (one pixel each), weight and rounded look.
+struct WCFontSpec {
+    double size = 13;
+    QFont::Weight weight = QFont::Normal;
+    bool rounded = false;
+};
+// The system font at a spec; sizes below a pixel are kept to a pixel. The rounded look and equal
+// digit widths are the system font's own: the desktop has no rounded design of its font.
+QFont wcFont(const WCFontSpec& spec);
+// The caption and headline text styles of the world cup views.
+WCFontSpec wcCaptionSpec();
+WCFontSpec wcHeadlineSpec();
+
+// One line of text that first shrinks, down to a share of its size, and is then cut with an
+// ellipsis to fit its width. Its size hint is the whole text at full size.
+class WCTextLine : public QWidget {
+  public:
+    WCTextLine(const QString& text, WCFontSpec spec, QColor color, double minimumScale = 1.0,
+               QWidget* parent = nullptr);
+
+    QString text() const { return text_; }
+    const WCFontSpec& spec() const { return spec_; }
+    QColor color() const { return color_; }
+    double minimumScale() const { return minimumScale_; }
+    void setAlignment(Qt::Alignment alignment);
+    // Several lines, broken at words, their height following the width.
+    void setWraps(bool wraps);
+
+    // The size the text is drawn at in the present width, and the text as drawn.
+    double shownSize() const;
+    QString shownText() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return wraps_; }
+    int heightForWidth(int width) const override;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    QString text_;
+    WCFontSpec spec_;
+    QColor color_;
+    double minimumScale_;
+    Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
+    bool wraps_ = false;
+};
+
+// A rounded rectangle filled or stroked inside its edge, as the world cup's cards and rows draw
+// them: the stroke is inset by half its width so it stays within `bounds`.
+void wcStrokeInside(QPainter& painter, const QRectF& bounds, double radius, const QColor& color,
+                    double width);
+
+}  // namespace wharfside

@@ -8,7 +8,7 @@ namespace wharfside {
 // yet have nothing registered, so their releases find nothing.
 class AppWidgetRuntimes final : public WidgetRuntimes {
   public:
-    void releaseTimerRunState(const Uuid&) override {}
+    void releaseTimerRunState(const Uuid& widget) override;
     void releaseUsageSampler(const Uuid& widget) override;
     void releaseMetronomeEngine(const Uuid&) override {}
     void releaseClickerStore(const Uuid&) override {}

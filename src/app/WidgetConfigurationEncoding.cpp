@@ -15,6 +15,7 @@
 #include "widgets/stacks/FolderStackConfiguration.h"
 #include "widgets/stripe/StripeConfiguration.h"
 #include "widgets/system/SystemGaugeConfiguration.h"
+#include "widgets/tools/TimerConfiguration.h"
 #include "widgets/trash/TrashConfiguration.h"
 #include "widgets/url/URLWidgetConfiguration.h"
 #include "widgets/worldcup/WorldCupConfiguration.h"
@@ -43,6 +44,7 @@ const std::vector<WidgetConfigurationRow>& widgetConfigurationRows() {
         configurationRow<WorldCupConfiguration>({"com.wharfside.widget.worldcup"}, "World Cup"),
         configurationRow<DockFolderConfiguration>({"com.wharfside.widget.dockfolder"}, "app stack"),
         configurationRow<PixiePawConfiguration>({"com.wharfside.widget.pixiepaw"}, "pixiepaw"),
+        configurationRow<TimerConfiguration>({"com.wharfside.widget.timer"}, "timer"),
         configurationRow<URLWidgetConfiguration>({"com.wharfside.widget.url"}, "url"),
         configurationRow<FolderStackConfiguration>({"com.wharfside.widget.folderstack"}, "folder stack"),
         configurationRow<FinderConfiguration>({"com.wharfside.widget.finder"}, "file manager"),

@@ -106,6 +106,7 @@
 #include "widgets/pet/PetWidgetFamily.h"
 #include "widgets/trash/TrashWidgetFamily.h"
 #include "widgets/stripe/StripeWidget.h"
+#include "widgets/tools/TimerWidget.h"
 #include "widgets/url/URLOpening.h"
 #include "widgets/LauncherControls.h"
 
@@ -281,6 +282,7 @@ int main(int argc, char** argv) {
     LauncherControlServices::shared().applications = desktop.applications.get();
     dock.services.widgetMenus.trash = &trashWidgetMenus();
     dock.services.widgetMenus.pet = &petWidgetMenus();
+    dock.services.widgetMenus.timers = &timerWidgetRunStates();
     StripeWidgetEnvironment::shared().openDashboard = [&dock] { openStripeDashboard(dock); };
     StripeWidgetEnvironment::shared().openIntegrationSettings = [&dock] {
         if (auto* delegate = dynamic_cast<AppDelegate*>(dock.delegate))

@@ -18,6 +18,7 @@
 #include "widgets/stacks/StackSettings.h"
 #include "widgets/stripe/StripeWidget.h"
 #include "widgets/system/SystemFamily.h"
+#include "widgets/tools/ToolsFamily.h"
 #include "widgets/trash/TrashWidget.h"
 #include "widgets/trash/TrashWidgetFamily.h"
 #include "widgets/url/URLWidget.h"
@@ -38,6 +39,7 @@ void registerWidgetTypes(WidgetRegistry& registry) {
     registerWorldCupWidget(registry);
     registerDockFolderWidget(registry);
     registerPetWidget(registry);
+    registerToolWidgets(registry);
     registerURLWidget(registry);
     registerFolderStackWidget(registry);
     registerFinderWidget(registry);
@@ -58,6 +60,7 @@ void registerWidgetViews() {
     registerDockFolderWidgetViews();
     registerStackConfigFamilies();
     registerPetWidgetViews();
+    registerToolWidgetViews();
     registerURLWidgetViews();
     registerLauncherControls();
     registerFolderStackWidgetViews();

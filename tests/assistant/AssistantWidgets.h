@@ -90,7 +90,7 @@ struct Coder<testing::CounterConfiguration> {
 
 namespace wharfside::testing {
 
-enum SampleType { clock, timer, cpu, debugProbe };
+enum SampleType { clock, divider, cpu, debugProbe };
 
 template <SampleType T>
 struct SampleWidget {
@@ -100,7 +100,7 @@ struct SampleWidget {
     static const WidgetMetadata& metadata() {
         static const WidgetMetadata all[] = {
             {"com.wharfside.widget.clock", "Clock", "Time", "clock", "Utility", "1.0"},
-            {"com.wharfside.widget.timer", "Timer", "Countdown", "timer", "Productivity", "1.0"},
+            {"com.wharfside.widget.divider", "Divider", "A line", "minus", "Utility", "1.0"},
             {"com.wharfside.widget.cpu", "CPU", "Load", "cpu", "System", "1.0"},
             {"com.wharfside.widget.probe", "A Probe", "For debugging", "ant", "Debug", "1.0"},
         };
@@ -134,7 +134,7 @@ class StripeKeyStored {
 // Every type the application ships and the samples of the types not built yet.
 inline void registerAssistantWidgets(WidgetRegistry& registry) {
     registerWidgetTypes(registry);
-    registry.registerWidget<SampleWidget<timer>>();
+    registry.registerWidget<SampleWidget<divider>>();
     registry.registerWidget<SampleWidget<debugProbe>>();
     registry.registerWidget<CounterWidget>();
 }

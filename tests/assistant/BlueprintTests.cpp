@@ -3,6 +3,7 @@
 #include "model/DockState.h"
 #include "widgets/core/BuiltInWidgets.h"
 #include "widgets/stripe/StripeWidget.h"
+#include "widgets/tools/TimerWidget.h"
 
 namespace wharfside::testing {
 namespace {
@@ -201,7 +202,7 @@ TEST_F(Blueprints, TheRecommendationFollowsItsKeywordsAndImportsUnchanged) {
 TEST_F(Blueprints, TheRecommendationOffersOnlyRegisteredWidgetsOutsideDebug) {
     WidgetRegistry few;
     registerBuiltInWidgets(few);
-    few.registerWidget<SampleWidget<testing::timer>>();
+    few.registerWidget<TimerWidget>();
     WharfsideMCPAdapter::Collaborators c;
     c.widgets = &few;
     const JSONValue result = WharfsideMCPAdapter(c).recommendLayout("study code");

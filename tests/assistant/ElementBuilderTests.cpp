@@ -141,13 +141,17 @@ TEST_F(ElementBuilder, BlueprintEntriesAreRefusedWithTheBuildersOwnMessages) {
          "Unknown configuration field: hasAPIKey"},
         {R"({"kind":"widget","widget_type":"com.wharfside.widget.shelf","configuration":{"cloudSyncEnabled":false}})",
          "Unknown configuration field: cloudSyncEnabled"},
-        {R"({"kind":"widget","widget_type":"com.wharfside.widget.timer","configuration":{"size":250}})",
+        {R"({"kind":"widget","widget_type":"com.wharfside.widget.divider","configuration":{"size":250}})",
          "Invalid widget configuration: configuration.size was rejected by its native configuration"},
         {R"({"kind":"widget","widget_type":"com.wharfside.widget.clock","configuration":{"clockSize":300}})",
          "Invalid widget configuration: Invalid widget configuration for com.wharfside.widget.clock"},
         {R"({"kind":"widget","widget_type":"com.wharfside.widget.clock","configuration":{"dateFormat":"long"}})",
          // The standard layout shows no date: its format is the layout's.
          "Invalid widget configuration: configuration.dateFormat was rejected by its native configuration"},
+        // The timer's own reading makes a duration of none one second: not what was asked for.
+        {R"({"kind":"widget","widget_type":"com.wharfside.widget.timer","configuration":{"durationSeconds":0}})",
+         "Invalid widget configuration: configuration.durationSeconds was rejected by its native "
+         "configuration"},
         {R"({"kind":"widget","widget_type":"com.wharfside.widget.clicker","configuration":{"step":0}})",
          "Counter count and positive step must remain within integer limits"},
         {R"({"kind":"widget","widget_type":"com.wharfside.widget.clicker","configuration":{"count":9000000000000000000,"step":300000000000000000}})",
@@ -156,8 +160,11 @@ TEST_F(ElementBuilder, BlueprintEntriesAreRefusedWithTheBuildersOwnMessages) {
         {R"({"kind":"folder","path":"{dir}","displayNameMode":5,"customIconId":")" + knownIcon + R"("})", ""},
         {R"({"kind":"application","path":"{loud}"})", ""},
         {R"({"kind":"file","path":"{app}","iconTintColor":"#00FF0080","folderBrowser":{"columns":6}})", ""},
-        {R"({"kind":"widget","widget_type":"com.wharfside.widget.timer","configuration":{"note":null}})", ""},
+        {R"({"kind":"widget","widget_type":"com.wharfside.widget.divider","configuration":{"note":null}})",
+         ""},
         {R"({"kind":"widget","widget_type":"com.wharfside.widget.clicker","configuration":{"count":-5,"step":3}})",
+         ""},
+        {R"({"kind":"widget","widget_type":"com.wharfside.widget.timer","configuration":{"durationSeconds":90,"label":"tea"}})",
          ""},
     };
     for (const auto& [item, message] : cases) EXPECT_EQ(refusal(item), message) << item;
@@ -165,7 +172,7 @@ TEST_F(ElementBuilder, BlueprintEntriesAreRefusedWithTheBuildersOwnMessages) {
     // A field the type requires, sent as null, fails in the type's own reading.
     EXPECT_TRUE(
         refusal(
-            R"({"kind":"widget","widget_type":"com.wharfside.widget.timer","configuration":{"label":null}})")
+            R"({"kind":"widget","widget_type":"com.wharfside.widget.divider","configuration":{"label":null}})")
             .starts_with("Invalid widget configuration: "));
 }
 
@@ -230,18 +237,18 @@ TEST_F(ElementBuilder, AnUpdatePatchesTheItemsFormAndKeepsItsIdentity) {
 }
 
 TEST_F(ElementBuilder, AWidgetUpdateKeepsItsStoredConfigurationAndLeavesHostFieldsToTheType) {
-    const DockElement timer = make(R"({"kind":"widget","widget_type":"com.wharfside.widget.timer",
-                                       "configuration":{"label":"Desk","tags":["a","b"]}})");
-    const DockElement same = make(R"({"configuration":{}})", &timer);
-    EXPECT_EQ(same.id(), timer.id());
-    EXPECT_EQ(configurationOf(same), configurationOf(timer));
-    const DockElement shorter = make(R"({"configuration":{"tags":["c"]}})", &timer);
+    const DockElement divider = make(R"({"kind":"widget","widget_type":"com.wharfside.widget.divider",
+                                         "configuration":{"label":"Desk","tags":["a","b"]}})");
+    const DockElement same = make(R"({"configuration":{}})", &divider);
+    EXPECT_EQ(same.id(), divider.id());
+    EXPECT_EQ(configurationOf(same), configurationOf(divider));
+    const DockElement shorter = make(R"({"configuration":{"tags":["c"]}})", &divider);
     EXPECT_EQ(configurationOf(shorter)["tags"], Json::array({"c"}));
     EXPECT_EQ(configurationOf(shorter)["label"], "Desk");
-    EXPECT_EQ(refusal(R"({"widget_type":"com.wharfside.widget.clock"})", &timer),
+    EXPECT_EQ(refusal(R"({"widget_type":"com.wharfside.widget.clock"})", &divider),
               "Remove and add a widget to change its family");
-    EXPECT_EQ(refusal(R"({"kind":"folder"})", &timer), "Remove and add an item to change its kind");
-    EXPECT_EQ(refusal(R"({"name":"Clock"})", &timer),
+    EXPECT_EQ(refusal(R"({"kind":"folder"})", &divider), "Remove and add an item to change its kind");
+    EXPECT_EQ(refusal(R"({"name":"Clock"})", &divider),
               "Widget items accept kind, widget_type and configuration only");
 
     // A Stripe widget stored without its key: the type decides the switch again, the patch never can.

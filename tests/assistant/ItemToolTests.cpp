@@ -39,16 +39,13 @@ TEST_F(ItemTools, TheWidgetListIsTheRegistryByNameWithoutDebugTypesAndFeedsTheSc
     const JSONValue listed = call("wharfside_list_widgets");
     std::vector<std::string> names;
     for (const auto& widget : *listed.arrayValue()) names.push_back(*widget["displayName"]->stringValue());
-    EXPECT_EQ(names, (std::vector<std::string>{"App stack",       "Battery",
-                                               "CPU Usage",       "Clicker",
-                                               "Clock",           "File Manager",
-                                               "Folder Stack",    "GPU Usage",
-                                               "IP Address",      "Live Dock",
-                                               "Memory Usage",    "PixiePaw",
-                                               "Shelf (Cloud)",   "Shelf (Personal)",
-                                               "Space Awareness", "Spacer",
-                                               "Stripe Balance",  "Timer",
-                                               "Trash",           "URL",
+    EXPECT_EQ(names, (std::vector<std::string>{"App stack",       "Battery",       "CPU Usage",
+                                               "Clicker",         "Clock",         "Divider",
+                                               "File Manager",    "Folder Stack",  "GPU Usage",
+                                               "IP Address",      "Live Dock",     "Memory Usage",
+                                               "PixiePaw",        "Shelf (Cloud)", "Shelf (Personal)",
+                                               "Space Awareness", "Spacer",        "Stripe Balance",
+                                               "Timer",           "Trash",         "URL",
                                                "World Cup 2026"}));
 
     const auto descriptor = [&](const std::string& identifier) {
@@ -68,6 +65,9 @@ TEST_F(ItemTools, TheWidgetListIsTheRegistryByNameWithoutDebugTypesAndFeedsTheSc
     EXPECT_EQ(*(*clock["configuration"])["timeFormat"], JSONValue::string("12h"));
     EXPECT_TRUE((*clock["configuration"])["backgroundColorCodable"]->isNull());
     EXPECT_TRUE((*clock["configuration"])["customDateFormat"]->isNull());
+    const JSONValue timer = *descriptor("com.wharfside.widget.timer")["configuration"];
+    EXPECT_EQ(*timer["durationSeconds"], JSONValue::number(300));
+    EXPECT_EQ(*timer["finishSoundName"], JSONValue::string("Glass"));
 
     // The schema's widgets are the same list, ids of the templates aside.
     const JSONValue schemaWidgets = *call("wharfside_get_schema")["widgets"];

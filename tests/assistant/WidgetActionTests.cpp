@@ -8,6 +8,7 @@
 #include "widgets/core/SpacerWidget.h"
 #include "widgets/core/WidgetRuntimeRegistry.h"
 #include "widgets/shelf/ShelfWidget.h"
+#include "widgets/tools/TimerWidget.h"
 #include "widgets/trash/NativeTrashManager.h"
 #include "widgets/trash/TrashControls.h"
 #include "widgets/trash/TrashDataSource.h"
@@ -138,7 +139,7 @@ TEST_F(WidgetActions, DescriptorsFollowTheFamilyAndItsLiveObjects) {
     const Uuid clock = addWidget(SampleWidget<SampleType::clock>{Uuid::generate(), {}});
     EXPECT_EQ(*(*list(clock).arrayValue())[1]["title"], JSONValue::string("Open Date Time Settings"));
     // A timer's controls need nothing live; its titles are spelled word by word.
-    const Uuid timer = addWidget(SampleWidget<SampleType::timer>{Uuid::generate(), {}});
+    const Uuid timer = addWidget(TimerWidget{Uuid::generate(), {}});
     EXPECT_EQ(ids(timer), (std::vector<std::string>{"configure", "toggle", "restart", "stop_and_reset"}));
     EXPECT_EQ(*(*list(timer).arrayValue())[3]["title"], JSONValue::string("Stop And Reset"));
 
@@ -188,7 +189,7 @@ TEST_F(WidgetActions, DescriptorsFollowTheFamilyAndItsLiveObjects) {
 TEST_F(WidgetActions, RefusalsOfTheLookupTheListAndTheParameters) {
     const Uuid spacer = addWidget(SpacerWidget{Uuid::generate(), {}});
     const Uuid clicker = addWidget(CounterWidget{Uuid::generate(), {}});
-    const Uuid timer = addWidget(SampleWidget<SampleType::timer>{Uuid::generate(), {}});
+    const Uuid timer = addWidget(TimerWidget{Uuid::generate(), {}});
     const Uuid application = dock.model->elements().front().id();
     auto store =
         runtime.registerObject(clicker, WidgetRuntimeRole::counterStore, std::make_shared<StandInObject>());

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QSlider>
+#include <cstdint>
 
 #include "DockViewTestSupport.h"
 #include "dock/items/DockItemsModel.h"
@@ -42,11 +43,12 @@ AnyDockWidget widgetOf() {
 class FakeRunState final : public TimerRunState {
   public:
     TimerPhase phaseNow = TimerPhase::idle;
-    int left = 30, full = 60, starts = 0, resets = 0;
+    std::int64_t left = 30, full = 60;
+    int starts = 0, resets = 0;
     TimerPhase phase() const override { return phaseNow; }
-    int remaining() const override { return left; }
-    int duration() const override { return full; }
-    void setRemaining(int seconds) override { left = seconds; }
+    std::int64_t remaining() const override { return left; }
+    std::int64_t duration() const override { return full; }
+    void setRemaining(std::int64_t seconds) override { left = seconds; }
     void start() override {
         ++starts;
         phaseNow = TimerPhase::running;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <any>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -45,9 +46,9 @@ class TimerRunState {
     virtual ~TimerRunState() = default;
     virtual TimerPhase phase() const = 0;
     // Whole seconds.
-    virtual int remaining() const = 0;
-    virtual int duration() const = 0;
-    virtual void setRemaining(int seconds) = 0;
+    virtual std::int64_t remaining() const = 0;
+    virtual std::int64_t duration() const = 0;
+    virtual void setRemaining(std::int64_t seconds) = 0;
     // Starts or resumes (from the full duration when less than a second remains).
     virtual void start() = 0;
     // Stops, back to idle with the full duration left.

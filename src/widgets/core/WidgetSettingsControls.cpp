@@ -133,7 +133,8 @@ QIcon settingsSymbolIcon(std::string_view name, const QWidget* paletteSource) {
         {"macwindow", "user-desktop"},
         {"app.fill", "applications-other"},
         {"rectangle.on.rectangle", "window-new"},
-        {"arrow.down.forward.and.arrow.up.backward", "view-restore"}};
+        {"arrow.down.forward.and.arrow.up.backward", "view-restore"},
+        {"timer", "document-open-recent"}};
     for (const auto& [symbol, theme] : kThemeNames)
         if (symbol == name) return QIcon::fromTheme(theme);
     return {};

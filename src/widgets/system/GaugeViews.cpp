@@ -10,6 +10,7 @@
 #include <QVariantAnimation>
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "controls/ControlPalette.h"
 #include "controls/NamedSymbol.h"
@@ -19,7 +20,12 @@ namespace wharfside {
 
 namespace {
 
-// The rounded system font at the size, shrunk (down to `least` of it) until the text fits the width.
+QColor paletteText(const QPalette& palette, double opacity) {
+    return ControlPalette::with(palette.color(QPalette::WindowText), opacity);
+}
+
+}  // namespace
+
 QFont fittedGaugeFont(const QString& text, double size, QFont::Weight weight, double maxWidth, double least) {
     QFont font;
     font.setFamilies({QStringLiteral("Nunito"), QStringLiteral("Quicksand"), font.defaultFamily()});
@@ -32,12 +38,6 @@ QFont fittedGaugeFont(const QString& text, double size, QFont::Weight weight, do
     font.setPixelSize(std::max(1, int(std::lround(floor))));
     return font;
 }
-
-QColor paletteText(const QPalette& palette, double opacity) {
-    return ControlPalette::with(palette.color(QPalette::WindowText), opacity);
-}
-
-}  // namespace
 
 GaugeRingMetrics gaugeRingMetrics(double iconSize, FontSizePreset preset) {
     const double diameter = iconSize * 0.92;
@@ -89,6 +89,67 @@ void WidgetGaugeRing::setProgress(double progress) {
     motion_->start();
 }
 
+void WidgetGaugeRing::setPulsing(bool pulsing) {
+    if (pulsing == pulsing_) return;
+    pulsing_ = pulsing;
+    followPulse();
+    update();
+}
+
+std::optional<double> WidgetGaugeRing::pulse() const {
+    if (!pulsing_) return std::nullopt;
+    if (!breath_ || breath_->state() != QAbstractAnimation::Running) return 1.0;
+    // Out and back on an ease-in-out curve.
+    const double t = breath_->currentValue().toDouble();
+    return 0.5 - 0.5 * std::cos(2 * std::numbers::pi * t);
+}
+
+// The breath runs only while the ring pulses on screen.
+void WidgetGaugeRing::followPulse() {
+    const bool run = pulsing_ && isVisible();
+    if (!run) {
+        if (breath_) breath_->stop();
+        return;
+    }
+    if (!breath_) {
+        breath_ = new QVariantAnimation(this);
+        breath_->setStartValue(0.0);
+        breath_->setEndValue(1.0);
+        breath_->setDuration(1800);
+        breath_->setLoopCount(-1);
+        connect(breath_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    }
+    // It starts at its fullest, where a ring that begins to pulse is first drawn.
+    if (breath_->state() != QAbstractAnimation::Running) {
+        breath_->start();
+        breath_->setCurrentTime(900);
+    }
+}
+
+void WidgetGaugeRing::moveScaleTo(double target) {
+    if (!scaleMotion_) {
+        scaleMotion_ = new QVariantAnimation(this);
+        scaleMotion_->setDuration(220);
+        scaleMotion_->setEasingCurve(QEasingCurve::OutBack);
+        connect(scaleMotion_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            scale_ = value.toDouble();
+            update();
+        });
+    }
+    scaleMotion_->stop();
+    scaleMotion_->setStartValue(scale_);
+    scaleMotion_->setEndValue(target);
+    scaleMotion_->start();
+}
+
+void WidgetGaugeRing::showEvent(QShowEvent*) {
+    followPulse();
+}
+
+void WidgetGaugeRing::hideEvent(QHideEvent*) {
+    followPulse();
+}
+
 void WidgetGaugeRing::setTint(const QColor& tint) {
     if (tint == tint_) return;
     tint_ = tint;
@@ -99,14 +160,35 @@ double WidgetGaugeRing::ringDiameter() const {
     return std::min(width(), height());
 }
 
+double WidgetGaugeRing::pulseScale(std::optional<double> pulse) {
+    return pulse ? 1 + 0.08 * std::clamp(*pulse, 0.0, 1.0) : 1.0;
+}
+
+void scaleAboutCentre(QPainter& painter, const QRectF& box, double scale) {
+    if (scale == 1) return;
+    painter.translate(box.center());
+    painter.scale(scale, scale);
+    painter.translate(-box.center());
+}
+
 void WidgetGaugeRing::paintRing(QPainter& painter, const QRectF& box, double diameter, double progress,
-                                const QColor& tint) {
+                                const QColor& tint, std::optional<double> pulse) {
     const double width = std::max(diameter * kLineWidthRatio, 2.0);
+    const double breath = pulse ? std::clamp(*pulse, 0.0, 1.0) : 0.0;
     // The stroke lies inside the diameter.
     const QRectF circle(box.center().x() - (diameter - width) / 2, box.center().y() - (diameter - width) / 2,
                         diameter - width, diameter - width);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
+    if (pulse) {
+        // The breathing glow around the whole ring: soft, in layers, widening with the breath.
+        const double radius = (1 + 4 * breath) * diameter / 58.88;
+        for (int layer = 1; layer <= 3; ++layer) {
+            painter.setPen(QPen(ControlPalette::with(tint, 0.95 * 0.12), width + 2 * radius * layer / 3,
+                                Qt::SolidLine, Qt::RoundCap));
+            painter.drawEllipse(circle);
+        }
+    }
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(ControlPalette::with(tint, 0.2), width, Qt::SolidLine, Qt::RoundCap));
     painter.drawEllipse(circle);
@@ -132,7 +214,8 @@ void WidgetGaugeRing::paintEvent(QPaintEvent*) {
     const double diameter = ringDiameter();
     const QRectF square(QPointF(width() / 2.0 - diameter / 2, height() / 2.0 - diameter / 2),
                         QSizeF(diameter, diameter));
-    paintRing(painter, square, diameter, shown_, tint_);
+    scaleAboutCentre(painter, square, pulseScale(pulse()));
+    paintRing(painter, square, diameter, shown_, tint_, pulse());
     paintCenter(painter, square);
 }
 
@@ -201,15 +284,8 @@ SystemStatsGaugeView::SystemStatsGaugeView(SystemUsageSampler& sampler, DockStat
       sampler_(&sampler),
       dockState_(&dockState),
       style_(std::move(style)),
-      refreshInterval_(refreshInterval),
-      hover_(new QVariantAnimation(this)) {
+      refreshInterval_(refreshInterval) {
     setMouseTracking(true);
-    hover_->setDuration(220);
-    hover_->setEasingCurve(QEasingCurve::OutBack);
-    connect(hover_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        scale_ = value.toDouble();
-        update();
-    });
     connect(&sampler, &SystemUsageSampler::readingChanged, this, &SystemStatsGaugeView::readingChanged);
     connect(&dockState, &DockState::propertyWritten, this, [this](DockState::Property property) {
         if (property == DockState::Property::storedIconSize) update();
@@ -255,28 +331,24 @@ void SystemStatsGaugeView::setShown(bool shown) {
         sampler_->viewHidden();
 }
 
-void SystemStatsGaugeView::showEvent(QShowEvent*) {
+void SystemStatsGaugeView::showEvent(QShowEvent* event) {
+    WidgetGaugeRing::showEvent(event);
     setShown(true);
 }
 
-void SystemStatsGaugeView::hideEvent(QHideEvent*) {
+void SystemStatsGaugeView::hideEvent(QHideEvent* event) {
+    WidgetGaugeRing::hideEvent(event);
     setShown(false);
 }
 
 void SystemStatsGaugeView::enterEvent(QEnterEvent*) {
     hovered_ = true;
-    hover_->stop();
-    hover_->setStartValue(scale_);
-    hover_->setEndValue(1.08);
-    hover_->start();
+    moveScaleTo(1.08);
 }
 
 void SystemStatsGaugeView::leaveEvent(QEvent*) {
     hovered_ = false;
-    hover_->stop();
-    hover_->setStartValue(scale_);
-    hover_->setEndValue(1.0);
-    hover_->start();
+    moveScaleTo(1.0);
 }
 
 double SystemStatsGaugeView::ringDiameter() const {
@@ -289,7 +361,7 @@ void SystemStatsGaugeView::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     // Grown about the centre under the pointer.
     painter.translate(width() / 2.0, height() / 2.0);
-    painter.scale(scale_, scale_);
+    painter.scale(scale(), scale());
     painter.translate(-width() / 2.0, -height() / 2.0);
     if (style_.shape == GaugeShape::battery) {
         const double iconSize = dockState_ ? dockState_->iconSize() : std::min(width(), height());

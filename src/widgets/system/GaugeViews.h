@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <optional>
 
 #include "widgets/system/SystemGaugeConfiguration.h"
 #include "widgets/system/SystemUsageSampler.h"
@@ -35,9 +37,15 @@ struct GaugeTextColors {
 };
 GaugeTextColors gaugeTextColors(SystemGaugeTextColor choice, const Color& custom, const QPalette& palette);
 QColor gaugeColor(const Color& color, double opacity = 1);
+// The rounded face at the size, shrunk (down to `least` of it) until the text fits the width.
+QFont fittedGaugeFont(const QString& text, double size, QFont::Weight weight, double maxWidth, double least);
+// Scales what the painter draws next about the box's centre.
+void scaleAboutCentre(QPainter& painter, const QRectF& box, double scale);
 
 // A ring of `tint`: a faint full track and, from the top clockwise, the arc of the progress with a
-// glow. A change of progress moves the arc over 0.45 s. The centre is the owner's to draw.
+// glow. A change of progress moves the arc over 0.45 s. A pulsing ring breathes: it grows by 8% and
+// its glow brightens and widens, and back, every 1.8 s, while it is shown. The centre is the owner's
+// to draw.
 class WidgetGaugeRing : public QWidget {
   public:
     static constexpr double kLineWidthRatio = 0.11;
@@ -45,24 +53,42 @@ class WidgetGaugeRing : public QWidget {
     explicit WidgetGaugeRing(QWidget* parent = nullptr);
     void setProgress(double progress);
     void setTint(const QColor& tint);
+    void setPulsing(bool pulsing);
+    bool isPulsing() const { return pulsing_; }
+    // How far the breath has gone, 0 to 1; none while the ring does not pulse.
+    std::optional<double> pulse() const;
+    // The scale the owner draws at (1 until it moves it).
+    double scale() const { return scale_; }
     // The progress the arc shows now (moving towards the last one set).
     double shownProgress() const { return shown_; }
     double progress() const { return progress_; }
-    // Draws a ring of the diameter centred in the box.
+    // How much a breath that far grows the ring: 1.0 to 1.08 (1 without a pulse).
+    static double pulseScale(std::optional<double> pulse);
+    // Draws a ring of the diameter centred in the box; with a pulse, its glow breathed that far.
     static void paintRing(QPainter& painter, const QRectF& box, double diameter, double progress,
-                          const QColor& tint);
+                          const QColor& tint, std::optional<double> pulse = std::nullopt);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    // Moves the scale to the target with a short spring (under the pointer, on a press).
+    void moveScaleTo(double target);
     // The centre content, in the ring's square.
     virtual void paintCenter(QPainter& painter, const QRectF& square);
     virtual double ringDiameter() const;
 
   private:
+    void followPulse();
+
     double progress_ = 0;
     double shown_ = 0;
     QColor tint_;
     QVariantAnimation* motion_;
+    bool pulsing_ = false;
+    QVariantAnimation* breath_ = nullptr;
+    double scale_ = 1;
+    QVariantAnimation* scaleMotion_ = nullptr;
 };
 
 // A battery: its body filled to the charge in `fillColor` (grey when the reading is unavailable),
@@ -113,8 +139,6 @@ class SystemStatsGaugeView final : public WidgetGaugeRing {
     double refreshInterval_;
     bool shown_ = false;
     bool hovered_ = false;
-    double scale_ = 1;
-    QVariantAnimation* hover_;
 };
 
 }  // namespace wharfside

@@ -1,11 +1,9 @@
 #include "widgets/system/SystemStatsConfigView.h"
 
 #include <QCheckBox>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QScrollArea>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -14,6 +12,7 @@
 #include "controls/TextStyle.h"
 #include "platform/RawEnum.h"
 #include "widgets/core/WidgetSettingsControls.h"
+#include "widgets/system/RingSettingsPage.h"
 #include "widgets/system/SystemStatsWidget.h"
 
 namespace wharfside {
@@ -113,38 +112,14 @@ SystemStatsConfigView::SystemStatsConfigView(ConfigurationBinding<SystemGaugeCon
       info_(std::move(info)),
       onChange_(std::move(onChange)),
       intervals_(std::move(intervalOptions)) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(new WidgetSettingsHeader(
-        QString::fromStdString(info_.icon), Color::systemColor("blue").value_or(Color{}),
-        QString::fromStdString(info_.title), QString::fromStdString(info_.subtitle), this));
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    column->addWidget(divider);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    column->addWidget(scroll, 1);
-    auto* content = new QWidget;
-    auto* stack = new QVBoxLayout(content);
-    stack->setContentsMargins(20, 20, 20, 20);
-    stack->setSpacing(24);
-    scroll->setWidget(content);
-
-    // The live preview, centred.
-    auto* previewColumn = new QVBoxLayout;
-    previewColumn->setContentsMargins(0, 4, 0, 4);
-    previewColumn->setSpacing(6);
+    const RingSettingsPage page = makeRingSettingsPage(
+        *this, new WidgetSettingsHeader(
+                   QString::fromStdString(info_.icon), Color::systemColor("blue").value_or(Color{}),
+                   QString::fromStdString(info_.title), QString::fromStdString(info_.subtitle), this));
+    QWidget* content = page.content;
+    QVBoxLayout* stack = page.stack;
     preview_ = new SystemGaugePreview(info_, previewDiameter, content);
-    previewColumn->addWidget(preview_, 0, Qt::AlignHCenter);
-    auto* previewCaption = styledLabel(tr("Live preview"), TextStyle::caption2, QFont::Normal,
-                                       ControlPalette{palette()}.secondary(), content);
-    previewCaption->setAlignment(Qt::AlignHCenter);
-    previewColumn->addWidget(previewCaption);
-    stack->addLayout(previewColumn);
+    addLivePreview(page, preview_);
 
     const auto section = [&](const QString& title, QWidget* body) {
         sectionTitles_.push_back(title);

@@ -1,0 +1,20 @@
+#pragma once
+
+class QVBoxLayout;
+class QWidget;
+
+namespace wharfside {
+
+// The shape the ring widgets' settings pages share (the gauges', the timer's): the header, a
+// divider, and a scroll view, its bar always shown, whose content stacks the page's groups 24 apart
+// inside a margin of 20.
+struct RingSettingsPage {
+    QWidget* content;
+    QVBoxLayout* stack;
+};
+RingSettingsPage makeRingSettingsPage(QWidget& page, QWidget* header);
+// The live preview, centred over "Live preview" in caption 2, 4 above and below, as the stack's next
+// group.
+void addLivePreview(const RingSettingsPage& page, QWidget* preview);
+
+}  // namespace wharfside

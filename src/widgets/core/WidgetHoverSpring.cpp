@@ -5,9 +5,9 @@
 
 namespace wharfside {
 
-WidgetHoverSpring::WidgetHoverSpring(QWidget& owner, double grown)
+WidgetHoverSpring::WidgetHoverSpring(QWidget& owner, double grown, int milliseconds)
     : grown_(grown), animation_(new QVariantAnimation(&owner)) {
-    animation_->setDuration(250);
+    animation_->setDuration(milliseconds);
     animation_->setEasingCurve(QEasingCurve::OutBack);
     QObject::connect(animation_, &QVariantAnimation::valueChanged, &owner,
                      [this, &owner](const QVariant& value) {

@@ -9,7 +9,7 @@ namespace wharfside {
 // overshoot as a stiff spring settles. Redraws the owner on each step.
 class WidgetHoverSpring {
   public:
-    WidgetHoverSpring(QWidget& owner, double grown);
+    WidgetHoverSpring(QWidget& owner, double grown, int milliseconds = 250);
     bool isHovered() const { return hovered_; }
     double scale() const { return scale_; }
     void setHovered(bool hovered);

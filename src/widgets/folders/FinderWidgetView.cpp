@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
-#include <QVariantAnimation>
 #include <filesystem>
 #include <map>
 
@@ -63,14 +62,6 @@ FinderWidgetView::FinderWidgetView(FinderWidget widget, DockState& dockState,
     setAttribute(Qt::WA_Hover);
     setAccessibleName("File Manager");
     shownFinderViews()[widget_.id] = this;
-    scaleAnimation_ = new QVariantAnimation(this);
-    scaleAnimation_->setDuration(220);
-    // Close to a spring of stiffness 450 and damping 25: quick, with a small overshoot.
-    scaleAnimation_->setEasingCurve(QEasingCurve::OutBack);
-    connect(scaleAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        scale_ = value.toDouble();
-        update();
-    });
     connect(&dockState_, &DockState::propertyWritten, this, [this](DockState::Property property) {
         if (property == DockState::Property::storedIconSize) loadFinderIcon();
         update();
@@ -156,7 +147,7 @@ void FinderWidgetView::paintEvent(QPaintEvent*) {
     const QRectF square = iconSquare();
     painter.save();
     painter.translate(square.center());
-    painter.scale(scale_, scale_);
+    painter.scale(hover_.scale(), hover_.scale());
     painter.translate(-square.center());
     if (!finderIcon_.isNull())
         painter.drawImage(square, finderIcon_);
@@ -172,14 +163,10 @@ void FinderWidgetView::paintEvent(QPaintEvent*) {
 }
 
 void FinderWidgetView::setHovered(bool hovered) {
-    if (hovered == hovered_) return;
-    hovered_ = hovered;
+    if (hovered == hover_.isHovered()) return;
     // The dot follows each redraw of the view, as the dock rebuilds it.
     finderActive_ = isFinderActive();
-    scaleAnimation_->stop();
-    scaleAnimation_->setStartValue(scale_);
-    scaleAnimation_->setEndValue(hovered ? 1.1 : 1.0);
-    scaleAnimation_->start();
+    hover_.setHovered(hovered);
 }
 
 void FinderWidgetView::enterEvent(QEnterEvent*) {

@@ -9,10 +9,10 @@
 #include "dock/views/MenuEntries.h"
 #include "dock/views/WidgetView.h"
 #include "platform/Applications.h"
+#include "widgets/core/WidgetHoverSpring.h"
 #include "widgets/folders/FinderWidget.h"
 
 class QMenu;
-class QVariantAnimation;
 
 namespace wharfside {
 
@@ -61,11 +61,10 @@ class FinderWidgetView final : public QWidget, public WidgetContentMenu {
     DockState& dockState_;
     std::function<DockContext*()> context_;
     std::function<std::vector<MenuEntry>()> dockEntries_;
-    bool hovered_ = false;
+    // Close to a spring of stiffness 450 and damping 25: quick, with a small overshoot.
+    WidgetHoverSpring hover_{*this, 1.1, 220};
     bool finderActive_ = false;
-    double scale_ = 1.0;
     QImage finderIcon_;
-    QVariantAnimation* scaleAnimation_;
 };
 
 }  // namespace wharfside

@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QStyle>
-#include <QVariantAnimation>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -43,14 +42,6 @@ FolderStackWidgetView::FolderStackWidgetView(FolderStackWidget widget, DockState
     setAttribute(Qt::WA_Hover);
     setAccessibleName(QString::fromStdString(widget_.configuration.displayName()));
     shownFolderStackViews()[widget_.id] = this;
-    scaleAnimation_ = new QVariantAnimation(this);
-    scaleAnimation_->setDuration(220);
-    // Close to a spring of stiffness 450 and damping 25: quick, with a small overshoot.
-    scaleAnimation_->setEasingCurve(QEasingCurve::OutBack);
-    connect(scaleAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        scale_ = value.toDouble();
-        update();
-    });
     connect(&dockState_, &DockState::propertyWritten, this, [this](DockState::Property property) {
         if (property != DockState::Property::storedIconSize) return;
         renderIcon();
@@ -128,7 +119,7 @@ void FolderStackWidgetView::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF square((width() - size) / 2, (height() - size) / 2, size, size);
     painter.translate(square.center());
-    painter.scale(scale_, scale_);
+    painter.scale(hover_.scale(), hover_.scale());
     painter.translate(-square.center());
     const bool label = widget_.configuration.alwaysDisplayName;
     QFont font = this->font();
@@ -165,12 +156,7 @@ void FolderStackWidgetView::paintEvent(QPaintEvent*) {
 }
 
 void FolderStackWidgetView::setHovered(bool hovered) {
-    if (hovered == hovered_) return;
-    hovered_ = hovered;
-    scaleAnimation_->stop();
-    scaleAnimation_->setStartValue(scale_);
-    scaleAnimation_->setEndValue(hovered ? 1.1 : 1.0);
-    scaleAnimation_->start();
+    hover_.setHovered(hovered);
 }
 
 void FolderStackWidgetView::enterEvent(QEnterEvent*) {

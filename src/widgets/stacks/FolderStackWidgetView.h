@@ -4,9 +4,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "widgets/core/WidgetHoverSpring.h"
 #include "widgets/stacks/FolderStackWidget.h"
-
-class QVariantAnimation;
 
 namespace wharfside {
 
@@ -37,8 +36,8 @@ class FolderStackWidgetView final : public QWidget {
     std::string nameLabelText() const;
     double nameFontSize() const;
     double badgeFontSize() const;
-    bool isHovered() const { return hovered_; }
-    double currentScale() const { return scale_; }
+    bool isHovered() const { return hover_.isHovered(); }
+    double currentScale() const { return hover_.scale(); }
     const QImage& renderedIcon() const { return renderedIcon_; }
 
   protected:
@@ -53,10 +52,9 @@ class FolderStackWidgetView final : public QWidget {
     FolderStackWidget widget_;
     DockState& dockState_;
     std::function<DockContext*()> context_;
-    bool hovered_ = false;
-    double scale_ = 1.0;
+    // Close to a spring of stiffness 450 and damping 25: quick, with a small overshoot.
+    WidgetHoverSpring hover_{*this, 1.1, 220};
     QImage renderedIcon_;
-    QVariantAnimation* scaleAnimation_;
 };
 
 }  // namespace wharfside

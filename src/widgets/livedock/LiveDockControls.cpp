@@ -139,9 +139,12 @@ JSONValue runningApplicationAction(DockContext& context, const WidgetRuntimeCall
     if (action == "focus_window") {
         const auto found = call.parameters.find("window_id");
         const auto number = found == call.parameters.end() ? std::nullopt : found->second.numberValue();
+        // In plain form: the optimiser takes a number read inside the search for uninitialised.
+        const bool named = number.has_value();
+        const double wanted = number.value_or(0);
         const auto window = std::find_if(
             windows.begin(), windows.end(),
-            [&](const PreviewWindowDescriptor& w) { return number && double(w.windowID) == *number; });
+            [&](const PreviewWindowDescriptor& w) { return named && double(w.windowID) == wanted; });
         if (window == windows.end()) refuseLive("Window is no longer available");
         context.services.windowToggle->focusPreviewWindow(*window, *application);
         return submittedLive("focus_window");

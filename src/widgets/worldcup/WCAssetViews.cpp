@@ -122,13 +122,13 @@ void FlagView::paintEvent(QPaintEvent*) {
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(square.adjusted(ring / 2, ring / 2, -ring / 2, -ring / 2));
     if (team_.isPlaceholder) {
-        WCFontSpec spec{placeholderTextSize(), QFont::Bold, true};
+        WCFontStyle style{placeholderTextSize(), QFont::Bold, true};
         const QString text = QStringLiteral("TBD");
         // Down to half its size inside the ring before it is cut.
         const double room = size_ - 2 * ring;
-        const double full = QFontMetricsF(wcFont(spec)).horizontalAdvance(text);
-        if (full > room && full > 0) spec.size *= std::max(0.5, room / full);
-        painter.setFont(wcFont(spec));
+        const double full = QFontMetricsF(wcFont(style)).horizontalAdvance(text);
+        if (full > room && full > 0) style.size *= std::max(0.5, room / full);
+        painter.setFont(wcFont(style));
         painter.setPen(wcSecondary(1));
         painter.drawText(square, Qt::AlignCenter | Qt::TextSingleLine, text);
         return;

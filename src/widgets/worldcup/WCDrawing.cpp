@@ -17,30 +17,30 @@ QString wcTeamNameLine(const WCTeam& team) {
     return team.isPlaceholder ? QStringLiteral("To be decided") : QString::fromStdString(team.displayName);
 }
 
-QFont wcFont(const WCFontSpec& spec) {
+QFont wcFont(const WCFontStyle& style) {
     QFont font;
-    font.setPixelSize(std::max(1, int(std::lround(spec.size))));
-    font.setWeight(spec.weight);
+    font.setPixelSize(std::max(1, int(std::lround(style.size))));
+    font.setWeight(style.weight);
     return font;
 }
 
-WCFontSpec wcCaptionSpec() {
+WCFontStyle wcCaptionStyle() {
     return {10, QFont::Normal, false};
 }
 
-WCFontSpec wcHeadlineSpec() {
+WCFontStyle wcHeadlineStyle() {
     return {13, QFont::DemiBold, false};
 }
 
-WCTextLine::WCTextLine(const QString& text, WCFontSpec spec, QColor color, double minimumScale,
+WCTextLine::WCTextLine(const QString& text, WCFontStyle style, QColor color, double minimumScale,
                        QWidget* parent)
     : QWidget(parent),
       text_(text),
-      spec_(spec),
+      style_(style),
       color_(color),
       minimumScale_(std::clamp(minimumScale, 0.05, 1.0)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setFont(wcFont(spec_));
+    setFont(wcFont(style_));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
@@ -58,15 +58,15 @@ void WCTextLine::setWraps(bool wraps) {
 }
 
 double WCTextLine::shownSize() const {
-    if (wraps_) return spec_.size;
-    const double full = QFontMetricsF(wcFont(spec_)).horizontalAdvance(text_);
-    if (full <= width() || full <= 0) return spec_.size;
-    return spec_.size * std::max(minimumScale_, width() / full);
+    if (wraps_) return style_.size;
+    const double full = QFontMetricsF(wcFont(style_)).horizontalAdvance(text_);
+    if (full <= width() || full <= 0) return style_.size;
+    return style_.size * std::max(minimumScale_, width() / full);
 }
 
 QString WCTextLine::shownText() const {
     if (wraps_) return text_;
-    WCFontSpec shown = spec_;
+    WCFontStyle shown = style_;
     shown.size = shownSize();
     return QFontMetricsF(wcFont(shown)).elidedText(text_, Qt::ElideRight, width());
 }
@@ -97,7 +97,7 @@ void WCTextLine::paintEvent(QPaintEvent*) {
         painter.drawText(rect(), int(alignment_) | Qt::TextWordWrap, text_);
         return;
     }
-    WCFontSpec shown = spec_;
+    WCFontStyle shown = style_;
     shown.size = shownSize();
     painter.setFont(wcFont(shown));
     painter.drawText(rect(), int(alignment_) | Qt::TextSingleLine, shownText());

@@ -26,27 +26,27 @@ QString wcTeamCode(const WCTeam& team);
 QString wcTeamNameLine(const WCTeam& team);
 
 // How a line of text is set: the design's size in points (one pixel each), weight and rounded look.
-struct WCFontSpec {
+struct WCFontStyle {
     double size = 13;
     QFont::Weight weight = QFont::Normal;
     bool rounded = false;
 };
-// The system font at a spec; sizes below a pixel are kept to a pixel. The rounded look and equal
+// The system font in a style; sizes below a pixel are kept to a pixel. The rounded look and equal
 // digit widths are the system font's own: the desktop has no rounded design of its font.
-QFont wcFont(const WCFontSpec& spec);
+QFont wcFont(const WCFontStyle& style);
 // The caption and headline text styles of the world cup views.
-WCFontSpec wcCaptionSpec();
-WCFontSpec wcHeadlineSpec();
+WCFontStyle wcCaptionStyle();
+WCFontStyle wcHeadlineStyle();
 
 // One line of text that first shrinks, down to a share of its size, and is then cut with an
 // ellipsis to fit its width. Its size hint is the whole text at full size.
 class WCTextLine : public QWidget {
   public:
-    WCTextLine(const QString& text, WCFontSpec spec, QColor color, double minimumScale = 1.0,
+    WCTextLine(const QString& text, WCFontStyle style, QColor color, double minimumScale = 1.0,
                QWidget* parent = nullptr);
 
     QString text() const { return text_; }
-    const WCFontSpec& spec() const { return spec_; }
+    const WCFontStyle& style() const { return style_; }
     QColor color() const { return color_; }
     double minimumScale() const { return minimumScale_; }
     void setAlignment(Qt::Alignment alignment);
@@ -67,7 +67,7 @@ class WCTextLine : public QWidget {
 
   private:
     QString text_;
-    WCFontSpec spec_;
+    WCFontStyle style_;
     QColor color_;
     double minimumScale_;
     Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;

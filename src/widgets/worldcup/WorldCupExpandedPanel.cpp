@@ -165,7 +165,7 @@ void WorldCupExpandedPanel::buildHeader(QVBoxLayout& frame) {
     headerTitle_ = new QVBoxLayout;
     headerTitle_->setSpacing(3);
     headerTitle_->addWidget(
-        new WCTextLine(QStringLiteral("World Cup 2026"), wcHeadlineSpec(), Qt::white, 1.0, header_));
+        new WCTextLine(QStringLiteral("World Cup 2026"), wcHeadlineStyle(), Qt::white, 1.0, header_));
     row->addLayout(headerTitle_);
     row->addStretch(1);
     refreshBlock_ = new QVBoxLayout;
@@ -213,18 +213,18 @@ void WorldCupExpandedPanel::rebuild() {
         row->setSpacing(6);
         row->addWidget(
             new FlagView(WCTeam{*teamName, config_.favoriteTeamISO, false}, 16, line, &services_.flags));
-        scope_ = new WCTextLine(QString::fromStdString(*teamName), wcCaptionSpec(), scopeColor, 1.0, line);
+        scope_ = new WCTextLine(QString::fromStdString(*teamName), wcCaptionStyle(), scopeColor, 1.0, line);
         row->addWidget(scope_, 1);
         scopeFlag_ = line;
         headerTitle_->addWidget(line);
     } else {
         scope_ =
-            new WCTextLine(QStringLiteral("Whole tournament"), wcCaptionSpec(), scopeColor, 1.0, header_);
+            new WCTextLine(QStringLiteral("Whole tournament"), wcCaptionStyle(), scopeColor, 1.0, header_);
         headerTitle_->addWidget(scope_);
     }
     const Date now = services_.clock.now();
     if (const auto& fetched = services_.store.lastUpdated()) {
-        updated_ = new WCTextLine(wcRelativeShortText(*fetched, now), wcCaptionSpec(),
+        updated_ = new WCTextLine(wcRelativeShortText(*fetched, now), wcCaptionStyle(),
                                   QColor::fromRgbF(1, 1, 1, 0.55), 1.0, header_);
         updated_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         refreshBlock_->addWidget(updated_, 0, Qt::AlignRight);

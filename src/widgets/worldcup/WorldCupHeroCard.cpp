@@ -103,7 +103,7 @@ void WorldCupHeroCard::buildMatchLook() {
     status_->setMinimumWidth(status_->sizeHint().width());
     statusRow->addWidget(status_, 0, Qt::AlignVCenter);
     statusRow->addStretch(1);
-    stage_ = new WCTextLine(content_.stage, wcCaptionSpec(), QColor::fromRgbF(1, 1, 1, 0.56), 1.0, this);
+    stage_ = new WCTextLine(content_.stage, wcCaptionStyle(), QColor::fromRgbF(1, 1, 1, 0.56), 1.0, this);
     stage_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     statusRow->addWidget(stage_, 1, Qt::AlignVCenter);
     stack->addLayout(statusRow);
@@ -120,7 +120,7 @@ void WorldCupHeroCard::buildMatchLook() {
     score->setSpacing(3);
     big_ = new WCTextLine(content_.big, {28, QFont::Bold, true}, Qt::white, 0.58, scoreBlock_);
     small_ =
-        new WCTextLine(content_.small, wcCaptionSpec(), QColor::fromRgbF(1, 1, 1, 0.58), 0.7, scoreBlock_);
+        new WCTextLine(content_.small, wcCaptionStyle(), QColor::fromRgbF(1, 1, 1, 0.58), 0.7, scoreBlock_);
     for (WCTextLine* line : {big_, small_}) {
         line->setAlignment(Qt::AlignCenter);
         score->addWidget(line);
@@ -137,7 +137,8 @@ void WorldCupHeroCard::buildMatchLook() {
         venueRow->addWidget(
             new WCIcon(QStringLiteral("wcicon-building-stadium"), 13, QColor::fromRgbF(1, 1, 1, 0.48), this),
             0, Qt::AlignVCenter);
-        venue_ = new WCTextLine(*content_.venue, wcCaptionSpec(), QColor::fromRgbF(1, 1, 1, 0.56), 1.0, this);
+        venue_ =
+            new WCTextLine(*content_.venue, wcCaptionStyle(), QColor::fromRgbF(1, 1, 1, 0.56), 1.0, this);
         venueRow->addWidget(venue_, 1, Qt::AlignVCenter);
         stack->addLayout(venueRow);
     }
@@ -151,9 +152,9 @@ void WorldCupHeroCard::buildTitleLook() {
     row->addWidget(icon_, 0, Qt::AlignVCenter);
     auto* lines = new QVBoxLayout;
     lines->setSpacing(3);
-    title_ = new WCTextLine(QStringLiteral("World Cup 2026"), wcHeadlineSpec(), Qt::white, 1.0, this);
+    title_ = new WCTextLine(QStringLiteral("World Cup 2026"), wcHeadlineStyle(), Qt::white, 1.0, this);
     emptyText_ =
-        new WCTextLine(content_.emptyText, wcCaptionSpec(), QColor::fromRgbF(1, 1, 1, 0.62), 1.0, this);
+        new WCTextLine(content_.emptyText, wcCaptionStyle(), QColor::fromRgbF(1, 1, 1, 0.62), 1.0, this);
     for (WCTextLine* line : {title_, emptyText_}) {
         line->setWraps(true);
         lines->addWidget(line);

@@ -53,7 +53,7 @@ WorldCupPanelTeam::WorldCupPanelTeam(const WCTeam& team, bool isTrailing, QWidge
     stack->setSpacing(5);
     flag_ = new FlagView(team, kFlagSize, this);
     code_ = new WCTextLine(wcTeamCode(team), {14, QFont::Bold, true}, Qt::white, 1.0, this);
-    name_ = new WCTextLine(wcTeamNameLine(team), wcCaptionSpec(), QColor::fromRgbF(1, 1, 1, 0.6), 1.0, this);
+    name_ = new WCTextLine(wcTeamNameLine(team), wcCaptionStyle(), QColor::fromRgbF(1, 1, 1, 0.6), 1.0, this);
     stack->addWidget(flag_, 0, wcSide(isTrailing));
     for (WCTextLine* line : {code_, name_}) {
         line->setAlignment(wcSide(isTrailing) | Qt::AlignVCenter);
@@ -67,7 +67,7 @@ WorldCupPanelEmptyState::WorldCupPanelEmptyState(const QString& message, QWidget
     stack->setSpacing(8);
     stack->addWidget(new WCIcon(QStringLiteral("wcicon-soccer-field"), 28, paintColor(kWCGreen), this), 0,
                      Qt::AlignHCenter);
-    message_ = new WCTextLine(message, wcCaptionSpec(), QColor::fromRgbF(1, 1, 1, 0.58), 1.0, this);
+    message_ = new WCTextLine(message, wcCaptionStyle(), QColor::fromRgbF(1, 1, 1, 0.58), 1.0, this);
     message_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     message_->setWraps(true);
     stack->addWidget(message_);

@@ -309,7 +309,8 @@ void WorldCupWidgetView::hideEvent(QHideEvent* event) {
     if (!onScreen_) return;
     onScreen_ = false;
     auto& cells = shownWorldCupCells();
-    if (const auto found = cells.find(widget_.id); found != cells.end() && found->second == this) cells.erase(found);
+    if (const auto found = cells.find(widget_.id); found != cells.end() && found->second == this)
+        cells.erase(found);
     countdown_->stop();
     services_.panel.live.removeWidget(widget_.id);
 }

@@ -10,14 +10,14 @@ import dbus
 
 MOCK = 'org.freedesktop.DBus.Mock'
 bus = dbus.SystemBus()
-spec = json.loads(sys.argv[1])
+layout = json.loads(sys.argv[1])
 root = dbus.Interface(bus.get_object('org.bluez', '/'), 'org.bluez.Mock')
-for adapter in spec.get('adapters', [{'name': 'hci0'}]):
+for adapter in layout.get('adapters', [{'name': 'hci0'}]):
     path = root.AddAdapter(adapter['name'], 'wharfside-test')
     if not adapter.get('powered', True):
         dbus.Interface(bus.get_object('org.bluez', path), MOCK).UpdateProperties(
             'org.bluez.Adapter1', {'Powered': dbus.Boolean(False)})
-for device in spec.get('devices', []):
+for device in layout.get('devices', []):
     path = root.AddDevice(device.get('adapter', 'hci0'), device['address'], device['name'])
     mock = dbus.Interface(bus.get_object('org.bluez', path), MOCK)
     properties = {'Connected': dbus.Boolean(device.get('connected', False)),

@@ -180,8 +180,8 @@ TEST(WorldCupCompactCenter, DerivesEverySizeFromTheIconSize) {
     };
     for (const Case& c : {Case{48, 7.68, 15.36, 9, 54}, Case{64, 10.24, 20.48, 11.52, 70.4}}) {
         const WorldCupCompactCenter center("live 67'", "2–1", Qt::red, true, c.icon);
-        EXPECT_NEAR(center.status().spec().size, c.status, 1e-9) << c.icon;
-        EXPECT_NEAR(center.primary().spec().size, c.primary, 1e-9) << c.icon;
+        EXPECT_NEAR(center.status().style().size, c.status, 1e-9) << c.icon;
+        EXPECT_NEAR(center.primary().style().size, c.primary, 1e-9) << c.icon;
         ASSERT_NE(center.ball(), nullptr);
         EXPECT_NEAR(center.ball()->edge(), c.ball, 1e-9) << c.icon;
         EXPECT_NEAR(center.minimumCenterWidth(), c.width, 1e-9) << c.icon;
@@ -201,7 +201,7 @@ TEST(WorldCupCompactTeamBadge, SizesItsCodeAndFrames) {
     };
     for (const Case& c : {Case{17, 7, 28, 30}, Case{30, 10.8, 42, 44.4}}) {
         const WorldCupCompactTeamBadge badge(team("Germany", "de"), c.size);
-        EXPECT_NEAR(badge.code().spec().size, c.font, 1e-9) << c.size;
+        EXPECT_NEAR(badge.code().style().size, c.font, 1e-9) << c.size;
         EXPECT_NEAR(badge.codeFrameWidth(), c.frame, 1e-9) << c.size;
         EXPECT_NEAR(badge.badgeWidth(), c.badge, 1e-9) << c.size;
         EXPECT_EQ(badge.width(), int(std::lround(c.badge)));
@@ -321,7 +321,7 @@ TEST(WorldCupMatchRow, LaysItsFixedBoxesOutInColumns) {
         if (c.spinning) {
             EXPECT_GT(row.ball()->geometry().left(), row.middle().geometry().right());
         }
-        EXPECT_EQ(row.middle().spec().size, 13);
+        EXPECT_EQ(row.middle().style().size, 13);
         EXPECT_EQ(row.away().code().text(), "TBD");
         EXPECT_EQ(row.away().name().text(), "To be decided");
     }

@@ -122,11 +122,12 @@ void TrashDataSource::schedulePoll(double seconds) {
 
 void TrashDataSource::refreshCount() {
     // A burst of changes leads to one count: the one waiting covers them all.
+    countMode_->store(mode_);
     if (countWaiting_->exchange(true)) return;
     const TrashServices services = services_;
-    const TrashMode mode = mode_;
-    worker_->post([this, services, mode, waiting = countWaiting_] {
+    worker_->post([this, services, waiting = countWaiting_, countMode = countMode_] {
         waiting->store(false);
+        const TrashMode mode = countMode->load();
         int count = 0;
         if (mode == TrashMode::virtual_)
             count = services.fileManager ? ownTrashItemCount(*services.fileManager) : 0;

@@ -89,6 +89,9 @@ class TrashDataSource : public QObject {
     int pendingWork_ = 0;
     // Shared with the worker's queued counts: set while one waits there.
     std::shared_ptr<std::atomic<bool>> countWaiting_ = std::make_shared<std::atomic<bool>>(false);
+    // The mode the waiting count counts, read when it runs: a count asked for after a change of
+    // mode is served by the waiting one only if that one counts the new mode's trash.
+    std::shared_ptr<std::atomic<TrashMode>> countMode_ = std::make_shared<std::atomic<TrashMode>>(mode_);
     // Last, so that it ends (finishing its work) before anything it uses.
     std::unique_ptr<TrashWorker> worker_;
 };

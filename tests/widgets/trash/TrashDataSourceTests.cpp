@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "../../support/Spin.h"
 #include "TrashTestSupport.h"
@@ -121,6 +123,27 @@ TEST(TrashDataSource, StartingAgainKeepsOneWatchAndStoppingClosesWhatWasOpened) 
     }
     // Ending a watching source closes its descriptors too.
     EXPECT_EQ(openDescriptorCount(), before);
+}
+
+TEST(TrashDataSource, ACountWaitingWhenTheModeChangesCountsTheNewModesTrash) {
+    SourceFixture s;
+    const fs::path native = s.f.root / "native";
+    fs::create_directories(native);
+    platform::writeFileAtomically(native / "item", "x", 0644);
+    CountingTrashManager manager(trashOn({native}));
+    TrashDataSource source(s.services(&manager), TrashMode::virtual_, s.scheduler);
+    // The worker is held, so the count asked for by the first start still waits when the
+    // source starts again in the other mode.
+    std::atomic<bool> release{false};
+    source.perform([&] { while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5)); },
+                   {});
+    source.startMonitoring();
+    source.setMode(TrashMode::native);
+    source.startMonitoring();
+    release = true;
+    ASSERT_TRUE(spinUntil([&] { return !source.isBusy() && manager.counts >= 1; }, kTrashWait));
+    spinFor(100);
+    EXPECT_EQ(source.itemCount(), 1);
 }
 
 TEST(TrashDataSource, TheDesktopsTrashIsPolledWhenNoFolderCanBeWatched) {

@@ -2,6 +2,7 @@
 
 #include "widgets/system/BluetoothDeviceMonitor.h"
 #include "widgets/system/SystemUsageSampler.h"
+#include "widgets/tools/ClickerWidget.h"
 #include "widgets/tools/TimerWidget.h"
 
 namespace wharfside {
@@ -12,6 +13,10 @@ void AppWidgetRuntimes::releaseTimerRunState(const Uuid& widget) {
 
 void AppWidgetRuntimes::releaseUsageSampler(const Uuid& widget) {
     SystemUsageSampler::release(widget);
+}
+
+void AppWidgetRuntimes::releaseClickerStore(const Uuid& widget) {
+    ClickerWidget::releaseStore(widget);
 }
 
 void AppWidgetRuntimes::unsubscribeBluetoothBattery(const Uuid& widget) {

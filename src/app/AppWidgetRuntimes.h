@@ -11,7 +11,7 @@ class AppWidgetRuntimes final : public WidgetRuntimes {
     void releaseTimerRunState(const Uuid& widget) override;
     void releaseUsageSampler(const Uuid& widget) override;
     void releaseMetronomeEngine(const Uuid&) override {}
-    void releaseClickerStore(const Uuid&) override {}
+    void releaseClickerStore(const Uuid& widget) override;
     void unsubscribeBluetoothBattery(const Uuid& widget) override;
 };
 

@@ -15,6 +15,8 @@
 #include "widgets/stacks/FolderStackConfiguration.h"
 #include "widgets/stripe/StripeConfiguration.h"
 #include "widgets/system/SystemGaugeConfiguration.h"
+#include "widgets/tools/ClickerConfiguration.h"
+#include "widgets/tools/DividerWidget.h"
 #include "widgets/tools/TimerConfiguration.h"
 #include "widgets/trash/TrashConfiguration.h"
 #include "widgets/url/URLWidgetConfiguration.h"
@@ -45,6 +47,8 @@ const std::vector<WidgetConfigurationRow>& widgetConfigurationRows() {
         configurationRow<DockFolderConfiguration>({"com.wharfside.widget.dockfolder"}, "app stack"),
         configurationRow<PixiePawConfiguration>({"com.wharfside.widget.pixiepaw"}, "pixiepaw"),
         configurationRow<TimerConfiguration>({"com.wharfside.widget.timer"}, "timer"),
+        configurationRow<ClickerConfiguration>({"com.wharfside.widget.clicker"}, "clicker"),
+        configurationRow<DividerConfiguration>({"com.wharfside.widget.divider"}, "divider"),
         configurationRow<URLWidgetConfiguration>({"com.wharfside.widget.url"}, "url"),
         configurationRow<FolderStackConfiguration>({"com.wharfside.widget.folderstack"}, "folder stack"),
         configurationRow<FinderConfiguration>({"com.wharfside.widget.finder"}, "file manager"),

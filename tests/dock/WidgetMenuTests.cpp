@@ -82,10 +82,11 @@ class FakeTimers final : public TimerRunStates {
 
 class FakeCounter final : public ClickerCounterStore {
   public:
-    int stepValue = 1, value = 7, resets = 0;
-    int step() const override { return stepValue; }
-    int count() const override { return value; }
-    void increment(int by) override { value += by; }
+    std::int64_t stepValue = 1, value = 7;
+    int resets = 0;
+    std::int64_t step() const override { return stepValue; }
+    std::int64_t count() const override { return value; }
+    void increment(std::int64_t by) override { value += by; }
     void reset() override {
         ++resets;
         value = 0;

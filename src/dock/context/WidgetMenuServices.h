@@ -69,10 +69,10 @@ class ClickerCounterStore {
   public:
     virtual ~ClickerCounterStore() = default;
     // The step of the store's latest configuration.
-    virtual int step() const = 0;
-    virtual int count() const = 0;
+    virtual std::int64_t step() const = 0;
+    virtual std::int64_t count() const = 0;
     // Adds a signed step and saves shortly after.
-    virtual void increment(int by) = 0;
+    virtual void increment(std::int64_t by) = 0;
     // Back to zero, saved shortly after.
     virtual void reset() = 0;
 };

@@ -167,7 +167,7 @@ void WidgetMenu::startTimerAgain() const {
 void WidgetMenu::decreaseCounter() const {
     auto* clickers = context_->services.widgetMenus.clickers;
     ClickerCounterStore* store = clickers ? clickers->store(widget_.id()) : nullptr;
-    if (store) store->increment(-std::max(store->step(), 1));
+    if (store) store->increment(-std::max<std::int64_t>(store->step(), 1));
 }
 
 void WidgetMenu::confirmCounterReset() const {

@@ -3,11 +3,18 @@
 #include <string>
 
 #include "bridge/MCPHostError.h"
+#include "dock/context/DockAppDelegate.h"
+#include "dock/context/DockContext.h"
 #include "model/WidgetRegistry.h"
 #include "platform/JsonCoding.h"
 #include "widgets/core/WidgetConfigFamilies.h"
 #include "widgets/core/WidgetRuntimeRegistry.h"
 #include "widgets/core/WidgetViews.h"
+#include "widgets/tools/ClickerConfigView.h"
+#include "widgets/tools/ClickerWidget.h"
+#include "widgets/tools/ClickerWidgetStore.h"
+#include "widgets/tools/DividerConfigView.h"
+#include "widgets/tools/DividerWidget.h"
 #include "widgets/tools/TimerConfigView.h"
 #include "widgets/tools/TimerRunState.h"
 #include "widgets/tools/TimerWidget.h"
@@ -38,19 +45,61 @@ bridge::JSONValue timerRuntimeAction(const WidgetRuntimeCall& call) {
                               {"remaining_seconds", JSONValue::number(double(state.remaining()))}});
 }
 
+// The largest count an assistant can read back exactly: its answers carry numbers as doubles.
+constexpr std::int64_t kLargestBridgedCount = 9007199254740991;
+
+// "increment", "decrement" and "reset" on the shown widget's count, written into the dock at once and
+// answered with the count afterwards.
+bridge::JSONValue clickerRuntimeAction(const WidgetRuntimeCall& call) {
+    using bridge::JSONValue;
+    const auto store = ClickerWidget::existingStore(call.widget.id());
+    if (!store) throw MCPHostError::invalidArgument("Show the widget before using runtime controls");
+    if (call.action == "increment" || call.action == "decrement") {
+        if (call.action == "decrement" && !store->latest().allowDecrement)
+            throw MCPHostError::invalidArgument("Unsupported counter action");
+        const std::int64_t step = store->latest().effectiveStep();
+        const std::int64_t by = call.action == "increment" ? step : -step;
+        std::int64_t next = 0;
+        if (__builtin_add_overflow(store->count(), by, &next) || next > kLargestBridgedCount ||
+            next < -kLargestBridgedCount)
+            throw MCPHostError::invalidArgument("Counter would exceed integer limits");
+        store->increment(by);
+    } else if (call.action == "reset") {
+        store->reset();
+    } else {
+        throw MCPHostError::invalidArgument("Unsupported counter action");
+    }
+    const std::any configuration = call.widget.configuration();
+    const auto* stored = std::any_cast<ClickerConfiguration>(&configuration);
+    if (!stored) throw MCPHostError::invalidArgument("Counter configuration unavailable");
+    ClickerConfiguration written = *stored;
+    written.count = store->count();
+    if (!call.context || !call.context->delegate)
+        throw MCPHostError::invalidArgument("Wharfside is not ready");
+    call.context->delegate->updateWidgetConfiguration(std::any(written), call.widget.id(), call.dock);
+    return JSONValue::object({{"count", JSONValue::number(double(store->count()))}});
+}
+
 }  // namespace
 
 void registerToolWidgets(WidgetRegistry& registry) {
     registry.registerWidget<TimerWidget>([](const TimerConfiguration& c) { return c.durationSeconds >= 1; });
+    registry.registerWidget<ClickerWidget>([](const ClickerConfiguration& c) { return c.step != 0; });
+    registry.registerWidget<DividerWidget>();
 }
 
 void registerToolWidgetViews() {
     registerWidgetView<TimerWidget>();
+    registerWidgetView<ClickerWidget>();
+    registerWidgetView<DividerWidget>();
     WidgetConfigFamilies::shared().add(timerConfigFamily());
-    static auto* const handler =
-        new WidgetRuntimeRegistry::Registration(WidgetRuntimeRegistry::shared().registerHandler(
-            TimerWidget::metadata().identifier, timerRuntimeAction));
-    (void)handler;
+    WidgetConfigFamilies::shared().add(clickerConfigFamily());
+    WidgetConfigFamilies::shared().add(dividerConfigFamily());
+    auto& runtime = WidgetRuntimeRegistry::shared();
+    static auto* const handlers = new WidgetRuntimeRegistry::Registration[]{
+        runtime.registerHandler(TimerWidget::metadata().identifier, timerRuntimeAction),
+        runtime.registerHandler(ClickerWidget::metadata().identifier, clickerRuntimeAction)};
+    (void)handlers;
 }
 
 }  // namespace wharfside

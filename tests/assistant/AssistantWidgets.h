@@ -10,9 +10,9 @@
 #include "platform/JsonCoding.h"
 #include "widgets/WidgetFamilies.h"
 
-// Widget types for the assistant's tests, registered under the identifiers of the widgets whose
-// rules the host applies (clicker) and of those the recommendation names. The Stripe and shelf
-// widgets are the application's own.
+// Widget types for the assistant's tests: a counter under the clicker's identifier, whose rules the
+// host applies, placed in docks directly (the registry builds the application's own clicker), and
+// samples. The Stripe and shelf widgets are the application's own.
 namespace wharfside::testing {
 
 // A label, a size the type keeps within 0...100, a list, an optional note and a switch only the
@@ -90,7 +90,7 @@ struct Coder<testing::CounterConfiguration> {
 
 namespace wharfside::testing {
 
-enum SampleType { clock, divider, cpu, debugProbe };
+enum SampleType { clock, sample, cpu, debugProbe };
 
 template <SampleType T>
 struct SampleWidget {
@@ -100,7 +100,7 @@ struct SampleWidget {
     static const WidgetMetadata& metadata() {
         static const WidgetMetadata all[] = {
             {"com.wharfside.widget.clock", "Clock", "Time", "clock", "Utility", "1.0"},
-            {"com.wharfside.widget.divider", "Divider", "A line", "minus", "Utility", "1.0"},
+            {"com.wharfside.widget.sample", "Sample", "A line", "minus", "Utility", "1.0"},
             {"com.wharfside.widget.cpu", "CPU", "Load", "cpu", "System", "1.0"},
             {"com.wharfside.widget.probe", "A Probe", "For debugging", "ant", "Debug", "1.0"},
         };
@@ -131,12 +131,11 @@ class StripeKeyStored {
     StripeKeyStored& operator=(const StripeKeyStored&) = delete;
 };
 
-// Every type the application ships and the samples of the types not built yet.
+// Every type the application ships and two samples under identifiers it does not ship.
 inline void registerAssistantWidgets(WidgetRegistry& registry) {
     registerWidgetTypes(registry);
-    registry.registerWidget<SampleWidget<divider>>();
+    registry.registerWidget<SampleWidget<sample>>();
     registry.registerWidget<SampleWidget<debugProbe>>();
-    registry.registerWidget<CounterWidget>();
 }
 
 }  // namespace wharfside::testing

@@ -3,6 +3,7 @@
 #include "model/DockState.h"
 #include "widgets/core/BuiltInWidgets.h"
 #include "widgets/stripe/StripeWidget.h"
+#include "widgets/tools/ClickerWidget.h"
 #include "widgets/tools/TimerWidget.h"
 
 namespace wharfside::testing {
@@ -80,14 +81,17 @@ TEST_F(Blueprints, AnExportedDockImportsAsANewDockWithTheSameItemsUnderNewIds) {
     StripeConfiguration revenue;
     revenue.text = "Revenue";
     revenue.hasAPIKey = true;
-    auto& source = world.addDock(
-        {DockElement(DockItem("Docs", (folder / "Docs").string(), DockItemType::folder)),
-         DockElement(AnyDockWidget(StripeWidget{Uuid::generate(), revenue})),
-         DockElement(AnyDockWidget(CounterWidget{Uuid::generate(), {Uuid::generate(), 12, 2, true}}))},
-        [](DockState& state) {
-            state.setShowOnAllScreens(true);
-            state.setIconSize(60);
-        });
+    ClickerConfiguration clicker;
+    clicker.count = 12;
+    clicker.step = 2;
+    auto& source =
+        world.addDock({DockElement(DockItem("Docs", (folder / "Docs").string(), DockItemType::folder)),
+                       DockElement(AnyDockWidget(StripeWidget{Uuid::generate(), revenue})),
+                       DockElement(AnyDockWidget(ClickerWidget{Uuid::generate(), clicker}))},
+                      [](DockState& state) {
+                          state.setShowOnAllScreens(true);
+                          state.setIconSize(60);
+                      });
     const JSONValue exported = call("wharfside_export_dock", R"({"dock_id":")" + idOf(source) + R"("})");
     EXPECT_EQ(exported.objectValue()->size(), 4u);
     EXPECT_EQ(*exported["format"], JSONValue::string("wharfside-mcp-v4"));

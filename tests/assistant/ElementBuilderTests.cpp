@@ -141,7 +141,7 @@ TEST_F(ElementBuilder, BlueprintEntriesAreRefusedWithTheBuildersOwnMessages) {
          "Unknown configuration field: hasAPIKey"},
         {R"({"kind":"widget","widget_type":"com.wharfside.widget.shelf","configuration":{"cloudSyncEnabled":false}})",
          "Unknown configuration field: cloudSyncEnabled"},
-        {R"({"kind":"widget","widget_type":"com.wharfside.widget.divider","configuration":{"size":250}})",
+        {R"({"kind":"widget","widget_type":"com.wharfside.widget.sample","configuration":{"size":250}})",
          "Invalid widget configuration: configuration.size was rejected by its native configuration"},
         {R"({"kind":"widget","widget_type":"com.wharfside.widget.clock","configuration":{"clockSize":300}})",
          "Invalid widget configuration: Invalid widget configuration for com.wharfside.widget.clock"},
@@ -153,14 +153,14 @@ TEST_F(ElementBuilder, BlueprintEntriesAreRefusedWithTheBuildersOwnMessages) {
          "Invalid widget configuration: configuration.durationSeconds was rejected by its native "
          "configuration"},
         {R"({"kind":"widget","widget_type":"com.wharfside.widget.clicker","configuration":{"step":0}})",
-         "Counter count and positive step must remain within integer limits"},
+         "Invalid widget configuration: Invalid widget configuration for com.wharfside.widget.clicker"},
         {R"({"kind":"widget","widget_type":"com.wharfside.widget.clicker","configuration":{"count":9000000000000000000,"step":300000000000000000}})",
          "Counter count and positive step must remain within integer limits"},
         // What builds.
         {R"({"kind":"folder","path":"{dir}","displayNameMode":5,"customIconId":")" + knownIcon + R"("})", ""},
         {R"({"kind":"application","path":"{loud}"})", ""},
         {R"({"kind":"file","path":"{app}","iconTintColor":"#00FF0080","folderBrowser":{"columns":6}})", ""},
-        {R"({"kind":"widget","widget_type":"com.wharfside.widget.divider","configuration":{"note":null}})",
+        {R"({"kind":"widget","widget_type":"com.wharfside.widget.sample","configuration":{"note":null}})",
          ""},
         {R"({"kind":"widget","widget_type":"com.wharfside.widget.clicker","configuration":{"count":-5,"step":3}})",
          ""},
@@ -172,7 +172,7 @@ TEST_F(ElementBuilder, BlueprintEntriesAreRefusedWithTheBuildersOwnMessages) {
     // A field the type requires, sent as null, fails in the type's own reading.
     EXPECT_TRUE(
         refusal(
-            R"({"kind":"widget","widget_type":"com.wharfside.widget.divider","configuration":{"label":null}})")
+            R"({"kind":"widget","widget_type":"com.wharfside.widget.sample","configuration":{"label":null}})")
             .starts_with("Invalid widget configuration: "));
 }
 
@@ -237,7 +237,7 @@ TEST_F(ElementBuilder, AnUpdatePatchesTheItemsFormAndKeepsItsIdentity) {
 }
 
 TEST_F(ElementBuilder, AWidgetUpdateKeepsItsStoredConfigurationAndLeavesHostFieldsToTheType) {
-    const DockElement divider = make(R"({"kind":"widget","widget_type":"com.wharfside.widget.divider",
+    const DockElement divider = make(R"({"kind":"widget","widget_type":"com.wharfside.widget.sample",
                                          "configuration":{"label":"Desk","tags":["a","b"]}})");
     const DockElement same = make(R"({"configuration":{}})", &divider);
     EXPECT_EQ(same.id(), divider.id());

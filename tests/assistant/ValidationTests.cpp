@@ -34,17 +34,21 @@ TEST(Validation, ActionParametersAreCheckedAtTheirPaths) {
 
 TEST(Validation, SchemaKeywordsApplyOnlyToTheirKindOfValue) {
     auto check = [](const char* value, const char* schema) {
-        return message([&] { validateArgument(JSONValue::parse(value), JSONValue::parse(schema), "arguments.v"); });
+        return message(
+            [&] { validateArgument(JSONValue::parse(value), JSONValue::parse(schema), "arguments.v"); });
     };
     EXPECT_EQ(check("5", R"({"enum":["a"]})"), "passed");
-    EXPECT_EQ(check(R"("relative/path")", R"({"type":"string","pattern":"^/"})"), "arguments.v has invalid format");
+    EXPECT_EQ(check(R"("relative/path")", R"({"type":"string","pattern":"^/"})"),
+              "arguments.v has invalid format");
     EXPECT_EQ(check(R"("/absolute")", R"({"type":"string","pattern":"^/"})"), "passed");
     EXPECT_EQ(check("null", R"({"type":["string","null"],"format":"uuid"})"), "passed");
-    EXPECT_EQ(check(R"("{6B29FC40-CA47-1067-B31D-00DD010662DA}")", R"({"format":"uuid"})"), "arguments.v must be a UUID");
+    EXPECT_EQ(check(R"("{6B29FC40-CA47-1067-B31D-00DD010662DA}")", R"({"format":"uuid"})"),
+              "arguments.v must be a UUID");
     EXPECT_EQ(check(R"("6b29fc40-ca47-1067-b31d-00dd010662da")", R"({"format":"uuid"})"), "passed");
     EXPECT_EQ(check(R"("ab")", R"({"minLength":3})"), "arguments.v is too short");
     EXPECT_EQ(check(R"({"a":1,"b":2})", R"({"maxProperties":1})"), "arguments.v has too many fields");
-    EXPECT_EQ(check(R"({"a":"x"})", R"({"additionalProperties":{"type":"integer"}})"), "arguments.v.a: expected integer");
+    EXPECT_EQ(check(R"({"a":"x"})", R"({"additionalProperties":{"type":"integer"}})"),
+              "arguments.v.a: expected integer");
 }
 
 TEST(Validation, NumbersAndTextsOfSettingsFields) {
@@ -54,13 +58,17 @@ TEST(Validation, NumbersAndTextsOfSettingsFields) {
             << value;
     EXPECT_EQ(message([] { validateNumber(JSONValue::number(16), false, 16, 256); }), "passed");
     EXPECT_EQ(message([] { validateNumber(JSONValue::number(256), false, 16, 256); }), "passed");
-    EXPECT_EQ(message([] { validateNumber(JSONValue::number(5), false, 0.1, 4); }), "Expected a number in 0.1...4.0");
-    EXPECT_EQ(message([] { validateNumber(JSONValue::number(1.5), true, 1, 20); }), "Expected an integer in 1.0...20.0");
+    EXPECT_EQ(message([] { validateNumber(JSONValue::number(5), false, 0.1, 4); }),
+              "Expected a number in 0.1...4.0");
+    EXPECT_EQ(message([] { validateNumber(JSONValue::number(1.5), true, 1, 20); }),
+              "Expected an integer in 1.0...20.0");
     EXPECT_EQ(message([] { insertionIndex(nullptr, 3); }), "passed");
     EXPECT_EQ(insertionIndex(nullptr, 3), 3u);
     const JSONValue four = JSONValue::number(4);
     EXPECT_EQ(message([&] { insertionIndex(&four, 3); }), "Expected an integer in 0.0...3.0");
-    EXPECT_EQ(message([] { validateText(JSONValue::string("up"), 200, std::vector<std::string>{"left", "right"}); }),
+    EXPECT_EQ(message([] {
+                  validateText(JSONValue::string("up"), 200, std::vector<std::string>{"left", "right"});
+              }),
               "Invalid text value; expected left, right");
     EXPECT_EQ(message([] { validateColorHex(JSONValue::string("#A1B2C3")); }), "passed");
     EXPECT_EQ(message([] { validateColorHex(JSONValue::null()); }), "Expected #RRGGBB or #RRGGBBAA color");

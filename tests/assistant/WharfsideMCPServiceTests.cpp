@@ -111,10 +111,12 @@ namespace fs = std::filesystem;
 TEST(MCPServiceConsent, TheSkipSwitchLetsGuardedCallsThroughAndStoppingForgetsConfirmations) {
     QTemporaryDir root;
     platform::UserDefaults defaults{fs::path(root.path().toStdString()) / "defaults.json"};
-    WharfsideMCPService service({defaults, [] { return false; }, fs::path(root.path().toStdString()) / "bridge"});
+    WharfsideMCPService service(
+        {defaults, [] { return false; }, fs::path(root.path().toStdString()) / "bridge"});
     auto& consent = service.adapter()->consent();
     const bridge::MCPRequestContext context{Uuid::generate()};
-    EXPECT_THROW(consent.authorize("wharfside_delete_dock", bridge::JSONValue::object({}), context), MCPHostError);
+    EXPECT_THROW(consent.authorize("wharfside_delete_dock", bridge::JSONValue::object({}), context),
+                 MCPHostError);
     EXPECT_EQ(consent.recordCount(), 1u);
     service.stop();
     EXPECT_EQ(consent.recordCount(), 0u);

@@ -15,6 +15,7 @@
 #include "widgets/stacks/FolderStackConfiguration.h"
 #include "widgets/stripe/StripeConfiguration.h"
 #include "widgets/system/SystemGaugeConfiguration.h"
+#include "widgets/tools/MetronomeConfiguration.h"
 #include "widgets/tools/TimerConfiguration.h"
 #include "widgets/trash/TrashConfiguration.h"
 #include "widgets/url/URLWidgetConfiguration.h"
@@ -45,6 +46,7 @@ const std::vector<WidgetConfigurationRow>& widgetConfigurationRows() {
         configurationRow<DockFolderConfiguration>({"com.wharfside.widget.dockfolder"}, "app stack"),
         configurationRow<PixiePawConfiguration>({"com.wharfside.widget.pixiepaw"}, "pixiepaw"),
         configurationRow<TimerConfiguration>({"com.wharfside.widget.timer"}, "timer"),
+        configurationRow<MetronomeConfiguration>({"com.wharfside.widget.metronome"}, "metronome"),
         configurationRow<URLWidgetConfiguration>({"com.wharfside.widget.url"}, "url"),
         configurationRow<FolderStackConfiguration>({"com.wharfside.widget.folderstack"}, "folder stack"),
         configurationRow<FinderConfiguration>({"com.wharfside.widget.finder"}, "file manager"),

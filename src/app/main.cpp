@@ -106,6 +106,7 @@
 #include "widgets/pet/PetWidgetFamily.h"
 #include "widgets/trash/TrashWidgetFamily.h"
 #include "widgets/stripe/StripeWidget.h"
+#include "widgets/tools/MetronomeWidget.h"
 #include "widgets/tools/TimerWidget.h"
 #include "widgets/url/URLOpening.h"
 #include "widgets/LauncherControls.h"
@@ -283,6 +284,8 @@ int main(int argc, char** argv) {
     dock.services.widgetMenus.trash = &trashWidgetMenus();
     dock.services.widgetMenus.pet = &petWidgetMenus();
     dock.services.widgetMenus.timers = &timerWidgetRunStates();
+    dock.services.widgetMenus.metronomes = &metronomeWidgetEngines();
+    MetronomeWidget::environment().delegate = [&dock] { return dock.delegate; };
     StripeWidgetEnvironment::shared().openDashboard = [&dock] { openStripeDashboard(dock); };
     StripeWidgetEnvironment::shared().openIntegrationSettings = [&dock] {
         if (auto* delegate = dynamic_cast<AppDelegate*>(dock.delegate))

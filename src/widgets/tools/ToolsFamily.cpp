@@ -1,13 +1,16 @@
 #include "widgets/tools/ToolsFamily.h"
 
+#include <exception>
 #include <string>
 
 #include "bridge/MCPHostError.h"
 #include "model/WidgetRegistry.h"
 #include "platform/JsonCoding.h"
+#include "platform/JsonText.h"
 #include "widgets/core/WidgetConfigFamilies.h"
 #include "widgets/core/WidgetRuntimeRegistry.h"
 #include "widgets/core/WidgetViews.h"
+#include "widgets/tools/MetronomeWidget.h"
 #include "widgets/tools/TimerConfigView.h"
 #include "widgets/tools/TimerRunState.h"
 #include "widgets/tools/TimerWidget.h"
@@ -38,14 +41,51 @@ bridge::JSONValue timerRuntimeAction(const WidgetRuntimeCall& call) {
                               {"remaining_seconds", JSONValue::number(double(state.remaining()))}});
 }
 
+// The stored form is read leniently and clamps what it reads, so an assistant's tempo of 300 would
+// quietly become 240: its own numbers are checked before they are read.
+bool metronomeNumberWithin(const Json& object, const char* key, int lowest, int highest) {
+    const auto found = object.find(key);
+    if (found == object.end() || !found->is_number()) return true;
+    const double value = found->get<double>();
+    return value >= lowest && value <= highest;
+}
+
+void registerMetronomeWidget(WidgetRegistry& registry) {
+    using C = MetronomeConfiguration;
+    const std::string identifier = MetronomeWidget::metadata().identifier;
+    registry.registerWidget<MetronomeWidget>([](const C& c) {
+        return c.bpm >= C::kMinimumBPM && c.bpm <= C::kMaximumBPM && c.beatsPerMeasure >= C::kMinimumBeats &&
+               c.beatsPerMeasure <= C::kMaximumBeats;
+    });
+    const auto automation = registry.automationFactory(identifier);
+    const auto factory = registry.factory(identifier);
+    if (!automation || !factory) return;
+    registry.registerType(
+        MetronomeWidget::metadata(), *factory, [] { return parseJson(writeJson(Coder<C>::encode(C{}))); },
+        [automation = *automation, identifier](const Uuid& id, const Bytes& data) {
+            Json given;
+            try {
+                given = parseJson(stringFromBytes(data));
+            } catch (const std::exception&) {
+            }
+            if (given.is_object() &&
+                (!metronomeNumberWithin(given, "bpm", C::kMinimumBPM, C::kMaximumBPM) ||
+                 !metronomeNumberWithin(given, "beatsPerMeasure", C::kMinimumBeats, C::kMaximumBeats)))
+                throw InvalidWidgetConfigurationError(identifier);
+            return automation(id, data);
+        });
+}
+
 }  // namespace
 
 void registerToolWidgets(WidgetRegistry& registry) {
     registry.registerWidget<TimerWidget>([](const TimerConfiguration& c) { return c.durationSeconds >= 1; });
+    registerMetronomeWidget(registry);
 }
 
 void registerToolWidgetViews() {
     registerWidgetView<TimerWidget>();
+    registerWidgetView<MetronomeWidget>();
     WidgetConfigFamilies::shared().add(timerConfigFamily());
     static auto* const handler =
         new WidgetRuntimeRegistry::Registration(WidgetRuntimeRegistry::shared().registerHandler(

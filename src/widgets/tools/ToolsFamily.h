@@ -4,7 +4,7 @@ namespace wharfside {
 
 class WidgetRegistry;
 
-// The tool widgets: the countdown timer.
+// The tool widgets: the countdown timer and the metronome.
 void registerToolWidgets(WidgetRegistry& registry);
 // Their views in a dock, their settings pages and their controls for assistants.
 void registerToolWidgetViews();

@@ -3,12 +3,17 @@
 #include "widgets/system/BluetoothDeviceMonitor.h"
 #include "widgets/system/SystemUsageSampler.h"
 #include "widgets/tools/ClickerWidget.h"
+#include "widgets/tools/MetronomeWidget.h"
 #include "widgets/tools/TimerWidget.h"
 
 namespace wharfside {
 
 void AppWidgetRuntimes::releaseTimerRunState(const Uuid& widget) {
     TimerWidget::releaseRunState(widget);
+}
+
+void AppWidgetRuntimes::releaseMetronomeEngine(const Uuid& widget) {
+    MetronomeWidget::releaseEngine(widget);
 }
 
 void AppWidgetRuntimes::releaseUsageSampler(const Uuid& widget) {

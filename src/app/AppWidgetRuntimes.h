@@ -10,7 +10,7 @@ class AppWidgetRuntimes final : public WidgetRuntimes {
   public:
     void releaseTimerRunState(const Uuid& widget) override;
     void releaseUsageSampler(const Uuid& widget) override;
-    void releaseMetronomeEngine(const Uuid&) override {}
+    void releaseMetronomeEngine(const Uuid& widget) override;
     void releaseClickerStore(const Uuid& widget) override;
     void unsubscribeBluetoothBattery(const Uuid& widget) override;
 };

@@ -17,6 +17,7 @@
 #include "widgets/system/SystemGaugeConfiguration.h"
 #include "widgets/tools/ClickerConfiguration.h"
 #include "widgets/tools/DividerWidget.h"
+#include "widgets/tools/MetronomeConfiguration.h"
 #include "widgets/tools/TimerConfiguration.h"
 #include "widgets/trash/TrashConfiguration.h"
 #include "widgets/url/URLWidgetConfiguration.h"
@@ -49,6 +50,7 @@ const std::vector<WidgetConfigurationRow>& widgetConfigurationRows() {
         configurationRow<TimerConfiguration>({"com.wharfside.widget.timer"}, "timer"),
         configurationRow<ClickerConfiguration>({"com.wharfside.widget.clicker"}, "clicker"),
         configurationRow<DividerConfiguration>({"com.wharfside.widget.divider"}, "divider"),
+        configurationRow<MetronomeConfiguration>({"com.wharfside.widget.metronome"}, "metronome"),
         configurationRow<URLWidgetConfiguration>({"com.wharfside.widget.url"}, "url"),
         configurationRow<FolderStackConfiguration>({"com.wharfside.widget.folderstack"}, "folder stack"),
         configurationRow<FinderConfiguration>({"com.wharfside.widget.finder"}, "file manager"),

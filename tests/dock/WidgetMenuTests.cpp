@@ -110,6 +110,8 @@ class FakeEngine final : public MetronomeEngine {
     bool isPlaying() const override { return playing; }
     void start() override { playing = true; }
     void stop() override { playing = false; }
+    int bpm() const override { return 120; }
+    void tapTempo() override {}
 };
 
 class FakeMetronomes final : public MetronomeEngines {

@@ -91,6 +91,10 @@ class MetronomeEngine {
     virtual bool isPlaying() const = 0;
     virtual void start() = 0;
     virtual void stop() = 0;
+    // The tempo in force, in beats per minute.
+    virtual int bpm() const = 0;
+    // One tap of tap tempo, now; a tempo from the taps is applied and stored with the widget.
+    virtual void tapTempo() = 0;
 };
 
 class MetronomeEngines {

@@ -1,5 +1,6 @@
 #include "widgets/tools/ToolsFamily.h"
 
+#include <exception>
 #include <string>
 
 #include "bridge/MCPHostError.h"
@@ -7,6 +8,7 @@
 #include "dock/context/DockContext.h"
 #include "model/WidgetRegistry.h"
 #include "platform/JsonCoding.h"
+#include "platform/JsonText.h"
 #include "widgets/core/WidgetConfigFamilies.h"
 #include "widgets/core/WidgetRuntimeRegistry.h"
 #include "widgets/core/WidgetViews.h"
@@ -15,6 +17,8 @@
 #include "widgets/tools/ClickerWidgetStore.h"
 #include "widgets/tools/DividerConfigView.h"
 #include "widgets/tools/DividerWidget.h"
+#include "widgets/tools/MetronomeWidget.h"
+#include "widgets/tools/MetronomeWidgetEngine.h"
 #include "widgets/tools/TimerConfigView.h"
 #include "widgets/tools/TimerRunState.h"
 #include "widgets/tools/TimerWidget.h"
@@ -80,25 +84,86 @@ bridge::JSONValue clickerRuntimeAction(const WidgetRuntimeCall& call) {
     return JSONValue::object({{"count", JSONValue::number(double(store->count()))}});
 }
 
+// "start", "stop" and "tap_tempo" on the shown widget's engine, answered with whether it plays and its
+// tempo afterwards. A tap stores the configuration whether or not it gave a new tempo.
+bridge::JSONValue metronomeRuntimeAction(const WidgetRuntimeCall& call) {
+    using bridge::JSONValue;
+    MetronomeWidgetEngine* engine = MetronomeWidget::existingEngine(call.widget.id());
+    if (!engine) throw MCPHostError::invalidArgument("Show the widget before using runtime controls");
+    if (call.action == "start") {
+        engine->start();
+    } else if (call.action == "stop") {
+        engine->stop();
+    } else if (call.action == "tap_tempo") {
+        engine->tapTempo();
+        if (!call.context || !call.context->delegate)
+            throw MCPHostError::invalidArgument("Wharfside is not ready");
+        call.context->delegate->updateWidgetConfiguration(std::any(engine->config()), call.widget.id(),
+                                                          call.dock);
+    } else {
+        throw MCPHostError::invalidArgument("Unsupported metronome action");
+    }
+    return JSONValue::object(
+        {{"playing", JSONValue::boolean(engine->isPlaying())}, {"bpm", JSONValue::number(engine->bpm())}});
+}
+
+// The stored form is read leniently and clamps what it reads, so an assistant's tempo of 300 would
+// quietly become 240: its own numbers are checked before they are read.
+bool metronomeNumberWithin(const Json& object, const char* key, int lowest, int highest) {
+    const auto found = object.find(key);
+    if (found == object.end() || !found->is_number()) return true;
+    const double value = found->get<double>();
+    return value >= lowest && value <= highest;
+}
+
+void registerMetronomeWidget(WidgetRegistry& registry) {
+    using C = MetronomeConfiguration;
+    const std::string identifier = MetronomeWidget::metadata().identifier;
+    registry.registerWidget<MetronomeWidget>([](const C& c) {
+        return c.bpm >= C::kMinimumBPM && c.bpm <= C::kMaximumBPM && c.beatsPerMeasure >= C::kMinimumBeats &&
+               c.beatsPerMeasure <= C::kMaximumBeats;
+    });
+    const auto automation = registry.automationFactory(identifier);
+    const auto factory = registry.factory(identifier);
+    if (!automation || !factory) return;
+    registry.registerType(
+        MetronomeWidget::metadata(), *factory, [] { return parseJson(writeJson(Coder<C>::encode(C{}))); },
+        [automation = *automation, identifier](const Uuid& id, const Bytes& data) {
+            Json given;
+            try {
+                given = parseJson(stringFromBytes(data));
+            } catch (const std::exception&) {
+            }
+            if (given.is_object() &&
+                (!metronomeNumberWithin(given, "bpm", C::kMinimumBPM, C::kMaximumBPM) ||
+                 !metronomeNumberWithin(given, "beatsPerMeasure", C::kMinimumBeats, C::kMaximumBeats)))
+                throw InvalidWidgetConfigurationError(identifier);
+            return automation(id, data);
+        });
+}
+
 }  // namespace
 
 void registerToolWidgets(WidgetRegistry& registry) {
     registry.registerWidget<TimerWidget>([](const TimerConfiguration& c) { return c.durationSeconds >= 1; });
     registry.registerWidget<ClickerWidget>([](const ClickerConfiguration& c) { return c.step != 0; });
     registry.registerWidget<DividerWidget>();
+    registerMetronomeWidget(registry);
 }
 
 void registerToolWidgetViews() {
     registerWidgetView<TimerWidget>();
     registerWidgetView<ClickerWidget>();
     registerWidgetView<DividerWidget>();
+    registerWidgetView<MetronomeWidget>();
     WidgetConfigFamilies::shared().add(timerConfigFamily());
     WidgetConfigFamilies::shared().add(clickerConfigFamily());
     WidgetConfigFamilies::shared().add(dividerConfigFamily());
     auto& runtime = WidgetRuntimeRegistry::shared();
     static auto* const handlers = new WidgetRuntimeRegistry::Registration[]{
         runtime.registerHandler(TimerWidget::metadata().identifier, timerRuntimeAction),
-        runtime.registerHandler(ClickerWidget::metadata().identifier, clickerRuntimeAction)};
+        runtime.registerHandler(ClickerWidget::metadata().identifier, clickerRuntimeAction),
+        runtime.registerHandler(MetronomeWidget::metadata().identifier, metronomeRuntimeAction)};
     (void)handlers;
 }
 

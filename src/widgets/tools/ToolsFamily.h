@@ -4,7 +4,7 @@ namespace wharfside {
 
 class WidgetRegistry;
 
-// The tool widgets: the countdown timer, the clicker and the divider.
+// The tool widgets: the countdown timer, the clicker, the metronome and the divider.
 void registerToolWidgets(WidgetRegistry& registry);
 // Their views in a dock, their settings pages and their controls for assistants.
 void registerToolWidgetViews();

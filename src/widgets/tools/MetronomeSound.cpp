@@ -1,0 +1,231 @@
+#include "widgets/tools/MetronomeSound.h"
+
+#include <QAudioDevice>
+#include <QAudioFormat>
+#include <QAudioSink>
+#include <QIODevice>
+#include <QMediaDevices>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <random>
+
+namespace wharfside {
+
+MetronomeTimbreVoice metronomeVoice(MetronomeTimbre timbre) {
+    switch (timbre) {
+        case MetronomeTimbre::woodblock:
+            return {880.0f, 0.045f, 2.7f, 0.18f};
+        case MetronomeTimbre::beep:
+            return {784.0f, 0.09f, 0.0f, 0.0f};
+        case MetronomeTimbre::click:
+            return {2000.0f, 0.02f, 0.0f, 0.55f};
+        case MetronomeTimbre::cowbell:
+            return {560.0f, 0.14f, 1.48f, 0.08f};
+        case MetronomeTimbre::rimshot:
+            return {1600.0f, 0.03f, 0.0f, 0.85f};
+    }
+    return {880.0f, 0.045f, 2.7f, 0.18f};
+}
+
+float metronomeAccentPitch(MetronomeAccent accent) {
+    switch (accent) {
+        case MetronomeAccent::strong:
+            return 1.5f;
+        case MetronomeAccent::medium:
+            return 1.0f;
+        case MetronomeAccent::weak:
+            return 0.84f;
+    }
+    return 1.0f;
+}
+
+float metronomeAccentGain(MetronomeAccent accent) {
+    switch (accent) {
+        case MetronomeAccent::strong:
+            return 1.0f;
+        case MetronomeAccent::medium:
+            return 0.72f;
+        case MetronomeAccent::weak:
+            return 0.45f;
+    }
+    return 0.72f;
+}
+
+std::uint32_t metronomeClickFrames(MetronomeTimbre timbre, double sampleRate) {
+    const double decay = metronomeVoice(timbre).decay;
+    return static_cast<std::uint32_t>(sampleRate * (decay * 4 + 0.004));
+}
+
+MetronomeClick synthesizeMetronomeClick(MetronomeTimbre timbre, MetronomeAccent accent, float volume,
+                                        double sampleRate) {
+    const std::uint32_t frames = metronomeClickFrames(timbre, sampleRate);
+    if (frames == 0) return nullptr;
+    const MetronomeTimbreVoice voice = metronomeVoice(timbre);
+    auto buffer = std::make_shared<MetronomeClickBuffer>();
+    buffer->samples.resize(frames);
+    const float f = voice.frequency * metronomeAccentPitch(accent);
+    const float v = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+    const float amplitude = v * metronomeAccentGain(accent);
+    const float omega = f * 6.283185f;
+    const float rate = static_cast<float>(sampleRate);
+    const bool partial = timbre == MetronomeTimbre::woodblock || timbre == MetronomeTimbre::cowbell;
+    const bool noisy = timbre != MetronomeTimbre::beep;
+    // Noise from -1 to 1 with both ends reachable: a whole number of 2^24 steps.
+    std::mt19937 random(std::random_device{}());
+    std::uniform_int_distribution<std::uint32_t> steps(0, 1u << 24);
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        const float t = static_cast<float>(i) / rate;
+        const float envelope = std::exp(-t / voice.decay);
+        float s = std::sin(omega * t);
+        if (partial) s = 0.6f * s + 0.4f * std::sin(omega * voice.partial * t);
+        if (noisy) {
+            const float r = static_cast<float>(steps(random)) / float(1u << 23) - 1.0f;
+            s = (1.0f - voice.noise) * s + voice.noise * r;
+        }
+        buffer->samples[i] = amplitude * (envelope * s);
+    }
+    return buffer;
+}
+
+std::string metronomeClickKey(MetronomeTimbre timbre, MetronomeAccent accent, double volume) {
+    return std::string(toRaw(timbre)) + "-" + std::string(toRaw(accent)) + "-" +
+           std::to_string(std::lround(volume * 100));
+}
+
+namespace {
+
+// The thread every metronome's sink lives on; made on first use and kept for the process.
+QThread& metronomeAudioThread() {
+    static QThread* const thread = [] {
+        auto* made = new QThread;
+        made->setObjectName(QStringLiteral("metronome audio"));
+        made->start(QThread::TimeCriticalPriority);
+        return made;
+    }();
+    return *thread;
+}
+
+}  // namespace
+
+// The sink's source of samples: the sounding click from where it has got to, then silence, so the
+// stream stays open and a click starts without reopening it. Lives on the audio thread.
+class MetronomeAudioOutput::Stream final : public QIODevice {
+  public:
+    Stream() { open(QIODevice::ReadOnly); }
+
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return 4096 + QIODevice::bytesAvailable(); }
+
+    // On the audio thread.
+    bool openSink(std::string& error) {
+        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+        if (device.isNull()) {
+            error = "no sound output device";
+            return false;
+        }
+        QAudioFormat format;
+        format.setSampleRate(static_cast<int>(kMetronomeSampleRate));
+        format.setChannelCount(1);
+        format.setSampleFormat(QAudioFormat::Float);
+        if (!device.isFormatSupported(format)) {
+            error = "the sound output does not take 44.1 kHz mono float samples";
+            return false;
+        }
+        sink_ = new QAudioSink(device, format, this);
+        // About 40 ms ahead: a click is late by at most that much.
+        sink_->setBufferSize(static_cast<qsizetype>(kMetronomeSampleRate * 0.04) * qsizetype(sizeof(float)));
+        sink_->start(this);
+        if (sink_->error() != QAudio::NoError || sink_->state() == QAudio::StoppedState) {
+            error = "the sound output did not open (error " + std::to_string(int(sink_->error())) + ")";
+            closeSink();
+            return false;
+        }
+        return true;
+    }
+
+    void closeSink() {
+        if (!sink_) return;
+        sink_->stop();
+        delete sink_;
+        sink_ = nullptr;
+    }
+
+    void sound(MetronomeClick click) {
+        const std::lock_guard lock(mutex_);
+        click_ = std::move(click);
+        position_ = 0;
+    }
+
+    std::atomic<std::uint64_t> pulled{0};
+    std::atomic<bool> started{false};
+
+  protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        const qint64 frames = maxSize / qint64(sizeof(float));
+        auto* out = reinterpret_cast<float*>(data);
+        qint64 written = 0;
+        {
+            const std::lock_guard lock(mutex_);
+            if (click_) {
+                const qint64 left = qint64(click_->samples.size()) - qint64(position_);
+                written = std::min(left, frames);
+                std::memcpy(out, click_->samples.data() + position_, std::size_t(written) * sizeof(float));
+                position_ += std::size_t(written);
+                if (position_ >= click_->samples.size()) click_.reset();
+            }
+        }
+        std::fill(out + written, out + frames, 0.0f);
+        pulled += std::uint64_t(frames);
+        return frames * qint64(sizeof(float));
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+  private:
+    QAudioSink* sink_ = nullptr;
+    std::mutex mutex_;
+    MetronomeClick click_;
+    std::size_t position_ = 0;
+};
+
+MetronomeAudioOutput::MetronomeAudioOutput() : stream_(new Stream) {
+    stream_->moveToThread(&metronomeAudioThread());
+}
+
+MetronomeAudioOutput::~MetronomeAudioOutput() {
+    stop();
+    stream_->deleteLater();
+}
+
+bool MetronomeAudioOutput::start(std::string& error) {
+    if (stream_->started) return true;
+    bool opened = false;
+    QMetaObject::invokeMethod(
+        stream_, [this, &opened, &error] { opened = stream_->openSink(error); },
+        Qt::BlockingQueuedConnection);
+    stream_->started = opened;
+    return opened;
+}
+
+void MetronomeAudioOutput::stop() {
+    if (!stream_->started.exchange(false)) return;
+    QMetaObject::invokeMethod(
+        stream_,
+        [this] {
+            stream_->closeSink();
+            stream_->sound(nullptr);
+        },
+        Qt::BlockingQueuedConnection);
+}
+
+void MetronomeAudioOutput::play(MetronomeClick click) {
+    if (stream_->started) stream_->sound(std::move(click));
+}
+
+std::uint64_t MetronomeAudioOutput::framesPulled() const {
+    return stream_->pulled;
+}
+
+}  // namespace wharfside

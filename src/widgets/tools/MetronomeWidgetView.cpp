@@ -1,0 +1,359 @@
+#include "widgets/tools/MetronomeWidgetView.h"
+
+#include <QContextMenuEvent>
+#include <QEnterEvent>
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <QVariantAnimation>
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "controls/ControlPalette.h"
+#include "controls/FrameCaptureView.h"
+#include "controls/TextStyle.h"
+#include "model/DockState.h"
+#include "widgets/core/WidgetTooltip.h"
+#include "widgets/system/GaugeViews.h"
+#include "widgets/tools/MetronomeWidgetEngine.h"
+
+namespace wharfside {
+
+namespace {
+
+std::map<Uuid, QPointer<MetronomeWidgetView>>& shownMetronomeViews() {
+    static std::map<Uuid, QPointer<MetronomeWidgetView>> views;
+    return views;
+}
+
+// The body: a trapezoid whose top edge is 52 % of its bottom edge.
+QPainterPath metronomeBodyPath(const QRectF& r) {
+    const double inset = 0.24 * r.width();
+    QPainterPath path;
+    path.moveTo(r.left() + inset, r.top());
+    path.lineTo(r.right() - inset, r.top());
+    path.lineTo(r.right(), r.bottom());
+    path.lineTo(r.left(), r.bottom());
+    path.closeSubpath();
+    return path;
+}
+
+// A soft glow of the colour around a path: wider, fainter strokes under it.
+void paintMetronomeGlow(QPainter& painter, const QPainterPath& path, QColor color, double radius) {
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
+    const double alpha = color.alphaF();
+    for (int step = 3; step >= 1; --step) {
+        color.setAlphaF(alpha * 0.25);
+        painter.setPen(QPen(color, radius * step / 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPath(path);
+    }
+    painter.restore();
+}
+
+QColor metronomeGrey(double white, double opacity = 1) {
+    return QColor::fromRgbF(float(white), float(white), float(white), float(opacity));
+}
+
+QColor mixMetronomeColors(const QColor& a, const QColor& b, double t) {
+    auto mix = [t](float x, float y) { return float(x + (y - x) * t); };
+    return QColor::fromRgbF(mix(a.redF(), b.redF()), mix(a.greenF(), b.greenF()), mix(a.blueF(), b.blueF()),
+                            mix(a.alphaF(), b.alphaF()));
+}
+
+}  // namespace
+
+MetronomeViewMetrics metronomeViewMetrics(double s) {
+    return {0.92 * s, 0.12 * s, 0.06 * s, 0.34 * s, 0.14 * s, 0.05 * s, 0.11 * s, 0.165 * s, 0.06 * s};
+}
+
+double metronomeDotsWidth(double iconSize, int beats) {
+    const int n = std::max(beats, 1);
+    const MetronomeViewMetrics m = metronomeViewMetrics(iconSize);
+    return m.dotSquare * n + m.dotSpacing * (n - 1);
+}
+
+double metronomeSwingDuration(int bpm) {
+    return std::clamp(60.0 / std::max(bpm, 1) * 0.6, 0.08, 0.35);
+}
+
+MetronomeWidgetView::MetronomeWidgetView(const Uuid& widget, MetronomeWidgetEngine& engine,
+                                         MetronomeConfiguration configuration, DockState& dockState,
+                                         QWidget* parent)
+    : QWidget(parent),
+      widget_(widget),
+      engine_(&engine),
+      configuration_(std::move(configuration)),
+      dockState_(&dockState),
+      hover_(*this, kHoverScale),
+      arm_(new QVariantAnimation(this)),
+      dots_(new QVariantAnimation(this)) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    frameReporter_ = new FrameCaptureView([this](const Rect& frame) { widgetFrame_ = frame; }, this);
+    arm_->setStartValue(0.0);
+    arm_->setEndValue(1.0);
+    arm_->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(arm_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        armAngle_ = armFrom_ + (swingAngle() - armFrom_) * value.toDouble();
+        update();
+    });
+    dots_->setStartValue(0.0);
+    dots_->setEndValue(1.0);
+    dots_->setDuration(kDotMilliseconds);
+    dots_->setEasingCurve(QEasingCurve::OutQuad);
+    connect(dots_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        dotBlend_ = value.toDouble();
+        update();
+    });
+    connect(&engine, &MetronomeWidgetEngine::changed, this, &MetronomeWidgetView::engineChanged);
+    connect(&dockState, &DockState::propertyWritten, this, [this](DockState::Property property) {
+        if (property == DockState::Property::storedIconSize) update();
+    });
+    lastPulse_ = engine.pulseToken();
+    lastBeat_ = engine.currentBeat();
+    lastPlaying_ = engine.isPlaying();
+    armAngle_ = swingAngle();
+    previousActive_ = lastPlaying_ ? lastBeat_ : -1;
+    shownMetronomeViews()[widget_] = this;
+}
+
+MetronomeWidgetView::~MetronomeWidgetView() {
+    auto& views = shownMetronomeViews();
+    if (const auto found = views.find(widget_); found != views.end() && found->second == this)
+        views.erase(found);
+}
+
+MetronomeWidgetView* MetronomeWidgetView::shown(const Uuid& widget) {
+    const auto& views = shownMetronomeViews();
+    const auto found = views.find(widget);
+    return found == views.end() ? nullptr : found->second.data();
+}
+
+bool MetronomeWidgetView::playing() const {
+    return engine_ && engine_->isPlaying();
+}
+
+double MetronomeWidgetView::iconSize() const {
+    return dockState_ ? dockState_->iconSize() : std::min(width(), height());
+}
+
+bool MetronomeWidgetView::showsLabel() const {
+    return configuration_.showBpmLabel &&
+           (!dockState_ || dockState_->orientation() == DockOrientation::horizontal);
+}
+
+void MetronomeWidgetView::togglePlayback() {
+    if (!engine_) return;
+    if (dockState_) hideWidgetTooltip(*dockState_);
+    if (engine_->isPlaying())
+        engine_->stop();
+    else
+        engine_->start();
+}
+
+std::string MetronomeWidgetView::tooltipText() const {
+    return (playing() ? "Stop \u00B7 " : "Start metronome \u00B7 ") + std::to_string(configuration_.bpm) +
+           " BPM";
+}
+
+double MetronomeWidgetView::swingAngle() const {
+    if (!playing()) return 0;
+    return engine_->currentBeat() % 2 != 0 ? kSwingDegrees : -kSwingDegrees;
+}
+
+bool MetronomeWidgetView::isAccentFlash() const {
+    return playing() && engine_->currentAccent() == MetronomeAccent::strong;
+}
+
+double MetronomeWidgetView::beatDotDiameter(int index) const {
+    const double d = metronomeViewMetrics(iconSize()).dot;
+    if (playing() && engine_->currentBeat() == index) return 1.5 * d;
+    return index == 0 ? 1.15 * d : d;
+}
+
+QColor MetronomeWidgetView::beatDotColor(int index) const {
+    if (playing() && engine_->currentBeat() == index) return gaugeColor(configuration_.accentColor);
+    return ControlPalette{palette()}.primary(index == 0 ? 0.45 : 0.22);
+}
+
+void MetronomeWidgetView::engineChanged() {
+    if (!engine_) return;
+    const bool isPlaying = engine_->isPlaying();
+    const int beat = engine_->currentBeat();
+    const long long pulse = engine_->pulseToken();
+    if (isPlaying != lastPlaying_) {
+        moveArm(kPlayChangeMilliseconds);
+    } else if (beat != lastBeat_) {
+        moveArm(metronomeSwingDuration(engine_->config().bpm) * 1000);
+    }
+    if (isPlaying != lastPlaying_ || beat != lastBeat_) {
+        previousActive_ = lastPlaying_ ? lastBeat_ : -1;
+        dotBlend_ = 0;
+        dots_->stop();
+        dots_->start();
+    }
+    if (pulse != lastPulse_) {
+        pulse_ = true;
+        QTimer::singleShot(kPulseMilliseconds, this, [this, pulse] {
+            // A newer click keeps its own pulse.
+            if (engine_ && engine_->pulseToken() != pulse) return;
+            pulse_ = false;
+            update();
+        });
+    }
+    lastPlaying_ = isPlaying;
+    lastBeat_ = beat;
+    lastPulse_ = pulse;
+    update();
+}
+
+void MetronomeWidgetView::moveArm(double milliseconds) {
+    arm_->stop();
+    armFrom_ = armAngle_;
+    arm_->setDuration(std::max(1, int(std::lround(milliseconds))));
+    arm_->start();
+}
+
+void MetronomeWidgetView::handleHover(bool hovered) {
+    hover_.setHovered(hovered);
+    if (!dockState_) return;
+    if (hovered) frameReporter_->captureFrame();
+    followWidgetTooltipHover(*dockState_, widgetFrame_, hovered, tooltipText());
+}
+
+void MetronomeWidgetView::enterEvent(QEnterEvent*) {
+    handleHover(true);
+}
+
+void MetronomeWidgetView::leaveEvent(QEvent*) {
+    handleHover(false);
+}
+
+// The dock's menu opens over the widget and takes the pointer: the tooltip and the hover go first.
+void MetronomeWidgetView::contextMenuEvent(QContextMenuEvent* event) {
+    if (isHovered()) handleHover(false);
+    event->ignore();
+}
+
+void MetronomeWidgetView::resizeEvent(QResizeEvent*) {
+    frameReporter_->setGeometry(rect());
+}
+
+void MetronomeWidgetView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double s = iconSize();
+    const MetronomeViewMetrics m = metronomeViewMetrics(s);
+    const QRectF box(rect());
+    // The content is one icon high, centred, and grows about its centre under the pointer.
+    const QRectF content(box.left(), box.center().y() - s / 2, box.width(), s);
+    painter.translate(content.center());
+    painter.scale(hover_.scale(), hover_.scale());
+    painter.translate(-content.center());
+    const bool label = showsLabel();
+    const double left = label ? content.left() + m.margin : content.center().x() - m.pendulum / 2;
+    const QRectF square(left, content.center().y() - m.pendulum / 2, m.pendulum, m.pendulum);
+    painter.save();
+    painter.translate(square.center());
+    const double pulse = pulse_ ? kPulseScale : 1.0;
+    painter.scale(pulse, pulse);
+    painter.translate(-square.center());
+    paintPendulum(painter, square);
+    painter.restore();
+    if (label)
+        paintLabel(painter,
+                   QRectF(square.right() + m.margin, content.top(), content.right() - square.right(), s), s);
+}
+
+void MetronomeWidgetView::paintPendulum(QPainter& painter, const QRectF& square) const {
+    const double p = square.width();
+    const bool isPlaying = playing();
+    const bool flash = isAccentFlash();
+    const QColor accent = gaugeColor(configuration_.accentColor);
+    const QPointF centre = square.center();
+    painter.save();
+    painter.setOpacity(isPlaying ? 1.0 : 0.82);
+
+    const QRectF bodyFrame(centre.x() - 0.33 * p, centre.y() - 0.37 * p + 0.13 * p, 0.66 * p, 0.74 * p);
+    const QPainterPath body = metronomeBodyPath(bodyFrame);
+    if (flash) {
+        QColor glow = accent;
+        glow.setAlphaF(0.6f);
+        paintMetronomeGlow(painter, body, glow, 5);
+    }
+    QLinearGradient fill(bodyFrame.topLeft(), bodyFrame.bottomLeft());
+    fill.setColorAt(0, metronomeGrey(0.3));
+    fill.setColorAt(1, metronomeGrey(0.16));
+    painter.setBrush(fill);
+    painter.setPen(QPen(flash ? accent : metronomeGrey(1, 0.14), flash ? 1.6 : 1.0));
+    painter.drawPath(body);
+
+    const double pivot = 0.07 * p;
+    const QPointF pivotCentre(centre.x(), centre.y() + 0.06 * p);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(metronomeGrey(1, 0.5));
+    painter.drawEllipse(pivotCentre, pivot / 2, pivot / 2);
+
+    // The arm turns about its bottom centre, which sits on the pivot.
+    painter.translate(pivotCentre);
+    painter.rotate(armAngle_);
+    const double rodWidth = 0.055 * p, length = 0.5 * p, bob = 0.16 * p;
+    QPainterPath arm;
+    arm.addRoundedRect(QRectF(-rodWidth / 2, -length, rodWidth, length), rodWidth / 2, rodWidth / 2);
+    QPainterPath bobPath;
+    bobPath.addEllipse(QRectF(-bob / 2, -length + 0.08 * p, bob, bob));
+    if (flash) {
+        QColor glow = accent;
+        glow.setAlphaF(0.7f);
+        paintMetronomeGlow(painter, arm.united(bobPath), glow, 4);
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(isPlaying ? accent : metronomeGrey(0.6));
+    painter.drawPath(arm);
+    painter.setBrush(isPlaying ? accent : metronomeGrey(0.55));
+    painter.drawPath(bobPath);
+    painter.restore();
+}
+
+void MetronomeWidgetView::paintLabel(QPainter& painter, const QRectF& area, double s) const {
+    const MetronomeViewMetrics m = metronomeViewMetrics(s);
+    const ControlPalette colors{palette()};
+    const QFont tempoFont = systemFont(m.tempoFont, QFont::Bold);
+    const QFont unitFont = systemFont(m.unitFont, QFont::DemiBold);
+    const QFontMetricsF tempoMetrics(tempoFont), unitMetrics(unitFont);
+    const QString tempo = QString::number(configuration_.bpm);
+    const double tempoHeight = tempoMetrics.ascent() + tempoMetrics.descent();
+    const double columnHeight = tempoHeight + m.columnSpacing + m.dotSquare;
+    const double top = area.center().y() - columnHeight / 2;
+    const double baseline = top + tempoMetrics.ascent();
+    painter.save();
+    painter.setFont(tempoFont);
+    painter.setPen(colors.primary());
+    painter.drawText(QPointF(area.left(), baseline), tempo);
+    painter.setFont(unitFont);
+    painter.setPen(colors.secondary());
+    painter.drawText(QPointF(area.left() + tempoMetrics.horizontalAdvance(tempo) + m.unitSpacing, baseline),
+                     QStringLiteral("BPM"));
+
+    const double dotsTop = top + tempoHeight + m.columnSpacing;
+    painter.setPen(Qt::NoPen);
+    const int n = configuration_.beatCount();
+    for (int i = 0; i < n; ++i) {
+        // From how the dot looked before the last change to how it looks now.
+        const double d = metronomeViewMetrics(s).dot;
+        const double before = previousActive_ == i ? 1.5 * d : i == 0 ? 1.15 * d : d;
+        const QColor beforeColor = previousActive_ == i ? gaugeColor(configuration_.accentColor)
+                                                        : colors.primary(i == 0 ? 0.45 : 0.22);
+        const double diameter = before + (beatDotDiameter(i) - before) * dotBlend_;
+        painter.setBrush(mixMetronomeColors(beforeColor, beatDotColor(i), dotBlend_));
+        const QPointF c(area.left() + i * (m.dotSquare + m.dotSpacing) + m.dotSquare / 2,
+                        dotsTop + m.dotSquare / 2);
+        painter.drawEllipse(c, diameter / 2, diameter / 2);
+    }
+    painter.restore();
+}
+
+}  // namespace wharfside

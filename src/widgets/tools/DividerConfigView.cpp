@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QSlider>
 #include <QVBoxLayout>
 #include <cmath>
@@ -34,19 +33,8 @@ QWidget* dividerTitledText(const QString& title, const QString& caption, QWidget
 DividerConfigView::DividerConfigView(ConfigurationBinding<DividerConfiguration> configuration,
                                      OnChange onChange, QWidget* parent)
     : QWidget(parent), configuration_(std::move(configuration)), onChange_(std::move(onChange)) {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    outer->addWidget(scroll);
-    auto* content = new QWidget(scroll);
-    auto* stack = new QVBoxLayout(content);
-    stack->setContentsMargins(20, 20, 20, 20);
-    stack->setSpacing(24);
-    scroll->setWidget(content);
+    QVBoxLayout* stack = widgetSettingsPageColumn(*this, nullptr, 24);
+    QWidget* content = stack->parentWidget();
     const ControlPalette colors{palette()};
 
     // Appearance.

@@ -1,4 +1,5 @@
 #include "widgets/shelf/ShelfPanel.h"
+#include "widgets/shelf/ShelfStorageService.h"
 
 #include <stdlib.h>
 
@@ -62,12 +63,13 @@ ShelfDragStaging::ShelfDragStaging(const ShelfDataSource& source, const std::vec
         const std::filesystem::path folder = *root_ / std::to_string(index++);
         std::error_code error;
         if (!std::filesystem::create_directory(folder, error)) continue;
-        const std::filesystem::path target = folder / item.originalName;
+        // The name is the list's, which anyone of this user may edit: it stays in its folder.
+        const auto target = ShelfStorageService::childOf(folder, item.originalName);
         const auto stored = source.storage().fileURL(item);
-        if (!stored) continue;
+        if (!stored || !target) continue;
         try {
-            copyItemWithoutReplacing(*stored, target);
-            staged_.push_back({item.id, target});
+            copyItemWithoutReplacing(*stored, *target);
+            staged_.push_back({item.id, *target});
         } catch (const std::exception&) {
             // The entry stays on the shelf and out of the drag.
         }
@@ -342,7 +344,11 @@ int ShelfPanelView::copyItemsTo(const std::vector<ShelfItem>& items, const std::
             if (!stored)
                 throw std::filesystem::filesystem_error(
                     "no stored file", std::make_error_code(std::errc::no_such_file_or_directory));
-            copyItemWithoutReplacing(*stored, folder / item.originalName);
+            const auto target = ShelfStorageService::childOf(folder, item.originalName);
+            if (!target)
+                throw std::filesystem::filesystem_error("not a plain file name",
+                                                        std::make_error_code(std::errc::invalid_argument));
+            copyItemWithoutReplacing(*stored, *target);
             ++copied;
         } catch (const std::exception& error) {
             std::cout << "[ShelfPanel] Failed to copy " << item.originalName << ": "

@@ -11,7 +11,9 @@
 #include <algorithm>
 
 #include "controls/SegmentedPicker.h"
+#include "controls/TextStyle.h"
 #include "services/BrindleServicesCoordinator.h"
+#include "widgets/core/WidgetSettingsControls.h"
 #include "widgets/shelf/ShelfWidget.h"
 
 namespace wharfside {
@@ -57,20 +59,14 @@ ShelfConfigView::ShelfConfigView(ConfigurationBinding<ShelfConfiguration> config
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto* header = new QVBoxLayout;
-    header->setContentsMargins(20, 20, 20, 20);
-    auto* title = new QLabel(
+    const QColor accent = palette().color(QPalette::Highlight);
+    header_ = new WidgetSettingsHeader(
+        QStringLiteral("tray.and.arrow.down"), Color{accent.redF(), accent.greenF(), accent.blueF(), 1},
         QStringLiteral("%1 Configuration")
-            .arg(isCloud(kind) ? QStringLiteral("Shelf (Cloud)") : QStringLiteral("Shelf (Personal)")));
-    QFont big = title->font();
-    big.setBold(true);
-    big.setPointSizeF(big.pointSizeF() * 1.25);
-    title->setFont(big);
-    header->addWidget(title);
-    header->addWidget(new QLabel(isCloud(kind)
-                                     ? QStringLiteral("Cloud-backed file storage with Brindle Services")
-                                     : QStringLiteral("Local temporary file storage with drag and drop")));
-    outer->addLayout(header);
+            .arg(isCloud(kind) ? QStringLiteral("Shelf (Cloud)") : QStringLiteral("Shelf (Personal)")),
+        isCloud(kind) ? QStringLiteral("Cloud-backed file storage with Brindle Services")
+                      : QStringLiteral("Local temporary file storage with drag and drop"));
+    outer->addWidget(header_);
     auto* divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);
     outer->addWidget(divider);
@@ -124,16 +120,26 @@ ShelfConfigView::ShelfConfigView(ConfigurationBinding<ShelfConfiguration> config
         auto* card = new QVBoxLayout;
         card->setSpacing(10);
         auto* row = new QHBoxLayout;
+        row->setSpacing(12);
+        cloudSymbol_ = new SettingsSymbolView("icloud", accent, 20);
+        row->addWidget(cloudSymbol_, 0, Qt::AlignVCenter);
         auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
         cloudTitle_ = new QLabel;
-        cloudDetail_ = new QLabel;
+        cloudTitle_->setFont(textStyleFont(*this, TextStyle::subheadline, QFont::DemiBold));
+        cloudDetail_ = makeCaption(QString());
         texts->addWidget(cloudTitle_);
         texts->addWidget(cloudDetail_);
         row->addLayout(texts);
         row->addStretch();
+        signedInMark_ = new SettingsSymbolView("checkmark.circle.fill", QColor(52, 199, 89), 16);
+        row->addWidget(signedInMark_, 0, Qt::AlignVCenter);
         login_ = new QPushButton(QStringLiteral("Login / Register"));
         row->addWidget(login_);
         card->addLayout(row);
+        cloudNote_ =
+            makeCaption(QStringLiteral("This cloud shelf syncs independently from other Shelf widgets."));
+        card->addWidget(cloudNote_);
         connect(login_, &QPushButton::clicked, this, [open = std::move(openAccountSettings)] {
             if (open) open();
         });
@@ -181,15 +187,18 @@ void ShelfConfigView::edit(const std::function<void(ShelfConfiguration&)>& chang
 
 void ShelfConfigView::refreshCloud() {
     const bool signedIn = account_ && account_->isAuthenticated();
+    const QColor accent = palette().color(QPalette::Highlight);
+    cloudSymbol_->setSymbol(signedIn ? "icloud.fill" : "icloud", accent);
     if (signedIn) {
         cloudTitle_->setText(QStringLiteral("Brindle Services Storage"));
         cloudDetail_->setText(
-            QStringLiteral("Active plan: %1\nThis cloud shelf syncs independently from other Shelf widgets.")
-                .arg(QString::fromStdString(account_->storagePlanSummary())));
+            QStringLiteral("Active plan: %1").arg(QString::fromStdString(account_->storagePlanSummary())));
     } else {
         cloudTitle_->setText(QStringLiteral("Connect Brindle Services"));
         cloudDetail_->setText(QStringLiteral("Files remain local until this computer is signed in."));
     }
+    signedInMark_->setVisible(signedIn);
+    cloudNote_->setVisible(signedIn);
     login_->setVisible(!signedIn);
 }
 

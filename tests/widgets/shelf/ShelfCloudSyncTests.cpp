@@ -370,6 +370,32 @@ TEST_F(ShelfCloudSync, ConfiguringFollowsTheScopeAndWhoIsSignedIn) {
     EXPECT_EQ(folders.count("sync.start"), 3u);
 }
 
+TEST_F(ShelfCloudSync, AnUploadIsSkippedWhileSyncIsOffNobodyIsSignedInOrTheFileIsBackedAlready) {
+    const ShelfItem item = storedItem(folders, "a.txt", ShelfKind::cloud);
+    auto& shelf = makeSource({item});
+    const std::string fields = "itemID=" + item.id.toString() + " ";
+    const std::string name = ShelfCloudSyncLog::nameDescriptor("a.txt");
+    sync->enqueueUpload(*shelf.item(item.id), kCloud);
+    EXPECT_TRUE(
+        folders.logged("upload.skipped scope=shelf-cloud reason=cloud_sync_disabled " + fields + name));
+
+    enableWithoutPass();
+    state.isAuthenticated = false;
+    state.server = "test";
+    sync->enqueueUpload(*shelf.item(item.id), kCloud);
+    EXPECT_TRUE(folders.logged("upload.skipped scope=shelf-cloud reason=not_authenticated " + fields + name +
+                               " server=test"));
+    EXPECT_EQ(shelf.item(item.id)->cloudSyncStatus, ShelfCloudSyncStatus::disconnected);
+
+    state.isAuthenticated = true;
+    ShelfItem backed = *shelf.item(item.id);
+    backed.cloudFileID = "r9";
+    sync->enqueueUpload(backed, kCloud);
+    EXPECT_TRUE(folders.logged("upload.skipped scope=shelf-cloud reason=already_cloud_backed " + fields +
+                               "cloudFilePresent=true " + name));
+    EXPECT_TRUE(server.requests().empty());
+}
+
 TEST_F(ShelfCloudSync, ARemoteDeleteNeedsSomeoneSignedIn) {
     makeSource();
     server.route("DELETE /api/v1/storage/files/r1", {204, ""});

@@ -279,19 +279,15 @@ TEST_F(ShelfCloudSync, AnUploadIsCreditedOnlyToTheAccountItBeganWith) {
     ShelfItem item = storedItem(folders, "a.txt", ShelfKind::cloud);
     auto& shelf = makeSource({item});
     enableWithoutPass();
-    Answer slow{200, ""};
-    slow.mode = "delay";
-    slow.seconds = 1.5;
-    routeUploads("a.txt", slow);
+    routeUploads("a.txt");
     sync->enqueueUpload(*shelf.item(item.id), kCloud);
-    ASSERT_TRUE(spinUntil([&] { return requestsTo("POST", "/api/v1/storage/uploads/up1/finalize") == 1; },
-                          kSyncWait));
-    // Another user signs in while the upload finishes.
+    // Another user signs in while the upload is under way.
     shelf.updateCloudConnection("u2", "production", true);
     ASSERT_TRUE(waitForLine("upload.success"));
     ASSERT_TRUE(
         spinUntil([&] { return shelf.item(item.id)->cloudSyncStatus == ShelfCloudSyncStatus::disconnected; },
                   kSyncWait));
+    EXPECT_EQ(requestsTo("POST", "/api/v1/storage/uploads/up1/finalize"), 1u);
     EXPECT_EQ(shelf.item(item.id)->cloudFileID, std::nullopt);
     EXPECT_EQ(shelf.item(item.id)->cloudOwnerUserID, std::nullopt);
 }
@@ -334,6 +330,22 @@ TEST_F(ShelfCloudSync, APassDownloadsWhatIsMissingUntilADownloadFails) {
     ASSERT_EQ(::stat(downloads.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     EXPECT_TRUE(std::filesystem::is_empty(downloads));
+}
+
+TEST_F(ShelfCloudSync, ADownloadTheShelfCannotTakeLeavesNoCopyBehind) {
+    auto& shelf = makeSource();
+    // The scope's files folder is a plain file: nothing can be moved in.
+    const auto files = folders.storage(ShelfKind::cloud).filesDirectory();
+    std::filesystem::remove_all(files);
+    folders.write(files, "not a folder");
+    server.route("GET /api/v1/storage/files", {200, listing({remoteRecord("f1", "a.txt", kContentsSHA)})});
+    routeDownload("f1", "a.txt");
+    sync->configure(kCloud, true);
+    ASSERT_TRUE(waitForLine("sync.download.success"));
+    EXPECT_EQ(folders.count("local.import_cloud.error"), 1u);
+    EXPECT_TRUE(shelf.items().empty());
+    EXPECT_TRUE(
+        std::filesystem::is_empty(folders.root / "runtime" / ShelfCloudSyncService::kDownloadFolderName));
 }
 
 TEST_F(ShelfCloudSync, ConfiguringFollowsTheScopeAndWhoIsSignedIn) {

@@ -11,6 +11,7 @@
 #include "platform/sim/SimApplications.h"
 #include "widgets/shelf/ShelfControls.h"
 #include "widgets/shelf/ShelfDataSource.h"
+#include "widgets/shelf/ShelfDataSourceStore.h"
 #include "widgets/shelf/ShelfPanel.h"
 #include "widgets/shelf/ShelfWidget.h"
 
@@ -293,6 +294,27 @@ TEST_F(ShelfOperations, CloudControlsHandRemovalsToTheSynchronisation) {
     sync.answerHeldDeletions(false);
     EXPECT_EQ(*(*perform(ShelfKind::cloud, "list_items").arrayValue())[0]["cloud_status"],
               JSONValue::string("failed"));
+}
+
+TEST_F(ShelfOperations, TheProgramsControlsNeedAShownShelfAndASyncNeedsSomeoneSignedIn) {
+    registerShelfRuntimeControls();
+    auto& runtime = WidgetRuntimeRegistry::shared();
+    for (const auto& identifier :
+         {ShelfWidget::metadata().identifier, ShelfCloudWidget::metadata().identifier}) {
+        const auto* handler = runtime.handler(identifier);
+        ASSERT_NE(handler, nullptr) << identifier;
+        const AnyDockWidget widget(ShelfWidget{Uuid::generate(), {}});
+        EXPECT_EQ(hostFailure([&] {
+                      (*handler)({"list_items", {}, Uuid::generate(), widget});
+                  }).second,
+                  "Show the widget before using runtime controls");
+    }
+    // The store offers the signed-in account while there is one.
+    ShelfDataSourceStore store({folders.files, &scheduler, nullptr, &sync, {}, &notifications});
+    store.updateCloudConnectionForAll("u1", "test", true);
+    EXPECT_NE(runtime.sharedObject(WidgetRuntimeRole::cloudAccountContext), nullptr);
+    store.updateCloudConnectionForAll(std::nullopt, "test", false);
+    EXPECT_EQ(runtime.sharedObject(WidgetRuntimeRole::cloudAccountContext), nullptr);
 }
 
 }  // namespace

@@ -243,6 +243,7 @@ ShelfPanelView::ShelfPanelView(ShelfDataSource& source, ShelfKind kind, double a
     column->setSpacing(0);
     auto* header = new QHBoxLayout;
     header->setContentsMargins(12, 8, 12, 8);
+    header->setSpacing(6);
     auto* symbol = new QLabel;
     symbol->setPixmap(namedSymbolPixmap("tray.full", 16, kShelfAccent));
     auto* title = new QLabel(QString::fromUtf8(isCloud(kind) ? "Shelf (Cloud)" : "Shelf (Personal)"));

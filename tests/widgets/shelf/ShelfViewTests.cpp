@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QUrl>
@@ -17,6 +18,7 @@
 #include "ShelfTestSupport.h"
 #include "controls/SegmentedPicker.h"
 #include "dock/views/MenuEntries.h"
+#include "dock/views/SymbolPainter.h"
 #include "model/DockState.h"
 #include "platform/FileIcons.h"
 #include "platform/NotificationCenter.h"
@@ -322,6 +324,18 @@ TEST_F(ShelfViews, ACellsBadgeFollowsItsCloudStateAndASyncedEntryWithoutARemoteF
                  {ShelfCloudSyncStatus::failed, "f1", ShelfStatusBadge::failed}};
     for (const auto& c : cases)
         EXPECT_EQ(badgeOf(c.status, c.remote), c.badge) << toRaw(c.status) << " " << c.remote.value_or("-");
+}
+
+TEST_F(ShelfViews, TheFilledCloudSymbolsAreSolidWhereTheirBumpsOverlap) {
+    for (const Symbol symbol : {Symbol::icloudFill, Symbol::icloudSlashFill}) {
+        QImage image(100, 100, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        paintSymbol(painter, symbol, QRectF(0, 0, 100, 100), Qt::white);
+        painter.end();
+        // Inside the right and the middle bump at once, away from the slash.
+        EXPECT_EQ(image.pixelColor(76, 50).alpha(), 255) << symbolName(symbol);
+    }
 }
 
 // The colour of a cell's badge below its symbol, just left of the icon's lower right corner; and

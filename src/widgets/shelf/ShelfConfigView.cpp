@@ -99,6 +99,7 @@ ShelfConfigView::ShelfConfigView(ConfigurationBinding<ShelfConfiguration> config
         new SegmentedPicker({QStringLiteral("Copy"), QStringLiteral("Move")},
                             QStringLiteral("Default Action"), [this](int index) {
                                 const ShelfAction action = index == 1 ? ShelfAction::move : ShelfAction::copy;
+                                actionPicker_->setCurrent(index);
                                 actionCaption_->setText(actionCaption(action));
                                 edit([action](ShelfConfiguration& c) { c.defaultAction = action; });
                             });

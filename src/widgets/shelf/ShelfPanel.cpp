@@ -211,7 +211,9 @@ void ShelfItemGrid::dragOut() {
 void ShelfItemGrid::finishDragOut(ShelfDataSource& source,
                                   const std::vector<ShelfDragStaging::Staged>& staged,
                                   Qt::DropAction result) {
-    if (result != Qt::MoveAction) return;
+    // Whatever the target did with our copies, an accepted drop moves the entries out when the
+    // shelf's action is Move; with Copy they stay.
+    if (result == Qt::IgnoreAction || source.currentDefaultAction() != ShelfAction::move) return;
     for (const auto& one : staged)
         if (const ShelfItem* item = source.item(one.item)) source.removeItem(ShelfItem(*item));
 }

@@ -454,7 +454,14 @@ TEST_F(ShelfViews, ADragOutStagesEachEntryApartAndAMoveRemovesOnlyWhatWasStaged)
         EXPECT_EQ(info.st_mode & 0777, 0700u);
         ShelfItemGrid::finishDragOut(source, staging.staged(), Qt::CopyAction);
         EXPECT_EQ(source.items().size(), 3u);
+        // The Copy action keeps the entries whatever the target did; Move drops them once the target
+        // took the copies, as a copy too, but not when it refused them.
         ShelfItemGrid::finishDragOut(source, staging.staged(), Qt::MoveAction);
+        EXPECT_EQ(source.items().size(), 3u);
+        source.setCurrentDefaultAction(ShelfAction::move);
+        ShelfItemGrid::finishDragOut(source, staging.staged(), Qt::IgnoreAction);
+        EXPECT_EQ(source.items().size(), 3u);
+        ShelfItemGrid::finishDragOut(source, staging.staged(), Qt::CopyAction);
     }
     ASSERT_EQ(source.items().size(), 1u);
     EXPECT_EQ(source.items().front().id, items[1].id);
@@ -584,6 +591,7 @@ TEST(ShelfSettings, TheActionPickerChangesTheCaptionAndReportsOnlyRealChanges) {
     EXPECT_EQ(view->actionCaption()->text(), "Copy files to shelf (keep originals)");
     EXPECT_EQ(view->cloudTitle(), nullptr);
     view->actionPicker()->option(1)->click();
+    EXPECT_EQ(view->actionPicker()->current(), 1);
     EXPECT_EQ(view->actionCaption()->text(), "Move files to shelf (remove originals)");
     EXPECT_EQ(page.stored.defaultAction, ShelfAction::move);
     EXPECT_EQ(page.changes, 1);

@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -201,7 +202,21 @@ void ShelfItemGrid::dragOut() {
     data->setUrls(urls);
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
-    drag->setPixmap(pressed->icon().pixmap(40, 40));
+    // The dragged entries' icons, each 4 further right and down than the one before.
+    const int fan = 4 * static_cast<int>(staging.staged().size() - 1);
+    QPixmap picture(40 + fan, 40 + fan);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        int offset = 0;
+        for (const auto& staged : staging.staged()) {
+            if (const ShelfItem* item = source_.item(staged.item))
+                painter.drawImage(QRect(offset, offset, 40, 40), shelfItemIcon(*item, source_.storage()));
+            offset += 4;
+        }
+    }
+    drag->setPixmap(picture);
+    drag->setHotSpot(QPoint(20, 20));
     const Qt::DropAction preferred =
         source_.currentDefaultAction() == ShelfAction::move ? Qt::MoveAction : Qt::CopyAction;
     const Qt::DropAction result = drag->exec(Qt::CopyAction | Qt::MoveAction, preferred);

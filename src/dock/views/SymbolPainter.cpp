@@ -420,6 +420,8 @@ void paintSymbol(QPainter& painter, Symbol symbol, const QRectF& box, const QCol
             cloud.addEllipse(at(0.55, 0.46), s * 0.24, s * 0.22);
             cloud.addEllipse(at(0.72, 0.6), s * 0.16, s * 0.15);
             cloud.addRect(QRectF(at(0.34, 0.5), at(0.72, 0.75)));
+            // The bumps overlap: as one shape, not cut out where two meet.
+            cloud.setFillRule(Qt::WindingFill);
             cloud = cloud.simplified();
             if (symbol == Symbol::icloudSlashFill) {
                 // The filled cloud cut by a gap, with the slash drawn through the gap.

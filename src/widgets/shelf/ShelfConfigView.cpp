@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "controls/ControlPalette.h"
 #include "controls/SegmentedPicker.h"
 #include "controls/TextStyle.h"
 #include "services/BrindleServicesCoordinator.h"
@@ -25,20 +26,24 @@ std::function<void()>& shelfAccountOpener() {
     return open;
 }
 
-QFrame* shelfCard(QLayout* content) {
-    auto* card = new QFrame;
-    card->setFrameShape(QFrame::StyledPanel);
-    content->setContentsMargins(12, 12, 12, 12);
-    card->setLayout(content);
+// A card of the page: the content inset 12 on the rounded plate of the control background.
+QWidget* shelfCard(QLayout* content) {
+    auto* inner = new QWidget;
+    content->setContentsMargins(0, 0, 0, 0);
+    inner->setLayout(content);
+    auto* card = new WidgetSettingsCard(inner);
+    card->layout()->setContentsMargins(12, 12, 12, 12);
     return card;
 }
 
 QLabel* shelfSectionTitle(const QString& text) {
-    auto* title = new QLabel(text);
-    QFont font = title->font();
-    font.setBold(true);
-    title->setFont(font);
-    return title;
+    return styledLabel(text, TextStyle::headline, QFont::Normal, QPalette().color(QPalette::WindowText),
+                       nullptr);
+}
+
+// A row's label in the secondary colour.
+QLabel* shelfRowLabel(const QString& text) {
+    return styledLabel(text, TextStyle::body, QFont::Normal, ControlPalette{QPalette()}.secondary(), nullptr);
 }
 
 }  // namespace
@@ -86,13 +91,15 @@ ShelfConfigView::ShelfConfigView(ConfigurationBinding<ShelfConfiguration> config
     behavior->setSpacing(12);
     behavior->addWidget(shelfSectionTitle(QStringLiteral("Behavior")));
     auto* actionColumn = new QVBoxLayout;
+    actionColumn->setSpacing(8);
     auto* actionRow = new QHBoxLayout;
-    actionRow->addWidget(new QLabel(QStringLiteral("Default Action")));
+    actionRow->addWidget(shelfRowLabel(QStringLiteral("Default Action")));
     actionRow->addStretch();
     actionPicker_ =
         new SegmentedPicker({QStringLiteral("Copy"), QStringLiteral("Move")},
                             QStringLiteral("Default Action"), [this](int index) {
                                 const ShelfAction action = index == 1 ? ShelfAction::move : ShelfAction::copy;
+                                actionPicker_->setCurrent(index);
                                 actionCaption_->setText(actionCaption(action));
                                 edit([action](ShelfConfiguration& c) { c.defaultAction = action; });
                             });
@@ -100,7 +107,7 @@ ShelfConfigView::ShelfConfigView(ConfigurationBinding<ShelfConfiguration> config
     actionPicker_->setCurrent(current.defaultAction == ShelfAction::move ? 1 : 0);
     actionRow->addWidget(actionPicker_);
     actionColumn->addLayout(actionRow);
-    actionCaption_ = new QLabel(actionCaption(current.defaultAction));
+    actionCaption_ = makeCaption(actionCaption(current.defaultAction));
     actionColumn->addWidget(actionCaption_);
     behavior->addWidget(shelfCard(actionColumn));
     keepToggle_ = new QCheckBox(QStringLiteral("Keep items after quitting"));
@@ -130,8 +137,8 @@ ShelfConfigView::ShelfConfigView(ConfigurationBinding<ShelfConfiguration> config
         cloudDetail_ = makeCaption(QString());
         texts->addWidget(cloudTitle_);
         texts->addWidget(cloudDetail_);
-        row->addLayout(texts);
-        row->addStretch();
+        // The texts take the room left, so that they wrap only when it runs out.
+        row->addLayout(texts, 1);
         signedInMark_ = new SettingsSymbolView("checkmark.circle.fill", QColor(52, 199, 89), 16);
         row->addWidget(signedInMark_, 0, Qt::AlignVCenter);
         login_ = new QPushButton(QStringLiteral("Login / Register"));
@@ -162,7 +169,7 @@ ShelfConfigView::ShelfConfigView(ConfigurationBinding<ShelfConfiguration> config
     badgeRow->addWidget(badgeToggle_);
     appearance->addWidget(shelfCard(badgeRow));
     auto* limitRow = new QHBoxLayout;
-    limitRow->addWidget(new QLabel(QStringLiteral("Maximum items")));
+    limitRow->addWidget(shelfRowLabel(QStringLiteral("Maximum items")));
     limitRow->addStretch();
     maxItems_ = new QSpinBox;
     maxItems_->setRange(10, 100);

@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -203,7 +204,21 @@ void ShelfItemGrid::dragOut() {
     data->setUrls(urls);
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
-    drag->setPixmap(pressed->icon().pixmap(40, 40));
+    // The dragged entries' icons, each 4 further right and down than the one before.
+    const int fan = 4 * static_cast<int>(staging.staged().size() - 1);
+    QPixmap picture(40 + fan, 40 + fan);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        int offset = 0;
+        for (const auto& staged : staging.staged()) {
+            if (const ShelfItem* item = source_.item(staged.item))
+                painter.drawImage(QRect(offset, offset, 40, 40), shelfItemIcon(*item, source_.storage()));
+            offset += 4;
+        }
+    }
+    drag->setPixmap(picture);
+    drag->setHotSpot(QPoint(20, 20));
     const Qt::DropAction preferred =
         source_.currentDefaultAction() == ShelfAction::move ? Qt::MoveAction : Qt::CopyAction;
     const Qt::DropAction result = drag->exec(Qt::CopyAction | Qt::MoveAction, preferred);
@@ -213,7 +228,9 @@ void ShelfItemGrid::dragOut() {
 void ShelfItemGrid::finishDragOut(ShelfDataSource& source,
                                   const std::vector<ShelfDragStaging::Staged>& staged,
                                   Qt::DropAction result) {
-    if (result != Qt::MoveAction) return;
+    // Whatever the target did with our copies, an accepted drop moves the entries out when the
+    // shelf's action is Move; with Copy they stay.
+    if (result == Qt::IgnoreAction || source.currentDefaultAction() != ShelfAction::move) return;
     for (const auto& one : staged)
         if (const ShelfItem* item = source.item(one.item)) source.removeItem(ShelfItem(*item));
 }
@@ -245,6 +262,7 @@ ShelfPanelView::ShelfPanelView(ShelfDataSource& source, ShelfKind kind, double a
     column->setSpacing(0);
     auto* header = new QHBoxLayout;
     header->setContentsMargins(12, 8, 12, 8);
+    header->setSpacing(6);
     auto* symbol = new QLabel;
     symbol->setPixmap(namedSymbolPixmap("tray.full", 16, kShelfAccent));
     auto* title = new QLabel(QString::fromUtf8(isCloud(kind) ? "Shelf (Cloud)" : "Shelf (Personal)"));

@@ -59,14 +59,15 @@ class ShelfDragStaging {
 
 // The cells of a shelf panel: one per entry, selected by click (a plain click on the only selected
 // entry clears the selection, Ctrl adds or removes one); a press moved 4 points drags copies of the
-// selected entries' files (or of the pressed one) out, and a drag the target took as a move removes
-// the entries whose copies it took.
+// selected entries' files (or of the pressed one) out, and under the Move action a drop the target
+// took removes the entries whose copies it took.
 class ShelfItemGrid final : public QListWidget {
     Q_OBJECT
   public:
     ShelfItemGrid(ShelfDataSource& source, QWidget* parent);
     std::set<Uuid> selectedIDs() const;
-    // What a finished drag out does to the shelf: a move removes the staged entries.
+    // What a finished drag out does to the shelf: an accepted drop under the Move action removes the
+    // staged entries.
     static void finishDragOut(ShelfDataSource& source, const std::vector<ShelfDragStaging::Staged>& staged,
                               Qt::DropAction result);
 

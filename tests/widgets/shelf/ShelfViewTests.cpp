@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QUrl>
@@ -17,6 +18,7 @@
 #include "ShelfTestSupport.h"
 #include "controls/SegmentedPicker.h"
 #include "dock/views/MenuEntries.h"
+#include "dock/views/SymbolPainter.h"
 #include "model/DockState.h"
 #include "platform/FileIcons.h"
 #include "platform/NotificationCenter.h"
@@ -324,6 +326,18 @@ TEST_F(ShelfViews, ACellsBadgeFollowsItsCloudStateAndASyncedEntryWithoutARemoteF
         EXPECT_EQ(badgeOf(c.status, c.remote), c.badge) << toRaw(c.status) << " " << c.remote.value_or("-");
 }
 
+TEST_F(ShelfViews, TheFilledCloudSymbolsAreSolidWhereTheirBumpsOverlap) {
+    for (const Symbol symbol : {Symbol::icloudFill, Symbol::icloudSlashFill}) {
+        QImage image(100, 100, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        paintSymbol(painter, symbol, QRectF(0, 0, 100, 100), Qt::white);
+        painter.end();
+        // Inside the right and the middle bump at once, away from the slash.
+        EXPECT_EQ(image.pixelColor(76, 50).alpha(), 255) << symbolName(symbol);
+    }
+}
+
 // The colour of a cell's badge below its symbol, just left of the icon's lower right corner; and
 // a pixel just right of the icon, which only a badge covers.
 QColor shelfBadgePixel(const QImage& image, const QRect& cellRect, bool outsideIcon = false) {
@@ -440,7 +454,14 @@ TEST_F(ShelfViews, ADragOutStagesEachEntryApartAndAMoveRemovesOnlyWhatWasStaged)
         EXPECT_EQ(info.st_mode & 0777, 0700u);
         ShelfItemGrid::finishDragOut(source, staging.staged(), Qt::CopyAction);
         EXPECT_EQ(source.items().size(), 3u);
+        // The Copy action keeps the entries whatever the target did; Move drops them once the target
+        // took the copies, as a copy too, but not when it refused them.
         ShelfItemGrid::finishDragOut(source, staging.staged(), Qt::MoveAction);
+        EXPECT_EQ(source.items().size(), 3u);
+        source.setCurrentDefaultAction(ShelfAction::move);
+        ShelfItemGrid::finishDragOut(source, staging.staged(), Qt::IgnoreAction);
+        EXPECT_EQ(source.items().size(), 3u);
+        ShelfItemGrid::finishDragOut(source, staging.staged(), Qt::CopyAction);
     }
     ASSERT_EQ(source.items().size(), 1u);
     EXPECT_EQ(source.items().front().id, items[1].id);
@@ -570,6 +591,7 @@ TEST(ShelfSettings, TheActionPickerChangesTheCaptionAndReportsOnlyRealChanges) {
     EXPECT_EQ(view->actionCaption()->text(), "Copy files to shelf (keep originals)");
     EXPECT_EQ(view->cloudTitle(), nullptr);
     view->actionPicker()->option(1)->click();
+    EXPECT_EQ(view->actionPicker()->current(), 1);
     EXPECT_EQ(view->actionCaption()->text(), "Move files to shelf (remove originals)");
     EXPECT_EQ(page.stored.defaultAction, ShelfAction::move);
     EXPECT_EQ(page.changes, 1);

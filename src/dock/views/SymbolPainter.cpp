@@ -76,6 +76,8 @@ constexpr std::pair<Symbol, std::string_view> kDeviceNames[] = {
     {Symbol::speaker, "speaker.wave.2.fill"},
     {Symbol::gameController, "gamecontroller"},
     {Symbol::gameController, "gamecontroller.fill"},
+    {Symbol::trackpad, "magictrackpad"},
+    {Symbol::trackpad, "magictrackpad.fill"},
     {Symbol::radioWaves, "dot.radiowaves.right"},
     {Symbol::radioWaves, "wave.3.right"},
     {Symbol::radioWaves, "wave.3.right.circle"},
@@ -546,6 +548,13 @@ void paintSymbol(QPainter& painter, Symbol symbol, const QRectF& box, const QCol
             controls.addEllipse(at(0.66, 0.46), s * 0.045, s * 0.045);
             controls.addEllipse(at(0.77, 0.57), s * 0.045, s * 0.045);
             painter.fillPath(pad.subtracted(controls.simplified()), color);
+            break;
+        }
+        case Symbol::trackpad: {
+            // A wide rounded pad.
+            pen.setWidthF(std::max(1.0, s * 0.07));
+            painter.setPen(pen);
+            painter.drawRoundedRect(QRectF(at(0.12, 0.2), at(0.88, 0.8)), s * 0.1, s * 0.1);
             break;
         }
         case Symbol::radioWaves: {

@@ -35,6 +35,7 @@ enum class Symbol {
     earbuds,         // "airpods", "airpodspro"
     speaker,         // "hifispeaker.fill", "speaker.wave.2.fill"
     gameController,  // "gamecontroller", "gamecontroller.fill"
+    trackpad,        // "magictrackpad", "magictrackpad.fill"
     radioWaves,      // "dot.radiowaves.right", "wave.3.right", "wave.3.right.circle"
     antennaSlash,    // "antenna.radiowaves.left.and.right.slash"
     // What widgets show of their state; not offered in the symbol pickers.

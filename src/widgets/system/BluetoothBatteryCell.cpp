@@ -2,6 +2,7 @@
 
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -29,6 +30,15 @@ const Color kBluetoothAmber{1.0, 0.72, 0.2, 1.0};
 const Color kBluetoothGreen{0.3, 0.85, 0.46, 1.0};
 
 }  // namespace
+
+void popUpBluetoothMenu(const std::vector<MenuEntry>& entries, QPoint globalPosition, const Uuid& dock) {
+    // A menu of its own, as every dock menu: one inside a translucent dock would be translucent too.
+    auto* menu = new QMenu;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    fillMenu(*menu, entries);
+    markAsDockMenu(*menu, dock);
+    menu->popup(globalPosition);
+}
 
 MenuEntry bluetoothMenuEntry(std::string title, std::string symbol, std::function<void()> action) {
     MenuEntry entry;
@@ -210,7 +220,9 @@ void BluetoothBatteryCellView::paintEvent(QPaintEvent*) {
                             m.glyphFrameHeight);
     const QRectF glyph(glyphFrame.center().x() - m.glyphSize / 2, glyphFrame.center().y() - m.glyphSize / 2,
                        m.glyphSize, m.glyphSize);
-    paintNamedSymbol(painter, glyphName(), glyph, connected ? levelTint : secondary);
+    // A device the dock has no glyph for (a phone, a watch) shows the generic one.
+    if (!paintNamedSymbol(painter, glyphName(), glyph, connected ? levelTint : secondary))
+        paintNamedSymbol(painter, "dot.radiowaves.right", glyph, connected ? levelTint : secondary);
 
     // The component letter at the glyph frame's top-leading corner.
     static constexpr const char* letters[] = {"", "L", "R", "C"};
@@ -267,6 +279,10 @@ void BluetoothBatteryCellView::paintEvent(QPaintEvent*) {
     }
 }
 
+void BluetoothBatteryCellView::setHovered(bool hovered) {
+    hover_->setHovered(hovered);
+}
+
 void BluetoothBatteryCellView::enterEvent(QEnterEvent*) {
     hover_->setHovered(true);
 }
@@ -289,7 +305,7 @@ void BluetoothBatteryCellView::mouseReleaseEvent(QMouseEvent* event) {
 void BluetoothBatteryCellView::contextMenuEvent(QContextMenuEvent* event) {
     event->accept();
     hover_->setHovered(false);
-    execMenu(menuEntries(), event->globalPos(), actions_.dock);
+    popUpBluetoothMenu(menuEntries(), event->globalPos(), actions_.dock);
 }
 
 }  // namespace wharfside

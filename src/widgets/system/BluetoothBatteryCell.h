@@ -39,6 +39,8 @@ struct BluetoothBatteryCell {
 std::vector<BluetoothBatteryCell> bluetoothBatteryCells(const BluetoothBatteryConfiguration& configuration,
                                                         const std::vector<BluetoothDeviceSnapshot>& devices);
 
+// Shows the entries as a menu of the dock at the point, without waiting for it to close.
+void popUpBluetoothMenu(const std::vector<MenuEntry>& entries, QPoint globalPosition, const Uuid& dock);
 // A menu entry that can be chosen.
 MenuEntry bluetoothMenuEntry(std::string title, std::string symbol, std::function<void()> action);
 
@@ -107,6 +109,7 @@ class BluetoothBatteryCellView final : public QWidget {
     // The glyph's symbol name.
     std::string glyphName() const;
     QSize sizeHint() const override;
+    void setHovered(bool hovered);
 
   protected:
     void paintEvent(QPaintEvent* event) override;

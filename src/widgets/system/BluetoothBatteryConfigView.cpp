@@ -53,7 +53,9 @@ QHBoxLayout* bluetoothValueRow(const QString& title, QLabel** value, QWidget* pa
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     const QColor secondary = ControlPalette{parent->palette()}.secondary();
-    row->addWidget(styledLabel(title, TextStyle::body, QFont::Normal, secondary, parent));
+    auto* label = styledLabel(title, TextStyle::body, QFont::Normal, secondary, parent);
+    label->setWordWrap(false);
+    row->addWidget(label);
     row->addStretch(1);
     *value = styledLabel({}, TextStyle::body, QFont::Normal, secondary, parent);
     row->addWidget(*value);
@@ -549,8 +551,10 @@ void BluetoothBatteryConfigView::rebuildDevices() {
         titleFont.setWeight(QFont::Medium);
         title->setFont(titleFont);
         texts->addWidget(title);
-        texts->addWidget(
-            styledLabel(deviceStatusText(device), TextStyle::caption2, QFont::Normal, secondary, row));
+        auto* status =
+            styledLabel(deviceStatusText(device), TextStyle::caption2, QFont::Normal, secondary, row);
+        status->setWordWrap(false);
+        texts->addWidget(status);
         layout->addLayout(texts);
         layout->addStretch(1);
         auto* toggle = new QCheckBox(row);

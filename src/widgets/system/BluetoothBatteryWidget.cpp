@@ -232,15 +232,26 @@ void BluetoothBatteryWidgetView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void BluetoothBatteryWidgetView::contextMenuEvent(QContextMenuEvent* event) {
-    if (!cellViews_.empty()) return event->ignore();
     event->accept();
-    hover_->setHovered(false);
+    popUpMenu(event->globalPos());
+}
+
+std::vector<MenuEntry> BluetoothBatteryWidgetView::menuEntriesAt(QPoint globalPosition) const {
+    for (const BluetoothBatteryCellView* view : cellViews_)
+        if (QRect(view->mapToGlobal(QPoint(0, 0)), view->size()).contains(globalPosition))
+            return view->menuEntries();
     std::vector<MenuEntry> entries = emptyStateMenuEntries();
     if (auto dock = dockMenuEntries(); !dock.empty()) {
         entries.push_back({});
         entries.insert(entries.end(), dock.begin(), dock.end());
     }
-    execMenu(entries, event->globalPos(), dockState_.id());
+    return entries;
+}
+
+void BluetoothBatteryWidgetView::popUpMenu(QPoint globalPosition) {
+    hover_->setHovered(false);
+    for (BluetoothBatteryCellView* view : cellViews_) view->setHovered(false);
+    popUpBluetoothMenu(menuEntriesAt(globalPosition), globalPosition, dockState_.id());
 }
 
 std::vector<MenuEntry> BluetoothBatteryWidgetView::dockMenuEntries() const {

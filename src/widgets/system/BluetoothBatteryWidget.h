@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "dock/views/WidgetView.h"
 #include "model/AnyDockWidget.h"
 #include "model/DockOptions.h"
 #include "widgets/system/BluetoothBatteryCell.h"
@@ -39,7 +40,7 @@ struct BluetoothBatteryWidget {
 // The widget's row of tiles along the dock, or its empty state. Follows the monitor's list and the
 // dock's icon size and orientation; reports its tile count to the monitor and lays a fixed, expanded
 // dock out again when the count changed.
-class BluetoothBatteryWidgetView final : public QWidget {
+class BluetoothBatteryWidgetView final : public QWidget, public WidgetContentMenu {
     Q_OBJECT
 
   public:
@@ -60,6 +61,9 @@ class BluetoothBatteryWidgetView final : public QWidget {
     QString emptyStateToolTip() const;
     std::vector<MenuEntry> emptyStateMenuEntries() const;
     bool isEmptyStateShown() const { return cellViews_.empty(); }
+    // The menu of the tile at the point, or of the empty state; the dock's entries follow.
+    std::vector<MenuEntry> menuEntriesAt(QPoint globalPosition) const;
+    void popUpMenu(QPoint globalPosition) override;
 
   protected:
     void showEvent(QShowEvent* event) override;

@@ -316,6 +316,12 @@ TEST_F(BluetoothWidgetWorld, TheViewShowsATilePerVisibleDeviceAndReportsItsCount
     settle();
     ASSERT_EQ(view.cellViews().size(), 2u) << "the first two of three connected devices";
     EXPECT_EQ(monitor.visibleCount(widget), 2);
+    // A right click on a tile opens that device's menu.
+    view.adjustSize();
+    settle();
+    const BluetoothBatteryCellView* second = view.cellViews()[1];
+    EXPECT_EQ(second->cell().device.name, "Keyboard") << "connected ones by name";
+    EXPECT_EQ(menuTitles(view.menuEntriesAt(second->mapToGlobal(QPoint(4, 4)))).front(), "Keyboard");
     EXPECT_FALSE(view.relayoutHostDockIfNeeded()) << "a floating dock keeps its frame";
     dock.setMode(DockMode::fixed);
     EXPECT_FALSE(view.relayoutHostDockIfNeeded()) << "no dock window";

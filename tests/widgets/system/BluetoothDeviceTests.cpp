@@ -63,7 +63,8 @@ TEST(BluetoothSymbols, AreTheFirstCandidateTheDockCanDrawElseTheFallback) {
     EXPECT_EQ(symbolName(K::airpods, "AirPods Max"), "headphones");
     EXPECT_EQ(symbolName(K::airpods, "AirPods Pro"), "airpodspro");
     EXPECT_EQ(symbolName(K::mouse, "Magic Mouse"), "computermouse.fill");
-    EXPECT_EQ(symbolName(K::trackpad, "Trackpad"), "rectangle.fill");
+    EXPECT_EQ(symbolName(K::trackpad, "Trackpad"), "magictrackpad.fill");
+    EXPECT_EQ(symbolName(K::phone, "Phone"), "iphone") << "no symbol of its own: the fallback";
     EXPECT_EQ(resolveSymbolName({"no.such.symbol", "trash", "checkmark"}, "xmark"), "trash");
     EXPECT_EQ(resolveSymbolName({"no.such.symbol"}, "xmark"), "xmark");
     // The answer is kept per candidate list, whatever fallback a later caller offers.

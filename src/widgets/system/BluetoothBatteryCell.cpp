@@ -2,7 +2,6 @@
 
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -10,10 +9,12 @@
 #include <cmath>
 
 #include "controls/ControlPalette.h"
+#include "controls/FrameCaptureView.h"
 #include "controls/NamedSymbol.h"
 #include "platform/Applications.h"
 #include "platform/Log.h"
 #include "widgets/core/WidgetHoverSpring.h"
+#include "widgets/core/WidgetTooltip.h"
 #include "widgets/system/GaugeViews.h"
 
 namespace wharfside {
@@ -30,15 +31,6 @@ const Color kBluetoothAmber{1.0, 0.72, 0.2, 1.0};
 const Color kBluetoothGreen{0.3, 0.85, 0.46, 1.0};
 
 }  // namespace
-
-void popUpBluetoothMenu(const std::vector<MenuEntry>& entries, QPoint globalPosition, const Uuid& dock) {
-    // A menu of its own, as every dock menu: one inside a translucent dock would be translucent too.
-    auto* menu = new QMenu;
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    fillMenu(*menu, entries);
-    markAsDockMenu(*menu, dock);
-    menu->popup(globalPosition);
-}
 
 MenuEntry bluetoothMenuEntry(std::string title, std::string symbol, std::function<void()> action) {
     MenuEntry entry;
@@ -138,14 +130,30 @@ BluetoothBatteryCellView::BluetoothBatteryCellView(BluetoothBatteryCell cell,
     const int side = int(std::lround(iconSize_));
     setFixedSize(side, side);
     setObjectName(QString::fromStdString(cell_.id()));
-    setToolTip(QString::fromStdString(bluetoothCellToolTip(cell_, configuration_)));
+    if (actions_.dockState)
+        frameReporter_ = new FrameCaptureView([this](const Rect& frame) { frame_ = frame; }, this);
+    showToolTip();
+}
+
+QString BluetoothBatteryCellView::toolTipText() const {
+    return QString::fromStdString(bluetoothCellToolTip(cell_, configuration_));
+}
+
+// A toolkit tooltip is a window of its own over the dock, which the dock would take for a window
+// covering it: in a dock the dock's tooltip shows the text.
+void BluetoothBatteryCellView::showToolTip() {
+    if (!actions_.dockState) setToolTip(toolTipText());
+}
+
+void BluetoothBatteryCellView::resizeEvent(QResizeEvent*) {
+    if (frameReporter_) frameReporter_->setGeometry(rect());
 }
 
 BluetoothBatteryCellView::~BluetoothBatteryCellView() = default;
 
 void BluetoothBatteryCellView::setConfiguration(const BluetoothBatteryConfiguration& configuration) {
     configuration_ = configuration;
-    setToolTip(QString::fromStdString(bluetoothCellToolTip(cell_, configuration_)));
+    showToolTip();
     update();
 }
 
@@ -280,15 +288,19 @@ void BluetoothBatteryCellView::paintEvent(QPaintEvent*) {
 }
 
 void BluetoothBatteryCellView::setHovered(bool hovered) {
+    if (hovered == hover_->isHovered()) return;
     hover_->setHovered(hovered);
+    if (!actions_.dockState) return;
+    if (hovered && frameReporter_) frameReporter_->captureFrame();
+    followWidgetTooltipHover(*actions_.dockState, frame_, hovered, toolTipText().toStdString());
 }
 
 void BluetoothBatteryCellView::enterEvent(QEnterEvent*) {
-    hover_->setHovered(true);
+    setHovered(true);
 }
 
 void BluetoothBatteryCellView::leaveEvent(QEvent*) {
-    hover_->setHovered(false);
+    setHovered(false);
 }
 
 void BluetoothBatteryCellView::mousePressEvent(QMouseEvent* event) {
@@ -304,8 +316,8 @@ void BluetoothBatteryCellView::mouseReleaseEvent(QMouseEvent* event) {
 
 void BluetoothBatteryCellView::contextMenuEvent(QContextMenuEvent* event) {
     event->accept();
-    hover_->setHovered(false);
-    popUpBluetoothMenu(menuEntries(), event->globalPos(), actions_.dock);
+    setHovered(false);
+    execMenu(menuEntries(), event->globalPos(), actions_.dock);
 }
 
 }  // namespace wharfside

@@ -9,11 +9,14 @@
 
 #include "dock/views/MenuEntries.h"
 #include "platform/Color.h"
+#include "platform/Geometry.h"
 #include "widgets/system/BluetoothBatteryConfiguration.h"
 #include "widgets/system/BluetoothDevices.h"
 
 namespace wharfside {
 
+class DockState;
+class FrameCaptureView;
 class WidgetHoverSpring;
 
 namespace platform {
@@ -39,8 +42,6 @@ struct BluetoothBatteryCell {
 std::vector<BluetoothBatteryCell> bluetoothBatteryCells(const BluetoothBatteryConfiguration& configuration,
                                                         const std::vector<BluetoothDeviceSnapshot>& devices);
 
-// Shows the entries as a menu of the dock at the point, without waiting for it to close.
-void popUpBluetoothMenu(const std::vector<MenuEntry>& entries, QPoint globalPosition, const Uuid& dock);
 // A menu entry that can be chosen.
 MenuEntry bluetoothMenuEntry(std::string title, std::string symbol, std::function<void()> action);
 
@@ -93,6 +94,8 @@ class BluetoothBatteryCellView final : public QWidget {
         Uuid dock = {};
         // The dock's own entries for the widget, after the tile's.
         std::function<std::vector<MenuEntry>()> dockEntries = {};
+        // In a dock, the tile's text shows in the dock's tooltip; elsewhere in the toolkit's.
+        DockState* dockState = nullptr;
     };
 
     BluetoothBatteryCellView(BluetoothBatteryCell cell, BluetoothBatteryConfiguration configuration,
@@ -106,6 +109,8 @@ class BluetoothBatteryCellView final : public QWidget {
     // entries follow when it has some.
     std::vector<MenuEntry> menuEntries() const;
     QString percentText() const;
+    // The device's help text, with "Low battery" below it while the tile is low.
+    QString toolTipText() const;
     // The glyph's symbol name.
     std::string glyphName() const;
     QSize sizeHint() const override;
@@ -118,13 +123,17 @@ class BluetoothBatteryCellView final : public QWidget {
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
+    void showToolTip();
     BluetoothBatteryCell cell_;
     BluetoothBatteryConfiguration configuration_;
     double iconSize_;
     Actions actions_;
     std::unique_ptr<WidgetHoverSpring> hover_;
+    FrameCaptureView* frameReporter_ = nullptr;
+    Rect frame_;
     bool pressed_ = false;
 };
 

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "controls/ControlPalette.h"
+#include "controls/FrameCaptureView.h"
 #include "controls/NamedSymbol.h"
 #include "dock/context/DockAppDelegate.h"
 #include "dock/context/DockContext.h"
@@ -69,9 +70,9 @@ BluetoothBatteryWidgetView::BluetoothBatteryWidgetView(Uuid widgetId,
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_Hover);
     setObjectName(QStringLiteral("bluetoothBattery"));
+    frameReporter_ = new FrameCaptureView([this](const Rect& frame) { frame_ = frame; }, this);
     connect(&monitor_, &BluetoothDeviceMonitor::devicesChanged, this, &BluetoothBatteryWidgetView::rebuild);
-    connect(&monitor_, &BluetoothDeviceMonitor::scanFinished, this,
-            [this] { setToolTip(cellViews_.empty() ? emptyStateToolTip() : QString()); });
+    connect(&monitor_, &BluetoothDeviceMonitor::scanFinished, this, [this] { update(); });
     connect(&dockState_, &DockState::changed, this, &BluetoothBatteryWidgetView::rebuild);
     rebuild();
 }
@@ -129,7 +130,8 @@ void BluetoothBatteryWidgetView::rebuild() {
                                                        [self = QPointer(this)] {
                                                            return self ? self->dockMenuEntries()
                                                                        : std::vector<MenuEntry>{};
-                                                       }},
+                                                       },
+                                                       &dockState_},
                                                       this);
             row->addWidget(view);
             cellViews_.push_back(view);
@@ -137,7 +139,6 @@ void BluetoothBatteryWidgetView::rebuild() {
         shownIconSize_ = rounded;
         shownOrientation_ = orientation;
     }
-    setToolTip(cellViews_.empty() ? emptyStateToolTip() : QString());
     if (cellsChanged) {
         const bool first = !built_;
         shownCells_ = std::move(next);
@@ -212,12 +213,24 @@ void BluetoothBatteryWidgetView::paintEvent(QPaintEvent*) {
                      ControlPalette::with(ControlPalette{palette()}.secondary(), 0.5));
 }
 
+void BluetoothBatteryWidgetView::setEmptyStateHovered(bool hovered) {
+    if (hovered == hover_->isHovered()) return;
+    hover_->setHovered(hovered);
+    if (hovered) frameReporter_->captureFrame();
+    // The dock's tooltip: a toolkit one would be a window over the dock.
+    followWidgetTooltipHover(dockState_, frame_, hovered, emptyStateToolTip().toStdString());
+}
+
 void BluetoothBatteryWidgetView::enterEvent(QEnterEvent*) {
-    if (cellViews_.empty()) hover_->setHovered(true);
+    if (cellViews_.empty()) setEmptyStateHovered(true);
 }
 
 void BluetoothBatteryWidgetView::leaveEvent(QEvent*) {
-    hover_->setHovered(false);
+    setEmptyStateHovered(false);
+}
+
+void BluetoothBatteryWidgetView::resizeEvent(QResizeEvent*) {
+    frameReporter_->setGeometry(rect());
 }
 
 void BluetoothBatteryWidgetView::mousePressEvent(QMouseEvent* event) {
@@ -249,9 +262,11 @@ std::vector<MenuEntry> BluetoothBatteryWidgetView::menuEntriesAt(QPoint globalPo
 }
 
 void BluetoothBatteryWidgetView::popUpMenu(QPoint globalPosition) {
-    hover_->setHovered(false);
+    setEmptyStateHovered(false);
     for (BluetoothBatteryCellView* view : cellViews_) view->setHovered(false);
-    popUpBluetoothMenu(menuEntriesAt(globalPosition), globalPosition, dockState_.id());
+    // As the dock's own menus: open until chosen, so the dock stays in full view meanwhile. What
+    // rebuilds this view (hiding a device) runs after the menu.
+    execMenu(menuEntriesAt(globalPosition), globalPosition, dockState_.id());
 }
 
 std::vector<MenuEntry> BluetoothBatteryWidgetView::dockMenuEntries() const {

@@ -14,6 +14,7 @@ namespace wharfside {
 
 class BluetoothDeviceMonitor;
 class DockState;
+class FrameCaptureView;
 struct DockContext;
 class WidgetHoverSpring;
 
@@ -73,8 +74,10 @@ class BluetoothBatteryWidgetView final : public QWidget, public WidgetContentMen
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
+    void setEmptyStateHovered(bool hovered);
     DockContext* dockContext() const;
     // The dock's own entries for the widget (its settings, removing it), which every menu ends with.
     std::vector<MenuEntry> dockMenuEntries() const;
@@ -86,6 +89,8 @@ class BluetoothBatteryWidgetView final : public QWidget, public WidgetContentMen
     DockState& dockState_;
     BluetoothDeviceMonitor& monitor_;
     std::unique_ptr<WidgetHoverSpring> hover_;
+    FrameCaptureView* frameReporter_ = nullptr;
+    Rect frame_;
     std::vector<BluetoothBatteryCell> shownCells_;
     std::vector<BluetoothBatteryCellView*> cellViews_;
     long shownIconSize_ = 0;

@@ -301,12 +301,12 @@ TEST_F(BluetoothWidgetWorld, TheViewShowsATilePerVisibleDeviceAndReportsItsCount
     c.maxDevices = 2;
     BluetoothBatteryWidgetView view(widget, c, dock, monitor);
     EXPECT_TRUE(view.isEmptyStateShown());
-    EXPECT_EQ(view.toolTip(), QString::fromUtf8("Looking for Bluetooth devices\u2026"));
+    EXPECT_EQ(view.emptyStateToolTip(), QString::fromUtf8("Looking for Bluetooth devices\u2026"));
     view.show();
     EXPECT_TRUE(monitor.isSubscribed(widget));
     EXPECT_EQ(monitor.visibleCount(widget), 1) << "the empty state is one icon long";
     ASSERT_NO_FATAL_FAILURE(scan());
-    EXPECT_EQ(view.toolTip(), "No Bluetooth devices connected");
+    EXPECT_EQ(view.emptyStateToolTip(), "No Bluetooth devices connected");
 
     device("01", "Keyboard", true, 88);
     device("02", "Mouse", true, 12);
@@ -375,7 +375,7 @@ TEST_F(BluetoothWidgetWorld, TheEmptyStateNamesTheFilterAndOffersRefreshAndSetti
     paired.clickAction = BluetoothClickAction::refresh;
     BluetoothBatteryWidgetView view(widget, paired, dock, monitor);
     ASSERT_NO_FATAL_FAILURE(scan());
-    EXPECT_EQ(view.toolTip(), "No Bluetooth devices paired");
+    EXPECT_EQ(view.emptyStateToolTip(), "No Bluetooth devices paired");
     EXPECT_EQ(menuTitles(view.emptyStateMenuEntries()),
               (std::vector<std::string>{"Refresh Now", "Bluetooth Settings\u2026"}));
     const int before = monitor.scansStarted();
@@ -460,7 +460,7 @@ TEST_F(BluetoothPage, ChosenChipsWriteNothingButTheRateTheSizeAndEveryOtherEditD
     // The sample mouse at 12 is no longer low.
     const auto& mouse = page->previewViews()[2]->cell();
     EXPECT_EQ(mouse.level, 12);
-    EXPECT_FALSE(page->previewViews()[2]->toolTip().contains("Low battery"));
+    EXPECT_FALSE(page->previewViews()[2]->toolTipText().contains("Low battery"));
     page->spacingSlider()->setValue(11);
     EXPECT_EQ(page->spacingLabel()->text(), "11px");
     page->maxDevicesStepper()->setValue(3);

@@ -220,8 +220,8 @@ TEST_F(BlueZMockTest, AWidgetShowsBlueZsKeyboardAndMouseWithTheMouseLow) {
     const BluetoothBatteryCellView* mouse = view.cellViews()[1];
     EXPECT_EQ(mouse->cell().id(), "aabbccddee02-main");
     EXPECT_EQ(mouse->percentText(), "12%");
-    EXPECT_TRUE(mouse->toolTip().endsWith("\nLow battery"));
-    EXPECT_FALSE(view.cellViews()[0]->toolTip().contains("Low battery"));
+    EXPECT_TRUE(mouse->toolTipText().endsWith("\nLow battery"));
+    EXPECT_FALSE(view.cellViews()[0]->toolTipText().contains("Low battery"));
     EXPECT_EQ(view.cellViews()[0]->glyphName(), "keyboard.fill");
 }
 

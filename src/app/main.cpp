@@ -92,7 +92,7 @@
 #include "widgets/ip/IPWidgetFamily.h"
 #include "widgets/livedock/LiveDockDesktop.h"
 #include "widgets/livedock/LiveDockFamily.h"
-#include "widgets/shelf/ShelfCloudSyncing.h"
+#include "widgets/shelf/ShelfCloudSyncService.h"
 #include "widgets/shelf/ShelfConfigView.h"
 #include "widgets/shelf/ShelfPanel.h"
 #include "widgets/shelf/ShelfDataSourceStore.h"
@@ -102,6 +102,7 @@
 #include "widgets/stacks/FileManagerWindows.h"
 #include "widgets/stacks/FolderStackPanelController.h"
 #include "widgets/stacks/StackSettings.h"
+#include "widgets/system/BluetoothBatteryCell.h"
 #include "widgets/system/BluetoothDeviceMonitor.h"
 #include "widgets/pet/PetWidgetFamily.h"
 #include "widgets/trash/TrashWidgetFamily.h"
@@ -282,6 +283,8 @@ int main(int argc, char** argv) {
     URLWidgetEnvironment::shared().applications = desktop.applications.get();
     URLWidgetEnvironment::shared().clipboard = desktop.clipboard.get();
     LauncherControlServices::shared().applications = desktop.applications.get();
+    // The Bluetooth battery widget opens the desktop's Bluetooth settings.
+    BluetoothSettingsOpener::shared().applications = desktop.applications.get();
     dock.services.widgetMenus.trash = &trashWidgetMenus();
     dock.services.widgetMenus.pet = &petWidgetMenus();
     dock.services.widgetMenus.timers = &timerWidgetRunStates();
@@ -290,7 +293,7 @@ int main(int argc, char** argv) {
     ClickerWidget::setEnvironment(nullptr, [&dock] { return dock.delegate; });
     dock.services.widgetMenus.metronomes = &metronomeWidgetEngines();
     MetronomeWidget::environment().delegate = [&dock] { return dock.delegate; };
-    StripeWidgetEnvironment::shared().openDashboard = [&dock] { openStripeDashboard(dock); };
+    StripeWidgetEnvironment::shared().openDashboard = [&dock] { return openStripeDashboard(dock); };
     StripeWidgetEnvironment::shared().openIntegrationSettings = [&dock] {
         if (auto* delegate = dynamic_cast<AppDelegate*>(dock.delegate))
             delegate->showSettingsWindow(SettingsCategory::integrations);
@@ -492,9 +495,9 @@ int main(int argc, char** argv) {
         [] { return NotificationSettings::shared().globalBadgesEnabled(); }));
     LiveDockDataSource::setShared(&liveDock);
     // The shelves: a data source per scope, asking about duplicates through the dock's alerts and
-    // following the account; the sync only records what it is asked until it reaches the account's
-    // storage. Older shelf layouts are brought in as docks are restored or imported.
-    RecordingShelfCloudSync shelfSync(platform::Scheduler::main());
+    // following the account; the cloud shelf keeps its files in the account's storage. Older shelf
+    // layouts are brought in as docks are restored or imported.
+    ShelfCloudSyncService shelfSync;
     ShelfDataSourceStore shelves(
         {ShelfFiles::standard(), &platform::Scheduler::main(), &alerts, &shelfSync,
          [] { return ShelfDataSourceStore::accountOf(BrindleServicesCoordinator::shared()); }, nullptr});

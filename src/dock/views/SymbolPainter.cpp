@@ -58,10 +58,34 @@ constexpr std::pair<Symbol, std::string_view> kStateNames[] = {
     {Symbol::trayFull, "tray.full"},
     {Symbol::icloud, "icloud"},
     {Symbol::icloudFill, "icloud.fill"},
+    // The shelf's.
+    {Symbol::icloudSlashFill, "icloud.slash.fill"},
+    {Symbol::trayAndArrowDown, "tray.and.arrow.down"},
+    {Symbol::folder, "folder"},
     {Symbol::listBullet, "list.bullet"},
     {Symbol::squareGrid, "square.grid.2x2"},
     {Symbol::link, "link"},
     {Symbol::globe, "globe"},
+};
+
+constexpr std::pair<Symbol, std::string_view> kDeviceNames[] = {
+    {Symbol::keyboard, "keyboard"},
+    {Symbol::keyboard, "keyboard.fill"},
+    {Symbol::computerMouse, "computermouse"},
+    {Symbol::computerMouse, "computermouse.fill"},
+    {Symbol::headphones, "headphones"},
+    {Symbol::earbuds, "airpods"},
+    {Symbol::earbuds, "airpodspro"},
+    {Symbol::speaker, "hifispeaker.fill"},
+    {Symbol::speaker, "speaker.wave.2.fill"},
+    {Symbol::gameController, "gamecontroller"},
+    {Symbol::gameController, "gamecontroller.fill"},
+    {Symbol::trackpad, "magictrackpad"},
+    {Symbol::trackpad, "magictrackpad.fill"},
+    {Symbol::radioWaves, "dot.radiowaves.right"},
+    {Symbol::radioWaves, "wave.3.right"},
+    {Symbol::radioWaves, "wave.3.right.circle"},
+    {Symbol::antennaSlash, "antenna.radiowaves.left.and.right.slash"},
 };
 
 }  // namespace
@@ -71,6 +95,8 @@ std::optional<Symbol> symbolNamed(std::string_view name) {
         if (text == name) return symbol;
     for (const auto& [symbol, text] : kStateNames)
         if (text == name) return symbol;
+    for (const auto& [symbol, text] : kDeviceNames)
+        if (text == name) return symbol;
     return std::nullopt;
 }
 
@@ -78,6 +104,8 @@ std::string_view symbolName(Symbol symbol) {
     for (const auto& [known, text] : kNames)
         if (known == symbol) return text;
     for (const auto& [known, text] : kStateNames)
+        if (known == symbol) return text;
+    for (const auto& [known, text] : kDeviceNames)
         if (known == symbol) return text;
     return {};
 }
@@ -379,14 +407,21 @@ void paintSymbol(QPainter& painter, Symbol symbol, const QRectF& box, const QCol
             break;
         }
         case Symbol::tray:
-        case Symbol::trayFull: {
-            // An open box seen from the front, its rim dipping in the middle; full, two sheets in it.
+        case Symbol::trayFull:
+        case Symbol::trayAndArrowDown: {
+            // An open box seen from the front, its rim dipping in the middle; full, two sheets in it;
+            // with the arrow, open above the rim and an arrow coming down into it.
+            const bool arrow = symbol == Symbol::trayAndArrowDown;
             pen.setWidthF(std::max(1.0, s * 0.07));
             painter.setPen(pen);
             QPainterPath box;
-            box.moveTo(at(0.22, 0.3)), box.lineTo(at(0.12, 0.6)), box.lineTo(at(0.12, 0.82));
-            box.lineTo(at(0.88, 0.82)), box.lineTo(at(0.88, 0.6)), box.lineTo(at(0.78, 0.3));
-            box.closeSubpath();
+            if (arrow) {
+                box.moveTo(at(0.12, 0.6));
+            } else {
+                box.moveTo(at(0.22, 0.3)), box.lineTo(at(0.12, 0.6));
+            }
+            box.lineTo(at(0.12, 0.82)), box.lineTo(at(0.88, 0.82)), box.lineTo(at(0.88, 0.6));
+            if (!arrow) box.lineTo(at(0.78, 0.3)), box.closeSubpath();
             painter.drawPath(box);
             QPainterPath rim;
             rim.moveTo(at(0.12, 0.6)), rim.lineTo(at(0.36, 0.6)), rim.lineTo(at(0.4, 0.68));
@@ -394,18 +429,36 @@ void paintSymbol(QPainter& painter, Symbol symbol, const QRectF& box, const QCol
             painter.drawPath(rim);
             if (symbol == Symbol::trayFull)
                 for (const double y : {0.42, 0.52}) painter.drawLine(at(0.3, y), at(0.7, y));
+            if (arrow) {
+                painter.drawLine(at(0.5, 0.1), at(0.5, 0.5));
+                polyline(at(0.36, 0.37), at(0.5, 0.51), at(0.64, 0.37));
+            }
             break;
         }
         case Symbol::icloud:
-        case Symbol::icloudFill: {
+        case Symbol::icloudFill:
+        case Symbol::icloudSlashFill: {
             // Three bumps on a flat base.
             QPainterPath cloud;
             cloud.addEllipse(at(0.34, 0.58), s * 0.2, s * 0.17);
             cloud.addEllipse(at(0.55, 0.46), s * 0.24, s * 0.22);
             cloud.addEllipse(at(0.72, 0.6), s * 0.16, s * 0.15);
             cloud.addRect(QRectF(at(0.34, 0.5), at(0.72, 0.75)));
+            // The bumps overlap: as one shape, not cut out where two meet.
+            cloud.setFillRule(Qt::WindingFill);
             cloud = cloud.simplified();
-            if (symbol == Symbol::icloudFill) {
+            if (symbol == Symbol::icloudSlashFill) {
+                // The filled cloud cut by a gap, with the slash drawn through the gap.
+                QPainterPathStroker gap;
+                gap.setWidth(s * 0.2);
+                gap.setCapStyle(Qt::FlatCap);
+                QPainterPath line;
+                line.moveTo(at(0.16, 0.14)), line.lineTo(at(0.86, 0.9));
+                painter.fillPath(cloud.subtracted(gap.createStroke(line)), color);
+                pen.setWidthF(std::max(1.0, s * 0.08));
+                painter.setPen(pen);
+                painter.drawLine(at(0.16, 0.14), at(0.86, 0.9));
+            } else if (symbol == Symbol::icloudFill) {
                 painter.fillPath(cloud, color);
             } else {
                 pen.setWidthF(std::max(1.0, s * 0.07));
@@ -413,6 +466,18 @@ void paintSymbol(QPainter& painter, Symbol symbol, const QRectF& box, const QCol
                 painter.setBrush(Qt::NoBrush);
                 painter.drawPath(cloud);
             }
+            break;
+        }
+        case Symbol::folder: {
+            // A folder seen from the front, its tab on the upper left.
+            pen.setWidthF(std::max(1.0, s * 0.07));
+            painter.setPen(pen);
+            QPainterPath shape;
+            shape.moveTo(at(0.1, 0.78)), shape.lineTo(at(0.1, 0.24)), shape.lineTo(at(0.38, 0.24));
+            shape.lineTo(at(0.46, 0.34)), shape.lineTo(at(0.9, 0.34)), shape.lineTo(at(0.9, 0.78));
+            shape.closeSubpath();
+            painter.drawPath(shape);
+            painter.drawLine(at(0.1, 0.44), at(0.9, 0.44));
             break;
         }
         case Symbol::listBullet:
@@ -452,6 +517,110 @@ void paintSymbol(QPainter& painter, Symbol symbol, const QRectF& box, const QCol
             painter.drawEllipse(c, radius * 0.45, radius);
             painter.drawLine(QPointF(c.x() - radius, c.y()), QPointF(c.x() + radius, c.y()));
             painter.drawLine(QPointF(c.x(), c.y() - radius), QPointF(c.x(), c.y() + radius));
+            break;
+        }
+        case Symbol::keyboard: {
+            // A flat board with three rows of keys and a space bar.
+            pen.setWidthF(std::max(1.0, s * 0.06));
+            painter.setPen(pen);
+            painter.drawRoundedRect(QRectF(at(0.06, 0.26), at(0.94, 0.76)), s * 0.07, s * 0.07);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(color);
+            for (int row = 0; row < 2; ++row)
+                for (int key = 0; key < 6; ++key) {
+                    const double x = 0.15 + key * 0.12 + row * 0.04, y = 0.34 + row * 0.12;
+                    painter.drawRect(QRectF(at(x, y), at(x + 0.07, y + 0.07)));
+                }
+            painter.drawRect(QRectF(at(0.3, 0.6), at(0.7, 0.67)));
+            break;
+        }
+        case Symbol::computerMouse: {
+            // An upright rounded body with the split between the buttons.
+            pen.setWidthF(std::max(1.0, s * 0.07));
+            painter.setPen(pen);
+            painter.drawRoundedRect(QRectF(at(0.3, 0.1), at(0.7, 0.9)), s * 0.2, s * 0.2);
+            painter.drawLine(at(0.5, 0.14), at(0.5, 0.38));
+            painter.drawLine(at(0.32, 0.38), at(0.68, 0.38));
+            break;
+        }
+        case Symbol::headphones: {
+            // The band over the head and a cup on either side.
+            pen.setWidthF(std::max(1.0, s * 0.08));
+            painter.setPen(pen);
+            painter.drawArc(QRectF(at(0.16, 0.14), at(0.84, 0.82)), 0, 180 * 16);
+            painter.drawLine(at(0.16, 0.48), at(0.16, 0.7));
+            painter.drawLine(at(0.84, 0.48), at(0.84, 0.7));
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(color);
+            painter.drawRoundedRect(QRectF(at(0.12, 0.52), at(0.32, 0.86)), s * 0.06, s * 0.06);
+            painter.drawRoundedRect(QRectF(at(0.68, 0.52), at(0.88, 0.86)), s * 0.06, s * 0.06);
+            break;
+        }
+        case Symbol::earbuds: {
+            // Two buds, each a round head on a short stem.
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(color);
+            for (const double x : {0.3, 0.7}) {
+                painter.drawEllipse(at(x, 0.34), s * 0.15, s * 0.15);
+                painter.drawRoundedRect(QRectF(at(x - 0.05, 0.36), at(x + 0.05, 0.84)), s * 0.05, s * 0.05);
+            }
+            break;
+        }
+        case Symbol::speaker: {
+            // A cabinet with a small and a large driver.
+            painter.setPen(Qt::NoPen);
+            QPainterPath cabinet;
+            cabinet.addRoundedRect(QRectF(at(0.24, 0.08), at(0.76, 0.92)), s * 0.08, s * 0.08);
+            QPainterPath drivers;
+            drivers.addEllipse(at(0.5, 0.27), s * 0.08, s * 0.08);
+            drivers.addEllipse(at(0.5, 0.62), s * 0.17, s * 0.17);
+            painter.fillPath(cabinet.subtracted(drivers), color);
+            painter.setBrush(color);
+            painter.drawEllipse(at(0.5, 0.62), s * 0.06, s * 0.06);
+            break;
+        }
+        case Symbol::gameController: {
+            // A rounded pad with a cross on the left and two buttons on the right.
+            QPainterPath pad;
+            pad.addRoundedRect(QRectF(at(0.06, 0.3), at(0.94, 0.74)), s * 0.2, s * 0.2);
+            QPainterPath controls;
+            controls.addRect(QRectF(at(0.2, 0.48), at(0.4, 0.56)));
+            controls.addRect(QRectF(at(0.26, 0.42), at(0.34, 0.62)));
+            controls.addEllipse(at(0.66, 0.46), s * 0.045, s * 0.045);
+            controls.addEllipse(at(0.77, 0.57), s * 0.045, s * 0.045);
+            painter.fillPath(pad.subtracted(controls.simplified()), color);
+            break;
+        }
+        case Symbol::trackpad: {
+            // A wide rounded pad.
+            pen.setWidthF(std::max(1.0, s * 0.07));
+            painter.setPen(pen);
+            painter.drawRoundedRect(QRectF(at(0.12, 0.2), at(0.88, 0.8)), s * 0.1, s * 0.1);
+            break;
+        }
+        case Symbol::radioWaves: {
+            // A dot sending three arcs to the right.
+            pen.setWidthF(std::max(1.0, s * 0.07));
+            painter.setPen(pen);
+            for (const double radius : {0.18, 0.3, 0.42})
+                painter.drawArc(QRectF(at(0.3 - radius, 0.5 - radius), at(0.3 + radius, 0.5 + radius)),
+                                -50 * 16, 100 * 16);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(color);
+            painter.drawEllipse(at(0.3, 0.5), s * 0.07, s * 0.07);
+            break;
+        }
+        case Symbol::antennaSlash: {
+            // A mast between waves on both sides, struck through.
+            pen.setWidthF(std::max(1.0, s * 0.07));
+            painter.setPen(pen);
+            painter.drawLine(at(0.5, 0.4), at(0.5, 0.88));
+            for (const double radius : {0.16, 0.3}) {
+                const QRectF arc(at(0.5 - radius, 0.4 - radius), at(0.5 + radius, 0.4 + radius));
+                painter.drawArc(arc, 140 * 16, 80 * 16);
+                painter.drawArc(arc, -40 * 16, 80 * 16);
+            }
+            painter.drawLine(at(0.14, 0.14), at(0.86, 0.86));
             break;
         }
         case Symbol::dot:

@@ -163,11 +163,9 @@ WidgetSettingsHeader::WidgetSettingsHeader(const QString& icon, Color iconColor,
     texts->addWidget(styledLabel(title, TextStyle::title3, QFont::DemiBold, colours.primary(), this));
     texts->addWidget(styledLabel(subtitle, TextStyle::caption, QFont::Normal, colours.secondary(), this));
     lead->addLayout(texts);
-    row->addLayout(lead);
-    if (!preview) {
-        row->addStretch(1);
-        return;
-    }
+    // Without a preview the texts take the row's width, so that they wrap only when it runs out.
+    row->addLayout(lead, preview ? 0 : 1);
+    if (!preview) return;
     row->setSpacing(16);
     row->addStretch(1);
     auto* previewColumn = new QVBoxLayout;

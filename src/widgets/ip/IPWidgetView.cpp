@@ -5,7 +5,6 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
-#include <map>
 
 #include "controls/FrameCaptureView.h"
 #include "dock/context/DockContext.h"
@@ -14,6 +13,7 @@
 #include "model/DockState.h"
 #include "platform/Clipboard.h"
 #include "widgets/core/BaseTextIconWidgetView.h"
+#include "widgets/core/ShownWidgetViews.h"
 #include "widgets/core/WidgetTooltip.h"
 
 namespace wharfside {
@@ -23,11 +23,6 @@ namespace {
 QColor ipPaintColor(const Color& color) {
     return QColor::fromRgbF(static_cast<float>(color.red), static_cast<float>(color.green),
                             static_cast<float>(color.blue), static_cast<float>(color.alpha));
-}
-
-std::map<Uuid, QPointer<IPWidgetView>>& shownIPViews() {
-    static std::map<Uuid, QPointer<IPWidgetView>> views;
-    return views;
 }
 
 double rowFactor(FontSizePreset preset) {
@@ -165,20 +160,16 @@ IPWidgetView::IPWidgetView(IPWidget widget, DockState& dockState, IPDataSource& 
     frameReporter_ = new FrameCaptureView([this](const Rect& frame) { widgetFrame_ = frame; }, this);
     connect(&dataSource_, &IPDataSource::stateChanged, this, &IPWidgetView::dataSourceChanged);
     connect(&dataSource_, &IPDataSource::loadingChanged, this, &IPWidgetView::loadingChanged);
-    shownIPViews()[widget_.id] = this;
+    ShownWidgetViews<IPWidgetView>::add(widget_.id, this);
     rebuild();
 }
 
 IPWidgetView::~IPWidgetView() {
-    auto& views = shownIPViews();
-    if (const auto found = views.find(widget_.id); found != views.end() && found->second == this)
-        views.erase(found);
+    ShownWidgetViews<IPWidgetView>::remove(widget_.id, this);
 }
 
 IPWidgetView* IPWidgetView::shown(const Uuid& widget) {
-    const auto& views = shownIPViews();
-    const auto found = views.find(widget);
-    return found == views.end() ? nullptr : found->second.data();
+    return ShownWidgetViews<IPWidgetView>::find(widget);
 }
 
 IPConfiguration IPWidgetView::displayConfiguration() const {

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
-#include <map>
 
 #include "dock/context/DockContext.h"
 #include "dock/views/DockAlerts.h"
@@ -17,17 +16,13 @@
 #include "model/DockState.h"
 #include "platform/ScreenGeometry.h"
 #include "services/ShelfCloudSyncLog.h"
+#include "widgets/core/ShownWidgetViews.h"
 #include "widgets/shelf/ShelfDataSource.h"
 #include "widgets/shelf/ShelfPanel.h"
 
 namespace wharfside {
 
 namespace {
-
-std::map<Uuid, QPointer<ShelfWidgetView>>& shelfViews() {
-    static std::map<Uuid, QPointer<ShelfWidgetView>> views;
-    return views;
-}
 
 const char* shelfFlag(bool value) {
     return value ? "true" : "false";
@@ -50,18 +45,15 @@ ShelfWidgetView::ShelfWidgetView(Uuid widgetId, ShelfKind kind, ShelfConfigurati
         updateGeometry();
         update();
     });
-    shelfViews()[widgetId_] = this;
+    ShownWidgetViews<ShelfWidgetView>::add(widgetId_, this);
 }
 
 ShelfWidgetView::~ShelfWidgetView() {
-    auto& views = shelfViews();
-    if (auto found = views.find(widgetId_); found != views.end() && found->second == this) views.erase(found);
+    ShownWidgetViews<ShelfWidgetView>::remove(widgetId_, this);
 }
 
 ShelfWidgetView* ShelfWidgetView::viewOf(const Uuid& widgetId) {
-    const auto& views = shelfViews();
-    const auto found = views.find(widgetId);
-    return found == views.end() ? nullptr : found->second.data();
+    return ShownWidgetViews<ShelfWidgetView>::find(widgetId);
 }
 
 std::string ShelfWidgetView::iconName(ShelfKind kind, bool hasItems) {

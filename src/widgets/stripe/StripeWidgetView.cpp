@@ -3,25 +3,16 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
-#include <map>
 
 #include "controls/FrameCaptureView.h"
 #include "dock/views/PaintColor.h"
 #include "dock/views/SymbolPainter.h"
 #include "model/DockState.h"
 #include "widgets/core/BaseTextIconWidgetView.h"
+#include "widgets/core/ShownWidgetViews.h"
 #include "widgets/core/WidgetTooltip.h"
 
 namespace wharfside {
-
-namespace {
-
-std::map<Uuid, QPointer<StripeWidgetView>>& shownStripeViews() {
-    static std::map<Uuid, QPointer<StripeWidgetView>> views;
-    return views;
-}
-
-}  // namespace
 
 StripeVerticalTile::StripeVerticalTile(StripeConfiguration display, DockState& dockState, QWidget* parent)
     : QWidget(parent), display_(std::move(display)), dockState_(dockState) {
@@ -69,7 +60,7 @@ StripeWidgetView::StripeWidgetView(StripeWidget widget, DockState& dockState, St
                                    std::function<void()> onTap, QWidget* parent)
     : QWidget(parent), widget_(std::move(widget)), dockState_(dockState), onTap_(std::move(onTap)) {
     frameReporter_ = new FrameCaptureView([this](const Rect& frame) { widgetFrame_ = frame; }, this);
-    shownStripeViews()[widget_.id] = this;
+    ShownWidgetViews<StripeWidgetView>::add(widget_.id, this);
     follow(dataSource);
     rebuild();
     // The dock keeps its widget views when it turns; the form follows at the next change.
@@ -79,15 +70,11 @@ StripeWidgetView::StripeWidgetView(StripeWidget widget, DockState& dockState, St
 }
 
 StripeWidgetView::~StripeWidgetView() {
-    auto& views = shownStripeViews();
-    if (const auto found = views.find(widget_.id); found != views.end() && found->second == this)
-        views.erase(found);
+    ShownWidgetViews<StripeWidgetView>::remove(widget_.id, this);
 }
 
 StripeWidgetView* StripeWidgetView::shown(const Uuid& widget) {
-    const auto& views = shownStripeViews();
-    const auto found = views.find(widget);
-    return found == views.end() ? nullptr : found->second.data();
+    return ShownWidgetViews<StripeWidgetView>::find(widget);
 }
 
 void StripeWidgetView::follow(StripeDataSource& dataSource) {

@@ -10,6 +10,7 @@
 #include "widgets/core/WidgetConfigFamilies.h"
 #include "widgets/core/WidgetRuntimeRegistry.h"
 #include "widgets/core/WidgetViews.h"
+#include "widgets/tools/MetronomeConfigView.h"
 #include "widgets/tools/MetronomeWidget.h"
 #include "widgets/tools/TimerConfigView.h"
 #include "widgets/tools/TimerRunState.h"
@@ -87,6 +88,7 @@ void registerToolWidgetViews() {
     registerWidgetView<TimerWidget>();
     registerWidgetView<MetronomeWidget>();
     WidgetConfigFamilies::shared().add(timerConfigFamily());
+    WidgetConfigFamilies::shared().add(metronomeConfigFamily());
     static auto* const handler =
         new WidgetRuntimeRegistry::Registration(WidgetRuntimeRegistry::shared().registerHandler(
             TimerWidget::metadata().identifier, timerRuntimeAction));

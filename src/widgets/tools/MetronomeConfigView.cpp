@@ -141,9 +141,9 @@ MetronomeConfigView::MetronomeConfigView(ConfigurationBinding<MetronomeConfigura
     // Feel.
     auto [feelBody, feel] = section(tr("Feel"), 14);
     auto* beats = new QHBoxLayout;
-    beats->addWidget(metronomeTitledText(tr("Beats per measure"),
-                                         tr("Where the accented \u201C1\u201D lands."), feelBody));
-    beats->addStretch(1);
+    beats->addWidget(
+        metronomeTitledText(tr("Beats per measure"), tr("Where the accented \u201C1\u201D lands."), feelBody),
+        1);
     beatsPicker_ = new QComboBox(feelBody);
     beatsPicker_->setFixedWidth(90);
     for (const int n : kTimeSignatureOptions) beatsPicker_->addItem(QStringLiteral("%1/4").arg(n), n);
@@ -351,9 +351,7 @@ void MetronomeConfigView::refreshTransport() {
     button->setMinimumHeight(32);
     button->setEnabled(false);
     column->addWidget(button);
-    column->addWidget(styledLabel(tr("Same as clicking the metronome in your dock."), TextStyle::caption2,
-                                  QFont::Normal, ControlPalette{palette()}.secondary(), disabledTransport_),
-                      0, Qt::AlignHCenter);
+    column->addWidget(metronomeTransportCaption(disabledTransport_));
     transportSlot_->addWidget(disabledTransport_);
 }
 

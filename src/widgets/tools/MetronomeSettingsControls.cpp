@@ -63,13 +63,12 @@ class TapTempoPadFace final : public QWidget {
         painter.setPen(QPen(withMetronomeOpacity(accent_, 0.5), 2));
         painter.drawEllipse(centre, r - 5, r - 5);
 
-        const QIcon hand = settingsSymbolIcon("hand.tap.fill", this);
         const double glyph = 26;
         QFont tap = systemFont(14, QFont::Black);
         tap.setLetterSpacing(QFont::AbsoluteSpacing, 2);
         const double tapHeight = QFontMetricsF(tap).height();
         const double top = centre.y() - (glyph + 2 + tapHeight) / 2;
-        hand.paint(&painter, QRect(int(centre.x() - glyph / 2), int(top), int(glyph), int(glyph)));
+        paintTapGlyph(painter, QRectF(centre.x() - glyph / 2, top, glyph, glyph));
         painter.setFont(tap);
         painter.setPen(Qt::white);
         painter.drawText(QRectF(0, top + glyph + 2, width(), tapHeight), Qt::AlignCenter,
@@ -77,12 +76,37 @@ class TapTempoPadFace final : public QWidget {
     }
 
   private:
+    // A fingertip touching down: a dot under two widening arcs, in white.
+    static void paintTapGlyph(QPainter& painter, const QRectF& box) {
+        painter.save();
+        painter.setBrush(Qt::white);
+        painter.setPen(Qt::NoPen);
+        const QPointF tip(box.center().x(), box.bottom() - box.height() * 0.3);
+        painter.drawEllipse(tip, box.width() * 0.14, box.width() * 0.14);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(Qt::white, box.width() * 0.09, Qt::SolidLine, Qt::RoundCap));
+        for (const double r : {0.32, 0.5}) {
+            const double radius = box.width() * r;
+            painter.drawArc(QRectF(tip.x() - radius, tip.y() - radius, 2 * radius, 2 * radius), 40 * 16,
+                            100 * 16);
+        }
+        painter.restore();
+    }
+
     TapTempoPad& owner_;
     QColor accent_;
     double diameter_;
 };
 
 }  // namespace
+
+QLabel* metronomeTransportCaption(QWidget* parent) {
+    QLabel* caption =
+        styledLabel(QObject::tr("Same as clicking the metronome in your dock."), TextStyle::caption2,
+                    QFont::Normal, ControlPalette{parent->palette()}.secondary(), parent);
+    caption->setAlignment(Qt::AlignHCenter);
+    return caption;
+}
 
 MetronomeTransportButton::MetronomeTransportButton(MetronomeWidgetEngine& engine, QWidget* parent)
     : QWidget(parent), engine_(&engine), button_(new QPushButton(this)) {
@@ -93,9 +117,7 @@ MetronomeTransportButton::MetronomeTransportButton(MetronomeWidgetEngine& engine
     button_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(button_, &QPushButton::clicked, this, &MetronomeTransportButton::toggle);
     column->addWidget(button_);
-    column->addWidget(styledLabel(tr("Same as clicking the metronome in your dock."), TextStyle::caption2,
-                                  QFont::Normal, ControlPalette{palette()}.secondary(), this),
-                      0, Qt::AlignHCenter);
+    column->addWidget(metronomeTransportCaption(this));
     connect(&engine, &MetronomeWidgetEngine::changed, this, &MetronomeTransportButton::follow);
     follow();
 }
@@ -164,7 +186,8 @@ TapTempoPad::TapTempoPad(QColor accent, std::function<void()> onTap, double diam
     column->addWidget(stage, 0, Qt::AlignHCenter);
     hint_ =
         styledLabel(hint(), TextStyle::caption, QFont::Normal, ControlPalette{palette()}.secondary(), this);
-    column->addWidget(hint_, 0, Qt::AlignHCenter);
+    hint_->setAlignment(Qt::AlignHCenter);
+    column->addWidget(hint_);
     press_->setEasingCurve(QEasingCurve::OutBack);
     connect(press_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         scale_ = value.toDouble();

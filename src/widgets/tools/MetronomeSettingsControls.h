@@ -18,6 +18,9 @@ namespace wharfside {
 
 class MetronomeWidgetEngine;
 
+// "Same as clicking the metronome in your dock.", centred, under the start and stop button.
+QLabel* metronomeTransportCaption(QWidget* parent);
+
 // "Start metronome" or "Stop metronome" over "Same as clicking the metronome in your dock.", following
 // the engine's playing state wherever it was changed. A click stops a playing engine and starts a
 // stopped one.

@@ -92,7 +92,7 @@
 #include "widgets/ip/IPWidgetFamily.h"
 #include "widgets/livedock/LiveDockDesktop.h"
 #include "widgets/livedock/LiveDockFamily.h"
-#include "widgets/shelf/ShelfCloudSyncing.h"
+#include "widgets/shelf/ShelfCloudSyncService.h"
 #include "widgets/shelf/ShelfConfigView.h"
 #include "widgets/shelf/ShelfPanel.h"
 #include "widgets/shelf/ShelfDataSourceStore.h"
@@ -488,9 +488,9 @@ int main(int argc, char** argv) {
         [] { return NotificationSettings::shared().globalBadgesEnabled(); }));
     LiveDockDataSource::setShared(&liveDock);
     // The shelves: a data source per scope, asking about duplicates through the dock's alerts and
-    // following the account; the sync only records what it is asked until it reaches the account's
-    // storage. Older shelf layouts are brought in as docks are restored or imported.
-    RecordingShelfCloudSync shelfSync(platform::Scheduler::main());
+    // following the account; the cloud shelf keeps its files in the account's storage. Older shelf
+    // layouts are brought in as docks are restored or imported.
+    ShelfCloudSyncService shelfSync;
     ShelfDataSourceStore shelves(
         {ShelfFiles::standard(), &platform::Scheduler::main(), &alerts, &shelfSync,
          [] { return ShelfDataSourceStore::accountOf(BrindleServicesCoordinator::shared()); }, nullptr});

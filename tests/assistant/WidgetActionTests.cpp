@@ -186,6 +186,24 @@ TEST_F(WidgetActions, DescriptorsFollowTheFamilyAndItsLiveObjects) {
     EXPECT_EQ(*trashFile["properties"]->operator[]("path")->operator[]("pattern"), JSONValue::string("^/"));
 }
 
+TEST_F(WidgetActions, OnlyTheCloudShelfOffersASyncAndOnlyWhileSomeoneIsSignedIn) {
+    const Uuid personal = addWidget(ShelfWidget{Uuid::generate(), {}});
+    const Uuid cloud = addWidget(ShelfCloudWidget{Uuid::generate(), {}});
+    const std::vector<std::string> shelfIDs = {"configure",  "list_items", "reveal_item", "remove_item",
+                                               "show_panel", "add_file",   "export_item", "clear_items"};
+    EXPECT_EQ(ids(cloud), std::vector<std::string>{"configure"});
+    const auto object = std::make_shared<StandInObject>();
+    auto personalShown = runtime.registerObject(personal, WidgetRuntimeRole::shelfDataSource, object);
+    auto cloudShown = runtime.registerObject(cloud, WidgetRuntimeRole::shelfDataSource, object);
+    EXPECT_EQ(ids(cloud), shelfIDs);
+    auto signedIn = runtime.registerShared(WidgetRuntimeRole::cloudAccountContext, object);
+    std::vector<std::string> withSync = shelfIDs;
+    withSync.push_back("sync_now");
+    EXPECT_EQ(ids(cloud), withSync);
+    EXPECT_EQ(ids(personal), shelfIDs);
+    EXPECT_EQ(performFailure(personal, "sync_now"), refused("Widget action is no longer available"));
+}
+
 TEST_F(WidgetActions, RefusalsOfTheLookupTheListAndTheParameters) {
     const Uuid spacer = addWidget(SpacerWidget{Uuid::generate(), {}});
     const Uuid clicker = addWidget(CounterWidget{Uuid::generate(), {}});

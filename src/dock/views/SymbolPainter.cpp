@@ -58,6 +58,10 @@ constexpr std::pair<Symbol, std::string_view> kStateNames[] = {
     {Symbol::trayFull, "tray.full"},
     {Symbol::icloud, "icloud"},
     {Symbol::icloudFill, "icloud.fill"},
+    // The shelf's.
+    {Symbol::icloudSlashFill, "icloud.slash.fill"},
+    {Symbol::trayAndArrowDown, "tray.and.arrow.down"},
+    {Symbol::folder, "folder"},
     {Symbol::listBullet, "list.bullet"},
     {Symbol::squareGrid, "square.grid.2x2"},
     {Symbol::link, "link"},
@@ -379,14 +383,21 @@ void paintSymbol(QPainter& painter, Symbol symbol, const QRectF& box, const QCol
             break;
         }
         case Symbol::tray:
-        case Symbol::trayFull: {
-            // An open box seen from the front, its rim dipping in the middle; full, two sheets in it.
+        case Symbol::trayFull:
+        case Symbol::trayAndArrowDown: {
+            // An open box seen from the front, its rim dipping in the middle; full, two sheets in it;
+            // with the arrow, open above the rim and an arrow coming down into it.
+            const bool arrow = symbol == Symbol::trayAndArrowDown;
             pen.setWidthF(std::max(1.0, s * 0.07));
             painter.setPen(pen);
             QPainterPath box;
-            box.moveTo(at(0.22, 0.3)), box.lineTo(at(0.12, 0.6)), box.lineTo(at(0.12, 0.82));
-            box.lineTo(at(0.88, 0.82)), box.lineTo(at(0.88, 0.6)), box.lineTo(at(0.78, 0.3));
-            box.closeSubpath();
+            if (arrow) {
+                box.moveTo(at(0.12, 0.6));
+            } else {
+                box.moveTo(at(0.22, 0.3)), box.lineTo(at(0.12, 0.6));
+            }
+            box.lineTo(at(0.12, 0.82)), box.lineTo(at(0.88, 0.82)), box.lineTo(at(0.88, 0.6));
+            if (!arrow) box.lineTo(at(0.78, 0.3)), box.closeSubpath();
             painter.drawPath(box);
             QPainterPath rim;
             rim.moveTo(at(0.12, 0.6)), rim.lineTo(at(0.36, 0.6)), rim.lineTo(at(0.4, 0.68));
@@ -394,18 +405,36 @@ void paintSymbol(QPainter& painter, Symbol symbol, const QRectF& box, const QCol
             painter.drawPath(rim);
             if (symbol == Symbol::trayFull)
                 for (const double y : {0.42, 0.52}) painter.drawLine(at(0.3, y), at(0.7, y));
+            if (arrow) {
+                painter.drawLine(at(0.5, 0.1), at(0.5, 0.5));
+                polyline(at(0.36, 0.37), at(0.5, 0.51), at(0.64, 0.37));
+            }
             break;
         }
         case Symbol::icloud:
-        case Symbol::icloudFill: {
+        case Symbol::icloudFill:
+        case Symbol::icloudSlashFill: {
             // Three bumps on a flat base.
             QPainterPath cloud;
             cloud.addEllipse(at(0.34, 0.58), s * 0.2, s * 0.17);
             cloud.addEllipse(at(0.55, 0.46), s * 0.24, s * 0.22);
             cloud.addEllipse(at(0.72, 0.6), s * 0.16, s * 0.15);
             cloud.addRect(QRectF(at(0.34, 0.5), at(0.72, 0.75)));
+            // The bumps overlap: as one shape, not cut out where two meet.
+            cloud.setFillRule(Qt::WindingFill);
             cloud = cloud.simplified();
-            if (symbol == Symbol::icloudFill) {
+            if (symbol == Symbol::icloudSlashFill) {
+                // The filled cloud cut by a gap, with the slash drawn through the gap.
+                QPainterPathStroker gap;
+                gap.setWidth(s * 0.2);
+                gap.setCapStyle(Qt::FlatCap);
+                QPainterPath line;
+                line.moveTo(at(0.16, 0.14)), line.lineTo(at(0.86, 0.9));
+                painter.fillPath(cloud.subtracted(gap.createStroke(line)), color);
+                pen.setWidthF(std::max(1.0, s * 0.08));
+                painter.setPen(pen);
+                painter.drawLine(at(0.16, 0.14), at(0.86, 0.9));
+            } else if (symbol == Symbol::icloudFill) {
                 painter.fillPath(cloud, color);
             } else {
                 pen.setWidthF(std::max(1.0, s * 0.07));
@@ -413,6 +442,18 @@ void paintSymbol(QPainter& painter, Symbol symbol, const QRectF& box, const QCol
                 painter.setBrush(Qt::NoBrush);
                 painter.drawPath(cloud);
             }
+            break;
+        }
+        case Symbol::folder: {
+            // A folder seen from the front, its tab on the upper left.
+            pen.setWidthF(std::max(1.0, s * 0.07));
+            painter.setPen(pen);
+            QPainterPath shape;
+            shape.moveTo(at(0.1, 0.78)), shape.lineTo(at(0.1, 0.24)), shape.lineTo(at(0.38, 0.24));
+            shape.lineTo(at(0.46, 0.34)), shape.lineTo(at(0.9, 0.34)), shape.lineTo(at(0.9, 0.78));
+            shape.closeSubpath();
+            painter.drawPath(shape);
+            painter.drawLine(at(0.1, 0.44), at(0.9, 0.44));
             break;
         }
         case Symbol::listBullet:

@@ -52,10 +52,14 @@ enum class Symbol {
     trayFull,                 // "tray.full"
     icloud,                   // "icloud"
     icloudFill,               // "icloud.fill"
-    listBullet,               // "list.bullet"
-    squareGrid,               // "square.grid.2x2"
-    link,                     // "link"
-    globe,                    // "globe"
+    // The shelf's cell badges, page header and copy button.
+    icloudSlashFill,   // "icloud.slash.fill"
+    trayAndArrowDown,  // "tray.and.arrow.down"
+    folder,            // "folder"
+    listBullet,        // "list.bullet"
+    squareGrid,        // "square.grid.2x2"
+    link,              // "link"
+    globe,             // "globe"
     dot,
 };
 

@@ -92,11 +92,11 @@ const std::map<std::string, QString>& audienceTexts() {
         {"com.wharfside.widget.livedock",
          "People who want to duplicate the desktop's own dock to another monitor."},
         {"com.wharfside.widget.spaceawareness",
-         "People who want a cleaner dock that only shows what's on their current Space."},
+         "People who want a cleaner dock that only shows what's on their current desktop."},
         {"com.wharfside.widget.shelf",
          "People who need a local temporary spot to drop files while dragging between apps."},
         {"com.wharfside.widget.shelf.cloud",
-         "People who move files between Macs and want a dedicated synced drop zone."},
+         "People who move files between computers and want a dedicated synced drop zone."},
         {"com.wharfside.widget.pixiepaw", "People who want a little fun and personality in their dock."},
     };
     return texts;

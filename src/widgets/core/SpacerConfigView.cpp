@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -52,20 +51,8 @@ SpacerConfigView::SpacerConfigView(ConfigurationBinding<SpacerConfiguration> con
       onChange_(std::move(onChange)),
       exampleIconSize_(exampleIconSize) {
     const ControlPalette colours{palette()};
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    outer->addWidget(scroll);
-
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(24);
+    QVBoxLayout* column = widgetSettingsPageColumn(*this, nullptr, 24);
+    QWidget* content = column->parentWidget();
 
     auto* sizeContent = new QWidget;
     auto* sizeColumn = new QVBoxLayout(sizeContent);
@@ -121,7 +108,6 @@ SpacerConfigView::SpacerConfigView(ConfigurationBinding<SpacerConfiguration> con
     column->addWidget(customSection_);
     column->addStretch(1);
 
-    scroll->setWidget(content);
     refresh();
 }
 

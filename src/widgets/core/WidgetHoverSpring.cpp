@@ -19,9 +19,15 @@ WidgetHoverSpring::WidgetHoverSpring(QWidget& owner, double grown, int milliseco
 void WidgetHoverSpring::setHovered(bool hovered) {
     if (hovered_ == hovered) return;
     hovered_ = hovered;
+    springTo(hovered ? grown_ : 1.0);
+}
+
+void WidgetHoverSpring::springTo(double target) {
+    if (target == target_ && (animation_->state() == QAbstractAnimation::Running || scale_ == target)) return;
+    target_ = target;
     animation_->stop();
     animation_->setStartValue(scale_);
-    animation_->setEndValue(hovered ? grown_ : 1.0);
+    animation_->setEndValue(target);
     animation_->start();
 }
 

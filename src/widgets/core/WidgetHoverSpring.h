@@ -13,11 +13,16 @@ class WidgetHoverSpring {
     bool isHovered() const { return hovered_; }
     double scale() const { return scale_; }
     void setHovered(bool hovered);
+    // Springs to a scale the owner chooses (a drop target grows further than a hover); the hovered
+    // state is left as it is.
+    void springTo(double target);
+    double target() const { return target_; }
 
   private:
     double grown_;
     bool hovered_ = false;
     double scale_ = 1.0;
+    double target_ = 1.0;
     QVariantAnimation* animation_;
 };
 

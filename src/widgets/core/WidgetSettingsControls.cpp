@@ -1,10 +1,12 @@
 #include "widgets/core/WidgetSettingsControls.h"
 
 #include <QEnterEvent>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <utility>
@@ -168,11 +170,9 @@ WidgetSettingsHeader::WidgetSettingsHeader(const QString& icon, Color iconColor,
     texts->addWidget(styledLabel(title, TextStyle::title3, QFont::DemiBold, colours.primary(), this));
     texts->addWidget(styledLabel(subtitle, TextStyle::caption, QFont::Normal, colours.secondary(), this));
     lead->addLayout(texts);
-    row->addLayout(lead);
-    if (!preview) {
-        row->addStretch(1);
-        return;
-    }
+    // Without a preview the texts take the row's width, so that they wrap only when it runs out.
+    row->addLayout(lead, preview ? 0 : 1);
+    if (!preview) return;
     row->setSpacing(16);
     row->addStretch(1);
     auto* previewColumn = new QVBoxLayout;
@@ -188,6 +188,32 @@ WidgetSettingsHeader::WidgetSettingsHeader(const QString& icon, Color iconColor,
 
 void WidgetSettingsHeader::setSymbolColor(Color color) {
     symbol_->setSymbol(symbol_->name(), paintColor(color));
+}
+
+QVBoxLayout* widgetSettingsPageColumn(QWidget& page, QWidget* header, int spacing) {
+    auto* outer = new QVBoxLayout(&page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    if (header) {
+        outer->addWidget(header);
+        auto* divider = new QFrame(&page);
+        divider->setFrameShape(QFrame::HLine);
+        divider->setFrameShadow(QFrame::Sunken);
+        outer->addWidget(divider);
+    }
+    auto* scroll = new QScrollArea(&page);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    outer->addWidget(scroll, 1);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(spacing);
+    // The layout is there before the scroll area takes the widget, so what is added later shows.
+    scroll->setWidget(content);
+    return column;
 }
 
 WidgetSettingsCard::WidgetSettingsCard(QWidget* content, QWidget* parent) : QWidget(parent) {

@@ -14,6 +14,7 @@
 
 class QLabel;
 class QPainter;
+class QVBoxLayout;
 class QVariantAnimation;
 
 namespace wharfside {
@@ -62,6 +63,11 @@ class WidgetSettingsHeader final : public QWidget {
   private:
     SettingsSymbolView* symbol_;
 };
+
+// Lays out a page's body on `page`: the header, when there is one, over a divider, then a scrolling
+// column inset by 20 with `spacing` between its groups. Returns the column to fill; its widget is the
+// parent for what goes in it.
+QVBoxLayout* widgetSettingsPageColumn(QWidget& page, QWidget* header, int spacing);
 
 // A card of a page: the content inset by 16 on a rounded plate of the control background.
 class WidgetSettingsCard final : public QWidget {

@@ -9,7 +9,6 @@
 #include <QLinearGradient>
 #include <QMimeData>
 #include <QPainterPath>
-#include <QPointer>
 #include <QScreen>
 #include <QStyle>
 #include <QUrl>
@@ -17,7 +16,6 @@
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
-#include <map>
 
 #include "controls/FrameCaptureView.h"
 #include "dock/views/IconImage.h"
@@ -25,6 +23,7 @@
 #include "model/CustomIconManager.h"
 #include "model/DockState.h"
 #include "platform/ScreenGeometry.h"
+#include "widgets/core/ShownWidgetViews.h"
 #include "widgets/core/WidgetTooltip.h"
 #include "widgets/folders/DockFolderPanelController.h"
 #include "widgets/folders/DockFolderPanelLayout.h"
@@ -32,11 +31,6 @@
 namespace wharfside {
 
 namespace {
-
-std::map<Uuid, QPointer<DockFolderWidgetView>>& shownDockFolderViews() {
-    static std::map<Uuid, QPointer<DockFolderWidgetView>> views;
-    return views;
-}
 
 double dockFolderPixelRatio(const QWidget& view) {
     if (const QWidget* top = view.window(); top && top->windowHandle())
@@ -72,7 +66,7 @@ DockFolderWidgetView::DockFolderWidgetView(DockFolderWidget widget, DockState& d
     setAcceptDrops(true);
     setAttribute(Qt::WA_Hover);
     setAccessibleName(QString::fromStdString(dockFolderDisplayTitle(widget_.configuration.name)));
-    shownDockFolderViews()[widget_.id] = this;
+    ShownWidgetViews<DockFolderWidgetView>::add(widget_.id, this);
     frameReporter_ = new FrameCaptureView([this](const Rect& frame) { widgetFrame_ = frame; }, this);
     frameReporter_->lower();
     scaleAnimation_ = new QVariantAnimation(this);
@@ -91,15 +85,11 @@ DockFolderWidgetView::DockFolderWidgetView(DockFolderWidget widget, DockState& d
 }
 
 DockFolderWidgetView::~DockFolderWidgetView() {
-    auto& views = shownDockFolderViews();
-    if (const auto found = views.find(widget_.id); found != views.end() && found->second == this)
-        views.erase(found);
+    ShownWidgetViews<DockFolderWidgetView>::remove(widget_.id, this);
 }
 
 DockFolderWidgetView* DockFolderWidgetView::shown(const Uuid& widget) {
-    const auto& views = shownDockFolderViews();
-    const auto found = views.find(widget);
-    return found == views.end() ? nullptr : found->second.data();
+    return ShownWidgetViews<DockFolderWidgetView>::find(widget);
 }
 
 bool DockFolderWidgetView::showsNameLabel() const {

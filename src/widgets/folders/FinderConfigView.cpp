@@ -2,12 +2,10 @@
 
 #include <QCheckBox>
 #include <QFileDialog>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -59,25 +57,11 @@ FinderConfigView::FinderConfigView(ConfigurationBinding<FinderConfiguration> con
       chooseFolder_(chooseFolder ? std::move(chooseFolder) : ChooseFolder(chooseFinderFolder)) {
     setObjectName("finderConfigView");
     const ControlPalette colours{palette()};
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(
+    auto* header =
         new WidgetSettingsHeader("folder.fill", Color{0, 0.478, 1, 1}, "File Manager Configuration",
-                                 "Quick access to the file manager at your favorite location", this));
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    outer->addWidget(divider);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    outer->addWidget(scroll, 1);
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(24);
+                                 "Quick access to the file manager at your favorite location", this);
+    QVBoxLayout* column = widgetSettingsPageColumn(*this, header, 24);
+    QWidget* content = column->parentWidget();
 
     auto* locations = new QWidget(content);
     auto* locationColumn = new QVBoxLayout(locations);
@@ -156,7 +140,6 @@ FinderConfigView::FinderConfigView(ConfigurationBinding<FinderConfiguration> con
                                             appearance));
     column->addWidget(finderSection("Appearance", {}, new WidgetSettingsCard(appearance, content), content));
     column->addStretch(1);
-    scroll->setWidget(content);
     refresh();
 }
 

@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QScreen>
 #include <filesystem>
-#include <map>
 
 #include "dock/context/DockAppDelegate.h"
 #include "dock/context/DockContext.h"
@@ -16,17 +15,13 @@
 #include "model/AppSettings.h"
 #include "model/DockState.h"
 #include "platform/Paths.h"
+#include "widgets/core/ShownWidgetViews.h"
 #include "widgets/core/WidgetSettingsControls.h"
 #include "widgets/stacks/FileManagerWindows.h"
 
 namespace wharfside {
 
 namespace {
-
-std::map<Uuid, QPointer<FinderWidgetView>>& shownFinderViews() {
-    static std::map<Uuid, QPointer<FinderWidgetView>> views;
-    return views;
-}
 
 // The desktop file ID without its ending, as running applications and entries may spell it.
 std::string finderEntryStem(std::string id) {
@@ -61,7 +56,7 @@ FinderWidgetView::FinderWidgetView(FinderWidget widget, DockState& dockState,
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
     setAccessibleName("File Manager");
-    shownFinderViews()[widget_.id] = this;
+    ShownWidgetViews<FinderWidgetView>::add(widget_.id, this);
     connect(&dockState_, &DockState::propertyWritten, this, [this](DockState::Property property) {
         if (property == DockState::Property::storedIconSize) loadFinderIcon();
         update();
@@ -70,15 +65,11 @@ FinderWidgetView::FinderWidgetView(FinderWidget widget, DockState& dockState,
 }
 
 FinderWidgetView::~FinderWidgetView() {
-    auto& views = shownFinderViews();
-    if (const auto found = views.find(widget_.id); found != views.end() && found->second == this)
-        views.erase(found);
+    ShownWidgetViews<FinderWidgetView>::remove(widget_.id, this);
 }
 
 FinderWidgetView* FinderWidgetView::shown(const Uuid& widget) {
-    const auto& views = shownFinderViews();
-    const auto found = views.find(widget);
-    return found == views.end() ? nullptr : found->second.data();
+    return ShownWidgetViews<FinderWidgetView>::find(widget);
 }
 
 void FinderWidgetView::loadFinderIcon() {

@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -39,26 +38,11 @@ IPConfigView::IPConfigView(ConfigurationBinding<IPConfiguration> configuration, 
       onChange_(std::move(onChange)),
       reader_(reader ? std::move(reader) : std::make_shared<LocalIPService>()) {
     const ControlPalette colours{palette()};
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
     preview_ = new TextIconPreview;
     header_ = new WidgetSettingsHeader("wifi", configuration_.get().iconColor, tr("IP Address Configuration"),
                                        tr("Customize how your IP address is displayed"), preview_, this);
-    outer->addWidget(header_);
-    auto* line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    outer->addWidget(line);
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    outer->addWidget(scroll, 1);
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(20);
+    QVBoxLayout* column = widgetSettingsPageColumn(*this, header_, 20);
+    QWidget* content = column->parentWidget();
 
     auto* addresses = new QWidget(content);
     auto* addressColumn = new QVBoxLayout(addresses);
@@ -108,7 +92,6 @@ IPConfigView::IPConfigView(ConfigurationBinding<IPConfiguration> configuration, 
     column->addWidget(sections_->fontSection());
     column->addWidget(sections_->additionalSection());
     column->addStretch(1);
-    scroll->setWidget(content);
     refresh();
 }
 

@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QTimer>
@@ -96,18 +95,8 @@ LiveDockConfigView::LiveDockConfigView(ConfigurationBinding<LiveDockConfiguratio
       appSettings_(appSettings),
       loadIcon_(loadIcon ? std::move(loadIcon) : IconLoader(liveDockHiddenEntryIcon)) {
     const ControlPalette colours{palette()};
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    outer->addWidget(scroll);
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(24);
+    QVBoxLayout* column = widgetSettingsPageColumn(*this, nullptr, 24);
+    QWidget* content = column->parentWidget();
 
     // Display Mode.
     QVBoxLayout* modeColumn = nullptr;
@@ -170,7 +159,6 @@ LiveDockConfigView::LiveDockConfigView(ConfigurationBinding<LiveDockConfiguratio
         if (notice_) column->addWidget(notice_);
     }
     column->addStretch(1);
-    scroll->setWidget(content);
     refresh();
     refreshNativeDock();
 }

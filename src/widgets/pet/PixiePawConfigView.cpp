@@ -1,10 +1,8 @@
 #include "widgets/pet/PixiePawConfigView.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -42,27 +40,12 @@ PixiePawConfigView::PixiePawConfigView(ConfigurationBinding<PixiePawConfiguratio
                                        OnChange onChange, QWidget* parent)
     : QWidget(parent), configuration_(std::move(configuration)), onChange_(std::move(onChange)) {
     const ControlPalette colours{palette()};
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
     const QColor accent = colours.accent();
-    outer->addWidget(new WidgetSettingsHeader("pawprint.fill",
-                                              Color{accent.redF(), accent.greenF(), accent.blueF(), 1.0},
-                                              "PixiePaw Configuration", "Customize your virtual pet", this));
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    outer->addWidget(divider);
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    outer->addWidget(scroll, 1);
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(24);
+    auto* header =
+        new WidgetSettingsHeader("pawprint.fill", Color{accent.redF(), accent.greenF(), accent.blueF(), 1.0},
+                                 "PixiePaw Configuration", "Customize your virtual pet", this);
+    QVBoxLayout* column = widgetSettingsPageColumn(*this, header, 24);
+    QWidget* content = column->parentWidget();
 
     auto* nameRow = new QHBoxLayout;
     nameField_ = new QLineEdit;
@@ -98,7 +81,6 @@ PixiePawConfigView::PixiePawConfigView(ConfigurationBinding<PixiePawConfiguratio
     column->addWidget(new WidgetSettingsSection(
         "Pet Mode", petSectionContent("Choose how you want to interact with your pet", modeColumn), content));
     column->addStretch(1);
-    scroll->setWidget(content);
     refresh();
 }
 

@@ -10,8 +10,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "controls/ControlPalette.h"
 #include "controls/SegmentedPicker.h"
+#include "controls/TextStyle.h"
 #include "services/BrindleServicesCoordinator.h"
+#include "widgets/core/WidgetSettingsControls.h"
 #include "widgets/shelf/ShelfWidget.h"
 
 namespace wharfside {
@@ -23,20 +26,24 @@ std::function<void()>& shelfAccountOpener() {
     return open;
 }
 
-QFrame* shelfCard(QLayout* content) {
-    auto* card = new QFrame;
-    card->setFrameShape(QFrame::StyledPanel);
-    content->setContentsMargins(12, 12, 12, 12);
-    card->setLayout(content);
+// A card of the page: the content inset 12 on the rounded plate of the control background.
+QWidget* shelfCard(QLayout* content) {
+    auto* inner = new QWidget;
+    content->setContentsMargins(0, 0, 0, 0);
+    inner->setLayout(content);
+    auto* card = new WidgetSettingsCard(inner);
+    card->layout()->setContentsMargins(12, 12, 12, 12);
     return card;
 }
 
 QLabel* shelfSectionTitle(const QString& text) {
-    auto* title = new QLabel(text);
-    QFont font = title->font();
-    font.setBold(true);
-    title->setFont(font);
-    return title;
+    return styledLabel(text, TextStyle::headline, QFont::Normal, QPalette().color(QPalette::WindowText),
+                       nullptr);
+}
+
+// A row's label in the secondary colour.
+QLabel* shelfRowLabel(const QString& text) {
+    return styledLabel(text, TextStyle::body, QFont::Normal, ControlPalette{QPalette()}.secondary(), nullptr);
 }
 
 }  // namespace
@@ -57,20 +64,14 @@ ShelfConfigView::ShelfConfigView(ConfigurationBinding<ShelfConfiguration> config
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto* header = new QVBoxLayout;
-    header->setContentsMargins(20, 20, 20, 20);
-    auto* title = new QLabel(
+    const QColor accent = palette().color(QPalette::Highlight);
+    header_ = new WidgetSettingsHeader(
+        QStringLiteral("tray.and.arrow.down"), Color{accent.redF(), accent.greenF(), accent.blueF(), 1},
         QStringLiteral("%1 Configuration")
-            .arg(isCloud(kind) ? QStringLiteral("Shelf (Cloud)") : QStringLiteral("Shelf (Personal)")));
-    QFont big = title->font();
-    big.setBold(true);
-    big.setPointSizeF(big.pointSizeF() * 1.25);
-    title->setFont(big);
-    header->addWidget(title);
-    header->addWidget(new QLabel(isCloud(kind)
-                                     ? QStringLiteral("Cloud-backed file storage with Brindle Services")
-                                     : QStringLiteral("Local temporary file storage with drag and drop")));
-    outer->addLayout(header);
+            .arg(isCloud(kind) ? QStringLiteral("Shelf (Cloud)") : QStringLiteral("Shelf (Personal)")),
+        isCloud(kind) ? QStringLiteral("Cloud-backed file storage with Brindle Services")
+                      : QStringLiteral("Local temporary file storage with drag and drop"));
+    outer->addWidget(header_);
     auto* divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);
     outer->addWidget(divider);
@@ -90,13 +91,15 @@ ShelfConfigView::ShelfConfigView(ConfigurationBinding<ShelfConfiguration> config
     behavior->setSpacing(12);
     behavior->addWidget(shelfSectionTitle(QStringLiteral("Behavior")));
     auto* actionColumn = new QVBoxLayout;
+    actionColumn->setSpacing(8);
     auto* actionRow = new QHBoxLayout;
-    actionRow->addWidget(new QLabel(QStringLiteral("Default Action")));
+    actionRow->addWidget(shelfRowLabel(QStringLiteral("Default Action")));
     actionRow->addStretch();
     actionPicker_ =
         new SegmentedPicker({QStringLiteral("Copy"), QStringLiteral("Move")},
                             QStringLiteral("Default Action"), [this](int index) {
                                 const ShelfAction action = index == 1 ? ShelfAction::move : ShelfAction::copy;
+                                actionPicker_->setCurrent(index);
                                 actionCaption_->setText(actionCaption(action));
                                 edit([action](ShelfConfiguration& c) { c.defaultAction = action; });
                             });
@@ -104,7 +107,7 @@ ShelfConfigView::ShelfConfigView(ConfigurationBinding<ShelfConfiguration> config
     actionPicker_->setCurrent(current.defaultAction == ShelfAction::move ? 1 : 0);
     actionRow->addWidget(actionPicker_);
     actionColumn->addLayout(actionRow);
-    actionCaption_ = new QLabel(actionCaption(current.defaultAction));
+    actionCaption_ = makeCaption(actionCaption(current.defaultAction));
     actionColumn->addWidget(actionCaption_);
     behavior->addWidget(shelfCard(actionColumn));
     keepToggle_ = new QCheckBox(QStringLiteral("Keep items after quitting"));
@@ -124,16 +127,26 @@ ShelfConfigView::ShelfConfigView(ConfigurationBinding<ShelfConfiguration> config
         auto* card = new QVBoxLayout;
         card->setSpacing(10);
         auto* row = new QHBoxLayout;
+        row->setSpacing(12);
+        cloudSymbol_ = new SettingsSymbolView("icloud", accent, 20);
+        row->addWidget(cloudSymbol_, 0, Qt::AlignVCenter);
         auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
         cloudTitle_ = new QLabel;
-        cloudDetail_ = new QLabel;
+        cloudTitle_->setFont(textStyleFont(*this, TextStyle::subheadline, QFont::DemiBold));
+        cloudDetail_ = makeCaption(QString());
         texts->addWidget(cloudTitle_);
         texts->addWidget(cloudDetail_);
-        row->addLayout(texts);
-        row->addStretch();
+        // The texts take the room left, so that they wrap only when it runs out.
+        row->addLayout(texts, 1);
+        signedInMark_ = new SettingsSymbolView("checkmark.circle.fill", QColor(52, 199, 89), 16);
+        row->addWidget(signedInMark_, 0, Qt::AlignVCenter);
         login_ = new QPushButton(QStringLiteral("Login / Register"));
         row->addWidget(login_);
         card->addLayout(row);
+        cloudNote_ =
+            makeCaption(QStringLiteral("This cloud shelf syncs independently from other Shelf widgets."));
+        card->addWidget(cloudNote_);
         connect(login_, &QPushButton::clicked, this, [open = std::move(openAccountSettings)] {
             if (open) open();
         });
@@ -156,7 +169,7 @@ ShelfConfigView::ShelfConfigView(ConfigurationBinding<ShelfConfiguration> config
     badgeRow->addWidget(badgeToggle_);
     appearance->addWidget(shelfCard(badgeRow));
     auto* limitRow = new QHBoxLayout;
-    limitRow->addWidget(new QLabel(QStringLiteral("Maximum items")));
+    limitRow->addWidget(shelfRowLabel(QStringLiteral("Maximum items")));
     limitRow->addStretch();
     maxItems_ = new QSpinBox;
     maxItems_->setRange(10, 100);
@@ -181,15 +194,18 @@ void ShelfConfigView::edit(const std::function<void(ShelfConfiguration&)>& chang
 
 void ShelfConfigView::refreshCloud() {
     const bool signedIn = account_ && account_->isAuthenticated();
+    const QColor accent = palette().color(QPalette::Highlight);
+    cloudSymbol_->setSymbol(signedIn ? "icloud.fill" : "icloud", accent);
     if (signedIn) {
         cloudTitle_->setText(QStringLiteral("Brindle Services Storage"));
         cloudDetail_->setText(
-            QStringLiteral("Active plan: %1\nThis cloud shelf syncs independently from other Shelf widgets.")
-                .arg(QString::fromStdString(account_->storagePlanSummary())));
+            QStringLiteral("Active plan: %1").arg(QString::fromStdString(account_->storagePlanSummary())));
     } else {
         cloudTitle_->setText(QStringLiteral("Connect Brindle Services"));
         cloudDetail_->setText(QStringLiteral("Files remain local until this computer is signed in."));
     }
+    signedInMark_->setVisible(signedIn);
+    cloudNote_->setVisible(signedIn);
     login_->setVisible(!signedIn);
 }
 

@@ -16,6 +16,8 @@ namespace wharfside {
 
 class BrindleServicesCoordinator;
 class SegmentedPicker;
+class SettingsSymbolView;
+class WidgetSettingsHeader;
 
 // The shelf widgets' settings page: the drop action, keeping entries after quitting, the count badge
 // and the most entries; a cloud shelf adds whether the account is signed in, following the account
@@ -38,6 +40,11 @@ class ShelfConfigView final : public QWidget {
     QLabel* cloudTitle() const { return cloudTitle_; }
     QLabel* cloudDetail() const { return cloudDetail_; }
     QPushButton* loginButton() const { return login_; }
+    // The cloud card's symbol ("icloud.fill" signed in, "icloud" not) and its signed-in mark and note.
+    SettingsSymbolView* cloudSymbol() const { return cloudSymbol_; }
+    SettingsSymbolView* signedInMark() const { return signedInMark_; }
+    QLabel* cloudNote() const { return cloudNote_; }
+    WidgetSettingsHeader* header() const { return header_; }
 
     static QString actionCaption(ShelfAction action);
 
@@ -53,8 +60,12 @@ class ShelfConfigView final : public QWidget {
     QCheckBox* keepToggle_;
     QCheckBox* badgeToggle_;
     QSpinBox* maxItems_;
+    WidgetSettingsHeader* header_;
+    SettingsSymbolView* cloudSymbol_ = nullptr;
     QLabel* cloudTitle_ = nullptr;
     QLabel* cloudDetail_ = nullptr;
+    SettingsSymbolView* signedInMark_ = nullptr;
+    QLabel* cloudNote_ = nullptr;
     QPushButton* login_ = nullptr;
 };
 

@@ -166,15 +166,7 @@ int ShelfDataSource::addFiles(const std::vector<std::filesystem::path>& urls, Sh
 
 void ShelfDataSource::addItem(const std::filesystem::path& source, const std::string& name,
                               ShelfAction action, std::optional<Uuid> replacing) {
-    ShelfItem entry;
-    entry.id = Uuid::generate();
-    entry.originalPath = source.string();
-    entry.originalName = name;
-    entry.storedFileName = ShelfStorageService::storedNameFor(name);
-    entry.dateAdded = c_.files.now().now();
-    entry.fileType = ShelfStorageService::typeOf(source.filename().string(), source);
-    entry.shelfKind = scope_.kind;
-    entry.shelfWidgetID = sharedWidgetID(scope_.kind);
+    const ShelfItem entry = newEntry(source, name);
     items_.push_back(entry);
     if (replacing) pendingReplacements_[entry.id] = *replacing;
     postItemsDidChange();
@@ -210,6 +202,19 @@ void ShelfDataSource::addItem(const std::filesystem::path& source, const std::st
             },
             Qt::QueuedConnection);
     });
+}
+
+ShelfItem ShelfDataSource::newEntry(const std::filesystem::path& source, const std::string& name) const {
+    ShelfItem entry;
+    entry.id = Uuid::generate();
+    entry.originalPath = source.string();
+    entry.originalName = name;
+    entry.storedFileName = ShelfStorageService::storedNameFor(name);
+    entry.dateAdded = c_.files.now().now();
+    entry.fileType = ShelfStorageService::typeOf(source.filename().string(), source);
+    entry.shelfKind = scope_.kind;
+    entry.shelfWidgetID = sharedWidgetID(scope_.kind);
+    return entry;
 }
 
 void ShelfDataSource::completePendingTransfer(const Uuid& id) {

@@ -94,6 +94,20 @@ class ShelfDataSource final : public QObject {
     // The name, or "name (2).ext", "name (3).ext", ... : the first no entry uses.
     std::string uniqueName(const std::string& name) const;
 
+    // What assistants do with a shelf. Nothing is asked, the file is in before the list changes,
+    // and the list is saved at once. Failures are MCPHostError ("invalid_argument", or
+    // "persistence_failed" when the change is made but could not be saved) or the file system's
+    // own errors.
+    // Starts a pass of the cloud shelf while it is usable for the signed-in account and server.
+    void requestCloudSync();
+    // Copies or moves in an existing file from outside the shelves' storage, under the next free
+    // name; in the cloud scope its upload follows a little later.
+    ShelfItem addFile(const std::filesystem::path& path, ShelfAction action);
+    // An entry of the personal shelf and its file.
+    void removeItem(const Uuid& id);
+    // A copy of the entry's file in an existing folder, under the entry's name; where it went.
+    std::filesystem::path exportItem(const Uuid& id, const std::filesystem::path& directory);
+
     void applyCloudConfiguration(bool enabled);
     void updateCloudConnection(const std::optional<std::string>& userID,
                                const std::optional<std::string>& server, bool isAuthenticated);
@@ -119,6 +133,10 @@ class ShelfDataSource final : public QObject {
 
   private:
     ShelfItem* findItem(const Uuid& id);
+    // A new entry for a file about to be stored under that display name.
+    ShelfItem newEntry(const std::filesystem::path& source, const std::string& name) const;
+    // Writes the list now; a failure is "persistence_failed" with the result the change would have given.
+    void saveNow(const char* resultKey, const Uuid& id);
     ShelfDuplicateResolution askDuplicateResolution(const std::string& name);
     void addItem(const std::filesystem::path& source, const std::string& name, ShelfAction action,
                  std::optional<Uuid> replacing);

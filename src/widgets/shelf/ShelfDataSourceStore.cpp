@@ -62,6 +62,11 @@ void ShelfDataSourceStore::applyCloudConfigurationToAll() {
 void ShelfDataSourceStore::updateCloudConnectionForAll(std::optional<std::string> userID,
                                                        const std::string& server, bool isAuthenticated) {
     for (auto& [kind, source] : dataSources_) source->updateCloudConnection(userID, server, isAuthenticated);
+    if (isAuthenticated && userID)
+        cloudAccountContext_ = WidgetRuntimeRegistry::shared().registerShared(
+            WidgetRuntimeRole::cloudAccountContext, std::make_shared<WidgetRuntimeObject>());
+    else
+        cloudAccountContext_.reset();
 }
 
 void ShelfDataSourceStore::adoptStoredItems() {

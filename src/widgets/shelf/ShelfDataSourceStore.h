@@ -6,12 +6,14 @@
 #include <string>
 
 #include "services/BrindleServicesCoordinator.h"
+#include "widgets/core/WidgetRuntimeRegistry.h"
 #include "widgets/shelf/ShelfDataSource.h"
 
 namespace wharfside {
 
 // The data source of each shelf scope, made on first use and kept for the life of the process.
-// The account coordinator pushes every change of who is signed in to all of them. Main thread.
+// The account coordinator pushes every change of who is signed in to all of them; while someone is
+// signed in the store offers the account to assistants. Main thread.
 class ShelfDataSourceStore final : public CloudAccountReceiver {
   public:
     explicit ShelfDataSourceStore(ShelfDataSource::Collaborators collaborators);
@@ -36,6 +38,8 @@ class ShelfDataSourceStore final : public CloudAccountReceiver {
   private:
     ShelfDataSource::Collaborators c_;
     std::map<ShelfKind, std::unique_ptr<ShelfDataSource>> dataSources_;
+    // Offered to assistants while someone is signed in: the cloud shelf may then sync.
+    WidgetRuntimeRegistry::Registration cloudAccountContext_;
 };
 
 }  // namespace wharfside

@@ -1,4 +1,5 @@
 #include "widgets/shelf/ShelfPanel.h"
+#include "widgets/shelf/ShelfStorageService.h"
 
 #include <stdlib.h>
 
@@ -13,26 +14,33 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 
+#include "controls/NamedSymbol.h"
 #include "dock/views/DockAlerts.h"
+#include "dock/views/DockGlassViews.h"
+#include "dock/window/CustomWindow.h"
 #include "model/DockState.h"
 #include "platform/Applications.h"
 #include "platform/Paths.h"
 #include "platform/Pointer.h"
 #include "platform/ScreenGeometry.h"
 #include "widgets/shelf/ShelfDataSource.h"
+#include "widgets/shelf/ShelfItemCell.h"
 #include "widgets/stacks/FileTransfers.h"
 
 namespace wharfside {
 
 namespace {
 
-constexpr int kUuidRole = Qt::UserRole + 1;
+const QColor kShelfAccent(0, 122, 255);
+const QColor kShelfSecondaryText(235, 235, 245, 153);
 
 bool shelfRectContains(const Rect& rect, Point point, double grow) {
     return point.x >= rect.minX() - grow && point.x <= rect.maxX() + grow && point.y >= rect.minY() - grow &&
@@ -62,12 +70,13 @@ ShelfDragStaging::ShelfDragStaging(const ShelfDataSource& source, const std::vec
         const std::filesystem::path folder = *root_ / std::to_string(index++);
         std::error_code error;
         if (!std::filesystem::create_directory(folder, error)) continue;
-        const std::filesystem::path target = folder / item.originalName;
+        // The name is the list's, which anyone of this user may edit: it stays in its folder.
+        const auto target = ShelfStorageService::childOf(folder, item.originalName);
         const auto stored = source.storage().fileURL(item);
-        if (!stored) continue;
+        if (!stored || !target) continue;
         try {
-            copyItemWithoutReplacing(*stored, target);
-            staged_.push_back({item.id, target});
+            copyItemWithoutReplacing(*stored, *target);
+            staged_.push_back({item.id, *target});
         } catch (const std::exception&) {
             // The entry stays on the shelf and out of the drag.
         }
@@ -88,20 +97,54 @@ ShelfItemGrid::ShelfItemGrid(ShelfDataSource& source, QWidget* parent)
     setViewMode(QListView::IconMode);
     setResizeMode(QListView::Adjust);
     setMovement(QListView::Static);
-    setGridSize(QSize(72, 72));
-    setIconSize(QSize(40, 40));
+    setUniformItemSizes(true);
     setSpacing(4);
-    setWordWrap(true);
     setSelectionMode(QAbstractItemView::MultiSelection);
     setDragEnabled(false);
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::NoFocus);
+    setMouseTracking(false);
+    viewport()->setAutoFillBackground(false);
+    delegate_ = new ShelfCellDelegate(this);
+    setItemDelegate(delegate_);
+    // Turns the spinners; runs only while shown and an entry syncs.
+    spin_.setInterval(kSpinMilliseconds);
+    connect(&spin_, &QTimer::timeout, this, [this] {
+        delegate_->setPhase(std::fmod(delegate_->phase() + 1.0 / 8, 1.0));
+        viewport()->update();
+    });
+}
+
+bool ShelfItemGrid::hasSpinner() const {
+    for (int row = 0; row < count(); ++row)
+        if (static_cast<ShelfStatusBadge>(item(row)->data(kShelfBadgeRole).toInt()) ==
+            ShelfStatusBadge::spinner)
+            return true;
+    return false;
+}
+
+void ShelfItemGrid::updateSpinning() {
+    if (isVisible() && hasSpinner()) {
+        if (!spin_.isActive()) spin_.start();
+    } else {
+        spin_.stop();
+    }
+}
+
+void ShelfItemGrid::showEvent(QShowEvent* event) {
+    QListWidget::showEvent(event);
+    updateSpinning();
+}
+
+void ShelfItemGrid::hideEvent(QHideEvent* event) {
+    QListWidget::hideEvent(event);
+    spin_.stop();
 }
 
 std::set<Uuid> ShelfItemGrid::selectedIDs() const {
     std::set<Uuid> ids;
     for (const QListWidgetItem* item : selectedItems())
-        if (auto id = Uuid::parse(item->data(kUuidRole).toString().toStdString())) ids.insert(*id);
+        if (auto id = Uuid::parse(item->data(kShelfItemIdRole).toString().toStdString())) ids.insert(*id);
     return ids;
 }
 
@@ -137,7 +180,7 @@ void ShelfItemGrid::mouseReleaseEvent(QMouseEvent* event) {
 
 void ShelfItemGrid::contextMenuEvent(QContextMenuEvent* event) {
     if (QListWidgetItem* hit = itemAt(event->pos()))
-        if (auto id = Uuid::parse(hit->data(kUuidRole).toString().toStdString()))
+        if (auto id = Uuid::parse(hit->data(kShelfItemIdRole).toString().toStdString()))
             emit itemMenuRequested(*id, event->globalPos());
 }
 
@@ -146,7 +189,7 @@ void ShelfItemGrid::dragOut() {
     if (!pressed) return;
     // The selection when the pressed entry is in it, else the pressed entry alone.
     std::set<Uuid> ids = selectedIDs();
-    const auto pressedID = Uuid::parse(pressed->data(kUuidRole).toString().toStdString());
+    const auto pressedID = Uuid::parse(pressed->data(kShelfItemIdRole).toString().toStdString());
     if (!pressedID) return;
     if (!ids.contains(*pressedID)) ids = {*pressedID};
     std::vector<ShelfItem> items;
@@ -161,7 +204,21 @@ void ShelfItemGrid::dragOut() {
     data->setUrls(urls);
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
-    drag->setPixmap(pressed->icon().pixmap(40, 40));
+    // The dragged entries' icons, each 4 further right and down than the one before.
+    const int fan = 4 * static_cast<int>(staging.staged().size() - 1);
+    QPixmap picture(40 + fan, 40 + fan);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        int offset = 0;
+        for (const auto& staged : staging.staged()) {
+            if (const ShelfItem* item = source_.item(staged.item))
+                painter.drawImage(QRect(offset, offset, 40, 40), shelfItemIcon(*item, source_.storage()));
+            offset += 4;
+        }
+    }
+    drag->setPixmap(picture);
+    drag->setHotSpot(QPoint(20, 20));
     const Qt::DropAction preferred =
         source_.currentDefaultAction() == ShelfAction::move ? Qt::MoveAction : Qt::CopyAction;
     const Qt::DropAction result = drag->exec(Qt::CopyAction | Qt::MoveAction, preferred);
@@ -171,7 +228,9 @@ void ShelfItemGrid::dragOut() {
 void ShelfItemGrid::finishDragOut(ShelfDataSource& source,
                                   const std::vector<ShelfDragStaging::Staged>& staged,
                                   Qt::DropAction result) {
-    if (result != Qt::MoveAction) return;
+    // Whatever the target did with our copies, an accepted drop moves the entries out when the
+    // shelf's action is Move; with Copy they stay.
+    if (result == Qt::IgnoreAction || source.currentDefaultAction() != ShelfAction::move) return;
     for (const auto& one : staged)
         if (const ShelfItem* item = source.item(one.item)) source.removeItem(ShelfItem(*item));
 }
@@ -183,24 +242,64 @@ ShelfPanelView::ShelfPanelView(ShelfDataSource& source, ShelfKind kind, double a
     : QWidget(parent), source_(source), kind_(kind), arrowOffset_(arrowOffset), applications_(applications) {
     setAcceptDrops(true);
     setAttribute(Qt::WA_TranslucentBackground);
+    // Light text on the dark card, whatever the desktop's colours.
+    QPalette hud = palette();
+    hud.setColor(QPalette::Window, QColor(44, 44, 46));
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        hud.setColor(role, QColor(245, 245, 247));
+    hud.setColor(QPalette::Disabled, QPalette::ButtonText, kShelfSecondaryText);
+    hud.setColor(QPalette::PlaceholderText, kShelfSecondaryText);
+    hud.setColor(QPalette::Base, Qt::transparent);
+    setPalette(hud);
+    const auto secondary = [](QLabel* label) {
+        QPalette colours = label->palette();
+        colours.setColor(QPalette::WindowText, kShelfSecondaryText);
+        label->setPalette(colours);
+        return label;
+    };
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 10);
     column->setSpacing(0);
     auto* header = new QHBoxLayout;
     header->setContentsMargins(12, 8, 12, 8);
+    header->setSpacing(6);
+    auto* symbol = new QLabel;
+    symbol->setPixmap(namedSymbolPixmap("tray.full", 16, kShelfAccent));
     auto* title = new QLabel(QString::fromUtf8(isCloud(kind) ? "Shelf (Cloud)" : "Shelf (Personal)"));
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
-    count_ = new QLabel;
+    count_ = secondary(new QLabel);
+    QFont caption = count_->font();
+    caption.setPointSizeF(caption.pointSizeF() * 0.85);
+    count_->setFont(caption);
+    header->addWidget(symbol);
     header->addWidget(title);
     header->addStretch();
     header->addWidget(count_);
     column->addLayout(header);
-    empty_ = new QLabel(QStringLiteral("Shelf is Empty\nDrag files here to store them temporarily"));
+    // The empty state: the tray, what is missing and what to do, inside the dashed border.
+    emptyState_ = new QWidget;
+    auto* emptyColumn = new QVBoxLayout(emptyState_);
+    emptyColumn->setSpacing(12);
+    emptyColumn->setContentsMargins(16, 16, 16, 16);
+    emptyColumn->addStretch();
+    auto* tray = new QLabel;
+    tray->setPixmap(namedSymbolPixmap("tray", 40, kShelfSecondaryText));
+    tray->setAlignment(Qt::AlignCenter);
+    empty_ = secondary(new QLabel(QStringLiteral("Shelf is Empty")));
+    empty_->setFont(bold);
     empty_->setAlignment(Qt::AlignCenter);
+    auto* hint = secondary(new QLabel(QStringLiteral("Drag files here to store them temporarily")));
+    hint->setFont(caption);
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setWordWrap(true);
+    emptyColumn->addWidget(tray);
+    emptyColumn->addWidget(empty_);
+    emptyColumn->addWidget(hint);
+    emptyColumn->addStretch();
     grid_ = new ShelfItemGrid(source, this);
-    column->addWidget(empty_, 1);
+    column->addWidget(emptyState_, 1);
     column->addWidget(grid_, 1);
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(12, 8, 12, 8);
@@ -210,7 +309,10 @@ ShelfPanelView::ShelfPanelView(ShelfDataSource& source, ShelfKind kind, double a
     for (QPushButton* button : {clear_, copy_, selectAll_}) {
         button->setFlat(true);
         button->setFocusPolicy(Qt::NoFocus);
+        button->setFont(caption);
     }
+    clear_->setIcon(namedSymbolIcon("trash", clear_));
+    copy_->setIcon(namedSymbolIcon("folder", copy_));
     footer->addWidget(clear_);
     footer->addWidget(copy_);
     footer->addStretch();
@@ -244,19 +346,17 @@ void ShelfPanelView::reload() {
     grid_->clear();
     for (const ShelfItem& item : source_.items()) {
         auto* cell = new QListWidgetItem(QString::fromStdString(item.originalName), grid_);
-        cell->setData(kUuidRole, QString::fromStdString(item.id.toString()));
-        const char* iconName = item.fileType == ShelfItemType::folder ? "folder" : "text-x-generic";
-        QIcon icon = QIcon::fromTheme(QString::fromLatin1(iconName));
-        // A synced cloud entry with its remote id carries the cloud mark in its tooltip; no id, no mark.
-        if (item.cloudSyncStatus == ShelfCloudSyncStatus::synced && item.cloudFileID)
-            cell->setToolTip(QStringLiteral("In the cloud"));
-        cell->setIcon(icon);
+        cell->setData(kShelfItemIdRole, QString::fromStdString(item.id.toString()));
+        cell->setIcon(QIcon(QPixmap::fromImage(shelfItemIcon(item, source_.storage()))));
+        cell->setData(kShelfBadgeRole, static_cast<int>(shelfStatusBadge(item)));
+        cell->setToolTip(QString::fromStdString(item.originalName));
         cell->setSelected(selected.contains(item.id));
     }
     const bool hasItems = !source_.items().empty();
     count_->setText(QString::number(source_.items().size()) + QStringLiteral(" items"));
-    empty_->setVisible(!hasItems);
+    emptyState_->setVisible(!hasItems);
     grid_->setVisible(hasItems);
+    grid_->updateSpinning();
     updateFooter();
     update();
 }
@@ -342,7 +442,11 @@ int ShelfPanelView::copyItemsTo(const std::vector<ShelfItem>& items, const std::
             if (!stored)
                 throw std::filesystem::filesystem_error(
                     "no stored file", std::make_error_code(std::errc::no_such_file_or_directory));
-            copyItemWithoutReplacing(*stored, folder / item.originalName);
+            const auto target = ShelfStorageService::childOf(folder, item.originalName);
+            if (!target)
+                throw std::filesystem::filesystem_error("not a plain file name",
+                                                        std::make_error_code(std::errc::invalid_argument));
+            copyItemWithoutReplacing(*stored, *target);
             ++copied;
         } catch (const std::exception& error) {
             std::cout << "[ShelfPanel] Failed to copy " << item.originalName << ": "
@@ -362,27 +466,59 @@ void ShelfPanelView::toggleSelectAll() {
         grid_->selectAll();
 }
 
-void ShelfPanelView::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF card(0.5, 0.5, width() - 1, height() - 10.5);
-    QColor fill = palette().color(QPalette::Window);
-    fill.setAlphaF(0.96f);
+QPainterPath ShelfPanelView::outline() const {
+    const QRectF card(0, 0, width(), height() - 10);
     QPainterPath shape;
     shape.addRoundedRect(card, 12, 12);
-    // The nub under the card, towards the anchor.
+    // The nub under the card, towards the anchor: its tip 3 above the window's bottom.
     const double mid = std::clamp(card.center().x() + arrowOffset_, 24.0, width() - 24.0);
     QPainterPath nub;
     nub.moveTo(mid - 10, card.bottom() - 1);
     nub.quadTo(mid - 5, card.bottom() + 7, mid, card.bottom() + 7);
     nub.quadTo(mid + 5, card.bottom() + 7, mid + 10, card.bottom() - 1);
     nub.closeSubpath();
-    painter.fillPath(shape.united(nub), fill);
+    return shape.united(nub);
+}
+
+void ShelfPanelView::setComposited(bool composited) {
+    composited_ = composited;
+    update();
+}
+
+void ShelfPanelView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF card(0, 0, width(), height() - 10);
+    const QPainterPath shape = outline();
+    if (composited_) {
+        // The dark translucent card over whatever lies behind, the nub in the window colour at 60 %.
+        QColor nub = palette().color(QPalette::Window);
+        nub.setAlphaF(0.6f);
+        painter.fillPath(shape, nub);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        VisualEffectView::paintMaterial(painter, card, VisualEffectMaterial::hudWindow, false, 12, 1);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    } else {
+        // Nothing blends with the desktop: the same colours, opaque, inside the window's shape.
+        QColor solid = VisualEffectView::tint(VisualEffectMaterial::hudWindow, false);
+        solid.setAlpha(255);
+        painter.fillPath(shape, solid);
+    }
+    QColor rim(255, 255, 255, 40);
+    painter.setPen(QPen(rim, 1));
+    painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
     if (source_.items().empty()) {
-        QPen dash(isDropTargeted_ ? QColor(0, 122, 255) : palette().color(QPalette::PlaceholderText), 1.5);
+        QPen dash(isDropTargeted_ ? kShelfAccent : kShelfSecondaryText, 1.5);
+        if (!isDropTargeted_) {
+            QColor faint = kShelfSecondaryText;
+            faint.setAlphaF(faint.alphaF() * 0.4f);
+            dash.setColor(faint);
+        }
         dash.setDashPattern({6 / 1.5, 4 / 1.5});
+        dash.setMiterLimit(10);
         painter.setPen(dash);
-        painter.drawRoundedRect(QRectF(empty_->geometry()).adjusted(8, 8, -8, -8), 8, 8);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(emptyState_->geometry()).adjusted(8.75, 8.75, -8.75, -8.75), 8, 8);
     }
 }
 
@@ -444,6 +580,16 @@ void ShelfPanelController::show(ShelfDataSource& source, ShelfKind kind, const A
     delete view_;
     view_ = new ShelfPanelView(source, kind, frame.arrowOffset, anchor.applications, panel_);
     panel_->layout()->addWidget(view_);
+    // Translucent only where a compositing manager blends it, as the dock's own window tells; a
+    // panel opened without a dock keeps what was last known.
+    if (const auto* dock = dynamic_cast<const CustomWindow*>(window.get()))
+        composited_ = dock->platformWindow().isComposited();
+    view_->setComposited(composited_);
+    view_->resize(panel_->size());
+    if (composited_)
+        panel_->clearMask();
+    else
+        panel_->setMask(QRegion(view_->outline().toFillPolygon().toPolygon()));
     panel_->move(
         platform::ScreenGeometry::current().toQPoint(Point{frame.origin.x, frame.origin.y + kHeight}));
     panel_->show();

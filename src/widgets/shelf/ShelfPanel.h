@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QListWidget>
+#include <QPainterPath>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -23,6 +24,7 @@ class QPushButton;
 namespace wharfside {
 
 class DockStateWindow;
+class ShelfCellDelegate;
 class ShelfDataSource;
 namespace platform {
 class Applications;
@@ -57,21 +59,29 @@ class ShelfDragStaging {
 
 // The cells of a shelf panel: one per entry, selected by click (a plain click on the only selected
 // entry clears the selection, Ctrl adds or removes one); a press moved 4 points drags copies of the
-// selected entries' files (or of the pressed one) out, and a drag the target took as a move removes
-// the entries whose copies it took.
+// selected entries' files (or of the pressed one) out, and under the Move action a drop the target
+// took removes the entries whose copies it took.
 class ShelfItemGrid final : public QListWidget {
     Q_OBJECT
   public:
     ShelfItemGrid(ShelfDataSource& source, QWidget* parent);
     std::set<Uuid> selectedIDs() const;
-    // What a finished drag out does to the shelf: a move removes the staged entries.
+    // What a finished drag out does to the shelf: an accepted drop under the Move action removes the
+    // staged entries.
     static void finishDragOut(ShelfDataSource& source, const std::vector<ShelfDragStaging::Staged>& staged,
                               Qt::DropAction result);
+
+    static constexpr int kSpinMilliseconds = 100;
+    // Starts the spinners' timer when shown with a syncing entry, else stops it.
+    void updateSpinning();
+    bool isSpinning() const { return spin_.isActive(); }
 
   signals:
     void itemMenuRequested(const wharfside::Uuid& item, QPoint globalPosition);
 
   protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -79,7 +89,10 @@ class ShelfItemGrid final : public QListWidget {
 
   private:
     void dragOut();
+    bool hasSpinner() const;
     ShelfDataSource& source_;
+    ShelfCellDelegate* delegate_;
+    QTimer spin_;
     std::optional<QPoint> pressAt_;
     bool dragging_ = false;
 };
@@ -98,6 +111,12 @@ class ShelfPanelView final : public QWidget {
     QPushButton* copyButton() const { return copy_; }
     QPushButton* selectAllButton() const { return selectAll_; }
     QLabel* emptyLabel() const { return empty_; }
+    QWidget* emptyState() const { return emptyState_; }
+    // The card and its nub; the window's shape where nothing blends with the desktop.
+    QPainterPath outline() const;
+    // With a compositing manager the card is translucent; without one it is drawn opaque.
+    void setComposited(bool composited);
+    bool isComposited() const { return composited_; }
 
     // The entries of an entry's context menu (titles; the menu runs them).
     struct Entry {
@@ -129,7 +148,9 @@ class ShelfPanelView final : public QWidget {
     double arrowOffset_;
     platform::Applications* applications_;
     bool isDropTargeted_ = false;
+    bool composited_ = true;
     QLabel* count_;
+    QWidget* emptyState_;
     QLabel* empty_;
     ShelfItemGrid* grid_;
     QPushButton* clear_;
@@ -165,6 +186,8 @@ class ShelfPanelController final : public QObject {
     bool isAnchored(const DockStateWindow* window) const;
     QWidget* panel() const { return panel_; }
     ShelfPanelView* view() const { return view_; }
+    // Whether the panel was last shown translucent.
+    bool isComposited() const { return composited_; }
     // Whether a point (desktop, y up) keeps the panel open: within 20 of it, 10 of its dock, or
     // between the two.
     bool containsKeepOpenPoint(Point point) const;
@@ -181,6 +204,7 @@ class ShelfPanelController final : public QObject {
     const platform::Pointer* pointer_ = nullptr;
     QTimer poll_;
     bool closePending_ = false;
+    bool composited_ = false;
 };
 
 }  // namespace wharfside

@@ -64,6 +64,12 @@ bool ShelfStorageService::isPlainName(const std::string& name) {
            name.find('\0') == std::string::npos;
 }
 
+std::optional<std::filesystem::path> ShelfStorageService::childOf(const std::filesystem::path& folder,
+                                                                  const std::string& name) {
+    if (!isPlainName(name)) return std::nullopt;
+    return folder / name;
+}
+
 std::optional<std::filesystem::path> ShelfStorageService::fileURL(const ShelfItem& item) const {
     // The list is a file anyone of this user may edit: a stored name never leads out of its folder.
     if (!isPlainName(item.storedFileName)) return std::nullopt;

@@ -58,6 +58,9 @@ class ShelfStorageService {
     static std::int64_t fileSize(const std::filesystem::path& path);
     // Neither empty, ".", "..", nor holding "/" or NUL: a name that stays in its folder.
     static bool isPlainName(const std::string& name);
+    // The entry of that name in the folder; none when the name would lead elsewhere.
+    static std::optional<std::filesystem::path> childOf(const std::filesystem::path& folder,
+                                                        const std::string& name);
 
     // Makes the files folder with its parents; failures show later, as failed transfers or saves.
     void ensureDirectories() const;

@@ -9,6 +9,7 @@
 #include "widgets/core/WidgetRuntimeRegistry.h"
 #include "widgets/core/WidgetViews.h"
 #include "widgets/shelf/ShelfConfigView.h"
+#include "widgets/shelf/ShelfControls.h"
 #include "widgets/shelf/ShelfDataSourceStore.h"
 #include "widgets/shelf/ShelfLegacyMigration.h"
 #include "widgets/shelf/ShelfPanel.h"
@@ -129,6 +130,7 @@ void registerShelfWidgetViews() {
     registerWidgetView<ShelfWidget>();
     registerWidgetView<ShelfCloudWidget>();
     registerShelfConfigFamily();
+    registerShelfRuntimeControls();
 }
 
 void migrateLegacyShelves(const std::vector<DockDataV5::DockConfiguration>& docks) {

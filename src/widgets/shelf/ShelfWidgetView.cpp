@@ -98,7 +98,7 @@ void ShelfWidgetView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const double size = iconSize();
-    const double scale = isDropTargeted_ ? 1.15 : isHovered_ ? 1.1 : 1.0;
+    const double scale = spring_.scale();
     const QPointF centre = QRectF(rect()).center();
     painter.translate(centre);
     painter.scale(scale, scale);
@@ -144,14 +144,22 @@ void ShelfWidgetView::paintEvent(QPaintEvent*) {
     painter.drawText(capsule, Qt::AlignCenter, text);
 }
 
+double ShelfWidgetView::targetScale() const {
+    return isDropTargeted_ ? 1.15 : isHovered_ ? 1.1 : 1.0;
+}
+
+void ShelfWidgetView::settleScale() {
+    spring_.springTo(targetScale());
+}
+
 void ShelfWidgetView::enterEvent(QEnterEvent*) {
     isHovered_ = true;
-    update();
+    settleScale();
 }
 
 void ShelfWidgetView::leaveEvent(QEvent*) {
     isHovered_ = false;
-    update();
+    settleScale();
 }
 
 void ShelfWidgetView::dragEnterEvent(QDragEnterEvent* event) {
@@ -179,7 +187,7 @@ void ShelfWidgetView::dropTargetChanged(bool targeted) {
     if (isDropTargeted_ == targeted) return;
     isDropTargeted_ = targeted;
     source_.setDragHovering(targeted);
-    update();
+    settleScale();
     if (targeted) showPanel();
 }
 

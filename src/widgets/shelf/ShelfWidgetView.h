@@ -10,6 +10,7 @@
 #include "dock/views/MenuEntries.h"
 #include "dock/views/WidgetView.h"
 #include "platform/Color.h"
+#include "widgets/core/WidgetHoverSpring.h"
 #include "widgets/shelf/ShelfModel.h"
 
 namespace wharfside {
@@ -38,6 +39,10 @@ class ShelfWidgetView final : public QWidget, public WidgetContentMenu {
     QSize sizeHint() const override;
     ShelfDataSource& dataSource() const { return source_; }
     bool isDropTargeted() const { return isDropTargeted_; }
+    bool isHovered() const { return isHovered_; }
+    // The scale the icon springs to: 1.15 under a drag, 1.1 under the pointer, else 1.
+    double targetScale() const;
+    const WidgetHoverSpring& spring() const { return spring_; }
 
     // A drop's addresses, the plain ones as the drop offered them: logs each and adds the files.
     void handleDrop(const std::vector<std::string>& urls);
@@ -61,6 +66,7 @@ class ShelfWidgetView final : public QWidget, public WidgetContentMenu {
 
   private:
     double iconSize() const;
+    void settleScale();
 
     Uuid widgetId_;
     ShelfKind kind_;
@@ -69,6 +75,7 @@ class ShelfWidgetView final : public QWidget, public WidgetContentMenu {
     ShelfDataSource& source_;
     bool isHovered_ = false;
     bool isDropTargeted_ = false;
+    WidgetHoverSpring spring_{*this, 1.1};
 };
 
 }  // namespace wharfside

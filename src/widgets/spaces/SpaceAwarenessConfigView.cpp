@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -161,18 +160,8 @@ SpaceAwarenessConfigView::SpaceAwarenessConfigView(
       onChange_(std::move(onChange)),
       loadIcon_(std::move(loadIcon)) {
     const ControlPalette colours{palette()};
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    outer->addWidget(scroll);
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(24);
+    QVBoxLayout* column = widgetSettingsPageColumn(*this, nullptr, 24);
+    QWidget* content = column->parentWidget();
 
     column->addWidget(spaceSummaryPanel(content));
 
@@ -222,7 +211,6 @@ SpaceAwarenessConfigView::SpaceAwarenessConfigView(
     notice_ = new SpaceAwarenessAccessibilityNotice(accessibility, scheduler, content);
     column->addWidget(notice_);
     column->addStretch(1);
-    scroll->setWidget(content);
     refresh();
 }
 

@@ -147,7 +147,7 @@ DockFolderConfigView::DockFolderConfigView(ConfigurationBinding<DockFolderConfig
       services_(std::move(services)),
       selectedColor_(stackSystemBlue()) {
     setObjectName("dockFolderConfig");
-    QVBoxLayout* column = stackSettingsScrollColumn(*this, 22);
+    QVBoxLayout* column = widgetSettingsPageColumn(*this, nullptr, 22);
     QWidget* content = column->parentWidget();
 
     // "App stack": the preview beside the name, then the colour.

@@ -23,6 +23,7 @@
 #include "platform/CanonicalText.h"
 #include "platform/FileIcons.h"
 #include "platform/RawEnum.h"
+#include "widgets/core/WidgetSettingsControls.h"
 #include "widgets/stacks/FileTransfers.h"
 #include "widgets/stacks/FolderStackCards.h"
 
@@ -126,7 +127,7 @@ FolderStackConfigView::FolderStackConfigView(ConfigurationBinding<FolderStackCon
       services_(std::move(services)),
       selectedTintColor_(stackSystemBlue()) {
     setObjectName("folderStackConfig");
-    QVBoxLayout* column = stackSettingsScrollColumn(*this, 24);
+    QVBoxLayout* column = widgetSettingsPageColumn(*this, nullptr, 24);
     QWidget* content = column->parentWidget();
 
     // "Display": one card per mode, list first.

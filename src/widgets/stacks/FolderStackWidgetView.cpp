@@ -4,11 +4,9 @@
 #include <QEasingCurve>
 #include <QIcon>
 #include <QPainter>
-#include <QPointer>
 #include <QStyle>
 #include <algorithm>
 #include <cmath>
-#include <map>
 
 #include "dock/context/DockAppDelegate.h"
 #include "dock/context/DockContext.h"
@@ -20,19 +18,11 @@
 #include "platform/FileIcons.h"
 #include "platform/ImageFiles.h"
 #include "platform/ScreenGeometry.h"
+#include "widgets/core/ShownWidgetViews.h"
 #include "widgets/core/WidgetTooltip.h"
 #include "widgets/stacks/FolderStackPanelController.h"
 
 namespace wharfside {
-
-namespace {
-
-std::map<Uuid, QPointer<FolderStackWidgetView>>& shownFolderStackViews() {
-    static std::map<Uuid, QPointer<FolderStackWidgetView>> views;
-    return views;
-}
-
-}  // namespace
 
 FolderStackWidgetView::FolderStackWidgetView(FolderStackWidget widget, DockState& dockState,
                                              std::function<DockContext*()> context, QWidget* parent)
@@ -41,7 +31,7 @@ FolderStackWidgetView::FolderStackWidgetView(FolderStackWidget widget, DockState
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
     setAccessibleName(QString::fromStdString(widget_.configuration.displayName()));
-    shownFolderStackViews()[widget_.id] = this;
+    ShownWidgetViews<FolderStackWidgetView>::add(widget_.id, this);
     connect(&dockState_, &DockState::propertyWritten, this, [this](DockState::Property property) {
         if (property != DockState::Property::storedIconSize) return;
         renderIcon();
@@ -51,15 +41,11 @@ FolderStackWidgetView::FolderStackWidgetView(FolderStackWidget widget, DockState
 }
 
 FolderStackWidgetView::~FolderStackWidgetView() {
-    auto& views = shownFolderStackViews();
-    if (const auto found = views.find(widget_.id); found != views.end() && found->second == this)
-        views.erase(found);
+    ShownWidgetViews<FolderStackWidgetView>::remove(widget_.id, this);
 }
 
 FolderStackWidgetView* FolderStackWidgetView::shown(const Uuid& widget) {
-    const auto& views = shownFolderStackViews();
-    const auto found = views.find(widget);
-    return found == views.end() ? nullptr : found->second.data();
+    return ShownWidgetViews<FolderStackWidgetView>::find(widget);
 }
 
 double FolderStackWidgetView::iconDisplaySize() const {

@@ -5,7 +5,6 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QPainter>
-#include <QScrollArea>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -96,24 +95,6 @@ QPixmap stackSettingsPixmap(const QImage& image, int side) {
         QPixmap::fromImage(image.scaled(side * 2, side * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     pixmap.setDevicePixelRatio(2);
     return pixmap;
-}
-
-QVBoxLayout* stackSettingsScrollColumn(QWidget& page, int spacing) {
-    auto* outer = new QVBoxLayout(&page);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto* scroll = new QScrollArea(&page);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    outer->addWidget(scroll);
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(spacing);
-    scroll->setWidget(content);
-    return column;
 }
 
 QLabel* stackSettingsTitle(const QString& text, TextStyle style, QWidget* parent) {

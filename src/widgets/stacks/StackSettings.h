@@ -68,9 +68,6 @@ QColor stackSystemOrange();
 // The image fitted into a square of `side` points, sharp at twice the pixels; null for none.
 QPixmap stackSettingsPixmap(const QImage& image, int side);
 
-// Lays the page out as one scroll area filling it, its content at the top leading corner; returns
-// the content's column, padded 20 on every side with `spacing` between the sections.
-QVBoxLayout* stackSettingsScrollColumn(QWidget& page, int spacing);
 // A heading: the headline style, or another style in medium weight, in the primary colour.
 QLabel* stackSettingsTitle(const QString& text, TextStyle style, QWidget* parent);
 // A caption in the secondary colour that wraps.

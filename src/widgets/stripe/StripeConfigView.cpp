@@ -12,7 +12,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollArea>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QToolButton>
@@ -127,26 +126,12 @@ StripeConfigView::StripeConfigView(ConfigurationBinding<StripeConfiguration> con
       onChange_(std::move(onChange)),
       s_(std::move(services)),
       self_(std::make_shared<StripeConfigView*>(this)) {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
     preview_ = new TextIconPreview;
     header_ = new WidgetSettingsHeader("creditcard.fill", configuration_.get().iconColor,
                                        tr("Stripe Configuration"), tr("Connect your Stripe account"),
                                        preview_, this);
-    outer->addWidget(header_);
-    auto* line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    outer->addWidget(line);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    outer->addWidget(scroll, 1);
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(20);
+    QVBoxLayout* column = widgetSettingsPageColumn(*this, header_, 20);
+    QWidget* content = column->parentWidget();
     column->addWidget(new WidgetSettingsCard(makeConnectionCard(content), content));
     column->addWidget(makeDataSection(content));
     column->addWidget(new WidgetSettingsCard(makeCacheCard(content), content));
@@ -163,7 +148,6 @@ StripeConfigView::StripeConfigView(ConfigurationBinding<StripeConfiguration> con
     column->addWidget(sections_->fontSection());
     column->addWidget(sections_->additionalSection());
     column->addStretch(1);
-    scroll->setWidget(content);
 
     connect(&s_.settings, &AppSettings::didChange, this, [this](AppSettings::Setting setting) {
         if (setting == AppSettings::Setting::hasStripeAPIKey) syncAPIKeyState();

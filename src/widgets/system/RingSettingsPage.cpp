@@ -1,36 +1,18 @@
 #include "widgets/system/RingSettingsPage.h"
 
 #include <QCoreApplication>
-#include <QFrame>
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "controls/ControlPalette.h"
 #include "controls/TextStyle.h"
+#include "widgets/core/WidgetSettingsControls.h"
 
 namespace wharfside {
 
 RingSettingsPage makeRingSettingsPage(QWidget& page, QWidget* header) {
-    auto* column = new QVBoxLayout(&page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(header);
-    auto* divider = new QFrame(&page);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    column->addWidget(divider);
-    auto* scroll = new QScrollArea(&page);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    column->addWidget(scroll, 1);
-    auto* content = new QWidget;
-    auto* stack = new QVBoxLayout(content);
-    stack->setContentsMargins(20, 20, 20, 20);
-    stack->setSpacing(24);
-    scroll->setWidget(content);
-    return {content, stack};
+    QVBoxLayout* stack = widgetSettingsPageColumn(page, header, 24);
+    return {stack->parentWidget(), stack};
 }
 
 void addLivePreview(const RingSettingsPage& page, QWidget* preview) {

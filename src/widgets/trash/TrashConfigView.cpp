@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -177,28 +176,12 @@ TrashConfigView::TrashConfigView(ConfigurationBinding<TrashConfiguration> config
                                  QWidget* parent)
     : QWidget(parent), configuration_(std::move(configuration)), onChange_(std::move(onChange)) {
     const ControlPalette colours{palette()};
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
     const QColor accent = colours.accent();
-    outer->addWidget(
+    auto* header =
         new WidgetSettingsHeader("trash", Color{accent.redF(), accent.greenF(), accent.blueF(), 1},
-                                 "Trash Configuration", "Drag files to trash and monitor trash count", this));
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    outer->addWidget(divider);
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    outer->addWidget(scroll, 1);
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(24);
+                                 "Trash Configuration", "Drag files to trash and monitor trash count", this);
+    QVBoxLayout* column = widgetSettingsPageColumn(*this, header, 24);
+    QWidget* content = column->parentWidget();
 
     // Trash Mode: which trash, and what each one is on this desktop. Nothing here asks for access.
     auto* modeCard = new TrashSettingsCard;
@@ -295,7 +278,6 @@ TrashConfigView::TrashConfigView(ConfigurationBinding<TrashConfiguration> config
             [this](bool on) { edit([on](TrashConfiguration& c) { c.confirmProtected = on; }); });
     column->addWidget(new WidgetSettingsSection("Confirmations", confirmCard, content));
     column->addStretch(1);
-    scroll->setWidget(content);
     refresh();
 }
 

@@ -15,7 +15,6 @@
 #include <QVariantAnimation>
 #include <QWindow>
 #include <cmath>
-#include <map>
 
 #include "dock/context/DockContext.h"
 #include "dock/views/SymbolPainter.h"
@@ -24,16 +23,12 @@
 #include "model/DockState.h"
 #include "platform/ImageFiles.h"
 #include "platform/UserDefaults.h"
+#include "widgets/core/ShownWidgetViews.h"
 #include "widgets/trash/TrashBrowserWindowController.h"
 
 namespace wharfside {
 
 namespace {
-
-std::map<Uuid, QPointer<TrashWidgetView>>& shownTrashViews() {
-    static std::map<Uuid, QPointer<TrashWidgetView>> views;
-    return views;
-}
 
 // The theme's image of the name at the pixel size, or the painted can when the theme has none.
 QImage trashIconImage(const std::string& name, double points, double scale) {
@@ -92,7 +87,7 @@ TrashWidgetView::TrashWidgetView(TrashWidget widget, DockState& dockState, Trash
     setFocusPolicy(Qt::NoFocus);
     setAcceptDrops(true);
     setAttribute(Qt::WA_Hover);
-    shownTrashViews()[widget_.id] = this;
+    ShownWidgetViews<TrashWidgetView>::add(widget_.id, this);
     connect(&dataSource_, &TrashDataSource::countChanged, this, [this] {
         renderIcon();
         update();
@@ -112,15 +107,11 @@ TrashWidgetView::TrashWidgetView(TrashWidget widget, DockState& dockState, Trash
 }
 
 TrashWidgetView::~TrashWidgetView() {
-    auto& views = shownTrashViews();
-    if (const auto found = views.find(widget_.id); found != views.end() && found->second == this)
-        views.erase(found);
+    ShownWidgetViews<TrashWidgetView>::remove(widget_.id, this);
 }
 
 TrashWidgetView* TrashWidgetView::shown(const Uuid& widget) {
-    const auto& views = shownTrashViews();
-    const auto found = views.find(widget);
-    return found == views.end() ? nullptr : found->second.data();
+    return ShownWidgetViews<TrashWidgetView>::find(widget);
 }
 
 DockContext* TrashWidgetView::dockContext() const {

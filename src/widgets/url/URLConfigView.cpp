@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QStackedWidget>
@@ -107,29 +106,14 @@ URLConfigView::URLConfigView(ConfigurationBinding<URLWidgetConfiguration> config
       onChange_(std::move(onChange)),
       services_(std::move(services)) {
     if (!services_.environment) services_.environment = &URLWidgetEnvironment::shared();
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(new WidgetSettingsHeader("link", Color::systemColor("blue").value_or(Color::white()),
-                                              tr("URL Configuration"),
-                                              tr("Add a URL shortcut to open websites or links"), this));
-    auto* line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    outer->addWidget(line);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    outer->addWidget(scroll, 1);
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(24);
+    auto* header = new WidgetSettingsHeader("link", Color::systemColor("blue").value_or(Color::white()),
+                                            tr("URL Configuration"),
+                                            tr("Add a URL shortcut to open websites or links"), this);
+    QVBoxLayout* column = widgetSettingsPageColumn(*this, header, 24);
     column->addWidget(makeURLSection());
     column->addWidget(makeTitleSection());
     column->addWidget(makeIconSection());
     column->addStretch(1);
-    scroll->setWidget(content);
     refresh();
 }
 

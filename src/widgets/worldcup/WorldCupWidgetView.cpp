@@ -4,7 +4,6 @@
 #include <QEnterEvent>
 #include <QVariantAnimation>
 #include <algorithm>
-#include <map>
 #include <nlohmann/json.hpp>
 
 #include "dock/context/DockAppDelegate.h"
@@ -14,6 +13,7 @@
 #include "platform/Clock.h"
 #include "platform/Notification.h"
 #include "widgets/core/GoalCelebrationView.h"
+#include "widgets/core/ShownWidgetViews.h"
 #include "widgets/worldcup/CountdownTimer.h"
 #include "widgets/worldcup/LiveMatchService.h"
 #include "widgets/worldcup/ScheduleStore.h"
@@ -24,11 +24,6 @@
 namespace wharfside {
 
 namespace {
-
-std::map<Uuid, QPointer<WorldCupWidgetView>>& shownWorldCupCells() {
-    static std::map<Uuid, QPointer<WorldCupWidgetView>> cells;
-    return cells;
-}
 
 QString wcCellScore(std::int64_t home, std::int64_t away) {
     return QString::number(home) + QChar(0x2013) + QString::number(away);
@@ -122,17 +117,13 @@ WorldCupWidgetView::WorldCupWidgetView(WorldCupWidget widget, DockState& dockSta
 }
 
 WorldCupWidgetView::~WorldCupWidgetView() {
-    auto& cells = shownWorldCupCells();
-    if (const auto found = cells.find(widget_.id); found != cells.end() && found->second == this)
-        cells.erase(found);
+    ShownWidgetViews<WorldCupWidgetView>::remove(widget_.id, this);
     if (onScreen_) services_.panel.live.removeWidget(widget_.id);
     if (popup_) popup_->close();
 }
 
 WorldCupWidgetView* WorldCupWidgetView::shown(const Uuid& widget) {
-    const auto& cells = shownWorldCupCells();
-    const auto found = cells.find(widget);
-    return found == cells.end() ? nullptr : found->second.data();
+    return ShownWidgetViews<WorldCupWidgetView>::find(widget);
 }
 
 WCCellState WorldCupWidgetView::cellState() const {
@@ -297,7 +288,7 @@ void WorldCupWidgetView::showEvent(QShowEvent* event) {
     if (onScreen_) return;
     onScreen_ = true;
     // The dock may keep more than one view of a widget; taps go to the one on screen.
-    shownWorldCupCells()[widget_.id] = this;
+    ShownWidgetViews<WorldCupWidgetView>::add(widget_.id, this);
     services_.panel.store.start();
     countdown_->start(widget_.configuration.favoriteTeamISO);
     services_.panel.live.setWidget(widget_.id, widget_.configuration.liveUpdatesEnabled);
@@ -308,9 +299,7 @@ void WorldCupWidgetView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     if (!onScreen_) return;
     onScreen_ = false;
-    auto& cells = shownWorldCupCells();
-    if (const auto found = cells.find(widget_.id); found != cells.end() && found->second == this)
-        cells.erase(found);
+    ShownWidgetViews<WorldCupWidgetView>::remove(widget_.id, this);
     countdown_->stop();
     services_.panel.live.removeWidget(widget_.id);
 }

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <deque>
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,8 +14,10 @@
 #include "platform/AtomicFile.h"
 #include "platform/JsonCoding.h"
 #include "platform/Log.h"
+#include "platform/Scheduler.h"
 #include "platform/sim/ManualClock.h"
 #include "services/ShelfCloudSyncLog.h"
+#include "widgets/shelf/ShelfCloudSyncing.h"
 #include "widgets/shelf/ShelfStorageService.h"
 
 namespace wharfside::testing {
@@ -96,6 +100,49 @@ inline std::string entryWith(const std::string& key, const std::string& value) {
     entry[key] = parseJson(value);
     return writeJson(entry);
 }
+
+// The data sources' synchronisation as the tests see it: keeps the scopes it was told to enable,
+// notes every call ("configure cloud true", "syncNow cloud", "enqueueUpload <id> cloud",
+// "deleteRemoteFile <id>") and deletes nothing, which it answers on the scheduler's next turn,
+// unless told to hold its answers.
+class RecordingShelfCloudSync final : public ShelfCloudSyncing {
+  public:
+    explicit RecordingShelfCloudSync(platform::Scheduler& scheduler) : scheduler_(scheduler) {}
+
+    void configure(ShelfScope scope, bool enabled) override {
+        calls_.push_back("configure " + std::string(toRaw(scope.kind)) + (enabled ? " true" : " false"));
+        if (enabled)
+            enabled_.insert(scope);
+        else
+            enabled_.erase(scope);
+    }
+    void syncNow(ShelfScope scope) override { calls_.push_back("syncNow " + std::string(toRaw(scope.kind))); }
+    void enqueueUpload(const ShelfItem& item, ShelfScope scope) override {
+        calls_.push_back("enqueueUpload " + item.id.toString() + " " + std::string(toRaw(scope.kind)));
+    }
+    void deleteRemoteFile(const std::string& cloudFileID, std::function<void(bool deleted)> done) override {
+        calls_.push_back("deleteRemoteFile " + cloudFileID);
+        if (holdDeletions) return held_.push_back(std::move(done));
+        scheduler_.after(0, [done = std::move(done), answer = deletionAnswer] { done(answer); });
+    }
+    bool isEnabled(ShelfScope scope) const override { return enabled_.count(scope) > 0; }
+
+    const std::vector<std::string>& calls() const { return calls_; }
+    // What deletions answer, and whether they wait for `answerHeldDeletions`.
+    bool deletionAnswer = false;
+    bool holdDeletions = false;
+    void answerHeldDeletions(bool deleted) {
+        auto held = std::move(held_);
+        held_.clear();
+        for (auto& done : held) done(deleted);
+    }
+
+  private:
+    platform::Scheduler& scheduler_;
+    std::set<ShelfScope> enabled_;
+    std::vector<std::string> calls_;
+    std::vector<std::function<void(bool)>> held_;
+};
 
 // Answers alerts from a script (button indexes; -1 when none is left) and keeps what it was shown.
 struct ScriptedShelfAlerts final : DockAlertPresenter {

@@ -8,21 +8,31 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QUrl>
 #include <memory>
 
+#include "../../support/Spin.h"
 #include "ShelfTestSupport.h"
 #include "controls/SegmentedPicker.h"
 #include "dock/views/MenuEntries.h"
+#include "dock/views/SymbolPainter.h"
 #include "model/DockState.h"
+#include "platform/FileIcons.h"
 #include "platform/NotificationCenter.h"
 #include "platform/sim/ManualScheduler.h"
 #include "platform/sim/SimPointer.h"
+#include "services/BrindleServicesCoordinator.h"
+#include "services/kit/BrindleServices.h"
+#include "services/kit/KitTasks.h"
+#include "services/kit/TokenStore.h"
+#include "widgets/core/WidgetSettingsControls.h"
 #include "widgets/shelf/ShelfCloudSyncing.h"
 #include "widgets/shelf/ShelfConfigView.h"
 #include "widgets/shelf/ShelfDataSource.h"
+#include "widgets/shelf/ShelfItemCell.h"
 #include "widgets/shelf/ShelfPanel.h"
 #include "widgets/shelf/ShelfWidget.h"
 #include "widgets/shelf/ShelfWidgetView.h"
@@ -152,6 +162,47 @@ TEST_F(ShelfViews, ADropProposedAsAMoveIsTakenAsACopySoTheSourceKeepsItsFile) {
     EXPECT_TRUE(fs::exists(file));
 }
 
+// How wide the drawing on a clear ground is.
+int drawnWidth(QWidget& widget) {
+    QImage image(widget.size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    widget.render(&image, {}, {}, QWidget::DrawChildren);
+    int left = image.width(), right = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y).alpha() > 0) left = std::min(left, x), right = std::max(right, x);
+    return right - left + 1;
+}
+
+TEST_F(ShelfViews, TheIconSpringsLargerUnderThePointerAndLargerStillUnderADrag) {
+    ShelfConfiguration plain;
+    plain.showBadge = false;
+    auto shown = view(plain);
+    const int resting = drawnWidth(*shown);
+    const auto settlesAt = [&](double scale) {
+        return spinUntil([&] { return shown->spring().scale() == scale; });
+    };
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+    QCoreApplication::sendEvent(shown.get(), &enter);
+    EXPECT_TRUE(settlesAt(1.1));
+    const int hovered = drawnWidth(*shown);
+    EXPECT_GT(hovered, resting);
+    const auto file = folders.write("over.txt");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file.string()))});
+    QDragEnterEvent dragEnter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(shown.get(), &dragEnter);
+    EXPECT_TRUE(settlesAt(1.15));
+    EXPECT_GT(drawnWidth(*shown), hovered);
+    QDragLeaveEvent dragLeave;
+    QCoreApplication::sendEvent(shown.get(), &dragLeave);
+    EXPECT_TRUE(settlesAt(1.1));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(shown.get(), &leave);
+    EXPECT_TRUE(settlesAt(1.0));
+    EXPECT_EQ(drawnWidth(*shown), resting);
+}
+
 TEST_F(ShelfViews, TheMenuOffersTheShelfThenItsCountAndClearsOnlyAfterClear) {
     auto shown = view();
     auto entries = shown->menuEntries();
@@ -182,6 +233,42 @@ TEST_F(ShelfViews, AnEmptyPanelOffersNeitherClearNorCopyNorSelection) {
     EXPECT_FALSE(panel.clearButton()->isEnabled());
     EXPECT_FALSE(panel.copyButton()->isVisible());
     EXPECT_FALSE(panel.selectAllButton()->isVisible());
+}
+
+TEST_F(ShelfViews, TheCardIsTranslucentOnlyWithACompositorAndItsEmptyBorderTurnsBlueUnderADrag) {
+    ShelfPanelView panel(source, ShelfKind::personal, 0, nullptr);
+    panel.resize(280, 330);
+    panel.show();
+    const auto snapshot = [&] {
+        QImage image(panel.size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        panel.render(&image, {}, {}, QWidget::DrawChildren);
+        return image;
+    };
+    // The dashed border's top edge, 8 inside the empty state: some of its dashes in blue.
+    const auto borderHasBlue = [&](const QImage& image) {
+        const QRect border = panel.emptyState()->geometry().adjusted(8, 8, -8, -8);
+        for (int x = border.left() + 10; x < border.right() - 10; ++x) {
+            const QColor c = image.pixelColor(x, border.top());
+            if (c.blue() > 200 && c.red() < 90) return true;
+        }
+        return false;
+    };
+    const QPoint inside(30, 50);
+    EXPECT_LT(snapshot().pixelColor(inside).alpha(), 255);
+    EXPECT_EQ(snapshot().pixelColor(QPoint(1, 1)).alpha(), 0) << "the rounded corner is left clear";
+    panel.setComposited(false);
+    EXPECT_EQ(snapshot().pixelColor(inside).alpha(), 255);
+    EXPECT_FALSE(borderHasBlue(snapshot()));
+    const auto file = folders.write("over.txt");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file.string()))});
+    QDragEnterEvent enter(QPoint(140, 160), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&panel, &enter);
+    EXPECT_TRUE(borderHasBlue(snapshot()));
+    // Outside the outline nothing is drawn, which is where the window's shape cuts it.
+    EXPECT_FALSE(panel.outline().contains(QPointF(1, 1)));
+    EXPECT_TRUE(panel.outline().contains(QPointF(140, 325)));
 }
 
 TEST_F(ShelfViews, ThePanelsMenusAndQuestionsNameWhatIsSelected) {
@@ -216,6 +303,114 @@ TEST_F(ShelfViews, ThePanelsMenusAndQuestionsNameWhatIsSelected) {
     panel.grid()->item(0)->setSelected(true);
     panel.toggleSelectAll();
     EXPECT_EQ(panel.selectAllButton()->text(), "Deselect All");
+}
+
+TEST_F(ShelfViews, ACellsBadgeFollowsItsCloudStateAndASyncedEntryWithoutARemoteFileHasNone) {
+    const auto badgeOf = [](ShelfCloudSyncStatus status, std::optional<std::string> remote) {
+        ShelfItem item;
+        item.cloudSyncStatus = status;
+        item.cloudFileID = std::move(remote);
+        return shelfStatusBadge(item);
+    };
+    const struct {
+        ShelfCloudSyncStatus status;
+        std::optional<std::string> remote;
+        ShelfStatusBadge badge;
+    } cases[] = {{ShelfCloudSyncStatus::localOnly, "f1", ShelfStatusBadge::none},
+                 {ShelfCloudSyncStatus::syncing, std::nullopt, ShelfStatusBadge::spinner},
+                 {ShelfCloudSyncStatus::synced, "f1", ShelfStatusBadge::synced},
+                 {ShelfCloudSyncStatus::synced, std::nullopt, ShelfStatusBadge::none},
+                 {ShelfCloudSyncStatus::disconnected, std::nullopt, ShelfStatusBadge::disconnected},
+                 {ShelfCloudSyncStatus::failed, "f1", ShelfStatusBadge::failed}};
+    for (const auto& c : cases)
+        EXPECT_EQ(badgeOf(c.status, c.remote), c.badge) << toRaw(c.status) << " " << c.remote.value_or("-");
+}
+
+TEST_F(ShelfViews, TheFilledCloudSymbolsAreSolidWhereTheirBumpsOverlap) {
+    for (const Symbol symbol : {Symbol::icloudFill, Symbol::icloudSlashFill}) {
+        QImage image(100, 100, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        paintSymbol(painter, symbol, QRectF(0, 0, 100, 100), Qt::white);
+        painter.end();
+        // Inside the right and the middle bump at once, away from the slash.
+        EXPECT_EQ(image.pixelColor(76, 50).alpha(), 255) << symbolName(symbol);
+    }
+}
+
+// The colour of a cell's badge below its symbol, just left of the icon's lower right corner; and
+// a pixel just right of the icon, which only a badge covers.
+QColor shelfBadgePixel(const QImage& image, const QRect& cellRect, bool outsideIcon = false) {
+    const QRectF cell = QRectF(cellRect).adjusted(4, 4, -4, -4);
+    const QPointF corner(cell.center().x() + 22, cell.top() + 40);
+    return image.pixelColor((corner + (outsideIcon ? QPointF(0.5, -7.5) : QPointF(-6.5, -2.5))).toPoint());
+}
+
+bool nearColour(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) < 12 && std::abs(a.green() - b.green()) < 12 &&
+           std::abs(a.blue() - b.blue()) < 12 && a.alpha() > 240;
+}
+
+// Pictures by file name extension, so that a test sees which path a cell asked for.
+struct ExtensionIcons final : platform::FileIcons {
+    using platform::FileIcons::FileIcons;
+    std::vector<std::string> asked;
+    QImage loadIcon(const std::string& path) override {
+        asked.push_back(path);
+        QImage image(64, 64, QImage::Format_ARGB32);
+        image.fill(path.ends_with(".png") ? Qt::green : Qt::red);
+        return image;
+    }
+};
+
+TEST_F(ShelfViews, ACellShowsTheDesktopsPictureOfItsStoredFileElseOfWhereItCameFrom) {
+    ExtensionIcons icons(scheduler);
+    platform::FileIcons::setShared(&icons);
+    fill({"photo.png", "notes.txt"});
+    fs::remove(*source.storage().fileURL(source.items()[1]));
+    ShelfPanelView panel(source, ShelfKind::personal, 0, nullptr);
+    platform::FileIcons::setShared(nullptr);
+    const auto colour = [&](int row) {
+        return panel.grid()->item(row)->icon().pixmap(40, 40).toImage().pixelColor(20, 20);
+    };
+    EXPECT_EQ(colour(0), QColor(Qt::green));
+    EXPECT_EQ(colour(1), QColor(Qt::red));
+    EXPECT_NE(std::find(icons.asked.begin(), icons.asked.end(), source.items()[1].originalPath),
+              icons.asked.end());
+}
+
+TEST_F(ShelfViews, TheCellsDrawEachBadgeAndSpinOnlyWhileAnEntrySyncs) {
+    fill({"local.txt", "spin.txt", "up.txt", "off.txt", "bad.txt"});
+    const auto ids = [&](int i) { return source.items()[i].id; };
+    source.markCloudSyncing(ids(1));
+    source.markCloudSynced(ids(2), "remote-2");
+    source.markCloudDisconnected(ids(3));
+    source.markCloudFailed(ids(4), std::runtime_error("quota"));
+    ShelfPanelView panel(source, ShelfKind::cloud, 0, nullptr);
+    panel.resize(280, 330);
+    panel.show();
+    QListWidget* grid = panel.grid();
+    ASSERT_EQ(grid->count(), 5);
+    QImage image(grid->viewport()->size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    grid->viewport()->render(&image, {}, {}, QWidget::RenderFlags());
+    const auto at = [&](int row, bool outside = false) {
+        return shelfBadgePixel(image, grid->visualItemRect(grid->item(row)), outside);
+    };
+    EXPECT_EQ(at(0, true).alpha(), 0);
+    EXPECT_GT(at(1, true).alpha(), 0);
+    EXPECT_TRUE(nearColour(at(2), grid->palette().color(QPalette::Highlight))) << at(2).name().toStdString();
+    EXPECT_TRUE(nearColour(at(3), QColor(255, 59, 48))) << at(3).name().toStdString();
+    EXPECT_TRUE(nearColour(at(4), QColor(255, 149, 0))) << at(4).name().toStdString();
+    EXPECT_TRUE(static_cast<ShelfItemGrid*>(grid)->isSpinning());
+    source.markCloudSynced(ids(1), "remote-1");
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(static_cast<ShelfItemGrid*>(panel.grid())->isSpinning());
+    source.markCloudSyncing(ids(1));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(static_cast<ShelfItemGrid*>(panel.grid())->isSpinning());
+    panel.hide();
+    EXPECT_FALSE(static_cast<ShelfItemGrid*>(panel.grid())->isSpinning());
 }
 
 TEST_F(ShelfViews, CopyingOutNeverReplacesAndCountsWhatArrived) {
@@ -259,7 +454,14 @@ TEST_F(ShelfViews, ADragOutStagesEachEntryApartAndAMoveRemovesOnlyWhatWasStaged)
         EXPECT_EQ(info.st_mode & 0777, 0700u);
         ShelfItemGrid::finishDragOut(source, staging.staged(), Qt::CopyAction);
         EXPECT_EQ(source.items().size(), 3u);
+        // The Copy action keeps the entries whatever the target did; Move drops them once the target
+        // took the copies, as a copy too, but not when it refused them.
         ShelfItemGrid::finishDragOut(source, staging.staged(), Qt::MoveAction);
+        EXPECT_EQ(source.items().size(), 3u);
+        source.setCurrentDefaultAction(ShelfAction::move);
+        ShelfItemGrid::finishDragOut(source, staging.staged(), Qt::IgnoreAction);
+        EXPECT_EQ(source.items().size(), 3u);
+        ShelfItemGrid::finishDragOut(source, staging.staged(), Qt::CopyAction);
     }
     ASSERT_EQ(source.items().size(), 1u);
     EXPECT_EQ(source.items().front().id, items[1].id);
@@ -313,11 +515,75 @@ struct ShelfPage {
     int changes = 0;
     ConfigurationBinding<ShelfConfiguration> binding{[this] { return stored; },
                                                      [this](const ShelfConfiguration& c) { stored = c; }};
-    std::unique_ptr<ShelfConfigView> make(ShelfKind kind) {
+    std::unique_ptr<ShelfConfigView> make(
+        ShelfKind kind, BrindleServicesCoordinator* account = nullptr,
+        std::function<void()> openAccount = [] {}) {
         return std::make_unique<ShelfConfigView>(
-            binding, kind, [this](const ShelfConfiguration&) { ++changes; }, nullptr, [] {});
+            binding, kind, [this](const ShelfConfiguration&) { ++changes; }, account, std::move(openAccount));
     }
 };
+
+// A coordinator on a closed loopback port whose kit session the test signs in and out.
+class ShelfCloudCard : public ::testing::Test {
+  protected:
+    ShelfCloudCard() {
+        BrindleServicesCoordinator::Dependencies d;
+        d.configurationValue = [](const std::string& name) -> std::optional<std::string> {
+            if (name == "BRINDLE_SERVICES_PRODUCTION_BASE_URL" || name == "BRINDLE_SERVICES_TEST_BASE_URL")
+                return "http://127.0.0.1:9/api/v1";
+            return std::nullopt;
+        };
+        d.tokenStore = std::make_shared<kit::InMemoryTokenStore>();
+        d.console = [](const std::string&) {};
+        d.openURL = [](const QUrl&) { return false; };
+        coordinator = std::make_unique<BrindleServicesCoordinator>(std::move(d));
+        coordinator->configureServices();
+    }
+    void TearDown() override {
+        kit::BrindleServices::session()->markSignedOut();
+        kit::kitPool().waitForDone(10000);
+    }
+    // Signs in with an account whose storage plan has this name; none: no plan is known.
+    void signIn(std::optional<std::string> plan) {
+        kit::AccountServiceState storage;
+        storage.status = "active";
+        if (plan) storage.plan = kit::AccountServicePlan{"storage", "pro", *plan, 0, "", "", {}, {}};
+        const kit::AccountProfile account{"u1",         "a@example.org", std::nullopt,
+                                          std::nullopt, std::nullopt,    kit::AccountServices{storage}};
+        kit::BrindleServices::session()->markAuthenticated(
+            kit::User{"u1", "a@example.org", std::nullopt, std::nullopt}, account);
+        ASSERT_TRUE(
+            spinUntil([&] { return coordinator->isAuthenticated() && coordinator->account() == account; }));
+    }
+    std::unique_ptr<BrindleServicesCoordinator> coordinator;
+};
+
+TEST_F(ShelfCloudCard, TheCardFollowsTheSignInWhileThePageIsOpenAndNamesAPlanItCannotRead) {
+    ShelfPage page;
+    int opened = 0;
+    auto view = page.make(ShelfKind::cloud, coordinator.get(), [&] { ++opened; });
+    const auto showsSignedIn = [&](bool signedIn) {
+        EXPECT_EQ(view->cloudTitle()->text(),
+                  signedIn ? "Brindle Services Storage" : "Connect Brindle Services");
+        EXPECT_EQ(view->cloudSymbol()->name(), signedIn ? "icloud.fill" : "icloud");
+        EXPECT_EQ(view->loginButton()->isVisibleTo(view.get()), !signedIn);
+        EXPECT_EQ(view->signedInMark()->isVisibleTo(view.get()), signedIn);
+        EXPECT_EQ(view->cloudNote()->isVisibleTo(view.get()), signedIn);
+    };
+    showsSignedIn(false);
+    EXPECT_EQ(view->cloudDetail()->text(), "Files remain local until this computer is signed in.");
+    view->loginButton()->click();
+    EXPECT_EQ(opened, 1);
+    signIn(std::nullopt);
+    showsSignedIn(true);
+    EXPECT_EQ(view->cloudDetail()->text(), "Active plan: Plan unavailable");
+    signIn("Pro");
+    EXPECT_EQ(view->cloudDetail()->text(), "Active plan: Pro");
+    kit::BrindleServices::session()->markSignedOut();
+    ASSERT_TRUE(spinUntil([&] { return !coordinator->isAuthenticated(); }));
+    showsSignedIn(false);
+    EXPECT_EQ(page.changes, 0);
+}
 
 TEST(ShelfSettings, TheActionPickerChangesTheCaptionAndReportsOnlyRealChanges) {
     ShelfPage page;
@@ -325,6 +591,7 @@ TEST(ShelfSettings, TheActionPickerChangesTheCaptionAndReportsOnlyRealChanges) {
     EXPECT_EQ(view->actionCaption()->text(), "Copy files to shelf (keep originals)");
     EXPECT_EQ(view->cloudTitle(), nullptr);
     view->actionPicker()->option(1)->click();
+    EXPECT_EQ(view->actionPicker()->current(), 1);
     EXPECT_EQ(view->actionCaption()->text(), "Move files to shelf (remove originals)");
     EXPECT_EQ(page.stored.defaultAction, ShelfAction::move);
     EXPECT_EQ(page.changes, 1);

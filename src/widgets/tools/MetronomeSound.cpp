@@ -139,8 +139,9 @@ class MetronomeAudioOutput::Stream final : public QObject {
             return false;
         }
         sink_ = new QAudioSink(device, format, this);
-        // About 40 ms ahead: a click is late by at most that much.
-        sink_->setBufferSize(static_cast<qsizetype>(kMetronomeSampleRate * 0.04) * qsizetype(sizeof(float)));
+        // 60 ms ahead: every click sounds that much after its tick, and a feed held up by less
+        // than that (a busy machine) leaves no gap.
+        sink_->setBufferSize(static_cast<qsizetype>(kMetronomeSampleRate * 0.06) * qsizetype(sizeof(float)));
         device_ = sink_->start();
         if (!device_ || sink_->error() != QAudio::NoError) {
             error = "the sound output did not open (error " + std::to_string(int(sink_->error())) + ")";

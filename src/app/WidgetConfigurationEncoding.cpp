@@ -14,6 +14,7 @@
 #include "widgets/stacks/DockFolderConfiguration.h"
 #include "widgets/stacks/FolderStackConfiguration.h"
 #include "widgets/stripe/StripeConfiguration.h"
+#include "widgets/system/BluetoothBatteryConfiguration.h"
 #include "widgets/system/SystemGaugeConfiguration.h"
 #include "widgets/tools/MetronomeConfiguration.h"
 #include "widgets/tools/TimerConfiguration.h"
@@ -50,6 +51,7 @@ const std::vector<WidgetConfigurationRow>& widgetConfigurationRows() {
         configurationRow<URLWidgetConfiguration>({"com.wharfside.widget.url"}, "url"),
         configurationRow<FolderStackConfiguration>({"com.wharfside.widget.folderstack"}, "folder stack"),
         configurationRow<FinderConfiguration>({"com.wharfside.widget.finder"}, "file manager"),
+        configurationRow<BluetoothBatteryConfiguration>({"com.wharfside.widget.bluetooth"}, "bluetooth"),
     };
     return rows;
 }

@@ -102,6 +102,7 @@
 #include "widgets/stacks/FileManagerWindows.h"
 #include "widgets/stacks/FolderStackPanelController.h"
 #include "widgets/stacks/StackSettings.h"
+#include "widgets/system/BluetoothBatteryCell.h"
 #include "widgets/system/BluetoothDeviceMonitor.h"
 #include "widgets/pet/PetWidgetFamily.h"
 #include "widgets/trash/TrashWidgetFamily.h"
@@ -281,12 +282,14 @@ int main(int argc, char** argv) {
     URLWidgetEnvironment::shared().applications = desktop.applications.get();
     URLWidgetEnvironment::shared().clipboard = desktop.clipboard.get();
     LauncherControlServices::shared().applications = desktop.applications.get();
+    // The Bluetooth battery widget opens the desktop's Bluetooth settings.
+    BluetoothSettingsOpener::shared().applications = desktop.applications.get();
     dock.services.widgetMenus.trash = &trashWidgetMenus();
     dock.services.widgetMenus.pet = &petWidgetMenus();
     dock.services.widgetMenus.timers = &timerWidgetRunStates();
     dock.services.widgetMenus.metronomes = &metronomeWidgetEngines();
     MetronomeWidget::environment().delegate = [&dock] { return dock.delegate; };
-    StripeWidgetEnvironment::shared().openDashboard = [&dock] { openStripeDashboard(dock); };
+    StripeWidgetEnvironment::shared().openDashboard = [&dock] { return openStripeDashboard(dock); };
     StripeWidgetEnvironment::shared().openIntegrationSettings = [&dock] {
         if (auto* delegate = dynamic_cast<AppDelegate*>(dock.delegate))
             delegate->showSettingsWindow(SettingsCategory::integrations);

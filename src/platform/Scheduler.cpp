@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTimer>
 #include <cmath>
 #include <limits>
@@ -45,7 +46,9 @@ class MainLoopScheduler final : public Scheduler {
             state->onCancel = nullptr;
             work();
         });
-        state->onCancel = [timer] {
+        // The application deletes its timers as it ends; a task cancelled after that has none.
+        state->onCancel = [timer = QPointer<QTimer>(timer)] {
+            if (!timer) return;
             timer->stop();
             timer->deleteLater();
         };

@@ -39,13 +39,30 @@ TEST_F(ItemTools, TheWidgetListIsTheRegistryByNameWithoutDebugTypesAndFeedsTheSc
     const JSONValue listed = call("wharfside_list_widgets");
     std::vector<std::string> names;
     for (const auto& widget : *listed.arrayValue()) names.push_back(*widget["displayName"]->stringValue());
-    EXPECT_EQ(names,
-              (std::vector<std::string>{"App stack",       "Battery",    "CPU Usage",      "Clicker",
-                                        "Clock",           "Divider",    "File Manager",   "Folder Stack",
-                                        "GPU Usage",       "IP Address", "Live Dock",      "Memory Usage",
-                                        "Metronome",       "PixiePaw",   "Shelf (Cloud)",  "Shelf (Personal)",
-                                        "Space Awareness", "Spacer",     "Stripe Balance", "Timer",
-                                        "Trash",           "URL",        "World Cup 2026"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"App stack",
+                                               "Battery",
+                                               "Bluetooth Battery",
+                                               "CPU Usage",
+                                               "Clicker",
+                                               "Clock",
+                                               "Divider",
+                                               "File Manager",
+                                               "Folder Stack",
+                                               "GPU Usage",
+                                               "IP Address",
+                                               "Live Dock",
+                                               "Memory Usage",
+                                               "Metronome",
+                                               "PixiePaw",
+                                               "Shelf (Cloud)",
+                                               "Shelf (Personal)",
+                                               "Space Awareness",
+                                               "Spacer",
+                                               "Stripe Balance",
+                                               "Timer",
+                                               "Trash",
+                                               "URL",
+                                               "World Cup 2026"}));
 
     const auto descriptor = [&](const std::string& identifier) {
         for (const auto& widget : *listed.arrayValue())

@@ -223,7 +223,7 @@ TEST_F(Adapter, StatusNamesTheApplicationItsVersionAndItsDocks) {
           "com.wharfside.widget.spaceawareness", "com.wharfside.widget.worldcup",
           "com.wharfside.widget.dockfolder", "com.wharfside.widget.pixiepaw",
           "com.wharfside.widget.folderstack", "com.wharfside.widget.finder", "com.wharfside.widget.url",
-          "com.wharfside.widget.timer"})
+          "com.wharfside.widget.timer", "com.wharfside.widget.bluetooth"})
         EXPECT_TRUE(std::binary_search(shipped.begin(), shipped.end(), identifier)) << identifier;
     EXPECT_EQ(schema["actions"]->objectValue()->size(), 22u);
     const auto tools = adapter->tools();

@@ -68,12 +68,34 @@ constexpr std::pair<Symbol, std::string_view> kStateNames[] = {
     {Symbol::globe, "globe"},
 };
 
+constexpr std::pair<Symbol, std::string_view> kDeviceNames[] = {
+    {Symbol::keyboard, "keyboard"},
+    {Symbol::keyboard, "keyboard.fill"},
+    {Symbol::computerMouse, "computermouse"},
+    {Symbol::computerMouse, "computermouse.fill"},
+    {Symbol::headphones, "headphones"},
+    {Symbol::earbuds, "airpods"},
+    {Symbol::earbuds, "airpodspro"},
+    {Symbol::speaker, "hifispeaker.fill"},
+    {Symbol::speaker, "speaker.wave.2.fill"},
+    {Symbol::gameController, "gamecontroller"},
+    {Symbol::gameController, "gamecontroller.fill"},
+    {Symbol::trackpad, "magictrackpad"},
+    {Symbol::trackpad, "magictrackpad.fill"},
+    {Symbol::radioWaves, "dot.radiowaves.right"},
+    {Symbol::radioWaves, "wave.3.right"},
+    {Symbol::radioWaves, "wave.3.right.circle"},
+    {Symbol::antennaSlash, "antenna.radiowaves.left.and.right.slash"},
+};
+
 }  // namespace
 
 std::optional<Symbol> symbolNamed(std::string_view name) {
     for (const auto& [symbol, text] : kNames)
         if (text == name) return symbol;
     for (const auto& [symbol, text] : kStateNames)
+        if (text == name) return symbol;
+    for (const auto& [symbol, text] : kDeviceNames)
         if (text == name) return symbol;
     return std::nullopt;
 }
@@ -82,6 +104,8 @@ std::string_view symbolName(Symbol symbol) {
     for (const auto& [known, text] : kNames)
         if (known == symbol) return text;
     for (const auto& [known, text] : kStateNames)
+        if (known == symbol) return text;
+    for (const auto& [known, text] : kDeviceNames)
         if (known == symbol) return text;
     return {};
 }
@@ -493,6 +517,110 @@ void paintSymbol(QPainter& painter, Symbol symbol, const QRectF& box, const QCol
             painter.drawEllipse(c, radius * 0.45, radius);
             painter.drawLine(QPointF(c.x() - radius, c.y()), QPointF(c.x() + radius, c.y()));
             painter.drawLine(QPointF(c.x(), c.y() - radius), QPointF(c.x(), c.y() + radius));
+            break;
+        }
+        case Symbol::keyboard: {
+            // A flat board with three rows of keys and a space bar.
+            pen.setWidthF(std::max(1.0, s * 0.06));
+            painter.setPen(pen);
+            painter.drawRoundedRect(QRectF(at(0.06, 0.26), at(0.94, 0.76)), s * 0.07, s * 0.07);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(color);
+            for (int row = 0; row < 2; ++row)
+                for (int key = 0; key < 6; ++key) {
+                    const double x = 0.15 + key * 0.12 + row * 0.04, y = 0.34 + row * 0.12;
+                    painter.drawRect(QRectF(at(x, y), at(x + 0.07, y + 0.07)));
+                }
+            painter.drawRect(QRectF(at(0.3, 0.6), at(0.7, 0.67)));
+            break;
+        }
+        case Symbol::computerMouse: {
+            // An upright rounded body with the split between the buttons.
+            pen.setWidthF(std::max(1.0, s * 0.07));
+            painter.setPen(pen);
+            painter.drawRoundedRect(QRectF(at(0.3, 0.1), at(0.7, 0.9)), s * 0.2, s * 0.2);
+            painter.drawLine(at(0.5, 0.14), at(0.5, 0.38));
+            painter.drawLine(at(0.32, 0.38), at(0.68, 0.38));
+            break;
+        }
+        case Symbol::headphones: {
+            // The band over the head and a cup on either side.
+            pen.setWidthF(std::max(1.0, s * 0.08));
+            painter.setPen(pen);
+            painter.drawArc(QRectF(at(0.16, 0.14), at(0.84, 0.82)), 0, 180 * 16);
+            painter.drawLine(at(0.16, 0.48), at(0.16, 0.7));
+            painter.drawLine(at(0.84, 0.48), at(0.84, 0.7));
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(color);
+            painter.drawRoundedRect(QRectF(at(0.12, 0.52), at(0.32, 0.86)), s * 0.06, s * 0.06);
+            painter.drawRoundedRect(QRectF(at(0.68, 0.52), at(0.88, 0.86)), s * 0.06, s * 0.06);
+            break;
+        }
+        case Symbol::earbuds: {
+            // Two buds, each a round head on a short stem.
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(color);
+            for (const double x : {0.3, 0.7}) {
+                painter.drawEllipse(at(x, 0.34), s * 0.15, s * 0.15);
+                painter.drawRoundedRect(QRectF(at(x - 0.05, 0.36), at(x + 0.05, 0.84)), s * 0.05, s * 0.05);
+            }
+            break;
+        }
+        case Symbol::speaker: {
+            // A cabinet with a small and a large driver.
+            painter.setPen(Qt::NoPen);
+            QPainterPath cabinet;
+            cabinet.addRoundedRect(QRectF(at(0.24, 0.08), at(0.76, 0.92)), s * 0.08, s * 0.08);
+            QPainterPath drivers;
+            drivers.addEllipse(at(0.5, 0.27), s * 0.08, s * 0.08);
+            drivers.addEllipse(at(0.5, 0.62), s * 0.17, s * 0.17);
+            painter.fillPath(cabinet.subtracted(drivers), color);
+            painter.setBrush(color);
+            painter.drawEllipse(at(0.5, 0.62), s * 0.06, s * 0.06);
+            break;
+        }
+        case Symbol::gameController: {
+            // A rounded pad with a cross on the left and two buttons on the right.
+            QPainterPath pad;
+            pad.addRoundedRect(QRectF(at(0.06, 0.3), at(0.94, 0.74)), s * 0.2, s * 0.2);
+            QPainterPath controls;
+            controls.addRect(QRectF(at(0.2, 0.48), at(0.4, 0.56)));
+            controls.addRect(QRectF(at(0.26, 0.42), at(0.34, 0.62)));
+            controls.addEllipse(at(0.66, 0.46), s * 0.045, s * 0.045);
+            controls.addEllipse(at(0.77, 0.57), s * 0.045, s * 0.045);
+            painter.fillPath(pad.subtracted(controls.simplified()), color);
+            break;
+        }
+        case Symbol::trackpad: {
+            // A wide rounded pad.
+            pen.setWidthF(std::max(1.0, s * 0.07));
+            painter.setPen(pen);
+            painter.drawRoundedRect(QRectF(at(0.12, 0.2), at(0.88, 0.8)), s * 0.1, s * 0.1);
+            break;
+        }
+        case Symbol::radioWaves: {
+            // A dot sending three arcs to the right.
+            pen.setWidthF(std::max(1.0, s * 0.07));
+            painter.setPen(pen);
+            for (const double radius : {0.18, 0.3, 0.42})
+                painter.drawArc(QRectF(at(0.3 - radius, 0.5 - radius), at(0.3 + radius, 0.5 + radius)),
+                                -50 * 16, 100 * 16);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(color);
+            painter.drawEllipse(at(0.3, 0.5), s * 0.07, s * 0.07);
+            break;
+        }
+        case Symbol::antennaSlash: {
+            // A mast between waves on both sides, struck through.
+            pen.setWidthF(std::max(1.0, s * 0.07));
+            painter.setPen(pen);
+            painter.drawLine(at(0.5, 0.4), at(0.5, 0.88));
+            for (const double radius : {0.16, 0.3}) {
+                const QRectF arc(at(0.5 - radius, 0.4 - radius), at(0.5 + radius, 0.4 + radius));
+                painter.drawArc(arc, 140 * 16, 80 * 16);
+                painter.drawArc(arc, -40 * 16, 80 * 16);
+            }
+            painter.drawLine(at(0.14, 0.14), at(0.86, 0.86));
             break;
         }
         case Symbol::dot:

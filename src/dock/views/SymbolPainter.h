@@ -28,6 +28,16 @@ enum class Symbol {
     rectangleStack,      // "rectangle.stack"
     window,              // "macwindow"
     eyeSlash,            // "eye.slash"
+    // Bluetooth accessories and their connection; not offered in the symbol pickers.
+    keyboard,        // "keyboard", "keyboard.fill"
+    computerMouse,   // "computermouse", "computermouse.fill"
+    headphones,      // "headphones"
+    earbuds,         // "airpods", "airpodspro"
+    speaker,         // "hifispeaker.fill", "speaker.wave.2.fill"
+    gameController,  // "gamecontroller", "gamecontroller.fill"
+    trackpad,        // "magictrackpad", "magictrackpad.fill"
+    radioWaves,      // "dot.radiowaves.right", "wave.3.right", "wave.3.right.circle"
+    antennaSlash,    // "antenna.radiowaves.left.and.right.slash"
     // What widgets show of their state; not offered in the symbol pickers.
     wifi,                     // "wifi"
     wifiSlash,                // "wifi.slash"

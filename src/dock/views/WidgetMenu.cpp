@@ -216,14 +216,16 @@ void WidgetMenu::openStripeDashboard() const {
     wharfside::openStripeDashboard(*context_);
 }
 
-void openStripeDashboard(DockContext& context) {
+bool openStripeDashboard(DockContext& context) {
     auto* applications = context.services.applications;
     const std::string& url = context.services.widgetMenus.stripeDashboardURL;
-    if (!applications || url.empty()) return;
+    if (!applications || url.empty()) return false;
     try {
         applications->open({url});
+        return true;
     } catch (const platform::LaunchError& error) {
         contentViewLog.info("Could not open " + url + ": " + error.what());
+        return false;
     }
 }
 

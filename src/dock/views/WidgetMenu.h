@@ -19,8 +19,9 @@ struct DockContext;
 
 // Opens the desktop's date and time settings: the first installed of the context's entries.
 void openDateTimeSettings(DockContext& context);
-// Opens the payment service's dashboard, the context's address, in the browser.
-void openStripeDashboard(DockContext& context);
+// Opens the payment service's dashboard, the context's address, in the browser; false when the
+// desktop refused it.
+bool openStripeDashboard(DockContext& context);
 
 // One widget-specific entry of a widget's context menu. Its id names it within one list only.
 struct WidgetMenuAction {

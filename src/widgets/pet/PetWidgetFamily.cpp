@@ -39,7 +39,12 @@ bridge::JSONValue petRuntimeAction(const WidgetRuntimeCall& call) {
         pets->playAction();
     else
         throw MCPHostError::invalidArgument("This widget has no native runtime controls");
-    return JSONValue::object({{"submitted", JSONValue::string(call.action)}});
+    // The needs as the interaction left them.
+    const PetAnimal& pet = pets->pet();
+    return JSONValue::object({{"completed", JSONValue::string(call.action)},
+                              {"happiness", JSONValue::number(pet.happiness)},
+                              {"hunger", JSONValue::number(pet.hunger)},
+                              {"energy", JSONValue::number(pet.energy)}});
 }
 
 void registerPetWidget(WidgetRegistry& registry) {

@@ -82,8 +82,7 @@ bridge::JSONValue stripeRuntimeAction(const WidgetRuntimeCall& call) {
     using bridge::JSONValue;
     if (call.action == "open_dashboard") {
         const auto& open = StripeWidgetEnvironment::shared().openDashboard;
-        if (!open) throw MCPHostError::invalidArgument("The dashboard cannot be opened");
-        open();
+        if (!open || !open()) throw MCPHostError::invalidArgument("Could not open dashboard");
         return JSONValue::object({{"submitted", JSONValue::string("open_dashboard")}});
     }
     if (call.action == "refresh") {

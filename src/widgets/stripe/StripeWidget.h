@@ -21,8 +21,9 @@ struct StripeWidgetEnvironment {
     // service, the shared settings and notifications, the support folder and the base address from
     // the settings ("stripeAPIBaseURL").
     std::function<std::unique_ptr<StripeDataSource>(const Uuid&, const StripeConfiguration&)> makeDataSource;
-    // Opens the payment service's dashboard in the browser; none before the program sets it.
-    std::function<void()> openDashboard;
+    // Opens the payment service's dashboard in the browser, false when refused; none before the
+    // program sets it.
+    std::function<bool()> openDashboard;
     // Opens the application's settings at the page that keeps the key; none before the program sets it.
     std::function<void()> openIntegrationSettings;
     // The dashboard's host, as the settings page names it.

@@ -1,10 +1,12 @@
 #include "widgets/system/RingSettingsPage.h"
 
 #include <QCoreApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
 #include "controls/ControlPalette.h"
+#include "controls/NamedSymbol.h"
 #include "controls/TextStyle.h"
 #include "widgets/core/WidgetSettingsControls.h"
 
@@ -27,6 +29,28 @@ void addLivePreview(const RingSettingsPage& page, QWidget* preview) {
     caption->setAlignment(Qt::AlignHCenter);
     previewColumn->addWidget(caption);
     page.stack->addLayout(previewColumn);
+}
+
+QWidget* settingsSymbolCaption(std::string_view symbol, const QString& text, QLabel** label,
+                               QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    auto* icon = new QLabel(row);
+    icon->setPixmap(namedSymbolIcon(symbol, row).pixmap(14, 14));
+    layout->addWidget(icon, 0, Qt::AlignTop);
+    auto* caption = makeCaption(text, row);
+    layout->addWidget(caption, 1);
+    if (label) *label = caption;
+    return row;
+}
+
+QHBoxLayout* settingsChipRow() {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    return row;
 }
 
 }  // namespace wharfside

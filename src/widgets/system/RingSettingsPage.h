@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QString>
+#include <string_view>
+
+class QHBoxLayout;
+class QLabel;
 class QVBoxLayout;
 class QWidget;
 
@@ -16,5 +21,10 @@ RingSettingsPage makeRingSettingsPage(QWidget& page, QWidget* header);
 // The live preview, centred over "Live preview" in caption 2, 4 above and below, as the stack's next
 // group.
 void addLivePreview(const RingSettingsPage& page, QWidget* preview);
+
+// A caption with its symbol in front, in the secondary colour; `label`, when given, receives the text.
+QWidget* settingsSymbolCaption(std::string_view symbol, const QString& text, QLabel** label, QWidget* parent);
+// A row of chips, 8 apart, without margins.
+QHBoxLayout* settingsChipRow();
 
 }  // namespace wharfside

@@ -4,6 +4,9 @@
 #include "platform/JsonCoding.h"
 #include "widgets/core/WidgetConfigFamilies.h"
 #include "widgets/core/WidgetViews.h"
+#include "widgets/system/BluetoothBatteryConfigView.h"
+#include "widgets/system/BluetoothBatteryControls.h"
+#include "widgets/system/BluetoothBatteryWidget.h"
 #include "widgets/system/SystemStatsConfigView.h"
 #include "widgets/system/SystemStatsWidget.h"
 
@@ -14,6 +17,7 @@ void registerSystemGaugeWidgets(WidgetRegistry& registry) {
     registry.registerWidget<MemoryUsageWidget>();
     registry.registerWidget<GPUUsageWidget>();
     registry.registerWidget<BatteryUsageWidget>();
+    registry.registerWidget<BluetoothBatteryWidget>();
 }
 
 void registerSystemGaugeWidgetViews() {
@@ -21,7 +25,10 @@ void registerSystemGaugeWidgetViews() {
     registerWidgetView<MemoryUsageWidget>();
     registerWidgetView<GPUUsageWidget>();
     registerWidgetView<BatteryUsageWidget>();
+    registerWidgetView<BluetoothBatteryWidget>();
     WidgetConfigFamilies::shared().add(systemStatsConfigFamily());
+    WidgetConfigFamilies::shared().add(bluetoothBatteryConfigFamily());
+    registerBluetoothBatteryControls();
 }
 
 }  // namespace wharfside

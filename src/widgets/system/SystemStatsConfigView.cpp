@@ -17,32 +17,6 @@
 
 namespace wharfside {
 
-namespace {
-
-// A caption with its symbol in front, in the secondary colour.
-QWidget* symbolCaption(std::string_view symbol, const QString& text, QLabel** label, QWidget* parent) {
-    auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    auto* icon = new QLabel(row);
-    icon->setPixmap(namedSymbolIcon(symbol, row).pixmap(14, 14));
-    layout->addWidget(icon, 0, Qt::AlignTop);
-    auto* caption = makeCaption(text, row);
-    layout->addWidget(caption, 1);
-    if (label) *label = caption;
-    return row;
-}
-
-QHBoxLayout* chipRow() {
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    return row;
-}
-
-}  // namespace
-
 SystemGaugePreview::SystemGaugePreview(SystemStatsConfigInfo info, double diameter, QWidget* parent)
     : WidgetGaugeRing(parent), info_(std::move(info)), diameter_(diameter) {
     setFixedSize(int(std::ceil(diameter)), int(std::ceil(diameter)));
@@ -133,7 +107,7 @@ SystemStatsConfigView::SystemStatsConfigView(ConfigurationBinding<SystemGaugeCon
     auto* colorColumn = new QVBoxLayout(colorBody);
     colorColumn->setContentsMargins(0, 0, 0, 0);
     colorColumn->setSpacing(12);
-    auto* modes = chipRow();
+    auto* modes = settingsChipRow();
     const std::pair<QString, SystemGaugeColorMode> modeChoices[] = {
         {tr("Automatic"), SystemGaugeColorMode::automatic}, {tr("Fixed"), SystemGaugeColorMode::fixed}};
     for (std::size_t index = 0; index < colorModeChips_.size(); ++index) {
@@ -152,8 +126,8 @@ SystemStatsConfigView::SystemStatsConfigView(ConfigurationBinding<SystemGaugeCon
                                      }},
                                     false, colorBody);
     colorColumn->addWidget(ringColor_);
-    automaticNoteRow_ = symbolCaption("paintpalette", QString::fromStdString(info_.automaticColorDescription),
-                                      &automaticNote_, colorBody);
+    automaticNoteRow_ = settingsSymbolCaption(
+        "paintpalette", QString::fromStdString(info_.automaticColorDescription), &automaticNote_, colorBody);
     colorColumn->addWidget(automaticNoteRow_);
     section(tr("Color"), colorBody);
 
@@ -162,7 +136,7 @@ SystemStatsConfigView::SystemStatsConfigView(ConfigurationBinding<SystemGaugeCon
     auto* textColumn = new QVBoxLayout(textBody);
     textColumn->setContentsMargins(0, 0, 0, 0);
     textColumn->setSpacing(12);
-    auto* texts = chipRow();
+    auto* texts = settingsChipRow();
     const std::pair<QString, SystemGaugeTextColor> textChoices[] = {
         {tr("Automatic"), SystemGaugeTextColor::automatic},
         {tr("White"), SystemGaugeTextColor::light},
@@ -184,7 +158,7 @@ SystemStatsConfigView::SystemStatsConfigView(ConfigurationBinding<SystemGaugeCon
                                            }},
                                           false, textBody);
     textColumn->addWidget(customTextColor_);
-    textNoteRow_ = symbolCaption(
+    textNoteRow_ = settingsSymbolCaption(
         "textformat",
         tr("\u201CAutomatic\u201D follows your system\u2019s Light/Dark appearance. Pick White, "
            "Black or a Custom color to keep the number and label readable on your dock "
@@ -198,7 +172,7 @@ SystemStatsConfigView::SystemStatsConfigView(ConfigurationBinding<SystemGaugeCon
     auto* rateColumn = new QVBoxLayout(rateBody);
     rateColumn->setContentsMargins(0, 0, 0, 0);
     rateColumn->setSpacing(8);
-    auto* rates = chipRow();
+    auto* rates = settingsChipRow();
     for (const IntervalOption& option : intervals_) {
         auto* chip = new WidgetSelectableChip(
             option.label, false, [this, seconds = option.seconds] { selectRefreshInterval(seconds); },

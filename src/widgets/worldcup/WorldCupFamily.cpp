@@ -1,8 +1,12 @@
 #include "widgets/worldcup/WorldCupFamily.h"
 
+#include <nlohmann/json.hpp>
+
 #include "bridge/MCPHostError.h"
+#include "platform/NotificationCenter.h"
 #include "widgets/core/WidgetRuntimeRegistry.h"
 #include "widgets/worldcup/ScheduleStore.h"
+#include "widgets/worldcup/WorldCupConfiguration.h"
 
 namespace wharfside {
 
@@ -16,6 +20,12 @@ bridge::JSONValue worldCupRuntimeAction(const WidgetRuntimeCall& call) {
     if (call.action == "refresh_schedule") {
         store->refresh();
         return JSONValue::object({{"submitted", JSONValue::string("refresh_schedule")}});
+    }
+    if (call.action == "show_panel") {
+        // The widget's view opens its panel when the notification names it.
+        platform::NotificationCenter::shared().post(
+            kWorldCupShowPanelRequested, nullptr, nlohmann::json{{"widgetID", call.widget.id().toString()}});
+        return JSONValue::object({{"submitted", JSONValue::string("show_panel")}});
     }
     throw MCPHostError::invalidArgument("This widget has no native runtime controls");
 }

@@ -462,8 +462,13 @@ TEST_F(PetWidgetWorld, TheAssistantPlaysWithTheShownPetOnly) {
     dance.action = "dance";
     EXPECT_THROW(petRuntimeAction(feed), MCPHostError) << "no pet yet";
     PixiePawDataSource& pets = make();
-    EXPECT_EQ(*petRuntimeAction(feed)["submitted"]->stringValue(), "feed");
+    const bridge::JSONValue fed = petRuntimeAction(feed);
+    EXPECT_EQ(*fed["completed"]->stringValue(), "feed");
     EXPECT_EQ(pets.currentAnimation(), PetAnimation::eating);
+    // The needs as the feeding left them.
+    EXPECT_EQ(*fed["happiness"]->numberValue(), pets.pet().happiness);
+    EXPECT_EQ(*fed["hunger"]->numberValue(), pets.pet().hunger);
+    EXPECT_EQ(*fed["energy"]->numberValue(), pets.pet().energy);
     EXPECT_THROW(petRuntimeAction(dance), MCPHostError);
     source.reset();
     EXPECT_THROW(petRuntimeAction(feed), MCPHostError);

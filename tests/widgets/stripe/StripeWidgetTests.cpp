@@ -17,6 +17,7 @@ struct StripeWidgetFixture : testing::StripeFixture {
     StripeWidgetEnvironment saved = StripeWidgetEnvironment::shared();
     int made = 0;
     int dashboards = 0;
+    bool dashboardOpens = true;
     std::vector<Uuid> widgets;
 
     void install() {
@@ -25,7 +26,10 @@ struct StripeWidgetFixture : testing::StripeFixture {
                                                  widgets.push_back(id);
                                                  return make(c, id);
                                              },
-                                             [this] { ++dashboards; },
+                                             [this] {
+                                                 ++dashboards;
+                                                 return dashboardOpens;
+                                             },
                                              {},
                                              "dashboard.stripe.com"};
     }
@@ -143,6 +147,14 @@ TEST(StripeWidgetTest, RefreshNotificationsReachOnlyTheirOwnShownWidget) {
     const AnyDockWidget any(a);
     (*handler)({"open_dashboard", {}, Uuid::generate(), any});
     EXPECT_EQ(f.dashboards, 1);
+    f.dashboardOpens = false;
+    try {
+        (*handler)({"open_dashboard", {}, Uuid::generate(), any});
+        ADD_FAILURE() << "a refused dashboard is reported";
+    } catch (const MCPHostError& error) {
+        EXPECT_STREQ(error.what(), "Could not open dashboard");
+    }
+    f.dashboardOpens = true;
     f.server->clearRequests();
     (*handler)({"refresh", {}, Uuid::generate(), any});
     settle();

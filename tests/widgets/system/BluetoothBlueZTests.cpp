@@ -14,10 +14,12 @@
 
 #include "../../platform/ServiceTestSupport.h"
 #include "TestPaths.h"
+#include "model/DockState.h"
 #include "platform/Clock.h"
 #include "platform/Scheduler.h"
 #include "platform/linux/BlueZBluetoothService.h"
 #include "platform/sim/SimBluetoothAccess.h"
+#include "widgets/system/BluetoothBatteryWidget.h"
 #include "widgets/system/BluetoothDeviceMonitor.h"
 #include "widgets/system/BluetoothDiscovery.h"
 #include "widgets/system/BluetoothGATTBatteryReader.h"
@@ -200,6 +202,27 @@ TEST_F(BlueZMockTest, TheMonitorPublishesBlueZsDevicesFromItsWorker) {
                                      {"aabbccddee01", "Travel Keyboard", K::keyboard, true, {{C::main, 77}}},
                                      {"aabbccddee03", "Old Speaker", K::speaker, false, {}},
                                  }));
+}
+
+TEST_F(BlueZMockTest, AWidgetShowsBlueZsKeyboardAndMouseWithTheMouseLow) {
+    startBlueZ(R"({"devices": [
+        {"address": "AA:BB:CC:DD:EE:01", "name": "Desk Keyboard", "connected": true, "class": 9536, "battery": 88},
+        {"address": "AA:BB:CC:DD:EE:02", "name": "Desk Mouse", "connected": true, "class": 9600, "battery": 12}]})");
+    BluetoothDeviceMonitor monitor({service, &access, &platform::Scheduler::main(),
+                                    &platform::Clock::system(), folder / "no-power-supplies", nullptr});
+    DockState dock(Uuid::generate(), DockOrientation::horizontal, Color{}, "Dock");
+    dock.setIconSize(48);
+    const Uuid widget = Uuid::generate();
+    BluetoothBatteryWidgetView view(widget, {}, dock, monitor);
+    view.show();
+    ASSERT_TRUE(spinUntil([&] { return view.cellViews().size() == 2; }, 20000));
+    EXPECT_EQ(monitor.visibleCount(widget), 2);
+    const BluetoothBatteryCellView* mouse = view.cellViews()[1];
+    EXPECT_EQ(mouse->cell().id(), "aabbccddee02-main");
+    EXPECT_EQ(mouse->percentText(), "12%");
+    EXPECT_TRUE(mouse->toolTipText().endsWith("\nLow battery"));
+    EXPECT_FALSE(view.cellViews()[0]->toolTipText().contains("Low battery"));
+    EXPECT_EQ(view.cellViews()[0]->glyphName(), "keyboard.fill");
 }
 
 TEST(BluetoothGATTLevel, IsTheFirstByteUpTo100) {

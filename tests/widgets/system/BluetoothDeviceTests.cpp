@@ -58,9 +58,13 @@ TEST(BluetoothDeviceKind, RawValuesAndNamesNameTheDesktopsDevices) {
 }
 
 TEST(BluetoothSymbols, AreTheFirstCandidateTheDockCanDrawElseTheFallback) {
-    // The dock draws no earbuds: a device named AirPods Max falls back to headphones.
+    // The dock draws no over-ear model of the earbuds: a device named AirPods Max falls back to
+    // headphones; a mouse's first candidates are not drawn either.
     EXPECT_EQ(symbolName(K::airpods, "AirPods Max"), "headphones");
-    EXPECT_EQ(symbolName(K::mouse, "Magic Mouse"), "cursorarrow");
+    EXPECT_EQ(symbolName(K::airpods, "AirPods Pro"), "airpodspro");
+    EXPECT_EQ(symbolName(K::mouse, "Magic Mouse"), "computermouse.fill");
+    EXPECT_EQ(symbolName(K::trackpad, "Trackpad"), "magictrackpad.fill");
+    EXPECT_EQ(symbolName(K::phone, "Phone"), "iphone") << "no symbol of its own: the fallback";
     EXPECT_EQ(resolveSymbolName({"no.such.symbol", "trash", "checkmark"}, "xmark"), "trash");
     EXPECT_EQ(resolveSymbolName({"no.such.symbol"}, "xmark"), "xmark");
     // The answer is kept per candidate list, whatever fallback a later caller offers.

@@ -12,11 +12,13 @@
 #include "platform/JsonCoding.h"
 #include "platform/Log.h"
 #include "platform/MainQueue.h"
+#include "platform/NotificationCenter.h"
 #include "platform/sim/ManualClock.h"
 #include "platform/sim/ManualScheduler.h"
 #include "widgets/core/SpacerWidget.h"
 #include "widgets/core/WidgetRuntimeRegistry.h"
 #include "widgets/worldcup/ScheduleStore.h"
+#include "widgets/worldcup/WorldCupConfiguration.h"
 #include "widgets/worldcup/WorldCupFamily.h"
 
 namespace wharfside {
@@ -254,6 +256,16 @@ TEST(ScheduleStore, TheAssistantRefreshesTheStoreThatExists) {
     EXPECT_EQ(f.server.requests().size(), 1u);
     EXPECT_EQ(f.store->matches().size(), 5u);
     EXPECT_THROW(call("open_panel"), MCPHostError);
+    // The panel is asked for by the widget's id, which its view listens for.
+    std::vector<std::string> asked;
+    const platform::ObserverRegistration listening(
+        platform::NotificationCenter::shared(),
+        platform::NotificationCenter::shared().addObserver(
+            kWorldCupShowPanelRequested, [&](const platform::Notification& note) {
+                asked.push_back(note.userInfo().value("widgetID", ""));
+            }));
+    EXPECT_EQ(*call("show_panel")["submitted"]->stringValue(), "show_panel");
+    EXPECT_EQ(asked, std::vector<std::string>{widget.id().toString()});
     f.store.reset();
     EXPECT_EQ(ScheduleStore::current(), nullptr);
     EXPECT_THROW(call("refresh_schedule"), MCPHostError);

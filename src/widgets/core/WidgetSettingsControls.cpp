@@ -136,7 +136,14 @@ QIcon settingsSymbolIcon(std::string_view name, const QWidget* paletteSource) {
         {"app.fill", "applications-other"},
         {"rectangle.on.rectangle", "window-new"},
         {"arrow.down.forward.and.arrow.up.backward", "view-restore"},
-        {"timer", "document-open-recent"}};
+        {"timer", "document-open-recent"},
+        {"music.note", "audio-x-generic"},
+        {"play.fill", "media-playback-start"},
+        {"stop.fill", "media-playback-stop"},
+        {"speaker.fill", "audio-volume-low"},
+        {"speaker.wave.3.fill", "audio-volume-high"},
+        {"lightbulb.fill", "dialog-information"},
+        {"hand.tap.fill", "input-touchpad"}};
     for (const auto& [symbol, theme] : kThemeNames)
         if (symbol == name) return QIcon::fromTheme(theme);
     return {};

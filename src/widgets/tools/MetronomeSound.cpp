@@ -6,10 +6,10 @@
 #include <QIODevice>
 #include <QMediaDevices>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstring>
 #include <random>
 
 namespace wharfside {
@@ -110,14 +110,18 @@ QThread& metronomeAudioThread() {
 
 }  // namespace
 
-// The sink's source of samples: the sounding click from where it has got to, then silence, so the
-// stream stays open and a click starts without reopening it. Lives on the audio thread.
-class MetronomeAudioOutput::Stream final : public QIODevice {
+// Feeds the sink: the sounding click from where it has got to, then silence, so the stream stays
+// open and a click starts without reopening it. Lives on the audio thread, and writes whenever the
+// sink has room, every few milliseconds while it is open.
+class MetronomeAudioOutput::Stream final : public QObject {
   public:
-    Stream() { open(QIODevice::ReadOnly); }
+    static constexpr int kFeedMilliseconds = 5;
 
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override { return 4096 + QIODevice::bytesAvailable(); }
+    Stream() : feeder_(new QTimer(this)) {
+        feeder_->setTimerType(Qt::PreciseTimer);
+        feeder_->setInterval(kFeedMilliseconds);
+        connect(feeder_, &QTimer::timeout, this, &Stream::feed);
+    }
 
     // On the audio thread.
     bool openSink(std::string& error) {
@@ -135,18 +139,23 @@ class MetronomeAudioOutput::Stream final : public QIODevice {
             return false;
         }
         sink_ = new QAudioSink(device, format, this);
-        // About 40 ms ahead: a click is late by at most that much.
-        sink_->setBufferSize(static_cast<qsizetype>(kMetronomeSampleRate * 0.04) * qsizetype(sizeof(float)));
-        sink_->start(this);
-        if (sink_->error() != QAudio::NoError || sink_->state() == QAudio::StoppedState) {
+        // 60 ms ahead: every click sounds that much after its tick, and a feed held up by less
+        // than that (a busy machine) leaves no gap.
+        sink_->setBufferSize(static_cast<qsizetype>(kMetronomeSampleRate * 0.06) * qsizetype(sizeof(float)));
+        device_ = sink_->start();
+        if (!device_ || sink_->error() != QAudio::NoError) {
             error = "the sound output did not open (error " + std::to_string(int(sink_->error())) + ")";
             closeSink();
             return false;
         }
+        feed();
+        feeder_->start();
         return true;
     }
 
     void closeSink() {
+        feeder_->stop();
+        device_ = nullptr;
         if (!sink_) return;
         sink_->stop();
         delete sink_;
@@ -162,29 +171,29 @@ class MetronomeAudioOutput::Stream final : public QIODevice {
     std::atomic<std::uint64_t> pulled{0};
     std::atomic<bool> started{false};
 
-  protected:
-    qint64 readData(char* data, qint64 maxSize) override {
-        const qint64 frames = maxSize / qint64(sizeof(float));
-        auto* out = reinterpret_cast<float*>(data);
-        qint64 written = 0;
+  private:
+    void feed() {
+        if (!sink_ || !device_) return;
+        const qsizetype frames = sink_->bytesFree() / qsizetype(sizeof(float));
+        if (frames <= 0) return;
+        samples_.assign(std::size_t(frames), 0.0f);
         {
             const std::lock_guard lock(mutex_);
             if (click_) {
-                const qint64 left = qint64(click_->samples.size()) - qint64(position_);
-                written = std::min(left, frames);
-                std::memcpy(out, click_->samples.data() + position_, std::size_t(written) * sizeof(float));
-                position_ += std::size_t(written);
+                const std::size_t n = std::min(click_->samples.size() - position_, samples_.size());
+                std::copy_n(click_->samples.begin() + std::ptrdiff_t(position_), n, samples_.begin());
+                position_ += n;
                 if (position_ >= click_->samples.size()) click_.reset();
             }
         }
-        std::fill(out + written, out + frames, 0.0f);
+        device_->write(reinterpret_cast<const char*>(samples_.data()), frames * qsizetype(sizeof(float)));
         pulled += std::uint64_t(frames);
-        return frames * qint64(sizeof(float));
     }
-    qint64 writeData(const char*, qint64) override { return -1; }
 
-  private:
+    QTimer* feeder_;
     QAudioSink* sink_ = nullptr;
+    QIODevice* device_ = nullptr;
+    std::vector<float> samples_;
     std::mutex mutex_;
     MetronomeClick click_;
     std::size_t position_ = 0;

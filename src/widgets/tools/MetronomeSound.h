@@ -61,7 +61,7 @@ class MetronomeOutput {
 
 // The desktop's sound output through Qt Multimedia: one 44.1 kHz mono float stream per started
 // output, open only while the metronome plays. Its sink lives on the process's one audio thread,
-// which pulls the sounding click and then silence.
+// which writes the sounding click and then silence.
 class MetronomeAudioOutput final : public MetronomeOutput {
   public:
     MetronomeAudioOutput();
@@ -70,7 +70,7 @@ class MetronomeAudioOutput final : public MetronomeOutput {
     void stop() override;
     void play(MetronomeClick click) override;
 
-    // The samples the sink has pulled since the output was made, clicks and silence together.
+    // The samples written to the sink since the output was made, clicks and silence together.
     std::uint64_t framesPulled() const;
 
     class Stream;

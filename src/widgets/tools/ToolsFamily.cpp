@@ -17,6 +17,7 @@
 #include "widgets/tools/ClickerWidgetStore.h"
 #include "widgets/tools/DividerConfigView.h"
 #include "widgets/tools/DividerWidget.h"
+#include "widgets/tools/MetronomeConfigView.h"
 #include "widgets/tools/MetronomeWidget.h"
 #include "widgets/tools/MetronomeWidgetEngine.h"
 #include "widgets/tools/TimerConfigView.h"
@@ -159,6 +160,7 @@ void registerToolWidgetViews() {
     WidgetConfigFamilies::shared().add(timerConfigFamily());
     WidgetConfigFamilies::shared().add(clickerConfigFamily());
     WidgetConfigFamilies::shared().add(dividerConfigFamily());
+    WidgetConfigFamilies::shared().add(metronomeConfigFamily());
     auto& runtime = WidgetRuntimeRegistry::shared();
     static auto* const handlers = new WidgetRuntimeRegistry::Registration[]{
         runtime.registerHandler(TimerWidget::metadata().identifier, timerRuntimeAction),

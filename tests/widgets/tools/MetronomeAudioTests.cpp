@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "../../support/Spin.h"
+#include "widgets/tools/MetronomeSound.h"
+#include "widgets/tools/MetronomeTicker.h"
+#include "widgets/tools/MetronomeWidgetEngine.h"
+
+namespace wharfside {
+namespace {
+
+using testing::spinUntil;
+
+// A sound server of the test's own with one silent sink, whose monitor the test records.
+class PrivateSoundServer {
+  public:
+    PrivateSoundServer() {
+        const QString program = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
+        if (program.isEmpty() || !folder_.isValid()) return;
+        socket_ = folder_.filePath(QStringLiteral("native"));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), folder_.path());
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder_.path());
+        environment.remove(QStringLiteral("PULSE_SERVER"));
+        server_.setProcessEnvironment(environment);
+        server_.setStandardOutputFile(QProcess::nullDevice());
+        server_.setStandardErrorFile(QProcess::nullDevice());
+        server_.start(
+            program,
+            {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+             QStringLiteral("--disable-shm=yes"), QStringLiteral("-L"),
+             QStringLiteral("module-null-sink sink_name=metronome"), QStringLiteral("-L"),
+             QStringLiteral("module-native-protocol-unix socket=%1 auth-anonymous=1").arg(socket_)});
+        ready_ = server_.waitForStarted(5000) &&
+                 spinUntil([this] { return pactl({QStringLiteral("info")}).has_value(); }, 10000);
+    }
+    ~PrivateSoundServer() {
+        server_.kill();
+        server_.waitForFinished(5000);
+    }
+
+    bool isReady() const { return ready_; }
+    QString address() const { return QStringLiteral("unix:") + socket_; }
+
+    std::optional<QByteArray> pactl(const QStringList& arguments) {
+        QProcess tool;
+        tool.start(QStringLiteral("pactl"), QStringList{QStringLiteral("-s"), address()} + arguments);
+        if (!tool.waitForFinished(5000) || tool.exitCode() != 0) return std::nullopt;
+        return tool.readAllStandardOutput();
+    }
+    int streams() {
+        const auto listed =
+            pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")});
+        return listed ? int(listed->count('\n')) : -1;
+    }
+
+  private:
+    QTemporaryDir folder_;
+    QString socket_;
+    QProcess server_;
+    bool ready_ = false;
+};
+
+// Where each click begins: the first sample above 0.02 after at least 0.15 s below it (a woodblock
+// click dies away below that in 0.18 s).
+std::vector<double> metronomeOnsets(const std::vector<float>& samples) {
+    std::vector<double> onsets;
+    std::size_t quiet = std::size_t(kMetronomeSampleRate);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        if (std::abs(samples[i]) < 0.02f) {
+            ++quiet;
+            continue;
+        }
+        if (quiet >= std::size_t(0.15 * kMetronomeSampleRate))
+            onsets.push_back(double(i) / kMetronomeSampleRate);
+        quiet = 0;
+    }
+    return onsets;
+}
+
+TEST(MetronomeAudioOutput, PlaysClicksHalfASecondApartIntoTheDesktopsSoundServer) {
+    PrivateSoundServer server;
+    if (!server.isReady()) GTEST_SKIP() << "no PulseAudio server to play into";
+    // The sound output connects to the server on its first use, which is this one.
+    qputenv("PULSE_SERVER", server.address().toUtf8());
+
+    MetronomeConfiguration c;
+    c.volume = 1.0;
+    auto made = std::make_unique<MetronomeAudioOutput>();
+    MetronomeAudioOutput* output = made.get();
+    MetronomeWidgetEngine engine(c, Uuid::generate(), Uuid::generate(), SteadyMetronomeClock::shared(),
+                                 std::move(made));
+    QProcess recorder;
+    recorder.start(
+        QStringLiteral("parec"),
+        {QStringLiteral("-s"), server.address(), QStringLiteral("-d"), QStringLiteral("metronome.monitor"),
+         QStringLiteral("--raw"), QStringLiteral("--format=float32le"), QStringLiteral("--channels=1"),
+         QStringLiteral("--rate=44100"), QStringLiteral("--latency-msec=20")});
+    ASSERT_TRUE(recorder.waitForStarted(5000));
+    engine.start();
+    EXPECT_EQ(server.streams(), 1);
+
+    // 2.1 s of what the sink played: five clicks at least.
+    QByteArray recorded;
+    const qsizetype wanted = qsizetype(2.1 * kMetronomeSampleRate) * qsizetype(sizeof(float));
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            recorded += recorder.readAllStandardOutput();
+            return recorded.size() >= wanted;
+        },
+        15000));
+    const std::uint64_t written = output->framesPulled();
+    engine.stop();
+    recorder.kill();
+    recorder.waitForFinished(5000);
+    EXPECT_TRUE(spinUntil([&] { return server.streams() == 0; }, 10000));
+
+    std::vector<float> samples(std::size_t(recorded.size()) / sizeof(float));
+    std::memcpy(samples.data(), recorded.constData(), samples.size() * sizeof(float));
+    const std::vector<double> onsets = metronomeOnsets(samples);
+    EXPECT_GT(written, std::uint64_t(kMetronomeSampleRate));
+    ASSERT_GE(onsets.size(), 4u) << "clicks heard";
+    // On a loaded machine the server may wait for a late feed and a click come late; none goes
+    // missing or doubles, and none comes a quarter or a whole second after the last.
+    for (std::size_t i = 1; i < onsets.size(); ++i) EXPECT_NEAR(onsets[i] - onsets[i - 1], 0.5, 0.2) << i;
+}
+
+}  // namespace
+}  // namespace wharfside

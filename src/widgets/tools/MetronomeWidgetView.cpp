@@ -10,12 +10,12 @@
 #include <QVariantAnimation>
 #include <algorithm>
 #include <cmath>
-#include <map>
 
 #include "controls/ControlPalette.h"
 #include "controls/FrameCaptureView.h"
 #include "controls/TextStyle.h"
 #include "model/DockState.h"
+#include "widgets/core/ShownWidgetViews.h"
 #include "widgets/core/WidgetTooltip.h"
 #include "widgets/system/GaugeViews.h"
 #include "widgets/tools/MetronomeWidgetEngine.h"
@@ -23,11 +23,6 @@
 namespace wharfside {
 
 namespace {
-
-std::map<Uuid, QPointer<MetronomeWidgetView>>& shownMetronomeViews() {
-    static std::map<Uuid, QPointer<MetronomeWidgetView>> views;
-    return views;
-}
 
 // The body: a trapezoid whose top edge is 52 % of its bottom edge.
 QPainterPath metronomeBodyPath(const QRectF& r) {
@@ -117,19 +112,15 @@ MetronomeWidgetView::MetronomeWidgetView(const Uuid& widget, MetronomeWidgetEngi
     lastPlaying_ = engine.isPlaying();
     armAngle_ = swingAngle();
     previousActive_ = lastPlaying_ ? lastBeat_ : -1;
-    shownMetronomeViews()[widget_] = this;
+    ShownWidgetViews<MetronomeWidgetView>::add(widget_, this);
 }
 
 MetronomeWidgetView::~MetronomeWidgetView() {
-    auto& views = shownMetronomeViews();
-    if (const auto found = views.find(widget_); found != views.end() && found->second == this)
-        views.erase(found);
+    ShownWidgetViews<MetronomeWidgetView>::remove(widget_, this);
 }
 
 MetronomeWidgetView* MetronomeWidgetView::shown(const Uuid& widget) {
-    const auto& views = shownMetronomeViews();
-    const auto found = views.find(widget);
-    return found == views.end() ? nullptr : found->second.data();
+    return ShownWidgetViews<MetronomeWidgetView>::find(widget);
 }
 
 bool MetronomeWidgetView::playing() const {

@@ -9,22 +9,17 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
-#include <map>
 
 #include "controls/ControlPalette.h"
 #include "controls/FrameCaptureView.h"
 #include "model/DockState.h"
+#include "widgets/core/ShownWidgetViews.h"
 #include "widgets/core/WidgetTooltip.h"
 #include "widgets/tools/TimerRunState.h"
 
 namespace wharfside {
 
 namespace {
-
-std::map<Uuid, QPointer<TimerWidgetView>>& shownTimerViews() {
-    static std::map<Uuid, QPointer<TimerWidgetView>> views;
-    return views;
-}
 
 // A play triangle, its corners softened, filling the box's height.
 void paintPlayGlyph(QPainter& painter, const QRectF& box, const QColor& color) {
@@ -69,7 +64,7 @@ TimerWidgetView::TimerWidgetView(const Uuid& widget, TimerWidgetRunState& state,
     connect(&dockState, &DockState::propertyWritten, this, [this](DockState::Property property) {
         if (property == DockState::Property::storedIconSize) update();
     });
-    shownTimerViews()[widget_] = this;
+    ShownWidgetViews<TimerWidgetView>::add(widget_, this);
     stateChanged();
     // After a turn of the loop, the run state learns the configuration this view shows.
     QTimer::singleShot(0, this, [this] {
@@ -78,15 +73,11 @@ TimerWidgetView::TimerWidgetView(const Uuid& widget, TimerWidgetRunState& state,
 }
 
 TimerWidgetView::~TimerWidgetView() {
-    auto& views = shownTimerViews();
-    if (const auto found = views.find(widget_); found != views.end() && found->second == this)
-        views.erase(found);
+    ShownWidgetViews<TimerWidgetView>::remove(widget_, this);
 }
 
 TimerWidgetView* TimerWidgetView::shown(const Uuid& widget) {
-    const auto& views = shownTimerViews();
-    const auto found = views.find(widget);
-    return found == views.end() ? nullptr : found->second.data();
+    return ShownWidgetViews<TimerWidgetView>::find(widget);
 }
 
 std::int64_t TimerWidgetView::displaySeconds() const {

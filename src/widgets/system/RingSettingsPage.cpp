@@ -53,4 +53,12 @@ QHBoxLayout* settingsChipRow() {
     return row;
 }
 
+std::pair<QWidget*, QVBoxLayout*> settingsSectionBody(int spacing) {
+    auto* body = new QWidget;
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return {body, layout};
+}
+
 }  // namespace wharfside

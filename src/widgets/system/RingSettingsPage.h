@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <string_view>
+#include <utility>
 
 class QHBoxLayout;
 class QLabel;
@@ -26,5 +27,7 @@ void addLivePreview(const RingSettingsPage& page, QWidget* preview);
 QWidget* settingsSymbolCaption(std::string_view symbol, const QString& text, QLabel** label, QWidget* parent);
 // A row of chips, 8 apart, without margins.
 QHBoxLayout* settingsChipRow();
+// The body of a section: a widget whose column, without margins, keeps its rows `spacing` apart.
+std::pair<QWidget*, QVBoxLayout*> settingsSectionBody(int spacing);
 
 }  // namespace wharfside

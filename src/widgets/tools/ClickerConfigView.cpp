@@ -105,13 +105,6 @@ ClickerConfigView::ClickerConfigView(ConfigurationBinding<ClickerConfiguration> 
         sectionTitles_.push_back(title);
         stack->addWidget(new WidgetSettingsSection(title, body, content));
     };
-    const auto sectionBody = [](int spacing) {
-        auto* body = new QWidget;
-        auto* layout = new QVBoxLayout(body);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(spacing);
-        return std::pair{body, layout};
-    };
     const auto edit = [this](auto change) {
         return [this, change](bool on) {
             ClickerConfiguration c = configuration_.get();
@@ -121,7 +114,7 @@ ClickerConfigView::ClickerConfigView(ConfigurationBinding<ClickerConfiguration> 
     };
 
     // Counting.
-    auto [countingBody, countingColumn] = sectionBody(12);
+    auto [countingBody, countingColumn] = settingsSectionBody(12);
     auto* stepRow = new QHBoxLayout;
     stepRow->setContentsMargins(0, 0, 0, 0);
     stepRow->addWidget(
@@ -146,7 +139,7 @@ ClickerConfigView::ClickerConfigView(ConfigurationBinding<ClickerConfiguration> 
     section(tr("Counting"), countingBody);
 
     // Label.
-    auto [labelBody, labelColumn] = sectionBody(12);
+    auto [labelBody, labelColumn] = settingsSectionBody(12);
     captionToggle_ = new QCheckBox(tr("Show a caption under the number"), labelBody);
     connect(captionToggle_, &QCheckBox::clicked, this,
             edit([](ClickerConfiguration& c, bool on) { c.showLabel = on; }));
@@ -159,7 +152,7 @@ ClickerConfigView::ClickerConfigView(ConfigurationBinding<ClickerConfiguration> 
     section(tr("Label"), labelBody);
 
     // Appearance.
-    auto [appearanceBody, appearanceColumn] = sectionBody(12);
+    auto [appearanceBody, appearanceColumn] = settingsSectionBody(12);
     const auto colorRow = [&](const QString& title, Color ClickerConfiguration::*field) {
         return new WidgetColorRow(title,
                                   {[this, field] { return configuration_.get().*field; },
@@ -177,7 +170,7 @@ ClickerConfigView::ClickerConfigView(ConfigurationBinding<ClickerConfiguration> 
     section(tr("Appearance"), appearanceBody);
 
     // Number Size.
-    auto [sizeBody, sizeColumn] = sectionBody(8);
+    auto [sizeBody, sizeColumn] = settingsSectionBody(8);
     for (std::size_t index = 0; index < sizeCards_.size(); ++index) {
         const FontSizePreset preset = allCases<FontSizePreset>().at(index);
         sizeCards_[index] = new FontSizePresetCard(

@@ -110,13 +110,6 @@ TimerConfigView::TimerConfigView(ConfigurationBinding<TimerConfiguration> config
         sectionTitles_.push_back(title);
         stack->addWidget(new WidgetSettingsSection(title, body, content));
     };
-    const auto sectionBody = [](int spacing) {
-        auto* body = new QWidget;
-        auto* layout = new QVBoxLayout(body);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(spacing);
-        return std::pair{body, layout};
-    };
     const auto edit = [this](auto change) {
         return [this, change](bool on) {
             TimerConfiguration c = configuration_.get();
@@ -126,7 +119,7 @@ TimerConfigView::TimerConfigView(ConfigurationBinding<TimerConfiguration> config
     };
 
     // Duration: the presets, then minutes and seconds.
-    auto [durationBody, durationColumn] = sectionBody(12);
+    auto [durationBody, durationColumn] = settingsSectionBody(12);
     auto* chips = new QGridLayout;
     chips->setContentsMargins(0, 0, 0, 0);
     chips->setHorizontalSpacing(8);
@@ -156,7 +149,7 @@ TimerConfigView::TimerConfigView(ConfigurationBinding<TimerConfiguration> config
     section(tr("Duration"), durationBody);
 
     // When it finishes.
-    auto [finishBody, finishColumn] = sectionBody(12);
+    auto [finishBody, finishColumn] = settingsSectionBody(12);
     soundToggle_ = new QCheckBox(tr("Play a sound"), finishBody);
     connect(soundToggle_, &QCheckBox::clicked, this,
             edit([](TimerConfiguration& c, bool on) { c.playSoundOnFinish = on; }));
@@ -189,7 +182,7 @@ TimerConfigView::TimerConfigView(ConfigurationBinding<TimerConfiguration> config
     section(tr("When it finishes"), finishBody);
 
     // Label.
-    auto [labelBody, labelColumn] = sectionBody(12);
+    auto [labelBody, labelColumn] = settingsSectionBody(12);
     captionToggle_ = new QCheckBox(tr("Show a caption under the time"), labelBody);
     connect(captionToggle_, &QCheckBox::clicked, this,
             edit([](TimerConfiguration& c, bool on) { c.showLabel = on; }));
@@ -202,7 +195,7 @@ TimerConfigView::TimerConfigView(ConfigurationBinding<TimerConfiguration> config
     section(tr("Label"), labelBody);
 
     // Appearance.
-    auto [appearanceBody, appearanceColumn] = sectionBody(12);
+    auto [appearanceBody, appearanceColumn] = settingsSectionBody(12);
     accentRow_ = new WidgetColorRow(tr("Accent color"),
                                     {[this] { return configuration_.get().accentColor; },
                                      [this](const Color& color) {
@@ -215,7 +208,7 @@ TimerConfigView::TimerConfigView(ConfigurationBinding<TimerConfiguration> config
     section(tr("Appearance"), appearanceBody);
 
     // Time Size.
-    auto [sizeBody, sizeColumn] = sectionBody(8);
+    auto [sizeBody, sizeColumn] = settingsSectionBody(8);
     for (std::size_t index = 0; index < sizeCards_.size(); ++index) {
         const FontSizePreset preset = allCases<FontSizePreset>().at(index);
         sizeCards_[index] = new FontSizePresetCard(

@@ -78,7 +78,7 @@ inline const std::vector<WidgetMetadata>& builtInMetadata() {
              "Charge level and connection state for your AirPods, keyboard, mouse and other Bluetooth "
              "accessories.",
              "wave.3.right.circle", "System"},
-            {"spaceawareness", "Space Awareness", "Show apps with windows in the current Space",
+            {"spaceawareness", "Space Awareness", "Show apps with windows on the current desktop",
              "rectangle.on.rectangle", "System"},
         };
         std::vector<WidgetMetadata> result;

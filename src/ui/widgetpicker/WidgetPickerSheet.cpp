@@ -62,7 +62,7 @@ const std::map<std::string, QString>& detailTexts() {
          "Drop files here to park them locally while you move stuff between apps."},
         {"com.wharfside.widget.shelf.cloud",
          "A synced shelf for moving files between devices. Requires Brindle Services."},
-        {"com.wharfside.widget.spaceawareness", "Only shows apps with a window in the current Space."},
+        {"com.wharfside.widget.spaceawareness", "Only shows apps with a window on the current desktop."},
         {"com.wharfside.widget.spacer", "Adds empty space between items. Good for grouping."},
         {"com.wharfside.widget.stripe",
          "Shows your Stripe balance in the dock, so you don't have to open the dashboard."},

@@ -26,7 +26,7 @@ namespace wharfside {
 const WidgetMetadata& SpaceAwarenessWidget::metadata() {
     static const WidgetMetadata metadata{"com.wharfside.widget.spaceawareness",
                                          "Space Awareness",
-                                         "Show apps with windows in the current Space",
+                                         "Show apps with windows on the current desktop",
                                          "rectangle.on.rectangle",
                                          "System",
                                          "1.0.0"};

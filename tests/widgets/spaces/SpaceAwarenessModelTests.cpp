@@ -89,7 +89,7 @@ TEST(SpaceAwarenessConfiguration, FillsItsDefaultsKeepsWhatIsStoredAndRefusesThe
         const auto metadata = registry.metadata("com.wharfside.widget.spaceawareness");
         ASSERT_TRUE(metadata);
         EXPECT_EQ(metadata->displayName, "Space Awareness");
-        EXPECT_EQ(metadata->description, "Show apps with windows in the current Space");
+        EXPECT_EQ(metadata->description, "Show apps with windows on the current desktop");
         EXPECT_EQ(metadata->iconName, "rectangle.on.rectangle");
         EXPECT_EQ(metadata->category, "System");
         EXPECT_EQ(metadata->version, "1.0.0");

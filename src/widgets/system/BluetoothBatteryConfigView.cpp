@@ -246,17 +246,9 @@ BluetoothBatteryConfigView::BluetoothBatteryConfigView(
     auto* sizeColumn = bluetoothColumn(textSizeGroup_, 8);
     sizeColumn->setContentsMargins(0, 4, 0, 0);
     sizeColumn->addWidget(bluetoothHeading(tr("Text Size"), textSizeGroup_));
-    for (std::size_t index = 0; index < sizeCards_.size(); ++index) {
-        const FontSizePreset preset = allCases<FontSizePreset>().at(index);
-        sizeCards_[index] = new FontSizePresetCard(
-            preset, false,
-            [edit, preset] {
-                edit([](BluetoothBatteryConfiguration& c, FontSizePreset p) { c.fontSizePreset = p; })(
-                    preset);
-            },
-            textSizeGroup_);
-        sizeColumn->addWidget(sizeCards_[index]);
-    }
+    addFontSizePresetCards(
+        *sizeColumn, textSizeGroup_, sizeCards_,
+        edit([](BluetoothBatteryConfiguration& c, FontSizePreset p) { c.fontSizePreset = p; }));
     layoutColumn->addWidget(textSizeGroup_);
     section(tr("Layout"), layoutBody, 12);
 

@@ -8,6 +8,7 @@
 #include "controls/ControlPalette.h"
 #include "controls/NamedSymbol.h"
 #include "controls/TextStyle.h"
+#include "platform/RawEnum.h"
 #include "widgets/core/WidgetSettingsControls.h"
 
 namespace wharfside {
@@ -59,6 +60,17 @@ std::pair<QWidget*, QVBoxLayout*> settingsSectionBody(int spacing) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(spacing);
     return {body, layout};
+}
+
+void addFontSizePresetCards(QVBoxLayout& column, QWidget* parent, std::array<FontSizePresetCard*, 3>& cards,
+                            std::function<void(FontSizePreset)> select) {
+    const std::vector<FontSizePreset> presets = allCases<FontSizePreset>();
+    for (std::size_t index = 0; index < cards.size(); ++index) {
+        const FontSizePreset preset = presets.at(index);
+        cards[index] = new FontSizePresetCard(
+            preset, false, [select, preset] { select(preset); }, parent);
+        column.addWidget(cards[index]);
+    }
 }
 
 }  // namespace wharfside

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <array>
+#include <functional>
 #include <string_view>
 #include <utility>
+
+#include "widgets/core/FontSizePreset.h"
 
 class QHBoxLayout;
 class QLabel;
@@ -10,6 +14,8 @@ class QVBoxLayout;
 class QWidget;
 
 namespace wharfside {
+
+class FontSizePresetCard;
 
 // The shape the ring widgets' settings pages share (the gauges', the timer's): the header, a
 // divider, and a scroll view, its bar always shown, whose content stacks the page's groups 24 apart
@@ -29,5 +35,9 @@ QWidget* settingsSymbolCaption(std::string_view symbol, const QString& text, QLa
 QHBoxLayout* settingsChipRow();
 // The body of a section: a widget whose column, without margins, keeps its rows `spacing` apart.
 std::pair<QWidget*, QVBoxLayout*> settingsSectionBody(int spacing);
+// Adds the three text size cards, unselected, to `column` (their parent `parent`) and keeps them in
+// `cards`; a click hands the card's preset to `select`.
+void addFontSizePresetCards(QVBoxLayout& column, QWidget* parent, std::array<FontSizePresetCard*, 3>& cards,
+                            std::function<void(FontSizePreset)> select);
 
 }  // namespace wharfside

@@ -198,22 +198,12 @@ SystemStatsConfigView::SystemStatsConfigView(ConfigurationBinding<SystemGaugeCon
     }
 
     // Number Size.
-    auto* sizeBody = new QWidget;
-    auto* sizeColumn = new QVBoxLayout(sizeBody);
-    sizeColumn->setContentsMargins(0, 0, 0, 0);
-    sizeColumn->setSpacing(8);
-    for (std::size_t index = 0; index < sizeCards_.size(); ++index) {
-        const FontSizePreset preset = allCases<FontSizePreset>().at(index);
-        sizeCards_[index] = new FontSizePresetCard(
-            preset, false,
-            [this, preset] {
-                SystemGaugeConfiguration c = configuration_.get();
-                c.fontSizePreset = preset;
-                write(c);
-            },
-            sizeBody);
-        sizeColumn->addWidget(sizeCards_[index]);
-    }
+    auto [sizeBody, sizeColumn] = settingsSectionBody(8);
+    addFontSizePresetCards(*sizeColumn, sizeBody, sizeCards_, [this](FontSizePreset preset) {
+        SystemGaugeConfiguration c = configuration_.get();
+        c.fontSizePreset = preset;
+        write(c);
+    });
     section(tr("Number Size"), sizeBody);
     stack->addStretch(1);
     refresh();

@@ -171,18 +171,11 @@ ClickerConfigView::ClickerConfigView(ConfigurationBinding<ClickerConfiguration> 
 
     // Number Size.
     auto [sizeBody, sizeColumn] = settingsSectionBody(8);
-    for (std::size_t index = 0; index < sizeCards_.size(); ++index) {
-        const FontSizePreset preset = allCases<FontSizePreset>().at(index);
-        sizeCards_[index] = new FontSizePresetCard(
-            preset, false,
-            [this, preset] {
-                ClickerConfiguration c = configuration_.get();
-                c.fontSizePreset = preset;
-                write(c);
-            },
-            sizeBody);
-        sizeColumn->addWidget(sizeCards_[index]);
-    }
+    addFontSizePresetCards(*sizeColumn, sizeBody, sizeCards_, [this](FontSizePreset preset) {
+        ClickerConfiguration c = configuration_.get();
+        c.fontSizePreset = preset;
+        write(c);
+    });
     section(tr("Number Size"), sizeBody);
     stack->addStretch(1);
     refresh();

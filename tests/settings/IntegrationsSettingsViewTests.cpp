@@ -151,6 +151,20 @@ TEST_F(IntegrationsPage, AKeyIsTakenAsTypedOnlyWithOneOfTheFourPrefixes) {
     }
 }
 
+TEST_F(IntegrationsPage, AKeyWithAControlCharacterIsRefusedAndNothingIsStored) {
+    for (const char* typed :
+         {"sk_live_ab\ncd", "sk_test_\tx", "rk_live_\x1b[2J", "sk_live_a\x7f", "sk_test_\xe2\x80\x8bx"}) {
+        SCOPED_TRACE(typed);
+        auto page = makePage();
+        save(*page, QString::fromUtf8(typed));
+        EXPECT_TRUE(shownIn(page->errorCard(), *page));
+        EXPECT_EQ(page->errorCard()->message(),
+                  "The key holds a control character (such as a line break or a tab). Copy the key again and "
+                  "paste only the key.");
+        EXPECT_TRUE(keychain.items.empty());
+        EXPECT_FALSE(world.make().hasStripeAPIKey());
+    }
+}
 TEST_F(IntegrationsPage, AFailingKeychainIsReportedUnderTheSameTitleAndChangesNothing) {
     auto page = makePage();
     keychain.failure = 5;

@@ -11,6 +11,7 @@
 
 #include "controls/ButtonStyleCompat.h"
 #include "controls/IconTitleLabel.h"
+#include "controls/PastedKey.h"
 #include "controls/RelativeDateText.h"
 #include "model/AppSettings.h"
 #include "platform/Clock.h"
@@ -283,6 +284,10 @@ void IntegrationsSettingsView::saveAPIKey() {
     const std::string key = keyField_->text().toStdString();
     if (!hasAcceptedPrefix(key)) {
         showError(kPrefixMessage);
+        return;
+    }
+    if (const auto problem = pastedKeyProblem(keyField_->text())) {
+        showError(*problem);
         return;
     }
     const auto failure = failureOf([&] {

@@ -128,10 +128,12 @@ void LiveMatchService::handle(LiveFetchOutcome outcome, Date startedAt, std::uin
     }
     auto& fresh = std::get<WCLiveMap>(outcome);
     std::vector<GoalEvent> goals;
+    // Summed in a wide type: each side's count is bounded, the sum of two need not fit an int.
+    const auto total = [](const WCLive& live) { return std::int64_t{live.home} + live.away; };
     for (const auto& [id, now] : fresh) {
         const auto before = live_.find(id);
-        if (before != live_.end() && before->second.home + before->second.away < now.home + now.away)
-            goals.push_back(GoalEvent{id, now.home + now.away, startedAt});
+        if (before != live_.end() && total(before->second) < total(now))
+            goals.push_back(GoalEvent{id, total(now), startedAt});
     }
     live_ = std::move(fresh);
     lastError_.reset();

@@ -46,7 +46,7 @@ class LiveMatchService final : public QObject {
 
     struct GoalEvent {
         std::string matchId;
-        int total;
+        std::int64_t total;
         Date at;  // when the poll that showed it started
         friend bool operator==(const GoalEvent&, const GoalEvent&) = default;
     };

@@ -383,11 +383,18 @@ TEST(WorldCupConfigView, SavesATrimmedKeyRefusesOneWithABreakAndSaysWhenRemovalF
     EXPECT_TRUE(page->saveEnabled());
     page->saveKey();
     EXPECT_FALSE(page->keyStatus().has_value());
-    page->setKeyInput("k3\ny");
-    page->saveKey();
-    ASSERT_TRUE(page->keyStatus().has_value());
-    EXPECT_TRUE(page->keyStatus()->startsWith("Could not save key: "));
-    EXPECT_FALSE(f.keychain.exists(kLiveScoreKeyAccount));
+    // Any control character inside, not only a break: each would be sent with the key or end polling.
+    for (const char* pasted :
+         {"k3\ny", "k3\ty", "k3\x01y", "k3\x1b[0my", "k3\x7fy", "k3\xc2\x85y", "k3\xe2\x80\x8by"}) {
+        page->setKeyInput(QString::fromUtf8(pasted));
+        page->saveKey();
+        EXPECT_EQ(
+            page->keyStatus(),
+            "Could not save key: The key holds a control character (such as a line break or a tab). Copy "
+            "the key again and paste only the key.")
+            << pasted;
+        EXPECT_FALSE(f.keychain.exists(kLiveScoreKeyAccount)) << pasted;
+    }
 
     page->setKeyInput("  k3y \n");
     page->saveKey();

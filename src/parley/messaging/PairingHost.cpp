@@ -71,7 +71,9 @@ void exchange(ParleyConnection& connection, const ParleyMessage& request, const 
 
 struct PairingHost::Core : std::enable_shared_from_this<PairingHost::Core> {
     Core(std::shared_ptr<TimerSource> timers, const platform::Clock& clock)
-        : timers(std::move(timers)), clock(clock), listener(clock) {}
+        : timers(std::move(timers)),
+          clock(clock),
+          listener(clock, AcceptedConnections::Crowding::silentGiveWay) {}
 
     const std::shared_ptr<TimerSource> timers;
     const platform::Clock& clock;
@@ -221,7 +223,8 @@ struct PairingHost::Core : std::enable_shared_from_this<PairingHost::Core> {
                       std::stop_token token, TimerSource& timers, const Handler& handler) {
         try {
             const auto request = withTimeout(
-                kConnectionSeconds, [&](std::stop_token stop) { return served->receive(stop); }, token, timers);
+                kConnectionSeconds, [&](std::stop_token stop) { return served->receive(stop); }, token,
+                timers);
             bool admitted = false;
             if (isPairingRequest(request))
                 if (auto core = weak.lock()) admitted = core->admit();

@@ -86,6 +86,8 @@ std::string_view OpenedURLRouter::refusalReason(platform::ForeignCode foreignCod
             return "loaderVariables";
         case platform::ForeignCode::tracer:
             return "traced";
+        case platform::ForeignCode::mappedCode:
+            return "mappedCode";
         case platform::ForeignCode::unknown:
             return "unreadable";
         case platform::ForeignCode::none:

@@ -104,6 +104,7 @@ void OpenedURLRouter::noteRefusedParleySender(const platform::ProcessHandle& sen
     static const platform::Log log("Parley");
     log.notice(fmt::format("parley.inbox.senderRefused pid={} reason={}", sender.pid(),
                            refusalReason(sender.foreignCode())));
+    if (c_.parley) c_.parley->noteRefusedSender(sender);
 }
 
 bool OpenedURLRouter::handleParleySettingsLink(const std::string& link) {

@@ -18,6 +18,7 @@ namespace wharfside {
 
 namespace docks = parley::contracts::WharfsideDocks;
 using parley::ParleyError;
+using parley::contracts::WharfsideDocks::WharfsideParley;
 
 namespace {
 
@@ -264,11 +265,21 @@ void WharfsideParleyProviderService::handleIncomingURL(
     // an unproved message, or one naming another application as its callback, would let anyone learn
     // a pairing's port or send the answer to an application that never asked.
     if (!message) return;
+    if (message->sender.identity.bundleID == WharfsideParley::companionBundleIdentifier)
+        assign(companionRefusal_, std::optional<CompanionRefusal>(),
+               &WharfsideParleyProviderService::tideWalkAvailabilityChanged);
     if (connectionHost_) connectionHost_->handle(*message);
     if (!c_.endpoints) return;
     const std::set<std::string> callback{message->sender.identity.bundleID};
     for (const auto& [pairing, port] : endpoints_)
         c_.endpoints(url, pairing, port, callback, message->sender);
+}
+
+void WharfsideParleyProviderService::noteRefusedSender(const platform::ProcessHandle& sender) {
+    if (stopping_ || !c_.companionRefusal) return;
+    if (auto refusal = c_.companionRefusal(sender))
+        assign(companionRefusal_, std::move(refusal),
+               &WharfsideParleyProviderService::tideWalkAvailabilityChanged);
 }
 
 // ---- Rows and the companion ----

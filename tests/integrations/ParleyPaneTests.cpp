@@ -197,6 +197,59 @@ TEST_F(ParleyPane, TheCardSaysWhetherTidewalkCanBeConnected) {
     EXPECT_FALSE(visible(card().section()));
 }
 
+TEST_F(ParleyPane, ACompanionRefusedForHowItWasStartedIsToldWhyAndWhatToChange) {
+    shown();
+    const auto sender = platform::ProcessHandle::open(::getpid());
+    ASSERT_TRUE(sender);
+    using platform::ForeignCode;
+    const std::string then = " then start Tidewalk again and choose Check Again.";
+    const struct {
+        Service::CompanionRefusal refusal;
+        std::string guidance;
+    } cases[] = {
+        {{ForeignCode::loaderVariables, {"LD_LIBRARY_PATH"}},
+         "Tidewalk was started with LD_LIBRARY_PATH naming libraries or folders that you can change, so "
+         "Wharfside can’t prove that Tidewalk runs unchanged. Remove it from your session’s environment (for "
+         "example from ~/.profile), log out and back in," +
+             then},
+        {{ForeignCode::loaderVariables, {"LD_PRELOAD", "LD_LIBRARY_PATH"}},
+         "Tidewalk was started with LD_PRELOAD and LD_LIBRARY_PATH naming libraries or folders that you can "
+         "change, so Wharfside can’t prove that Tidewalk runs unchanged. Remove them from your session’s "
+         "environment (for example from ~/.profile), log out and back in," +
+             then},
+        {{ForeignCode::mappedCode, {}},
+         "Tidewalk runs code from outside its own installation and the system’s library folders (such as a "
+         "library loaded with LD_PRELOAD), so Wharfside can’t prove that it runs unchanged. Stop whatever "
+         "adds "
+         "that library," +
+             then},
+        {{ForeignCode::tracer, {}},
+         "Tidewalk is being traced or debugged, so Wharfside can’t prove that it runs unchanged. Stop the "
+         "debugger," +
+             then},
+    };
+    for (const auto& c : cases) {
+        companionRefusal = c.refusal;
+        service->noteRefusedSender(*sender);
+        EXPECT_EQ(card().statusLabel()->text(), "Cannot verify app");
+        EXPECT_TRUE(visible(card().guidanceLabel()));
+        EXPECT_EQ(card().guidanceLabel()->text().toStdString(), c.guidance);
+    }
+    // A refused sender of another program changes nothing; a proved message of the companion ends it.
+    companionRefusal.reset();
+    service->noteRefusedSender(*sender);
+    EXPECT_EQ(card().statusLabel()->text(), "Cannot verify app");
+    service->handleIncomingURL(
+        "parley-spike-provider://nothing",
+        parley::AuthenticatedAppMessage{"parley-spike-provider://nothing",
+                                        {{"com.brindle.Tidewalk", "TX4Q7LM2HZ"},
+                                         "/usr/share/applications/com.brindle.Tidewalk.desktop",
+                                         ::getpid(),
+                                         sender}});
+    EXPECT_EQ(card().statusLabel()->text(), "Available");
+    EXPECT_FALSE(visible(card().guidanceLabel()));
+}
+
 TEST_F(ParleyPane, ConnectAsksForTheTickedPermissionsAndCancelEndsTheAttempt) {
     shown();
     EXPECT_TRUE(card().controlBox()->isChecked());

@@ -236,8 +236,11 @@ bool mapsOnlyTrustedCode(std::string_view maps, const FileIdentity& executable, 
             return;
         }
         if (permissions[2] != 'x') return;
-        // The kernel's own code; any other special mapping, or code without a file, is nobody's.
-        if (path == "[vdso]" || path == "[vsyscall]") return;
+        // The kernel's own code; and code a trusted engine compiled at run time into memory of no file
+        // (a software renderer's shaders, a script engine's), which no file's signature could cover.
+        // Any other special mapping is nobody's.
+        if (path == "[vdso]" || path == "[vsyscall]" || (path.empty() && device == "00:00" && inode == "0"))
+            return;
         const auto colon = device.find(':');
         unsigned major = 0, minor = 0;
         ino_t number = 0;

@@ -48,9 +48,12 @@ std::vector<std::string> foreignLoaderVariables(std::string_view environment, co
 // What a start environment and a status text (/proc/PID/status) tell: loader variables first, then
 // a tracer; none when neither names foreign code, unknown when the status has no tracer line.
 ForeignCode foreignCodeOf(std::string_view environment, std::string_view status, const CodeTrust& trust);
-// Whether every executable mapping of a maps text (/proc/PID/maps) is the process's own file or a
-// trusted file whose device and inode on disk are still those mapped. Anonymous code, files gone or
-// replaced since, and any other special mapping than the kernel's own [vdso] and [vsyscall] are not.
+// Whether every executable mapping of a maps text (/proc/PID/maps) that a file backs is the process's
+// own file or a trusted file whose device and inode on disk are still those mapped. Files gone or
+// replaced since (memory files among them) and any other special mapping than the kernel's own [vdso]
+// and [vsyscall] are not. Code compiled at run time into memory of no file (a software renderer's
+// shaders in every program that draws with OpenGL without a graphics card) passes: it has no file
+// that could be proved, and the code that compiled it is among the files proved.
 bool mapsOnlyTrustedCode(std::string_view maps, const FileIdentity& executable, const CodeTrust& trust);
 
 // One process, held through a pidfd: its id may pass to another process once it has ended, the

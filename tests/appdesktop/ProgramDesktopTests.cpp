@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <csignal>
@@ -1181,6 +1182,64 @@ TEST_F(ProgramOnX, TheClockApplicationsItemShowsAClockWhoseSecondHandMoves) {
     EXPECT_TRUE(program.endedCleanly()) << program.output();
 }
 
+// A session bus of the run's own with an unlocked keyring that holds a sign-in for the account
+// service at `origin`, as a run after a sign-in finds it: only a stored sign-in is restored.
+class StoredSignIn {
+  public:
+    explicit StoredSignIn(const std::string& origin) {
+        bus_.start("dbus-daemon", {"--session", "--nofork", "--nopidfile", "--print-address=1",
+                                   "--address=unix:dir=" + folder_.path()});
+        if (!bus_.waitForStarted(5000) || !bus_.waitForReadyRead(5000)) return;
+        address_ = QString::fromUtf8(bus_.readLine()).trimmed();
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", address_);
+        environment.insert("XDG_DATA_HOME", folder_.path() + "/data");
+        environment.insert("XDG_RUNTIME_DIR", folder_.path());
+        // On a display the keyring waits for a session that would make its login keyring.
+        environment.remove("DISPLAY");
+        keyring_.setProcessEnvironment(environment);
+        keyring_.start("gnome-keyring-daemon", {"--foreground", "--components=secrets", "--unlock"});
+        if (!keyring_.waitForStarted(5000)) return;
+        // The password, then the end of its input: the keyring makes its login keyring with it.
+        keyring_.write("test-keyring-password");
+        keyring_.waitForBytesWritten(5000);
+        keyring_.closeWriteChannel();
+        // Stored once the keyring answers.
+        for (int attempt = 0; attempt < 20 && !stored_; ++attempt) {
+            QProcess tool;
+            tool.setProcessEnvironment(environment);
+            tool.start(
+                "secret-tool",
+                {"store", "--label=sign-in", "xdg:schema", "com.brindle.services.sdk.Token", "service",
+                 "com.brindle.services.sdk", "account", "u1", "origin", QString::fromStdString(origin)});
+            tool.write(R"({"plainTextToken":"tok-1","userID":"u1"})");
+            tool.waitForBytesWritten(5000);
+            tool.closeWriteChannel();
+            stored_ = tool.waitForFinished(5000) && tool.exitCode() == 0;
+            failure_ = tool.readAllStandardError().toStdString();
+            if (!stored_) spinFor(100);
+        }
+    }
+    ~StoredSignIn() {
+        for (QProcess* process : {&keyring_, &bus_}) {
+            process->terminate();
+            process->waitForFinished(3000);
+        }
+    }
+    bool stored() const { return stored_; }
+    // What the keyring tool said last, when it stored nothing.
+    const std::string& failure() const { return failure_; }
+    const QString& busAddress() const { return address_; }
+
+  private:
+    QTemporaryDir folder_;
+    QProcess bus_;
+    QProcess keyring_;
+    QString address_;
+    bool stored_ = false;
+    std::string failure_;
+};
+
 // The account service answers late, a byte at a time or never while the stored sign-in is
 // restored: quitting does not wait for it.
 TEST_F(ProgramOnX, QuittingNeverWaitsForTheAccountService) {
@@ -1195,6 +1254,12 @@ TEST_F(ProgramOnX, QuittingNeverWaitsForTheAccountService) {
         {"a byte every 20 s", {200, std::string(50, 'x'), {}, "drip", std::nullopt, 20}},
         {"no answer", {200, "", {}, "silent", std::nullopt, 120}},
     };
+    if (QStandardPaths::findExecutable("gnome-keyring-daemon").isEmpty() ||
+        QStandardPaths::findExecutable("secret-tool").isEmpty())
+        GTEST_SKIP() << "gnome-keyring or secret-tool is missing";
+    const QUrl base = server.url("/api/v1");
+    StoredSignIn signIn("http://127.0.0.1:" + std::to_string(base.port()));
+    ASSERT_TRUE(signIn.stored()) << "the keyring took no sign-in: " << signIn.failure();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         server.route("GET /api/v1/me", c.me);
@@ -1203,7 +1268,8 @@ TEST_F(ProgramOnX, QuittingNeverWaitsForTheAccountService) {
         Program program(caseHome.path().toStdString());
         program.extraEnvironment = {{"BRINDLE_SERVICES_APP_KEY", "key"},
                                     {"BRINDLE_SERVICES_ENVIRONMENT", "test"},
-                                    {"BRINDLE_SERVICES_TEST_BASE_URL", server.url("/api/v1").toString()}};
+                                    {"BRINDLE_SERVICES_TEST_BASE_URL", base.toString()},
+                                    {"DBUS_SESSION_BUS_ADDRESS", signIn.busAddress()}};
         program.start();
         ASSERT_TRUE(spinUntil(
             [&] {

@@ -127,6 +127,11 @@ WorldCupCompactCenter::WorldCupCompactCenter(const QString& status, const QStrin
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
+void WorldCupCompactCenter::setTexts(const QString& status, const QString& primary) {
+    status_->setText(status.toUpper());
+    primary_->setText(primary);
+}
+
 double WorldCupCompactCenter::statusSize() const {
     return std::max(iconSize_ * 0.16, 7.0);
 }

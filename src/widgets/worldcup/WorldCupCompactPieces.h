@@ -68,6 +68,8 @@ class WorldCupCompactCenter : public QWidget {
     double primarySize() const;
     double ballSize() const;
     double minimumCenterWidth() const;
+    // New texts in the same look: only the lines that changed are drawn again.
+    void setTexts(const QString& status, const QString& primary);
     const WCTextLine& status() const { return *status_; }
     const WCTextLine& primary() const { return *primary_; }
     // The ball, when the status row has one.

@@ -25,9 +25,13 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <string_view>
+#include <unordered_set>
 
 #include "platform/Applications.h"
 #include "platform/Clock.h"
+#include "widgets/folders/DockFolderFileChanges.h"
 #include "widgets/folders/DockFolderListing.h"
 #include "widgets/stacks/DockFolderClipboard.h"
 #include "widgets/stacks/FileTransfers.h"
@@ -39,6 +43,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kRefreshMilliseconds = 2000;
+// More changes at once than this are read as the whole folder again.
+constexpr std::size_t kLargestChangeBatch = 512;
 
 bool pathIsWritable(const fs::path& path) {
     return ::access(path.c_str(), W_OK) == 0;
@@ -291,7 +297,9 @@ class DockFolderCollection final : public QWidget {
 };
 
 DockFolderBrowser::DockFolderBrowser(DockFolderBrowserServices services, QWidget* parent)
-    : QWidget(parent), services_(services) {
+    : QWidget(parent),
+      services_(services),
+      watch_([this](DockFolderWatchBatch batch) { folderChanged(std::move(batch)); }) {
     setObjectName("folderBrowser");
     backButton_ = new QPushButton("Back");
     backButton_->setObjectName("folderBrowser.back");
@@ -395,6 +403,8 @@ void DockFolderBrowser::update(const DockFolderConfiguration& configuration,
 }
 
 void DockFolderBrowser::reload() {
+    // Whatever changes from now on is heard, also while a reading already runs.
+    follow();
     if (busy_ || loading_) return;
     const std::uint64_t token = ++generation_;
     const auto folder = currentFolder();
@@ -402,6 +412,8 @@ void DockFolderBrowser::reload() {
         applyItems(configuration_.items);
         return;
     }
+    // The reading covers what the folder said so far.
+    pendingChanges_ = {};
     loading_ = true;
     const bool pinned = rootFolder_.has_value();
     const FolderBrowserSettings settings = folderSettings_;
@@ -412,37 +424,122 @@ void DockFolderBrowser::reload() {
         QMetaObject::invokeMethod(
             qApp,
             [guard = std::move(guard), folder, token, listing = std::move(listing)]() mutable {
-                if (guard)
-                    guard->finishLoad(folder, token, std::move(listing.items), std::move(listing.error));
+                if (guard) guard->finishLoad(folder, token, std::move(listing));
             },
             Qt::QueuedConnection);
     });
 }
 
-void DockFolderBrowser::finishLoad(const fs::path& folder, std::uint64_t token,
-                                   std::vector<DockFolderItem> items, std::optional<std::string> error) {
+void DockFolderBrowser::finishLoad(const fs::path& folder, std::uint64_t token, DockFolderListing listing) {
     loading_ = false;
     if (token != generation_ || currentFolder() != folder) {
         reload();
         return;
     }
-    if (error) {
+    if (listing.error) {
         applyItems({});
-        const QString text = QString::fromStdString("Cannot read folder: " + *error);
+        const QString text = QString::fromStdString("Cannot read folder: " + *listing.error);
         setStatusText(text, true);
         return;
     }
-    applyItems(std::move(items));
+    applyItems(std::move(listing.items), std::move(listing.modified));
+    // What the folder said while it was read.
+    readChanges();
 }
 
-void DockFolderBrowser::applyItems(std::vector<DockFolderItem> items) {
+void DockFolderBrowser::follow() {
+    const auto folder = currentFolder();
+    const bool fresh = folder && watch_.folder() != folder;
+    if (folder && watch_.follow(*folder)) {
+        refresh_.stop();
+        // A reading under way may have missed what changed before the watch began: it is read again.
+        if (fresh && loading_) ++generation_;
+        return;
+    }
+    if (!folder) watch_.stop();
+    // An app stack's own entries, and a folder that cannot be followed, are looked at every 2 s while
+    // shown.
+    if (isVisible() && !refresh_.isActive()) refresh_.start();
+}
+
+void DockFolderBrowser::folderChanged(DockFolderWatchBatch batch) {
+    // Dropped news, a folder gone or a burst too large to place one by one: the whole folder is read
+    // again (and followed again once it can be).
+    if (batch.overflow || batch.folderGone || batch.names.size() > kLargestChangeBatch) {
+        pendingChanges_ = {};
+        reload();
+        return;
+    }
+    pendingChanges_.merge(std::move(batch));
+    readChanges();
+}
+
+void DockFolderBrowser::readChanges() {
+    const auto folder = currentFolder();
+    if (busy_ || loading_ || readingChanges_ || pendingChanges_.empty() || !folder) return;
+    if (pendingChanges_.names.size() > kLargestChangeBatch) {
+        pendingChanges_ = {};
+        reload();
+        return;
+    }
+    readingChanges_ = true;
+    DockFolderWatchBatch batch = std::exchange(pendingChanges_, {});
+    std::map<std::string, std::string> renames;
+    for (const auto& [from, to] : batch.renames) renames[(*folder / from).string()] = (*folder / to).string();
+    const bool pinned = rootFolder_.has_value();
+    const FolderBrowserSettings settings = folderSettings_;
+    const Date now = platform::Clock::system().now();
+    QThreadPool::globalInstance()->start([guard = QPointer<DockFolderBrowser>(this), folder = *folder,
+                                          names = std::move(batch.names), renames = std::move(renames),
+                                          pinned, settings, token = generation_, now]() mutable {
+        auto reading = readDockFolderNames(folder, names, pinned, settings, now);
+        QMetaObject::invokeMethod(
+            qApp,
+            [guard = std::move(guard), folder, token, reading = std::move(reading),
+             renames = std::move(renames)]() mutable {
+                if (guard) guard->finishChanges(folder, token, std::move(reading), renames);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void DockFolderBrowser::finishChanges(const fs::path& folder, std::uint64_t token,
+                                      DockFolderChangeReading reading,
+                                      const std::map<std::string, std::string>& renames) {
+    readingChanges_ = false;
+    // A reading of the whole folder begun meanwhile covers these names.
+    if (token != generation_ || currentFolder() != folder) return readChanges();
+    DockFolderFileResult changes;
+    std::set<std::string> listed;
+    for (const auto& item : reading.items) listed.insert(item.path);
+    for (const auto& path : reading.gone) changes.removed.insert(path);
+    // A rename keeps the selection on the entry, when it is still listed under its new name.
+    for (const auto& [from, to] : renames)
+        if (listed.contains(to) && changes.removed.erase(from)) changes.replacements[from] = to;
+    for (const auto& path : reading.gone) icons_.erase(path);
+    // A written file may look different now.
+    for (const auto& path : listed) icons_.erase(path);
+    mergeDockFolderChanges(items_, modified_, std::move(reading), renames, rootFolder_.has_value(),
+                           folderSettings_);
+    selection_ = adoptedSelection(std::move(selection_), changes);
+    present_.assign(items_.size(), true);
+    relayout();
+    updateStatus();
+    emit itemsApplied();
+    readChanges();
+}
+
+void DockFolderBrowser::applyItems(std::vector<DockFolderItem> items,
+                                   std::vector<std::optional<Date>> modified) {
     const bool differ = !std::equal(items.begin(), items.end(), items_.begin(), items_.end(),
                                     [](const DockFolderItem& a, const DockFolderItem& b) {
                                         return a.path == b.path && a.name == b.name;
                                     });
     items_ = std::move(items);
+    modified_ = std::move(modified);
     const DockFolderSelection selectionBefore = selection_;
-    std::set<std::string> listed;
+    std::unordered_set<std::string_view> listed;
+    listed.reserve(items_.size());
     for (const auto& item : items_) listed.insert(item.path);
     std::erase_if(selection_.paths, [&](const std::string& path) { return !listed.contains(path); });
     if (selection_.anchor && !listed.contains(*selection_.anchor)) selection_.anchor.reset();
@@ -468,8 +565,11 @@ void DockFolderBrowser::applyItems(std::vector<DockFolderItem> items) {
 }
 
 bool DockFolderBrowser::refreshPresence() {
-    std::vector<bool> present(items_.size(), false);
-    for (std::size_t i = 0; i < items_.size(); ++i) present[i] = items_[i].exists();
+    std::vector<bool> present(items_.size(), true);
+    // A folder's entries were there when it was read, and the folder says when one goes: only an app
+    // stack's own entries are looked for.
+    if (!currentFolder())
+        for (std::size_t i = 0; i < items_.size(); ++i) present[i] = items_[i].exists();
     return std::exchange(present_, std::move(present)) != present_;
 }
 
@@ -508,7 +608,11 @@ bool DockFolderBrowser::eventFilter(QObject* watched, QEvent* event) {
 
 void DockFolderBrowser::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    refresh_.start();
+    // A folder not followed while hidden is read again; one already followed only goes on.
+    if (currentFolder() && watch_.folder() != currentFolder())
+        reload();
+    else
+        follow();
     // The keys go to the cells as soon as the browser is in a shown window.
     QTimer::singleShot(0, collection_, [view = QPointer<QWidget>(collection_)] {
         if (view && view->window()->isVisible()) view->setFocus(Qt::OtherFocusReason);
@@ -517,6 +621,7 @@ void DockFolderBrowser::showEvent(QShowEvent* event) {
 
 void DockFolderBrowser::hideEvent(QHideEvent* event) {
     refresh_.stop();
+    watch_.stop();
     QWidget::hideEvent(event);
 }
 

@@ -511,9 +511,16 @@ void SystemStatsGaugeView::paintEvent(QPaintEvent*) {
     painter.translate(-width() / 2.0, -height() / 2.0);
     if (style_.shape == GaugeShape::battery) {
         const double iconSize = dockState_ ? dockState_->iconSize() : std::min(width(), height());
-        paintBatteryGlyph(painter, QRectF(rect()), iconSize, reading(),
-                          {tint(), style_.fontSizePreset, style_.textColor, style_.textCustomColor},
-                          palette());
+        const SystemUsageReading current = reading();
+        const QColor fill = tint();
+        battery_.draw(
+            painter, QPointF(0, 0), size(), devicePixelRatioF(),
+            std::make_tuple(current, fill.rgba(), iconSize, palette().color(QPalette::WindowText).rgba()),
+            [&](QPainter& glyph) {
+                paintBatteryGlyph(glyph, QRectF(rect()), iconSize, current,
+                                  {fill, style_.fontSizePreset, style_.textColor, style_.textCustomColor},
+                                  palette());
+            });
         return;
     }
     const double diameter = ringDiameter();

@@ -8,7 +8,9 @@
 #include <QWidget>
 #include <optional>
 #include <string>
+#include <tuple>
 
+#include "widgets/core/CachedPicture.h"
 #include "widgets/system/SystemGaugeConfiguration.h"
 #include "widgets/system/SystemUsageSampler.h"
 
@@ -171,6 +173,8 @@ class SystemStatsGaugeView final : public WidgetGaugeRing {
     bool shown_ = false;
     bool hovered_ = false;
     Look shownLook_;
+    // The battery as drawn for its reading, tint, icon size and text colour.
+    CachedPicture<std::tuple<SystemUsageReading, QRgb, double, QRgb>> battery_;
 };
 
 }  // namespace wharfside

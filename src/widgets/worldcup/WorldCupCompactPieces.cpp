@@ -44,7 +44,13 @@ double WorldCupCompactBackground::borderWidth() const {
 }
 
 void WorldCupCompactBackground::paintEvent(QPaintEvent*) {
+    // A countdown's tick redraws a line over the ground every second: the ground itself is copied.
     QPainter painter(this);
+    drawn_.draw(painter, QPointF(0, 0), size(), devicePixelRatioF(), std::make_pair(isLive_, hoverAmount_),
+                [this](QPainter& ground) { paintGround(ground); });
+}
+
+void WorldCupCompactBackground::paintGround(QPainter& painter) const {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = rect();
     QLinearGradient gradient(bounds.topLeft(), bounds.bottomRight());

@@ -3,7 +3,12 @@
 #include <QColor>
 #include <QWidget>
 
+#include <utility>
+
+#include "widgets/core/CachedPicture.h"
 #include "widgets/worldcup/WCMatch.h"
+
+class QPainter;
 
 namespace wharfside {
 
@@ -36,9 +41,13 @@ class WorldCupCompactBackground : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    void paintGround(QPainter& painter) const;
+
     bool isLive_;
     bool isHovered_;
     double hoverAmount_;
+    // Drawn for the live look and the hover.
+    CachedPicture<std::pair<bool, double>> drawn_;
 };
 
 // One team of the cell: its flag over its short code.

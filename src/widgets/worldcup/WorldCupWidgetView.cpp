@@ -76,6 +76,18 @@ WCCellTexts wcCellTexts(const WCCellState& state, bool twentyFourHour) {
     return texts;
 }
 
+// The match a state shows, if any.
+const WCMatch* wcCellMatch(const WCCellState& state) {
+    return std::visit(WCCellVisitor{
+                          [](const WCCellState::Live& live) { return &live.match; },
+                          [](const WCCellState::Countdown& countdown) { return &countdown.match; },
+                          [](const WCCellState::NextFixture& next) { return &next.match; },
+                          [](const WCCellState::LastResult& last) { return &last.match; },
+                          [](const WCCellState::Empty&) { return static_cast<const WCMatch*>(nullptr); },
+                      },
+                      state.value);
+}
+
 }  // namespace
 
 WorldCupWidgetView::WorldCupWidgetView(WorldCupWidget widget, DockState& dockState,
@@ -247,9 +259,8 @@ bool WorldCupWidgetView::keepsPieces(const WCCellState& state) const {
         shownIconSize_ != dockState_.iconSize() || shownState_->value.index() != state.value.index())
         return false;
     // The same match (or none) in the same kind of state: its teams, accent and ball stay.
-    const bool twentyFourHour = widget_.configuration.twentyFourHourClock;
-    const WCMatch* before = wcCellTexts(*shownState_, twentyFourHour).match;
-    const WCMatch* now = wcCellTexts(state, twentyFourHour).match;
+    const WCMatch* before = wcCellMatch(*shownState_);
+    const WCMatch* now = wcCellMatch(state);
     return (before == nullptr) == (now == nullptr) && (!before || before->id == now->id);
 }
 

@@ -26,8 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
-#include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "platform/Applications.h"
 #include "platform/Clock.h"
@@ -538,17 +537,29 @@ void DockFolderBrowser::applyItems(std::vector<DockFolderItem> items,
     items_ = std::move(items);
     modified_ = std::move(modified);
     const DockFolderSelection selectionBefore = selection_;
-    std::unordered_set<std::string_view> listed;
-    listed.reserve(items_.size());
-    for (const auto& item : items_) listed.insert(item.path);
-    std::erase_if(selection_.paths, [&](const std::string& path) { return !listed.contains(path); });
-    if (selection_.anchor && !listed.contains(*selection_.anchor)) selection_.anchor.reset();
-    if (selection_.focus && !listed.contains(*selection_.focus))
+    // Which of the few paths kept (selected, with an icon) are still listed: one look at each entry,
+    // without a set of every path of a large folder.
+    std::unordered_map<std::string, bool> kept;
+    for (const auto& path : selection_.paths) kept.emplace(path, false);
+    if (selection_.anchor) kept.emplace(*selection_.anchor, false);
+    if (selection_.focus) kept.emplace(*selection_.focus, false);
+    if (differ)
+        for (const auto& [path, icon] : icons_) kept.emplace(path, false);
+    if (!kept.empty())
+        for (const auto& item : items_)
+            if (const auto found = kept.find(item.path); found != kept.end()) found->second = true;
+    const auto listed = [&](const std::string& path) {
+        const auto found = kept.find(path);
+        return found != kept.end() && found->second;
+    };
+    std::erase_if(selection_.paths, [&](const std::string& path) { return !listed(path); });
+    if (selection_.anchor && !listed(*selection_.anchor)) selection_.anchor.reset();
+    if (selection_.focus && !listed(*selection_.focus))
         selection_.focus = selection_.paths.empty() ? std::nullopt : std::optional(*selection_.paths.begin());
     const bool faded = refreshPresence();
     if (differ) {
         // Icons of entries no longer listed are not kept.
-        std::erase_if(icons_, [&](const auto& entry) { return !listed.contains(entry.first); });
+        std::erase_if(icons_, [&](const auto& entry) { return !listed(entry.first); });
         relayout();
     }
     // A reading that changed nothing draws nothing.

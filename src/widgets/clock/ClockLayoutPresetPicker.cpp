@@ -11,7 +11,6 @@
 #include "controls/ControlPalette.h"
 #include "controls/TextStyle.h"
 #include "model/DockState.h"
-#include "widgets/clock/ClockPage.h"
 #include "widgets/clock/ClockRenderSize.h"
 #include "widgets/clock/ClockWidgetView.h"
 
@@ -77,11 +76,7 @@ void ClockPreview::showEvent(QShowEvent* event) {
 }
 
 void ClockPreview::build() {
-    if (!configuration_) return;
-    // Every clock is built from its page's text: the same text draws the same clock.
-    std::string page = ClockPage::buildPage(*configuration_, DockOrientation::horizontal, kIconSize);
-    if (clock_ && page == page_) return;
-    page_ = std::move(page);
+    if (!configuration_ || (clock_ && clock_->configuration() == *configuration_)) return;
     auto dock = std::make_unique<DockState>(Uuid::generate(), DockOrientation::horizontal,
                                             Color::systemColor("gray").value_or(Color{}), "Preview");
     dock->setIconSize(kIconSize);

@@ -22,11 +22,15 @@ constexpr double kVerticalLineHeight = 1.2;
 constexpr double kPeriodPullUp = 4;
 constexpr double kPeriodOpacity = 0.8;
 
+// The baseline of glyphs centred in a line box of the height, as a style sheet's line height sets them.
+double baselineIn(const QFontMetricsF& metrics, double height) {
+    return (height - (metrics.ascent() + metrics.descent())) / 2 + metrics.ascent();
+}
+
 QString qText(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-// A line whose box is `height` tall: its glyphs centred in it the way a style sheet's line height does.
 ClockFaceLine makeLine(const QString& text, const QFont& font, const QColor& color, const ClockTheme& theme,
                        double glow, double height) {
     ClockFaceLine line;
@@ -37,7 +41,7 @@ ClockFaceLine makeLine(const QString& text, const QFont& font, const QColor& col
     line.glow = glow;
     const QFontMetricsF metrics(font);
     line.box = QRectF(0, 0, metrics.horizontalAdvance(text), height);
-    line.baseline = (height - (metrics.ascent() + metrics.descent())) / 2 + metrics.ascent();
+    line.baseline = baselineIn(metrics, height);
     return line;
 }
 
@@ -163,8 +167,16 @@ ClockFace ClockFace::layout(const ClockTexts& texts, const ClockTheme& theme, Do
     double top = (frame.height() - height) / 2;
     for (auto& [line, above] : stack) {
         top += above;
-        if (orientation == DockOrientation::vertical && line.box.width() > frame.width()) {
-            line.text = QFontMetricsF(line.font).elidedText(line.text, Qt::ElideRight, frame.width());
+        if (line.box.width() > frame.width() && frame.width() > 0) {
+            if (orientation == DockOrientation::vertical) {
+                line.text = QFontMetricsF(line.font).elidedText(line.text, Qt::ElideRight, frame.width());
+            } else {
+                // Bolder weights run wider than the clock was measured for: smaller, not cut off.
+                const int pixels = line.font.pixelSize();
+                line.font.setPixelSize(
+                    std::max(1, static_cast<int>(pixels * frame.width() / line.box.width())));
+                line.baseline = baselineIn(QFontMetricsF(line.font), line.box.height());
+            }
             line.box.setWidth(QFontMetricsF(line.font).horizontalAdvance(line.text));
         }
         line.box.moveTopLeft(QPointF((frame.width() - line.box.width()) / 2, top));

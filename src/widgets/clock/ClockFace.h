@@ -41,8 +41,9 @@ struct ClockFaceLine {
 };
 
 // Where a clock's texts go: the time on top (hours, minutes and period stacked on a vertical clock),
-// then the date line and the zone line, every line centred, the block centred in the frame. What
-// does not fit is cut at the frame; a vertical clock's rows end in an ellipsis.
+// then the date line and the zone line, every line centred, the block centred in the frame. A line
+// wider than a horizontal clock is set smaller until it fits; a vertical clock's rows end in an
+// ellipsis.
 struct ClockFace {
     std::vector<ClockFaceLine> lines;
     // The lines' extent, whether or not it fits the frame.

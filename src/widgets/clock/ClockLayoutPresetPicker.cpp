@@ -11,6 +11,7 @@
 #include "controls/ControlPalette.h"
 #include "controls/TextStyle.h"
 #include "model/DockState.h"
+#include "widgets/clock/ClockFace.h"
 #include "widgets/clock/ClockRenderSize.h"
 #include "widgets/clock/ClockWidgetView.h"
 
@@ -106,9 +107,7 @@ void ClockPreview::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath plate;
     plate.addRoundedRect(QRectF(rect()), kCardRadius, kCardRadius);
-    const Color& background = dock_->backgroundColor();
-    painter.fillPath(plate, QColor::fromRgbF(float(background.red), float(background.green),
-                                             float(background.blue), float(background.alpha)));
+    painter.fillPath(plate, paintColor(dock_->backgroundColor()));
 }
 
 ClockLayoutCard::ClockLayoutCard(ClockLayoutPreset preset, QWidget* parent)

@@ -1,5 +1,6 @@
 #include "widgets/clock/ClockView.h"
 
+#include <QEasingCurve>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -32,13 +33,26 @@ ClockView::ClockView(ClockConfiguration configuration, double iconSize, DockOrie
       clock_(clock),
       scheduler_(scheduler),
       formatter_(configuration_) {
+    setOnTap(std::move(onTap_));
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::NoFocus);
+    connect(&fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        textOpacity_ = value.toDouble();
+        update();
+    });
     restyle();
 }
 
 ClockView::~ClockView() {
     tick_.cancel();
+}
+
+void ClockView::setOnTap(std::function<void()> onTap) {
+    onTap_ = std::move(onTap);
+    if (onTap_)
+        setCursor(Qt::PointingHandCursor);
+    else
+        unsetCursor();
 }
 
 void ClockView::setSystemZone(std::optional<std::string> zone) {
@@ -133,18 +147,33 @@ void ClockView::paintEvent(QPaintEvent*) {
     clip.addRoundedRect(frame, radius, radius);
     painter.setClipPath(clip);
     paintClockPlate(painter, frame, theme_, glass_, radius);
-    if (hovered_) painter.setOpacity(kHoverOpacity);
+    painter.setOpacity(textOpacity_);
     glows_.paint(painter, face_.lines);
 }
 
 void ClockView::enterEvent(QEnterEvent*) {
-    hovered_ = true;
-    update();
+    fadeTextTo(kHoverOpacity);
 }
 
 void ClockView::leaveEvent(QEvent*) {
-    hovered_ = false;
-    update();
+    fadeTextTo(1);
+}
+
+void ClockView::fadeTextTo(double opacity) {
+    fade_.stop();
+    // The configuration's transition time; none (or a negative one) changes at once.
+    const int milliseconds =
+        static_cast<int>(std::lround(std::max(0.0, configuration_.transitionSpeed) * 1000));
+    if (milliseconds <= 0 || !std::isfinite(configuration_.transitionSpeed)) {
+        textOpacity_ = opacity;
+        update();
+        return;
+    }
+    fade_.setDuration(milliseconds);
+    fade_.setEasingCurve(QEasingCurve::InOutQuad);
+    fade_.setStartValue(textOpacity_);
+    fade_.setEndValue(opacity);
+    fade_.start();
 }
 
 void ClockView::mousePressEvent(QMouseEvent* event) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QVariantAnimation>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -33,7 +34,8 @@ class ClockView final : public QWidget {
     void updateConfiguration(const ClockConfiguration& configuration);
     void updateOrientation(DockOrientation orientation);
     void updateIconSize(double iconSize);
-    void setOnTap(std::function<void()> onTap) { onTap_ = std::move(onTap); }
+    // With an action the pointer shows a hand over the clock.
+    void setOnTap(std::function<void()> onTap);
     // Reads the time as the named zone's, not the machine's, is the system's; for tests.
     void setSystemZone(std::optional<std::string> zone);
 
@@ -47,6 +49,7 @@ class ClockView final : public QWidget {
     QSizeF measuredSize() const;
     // Waiting for the next change of the shown text.
     bool isTicking() const { return tick_.isPending(); }
+    double textOpacity() const { return textOpacity_; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -67,6 +70,7 @@ class ClockView final : public QWidget {
     void relayout();
     void tick();
     void scheduleTick();
+    void fadeTextTo(double opacity);
 
     ClockConfiguration configuration_;
     double iconSize_;
@@ -82,7 +86,9 @@ class ClockView final : public QWidget {
     ClockFace face_;
     ClockGlowCache glows_;
     platform::Scheduler::Task tick_;
-    bool hovered_ = false;
+    // The text dims a little under the pointer, over the configuration's transition time.
+    double textOpacity_ = 1;
+    QVariantAnimation fade_;
     bool pressed_ = false;
 };
 

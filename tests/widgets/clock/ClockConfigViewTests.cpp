@@ -126,7 +126,7 @@ TEST_F(ClockConfigPage, TheHeaderPreviewIsAHorizontalClockAt64WhateverItsDock) {
     ClockConfiguration configuration;
     configuration.setLayoutPreset(ClockLayoutPreset::full);
     open(configuration);
-    EXPECT_FALSE(page->preview()->clock()) << "no page runs before the window shows";
+    EXPECT_FALSE(page->preview()->clock()) << "no clock is made before the window shows";
     page->show();
     ASSERT_TRUE(page->preview()->clock());
     EXPECT_EQ(page->preview()->clock()->sizeHint().height(), 64);

@@ -49,10 +49,10 @@ ClockConfiguration configured(ClockLayoutPreset preset, ClockTimeFormat format, 
     return c;
 }
 
-// Each row's texts are what the page's own formatter (the en-US date formatter of its script, and its
-// offset rule: whole hours from the system's zone, halves upwards) showed for that instant, with
-// the system's zone in New York.
-TEST(ClockTexts, AreWhatThePageShowedForTheSameInstant) {
+// Each row's texts are what the clock showed for that instant when a browser drew it (the script's
+// en-US date formatter with the clock's options, and its offset rule: whole hours from the system's
+// zone, halves upwards), with the system's zone in New York.
+TEST(ClockTexts, AreWhatTheBrowserDrawnClockShowedForTheSameInstant) {
     using P = ClockLayoutPreset;
     using F = ClockTimeFormat;
     using D = DateFormatStyle;
@@ -258,7 +258,8 @@ class ClockViewTest : public ::testing::Test {
         view = std::make_unique<ClockView>(
             configuration, 45, orientation, [this] { ++taps; }, nullptr, clock, scheduler);
         view->setSystemZone("UTC");
-        view->resize(135, 45);
+        // Away from the pointer, which would dim it.
+        view->setGeometry(400, 400, 135, 45);
         view->installEventFilter(&counter);
     }
     // Paints what is due, then counts the paints while time moves on in small steps.
@@ -341,6 +342,25 @@ TEST_F(ClockViewTest, AClickTapsOnceOnALaterTurnAndWithoutAnActionTheDockTakesTh
     EXPECT_FALSE(press.isAccepted()) << "a press the clock leaves to its dock, which drags it";
 }
 
+TEST_F(ClockViewTest, UnderThePointerTheTextDimsOverTheTransitionTime) {
+    ClockConfiguration c;
+    c.transitionSpeed = 0.1;
+    make(c);
+    view->show();
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), view->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(view.get(), &enter);
+    EXPECT_EQ(view->textOpacity(), 1) << "not at once";
+    EXPECT_TRUE(testing::spinUntil([&] { return view->textOpacity() == 0.8; }, 2000));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(view.get(), &leave);
+    EXPECT_TRUE(testing::spinUntil([&] { return view->textOpacity() == 1; }, 2000));
+
+    c.transitionSpeed = -1;
+    view->updateConfiguration(c);
+    QApplication::sendEvent(view.get(), &enter);
+    EXPECT_EQ(view->textOpacity(), 0.8) << "no transition time: at once";
+}
+
 TEST_F(ClockViewTest, TheMeasuredSizeHoldsAllItShowsBeyondTheFrame) {
     ClockConfiguration full;
     full.setLayoutPreset(ClockLayoutPreset::full);
@@ -400,6 +420,17 @@ TEST(ClockFace, LinesStackCentredInTheFrameAndSmallClocksShowTheTimeAlone) {
     EXPECT_LT(vertical.lines[2].font.pixelSize(), vertical.lines[1].font.pixelSize());
     EXPECT_LT(vertical.lines[2].box.top(), vertical.lines[1].box.bottom())
         << "the period sits up under the minutes";
+
+    // A bold time wider than its horizontal clock is set smaller, whole, inside it.
+    ClockTheme bold = theme;
+    bold.timeFontWeight = FontWeight::bold;
+    const ClockFace tight = ClockFace::layout(texts, bold, DockOrientation::horizontal, 45, QSizeF(60, 45));
+    EXPECT_LT(tight.lines[0].font.pixelSize(), 16);
+    for (const ClockFaceLine& line : tight.lines) {
+        EXPECT_GE(line.box.left(), 0) << line.text.toStdString();
+        EXPECT_LE(line.box.right(), 60) << line.text.toStdString();
+    }
+    EXPECT_GT(tight.contentSize.width(), 60) << "what it would take unshrunk";
 
     // A row wider than a vertical clock ends in an ellipsis inside it.
     texts.hours = "WWWWWWWW";

@@ -29,11 +29,10 @@ ClockView::ClockView(ClockConfiguration configuration, double iconSize, DockOrie
       configuration_(std::move(configuration)),
       iconSize_(iconSize),
       orientation_(orientation),
-      onTap_(std::move(onTap)),
       clock_(clock),
       scheduler_(scheduler),
       formatter_(configuration_) {
-    setOnTap(std::move(onTap_));
+    setOnTap(std::move(onTap));
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::NoFocus);
     connect(&fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
@@ -68,9 +67,9 @@ void ClockView::updateConfiguration(const ClockConfiguration& configuration) {
 void ClockView::updateOrientation(DockOrientation orientation) {
     if (orientation == orientation_) return;
     orientation_ = orientation;
-    refresh();
-    relayout();
     // Seconds show on one orientation only.
+    texts_ = formatter_.texts(unixMilliseconds(clock_), orientation_);
+    relayout();
     if (tick_.isPending()) scheduleTick();
 }
 

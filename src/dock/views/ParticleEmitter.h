@@ -103,6 +103,9 @@ class ParticleEmitter {
     // Draws the particles with the bounds mapped onto `target` (y down, as the painter draws).
     void paint(QPainter& painter, const QRectF& target) const;
     const std::vector<Particle>& particles() const { return particles_; }
+    // What the last `advance` changed: for each particle the room it took before and after, in
+    // fractions of the bounds (y down, as the bounds are drawn), within the bounds.
+    const std::vector<QRectF>& movedParts() const { return moved_; }
 
   private:
     struct LiveCell {
@@ -112,11 +115,14 @@ class ParticleEmitter {
     };
     void spawn(const LiveCell& cell, EffectRandom& random);
     bool isGone(const Particle& particle) const;
+    // Where a particle is drawn, in fractions of the bounds (y down).
+    QRectF part(const Particle& particle) const;
     // A sprite scaled to this many device pixels, made once for each size.
     QImage spriteAt(const QImage& sprite, QSize pixels) const;
 
     std::vector<LiveCell> cells_;
     std::vector<Particle> particles_;
+    std::vector<QRectF> moved_;
     mutable std::map<std::tuple<qint64, int, int>, QImage> scaledSprites_;
 };
 

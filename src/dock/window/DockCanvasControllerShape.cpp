@@ -88,10 +88,11 @@ bool DockCanvasController::wantsPolling() const {
     if (!window || !window->isVisible() || !canvas_) return false;
     if (probing_ || !pointerEvents_.reportsCrossings()) return true;
     const DockState& state = window->dockState();
-    // The pointer over the (magnified) dock, a press not released yet, or the dock moving under a
-    // pointer that may rest: no crossing tells of what happens next.
-    return !canvas_->ignoresMouseEvents() || magnification_->cursor().has_value() || lastButtons_ != 0 ||
-           state.isDraggingWindow() || state.isReordering() || state.isAnimatingCollapse();
+    // A press not released yet (another program's drag holds the pointer), or the dock moving under a
+    // pointer that may rest. A pointer over the dock, moving or resting, is told by the windows'
+    // motion and crossings: the pose it magnifies follows only from where it is.
+    return lastButtons_ != 0 || state.isDraggingWindow() || state.isReordering() ||
+           state.isAnimatingCollapse();
 }
 
 void DockCanvasController::updatePolling() {

@@ -172,8 +172,10 @@ void SnowEmitterView::advance(double seconds) {
 }
 
 std::optional<std::vector<QRectF>> SnowEmitterView::movedParts() const {
-    if (!emitterLayer_) return std::vector<QRectF>{};
-    return emitterLayer_->movedParts();
+    std::vector<QRectF> parts;
+    if (emitterLayer_ && !emitterLayer_->movedBounds().isEmpty())
+        parts.push_back(emitterLayer_->movedBounds());
+    return parts;
 }
 
 void SnowEmitterView::paint(QPainter& painter, const QRectF& target) const {
@@ -559,7 +561,7 @@ void FireworksEmitterView::advance(double seconds) {
 std::optional<std::vector<QRectF>> FireworksEmitterView::movedParts() const {
     std::vector<QRectF> parts;
     for (const auto& layer : emitterLayers_)
-        parts.insert(parts.end(), layer->movedParts().begin(), layer->movedParts().end());
+        if (!layer->movedBounds().isEmpty()) parts.push_back(layer->movedBounds());
     return parts;
 }
 

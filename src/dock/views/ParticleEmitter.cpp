@@ -92,7 +92,7 @@ std::vector<EmitterCell> ParticleEmitter::cells() const {
 void ParticleEmitter::clear() {
     cells_.clear();
     particles_.clear();
-    moved_.clear();
+    moved_ = QRectF();
 }
 
 void ParticleEmitter::spawn(const LiveCell& live, EffectRandom& random) {
@@ -143,7 +143,7 @@ QRectF ParticleEmitter::part(const Particle& p) const {
 }
 
 void ParticleEmitter::advance(double seconds, EffectRandom& random) {
-    moved_.clear();
+    moved_ = QRectF();
     if (!(seconds > 0)) return;
     for (auto& p : particles_) {
         const QRectF before = part(p);
@@ -153,9 +153,8 @@ void ParticleEmitter::advance(double seconds, EffectRandom& random) {
         p.scale += p.scaleSpeed * seconds;
         p.alpha += p.alphaSpeed * seconds;
         p.rotation += p.spin * seconds;
-        const QRectF after = part(p);
-        const QRectF both = before.isEmpty() ? after : after.isEmpty() ? before : before.united(after);
-        if (!both.isEmpty()) moved_.push_back(both);
+        moved_ |= before;
+        moved_ |= part(p);
     }
     particles_.erase(
         std::remove_if(particles_.begin(), particles_.end(), [this](const Particle& p) { return isGone(p); }),
@@ -166,7 +165,7 @@ void ParticleEmitter::advance(double seconds, EffectRandom& random) {
             live.pendingBirths -= 1;
             if (particles_.size() < capacity) {
                 spawn(live, random);
-                if (const QRectF born = part(particles_.back()); !born.isEmpty()) moved_.push_back(born);
+                moved_ |= part(particles_.back());
             }
         }
     }

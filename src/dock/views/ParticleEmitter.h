@@ -103,9 +103,10 @@ class ParticleEmitter {
     // Draws the particles with the bounds mapped onto `target` (y down, as the painter draws).
     void paint(QPainter& painter, const QRectF& target) const;
     const std::vector<Particle>& particles() const { return particles_; }
-    // What the last `advance` changed: for each particle the room it took before and after, in
-    // fractions of the bounds (y down, as the bounds are drawn), within the bounds.
-    const std::vector<QRectF>& movedParts() const { return moved_; }
+    // What the last `advance` changed: the room the particles took before and after it, in fractions
+    // of the bounds (y down, as the bounds are drawn), within the bounds; empty when none is seen.
+    // One rectangle: a frame clipped to many small ones costs Qt's raster engine more than it saves.
+    QRectF movedBounds() const { return moved_; }
 
   private:
     struct LiveCell {
@@ -122,7 +123,7 @@ class ParticleEmitter {
 
     std::vector<LiveCell> cells_;
     std::vector<Particle> particles_;
-    std::vector<QRectF> moved_;
+    QRectF moved_;
     mutable std::map<std::tuple<qint64, int, int>, QImage> scaledSprites_;
 };
 

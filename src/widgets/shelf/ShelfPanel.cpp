@@ -28,6 +28,7 @@
 #include "dock/window/CustomWindow.h"
 #include "model/DockState.h"
 #include "platform/Applications.h"
+#include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/Pointer.h"
 #include "platform/ScreenGeometry.h"
@@ -449,12 +450,12 @@ int ShelfPanelView::copyItemsTo(const std::vector<ShelfItem>& items, const std::
             copyItemWithoutReplacing(*stored, *target);
             ++copied;
         } catch (const std::exception& error) {
-            std::cout << "[ShelfPanel] Failed to copy " << item.originalName << ": "
-                      << failureDescription(error) << std::endl;
+            platform::writeConsoleLine("[ShelfPanel] Failed to copy " + item.originalName + ": " +
+                                       failureDescription(error));
         }
     }
-    std::cout << "[ShelfPanel] Copied " << copied << "/" << items.size() << " files to " << folder.string()
-              << std::endl;
+    platform::writeConsoleLine("[ShelfPanel] Copied " + std::to_string(copied) + "/" +
+                               std::to_string(items.size()) + " files to " + folder.string());
     return copied;
 }
 
@@ -544,7 +545,7 @@ void ShelfPanelView::dropEvent(QDropEvent* event) {
     const auto files = shelfFileURLs(*event->mimeData());
     if (files.empty()) return;
     const int added = source_.addFiles(files, source_.currentDefaultAction());
-    std::cout << "[ShelfPanel] Added " << added << " files via panel drop" << std::endl;
+    platform::writeConsoleLine("[ShelfPanel] Added " + std::to_string(added) + " files via panel drop");
 }
 
 // --- Controller

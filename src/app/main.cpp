@@ -113,12 +113,6 @@
 #include "widgets/trash/TrashWidgetFamily.h"
 #include "widgets/url/URLOpening.h"
 
-// Only read by the address sanitizer's builds: the web engine that draws the clock frees some of its
-// own objects with a size other than the one they were made with, which would stop the program.
-extern "C" const char* __asan_default_options() {
-    return "new_delete_type_mismatch=0";
-}
-
 int main(int argc, char** argv) {
     using namespace wharfside;
     // The help, the version and a wrong argument are answered before anything starts, with no

@@ -145,7 +145,8 @@ void TrashFileManager::deletePermanently(const TrashedFileMetadata& record) {
 }
 
 platform::OwnFolder TrashFileManager::openFolder() const {
-    return platform::OwnFolder::open(trashFolderURL_);
+    // Made again, private, when something removed it; a link or a stranger's folder is refused.
+    return platform::OwnFolder::open(trashFolderURL_, true);
 }
 
 std::vector<std::string> TrashFileManager::storedNames() const {

@@ -84,12 +84,12 @@ void FileIcons::requestIcon(const std::string& path, QObject* context, std::func
     const IconRead read = iconRead();
     if (!read) return done(highResolutionIcon(key));
 
-    // Answered once: by the worker, or by the deadline with a stand-in.
-    auto answered = std::make_shared<bool>(false);
+    // A reading still under way at the deadline (a hung disk, a long queue) gets a stand-in first;
+    // the picture follows whenever it comes.
+    auto readDone = std::make_shared<bool>(false);
     auto answer = std::make_shared<std::function<void(QImage)>>(std::move(done));
-    QTimer::singleShot(kReadDeadlineMilliseconds, context, [answered, answer] {
-        if (std::exchange(*answered, true)) return;
-        (*answer)(genericFileIcon(false));
+    QTimer::singleShot(kReadDeadlineMilliseconds, context, [readDone, answer] {
+        if (!*readDone) (*answer)(genericFileIcon(false));
     });
     // Readers of the disk: a few, so one hung file does not hold up every other picture.
     static QThreadPool* const readers = [] {
@@ -99,16 +99,17 @@ void FileIcons::requestIcon(const std::string& path, QObject* context, std::func
         return pool;
     }();
     const QPointer<QObject> receiver(context);
-    readers->start([this, read, key, receiver, answered, answer, alive = std::weak_ptr<bool>(alive_)] {
+    readers->start([this, read, key, receiver, readDone, answer, alive = std::weak_ptr<bool>(alive_)] {
         FileIconSource source = read(key);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [this, key, source = std::move(source), receiver, answered, answer, alive] {
+            [this, key, source = std::move(source), receiver, readDone, answer, alive] {
+                *readDone = true;
                 if (alive.expired()) return;
                 QImage image = iconFromSource(key, source);
                 if (image.isNull()) image = genericFileIcon(source.folder);
                 keepIcon(key, image);
-                if (receiver && !std::exchange(*answered, true)) (*answer)(image);
+                if (receiver) (*answer)(image);
             },
             Qt::QueuedConnection);
     });

@@ -49,8 +49,8 @@ class FileIcons {
     // components or doubled separators share one entry. The caller's copy is its own to change.
     QImage highResolutionIcon(const std::string& path);
     // The same without touching the file on the main thread: `done` gets the picture at once from
-    // the cache, else on the main thread once a worker has read what it is made of, or a generic
-    // picture when that takes past the deadline (a hung disk, a slow network folder). Nothing is
+    // the cache, else on the main thread once a worker has read what it is made of; when that takes
+    // past the deadline (a hung disk, a slow network folder), a generic picture first. Nothing is
     // called once `context` is gone. Main thread.
     static constexpr int kReadDeadlineMilliseconds = 2000;
     void requestIcon(const std::string& path, QObject* context, std::function<void(QImage)> done);

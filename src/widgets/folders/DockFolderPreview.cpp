@@ -133,11 +133,11 @@ void DockFolderPreview::showCurrent() {
             },
             Qt::QueuedConnection);
     });
+    // A file that is slow to read says so meanwhile; its content still shows when it arrives.
     QTimer::singleShot(kReadDeadlineMilliseconds, this, [this, reading] {
         if (reading_ != reading || shown_ != Shown::loading) return;
-        ++reading_;  // a late answer no longer counts
         shown_ = Shown::icon;
-        showIconPage("The file takes too long to read for a preview.");
+        showIconPage("The file takes long to read for a preview.");
         emit contentShown();
     });
 }

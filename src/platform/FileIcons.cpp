@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "FileReaders.h"
 #include "NotificationCenter.h"
 #include "Scheduler.h"
 #include "linux/ThemeFileIcons.h"
@@ -91,15 +92,8 @@ void FileIcons::requestIcon(const std::string& path, QObject* context, std::func
     QTimer::singleShot(kReadDeadlineMilliseconds, context, [readDone, answer] {
         if (!*readDone) (*answer)(genericFileIcon(false));
     });
-    // Readers of the disk: a few, so one hung file does not hold up every other picture.
-    static QThreadPool* const readers = [] {
-        auto* pool = new QThreadPool;
-        pool->setMaxThreadCount(2);
-        pool->setExpiryTimeout(30000);
-        return pool;
-    }();
     const QPointer<QObject> receiver(context);
-    readers->start([this, read, key, receiver, readDone, answer, alive = std::weak_ptr<bool>(alive_)] {
+    fileReaders().start([this, read, key, receiver, readDone, answer, alive = std::weak_ptr<bool>(alive_)] {
         FileIconSource source = read(key);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),

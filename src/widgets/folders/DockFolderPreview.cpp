@@ -15,24 +15,10 @@
 #include <algorithm>
 
 #include "platform/FileIcons.h"
+#include "platform/FileReaders.h"
 #include "widgets/folders/DockFolderPreviewContent.h"
 
 namespace wharfside {
-
-namespace {
-
-// The readers of previewed files: two, so that a file on a hung disk leaves the next one a reader.
-QThreadPool& previewReaders() {
-    static QThreadPool* const pool = [] {
-        auto* readers = new QThreadPool;
-        readers->setMaxThreadCount(2);
-        readers->setExpiryTimeout(30000);
-        return readers;
-    }();
-    return *pool;
-}
-
-}  // namespace
 
 DockFolderPreview::DockFolderPreview(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName("folderBrowser.preview");
@@ -124,7 +110,7 @@ void DockFolderPreview::showCurrent() {
     shown_ = Shown::loading;
     const std::uint64_t reading = ++reading_;
     const QPointer<DockFolderPreview> window(this);
-    previewReaders().start([file, reading, window] {
+    platform::fileReaders().start([file, reading, window] {
         DockFolderPreviewContent content = DockFolderPreviewContent::read(file);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),

@@ -133,8 +133,11 @@ int main(int argc, char** argv) {
         case CommandLineRequest::Action::run:
             break;
     }
-    // Standard error carries what needs the user's eye; the log file keeps every line.
+    // Standard error carries what needs the user's eye, standard output only a command's answer; the
+    // log file keeps every line, the toolkit's own messages and the traces among them.
     if (!request.verbose) platform::setLogConsoleLevel(platform::LogLevel::error);
+    platform::setConsoleTracesShown(request.verbose);
+    platform::routeToolkitMessagesToLog();
     // Scripting commands ask the running copy and end, before this run starts anything of its own;
     // only those that answer in windows need a display.
     if (const std::vector<std::string> given(argv, argv + argc); isIntentsCommand(given)) {
@@ -412,7 +415,8 @@ int main(int argc, char** argv) {
     DesktopServices services(desktop, platform::Scheduler::main(), dock, &knownScreens);
     QtDockAlertPresenter alerts;
     // The icon in the desktop's status area and its menu; the application mode shows and hides it.
-    MenuBarService menuBar({dock, desktop.applications.get(), {}, {}, &knownScreens});
+    MenuBarService menuBar(
+        {.dock = dock, .applications = desktop.applications.get(), .registry = &knownScreens});
     AppSettings::shared().setPresentation(&menuBar);
     AppServices appServices = services.services();
     appServices.statusMenu = &menuBar;

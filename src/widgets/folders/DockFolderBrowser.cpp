@@ -30,6 +30,7 @@
 
 #include "platform/Applications.h"
 #include "platform/Clock.h"
+#include "platform/FileIcons.h"
 #include "widgets/folders/DockFolderListing.h"
 #include "widgets/stacks/DockFolderClipboard.h"
 #include "widgets/stacks/FileTransfers.h"
@@ -586,9 +587,26 @@ QImage DockFolderBrowser::iconOf(const DockFolderItem& item) const {
         rootFolder_ ? folderSettings_.clampedIconSize() : std::max(itemSize_.size.width * 0.55, 16.0);
     const double ratio = devicePixelRatioF();
     const int pixels = static_cast<int>(std::ceil(side * ratio));
-    QImage image = item.icon();
-    if (!image.isNull()) image = image.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return icons_.emplace(item.path, std::move(image)).first->second;
+    const auto fitted = [pixels](const QImage& image) {
+        return image.isNull() ? image
+                              : image.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    };
+    // A plain picture until a worker has read what the entry's own is made of: an entry's file is
+    // never touched here, where a pipe or a hung disk would stop every dock.
+    const QImage placeholder = fitted(platform::genericFileIcon(item.kind == DockFolderItemKind::folder));
+    icons_.emplace(item.path, placeholder);
+    auto* self = const_cast<DockFolderBrowser*>(this);
+    // A picture kept from before arrives at once, during this paint: only a later one repaints.
+    auto later = std::make_shared<bool>(false);
+    platform::FileIcons::shared().requestIcon(item.path, self,
+                                              [self, path = item.path, fitted, later](QImage image) {
+                                                  const auto kept = self->icons_.find(path);
+                                                  if (kept == self->icons_.end()) return;  // listed no more
+                                                  kept->second = fitted(image);
+                                                  if (*later) self->collection_->update();
+                                              });
+    *later = true;
+    return icons_.at(item.path);
 }
 
 void DockFolderBrowser::pressAt(std::ptrdiff_t index, Qt::KeyboardModifiers modifiers) {

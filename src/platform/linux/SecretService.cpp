@@ -7,9 +7,6 @@
 #include <memory>
 #include <utility>
 
-// The sources compiled after this one in the same batch use the keyword again.
-#define signals Q_SIGNALS
-
 namespace wharfside::platform {
 
 namespace {

@@ -102,11 +102,61 @@ TEST_F(ApplicationCatalogTest, FindsTheApplicationOfAProcess) {
         {"the entry it was launched from beats everything",
          {"xterm", "XTerm", "/usr/bin/xterm", {"xterm"}, systemApps / "term-helper.desktop"},
          "term-helper.desktop"},
-        {"two entries start the same interpreter",
+        {"two entries start the same interpreter: the one whose Exec line the process runs",
+         {"python3", "Python3", "/usr/bin/python3.11", {"python3", "/opt/tool.py"}, {}},
+         "python-tool.desktop"},
+        {"two entries start the same interpreter and neither fits better: still one, the first by ID",
          {"python3", "Python3", "/usr/bin/python3.11", {"python3"}, {}},
-         std::nullopt},
+         "python-other.desktop"},
         {"nothing fits", {"gimp", "Gimp", "/usr/bin/gimp", {"gimp"}, {}}, std::nullopt},
         {"no facts at all", {}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(found.matchProcess(c.process), c.expected);
+    }
+}
+
+// WM_CLASS is (instance, class): "xterm -class FooTerm" is ("xterm", "FooTerm"). The class names the
+// application before the instance does, and an entry that claims the class by StartupWMClass before
+// one whose ID only happens to be it.
+TEST_F(ApplicationCatalogTest, TheClassOutranksTheInstanceAndAClaimedClassOutranksANamedOne) {
+    writeEntry(systemApps / "debian-xterm.desktop", "Name=XTerm\nExec=xterm\nStartupWMClass=XTerm\n");
+    writeEntry(homeApps / "footerm.desktop",
+               "Name=Foo Term\nExec=xterm -class FooTerm\nStartupWMClass=FooTerm\n");
+    writeEntry(systemApps / "org.example.Notes.desktop", "Name=Notes\nExec=notes\n");
+    writeEntry(systemApps / "notes-classic.desktop",
+               "Name=Old Notes\nExec=notes --classic\nStartupWMClass=Notes\n");
+    writeEntry(systemApps / "viewer.desktop",
+               "Name=Viewer\nExec=viewer\nStartupWMClass=Viewer\nNoDisplay=true\n");
+    writeEntry(systemApps / "viewer-menu.desktop",
+               "Name=Viewer\nExec=viewer --menu\nStartupWMClass=Viewer\n");
+    const auto found = catalog();
+
+    struct Case {
+        const char* what;
+        ProcessFacts process;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {"a class of its own beside an instance another entry claims",
+         {"xterm", "FooTerm", "/usr/bin/xterm", {"xterm", "-class", "FooTerm"}, {}},
+         "footerm.desktop"},
+        {"the same program with its usual class",
+         {"xterm", "XTerm", "/usr/bin/xterm", {"xterm"}, {}},
+         "debian-xterm.desktop"},
+        {"an instance of its own, the class another entry claims",
+         {"fooname", "FooTerm", "/usr/bin/xterm", {"xterm", "-name", "fooname", "-class", "FooTerm"}, {}},
+         "footerm.desktop"},
+        {"StartupWMClass before a reverse-DNS ID ending in the class",
+         {"notes", "Notes", "/usr/bin/notes", {"notes"}, {}},
+         "notes-classic.desktop"},
+        {"an unknown class falls back to the instance",
+         {"footerm", "Unknown", "/usr/bin/other", {"other"}, {}},
+         "footerm.desktop"},
+        {"two entries claim the class: the one shown in menus",
+         {"viewer", "Viewer", "/usr/bin/viewer", {"viewer"}, {}},
+         "viewer-menu.desktop"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -219,12 +219,14 @@ TEST_F(PlacementOnX, AFloatingAutohideDockFollowsThePointerAndStartsAsItWasLeft)
 
 // A second monitor unplugged and plugged back: a dock that is not attached to it waits on the main
 // screen at its fraction of the monitor and comes back to its own offset; an attached one hides
-// and comes back where it was. Neither fraction changes by a rounding.
+// and comes back where it was. Neither fraction changes by a rounding. A dock stored with its
+// coordinates alone takes its fraction from the monitor it showed on, not from the main screen.
 TEST_F(PlacementOnX, DocksOfAMonitorThatGoesAwayComeBackToTheirOwnPlaces) {
     // 1024 x 768 to the right of the screen, top-aligned with it: its origin is (1920, 312), y up.
     runTool("xrandr", {"--setmonitor", "WHARF-2", "1024/270x768/203+1920+0", "none"});
     DockDataV5 data;
-    data.docks = {floatingDock("Mu", 100, 200), floatingDock("Nu", 102.4, 76.8)};
+    data.docks = {floatingDock("Mu", 100, 200), floatingDock("Nu", 102.4, 76.8),
+                  floatingDock("Rho", 300, 400)};
     data.docks[0].position.positionPercentage = DockDataV5::DockPosition::Point{100.0 / 1024, 200.0 / 768};
     data.docks[1].position.positionPercentage = DockDataV5::DockPosition::Point{0.1, 0.1};
     data.docks[1].position.attachedToScreen = true;
@@ -239,9 +241,12 @@ TEST_F(PlacementOnX, DocksOfAMonitorThatGoesAwayComeBackToTheirOwnPlaces) {
     program.start();
     const auto mu = settledDock("Mu");
     const auto nu = settledDock("Nu");
-    ASSERT_TRUE(mu && nu) << program.output();
+    const auto rho = settledDock("Rho");
+    ASSERT_TRUE(mu && nu && rho) << program.output();
     EXPECT_EQ(mu->x, 1920 + 100);
     EXPECT_EQ(mu->y + mu->height, 768 - 200);
+    EXPECT_EQ(rho->x, 1920 + 300);
+    EXPECT_EQ(rho->y + rho->height, 768 - 400);
     EXPECT_NEAR(nu->x, 1920 + 102.4, 1);
 
     runTool("xrandr", {"--delmonitor", "WHARF-2"});
@@ -261,6 +266,10 @@ TEST_F(PlacementOnX, DocksOfAMonitorThatGoesAwayComeBackToTheirOwnPlaces) {
     // At its fraction of the main screen.
     EXPECT_NEAR(waiting->x, 100.0 / 1024 * 1920, 1);
     EXPECT_NEAR(1080 - (waiting->y + waiting->height), 200.0 / 768 * 1080, 1);
+    const auto rhoWaiting = settledDock("Rho");
+    ASSERT_TRUE(rhoWaiting);
+    EXPECT_NEAR(rhoWaiting->x, 300.0 / 1024 * 1920, 1);
+    EXPECT_NEAR(1080 - (rhoWaiting->y + rhoWaiting->height), 400.0 / 768 * 1080, 1);
 
     runTool("xrandr", {"--setmonitor", "WHARF-2", "1024/270x768/203+1920+0", "none"});
     ASSERT_TRUE(spinUntil(
@@ -272,9 +281,12 @@ TEST_F(PlacementOnX, DocksOfAMonitorThatGoesAwayComeBackToTheirOwnPlaces) {
         << program.output();
     const auto muBack = settledDock("Mu");
     const auto nuBack = settledDock("Nu");
-    ASSERT_TRUE(muBack && nuBack);
+    const auto rhoBack = settledDock("Rho");
+    ASSERT_TRUE(muBack && nuBack && rhoBack);
     EXPECT_NEAR(muBack->x, 1920 + 100, 1);
     EXPECT_NEAR(muBack->y + muBack->height, 768 - 200, 1);
+    EXPECT_NEAR(rhoBack->x, 1920 + 300, 1);
+    EXPECT_NEAR(rhoBack->y + rhoBack->height, 768 - 400, 1);
     EXPECT_TRUE(sameGeometry(nuBack, nu)) << describeGeometry(nu) << " -> " << describeGeometry(nuBack);
     program.quit();
     ASSERT_TRUE(program.endedCleanly()) << program.output();
@@ -282,6 +294,8 @@ TEST_F(PlacementOnX, DocksOfAMonitorThatGoesAwayComeBackToTheirOwnPlaces) {
     const auto savedNu = storedDock(primary(), "Nu");
     EXPECT_EQ(savedMu.position.positionPercentage, data.docks[0].position.positionPercentage);
     EXPECT_EQ(savedNu.position.positionPercentage, data.docks[1].position.positionPercentage);
+    EXPECT_EQ(storedDock(primary(), "Rho").position.positionPercentage,
+              (DockDataV5::DockPosition::Point{300.0 / 1024, 400.0 / 768}));
     EXPECT_EQ(savedMu.position.preferredScreenId, "WHARF-2");
 }
 

@@ -105,7 +105,7 @@ class ApplicationsOnX : public ProgramOnX {
 
     // Resting on the item at (x, y) shows one card for each of the two windows, and its menu lists
     // both first: choosing each brings it forward.
-    void expectCardsAndMenuEntriesOf(const Program& program, int x, int y, const QString& first,
+    void expectCardsAndMenuEntriesOf(Program& program, int x, int y, const QString& first,
                                      const QString& second) {
         // A card's picture is 300 wide, 10 between them, 12 around the plate.
         pointAt(x + 200, y - 300);

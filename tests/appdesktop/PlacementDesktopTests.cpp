@@ -57,6 +57,15 @@ DockDataV5::DockConfiguration storedDock(const fs::path& file, const std::string
     return {};
 }
 
+// What of a window shows, as the extents of its shape, in the window's own coordinates.
+std::optional<Geometry> shapeExtents(const QString& window) {
+    static const std::regex extents(R"(Window shape extents:\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+))");
+    const std::string info = runTool("xwininfo", {"-shape", "-id", window});
+    std::smatch match;
+    if (!std::regex_search(info, match, extents)) return std::nullopt;
+    return Geometry{std::stoi(match[3]), std::stoi(match[4]), std::stoi(match[1]), std::stoi(match[2])};
+}
+
 class PlacementOnX : public ProgramOnX {
   protected:
     void TearDown() override {
@@ -299,8 +308,9 @@ TEST_F(PlacementOnX, DocksOfAMonitorThatGoesAwayComeBackToTheirOwnPlaces) {
     EXPECT_EQ(savedMu.position.preferredScreenId, "WHARF-2");
 }
 
-// A drag that begins on the plate's paddings or between two items moves a floating dock by as much
-// as the pointer moved, from the press on; what is saved is where the dock then shows.
+// A drag that begins on the plate's paddings, on any of its three outermost columns at either end,
+// or between two items moves a floating dock by as much as the pointer moved, from the press on;
+// what is saved is where the dock then shows.
 TEST_F(PlacementOnX, ADragFromAnyEmptyPartOfThePlateFollowsThePointer) {
     DockDataV5 data;
     data.docks = {floatingDock("Xi", 400, 600)};
@@ -315,16 +325,30 @@ TEST_F(PlacementOnX, ADragFromAnyEmptyPartOfThePlateFollowsThePointer) {
         QString::fromStdString(runTool("xdotool", {"search", "--name", "^Xi — Dock$"})).split('\n').value(0);
     ASSERT_FALSE(canvas.isEmpty());
     // 155 x 57: 8 points of padding around three 45-point items 2 points apart, 6 above and below.
-    const struct {
-        const char* where;
+    // The plate is 10 longer than its items, in the middle of the window: without a compositing
+    // manager the window shows (and takes the pointer) only where the plate is.
+    const auto plate = shapeExtents(
+        QString::fromStdString(runTool("xdotool", {"search", "--name", "^Xi$"})).split('\n').value(0));
+    ASSERT_TRUE(plate);
+    EXPECT_EQ(plate->width, 149);
+    struct Part {
+        std::string where;
         int x, y;
-    } parts[] = {{"left padding", 4, 28},
-                 {"right padding", 151, 28},
-                 {"top padding", 78, 3},
-                 {"between two items", 54, 28}};
+        std::vector<std::pair<int, int>> moves;
+    };
+    const std::vector<std::pair<int, int>> twoMoves = {{45, 30}, {150, -100}}, oneMove = {{45, 30}};
+    std::vector<Part> parts = {{"left padding", 4, 28, twoMoves},
+                               {"right padding", 151, 28, twoMoves},
+                               {"top padding", 78, 3, twoMoves},
+                               {"between two items", 54, 28, twoMoves}};
+    for (int column = 0; column < 3; ++column) {
+        parts.push_back({"the plate's column " + std::to_string(column), plate->x + column, 28, oneMove});
+        parts.push_back({"the plate's column " + std::to_string(column) + " from its end",
+                         plate->x + plate->width - 1 - column, 28, oneMove});
+    }
     for (const auto& part : parts)
-        for (const auto& [dx, dy] : {std::pair{45, 30}, std::pair{150, -100}}) {
-            SCOPED_TRACE(std::string(part.where) + " by " + std::to_string(dx));
+        for (const auto& [dx, dy] : part.moves) {
+            SCOPED_TRACE(part.where + " by " + std::to_string(dx));
             const auto start = shownDock("Xi");
             ASSERT_TRUE(start);
             const int px = start->x + part.x, py = start->y + part.y;

@@ -88,7 +88,7 @@ QImage liveDockHiddenEntryIcon(const LiveDockHiddenItem& entry) {
 LiveDockConfigView::LiveDockConfigView(ConfigurationBinding<LiveDockConfiguration> configuration,
                                        OnChange onChange, AppSettings& appSettings,
                                        std::vector<LiveDockMode> modeOrder, NoticeMaker notice,
-                                       IconLoader loadIcon, QWidget* parent)
+                                       IconLoader loadIcon, const QString& mirroredDock, QWidget* parent)
     : QWidget(parent),
       configuration_(std::move(configuration)),
       onChange_(std::move(onChange)),
@@ -114,6 +114,13 @@ LiveDockConfigView::LiveDockConfigView(ConfigurationBinding<LiveDockConfiguratio
         rows->addWidget(row);
     }
     modeColumn->addLayout(rows);
+    if (!mirroredDock.isEmpty()) {
+        mirroredDock_ = styledLabel("Full Dock mirrors " + mirroredDock + ".", TextStyle::caption,
+                                    QFont::Normal, colours.secondary(), modeContent);
+        mirroredDock_->setObjectName("liveDockConfig.mirroredDock");
+        mirroredDock_->setWordWrap(true);
+        modeColumn->addWidget(mirroredDock_);
+    }
     column->addWidget(new WidgetSettingsSection("Display Mode", modeContent, content));
 
     // Running Indicators, in Full Dock only.

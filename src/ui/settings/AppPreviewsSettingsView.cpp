@@ -384,7 +384,7 @@ void AppPreviewsSettingsView::buildGeneral() {
         sources, "Preview the current workspace only", "Only show windows on the workspace you are on",
         boolSwitch(&AppSettings::previewShowCurrentSpaceOnly, &AppSettings::setPreviewShowCurrentSpaceOnly));
     sources->addContent(divider(sources));
-    addRow(sources, "Include minimized windows", "Show windows that are minimized to the dock",
+    addRow(sources, "Include minimized windows", "Show windows that are minimized",
            boolSwitch(&AppSettings::previewIncludeMinimizedWindows,
                       &AppSettings::setPreviewIncludeMinimizedWindows));
     sources->addContent(divider(sources));

@@ -702,7 +702,7 @@ std::vector<DockFolderMenuEntry> DockFolderBrowser::actionsMenuEntries() const {
     add("Open", "open", "Ctrl+O", available);
     add("Open With…", "openWith", "", available && allFiles);
     add("Show in Files", "reveal", "", available);
-    add("Get Info", "info", "Ctrl+I", available);
+    add("Properties", "info", "Ctrl+I", available);
     add("Preview", "preview", "Space", available);
     add("Share…", "share", "", available);
     separator();

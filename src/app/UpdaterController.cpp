@@ -186,7 +186,8 @@ void Updater::finishCheck(QNetworkReply* reply, bool userInitiated) {
         }
     }
     if (!failure.empty()) {
-        log_.error("Update check failed: " + failure);
+        // Offline is no fault of the program; a check the user asked for says so in a window.
+        log_.notice("Update check failed: " + failure);
         if (userInitiated)
             options_.alerts.runModal(
                 {.message = "Update Check Failed",

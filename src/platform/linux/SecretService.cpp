@@ -7,6 +7,9 @@
 #include <memory>
 #include <utility>
 
+// Back for the files compiled after this one in the same batch.
+#define signals Q_SIGNALS
+
 namespace wharfside::platform {
 
 namespace {

@@ -14,6 +14,7 @@
 #include "platform/AccessibilityManager.h"
 #include "platform/Applications.h"
 #include "platform/CanonicalText.h"
+#include "platform/Log.h"
 #include "platform/MainQueue.h"
 #include "platform/PlatformInfo.h"
 #include "platform/WorkspaceEvents.h"
@@ -122,8 +123,7 @@ void SpaceAwarenessDataSource::trace(const std::string& line) const {
         c_.trace(line);
         return;
     }
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
+    platform::writeConsoleLine(line);
 }
 
 void SpaceAwarenessDataSource::observe() {

@@ -122,7 +122,8 @@ void LiveMatchService::handle(LiveFetchOutcome outcome, Date startedAt, std::uin
     if (run != run_) return;
     if (const auto* error = std::get_if<LiveProviderError>(&outcome)) {
         lastError_ = error->description();
-        logger_.error("Live poll failed: " + *lastError_);
+        // Told in the cell and the panel; the log keeps it for a report.
+        logger_.notice("Live poll failed: " + *lastError_);
         emit changed();
         return;
     }

@@ -12,14 +12,28 @@ using wharfside::testing::TempFolder;
 using wharfside::testing::writeText;
 
 void writeEntry(const std::filesystem::path& file, const std::string& body) {
-    std::filesystem::create_directories(file.parent_path());
-    writeText(file, "[Desktop Entry]\nType=Application\n" + body);
+    wharfside::testing::writeDesktopEntry(file, "Type=Application\n" + body);
 }
 
 std::vector<std::string> idsOf(const std::vector<InstalledApplication>& applications) {
     std::vector<std::string> ids;
     for (const auto& application : applications) ids.push_back(application.id);
     return ids;
+}
+
+// What a process's facts should find in a catalog.
+struct MatchCase {
+    const char* what;
+    ProcessFacts process;
+    std::optional<std::string> expected;
+};
+
+template <std::size_t N>
+void expectMatches(const ApplicationCatalog& catalog, const MatchCase (&cases)[N]) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(catalog.matchProcess(c.process), c.expected);
+    }
 }
 
 class ApplicationCatalogTest : public ::testing::Test {
@@ -81,12 +95,7 @@ TEST_F(ApplicationCatalogTest, FindsTheApplicationOfAProcess) {
     writeEntry(systemApps / "broken.desktop", "Name=Broken\nExec=\"broken\n");
     const auto found = catalog();
 
-    struct Case {
-        const char* what;
-        ProcessFacts process;
-        std::optional<std::string> expected;
-    };
-    const Case cases[] = {
+    const MatchCase cases[] = {
         {"StartupWMClass",
          {"Navigator", "Firefox-esr", "/usr/lib/firefox-esr/firefox-esr", {"firefox-esr"}, {}},
          "firefox-esr.desktop"},
@@ -111,10 +120,7 @@ TEST_F(ApplicationCatalogTest, FindsTheApplicationOfAProcess) {
         {"nothing fits", {"gimp", "Gimp", "/usr/bin/gimp", {"gimp"}, {}}, std::nullopt},
         {"no facts at all", {}, std::nullopt},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(found.matchProcess(c.process), c.expected);
-    }
+    expectMatches(found, cases);
 }
 
 // WM_CLASS is (instance, class): "xterm -class FooTerm" is ("xterm", "FooTerm"). The class names the
@@ -133,12 +139,7 @@ TEST_F(ApplicationCatalogTest, TheClassOutranksTheInstanceAndAClaimedClassOutran
                "Name=Viewer\nExec=viewer --menu\nStartupWMClass=Viewer\n");
     const auto found = catalog();
 
-    struct Case {
-        const char* what;
-        ProcessFacts process;
-        std::optional<std::string> expected;
-    };
-    const Case cases[] = {
+    const MatchCase cases[] = {
         {"a class of its own beside an instance another entry claims",
          {"xterm", "FooTerm", "/usr/bin/xterm", {"xterm", "-class", "FooTerm"}, {}},
          "footerm.desktop"},
@@ -158,10 +159,7 @@ TEST_F(ApplicationCatalogTest, TheClassOutranksTheInstanceAndAClaimedClassOutran
          {"viewer", "Viewer", "/usr/bin/viewer", {"viewer"}, {}},
          "viewer-menu.desktop"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(found.matchProcess(c.process), c.expected);
-    }
+    expectMatches(found, cases);
 }
 
 }  // namespace

@@ -14,11 +14,7 @@ namespace {
 
 using wharfside::testing::TempFolder;
 using wharfside::testing::writeText;
-
-void writeEntry(const std::filesystem::path& file, const std::string& body) {
-    std::filesystem::create_directories(file.parent_path());
-    writeText(file, "[Desktop Entry]\n" + body);
-}
+const auto writeEntry = wharfside::testing::writeDesktopEntry;
 
 // The stand-in of a dock that was found: its name says which.
 class NamedDock final : public DesktopDock {

@@ -327,10 +327,12 @@ TEST_F(PlacementOnX, ADragFromAnyEmptyPartOfThePlateFollowsThePointer) {
     // 155 x 57: 8 points of padding around three 45-point items 2 points apart, 6 above and below.
     // The plate is 10 longer than its items, in the middle of the window: without a compositing
     // manager the window shows (and takes the pointer) only where the plate is.
-    const auto plate = shapeExtents(
-        QString::fromStdString(runTool("xdotool", {"search", "--name", "^Xi$"})).split('\n').value(0));
-    ASSERT_TRUE(plate);
-    EXPECT_EQ(plate->width, 149);
+    const QString dockWindow =
+        QString::fromStdString(runTool("xdotool", {"search", "--name", "^Xi$"})).split('\n').value(0);
+    // The shape follows the first paint on a later turn.
+    std::optional<Geometry> plate;
+    ASSERT_TRUE(spinUntil([&] { return (plate = shapeExtents(dockWindow)) && plate->width == 149; }, 5000))
+        << (plate ? std::to_string(plate->width) : "no shape");
     struct Part {
         std::string where;
         int x, y;

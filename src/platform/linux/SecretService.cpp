@@ -7,9 +7,6 @@
 #include <memory>
 #include <utility>
 
-// Back for the files compiled after this one in the same batch.
-#define signals Q_SIGNALS
-
 namespace wharfside::platform {
 
 namespace {
@@ -288,3 +285,6 @@ void SecretService::clearOthers(const std::map<std::string, std::string>& attrib
 }
 
 }  // namespace wharfside::platform
+
+// Files compiled after this one in the same batch use Qt's keyword again.
+#define signals Q_SIGNALS

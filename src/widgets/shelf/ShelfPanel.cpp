@@ -84,13 +84,37 @@ ShelfDragStaging::ShelfDragStaging(const ShelfDataSource& source, const std::vec
     }
 }
 
+namespace {
+
+// The staging folders of ended drags, kept a while for their drop targets; main thread.
+std::set<std::filesystem::path>& keptDragStagings() {
+    static std::set<std::filesystem::path> kept;
+    return kept;
+}
+
+void removeDragStaging(const std::filesystem::path& root) {
+    std::error_code error;
+    std::filesystem::remove_all(root, error);
+    keptDragStagings().erase(root);
+}
+
+}  // namespace
+
+void ShelfDragStaging::removeKept() {
+    for (const auto roots = keptDragStagings(); const auto& root : roots) removeDragStaging(root);
+}
+
 ShelfDragStaging::~ShelfDragStaging() {
-    if (!root_) return;
-    // A target may still be reading the copies after the drop: they go a minute later.
-    QTimer::singleShot(60000, qApp, [root = *root_] {
-        std::error_code error;
-        std::filesystem::remove_all(root, error);
-    });
+    if (!root_ || !qApp) return;
+    // A target may still be reading the copies after the drop: they go a minute later, or when the
+    // program quits, whichever comes first.
+    static const bool atQuit = [] {
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, &ShelfDragStaging::removeKept);
+        return true;
+    }();
+    (void)atQuit;
+    keptDragStagings().insert(*root_);
+    QTimer::singleShot(kKeepMilliseconds, qApp, [root = *root_] { removeDragStaging(root); });
 }
 
 ShelfItemGrid::ShelfItemGrid(ShelfDataSource& source, QWidget* parent)

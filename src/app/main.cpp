@@ -150,11 +150,6 @@ int main(int argc, char** argv) {
         WidgetIntentsDialogs dialogs;
         return runIntentsCommand(given, QDBusConnection::sessionBus(), std::cout, std::cerr, dialogs);
     }
-    // On X, Qt shares each window's pixels with the server in shared memory and waits for the
-    // server before it paints again where it last showed: a round trip that wakes two threads for
-    // every frame of a snowfall and every tick of a clock face. Pixels sent over the connection need
-    // no wait, and a dock's windows are small. A user's own choice in the environment stands.
-    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication application(argc, argv);
     platform::keepGraphicsDriversLoaded();
     QApplication::setApplicationName("Wharfside");

@@ -116,7 +116,13 @@ std::string loggableAddress(const QUrl& url) {
 QImage readIconImage(QIODevice& device, std::int64_t maxDecodedBytes) {
     QImageReader reader(&device);
     reader.setAutoTransform(true);
-    const QSize size = reader.size();
+    QSize size = reader.size();
+    // A drawing has no pixels of its own: it is rendered as large as a library icon is used.
+    if (const QByteArray format = reader.format(); (format == "svg" || format == "svgz") && size.isValid()) {
+        size = size.scaled(int(CustomIconManager::kTargetIconSize), int(CustomIconManager::kTargetIconSize),
+                           Qt::KeepAspectRatio);
+        reader.setScaledSize(size);
+    }
     // The header's size decides before any pixel is decoded; formats that do not say are decoded
     // and measured after.
     if (size.isValid() && static_cast<std::int64_t>(size.width()) * size.height() * 4 > maxDecodedBytes)

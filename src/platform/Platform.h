@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/AccessibilityManager.h"
@@ -11,6 +12,7 @@
 #include "platform/Clipboard.h"
 #include "platform/CodeSignatures.h"
 #include "platform/CommandRunner.h"
+#include "platform/DesktopDock.h"
 #include "platform/DisplayReconfigurations.h"
 #include "platform/DockWindow.h"
 #include "platform/FullscreenWindows.h"
@@ -61,6 +63,8 @@ struct Platform {
     // same object).
     std::shared_ptr<SystemDockPreferences> systemDock;
     std::shared_ptr<CommandRunner> systemDockCommands;
+    // The dock the desktop keeps of its own, looked for when first asked; none where there is none.
+    std::function<std::shared_ptr<DesktopDock>()> findDesktopDock;
     // Other applications' windows, read by process; none where they cannot be read.
     std::unique_ptr<WindowReader> windowReader;
     // Whether other applications' windows may be captured as images.

@@ -102,6 +102,34 @@ TEST_F(ProgramOnX, AFirstRunShowsADefaultDock) {
     EXPECT_EQ(saved.docks[0].metadata.name, "Dock 1");
 }
 
+// A settings file written before the first start, as a user restoring a backup of ~/.config does:
+// every one of its values is still there after the start and the quit, whatever the start wrote.
+TEST_F(ProgramOnX, ASettingsFileWrittenBeforeTheFirstStartKeepsEveryValue) {
+    const nlohmann::json prepared = {{"WharfsideMCPEnabled", true},
+                                     {"faviconServiceBaseURL", "https://icons.example.org"},
+                                     {"showManagementWindowOnLaunch", false},
+                                     {"hasSeenV4Onboarding", true},
+                                     {"enableDockHoverWindowPreviews", true},
+                                     {"previewHoverDelay", 0.5},
+                                     {"respectDockSpace", true},
+                                     {"leftClickBehavior", "toggleMinimize"},
+                                     {"previewWidth", 320},
+                                     {"excludedAppNames", {"Foo"}}};
+    fs::create_directories(home() / "config" / "Wharfside");
+    writeText(home() / "config" / "Wharfside" / "defaults.json", prepared.dump(2) + "\n");
+    Program program(home());
+    program.start();
+    ASSERT_TRUE(waitForWindows("Dock 1", 1)) << program.output();
+    // Read too: the welcome window, which opens half a second in, stays away.
+    spinFor(1500);
+    EXPECT_TRUE(visibleWindows("Welcome to Wharfside.*").empty());
+    program.quit();
+    ASSERT_TRUE(program.endedCleanly()) << program.output();
+    const auto stored = nlohmann::json::parse(readText(home() / "config" / "Wharfside" / "defaults.json"));
+    for (const auto& [key, value] : prepared.items())
+        EXPECT_EQ(stored.value(key, nlohmann::json()), value) << key;
+}
+
 TEST_F(ProgramOnX, ARestartShowsTheSavedDocksWhereTheyWere) {
     store(encodeDockDataV5(twoDocks()));
     Program program(home());

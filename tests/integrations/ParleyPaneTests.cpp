@@ -536,7 +536,8 @@ TEST_F(ParleyPane, SavedConnectionsThatCouldNotBeReadBlockEveryRowActionUntilARe
     EXPECT_EQ(pane->warningCard()->style(), InfoCard::Style::warning);
     EXPECT_TRUE(visible(pane->reloadButton()));
     EXPECT_TRUE(pane->reloadButton()->isEnabled());
-    EXPECT_EQ(pane->statusLabel()->text(), "Credentials could not be accessed securely in Keychain.");
+    EXPECT_EQ(pane->statusLabel()->text(),
+              "Credentials could not be accessed securely in the desktop's keyring (Secret Service).");
     EXPECT_FALSE(card().connectButton()->isEnabled());
     ASSERT_EQ(pane->rowViews().size(), 2u);
     EXPECT_EQ(service->integrations()[1].state, ParleyIntegrationRowState::revocationPending);

@@ -172,8 +172,8 @@ TEST_F(IntegrationsPage, AFailingKeychainIsReportedUnderTheSameTitleAndChangesNo
     EXPECT_TRUE(shownIn(page->errorCard(), *page));
     EXPECT_EQ(page->errorCard()->title(), "Invalid API Key");
     EXPECT_EQ(page->errorCard()->message(),
-              "Failed to save API key: The operation couldn't be completed. (KeychainError.unhandledError, "
-              "status 5.)");
+              "Failed to save API key: The desktop's keyring (Secret Service) could not complete the "
+              "operation (unhandledError, status 5).");
     EXPECT_FALSE(world.make().hasStripeAPIKey());
     EXPECT_EQ(world.make().stripeAPIKeyLastUpdated(), std::nullopt);
     EXPECT_TRUE(posted.empty());
@@ -186,8 +186,8 @@ TEST_F(IntegrationsPage, AFailingKeychainIsReportedUnderTheSameTitleAndChangesNo
     keychain.failure = 9;
     page->deleteButton()->click();
     EXPECT_EQ(page->errorCard()->message(),
-              "Failed to delete API key: The operation couldn't be completed. (KeychainError.unhandledError, "
-              "status 9.)");
+              "Failed to delete API key: The desktop's keyring (Secret Service) could not complete the "
+              "operation (unhandledError, status 9).");
     EXPECT_FALSE(shownIn(page->successCard(), *page));
     EXPECT_TRUE(world.make().hasStripeAPIKey());
     EXPECT_TRUE(shownIn(page->storedKeyLayout(), *page));

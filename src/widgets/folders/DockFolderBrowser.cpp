@@ -751,8 +751,8 @@ std::vector<DockFolderMenuEntry> DockFolderBrowser::actionsMenuEntries() const {
     add("Open", "open", "Ctrl+O", available);
     add("Open With…", "openWith", "", available && allFiles);
     add("Show in Files", "reveal", "", available);
-    add("Get Info", "info", "Ctrl+I", available);
-    add("Quick Look", "preview", "Space", available);
+    add("Properties", "info", "Ctrl+I", available);
+    add("Preview", "preview", "Space", available);
     add("Share…", "share", "", available);
     separator();
     add("Copy", "copy", "Ctrl+C", available);

@@ -9,11 +9,13 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "bridge/JSONValue.h"
 #include "dock/items/ApplicationResolution.h"
 #include "model/PerformanceDiagnostics.h"
 #include "platform/Applications.h"
+#include "platform/DesktopDock.h"
 #include "platform/Log.h"
 #include "platform/MainQueue.h"
 #include "platform/SystemDockPreferences.h"
@@ -269,7 +271,28 @@ void LiveDockDataSource::setCurrentMode(LiveDockMode mode) {
     requestRefresh();
 }
 
+const std::shared_ptr<platform::DesktopDock>& LiveDockDataSource::desktopDock() {
+    if (!std::exchange(desktopDockSought_, true) && c_.findDesktopDock) {
+        desktopDock_ = c_.findDesktopDock();
+        if (desktopDock_) dataSourceTrace("Full Dock mirrors " + desktopDock_->description());
+    }
+    return desktopDock_;
+}
+
+std::string LiveDockDataSource::mirroredDockDescription() {
+    if (const auto& dock = desktopDock()) return dock->description();
+    // The file's name is the other platform's: the page names its place.
+    return c_.preferenceFile.empty() ? std::string() : "the dock list in Wharfside's settings folder";
+}
+
 void LiveDockDataSource::startPlistMonitoring() {
+    if (const auto& dock = desktopDock()) {
+        desktopDockWatch_ = dock->watch([this] {
+            dataSourceTrace("The desktop's dock changed, refreshing...");
+            signalDockContentChange();
+        });
+        return;
+    }
     const std::string path = c_.preferenceFile.string();
     auto watcher = std::make_unique<QFileSystemWatcher>();
     if (path.empty() || !watcher->addPath(QString::fromStdString(path))) {
@@ -287,6 +310,7 @@ void LiveDockDataSource::startPlistMonitoring() {
 
 void LiveDockDataSource::stopPlistMonitoring() {
     watcher_.reset();
+    desktopDockWatch_.reset();
     dataSourceTrace("Plist file monitoring stopped");
 }
 
@@ -333,7 +357,8 @@ void LiveDockDataSource::requestRefresh() {
 
 LiveDockSources LiveDockDataSource::makeSources() const {
     LiveDockSources sources;
-    sources.preferences = c_.preferences;
+    sources.preferences =
+        desktopDock_ ? std::shared_ptr<platform::SystemDockPreferences>(desktopDock_) : c_.preferences;
     sources.running = runningApplications();
     sources.fileManager = c_.fileManager;
     const bool badges = c_.badgesEnabled ? c_.badgesEnabled() : false;

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "LiveDockFixtures.h"
+#include "platform/DesktopDock.h"
 #include "platform/sim/ManualScheduler.h"
 #include "platform/sim/SimApplications.h"
 #include "platform/sim/SimDistributedNotifications.h"
@@ -222,6 +223,81 @@ TEST_F(LiveDockSourceTest, TheDocksSignalAndItsFileChangeGiveOneRefresh) {
     EXPECT_TRUE(fetchTimes.empty());
     scheduler.advance(0.02);
     EXPECT_EQ(fetchTimes.size(), 1u);
+}
+
+// The desktop's own dock in place of the dock file: tiles of its entries, held to the watch it gives.
+class StandInDesktopDock final : public platform::DesktopDock {
+  public:
+    Json apps = Json::array();
+    int synchronized = 0;
+    std::function<void()> changed;
+    std::weak_ptr<void> watch_;
+
+    bool synchronize() override {
+        ++synchronized;
+        return true;
+    }
+    std::optional<Json> value(const std::string& key) const override {
+        if (key == kPersistentApps) return apps;
+        return Json::array();
+    }
+    std::string description() const override { return "the stand-in's apps"; }
+    std::shared_ptr<void> watch(std::function<void()> onChange) override {
+        changed = std::move(onChange);
+        auto watch = std::make_shared<int>(0);
+        watch_ = watch;
+        return watch;
+    }
+};
+
+// A desktop dock, looked for once, is what Full Dock shows and follows, in place of the dock file
+// (whose tiles it hides), and is watched only while a widget shows.
+TEST_F(LiveDockSourceTest, TheDesktopsOwnDockIsMirroredAndFollowedWhileAWidgetShows) {
+    dock.setTiles("persistent-apps",
+                  Json::array({testing::applicationTile(dock.entry("gamma"), "Gamma", "gamma.desktop")}));
+    auto desktopDock = std::make_shared<StandInDesktopDock>();
+    desktopDock->apps =
+        Json::array({platform::DesktopDockTiles::application(dock.entry("beta"), "beta.desktop", "Beta"),
+                     platform::DesktopDockTiles::application(dock.entry("alpha"), "alpha.desktop", "")});
+    int searches = 0;
+    auto c = collaborators();
+    c.findDesktopDock = [&] {
+        ++searches;
+        return std::shared_ptr<platform::DesktopDock>(desktopDock);
+    };
+    start(10, "alpha");
+    LiveDockDataSource source(std::move(c));
+    EXPECT_EQ(source.mirroredDockDescription(), "the stand-in's apps");
+
+    source.widgetAppeared(Uuid::generate(), LiveDockMode::fullDock);
+    EXPECT_FALSE(desktopDock->watch_.expired());
+    EXPECT_TRUE(source.isWatchingPreferences());
+    EXPECT_EQ(testing::namesOf(source.items()), (std::vector<std::string>{"Beta", "alpha"}));
+    EXPECT_EQ(source.items()[0].bundleID, "beta");
+    EXPECT_TRUE(source.items()[1].isRunning);
+    EXPECT_GE(desktopDock->synchronized, 1);
+
+    desktopDock->apps.erase(0);
+    fetchTimes.clear();
+    desktopDock->changed();
+    scheduler.advance(0.31);
+    EXPECT_EQ(fetchTimes.size(), 1u);
+    EXPECT_EQ(testing::namesOf(source.items()), std::vector<std::string>{"alpha"});
+
+    source.widgetDisappeared(std::nullopt);
+    EXPECT_TRUE(desktopDock->watch_.expired());
+    EXPECT_FALSE(source.isWatchingPreferences());
+    source.widgetAppeared(Uuid::generate(), LiveDockMode::fullDock);
+    EXPECT_EQ(searches, 1);
+    source.widgetDisappeared(std::nullopt);
+}
+
+// Without a desktop dock of its own the dock file is mirrored, and the page names its place.
+TEST_F(LiveDockSourceTest, WithoutADesktopDockTheDockFileIsMirrored) {
+    auto c = collaborators();
+    c.findDesktopDock = [] { return nullptr; };
+    LiveDockDataSource source(std::move(c));
+    EXPECT_EQ(source.mirroredDockDescription(), "the dock list in Wharfside's settings folder");
 }
 
 TEST_F(LiveDockSourceTest, BadgesCountOnlyWithTheSwitchOn) {

@@ -66,6 +66,7 @@
 #include "parley/apps/ParleyInbox.h"
 #include "parley/contracts/WharfsideParleyContract.h"
 #include "platform/DesktopEntries.h"
+#include "platform/FileIcons.h"
 #include "platform/GraphicsDrivers.h"
 #include "platform/KeyboardShortcuts.h"
 #include "platform/Log.h"
@@ -159,6 +160,8 @@ int main(int argc, char** argv) {
     // no wait, and a dock's windows are small. A user's own choice in the environment stands.
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication application(argc, argv);
+    // Before any view asks for an icon: Qt keeps what a lookup on the bare default theme answered.
+    platform::preferFullIconTheme();
     platform::keepGraphicsDriversLoaded();
     QApplication::setApplicationName("Wharfside");
     QApplication::setOrganizationName("Wharfside");

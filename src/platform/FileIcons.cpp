@@ -43,11 +43,15 @@ QImage FileIcons::highResolutionIcon(const std::string& path) {
     const double now = scheduler_.uptime();
     {
         std::lock_guard lock(mutex_);
-        if (auto it = cache_.find(key); it != cache_.end() && now - it->second.loadedAt < kReuseSeconds)
+        if (auto it = cache_.find(key);
+            it != cache_.end() &&
+            now - it->second.loadedAt < (it->second.found ? kReuseSeconds : kMissReuseSeconds))
             return it->second.image;
     }
     QImage image = loadIcon(key);
-    if (image.isNull()) image = genericFileIcon(false);
+    // A stand-in is not the answer for good: the theme may be set up, or the file appear, later.
+    const bool found = !image.isNull();
+    if (!found) image = genericFileIcon(std::filesystem::is_directory(key));
     std::lock_guard lock(mutex_);
     if (cache_.size() >= kCountLimit && !cache_.contains(key)) {
         // The icon loaded longest ago makes room.
@@ -56,7 +60,7 @@ QImage FileIcons::highResolutionIcon(const std::string& path) {
         });
         cache_.erase(oldest);
     }
-    cache_[key] = Entry{image, now};
+    cache_[key] = Entry{image, now, found};
     // QImage shares its pixels until one side writes: a caller that paints on its copy detaches it
     // and leaves the kept icon as it was.
     return image;

@@ -19,6 +19,8 @@ class Scheduler;
 class FileIcons {
   public:
     static constexpr double kReuseSeconds = 300.0;
+    // A path the desktop had no picture for is asked again after this long.
+    static constexpr double kMissReuseSeconds = 5.0;
     static constexpr std::size_t kCountLimit = 512;
     // Posted after the program moved, copied or removed files: icons of the paths may have changed.
     static constexpr const char* kFileOperationNotification = "wharfSide.didPerformFileOperation";
@@ -27,9 +29,10 @@ class FileIcons {
     explicit FileIcons(Scheduler& scheduler, NotificationCenter* notifications = nullptr);
     virtual ~FileIcons();
 
-    // The largest picture the desktop has for the path; never a null image (a generic picture
-    // stands in when nothing better is known). Paths that differ only by "." components, ".."
-    // components or doubled separators share one entry. The caller's copy is its own to change.
+    // The largest picture the desktop has for the path; never a null image (a generic picture, a
+    // folder's for a folder, stands in when nothing better is known, and is kept only briefly). Paths that
+    // differ only by "." components, ".." components or doubled separators share one entry. The caller's copy
+    // is its own to change.
     QImage highResolutionIcon(const std::string& path);
     // The key a path is kept under.
     static std::string standardizedPath(const std::string& path);
@@ -39,12 +42,14 @@ class FileIcons {
     static void setShared(FileIcons* icons);
 
   protected:
+    // Null when the desktop has no picture for the path.
     virtual QImage loadIcon(const std::string& path) = 0;
 
   private:
     struct Entry {
         QImage image;
         double loadedAt;
+        bool found;
     };
     Scheduler& scheduler_;
     std::mutex mutex_;

@@ -33,10 +33,7 @@ QImage ThemeFileIcons::loadIcon(const std::string& path) {
     preferFullIconTheme();
     const QString file = QString::fromStdString(path);
     const QFileInfo info(file);
-    if (info.isDir()) {
-        QImage image = themed({"folder", "inode-directory"});
-        return image.isNull() ? genericFileIcon(true) : image;
-    }
+    if (info.isDir()) return themed({"folder", "inode-directory"});
     if (info.suffix() == "desktop") {
         if (const auto entry = readDesktopEntryFile(path); entry && entry->value("Type") == "Application") {
             QImage image = desktopEntryIcon(entry->value("Icon"), kPixels);

@@ -47,6 +47,7 @@
 #include "dock/views/DockAlerts.h"
 #include "dock/views/DynamicAppIcon.h"
 #include "dock/views/IconPicker.h"
+#include "dock/views/DockToolTips.h"
 #include "dock/views/TooltipManager.h"
 #include "dock/views/WidgetMenu.h"
 #include "dock/window/CustomWindow.h"
@@ -238,6 +239,8 @@ int main(int argc, char** argv) {
     // The one tooltip beside dock icons, for every dock.
     TooltipManager tooltips({platform::Scheduler::main(), {}});
     dock.environment.tooltips = &tooltips;
+    // The tooltips of every view inside a dock are drawn by that one as well.
+    DockToolTips dockToolTips;
     // Docks that hide under other applications' windows share one watch of the windows on screen.
     std::unique_ptr<DockWindowOverlapMonitor> overlapMonitor;
     if (desktop.windowList)

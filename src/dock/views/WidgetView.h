@@ -38,6 +38,7 @@ class WidgetView final : public QWidget {
     ~WidgetView() override;
 
     const AnyDockWidget& widget() const { return widget_; }
+    DockState& dockState() const { return state_; }
     QWidget* content() const { return content_; }
     QSize sizeHint() const override;
 

@@ -7,7 +7,10 @@
 #include "app/MainThreadWork.h"
 #include "app/WidgetConfigurationEncoding.h"
 #include "dock/items/DockItemsModel.h"
+#include "dock/window/CustomWindow.h"
+#include "model/DockState.h"
 #include "platform/Log.h"
+#include "widgets/core/WidgetConfigSheet.h"
 #include "widgets/core/WidgetConfigWindowController.h"
 
 namespace wharfside {
@@ -25,6 +28,11 @@ void AppDelegate::showWidgetConfigWindow(const AnyDockWidget& widget, const Uuid
     if (const auto previous = std::exchange(widgetConfigWindowController_, nullptr)) previous->close();
     widgetConfigWindowController_ = std::make_shared<WidgetConfigWindowController>(
         widget, widgetId, dock, std::move(onConfigChange), std::move(onSave), c_.defaults);
+    // Previews are drawn on the plate the widget is drawn on.
+    for (const auto& window : docks_)
+        if (window->dockState().id() == dock)
+            if (WidgetConfigSheet* sheet = widgetConfigWindowController_->sheet())
+                sheet->setDockPlate(dockPlatePreviewColor(window->dockState()));
     widgetConfigWindowController_->showWindow();
     widgetSettingsLog.info("Widget config window shown");
 }

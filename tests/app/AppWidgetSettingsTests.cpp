@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QWidget>
+#include <functional>
 #include <thread>
 
 #include "AppDelegateTestSupport.h"
@@ -232,18 +233,41 @@ TEST(WidgetSettings, TheSpacerPageChangesTheDockAtOnceAndSaveStoresItAndCloses) 
     EXPECT_EQ(saved.customSize, 420);
 }
 
-TEST(WidgetSettings, CancelClosesTheWindowAndLeavesWhatWasAppliedLive) {
+TEST(WidgetSettings, CancelOrClosingWithoutSavingTakesTheLiveChangesBackAndStoresTheOldOne) {
     registerWidgetViews();
-    WidgetFixture f;
-    f.delegate.openWidgetSettings(f.widget.id(), f.dock);
-    auto* controller = f.delegate.widgetConfigWindowController();
-    QPointer<QWidget> window = controller->window();
-    QCoreApplication::processEvents();
-    qobject_cast<SpacerConfigView*>(controller->sheet()->content())->selectPreset(SpacerSizePreset::half);
-    controller->sheet()->cancelButton()->click();
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(!window || !window->isVisible());
-    EXPECT_EQ(f.spacerConfiguration(1).sizePreset, SpacerSizePreset::half) << "Cancel undoes nothing";
+    const struct {
+        const char* name;
+        std::function<void(WidgetConfigWindowController&)> leave;
+    } cases[] = {
+        {"Cancel", [](WidgetConfigWindowController& c) { c.sheet()->cancelButton()->click(); }},
+        {"the window's close control", [](WidgetConfigWindowController& c) { c.window()->close(); }},
+        {"another widget's window opening", [](WidgetConfigWindowController& c) { c.close(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WidgetFixture f;
+        f.delegate.openWidgetSettings(f.widget.id(), f.dock);
+        auto* controller = f.delegate.widgetConfigWindowController();
+        QPointer<QWidget> window = controller->window();
+        QCoreApplication::processEvents();
+        auto* page = qobject_cast<SpacerConfigView*>(controller->sheet()->content());
+        ASSERT_NE(page, nullptr);
+        page->selectPreset(SpacerSizePreset::half);
+        page->selectPreset(SpacerSizePreset::double_);
+        ASSERT_EQ(f.spacerConfiguration(1).sizePreset, SpacerSizePreset::double_) << "applied live";
+        c.leave(*controller);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(!window || !window->isVisible());
+        EXPECT_EQ(f.spacerConfiguration(1).sizePreset, SpacerSizePreset::quarter) << "as before the window";
+        EXPECT_EQ(f.current()[1].id(), f.widget.id());
+        f.app.scheduler.advance(0.6);
+        const auto stored = f.app.persistence.loadDockData();
+        EXPECT_EQ(WidgetRegistry::configurationFromBytes<SpacerConfiguration>(
+                      std::optional<Bytes>(stored.docks.at(0).elements.at(1).widget()->configurationData))
+                      .sizePreset,
+                  SpacerSizePreset::quarter)
+            << "the stored configuration is the old one";
+    }
 }
 
 TEST(WidgetSettings, TheNextWindowTakesTheFrameTheLastOneWasGiven) {

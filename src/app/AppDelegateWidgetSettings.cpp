@@ -10,6 +10,7 @@
 #include "dock/window/CustomWindow.h"
 #include "model/DockState.h"
 #include "platform/Log.h"
+#include "ui/management/DockItemsTab.h"
 #include "widgets/core/WidgetConfigSheet.h"
 #include "widgets/core/WidgetConfigWindowController.h"
 
@@ -92,6 +93,9 @@ void AppDelegate::updateWidgetConfiguration(const std::any& configuration, const
     c_.notifications.post("StripeWidgetConfigurationDidChange", nullptr, {{"widgetId", widgetId.toString()}});
     widgetSettingsLog.info("Posted config change notification for widget " + widgetId.toString());
     const auto index = found - elements.begin();
+    // An open stack panel follows, whichever way the settings changed (the dock's menu, the Manager).
+    if (const auto panel = DockItemsTab::panelUpdateTarget(found->widget()->metadata().identifier, widgetId))
+        panel->refreshPanel(configuration, c_.widgetPanels);
     *found = DockElement(std::move(*rebuilt));
     widgetSettingsLog.info("✅ Updated widget configuration at index " + std::to_string(index));
     updateDockElements(std::move(elements), dock, false);

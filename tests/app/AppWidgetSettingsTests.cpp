@@ -15,12 +15,15 @@
 #include "model/WidgetRegistry.h"
 #include "platform/JsonText.h"
 #include "platform/Notification.h"
+#include "ui/management/ManagementContext.h"
 #include "widgets/WidgetFamilies.h"
 #include "widgets/core/SpacerConfigView.h"
 #include "widgets/core/SpacerWidget.h"
 #include "widgets/core/WidgetConfigSheet.h"
 #include "widgets/core/WidgetConfigWindowController.h"
 #include "widgets/core/WidgetSettingsControls.h"
+#include "widgets/folders/DockFolderWidget.h"
+#include "widgets/stacks/FolderStackWidget.h"
 
 namespace wharfside::testing {
 namespace {
@@ -267,6 +270,46 @@ TEST(WidgetSettings, CancelOrClosingWithoutSavingTakesTheLiveChangesBackAndStore
                       .sizePreset,
                   SpacerSizePreset::quarter)
             << "the stored configuration is the old one";
+    }
+}
+
+// What the stack panels were told.
+struct RecordingPanels final : WidgetPanels {
+    void dismissFolderStackPanel(const Uuid& widget) override {
+        events.push_back("dismiss " + widget.toString());
+    }
+    void refreshDockFolderPanel(const Uuid& widget, const std::any& configuration) override {
+        const auto* stack = std::any_cast<DockFolderConfiguration>(&configuration);
+        events.push_back("refresh " + widget.toString() + " " + (stack ? stack->name : "?"));
+    }
+    std::vector<std::string> events;
+};
+
+TEST(WidgetSettings, AStackChangedThroughItsSettingsWindowShowsInItsOpenPanel) {
+    const Uuid appStack = Uuid::generate(), folderStack = Uuid::generate();
+    DockFolderConfiguration renamed;
+    renamed.name = "Office";
+    const struct {
+        AnyDockWidget widget;
+        std::any changed;
+        std::string event;
+    } cases[] = {
+        {AnyDockWidget(DockFolderWidget{appStack, {}}), renamed,
+         "refresh " + appStack.toString() + " Office"},
+        {AnyDockWidget(FolderStackWidget{folderStack, {}}), FolderStackConfiguration{},
+         "dismiss " + folderStack.toString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.event);
+        RecordingPanels panels;
+        AppHarness app;
+        app.widgetPanels = &panels;
+        AppDelegate& delegate = app.make();
+        delegate.makeNewDock(false);
+        const Uuid dock = delegate.docks()[0]->dockState().id();
+        delegate.itemsModel(dock)->setElements({item("Mail"), DockElement(c.widget)});
+        delegate.updateWidgetConfiguration(c.changed, c.widget.id(), dock);
+        EXPECT_EQ(panels.events, std::vector<std::string>{c.event});
     }
 }
 

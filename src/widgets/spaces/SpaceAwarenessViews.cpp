@@ -216,6 +216,12 @@ void SpaceAwarenessWidgetView::showEvent(QShowEvent* event) {
     if (onScreen_ || !dataSource_) return;
     onScreen_ = true;
     dataSource_->widgetDidAppear();
+    // The dock's own applications are left out: its changes show at once, not at the next snapshot.
+    disconnect(dockElements_);
+    if (DockContext* dock = context(); dock && dock->delegate)
+        if (DockItemsModel* model = dock->delegate->itemsModel(dockState_.id()))
+            dockElements_ =
+                connect(model, &DockItemsModel::elementsChanged, this, &SpaceAwarenessWidgetView::publish);
     publish();
 }
 
@@ -224,6 +230,7 @@ void SpaceAwarenessWidgetView::hideEvent(QHideEvent* event) {
     // A hide the window system sends (the dock's window minimised) keeps it.
     if (event->spontaneous() || !onScreen_) return;
     onScreen_ = false;
+    disconnect(dockElements_);
     if (dataSource_) dataSource_->widgetDidDisappear();
 }
 

@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
@@ -151,6 +152,9 @@ WorldCupExpandedPanel::WorldCupExpandedPanel(WorldCupConfiguration config, World
     attributionBox->addWidget(attribution_);
     frame->addLayout(attributionBox);
 
+    ticker_ = new QTimer(this);
+    ticker_->setInterval(1000);
+    connect(ticker_, &QTimer::timeout, this, &WorldCupExpandedPanel::tick);
     connect(&services_.store, &ScheduleStore::changed, this, &WorldCupExpandedPanel::rebuild);
     connect(&services_.live, &LiveMatchService::changed, this, &WorldCupExpandedPanel::rebuild);
     rebuild();
@@ -245,8 +249,8 @@ void WorldCupExpandedPanel::buildList() {
     auto* stack = new QVBoxLayout(list);
     stack->setContentsMargins(14, 14, 14, 14);
     stack->setSpacing(14);
-    hero_ = new WorldCupHeroCard(WCCellState::resolve(services_.store.matches(), live, config_, now), config_,
-                                 list);
+    heroState_ = WCCellState::resolve(services_.store.matches(), live, config_, now);
+    hero_ = new WorldCupHeroCard(heroState_, config_, list);
     stack->addWidget(hero_);
 
     const auto addSection = [&](const QString& title, const QString& icon,
@@ -345,6 +349,26 @@ QString WorldCupExpandedPanel::attribution() const {
 void WorldCupExpandedPanel::showEvent(QShowEvent* event) {
     QFrame::showEvent(event);
     services_.store.start();
+    tick();
+    ticker_->start();
+}
+
+void WorldCupExpandedPanel::hideEvent(QHideEvent* event) {
+    QFrame::hideEvent(event);
+    ticker_->stop();
+}
+
+void WorldCupExpandedPanel::tick() {
+    if (!hero_ || !list_) return;
+    WCCellState state = WCCellState::resolve(services_.store.matches(), services_.live.live(), config_,
+                                             services_.clock.now());
+    if (state == heroState_) return;
+    auto* fresh = new WorldCupHeroCard(state, config_, list_);
+    if (QLayoutItem* replaced = list_->layout()->replaceWidget(hero_, fresh)) delete replaced;
+    delete hero_;
+    hero_ = fresh;
+    heroState_ = std::move(state);
+    fitHeight();
 }
 
 WorldCupPanelPopup::WorldCupPanelPopup(WorldCupConfiguration config, WorldCupPanelServices services,

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "platform/Date.h"
+#include "widgets/worldcup/WCCellState.h"
 #include "widgets/worldcup/WorldCupConfiguration.h"
 
 class QAbstractButton;
 class QScrollArea;
+class QTimer;
 class QVBoxLayout;
 
 namespace wharfside {
@@ -61,6 +63,9 @@ class WorldCupExpandedPanel : public QFrame {
 
     // Builds every part again from the services' present values and the clock's time.
     void rebuild();
+    // Once a second while shown: the hero card follows the clock (its countdown runs, a kickoff
+    // turns it to the match), the rest of the panel and its scroll position stay.
+    void tick();
 
     const WorldCupConfiguration& config() const { return config_; }
     QString scopeText() const;
@@ -75,6 +80,7 @@ class WorldCupExpandedPanel : public QFrame {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
   private:
     void buildHeader(QVBoxLayout& frame);
@@ -92,6 +98,8 @@ class WorldCupExpandedPanel : public QFrame {
     QWidget* list_ = nullptr;
     WCTextLine* attribution_ = nullptr;
     WorldCupHeroCard* hero_ = nullptr;
+    WCCellState heroState_;
+    QTimer* ticker_ = nullptr;
     WorldCupPanelEmptyState* empty_ = nullptr;
     std::vector<Section> sections_;
     QVBoxLayout* headerTitle_ = nullptr;

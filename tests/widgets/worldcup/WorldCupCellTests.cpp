@@ -117,6 +117,36 @@ TEST(WorldCupExpandedPanel, ListsAtMostEightUpcomingAndSixLatestResultsAndNothin
     EXPECT_NE(panel.attribution().indexOf(QChar(0x00B7)), -1);
 }
 
+TEST(WorldCupExpandedPanel, TheHeroCountdownRunsWhileShownAndTheListStaysAsItWas) {
+    WorldCupCellFixture f;
+    f.serve({scheduleRecord(200, f.now().addingSeconds(2 * 3600 + 30), "Brazil", "Qatar"),
+             scheduleRecord(201, f.now().addingSeconds(5 * 3600), "Spain", "Japan")});
+    WorldCupExpandedPanel panel(WorldCupConfiguration{}, f.panelServices());
+    panel.show();
+    const QString before = panel.heroCard()->content().big;
+    const QString counting = panel.heroCard()->content().status;
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_EQ(panel.sections().size(), 1u);
+    const auto* firstRow = panel.sections()[0].rows.front();
+    const auto* hero = panel.heroCard();
+    panel.tick();
+    EXPECT_EQ(panel.heroCard(), hero) << "the same time shows the same card";
+
+    f.live.schedule.clock.advance(61);
+    panel.tick();
+    EXPECT_NE(panel.heroCard()->content().big, before) << "a minute later the countdown moved";
+    EXPECT_EQ(panel.sections()[0].rows.front(), firstRow) << "the rows are not built again";
+
+    // Kickoff: the card counts down to the next match.
+    ASSERT_TRUE(panel.heroCard()->content().match);
+    EXPECT_EQ(panel.heroCard()->content().match->id, "200");
+    f.live.schedule.clock.advance(2 * 3600);
+    panel.tick();
+    ASSERT_TRUE(panel.heroCard()->content().match);
+    EXPECT_EQ(panel.heroCard()->content().match->id, "201");
+    EXPECT_EQ(panel.heroCard()->content().status, counting);
+}
+
 TEST(WorldCupExpandedPanel, ShowsLiveRowsAndFollowsTheFavouriteTeam) {
     WorldCupCellFixture f;
     f.showLive({{"1", WCLive{WCLiveStatus::secondHalf, 67, 2, 1}}});

@@ -247,7 +247,7 @@ void WorldCupExpandedPanel::buildList() {
     auto* list = new QWidget;
     list->setAutoFillBackground(false);
     auto* stack = new QVBoxLayout(list);
-    stack->setContentsMargins(14, 14, 14, 14);
+    stack->setContentsMargins(kListMargin, kListMargin, kListMargin, kListMargin);
     stack->setSpacing(14);
     heroState_ = WCCellState::resolve(services_.store.matches(), live, config_, now);
     hero_ = new WorldCupHeroCard(heroState_, config_, list);
@@ -318,9 +318,26 @@ void WorldCupExpandedPanel::buildList() {
         stack->addWidget(empty_);
     }
     stack->addStretch(1);
+    fitColumns();
     delete scroll_->takeWidget();
     scroll_->setWidget(list);
     list_ = list;
+}
+
+void WorldCupExpandedPanel::fitColumns() {
+    // The trailing lines as wide as the desktop's font draws them (a kickoff "Mon 12:55" takes more
+    // than the default column in some fonts), the teams giving up what that takes, the whole row
+    // inside the list beside its scroll bar.
+    int trailing = WorldCupMatchRow::kTrailingWidth;
+    for (const Section& section : sections_)
+        for (const WorldCupMatchRow* row : section.rows)
+            trailing = std::max(trailing, row->trailingTextWidth());
+    const int available = kWidth - scroll_->verticalScrollBar()->sizeHint().width() - 2 * kListMargin;
+    int team = WorldCupInlineTeam::kWidth;
+    while (team > kNarrowestTeam && WorldCupMatchRow::widthFor(team, trailing) > available) --team;
+    trailing = std::min(trailing, available - WorldCupMatchRow::widthFor(team, 0));
+    for (const Section& section : sections_)
+        for (WorldCupMatchRow* row : section.rows) row->setColumnWidths(team, trailing);
 }
 
 void WorldCupExpandedPanel::fitHeight() {

@@ -52,6 +52,10 @@ class WorldCupExpandedPanel : public QFrame {
     static constexpr int kMaxHeight = 540;
     static constexpr std::size_t kUpcomingLimit = 8;
     static constexpr std::size_t kResultsLimit = 6;
+    // Around the list's content.
+    static constexpr int kListMargin = 14;
+    // A team box gives way down to this width, where its code and flag still show.
+    static constexpr int kNarrowestTeam = 60;
 
     struct Section {
         QString title;  // as drawn, upper-cased
@@ -85,6 +89,7 @@ class WorldCupExpandedPanel : public QFrame {
   private:
     void buildHeader(QVBoxLayout& frame);
     void buildList();
+    void fitColumns();
     void fitHeight();
 
     WorldCupConfiguration config_;

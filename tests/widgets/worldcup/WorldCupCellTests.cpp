@@ -147,6 +147,39 @@ TEST(WorldCupExpandedPanel, TheHeroCountdownRunsWhileShownAndTheListStaysAsItWas
     EXPECT_EQ(panel.heroCard()->content().status, counting);
 }
 
+TEST(WorldCupExpandedPanel, EveryRowShowsItsTrailingTextsWholeAndFitsBesideTheScrollBar) {
+    WorldCupCellFixture f;
+    std::vector<std::string> records;
+    // Enough matches for the list to scroll; kickoffs late in the evening make the longest texts.
+    for (int i = 0; i < 8; ++i)
+        records.push_back(scheduleRecord(200 + i, f.now().addingSeconds(86400.0 * i + 13 * 3600 + 55 * 60),
+                                         "Bosnia and Herzegovina", "Saudi Arabia"));
+    for (int i = 0; i < 6; ++i)
+        records.push_back(
+            scheduleRecord(100 + i, f.now().addingSeconds(-86400.0 * (i + 1)), "Spain", "Japan", true));
+    f.serve(records);
+    for (const bool twentyFour : {false, true}) {
+        SCOPED_TRACE(twentyFour ? "24-hour" : "12-hour");
+        WorldCupConfiguration config;
+        config.twentyFourHourClock = twentyFour;
+        WorldCupExpandedPanel panel(config, f.panelServices());
+        panel.show();
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(panel.sections().empty());
+        for (const auto& section : panel.sections())
+            for (const auto* row : section.rows) {
+                SCOPED_TRACE(row->trailingTitle().text().toStdString());
+                EXPECT_EQ(row->trailingTitle().shownText(), row->trailingTitle().text()) << "not cut";
+                if (const auto* subtitle = row->trailingSubtitle()) {
+                    EXPECT_EQ(subtitle->shownText(), subtitle->text());
+                }
+                const QRect inList(row->mapTo(row->window(), QPoint(0, 0)), row->size());
+                EXPECT_LE(inList.right(), panel.width() - 1) << "inside the panel";
+                EXPECT_LE(row->sizeHint().width(), row->width()) << "nothing squeezed";
+            }
+    }
+}
+
 TEST(WorldCupExpandedPanel, ShowsLiveRowsAndFollowsTheFavouriteTeam) {
     WorldCupCellFixture f;
     f.showLive({{"1", WCLive{WCLiveStatus::secondHalf, 67, 2, 1}}});

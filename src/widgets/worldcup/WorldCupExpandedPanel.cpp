@@ -204,9 +204,11 @@ void WorldCupExpandedPanel::rebuild() {
     // holds its name.
     delete (scopeFlag_ ? scopeFlag_ : static_cast<QWidget*>(scope_));
     delete updated_;
+    delete liveProblem_;
     scopeFlag_ = nullptr;
     scope_ = nullptr;
     updated_ = nullptr;
+    liveProblem_ = nullptr;
     const QColor scopeColor = QColor::fromRgbF(1, 1, 1, 0.72);
     const auto teamName =
         config_.favoriteTeamISO ? services_.flags.teamName(*config_.favoriteTeamISO) : std::nullopt;
@@ -226,6 +228,14 @@ void WorldCupExpandedPanel::rebuild() {
             new WCTextLine(QStringLiteral("Whole tournament"), wcCaptionStyle(), scopeColor, 1.0, header_);
         headerTitle_->addWidget(scope_);
     }
+    // A live feed that fails says why (a bad key, a rate limit, the day's calls used up).
+    if (config_.liveUpdatesEnabled)
+        if (const auto problem = services_.live.liveProblemText()) {
+            liveProblem_ = new WCTextLine(QString::fromStdString(*problem), wcCaptionStyle(),
+                                          paintColor(kWCGold), 1.0, header_);
+            liveProblem_->setWraps(true);
+            headerTitle_->addWidget(liveProblem_);
+        }
     const Date now = services_.clock.now();
     if (const auto& fetched = services_.store.lastUpdated()) {
         updated_ = new WCTextLine(wcRelativeShortText(*fetched, now), wcCaptionStyle(),
@@ -357,6 +367,10 @@ QString WorldCupExpandedPanel::scopeText() const {
 
 QString WorldCupExpandedPanel::updatedText() const {
     return updated_ ? updated_->text() : QString();
+}
+
+QString WorldCupExpandedPanel::liveProblemText() const {
+    return liveProblem_ ? liveProblem_->text() : QString();
 }
 
 QString WorldCupExpandedPanel::attribution() const {

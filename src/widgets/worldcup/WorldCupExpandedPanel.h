@@ -81,6 +81,8 @@ class WorldCupExpandedPanel : public QFrame {
     const std::vector<Section>& sections() const { return sections_; }
     const WorldCupPanelEmptyState* emptyState() const { return empty_; }
     QString attribution() const;
+    // Why live scores fail, as the header says it; empty while they work or are off.
+    QString liveProblemText() const;
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -98,6 +100,7 @@ class WorldCupExpandedPanel : public QFrame {
     QWidget* scopeFlag_ = nullptr;
     WCTextLine* scope_ = nullptr;
     WCTextLine* updated_ = nullptr;
+    WCTextLine* liveProblem_ = nullptr;
     QAbstractButton* refresh_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QWidget* list_ = nullptr;

@@ -242,6 +242,13 @@ QWidget* WorldCupWidgetView::buildVertical(const WCCellState& state) {
 }
 
 void WorldCupWidgetView::rebuild() {
+    // What the cell says, and why live scores fail when they do, also while the cell looks the same.
+    QString text = summary();
+    if (widget_.configuration.liveUpdatesEnabled)
+        if (const auto problem = services_.panel.live.liveProblemText())
+            text += '\n' + QString::fromStdString(*problem);
+    setToolTip(text);
+    setAccessibleName(text);
     const WCCellState state = cellState();
     if (content_ && shownState_ == state && shownOrientation_ == dockState_.orientation() &&
         shownIconSize_ == dockState_.iconSize())
@@ -257,9 +264,6 @@ void WorldCupWidgetView::rebuild() {
     content_->setAttribute(Qt::WA_TransparentForMouseEvents);
     content_->setGeometry(rect());
     content_->show();
-    const QString text = summary();
-    setToolTip(text);
-    setAccessibleName(text);
 }
 
 void WorldCupWidgetView::resizeEvent(QResizeEvent*) {

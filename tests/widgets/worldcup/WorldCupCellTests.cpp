@@ -180,6 +180,44 @@ TEST(WorldCupExpandedPanel, EveryRowShowsItsTrailingTextsWholeAndFitsBesideTheSc
     }
 }
 
+TEST(WorldCupExpandedPanel, AFailingLiveFeedSaysWhyInThePanelAndTheCellsTooltipUntilItWorks) {
+    WorldCupCellFixture f;
+    auto cell = f.cell();
+    WorldCupExpandedPanel panel(WorldCupConfiguration{}, f.panelServices());
+    WorldCupConfiguration quiet;
+    quiet.liveUpdatesEnabled = false;
+    WorldCupExpandedPanel off(quiet, f.panelServices());
+    f.live.service->setWidget(Uuid::generate(), true);
+    const auto says = [&](const QString& expected) {
+        EXPECT_EQ(panel.liveProblemText(), expected);
+        EXPECT_EQ(cell->toolTip().section('\n', 1), expected) << "the cell's second line";
+        EXPECT_TRUE(off.liveProblemText().isEmpty()) << "a panel without live scores says nothing";
+    };
+    const struct {
+        LiveProviderError::Kind kind;
+        const char* text;
+    } failures[] = {
+        {LiveProviderError::Kind::invalidAPIKey, "Live scores: Invalid API key"},
+        {LiveProviderError::Kind::rateLimited, "Live scores: Rate limit reached"},
+    };
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.text);
+        ASSERT_FALSE(f.live.provider->pending.empty());
+        f.live.provider->answer(LiveProviderError{failure.kind});
+        says(failure.text);
+        f.live.advance(180);
+    }
+    ASSERT_FALSE(f.live.provider->pending.empty());
+    f.live.provider->answer(WCLiveMap{});
+    says(QString());
+
+    // The day's calls used up: no poll is made, and the reason shows.
+    f.live.budget->recordCall(WCDailyCallBudget::kDailyLimit, WCDailyCallBudget::dayKey(f.now()));
+    f.live.advance(180);
+    EXPECT_TRUE(f.live.provider->pending.empty());
+    says(QStringLiteral("Live scores: Today's %1 calls are used up").arg(WCDailyCallBudget::kDailyLimit));
+}
+
 TEST(WorldCupExpandedPanel, ShowsLiveRowsAndFollowsTheFavouriteTeam) {
     WorldCupCellFixture f;
     f.showLive({{"1", WCLive{WCLiveStatus::secondHalf, 67, 2, 1}}});

@@ -89,6 +89,7 @@ WorldCupWidgetView::WorldCupWidgetView(WorldCupWidget widget, DockState& dockSta
     setAttribute(Qt::WA_AlwaysShowToolTips);
     background_ = new WorldCupCompactBackground(false, false, this);
     celebration_ = new GoalCelebrationView(this);
+    celebration_->followDock(&dockState_);
     hover_ = new QVariantAnimation(this);
     hover_->setDuration(160);
     hover_->setEasingCurve(QEasingCurve::InOutQuad);

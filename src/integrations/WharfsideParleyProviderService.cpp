@@ -197,7 +197,8 @@ void WharfsideParleyProviderService::start() {
                 const std::string text = errorText(started.error);
                 setStartupError(text);
                 setStatus("Parley could not start: " + text);
-                log_.error("parley.provider.restoreFailed error=" + errorName(started.error));
+                // Mostly a desktop without a keyring: the pane says why; the log keeps it.
+                log_.notice("parley.provider.restoreFailed error=" + errorName(started.error));
                 // Served again only by a reload: no host, no rows, no endpoints.
                 finishStart();
                 return;

@@ -29,6 +29,7 @@
 #include "platform/WindowActions.h"
 #include "platform/WindowCapture.h"
 #include "platform/WindowList.h"
+#include "platform/WindowListChanges.h"
 #include "platform/WindowObserver.h"
 #include "platform/WindowReader.h"
 #include "platform/WorkspaceEvents.h"
@@ -71,6 +72,8 @@ struct Platform {
     // Other applications' windows on screen, noticed as they change, and moved: what keeps them out
     // of the docks' strips. Each is none where the desktop cannot do it.
     std::unique_ptr<WindowList> windowList;
+    // Tells when the window manager's lists of those windows change; none where it cannot tell.
+    std::unique_ptr<WindowListChanges> windowListChanges;
     std::unique_ptr<WindowObserver> windowObserver;
     std::unique_ptr<WindowMover> windowMover;
     // Pictures of other applications' windows, and a second observer of them on a connection of

@@ -95,6 +95,7 @@ class ApplicationsOnX : public ProgramOnX {
         data.docks = {dock};
         store(encodeDockDataV5(data));
         writeSettings(home(), settings);
+        program.lendMachineApplications({"debian-xterm.desktop", "openbox.desktop"});
         program.start();
         EXPECT_TRUE(waitForWindows(dock.metadata.name, 1)) << program.output();
         const auto shown = visibleWindows(dock.metadata.name);

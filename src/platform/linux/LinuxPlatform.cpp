@@ -25,6 +25,7 @@
 #include "platform/linux/X11WindowActions.h"
 #include "platform/linux/X11WindowCapture.h"
 #include "platform/linux/X11WindowList.h"
+#include "platform/linux/X11WindowListChanges.h"
 #include "platform/linux/X11WindowMover.h"
 #include "platform/linux/X11WindowObserver.h"
 #include "platform/linux/X11WindowReader.h"
@@ -55,6 +56,7 @@ Platform makeLinuxPlatform() {
     platform.windowReader = std::make_unique<X11WindowReader>();
     platform.windowActions = std::make_unique<X11WindowActions>();
     platform.windowList = std::make_unique<X11WindowList>();
+    platform.windowListChanges = std::make_unique<X11WindowListChanges>();
     platform.screenRecording = std::make_unique<X11ScreenRecordingPermission>(platform.windowList.get());
     platform.windowObserver = std::make_unique<X11WindowObserver>();
     platform.windowMover = std::make_unique<X11WindowMover>();

@@ -16,6 +16,7 @@
 #include "dock/items/ApplicationResolution.h"
 #include "model/PerformanceDiagnostics.h"
 #include "platform/Applications.h"
+#include "platform/Log.h"
 #include "platform/MainQueue.h"
 #include "platform/SystemDockPreferences.h"
 #include "widgets/core/SharedSourceSlot.h"
@@ -25,8 +26,7 @@ namespace wharfside {
 namespace {
 
 void dataSourceTrace(const std::string& line) {
-    std::printf("[LiveDockDataSource] %s\n", line.c_str());
-    std::fflush(stdout);
+    platform::writeConsoleLine("[LiveDockDataSource] " + line);
 }
 
 std::string modeDetails(LiveDockMode mode) {

@@ -28,6 +28,7 @@
 #include "dock/window/CustomWindow.h"
 #include "model/DockState.h"
 #include "platform/Applications.h"
+#include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/Pointer.h"
 #include "platform/ScreenGeometry.h"
@@ -83,13 +84,37 @@ ShelfDragStaging::ShelfDragStaging(const ShelfDataSource& source, const std::vec
     }
 }
 
+namespace {
+
+// The staging folders of ended drags, kept a while for their drop targets; main thread.
+std::set<std::filesystem::path>& keptDragStagings() {
+    static std::set<std::filesystem::path> kept;
+    return kept;
+}
+
+void removeDragStaging(const std::filesystem::path& root) {
+    std::error_code error;
+    std::filesystem::remove_all(root, error);
+    keptDragStagings().erase(root);
+}
+
+}  // namespace
+
+void ShelfDragStaging::removeKept() {
+    for (const auto roots = keptDragStagings(); const auto& root : roots) removeDragStaging(root);
+}
+
 ShelfDragStaging::~ShelfDragStaging() {
-    if (!root_) return;
-    // A target may still be reading the copies after the drop: they go a minute later.
-    QTimer::singleShot(60000, qApp, [root = *root_] {
-        std::error_code error;
-        std::filesystem::remove_all(root, error);
-    });
+    if (!root_ || !qApp) return;
+    // A target may still be reading the copies after the drop: they go a minute later, or when the
+    // program quits, whichever comes first.
+    static const bool atQuit = [] {
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, &ShelfDragStaging::removeKept);
+        return true;
+    }();
+    (void)atQuit;
+    keptDragStagings().insert(*root_);
+    QTimer::singleShot(kKeepMilliseconds, qApp, [root = *root_] { removeDragStaging(root); });
 }
 
 ShelfItemGrid::ShelfItemGrid(ShelfDataSource& source, QWidget* parent)
@@ -449,12 +474,12 @@ int ShelfPanelView::copyItemsTo(const std::vector<ShelfItem>& items, const std::
             copyItemWithoutReplacing(*stored, *target);
             ++copied;
         } catch (const std::exception& error) {
-            std::cout << "[ShelfPanel] Failed to copy " << item.originalName << ": "
-                      << failureDescription(error) << std::endl;
+            platform::writeConsoleLine("[ShelfPanel] Failed to copy " + item.originalName + ": " +
+                                       failureDescription(error));
         }
     }
-    std::cout << "[ShelfPanel] Copied " << copied << "/" << items.size() << " files to " << folder.string()
-              << std::endl;
+    platform::writeConsoleLine("[ShelfPanel] Copied " + std::to_string(copied) + "/" +
+                               std::to_string(items.size()) + " files to " + folder.string());
     return copied;
 }
 
@@ -544,7 +569,7 @@ void ShelfPanelView::dropEvent(QDropEvent* event) {
     const auto files = shelfFileURLs(*event->mimeData());
     if (files.empty()) return;
     const int added = source_.addFiles(files, source_.currentDefaultAction());
-    std::cout << "[ShelfPanel] Added " << added << " files via panel drop" << std::endl;
+    platform::writeConsoleLine("[ShelfPanel] Added " + std::to_string(added) + " files via panel drop");
 }
 
 // --- Controller
@@ -572,6 +597,9 @@ void ShelfPanelController::show(ShelfDataSource& source, ShelfKind kind, const A
         panel_->layout()->setContentsMargins(0, 0, 0, 0);
         poll_.setInterval(kPollMilliseconds);
         connect(&poll_, &QTimer::timeout, this, [this] { checkPointer(); });
+        recheck_.setSingleShot(true);
+        recheck_.setInterval(kPollMilliseconds);
+        connect(&recheck_, &QTimer::timeout, this, [this] { checkPointer(); });
     }
     const auto window = anchor.window.lock();
     const FloatingPanelFrame frame = floatingPanelFrame(
@@ -599,7 +627,36 @@ void ShelfPanelController::show(ShelfDataSource& source, ShelfKind kind, const A
     windowFrame_ = window ? std::optional<Rect>(window->frame()) : std::nullopt;
     pointer_ = anchor.pointer;
     closePending_ = false;
+    watchPointer();
+}
+
+void ShelfPanelController::watchPointer() {
+    movements_.reset();
+    presses_.reset();
+    poll_.stop();
+    recheck_.stop();
+    if (pointer_) {
+        platform::PointerEvents& events = pointer_->events();
+        movements_ =
+            events.watchMotion([this](const platform::PointerSample& s) { pointerReported(s.location); });
+        presses_ = events.watchPresses([this](std::uint32_t button, const platform::PointerSample& s) {
+            if (button == platform::kLeftMouseButton) pointerReported(s.location);
+        });
+        if (movements_) return;
+        presses_.reset();
+    }
     poll_.start();
+}
+
+void ShelfPanelController::pointerReported(Point location) {
+    // Movements and clicks over our own windows (the dock, the panel) leave the panel as it is.
+    const QPoint at = platform::ScreenGeometry::current().toQPoint(location);
+    if (QApplication::topLevelAt(at) || !isVisible_ || containsKeepOpenPoint(location)) return;
+    if (recheck_.isActive()) return;
+    // Outside now: closed if the pointer is still outside half a second later.
+    closePending_ = false;
+    checkPointer();
+    recheck_.start();
 }
 
 void ShelfPanelController::toggle(ShelfDataSource& source, ShelfKind kind, const Anchor& anchor) {
@@ -614,6 +671,9 @@ void ShelfPanelController::close() {
     isVisible_ = false;
     closePending_ = false;
     poll_.stop();
+    recheck_.stop();
+    movements_.reset();
+    presses_.reset();
 }
 
 bool ShelfPanelController::isAnchored(const DockStateWindow* window) const {

@@ -86,7 +86,8 @@ std::optional<std::string> LiveMatchService::liveProblemText() const {
 void LiveMatchService::setError(std::optional<std::string> error) {
     if (error == lastError_) return;
     lastError_ = std::move(error);
-    if (lastError_) logger_.error("Live poll failed: " + *lastError_);
+    // Told in the cells and the panel; the log keeps it for a report.
+    if (lastError_) logger_.notice("Live poll failed: " + *lastError_);
     emit changed();
 }
 

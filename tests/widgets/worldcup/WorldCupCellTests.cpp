@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <QPointer>
 #include <QPushButton>
 #include "LiveServiceFixture.h"
 #include "dock/views/WidgetView.h"
@@ -305,6 +306,56 @@ TEST(WorldCupWidgetView, SizesItsRowFromTheIconSizeAndSaysWhatItShows) {
     WorldCupConfiguration nobody;
     nobody.favoriteTeamISO = "zz";
     EXPECT_EQ(countdown.cell(nobody)->summary(), "World Cup 2026");
+}
+
+TEST(WorldCupWidgetView, ATickOrAScoreRedrawsTheTextsInThePiecesItShows) {
+    WorldCupCellFixture f;
+    // Spain and Chile kick off in an hour: the countdown's text changes every second.
+    const auto cell = f.cell();
+    cell->show();
+    const QPointer<QWidget> content = cell->content();
+    ASSERT_EQ(viewsOf<WorldCupCompactCenter>(content).size(), 1u);
+    const QPointer<WorldCupCompactCenter> center = viewsOf<WorldCupCompactCenter>(content).front();
+    const auto pieces = content->findChildren<QWidget*>().size();
+    EXPECT_EQ(center->primary().text(), "1:00:00");
+    for (int second = 1; second <= 3; ++second) {
+        f.live.schedule.clock.advance(1);
+        f.live.schedule.scheduler.advance(CountdownTimer::kTickSeconds);
+    }
+    ASSERT_TRUE(center) << "the same pieces show the new text";
+    EXPECT_EQ(center->primary().text(), "59:57");
+    EXPECT_EQ(cell->summary(), QString::fromUtf8("Spain vs Chile \u00B7 in 59:57"));
+    EXPECT_EQ(cell->toolTip(), cell->summary());
+    EXPECT_EQ(cell->content(), content.data());
+    EXPECT_EQ(content->findChildren<QWidget*>().size(), pieces);
+
+    // Brazil and France are live: another look (red, the ball), so other pieces.
+    f.showLive({{"1", WCLive{WCLiveStatus::firstHalf, 10, 0, 0}}});
+    EXPECT_FALSE(center);
+    const auto live = viewsOf<WorldCupCompactCenter>(cell->content());
+    ASSERT_EQ(live.size(), 1u);
+    const QPointer<WorldCupCompactCenter> liveCenter = live.front();
+    EXPECT_EQ(liveCenter->primary().text(), QString::fromUtf8("0\u20130"));
+    ASSERT_NE(liveCenter->ball(), nullptr);
+    // A goal at the next poll: new texts in the same pieces, the ball turning on.
+    f.live.advance(LiveMatchService::kPollSpacing + LiveMatchService::kTickSeconds);
+    ASSERT_FALSE(f.live.provider->pending.empty());
+    f.live.provider->answer(WCLiveMap{{"1", WCLive{WCLiveStatus::firstHalf, 14, 1, 0}}});
+    ASSERT_TRUE(liveCenter);
+    EXPECT_EQ(liveCenter->primary().text(), QString::fromUtf8("1\u20130"));
+    EXPECT_EQ(liveCenter->status().text(), "LIVE 14'");
+
+    // A vertical dock's square keeps its countdown line the same way.
+    WorldCupCellFixture vertical(48, DockOrientation::vertical);
+    const auto square = vertical.cell();
+    square->show();
+    const auto lines = viewsOf<WCTextLine>(square->content());
+    ASSERT_EQ(lines.size(), 1u);
+    const QPointer<WCTextLine> line = lines.front();
+    vertical.live.schedule.clock.advance(1);
+    vertical.live.schedule.scheduler.advance(CountdownTimer::kTickSeconds);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->text(), "59:59");
 }
 
 TEST(WorldCupWidgetView, OpensItsPanelOnARequestForItsOwnId) {

@@ -47,6 +47,7 @@
 #include "dock/views/DockAlerts.h"
 #include "dock/views/DynamicAppIcon.h"
 #include "dock/views/IconPicker.h"
+#include "dock/views/DockToolTips.h"
 #include "dock/views/TooltipManager.h"
 #include "dock/views/WidgetMenu.h"
 #include "dock/window/CustomWindow.h"
@@ -66,6 +67,7 @@
 #include "parley/apps/ParleyInbox.h"
 #include "parley/contracts/WharfsideParleyContract.h"
 #include "platform/DesktopEntries.h"
+#include "platform/FileIcons.h"
 #include "platform/GraphicsDrivers.h"
 #include "platform/KeyboardShortcuts.h"
 #include "platform/Log.h"
@@ -151,6 +153,8 @@ int main(int argc, char** argv) {
         return runIntentsCommand(given, QDBusConnection::sessionBus(), std::cout, std::cerr, dialogs);
     }
     QApplication application(argc, argv);
+    // Before any view asks for an icon: Qt keeps what a lookup on the bare default theme answered.
+    platform::preferFullIconTheme();
     platform::keepGraphicsDriversLoaded();
     QApplication::setApplicationName("Wharfside");
     QApplication::setOrganizationName("Wharfside");
@@ -227,6 +231,8 @@ int main(int argc, char** argv) {
     // The one tooltip beside dock icons, for every dock.
     TooltipManager tooltips({platform::Scheduler::main(), {}});
     dock.environment.tooltips = &tooltips;
+    // The tooltips of every view inside a dock are drawn by that one as well.
+    DockToolTips dockToolTips;
     // Docks that hide under other applications' windows share one watch of the windows on screen.
     std::unique_ptr<DockWindowOverlapMonitor> overlapMonitor;
     if (desktop.windowList)

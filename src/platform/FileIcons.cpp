@@ -46,12 +46,14 @@ std::string FileIcons::standardizedPath(const std::string& path) {
 std::optional<QImage> FileIcons::cachedIcon(const std::string& key) const {
     const double now = scheduler_.uptime();
     std::lock_guard lock(mutex_);
-    if (auto it = cache_.find(key); it != cache_.end() && now - it->second.loadedAt < kReuseSeconds)
+    if (auto it = cache_.find(key);
+        it != cache_.end() &&
+        now - it->second.loadedAt < (it->second.found ? kReuseSeconds : kMissReuseSeconds))
         return it->second.image;
     return std::nullopt;
 }
 
-void FileIcons::keepIcon(const std::string& key, const QImage& image) {
+void FileIcons::keepIcon(const std::string& key, const QImage& image, bool found) {
     std::lock_guard lock(mutex_);
     if (cache_.size() >= kCountLimit && !cache_.contains(key)) {
         // The icon loaded longest ago makes room.
@@ -60,15 +62,17 @@ void FileIcons::keepIcon(const std::string& key, const QImage& image) {
         });
         cache_.erase(oldest);
     }
-    cache_[key] = Entry{image, scheduler_.uptime()};
+    cache_[key] = Entry{image, scheduler_.uptime(), found};
 }
 
 QImage FileIcons::highResolutionIcon(const std::string& path) {
     const std::string key = standardizedPath(path);
     if (auto cached = cachedIcon(key)) return *cached;
     QImage image = loadIcon(key);
-    if (image.isNull()) image = genericFileIcon(false);
-    keepIcon(key, image);
+    // A stand-in is not the answer for good: the theme may be set up, or the file appear, later.
+    const bool found = !image.isNull();
+    if (!found) image = genericFileIcon(std::filesystem::is_directory(key));
+    keepIcon(key, image, found);
     // QImage shares its pixels until one side writes: a caller that paints on its copy detaches it
     // and leaves the kept icon as it was.
     return image;
@@ -101,8 +105,9 @@ void FileIcons::requestIcon(const std::string& path, QObject* context, std::func
                 *readDone = true;
                 if (alive.expired()) return;
                 QImage image = iconFromSource(key, source);
-                if (image.isNull()) image = genericFileIcon(source.folder);
-                keepIcon(key, image);
+                const bool found = !image.isNull();
+                if (!found) image = genericFileIcon(source.folder);
+                keepIcon(key, image, found);
                 if (receiver) (*answer)(image);
             },
             Qt::QueuedConnection);

@@ -36,6 +36,8 @@ struct FileIconSource {
 class FileIcons {
   public:
     static constexpr double kReuseSeconds = 300.0;
+    // A path the desktop had no picture for is asked again after this long.
+    static constexpr double kMissReuseSeconds = 5.0;
     static constexpr std::size_t kCountLimit = 512;
     // Posted after the program moved, copied or removed files: icons of the paths may have changed.
     static constexpr const char* kFileOperationNotification = "wharfSide.didPerformFileOperation";
@@ -44,9 +46,10 @@ class FileIcons {
     explicit FileIcons(Scheduler& scheduler, NotificationCenter* notifications = nullptr);
     virtual ~FileIcons();
 
-    // The largest picture the desktop has for the path; never a null image (a generic picture
-    // stands in when nothing better is known). Paths that differ only by "." components, ".."
-    // components or doubled separators share one entry. The caller's copy is its own to change.
+    // The largest picture the desktop has for the path; never a null image (a generic picture, a
+    // folder's for a folder, stands in when nothing better is known, and is kept only briefly). Paths that
+    // differ only by "." components, ".." components or doubled separators share one entry. The caller's copy
+    // is its own to change.
     QImage highResolutionIcon(const std::string& path);
     // The same without touching the file on the main thread: `done` gets the picture at once from
     // the cache, else on the main thread once a worker has read what it is made of; when that takes
@@ -62,6 +65,7 @@ class FileIcons {
     static void setShared(FileIcons* icons);
 
   protected:
+    // Null when the desktop has no picture for the path.
     virtual QImage loadIcon(const std::string& path) = 0;
     // The reading of what a picture is made of, run on a worker (any thread, blocking on the disk);
     // none where pictures need no file, and then `loadIcon` answers at once.
@@ -72,11 +76,13 @@ class FileIcons {
 
   private:
     std::optional<QImage> cachedIcon(const std::string& key) const;
-    void keepIcon(const std::string& key, const QImage& image);
+    // `found`: the desktop had the picture; a stand-in is kept only briefly.
+    void keepIcon(const std::string& key, const QImage& image, bool found);
 
     struct Entry {
         QImage image;
         double loadedAt;
+        bool found;
     };
     Scheduler& scheduler_;
     mutable std::mutex mutex_;

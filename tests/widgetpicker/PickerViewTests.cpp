@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <cstdlib>
 
 #include "PickerTestSupport.h"
 #include "platform/sim/SimAccessibilityManager.h"
@@ -10,6 +11,24 @@
 
 namespace wharfside::testing {
 namespace {
+
+TEST(WidgetPickerBadges, AClearBadgeWritesItsTitleInTheCardsTextColourOnLightAndDarkCards) {
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        WidgetCategoryBadge featured({"com.wharfside.widget.clock", "Clock", "", "clock", "Time", "1"});
+        WidgetCategoryBadge beta({"com.wharfside.widget.folderstack", "Stack", "", "folder", "Files", "1"});
+        QPalette palette;
+        palette.setColor(QPalette::Window, dark ? QColor(40, 40, 40) : QColor(250, 250, 250));
+        palette.setColor(QPalette::WindowText, dark ? Qt::white : Qt::black);
+        featured.setPalette(palette);
+        beta.setPalette(palette);
+        const QColor card = palette.color(QPalette::Window);
+        EXPECT_GT(std::abs(featured.textColor().lightness() - card.lightness()), 150) << "legible";
+        EXPECT_EQ(beta.textColor(),
+                  WidgetCategoryBadge::badgeStyle("com.wharfside.widget.folderstack")->foreground)
+            << "a filled badge keeps its own";
+    }
+}
 
 TEST(WidgetPickerBadges, FeaturedAndBetaTypesAreMarkedByTheirExactIdentifier) {
     struct Case {

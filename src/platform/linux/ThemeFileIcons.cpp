@@ -68,10 +68,7 @@ FileIconSource ThemeFileIcons::readIconSource(const std::string& path) {
 
 QImage ThemeFileIcons::iconFromSource(const std::string&, const FileIconSource& source) {
     preferFullIconTheme();
-    if (source.folder) {
-        QImage image = themed({"folder", "inode-directory"});
-        return image.isNull() ? genericFileIcon(true) : image;
-    }
+    if (source.folder) return themed({"folder", "inode-directory"});
     if (!source.desktopIcon.empty()) {
         QImage image = desktopEntryIcon(source.desktopIcon, kPixels);
         if (image.isNull()) image = themed({"application-x-executable"});

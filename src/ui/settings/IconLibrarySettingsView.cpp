@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "controls/CountedText.h"
 #include "platform/Paths.h"
 #include "platform/Scheduler.h"
 #include "ui/settings/CircleSymbolButton.h"
@@ -263,7 +264,7 @@ std::string identity(const CustomIconLibraryItem& item) {
 }
 
 QString plural(const char* start, int count, const char* noun) {
-    return QString("%1%2 %3%4").arg(start).arg(count).arg(noun).arg(count == 1 ? "" : "s");
+    return start + countedText(count, noun, QString(noun) + "s");
 }
 
 }  // namespace

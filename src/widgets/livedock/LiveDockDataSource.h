@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "dock/views/BadgeValue.h"
@@ -146,6 +147,9 @@ class LiveDockDataSource final : public QObject {
     void signalDockContentChange();
     void startPlistMonitoring();
     void stopPlistMonitoring();
+    // The watch saw the file or its folder change: follows a replaced file and refreshes when the
+    // file itself is not as it was.
+    void preferenceFileMayHaveChanged();
     void stopPollingFallback();
     void schedulePoll();
     void performFetch(LiveDockMode mode, std::uint64_t revision, double startTime);
@@ -171,6 +175,10 @@ class LiveDockDataSource final : public QObject {
     std::shared_ptr<platform::DesktopDock> desktopDock_;
     bool desktopDockSought_ = false;
     std::shared_ptr<void> desktopDockWatch_;
+    // The preference file as last seen: whether it exists, its size and its time of change.
+    std::tuple<bool, qint64, qint64> preferenceStamp_;
+    // No watch could be set up: every mode polls.
+    bool preferenceWatchFailed_ = false;
     platform::Scheduler::Task runningChangeTask_;
     platform::Scheduler::Task dockContentChangeTask_;
     platform::Scheduler::Task pollingTask_;

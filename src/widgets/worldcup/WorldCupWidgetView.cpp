@@ -101,6 +101,7 @@ WorldCupWidgetView::WorldCupWidgetView(WorldCupWidget widget, DockState& dockSta
     setAttribute(Qt::WA_AlwaysShowToolTips);
     background_ = new WorldCupCompactBackground(false, false, this);
     celebration_ = new GoalCelebrationView(this);
+    celebration_->followDock(&dockState_);
     hover_ = new QVariantAnimation(this);
     hover_->setDuration(160);
     hover_->setEasingCurve(QEasingCurve::InOutQuad);
@@ -276,6 +277,13 @@ void WorldCupWidgetView::refreshTexts(const WCCellState& state) {
 }
 
 void WorldCupWidgetView::rebuild() {
+    // What the cell says, and why live scores fail when they do, also while the cell looks the same.
+    QString text = summary();
+    if (widget_.configuration.liveUpdatesEnabled)
+        if (const auto problem = services_.panel.live.liveProblemText())
+            text += '\n' + QString::fromStdString(*problem);
+    setToolTip(text);
+    setAccessibleName(text);
     const WCCellState state = cellState();
     if (content_ && shownState_ == state && shownOrientation_ == dockState_.orientation() &&
         shownIconSize_ == dockState_.iconSize())
@@ -299,9 +307,6 @@ void WorldCupWidgetView::rebuild() {
         content_->setGeometry(rect());
         content_->show();
     }
-    const QString text = summary();
-    setToolTip(text);
-    setAccessibleName(text);
 }
 
 void WorldCupWidgetView::resizeEvent(QResizeEvent*) {

@@ -4,8 +4,12 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 
+#include "../../support/Spin.h"
 #include "LiveDockFixtures.h"
 #include "platform/DesktopDock.h"
 #include "platform/sim/ManualScheduler.h"
@@ -145,6 +149,49 @@ TEST_F(LiveDockSourceTest, ALaunchThatNeverShowsIsRetriedThreeTimesAtGrowingInte
         runFetches();
     }
     EXPECT_EQ(fetchTimes.size(), 1u);
+}
+
+TEST_F(LiveDockSourceTest, ThePreferenceFileIsFollowedThroughReplacementsAndOtherFilesBesideItChangeNothing) {
+    LiveDockDataSource source(collaborators());
+    source.widgetAppeared(Uuid::generate(), LiveDockMode::runningApps);
+    ASSERT_TRUE(source.isWatchingPreferences());
+    const std::filesystem::path file = dock.preferences()->defaults().file();
+    const auto replace = [](const std::filesystem::path& target, const std::string& text) {
+        const auto written = target.parent_path() / (target.filename().string() + ".new");
+        std::ofstream(written) << text;
+        std::filesystem::rename(written, target);
+    };
+    // Fetches that a change starts, once the dock's quiet period is over.
+    const auto fetchesAfter = [&](const std::function<void()>& change, int milliseconds = 1500) {
+        const std::size_t before = fetchTimes.size();
+        change();
+        testing::spinUntil(
+            [&] {
+                scheduler.advance(0.35);
+                return fetchTimes.size() > before;
+            },
+            milliseconds);
+        return fetchTimes.size() - before;
+    };
+    for (int write = 1; write <= 3; ++write) {
+        SCOPED_TRACE(write);
+        EXPECT_EQ(fetchesAfter(
+                      [&] { replace(file, R"({"persistent-apps":[], "n":)" + std::to_string(write) + "}"); }),
+                  1u)
+            << "every replacement is seen, not the first only";
+    }
+    // The folder's event comes at once; a quarter of a second is plenty to see that none follows.
+    EXPECT_EQ(fetchesAfter([&] { replace(file.parent_path() / "other.json", "{}"); }, 250), 0u)
+        << "another file of the folder";
+}
+
+TEST_F(LiveDockSourceTest, WithoutAWatchOfThePreferencesRunningAppsModePollsToo) {
+    auto c = collaborators();
+    c.preferenceFile = std::filesystem::path("/nonexistent-wharfside-folder/prefs.json");
+    LiveDockDataSource source(c);
+    source.widgetAppeared(Uuid::generate(), LiveDockMode::runningApps);
+    EXPECT_FALSE(source.isWatchingPreferences());
+    EXPECT_TRUE(source.isPolling());
 }
 
 TEST_F(LiveDockSourceTest, MonitorsOnlyWhileAWidgetIsShown) {

@@ -118,6 +118,107 @@ TEST(WorldCupExpandedPanel, ListsAtMostEightUpcomingAndSixLatestResultsAndNothin
     EXPECT_NE(panel.attribution().indexOf(QChar(0x00B7)), -1);
 }
 
+TEST(WorldCupExpandedPanel, TheHeroCountdownRunsWhileShownAndTheListStaysAsItWas) {
+    WorldCupCellFixture f;
+    f.serve({scheduleRecord(200, f.now().addingSeconds(2 * 3600 + 30), "Brazil", "Qatar"),
+             scheduleRecord(201, f.now().addingSeconds(5 * 3600), "Spain", "Japan")});
+    WorldCupExpandedPanel panel(WorldCupConfiguration{}, f.panelServices());
+    panel.show();
+    const QString before = panel.heroCard()->content().big;
+    const QString counting = panel.heroCard()->content().status;
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_EQ(panel.sections().size(), 1u);
+    const auto* firstRow = panel.sections()[0].rows.front();
+    const auto* hero = panel.heroCard();
+    panel.tick();
+    EXPECT_EQ(panel.heroCard(), hero) << "the same time shows the same card";
+
+    f.live.schedule.clock.advance(61);
+    panel.tick();
+    EXPECT_NE(panel.heroCard()->content().big, before) << "a minute later the countdown moved";
+    EXPECT_EQ(panel.sections()[0].rows.front(), firstRow) << "the rows are not built again";
+
+    // Kickoff: the card counts down to the next match.
+    ASSERT_TRUE(panel.heroCard()->content().match);
+    EXPECT_EQ(panel.heroCard()->content().match->id, "200");
+    f.live.schedule.clock.advance(2 * 3600);
+    panel.tick();
+    ASSERT_TRUE(panel.heroCard()->content().match);
+    EXPECT_EQ(panel.heroCard()->content().match->id, "201");
+    EXPECT_EQ(panel.heroCard()->content().status, counting);
+}
+
+TEST(WorldCupExpandedPanel, EveryRowShowsItsTrailingTextsWholeAndFitsBesideTheScrollBar) {
+    WorldCupCellFixture f;
+    std::vector<std::string> records;
+    // Enough matches for the list to scroll; kickoffs late in the evening make the longest texts.
+    for (int i = 0; i < 8; ++i)
+        records.push_back(scheduleRecord(200 + i, f.now().addingSeconds(86400.0 * i + 13 * 3600 + 55 * 60),
+                                         "Bosnia and Herzegovina", "Saudi Arabia"));
+    for (int i = 0; i < 6; ++i)
+        records.push_back(
+            scheduleRecord(100 + i, f.now().addingSeconds(-86400.0 * (i + 1)), "Spain", "Japan", true));
+    f.serve(records);
+    for (const bool twentyFour : {false, true}) {
+        SCOPED_TRACE(twentyFour ? "24-hour" : "12-hour");
+        WorldCupConfiguration config;
+        config.twentyFourHourClock = twentyFour;
+        WorldCupExpandedPanel panel(config, f.panelServices());
+        panel.show();
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(panel.sections().empty());
+        for (const auto& section : panel.sections())
+            for (const auto* row : section.rows) {
+                SCOPED_TRACE(row->trailingTitle().text().toStdString());
+                EXPECT_EQ(row->trailingTitle().shownText(), row->trailingTitle().text()) << "not cut";
+                if (const auto* subtitle = row->trailingSubtitle()) {
+                    EXPECT_EQ(subtitle->shownText(), subtitle->text());
+                }
+                const QRect inList(row->mapTo(row->window(), QPoint(0, 0)), row->size());
+                EXPECT_LE(inList.right(), panel.width() - 1) << "inside the panel";
+                EXPECT_LE(row->sizeHint().width(), row->width()) << "nothing squeezed";
+            }
+    }
+}
+
+TEST(WorldCupExpandedPanel, AFailingLiveFeedSaysWhyInThePanelAndTheCellsTooltipUntilItWorks) {
+    WorldCupCellFixture f;
+    auto cell = f.cell();
+    WorldCupExpandedPanel panel(WorldCupConfiguration{}, f.panelServices());
+    WorldCupConfiguration quiet;
+    quiet.liveUpdatesEnabled = false;
+    WorldCupExpandedPanel off(quiet, f.panelServices());
+    f.live.service->setWidget(Uuid::generate(), true);
+    const auto says = [&](const QString& expected) {
+        EXPECT_EQ(panel.liveProblemText(), expected);
+        EXPECT_EQ(cell->toolTip().section('\n', 1), expected) << "the cell's second line";
+        EXPECT_TRUE(off.liveProblemText().isEmpty()) << "a panel without live scores says nothing";
+    };
+    const struct {
+        LiveProviderError::Kind kind;
+        const char* text;
+    } failures[] = {
+        {LiveProviderError::Kind::invalidAPIKey, "Live scores: Invalid API key"},
+        {LiveProviderError::Kind::rateLimited, "Live scores: Rate limit reached"},
+    };
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.text);
+        ASSERT_FALSE(f.live.provider->pending.empty());
+        f.live.provider->answer(LiveProviderError{failure.kind});
+        says(failure.text);
+        f.live.advance(180);
+    }
+    ASSERT_FALSE(f.live.provider->pending.empty());
+    f.live.provider->answer(WCLiveMap{});
+    says(QString());
+
+    // The day's calls used up: no poll is made, and the reason shows.
+    f.live.budget->recordCall(WCDailyCallBudget::kDailyLimit, WCDailyCallBudget::dayKey(f.now()));
+    f.live.advance(180);
+    EXPECT_TRUE(f.live.provider->pending.empty());
+    says(QStringLiteral("Live scores: Today's %1 calls are used up").arg(WCDailyCallBudget::kDailyLimit));
+}
+
 TEST(WorldCupExpandedPanel, ShowsLiveRowsAndFollowsTheFavouriteTeam) {
     WorldCupCellFixture f;
     f.showLive({{"1", WCLive{WCLiveStatus::secondHalf, 67, 2, 1}}});

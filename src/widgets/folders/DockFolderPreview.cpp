@@ -7,14 +7,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeDatabase>
-#include <QPdfDocument>
-#include <QPdfView>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "platform/FileIcons.h"
+#include "platform/Plugins.h"
+#include "widgets/folders/PdfViews.h"
 
 namespace wharfside {
 
@@ -103,8 +103,13 @@ QString DockFolderPreview::text() const {
     return textView_->toPlainText();
 }
 
+QString DockFolderPreview::caption() const {
+    return nameView_->text();
+}
+
 void DockFolderPreview::showCurrent() {
     const auto& file = files_[current_];
+    pdfError_.clear();
     const QString path = QString::fromStdString(file.string());
     setWindowTitle(QString::fromStdString(file.filename().string()));
     picture_ = {};
@@ -138,24 +143,25 @@ void DockFolderPreview::showCurrent() {
     const QImage icon = platform::FileIcons::shared().highResolutionIcon(file.string());
     iconView_->setPixmap(
         QPixmap::fromImage(icon.scaled(128, 128, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-    nameView_->setText(QString::fromStdString(file.filename().string()));
+    QString name = QString::fromStdString(file.filename().string());
+    if (!pdfError_.isEmpty()) name += QStringLiteral("\n") + tr("No preview: %1").arg(pdfError_);
+    nameView_->setText(name);
     pages_->setCurrentWidget(iconPage_);
 }
 
 bool DockFolderPreview::pdfView(const QString& path) {
-    // Made on the first PDF: the viewer keeps a renderer thread.
+    // The viewer comes with the PDF plugin, loaded for the first PDF.
     if (!pdfView_) {
-        auto* view = new QPdfView;
-        // The document is not the view's child: a view gone before it must not hear of its closing.
-        view->setDocument(new QPdfDocument(this));
-        view->setPageMode(QPdfView::PageMode::MultiPage);
-        view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-        view->setFocusPolicy(Qt::NoFocus);
-        pdfView_ = view;
-        pages_->addWidget(view);
+        std::string error;
+        PdfViews* views = platform::loadPlugin<PdfViews>(kPdfPluginName, error);
+        if (!views) {
+            pdfError_ = QString::fromStdString(error);
+            return false;
+        }
+        pdfView_ = views->makePane();
+        pages_->addWidget(pdfView_);
     }
-    auto* view = static_cast<QPdfView*>(pdfView_);
-    return view->document()->load(path) == QPdfDocument::Error::None;
+    return pdfView_->load(path, pdfError_);
 }
 
 void DockFolderPreview::fitPicture() {

@@ -12,6 +12,8 @@ class QStackedWidget;
 
 namespace wharfside {
 
+class PdfPane;
+
 // The one quick preview window of the program: a picture, a plain text (read only, its beginning), a
 // PDF, or else the file's icon and name; Left and Right step through the files, Escape closes it. A
 // browser that shows it lends it its window's stacking (kept above with the pinned panel); the level
@@ -37,6 +39,8 @@ class DockFolderPreview : public QWidget {
     // The picture shown, for a picture.
     QImage picture() const { return picture_; }
     QString text() const;
+    // The name under the icon, for an icon, with why no preview shows when it is a PDF.
+    QString caption() const;
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -46,7 +50,7 @@ class DockFolderPreview : public QWidget {
   private:
     void showCurrent();
     void fitPicture();
-    // Loads a PDF into the viewer; false when it is none.
+    // Loads a PDF into the viewer; false, with the reason in `pdfError_`, when it cannot show it.
     bool pdfView(const QString& path);
     void setKeptAbove(bool above);
 
@@ -59,7 +63,8 @@ class DockFolderPreview : public QWidget {
     QStackedWidget* pages_;
     QLabel* pictureView_;
     QPlainTextEdit* textView_;
-    QWidget* pdfView_ = nullptr;
+    PdfPane* pdfView_ = nullptr;
+    QString pdfError_;
     QWidget* iconPage_;
     QLabel* iconView_;
     QLabel* nameView_;

@@ -146,8 +146,10 @@ void MetronomeWidgetView::togglePlayback() {
 }
 
 std::string MetronomeWidgetView::tooltipText() const {
-    return (playing() ? "Stop \u00B7 " : "Start metronome \u00B7 ") + std::to_string(configuration_.bpm) +
-           " BPM";
+    std::string text = (playing() ? "Stop \u00B7 " : "Start metronome \u00B7 ") +
+                       std::to_string(configuration_.bpm) + " BPM";
+    if (engine_ && !engine_->soundError().empty()) text += "\nNo sound: " + engine_->soundError();
+    return text;
 }
 
 double MetronomeWidgetView::swingAngle() const {

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <atomic>
 #include <filesystem>
 
@@ -430,6 +431,11 @@ TEST_F(DockFolderActionsTest, PreviewShowsAndLendsTheLevel) {
     }
     preview.preview({document}, nullptr);
     EXPECT_EQ(preview.shown(), DockFolderPreview::Shown::pdf);
+    // A PDF the library cannot read shows as its icon, with the reason.
+    const auto broken = fixture.file("broken.pdf", "not a document");
+    preview.preview({broken}, nullptr);
+    EXPECT_EQ(preview.shown(), DockFolderPreview::Shown::icon);
+    EXPECT_EQ(preview.caption().toStdString(), "broken.pdf\nNo preview: the document cannot be read");
     preview.close();
     EXPECT_FALSE(preview.isVisible());
     EXPECT_FALSE(preview.keptAbove());  // the level it had first
@@ -438,6 +444,31 @@ TEST_F(DockFolderActionsTest, PreviewShowsAndLendsTheLevel) {
     select({});
     browser->perform("preview");
     EXPECT_FALSE(preview.isVisible());
+}
+
+// Without the PDF plugin the rest of the preview works and a PDF shows as its icon, saying why.
+TEST_F(DockFolderActionsTest, PreviewWithoutThePdfPluginShowsThePdfsIcon) {
+    QTemporaryDir empty;
+    struct Restore {
+        QByteArray plugins = qgetenv("WHARFSIDE_PLUGIN_DIR");
+        ~Restore() { qputenv("WHARFSIDE_PLUGIN_DIR", plugins); }
+    } restore;
+    qputenv("WHARFSIDE_PLUGIN_DIR", empty.path().toUtf8());
+    const auto document = fixture.root() / "page.pdf";
+    {
+        QPdfWriter writer(QString::fromStdString(document.string()));
+        QPainter painter(&writer);
+        painter.drawText(100, 100, "page");
+    }
+    const auto notes = fixture.file("notes.txt", "first line\n");
+    DockFolderPreview bare;
+    bare.preview({document, notes}, nullptr);
+    EXPECT_EQ(bare.shown(), DockFolderPreview::Shown::icon);
+    EXPECT_EQ(bare.caption().toStdString(), "page.pdf\nNo preview: the plugin wharfside-pdf is missing (" +
+                                                empty.path().toStdString() + "/libwharfside-pdf.so)");
+    bare.step(1);
+    EXPECT_EQ(bare.shown(), DockFolderPreview::Shown::text);
+    bare.close();
 }
 
 TEST_F(DockFolderActionsTest, OpenWithLaunchesTheChosenApplicationWithTheFiles) {

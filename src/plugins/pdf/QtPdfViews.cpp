@@ -1,0 +1,48 @@
+#include "plugins/pdf/QtPdfViews.h"
+
+#include <QPdfDocument>
+#include <QPdfView>
+#include <QVBoxLayout>
+
+namespace wharfside {
+
+namespace {
+
+class QtPdfPane final : public PdfPane {
+  public:
+    QtPdfPane() : view_(new QPdfView(this)), document_(new QPdfDocument(this)) {
+        view_->setDocument(document_);
+        view_->setPageMode(QPdfView::PageMode::MultiPage);
+        view_->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+        // The keys stay with the preview window.
+        view_->setFocusPolicy(Qt::NoFocus);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(view_);
+    }
+    ~QtPdfPane() override {
+        // The view goes before the document: it must not hear of the document's closing.
+        delete view_;
+    }
+
+    bool load(const QString& path, QString& error) override {
+        const QPdfDocument::Error result = document_->load(path);
+        if (result == QPdfDocument::Error::None) return true;
+        error = result == QPdfDocument::Error::IncorrectPassword
+                    ? QStringLiteral("the document is protected")
+                    : QStringLiteral("the document cannot be read");
+        return false;
+    }
+
+  private:
+    QPdfView* view_;
+    QPdfDocument* document_;
+};
+
+}  // namespace
+
+PdfPane* QtPdfViews::makePane() {
+    return new QtPdfPane;
+}
+
+}  // namespace wharfside

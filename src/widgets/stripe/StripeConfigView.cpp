@@ -113,7 +113,9 @@ StripeConfigServices StripeConfigServices::standard() {
             platform::Scheduler::main(),
             platform::Clock::system(),
             platform::Paths::applicationSupport(),
-            StripeWidgetEnvironment::shared().makeDataSource,
+            [](const Uuid& widget, const StripeConfiguration& configuration) -> StripeDataSource& {
+                return StripeWidget::sharedDataSource(widget, configuration);
+            },
             StripeWidgetEnvironment::shared().openIntegrationSettings,
             StripeWidgetEnvironment::shared().dashboardHost};
 }
@@ -405,10 +407,6 @@ void StripeConfigView::handleAppear() {
     s_.settings.refreshStripeAPIKeyState();
     syncAPIKeyState();
     loadCacheStats();
-    if (!dataSource_ && s_.makeDataSource) {
-        dataSource_ = s_.makeDataSource(widgetId_, configuration_.get());
-        connect(dataSource_.get(), &StripeDataSource::stateChanged, this, [this] { refreshProgress(); });
-    }
     updateDataSource();
     removeCacheObserver();
     cacheObserver_ = s_.notifications.addObserver(StripeDataSource::kCacheDidUpdate,
@@ -454,7 +452,15 @@ void StripeConfigView::openIntegrationSettings() {
 }
 
 void StripeConfigView::updateDataSource() {
-    if (dataSource_) dataSource_->update(configuration_.get());
+    if (s_.dataSource) {
+        StripeDataSource& source = s_.dataSource(widgetId_, configuration_.get());
+        if (&source != dataSource_.data()) {
+            disconnect(dataSourceChanges_);
+            dataSource_ = &source;
+            dataSourceChanges_ =
+                connect(&source, &StripeDataSource::stateChanged, this, [this] { refreshProgress(); });
+        }
+    }
     refreshProgress();
 }
 

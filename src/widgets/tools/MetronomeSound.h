@@ -59,7 +59,9 @@ class MetronomeOutput {
 // output, open only while the metronome plays, kept `kBufferSeconds` ahead of what is heard.
 class MetronomeAudioOutput final : public MetronomeOutput {
   public:
-    static constexpr double kBufferSeconds = 0.1;
+    // A busy machine that holds the feed up for less than this leaves no gap (a gap would move every
+    // later click); a new tempo is heard that much later. The first click is heard at once.
+    static constexpr double kBufferSeconds = 0.2;
 
     bool start(SoundRender render, std::string& error) override;
     void stop() override;

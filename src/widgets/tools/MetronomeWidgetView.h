@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
+#include <map>
 #include <string>
 
 #include "platform/Geometry.h"
@@ -86,7 +89,18 @@ class MetronomeWidgetView final : public QWidget {
   private:
     void engineChanged();
     void moveArm(double milliseconds);
+    // The content: one icon high, centred. The pendulum's square in it, and the part of the view it
+    // may paint (grown under the pointer and by a pulse, with its glow).
+    QRectF contentRect() const;
+    QRectF pendulumSquare() const;
+    QRect pendulumArea() const;
     void paintPendulum(QPainter& painter, const QRectF& square) const;
+    void paintBody(QPainter& painter, const QRectF& square, bool isPlaying, bool flash) const;
+    void paintArm(QPainter& painter, const QRectF& square, double angle, bool isPlaying, bool flash) const;
+    // The picture of `key`, made by `paint` (in a room of `size` points, the square at the margin) the
+    // first time it is asked for.
+    const QImage& layer(const QString& key, const QSizeF& size,
+                        const std::function<void(QPainter&)>& paint) const;
     void paintLabel(QPainter& painter, const QRectF& column, double iconSize) const;
     double iconSize() const;
     bool playing() const;
@@ -109,6 +123,12 @@ class MetronomeWidgetView final : public QWidget {
     double dotBlend_ = 1;
     int previousActive_ = -1;
     QVariantAnimation* dots_;
+    // The pictures of the pendulum (paintPendulum), for one size, pixel ratio and colour; at most
+    // this much memory before they are made again.
+    static constexpr std::size_t kMaximumLayerBytes = 2 << 20;
+    mutable std::map<QString, QImage> layers_;
+    mutable std::size_t layerBytes_ = 0;
+    mutable QString layerGeneration_;
 };
 
 }  // namespace wharfside

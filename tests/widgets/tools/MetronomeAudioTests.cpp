@@ -37,7 +37,7 @@ class PrivateSoundServer {
             program,
             {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
              QStringLiteral("--disable-shm=yes"), QStringLiteral("-L"),
-             QStringLiteral("module-null-sink sink_name=metronome"), QStringLiteral("-L"),
+             QStringLiteral("module-null-sink sink_name=metronome norewinds=1"), QStringLiteral("-L"),
              QStringLiteral("module-native-protocol-unix socket=%1 auth-anonymous=1").arg(socket_)});
         ready_ = server_.waitForStarted(5000) &&
                  spinUntil([this] { return pactl({QStringLiteral("info")}).has_value(); }, 10000);

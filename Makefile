@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 TEST_JOBS ?= $(shell n=$$(( $$(nproc) * 3 )); echo $$(( n > 16 ? 16 : n )))
 CMAKE_GENERATE = cmake -S . -G Ninja -Wno-dev
 
-.PHONY: all setup build run install package test test-build test-run fuzz bench clean
+.PHONY: all setup build run install package test test-build test-run fuzz bench measure clean
 # A target's steps run one after the other; ninja and ctest spread their own work.
 .NOTPARALLEL:
 
@@ -49,6 +49,10 @@ bench: setup
 	@cmake --build build/bench -j $(JOBS)
 	build/bench/bench/model_bench
 	build/bench/bench/dock_bench
+
+# What the optimised program costs in the cases of the shared performance profile (scripts/measure-idle).
+measure: build
+	scripts/measure-idle --details
 
 clean:
 	rm -rf build

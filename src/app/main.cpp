@@ -81,6 +81,7 @@
 #include "ui/items/FolderBrowserOptions.h"
 #include "ui/management/ManagementContext.h"
 #include "ui/widgetpicker/LiveDockAccessibilityNotice.h"
+#include "widgets/LauncherControls.h"
 #include "widgets/WidgetFamilies.h"
 #include "widgets/core/KeychainService.h"
 #include "widgets/folders/DockFolderBrowserActions.h"
@@ -92,32 +93,25 @@
 #include "widgets/ip/IPWidgetFamily.h"
 #include "widgets/livedock/LiveDockDesktop.h"
 #include "widgets/livedock/LiveDockFamily.h"
+#include "widgets/pet/PetWidgetFamily.h"
 #include "widgets/shelf/ShelfCloudSyncService.h"
 #include "widgets/shelf/ShelfConfigView.h"
-#include "widgets/shelf/ShelfPanel.h"
 #include "widgets/shelf/ShelfDataSourceStore.h"
+#include "widgets/shelf/ShelfPanel.h"
 #include "widgets/shelf/ShelfWidget.h"
 #include "widgets/spaces/SpaceAwarenessDesktop.h"
 #include "widgets/stacks/DockFolderClipboard.h"
 #include "widgets/stacks/FileManagerWindows.h"
 #include "widgets/stacks/FolderStackPanelController.h"
 #include "widgets/stacks/StackSettings.h"
+#include "widgets/stripe/StripeWidget.h"
 #include "widgets/system/BluetoothBatteryCell.h"
 #include "widgets/system/BluetoothDeviceMonitor.h"
-#include "widgets/pet/PetWidgetFamily.h"
-#include "widgets/trash/TrashWidgetFamily.h"
-#include "widgets/stripe/StripeWidget.h"
 #include "widgets/tools/ClickerWidget.h"
 #include "widgets/tools/MetronomeWidget.h"
 #include "widgets/tools/TimerWidget.h"
+#include "widgets/trash/TrashWidgetFamily.h"
 #include "widgets/url/URLOpening.h"
-#include "widgets/LauncherControls.h"
-
-// Only read by the address sanitizer's builds: the web engine that draws the clock frees some of its
-// own objects with a size other than the one they were made with, which would stop the program.
-extern "C" const char* __asan_default_options() {
-    return "new_delete_type_mismatch=0";
-}
 
 int main(int argc, char** argv) {
     using namespace wharfside;

@@ -95,8 +95,12 @@ void PointerEvents::tick() {
 }
 
 void PointerEvents::dispatch(const WatchHandler& handler, Crossing crossing, const PointerSample& sample) {
+    withSample(sample, [&] { handler(crossing, sample); });
+}
+
+void PointerEvents::withSample(const PointerSample& sample, const std::function<void()>& run) {
     const auto previous = std::exchange(current_, sample);
-    handler(crossing, sample);
+    run();
     current_ = previous;
 }
 

@@ -30,6 +30,8 @@ class PointerEvents {
     enum class Crossing { entered, left, moved };
     using WatchHandler = std::function<void(Crossing, const PointerSample&)>;
     using PollHandler = std::function<void(const PointerSample&)>;
+    // The button pressed (one of the bits of Pointer::pressedButtons) and the pointer at the press.
+    using PressHandler = std::function<void(std::uint32_t button, const PointerSample&)>;
 
     // A watch or a poll: it ends when this is reset or destroyed.
     class Subscription {
@@ -63,6 +65,16 @@ class PointerEvents {
     virtual Subscription watchDrags(std::function<void()> started) = 0;
     // False where the window system reports no crossings: then callers poll while it matters.
     virtual bool reportsCrossings() const { return true; }
+    // Reports every press of the left, right or middle button anywhere on the desktop, over any
+    // program's windows, however short: from the input devices themselves, not from the pointer's
+    // state. An empty subscription where the window system does not report them.
+    virtual Subscription watchPresses(PressHandler) { return {}; }
+    // Reports the pointer coming into an area of the desktop (global, y up), moving in it and going
+    // out of it, over any program's windows, without following the pointer anywhere else: a pointer
+    // away from the area costs nothing, moving or resting. While the pointer is in the area the
+    // programs beneath take its clicks and drops as before. An empty subscription where the window
+    // system cannot tell.
+    virtual Subscription watchArea(const Rect&, WatchHandler) { return {}; }
 
     // Calls the handler on every tick of the shared poll while the subscription lives.
     Subscription poll(PollHandler handler);
@@ -85,6 +97,8 @@ class PointerEvents {
     void motionOccurred();
     // Calls a handler with the sample held as the current one.
     void dispatch(const WatchHandler& handler, Crossing crossing, const PointerSample& sample);
+    // Runs `run` with the sample held as the current one.
+    void withSample(const PointerSample& sample, const std::function<void()>& run);
 
   private:
     void arm();

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 #include <deque>
 
@@ -147,6 +148,43 @@ TEST(SnowEmitterView, FlakesFallFromTheTopAndStayInsideTheRoundedBar) {
     // Nothing is drawn in the rounded corners.
     EXPECT_EQ(litPixels(after, QRect(0, 0, 3, 3)), 0);
     EXPECT_EQ(litPixels(after, QRect(197, 0, 3, 3)), 0);
+}
+
+// Every pixel a frame changes lies in the parts the effect says it moved, so that a dock drawing
+// only those parts again shows the same picture; the aurora, which moves all over, names none.
+TEST(DockBackgroundEffect, AFrameChangesThePictureOnlyWithinThePartsItSaysItMoved) {
+    SnowEmitterView snow(std::make_shared<EffectRandom>());
+    FireworksEmitterView fireworks(std::make_shared<EffectRandom>(), platform::Scheduler::main());
+    for (DockBackgroundEffect* effect : std::initializer_list<DockBackgroundEffect*>{&snow, &fireworks}) {
+        effect->apply(true, 12, false);
+        effect->layout({480, 60});
+        for (int i = 0; i < 40; ++i) effect->advance(1.0 / 24);
+        int changed = 0;
+        for (int frame = 0; frame < 24; ++frame) {
+            const QImage before = render(*effect, {480, 60});
+            effect->advance(1.0 / 24);
+            const QImage after = render(*effect, {480, 60});
+            const auto parts = effect->movedParts();
+            ASSERT_TRUE(parts.has_value());
+            for (int y = 0; y < 60; ++y)
+                for (int x = 0; x < 480; ++x) {
+                    if (before.pixel(x, y) == after.pixel(x, y)) continue;
+                    ++changed;
+                    const bool covered = std::any_of(parts->begin(), parts->end(), [&](const QRectF& part) {
+                        return QRectF(part.x() * 480, part.y() * 60, part.width() * 480, part.height() * 60)
+                            .adjusted(-1, -1, 1, 1)
+                            .contains(QPointF(x + 0.5, y + 0.5));
+                    });
+                    ASSERT_TRUE(covered) << "pixel (" << x << ", " << y << ") of frame " << frame;
+                }
+        }
+        EXPECT_GT(changed, 0) << "the effect moves";
+    }
+    AuroraEffectView aurora;
+    aurora.apply(true, 12, false);
+    aurora.layout({480, 60});
+    aurora.advance(0.1);
+    EXPECT_EQ(aurora.movedParts(), std::nullopt);
 }
 
 TEST(FireworksEmitterView, BurstsAreRingsOfTwelveJetsInsideTheDock) {

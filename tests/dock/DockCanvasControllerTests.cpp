@@ -262,33 +262,37 @@ TEST(DockCanvasPointerPoll, NoTimerRunsWhileThePointerIsAwayFromEveryDock) {
     EXPECT_FALSE(f.events.isPolling());
 }
 
-TEST(DockCanvasPointerPoll, EnteringADockArmsTheOneSharedTimerAndLeavingEveryDockStopsIt) {
+TEST(DockCanvasPointerPoll, APointerOverADockIsFollowedByEventsAndMovingDocksShareOneTimer) {
     TwoDocksOnOnePointer f;
     f.ticks.advance(0.1);
     const int startReads = f.events.reads();
 
-    // The pointer comes over the first dock's window: the canvas takes it, and the shared poll runs.
+    // The pointer comes over the first dock's window: the canvas takes it and magnifies, and while
+    // the pointer rests there nothing runs: its motion and crossings tell what comes next.
     f.pointAtDock(0);
     f.events.cross(f.dockWindow(0), Crossing::entered);
     EXPECT_FALSE(f.canvases[0]->canvas().ignoresMouseEvents());
     EXPECT_TRUE(f.canvases[0]->magnification().cursor().has_value());
-    EXPECT_TRUE(f.canvases[0]->isPolling());
-    EXPECT_FALSE(f.canvases[1]->isPolling());
-    EXPECT_EQ(f.ticks.pendingCount(), 1u);
-    f.ticks.advance(1);
-    EXPECT_NEAR(f.events.reads() - startReads, 60, 1) << "60 ticks a second, one question each";
+    EXPECT_FALSE(f.canvases[0]->isPolling());
+    EXPECT_EQ(f.ticks.pendingCount(), 0u);
+    f.ticks.advance(60);
+    EXPECT_LE(f.events.reads() - startReads, 1) << "a resting pointer asks the window system nothing";
 
-    // The second dock dragged meanwhile polls as well, on the same timer and the same questions.
+    // Both docks dragged: they poll on the same timer and the same questions, 60 a second.
+    f.docks[0]->state->setIsDraggingWindow(true);
     f.docks[1]->state->setIsDraggingWindow(true);
     ManualScheduler::pump();
+    EXPECT_TRUE(f.canvases[0]->isPolling());
     EXPECT_TRUE(f.canvases[1]->isPolling());
     EXPECT_EQ(f.ticks.pendingCount(), 1u);
     const int before = f.events.reads();
     f.ticks.advance(0.5);
     EXPECT_NEAR(f.events.reads() - before, 30, 1);
+    f.docks[0]->state->setIsDraggingWindow(false);
     f.docks[1]->state->setIsDraggingWindow(false);
     ManualScheduler::pump();
-    EXPECT_TRUE(f.events.isPolling()) << "the pointer is still over the first dock";
+    f.ticks.advance(0.1);
+    EXPECT_FALSE(f.events.isPolling()) << "the drags ended; the pointer rests over the first dock";
 
     // The pointer leaves the magnified dock, over the canvas that had taken it: back to rest, the
     // canvas lets the pointer through, and no timer is left.

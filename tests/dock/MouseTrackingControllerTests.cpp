@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <map>
 
 #include "DockWorld.h"
 #include "dock/motion/MouseTrackingController.h"
@@ -96,6 +97,31 @@ TEST(FixedEdgeRevealZone, TheBandAtTheEdgeWithinTheDocksSpanOrTheWindowGrownOffI
             << toRaw(c.edge) << " (" << c.pointer.x << ", " << c.pointer.y << ")";
 }
 
+using Crossing = platform::PointerEvents::Crossing;
+
+// The pointer moves to `point` as a desktop reports it: each shown dock window of the worlds hears
+// the pointer entering, moving over and leaving it, the watched areas hear theirs, and the movement
+// goes to whoever watches movements anywhere.
+void reportPointer(platform::SimPointer& pointer, const std::vector<DockWorld*>& worlds, Point point,
+                   std::map<const QWidget*, bool>& over) {
+    pointer.moveTo(point);
+    auto& events = pointer.simEvents();
+    for (DockWorld* w : worlds)
+        for (const auto& window : w->delegate.primaryWindows) {
+            QWidget* widget = window->platformWindow().widget();
+            const bool inside = window->isVisible() && containsPoint(window->frame(), point);
+            bool& was = over[widget];
+            if (inside || was)
+                events.cross(*widget, inside == was ? Crossing::moved
+                                      : inside      ? Crossing::entered
+                                                    : Crossing::left);
+            was = inside;
+        }
+    events.reportAreas();
+    events.reportMovement();
+    events.scheduler().advance(0.02);
+}
+
 // A dock world whose windows follow a simulated pointer.
 class PointerTracking : public ::testing::Test {
   protected:
@@ -111,12 +137,9 @@ class PointerTracking : public ::testing::Test {
     static MouseTrackingController& tracking(const TestDock& dock) {
         return dynamic_cast<MouseTrackingController&>(*dock.window->mouseTrackingController());
     }
-    // Moves the pointer as the desktop reports it.
-    void moveTo(Point point) {
-        pointer.moveTo(point);
-        pointer.simEvents().reportMovement();
-        pointer.simEvents().scheduler().advance(0.02);
-    }
+    // Moves the pointer as the desktop reports it: crossings of the docks' windows and of the watched
+    // areas, and the movement where someone watches movements.
+    void moveTo(Point point) { reportPointer(pointer, worlds, point, over); }
     // A fixed autohide dock pinned left, hidden off its edge.
     TestDock& hiddenLeftDock() {
         TestDock& dock = world.addDock(
@@ -136,6 +159,8 @@ class PointerTracking : public ::testing::Test {
     DockWorld world;
     platform::SimPointer pointer;
     platform::sim::ManualClock clock{Date{1000}};
+    std::vector<DockWorld*> worlds{&world};
+    std::map<const QWidget*, bool> over;
 };
 
 TEST_F(PointerTracking, TheBandAtTheEdgeRevealsAHiddenFixedDockAfterTheRevealDelay) {
@@ -203,6 +228,8 @@ TEST_F(PointerTracking, NearnessMarginsOfFixedAndFloatingAutohideDocks) {
             Rect(500, 100, 300, 60));
         dock.window->show();
         ASSERT_EQ(dock.window->frame(), Rect(500, 100, 300, 60));
+        worlds = {&caseWorld};
+        over.clear();
         moveTo({650, 130});
         ASSERT_TRUE(dock.state->isMouseNearDock);
         moveTo({500 - c.gap, 130});
@@ -251,43 +278,94 @@ TEST_F(PointerTracking, AutohideBeginsWhereThePointerRests) {
     }
 }
 
-TEST_F(PointerTracking, AHiddenDockAwayFromThePointerNeitherPollsNorWaits) {
+TEST_F(PointerTracking, AHiddenDockWaitsForThePointerInItsRevealAreaAlone) {
     TestDock& dock = hiddenLeftDock();
     auto& controller = tracking(dock);
     moveTo({700, 450});
-    EXPECT_TRUE(controller.isWatchingMovements());
+    // The band at the left edge within the dock's span widened by 10; nothing else is followed.
+    EXPECT_EQ(controller.watchedRevealArea(), Rect(0, 290, 25, 321));
+    EXPECT_FALSE(controller.isWatchingMovements());
+    EXPECT_FALSE(pointer.simEvents().isReportingMotion());
     EXPECT_FALSE(controller.isBackupPolling());
     EXPECT_FALSE(pointer.simEvents().isPolling());
     const int reads = pointer.simEvents().reads();
+    for (int i = 0; i < 50; ++i) moveTo({700.0 + i, 450});
     world.scheduler.advance(10);
     pointer.simEvents().scheduler().advance(10);
     EXPECT_EQ(pointer.simEvents().reads(), reads);
+    EXPECT_FALSE(controller.isFixedEdgeRevealPending());
 
-    // Revealed and under the pointer, it polls while the pointer stays; when it leaves, polling ends.
+    // Revealed from the band, the area is given up; the pointer resting on the dock costs nothing.
     moveTo({10, 450});
     world.scheduler.advance(0.6);
     ASSERT_FALSE(dock.state->isAutoHidden());
-    EXPECT_TRUE(controller.isBackupPolling());
-    moveTo({700, 450});
+    EXPECT_EQ(controller.watchedRevealArea(), std::nullopt);
+    moveTo({10, 450});
     EXPECT_FALSE(controller.isBackupPolling());
+    EXPECT_FALSE(controller.isWatchingMovements());
+    EXPECT_FALSE(pointer.simEvents().isPolling());
 }
 
-TEST_F(PointerTracking, MovementsAnywhereAreWatchedOnlyWhileADockNeedsThem) {
+TEST_F(PointerTracking, EveryEdgeOfEveryScreenHasItsRevealBand) {
+    const std::vector<platform::ScreenInfo> screens{
+        testing::screenWithVisibleFrame(1, "Main", Rect(0, 0, 1440, 900), Rect(0, 25, 1440, 875), true),
+        testing::screenWithVisibleFrame(2, "Side", Rect(1440, 0, 1920, 1080), Rect(1440, 0, 1920, 1080),
+                                        false)};
+    struct Case {
+        DockEdge edge;
+        Rect frame;
+        Rect band;
+    };
+    const Case cases[] = {
+        {DockEdge::left, Rect(1430, 300, 60, 300), Rect(1440, 290, 25, 321)},
+        {DockEdge::right, Rect(3310, 300, 60, 300), Rect(3336, 290, 24, 321)},
+        {DockEdge::top, Rect(2000, 1030, 400, 60), Rect(1990, 1056, 421, 24)},
+        {DockEdge::bottom, Rect(2000, -10, 400, 60), Rect(1990, 0, 421, 25)},
+        {DockEdge::bottom, Rect(400, -10, 600, 60), Rect(390, 0, 621, 25)},
+    };
+    for (const auto& c : cases) {
+        DockWorld caseWorld(screens);
+        caseWorld.context.environment.pointer = &pointer;
+        caseWorld.context.environment.makeMouseTracking =
+            [&caseWorld](CustomWindow& window) -> std::unique_ptr<MouseTrackingControlling> {
+            return std::make_unique<MouseTrackingController>(window, caseWorld.context);
+        };
+        TestDock& dock = caseWorld.addDock(
+            {},
+            [&c](DockState& s) {
+                s.setMode(DockMode::fixed);
+                s.setPinnedEdge(c.edge);
+                s.setAutohideEnabled(true);
+                s.setAutohideRevealDelay(0.2);
+                s.setIsAutoHidden(true);
+            },
+            c.frame);
+        worlds = {&caseWorld};
+        over.clear();
+        EXPECT_EQ(tracking(dock).watchedRevealArea(), c.band) << toRaw(c.edge);
+        // The pointer coming into the band reveals the dock after the delay.
+        moveTo({c.band.midX(), c.band.midY()});
+        caseWorld.scheduler.advance(0.25);
+        EXPECT_FALSE(dock.state->isAutoHidden()) << toRaw(c.edge);
+    }
+}
+
+TEST_F(PointerTracking, MovementsAnywhereAreWatchedOnlyWhileThePointerIsNearADockBeyondItsWindow) {
     struct Case {
         const char* name;
         std::function<void(DockState&)> configure;
-        bool watched;
+        bool watchedNear;
     };
     const std::vector<Case> cases{
         {"a plain dock", [](DockState&) {}, false},
         {"autohide", [](DockState& s) { s.setAutohideEnabled(true); }, true},
-        {"hover to expand, folded",
+        {"hover to expand, folded (its button is inside the window)",
          [](DockState& s) {
              s.setCollapseMode(CollapseMode::rightToLeft);
              s.setHoverToExpand(true);
              s.setIsCollapsed(true);
          },
-         true},
+         false},
         {"hover to expand, unfolded by a click",
          [](DockState& s) {
              s.setCollapseMode(CollapseMode::rightToLeft);
@@ -295,12 +373,6 @@ TEST_F(PointerTracking, MovementsAnywhereAreWatchedOnlyWhileADockNeedsThem) {
          },
          false},
         {"a hot key that hides it again", [](DockState& s) { s.setHotkeyAutoHideDelay(3); }, true},
-        {"folded without hover to expand",
-         [](DockState& s) {
-             s.setCollapseMode(CollapseMode::rightToLeft);
-             s.setIsCollapsed(true);
-         },
-         false},
     };
     for (const auto& c : cases) {
         DockWorld own;
@@ -312,43 +384,49 @@ TEST_F(PointerTracking, MovementsAnywhereAreWatchedOnlyWhileADockNeedsThem) {
         };
         TestDock& dock = own.addDock({}, c.configure, Rect(500, 100, 300, 60));
         dock.window->show();
-        EXPECT_EQ(tracking(dock).isWatchingMovements(), c.watched) << c.name;
-        EXPECT_EQ(sim.simEvents().isReportingMotion(), c.watched) << c.name << ": the desktop's reports";
+        std::map<const QWidget*, bool> crossed;
+        reportPointer(sim, {&own}, {1200, 700}, crossed);
+        EXPECT_FALSE(tracking(dock).isWatchingMovements()) << c.name << ": the pointer away";
+        reportPointer(sim, {&own}, {650, 130}, crossed);
+        EXPECT_FALSE(tracking(dock).isWatchingMovements()) << c.name << ": over the window";
+        // Just off the window, within the dock's 25-point margin.
+        reportPointer(sim, {&own}, {490, 130}, crossed);
+        EXPECT_EQ(tracking(dock).isWatchingMovements(), c.watchedNear) << c.name << ": near";
+        EXPECT_EQ(sim.simEvents().isReportingMotion(), c.watchedNear) << c.name << ": the desktop's reports";
+        EXPECT_FALSE(tracking(dock).isBackupPolling()) << c.name;
+        // Far away again: followed only while a hide waits on where the pointer goes.
+        reportPointer(sim, {&own}, {1200, 700}, crossed);
+        EXPECT_EQ(tracking(dock).isWatchingMovements(),
+                  dock.state->autohideTimer() != nullptr || dock.state->hotkeyAutoHideTimer() != nullptr)
+            << c.name;
+        dock.state->stopAutohideTimer();
+        dock.state->stopHotkeyAutoHideTimer();
+        reportPointer(sim, {&own}, {1201, 700}, crossed);
+        EXPECT_FALSE(tracking(dock).isWatchingMovements()) << c.name << ": away again";
+        EXPECT_FALSE(sim.simEvents().isReportingMotion()) << c.name;
     }
 
-    // Turning a need on and off at run time starts and ends the watch; three plain docks watch nothing.
+    // Turning a need on and off at run time with the pointer near: three plain docks watch nothing.
     TestDock& first = world.addDock({}, {}, Rect(100, 100, 300, 60));
     world.addDock({}, {}, Rect(100, 300, 300, 60));
     world.addDock({}, {}, Rect(100, 500, 300, 60));
+    first.window->show();
+    moveTo({90, 130});
     EXPECT_FALSE(pointer.simEvents().isReportingMotion());
-    first.state->setAutohideEnabled(true);
+    world.context.settings().setAutohide(true, std::nullopt, first.state->id());
+    world.scheduler.advance(0);
     QCoreApplication::processEvents();
     EXPECT_TRUE(tracking(first).isWatchingMovements());
-    EXPECT_TRUE(pointer.simEvents().isReportingMotion());
-    first.state->setAutohideEnabled(false);
+    world.context.settings().setAutohide(false, std::nullopt, first.state->id());
+    world.scheduler.advance(0);
     QCoreApplication::processEvents();
     EXPECT_FALSE(tracking(first).isWatchingMovements());
     EXPECT_FALSE(pointer.simEvents().isReportingMotion());
-
-    // Unfolded by hovering, a hover-to-expand dock follows the pointer until it folds again; unfolded
-    // by a click, it does not.
-    first.state->setCollapseMode(CollapseMode::rightToLeft);
-    first.state->setHoverToExpand(true);
-    first.state->setIsCollapsed(true);
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(tracking(first).isWatchingMovements());
-    first.state->isHoverExpanded = true;
-    first.state->setIsCollapsed(false);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(tracking(first).isWatchingMovements()) << "it folds again once the pointer leaves";
-    first.state->isHoverExpanded = false;
-    first.state->setIsCollapsed(false);
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(tracking(first).isWatchingMovements());
 }
 
 TEST_F(PointerTracking, WithoutMovementReportsAFixedAutohideDockPollsEveryQuarterSecond) {
     pointer.simEvents().setReportsMotion(false);
+    pointer.simEvents().setReportsAreas(false);
     TestDock& dock = hiddenLeftDock();
     auto& controller = tracking(dock);
     EXPECT_FALSE(controller.isWatchingMovements());

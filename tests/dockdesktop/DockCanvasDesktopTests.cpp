@@ -44,14 +44,15 @@ using testing::XServerTest;
 
 const QColor kIconColours[] = {QColor(220, 40, 40), QColor(40, 60, 230), QColor(40, 200, 60)};
 
-// A bar of three 48-point icons, each a participant whose artwork is a solid square.
-QWidget* threeIconBar(DockItemsModel& items, DockState& state) {
+// A bar of three 48-point icons, each a participant whose artwork is a solid square; the middle one's
+// element is `middle` when given.
+QWidget* threeIconBar(DockItemsModel& items, DockState& state, QWidget* middle = nullptr) {
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(int(state.iconSpacing()));
     for (std::size_t i = 0; i < items.elements().size(); ++i) {
-        auto* element = new QWidget;
+        auto* element = i == 1 && middle ? middle : new QWidget;
         element->setFixedSize(48, 48);
         auto* artwork = new MagnificationArtwork(
             [colour = kIconColours[i % 3]](QPainter& p, const QRectF& r) { p.fillRect(r, colour); }, element);
@@ -216,6 +217,25 @@ TEST_F(DockCanvasOnX, AClickThatLandsOnTheDockWindowLeavesTheContentAboveIt) {
     shot.save(dir.filePath("clicked.png"));
     EXPECT_EQ(QColor(shot.pixel(881, 950)), kIconColours[1])
         << "the icons still show: " << dir.filePath("clicked.png").toStdString();
+}
+
+TEST_F(DockCanvasOnX, APressThatComesWithThePointerReachesTheElementUnderIt) {
+    ClickTarget* middle = nullptr;
+    makeDock([&middle](DockItemsModel& items, DockState& state, CustomWindow&) {
+        middle = new ClickTarget;
+        return threeIconBar(items, state, middle);
+    });
+    ASSERT_TRUE(spinUntil([&] { return canvas_->magnification().nodes().size() == 3; }, 3000));
+    // Moved from far away and pressed in one go, before any crossing is handled: the press reaches
+    // the dock window beneath the canvas, which hands it to the element under it. Every time.
+    for (int round = 1; round <= 3; ++round) {
+        pointAt(200, 200);
+        ASSERT_TRUE(spinUntil([&] { return canvas_->canvas().ignoresMouseEvents(); }, 2000));
+        runTool("xdotool", {"mousemove", "881", "950", "click", "1"});
+        ASSERT_TRUE(spinUntil([&] { return middle->presses == round; }, 2000)) << "round " << round;
+    }
+    spinFor(100);
+    EXPECT_EQ(middle->presses, 3);
 }
 
 TEST_F(DockCanvasOnX, ADesktopWidgetDockRestsWithItsContentBehindOtherWindows) {

@@ -480,14 +480,21 @@ void DockStackLayout::advanceEffects() {
     lastEffectTick_ = now;
     const auto all = effects();
     bool moved = false;
+    // Only where something moved is drawn again: the items over the rest of the bar are left alone.
+    std::optional<std::vector<QRectF>> parts = std::vector<QRectF>{};
     for (auto* effect : all) {
         if (!effect->isRunning()) continue;
         effect->advance(step);
         moved = true;
+        const auto changed = effect->movedParts();
+        if (!changed)
+            parts.reset();
+        else if (parts)
+            parts->insert(parts->end(), changed->begin(), changed->end());
     }
     if (moved) {
         framePictureStale_ = true;
-        barSurface_->redrawFrame();
+        if (!parts || !parts->empty()) barSurface_->redrawFrame(parts);
     }
     updateEffectTimer();
 }

@@ -151,9 +151,21 @@ void MagnificationSurface::redraw() {
     if (auto* stage = stageOf(this)) stage->redraw(this);
 }
 
-void MagnificationSurface::redrawFrame() {
-    if (!magnified_) update();
-    if (auto* stage = stageOf(this)) stage->redrawFrame(this);
+void MagnificationSurface::redrawFrame(const std::optional<std::vector<QRectF>>& parts) {
+    if (!magnified_) {
+        if (!parts) {
+            update();
+        } else {
+            const QRectF frame(QPointF((width() - size_.width()) / 2, (height() - size_.height()) / 2),
+                               size_);
+            for (const QRectF& part : *parts)
+                update(QRectF(frame.x() + part.x() * frame.width(), frame.y() + part.y() * frame.height(),
+                              part.width() * frame.width(), part.height() * frame.height())
+                           .toAlignedRect()
+                           .adjusted(-1, -1, 1, 1));
+        }
+    }
+    if (auto* stage = stageOf(this)) stage->redrawFrame(this, parts);
 }
 
 QSize MagnificationSurface::sizeHint() const {

@@ -153,6 +153,17 @@ class MagnificationStage::Layer final : public QWidget {
     // Paints the thing's own frame again at once, without the room around it (its shadows), which
     // an animation inside it leaves as it was.
     void repaintFrame() { repaint(frame_.toAlignedRect().intersected(rect())); }
+    // Only these parts of the frame (fractions of it, y down): what moved in an animation inside it.
+    void repaintFrame(const std::vector<QRectF>& parts) {
+        QRegion region;
+        for (const QRectF& part : parts)
+            region += QRectF(frame_.x() + part.x() * frame_.width(), frame_.y() + part.y() * frame_.height(),
+                             part.width() * frame_.width(), part.height() * frame_.height())
+                          .toAlignedRect()
+                          .adjusted(-1, -1, 1, 1)
+                          .intersected(rect());
+        if (!region.isEmpty()) repaint(region);
+    }
     // The same, on the next paint.
     void updateFrame() { update(frame_.toAlignedRect().intersected(rect())); }
 
@@ -501,10 +512,15 @@ void MagnificationStage::redrawInside(const QWidget* source) {
         if (p->source == source && p->layer) p->layer->updateFrame();
 }
 
-void MagnificationStage::redrawFrame(const QWidget* source) {
+void MagnificationStage::redrawFrame(const QWidget* source, const std::optional<std::vector<QRectF>>& parts) {
     const bool nested = std::exchange(paintingFrame_, true);
-    for (const auto& p : placements_)
-        if (p->source == source && p->layer) p->layer->repaintFrame();
+    for (const auto& p : placements_) {
+        if (p->source != source || !p->layer) continue;
+        if (parts)
+            p->layer->repaintFrame(*parts);
+        else
+            p->layer->repaintFrame();
+    }
     paintingFrame_ = nested;
 }
 

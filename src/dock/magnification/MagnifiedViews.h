@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "dock/magnification/DockMagnification.h"
 
@@ -90,8 +91,9 @@ class MagnificationStage : public QWidget {
     // for a change inside it (a live face's hands) that keeps its outline.
     void redrawInside(const QWidget* source);
     // Paints a surface again at once as one frame of an animation inside it (a background effect):
-    // such a frame changes nothing of what the dock's outline is.
-    void redrawFrame(const QWidget* source);
+    // such a frame changes nothing of what the dock's outline is. `parts`: only these parts of it,
+    // in fractions of its frame (y down); none: all of it.
+    void redrawFrame(const QWidget* source, const std::optional<std::vector<QRectF>>& parts = std::nullopt);
     // While a frame of `redrawFrame` is painted.
     bool isPaintingFrame() const { return paintingFrame_; }
     // Set by the owner of the stage while it draws the dock for its outline: surfaces then leave out
@@ -236,8 +238,9 @@ class MagnificationSurface : public QWidget {
     QSize sizeHint() const override;
     // Paints the surface again, also where the stage draws it.
     void redraw();
-    // The same at once, as one frame of an animation inside the surface (MagnificationStage::redrawFrame).
-    void redrawFrame();
+    // The same at once, as one frame of an animation inside the surface (MagnificationStage::redrawFrame),
+    // only the parts (fractions of the surface, y down) where something moved; none: all of it.
+    void redrawFrame(const std::optional<std::vector<QRectF>>& parts = std::nullopt);
 
   protected:
     void paintEvent(QPaintEvent* event) override;

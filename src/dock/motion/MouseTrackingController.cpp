@@ -37,7 +37,7 @@ bool tracksPointer(const DockState& state) {
 // Whether the dock follows the pointer beyond its own windows, whose crossings it hears anyway: an
 // autohide dock (revealed near it or at its edge, hidden once it leaves), a hover-to-expand dock
 // while folded or unfolded by hovering, and a dock whose hot key hides it again after a delay.
-bool watchesMovementsAnywhere(const DockState& state) {
+bool followsPointerBeyondWindow(const DockState& state) {
     return state.autohideEnabled() ||
            (state.hoverToExpand() && (state.isCollapsed() || state.isHoverExpanded)) ||
            state.hotkeyAutoHideDelay() > 0;
@@ -152,8 +152,12 @@ void MouseTrackingController::installTrackingView() {
     if (auto* pointerEvents = events(); pointerEvents && w->platformWindow().widget()) {
         trackingView_->crossings = pointerEvents->watch(
             *w->platformWindow().widget(),
-            [this, alive = std::weak_ptr<bool>(alive_)](auto, const platform::PointerSample& sample) {
-                if (alive.lock()) updateTrackingView(sample.location);
+            [this, alive = std::weak_ptr<bool>(alive_)](platform::PointerEvents::Crossing crossing,
+                                                        const platform::PointerSample&) {
+                if (!alive.lock() || !trackingView_) return;
+                trackingView_->overWindow = crossing != platform::PointerEvents::Crossing::left;
+                // The crossing's position is the pointer's while the handler runs (the current sample).
+                handlePointerMovement();
             });
     }
     refreshTrackingView();
@@ -177,6 +181,7 @@ std::optional<Rect> MouseTrackingController::trackingArea() const {
 
 void MouseTrackingController::updateTrackingView(std::optional<Point> point) {
     if (!trackingView_) return;
+    const bool wasInside = trackingView_->inside;
     const auto w = window();
     // A window that is not shown has no tracking area under the pointer.
     if (!w || !w->isVisible() || !point) {
@@ -191,6 +196,7 @@ void MouseTrackingController::updateTrackingView(std::optional<Point> point) {
         mouseEntered();
     else
         mouseExited();
+    if (inside != wasInside) updateMovementWatch();
 }
 
 void MouseTrackingController::mouseEntered() {
@@ -267,17 +273,90 @@ void MouseTrackingController::startMouseMonitoring() {
 void MouseTrackingController::removeBackupMouseMonitor() {
     monitoring_ = false;
     movements_.reset();
+    revealWatch_.reset();
+    revealArea_.reset();
+}
+
+std::optional<Rect> MouseTrackingController::revealArea(const CustomWindow& window,
+                                                        const DockState& state) const {
+    // A hidden dock is found only where the pointer reveals it: the band at its edge (a fixed dock)
+    // or around its frame (any other).
+    const Rect f = window.frame();
+    if (state.mode() != DockMode::fixed || !state.pinnedEdge())
+        return outsetRect(f, kExpandedMargin, kExpandedMargin);
+    const auto screen = dockScreen(window, state);
+    if (!screen) return std::nullopt;
+    const Rect& s = screen->frame;
+    const double pad = fixedEdgeRevealSpanPadding;
+    // The zone of isInFixedEdgeRevealZone, on the screen.
+    Rect zone;
+    switch (*state.pinnedEdge()) {
+        case DockEdge::left:
+            zone = f.minX() <= s.minX() + kEdgeBand
+                       ? Rect(s.minX(), f.minY() - pad, kEdgeBand + 1, f.height() + 2 * pad + 1)
+                       : Rect(f.minX(), f.minY() - pad, f.width() + kRevealZoneDepth, f.height() + 2 * pad);
+            break;
+        case DockEdge::right:
+            zone = s.maxX() - kEdgeBand <= f.maxX()
+                       ? Rect(s.maxX() - kEdgeBand, f.minY() - pad, kEdgeBand, f.height() + 2 * pad + 1)
+                       : Rect(f.minX() - kRevealZoneDepth, f.minY() - pad, f.width() + kRevealZoneDepth,
+                              f.height() + 2 * pad);
+            break;
+        case DockEdge::top:
+            zone = s.maxY() - kEdgeBand <= f.maxY()
+                       ? Rect(f.minX() - pad, s.maxY() - kEdgeBand, f.width() + 2 * pad + 1, kEdgeBand)
+                       : Rect(f.minX() - pad, f.minY() - kRevealZoneDepth, f.width() + 2 * pad,
+                              f.height() + kRevealZoneDepth);
+            break;
+        case DockEdge::bottom:
+            zone = f.minY() <= s.minY() + kEdgeBand
+                       ? Rect(f.minX() - pad, s.minY(), f.width() + 2 * pad + 1, kEdgeBand + 1)
+                       : Rect(f.minX() - pad, f.minY(), f.width() + 2 * pad, f.height() + kRevealZoneDepth);
+            break;
+    }
+    const double left = std::max(zone.minX(), s.minX()), right = std::min(zone.maxX(), s.maxX());
+    const double bottom = std::max(zone.minY(), s.minY()), top = std::min(zone.maxY(), s.maxY());
+    if (right <= left || top <= bottom) return std::nullopt;
+    return Rect(left, bottom, right - left, top - bottom);
+}
+
+bool MouseTrackingController::pointerMattersBeyondWindow(const DockState& state) const {
+    // Over the dock window its own motion tells; beyond it only while the pointer is near the dock
+    // or a timer waits on where it goes.
+    if (trackingView_ && trackingView_->overWindow) return false;
+    const bool near =
+        state.isMouseNearDock || state.isMouseOverCollapsed || (trackingView_ && trackingView_->inside);
+    return near || state.autohideTimer() || state.hotkeyAutoHideTimer() || state.hoverCollapseTimer() ||
+           state.hoverExpandTimer() || fixedEdgeRevealTimer_.isPending();
 }
 
 void MouseTrackingController::updateMovementWatch() {
     const auto state = dockState();
-    const bool wanted = monitoring_ && state && watchesMovementsAnywhere(*state);
+    const auto w = window();
+    auto* pointerEvents = events();
+    // A hidden autohide dock waits for the pointer in its reveal area alone.
+    const bool hidden =
+        monitoring_ && state && w && pointerEvents && state->autohideEnabled() && state->isAutoHidden();
+    const std::optional<Rect> area = hidden ? revealArea(*w, *state) : std::nullopt;
+    if (area != revealArea_) {
+        revealWatch_.reset();
+        revealArea_ = area;
+        if (area)
+            revealWatch_ = pointerEvents->watchArea(
+                *area, [this, alive = std::weak_ptr<bool>(alive_)](auto, const platform::PointerSample&) {
+                    if (alive.lock()) handlePointerMovement();
+                });
+    }
+    // Elsewhere, or where no area can be watched, the movements anywhere, only while they matter.
+    bool wanted = monitoring_ && state && followsPointerBeyondWindow(*state);
+    if (wanted && pointerEvents && pointerEvents->reportsCrossings())
+        wanted = hidden ? !revealWatch_ : pointerMattersBeyondWindow(*state);
     if (wanted == static_cast<bool>(movements_)) return;
     if (!wanted) {
         movements_.reset();
         return;
     }
-    if (auto* pointerEvents = events())
+    if (pointerEvents)
         movements_ = pointerEvents->watchMotion([this, alive = std::weak_ptr<bool>(alive_)](const auto&) {
             if (alive.lock()) handlePointerMovement();
         });
@@ -344,11 +423,18 @@ void MouseTrackingController::updateBackupPolling() {
     bool needed = isFixedEdgeAutohideDock(*state) ||
                   (active && state->autohideEnabled() && state->isAutoHidden()) ||
                   (state->hoverToExpand() && (state->isCollapsed() || state->isHoverExpanded));
-    // Where every movement is reported, a poll adds news only while the pointer is at the dock, whose
-    // frame may change under a resting pointer.
-    if (needed && movements_)
-        needed =
-            state->isMouseNearDock || state->isMouseOverCollapsed || (trackingView_ && trackingView_->inside);
+    // Where the window system reports the reveal area's crossings, the dock window's and the
+    // movements that matter, a poll adds nothing: a window that moves or changes its shape under a
+    // resting pointer is crossed as well. Where it reports movements only, the poll runs while the
+    // pointer is at the dock, whose frame may change under it.
+    const bool near =
+        state->isMouseNearDock || state->isMouseOverCollapsed || (trackingView_ && trackingView_->inside);
+    if (needed && state->autohideEnabled() && state->isAutoHidden())
+        needed = !revealWatch_ && (!movements_ || near);
+    else if (needed && events() && events()->reportsCrossings() && trackingView_)
+        needed = !movements_ && pointerMattersBeyondWindow(*state);
+    else if (needed && movements_)
+        needed = near;
     if (needed) {
         if (backupPoll_.isPending()) return;
         PerformanceDiagnostics::logBackupPollingEvent("backupPolling.start", dockState().get(), 0.25);
@@ -458,6 +544,7 @@ void MouseTrackingController::handlePointerMovement() {
             state->scheduleHotkeyAutoHide();
         }
     }
+    updateMovementWatch();
     updateBackupPolling();
 }
 

@@ -32,11 +32,13 @@ bool isInFixedEdgeRevealZone(Point point, const Rect& windowFrame, const Rect& s
 // dock when the pointer comes near (a hidden fixed dock only after the pointer rested in the band at
 // its edge for the reveal delay) and hides it after the pointer left, expands a collapsed
 // hover-to-expand dock while the pointer rests on it, and re-arms the hot key's hide. Movements come
-// from crossings of the window's tracking area and, only while the dock needs them (autohide, a
-// folded or hover-unfolded hover-to-expand dock, a hot-key hide delay), from the desktop's pointer
-// anywhere; a 0.25 s poll backs them up only while it can tell something: while the pointer is near
-// the dock, or always where movements are not reported. A pointer away from a dock that needs none
-// of this costs nothing, moving or resting. No reveal within 3 s of a screen change. Main thread.
+// from the dock window's own crossings and motion; a hidden autohide dock watches only its reveal
+// area (the band at its edge, or around its frame); the desktop's pointer anywhere is followed only
+// while it is near the dock beyond the window or a timer waits on where it goes (autohide, a folded
+// or hover-unfolded hover-to-expand dock, a hot-key hide delay). A 0.25 s poll backs them up only
+// where the window system reports none of this. A pointer away from a dock costs nothing, moving
+// or resting, and so does a pointer resting on it. No reveal within 3 s of a screen change. Main
+// thread.
 class MouseTrackingController final : public MouseTrackingControlling {
   public:
     static constexpr double backupPollingInterval = 0.25;
@@ -77,6 +79,8 @@ class MouseTrackingController final : public MouseTrackingControlling {
 
     bool isBackupPolling() const { return backupPoll_.isPending(); }
     bool isWatchingMovements() const { return static_cast<bool>(movements_); }
+    // The area a hidden dock waits for the pointer in; none while no area is watched.
+    std::optional<Rect> watchedRevealArea() const { return revealWatch_ ? revealArea_ : std::nullopt; }
     bool isFixedEdgeRevealPending() const { return fixedEdgeRevealTimer_.isPending(); }
     // The tracking area in window coordinates; none while no tracking view is installed.
     std::optional<Rect> trackingArea() const;
@@ -85,6 +89,8 @@ class MouseTrackingController final : public MouseTrackingControlling {
     struct TrackingView {
         Rect area;
         bool inside = false;
+        // The pointer is over the dock window itself, whose motion is reported.
+        bool overWindow = false;
         platform::PointerEvents::Subscription crossings;
     };
 
@@ -96,6 +102,8 @@ class MouseTrackingController final : public MouseTrackingControlling {
     std::optional<platform::ScreenInfo> dockScreen(const CustomWindow& window, const DockState& state) const;
     bool magnifiedContentContains(const CustomWindow& window, Point point) const;
     void updateAutohideNearness(bool near, DockState& state);
+    std::optional<Rect> revealArea(const CustomWindow& window, const DockState& state) const;
+    bool pointerMattersBeyondWindow(const DockState& state) const;
     void cancelFixedEdgeRevealTimerLogged();
     void scheduleBackupPoll();
     // Feeds a pointer position to the tracking view, which reports entering and leaving its area.
@@ -105,6 +113,8 @@ class MouseTrackingController final : public MouseTrackingControlling {
     std::weak_ptr<DockState> dockState_;
     DockContext& context_;
     platform::PointerEvents::Subscription movements_;
+    platform::PointerEvents::Subscription revealWatch_;
+    std::optional<Rect> revealArea_;
     bool monitoring_ = false;
     platform::Scheduler::Task backupPoll_;
     std::vector<platform::ObserverRegistration> backupMouseObservers_;

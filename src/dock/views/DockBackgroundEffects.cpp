@@ -171,6 +171,13 @@ void SnowEmitterView::advance(double seconds) {
     if (emitterLayer_) emitterLayer_->advance(seconds, *random_);
 }
 
+std::optional<std::vector<QRectF>> SnowEmitterView::movedParts() const {
+    std::vector<QRectF> parts;
+    if (emitterLayer_ && !emitterLayer_->movedBounds().isEmpty())
+        parts.push_back(emitterLayer_->movedBounds());
+    return parts;
+}
+
 void SnowEmitterView::paint(QPainter& painter, const QRectF& target) const {
     if (!emitterLayer_ || !isUsable(bounds_)) return;
     painter.save();
@@ -313,6 +320,10 @@ void AuroraEffectView::paintFrame(QPainter& painter, const QRectF& target) const
         painter.drawImage(QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size), star.picture);
     }
     painter.setOpacity(base * 0.78);
+    // The pill fades out to clear inside its picture: its turned edges need no antialiasing, which
+    // would give each row a span for every pixel of a nearly level edge, and Qt's raster engine
+    // hands fills of many spans to its thread pool.
+    painter.setRenderHint(QPainter::Antialiasing, false);
     for (const auto& band : bandLayers_) {
         const QPointF centre = onTarget(band.position(time_), bounds_, target);
         const QSizeF size(band.size.width() * sx, band.size.height() * sy);
@@ -545,6 +556,13 @@ double FireworksEmitterView::frameInterval() const {
 
 void FireworksEmitterView::advance(double seconds) {
     for (auto& layer : emitterLayers_) layer->advance(seconds, *random_);
+}
+
+std::optional<std::vector<QRectF>> FireworksEmitterView::movedParts() const {
+    std::vector<QRectF> parts;
+    for (const auto& layer : emitterLayers_)
+        if (!layer->movedBounds().isEmpty()) parts.push_back(layer->movedBounds());
+    return parts;
 }
 
 void FireworksEmitterView::paint(QPainter& painter, const QRectF& target) const {

@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "dock/views/ParticleEmitter.h"
@@ -36,6 +37,8 @@ class DockBackgroundEffect {
     // Seconds between two frames that show its motion smoothly: sparks and flakes move a point or
     // two a frame at 24 a second, the aurora's slow sway needs half that.
     virtual double frameInterval() const = 0;
+    // What the last `advance` changed, in fractions of the bounds (y down); none: everything.
+    virtual std::optional<std::vector<QRectF>> movedParts() const { return std::nullopt; }
 
     bool isEnabled() const { return isEnabled_; }
     bool isVertical() const { return isVertical_; }
@@ -73,6 +76,7 @@ class SnowEmitterView final : public DockBackgroundEffect {
     void paint(QPainter& painter, const QRectF& target) const override;
     bool isRunning() const override { return emitterLayer_ != nullptr; }
     double frameInterval() const override { return 1.0 / 24; }
+    std::optional<std::vector<QRectF>> movedParts() const override;
 
     // Present while snow runs.
     const ParticleEmitter* emitterLayer() const { return emitterLayer_.get(); }
@@ -200,6 +204,7 @@ class FireworksEmitterView final : public DockBackgroundEffect {
     // About a point of a spark's flight a frame: sparks fly at 4.5 % of the dock's length a second,
     // slowly in a small dock; 12 to 24 frames a second.
     double frameInterval() const override;
+    std::optional<std::vector<QRectF>> movedParts() const override;
 
     const std::vector<std::unique_ptr<ParticleEmitter>>& emitterLayers() const { return emitterLayers_; }
     // The relaunch timer runs.

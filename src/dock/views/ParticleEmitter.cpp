@@ -92,6 +92,7 @@ std::vector<EmitterCell> ParticleEmitter::cells() const {
 void ParticleEmitter::clear() {
     cells_.clear();
     particles_.clear();
+    moved_ = QRectF();
 }
 
 void ParticleEmitter::spawn(const LiveCell& live, EffectRandom& random) {
@@ -129,15 +130,31 @@ bool ParticleEmitter::isGone(const Particle& p) const {
            (at.x() - reach > bounds.width() && v.x() >= 0 && a.x() >= 0);
 }
 
+QRectF ParticleEmitter::part(const Particle& p) const {
+    if (!p.sprite || bounds.width() <= 0 || bounds.height() <= 0) return {};
+    QSizeF size = p.sprite->deviceIndependentSize() * std::max(p.scale, 0.0);
+    // A turned sprite stays within its diagonal.
+    if (p.rotation != 0) size = QSizeF(1, 1) * std::hypot(size.width(), size.height());
+    const QRectF drawn(p.position.x() - size.width() / 2,
+                       bounds.height() - p.position.y() - size.height() / 2, size.width(), size.height());
+    const QRectF unit(drawn.x() / bounds.width(), drawn.y() / bounds.height(), drawn.width() / bounds.width(),
+                      drawn.height() / bounds.height());
+    return unit.intersected(QRectF(0, 0, 1, 1));
+}
+
 void ParticleEmitter::advance(double seconds, EffectRandom& random) {
+    moved_ = QRectF();
     if (!(seconds > 0)) return;
     for (auto& p : particles_) {
+        const QRectF before = part(p);
         p.age += seconds;
         p.position += p.velocity * seconds + p.acceleration * (0.5 * seconds * seconds);
         p.velocity += p.acceleration * seconds;
         p.scale += p.scaleSpeed * seconds;
         p.alpha += p.alphaSpeed * seconds;
         p.rotation += p.spin * seconds;
+        moved_ |= before;
+        moved_ |= part(p);
     }
     particles_.erase(
         std::remove_if(particles_.begin(), particles_.end(), [this](const Particle& p) { return isGone(p); }),
@@ -146,7 +163,10 @@ void ParticleEmitter::advance(double seconds, EffectRandom& random) {
         live.pendingBirths += live.cell.birthRate * seconds;
         while (live.pendingBirths >= 1) {
             live.pendingBirths -= 1;
-            if (particles_.size() < capacity) spawn(live, random);
+            if (particles_.size() < capacity) {
+                spawn(live, random);
+                moved_ |= part(particles_.back());
+            }
         }
     }
 }

@@ -103,6 +103,10 @@ class ParticleEmitter {
     // Draws the particles with the bounds mapped onto `target` (y down, as the painter draws).
     void paint(QPainter& painter, const QRectF& target) const;
     const std::vector<Particle>& particles() const { return particles_; }
+    // What the last `advance` changed: the room the particles took before and after it, in fractions
+    // of the bounds (y down, as the bounds are drawn), within the bounds; empty when none is seen.
+    // One rectangle: a frame clipped to many small ones costs Qt's raster engine more than it saves.
+    QRectF movedBounds() const { return moved_; }
 
   private:
     struct LiveCell {
@@ -112,11 +116,14 @@ class ParticleEmitter {
     };
     void spawn(const LiveCell& cell, EffectRandom& random);
     bool isGone(const Particle& particle) const;
+    // Where a particle is drawn, in fractions of the bounds (y down).
+    QRectF part(const Particle& particle) const;
     // A sprite scaled to this many device pixels, made once for each size.
     QImage spriteAt(const QImage& sprite, QSize pixels) const;
 
     std::vector<LiveCell> cells_;
     std::vector<Particle> particles_;
+    QRectF moved_;
     mutable std::map<std::tuple<qint64, int, int>, QImage> scaledSprites_;
 };
 

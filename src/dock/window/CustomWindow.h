@@ -13,6 +13,8 @@
 
 class QMenu;
 
+class QMouseEvent;
+
 namespace wharfside {
 
 class AutohideBehaviorController;
@@ -47,6 +49,10 @@ class DockCanvasControlling {
     // Where the dock's content takes the pointer, in the same points: the outline of a notch dock's
     // surface. Both windows let the pointer through elsewhere. None: the whole dock window.
     virtual void setContentShape(std::optional<std::vector<Rect>>) {}
+    // A button event the dock window took; true when it belongs to the canvas, which then handles
+    // it: a press on the content that came together with the pointer, before the canvas took the
+    // pointer, and the moves and releases that follow it until the buttons are up.
+    virtual bool takeDockWindowMouseEvent(const QMouseEvent&) { return false; }
 };
 
 // Whoever hosts the dock's root view (`ContentView`) for this window.

@@ -467,22 +467,17 @@ void DockCanvasController::updateMousePassThrough() {
         return;
     }
     const Rect frame = window->frame();
-    const Point global = pointer_.location();
-    const Point q{global.x - frame.minX(), frame.maxY() - global.y};
-    bool inside = false;
+    const bool inside = contentTakesPointer(pointer_.location());
     if (contentShape_) {
         // Placed over the window as the canvas lies over it now: its margins below and to the left.
         const CanvasPadding margins = geometry_.padding();
         std::vector<Rect> region;
-        for (const Rect& r : *contentShape_) {
-            inside = inside || (q.x >= r.minX() && q.x < r.maxX() && q.y >= r.minY() && q.y < r.maxY());
+        for (const Rect& r : *contentShape_)
             region.push_back(Rect(r.minX() + margins.leading, frame.height() - r.maxY() + margins.bottom,
                                   r.width(), r.height()));
-        }
         canvas_->setInputShape(std::move(region));
     } else {
         canvas_->setInputShape(std::nullopt);
-        inside = magnification_->containsPointer(q, frame.size);
     }
     // While a button is held the state chosen before the press holds, except that the canvas takes
     // the pointer when it comes over the dock: X drag sources look for the window to drop on by its

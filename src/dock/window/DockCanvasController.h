@@ -177,6 +177,7 @@ class DockCanvasController final : public QObject,
     void syncVisibility() override;
     std::optional<Size> measuredBarSize() const override { return measuredBarSize_; }
     bool magnifiedContentContains(Point point) const override;
+    bool takeDockWindowMouseEvent(const QMouseEvent& event) override;
 
     // DockMagnification::Window.
     std::optional<DockMagnification::WindowSnapshot> snapshot() const override;
@@ -212,6 +213,8 @@ class DockCanvasController final : public QObject,
     bool eventFilter(QObject* watched, QEvent* event) override;
     void pointerCrossed(platform::PointerEvents::Crossing crossing);
     bool wantsPolling() const;
+    // Whether the canvas's content takes the pointer at this point (global, y up).
+    bool contentTakesPointer(Point global) const;
     void updatePolling();
     void setShaped(bool shaped);
     void scheduleShapeUpdate();
@@ -235,6 +238,8 @@ class DockCanvasController final : public QObject,
     platform::PointerEvents::Subscription poll_;
     // One poll after the dock shows finds out whether the pointer is already over it.
     bool probing_ = false;
+    // A press the dock window took for the canvas, until its buttons are up.
+    bool forwardingPress_ = false;
     bool shaped_ = false;
     bool shapePending_ = false;
     int shapeUpdates_ = 0;

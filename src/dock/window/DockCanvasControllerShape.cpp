@@ -1,17 +1,20 @@
 #include "dock/window/DockCanvasController.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
 
 #include "model/DockState.h"
 #include "platform/Pointer.h"
+#include "platform/ScreenGeometry.h"
 
-// The canvas follows the pointer only while it is near the dock, and without a compositing manager
-// both windows are shaped to what the canvas paints.
+// The canvas follows the pointer by its windows' events, takes the presses that reach the dock window
+// beneath it, and without a compositing manager both windows are shaped to what the canvas paints.
 namespace wharfside {
 
 namespace {
@@ -75,6 +78,62 @@ bool DockCanvasController::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
+bool DockCanvasController::contentTakesPointer(Point global) const {
+    const auto window = window_.lock();
+    if (!window) return false;
+    const Rect frame = window->frame();
+    const Point q{global.x - frame.minX(), frame.maxY() - global.y};
+    if (!contentShape_) return magnification_->containsPointer(q, frame.size);
+    return std::any_of(contentShape_->begin(), contentShape_->end(), [&](const Rect& r) {
+        return q.x >= r.minX() && q.x < r.maxX() && q.y >= r.minY() && q.y < r.maxY();
+    });
+}
+
+bool DockCanvasController::takeDockWindowMouseEvent(const QMouseEvent& event) {
+    QWidget* target = canvas_ ? canvas_->window().widget() : nullptr;
+    QWindow* handle = target ? target->windowHandle() : nullptr;
+    if (!handle) return false;
+    if (!forwardingPress_) {
+        // A press reaches the dock window beneath the canvas only where the canvas let the pointer
+        // through: where it shows content, the press came before the crossing that would have had
+        // the canvas take the pointer (which may have been handled since). The press tells where
+        // the pointer is.
+        if (event.type() != QEvent::MouseButtonPress || !canvas_->window().isVisible()) return false;
+        const auto window = window_.lock();
+        if (!window || window->isOverlapSuppressed() ||
+            window->requestedDockAlpha() * window->overlapOpacity < 0.99)
+            return false;
+        const QPointF at = event.globalPosition();
+        if (!contentTakesPointer(platform::ScreenGeometry::current().toGlobal(Point{at.x(), at.y()})))
+            return false;
+        lastPointer_.reset();
+        pollPointer();
+        canvas_->setIgnoresMouseEvents(false);
+        const QPointF local = handle->mapFromGlobal(at);
+        QMouseEvent press(QEvent::MouseButtonPress, local, at, event.button(), event.buttons(),
+                          event.modifiers());
+        press.setAccepted(false);
+        QCoreApplication::sendEvent(handle, &press);
+        if (!press.isAccepted()) {
+            // No element there takes it (the bar between icons): it is the dock window's, as before;
+            // the canvas hears the press end, so that it holds no half-made click.
+            QMouseEvent release(QEvent::MouseButtonRelease, local, at, event.button(), Qt::NoButton,
+                                event.modifiers());
+            QCoreApplication::sendEvent(handle, &release);
+            return false;
+        }
+        forwardingPress_ = true;
+        return true;
+    }
+    // The dock window keeps the pointer until the buttons are up; what it gets goes on to the canvas.
+    QMouseEvent forwarded(event.type(), handle->mapFromGlobal(event.globalPosition()), event.globalPosition(),
+                          event.button(), event.buttons(), event.modifiers());
+    QCoreApplication::sendEvent(handle, &forwarded);
+    if (event.type() == QEvent::MouseButtonRelease && event.buttons() == Qt::NoButton)
+        forwardingPress_ = false;
+    return true;
+}
+
 void DockCanvasController::pointerCrossed(platform::PointerEvents::Crossing crossing) {
     // A crossing is news even where the pointer did not move: a window moved or changed its shape
     // under it.
@@ -88,10 +147,11 @@ bool DockCanvasController::wantsPolling() const {
     if (!window || !window->isVisible() || !canvas_) return false;
     if (probing_ || !pointerEvents_.reportsCrossings()) return true;
     const DockState& state = window->dockState();
-    // The pointer over the (magnified) dock, a press not released yet, or the dock moving under a
-    // pointer that may rest: no crossing tells of what happens next.
-    return !canvas_->ignoresMouseEvents() || magnification_->cursor().has_value() || lastButtons_ != 0 ||
-           state.isDraggingWindow() || state.isReordering() || state.isAnimatingCollapse();
+    // A press not released yet (another program's drag holds the pointer), or the dock moving under a
+    // pointer that may rest. A pointer over the dock, moving or resting, is told by the windows'
+    // motion and crossings: the pose it magnifies follows only from where it is.
+    return lastButtons_ != 0 || state.isDraggingWindow() || state.isReordering() ||
+           state.isAnimatingCollapse();
 }
 
 void DockCanvasController::updatePolling() {

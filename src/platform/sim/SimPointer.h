@@ -40,6 +40,64 @@ class SimPointerEvents final : public PointerEvents {
             if (const auto handler = weak.lock()) (*handler)();
     }
 
+    Subscription watchPresses(PressHandler handler) override {
+        if (!reportsPresses_) return {};
+        const std::uint64_t id = next_++;
+        presses_.emplace(id, std::make_shared<PressHandler>(std::move(handler)));
+        return Subscription([this, id, alive = std::weak_ptr<bool>(alive_)] {
+            if (alive.lock()) presses_.erase(id);
+        });
+    }
+    // A button goes down anywhere, with the pointer where it is now.
+    void press(std::uint32_t button) {
+        const PointerSample sample{pointer_.location(), pointer_.pressedButtons() | button};
+        std::vector<std::weak_ptr<PressHandler>> handlers;
+        for (const auto& [id, handler] : presses_) handlers.push_back(handler);
+        withSample(sample, [&] {
+            for (const auto& weak : handlers)
+                if (const auto handler = weak.lock()) (*handler)(button, sample);
+        });
+    }
+    std::size_t pressWatchCount() const { return presses_.size(); }
+    void setReportsPresses(bool reports) { reportsPresses_ = reports; }
+
+    Subscription watchArea(const Rect& area, WatchHandler handler) override {
+        if (!reportsAreas_) return {};
+        const std::uint64_t id = next_++;
+        areas_.emplace(id, AreaWatch{area, false, std::make_shared<WatchHandler>(std::move(handler))});
+        return Subscription([this, id, alive = std::weak_ptr<bool>(alive_)] {
+            if (alive.lock()) areas_.erase(id);
+        });
+    }
+    // The watched areas now, in the order they were watched.
+    std::vector<Rect> watchedAreas() const {
+        std::vector<Rect> areas;
+        for (const auto& [id, watch] : areas_) areas.push_back(watch.area);
+        return areas;
+    }
+    // Tells the area watches where the pointer is now, as their windows would: entering, moving in
+    // and leaving.
+    void reportAreas() {
+        const PointerSample sample{pointer_.location(), pointer_.pressedButtons()};
+        std::vector<std::pair<std::uint64_t, std::weak_ptr<WatchHandler>>> handlers;
+        for (const auto& [id, watch] : areas_) handlers.emplace_back(id, watch.handler);
+        for (const auto& [id, weak] : handlers) {
+            const auto found = areas_.find(id);
+            const auto handler = weak.lock();
+            if (found == areas_.end() || !handler) continue;
+            const Rect& r = found->second.area;
+            const Point& p = sample.location;
+            const bool inside = p.x >= r.minX() && p.x < r.maxX() && p.y >= r.minY() && p.y < r.maxY();
+            if (!inside && !found->second.inside) continue;
+            const Crossing crossing = inside == found->second.inside ? Crossing::moved
+                                      : inside                       ? Crossing::entered
+                                                                     : Crossing::left;
+            found->second.inside = inside;
+            dispatch(*handler, crossing, sample);
+        }
+    }
+    void setReportsAreas(bool reports) { reportsAreas_ = reports; }
+
     // Reports a crossing of the window with the pointer where it is now.
     void cross(const QWidget& window, Crossing crossing) {
         const PointerSample sample{pointer_.location(), pointer_.pressedButtons()};
@@ -81,6 +139,15 @@ class SimPointerEvents final : public PointerEvents {
         const QWidget* window;
         std::shared_ptr<WatchHandler> handler;
     };
+    struct AreaWatch {
+        Rect area;
+        bool inside = false;
+        std::shared_ptr<WatchHandler> handler;
+    };
+    std::map<std::uint64_t, std::shared_ptr<PressHandler>> presses_;
+    std::map<std::uint64_t, AreaWatch> areas_;
+    bool reportsPresses_ = true;
+    bool reportsAreas_ = true;
     sim::ManualScheduler scheduler_;
     const Pointer& pointer_;
     std::map<std::uint64_t, Watch> watches_;

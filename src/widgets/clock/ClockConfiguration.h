@@ -78,7 +78,7 @@ struct EnumTraits<ClockClickAction> {
         {ClockClickAction::openClockSettings, "clock_settings"}};
 };
 
-// Points on the dock, CSS pixels on the page.
+// The corner radius of a preset, in points.
 double cornerRadius(ClockCornerRadiusPreset preset);
 
 // A zone of the time-zone database by its identifier; empty for the system's zone.

@@ -11,7 +11,7 @@
 #include "controls/ControlPalette.h"
 #include "controls/TextStyle.h"
 #include "model/DockState.h"
-#include "widgets/clock/ClockPage.h"
+#include "widgets/clock/ClockFace.h"
 #include "widgets/clock/ClockRenderSize.h"
 #include "widgets/clock/ClockWidgetView.h"
 
@@ -77,11 +77,7 @@ void ClockPreview::showEvent(QShowEvent* event) {
 }
 
 void ClockPreview::build() {
-    if (!configuration_) return;
-    // Every clock is built from its page's text: the same text draws the same clock.
-    std::string page = ClockPage::buildPage(*configuration_, DockOrientation::horizontal, kIconSize);
-    if (clock_ && page == page_) return;
-    page_ = std::move(page);
+    if (!configuration_ || (clock_ && clock_->configuration() == *configuration_)) return;
     auto dock = std::make_unique<DockState>(Uuid::generate(), DockOrientation::horizontal,
                                             Color::systemColor("gray").value_or(Color{}), "Preview");
     dock->setIconSize(kIconSize);
@@ -111,9 +107,7 @@ void ClockPreview::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath plate;
     plate.addRoundedRect(QRectF(rect()), kCardRadius, kCardRadius);
-    const Color& background = dock_->backgroundColor();
-    painter.fillPath(plate, QColor::fromRgbF(float(background.red), float(background.green),
-                                             float(background.blue), float(background.alpha)));
+    painter.fillPath(plate, paintColor(dock_->backgroundColor()));
 }
 
 ClockLayoutCard::ClockLayoutCard(ClockLayoutPreset preset, QWidget* parent)

@@ -19,8 +19,8 @@ class DockState;
 // A clock in a settings page, drawn as a horizontal dock with 64-point icons would show it: on a
 // dock model of its own that no window, list or store knows, over that dock's background colour
 // (the light themes' text would not read on a settings page's plate). It takes no clicks and offers no
-// settings; a configuration that draws differently builds a new clock, one that draws the same
-// keeps the clock it has. The clock (a web page) is built once the preview is shown. Main thread.
+// settings; another configuration builds a new clock, the same one keeps the clock it has. The clock
+// is built once the preview is shown. Main thread.
 class ClockPreview final : public QWidget {
   public:
     static constexpr double kIconSize = 64;
@@ -42,7 +42,6 @@ class ClockPreview final : public QWidget {
     void build();
 
     std::optional<ClockConfiguration> configuration_;
-    std::string page_;
     std::unique_ptr<DockState> dock_;
     QPointer<ClockWidgetView> clock_;
 };

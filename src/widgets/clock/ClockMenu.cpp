@@ -1,48 +1,19 @@
 #include "widgets/clock/ClockMenu.h"
 
-#include <QAction>
-#include <QMenu>
 #include <algorithm>
 
 namespace wharfside {
 
-namespace {
-
-constexpr const char* kSettingsEntryProperty = "clockOpenSettings";
-
-bool isReloadTitle(const QString& text) {
-    QString title = text.trimmed().toLower();
-    title.remove(QLatin1Char('&'));
-    return title == QLatin1String("reload") || title == QLatin1String("reload page") ||
-           title == QLatin1String("reload this page");
-}
-
-}  // namespace
-
-void removeReloadItems(QMenu& menu, const std::vector<QAction*>& reloads) {
-    for (QAction* action : menu.actions()) {
-        const bool reload = std::find(reloads.begin(), reloads.end(), action) != reloads.end();
-        if (reload || (!action->isSeparator() && isReloadTitle(action->text()))) menu.removeAction(action);
-    }
-}
-
-void arrangeClockMenu(QMenu& menu, const std::vector<QAction*>& reloads,
-                      const std::function<void()>& openSettings) {
-    for (QAction* action : menu.actions())
-        if (action->property(kSettingsEntryProperty).toBool()) {
-            menu.removeAction(action);
-            action->deleteLater();
-        }
-    while (!menu.actions().isEmpty() && menu.actions().first()->isSeparator())
-        menu.removeAction(menu.actions().first());
-    removeReloadItems(menu, reloads);
-    if (!openSettings) return;
-    auto* settings = new QAction(QString::fromUtf8(kOpenClockSettingsTitle), &menu);
-    settings->setProperty(kSettingsEntryProperty, true);
-    QObject::connect(settings, &QAction::triggered, &menu, [openSettings] { openSettings(); });
-    QAction* first = menu.actions().isEmpty() ? nullptr : menu.actions().first();
-    menu.insertAction(first, settings);
-    if (menu.actions().size() >= 2) menu.insertSeparator(menu.actions().at(1));
+std::vector<MenuEntry> clockMenuEntries(const std::function<void()>& openSettings,
+                                        const std::vector<MenuEntry>& dockEntries) {
+    std::vector<MenuEntry> entries;
+    if (openSettings) entries.push_back({kOpenClockSettingsTitle, "", openSettings});
+    const auto dock = std::find_if(dockEntries.begin(), dockEntries.end(),
+                                   [](const MenuEntry& entry) { return !entry.isDivider(); });
+    if (dock == dockEntries.end()) return entries;
+    if (!entries.empty()) entries.push_back({});
+    entries.insert(entries.end(), dock, dockEntries.end());
+    return entries;
 }
 
 }  // namespace wharfside

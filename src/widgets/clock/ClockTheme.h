@@ -33,7 +33,7 @@ std::string_view displayName(ClockThemePreset preset);
 // The built-in theme of the configuration's preset, or its own colours and fonts when it has none.
 ClockTheme resolvedTheme(const ClockConfiguration& configuration);
 
-// The page's theme identifier: the preset's raw value, or "custom".
+// The theme's identifier: the preset's raw value, or "custom".
 std::string_view themeIdentifier(const ClockConfiguration& configuration);
 
 // Every key is required except "backgroundColor", which may be missing or null.

@@ -1,5 +1,6 @@
 #include "widgets/clock/ClockThemePicker.h"
 
+#include <QFontMetricsF>
 #include <QGridLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -8,6 +9,7 @@
 #include "controls/ControlPalette.h"
 #include "controls/NamedSymbol.h"
 #include "model/DockSettings.h"
+#include "widgets/clock/ClockFace.h"
 
 namespace wharfside {
 
@@ -16,42 +18,6 @@ namespace {
 constexpr int kInset = 8;
 constexpr int kPreviewHeight = 60;
 constexpr double kRadius = 8;
-
-QColor paintColor(const Color& color) {
-    return QColor::fromRgbF(float(color.red), float(color.green), float(color.blue), float(color.alpha));
-}
-
-QFont::Weight qtWeight(FontWeight weight) {
-    switch (weight) {
-        case FontWeight::thin:
-            return QFont::Thin;
-        case FontWeight::light:
-            return QFont::Light;
-        case FontWeight::regular:
-            return QFont::Normal;
-        case FontWeight::medium:
-            return QFont::Medium;
-        case FontWeight::semibold:
-            return QFont::DemiBold;
-        case FontWeight::bold:
-            return QFont::Bold;
-    }
-    return QFont::Normal;
-}
-
-// Text with a soft glow of the shadow colour around it: a few faint copies spread over the radius.
-void drawShadowedText(QPainter& painter, const QRectF& box, const QString& text, const QColor& color,
-                      const QColor& shadow, double radius) {
-    if (radius > 0 && shadow.alpha() > 0) {
-        QColor faint = shadow;
-        faint.setAlphaF(faint.alphaF() / 3);
-        painter.setPen(faint);
-        for (const QPointF offset : {QPointF(-1, 0), QPointF(1, 0), QPointF(0, -1), QPointF(0, 1)})
-            painter.drawText(box.translated(offset * radius * 0.5), Qt::AlignCenter, text);
-    }
-    painter.setPen(color);
-    painter.drawText(box, Qt::AlignCenter, text);
-}
 
 }  // namespace
 
@@ -101,22 +67,31 @@ void ClockThemeCard::paintEvent(QPaintEvent*) {
         const ClockTheme& theme = ClockTheme::theme(*preset_);
         const QRectF inner = preview.adjusted(kInset, kInset, -kInset, -kInset);
         if (theme.backgroundColor) painter.fillRect(inner, paintColor(*theme.backgroundColor));
-        QFont time = font();
-        time.setPixelSize(20);
-        time.setWeight(qtWeight(theme.timeFontWeight));
-        QFont label = font();
-        label.setPixelSize(10);
-        label.setWeight(qtWeight(theme.labelFontWeight));
-        const double timeHeight = QFontMetricsF(time).height(), labelHeight = QFontMetricsF(label).height();
-        const double top = inner.center().y() - (timeHeight + 2 + labelHeight) / 2;
-        painter.setFont(time);
-        drawShadowedText(painter, QRectF(inner.left(), top, inner.width(), timeHeight),
-                         QStringLiteral("12:34"), paintColor(theme.primaryTextColor),
-                         paintColor(theme.shadowColor), theme.shadowIntensity * 0.5);
-        painter.setFont(label);
-        drawShadowedText(painter, QRectF(inner.left(), top + timeHeight + 2, inner.width(), labelHeight),
-                         QStringLiteral("Oct 23"), paintColor(theme.secondaryTextColor),
-                         paintColor(theme.shadowColor), theme.shadowIntensity * 0.25);
+        // The sample texts in the system's design, whatever the theme's family.
+        const auto sample = [&theme](const char* text, FontWeight weight, double size, const Color& color,
+                                     double glow) {
+            ClockFaceLine line;
+            line.text = QString::fromUtf8(text);
+            line.font = clockFont(ClockFontFamily::system, weight, size);
+            line.color = paintColor(color);
+            line.glowColor = paintColor(theme.shadowColor);
+            line.glow = glow;
+            const QFontMetricsF metrics(line.font);
+            line.box = QRectF(0, 0, metrics.horizontalAdvance(line.text), metrics.height());
+            line.baseline = metrics.ascent();
+            return line;
+        };
+        std::vector<ClockFaceLine> lines = {
+            sample("12:34", theme.timeFontWeight, 20, theme.primaryTextColor, theme.shadowIntensity * 0.5),
+            sample("Oct 23", theme.labelFontWeight, 10, theme.secondaryTextColor,
+                   theme.shadowIntensity * 0.25)};
+        double top = inner.center().y() - (lines[0].box.height() + 2 + lines[1].box.height()) / 2;
+        for (ClockFaceLine& line : lines) {
+            line.box.moveTopLeft(QPointF(inner.center().x() - line.box.width() / 2, top));
+            line.baseline += top;
+            top += line.box.height() + 2;
+        }
+        ClockGlowCache().paint(painter, lines);
     } else {
         QFont caption = font();
         const double captionHeight = QFontMetricsF(caption).height();

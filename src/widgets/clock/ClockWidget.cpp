@@ -9,7 +9,6 @@
 #include "model/DockState.h"
 #include "platform/Log.h"
 #include "widgets/clock/ClockRenderSize.h"
-#include "widgets/clock/ClockWebView.h"
 #include "widgets/clock/ClockWidgetView.h"
 
 namespace wharfside {
@@ -66,9 +65,7 @@ QWidget* ClockWidget::makeView(DockState& dockState, QWidget* parent) const {
             break;
     }
     auto* view = new ClockWidgetView(configuration, dockState, std::move(onTap), openSettings, parent);
-    view->webView()->setMenuDock(dock);
-    view->webView()->setDockMenuEntries(
-        [host] { return host ? host->dockMenuEntries() : std::vector<MenuEntry>{}; });
+    view->setDockMenuEntries([host] { return host ? host->dockMenuEntries() : std::vector<MenuEntry>{}; });
     return view;
 }
 

@@ -9,7 +9,7 @@ namespace wharfside {
 
 class DockState;
 
-// The clock in a dock: its page in a web view, as wide (or, on a vertical dock, as tall) as what
+// The clock in a dock: painted, as wide (or, on a vertical dock, as tall) as what
 // it shows.
 struct ClockWidget {
     using Configuration = ClockConfiguration;

@@ -1,10 +1,12 @@
 #include "widgets/clock/ClockWidgetView.h"
 
+#include <QMenu>
 #include <cmath>
 
 #include "model/DockState.h"
+#include "widgets/clock/ClockMenu.h"
 #include "widgets/clock/ClockRenderSize.h"
-#include "widgets/clock/ClockWebView.h"
+#include "widgets/clock/ClockView.h"
 
 namespace wharfside {
 
@@ -14,22 +16,32 @@ ClockWidgetView::ClockWidgetView(ClockConfiguration configuration, DockState& do
     : QWidget(parent),
       configuration_(std::move(configuration)),
       dockState_(&dockState),
-      webView_(new ClockWebView(configuration_, dockState.iconSize(), dockState.orientation(),
-                                std::move(onTap), std::move(onOpenSettings), this)) {
+      onOpenSettings_(std::move(onOpenSettings)),
+      clock_(new ClockView(configuration_, dockState.iconSize(), dockState.orientation(), std::move(onTap),
+                           this)) {
     setAttribute(Qt::WA_TranslucentBackground);
     connect(&dockState, &DockState::propertyWritten, this, [this](DockState::Property property) {
         if (property == DockState::Property::storedIconSize || property == DockState::Property::orientation)
             dockChanged();
     });
-    webView_->setGeometry(clockFrame());
+    clock_->setGeometry(clockFrame());
+}
+
+std::vector<MenuEntry> ClockWidgetView::menuEntries() const {
+    return clockMenuEntries(onOpenSettings_,
+                            dockMenuEntries_ ? dockMenuEntries_() : std::vector<MenuEntry>{});
 }
 
 void ClockWidgetView::popUpMenu(QPoint globalPosition) {
-    webView_->popUpMenu(globalPosition);
-}
-
-ClockPageHost& ClockWidgetView::pageHost() const {
-    return webView_->host();
+    const std::vector<MenuEntry> entries = menuEntries();
+    if (entries.empty()) return;
+    // A menu inside the translucent dock would be translucent too: it has no parent.
+    auto* menu = new QMenu;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    fillMenu(*menu, entries);
+    // Marked as the dock's own, so the dock stays in view while it is open.
+    if (dockState_) markAsDockMenu(*menu, dockState_->id());
+    menu->popup(globalPosition);
 }
 
 QRect ClockWidgetView::clockFrame() const {
@@ -49,13 +61,14 @@ QSize ClockWidgetView::sizeHint() const {
 }
 
 void ClockWidgetView::resizeEvent(QResizeEvent*) {
-    webView_->setGeometry(clockFrame());
+    clock_->setGeometry(clockFrame());
 }
 
 void ClockWidgetView::dockChanged() {
     if (!dockState_) return;
-    webView_->updateDock(dockState_->iconSize(), dockState_->orientation());
-    webView_->setGeometry(clockFrame());
+    clock_->updateIconSize(dockState_->iconSize());
+    clock_->updateOrientation(dockState_->orientation());
+    clock_->setGeometry(clockFrame());
     updateGeometry();
 }
 

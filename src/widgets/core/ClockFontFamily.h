@@ -19,17 +19,4 @@ struct EnumTraits<ClockFontFamily> {
         {ClockFontFamily::rounded, "rounded"}};
 };
 
-// The CSS font stack of the design, for pages that draw text in it.
-constexpr std::string_view cssFontStack(ClockFontFamily family) {
-    switch (family) {
-        case ClockFontFamily::system:
-            return "-apple-system, BlinkMacSystemFont, 'SF Pro Display', sans-serif";
-        case ClockFontFamily::monospace:
-            return "'SF Mono', 'Monaco', 'Courier New', monospace";
-        case ClockFontFamily::rounded:
-            return "'SF Pro Rounded', 'Avenir Next Rounded', sans-serif";
-    }
-    return "sans-serif";
-}
-
 }  // namespace wharfside

@@ -572,6 +572,9 @@ void ShelfPanelController::show(ShelfDataSource& source, ShelfKind kind, const A
         panel_->layout()->setContentsMargins(0, 0, 0, 0);
         poll_.setInterval(kPollMilliseconds);
         connect(&poll_, &QTimer::timeout, this, [this] { checkPointer(); });
+        recheck_.setSingleShot(true);
+        recheck_.setInterval(kPollMilliseconds);
+        connect(&recheck_, &QTimer::timeout, this, [this] { checkPointer(); });
     }
     const auto window = anchor.window.lock();
     const FloatingPanelFrame frame = floatingPanelFrame(
@@ -599,7 +602,36 @@ void ShelfPanelController::show(ShelfDataSource& source, ShelfKind kind, const A
     windowFrame_ = window ? std::optional<Rect>(window->frame()) : std::nullopt;
     pointer_ = anchor.pointer;
     closePending_ = false;
+    watchPointer();
+}
+
+void ShelfPanelController::watchPointer() {
+    movements_.reset();
+    presses_.reset();
+    poll_.stop();
+    recheck_.stop();
+    if (pointer_) {
+        platform::PointerEvents& events = pointer_->events();
+        movements_ =
+            events.watchMotion([this](const platform::PointerSample& s) { pointerReported(s.location); });
+        presses_ = events.watchPresses([this](std::uint32_t button, const platform::PointerSample& s) {
+            if (button == platform::kLeftMouseButton) pointerReported(s.location);
+        });
+        if (movements_) return;
+        presses_.reset();
+    }
     poll_.start();
+}
+
+void ShelfPanelController::pointerReported(Point location) {
+    // Movements and clicks over our own windows (the dock, the panel) leave the panel as it is.
+    const QPoint at = platform::ScreenGeometry::current().toQPoint(location);
+    if (QApplication::topLevelAt(at) || !isVisible_ || containsKeepOpenPoint(location)) return;
+    if (recheck_.isActive()) return;
+    // Outside now: closed if the pointer is still outside half a second later.
+    closePending_ = false;
+    checkPointer();
+    recheck_.start();
 }
 
 void ShelfPanelController::toggle(ShelfDataSource& source, ShelfKind kind, const Anchor& anchor) {
@@ -614,6 +646,9 @@ void ShelfPanelController::close() {
     isVisible_ = false;
     closePending_ = false;
     poll_.stop();
+    recheck_.stop();
+    movements_.reset();
+    presses_.reset();
 }
 
 bool ShelfPanelController::isAnchored(const DockStateWindow* window) const {

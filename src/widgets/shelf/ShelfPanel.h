@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/Geometry.h"
+#include "platform/PointerEvents.h"
 #include "platform/Uuid.h"
 #include "widgets/shelf/ShelfModel.h"
 #include "widgets/stacks/FloatingPanelFrame.h"
@@ -159,8 +160,10 @@ class ShelfPanelView final : public QWidget {
 };
 
 // The one shelf panel of the process, 280 x 330 beside the dock it was opened from, kept above the
-// other windows and never taking the focus. While shown it checks the desktop's pointer every half
-// second and closes when the pointer stayed away from the panel and its dock for half a second.
+// other windows and never taking the focus. While shown it follows the desktop's movements and
+// presses over other programs' windows and closes when the pointer stayed away from the panel and
+// its dock for half a second; where the desktop reports neither, it checks the pointer every half
+// second.
 class ShelfPanelController final : public QObject {
     Q_OBJECT
   public:
@@ -191,11 +194,16 @@ class ShelfPanelController final : public QObject {
     // Whether a point (desktop, y up) keeps the panel open: within 20 of it, 10 of its dock, or
     // between the two.
     bool containsKeepOpenPoint(Point point) const;
-    // The poll's step: a pointer outside closes the panel if it is still outside half a second later.
+    // The check's step: a pointer outside closes the panel if it is still outside half a second later.
     void checkPointer();
+    // Whether the panel checks the pointer every half second (the desktop reports no movements).
+    bool isPolling() const { return poll_.isActive(); }
 
   private:
     Point pointerLocation() const;
+    void watchPointer();
+    // A movement or a press the desktop reported, over another program's window.
+    void pointerReported(Point location);
     QPointer<QWidget> panel_;
     QPointer<ShelfPanelView> view_;
     bool isVisible_ = false;
@@ -203,6 +211,9 @@ class ShelfPanelController final : public QObject {
     std::optional<Rect> windowFrame_;
     const platform::Pointer* pointer_ = nullptr;
     QTimer poll_;
+    QTimer recheck_;
+    platform::PointerEvents::Subscription movements_;
+    platform::PointerEvents::Subscription presses_;
     bool closePending_ = false;
     bool composited_ = false;
 };

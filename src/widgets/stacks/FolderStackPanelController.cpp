@@ -129,7 +129,8 @@ void FolderStackPanelController::show(const FolderStackConfiguration& configurat
 }
 
 void FolderStackPanelController::installMonitors() {
-    // Our own windows report through Qt; other programs' only through the pointer itself.
+    // Our own windows report through Qt; other programs' through the desktop's presses and
+    // movements, which come however short a click is and cost nothing while the pointer rests.
     if (QCoreApplication* application = QCoreApplication::instance()) {
         application->installEventFilter(this);
         filtering_ = true;
@@ -137,7 +138,22 @@ void FolderStackPanelController::installMonitors() {
     if (!services_.pointer) return;
     lastButtons_ = services_.pointer->pressedButtons();
     lastLocation_ = services_.pointer->location();
-    pointerPoll_ = services_.pointer->events().poll([this](const platform::PointerSample& sample) {
+    platform::PointerEvents& events = services_.pointer->events();
+    pointerPresses_ =
+        events.watchPresses([this](std::uint32_t button, const platform::PointerSample& sample) {
+            lastLocation_ = sample.location;
+            if (button == platform::kLeftMouseButton) handlePointer(sample.location, true);
+        });
+    if (pointerPresses_) {
+        pointerPoll_ = events.watchMotion([this](const platform::PointerSample& sample) {
+            lastLocation_ = sample.location;
+            handlePointer(sample.location, false);
+        });
+        if (pointerPoll_) return;
+    }
+    // Where the window system reports neither, the pointer is looked at while the panel shows.
+    pointerPresses_.reset();
+    pointerPoll_ = events.poll([this](const platform::PointerSample& sample) {
         const bool pressed = (sample.buttons & platform::kLeftMouseButton) != 0 &&
                              (lastButtons_ & platform::kLeftMouseButton) == 0;
         const bool moved = !lastLocation_ || !(*lastLocation_ == sample.location);
@@ -149,6 +165,7 @@ void FolderStackPanelController::installMonitors() {
 
 void FolderStackPanelController::removeMonitors() {
     pointerPoll_.reset();
+    pointerPresses_.reset();
     lastLocation_.reset();
     if (filtering_) {
         if (QCoreApplication* application = QCoreApplication::instance())

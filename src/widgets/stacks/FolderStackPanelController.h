@@ -31,7 +31,7 @@ struct DockContext;
 struct FolderStackPanelServices {
     // The application delegate that opens the stack's settings.
     DockContext* dock = nullptr;
-    // Where the pointer is over other programs' windows, polled while the panel shows.
+    // Where the pointer is and is pressed over other programs' windows, while the panel shows.
     platform::Pointer* pointer = nullptr;
     // The delayed close; the main loop when none.
     platform::Scheduler* scheduler = nullptr;
@@ -106,7 +106,9 @@ class FolderStackPanelController final : public QObject {
     bool visible_ = false;
     std::optional<Uuid> activeWidgetId_;
     std::weak_ptr<CustomWindow> activeDockWindow_;
+    // The desktop's movements (or, where they are not reported, the poll) and presses.
     platform::PointerEvents::Subscription pointerPoll_;
+    platform::PointerEvents::Subscription pointerPresses_;
     bool filtering_ = false;
     std::uint32_t lastButtons_ = 0;
     std::optional<Point> lastLocation_;

@@ -23,6 +23,7 @@
 #include "platform/sim/ManualScheduler.h"
 #include "widgets/clock/ClockConfigTabs.h"
 #include "widgets/clock/ClockConfigView.h"
+#include "widgets/clock/ClockFace.h"
 #include "widgets/clock/ClockLayoutPresetPicker.h"
 #include "widgets/clock/ClockThemePicker.h"
 #include "widgets/clock/ClockTimezonePicker.h"
@@ -125,7 +126,7 @@ TEST_F(ClockConfigPage, TheHeaderPreviewIsAHorizontalClockAt64WhateverItsDock) {
     ClockConfiguration configuration;
     configuration.setLayoutPreset(ClockLayoutPreset::full);
     open(configuration);
-    EXPECT_FALSE(page->preview()->clock()) << "no page runs before the window shows";
+    EXPECT_FALSE(page->preview()->clock()) << "no clock is made before the window shows";
     page->show();
     ASSERT_TRUE(page->preview()->clock());
     EXPECT_EQ(page->preview()->clock()->sizeHint().height(), 64);
@@ -136,6 +137,43 @@ TEST_F(ClockConfigPage, TheHeaderPreviewIsAHorizontalClockAt64WhateverItsDock) {
     EXPECT_NE(page->preview()->clock(), before) << "the preview follows each edit at once";
     EXPECT_EQ(page->preview()->configuration()->timeFormat, ClockTimeFormat::twentyFour);
     EXPECT_TRUE(page->preview()->testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+// Pixels of the image within a small distance of the colour, at nearly full strength.
+int pixelsNear(const QImage& image, const QColor& colour) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor p = QColor::fromRgba(image.pixel(x, y));
+            if (p.alpha() > 200 && std::abs(p.red() - colour.red()) + std::abs(p.green() - colour.green()) +
+                                           std::abs(p.blue() - colour.blue()) <
+                                       60)
+                ++count;
+        }
+    return count;
+}
+
+TEST_F(ClockConfigPage, TheLivePreviewAndTheThemeCardsDrawEveryThemeLegiblyOnItsPlate) {
+    open();
+    page->show();
+    page->selectTab(Tab::appearance);
+    auto* appearance = tab<ClockAppearanceOptions>();
+    ASSERT_TRUE(appearance);
+    for (ClockThemeCard* card : appearance->themePicker()->cards()) {
+        SCOPED_TRACE(card->text().toStdString());
+        card->click();
+        ASSERT_EQ(held.themePreset, card->preset());
+        const ClockTheme theme = resolvedTheme(held);
+        const QImage preview = page->preview()->grab().toImage();
+        EXPECT_GT(pixelsNear(preview, paintColor(theme.primaryTextColor)), 40) << "the time reads";
+        if (theme.backgroundColor && theme.backgroundColor->alpha >= 1) {
+            EXPECT_GT(pixelsNear(preview, paintColor(*theme.backgroundColor)), 200) << "on its plate";
+        }
+        if (card->preset()) {
+            EXPECT_GT(pixelsNear(card->grab().toImage(), paintColor(theme.primaryTextColor)), 20)
+                << "the card's sample reads";
+        }
+    }
 }
 
 TEST_F(ClockConfigPage, LayoutCardsSetThePresetsDateFormatAndOnlyCustomShowsTheToggles) {

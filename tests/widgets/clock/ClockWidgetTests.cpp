@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMouseEvent>
+
 #include <any>
 #include <cmath>
 #include <memory>
@@ -11,8 +14,9 @@
 #include "model/WidgetRegistry.h"
 #include "platform/JsonCoding.h"
 #include "widgets/clock/ClockFamily.h"
-#include "widgets/clock/ClockPageHost.h"
+#include "widgets/clock/ClockMenu.h"
 #include "widgets/clock/ClockRenderSize.h"
+#include "widgets/clock/ClockView.h"
 #include "widgets/clock/ClockWidget.h"
 #include "widgets/clock/ClockWidgetView.h"
 
@@ -98,23 +102,52 @@ TEST(ClockWidgetView, TheClocksSlotFollowsTheDock) {
     EXPECT_EQ(host.sizeHint(), expected(45, DockOrientation::horizontal));
     EXPECT_EQ(clock->sizeHint(), expected(45, DockOrientation::horizontal));
 
-    ClockPageHost& page = clock->pageHost();
-    ASSERT_TRUE(spinUntil([&] { return page.hasFinishedInitialLoad(); }, 30000));
+    ClockView* view = clock->clock();
+    ASSERT_TRUE(view);
     state.setIconSize(60);
     state.setOrientation(DockOrientation::vertical);
     EXPECT_EQ(clock->sizeHint(), expected(60, DockOrientation::vertical));
     EXPECT_EQ(host.sizeHint(), expected(60, DockOrientation::vertical));
-    // The same page, restyled by script.
-    // Answers may come after the test; they write into what they own.
-    const auto classes = std::make_shared<QString>();
-    ASSERT_TRUE(spinUntil(
-        [&] {
-            page.evaluate("document.getElementById('clock-container').className",
-                          [classes](const QVariant& value) { *classes = value.toString(); });
-            return *classes == QString("layout-standard orientation-vertical size-medium");
-        },
-        10000))
-        << classes->toStdString();
+    // The same clock, laid out anew for the dock.
+    EXPECT_EQ(clock->clock(), view);
+    EXPECT_EQ(view->iconSize(), 60);
+    EXPECT_EQ(view->orientation(), DockOrientation::vertical);
+    EXPECT_EQ(view->size(), expected(60, DockOrientation::vertical));
+    EXPECT_TRUE(view->shownTexts().seconds.empty()) << "a vertical clock shows no seconds";
+}
+
+class PressesSeen final : public QObject {
+  public:
+    int presses = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress) ++presses;
+        return false;
+    }
+};
+
+TEST(ClockWidgetView, ItsMenuOpensItsSettingsWhateverAClickDoesAndTheClickFollowsTheAction) {
+    registerClockWidgetViews();
+    DockState state(Uuid::generate(), DockOrientation::horizontal, Color::black(), "Dock");
+    for (const ClockClickAction action : allCases<ClockClickAction>()) {
+        SCOPED_TRACE(std::string(toRaw(action)));
+        ClockConfiguration c;
+        c.clickAction = action;
+        WidgetView host(AnyDockWidget(ClockWidget{Uuid::generate(), c}), state);
+        host.setDockServices(nullptr, [] {
+            return std::vector<MenuEntry>{{"Remove Clock", "trash", [] {}}};
+        });
+        auto* clock = dynamic_cast<ClockWidgetView*>(host.content());
+        ASSERT_TRUE(clock);
+        EXPECT_EQ(menuTitles(clock->menuEntries()),
+                  (std::vector<std::string>{kOpenClockSettingsTitle, "", "Remove Clock"}));
+        // A clock with an action takes the press; one without leaves it to the dock, which drags it.
+        PressesSeen dock;
+        host.installEventFilter(&dock);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(clock->clock(), &press);
+        EXPECT_EQ(dock.presses, action == ClockClickAction::noAction ? 1 : 0);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
@@ -502,6 +503,41 @@ TEST_F(ShelfViews, ThePanelIsOneFixedWindowThatAClickClosesAndThePointerKeepsOpe
     controller.toggle(source, ShelfKind::personal, anchor);
     EXPECT_FALSE(controller.isVisible());
     EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(ShelfViews, ThePanelFollowsTheDesktopsMovementsAndPressesInsteadOfAPoll) {
+    platform::SimPointer pointer;
+    auto& controller = ShelfPanelController::shared();
+    ShelfPanelController::Anchor anchor;
+    anchor.location = Point{400, 100};
+    anchor.pointer = &pointer;
+    pointer.moveTo(anchor.location);
+    const auto waitFor = [](const std::function<bool()>& done, int milliseconds) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && waited.elapsed() < milliseconds) QCoreApplication::processEvents();
+        return done();
+    };
+    // The pointer moves away and back within half a second: open; away for good: closed half a
+    // second after it left, with no poll running meanwhile.
+    controller.show(source, ShelfKind::personal, anchor);
+    ASSERT_TRUE(controller.isVisible());
+    EXPECT_FALSE(controller.isPolling());
+    pointer.moveTo(Point{5000, 5000});
+    pointer.simEvents().reportMovement();
+    pointer.simEvents().scheduler().advance(0.02);
+    pointer.moveTo(anchor.location);
+    EXPECT_FALSE(waitFor([&] { return !controller.isVisible(); }, 700));
+    pointer.moveTo(Point{5000, 5000});
+    pointer.simEvents().press(platform::kLeftMouseButton);
+    EXPECT_TRUE(controller.isVisible()) << "half a second's grace";
+    EXPECT_TRUE(waitFor([&] { return !controller.isVisible(); }, 1500));
+    // Where the desktop reports no movements, the panel checks the pointer every half second.
+    pointer.simEvents().setReportsMotion(false);
+    controller.show(source, ShelfKind::personal, anchor);
+    EXPECT_TRUE(controller.isPolling());
+    controller.close();
+    EXPECT_FALSE(controller.isPolling());
 }
 
 }  // namespace

@@ -85,10 +85,13 @@ class FolderStackPanelTest : public ::testing::Test {
               DockOrientation orientation = DockOrientation::horizontal) {
         controller->show(configuration, widget, nullptr, orientation, dockId, anchor());
     }
-    // The pointer goes there and the shared poll sees it.
+    // The pointer goes there, as the desktop reports it (or the poll sees it where it reports nothing).
     void pointAt(Point where, std::uint32_t buttons = 0) {
+        const std::uint32_t pressed = buttons & ~pointer.pressedButtons();
         pointer.moveTo(where);
         pointer.setPressedButtons(buttons);
+        pointer.simEvents().reportMovement();
+        if (pressed) pointer.simEvents().press(pressed);
         pointer.simEvents().scheduler().advance(platform::PointerEvents::kPollInterval);
     }
     Point inside() const {
@@ -166,6 +169,34 @@ TEST_F(FolderStackPanelTest, ThePointerAwayClosesItAfterAPauseAndAClickOutsideAt
     const int reads = pointer.simEvents().reads();
     pointAt(farAway());
     EXPECT_EQ(pointer.simEvents().reads(), reads);
+}
+
+TEST_F(FolderStackPanelTest, AClickOutsideClosesItHoweverShortAndNoPollRunsWhileItShows) {
+    open(widgetId, two);
+    pointAt(inside());
+    EXPECT_FALSE(pointer.simEvents().isPolling());
+    // Pressed and released in another program before anything could look at the pointer.
+    pointer.moveTo(farAway());
+    pointer.setPressedButtons(platform::kLeftMouseButton);
+    pointer.simEvents().press(platform::kLeftMouseButton);
+    pointer.setPressedButtons(0);
+    EXPECT_FALSE(controller->isVisible());
+
+    // A right or middle press outside is no click that closes it.
+    open(widgetId, two);
+    pointAt(inside());
+    pointer.moveTo(farAway());
+    pointer.simEvents().press(platform::kRightMouseButton);
+    EXPECT_TRUE(controller->isVisible());
+
+    // Where the desktop reports no presses, the panel looks at the pointer while it shows.
+    controller->dismiss(std::nullopt);
+    pointer.simEvents().setReportsPresses(false);
+    open(widgetId, two);
+    EXPECT_TRUE(pointer.simEvents().isPolling());
+    pointAt(farAway(), platform::kLeftMouseButton);
+    EXPECT_FALSE(controller->isVisible());
+    EXPECT_FALSE(pointer.simEvents().isPolling());
 }
 
 TEST_F(FolderStackPanelTest, TitlesRowsAndStatesFollowTheFoldersThatAreThere) {

@@ -1,5 +1,6 @@
 #include "plugins/pdf/QtPdfViews.h"
 
+#include <QBuffer>
 #include <QPdfDocument>
 #include <QPdfView>
 #include <QVBoxLayout>
@@ -10,7 +11,7 @@ namespace {
 
 class QtPdfPane final : public PdfPane {
   public:
-    QtPdfPane() : view_(new QPdfView(this)), document_(new QPdfDocument(this)) {
+    QtPdfPane() : view_(new QPdfView(this)), document_(new QPdfDocument(this)), bytes_(new QBuffer(this)) {
         view_->setDocument(document_);
         view_->setPageMode(QPdfView::PageMode::MultiPage);
         view_->setZoomMode(QPdfView::ZoomMode::FitToWidth);
@@ -25,10 +26,15 @@ class QtPdfPane final : public PdfPane {
         delete view_;
     }
 
-    bool load(const QString& path, QString& error) override {
-        const QPdfDocument::Error result = document_->load(path);
-        if (result == QPdfDocument::Error::None) return true;
-        error = result == QPdfDocument::Error::IncorrectPassword
+    bool load(const QByteArray& document, QString& error) override {
+        // The document reads the bytes as it renders: they stay with the pane until the next one.
+        document_->close();
+        bytes_->close();
+        bytes_->setData(document);
+        bytes_->open(QIODevice::ReadOnly);
+        document_->load(bytes_);
+        if (document_->status() != QPdfDocument::Status::Error) return true;
+        error = document_->error() == QPdfDocument::Error::IncorrectPassword
                     ? QStringLiteral("the document is protected")
                     : QStringLiteral("the document cannot be read");
         return false;
@@ -37,6 +43,7 @@ class QtPdfPane final : public PdfPane {
   private:
     QPdfView* view_;
     QPdfDocument* document_;
+    QBuffer* bytes_;
 };
 
 }  // namespace

@@ -161,7 +161,12 @@ bool DockFolderPreview::pdfView(const QString& path) {
         pdfView_ = views->makePane();
         pages_->addWidget(pdfView_);
     }
-    return pdfView_->load(path, pdfError_);
+    QFile input(path);
+    if (!input.open(QIODevice::ReadOnly)) {
+        pdfError_ = tr("the file cannot be read");
+        return false;
+    }
+    return pdfView_->load(input.readAll(), pdfError_);
 }
 
 void DockFolderPreview::fitPicture() {

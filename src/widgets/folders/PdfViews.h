@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QWidget>
 #include <QtPlugin>
@@ -12,8 +13,9 @@ namespace wharfside {
 class PdfPane : public QWidget {
   public:
     using QWidget::QWidget;
-    // Shows the document at `path`; false, with the reason, when it is none the library can read.
-    virtual bool load(const QString& path, QString& error) = 0;
+    // Shows the document of these bytes (read by the caller, off the main thread where it can block);
+    // false, with the reason, when it is none the library can read.
+    virtual bool load(const QByteArray& document, QString& error) = 0;
 };
 
 // What the PDF plugin offers.

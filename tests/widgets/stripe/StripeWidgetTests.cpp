@@ -203,7 +203,11 @@ TEST(StripeWidgetTest, AKeySavedWhileThePageIsOpenIsFetchedWithOnce) {
     EXPECT_EQ(f.made, 1) << "the page makes no data source of its own";
     EXPECT_TRUE(f.requests().empty()) << "no key, no request";
 
-    // The error of the attempt without a key is still on its way: it must not end the fetch with the key.
+    // The service holds its first answer a second: the change is announced while the fetch runs. The
+    // error of the attempt without a key is still on its way: it must not end that fetch either.
+    f.answers = QJsonArray{QJsonObject{
+        {"hold", 1.0}, {"status", 200}, {"body", R"({"object":"list","data":[],"has_more":false})"}}};
+    f.serve();
     f.storeKey();
     f.scheduler.advance(0);
     ASSERT_TRUE(stored.hasAPIKey);

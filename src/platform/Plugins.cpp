@@ -36,20 +36,23 @@ QObject* Plugins::load(const std::string& name, std::string& error) {
         return found->second.object;
     }
     LoadedPlugin& plugin = (*loaded)[file.string()];
+    // What a user reads (a tooltip, a note) names the module; the log says where and why.
+    const std::string module = file.filename().string();
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) {
-        plugin.error = "the plugin " + name + " is missing (" + file.string() + ")";
+        plugin.error = "the plugin " + module + " is missing";
+        pluginLog.error(plugin.error + " from " + file.parent_path().string());
     } else {
         // Kept loaded for the run: the objects it makes live until the end.
         QPluginLoader loader(QString::fromStdString(file.string()));
         plugin.object = loader.instance();
-        if (!plugin.object)
-            plugin.error = "the plugin " + name + " did not load: " + loader.errorString().toStdString();
+        if (plugin.object) {
+            pluginLog.info("Loaded " + file.string());
+        } else {
+            plugin.error = "the plugin " + module + " did not load";
+            pluginLog.error(plugin.error + ": " + loader.errorString().toStdString());
+        }
     }
-    if (plugin.object)
-        pluginLog.info("Loaded " + file.string());
-    else
-        pluginLog.error(plugin.error);
     error = plugin.error;
     return plugin.object;
 }

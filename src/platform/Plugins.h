@@ -14,8 +14,8 @@ class Plugins {
     // Where they lie: $WHARFSIDE_PLUGIN_DIR when set, else "plugins" beside the program.
     static std::filesystem::path folder();
     // The plugin object of "lib<name>.so" in that folder; none when the module is missing or
-    // unusable, with the reason in `error` and, the first time, in the log. A module's failure stays
-    // a failure for the rest of the run.
+    // unusable, with the reason in `error` (naming the module, for a user to read) and, the first
+    // time, in the log (with where and why). A module's failure stays a failure for the run.
     static QObject* load(const std::string& name, std::string& error);
 };
 

@@ -464,8 +464,8 @@ TEST_F(DockFolderActionsTest, PreviewWithoutThePdfPluginShowsThePdfsIcon) {
     DockFolderPreview bare;
     bare.preview({document, notes}, nullptr);
     EXPECT_EQ(bare.shown(), DockFolderPreview::Shown::icon);
-    EXPECT_EQ(bare.caption().toStdString(), "page.pdf\nNo preview: the plugin wharfside-pdf is missing (" +
-                                                empty.path().toStdString() + "/libwharfside-pdf.so)");
+    EXPECT_EQ(bare.caption().toStdString(),
+              "page.pdf\nNo preview: the plugin libwharfside-pdf.so is missing");
     bare.step(1);
     EXPECT_EQ(bare.shown(), DockFolderPreview::Shown::text);
     bare.close();

@@ -146,10 +146,9 @@ TEST(MetronomeWidgetView, SaysWhyItIsNotHeardWhenTheSoundPluginIsMissing) {
     MetronomeWidget widget = metronome.environment.widget();
     std::unique_ptr<QWidget> made(widget.makeView(*metronome.dock->state, nullptr));
     auto& view = static_cast<MetronomeWidgetView&>(*made);
-    const std::string missing =
-        "the plugin wharfside-sound is missing (" + empty.path().toStdString() + "/libwharfside-sound.so)";
+    const std::string missing = "the plugin libwharfside-sound.so is missing";
     EXPECT_EQ(view.tooltipText(), "Start metronome \u00B7 120 BPM\nNo sound: " + missing);
-    EXPECT_TRUE(log.contains(missing, "Plugins"));
+    EXPECT_TRUE(log.contains(missing + " from " + empty.path().toStdString(), "Plugins"));
 
     view.togglePlayback();
     MetronomeWidgetEngine& engine = *MetronomeWidget::existingEngine(widget.id);

@@ -170,8 +170,7 @@ TEST(TimerWidgetView, SaysWhyItsChimeIsNotHeardWithoutTheSoundPlugin) {
     EXPECT_EQ(chiming->tooltipText(), "Click to start (1:00)") << "nothing is known before a chime";
     chiming->handleTap();
     environment.scheduler.advance(60);
-    const std::string missing =
-        "the plugin wharfside-sound is missing (" + empty.path().toStdString() + "/libwharfside-sound.so)";
+    const std::string missing = "the plugin libwharfside-sound.so is missing";
     EXPECT_EQ(effects.error(), missing);
     EXPECT_EQ(chiming->tooltipText(), "Done \u00B7 click to dismiss\nNo sound: " + missing);
 

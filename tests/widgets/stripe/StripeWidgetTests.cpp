@@ -196,7 +196,8 @@ TEST(StripeWidgetTest, AKeySavedWhileThePageIsOpenIsFetchedWithOnce) {
                                  return StripeWidget::sharedDataSource(id, c);
                              },
                              {},
-                             "dashboard.stripe.com"});
+                             "dashboard.stripe.com",
+                             {}});
     page.show();
     f.scheduler.advance(0);
     EXPECT_EQ(page.dataSource(), StripeWidget::existingDataSource(shown.id));

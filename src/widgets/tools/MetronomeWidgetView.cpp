@@ -14,6 +14,7 @@
 #include "controls/ControlPalette.h"
 #include "controls/FrameCaptureView.h"
 #include "controls/TextStyle.h"
+#include "dock/magnification/MagnifiedViews.h"
 #include "model/DockState.h"
 #include "widgets/core/ShownWidgetViews.h"
 #include "widgets/core/WidgetTooltip.h"
@@ -95,9 +96,15 @@ MetronomeWidgetView::MetronomeWidgetView(const Uuid& widget, MetronomeWidgetEngi
     arm_->setEndValue(1.0);
     arm_->setEasingCurve(QEasingCurve::InOutQuad);
     connect(arm_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        armAngle_ = armFrom_ + (swingAngle() - armFrom_) * value.toDouble();
-        // A swing moves nothing but the pendulum.
-        update(pendulumArea());
+        const double t = value.toDouble();
+        // A swinging arm needs no more than 30 pictures a second; its last position is always drawn.
+        if (t < 1 && armFrame_.isValid() && armFrame_.elapsed() < kSwingFrameMilliseconds) return;
+        armFrame_.start();
+        const double before = armAngle_;
+        armAngle_ = armFrom_ + (swingAngle() - armFrom_) * t;
+        // A swing moves nothing but the arm, over the dock's bar: a frame of it changes nothing of the
+        // dock's outline.
+        MagnificationStage::repaintFrame(this, armArea(before).united(armArea(armAngle_)));
     });
     dots_->setStartValue(0.0);
     dots_->setEndValue(1.0);
@@ -105,7 +112,7 @@ MetronomeWidgetView::MetronomeWidgetView(const Uuid& widget, MetronomeWidgetEngi
     dots_->setEasingCurve(QEasingCurve::OutQuad);
     connect(dots_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         dotBlend_ = value.toDouble();
-        update();
+        MagnificationStage::repaintFrame(this, rect());
     });
     connect(&engine, &MetronomeWidgetEngine::changed, this, &MetronomeWidgetView::engineChanged);
     connect(&dockState, &DockState::propertyWritten, this, [this](DockState::Property property) {
@@ -252,13 +259,22 @@ QRectF MetronomeWidgetView::pendulumSquare() const {
     return QRectF(left, content.center().y() - m.pendulum / 2, m.pendulum, m.pendulum);
 }
 
-QRect MetronomeWidgetView::pendulumArea() const {
-    // The square with its glow, grown about the content's centre under the pointer, and pulsing.
+QRect MetronomeWidgetView::armArea(double angle) const {
     const QRectF square = pendulumSquare();
-    const QPointF centre = contentRect().center();
-    const double scale = hover_.scale() * kPulseScale;
-    const QRectF grown(centre + (square.topLeft() - centre) * scale, square.size() * scale);
-    return grown.adjusted(-kLayerMargin, -kLayerMargin, kLayerMargin, kLayerMargin).toAlignedRect();
+    const double p = square.width();
+    // The arm and its bob about the pivot, turned, with room for the glow.
+    const QPointF pivot(square.center().x(), square.center().y() + 0.06 * p);
+    QTransform turn;
+    turn.translate(pivot.x(), pivot.y());
+    turn.rotate(angle);
+    const QRectF arm = turn.mapRect(QRectF(-0.08 * p, -0.5 * p, 0.16 * p, 0.5 * p));
+    // Grown about the content's centre under the pointer, and by a pulse about the square's.
+    const auto grow = [](const QRectF& r, QPointF centre, double scale) {
+        return QRectF(centre + (r.topLeft() - centre) * scale, r.size() * scale);
+    };
+    const QRectF shown =
+        grow(grow(arm, square.center(), kPulseScale), contentRect().center(), hover_.scale());
+    return shown.adjusted(-kLayerMargin, -kLayerMargin, kLayerMargin, kLayerMargin).toAlignedRect();
 }
 
 void MetronomeWidgetView::paintEvent(QPaintEvent*) {

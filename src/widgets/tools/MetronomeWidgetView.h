@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
@@ -51,6 +52,7 @@ class MetronomeWidgetView final : public QWidget {
     static constexpr int kPulseMilliseconds = 70;
     static constexpr int kDotMilliseconds = 80;
     static constexpr int kPlayChangeMilliseconds = 250;
+    static constexpr int kSwingFrameMilliseconds = 30;
 
     MetronomeWidgetView(const Uuid& widget, MetronomeWidgetEngine& engine,
                         MetronomeConfiguration configuration, DockState& dockState,
@@ -89,11 +91,12 @@ class MetronomeWidgetView final : public QWidget {
   private:
     void engineChanged();
     void moveArm(double milliseconds);
-    // The content: one icon high, centred. The pendulum's square in it, and the part of the view it
-    // may paint (grown under the pointer and by a pulse, with its glow).
+    // The content: one icon high, centred, and the pendulum's square in it.
     QRectF contentRect() const;
     QRectF pendulumSquare() const;
-    QRect pendulumArea() const;
+    // The part of the view the arm may paint at this angle (grown under the pointer and by a pulse,
+    // with its glow).
+    QRect armArea(double angle) const;
     void paintPendulum(QPainter& painter, const QRectF& square) const;
     void paintBody(QPainter& painter, const QRectF& square, bool isPlaying, bool flash) const;
     void paintArm(QPainter& painter, const QRectF& square, double angle, bool isPlaying, bool flash) const;
@@ -119,6 +122,7 @@ class MetronomeWidgetView final : public QWidget {
     double armAngle_ = 0;
     double armFrom_ = 0;
     QVariantAnimation* arm_;
+    QElapsedTimer armFrame_;
     // 0 to 1 while the dots move from their last state to the current one.
     double dotBlend_ = 1;
     int previousActive_ = -1;

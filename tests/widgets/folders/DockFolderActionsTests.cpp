@@ -15,11 +15,11 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 
+#include "../../support/NoPlugins.h"
 #include "FoldersTestSupport.h"
 #include "platform/Bytes.h"
 #include "platform/sim/SimApplications.h"
@@ -457,12 +457,7 @@ TEST_F(DockFolderActionsTest, PreviewShowsAndLendsTheLevel) {
 
 // Without the PDF plugin the rest of the preview works and a PDF shows as its icon, saying why.
 TEST_F(DockFolderActionsTest, PreviewWithoutThePdfPluginShowsThePdfsIcon) {
-    QTemporaryDir empty;
-    struct Restore {
-        QByteArray plugins = qgetenv("WHARFSIDE_PLUGIN_DIR");
-        ~Restore() { qputenv("WHARFSIDE_PLUGIN_DIR", plugins); }
-    } restore;
-    qputenv("WHARFSIDE_PLUGIN_DIR", empty.path().toUtf8());
+    const testing::NoPlugins noPlugins;
     const auto document = fixture.root() / "page.pdf";
     {
         QPdfWriter writer(QString::fromStdString(document.string()));

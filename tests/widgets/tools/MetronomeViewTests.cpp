@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
-#include <QTemporaryDir>
 #include <QToolButton>
 #include <any>
 #include <memory>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "../../dock/DockWorld.h"
+#include "../../support/NoPlugins.h"
 #include "../../support/Spin.h"
 #include "MetronomeTestSupport.h"
 #include "model/DockState.h"
@@ -134,12 +134,7 @@ TEST(MetronomeWidgetView, AVerticalDockShowsThePendulumAlone) {
 
 // Without the sound plugin the metronome counts on silently and says why in its tooltip and the log.
 TEST(MetronomeWidgetView, SaysWhyItIsNotHeardWhenTheSoundPluginIsMissing) {
-    QTemporaryDir empty;
-    struct Restore {
-        QByteArray plugins = qgetenv("WHARFSIDE_PLUGIN_DIR");
-        ~Restore() { qputenv("WHARFSIDE_PLUGIN_DIR", plugins); }
-    } restore;
-    qputenv("WHARFSIDE_PLUGIN_DIR", empty.path().toUtf8());
+    const testing::NoPlugins noPlugins;
     platform::LogCapture log;
     MetronomeInDock metronome;
     MetronomeWidget::environment().makeOutput = [] { return std::make_unique<MetronomeAudioOutput>(); };
@@ -148,7 +143,7 @@ TEST(MetronomeWidgetView, SaysWhyItIsNotHeardWhenTheSoundPluginIsMissing) {
     auto& view = static_cast<MetronomeWidgetView&>(*made);
     const std::string missing = "the plugin libwharfside-sound.so is missing";
     EXPECT_EQ(view.tooltipText(), "Start metronome \u00B7 120 BPM\nNo sound: " + missing);
-    EXPECT_TRUE(log.contains(missing + " from " + empty.path().toStdString(), "Plugins"));
+    EXPECT_TRUE(log.contains(missing + " from " + noPlugins.folder(), "Plugins"));
 
     view.togglePlayback();
     MetronomeWidgetEngine& engine = *MetronomeWidget::existingEngine(widget.id);

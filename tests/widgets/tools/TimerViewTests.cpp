@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QSpinBox>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "../../dock/DockWorld.h"
+#include "../../support/NoPlugins.h"
 #include "../../support/Spin.h"
 #include "TimerTestSupport.h"
 #include "model/DockState.h"
@@ -152,12 +152,7 @@ TEST(TimerWidgetView, ShowsEachPhaseAndItsTooltipThroughTheDocksPresenter) {
 // Without the sound plugin a finished timer is silent and its tooltip says why; one that plays no
 // sound says nothing of it.
 TEST(TimerWidgetView, SaysWhyItsChimeIsNotHeardWithoutTheSoundPlugin) {
-    QTemporaryDir empty;
-    struct Restore {
-        QByteArray plugins = qgetenv("WHARFSIDE_PLUGIN_DIR");
-        ~Restore() { qputenv("WHARFSIDE_PLUGIN_DIR", plugins); }
-    } restore;
-    qputenv("WHARFSIDE_PLUGIN_DIR", empty.path().toUtf8());
+    const testing::NoPlugins noPlugins;
     // The chimes outlive the run states, which the environment releases.
     TimerSoundEffects effects;
     testing::TimerTestEnvironment environment;

@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 TEST_JOBS ?= $(shell n=$$(( $$(nproc) * 3 )); echo $$(( n > 16 ? 16 : n )))
 CMAKE_GENERATE = cmake -S . -G Ninja -Wno-dev
 
-.PHONY: all setup build run install package test test-build test-run fuzz bench clean
+.PHONY: all setup build run install package test test-build test-run fuzz bench measure clean
 # A target's steps run one after the other; ninja and ctest spread their own work.
 .NOTPARALLEL:
 
@@ -14,8 +14,11 @@ all: build
 setup:
 	@scripts/setup
 
+# The optimised program is one executable with its plugins: linked statically, our libraries map no
+# symbol tables of their own and only the code it runs is resident (about half the memory at start).
 build: setup
-	@$(CMAKE_GENERATE) -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWHARFSIDE_TESTS=OFF >/dev/null
+	@$(CMAKE_GENERATE) -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWHARFSIDE_TESTS=OFF \
+	  -DBUILD_SHARED_LIBS=OFF >/dev/null
 	@cmake --build build/release -j $(JOBS)
 
 run: build
@@ -49,6 +52,10 @@ bench: setup
 	@cmake --build build/bench -j $(JOBS)
 	build/bench/bench/model_bench
 	build/bench/bench/dock_bench
+
+# What the optimised program costs in the cases of the shared performance profile (scripts/measure-idle).
+measure: build
+	scripts/measure-idle --details
 
 clean:
 	rm -rf build

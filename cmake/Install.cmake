@@ -1,13 +1,16 @@
 # The installation (cmake --install, make install) and the Debian package (make package).
-# The programs, their libraries and the assistant skill lie together in lib/wharfside, the folder
-# the program takes for its own (it finds wharfside-mcp and the skill beside itself); bin holds
-# links to the two programs. Beside them: the desktop entry, the icon and the manual pages.
+# The programs, their plugins, the assistant skill and (in a build of shared libraries) their
+# libraries lie together in lib/wharfside, the folder the program takes for its own (it finds
+# wharfside-mcp, the skill and its plugins beside itself); bin holds links to the two programs. Beside them: the desktop entry, the icon and the manual pages.
 set(WHARFSIDE_PRIVATE_FOLDER lib/wharfside)
 get_property(installed_libraries GLOBAL PROPERTY WHARFSIDE_INSTALLED_LIBRARIES)
 install(TARGETS wharfside wharfside-mcp RUNTIME DESTINATION ${WHARFSIDE_PRIVATE_FOLDER})
 if(BUILD_SHARED_LIBS)
   install(TARGETS ${installed_libraries} LIBRARY DESTINATION ${WHARFSIDE_PRIVATE_FOLDER} NAMELINK_SKIP)
 endif()
+# The plugins the program loads on first use (src/plugins), in "plugins" beside it.
+get_property(plugins GLOBAL PROPERTY WHARFSIDE_PLUGINS)
+install(TARGETS ${plugins} LIBRARY DESTINATION ${WHARFSIDE_PRIVATE_FOLDER}/plugins)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/src/assistant/MCPSkills
         DESTINATION ${WHARFSIDE_PRIVATE_FOLDER}/Resources)
 install(CODE [[

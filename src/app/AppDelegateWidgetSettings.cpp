@@ -89,9 +89,6 @@ void AppDelegate::updateWidgetConfiguration(const std::any& configuration, const
                                 " with new configuration (type: " + unqualifiedTypeName(configuration) + ")");
         return;
     }
-    // Every widget's change is announced under this name; the Stripe widget acts on its own id only.
-    c_.notifications.post("StripeWidgetConfigurationDidChange", nullptr, {{"widgetId", widgetId.toString()}});
-    widgetSettingsLog.info("Posted config change notification for widget " + widgetId.toString());
     const auto index = found - elements.begin();
     // An open stack panel follows, whichever way the settings changed (the dock's menu, the Manager).
     if (const auto panel = DockItemsTab::panelUpdateTarget(found->widget()->metadata().identifier, widgetId))
@@ -99,6 +96,10 @@ void AppDelegate::updateWidgetConfiguration(const std::any& configuration, const
     *found = DockElement(std::move(*rebuilt));
     widgetSettingsLog.info("✅ Updated widget configuration at index " + std::to_string(index));
     updateDockElements(std::move(elements), dock, false);
+    // Every widget's change is announced under this name; the Stripe widget acts on its own id only.
+    // Announced once the dock shows the new configuration, so the widget's data source has it.
+    c_.notifications.post("StripeWidgetConfigurationDidChange", nullptr, {{"widgetId", widgetId.toString()}});
+    widgetSettingsLog.info("Posted config change notification for widget " + widgetId.toString());
 }
 
 std::optional<AnyDockWidget> AppDelegate::recreateWidget(const AnyDockWidget& widget,

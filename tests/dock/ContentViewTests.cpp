@@ -145,15 +145,29 @@ TEST(ContentView, WidgetViewsFollowIdentityAndAppearOncePerShowing) {
     c.state->setIconSize(49);
     pumpEvents();
     EXPECT_FALSE(host);
-    EXPECT_EQ(*counts, std::make_pair(2, 1)) << "the old content left, the new one came";
-    EXPECT_EQ(*counting.order, "+-+") << "the old content leaves before the new one comes";
+    EXPECT_EQ(*counts, std::make_pair(2, 0))
+        << "the new content came before the old one left: the widget never left the screen";
+
+    // Moved to another parent and shown there at once, as the magnification stage floats a view in
+    // and out of the bar, the widget stays on screen.
+    WidgetView* moved = c.view.widgetView(widget.id());
+    ASSERT_TRUE(moved);
+    QWidget* bar = moved->parentWidget();
+    QWidget stage;
+    stage.show();
+    for (QWidget* parent : {&stage, bar}) {
+        moved->setParent(parent);
+        moved->show();
+        pumpEvents();
+    }
+    EXPECT_EQ(*counts, std::make_pair(2, 0));
 
     c.model->setElements({mail});
     pumpEvents();
-    EXPECT_EQ(*counts, std::make_pair(2, 2)) << "removal ends the appearance once";
+    EXPECT_EQ(*counts, std::make_pair(2, 1)) << "removal ends the appearance once";
     c.model->setElements({mail, widget});
     pumpEvents();
-    EXPECT_EQ(*counts, std::make_pair(3, 2));
+    EXPECT_EQ(*counts, std::make_pair(3, 1));
 }
 
 TEST(ContentView, AWidgetWhoseContentAsksForMoreRoomIsLaidOutAgainAlongEitherAxis) {

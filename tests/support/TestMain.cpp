@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -23,6 +24,18 @@ void usePrivateHome() {
     ::setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
     ::setenv("XDG_STATE_HOME", (root + "/state").c_str(), 1);
+}
+
+// The plugins of this build, in "src/app/plugins" of the build folder the program lies in.
+void usePluginsOfThisBuild() {
+    if (!qEnvironmentVariableIsEmpty("WHARFSIDE_PLUGIN_DIR")) return;
+    std::error_code ec;
+    for (auto folder = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+         !folder.empty() && folder != folder.root_path(); folder = folder.parent_path())
+        if (std::filesystem::exists(folder / "CMakeCache.txt", ec)) {
+            ::setenv("WHARFSIDE_PLUGIN_DIR", (folder / "src/app/plugins").c_str(), 1);
+            return;
+        }
 }
 
 std::unique_ptr<QCoreApplication> makeApplication(TestStart::Application kind, int& argc, char** argv) {
@@ -44,6 +57,7 @@ std::unique_ptr<QCoreApplication> makeApplication(TestStart::Application kind, i
 int runTests(int argc, char** argv, const TestStart& start) {
     ::testing::InitGoogleTest(&argc, argv);
     usePrivateHome();
+    usePluginsOfThisBuild();
     if (start.prepare) start.prepare();
     int result = 0;
     {

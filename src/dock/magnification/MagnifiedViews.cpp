@@ -524,6 +524,19 @@ void MagnificationStage::redrawFrame(const QWidget* source, const std::optional<
     paintingFrame_ = nested;
 }
 
+void MagnificationStage::repaintFrame(QWidget* view, const QRect& area) {
+    MagnificationStage* stage = nullptr;
+    for (QWidget* w = view ? view->parentWidget() : nullptr; w && !stage; w = w->parentWidget())
+        stage = qobject_cast<MagnificationStage*>(w);
+    if (!stage || !view->isVisible()) {
+        if (view) view->update(area);
+        return;
+    }
+    const bool nested = std::exchange(stage->paintingFrame_, true);
+    view->repaint(area);
+    stage->paintingFrame_ = nested;
+}
+
 void MagnificationStage::poseDidChange() {
     if (!model_) return;
     const auto& target = model_->pose();

@@ -96,6 +96,10 @@ class MagnificationStage : public QWidget {
     void redrawFrame(const QWidget* source, const std::optional<std::vector<QRectF>>& parts = std::nullopt);
     // While a frame of `redrawFrame` is painted.
     bool isPaintingFrame() const { return paintingFrame_; }
+    // Paints a part of a view in a dock at once as one frame of an animation that keeps the dock's
+    // outline (a widget's pendulum swinging over the bar): the outline is not worked out again for
+    // it. Outside a dock, the part is only marked for painting.
+    static void repaintFrame(QWidget* view, const QRect& area);
     // Set by the owner of the stage while it draws the dock for its outline: surfaces then leave out
     // what moves inside them.
     void setRenderingOutline(bool rendering) { renderingOutline_ = rendering; }

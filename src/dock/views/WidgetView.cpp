@@ -15,6 +15,14 @@ std::map<std::string, WidgetView::ViewMaker>& makers() {
     return registry;
 }
 
+// The views on screen of each widget. A widget is on screen while any of its views is: a view
+// rebuilt for a new configuration comes before the old one goes, and a dock shown on every screen
+// shows it more than once.
+std::map<Uuid, int>& viewsOnScreen() {
+    static auto* const views = new std::map<Uuid, int>;
+    return *views;
+}
+
 }  // namespace
 
 void WidgetView::registerViewMaker(const std::string& identifier, ViewMaker maker) {
@@ -86,18 +94,31 @@ void WidgetView::showEvent(QShowEvent*) {
 }
 
 void WidgetView::hideEvent(QHideEvent*) {
-    disappear();
+    // A view moved to another parent (the magnification stage floats views in and out of the bar)
+    // hides and shows again at once: only one still hidden once the event loop turns has gone.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!isVisible()) disappear();
+        },
+        Qt::QueuedConnection);
 }
 
+// Each appearance hands the widget's configuration on; the widget hears of its disappearance when
+// its last view goes.
 void WidgetView::appear() {
     if (onScreen_) return;
     onScreen_ = true;
+    ++viewsOnScreen()[widget_.id()];
     widget_.onAppear();
 }
 
 void WidgetView::disappear() {
     if (!onScreen_) return;
     onScreen_ = false;
+    const auto views = viewsOnScreen().find(widget_.id());
+    if (views != viewsOnScreen().end() && --views->second > 0) return;
+    if (views != viewsOnScreen().end()) viewsOnScreen().erase(views);
     widget_.onDisappear();
 }
 

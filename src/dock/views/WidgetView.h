@@ -23,7 +23,8 @@ class WidgetContentMenu {
 };
 
 // Places one widget in a dock: asks the widget's view maker for its content and tells the widget
-// when that content comes on screen and leaves it, once each per appearance. A left click that its
+// when that content comes on screen (each time) and when the last of its views has left it: moved
+// to another parent, or rebuilt for a new configuration, a widget stays on screen. A left click that its
 // content leaves alone is the widget's tap; pressed and moved, the widget drags like an icon. A
 // content whose size follows its data calls `updateGeometry()`; the view passes that on to the dock.
 // Main thread.

@@ -1,8 +1,11 @@
-// libsecret's GLib headers name a structure member "signals", which Qt defines as a keyword.
-#undef signals
 #include "platform/linux/SecretService.h"
 
+// libsecret's GLib headers name a structure member "signals", which Qt defines as a keyword: the
+// keyword is back for the files compiled after this one in the same batch.
+#pragma push_macro("signals")
+#undef signals
 #include <libsecret/secret.h>
+#pragma pop_macro("signals")
 
 #include <memory>
 #include <utility>

@@ -1,12 +1,9 @@
 #include "widgets/folders/DockFolderPreview.h"
 
-#include <QBuffer>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPdfDocument>
-#include <QPdfView>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QThreadPool>
@@ -16,7 +13,9 @@
 
 #include "platform/FileIcons.h"
 #include "platform/FileReaders.h"
+#include "platform/Plugins.h"
 #include "widgets/folders/DockFolderPreviewContent.h"
+#include "widgets/folders/PdfViews.h"
 
 namespace wharfside {
 
@@ -144,7 +143,8 @@ void DockFolderPreview::showContent(DockFolderPreviewContent content) {
         pages_->setCurrentWidget(textView_);
     } else {
         shown_ = Shown::icon;
-        showIconPage(content.note);
+        // A PDF the viewer could not take says why.
+        showIconPage(content.kind == Kind::pdf ? tr("No preview: %1").arg(pdfError_) : content.note);
     }
     emit contentShown();
 }
@@ -165,26 +165,19 @@ void DockFolderPreview::showIconPage(const QString& note) {
 }
 
 bool DockFolderPreview::pdfView(const QByteArray& document) {
-    // Made on the first PDF: the viewer keeps a renderer thread.
+    pdfError_.clear();
+    // The viewer comes with the PDF plugin, loaded for the first PDF.
     if (!pdfView_) {
-        auto* view = new QPdfView;
-        // The document is not the view's child: a view gone before it must not hear of its closing.
-        view->setDocument(new QPdfDocument(this));
-        view->setPageMode(QPdfView::PageMode::MultiPage);
-        view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-        view->setFocusPolicy(Qt::NoFocus);
-        pdfView_ = view;
-        pages_->addWidget(view);
+        std::string error;
+        PdfViews* views = platform::loadPlugin<PdfViews>(kPdfPluginName, error);
+        if (!views) {
+            pdfError_ = QString::fromStdString(error);
+            return false;
+        }
+        pdfView_ = views->makePane();
+        pages_->addWidget(pdfView_);
     }
-    auto* view = static_cast<QPdfView*>(pdfView_);
-    // The bytes stay with the document, which reads them as it renders.
-    auto* bytes = new QBuffer(view->document());
-    bytes->setData(document);
-    bytes->open(QIODevice::ReadOnly);
-    if (pdfBytes_) pdfBytes_->deleteLater();
-    pdfBytes_ = bytes;
-    view->document()->load(bytes);
-    return view->document()->status() != QPdfDocument::Status::Error;
+    return pdfView_->load(document, pdfError_);
 }
 
 void DockFolderPreview::fitPicture() {

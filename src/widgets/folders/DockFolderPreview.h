@@ -7,7 +7,6 @@
 #include <optional>
 #include <vector>
 
-class QBuffer;
 class QLabel;
 class QPlainTextEdit;
 class QStackedWidget;
@@ -15,6 +14,7 @@ class QStackedWidget;
 namespace wharfside {
 
 struct DockFolderPreviewContent;
+class PdfPane;
 
 // The one quick preview window of the program: a picture, a plain text (read only, its beginning), a
 // PDF, or else the file's icon and name; Left and Right step through the files, Escape closes it. A
@@ -61,7 +61,7 @@ class DockFolderPreview : public QWidget {
     void showContent(DockFolderPreviewContent content);
     void showIconPage(const QString& note);
     void fitPicture();
-    // Loads a PDF's bytes into the viewer; false when they are none.
+    // Loads a PDF's bytes into the viewer; false, with the reason in `pdfError_`, when it cannot show it.
     bool pdfView(const QByteArray& document);
     void setKeptAbove(bool above);
 
@@ -74,8 +74,8 @@ class DockFolderPreview : public QWidget {
     QStackedWidget* pages_;
     QLabel* pictureView_;
     QPlainTextEdit* textView_;
-    QWidget* pdfView_ = nullptr;
-    QPointer<QBuffer> pdfBytes_;
+    PdfPane* pdfView_ = nullptr;
+    QString pdfError_;
     QWidget* iconPage_;
     QLabel* iconView_;
     QLabel* nameView_;

@@ -117,7 +117,9 @@ StripeConfigServices StripeConfigServices::standard() {
             platform::Scheduler::main(),
             platform::Clock::system(),
             platform::Paths::applicationSupport(),
-            StripeWidgetEnvironment::shared().makeDataSource,
+            [](const Uuid& widget, const StripeConfiguration& configuration) -> StripeDataSource& {
+                return StripeWidget::sharedDataSource(widget, configuration);
+            },
             StripeWidgetEnvironment::shared().openIntegrationSettings,
             StripeWidgetEnvironment::shared().dashboardHost,
             [](std::function<void()> done) {
@@ -434,15 +436,6 @@ void StripeConfigView::handleAppear() {
     if (!s_.settings.hasStripeAPIKey()) unlockKeyring();
     syncAPIKeyState();
     loadCacheStats();
-    if (!dataSource_ && s_.makeDataSource) {
-        dataSource_ = s_.makeDataSource(widgetId_, configuration_.get());
-        connect(dataSource_.get(), &StripeDataSource::stateChanged, this, [this] {
-            refreshProgress();
-            // The preview says what the widget says: the amount once a key fetched it.
-            preview_->setLook(
-                {textIconFields(configuration_.get()), configuration_.get().iconName, previewText()});
-        });
-    }
     updateDataSource();
     removeCacheObserver();
     cacheObserver_ = s_.notifications.addObserver(StripeDataSource::kCacheDidUpdate,
@@ -489,7 +482,19 @@ void StripeConfigView::openIntegrationSettings() {
 }
 
 void StripeConfigView::updateDataSource() {
-    if (dataSource_) dataSource_->update(configuration_.get());
+    if (s_.dataSource) {
+        StripeDataSource& source = s_.dataSource(widgetId_, configuration_.get());
+        if (&source != dataSource_.data()) {
+            disconnect(dataSourceChanges_);
+            dataSource_ = &source;
+            dataSourceChanges_ = connect(&source, &StripeDataSource::stateChanged, this, [this] {
+                refreshProgress();
+                // The preview says what the widget says: the amount once a key fetched it.
+                preview_->setLook(
+                    {textIconFields(configuration_.get()), configuration_.get().iconName, previewText()});
+            });
+        }
+    }
     refreshProgress();
 }
 

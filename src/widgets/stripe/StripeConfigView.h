@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
@@ -48,7 +49,9 @@ struct StripeConfigServices {
     const platform::Clock& clock;
     // Where the widgets' cache files are.
     std::filesystem::path cacheFolder;
-    std::function<std::unique_ptr<StripeDataSource>(const Uuid&, const StripeConfiguration&)> makeDataSource;
+    // The widget's own data source, the one its view in the dock shows, told this configuration: the
+    // page starts no requests of its own. It may be another object after a change that renews it.
+    std::function<StripeDataSource&(const Uuid&, const StripeConfiguration&)> dataSource;
     // Opens the application's settings at the page that keeps the key; none before the program sets it.
     std::function<void()> openIntegrationSettings;
     std::string dashboardHost;
@@ -106,7 +109,7 @@ class StripeConfigView final : public QWidget {
 
     const std::optional<CacheStats>& cacheStats() const { return cacheStats_; }
     bool hasCacheObserver() const { return cacheObserver_.has_value(); }
-    StripeDataSource* dataSource() const { return dataSource_.get(); }
+    StripeDataSource* dataSource() const { return dataSource_; }
     TextIconPreview* livePreview() const { return preview_; }
     // The preview's text: what the widget shows with the page's data source.
     QString previewText() const;
@@ -160,7 +163,8 @@ class StripeConfigView final : public QWidget {
     Uuid widgetId_;
     OnChange onChange_;
     StripeConfigServices s_;
-    std::unique_ptr<StripeDataSource> dataSource_;
+    QPointer<StripeDataSource> dataSource_;
+    QMetaObject::Connection dataSourceChanges_;
     std::optional<CacheStats> cacheStats_;
     std::optional<platform::NotificationCenter::Token> cacheObserver_;
     // Deferred steps reach the page through it only while the page lives.

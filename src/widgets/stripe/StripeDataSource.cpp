@@ -149,6 +149,8 @@ std::optional<std::string> StripeDataSource::loadAPIKey() {
 }
 
 void StripeDataSource::startTimer(double interval) {
+    // Running at that interval already: another view of the widget came on screen, nothing is new.
+    if (timer_.isPending() && interval_ == stripeTimerInterval(interval)) return;
     timer_.cancel();
     timer_ = {};
     interval_ = stripeTimerInterval(interval);
@@ -416,20 +418,23 @@ std::string StripeDataSource::symbolFor(StripeFetchError::Kind kind) {
 }
 
 void StripeDataSource::showError(const StripeFetchError& error) {
-    platform::MainQueue::async([self = std::weak_ptr<StripeDataSource*>(self_), error] {
-        const auto source = self.lock();
-        if (!source || !*source) return;
-        StripeDataSource& s = **source;
-        const std::string& description = error.errorDescription();
-        s.currentText_ = description;
-        s.currentIcon_ = symbolFor(error.kind());
-        s.errorMessage_ = description;
-        s.isLoading_ = false;
-        if (error.kind() == StripeFetchError::Kind::noAPIKey) s.configuration_.hasAPIKey = false;
-        if (s.onUpdate) s.onUpdate();
-        emit s.stateChanged();
-        platform::writeConsoleLine("[StripeWidget] Error: " + description);
-    });
+    // An error of an attempt that a newer fetch has replaced (a key stored since) is not shown: it
+    // would end that fetch's loading state.
+    platform::MainQueue::async(
+        [self = std::weak_ptr<StripeDataSource*>(self_), error, generation = generation_] {
+            const auto source = self.lock();
+            if (!source || !*source || (*source)->generation_ != generation) return;
+            StripeDataSource& s = **source;
+            const std::string& description = error.errorDescription();
+            s.currentText_ = description;
+            s.currentIcon_ = symbolFor(error.kind());
+            s.errorMessage_ = description;
+            s.isLoading_ = false;
+            if (error.kind() == StripeFetchError::Kind::noAPIKey) s.configuration_.hasAPIKey = false;
+            if (s.onUpdate) s.onUpdate();
+            emit s.stateChanged();
+            platform::writeConsoleLine("[StripeWidget] Error: " + description);
+        });
 }
 
 void StripeDataSource::setLoading(bool loading) {

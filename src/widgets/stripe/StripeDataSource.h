@@ -85,6 +85,7 @@ class StripeDataSource final : public QObject, public TextIconDataSource {
     const StripeCacheService& cacheService() const { return cacheService_; }
     bool isTimerRunning() const { return timer_.isPending(); }
 
+    // Fetches what the cache lacks and then every interval; nothing new while it runs at that interval.
     void startTimer(double interval);
     // Ends the timer and the fetch under way.
     void stopTimer();

@@ -215,21 +215,24 @@ void StripeWidget::onDisappear() const {
 
 void StripeWidget::setupObservers() const {
     auto& center = platform::NotificationCenter::shared();
-    const auto observer = [widget = id](const char* line) {
-        return [widget, line](const platform::Notification& note) {
+    // A manual refresh always fetches; a changed configuration not while the data source already
+    // fetches for it (a new period or key starts a fetch as the dock shows the change).
+    const auto observer = [widget = id](const char* line, bool whileLoading) {
+        return [widget, line, whileLoading](const platform::Notification& note) {
             const auto& info = note.userInfo();
             if (!info.is_object() || !info.contains("widgetId") || !info["widgetId"].is_string()) return;
             if (info["widgetId"].get<std::string>() != widget.toString()) return;
             stripeWidgetLine(line + widget.toString());
-            if (StripeDataSource* source = existingDataSource(widget)) source->fetchCheckoutSessions(true);
+            StripeDataSource* source = existingDataSource(widget);
+            if (source && (whileLoading || !source->isLoading())) source->fetchCheckoutSessions(true);
         };
     };
     auto& tokens = stripeObserverTokens();
     tokens[id.toString() + "_manual"] = platform::ObserverRegistration(
-        center, center.addObserver(kManualRefresh, observer("Manual refresh triggered for widget ")));
+        center, center.addObserver(kManualRefresh, observer("Manual refresh triggered for widget ", true)));
     tokens[id.toString() + "_config"] = platform::ObserverRegistration(
         center, center.addObserver(kConfigurationDidChange,
-                                   observer("Configuration changed notification for widget ")));
+                                   observer("Configuration changed notification for widget ", false)));
     stripeWidgetLine("Setup observers for widget " + id.toString());
 }
 

@@ -1,16 +1,10 @@
 #include "widgets/tools/MetronomeSound.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QIODevice>
-#include <QMediaDevices>
-#include <QThread>
-#include <QTimer>
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <random>
+
+#include "platform/Plugins.h"
 
 namespace wharfside {
 
@@ -97,144 +91,28 @@ std::string metronomeClickKey(MetronomeTimbre timbre, MetronomeAccent accent, do
 
 namespace {
 
-// The thread every metronome's sink lives on; made on first use and kept for the process.
-QThread& metronomeAudioThread() {
-    static QThread* const thread = [] {
-        auto* made = new QThread;
-        made->setObjectName(QStringLiteral("metronome audio"));
-        made->start(QThread::TimeCriticalPriority);
-        return made;
-    }();
-    return *thread;
+SoundOutputs* soundOutputs(std::string& error) {
+    return platform::loadPlugin<SoundOutputs>(kSoundPluginName, error);
 }
 
 }  // namespace
 
-// Feeds the sink: the sounding click from where it has got to, then silence, so the stream stays
-// open and a click starts without reopening it. Lives on the audio thread, and writes whenever the
-// sink has room, every few milliseconds while it is open.
-class MetronomeAudioOutput::Stream final : public QObject {
-  public:
-    static constexpr int kFeedMilliseconds = 5;
-
-    Stream() : feeder_(new QTimer(this)) {
-        feeder_->setTimerType(Qt::PreciseTimer);
-        feeder_->setInterval(kFeedMilliseconds);
-        connect(feeder_, &QTimer::timeout, this, &Stream::feed);
-    }
-
-    // On the audio thread.
-    bool openSink(std::string& error) {
-        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        if (device.isNull()) {
-            error = "no sound output device";
-            return false;
-        }
-        QAudioFormat format;
-        format.setSampleRate(static_cast<int>(kMetronomeSampleRate));
-        format.setChannelCount(1);
-        format.setSampleFormat(QAudioFormat::Float);
-        if (!device.isFormatSupported(format)) {
-            error = "the sound output does not take 44.1 kHz mono float samples";
-            return false;
-        }
-        sink_ = new QAudioSink(device, format, this);
-        // 60 ms ahead: every click sounds that much after its tick, and a feed held up by less
-        // than that (a busy machine) leaves no gap.
-        sink_->setBufferSize(static_cast<qsizetype>(kMetronomeSampleRate * 0.06) * qsizetype(sizeof(float)));
-        device_ = sink_->start();
-        if (!device_ || sink_->error() != QAudio::NoError) {
-            error = "the sound output did not open (error " + std::to_string(int(sink_->error())) + ")";
-            closeSink();
-            return false;
-        }
-        feed();
-        feeder_->start();
-        return true;
-    }
-
-    void closeSink() {
-        feeder_->stop();
-        device_ = nullptr;
-        if (!sink_) return;
-        sink_->stop();
-        delete sink_;
-        sink_ = nullptr;
-    }
-
-    void sound(MetronomeClick click) {
-        const std::lock_guard lock(mutex_);
-        click_ = std::move(click);
-        position_ = 0;
-    }
-
-    std::atomic<std::uint64_t> pulled{0};
-    std::atomic<bool> started{false};
-
-  private:
-    void feed() {
-        if (!sink_ || !device_) return;
-        const qsizetype frames = sink_->bytesFree() / qsizetype(sizeof(float));
-        if (frames <= 0) return;
-        samples_.assign(std::size_t(frames), 0.0f);
-        {
-            const std::lock_guard lock(mutex_);
-            if (click_) {
-                const std::size_t n = std::min(click_->samples.size() - position_, samples_.size());
-                std::copy_n(click_->samples.begin() + std::ptrdiff_t(position_), n, samples_.begin());
-                position_ += n;
-                if (position_ >= click_->samples.size()) click_.reset();
-            }
-        }
-        device_->write(reinterpret_cast<const char*>(samples_.data()), frames * qsizetype(sizeof(float)));
-        pulled += std::uint64_t(frames);
-    }
-
-    QTimer* feeder_;
-    QAudioSink* sink_ = nullptr;
-    QIODevice* device_ = nullptr;
-    std::vector<float> samples_;
-    std::mutex mutex_;
-    MetronomeClick click_;
-    std::size_t position_ = 0;
-};
-
-MetronomeAudioOutput::MetronomeAudioOutput() : stream_(new Stream) {
-    stream_->moveToThread(&metronomeAudioThread());
-}
-
-MetronomeAudioOutput::~MetronomeAudioOutput() {
-    stop();
-    stream_->deleteLater();
-}
-
-bool MetronomeAudioOutput::start(std::string& error) {
-    if (stream_->started) return true;
-    bool opened = false;
-    QMetaObject::invokeMethod(
-        stream_, [this, &opened, &error] { opened = stream_->openSink(error); },
-        Qt::BlockingQueuedConnection);
-    stream_->started = opened;
-    return opened;
+bool MetronomeAudioOutput::start(SoundRender render, std::string& error) {
+    if (stream_) return true;
+    SoundOutputs* outputs = soundOutputs(error);
+    if (!outputs) return false;
+    stream_ = outputs->openStream(int(kMetronomeSampleRate), kBufferSeconds, std::move(render), error);
+    return stream_ != nullptr;
 }
 
 void MetronomeAudioOutput::stop() {
-    if (!stream_->started.exchange(false)) return;
-    QMetaObject::invokeMethod(
-        stream_,
-        [this] {
-            stream_->closeSink();
-            stream_->sound(nullptr);
-        },
-        Qt::BlockingQueuedConnection);
+    stream_.reset();
 }
 
-void MetronomeAudioOutput::play(MetronomeClick click) {
-    if (stream_->started) stream_->sound(std::move(click));
-}
-
-std::uint64_t MetronomeAudioOutput::framesPulled() const {
-    return stream_->pulled;
+std::string MetronomeAudioOutput::prepare() {
+    std::string error;
+    if (SoundOutputs* outputs = soundOutputs(error)) outputs->prepare();
+    return error;
 }
 
 }  // namespace wharfside

@@ -1,19 +1,14 @@
 #pragma once
 
-#include <QObject>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "widgets/tools/MetronomeConfiguration.h"
-
-class QAudioSink;
-class QThread;
+#include "widgets/tools/SoundOutputs.h"
 
 namespace wharfside {
 
@@ -46,37 +41,35 @@ MetronomeClick synthesizeMetronomeClick(MetronomeTimbre timbre, MetronomeAccent 
 // The cache key of a click: timbre, accent and the volume in whole percent ("woodblock-strong-85").
 std::string metronomeClickKey(MetronomeTimbre timbre, MetronomeAccent accent, double volume);
 
-// Where a metronome's clicks sound. `start` and `stop` come from the main thread, `play` from the
-// engine's ticking thread; a new click cuts off the one still sounding.
+// Where a metronome's clicks sound: a stream that the engine fills sample by sample, so that every
+// click starts at its own frame. `start` and `stop` come from the main thread; the render calls
+// from the output's own thread, the first of them before `start` returns.
 class MetronomeOutput {
   public:
     virtual ~MetronomeOutput() = default;
-    // Opens the sound output; false, with the reason, when it cannot.
-    virtual bool start(std::string& error) = 0;
-    // Closes it, dropping what sounds.
+    // Opens the stream; false, with the reason, when it cannot.
+    virtual bool start(SoundRender render, std::string& error) = 0;
+    // Closes it: no render call runs after this returns. Harmless when closed.
     virtual void stop() = 0;
-    // Sounds the click at once; nothing while the output is not started.
-    virtual void play(MetronomeClick click) = 0;
+    // Gets ready for a first start without opening the stream; the reason when it will not open.
+    virtual std::string prepare() { return {}; }
 };
 
-// The desktop's sound output through Qt Multimedia: one 44.1 kHz mono float stream per started
-// output, open only while the metronome plays. Its sink lives on the process's one audio thread,
-// which writes the sounding click and then silence.
+// The desktop's sound output through the sound plugin: one 44.1 kHz mono float stream per started
+// output, open only while the metronome plays, kept `kBufferSeconds` ahead of what is heard.
 class MetronomeAudioOutput final : public MetronomeOutput {
   public:
-    MetronomeAudioOutput();
-    ~MetronomeAudioOutput() override;
-    bool start(std::string& error) override;
+    // A busy machine that holds the feed up for less than this leaves no gap (a gap would move every
+    // later click); a new tempo is heard that much later. The first click is heard at once.
+    static constexpr double kBufferSeconds = 0.2;
+
+    bool start(SoundRender render, std::string& error) override;
     void stop() override;
-    void play(MetronomeClick click) override;
-
-    // The samples written to the sink since the output was made, clicks and silence together.
-    std::uint64_t framesPulled() const;
-
-    class Stream;
+    // Loads the sound plugin and connects it to the sound server.
+    std::string prepare() override;
 
   private:
-    Stream* stream_;
+    std::unique_ptr<SoundStream> stream_;
 };
 
 }  // namespace wharfside

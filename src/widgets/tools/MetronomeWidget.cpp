@@ -78,6 +78,7 @@ MetronomeWidgetEngine& MetronomeWidget::engine(const Uuid& dock) const {
                                                         e.clock ? *e.clock : SteadyMetronomeClock::shared(),
                                                         std::move(output), e.delegate);
     MetronomeWidgetEngine& engine = *made;
+    engine.prepareSound();
     registry[id] = {std::move(made), WidgetRuntimeRegistry::shared().registerObject(
                                          id, WidgetRuntimeRole::metronomeEngine,
                                          std::make_shared<MetronomeRuntimePresence>())};

@@ -1,6 +1,8 @@
 #include "widgets/tools/MetronomeWidgetEngine.h"
 
+#include <QTimer>
 #include <algorithm>
+#include <cmath>
 
 #include "dock/context/DockAppDelegate.h"
 #include "platform/Log.h"
@@ -27,9 +29,9 @@ MetronomeWidgetEngine::MetronomeWidgetEngine(MetronomeConfiguration configuratio
       config_(std::move(configuration)) {}
 
 MetronomeWidgetEngine::~MetronomeWidgetEngine() {
-    // The ticking thread ends before anything it reads goes.
+    // The ticking thread and the stream end before anything they read goes.
     ticker_.reset();
-    if (playing_) output_->stop();
+    output_->stop();
 }
 
 double MetronomeWidgetEngine::clickInterval(const MetronomeConfiguration& configuration) {
@@ -43,14 +45,24 @@ MetronomeConfiguration MetronomeWidgetEngine::config() const {
 
 void MetronomeWidgetEngine::start() {
     if (playing_) return;
-    std::string error;
-    if (!output_->start(error)) metronomeLog.error("Failed to start audio engine: " + error);
     {
         const std::lock_guard lock(stateMutex_);
         runningIndex_ = 0;
+        ++run_;
+        nextFrame_ = 0;
+        rendered_ = 0;
+        sounding_ = nullptr;
+        soundingAt_ = 0;
     }
     playing_ = true;
+    std::string error;
+    streaming_ = output_->start([this](float* samples, std::size_t frames, std::uint64_t position,
+                                       double ahead) { render(samples, frames, position, ahead); },
+                                error);
+    soundError_ = streaming_ ? std::string() : error;
     emit changed();
+    if (streaming_) return;
+    metronomeLog.error("Failed to start audio engine: " + error);
     tick();
     restartTimer();
 }
@@ -58,6 +70,7 @@ void MetronomeWidgetEngine::start() {
 void MetronomeWidgetEngine::stop() {
     if (ticker_) ticker_->cancel();
     output_->stop();
+    streaming_ = false;
     const bool wasShowing = playing_ || clickIndex_ != -1;
     playing_ = false;
     clickIndex_ = -1;
@@ -69,22 +82,81 @@ void MetronomeWidgetEngine::restartTimer() {
     ticker_->restart(clickInterval(config()));
 }
 
+void MetronomeWidgetEngine::retime() {
+    if (!streaming_) {
+        restartTimer();
+        return;
+    }
+    // The next click one interval after the last frame the stream has: what it holds already is heard
+    // as it was written.
+    const std::lock_guard lock(stateMutex_);
+    nextFrame_ = double(rendered_) + clickInterval(config_) * kMetronomeSampleRate;
+}
+
 void MetronomeWidgetEngine::tick() {
     long long index = 0;
+    long long run = 0;
     MetronomeConfiguration configuration;
     {
         const std::lock_guard lock(stateMutex_);
         index = runningIndex_++;
+        run = run_;
         configuration = config_;
     }
-    const MetronomeAccent accent = configuration.accent(index);
-    const int beat = configuration.beat(index);
-    if (MetronomeClick click = clickBuffer(accent, configuration)) output_->play(std::move(click));
-    // A tick that overlapped a stop shows nothing.
+    // Silent: the click is made (and cached) all the same, so a later start finds it ready.
+    clickBuffer(configuration.accent(index), configuration);
+    publish(run, index, configuration.beat(index), configuration.accent(index));
+}
+
+void MetronomeWidgetEngine::render(float* samples, std::size_t frames, std::uint64_t position, double ahead) {
+    std::unique_lock lock(stateMutex_);
+    const std::uint64_t end = position + frames;
+    std::size_t at = 0;
+    for (;;) {
+        const auto next = std::uint64_t(std::max(0.0, std::round(nextFrame_)));
+        // A click due before this block (the schedule moved behind the stream) starts at its first frame.
+        const std::size_t until = next >= end ? frames : std::size_t(std::max(next, position) - position);
+        if (sounding_) {
+            const std::size_t n = std::min(sounding_->samples.size() - soundingAt_, until - at);
+            std::copy_n(sounding_->samples.begin() + std::ptrdiff_t(soundingAt_), n, samples + at);
+            soundingAt_ += n;
+            if (soundingAt_ >= sounding_->samples.size()) sounding_ = nullptr;
+        }
+        at = until;
+        if (until == frames) break;
+        const long long index = runningIndex_++;
+        const long long run = run_;
+        const MetronomeConfiguration configuration = config_;
+        nextFrame_ += clickInterval(configuration) * kMetronomeSampleRate;
+        lock.unlock();
+        const MetronomeAccent accent = configuration.accent(index);
+        MetronomeClick click = clickBuffer(accent, configuration);
+        const int beat = configuration.beat(index);
+        // Shown when it is heard.
+        const double delay = ahead + double(until) / kMetronomeSampleRate;
+        QMetaObject::invokeMethod(
+            this,
+            [this, run, index, beat, accent, delay] {
+                const int milliseconds = int(std::lround(delay * 1000));
+                if (milliseconds <= 0) return publish(run, index, beat, accent);
+                QTimer::singleShot(milliseconds, Qt::PreciseTimer, this,
+                                   [this, run, index, beat, accent] { publish(run, index, beat, accent); });
+            },
+            Qt::QueuedConnection);
+        lock.lock();
+        // A new click cuts off the one still sounding.
+        sounding_ = std::move(click);
+        soundingAt_ = 0;
+    }
+    rendered_ = end;
+}
+
+void MetronomeWidgetEngine::publish(long long run, long long index, int beat, MetronomeAccent accent) {
+    // Called from the ticking thread too: the hand-over happens on the main thread.
     QMetaObject::invokeMethod(
         this,
-        [this, index, beat, accent] {
-            if (!playing_) return;
+        [this, run, index, beat, accent] {
+            if (!playing_ || run != run_) return;
             clickIndex_ = index;
             currentBeat_ = beat;
             currentAccent_ = accent;
@@ -112,17 +184,17 @@ MetronomeClick MetronomeWidgetEngine::clickBuffer(MetronomeAccent accent,
 
 void MetronomeWidgetEngine::update(const MetronomeConfiguration& configuration, const Uuid& dock) {
     dockId_ = dock;
-    bool retime = false;
+    bool newInterval = false;
     {
         const std::lock_guard lock(stateMutex_);
         const MetronomeConfiguration old = std::exchange(config_, configuration);
         if (old.timbre != config_.timbre || old.volume != config_.volume) bufferCache_.clear();
         if (playing_) {
-            retime = clickInterval(old) != clickInterval(config_);
-            if (retime && old.subdivision != config_.subdivision) runningIndex_ = 0;
+            newInterval = clickInterval(old) != clickInterval(config_);
+            if (newInterval && old.subdivision != config_.subdivision) runningIndex_ = 0;
         }
     }
-    if (retime) restartTimer();
+    if (newInterval) retime();
 }
 
 void MetronomeWidgetEngine::tapTempo() {
@@ -135,7 +207,7 @@ void MetronomeWidgetEngine::tapTempo() {
         if (config_.bpm == tempo) return;
         config_.bpm = tempo;
     }
-    if (playing_) restartTimer();
+    if (playing_) retime();
     persistConfiguration();
     emit changed();
 }
@@ -160,6 +232,17 @@ std::vector<std::string> MetronomeWidgetEngine::cachedClickKeys() const {
 
 std::optional<double> MetronomeWidgetEngine::nextClickDue() const {
     return ticker_ ? ticker_->nextDeadline() : std::nullopt;
+}
+
+std::optional<std::uint64_t> MetronomeWidgetEngine::nextClickFrame() const {
+    if (!streaming_) return std::nullopt;
+    const std::lock_guard lock(stateMutex_);
+    return std::uint64_t(std::round(nextFrame_));
+}
+
+std::uint64_t MetronomeWidgetEngine::renderedFrames() const {
+    const std::lock_guard lock(stateMutex_);
+    return rendered_;
 }
 
 }  // namespace wharfside

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -21,11 +22,14 @@ class MetronomeClock;
 class MetronomeTicker;
 
 // The live metronome of one widget, shared by its views, its menu, its settings page and the
-// assistant. Clicks are numbered from 0 at each start and tick on a thread of their own at absolute
-// deadlines one click interval apart; each tick sounds its click (synthesised once per timbre, accent
-// and volume, then reused) and hands its number, beat and accent to the main thread, which publishes
-// them only while the metronome still plays. The sound output opens at start and closes at stop;
-// when it cannot open, the metronome counts on silently. Main thread, but for the ticks.
+// assistant. Clicks are numbered from 0 at each start. While the sound output is open its stream
+// is the clock: each click is written into the stream at its own frame, one click interval of
+// frames after the last (the first at the stream's first frame), whatever the size of the blocks
+// the stream asks for, and shown when it is heard. When the output cannot open, the clicks tick
+// silently on a thread of their own at absolute deadlines one interval apart. Clicks are
+// synthesised once per timbre, accent and volume, then reused; a new click cuts off the one still
+// sounding. Their number, beat and accent are published on the main thread, only while the
+// metronome still plays. Main thread, but for the render calls and the ticks.
 class MetronomeWidgetEngine final : public QObject, public MetronomeEngine {
     Q_OBJECT
   public:
@@ -42,7 +46,7 @@ class MetronomeWidgetEngine final : public QObject, public MetronomeEngine {
     bool isPlaying() const override { return playing_; }
     // Opens the sound output and sounds click 0 at once; nothing when playing already.
     void start() override;
-    // Stops the ticks and closes the output; the beat and accent shown last stay.
+    // Closes the output or stops the ticks; the beat and accent shown last stay.
     void stop() override;
     int bpm() const override { return config().bpm; }
     // Taps on the engine's clock; a tempo from them (within 40...240) re-times a playing metronome and
@@ -61,8 +65,16 @@ class MetronomeWidgetEngine final : public QObject, public MetronomeEngine {
     const Uuid& dockId() const { return dockId_; }
     // The cached clicks' keys, in key order.
     std::vector<std::string> cachedClickKeys() const;
-    // The clock time of the next click while playing.
+    // The clock time of the next click while it plays silently.
     std::optional<double> nextClickDue() const;
+    // While it plays into the sound output: the stream frame of the next click, and the frames the
+    // stream has had so far.
+    std::optional<std::uint64_t> nextClickFrame() const;
+    std::uint64_t renderedFrames() const;
+    // Gets the sound output ready for a first start (its view is on screen).
+    void prepareSound() { soundError_ = output_->prepare(); }
+    // Why the metronome is not heard ("" while it is, or may be).
+    const std::string& soundError() const { return soundError_; }
 
     // Seconds between two clicks: 60 / bpm (at least 1) / clicks per beat.
     static double clickInterval(const MetronomeConfiguration& configuration);
@@ -74,6 +86,12 @@ class MetronomeWidgetEngine final : public QObject, public MetronomeEngine {
   private:
     void tick();
     void restartTimer();
+    // Fills a block of the stream; on the output's thread.
+    void render(float* samples, std::size_t frames, std::uint64_t position, double ahead);
+    // Shows a click on the main thread, unless a stop or a newer start came first.
+    void publish(long long run, long long index, int beat, MetronomeAccent accent);
+    // A new click interval for a playing metronome, from now on.
+    void retime();
     MetronomeClick clickBuffer(MetronomeAccent accent, const MetronomeConfiguration& configuration);
     void persistConfiguration();
 
@@ -83,17 +101,28 @@ class MetronomeWidgetEngine final : public QObject, public MetronomeEngine {
     std::unique_ptr<MetronomeOutput> output_;
     DelegateSource delegate_;
     bool playing_ = false;
+    bool streaming_ = false;
+    std::string soundError_;
     long long clickIndex_ = -1;
     int currentBeat_ = 0;
     MetronomeAccent currentAccent_ = MetronomeAccent::medium;
     long long pulseToken_ = 0;
     TapTempoCalculator tapTempo_{kTapTempoTaps, kTapTempoReset};
 
-    // Guards the configuration, the next click's number and the cache, which the ticks read.
+    // Guards the configuration, the next click's number and the cache, which the ticks read, and the
+    // stream's schedule, which its render calls read.
     mutable std::mutex stateMutex_;
     MetronomeConfiguration config_;
     long long runningIndex_ = 0;
     std::map<std::string, MetronomeClick> bufferCache_;
+    // Starts so far: a click of an earlier start is never shown.
+    long long run_ = 0;
+    // The stream frame the next click starts at (kept exact, rounded where it is written), the frames
+    // rendered so far, and the click still sounding with how far it has got.
+    double nextFrame_ = 0;
+    std::uint64_t rendered_ = 0;
+    MetronomeClick sounding_;
+    std::size_t soundingAt_ = 0;
 
     std::unique_ptr<MetronomeTicker> ticker_;
 };

@@ -14,6 +14,7 @@
 #include "controls/ControlPalette.h"
 #include "controls/FrameCaptureView.h"
 #include "controls/TextStyle.h"
+#include "dock/magnification/MagnifiedViews.h"
 #include "model/DockState.h"
 #include "widgets/core/ShownWidgetViews.h"
 #include "widgets/core/WidgetTooltip.h"
@@ -48,6 +49,9 @@ void paintMetronomeGlow(QPainter& painter, const QPainterPath& path, QColor colo
     }
     painter.restore();
 }
+
+// Room around the pendulum's square for the glow.
+constexpr double kLayerMargin = 6;
 
 QColor metronomeGrey(double white, double opacity = 1) {
     return QColor::fromRgbF(float(white), float(white), float(white), float(opacity));
@@ -92,8 +96,15 @@ MetronomeWidgetView::MetronomeWidgetView(const Uuid& widget, MetronomeWidgetEngi
     arm_->setEndValue(1.0);
     arm_->setEasingCurve(QEasingCurve::InOutQuad);
     connect(arm_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        armAngle_ = armFrom_ + (swingAngle() - armFrom_) * value.toDouble();
-        update();
+        const double t = value.toDouble();
+        // A swinging arm needs no more than 30 pictures a second; its last position is always drawn.
+        if (t < 1 && armFrame_.isValid() && armFrame_.elapsed() < kSwingFrameMilliseconds) return;
+        armFrame_.start();
+        const double before = armAngle_;
+        armAngle_ = armFrom_ + (swingAngle() - armFrom_) * t;
+        // A swing moves nothing but the arm, over the dock's bar: a frame of it changes nothing of the
+        // dock's outline.
+        MagnificationStage::repaintFrame(this, armArea(before).united(armArea(armAngle_)));
     });
     dots_->setStartValue(0.0);
     dots_->setEndValue(1.0);
@@ -101,7 +112,7 @@ MetronomeWidgetView::MetronomeWidgetView(const Uuid& widget, MetronomeWidgetEngi
     dots_->setEasingCurve(QEasingCurve::OutQuad);
     connect(dots_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         dotBlend_ = value.toDouble();
-        update();
+        MagnificationStage::repaintFrame(this, rect());
     });
     connect(&engine, &MetronomeWidgetEngine::changed, this, &MetronomeWidgetView::engineChanged);
     connect(&dockState, &DockState::propertyWritten, this, [this](DockState::Property property) {
@@ -146,8 +157,10 @@ void MetronomeWidgetView::togglePlayback() {
 }
 
 std::string MetronomeWidgetView::tooltipText() const {
-    return (playing() ? "Stop \u00B7 " : "Start metronome \u00B7 ") + std::to_string(configuration_.bpm) +
-           " BPM";
+    std::string text = (playing() ? "Stop \u00B7 " : "Start metronome \u00B7 ") +
+                       std::to_string(configuration_.bpm) + " BPM";
+    if (engine_ && !engine_->soundError().empty()) text += "\nNo sound: " + engine_->soundError();
+    return text;
 }
 
 double MetronomeWidgetView::swingAngle() const {
@@ -233,20 +246,49 @@ void MetronomeWidgetView::resizeEvent(QResizeEvent*) {
     frameReporter_->setGeometry(rect());
 }
 
+QRectF MetronomeWidgetView::contentRect() const {
+    const double s = iconSize();
+    const QRectF box(rect());
+    return QRectF(box.left(), box.center().y() - s / 2, box.width(), s);
+}
+
+QRectF MetronomeWidgetView::pendulumSquare() const {
+    const MetronomeViewMetrics m = metronomeViewMetrics(iconSize());
+    const QRectF content = contentRect();
+    const double left = showsLabel() ? content.left() + m.margin : content.center().x() - m.pendulum / 2;
+    return QRectF(left, content.center().y() - m.pendulum / 2, m.pendulum, m.pendulum);
+}
+
+QRect MetronomeWidgetView::armArea(double angle) const {
+    const QRectF square = pendulumSquare();
+    const double p = square.width();
+    // The arm and its bob about the pivot, turned, with room for the glow.
+    const QPointF pivot(square.center().x(), square.center().y() + 0.06 * p);
+    QTransform turn;
+    turn.translate(pivot.x(), pivot.y());
+    turn.rotate(angle);
+    const QRectF arm = turn.mapRect(QRectF(-0.08 * p, -0.5 * p, 0.16 * p, 0.5 * p));
+    // Grown about the content's centre under the pointer, and by a pulse about the square's.
+    const auto grow = [](const QRectF& r, QPointF centre, double scale) {
+        return QRectF(centre + (r.topLeft() - centre) * scale, r.size() * scale);
+    };
+    const QRectF shown =
+        grow(grow(arm, square.center(), kPulseScale), contentRect().center(), hover_.scale());
+    return shown.adjusted(-kLayerMargin, -kLayerMargin, kLayerMargin, kLayerMargin).toAlignedRect();
+}
+
 void MetronomeWidgetView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const double s = iconSize();
     const MetronomeViewMetrics m = metronomeViewMetrics(s);
-    const QRectF box(rect());
     // The content is one icon high, centred, and grows about its centre under the pointer.
-    const QRectF content(box.left(), box.center().y() - s / 2, box.width(), s);
+    const QRectF content = contentRect();
     painter.translate(content.center());
     painter.scale(hover_.scale(), hover_.scale());
     painter.translate(-content.center());
     const bool label = showsLabel();
-    const double left = label ? content.left() + m.margin : content.center().x() - m.pendulum / 2;
-    const QRectF square(left, content.center().y() - m.pendulum / 2, m.pendulum, m.pendulum);
+    const QRectF square = pendulumSquare();
     painter.save();
     painter.translate(square.center());
     const double pulse = pulse_ ? kPulseScale : 1.0;
@@ -259,15 +301,68 @@ void MetronomeWidgetView::paintEvent(QPaintEvent*) {
                    QRectF(square.right() + m.margin, content.top(), content.right() - square.right(), s), s);
 }
 
+const QImage& MetronomeWidgetView::layer(const QString& key, const QSizeF& size,
+                                         const std::function<void(QPainter&)>& paint) const {
+    const double ratio = devicePixelRatioF();
+    // A new size, ratio or colour makes every picture new; a full cache starts again.
+    const QString generation = QStringLiteral("%1/%2/%3/%4")
+                                   .arg(iconSize())
+                                   .arg(ratio)
+                                   .arg(gaugeColor(configuration_.accentColor).name(QColor::HexArgb))
+                                   .arg(ControlPalette{palette()}.primary().name(QColor::HexArgb));
+    if (generation != layerGeneration_ || layerBytes_ > kMaximumLayerBytes) {
+        layers_.clear();
+        layerBytes_ = 0;
+        layerGeneration_ = generation;
+    }
+    const auto found = layers_.find(key);
+    if (found != layers_.end()) return found->second;
+    QImage image((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(kLayerMargin, kLayerMargin);
+    paint(painter);
+    painter.end();
+    layerBytes_ += std::size_t(image.sizeInBytes());
+    return layers_.emplace(key, std::move(image)).first->second;
+}
+
+// The body and the arm come from pictures made once per state (and per whole degree of the arm):
+// what a frame of the swing draws is two pictures, not a dozen anti-aliased paths.
 void MetronomeWidgetView::paintPendulum(QPainter& painter, const QRectF& square) const {
     const double p = square.width();
     const bool isPlaying = playing();
     const bool flash = isAccentFlash();
+    const QSizeF room(p + 2 * kLayerMargin, p + 2 * kLayerMargin);
+    const QRectF local(0, 0, p, p);
+    const QPointF at = square.topLeft() - QPointF(kLayerMargin, kLayerMargin);
+    const auto state = QStringLiteral("%1%2").arg(isPlaying ? 'p' : 's').arg(flash ? 'f' : 'n');
+    painter.drawImage(at, layer(QStringLiteral("body/") + state, room, [&](QPainter& layerPainter) {
+                          paintBody(layerPainter, local, isPlaying, flash);
+                      }));
+    // A plain arm is a few small paths; a glowing one (the downbeat) is drawn once per whole degree.
+    if (!flash) {
+        painter.save();
+        painter.translate(square.topLeft());
+        paintArm(painter, local, armAngle_, isPlaying, flash);
+        painter.restore();
+        return;
+    }
+    const int degrees = int(std::lround(armAngle_));
+    painter.drawImage(
+        at, layer(QStringLiteral("arm/%1/").arg(degrees) + state, room,
+                  [&](QPainter& layerPainter) { paintArm(layerPainter, local, degrees, isPlaying, flash); }));
+}
+
+void MetronomeWidgetView::paintBody(QPainter& painter, const QRectF& square, bool isPlaying,
+                                    bool flash) const {
+    const double p = square.width();
     const QColor accent = gaugeColor(configuration_.accentColor);
     const QPointF centre = square.center();
     painter.save();
     painter.setOpacity(isPlaying ? 1.0 : 0.82);
-
     const QRectF bodyFrame(centre.x() - 0.33 * p, centre.y() - 0.37 * p + 0.13 * p, 0.66 * p, 0.74 * p);
     const QPainterPath body = metronomeBodyPath(bodyFrame);
     if (flash) {
@@ -283,14 +378,22 @@ void MetronomeWidgetView::paintPendulum(QPainter& painter, const QRectF& square)
     painter.drawPath(body);
 
     const double pivot = 0.07 * p;
-    const QPointF pivotCentre(centre.x(), centre.y() + 0.06 * p);
     painter.setPen(Qt::NoPen);
     painter.setBrush(metronomeGrey(1, 0.5));
-    painter.drawEllipse(pivotCentre, pivot / 2, pivot / 2);
+    painter.drawEllipse(QPointF(centre.x(), centre.y() + 0.06 * p), pivot / 2, pivot / 2);
+    painter.restore();
+}
 
+void MetronomeWidgetView::paintArm(QPainter& painter, const QRectF& square, double angle, bool isPlaying,
+                                   bool flash) const {
+    const double p = square.width();
+    const QColor accent = gaugeColor(configuration_.accentColor);
+    const QPointF centre = square.center();
+    painter.save();
+    painter.setOpacity(isPlaying ? 1.0 : 0.82);
     // The arm turns about its bottom centre, which sits on the pivot.
-    painter.translate(pivotCentre);
-    painter.rotate(armAngle_);
+    painter.translate(centre.x(), centre.y() + 0.06 * p);
+    painter.rotate(angle);
     const double rodWidth = 0.055 * p, length = 0.5 * p, bob = 0.16 * p;
     QPainterPath arm;
     arm.addRoundedRect(QRectF(-rodWidth / 2, -length, rodWidth, length), rodWidth / 2, rodWidth / 2);
@@ -320,14 +423,20 @@ void MetronomeWidgetView::paintLabel(QPainter& painter, const QRectF& area, doub
     const double columnHeight = tempoHeight + m.columnSpacing + m.dotSquare;
     const double top = area.center().y() - columnHeight / 2;
     const double baseline = top + tempoMetrics.ascent();
+    // The tempo's text is laid out once per tempo.
+    const QSizeF room(area.width() + 2 * kLayerMargin, area.height() + 2 * kLayerMargin);
+    painter.drawImage(area.topLeft() - QPointF(kLayerMargin, kLayerMargin),
+                      layer(QStringLiteral("label/") + tempo, room, [&](QPainter& text) {
+                          const double line = baseline - area.top();
+                          text.setFont(tempoFont);
+                          text.setPen(colors.primary());
+                          text.drawText(QPointF(0, line), tempo);
+                          text.setFont(unitFont);
+                          text.setPen(colors.secondary());
+                          text.drawText(QPointF(tempoMetrics.horizontalAdvance(tempo) + m.unitSpacing, line),
+                                        QStringLiteral("BPM"));
+                      }));
     painter.save();
-    painter.setFont(tempoFont);
-    painter.setPen(colors.primary());
-    painter.drawText(QPointF(area.left(), baseline), tempo);
-    painter.setFont(unitFont);
-    painter.setPen(colors.secondary());
-    painter.drawText(QPointF(area.left() + tempoMetrics.horizontalAdvance(tempo) + m.unitSpacing, baseline),
-                     QStringLiteral("BPM"));
 
     const double dotsTop = top + tempoHeight + m.columnSpacing;
     painter.setPen(Qt::NoPen);

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QColor>
+#include <QElapsedTimer>
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
+#include <map>
 #include <string>
 
 #include "platform/Geometry.h"
@@ -48,6 +52,7 @@ class MetronomeWidgetView final : public QWidget {
     static constexpr int kPulseMilliseconds = 70;
     static constexpr int kDotMilliseconds = 80;
     static constexpr int kPlayChangeMilliseconds = 250;
+    static constexpr int kSwingFrameMilliseconds = 30;
 
     MetronomeWidgetView(const Uuid& widget, MetronomeWidgetEngine& engine,
                         MetronomeConfiguration configuration, DockState& dockState,
@@ -86,7 +91,19 @@ class MetronomeWidgetView final : public QWidget {
   private:
     void engineChanged();
     void moveArm(double milliseconds);
+    // The content: one icon high, centred, and the pendulum's square in it.
+    QRectF contentRect() const;
+    QRectF pendulumSquare() const;
+    // The part of the view the arm may paint at this angle (grown under the pointer and by a pulse,
+    // with its glow).
+    QRect armArea(double angle) const;
     void paintPendulum(QPainter& painter, const QRectF& square) const;
+    void paintBody(QPainter& painter, const QRectF& square, bool isPlaying, bool flash) const;
+    void paintArm(QPainter& painter, const QRectF& square, double angle, bool isPlaying, bool flash) const;
+    // The picture of `key`, made by `paint` (in a room of `size` points, the square at the margin) the
+    // first time it is asked for.
+    const QImage& layer(const QString& key, const QSizeF& size,
+                        const std::function<void(QPainter&)>& paint) const;
     void paintLabel(QPainter& painter, const QRectF& column, double iconSize) const;
     double iconSize() const;
     bool playing() const;
@@ -105,10 +122,17 @@ class MetronomeWidgetView final : public QWidget {
     double armAngle_ = 0;
     double armFrom_ = 0;
     QVariantAnimation* arm_;
+    QElapsedTimer armFrame_;
     // 0 to 1 while the dots move from their last state to the current one.
     double dotBlend_ = 1;
     int previousActive_ = -1;
     QVariantAnimation* dots_;
+    // The pictures of the pendulum (paintPendulum), for one size, pixel ratio and colour; at most
+    // this much memory before they are made again.
+    static constexpr std::size_t kMaximumLayerBytes = 2 << 20;
+    mutable std::map<QString, QImage> layers_;
+    mutable std::size_t layerBytes_ = 0;
+    mutable QString layerGeneration_;
 };
 
 }  // namespace wharfside

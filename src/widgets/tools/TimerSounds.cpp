@@ -1,8 +1,9 @@
 #include "widgets/tools/TimerSounds.h"
 
-#include <QSoundEffect>
 #include <QUrl>
-#include <memory>
+
+#include "platform/Plugins.h"
+#include "widgets/tools/SoundOutputs.h"
 
 namespace wharfside {
 
@@ -16,10 +17,6 @@ std::optional<QString> timerSoundResource(std::string_view name) {
     return std::nullopt;
 }
 
-TimerSoundEffects::TimerSoundEffects(QObject* parent) : QObject(parent) {}
-
-TimerSoundEffects::~TimerSoundEffects() = default;
-
 TimerSoundEffects& TimerSoundEffects::shared() {
     static auto* const effects = new TimerSoundEffects;
     return *effects;
@@ -28,24 +25,8 @@ TimerSoundEffects& TimerSoundEffects::shared() {
 void TimerSoundEffects::play(const std::string& name) {
     const auto resource = timerSoundResource(name);
     if (!resource) return;
-    QSoundEffect*& effect = effects_[*resource];
-    if (!effect) {
-        effect = new QSoundEffect(this);
-        effect->setSource(QUrl(QStringLiteral("qrc") + *resource));
-    }
-    if (effect->status() == QSoundEffect::Ready) {
-        effect->play();
-        return;
-    }
-    if (effect->status() == QSoundEffect::Error) return;
-    // The first play waits for the file to load; a file that fails to load plays nothing.
-    auto* const loading = effect;
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = connect(loading, &QSoundEffect::statusChanged, this, [loading, connection] {
-        if (loading->status() == QSoundEffect::Loading) return;
-        QObject::disconnect(*connection);
-        if (loading->status() == QSoundEffect::Ready) loading->play();
-    });
+    if (SoundOutputs* outputs = platform::loadPlugin<SoundOutputs>(kSoundPluginName, error_))
+        outputs->playFile(QUrl(QStringLiteral("qrc") + *resource));
 }
 
 }  // namespace wharfside

@@ -1,14 +1,10 @@
 #pragma once
 
-#include <QObject>
 #include <QString>
 #include <array>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
-
-class QSoundEffect;
 
 namespace wharfside {
 
@@ -18,6 +14,8 @@ class TimerSoundPlaying {
     virtual ~TimerSoundPlaying() = default;
     // Plays the chime once; a name that is none of the chimes plays nothing and reports nothing.
     virtual void play(const std::string& name) = 0;
+    // Why the chimes are not heard, once that is known ("" while they are).
+    virtual std::string error() const { return {}; }
 };
 
 // The chimes a timer offers, in the settings page's order.
@@ -28,19 +26,20 @@ inline constexpr std::array<std::string_view, 6> kTimerSoundNames = {"Glass",   
 // ever looked up in this table, never made into a path.
 std::optional<QString> timerSoundResource(std::string_view name);
 
-// The chimes through the desktop's sound output (Qt Multimedia). Each chime is loaded on its first
-// play and kept; without a sound output nothing is heard and nothing fails.
-class TimerSoundEffects final : public QObject, public TimerSoundPlaying {
+// The chimes through the desktop's sound output (the sound plugin, loaded with the first chime).
+// Each chime is loaded on its first play and kept; without a sound output nothing is heard and
+// nothing fails.
+class TimerSoundEffects final : public TimerSoundPlaying {
   public:
-    explicit TimerSoundEffects(QObject* parent = nullptr);
-    ~TimerSoundEffects() override;
     void play(const std::string& name) override;
+    // Known from the first chime asked for on.
+    std::string error() const override { return error_; }
 
     // The process's one player.
     static TimerSoundEffects& shared();
 
   private:
-    std::map<QString, QSoundEffect*> effects_;
+    std::string error_;
 };
 
 }  // namespace wharfside

@@ -16,6 +16,8 @@
 #include "widgets/core/ShownWidgetViews.h"
 #include "widgets/core/WidgetTooltip.h"
 #include "widgets/tools/TimerRunState.h"
+#include "widgets/tools/TimerSounds.h"
+#include "widgets/tools/TimerWidget.h"
 
 namespace wharfside {
 
@@ -114,6 +116,9 @@ std::string TimerWidgetView::tooltipText() const {
                            ? "Done \u00B7 click to dismiss"
                            : "Click to start (" + formatCountdown(configuration_.duration()) + ")";
     if (configuration_.showsLabel()) text = configuration_.label + " \u00B7 " + text;
+    if (configuration_.playSoundOnFinish)
+        if (const std::string error = TimerWidget::sounds().error(); !error.empty())
+            text += "\nNo sound: " + error;
     return text;
 }
 

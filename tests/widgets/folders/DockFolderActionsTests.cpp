@@ -19,6 +19,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "../../support/NoPlugins.h"
 #include "FoldersTestSupport.h"
 #include "platform/Bytes.h"
 #include "platform/sim/SimApplications.h"
@@ -439,6 +440,11 @@ TEST_F(DockFolderActionsTest, PreviewShowsAndLendsTheLevel) {
     }
     preview.preview({document}, nullptr);
     EXPECT_EQ(shownOnceRead(preview), DockFolderPreview::Shown::pdf);
+    // A PDF the library cannot read shows as its icon, with the reason.
+    const auto broken = fixture.file("broken.pdf", "not a document");
+    preview.preview({broken}, nullptr);
+    EXPECT_EQ(shownOnceRead(preview), DockFolderPreview::Shown::icon);
+    EXPECT_EQ(preview.note().toStdString(), "No preview: the document cannot be read");
     preview.close();
     EXPECT_FALSE(preview.isVisible());
     EXPECT_FALSE(preview.keptAbove());  // the level it had first
@@ -447,6 +453,25 @@ TEST_F(DockFolderActionsTest, PreviewShowsAndLendsTheLevel) {
     select({});
     browser->perform("preview");
     EXPECT_FALSE(preview.isVisible());
+}
+
+// Without the PDF plugin the rest of the preview works and a PDF shows as its icon, saying why.
+TEST_F(DockFolderActionsTest, PreviewWithoutThePdfPluginShowsThePdfsIcon) {
+    const testing::NoPlugins noPlugins;
+    const auto document = fixture.root() / "page.pdf";
+    {
+        QPdfWriter writer(QString::fromStdString(document.string()));
+        QPainter painter(&writer);
+        painter.drawText(100, 100, "page");
+    }
+    const auto notes = fixture.file("notes.txt", "first line\n");
+    DockFolderPreview bare;
+    bare.preview({document, notes}, nullptr);
+    EXPECT_EQ(shownOnceRead(bare), DockFolderPreview::Shown::icon);
+    EXPECT_EQ(bare.note().toStdString(), "No preview: the plugin libwharfside-pdf.so is missing");
+    bare.step(1);
+    EXPECT_EQ(shownOnceRead(bare), DockFolderPreview::Shown::text);
+    bare.close();
 }
 
 TEST_F(DockFolderActionsTest, APipeIsNeverOpenedAndThePreviewSaysWhy) {

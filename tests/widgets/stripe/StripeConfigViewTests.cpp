@@ -28,6 +28,8 @@ struct StripePage : testing::StripeFixture {
     std::vector<std::function<void()>> unlockAnswers;
     std::vector<std::string> refreshes;
     platform::ObserverRegistration refreshObserver;
+    // The widget's data source, which the page shares.
+    std::unique_ptr<StripeDataSource> source;
     std::unique_ptr<StripeConfigView> view;
 
     explicit StripePage(StripeConfiguration configuration = {}, bool withService = false)
@@ -45,7 +47,11 @@ struct StripePage : testing::StripeFixture {
             widget, [this](const StripeConfiguration& c) { changes.push_back(c); },
             StripeConfigServices{AppSettings::shared(), platform::NotificationCenter::shared(), scheduler,
                                  clock, folder.path(),
-                                 [this](const Uuid& id, const StripeConfiguration& c) { return make(c, id); },
+                                 [this](const Uuid& id, const StripeConfiguration& c) -> StripeDataSource& {
+                                     if (!source) source = make(c, id);
+                                     source->update(c);
+                                     return *source;
+                                 },
                                  [this] { ++integrationOpenings; }, "dashboard.example.test",
                                  [this](std::function<void()> done) {
                                      // Answered when the test says so, as a worker would.

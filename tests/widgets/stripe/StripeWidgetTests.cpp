@@ -5,6 +5,7 @@
 #include "model/DockState.h"
 #include "widgets/core/BaseTextIconWidgetView.h"
 #include "widgets/core/WidgetRuntimeRegistry.h"
+#include "widgets/stripe/StripeConfigView.h"
 #include "widgets/stripe/StripeWidget.h"
 #include "widgets/stripe/StripeWidgetView.h"
 
@@ -164,6 +165,57 @@ TEST(StripeWidgetTest, RefreshNotificationsReachOnlyTheirOwnShownWidget) {
     EXPECT_THROW((*handler)({"refresh", {}, Uuid::generate(), any}), MCPHostError);
     EXPECT_EQ(refreshes(StripeWidget::kManualRefresh, Json{{"widgetId", a.id.toString()}}), Starts{});
     EXPECT_FALSE(StripeWidget::existingDataSource(a.id)->isTimerRunning());
+}
+
+// A key saved while the settings page of a shown widget is open: the page shows the dock's data
+// source, the dock shows the widget again with the key, and one fetch asks the service.
+TEST(StripeWidgetTest, AKeySavedWhileThePageIsOpenIsFetchedWithOnce) {
+    StripeWidgetFixture f(true);
+    const StripeWidget shown{Uuid::generate(), StripeConfiguration{}};
+    shown.onAppear();
+    StripeConfiguration stored = shown.configuration;
+    const auto showAgain = [&](const StripeConfiguration& c) {
+        // As the program does with a page's every change: the dock shows the widget rebuilt with it,
+        // then the change is announced, here once the fetch the new key started has reached the service.
+        stored = c;
+        StripeWidget{shown.id, c}.onAppear();
+        if (c.hasAPIKey) {
+            EXPECT_TRUE(testing::spinUntil([&] { return !f.requests().empty(); }));
+        }
+        platform::NotificationCenter::shared().post(StripeWidget::kConfigurationDidChange, nullptr,
+                                                    Json{{"widgetId", shown.id.toString()}});
+    };
+    StripeConfigView page(
+        ConfigurationBinding<StripeConfiguration>{[&] { return stored; }, showAgain}, shown.id, {},
+        StripeConfigServices{AppSettings::shared(),
+                             platform::NotificationCenter::shared(),
+                             f.scheduler,
+                             f.clock,
+                             f.folder.path(),
+                             [](const Uuid& id, const StripeConfiguration& c) -> StripeDataSource& {
+                                 return StripeWidget::sharedDataSource(id, c);
+                             },
+                             {},
+                             "dashboard.stripe.com",
+                             {}});
+    page.show();
+    f.scheduler.advance(0);
+    EXPECT_EQ(page.dataSource(), StripeWidget::existingDataSource(shown.id));
+    EXPECT_EQ(f.made, 1) << "the page makes no data source of its own";
+    EXPECT_TRUE(f.requests().empty()) << "no key, no request";
+
+    // The service holds its first answer a second: the change is announced while the fetch runs. The
+    // error of the attempt without a key is still on its way: it must not end that fetch either.
+    f.answers = QJsonArray{QJsonObject{
+        {"hold", 1.0}, {"status", 200}, {"body", R"({"object":"list","data":[],"has_more":false})"}}};
+    f.serve();
+    f.storeKey();
+    f.scheduler.advance(0);
+    ASSERT_TRUE(stored.hasAPIKey);
+    ASSERT_TRUE(testing::StripeFixture::settle(*StripeWidget::existingDataSource(shown.id)));
+    EXPECT_EQ(f.requests().size(), 1u);
+    EXPECT_EQ(page.dataSource(), StripeWidget::existingDataSource(shown.id));
+    shown.onDisappear();
 }
 
 TEST(StripeWidgetTest, TheLengthFollowsTheShownTextInARowAndIsTheIconSizeInAColumn) {

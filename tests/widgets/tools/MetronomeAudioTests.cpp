@@ -37,7 +37,7 @@ class PrivateSoundServer {
             program,
             {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
              QStringLiteral("--disable-shm=yes"), QStringLiteral("-L"),
-             QStringLiteral("module-null-sink sink_name=metronome"), QStringLiteral("-L"),
+             QStringLiteral("module-null-sink sink_name=metronome norewinds=1"), QStringLiteral("-L"),
              QStringLiteral("module-native-protocol-unix socket=%1 auth-anonymous=1").arg(socket_)});
         ready_ = server_.waitForStarted(5000) &&
                  spinUntil([this] { return pactl({QStringLiteral("info")}).has_value(); }, 10000);
@@ -86,7 +86,10 @@ std::vector<double> metronomeOnsets(const std::vector<float>& samples) {
     return onsets;
 }
 
-TEST(MetronomeAudioOutput, PlaysClicksHalfASecondApartIntoTheDesktopsSoundServer) {
+// Through the sound plugin into a private server: each click starts at its own sample, so every
+// onset lies within a millisecond of its beat (clicks placed on the feeder's blocks missed it by up
+// to 11 ms).
+TEST(MetronomeAudioOutput, PlaysEachClickOnItsBeatIntoTheDesktopsSoundServer) {
     PrivateSoundServer server;
     if (!server.isReady()) GTEST_SKIP() << "no PulseAudio server to play into";
     // The sound output connects to the server on its first use, which is this one.
@@ -94,10 +97,10 @@ TEST(MetronomeAudioOutput, PlaysClicksHalfASecondApartIntoTheDesktopsSoundServer
 
     MetronomeConfiguration c;
     c.volume = 1.0;
-    auto made = std::make_unique<MetronomeAudioOutput>();
-    MetronomeAudioOutput* output = made.get();
     MetronomeWidgetEngine engine(c, Uuid::generate(), Uuid::generate(), SteadyMetronomeClock::shared(),
-                                 std::move(made));
+                                 std::make_unique<MetronomeAudioOutput>());
+    engine.prepareSound();
+    ASSERT_EQ(engine.soundError(), "");
     QProcess recorder;
     recorder.start(
         QStringLiteral("parec"),
@@ -106,18 +109,19 @@ TEST(MetronomeAudioOutput, PlaysClicksHalfASecondApartIntoTheDesktopsSoundServer
          QStringLiteral("--rate=44100"), QStringLiteral("--latency-msec=20")});
     ASSERT_TRUE(recorder.waitForStarted(5000));
     engine.start();
+    EXPECT_EQ(engine.soundError(), "");
     EXPECT_EQ(server.streams(), 1);
 
-    // 2.1 s of what the sink played: five clicks at least.
+    // 3.1 s of what the sink played: seven clicks at least.
     QByteArray recorded;
-    const qsizetype wanted = qsizetype(2.1 * kMetronomeSampleRate) * qsizetype(sizeof(float));
+    const qsizetype wanted = qsizetype(3.1 * kMetronomeSampleRate) * qsizetype(sizeof(float));
     ASSERT_TRUE(spinUntil(
         [&] {
             recorded += recorder.readAllStandardOutput();
             return recorded.size() >= wanted;
         },
-        15000));
-    const std::uint64_t written = output->framesPulled();
+        20000));
+    const std::uint64_t written = engine.renderedFrames();
     engine.stop();
     recorder.kill();
     recorder.waitForFinished(5000);
@@ -126,11 +130,17 @@ TEST(MetronomeAudioOutput, PlaysClicksHalfASecondApartIntoTheDesktopsSoundServer
     std::vector<float> samples(std::size_t(recorded.size()) / sizeof(float));
     std::memcpy(samples.data(), recorded.constData(), samples.size() * sizeof(float));
     const std::vector<double> onsets = metronomeOnsets(samples);
-    EXPECT_GT(written, std::uint64_t(kMetronomeSampleRate));
-    ASSERT_GE(onsets.size(), 4u) << "clicks heard";
-    // On a loaded machine the server may wait for a late feed and a click come late; none goes
-    // missing or doubles, and none comes a quarter or a whole second after the last.
-    for (std::size_t i = 1; i < onsets.size(); ++i) EXPECT_NEAR(onsets[i] - onsets[i - 1], 0.5, 0.2) << i;
+    EXPECT_GT(written, std::uint64_t(2 * kMetronomeSampleRate));
+    ASSERT_GE(onsets.size(), 6u) << "clicks heard";
+    // On a loaded machine the server may run dry before a late feed and play on later; such a gap
+    // may shift one beat, never more, and no click goes missing or doubles.
+    int offBeat = 0;
+    for (std::size_t i = 1; i < onsets.size(); ++i) {
+        const double gap = onsets[i] - onsets[i - 1];
+        EXPECT_NEAR(gap, 0.5, 0.2) << i;
+        if (std::abs(gap - 0.5) > 0.001) ++offBeat;
+    }
+    EXPECT_LE(offBeat, 1);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <algorithm>
 #include <any>
 #include <string>
 #include <vector>
@@ -19,26 +21,20 @@ using testing::FakeAppDelegate;
 using testing::MetronomeTestEnvironment;
 using testing::spinUntil;
 
-// One click further: moves the clock to the next deadline and waits until the tick sounded and was
-// shown.
-void nextClick(MetronomeTestEnvironment& env, MetronomeWidgetEngine& engine) {
-    const std::size_t sounded = env.log->clickCount();
-    const long long shown = engine.pulseToken();
-    const auto due = engine.nextClickDue();
-    ASSERT_TRUE(due);
-    env.clock.advance(*due - env.clock.now());
-    ASSERT_TRUE(env.log->waitForClicks(sounded + 1));
-    ASSERT_TRUE(spinUntil([&] { return engine.pulseToken() > shown; }));
-}
-
 std::vector<int> beatsOver(MetronomeTestEnvironment& env, MetronomeWidgetEngine& engine, int clicks) {
     std::vector<int> beats = {engine.currentBeat()};
     for (int i = 1; i < clicks; ++i) {
-        nextClick(env, engine);
+        env.nextClick(engine);
         beats.push_back(engine.currentBeat());
     }
     return beats;
 }
+
+bool silent(const std::vector<float>& samples) {
+    return std::all_of(samples.begin(), samples.end(), [](float s) { return s == 0.0f; });
+}
+
+constexpr std::size_t kWoodblockFrames = 8114;
 
 TEST(MetronomeEngine, SoundsClickZeroAtStartAndCountsTheMeasure) {
     MetronomeTestEnvironment env;
@@ -49,43 +45,86 @@ TEST(MetronomeEngine, SoundsClickZeroAtStartAndCountsTheMeasure) {
     EXPECT_EQ(engine.clickIndex(), -1);
 
     engine.start();
-    // Click 0 sounded before start returned, strong and synthesised for woodblock at 85 %.
-    ASSERT_EQ(env.log->clickCount(), 1u);
-    ASSERT_TRUE(env.log->clicks[0]);
-    EXPECT_EQ(env.log->clicks[0]->samples.size(), 8114u);
+    // Click 0 is in the block the stream rendered as it opened: strong, synthesised for woodblock at 85 %.
+    EXPECT_EQ(env.log->starts, 1);
     EXPECT_EQ(engine.cachedClickKeys(), std::vector<std::string>{"woodblock-strong-85"});
     EXPECT_TRUE(engine.isPlaying());
-    EXPECT_DOUBLE_EQ(*engine.nextClickDue(), env.clock.now() + 0.5);
+    EXPECT_EQ(engine.soundError(), "");
+    EXPECT_EQ(*engine.nextClickFrame(), 22050u);
     ASSERT_TRUE(spinUntil([&] { return engine.pulseToken() == 1; }));
     EXPECT_EQ(engine.clickIndex(), 0);
     EXPECT_EQ(engine.currentAccent(), MetronomeAccent::strong);
 
     engine.start();  // already playing
     EXPECT_EQ(env.log->starts, 1);
-    EXPECT_EQ(env.log->clickCount(), 1u);
 
     EXPECT_EQ(beatsOver(env, engine, 5), (std::vector<int>{0, 1, 2, 3, 0}));
     EXPECT_EQ(engine.clickIndex(), 4);
-    // Later clicks of the same key replay the same buffer.
-    EXPECT_EQ(env.log->clicks[4], env.log->clicks[0]);
     EXPECT_EQ(engine.cachedClickKeys(),
               (std::vector<std::string>{"woodblock-medium-85", "woodblock-strong-85"}));
+    // Each click starts at its frame, half a second of frames apart, and dies away into silence; later
+    // clicks of the same key replay the same samples.
+    env.log->pull(kWoodblockFrames);
+    const std::vector<float> strong = env.log->at(0, kWoodblockFrames);
+    const std::vector<float> medium = env.log->at(22050, kWoodblockFrames);
+    ASSERT_EQ(strong.size(), kWoodblockFrames);
+    EXPECT_FALSE(silent(strong));
+    EXPECT_NE(medium, strong);
+    EXPECT_EQ(env.log->at(44100, kWoodblockFrames), medium);
+    EXPECT_EQ(env.log->at(66150, kWoodblockFrames), medium);
+    EXPECT_EQ(env.log->at(88200, kWoodblockFrames), strong);
+    EXPECT_TRUE(silent(env.log->at(kWoodblockFrames, 22050 - kWoodblockFrames)));
+    EXPECT_TRUE(silent(env.log->at(66150 + kWoodblockFrames, 22050 - kWoodblockFrames)));
 
     engine.stop();
     EXPECT_FALSE(engine.isPlaying());
     EXPECT_EQ(engine.clickIndex(), -1);
     EXPECT_EQ(engine.currentBeat(), 0);
-    EXPECT_FALSE(engine.nextClickDue());
+    EXPECT_FALSE(engine.nextClickFrame());
     EXPECT_EQ(env.log->stops, 1);
+    EXPECT_FALSE(env.log->started());
     const long long pulses = engine.pulseToken();
     engine.stop();
     EXPECT_EQ(engine.pulseToken(), pulses);
     EXPECT_EQ(engine.clickIndex(), -1);
 
-    // A new start counts from 0 again.
+    // A new start counts from 0 again, in a new stream.
     engine.start();
     ASSERT_TRUE(spinUntil([&] { return engine.pulseToken() == pulses + 1; }));
     EXPECT_EQ(engine.clickIndex(), 0);
+    env.log->pull(kWoodblockFrames);
+    EXPECT_EQ(env.log->at(0, kWoodblockFrames), strong);
+}
+
+// However the stream cuts itself into blocks, click k starts at frame round(k * interval * 44100): at
+// 137 BPM, 19313.87 frames apart, so that the rounding shows too.
+TEST(MetronomeEngine, WritesEachClickAtItsOwnFrameWhateverTheBlocks) {
+    const std::vector<std::vector<std::size_t>> blockings = {{441},   {7},     {1024},
+                                                             {19313}, {30000}, {1, 4410, 17, 22050, 3, 1000}};
+    for (const auto& blocks : blockings) {
+        SCOPED_TRACE(::testing::PrintToString(blocks));
+        MetronomeTestEnvironment env;
+        MetronomeConfiguration c;
+        c.bpm = 137;
+        env.log->firstBlock = blocks[0];
+        MetronomeWidgetEngine& engine = env.widget(c).engine(Uuid::generate());
+        engine.start();
+        const double interval = 60.0 / 137 * 44100;
+        const auto frame = [interval](int k) { return std::size_t(std::llround(k * interval)); };
+        for (std::size_t i = 1; env.log->heard.size() < frame(5) + kWoodblockFrames; ++i)
+            env.log->pull(blocks[i % blocks.size()]);
+        const std::vector<float> strong = env.log->at(0, kWoodblockFrames);
+        const std::vector<float> medium = env.log->at(frame(1), kWoodblockFrames);
+        EXPECT_FALSE(silent(medium));
+        EXPECT_NE(medium, strong);
+        for (int k = 1; k <= 5; ++k) {
+            EXPECT_EQ(env.log->at(frame(k), kWoodblockFrames), k == 4 ? strong : medium) << k;
+            EXPECT_TRUE(silent(
+                env.log->at(frame(k - 1) + kWoodblockFrames, frame(k) - frame(k - 1) - kWoodblockFrames)))
+                << k;
+        }
+        engine.stop();
+    }
 }
 
 TEST(MetronomeEngine, EighthsShareTheirBeatAndPulseTwice) {
@@ -95,7 +134,7 @@ TEST(MetronomeEngine, EighthsShareTheirBeatAndPulseTwice) {
     MetronomeWidgetEngine& engine = env.widget(c).engine(Uuid::generate());
     engine.start();
     ASSERT_TRUE(spinUntil([&] { return engine.pulseToken() == 1; }));
-    EXPECT_DOUBLE_EQ(*engine.nextClickDue() - env.clock.now(), 0.25);
+    EXPECT_EQ(*engine.nextClickFrame(), 11025u);
     EXPECT_EQ(beatsOver(env, engine, 8), (std::vector<int>{0, 0, 1, 1, 2, 2, 3, 3}));
     EXPECT_EQ(engine.pulseToken(), 8);
 }
@@ -107,15 +146,15 @@ TEST(MetronomeEngine, ALiveChangeRetimesOrRestartsTheMeasureAsItMust) {
     MetronomeWidgetEngine& engine = widget.engine(dock);
     engine.start();
     ASSERT_TRUE(spinUntil([&] { return engine.pulseToken() == 1; }));
-    nextClick(env, engine);
+    env.nextClick(engine);
     ASSERT_EQ(engine.currentBeat(), 1);
 
-    // 120 to 90 BPM: a new interval from now, the count goes on.
+    // 120 to 90 BPM: a new interval after what the stream holds, the count goes on.
     MetronomeConfiguration slower = widget.configuration;
     slower.bpm = 90;
     engine.update(slower, dock);
-    EXPECT_NEAR(*engine.nextClickDue() - env.clock.now(), 60.0 / 90, 1e-9);
-    nextClick(env, engine);
+    EXPECT_EQ(*engine.nextClickFrame() - engine.renderedFrames(), 29400u);
+    env.nextClick(engine);
     EXPECT_EQ(engine.currentBeat(), 2);
     EXPECT_EQ(engine.clickIndex(), 2);
 
@@ -123,25 +162,26 @@ TEST(MetronomeEngine, ALiveChangeRetimesOrRestartsTheMeasureAsItMust) {
     MetronomeConfiguration eighths = slower;
     eighths.subdivision = MetronomeSubdivision::eighth;
     engine.update(eighths, dock);
-    nextClick(env, engine);
+    env.nextClick(engine);
     EXPECT_EQ(engine.clickIndex(), 0);
     EXPECT_EQ(engine.currentAccent(), MetronomeAccent::strong);
 
-    // 120 in quarters after 60 in eighths keeps the interval: no new deadline, no new count.
+    // 120 in quarters after 60 in eighths keeps the interval: no new schedule, no new count.
     MetronomeConfiguration sixtyEighths = eighths;
     sixtyEighths.bpm = 60;
     engine.update(sixtyEighths, dock);
-    nextClick(env, engine);
+    env.nextClick(engine);
     ASSERT_EQ(engine.clickIndex(), 1);
-    const double due = *engine.nextClickDue();
+    const auto due = *engine.nextClickFrame();
     engine.update(widget.configuration, dock);
-    EXPECT_DOUBLE_EQ(*engine.nextClickDue(), due);
-    nextClick(env, engine);
+    EXPECT_EQ(*engine.nextClickFrame(), due);
+    env.nextClick(engine);
     EXPECT_EQ(engine.clickIndex(), 2);
     EXPECT_EQ(engine.currentBeat(), 2);
     // A tempo change while stopped waits for the next start.
     engine.stop();
     engine.update(widget.configuration, dock);
+    EXPECT_FALSE(engine.nextClickFrame());
     EXPECT_FALSE(engine.nextClickDue());
 }
 
@@ -151,26 +191,26 @@ TEST(MetronomeEngine, AChangedSoundEmptiesTheCacheAndSilenceStillCounts) {
     const Uuid dock = Uuid::generate();
     MetronomeWidgetEngine& engine = widget.engine(dock);
     engine.start();
-    nextClick(env, engine);
+    env.nextClick(engine);
     EXPECT_EQ(engine.cachedClickKeys().size(), 2u);
 
     MetronomeConfiguration quieter = widget.configuration;
     quieter.volume = 0.5;
     engine.update(quieter, dock);
     EXPECT_TRUE(engine.cachedClickKeys().empty());
-    nextClick(env, engine);
+    env.nextClick(engine);
     EXPECT_EQ(engine.cachedClickKeys(), std::vector<std::string>{"woodblock-medium-50"});
 
-    MetronomeConfiguration silent = quieter;
-    silent.volume = 0;
-    silent.timbre = MetronomeTimbre::beep;
-    engine.update(silent, dock);
-    nextClick(env, engine);
+    MetronomeConfiguration silence = quieter;
+    silence.volume = 0;
+    silence.timbre = MetronomeTimbre::beep;
+    engine.update(silence, dock);
+    const std::size_t frame = std::size_t(*engine.nextClickFrame());
+    env.nextClick(engine);
     EXPECT_EQ(engine.currentBeat(), 3);
-    const MetronomeClick last = env.log->clicks.back();
-    ASSERT_TRUE(last);
-    EXPECT_EQ(last->samples.size(), 16052u);
-    for (float s : last->samples) ASSERT_EQ(s, 0.0f);
+    EXPECT_EQ(engine.cachedClickKeys(), std::vector<std::string>{"beep-medium-0"});
+    env.log->pull(16052);
+    EXPECT_TRUE(silent(env.log->at(frame, 16052)));
 }
 
 TEST(MetronomeEngine, ATickOverlappingAStopShowsNothing) {
@@ -178,14 +218,35 @@ TEST(MetronomeEngine, ATickOverlappingAStopShowsNothing) {
     MetronomeWidgetEngine& engine = env.widget().engine(Uuid::generate());
     engine.start();
     ASSERT_TRUE(spinUntil([&] { return engine.pulseToken() == 1; }));
-    const auto due = engine.nextClickDue();
-    env.clock.advance(*due - env.clock.now());
-    // The tick ran on its thread; its hand-over to the main thread is still queued.
-    ASSERT_TRUE(env.log->waitForClicks(2));
+    // The stream rendered click 1; its hand-over to the main thread is still queued.
+    env.log->pull(std::size_t(*engine.nextClickFrame() - engine.renderedFrames() + 1));
     engine.stop();
     testing::spinFor(20);
     EXPECT_EQ(engine.pulseToken(), 1);
     EXPECT_EQ(engine.clickIndex(), -1);
+}
+
+// A stream renders ahead of what is heard: a click shows when it sounds, and one of an earlier start
+// never shows.
+TEST(MetronomeEngine, ShowsAClickWhenItIsHeard) {
+    MetronomeTestEnvironment env;
+    env.log->ahead = 0.08;
+    MetronomeWidgetEngine& engine = env.widget().engine(Uuid::generate());
+    QElapsedTimer started;
+    started.start();
+    engine.start();
+    ASSERT_TRUE(spinUntil([&] { return engine.pulseToken() == 1; }));
+    EXPECT_GE(started.elapsed(), 70);
+
+    // Click 1 begins a block heard 80 ms from now; a stop and a start come before it sounds.
+    env.log->pull(std::size_t(*engine.nextClickFrame() - engine.renderedFrames()));
+    env.log->pull(1);
+    engine.stop();
+    engine.start();
+    testing::spinFor(200);
+    EXPECT_EQ(engine.pulseToken(), 2);
+    EXPECT_EQ(engine.clickIndex(), 0);
+    engine.stop();
 }
 
 TEST(MetronomeEngine, CountsOnSilentlyWhenTheOutputFailsToStart) {
@@ -195,16 +256,33 @@ TEST(MetronomeEngine, CountsOnSilentlyWhenTheOutputFailsToStart) {
     MetronomeWidgetEngine& engine = env.widget().engine(Uuid::generate());
     engine.start();
     EXPECT_TRUE(log.contains("Failed to start audio engine: no device", "Metronome"));
+    EXPECT_EQ(engine.soundError(), "no device");
     EXPECT_TRUE(engine.isPlaying());
-    nextClick(env, engine);
+    EXPECT_FALSE(engine.nextClickFrame());
+    EXPECT_DOUBLE_EQ(*engine.nextClickDue(), env.clock.now() + 0.5);
+    ASSERT_TRUE(spinUntil([&] { return engine.pulseToken() == 1; }));
+    env.nextClick(engine);
     EXPECT_EQ(engine.currentBeat(), 1);
+    // Silent ticks re-time from the moment of the change, as the stream does from its last frame.
+    MetronomeConfiguration slower = engine.config();
+    slower.bpm = 90;
+    engine.update(slower, engine.dockId());
+    EXPECT_NEAR(*engine.nextClickDue() - env.clock.now(), 60.0 / 90, 1e-9);
+    env.nextClick(engine);
+    EXPECT_EQ(engine.currentBeat(), 2);
     // Nothing was heard: the output never opened.
-    EXPECT_FALSE(env.log->clicks[1]);
+    EXPECT_FALSE(env.log->started());
+    EXPECT_TRUE(env.log->heard.empty());
+
     engine.stop();
+    EXPECT_FALSE(engine.nextClickDue());
     env.log->failStart = false;
     engine.start();
     EXPECT_EQ(env.log->starts, 2);
-    EXPECT_TRUE(env.log->clicks.back());
+    EXPECT_TRUE(env.log->started());
+    EXPECT_EQ(engine.soundError(), "");
+    EXPECT_FALSE(silent(env.log->at(0, 441)));
+    engine.stop();
 }
 
 TEST(MetronomeEngine, TapTempoSetsClampsRetimesAndStoresTheTempo) {
@@ -241,7 +319,7 @@ TEST(MetronomeEngine, TapTempoSetsClampsRetimesAndStoresTheTempo) {
     env.clock.advance(2.0);
     engine.tapTempo();
     EXPECT_EQ(engine.bpm(), 40);
-    EXPECT_DOUBLE_EQ(*engine.nextClickDue() - env.clock.now(), 1.5);
+    EXPECT_EQ(*engine.nextClickFrame() - engine.renderedFrames(), 66150u);
     ASSERT_TRUE(spinUntil([&] { return delegate.widgetConfigurationUpdates.size() == 2; }));
     engine.stop();
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QEvent>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -12,9 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "../../support/Spin.h"
 #include "widgets/tools/MetronomeSound.h"
 #include "widgets/tools/MetronomeTicker.h"
 #include "widgets/tools/MetronomeWidget.h"
+#include "widgets/tools/MetronomeWidgetEngine.h"
 
 namespace wharfside::testing {
 
@@ -47,53 +52,73 @@ class ManualMetronomeClock final : public MetronomeClock {
     std::map<const void*, std::function<void()>> listeners_;
 };
 
-// What an engine's output was asked to do, shared with the test after the engine took the output.
+// What an engine's output was asked to do and what its stream held, shared with the test after the
+// engine took the output. The test renders the stream's blocks itself, on its own thread, as the
+// output's thread would.
 struct MetronomeOutputLog {
     std::mutex mutex;
-    std::condition_variable changed;
-    std::vector<MetronomeClick> clicks;
     int starts = 0;
     int stops = 0;
-    bool started = false;
     bool failStart = false;
+    // Frames the stream renders as it opens, and how far ahead of what is heard its blocks are.
+    std::size_t firstBlock = 441;
+    double ahead = 0;
+    // The open stream's render call and every frame it rendered since it opened.
+    SoundRender render;
+    std::vector<float> heard;
 
-    // Waits (on the ticking thread's work, not a fixed time) until `count` clicks sounded.
-    bool waitForClicks(std::size_t count) {
-        std::unique_lock lock(mutex);
-        return changed.wait_for(lock, std::chrono::seconds(10), [&] { return clicks.size() >= count; });
-    }
-    std::size_t clickCount() {
+    bool started() {
         const std::lock_guard lock(mutex);
-        return clicks.size();
+        return bool(render);
+    }
+    // Renders the next `frames` frames of the open stream; nothing while it is closed.
+    void pull(std::size_t frames) {
+        SoundRender renderer;
+        std::size_t at = 0;
+        {
+            const std::lock_guard lock(mutex);
+            if (!render) return;
+            renderer = render;
+            at = heard.size();
+            heard.resize(at + frames, 0.0f);
+        }
+        std::vector<float> block(frames, 0.0f);
+        renderer(block.data(), frames, at, ahead);
+        const std::lock_guard lock(mutex);
+        std::copy(block.begin(), block.end(), heard.begin() + std::ptrdiff_t(at));
+    }
+    // `length` frames of the stream from `frame` on.
+    std::vector<float> at(std::size_t frame, std::size_t length) {
+        const std::lock_guard lock(mutex);
+        if (frame + length > heard.size()) return {};
+        return {heard.begin() + std::ptrdiff_t(frame), heard.begin() + std::ptrdiff_t(frame + length)};
     }
 };
 
 class RecordingMetronomeOutput final : public MetronomeOutput {
   public:
     explicit RecordingMetronomeOutput(std::shared_ptr<MetronomeOutputLog> log) : log_(std::move(log)) {}
-    bool start(std::string& error) override {
-        const std::lock_guard lock(log_->mutex);
-        ++log_->starts;
-        if (log_->failStart) {
-            error = "no device";
-            return false;
+    // Like the real output, the stream's first block is rendered before this returns.
+    bool start(SoundRender render, std::string& error) override {
+        std::size_t first = 0;
+        {
+            const std::lock_guard lock(log_->mutex);
+            ++log_->starts;
+            if (log_->failStart) {
+                error = "no device";
+                return false;
+            }
+            log_->render = std::move(render);
+            log_->heard.clear();
+            first = log_->firstBlock;
         }
-        log_->started = true;
+        log_->pull(first);
         return true;
     }
     void stop() override {
         const std::lock_guard lock(log_->mutex);
         ++log_->stops;
-        log_->started = false;
-    }
-    // Like the real output, a click played while stopped is not heard; it is still counted, so a
-    // test sees that the tick ran.
-    void play(MetronomeClick click) override {
-        {
-            const std::lock_guard lock(log_->mutex);
-            log_->clicks.push_back(log_->started ? std::move(click) : nullptr);
-        }
-        log_->changed.notify_all();
+        log_->render = nullptr;
     }
 
   private:
@@ -120,6 +145,22 @@ class MetronomeTestEnvironment {
 
     MetronomeWidget widget(MetronomeConfiguration configuration = {}) {
         return {widgets.emplace_back(Uuid::generate()), configuration};
+    }
+
+    // One click further, once it was shown: the stream rendered up to the next click's frame and then
+    // a block that begins with it (heard `log->ahead` from now), or the clock moved to the next tick
+    // of a silent metronome.
+    void nextClick(MetronomeWidgetEngine& engine) {
+        const long long shown = engine.pulseToken();
+        if (const auto frame = engine.nextClickFrame()) {
+            log->pull(std::size_t(*frame - engine.renderedFrames()));
+            log->pull(1);
+        } else {
+            const auto due = engine.nextClickDue();
+            ASSERT_TRUE(due);
+            clock.advance(*due - clock.now());
+        }
+        ASSERT_TRUE(spinUntil([&] { return engine.pulseToken() > shown; }));
     }
 
     ManualMetronomeClock clock;

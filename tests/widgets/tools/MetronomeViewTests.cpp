@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "../../dock/DockWorld.h"
+#include "../../support/NoPlugins.h"
 #include "../../support/Spin.h"
 #include "MetronomeTestSupport.h"
 #include "model/DockState.h"
+#include "platform/Log.h"
 #include "widgets/core/WidgetConfigFamilies.h"
 #include "widgets/system/GaugeViews.h"
 #include "widgets/tools/MetronomeConfigView.h"
@@ -43,12 +45,8 @@ struct MetronomeInDock {
         view->resize(int(widget.renderSize(64, orientation)), 64);
     }
     MetronomeWidgetEngine& engine() const { return *MetronomeWidget::existingEngine(widget.id); }
-    // One click further on the engine's clock, once it was shown.
-    void nextClick() {
-        const long long shown = engine().pulseToken();
-        environment.clock.advance(*engine().nextClickDue() - environment.clock.now());
-        ASSERT_TRUE(spinUntil([&] { return engine().pulseToken() > shown; }));
-    }
+    // One click further, once it was shown.
+    void nextClick() { environment.nextClick(engine()); }
 
     MetronomeTestEnvironment environment;
     DockWorld world;
@@ -132,6 +130,29 @@ TEST(MetronomeWidgetView, AVerticalDockShowsThePendulumAlone) {
     std::unique_ptr<QWidget> again(changed.makeView(*horizontal.dock->state, nullptr));
     EXPECT_EQ(horizontal.engine().bpm(), 90);
     EXPECT_EQ(MetronomeWidget::existingEngine(horizontal.widget.id), &horizontal.engine());
+}
+
+// Without the sound plugin the metronome counts on silently and says why in its tooltip and the log.
+TEST(MetronomeWidgetView, SaysWhyItIsNotHeardWhenTheSoundPluginIsMissing) {
+    const testing::NoPlugins noPlugins;
+    platform::LogCapture log;
+    MetronomeInDock metronome;
+    MetronomeWidget::environment().makeOutput = [] { return std::make_unique<MetronomeAudioOutput>(); };
+    MetronomeWidget widget = metronome.environment.widget();
+    std::unique_ptr<QWidget> made(widget.makeView(*metronome.dock->state, nullptr));
+    auto& view = static_cast<MetronomeWidgetView&>(*made);
+    const std::string missing = "the plugin libwharfside-sound.so is missing";
+    EXPECT_EQ(view.tooltipText(), "Start metronome \u00B7 120 BPM\nNo sound: " + missing);
+    EXPECT_TRUE(log.contains(missing + " from " + noPlugins.folder(), "Plugins"));
+
+    view.togglePlayback();
+    MetronomeWidgetEngine& engine = *MetronomeWidget::existingEngine(widget.id);
+    EXPECT_TRUE(engine.isPlaying());
+    EXPECT_TRUE(log.contains("Failed to start audio engine: " + missing, "Metronome"));
+    ASSERT_TRUE(spinUntil([&] { return engine.pulseToken() == 1; }));
+    metronome.environment.nextClick(engine);
+    EXPECT_EQ(engine.clickIndex(), 1);
+    view.togglePlayback();
 }
 
 // The page over a working copy, its reports recorded and its tap pad on a clock of the test's.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../../dock/DockWorld.h"
+#include "../../support/NoPlugins.h"
 #include "../../support/Spin.h"
 #include "TimerTestSupport.h"
 #include "model/DockState.h"
@@ -146,6 +147,33 @@ TEST(TimerWidgetView, ShowsEachPhaseAndItsTooltipThroughTheDocksPresenter) {
     EXPECT_EQ(timer.tooltips.shown.size(), 1u);
     view.handleTap();
     EXPECT_EQ(timer.state().phase(), TimerPhase::running);
+}
+
+// Without the sound plugin a finished timer is silent and its tooltip says why; one that plays no
+// sound says nothing of it.
+TEST(TimerWidgetView, SaysWhyItsChimeIsNotHeardWithoutTheSoundPlugin) {
+    const testing::NoPlugins noPlugins;
+    // The chimes outlive the run states, which the environment releases.
+    TimerSoundEffects effects;
+    testing::TimerTestEnvironment environment;
+    TimerWidget::setEnvironment(&environment.scheduler, &effects);
+    DockWorld world;
+    testing::TestDock& dock = world.addDock({}, [](DockState& state) { state.setIconSize(64); });
+    const auto makeView = [&](const TimerConfiguration& c) {
+        return std::unique_ptr<TimerWidgetView>(static_cast<TimerWidgetView*>(
+            TimerWidget{environment.widget(), c}.makeView(*dock.state, nullptr)));
+    };
+    const auto chiming = makeView(timerConfiguration(60));
+    EXPECT_EQ(chiming->tooltipText(), "Click to start (1:00)") << "nothing is known before a chime";
+    chiming->handleTap();
+    environment.scheduler.advance(60);
+    const std::string missing = "the plugin libwharfside-sound.so is missing";
+    EXPECT_EQ(effects.error(), missing);
+    EXPECT_EQ(chiming->tooltipText(), "Done \u00B7 click to dismiss\nNo sound: " + missing);
+
+    TimerConfiguration silent = timerConfiguration(60);
+    silent.playSoundOnFinish = false;
+    EXPECT_EQ(makeView(silent)->tooltipText(), "Click to start (1:00)");
 }
 
 TEST(TimerWidgetView, AnIdleTimerShowsItsOwnDurationAndAClickCountsIt) {

@@ -127,9 +127,14 @@ QString dockMagnificationID(const QWidget* widget) {
 // A floating layer of the stage: paints one magnified thing at its exact frame, even between device
 // pixels, and lets the pointer through. Its painter belongs to the view it stands for (a bar's chrome
 // paints through its dock layout), so the layer paints only while that view lives and goes with it.
+//
+// A layer keeps what it painted and calls its thing's painter again only where it is asked to draw
+// anew (a new target, a redraw, a frame of what moves inside a surface); every other paint copies
+// the picture. Each frame of a background effect paints the icons above the bar again, and an icon
+// drawn anew is a scaled, filtered image for every band of rows.
 class MagnificationStage::Layer final : public QWidget {
   public:
-    Layer(QWidget* stage, QWidget* source) : QWidget(stage), source_(source) {
+    Layer(MagnificationStage* stage, QWidget* source) : QWidget(stage), stage_(stage), source_(source) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
         connect(source, &QObject::destroyed, this, &QObject::deleteLater);
@@ -137,8 +142,9 @@ class MagnificationStage::Layer final : public QWidget {
     }
 
     void setTarget(MagnifiedPainter paint, const QRectF& frame, std::optional<QRectF> clip, double bleed = 0,
-                   std::optional<double> cornerRadius = std::nullopt, double opacity = 1) {
+                   std::optional<double> cornerRadius = std::nullopt, double opacity = 1, bool banded = true) {
         paint_ = std::move(paint);
+        banded_ = banded;
         cornerRadius_ = cornerRadius;
         opacity_ = opacity;
         QRectF bounds = frame.adjusted(-bleed, -bleed, bleed, bleed);
@@ -147,12 +153,18 @@ class MagnificationStage::Layer final : public QWidget {
         frame_ = frame.translated(-geometry.topLeft());
         clip_ = clip ? std::optional(clip->translated(-geometry.topLeft())) : std::nullopt;
         if (geometry != this->geometry()) setGeometry(geometry);
-        update();
+        redraw();
     }
 
+    // Paints the thing anew on the next paint.
+    void redraw() {
+        stale_ = rect();
+        drawnWhole_ = true;
+        update();
+    }
     // Paints the thing's own frame again at once, without the room around it (its shadows), which
     // an animation inside it leaves as it was.
-    void repaintFrame() { repaint(frame_.toAlignedRect().intersected(rect())); }
+    void repaintFrame() { repaintAnew(frame_.toAlignedRect().intersected(rect())); }
     // Only these parts of the frame (fractions of it, y down): what moved in an animation inside it.
     void repaintFrame(const std::vector<QRectF>& parts) {
         QRegion region;
@@ -162,34 +174,162 @@ class MagnificationStage::Layer final : public QWidget {
                           .toAlignedRect()
                           .adjusted(-1, -1, 1, 1)
                           .intersected(rect());
-        if (!region.isEmpty()) repaint(region);
+        repaintAnew(region);
     }
-    // The same, on the next paint.
-    void updateFrame() { update(frame_.toAlignedRect().intersected(rect())); }
+    // The thing's own frame anew, on the next paint.
+    void updateFrame() {
+        const QRect inside = frame_.toAlignedRect().intersected(rect());
+        stale_ += inside;
+        update(inside);
+    }
 
   protected:
     void paintEvent(QPaintEvent* event) override {
         if (!source_ || !paint_ || frame_.isEmpty() || opacity_ <= 0) return;
-        QPainter painter(this);
-        painter.setOpacity(opacity_);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        if (clip_) painter.setClipRect(*clip_);
-        if (cornerRadius_) {
-            QPainterPath rounded;
-            rounded.addRoundedRect(frame_, *cornerRadius_, *cornerRadius_);
-            painter.setClipPath(rounded, Qt::IntersectClip);
+        if (stage_->isRenderingOutline()) {
+            // The outline leaves out what moves inside a surface, which its picture may show.
+            QPainter painter(this);
+            if (cornerRadius_) {
+                QPainterPath rounded;
+                rounded.addRoundedRect(frame_, *cornerRadius_, *cornerRadius_);
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setClipPath(rounded);
+            }
+            paintThing(painter, event->rect());
+            return;
         }
-        paintInBands(painter, event->rect(), [&] { paint_(painter, frame_); });
+        const double ratio = devicePixelRatioF();
+        const QSize pixels = (QSizeF(size()) * ratio).toSize();
+        if (picture_.size() != pixels || picture_.devicePixelRatio() != ratio) {
+            picture_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            picture_.setDevicePixelRatio(ratio);
+            stale_ = rect();
+            drawnWhole_ = true;
+        }
+        if (!stale_.isEmpty()) {
+            const QRect area = stale_.boundingRect();
+            stale_ = {};
+            QPainter painter(&picture_);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.fillRect(area, Qt::transparent);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            painter.setClipRect(area);
+            // What a painter on the layer itself starts with.
+            painter.setFont(font());
+            painter.setPen(palette().color(QPalette::WindowText));
+            paintThing(painter, area);
+            // Bounds of what was drawn whole (an icon); a frame inside a surface only adds to them.
+            painted_ = std::exchange(drawnWhole_, false) ? paintedBounds() : painted_ | area;
+            if (cornerRadius_) {
+                painter.setOpacity(1);
+                painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+                const Mask& mask = roundedMask();
+                for (const QRect& edge : mask.edges.intersected(area)) {
+                    painter.setClipRect(edge);
+                    painter.drawImage(edge.topLeft(), mask.picture,
+                                      QRectF(QPointF(edge.topLeft()) * ratio, QSizeF(edge.size()) * ratio));
+                }
+            }
+        }
+        QPainter painter(this);
+        // Each rectangle on its own: under a clip of several, Qt copies span by span and hands a copy
+        // of a few dozen rows to its thread pool.
+        for (const QRect& shown : event->region()) {
+            // An icon's layer keeps room around it for bounces and growth, mostly clear.
+            const QRect area = shown & painted_;
+            if (area.isEmpty()) continue;
+            painter.setClipRect(area);
+            painter.drawImage(area.topLeft(), picture_,
+                              QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
+        }
     }
 
   private:
+    // Where the picture is not clear, in the layer.
+    QRect paintedBounds() const {
+        int top = picture_.height(), bottom = -1, left = picture_.width(), right = -1;
+        for (int y = 0; y < picture_.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(picture_.constScanLine(y));
+            for (int x = 0; x < picture_.width(); ++x) {
+                if (qAlpha(line[x]) == 0) continue;
+                top = std::min(top, y);
+                bottom = y;
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+        if (bottom < 0) return {};
+        const double ratio = picture_.devicePixelRatio();
+        return QRectF(QPointF(left, top) / ratio, QPointF(right + 1, bottom + 1) / ratio).toAlignedRect();
+    }
+
+    void repaintAnew(const QRegion& region) {
+        if (region.isEmpty()) return;
+        stale_ += region;
+        repaint(region);
+    }
+
+    void paintThing(QPainter& painter, const QRect& area) {
+        painter.setOpacity(opacity_);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        if (clip_) painter.setClipRect(*clip_, Qt::IntersectClip);
+        if (banded_)
+            paintInBands(painter, area, [&] { paint_(painter, frame_); });
+        else
+            paint_(painter, frame_);
+    }
+
+    // The rounded corners as the alpha of a picture of the layer's size, and the edges where it is not
+    // fully opaque: a frame that moves inside a surface is masked there for far less than clipping it
+    // to the rounded shape anew.
+    struct Mask {
+        QImage picture;
+        QRegion edges;
+        QRectF frame;
+        double radius = 0;
+    };
+    const Mask& roundedMask() {
+        const double ratio = devicePixelRatioF();
+        const QSize pixels = (QSizeF(size()) * ratio).toSize();
+        const double r = *cornerRadius_;
+        if (mask_.picture.size() != pixels || mask_.picture.devicePixelRatio() != ratio ||
+            mask_.frame != frame_ || mask_.radius != r) {
+            mask_.picture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            mask_.picture.setDevicePixelRatio(ratio);
+            mask_.picture.fill(Qt::transparent);
+            QPainter painter(&mask_.picture);
+            painter.setRenderHint(QPainter::Antialiasing);
+            QPainterPath rounded;
+            rounded.addRoundedRect(frame_, r, r);
+            paintInBands(painter, rect(), [&] { painter.fillPath(rounded, Qt::black); });
+            // Whole points inside the shape, clear of its corners, need no mask.
+            const auto inside = [](const QRectF& area) {
+                return QRect(QPoint(int(std::ceil(area.left())), int(std::ceil(area.top()))),
+                             QPoint(int(std::floor(area.right())) - 1, int(std::floor(area.bottom())) - 1));
+            };
+            mask_.edges = QRegion(rect()) - inside(frame_.adjusted(r, 0, -r, 0)) -
+                          inside(frame_.adjusted(0, r, 0, -r));
+            mask_.frame = frame_;
+            mask_.radius = r;
+        }
+        return mask_;
+    }
+
+    MagnificationStage* stage_;
     QPointer<QWidget> source_;
     MagnifiedPainter paint_;
     QRectF frame_;
     std::optional<QRectF> clip_;
     std::optional<double> cornerRadius_;
     double opacity_ = 1;
+    bool banded_ = true;
+    QImage picture_;
+    // Where the picture no longer shows the thing, in the layer.
+    QRegion stale_;
+    bool drawnWhole_ = true;
+    QRect painted_;
+    Mask mask_;
 };
 
 struct MagnificationStage::Placement {
@@ -441,6 +581,7 @@ void MagnificationStage::place() {
         MagnifiedPainter paint;
         double bleed = 0;
         std::optional<double> cornerRadius;
+        bool banded = true;
         switch (p->kind) {
             case Placement::Kind::surface: {
                 auto* surface = static_cast<MagnificationSurface*>(p->source.data());
@@ -449,6 +590,7 @@ void MagnificationStage::place() {
                     p->resting, model_->surfaceFrame({size.width(), size.height()}, &painted_));
                 paint = surface->paint_;
                 bleed = surface->bleed();
+                banded = !surface->isPaintedInOnePass();
                 if (surfacesClipped_) {
                     // The bar's corners: 0.32 of the icon size.
                     bleed = 0;
@@ -480,7 +622,7 @@ void MagnificationStage::place() {
         std::optional<QRectF> clip;
         if (p->clip) clip = qRect(*p->clip).translated(contentOrigin);
         p->drawn = qRect(frame).translated(contentOrigin);
-        p->layer->setTarget(std::move(paint), p->drawn, clip, bleed, cornerRadius, p->opacity);
+        p->layer->setTarget(std::move(paint), p->drawn, clip, bleed, cornerRadius, p->opacity, banded);
     }
 }
 
@@ -504,7 +646,7 @@ std::optional<QRectF> MagnificationStage::drawnFrame(const QWidget* source) cons
 
 void MagnificationStage::redraw(const QWidget* source) {
     for (const auto& p : placements_)
-        if (p->source == source && p->layer) p->layer->update();
+        if (p->source == source && p->layer) p->layer->redraw();
 }
 
 void MagnificationStage::redrawInside(const QWidget* source) {

@@ -20,14 +20,19 @@ install(CODE [[
   endforeach()
 ]])
 
-# The desktop entry, the icons and the manual pages, written by the program's own code.
+# The desktop entry, the icons, the manual pages and the shell completion, written by the program's
+# own code; the AppStream description of the program.
 set(generated ${CMAKE_BINARY_DIR}/install-files)
 install(FILES ${generated}/com.corvane.wharfSide.desktop DESTINATION share/applications)
 install(DIRECTORY ${generated}/icons DESTINATION share)
 install(FILES ${generated}/wharfside.1.gz ${generated}/wharfside-mcp.1.gz DESTINATION share/man/man1)
+install(FILES ${generated}/completions/wharfside DESTINATION share/bash-completion/completions)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/metainfo/com.corvane.wharfSide.metainfo.xml DESTINATION share/metainfo)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/copyright ${generated}/changelog.gz DESTINATION share/doc/wharfside)
 
-# The Debian package: its dependencies are the runtime packages of scripts/runtime-packages.
+# The Debian package: its dependencies are the libraries its programs, libraries and plugins link,
+# as dpkg-shlibdeps finds them in the staged tree (our own libraries beside the programs), and what
+# the program loads by name or starts, listed in scripts/runtime-packages.
 file(STRINGS ${PROJECT_SOURCE_DIR}/scripts/runtime-packages runtime_lines REGEX "^[^#]")
 set(runtime_packages "")
 foreach(line IN LISTS runtime_lines)
@@ -35,10 +40,9 @@ foreach(line IN LISTS runtime_lines)
   list(APPEND runtime_packages ${names})
 endforeach()
 list(REMOVE_ITEM runtime_packages "")
-if(WHARFSIDE_SANITIZE)
-  list(APPEND runtime_packages libasan8 libubsan1)
-endif()
 list(JOIN runtime_packages ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS usr/${WHARFSIDE_PRIVATE_FOLDER})
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME wharfside)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -344,7 +344,8 @@ void AppDelegate::showManagementWindow(std::optional<Uuid> dock, const std::stri
                      try {
                          if (applications) applications->open({url});
                      } catch (const std::exception& error) {
-                         appDelegateLog().error(std::string("The browser could not be opened: ") + error.what());
+                         appDelegateLog().error(std::string("The browser could not be opened: ") +
+                                                error.what());
                      }
                  }},
                 QApplication::activeWindow());
@@ -380,14 +381,21 @@ void AppDelegate::openSettingsWindow() {
                 return reservation->availableFrame(screen);
             };
         SettingsWindowController::Collaborators window{
-            c_.settings(), c_.notifications, c_.defaults, c_.scheduler, *c_.platform.accessibility,
+            c_.settings(),
+            c_.notifications,
+            c_.defaults,
+            c_.scheduler,
+            *c_.platform.accessibility,
             std::move(space),
             c_.diagnosticsExports ? c_.diagnosticsExports(*this) : DiagnosticsExportActions{},
             [applications = c_.platform.applications.get()](const std::filesystem::path& file) {
                 if (applications) applications->reveal(file);
             },
-            importExportServices(), c_.platform.screenRecording.get(), c_.platform.windowList.get(),
-            c_.platform.applications.get(), c_.dock.services.customIcons,
+            importExportServices(),
+            c_.platform.screenRecording.get(),
+            c_.platform.windowList.get(),
+            c_.platform.applications.get(),
+            c_.dock.services.customIcons,
             UpdatesServices{[]() -> platform::SoftwareUpdater* {
                                 const auto controller = UpdaterControllerStorage::controller;
                                 return controller ? &controller->updater() : nullptr;
@@ -468,6 +476,14 @@ void AppDelegate::openOnboardingWindow() {
 DockItemsModel* AppDelegate::itemsModel(const Uuid& dock) const {
     const auto found = dockData_.find(dock);
     return found == dockData_.end() ? nullptr : found->second.get();
+}
+
+std::vector<DockAppDelegate::UnreadWidget> AppDelegate::unreadWidgets(const Uuid& dock) const {
+    std::vector<UnreadWidget> widgets;
+    for (const auto& kept : records_.keptElements(dock))
+        if (const auto* widget = kept.data.widget())
+            widgets.push_back({widget->id, widget->widgetIdentifier, kept.after});
+    return widgets;
 }
 
 // MARK: the display-change caller, until the display-change service takes it over

@@ -265,6 +265,7 @@ class AppDelegate : public QObject, public DockAppDelegate {
     std::vector<std::shared_ptr<CustomWindow>> docks() const override { return docks_; }
     std::vector<std::shared_ptr<CustomWindow>> allDockWindows() const override;
     DockItemsModel* itemsModel(const Uuid& dock) const override;
+    std::vector<UnreadWidget> unreadWidgets(const Uuid& dock) const override;
     void updateDockElements(std::vector<DockElement> elements, const Uuid& dock,
                             bool saveImmediately = false) override;
     void updateDockData(DockItemsModel& model, const Uuid& dock) override;

@@ -336,6 +336,13 @@ void AppDelegate::repositionDock(CustomWindow& window, std::optional<std::string
                 state.recordPreferredScreen(*again->screen);
         }
         state.positionOnScreen = relative;
+        // A dock stored by its coordinates alone takes its fraction from the screen it shows on now:
+        // taken later, after its screen went, the fraction would be of the screen it waits on.
+        if (!state.positionPercentage) {
+            state.positionPercentage = state.positionFraction(target);
+            if (state.positionPercentage)
+                repositionLog.info("Calculated position percentage: " + describe(*state.positionPercentage));
+        }
         return;
     }
     repositionLog.info("No screen found");

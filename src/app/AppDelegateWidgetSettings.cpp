@@ -7,7 +7,11 @@
 #include "app/MainThreadWork.h"
 #include "app/WidgetConfigurationEncoding.h"
 #include "dock/items/DockItemsModel.h"
+#include "dock/window/CustomWindow.h"
+#include "model/DockState.h"
 #include "platform/Log.h"
+#include "ui/management/DockItemsTab.h"
+#include "widgets/core/WidgetConfigSheet.h"
 #include "widgets/core/WidgetConfigWindowController.h"
 
 namespace wharfside {
@@ -25,6 +29,11 @@ void AppDelegate::showWidgetConfigWindow(const AnyDockWidget& widget, const Uuid
     if (const auto previous = std::exchange(widgetConfigWindowController_, nullptr)) previous->close();
     widgetConfigWindowController_ = std::make_shared<WidgetConfigWindowController>(
         widget, widgetId, dock, std::move(onConfigChange), std::move(onSave), c_.defaults);
+    // Previews are drawn on the plate the widget is drawn on.
+    for (const auto& window : docks_)
+        if (window->dockState().id() == dock)
+            if (WidgetConfigSheet* sheet = widgetConfigWindowController_->sheet())
+                sheet->setDockPlate(dockPlatePreviewColor(window->dockState()));
     widgetConfigWindowController_->showWindow();
     widgetSettingsLog.info("Widget config window shown");
 }
@@ -84,6 +93,9 @@ void AppDelegate::updateWidgetConfiguration(const std::any& configuration, const
     c_.notifications.post("StripeWidgetConfigurationDidChange", nullptr, {{"widgetId", widgetId.toString()}});
     widgetSettingsLog.info("Posted config change notification for widget " + widgetId.toString());
     const auto index = found - elements.begin();
+    // An open stack panel follows, whichever way the settings changed (the dock's menu, the Manager).
+    if (const auto panel = DockItemsTab::panelUpdateTarget(found->widget()->metadata().identifier, widgetId))
+        panel->refreshPanel(configuration, c_.widgetPanels);
     *found = DockElement(std::move(*rebuilt));
     widgetSettingsLog.info("✅ Updated widget configuration at index " + std::to_string(index));
     updateDockElements(std::move(elements), dock, false);

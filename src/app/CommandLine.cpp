@@ -60,7 +60,7 @@ const std::vector<CommandLineSwitch>& commandLineSwitches() {
     static const std::vector<CommandLineSwitch> switches = {
         {"--help", "", "print this help and exit (also -h)"},
         {"--version", "", "print the version and exit"},
-        {"--verbose", "", "write info and debug lines to standard error too, not only to the log file"},
+        {"--verbose", "", "show every line of the log on the terminal too, not only in the log file"},
         {"--recover-docks", "", "bring every dock back onto a connected screen, in a cascade, and show it"},
         {"--background", "", "when Wharfside already runs: hand over the arguments and show no window"},
         {"--wharfside-ui-testing", "",

@@ -143,6 +143,7 @@ std::unique_ptr<QMenu> MenuBarService::makeStatusMenu() {
         }
         QAction* action = menu->addAction(image, QString::fromStdString(entry.title));
         if (!entry.keys.empty()) action->setShortcut(QKeySequence(QString::fromStdString(entry.keys)));
+        if (entry.command == StatusMenuCommand::checkForUpdates) action->setEnabled(canCheckForUpdates());
         connect(action, &QAction::triggered, this, [this, which = *entry.command] { perform(which); });
     }
     return menu;
@@ -185,6 +186,12 @@ void MenuBarService::checkForUpdates() {
         return;
     }
     if (const auto controller = UpdaterControllerStorage::controller) controller->updater().checkForUpdates();
+}
+
+bool MenuBarService::canCheckForUpdates() const {
+    if (c_.canCheckForUpdates) return c_.canCheckForUpdates();
+    const auto controller = UpdaterControllerStorage::controller;
+    return controller && controller->updater().canCheckForUpdates();
 }
 
 void MenuBarService::quitApp() {

@@ -54,6 +54,9 @@ class MenuBarService final : public QObject, public StatusMenuService, public Ap
         platform::Applications* applications = nullptr;
         // The updater's check; by default the stored updater controller's.
         std::function<void()> checkForUpdates = {};
+        // Whether a check can run now (a feed is set and no check runs); by default the stored
+        // updater controller's answer. "Check for Updates" is disabled otherwise.
+        std::function<bool()> canCheckForUpdates = {};
         // Ends the event loop, after which the application's quit steps run and save the docks.
         std::function<void()> quit = {};
         // The known displays, which "Reposition Docks" first brings up to date with the connected ones.
@@ -84,6 +87,7 @@ class MenuBarService final : public QObject, public StatusMenuService, public Ap
     // Puts every dock back on its screen and saves.
     void repositionDocks();
     void checkForUpdates();
+    bool canCheckForUpdates() const;
     void quitApp();
     // Asks another application to quit as its own Quit command would, by its process: its windows
     // are asked to close, so it can ask about unsaved work; one without windows is asked to end.

@@ -86,6 +86,8 @@ std::string_view OpenedURLRouter::refusalReason(platform::ForeignCode foreignCod
             return "loaderVariables";
         case platform::ForeignCode::tracer:
             return "traced";
+        case platform::ForeignCode::mappedCode:
+            return "mappedCode";
         case platform::ForeignCode::unknown:
             return "unreadable";
         case platform::ForeignCode::none:
@@ -102,6 +104,7 @@ void OpenedURLRouter::noteRefusedParleySender(const platform::ProcessHandle& sen
     static const platform::Log log("Parley");
     log.notice(fmt::format("parley.inbox.senderRefused pid={} reason={}", sender.pid(),
                            refusalReason(sender.foreignCode())));
+    if (c_.parley) c_.parley->noteRefusedSender(sender);
 }
 
 bool OpenedURLRouter::handleParleySettingsLink(const std::string& link) {

@@ -79,7 +79,7 @@ class OpenedURLRouter {
     // a peer that keeps writing cannot fill the log.
     void noteRefusedParleySender(const platform::ProcessHandle& sender);
     // Why a sender could not be proved, as the log names it: "loaderVariables", "traced",
-    // "unreadable" or "unsigned".
+    // "mappedCode", "unreadable" or "unsigned".
     static std::string_view refusalReason(platform::ForeignCode foreignCode);
     // Whether the link was the companion's settings link (then taken).
     bool handleParleySettingsLink(const std::string& link);

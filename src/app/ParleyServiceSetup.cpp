@@ -1,5 +1,7 @@
 #include "app/ParleyServiceSetup.h"
 
+#include <algorithm>
+
 #include "app/BundleInfo.h"
 #include "integrations/WharfsideDesktopEntry.h"
 #include "parley/apps/IntegrationDiscovery.h"
@@ -43,6 +45,20 @@ WharfsideParleyProviderService::CompanionLookup ParleyServiceSetup::companionLoo
     };
 }
 
+WharfsideParleyProviderService::CompanionRefusalCheck ParleyServiceSetup::companionRefusal(
+    const parley::ParleyApplications& applications) {
+    return [&applications](const platform::ProcessHandle& sender)
+               -> std::optional<WharfsideParleyProviderService::CompanionRefusal> {
+        const auto runs = applications.identifiersRunBy(sender);
+        if (std::find(runs.begin(), runs.end(), WharfsideParley::companionBundleIdentifier) == runs.end())
+            return std::nullopt;
+        // The desktop's own trust: what only root can change.
+        const platform::CodeTrust trust;
+        return WharfsideParleyProviderService::CompanionRefusal{sender.foreignCode(trust),
+                                                                sender.foreignLoaderVariables(trust)};
+    };
+}
+
 std::unique_ptr<ParleyHandshake> ParleyServiceSetup::handshake(parley::ParleyApplications* applications) {
     if (!applications) return nullptr;
     return std::make_unique<ParleyHandshake>(*applications,
@@ -62,7 +78,10 @@ WharfsideParleyProviderService::Collaborators ParleyServiceSetup::collaborators(
         WharfsideParleyProviderService::BlockingWork::background()};
     c.applications = desktop.applications.get();
     c.mounts = desktop.mounts.get();
-    if (applications) c.companion = companionLookup(*applications);
+    if (applications) {
+        c.companion = companionLookup(*applications);
+        c.companionRefusal = companionRefusal(*applications);
+    }
     if (handshake) {
         c.connectionHosts = handshake->hosts();
         c.endpoints = handshake->endpoints();

@@ -31,6 +31,10 @@ struct ParleyServiceSetup {
     // The companion among them: the copy the lookup chooses, with the verdict on it.
     static WharfsideParleyProviderService::CompanionLookup companionLookup(
         const parley::ParleyApplications& applications);
+    // Why a refused sender that runs the companion's program was refused, judged as the desktop's
+    // signatures judge it; none for a sender that runs another program.
+    static WharfsideParleyProviderService::CompanionRefusalCheck companionRefusal(
+        const parley::ParleyApplications& applications);
     // The handshake over them, its blocking calls on threads of their own; none without applications.
     static std::unique_ptr<ParleyHandshake> handshake(parley::ParleyApplications* applications);
     // Everything the service needs on this desktop; `applications` and `handshake` may be none (then

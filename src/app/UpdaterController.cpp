@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <charconv>
 
+#include "model/BoundedDownload.h"
 #include "platform/Applications.h"
 #include "platform/JsonCoding.h"
 #include "platform/UserDefaults.h"
@@ -160,33 +161,32 @@ void Updater::runCheck(bool userInitiated) {
     // A redirect must not lead the check away from https.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply* reply = network_->get(request);
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > kLargestFeed) reply->abort();
-    });
+    const auto body = BoundedDownload::start(*reply, kLargestFeed);
     connect(reply, &QNetworkReply::finished, this,
-            [this, reply, userInitiated] { finishCheck(reply, userInitiated); });
+            [this, reply, body, userInitiated] { finishCheck(reply, body->take(*reply), userInitiated); });
 }
 
-void Updater::finishCheck(QNetworkReply* reply, bool userInitiated) {
+void Updater::finishCheck(QNetworkReply* reply, std::optional<QByteArray> body, bool userInitiated) {
     reply->deleteLater();
     setChecking(false);
     std::optional<UpdateItem> found;
     std::string failure;
-    if (reply->error() != QNetworkReply::NoError) {
+    if (!body) {
+        failure = "the update feed is too large";
+    } else if (reply->error() != QNetworkReply::NoError) {
         failure = reply->errorString().toStdString();
     } else {
-        const QByteArray body = reply->readAll();
         try {
-            if (body.size() > kLargestFeed) throw std::runtime_error("the update feed is too large");
             found = bestUpdate(
-                parseUpdateFeed(std::string_view(body.constData(), static_cast<std::size_t>(body.size()))),
+                parseUpdateFeed(std::string_view(body->constData(), static_cast<std::size_t>(body->size()))),
                 options_.bundle.version.value_or("0"), delegate_.allowedChannels());
         } catch (const std::exception& error) {
             failure = error.what();
         }
     }
     if (!failure.empty()) {
-        log_.error("Update check failed: " + failure);
+        // Offline is no fault of the program; a check the user asked for says so in a window.
+        log_.notice("Update check failed: " + failure);
         if (userInitiated)
             options_.alerts.runModal(
                 {.message = "Update Check Failed",

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <memory>
 #include <optional>
@@ -111,7 +112,8 @@ class Updater : public platform::SoftwareUpdater {
 
   private:
     void runCheck(bool userInitiated);
-    void finishCheck(QNetworkReply* reply, bool userInitiated);
+    // `body` is none when the feed went past its cap.
+    void finishCheck(QNetworkReply* reply, std::optional<QByteArray> body, bool userInitiated);
     void present(const UpdateItem& item);
     void scheduleAutomaticCheck(double afterSeconds);
     void setChecking(bool checking);

@@ -47,6 +47,7 @@
 #include "dock/views/DockAlerts.h"
 #include "dock/views/DynamicAppIcon.h"
 #include "dock/views/IconPicker.h"
+#include "dock/views/DockToolTips.h"
 #include "dock/views/TooltipManager.h"
 #include "dock/views/WidgetMenu.h"
 #include "dock/window/CustomWindow.h"
@@ -66,6 +67,7 @@
 #include "parley/apps/ParleyInbox.h"
 #include "parley/contracts/WharfsideParleyContract.h"
 #include "platform/DesktopEntries.h"
+#include "platform/FileIcons.h"
 #include "platform/GraphicsDrivers.h"
 #include "platform/KeyboardShortcuts.h"
 #include "platform/Log.h"
@@ -133,8 +135,11 @@ int main(int argc, char** argv) {
         case CommandLineRequest::Action::run:
             break;
     }
-    // Standard error carries what needs the user's eye; the log file keeps every line.
+    // Standard error carries what needs the user's eye, standard output only a command's answer; the
+    // log file keeps every line, the toolkit's own messages and the traces among them.
     if (!request.verbose) platform::setLogConsoleLevel(platform::LogLevel::error);
+    platform::setConsoleTracesShown(request.verbose);
+    platform::routeToolkitMessagesToLog();
     // Scripting commands ask the running copy and end, before this run starts anything of its own;
     // only those that answer in windows need a display.
     if (const std::vector<std::string> given(argv, argv + argc); isIntentsCommand(given)) {
@@ -147,12 +152,9 @@ int main(int argc, char** argv) {
         WidgetIntentsDialogs dialogs;
         return runIntentsCommand(given, QDBusConnection::sessionBus(), std::cout, std::cerr, dialogs);
     }
-    // On X, Qt shares each window's pixels with the server in shared memory and waits for the
-    // server before it paints again where it last showed: a round trip that wakes two threads for
-    // every frame of a snowfall and every tick of a clock face. Pixels sent over the connection need
-    // no wait, and a dock's windows are small. A user's own choice in the environment stands.
-    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication application(argc, argv);
+    // Before any view asks for an icon: Qt keeps what a lookup on the bare default theme answered.
+    platform::preferFullIconTheme();
     platform::keepGraphicsDriversLoaded();
     QApplication::setApplicationName("Wharfside");
     QApplication::setOrganizationName("Wharfside");
@@ -229,6 +231,8 @@ int main(int argc, char** argv) {
     // The one tooltip beside dock icons, for every dock.
     TooltipManager tooltips({platform::Scheduler::main(), {}});
     dock.environment.tooltips = &tooltips;
+    // The tooltips of every view inside a dock are drawn by that one as well.
+    DockToolTips dockToolTips;
     // Docks that hide under other applications' windows share one watch of the windows on screen.
     std::unique_ptr<DockWindowOverlapMonitor> overlapMonitor;
     if (desktop.windowList)
@@ -412,7 +416,8 @@ int main(int argc, char** argv) {
     DesktopServices services(desktop, platform::Scheduler::main(), dock, &knownScreens);
     QtDockAlertPresenter alerts;
     // The icon in the desktop's status area and its menu; the application mode shows and hides it.
-    MenuBarService menuBar({dock, desktop.applications.get(), {}, {}, &knownScreens});
+    MenuBarService menuBar(
+        {.dock = dock, .applications = desktop.applications.get(), .registry = &knownScreens});
     AppSettings::shared().setPresentation(&menuBar);
     AppServices appServices = services.services();
     appServices.statusMenu = &menuBar;

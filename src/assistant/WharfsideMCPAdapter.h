@@ -161,6 +161,10 @@ class WharfsideMCPAdapter : public bridge::WharfsideMCPHost {
     // The dock form: "id", "settings", "position", "hotkey", "screen_assignments", "items".
     bridge::JSONValue dockObject(CustomWindow& window) const;
     bridge::JSONValue dockObjects(const std::vector<std::shared_ptr<CustomWindow>>& windows) const;
+    // "wharfside_list_docks": every dock's form; with "limit", "cursor" or "summary" one page of them,
+    // {"docks": [...], "next_cursor": the id of the dock the next page starts with, or null}, each
+    // dock whole or, with "summary", as its id, name and number of items.
+    bridge::JSONValue listDocks(const bridge::JSONValue::Object& arguments) const;
     // The first window whose dock is not among the ids; none when every one is.
     static std::shared_ptr<CustomWindow> newDockWindow(
         const std::vector<std::shared_ptr<CustomWindow>>& windows, const std::set<Uuid>& excluding);
@@ -194,6 +198,10 @@ class WharfsideMCPAdapter : public bridge::WharfsideMCPHost {
     // Throws the dock lookup's refusals (naming "dock_id"), "itemID must be a UUID", "Wharfside is
     // not ready" or "Saved widget not found".
     SavedWidget savedWidget(const bridge::JSONValue::Object& arguments) const;
+    // The type of the widget "dockID" and "itemID" name when this version cannot read it (it is
+    // kept as stored and offers only "configure"); none for any other element. Throws the dock
+    // lookup's refusals, "itemID must be a UUID" and "Wharfside is not ready".
+    std::optional<std::string> unreadWidgetType(const bridge::JSONValue::Object& arguments) const;
     // The call's arguments with "_savedWidgetHash", the fingerprint of the widget's configuration and
     // of what the action is about to touch, so that an approval ends when either changes.
     bridge::JSONValue widgetActionApprovalArguments(const bridge::JSONValue::Object& arguments) const;

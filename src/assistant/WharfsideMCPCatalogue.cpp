@@ -180,7 +180,17 @@ std::vector<bridge::MCPToolDescriptor> toolCatalogue() {
          {},
          {},
          readOnly},
-        {"list_docks", "List live docks and their stable UUIDs.", {}, {}, readOnly},
+        {"list_docks",
+         "List live docks and their stable UUIDs. Without arguments every dock in full; with \"limit\" "
+         "(and \"cursor\" from the last page's \"next_cursor\") one page of them, or with \"summary\" true "
+         "only each dock's id, name and item count, so a large setup fits one answer.",
+         {{"limit", schema({{"type", JSONValue::string("integer")},
+                            {"minimum", JSONValue::number(1)},
+                            {"maximum", JSONValue::number(100)}})},
+          {"cursor", uuid()},
+          {"summary", typed("boolean")}},
+         {},
+         readOnly},
         {"get_dock",
          "Read one dock including complete editable settings, items and widget configuration.",
          {{"dock_id", dockID}},

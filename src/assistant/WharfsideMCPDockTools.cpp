@@ -1,5 +1,6 @@
 // The dock tools and the JSON forms in which the host reports docks and their elements.
 
+#include <algorithm>
 #include <set>
 
 #include "assistant/WharfsideMCPAdapter.h"
@@ -104,6 +105,26 @@ JSONValue WharfsideMCPAdapter::dockObject(CustomWindow& window) const {
     JSONValue::Array items;
     if (const DockItemsModel* model = requireDelegate().itemsModel(state.id()))
         for (const auto& element : model->elements()) items.push_back(itemObject(element));
+    // Widgets of types this version cannot read, in their stored places: reachable by id, never
+    // configured from here.
+    const auto isUnread = [](const JSONValue& item) { return item["readable"] != nullptr; };
+    for (const auto& unread : requireDelegate().unreadWidgets(state.id())) {
+        auto at = items.begin();
+        if (unread.after) {
+            at = std::find_if(items.begin(), items.end(), [&](const JSONValue& item) {
+                const JSONValue* id = item["id"];
+                return id && id->stringValue() && *id->stringValue() == unread.after->toString();
+            });
+            if (at != items.end()) ++at;
+        }
+        // After the ones kept before it in the same place.
+        while (at != items.end() && isUnread(*at)) ++at;
+        items.insert(at, JSONValue::object({{"id", JSONValue::string(unread.id.toString())},
+                                            {"kind", JSONValue::string("widget")},
+                                            {"widget_type", JSONValue::string(unread.widgetIdentifier)},
+                                            {"name", JSONValue::string(unread.widgetIdentifier)},
+                                            {"readable", JSONValue::boolean(false)}}));
+    }
 
     return JSONValue::object(
         {{"id", JSONValue::string(state.id().toString())},
@@ -119,6 +140,55 @@ JSONValue WharfsideMCPAdapter::dockObjects(const std::vector<std::shared_ptr<Cus
     for (const auto& window : windows)
         if (window) docks.push_back(dockObject(*window));
     return JSONValue::array(std::move(docks));
+}
+
+JSONValue WharfsideMCPAdapter::listDocks(const JSONValue::Object& arguments) const {
+    const auto docks = requireDelegate().docks();
+    const auto member = [&](const char* key) -> const JSONValue* {
+        const auto found = arguments.find(key);
+        return found == arguments.end() ? nullptr : &found->second;
+    };
+    // Without paging, the whole list as it always was.
+    if (!member("limit") && !member("cursor") && !member("summary")) return dockObjects(docks);
+
+    std::size_t first = 0;
+    if (member("cursor")) {
+        const Uuid cursor = requiredUUID(arguments, "cursor");
+        const auto found = std::find_if(docks.begin(), docks.end(), [&](const auto& window) {
+            return window && window->dockState().id() == cursor;
+        });
+        if (found == docks.end())
+            throw MCPHostError::invalidArgument(
+                "The dock the cursor names is gone; list again without a cursor");
+        first = static_cast<std::size_t>(found - docks.begin());
+    }
+    const JSONValue* limit = member("limit");
+    const std::size_t count =
+        limit && limit->numberValue() ? static_cast<std::size_t>(*limit->numberValue()) : docks.size();
+    const bool summary = member("summary") && member("summary")->boolValue().value_or(false);
+
+    JSONValue::Array page;
+    std::size_t at = first;
+    for (; at < docks.size() && page.size() < count; ++at) {
+        if (!docks[at]) continue;
+        CustomWindow& window = *docks[at];
+        if (!summary) {
+            page.push_back(dockObject(window));
+            continue;
+        }
+        const DockState& state = window.dockState();
+        const DockItemsModel* model = requireDelegate().itemsModel(state.id());
+        const std::size_t items =
+            (model ? model->elements().size() : 0) + requireDelegate().unreadWidgets(state.id()).size();
+        page.push_back(JSONValue::object({{"id", JSONValue::string(state.id().toString())},
+                                          {"name", JSONValue::string(state.customName())},
+                                          {"item_count", JSONValue::number(static_cast<double>(items))}}));
+    }
+    while (at < docks.size() && !docks[at]) ++at;
+    return JSONValue::object(
+        {{"docks", JSONValue::array(std::move(page))},
+         {"next_cursor", at < docks.size() ? JSONValue::string(docks[at]->dockState().id().toString())
+                                           : JSONValue::null()}});
 }
 
 std::shared_ptr<CustomWindow> WharfsideMCPAdapter::newDockWindow(
@@ -144,7 +214,7 @@ JSONValue WharfsideMCPAdapter::runDockTool(const std::string& name, const JSONVa
         return requireObject(found == arguments.end() ? missing : found->second);
     };
 
-    if (name == "wharfside_list_docks") return dockObjects(requireDelegate().docks());
+    if (name == "wharfside_list_docks") return listDocks(arguments);
     if (name == "wharfside_get_dock") return dockObject(*dockWindow(arguments));
     if (name == "wharfside_create_dock") {
         const JSONValue::Object& patch = settingsPatch();

@@ -72,7 +72,8 @@ bool jsonTypeMatches(const std::string& type, const JSONValue& value) {
     if (type == "null") return value.isNull();
     if (type == "boolean") return value.boolValue().has_value();
     if (type == "number") return isFiniteNumber(value);
-    if (type == "integer") return isFiniteNumber(value) && *value.numberValue() == std::round(*value.numberValue());
+    if (type == "integer")
+        return isFiniteNumber(value) && *value.numberValue() == std::round(*value.numberValue());
     if (type == "string") return value.stringValue() != nullptr;
     if (type == "array") return value.arrayValue() != nullptr;
     if (type == "object") return value.objectValue() != nullptr;
@@ -82,8 +83,8 @@ bool jsonTypeMatches(const std::string& type, const JSONValue& value) {
 void validateArgument(const JSONValue& value, const JSONValue& schema, const std::string& path) {
     // 1. Type.
     const auto types = typeNames(schema["type"]);
-    if (!types.empty() &&
-        std::none_of(types.begin(), types.end(), [&](const auto& type) { return jsonTypeMatches(type, value); }))
+    if (!types.empty() && std::none_of(types.begin(), types.end(),
+                                       [&](const auto& type) { return jsonTypeMatches(type, value); }))
         fail(path + ": expected " + joined(types, " or "));
     // 2. Null passes whatever else the schema says.
     if (value.isNull()) return;
@@ -108,8 +109,8 @@ void validateArgument(const JSONValue& value, const JSONValue& schema, const std
             fail(path + " is too short");
         if (const auto maximum = integerKeyword(schema["maxLength"]); maximum && length() > *maximum)
             fail(path + " is too long");
-        if (const auto* format = schema["format"]; format && format->stringValue() &&
-                                                   *format->stringValue() == "uuid" && !Uuid::parse(*text))
+        if (const auto* format = schema["format"];
+            format && format->stringValue() && *format->stringValue() == "uuid" && !Uuid::parse(*text))
             fail(path + " must be a UUID");
         if (const auto* pattern = schema["pattern"]; pattern && pattern->stringValue()) {
             bool matches = false;
@@ -211,15 +212,17 @@ void validateNumber(const JSONValue& value, bool integer, double minimum, double
     const bool valid = number && std::isfinite(*number) && minimum <= *number && *number <= maximum &&
                        (!integer || *number == std::round(*number));
     if (!valid)
-        fail(std::string("Expected ") + (integer ? "an integer" : "a number") + " in " + boundText(minimum) + "..." +
-             boundText(maximum));
+        fail(std::string("Expected ") + (integer ? "an integer" : "a number") + " in " + boundText(minimum) +
+             "..." + boundText(maximum));
 }
 
-void validateText(const JSONValue& value, std::size_t maxLength, const std::optional<std::vector<std::string>>& allowed) {
+void validateText(const JSONValue& value, std::size_t maxLength,
+                  const std::optional<std::vector<std::string>>& allowed) {
     const auto* text = value.stringValue();
     const bool valid = text && characterCount(*text) <= maxLength &&
                        (!allowed || std::find(allowed->begin(), allowed->end(), *text) != allowed->end());
-    if (!valid) fail("Invalid text value" + (allowed ? "; expected " + joined(*allowed, ", ") : std::string()));
+    if (!valid)
+        fail("Invalid text value" + (allowed ? "; expected " + joined(*allowed, ", ") : std::string()));
 }
 
 void validateColorHex(const JSONValue& value) {

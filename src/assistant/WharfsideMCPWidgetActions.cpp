@@ -367,6 +367,17 @@ WharfsideMCPAdapter::SavedWidget WharfsideMCPAdapter::savedWidget(const JSONValu
     return {std::move(window), *found->widget()};
 }
 
+std::optional<std::string> WharfsideMCPAdapter::unreadWidgetType(const JSONValue::Object& arguments) const {
+    JSONValue::Object dock;
+    if (const auto found = arguments.find("dockID"); found != arguments.end())
+        dock["dock_id"] = found->second;
+    const auto window = dockWindow(dock);
+    const Uuid item = requiredUUID(arguments, "itemID");
+    for (const auto& unread : requireDelegate().unreadWidgets(window->dockState().id()))
+        if (unread.id == item) return unread.widgetIdentifier;
+    return std::nullopt;
+}
+
 JSONValue WharfsideMCPAdapter::widgetActionApprovalArguments(const JSONValue::Object& arguments) const {
     const SavedWidget saved = savedWidget(arguments);
     JSONValue::Object snapshot = {{"configuration", widgetConfigurationValue(saved.widget)}};
@@ -399,7 +410,9 @@ std::vector<std::string> WharfsideMCPAdapter::widgetActionIDs(const SavedWidget&
 
 JSONValue WharfsideMCPAdapter::listWidgetActions(const JSONValue::Object& arguments) const {
     JSONValue::Array descriptors;
-    for (const std::string& id : widgetActionIDs(savedWidget(arguments)))
+    const auto ids = unreadWidgetType(arguments) ? std::vector<std::string>{"configure"}
+                                                 : widgetActionIDs(savedWidget(arguments));
+    for (const std::string& id : ids)
         descriptors.push_back(JSONValue::object(
             {{"id", JSONValue::string(id)},
              {"title", JSONValue::string(widgetActionTitle(id))},
@@ -423,6 +436,18 @@ WharfsideMCPAdapter::CheckedWidgetAction WharfsideMCPAdapter::checkWidgetAction(
 
 JSONValue WharfsideMCPAdapter::runWidgetAction(const JSONValue::Object& arguments,
                                                const bridge::MCPRequestContext& context) {
+    if (const auto type = unreadWidgetType(arguments)) {
+        // Its one action, checked as any other; its settings are no configuration this version knows.
+        const std::string action = requiredText(arguments, "actionID");
+        const JSONValue& parameters = widgetParametersValue(arguments);
+        requireObject(parameters);
+        if (action != "configure") throw MCPHostError::invalidArgument(kNoLongerAvailable);
+        validateArgument(parameters, widgetActionSchema(action), "parameters");
+        throw MCPHostError::invalidArgument("This version of Wharfside cannot read widgets of the type \"" +
+                                            *type +
+                                            "\", so it cannot show their settings. The widget is kept as "
+                                            "stored; update Wharfside to change it.");
+    }
     const CheckedWidgetAction checked = checkWidgetAction(arguments);
     if (confirmedWidgetActions().count(checked.action))
         consent().authorize("wharfside_perform_widget_action", widgetActionApprovalArguments(arguments),

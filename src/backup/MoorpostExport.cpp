@@ -4,9 +4,11 @@
 #include <QString>
 #include <QThreadPool>
 #include <QUrl>
+#include <set>
 
 #include "WharfsideBackupBundleService.h"
 #include "model/CustomIconManager.h"
+#include "model/WidgetRegistry.h"
 #include "platform/AtomicFile.h"
 #include "platform/JsonCoding.h"
 #include "platform/MainQueue.h"
@@ -91,11 +93,12 @@ Service::MoorpostItem itemRecord(const DockDataV5::DockItem& safe) {
 }
 
 Service::MoorpostWidget widgetRecord(const DockDataV5::WidgetData& safe,
-                                     const std::map<Uuid, std::string>& presentations) {
+                                     const std::map<Uuid, std::string>& presentations, bool omitted) {
     Service::MoorpostWidget record;
     record.id = safe.id.toString();
     record.widgetIdentifier = safe.widgetIdentifier;
     record.configurationData = safe.configurationData;
+    record.configurationOmitted = omitted;
     try {
         const Json parsed = parseJson(stringFromBytes(safe.configurationData));
         if (parsed.is_object() || parsed.is_array()) {
@@ -141,11 +144,15 @@ Service::OperationResult Service::writeMoorpostPackage(
         const fs::path iconsFolder = working / "assets" / "icons";
         fs::create_directories(iconsFolder);
 
+        const WidgetTypeCheck reads = c_.readsWidgetType ? c_.readsWidgetType : [](const std::string& type) {
+            return WidgetRegistry::shared().metadata(type).has_value();
+        };
         std::vector<DockDataV5::DockConfiguration> safeDocks;
         MoorpostPackage package;
         OperationResult result;
+        std::set<std::string> unread;
         for (const auto* dock : chosen) {
-            safeDocks.push_back(shareSafeDock(*dock));
+            safeDocks.push_back(shareSafeDock(*dock, reads));
             const auto& safe = safeDocks.back();
             MoorpostDock record{safe.id.toString(),
                                 safe.metadata.name,
@@ -170,8 +177,10 @@ Service::OperationResult Service::writeMoorpostPackage(
                         {item->id.toString(), "item", std::move(itemData), std::nullopt});
                 } else {
                     const auto& widget = *safeElement.widget();
-                    record.elements.push_back(
-                        {widget.id.toString(), "widget", std::nullopt, widgetRecord(widget, presentations)});
+                    const bool omitted = !reads(widget.widgetIdentifier);
+                    if (omitted) unread.insert(widget.widgetIdentifier);
+                    record.elements.push_back({widget.id.toString(), "widget", std::nullopt,
+                                               widgetRecord(widget, presentations, omitted)});
                 }
             }
             result.elementCount += static_cast<std::int64_t>(record.elements.size());
@@ -179,6 +188,7 @@ Service::OperationResult Service::writeMoorpostPackage(
         }
         result.dockCount = static_cast<std::int64_t>(package.docks.size());
         result.iconCount = static_cast<std::int64_t>(package.assets.size());
+        result.unreadWidgetTypes.assign(unread.begin(), unread.end());
 
         const Manifest manifest{kFormat,
                                 1,

@@ -69,9 +69,12 @@ Json Coder<Service::MoorpostItem>::encode(const Service::MoorpostItem& i) {
 
 Service::MoorpostWidget Coder<Service::MoorpostWidget>::decode(JsonView v, const CodingPath& path) {
     const ObjectReader r(v, path);
-    return {r.required<std::string>("id"), r.required<std::string>("widgetIdentifier"),
-            r.required<Bytes>("configurationData"), r.optional<std::string>("configurationJSON"),
-            r.optional<std::string>("presentationJSON")};
+    return {r.required<std::string>("id"),
+            r.required<std::string>("widgetIdentifier"),
+            r.required<Bytes>("configurationData"),
+            r.optional<std::string>("configurationJSON"),
+            r.optional<std::string>("presentationJSON"),
+            r.valueOr<bool>("configurationOmitted", false)};
 }
 
 Json Coder<Service::MoorpostWidget>::encode(const Service::MoorpostWidget& w) {
@@ -80,7 +83,8 @@ Json Coder<Service::MoorpostWidget>::encode(const Service::MoorpostWidget& w) {
         .set("widgetIdentifier", w.widgetIdentifier)
         .set("configurationData", w.configurationData)
         .setIfPresent("configurationJSON", w.configurationJSON)
-        .setIfPresent("presentationJSON", w.presentationJSON);
+        .setIfPresent("presentationJSON", w.presentationJSON)
+        .setIfPresent("configurationOmitted", w.configurationOmitted ? std::optional(true) : std::nullopt);
 }
 
 Service::MoorpostElement Coder<Service::MoorpostElement>::decode(JsonView v, const CodingPath& path) {

@@ -211,7 +211,8 @@ Bytes Service::shareSafeWidgetConfiguration(const Bytes& data, const std::string
     }
 }
 
-DockDataV5::DockElementData Service::shareSafeElement(const DockDataV5::DockElementData& element) {
+DockDataV5::DockElementData Service::shareSafeElement(const DockDataV5::DockElementData& element,
+                                                      const WidgetTypeCheck& readsWidgetType) {
     if (const auto* item = element.item()) {
         DockDataV5::DockItem safe = *item;
         safe.path = withoutQueryAndFragment(withoutUserInfo(shareSafePath(item->path)));
@@ -224,14 +225,17 @@ DockDataV5::DockElementData Service::shareSafeElement(const DockDataV5::DockElem
     if (const auto* widget = element.widget()) {
         DockDataV5::WidgetData safe = *widget;
         safe.configurationData =
-            shareSafeWidgetConfiguration(widget->configurationData, widget->widgetIdentifier);
+            readsWidgetType(widget->widgetIdentifier)
+                ? shareSafeWidgetConfiguration(widget->configurationData, widget->widgetIdentifier)
+                : Bytes{};
         return {safe};
     }
     // A record this version cannot read keeps only what the secret and path rules leave of it.
     return {DockDataV5::UndecodedElement{redactingSecrets(element.undecoded()->record, std::nullopt)}};
 }
 
-DockDataV5::DockConfiguration Service::shareSafeDock(const DockDataV5::DockConfiguration& dock) {
+DockDataV5::DockConfiguration Service::shareSafeDock(const DockDataV5::DockConfiguration& dock,
+                                                     const WidgetTypeCheck& readsWidgetType) {
     DockDataV5::DockConfiguration safe = dock;
     safe.behavior.hotkey.reset();
     safe.behavior.layout.reset();
@@ -239,7 +243,7 @@ DockDataV5::DockConfiguration Service::shareSafeDock(const DockDataV5::DockConfi
     safe.elements.clear();
     // Elements this version cannot read are not shared: nothing tells what private data they hold.
     for (const auto& element : dock.elements)
-        if (!element.undecoded()) safe.elements.push_back(shareSafeElement(element));
+        if (!element.undecoded()) safe.elements.push_back(shareSafeElement(element, readsWidgetType));
     return safe;
 }
 

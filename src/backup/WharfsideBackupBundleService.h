@@ -77,6 +77,9 @@ class WharfsideBackupBundleService {
         std::int64_t dockCount = 0;
         std::int64_t elementCount = 0;
         std::int64_t iconCount = 0;
+        // A share package: the widget types this version cannot read whose widgets went without their
+        // settings, sorted, each once.
+        std::vector<std::string> unreadWidgetTypes = {};
         friend bool operator==(const OperationResult&, const OperationResult&) = default;
     };
 
@@ -123,6 +126,9 @@ class WharfsideBackupBundleService {
         Bytes configurationData;
         std::optional<std::string> configurationJSON;
         std::optional<std::string> presentationJSON;
+        // "configurationOmitted": true when this version cannot read the widget's type, so nothing
+        // proves its settings free of keys or paths and they were left out.
+        bool configurationOmitted = false;
         friend bool operator==(const MoorpostWidget&, const MoorpostWidget&) = default;
     };
     struct MoorpostElement {
@@ -156,6 +162,7 @@ class WharfsideBackupBundleService {
     // Counts a widget's items for its summary in a share package (the shelf's files, the trash's);
     // none leaves the widget without a summary.
     using WidgetItemCount = std::function<std::optional<std::int64_t>(const DockDataV5::WidgetData&)>;
+    using WidgetTypeCheck = std::function<bool(const std::string& widgetIdentifier)>;
 
     struct Collaborators {
         // The running application, or null when none runs.
@@ -173,6 +180,9 @@ class WharfsideBackupBundleService {
         const platform::Clock* clock = nullptr;
         // Item counts by widget identifier, for the widgets that summarise themselves.
         std::map<std::string, WidgetItemCount> widgetItemCounts;
+        // Whether this version has the widget type, so that its settings can be made share-safe; the
+        // registered widget types when absent.
+        WidgetTypeCheck readsWidgetType;
     };
 
     explicit WharfsideBackupBundleService(Collaborators collaborators);
@@ -268,8 +278,12 @@ class WharfsideBackupBundleService {
 
     // ---- Share-safe copies: pure, never failing ----
 
-    static DockDataV5::DockConfiguration shareSafeDock(const DockDataV5::DockConfiguration& dock);
-    static DockDataV5::DockElementData shareSafeElement(const DockDataV5::DockElementData& element);
+    // A widget of a type `readsWidgetType` denies keeps its id and type but none of its settings: no
+    // rule can tell what they hold.
+    static DockDataV5::DockConfiguration shareSafeDock(const DockDataV5::DockConfiguration& dock,
+                                                       const WidgetTypeCheck& readsWidgetType);
+    static DockDataV5::DockElementData shareSafeElement(const DockDataV5::DockElementData& element,
+                                                        const WidgetTypeCheck& readsWidgetType);
     // Hides the user's folder name in every home path of the text ("/Users/<name>", "/home/<name>",
     // the real home folder; each with or without what follows), in plain and JSON-escaped form. A home
     // root counts only where a path starts: at the start, after a space or delimiter, or after an

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "model/BoundedDownload.h"
 #include "platform/JsonCoding.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
@@ -23,6 +24,8 @@ namespace fs = std::filesystem;
 using Error = WharfsideMoorpostUploadError;
 
 namespace {
+
+constexpr std::int64_t kLargestAnswerBytes = 1024 * 1024;
 
 const platform::Log moorpostLog{"Moorpost"};
 
@@ -254,8 +257,10 @@ void WharfsideMoorpostAPIClient::uploadPackage(const fs::path& package,
     }
     if (!network_) network_ = std::make_unique<QNetworkAccessManager>();
     QNetworkReply* reply = network_->post(request, body);
+    // The service answers a few hundred bytes of JSON; anything much larger is not its answer.
+    const auto answerBody = BoundedDownload::start(*reply, kLargestAnswerBytes);
     QObject::connect(reply, &QNetworkReply::finished, reply,
-                     [reply, alive = std::weak_ptr(alive_), completion = std::move(completion)] {
+                     [reply, answerBody, alive = std::weak_ptr(alive_), completion = std::move(completion)] {
                          reply->deleteLater();
                          const auto guard = alive.lock();
                          if (!guard || !*guard) return;
@@ -265,7 +270,13 @@ void WharfsideMoorpostAPIClient::uploadPackage(const fs::path& package,
                                  MoorpostTransportError(reply->errorString().toStdString())));
                              return;
                          }
-                         const QByteArray answer = reply->readAll();
+                         const std::optional<QByteArray> taken = answerBody->take(*reply);
+                         if (!taken) {
+                             completion(std::make_exception_ptr(
+                                 MoorpostTransportError("The layout service's answer is too large.")));
+                             return;
+                         }
+                         const QByteArray& answer = *taken;
                          const int code = status.toInt();
                          moorpostLog.info("Response status: " + std::to_string(code));
                          // A successful answer carries the one-time login address: never logged.

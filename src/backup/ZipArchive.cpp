@@ -47,21 +47,25 @@ struct PackEntry {
     bool folder = false;
 };
 
-void collect(const fs::path& folder, const std::string& prefix, std::vector<PackEntry>& entries) {
-    std::vector<fs::directory_entry> children;
-    for (const auto& entry : fs::directory_iterator(folder)) children.push_back(entry);
-    std::sort(children.begin(), children.end(),
-              [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
-    for (const auto& child : children) {
-        const auto status = child.symlink_status();
-        const std::string name = prefix + child.path().filename().string();
-        if (fs::is_directory(status)) {
-            entries.push_back({name + "/", child.path(), true});
-            collect(child.path(), name + "/", entries);
-        } else if (fs::is_regular_file(status)) {
-            entries.push_back({name, child.path(), false});
-        }
+void collect(const fs::path& folder, const std::string& prefix, std::vector<PackEntry>& entries);
+
+// One item under its name: a folder with what it holds, or a regular file; anything else stays out.
+void collectItem(const fs::path& item, const std::string& name, std::vector<PackEntry>& entries) {
+    const auto status = fs::symlink_status(item);
+    if (fs::is_directory(status)) {
+        entries.push_back({name + "/", item, true});
+        collect(item, name + "/", entries);
+    } else if (fs::is_regular_file(status)) {
+        entries.push_back({name, item, false});
     }
+}
+
+void collect(const fs::path& folder, const std::string& prefix, std::vector<PackEntry>& entries) {
+    std::vector<fs::path> children;
+    for (const auto& entry : fs::directory_iterator(folder)) children.push_back(entry.path());
+    std::sort(children.begin(), children.end(),
+              [](const auto& a, const auto& b) { return a.filename() < b.filename(); });
+    for (const auto& child : children) collectItem(child, prefix + child.filename().string(), entries);
 }
 
 void setUnixMode(zip_t* archive, zip_int64_t index, mode_t mode) {
@@ -88,13 +92,11 @@ fs::path safeRelativePath(std::string_view name) {
 
 }  // namespace
 
-void packFolder(const fs::path& folder, const fs::path& archive) {
-    std::vector<PackEntry> entries;
-    try {
-        collect(folder, "", entries);
-    } catch (const fs::filesystem_error& error) {
-        throw ZipArchiveError(error.what());
-    }
+namespace {
+
+// Writes the entries under a temporary name beside the archive, read from their files as the
+// archive is written (never copied first), and renames it into place once complete.
+void writeArchive(const std::vector<PackEntry>& entries, const fs::path& archive) {
     const fs::path temporary =
         archive.parent_path() / ("." + archive.filename().string() + ".tmp-" + Uuid::generate().toString());
     int code = 0;
@@ -132,6 +134,28 @@ void packFolder(const fs::path& folder, const fs::path& archive) {
         fs::remove(temporary, ignored);
         throw ZipArchiveError(error.message() + ": " + archive.string());
     }
+}
+
+}  // namespace
+
+void packFolder(const fs::path& folder, const fs::path& archive) {
+    std::vector<PackEntry> entries;
+    try {
+        collect(folder, "", entries);
+    } catch (const fs::filesystem_error& error) {
+        throw ZipArchiveError(error.what());
+    }
+    writeArchive(entries, archive);
+}
+
+void packItems(const std::vector<fs::path>& items, const fs::path& archive) {
+    std::vector<PackEntry> entries;
+    try {
+        for (const auto& item : items) collectItem(item, item.filename().string(), entries);
+    } catch (const fs::filesystem_error& error) {
+        throw ZipArchiveError(error.what());
+    }
+    writeArchive(entries, archive);
 }
 
 void unpackArchive(const fs::path& archive, const fs::path& folder, const ZipExtractionLimits& limits,

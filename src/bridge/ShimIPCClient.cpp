@@ -245,6 +245,15 @@ void ShimIPCClient::connectSocketLaunchingIfNeeded() {
             if (!isNotListening(failure.code)) throw connectError(failure.code, failure.detail);
             last = failure;
         }
+        // A start that failed is told at once, not blamed on the settings once the time is up.
+        if (const auto ended = configuration_.launchEnded ? configuration_.launchEnded() : std::nullopt)
+            throw ShimIPCError(
+                MCPErrorCode::appNotRunning,
+                "Wharfside could not start: it " + *ended +
+                    ". Start Wharfside once from the desktop to see what it needs, then try again.",
+                std::nullopt,
+                ShimIPCDiagnostic{Operation::connect, path, last.code, last.detail,
+                                  "Start Wharfside from the desktop and read its error"});
     }
     throw ShimIPCError(MCPErrorCode::appNotRunning,
                        "Wharfside was launched but its AI bridge did not become reachable at " + path +

@@ -98,6 +98,10 @@ class ShimIPCClient {
         std::optional<MCPAppIdentity> expectedIdentity;
         // Asks for the application to be started; whether a start was requested. Runs on the worker.
         std::function<bool()> launchApp;
+        // Once the application that launchApp started has ended without its bridge: why, as its exit
+        // status and the first line of its error output; none while it runs or after it ended well
+        // (it handed the start to a copy that runs already). Asked between the polls, on the worker.
+        std::function<std::optional<std::string>()> launchEnded;
         double launchPollTimeout = 10.0;
         double launchPollInterval = 0.2;
         // Send and receive timeout of the socket, in seconds.

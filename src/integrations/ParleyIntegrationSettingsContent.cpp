@@ -69,6 +69,43 @@ QString ParleyIntegrationSettingsContent::availabilityGuidance(ParleyLibraryAvai
     return {};
 }
 
+QString ParleyIntegrationSettingsContent::refusalGuidance(const ParleyCompanionRefusal& refusal) {
+    constexpr const char* kThen = " then start Tidewalk again and choose Check Again.";
+    switch (refusal.why) {
+        case platform::ForeignCode::loaderVariables: {
+            QStringList names;
+            for (const auto& name : refusal.variables) names << QString::fromStdString(name);
+            const QString list = names.isEmpty() ? QStringLiteral("loader variables") : names.join(" and ");
+            return "Tidewalk was started with " + list +
+                   " naming libraries or folders that you can change, so Wharfside can’t prove that Tidewalk "
+                   "runs unchanged. Remove " +
+                   (names.size() == 1 ? QStringLiteral("it") : QStringLiteral("them")) +
+                   " from your session’s environment (for example from ~/.profile), log out and back in," +
+                   kThen;
+        }
+        case platform::ForeignCode::mappedCode:
+            return QString(
+                       "Tidewalk runs code from outside its own installation and the system’s library "
+                       "folders "
+                       "(such as a library loaded with LD_PRELOAD), so Wharfside can’t prove that it runs "
+                       "unchanged. Stop whatever adds that library,") +
+                   kThen;
+        case platform::ForeignCode::tracer:
+            return QString(
+                       "Tidewalk is being traced or debugged, so Wharfside can’t prove that it runs "
+                       "unchanged. "
+                       "Stop the debugger,") +
+                   kThen;
+        case platform::ForeignCode::none:
+        case platform::ForeignCode::unknown:
+            break;
+    }
+    return QString(
+               "Wharfside couldn’t read how Tidewalk was started, so it can’t prove that Tidewalk runs "
+               "unchanged. Quit Tidewalk,") +
+           kThen;
+}
+
 bool ParleyIntegrationSettingsContent::hasTidewalkRow(const std::vector<ParleyIntegrationRow>& rows) {
     return std::any_of(rows.begin(), rows.end(),
                        [](const ParleyIntegrationRow& row) { return row.isTidewalk; });
@@ -106,10 +143,12 @@ QString ParleyIntegrationSettingsContent::rowDisplayName(const ParleyIntegration
 }
 
 QString ParleyIntegrationSettingsContent::availabilityGuidance() const {
+    if (const auto& refusal = provider_.companionRefusal()) return refusalGuidance(*refusal);
     return availabilityGuidance(provider_.tideWalkAvailability());
 }
 
 QString ParleyIntegrationSettingsContent::tideWalkStatusLabel() const {
+    if (provider_.companionRefusal() && !hasTidewalkRow()) return "Cannot verify app";
     return tideWalkStatusLabel(provider_.integrations(), provider_.tideWalkAvailability());
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "integrations/ParleyCompanionRefusal.h"
 #include "integrations/ParleyIntegrationRow.h"
 #include "integrations/ParleyLibraryAvailability.h"
 #include "platform/Uuid.h"
@@ -49,6 +50,8 @@ class ParleyIntegrationSettingsContent : public QWidget {
     static QString scopeLine(const std::vector<std::string>& scopes);
     // Why Tidewalk cannot be connected; empty while it is available.
     static QString availabilityGuidance(ParleyLibraryAvailability availability);
+    // Why the companion was not proved as it ran, and what the user can change.
+    static QString refusalGuidance(const ParleyCompanionRefusal& refusal);
     // The word at the end of the card's header: the saved access when Tidewalk has some, else the
     // availability.
     static QString tideWalkStatusLabel(const std::vector<ParleyIntegrationRow>& rows,

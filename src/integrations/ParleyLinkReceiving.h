@@ -18,6 +18,9 @@ class ParleyLinkReceiving {
     virtual void handleIncomingURL(const std::string& url,
                                    const std::optional<parley::AuthenticatedAppMessage>& message) = 0;
     virtual void receiveConnectionRequest(const ParleyConnectionRequest& request) = 0;
+    // A process wrote into the program's inbox but could not be proved: the companion's card says
+    // why when it runs the companion's program.
+    virtual void noteRefusedSender(const platform::ProcessHandle& sender) { (void)sender; }
 };
 
 }  // namespace wharfside

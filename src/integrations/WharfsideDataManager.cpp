@@ -138,7 +138,7 @@ void WharfsideDataManager::updateSharedDocks() {
         c_.sharedDefaults->flush();
     }
     c_.distributed.post(kDocksUpdated);
-    console("[Wharfside] ✅ Shared " + std::to_string(docks.size()) + " docks via App Groups");
+    console("[Wharfside] ✅ Shared " + std::to_string(docks.size()) + " docks with the companion app");
 }
 
 void WharfsideDataManager::handleCommand(const std::optional<std::string>& object) {

@@ -18,6 +18,7 @@ namespace wharfside {
 
 namespace docks = parley::contracts::WharfsideDocks;
 using parley::ParleyError;
+using parley::contracts::WharfsideDocks::WharfsideParley;
 
 namespace {
 
@@ -197,7 +198,8 @@ void WharfsideParleyProviderService::start() {
                 const std::string text = errorText(started.error);
                 setStartupError(text);
                 setStatus("Parley could not start: " + text);
-                log_.error("parley.provider.restoreFailed error=" + errorName(started.error));
+                // Mostly a desktop without a keyring: the pane says why; the log keeps it.
+                log_.notice("parley.provider.restoreFailed error=" + errorName(started.error));
                 // Served again only by a reload: no host, no rows, no endpoints.
                 finishStart();
                 return;
@@ -264,11 +266,21 @@ void WharfsideParleyProviderService::handleIncomingURL(
     // an unproved message, or one naming another application as its callback, would let anyone learn
     // a pairing's port or send the answer to an application that never asked.
     if (!message) return;
+    if (message->sender.identity.bundleID == WharfsideParley::companionBundleIdentifier)
+        assign(companionRefusal_, std::optional<CompanionRefusal>(),
+               &WharfsideParleyProviderService::tideWalkAvailabilityChanged);
     if (connectionHost_) connectionHost_->handle(*message);
     if (!c_.endpoints) return;
     const std::set<std::string> callback{message->sender.identity.bundleID};
     for (const auto& [pairing, port] : endpoints_)
         c_.endpoints(url, pairing, port, callback, message->sender);
+}
+
+void WharfsideParleyProviderService::noteRefusedSender(const platform::ProcessHandle& sender) {
+    if (stopping_ || !c_.companionRefusal) return;
+    if (auto refusal = c_.companionRefusal(sender))
+        assign(companionRefusal_, std::move(refusal),
+               &WharfsideParleyProviderService::tideWalkAvailabilityChanged);
 }
 
 // ---- Rows and the companion ----

@@ -19,6 +19,7 @@
 #include <variant>
 #include <vector>
 
+#include "integrations/ParleyCompanionRefusal.h"
 #include "integrations/ParleyConnectionOffer.h"
 #include "integrations/ParleyConnectionRequest.h"
 #include "integrations/ParleyConsentRequest.h"
@@ -136,6 +137,10 @@ class WharfsideParleyProviderService final : public QObject, public ParleyLinkRe
         std::optional<std::filesystem::path> applicationURL;
     };
     using CompanionLookup = std::function<CompanionInstallation()>;
+    using CompanionRefusal = ParleyCompanionRefusal;
+    // The refusal of a refused sender that runs the companion's program; none for any other.
+    using CompanionRefusalCheck =
+        std::function<std::optional<CompanionRefusal>(const platform::ProcessHandle&)>;
     // The consent window.
     class ConsentPresenting {
       public:
@@ -158,6 +163,8 @@ class WharfsideParleyProviderService final : public QObject, public ParleyLinkRe
         platform::MountEvents* mounts = nullptr;
         // None: the companion is never available.
         CompanionLookup companion = {};
+        // None: a refused companion goes without a word on its card.
+        CompanionRefusalCheck companionRefusal = {};
         // None: no host, so connect requests go unanswered.
         ConnectionHostFactory connectionHosts = {};
         // None: endpoint requests go unanswered.
@@ -190,6 +197,8 @@ class WharfsideParleyProviderService final : public QObject, public ParleyLinkRe
     bool started() const { return started_; }
     bool busy() const { return busy_; }
     ParleyLibraryAvailability tideWalkAvailability() const { return tideWalkAvailability_; }
+    // Why the companion's last message was refused, until one of it is proved.
+    const std::optional<CompanionRefusal>& companionRefusal() const { return companionRefusal_; }
     bool connecting() const { return connecting_; }
     bool approvalPending() const { return approvalPending_; }
     const std::optional<ParleyConsentRequest>& consentRequest() const { return consentRequest_; }
@@ -226,6 +235,7 @@ class WharfsideParleyProviderService final : public QObject, public ParleyLinkRe
     // into the program's inbox. Up to four wait for the end of the start.
     void handleIncomingURL(const std::string& url,
                            const std::optional<parley::AuthenticatedAppMessage>& message) override;
+    void noteRefusedSender(const platform::ProcessHandle& sender) override;
     // Rebuilds the rows and the served pairings' ports; `done` runs on the main thread either way.
     void refreshIntegrations(std::function<void()> done = {});
     void refreshTidewalkAvailability();
@@ -360,6 +370,7 @@ class WharfsideParleyProviderService final : public QObject, public ParleyLinkRe
     bool started_ = false;
     bool busy_ = false;
     ParleyLibraryAvailability tideWalkAvailability_ = ParleyLibraryAvailability::checking;
+    std::optional<CompanionRefusal> companionRefusal_;
     bool connecting_ = false;
     bool approvalPending_ = false;
     std::optional<ParleyConsentRequest> consentRequest_;

@@ -116,7 +116,13 @@ std::string loggableAddress(const QUrl& url) {
 QImage readIconImage(QIODevice& device, std::int64_t maxDecodedBytes) {
     QImageReader reader(&device);
     reader.setAutoTransform(true);
-    const QSize size = reader.size();
+    QSize size = reader.size();
+    // A drawing has no pixels of its own: it is rendered as large as a library icon is used.
+    if (const QByteArray format = reader.format(); (format == "svg" || format == "svgz") && size.isValid()) {
+        size = size.scaled(int(CustomIconManager::kTargetIconSize), int(CustomIconManager::kTargetIconSize),
+                           Qt::KeepAspectRatio);
+        reader.setScaledSize(size);
+    }
     // The header's size decides before any pixel is decoded; formats that do not say are decoded
     // and measured after.
     if (size.isValid() && static_cast<std::int64_t>(size.width()) * size.height() * 4 > maxDecodedBytes)
@@ -191,20 +197,10 @@ void CustomIconManager::downloadIcon(const std::string& address,
         reply->abort();
     });
     timer->start(downloadTimeout_);
-    const auto tooLarge = [reply, transfer](qint64 size) {
-        if (size <= kMaxDownloadBytes || !transfer->failure.empty()) return;
-        transfer->failure = "The file is too large.";
-        reply->abort();
-    };
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, tooLarge] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid()) tooLarge(length.toLongLong());
-    });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [tooLarge](qint64 received, qint64) { tooLarge(received); });
+    const auto body = BoundedDownload::start(*reply, kMaxDownloadBytes);
     QObject::connect(
         reply, &QNetworkReply::finished, reply,
-        [this, alive = std::weak_ptr<bool>(alive_), reply, transfer, address, associatedAppName,
+        [this, alive = std::weak_ptr<bool>(alive_), reply, transfer, body, address, associatedAppName,
          completion = std::move(completion)] {
             reply->deleteLater();
             if (transfer->decided) return;
@@ -214,13 +210,15 @@ void CustomIconManager::downloadIcon(const std::string& address,
             // A response of any status counts as an answer: its body is judged as a picture. Only a
             // transfer that brought no response fails as a download.
             const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+            std::optional<QByteArray> bytes = body->take(*reply);
+            if (!bytes && transfer->failure.empty()) transfer->failure = "The file is too large.";
             if (!transfer->failure.empty())
                 finishDownload(address, associatedAppName, completion, std::nullopt, transfer->failure);
             else if (!answered && reply->error() != QNetworkReply::NoError)
                 finishDownload(address, associatedAppName, completion, std::nullopt,
                                reply->errorString().toStdString());
             else
-                finishDownload(address, associatedAppName, completion, reply->readAll(), {});
+                finishDownload(address, associatedAppName, completion, std::move(bytes), {});
         });
 }
 

@@ -208,8 +208,8 @@ class CustomIconManager {
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-// Reads a picture from a device, refusing one whose decoded pixels would exceed the limit. A null
-// image when there is none.
+// Reads a picture from a device, refusing one whose decoded pixels would exceed the limit; a drawing
+// (SVG) is rendered at the library's icon size. A null image when there is none.
 QImage readIconImage(QIODevice& device, std::int64_t maxDecodedBytes = CustomIconManager::kMaxDecodedBytes);
 
 }  // namespace wharfside

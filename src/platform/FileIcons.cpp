@@ -1,14 +1,19 @@
 #include "FileIcons.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <QThreadPool>
+#include <QTimer>
 
 #include <algorithm>
 #include <filesystem>
 
+#include "FileReaders.h"
 #include "NotificationCenter.h"
 #include "Scheduler.h"
 #include "linux/ThemeFileIcons.h"
@@ -38,16 +43,17 @@ std::string FileIcons::standardizedPath(const std::string& path) {
     return normal;
 }
 
-QImage FileIcons::highResolutionIcon(const std::string& path) {
-    const std::string key = standardizedPath(path);
+std::optional<QImage> FileIcons::cachedIcon(const std::string& key) const {
     const double now = scheduler_.uptime();
-    {
-        std::lock_guard lock(mutex_);
-        if (auto it = cache_.find(key); it != cache_.end() && now - it->second.loadedAt < kReuseSeconds)
-            return it->second.image;
-    }
-    QImage image = loadIcon(key);
-    if (image.isNull()) image = genericFileIcon(false);
+    std::lock_guard lock(mutex_);
+    if (auto it = cache_.find(key);
+        it != cache_.end() &&
+        now - it->second.loadedAt < (it->second.found ? kReuseSeconds : kMissReuseSeconds))
+        return it->second.image;
+    return std::nullopt;
+}
+
+void FileIcons::keepIcon(const std::string& key, const QImage& image, bool found) {
     std::lock_guard lock(mutex_);
     if (cache_.size() >= kCountLimit && !cache_.contains(key)) {
         // The icon loaded longest ago makes room.
@@ -56,10 +62,56 @@ QImage FileIcons::highResolutionIcon(const std::string& path) {
         });
         cache_.erase(oldest);
     }
-    cache_[key] = Entry{image, now};
+    cache_[key] = Entry{image, scheduler_.uptime(), found};
+}
+
+QImage FileIcons::highResolutionIcon(const std::string& path) {
+    const std::string key = standardizedPath(path);
+    if (auto cached = cachedIcon(key)) return *cached;
+    QImage image = loadIcon(key);
+    // A stand-in is not the answer for good: the theme may be set up, or the file appear, later.
+    const bool found = !image.isNull();
+    if (!found) image = genericFileIcon(std::filesystem::is_directory(key));
+    keepIcon(key, image, found);
     // QImage shares its pixels until one side writes: a caller that paints on its copy detaches it
     // and leaves the kept icon as it was.
     return image;
+}
+
+QImage FileIcons::iconFromSource(const std::string& path, const FileIconSource& source) {
+    (void)source;
+    return loadIcon(path);
+}
+
+void FileIcons::requestIcon(const std::string& path, QObject* context, std::function<void(QImage)> done) {
+    const std::string key = standardizedPath(path);
+    if (auto cached = cachedIcon(key)) return done(*cached);
+    const IconRead read = iconRead();
+    if (!read) return done(highResolutionIcon(key));
+
+    // A reading still under way at the deadline (a hung disk, a long queue) gets a stand-in first;
+    // the picture follows whenever it comes.
+    auto readDone = std::make_shared<bool>(false);
+    auto answer = std::make_shared<std::function<void(QImage)>>(std::move(done));
+    QTimer::singleShot(kReadDeadlineMilliseconds, context, [readDone, answer] {
+        if (!*readDone) (*answer)(genericFileIcon(false));
+    });
+    const QPointer<QObject> receiver(context);
+    fileReaders().start([this, read, key, receiver, readDone, answer, alive = std::weak_ptr<bool>(alive_)] {
+        FileIconSource source = read(key);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [this, key, source = std::move(source), receiver, readDone, answer, alive] {
+                *readDone = true;
+                if (alive.expired()) return;
+                QImage image = iconFromSource(key, source);
+                const bool found = !image.isNull();
+                if (!found) image = genericFileIcon(source.folder);
+                keepIcon(key, image, found);
+                if (receiver) (*answer)(image);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 FileIcons& FileIcons::shared() {

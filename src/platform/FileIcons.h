@@ -2,14 +2,31 @@
 
 #include <QImage>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
+
+class QObject;
 
 namespace wharfside::platform {
 
 class NotificationCenter;
 class Scheduler;
+
+// What a path's picture is made of, as read from the disk.
+struct FileIconSource {
+    bool folder = false;
+    // A pipe, socket or device: known by its kind alone, never opened.
+    bool special = false;
+    // The Icon key of an application's desktop entry.
+    std::string desktopIcon;
+    // The icon names of its type, found by its name and content, best first.
+    std::vector<std::string> typeIconNames;
+};
 
 // The pictures the desktop shows for files: an application's icon for its desktop entry, the file
 // type's icon for other files and folders. Loaded icons are kept for five minutes and shared by
@@ -19,6 +36,8 @@ class Scheduler;
 class FileIcons {
   public:
     static constexpr double kReuseSeconds = 300.0;
+    // A path the desktop had no picture for is asked again after this long.
+    static constexpr double kMissReuseSeconds = 5.0;
     static constexpr std::size_t kCountLimit = 512;
     // Posted after the program moved, copied or removed files: icons of the paths may have changed.
     static constexpr const char* kFileOperationNotification = "wharfSide.didPerformFileOperation";
@@ -27,10 +46,17 @@ class FileIcons {
     explicit FileIcons(Scheduler& scheduler, NotificationCenter* notifications = nullptr);
     virtual ~FileIcons();
 
-    // The largest picture the desktop has for the path; never a null image (a generic picture
-    // stands in when nothing better is known). Paths that differ only by "." components, ".."
-    // components or doubled separators share one entry. The caller's copy is its own to change.
+    // The largest picture the desktop has for the path; never a null image (a generic picture, a
+    // folder's for a folder, stands in when nothing better is known, and is kept only briefly). Paths that
+    // differ only by "." components, ".." components or doubled separators share one entry. The caller's copy
+    // is its own to change.
     QImage highResolutionIcon(const std::string& path);
+    // The same without touching the file on the main thread: `done` gets the picture at once from
+    // the cache, else on the main thread once a worker has read what it is made of; when that takes
+    // past the deadline (a hung disk, a slow network folder), a generic picture first. Nothing is
+    // called once `context` is gone. Main thread.
+    static constexpr int kReadDeadlineMilliseconds = 2000;
+    void requestIcon(const std::string& path, QObject* context, std::function<void(QImage)> done);
     // The key a path is kept under.
     static std::string standardizedPath(const std::string& path);
 
@@ -39,15 +65,29 @@ class FileIcons {
     static void setShared(FileIcons* icons);
 
   protected:
+    // Null when the desktop has no picture for the path.
     virtual QImage loadIcon(const std::string& path) = 0;
+    // The reading of what a picture is made of, run on a worker (any thread, blocking on the disk);
+    // none where pictures need no file, and then `loadIcon` answers at once.
+    using IconRead = FileIconSource (*)(const std::string& path);
+    virtual IconRead iconRead() const { return nullptr; }
+    // The picture of what was read, from the icon theme alone; main thread.
+    virtual QImage iconFromSource(const std::string& path, const FileIconSource& source);
 
   private:
+    std::optional<QImage> cachedIcon(const std::string& key) const;
+    // `found`: the desktop had the picture; a stand-in is kept only briefly.
+    void keepIcon(const std::string& key, const QImage& image, bool found);
+
     struct Entry {
         QImage image;
         double loadedAt;
+        bool found;
     };
     Scheduler& scheduler_;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
+    // Cleared when the icons go, so that a late worker's answer finds nothing to fill.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::map<std::string, Entry> cache_;
     NotificationCenter* notifications_;
     std::uint64_t fileOperations_ = 0;

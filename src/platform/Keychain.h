@@ -40,6 +40,9 @@ class Keychain {
     virtual void add(const std::string& account, const std::string& data) = 0;
     // Removes the account's items; false when it had none.
     virtual bool remove(const std::string& account) = 0;
+    // Asks the keyring to open the account's locked items, which may ask the user for the keyring's
+    // password; whether an item can be read then. A keyring that never locks has nothing to open.
+    virtual bool unlock(const std::string& account) { return contains(account); }
 };
 
 }  // namespace wharfside::platform

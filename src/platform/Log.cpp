@@ -259,8 +259,26 @@ void writeConsoleLine(std::string_view line) {
     writeOneLineToConsole(oneLine(line));
 }
 
+namespace {
+std::atomic<bool> consoleTracesShown{true};
+}  // namespace
+
+void setConsoleTracesShown(bool shown) {
+    consoleTracesShown = shown;
+}
+
 void writeOneLineToConsole(std::string_view line) {
-    std::cout << line << std::endl;
+    // The file keeps every trace as a debug line of its own; `line` is escaped already.
+    if (auto file = std::atomic_load(&registry().fileLogger)) {
+        const TimedLogRecord timed{
+            std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now()),
+            std::string(Log::kSubsystem),
+            "Console",
+            logLevelName(LogLevel::debug),
+            {}};
+        file->log(spdlog::level::debug, "{}{}", logFileLine(timed), line);
+    }
+    if (consoleTracesShown) std::cout << line << std::endl;
 }
 
 const char* logLevelName(LogLevel level) {

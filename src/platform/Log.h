@@ -62,7 +62,8 @@ class Log {
 // control, two bytes in UTF-8, "\xc2\x9b"), so it sends no terminal codes either. Log lines (in the
 // file and on standard error) and console traces are written this way.
 std::string oneLine(std::string_view text);
-// Writes a console trace ("[Tag] ...") to standard output, on one line.
+// Writes a console trace ("[Tag] ...") on one line to the log file and, while traces are shown, to
+// standard output.
 void writeConsoleLine(std::string_view line);
 
 // Records every line written while it lives; tests read the lines back.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/AccessibilityManager.h"
@@ -11,6 +12,7 @@
 #include "platform/Clipboard.h"
 #include "platform/CodeSignatures.h"
 #include "platform/CommandRunner.h"
+#include "platform/DesktopDock.h"
 #include "platform/DisplayReconfigurations.h"
 #include "platform/DockWindow.h"
 #include "platform/FullscreenWindows.h"
@@ -29,6 +31,7 @@
 #include "platform/WindowActions.h"
 #include "platform/WindowCapture.h"
 #include "platform/WindowList.h"
+#include "platform/WindowListChanges.h"
 #include "platform/WindowObserver.h"
 #include "platform/WindowReader.h"
 #include "platform/WorkspaceEvents.h"
@@ -60,6 +63,8 @@ struct Platform {
     // same object).
     std::shared_ptr<SystemDockPreferences> systemDock;
     std::shared_ptr<CommandRunner> systemDockCommands;
+    // The dock the desktop keeps of its own, looked for when first asked; none where there is none.
+    std::function<std::shared_ptr<DesktopDock>()> findDesktopDock;
     // Other applications' windows, read by process; none where they cannot be read.
     std::unique_ptr<WindowReader> windowReader;
     // Whether other applications' windows may be captured as images.
@@ -71,6 +76,8 @@ struct Platform {
     // Other applications' windows on screen, noticed as they change, and moved: what keeps them out
     // of the docks' strips. Each is none where the desktop cannot do it.
     std::unique_ptr<WindowList> windowList;
+    // Tells when the window manager's lists of those windows change; none where it cannot tell.
+    std::unique_ptr<WindowListChanges> windowListChanges;
     std::unique_ptr<WindowObserver> windowObserver;
     std::unique_ptr<WindowMover> windowMover;
     // Pictures of other applications' windows, and a second observer of them on a connection of

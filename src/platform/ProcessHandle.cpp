@@ -5,10 +5,14 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
+#include <climits>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -29,7 +33,11 @@ std::string procPath(int pid, const char* entry) {
     return "/proc/" + std::to_string(pid) + "/" + entry;
 }
 
-// The whole of a /proc file; none when it cannot be read to its end.
+// What a process's /proc files may hold before they count as unreadable: a start environment is at
+// most a few pages of the stack, a mappings list a few thousand lines.
+constexpr std::size_t kMaximumProcText = 4 * 1024 * 1024;
+
+// The whole of a /proc file; none when it cannot be read to its end or is longer than the bound.
 std::optional<std::string> procText(int pid, const char* entry) {
     const int descriptor = ::open(procPath(pid, entry).c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) return std::nullopt;
@@ -37,7 +45,8 @@ std::optional<std::string> procText(int pid, const char* entry) {
     char buffer[65536];
     for (;;) {
         const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
-        if (count < 0) {
+        if (count < 0 ||
+            text.size() + static_cast<std::size_t>(std::max<ssize_t>(count, 0)) > kMaximumProcText) {
             ::close(descriptor);
             return std::nullopt;
         }
@@ -46,6 +55,30 @@ std::optional<std::string> procText(int pid, const char* entry) {
     }
     ::close(descriptor);
     return text;
+}
+
+// The next field of a line at `at`, after the spaces before it.
+std::string_view nextField(std::string_view line, std::size_t& at) {
+    while (at < line.size() && line[at] == ' ') ++at;
+    const std::size_t start = at;
+    while (at < line.size() && line[at] != ' ') ++at;
+    return line.substr(start, at - start);
+}
+
+template <class Number>
+bool parsedNumber(std::string_view text, int base, Number& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    return error == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+
+// Each line of a text.
+template <class Visit>
+void eachLine(std::string_view text, char separator, Visit visit) {
+    for (std::size_t from = 0; from < text.size();) {
+        const std::size_t end = std::min(text.find(separator, from), text.size());
+        visit(text.substr(from, end - from));
+        from = end + 1;
+    }
 }
 
 }  // namespace
@@ -115,38 +148,135 @@ int ProcessHandle::openExecutable() const {
     return ::open(procPath(pid_, "exe").c_str(), O_RDONLY | O_CLOEXEC);
 }
 
-ForeignCode foreignCodeOf(std::string_view environment, std::string_view status) {
-    // The variables that make the dynamic loader run code the program's file does not hold. A set one
-    // counts even when empty: what the loader makes of it is not ours to guess.
-    static constexpr std::string_view kLoaderVariables[] = {"LD_PRELOAD=", "LD_AUDIT=", "LD_LIBRARY_PATH="};
-    for (std::size_t from = 0; from < environment.size();) {
-        const std::size_t end = std::min(environment.find('\0', from), environment.size());
-        const auto entry = environment.substr(from, end - from);
-        for (const auto variable : kLoaderVariables)
-            if (entry.starts_with(variable)) return ForeignCode::loaderVariables;
-        from = end + 1;
+bool CodeTrust::trusts(const std::filesystem::path& path) const {
+    char resolved[PATH_MAX];
+    if (!::realpath(path.c_str(), resolved)) return false;
+    std::filesystem::path at(resolved);
+    for (;;) {
+        struct stat info {};
+        if (::lstat(at.c_str(), &info) != 0 || !(S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) ||
+            !(info.st_uid == 0 || info.st_uid == trustedOwner) || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+            return false;
+        if (at == at.root_path()) return true;
+        at = at.parent_path();
     }
-    static constexpr std::string_view kTracer = "TracerPid:";
-    for (std::size_t from = 0; from < status.size();) {
-        const std::size_t end = std::min(status.find('\n', from), status.size());
-        const auto line = status.substr(from, end - from);
-        if (line.starts_with(kTracer)) {
-            const auto value = line.substr(kTracer.size());
-            const auto digits = value.find_first_not_of(" \t");
-            if (digits == std::string_view::npos) return ForeignCode::unknown;
-            return value.substr(digits) == "0" ? ForeignCode::none : ForeignCode::tracer;
-        }
-        from = end + 1;
-    }
-    // A status without the line says nothing of a tracer.
-    return ForeignCode::unknown;
 }
 
-ForeignCode ProcessHandle::foreignCode() const {
+std::vector<std::string> foreignLoaderVariables(std::string_view environment, const CodeTrust& trust) {
+    // The variables that make the dynamic loader run code the program's file does not hold, and what
+    // separates the entries of each list.
+    struct LoaderList {
+        std::string_view name;
+        std::string_view separators;
+        bool ofFolders;
+    };
+    static constexpr LoaderList kLists[] = {
+        {"LD_PRELOAD", " :", false}, {"LD_AUDIT", ":", false}, {"LD_LIBRARY_PATH", ":;", true}};
+    std::vector<std::string> found;
+    eachLine(environment, '\0', [&](std::string_view entry) {
+        for (const auto& list : kLists) {
+            if (!entry.starts_with(list.name) || entry.size() == list.name.size() ||
+                entry[list.name.size()] != '=')
+                continue;
+            const std::string_view value = entry.substr(list.name.size() + 1);
+            // A set one that is empty is not ours to read: what the loader makes of it may change.
+            bool foreign = value.empty();
+            for (std::size_t from = 0; !foreign;) {
+                const std::size_t end = std::min(value.find_first_of(list.separators, from), value.size());
+                const std::string_view element = value.substr(from, end - from);
+                if (element.empty() || element.find('/') == std::string_view::npos)
+                    // An empty or relative folder of a search path is taken from the current one; a
+                    // bare library name is searched for in the library folders.
+                    foreign = list.ofFolders;
+                else
+                    foreign = element.front() != '/' || element.find('$') != std::string_view::npos ||
+                              !trust.trusts(std::string(element));
+                if (end == value.size()) break;
+                from = end + 1;
+            }
+            if (foreign && std::find(found.begin(), found.end(), list.name) == found.end())
+                found.emplace_back(list.name);
+        }
+    });
+    return found;
+}
+
+ForeignCode foreignCodeOf(std::string_view environment, std::string_view status, const CodeTrust& trust) {
+    if (!foreignLoaderVariables(environment, trust).empty()) return ForeignCode::loaderVariables;
+    static constexpr std::string_view kTracer = "TracerPid:";
+    std::optional<ForeignCode> traced;
+    eachLine(status, '\n', [&](std::string_view line) {
+        if (traced || !line.starts_with(kTracer)) return;
+        const auto value = line.substr(kTracer.size());
+        const auto digits = value.find_first_not_of(" \t");
+        if (digits == std::string_view::npos)
+            traced = ForeignCode::unknown;
+        else
+            traced = value.substr(digits) == "0" ? ForeignCode::none : ForeignCode::tracer;
+    });
+    // A status without the line says nothing of a tracer.
+    return traced.value_or(ForeignCode::unknown);
+}
+
+bool mapsOnlyTrustedCode(std::string_view maps, const FileIdentity& executable, const CodeTrust& trust) {
+    std::map<std::string, bool, std::less<>> trusted;
+    bool only = true;
+    eachLine(maps, '\n', [&](std::string_view line) {
+        if (!only || line.empty()) return;
+        std::size_t at = 0;
+        nextField(line, at);  // the address range
+        const auto permissions = nextField(line, at);
+        nextField(line, at);  // the offset
+        const auto device = nextField(line, at);
+        const auto inode = nextField(line, at);
+        while (at < line.size() && line[at] == ' ') ++at;
+        const std::string_view path = line.substr(at);
+        if (permissions.size() < 3) {
+            only = false;
+            return;
+        }
+        if (permissions[2] != 'x') return;
+        // The kernel's own code; and code a trusted engine compiled at run time into memory of no file
+        // (a software renderer's shaders, a script engine's), which no file's signature could cover.
+        // Any other special mapping is nobody's.
+        if (path == "[vdso]" || path == "[vsyscall]" || (path.empty() && device == "00:00" && inode == "0"))
+            return;
+        const auto colon = device.find(':');
+        unsigned major = 0, minor = 0;
+        ino_t number = 0;
+        struct stat info {};
+        if (path.empty() || path.front() != '/' || path.ends_with(" (deleted)") ||
+            colon == std::string_view::npos || !parsedNumber(device.substr(0, colon), 16, major) ||
+            !parsedNumber(device.substr(colon + 1), 16, minor) || !parsedNumber(inode, 10, number) ||
+            ::stat(std::string(path).c_str(), &info) != 0 || major != ::major(info.st_dev) ||
+            minor != ::minor(info.st_dev) || number != info.st_ino) {
+            only = false;
+            return;
+        }
+        if (FileIdentity{info.st_dev, info.st_ino} == executable) return;
+        auto known = trusted.find(path);
+        if (known == trusted.end())
+            known = trusted.emplace(std::string(path), trust.trusts(std::string(path))).first;
+        only = known->second;
+    });
+    return only;
+}
+
+ForeignCode ProcessHandle::foreignCode(const CodeTrust& trust) const {
     const auto environment = procText(pid_, "environ");
     const auto status = procText(pid_, "status");
-    if (!isAlive() || !environment || !status) return ForeignCode::unknown;
-    return foreignCodeOf(*environment, *status);
+    const auto maps = procText(pid_, "maps");
+    const auto runs = fileIdentity(procPath(pid_, "exe"));
+    if (!isAlive() || !environment || !status || !maps || !runs) return ForeignCode::unknown;
+    const auto found = foreignCodeOf(*environment, *status, trust);
+    if (found != ForeignCode::none) return found;
+    return mapsOnlyTrustedCode(*maps, *runs, trust) ? ForeignCode::none : ForeignCode::mappedCode;
+}
+
+std::vector<std::string> ProcessHandle::foreignLoaderVariables(const CodeTrust& trust) const {
+    const auto environment = procText(pid_, "environ");
+    if (!environment || !isAlive()) return {};
+    return platform::foreignLoaderVariables(*environment, trust);
 }
 
 }  // namespace wharfside::platform

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace wharfside::platform {
 
@@ -20,14 +22,39 @@ struct FileIdentity {
 // Nothing when the file cannot be reached.
 std::optional<FileIdentity> fileIdentity(const std::filesystem::path& file);
 
-// Code a process may run besides its own file's, as this user can tell: its loader was told at the
-// start to load other code (LD_PRELOAD, LD_AUDIT or LD_LIBRARY_PATH in its environment), or a tracer
-// holds it; unknown when its environment or status cannot be read.
-enum class ForeignCode { none, loaderVariables, tracer, unknown };
+// Who may have written code that a proved program runs besides its own signed file: root, and the
+// owner trusted besides (the tests' own user). A path counts when it names a file or folder that
+// belongs to one of them, as does every folder above it, and that no one else may write: a library
+// of the system's folders, or of an installation only root can change.
+struct CodeTrust {
+    uid_t trustedOwner = 0;
 
-// What a process's start environment, as /proc/PID/environ gives it (entries ending in NUL), and its
-// status text tell; none when neither names foreign code.
-ForeignCode foreignCodeOf(std::string_view environment, std::string_view status);
+    // Links are followed; nothing that cannot be reached counts.
+    bool trusts(const std::filesystem::path& path) const;
+};
+
+// Code a process may run besides its own file's, as this user can tell: its loader was told at the
+// start to load code from places not trusted (LD_PRELOAD, LD_AUDIT or LD_LIBRARY_PATH naming them),
+// a tracer holds it, or it has code mapped that is neither its own file nor a trusted file unchanged
+// since it was mapped; unknown when what tells cannot be read.
+enum class ForeignCode { none, loaderVariables, tracer, mappedCode, unknown };
+
+// The loader variables of a start environment (entries ending in NUL, as /proc/PID/environ gives
+// them) that may make the loader load code from an untrusted place, in the order they stand: one
+// that is set but empty, or whose list names a relative path, a path with a loader token ("$ORIGIN")
+// or a place `trust` denies. A bare library name of LD_PRELOAD or LD_AUDIT is looked up in the
+// library folders, which the mappings show.
+std::vector<std::string> foreignLoaderVariables(std::string_view environment, const CodeTrust& trust);
+// What a start environment and a status text (/proc/PID/status) tell: loader variables first, then
+// a tracer; none when neither names foreign code, unknown when the status has no tracer line.
+ForeignCode foreignCodeOf(std::string_view environment, std::string_view status, const CodeTrust& trust);
+// Whether every executable mapping of a maps text (/proc/PID/maps) that a file backs is the process's
+// own file or a trusted file whose device and inode on disk are still those mapped. Files gone or
+// replaced since (memory files among them) and any other special mapping than the kernel's own [vdso]
+// and [vsyscall] are not. Code compiled at run time into memory of no file (a software renderer's
+// shaders in every program that draws with OpenGL without a graphics card) passes: it has no file
+// that could be proved, and the code that compiled it is among the files proved.
+bool mapsOnlyTrustedCode(std::string_view maps, const FileIdentity& executable, const CodeTrust& trust);
 
 // One process, held through a pidfd: its id may pass to another process once it has ended, the
 // handle never does. What is read of it through /proc counts only while it runs, so every read below
@@ -55,8 +82,11 @@ class ProcessHandle {
     // The file it runs, opened for reading (the caller closes it); -1 when it cannot be opened. The
     // caller asks `isAlive` once it has read what it needs.
     int openExecutable() const;
-    // Whether something else than its file may run in it; unknown once it has ended.
-    ForeignCode foreignCode() const;
+    // Whether something else than its file may run in it (its start environment, its tracer and its
+    // code mappings, in that order); unknown once it has ended or when they cannot be read.
+    ForeignCode foreignCode(const CodeTrust& trust = {}) const;
+    // Its start environment's loader variables that name untrusted code (`foreignLoaderVariables`).
+    std::vector<std::string> foreignLoaderVariables(const CodeTrust& trust = {}) const;
 
   private:
     ProcessHandle(int pid, int pidfd) : pid_(pid), pidfd_(pidfd) {}

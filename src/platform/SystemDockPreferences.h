@@ -12,6 +12,9 @@ namespace wharfside::platform {
 class SystemDockPreferences {
   public:
     static constexpr const char* kDomain = "com.apple.dock";
+    // The dock's tiles: its applications (and spacers) in order, and what stands after its divider.
+    static constexpr const char* kPersistentApps = "persistent-apps";
+    static constexpr const char* kPersistentOthers = "persistent-others";
 
     virtual ~SystemDockPreferences() = default;
 

@@ -189,6 +189,8 @@ void UserDefaults::load() {
         values_ = Json::object();
         return;
     }
+    // Editors that write a byte order mark in front of UTF-8 text leave the settings readable.
+    if (text->starts_with("\xEF\xBB\xBF")) text->erase(0, 3);
     try {
         Json parsed = parseJson(*text);
         if (!parsed.is_object()) throw DecodeError::typeMismatch({}, "Dictionary");

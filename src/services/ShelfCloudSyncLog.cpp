@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QByteArray>
@@ -123,10 +124,16 @@ const platform::Log& syncLogger() {
     return log;
 }
 
-// Appends with O_APPEND: what is there already is never rewritten.
-void appendBytes(const std::filesystem::path& file, const std::string& bytes) {
-    const int descriptor = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+// Appends with O_APPEND: what is there already is never rewritten. A last line torn by an earlier
+// crash gets its end first, so the new entry starts a line of its own.
+void appendBytes(const std::filesystem::path& file, std::string bytes) {
+    const int descriptor = ::open(file.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
     if (descriptor < 0) throw std::system_error(errno, std::generic_category(), "open");
+    struct stat info {};
+    char last = '\n';
+    if (::fstat(descriptor, &info) == 0 && info.st_size > 0 &&
+        ::pread(descriptor, &last, 1, info.st_size - 1) == 1 && last != '\n')
+        bytes.insert(bytes.begin(), '\n');
     std::size_t written = 0;
     while (written < bytes.size()) {
         const ssize_t n = ::write(descriptor, bytes.data() + written, bytes.size() - written);

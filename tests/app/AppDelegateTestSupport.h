@@ -234,8 +234,11 @@ class AppHarness {
         c.build = {"help@example.org", "", std::move(nextGenerationURL)};
         c.isUITesting = [uiTesting] { return uiTesting; };
         c.copyToClipboard = [this](const std::string& text) { clipboard.push_back(text); };
+        c.widgetPanels = widgetPanels;
         return c;
     }
+    // The stack panels the delegate is given; set before `make`.
+    WidgetPanels* widgetPanels = nullptr;
 
     StoreFixture store;
     platform::sim::ManualScheduler scheduler;

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QWidget>
+#include <functional>
 #include <thread>
 
 #include "AppDelegateTestSupport.h"
@@ -14,12 +15,15 @@
 #include "model/WidgetRegistry.h"
 #include "platform/JsonText.h"
 #include "platform/Notification.h"
+#include "ui/management/ManagementContext.h"
 #include "widgets/WidgetFamilies.h"
 #include "widgets/core/SpacerConfigView.h"
 #include "widgets/core/SpacerWidget.h"
 #include "widgets/core/WidgetConfigSheet.h"
 #include "widgets/core/WidgetConfigWindowController.h"
 #include "widgets/core/WidgetSettingsControls.h"
+#include "widgets/folders/DockFolderWidget.h"
+#include "widgets/stacks/FolderStackWidget.h"
 
 namespace wharfside::testing {
 namespace {
@@ -232,18 +236,81 @@ TEST(WidgetSettings, TheSpacerPageChangesTheDockAtOnceAndSaveStoresItAndCloses) 
     EXPECT_EQ(saved.customSize, 420);
 }
 
-TEST(WidgetSettings, CancelClosesTheWindowAndLeavesWhatWasAppliedLive) {
+TEST(WidgetSettings, CancelOrClosingWithoutSavingTakesTheLiveChangesBackAndStoresTheOldOne) {
     registerWidgetViews();
-    WidgetFixture f;
-    f.delegate.openWidgetSettings(f.widget.id(), f.dock);
-    auto* controller = f.delegate.widgetConfigWindowController();
-    QPointer<QWidget> window = controller->window();
-    QCoreApplication::processEvents();
-    qobject_cast<SpacerConfigView*>(controller->sheet()->content())->selectPreset(SpacerSizePreset::half);
-    controller->sheet()->cancelButton()->click();
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(!window || !window->isVisible());
-    EXPECT_EQ(f.spacerConfiguration(1).sizePreset, SpacerSizePreset::half) << "Cancel undoes nothing";
+    const struct {
+        const char* name;
+        std::function<void(WidgetConfigWindowController&)> leave;
+    } cases[] = {
+        {"Cancel", [](WidgetConfigWindowController& c) { c.sheet()->cancelButton()->click(); }},
+        {"the window's close control", [](WidgetConfigWindowController& c) { c.window()->close(); }},
+        {"another widget's window opening", [](WidgetConfigWindowController& c) { c.close(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WidgetFixture f;
+        f.delegate.openWidgetSettings(f.widget.id(), f.dock);
+        auto* controller = f.delegate.widgetConfigWindowController();
+        QPointer<QWidget> window = controller->window();
+        QCoreApplication::processEvents();
+        auto* page = qobject_cast<SpacerConfigView*>(controller->sheet()->content());
+        ASSERT_NE(page, nullptr);
+        page->selectPreset(SpacerSizePreset::half);
+        page->selectPreset(SpacerSizePreset::double_);
+        ASSERT_EQ(f.spacerConfiguration(1).sizePreset, SpacerSizePreset::double_) << "applied live";
+        c.leave(*controller);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(!window || !window->isVisible());
+        EXPECT_EQ(f.spacerConfiguration(1).sizePreset, SpacerSizePreset::quarter) << "as before the window";
+        EXPECT_EQ(f.current()[1].id(), f.widget.id());
+        f.app.scheduler.advance(0.6);
+        const auto stored = f.app.persistence.loadDockData();
+        EXPECT_EQ(WidgetRegistry::configurationFromBytes<SpacerConfiguration>(
+                      std::optional<Bytes>(stored.docks.at(0).elements.at(1).widget()->configurationData))
+                      .sizePreset,
+                  SpacerSizePreset::quarter)
+            << "the stored configuration is the old one";
+    }
+}
+
+// What the stack panels were told.
+struct RecordingPanels final : WidgetPanels {
+    void dismissFolderStackPanel(const Uuid& widget) override {
+        events.push_back("dismiss " + widget.toString());
+    }
+    void refreshDockFolderPanel(const Uuid& widget, const std::any& configuration) override {
+        const auto* stack = std::any_cast<DockFolderConfiguration>(&configuration);
+        events.push_back("refresh " + widget.toString() + " " + (stack ? stack->name : "?"));
+    }
+    std::vector<std::string> events;
+};
+
+TEST(WidgetSettings, AStackChangedThroughItsSettingsWindowShowsInItsOpenPanel) {
+    const Uuid appStack = Uuid::generate(), folderStack = Uuid::generate();
+    DockFolderConfiguration renamed;
+    renamed.name = "Office";
+    const struct {
+        AnyDockWidget widget;
+        std::any changed;
+        std::string event;
+    } cases[] = {
+        {AnyDockWidget(DockFolderWidget{appStack, {}}), renamed,
+         "refresh " + appStack.toString() + " Office"},
+        {AnyDockWidget(FolderStackWidget{folderStack, {}}), FolderStackConfiguration{},
+         "dismiss " + folderStack.toString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.event);
+        RecordingPanels panels;
+        AppHarness app;
+        app.widgetPanels = &panels;
+        AppDelegate& delegate = app.make();
+        delegate.makeNewDock(false);
+        const Uuid dock = delegate.docks()[0]->dockState().id();
+        delegate.itemsModel(dock)->setElements({item("Mail"), DockElement(c.widget)});
+        delegate.updateWidgetConfiguration(c.changed, c.widget.id(), dock);
+        EXPECT_EQ(panels.events, std::vector<std::string>{c.event});
+    }
 }
 
 TEST(WidgetSettings, TheNextWindowTakesTheFrameTheLastOneWasGiven) {

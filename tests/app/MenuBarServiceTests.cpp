@@ -89,10 +89,11 @@ class StatusMenuTest : public ::testing::Test {
     AppHarness app;
     AppDelegate* delegate = nullptr;
     int updateChecks = 0;
+    bool feedConfigured = true;
     int quits = 0;
     RegisteringScreens registry;
-    MenuBarService service{
-        {app.dock, app.sim.applications, [this] { ++updateChecks; }, [this] { ++quits; }, &registry}};
+    MenuBarService service{{app.dock, app.sim.applications, [this] { ++updateChecks; },
+                            [this] { return feedConfigured; }, [this] { ++quits; }, &registry}};
 };
 
 TEST_F(StatusMenuTest, ListsTheDocksInTheirOrderBetweenTheApplicationCommands) {
@@ -158,6 +159,23 @@ TEST_F(StatusMenuTest, TheRealMenuCarriesTheEntriesAndItsItemsAct) {
     actionNamed(*menu, "Show App")->trigger();
     drainMainQueue();
     ASSERT_TRUE(delegate->managementWindowController());
+}
+
+TEST_F(StatusMenuTest, CheckForUpdatesIsDisabledWhileNoCheckCanRun) {
+    feedConfigured = false;
+    const auto menu = service.makeStatusMenu();
+    QAction* check = actionNamed(*menu, "Check for Updates");
+    EXPECT_FALSE(check->isEnabled());
+    check->trigger();
+    EXPECT_EQ(updateChecks, 0);
+    // The menu is built anew at each click: a feed found later enables the entry.
+    feedConfigured = true;
+    EXPECT_TRUE(actionNamed(*service.makeStatusMenu(), "Check for Updates")->isEnabled());
+}
+
+TEST_F(StatusMenuTest, WithoutAnUpdaterTheEntryIsDisabled) {
+    MenuBarService plain{{app.dock, app.sim.applications}};
+    EXPECT_FALSE(actionNamed(*plain.makeStatusMenu(), "Check for Updates")->isEnabled());
 }
 
 TEST_F(StatusMenuTest, RepositionRegistersTheScreensThenReconcilesThenForcesAGeometryPassThenSaves) {

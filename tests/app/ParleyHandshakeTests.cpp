@@ -2,13 +2,14 @@
 // the connect host with fakes of the launcher and the sender, then the whole path through the inbox,
 // this test program serving as the program and a signed companion probe asking it for access.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <future>
 
-#include "TestPaths.h"
 #include "../integrations/ProviderServiceWorld.h"
 #include "../parley/apps/AppsTestSupport.h"
 #include "../parley/apps/ConnectionTestSupport.h"
+#include "TestPaths.h"
 #include "app/ParleyHandshake.h"
 #include "app/ParleyServiceSetup.h"
 #include "parley/apps/ParleyInbox.h"
@@ -332,7 +333,8 @@ class ParleyHandshakeOverTheInbox : public ::testing::Test {
             *f.applications, kProgram, std::vector<std::string>{std::string(parley::kProviderScheme)},
             [this](const std::string& url, std::optional<parley::AuthenticatedAppMessage> message) {
                 service->handleIncomingURL(url, message);
-            });
+            },
+            [this](const platform::ProcessHandle& sender) { service->noteRefusedSender(sender); });
     }
     ~ParleyHandshakeOverTheInbox() override {
         inbox.reset();
@@ -343,14 +345,18 @@ class ParleyHandshakeOverTheInbox : public ::testing::Test {
     // Runs the probe as "com.brindle.Tidewalk", signed by `team`, in `mode` to its end; its lines.
     std::vector<std::string> runCompanion(const Team& team, const std::function<void()>& meanwhile = {},
                                           const QString& mode = "hide") {
-        f.writeEntry(f.system, "com.brindle.Tidewalk", probe, signedBy(team));
-        auto& companion = f.startPeer(probe, "com.brindle.Tidewalk", {"TEAMA1", mode});
+        auto& companion = startCompanion(team, mode);
         if (meanwhile) meanwhile();
         EXPECT_TRUE(spinUntil([&] { return companion.state() == QProcess::NotRunning; }, 60000));
         std::vector<std::string> lines;
         std::istringstream output(companion.readAllStandardOutput().toStdString());
         for (std::string line; std::getline(output, line);) lines.push_back(line);
         return lines;
+    }
+
+    QProcess& startCompanion(const Team& team, const QString& mode = "hide") {
+        f.writeEntry(f.system, "com.brindle.Tidewalk", probe, signedBy(team));
+        return f.startPeer(probe, "com.brindle.Tidewalk", {"TEAMA1", mode});
     }
 
     AppsFixture f;
@@ -454,6 +460,40 @@ TEST_F(ParleyHandshakeOverTheInbox, ConnectOffersTheCompanionAccessAndItsAnswerI
     EXPECT_EQ(linesWith(lines, "paired"),
               std::vector<std::string>{"paired " + row.id.toString() + " label=Tidewalk scopes=2"});
     EXPECT_EQ(linesWith(lines, "snapshot"), std::vector<std::string>{"snapshot revision=0 docks=2"});
+}
+
+TEST_F(ParleyHandshakeOverTheInbox, ACompanionStartedWithTheUsersLoaderVariablesIsToldWhyAndAPlainOnePairs) {
+    service->start();
+    ASSERT_TRUE(spinUntil([&] { return service->isReady() && !service->busy(); }, kPeerWait));
+    const Team companionTeam = f.makeTeam("TX4Q7LM2HZ");
+    // A library folder of the user's own, as a profile may set it: the companion's messages are not
+    // proved, and the service knows it was the companion and why.
+    const fs::path own = f.bin / "lib";
+    fs::create_directories(own);
+    ::chmod(own.c_str(), 0757);
+    f.extraPeerEnvironment = {{"LD_LIBRARY_PATH", own.string()}};
+    auto& refused = startCompanion(companionTeam);
+    EXPECT_TRUE(spinUntil([&] { return service->companionRefusal().has_value(); }, 30000));
+    refused.kill();
+    refused.waitForFinished();
+    EXPECT_EQ(service->companionRefusal(),
+              (Service::CompanionRefusal{platform::ForeignCode::loaderVariables, {"LD_LIBRARY_PATH"}}));
+    EXPECT_TRUE(service->integrations().empty());
+
+    // Started plainly, while another user holds a silent connection to every listener the program
+    // opens, it pairs, and the refusal is over.
+    f.extraPeerEnvironment.clear();
+    QProcess holder;
+    holder.start("python3", {SILENT_HOLDER_SCRIPT, QString::number(::getpid())});
+    ASSERT_TRUE(holder.waitForReadyRead(10000)) << "the holder did not start";
+    const auto lines = runCompanion(companionTeam);
+    holder.kill();
+    holder.waitForFinished();
+    ASSERT_EQ(service->integrations().size(), 1u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(linesWith(lines, "snapshot"), std::vector<std::string>{"snapshot revision=0 docks=2"});
+    EXPECT_FALSE(service->companionRefusal());
+    const std::string held = holder.readAllStandardOutput().toStdString();
+    EXPECT_NE(held.find("holding "), std::string::npos) << held;
 }
 
 }  // namespace

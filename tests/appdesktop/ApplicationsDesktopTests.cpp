@@ -75,10 +75,12 @@ class ApplicationsOnX : public ProgramOnX {
             }
         ProgramOnX::TearDown();
     }
-    // A terminal of its own process, found by its title.
-    QString startTerminal(const QString& title, const QString& geometry, const QString& colour = "white") {
+    // A terminal of its own process, found by its title; a class of its own names it to the desktop.
+    QString startTerminal(const QString& title, const QString& geometry, const QString& colour = "white",
+                          const QStringList& classArguments = {}) {
         auto& process = processes_.emplace_back();
-        process.start("xterm", {"-T", title, "-bg", colour, "-geometry", geometry, "-e", "sleep", "300"});
+        process.start("xterm", classArguments + QStringList{"-T", title, "-bg", colour, "-geometry", geometry,
+                                                            "-e", "sleep", "300"});
         EXPECT_TRUE(process.waitForStarted());
         QString window;
         EXPECT_TRUE(spinUntil([&] { return !(window = windowNamed(title.toStdString())).isEmpty(); }, 10000));
@@ -95,10 +97,37 @@ class ApplicationsOnX : public ProgramOnX {
         data.docks = {dock};
         store(encodeDockDataV5(data));
         writeSettings(home(), settings);
+        program.lendMachineApplications({"debian-xterm.desktop", "openbox.desktop"});
         program.start();
         EXPECT_TRUE(waitForWindows(dock.metadata.name, 1)) << program.output();
         const auto shown = visibleWindows(dock.metadata.name);
         return shown.empty() ? Geometry{} : shown.front();
+    }
+
+    // Resting on the item at (x, y) shows one card for each of the two windows, and its menu lists
+    // both first: choosing each brings it forward.
+    void expectCardsAndMenuEntriesOf(Program& program, int x, int y, const QString& first,
+                                     const QString& second) {
+        // A card's picture is 300 wide, 10 between them, 12 around the plate.
+        pointAt(x + 200, y - 300);
+        pointAt(x, y);
+        std::optional<Geometry> panel;
+        ASSERT_TRUE(spinUntil(
+            [&] { return (panel = shownPreviews()) && panel->width == 12 + 300 + 10 + 300 + 12; }, 10000))
+            << (panel ? std::to_string(panel->width) : "no panel") << program.output();
+        std::set<std::string> chosen;
+        for (const int entry : {1, 2}) {
+            pointAt(x, y);
+            runTool("xdotool", {"click", "3"});
+            ASSERT_TRUE(spinUntil([] { return keyboardFocus() != 0; }));
+            for (int down = 0; down < entry; ++down) runTool("xdotool", {"key", "Down"});
+            runTool("xdotool", {"key", "Return"});
+            const std::string before = activeWindow();
+            spinUntil([&] { return activeWindow() != before; }, 2000);
+            ASSERT_TRUE(windowManagerCaughtUp(first.toUInt()));
+            chosen.insert(activeWindow());
+        }
+        EXPECT_EQ(chosen, (std::set<std::string>{first.toStdString() + "\n", second.toStdString() + "\n"}));
     }
 
   private:
@@ -185,29 +214,29 @@ TEST_F(ApplicationsOnX, TwoTerminalProcessesAreOneApplicationItsClicksStepThroug
             << "expected " << window.toStdString() << ", active " << activeWindow() << program.output();
     }
 
-    // Resting on the item: one card for each terminal (a card's picture is 300 wide, 10 between them,
-    // 12 around the plate).
-    pointAt(itemX + 200, itemY - 300);
-    pointAt(itemX, itemY);
-    std::optional<Geometry> panel;
-    ASSERT_TRUE(spinUntil(
-        [&] { return (panel = shownPreviews()) && panel->width == 12 + 300 + 10 + 300 + 12; }, 10000))
-        << (panel ? std::to_string(panel->width) : "no panel") << program.output();
+    expectCardsAndMenuEntriesOf(program, itemX, itemY, first, second);
+    program.quit();
+    EXPECT_TRUE(program.endedCleanly()) << program.output();
+}
 
-    // The item's menu lists both windows first; choosing each brings it forward.
-    std::set<std::string> chosen;
-    for (const int entry : {1, 2}) {
-        pointAt(itemX, itemY);
-        runTool("xdotool", {"click", "3"});
-        ASSERT_TRUE(spinUntil([] { return keyboardFocus() != 0; }));
-        for (int down = 0; down < entry; ++down) runTool("xdotool", {"key", "Down"});
-        runTool("xdotool", {"key", "Return"});
-        const std::string before = activeWindow();
-        spinUntil([&] { return activeWindow() != before; }, 2000);
-        ASSERT_TRUE(windowManagerCaughtUp(first.toUInt()));
-        chosen.insert(activeWindow());
-    }
-    EXPECT_EQ(chosen, (std::set<std::string>{first.toStdString() + "\n", second.toStdString() + "\n"}));
+// Terminals started with a class of their own belong to the entry that claims that class by
+// StartupWMClass, not to the terminal's own entry, whose class their instance name still is.
+TEST_F(ApplicationsOnX, TerminalsOfAClassOfTheirOwnAreTheApplicationWhoseEntryClaimsIt) {
+    const fs::path entry = home() / "data" / "applications" / "footerm.desktop";
+    fs::create_directories(entry.parent_path());
+    writeText(entry,
+              "[Desktop Entry]\nType=Application\nName=Foo Term\nExec=xterm -class FooTerm\n"
+              "Icon=utilities-terminal\nStartupWMClass=FooTerm\n");
+    const QStringList fooClass{"-class", "FooTerm"};
+    const QString first = startTerminal("FooOne", "60x20+700+100", "white", fooClass);
+    const QString second = startTerminal("FooTwo", "60x20+1200+100", "white", fooClass);
+    auto dock = floatingDock("Foo", 300, 200);
+    dock.elements = {dockItem("Foo Term", entry.string())};
+    Program program(home());
+    const Geometry shown = startWith(program, dock, {{"enableDockHoverWindowPreviews", true}});
+    ASSERT_GT(shown.width, 0);
+    expectCardsAndMenuEntriesOf(program, shown.x + shown.width / 2, shown.y + shown.height / 2, first,
+                                second);
     program.quit();
     EXPECT_TRUE(program.endedCleanly()) << program.output();
 }

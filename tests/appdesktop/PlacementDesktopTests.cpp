@@ -57,6 +57,15 @@ DockDataV5::DockConfiguration storedDock(const fs::path& file, const std::string
     return {};
 }
 
+// What of a window shows, as the extents of its shape, in the window's own coordinates.
+std::optional<Geometry> shapeExtents(const QString& window) {
+    static const std::regex extents(R"(Window shape extents:\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+))");
+    const std::string info = runTool("xwininfo", {"-shape", "-id", window});
+    std::smatch match;
+    if (!std::regex_search(info, match, extents)) return std::nullopt;
+    return Geometry{std::stoi(match[3]), std::stoi(match[4]), std::stoi(match[1]), std::stoi(match[2])};
+}
+
 class PlacementOnX : public ProgramOnX {
   protected:
     void TearDown() override {
@@ -219,12 +228,14 @@ TEST_F(PlacementOnX, AFloatingAutohideDockFollowsThePointerAndStartsAsItWasLeft)
 
 // A second monitor unplugged and plugged back: a dock that is not attached to it waits on the main
 // screen at its fraction of the monitor and comes back to its own offset; an attached one hides
-// and comes back where it was. Neither fraction changes by a rounding.
+// and comes back where it was. Neither fraction changes by a rounding. A dock stored with its
+// coordinates alone takes its fraction from the monitor it showed on, not from the main screen.
 TEST_F(PlacementOnX, DocksOfAMonitorThatGoesAwayComeBackToTheirOwnPlaces) {
     // 1024 x 768 to the right of the screen, top-aligned with it: its origin is (1920, 312), y up.
     runTool("xrandr", {"--setmonitor", "WHARF-2", "1024/270x768/203+1920+0", "none"});
     DockDataV5 data;
-    data.docks = {floatingDock("Mu", 100, 200), floatingDock("Nu", 102.4, 76.8)};
+    data.docks = {floatingDock("Mu", 100, 200), floatingDock("Nu", 102.4, 76.8),
+                  floatingDock("Rho", 300, 400)};
     data.docks[0].position.positionPercentage = DockDataV5::DockPosition::Point{100.0 / 1024, 200.0 / 768};
     data.docks[1].position.positionPercentage = DockDataV5::DockPosition::Point{0.1, 0.1};
     data.docks[1].position.attachedToScreen = true;
@@ -239,9 +250,12 @@ TEST_F(PlacementOnX, DocksOfAMonitorThatGoesAwayComeBackToTheirOwnPlaces) {
     program.start();
     const auto mu = settledDock("Mu");
     const auto nu = settledDock("Nu");
-    ASSERT_TRUE(mu && nu) << program.output();
+    const auto rho = settledDock("Rho");
+    ASSERT_TRUE(mu && nu && rho) << program.output();
     EXPECT_EQ(mu->x, 1920 + 100);
     EXPECT_EQ(mu->y + mu->height, 768 - 200);
+    EXPECT_EQ(rho->x, 1920 + 300);
+    EXPECT_EQ(rho->y + rho->height, 768 - 400);
     EXPECT_NEAR(nu->x, 1920 + 102.4, 1);
 
     runTool("xrandr", {"--delmonitor", "WHARF-2"});
@@ -261,6 +275,10 @@ TEST_F(PlacementOnX, DocksOfAMonitorThatGoesAwayComeBackToTheirOwnPlaces) {
     // At its fraction of the main screen.
     EXPECT_NEAR(waiting->x, 100.0 / 1024 * 1920, 1);
     EXPECT_NEAR(1080 - (waiting->y + waiting->height), 200.0 / 768 * 1080, 1);
+    const auto rhoWaiting = settledDock("Rho");
+    ASSERT_TRUE(rhoWaiting);
+    EXPECT_NEAR(rhoWaiting->x, 300.0 / 1024 * 1920, 1);
+    EXPECT_NEAR(1080 - (rhoWaiting->y + rhoWaiting->height), 400.0 / 768 * 1080, 1);
 
     runTool("xrandr", {"--setmonitor", "WHARF-2", "1024/270x768/203+1920+0", "none"});
     ASSERT_TRUE(spinUntil(
@@ -272,9 +290,12 @@ TEST_F(PlacementOnX, DocksOfAMonitorThatGoesAwayComeBackToTheirOwnPlaces) {
         << program.output();
     const auto muBack = settledDock("Mu");
     const auto nuBack = settledDock("Nu");
-    ASSERT_TRUE(muBack && nuBack);
+    const auto rhoBack = settledDock("Rho");
+    ASSERT_TRUE(muBack && nuBack && rhoBack);
     EXPECT_NEAR(muBack->x, 1920 + 100, 1);
     EXPECT_NEAR(muBack->y + muBack->height, 768 - 200, 1);
+    EXPECT_NEAR(rhoBack->x, 1920 + 300, 1);
+    EXPECT_NEAR(rhoBack->y + rhoBack->height, 768 - 400, 1);
     EXPECT_TRUE(sameGeometry(nuBack, nu)) << describeGeometry(nu) << " -> " << describeGeometry(nuBack);
     program.quit();
     ASSERT_TRUE(program.endedCleanly()) << program.output();
@@ -282,11 +303,14 @@ TEST_F(PlacementOnX, DocksOfAMonitorThatGoesAwayComeBackToTheirOwnPlaces) {
     const auto savedNu = storedDock(primary(), "Nu");
     EXPECT_EQ(savedMu.position.positionPercentage, data.docks[0].position.positionPercentage);
     EXPECT_EQ(savedNu.position.positionPercentage, data.docks[1].position.positionPercentage);
+    EXPECT_EQ(storedDock(primary(), "Rho").position.positionPercentage,
+              (DockDataV5::DockPosition::Point{300.0 / 1024, 400.0 / 768}));
     EXPECT_EQ(savedMu.position.preferredScreenId, "WHARF-2");
 }
 
-// A drag that begins on the plate's paddings or between two items moves a floating dock by as much
-// as the pointer moved, from the press on; what is saved is where the dock then shows.
+// A drag that begins on the plate's paddings, on any of its three outermost columns at either end,
+// or between two items moves a floating dock by as much as the pointer moved, from the press on;
+// what is saved is where the dock then shows.
 TEST_F(PlacementOnX, ADragFromAnyEmptyPartOfThePlateFollowsThePointer) {
     DockDataV5 data;
     data.docks = {floatingDock("Xi", 400, 600)};
@@ -301,16 +325,32 @@ TEST_F(PlacementOnX, ADragFromAnyEmptyPartOfThePlateFollowsThePointer) {
         QString::fromStdString(runTool("xdotool", {"search", "--name", "^Xi — Dock$"})).split('\n').value(0);
     ASSERT_FALSE(canvas.isEmpty());
     // 155 x 57: 8 points of padding around three 45-point items 2 points apart, 6 above and below.
-    const struct {
-        const char* where;
+    // The plate is 10 longer than its items, in the middle of the window: without a compositing
+    // manager the window shows (and takes the pointer) only where the plate is.
+    const QString dockWindow =
+        QString::fromStdString(runTool("xdotool", {"search", "--name", "^Xi$"})).split('\n').value(0);
+    // The shape follows the first paint on a later turn.
+    std::optional<Geometry> plate;
+    ASSERT_TRUE(spinUntil([&] { return (plate = shapeExtents(dockWindow)) && plate->width == 149; }, 5000))
+        << (plate ? std::to_string(plate->width) : "no shape");
+    struct Part {
+        std::string where;
         int x, y;
-    } parts[] = {{"left padding", 4, 28},
-                 {"right padding", 151, 28},
-                 {"top padding", 78, 3},
-                 {"between two items", 54, 28}};
+        std::vector<std::pair<int, int>> moves;
+    };
+    const std::vector<std::pair<int, int>> twoMoves = {{45, 30}, {150, -100}}, oneMove = {{45, 30}};
+    std::vector<Part> parts = {{"left padding", 4, 28, twoMoves},
+                               {"right padding", 151, 28, twoMoves},
+                               {"top padding", 78, 3, twoMoves},
+                               {"between two items", 54, 28, twoMoves}};
+    for (int column = 0; column < 3; ++column) {
+        parts.push_back({"the plate's column " + std::to_string(column), plate->x + column, 28, oneMove});
+        parts.push_back({"the plate's column " + std::to_string(column) + " from its end",
+                         plate->x + plate->width - 1 - column, 28, oneMove});
+    }
     for (const auto& part : parts)
-        for (const auto& [dx, dy] : {std::pair{45, 30}, std::pair{150, -100}}) {
-            SCOPED_TRACE(std::string(part.where) + " by " + std::to_string(dx));
+        for (const auto& [dx, dy] : part.moves) {
+            SCOPED_TRACE(part.where + " by " + std::to_string(dx));
             const auto start = shownDock("Xi");
             ASSERT_TRUE(start);
             const int px = start->x + part.x, py = start->y + part.y;

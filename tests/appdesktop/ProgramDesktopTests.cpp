@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <csignal>
@@ -19,6 +20,7 @@
 #include "../desktop/DesktopTestSupport.h"
 #include "../kit/KitServer.h"
 #include "ProgramOnX.h"
+#include "StoredSignIn.h"
 #include "TestPaths.h"
 #include "WindowsOnX.h"
 #include "bridge/ShimIPCClient.h"
@@ -98,6 +100,34 @@ TEST_F(ProgramOnX, AFirstRunShowsADefaultDock) {
     const auto saved = decodeDockDataV5(readText(primary()));
     ASSERT_EQ(saved.docks.size(), 1u);
     EXPECT_EQ(saved.docks[0].metadata.name, "Dock 1");
+}
+
+// A settings file written before the first start, as a user restoring a backup of ~/.config does:
+// every one of its values is still there after the start and the quit, whatever the start wrote.
+TEST_F(ProgramOnX, ASettingsFileWrittenBeforeTheFirstStartKeepsEveryValue) {
+    const nlohmann::json prepared = {{"WharfsideMCPEnabled", true},
+                                     {"faviconServiceBaseURL", "https://icons.example.org"},
+                                     {"showManagementWindowOnLaunch", false},
+                                     {"hasSeenV4Onboarding", true},
+                                     {"enableDockHoverWindowPreviews", true},
+                                     {"previewHoverDelay", 0.5},
+                                     {"respectDockSpace", true},
+                                     {"leftClickBehavior", "toggleMinimize"},
+                                     {"previewWidth", 320},
+                                     {"excludedAppNames", {"Foo"}}};
+    fs::create_directories(home() / "config" / "Wharfside");
+    writeText(home() / "config" / "Wharfside" / "defaults.json", prepared.dump(2) + "\n");
+    Program program(home());
+    program.start();
+    ASSERT_TRUE(waitForWindows("Dock 1", 1)) << program.output();
+    // Read too: the welcome window, which opens half a second in, stays away.
+    spinFor(1500);
+    EXPECT_TRUE(visibleWindows("Welcome to Wharfside.*").empty());
+    program.quit();
+    ASSERT_TRUE(program.endedCleanly()) << program.output();
+    const auto stored = nlohmann::json::parse(readText(home() / "config" / "Wharfside" / "defaults.json"));
+    for (const auto& [key, value] : prepared.items())
+        EXPECT_EQ(stored.value(key, nlohmann::json()), value) << key;
 }
 
 TEST_F(ProgramOnX, ARestartShowsTheSavedDocksWhereTheyWere) {
@@ -1195,6 +1225,12 @@ TEST_F(ProgramOnX, QuittingNeverWaitsForTheAccountService) {
         {"a byte every 20 s", {200, std::string(50, 'x'), {}, "drip", std::nullopt, 20}},
         {"no answer", {200, "", {}, "silent", std::nullopt, 120}},
     };
+    if (QStandardPaths::findExecutable("gnome-keyring-daemon").isEmpty() ||
+        QStandardPaths::findExecutable("secret-tool").isEmpty())
+        GTEST_SKIP() << "gnome-keyring or secret-tool is missing";
+    const QUrl base = server.url("/api/v1");
+    StoredSignIn signIn("http://127.0.0.1:" + std::to_string(base.port()));
+    ASSERT_TRUE(signIn.stored()) << "the keyring took no sign-in: " << signIn.failure();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         server.route("GET /api/v1/me", c.me);
@@ -1203,7 +1239,8 @@ TEST_F(ProgramOnX, QuittingNeverWaitsForTheAccountService) {
         Program program(caseHome.path().toStdString());
         program.extraEnvironment = {{"BRINDLE_SERVICES_APP_KEY", "key"},
                                     {"BRINDLE_SERVICES_ENVIRONMENT", "test"},
-                                    {"BRINDLE_SERVICES_TEST_BASE_URL", server.url("/api/v1").toString()}};
+                                    {"BRINDLE_SERVICES_TEST_BASE_URL", base.toString()},
+                                    {"DBUS_SESSION_BUS_ADDRESS", signIn.busAddress()}};
         program.start();
         ASSERT_TRUE(spinUntil(
             [&] {

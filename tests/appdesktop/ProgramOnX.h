@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <csignal>
 #include <filesystem>
+#include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <regex>
@@ -56,6 +57,20 @@ class Program {
         process_.setProcessChannelMode(QProcess::MergedChannels);
         process_.start(WHARFSIDE_PROGRAM, {});
         ASSERT_TRUE(process_.waitForStarted(10000));
+    }
+    // Lends the run these desktop entries of the machine's (the tests' machine folders hold none), as
+    // links in a data folder of its own: an application's windows are found through its entry.
+    void lendMachineApplications(std::initializer_list<std::string_view> entries) {
+        const fs::path folder = home_ / "machine-share";
+        fs::create_directories(folder / "applications");
+        for (const std::string_view entry : entries) {
+            const fs::path link = folder / "applications" / entry;
+            std::error_code ec;
+            if (!fs::is_symlink(link, ec))
+                fs::create_symlink(fs::path("/usr/share/applications") / entry, link);
+        }
+        extraEnvironment.emplace_back("XDG_DATA_DIRS", QString::fromStdString(folder.string()) + ":" +
+                                                           qEnvironmentVariable("XDG_DATA_DIRS"));
     }
     // Quits as a session's end would; the program saves on the way out.
     void quit(int milliseconds = 15000) {

@@ -2,6 +2,7 @@
 #include <QCryptographicHash>
 
 #include "AssistantHost.h"
+#include "bridge/MCPSocketListener.h"
 #include "platform/JsonText.h"
 #include "widgets/core/SpacerWidget.h"
 
@@ -103,6 +104,55 @@ TEST_F(DockTools, DocksAreReportedWithPositionHotkeyAssignmentsAndItems) {
     EXPECT_EQ(*call("wharfside_get_dock", R"({"dock_id":")" + idOf(fixed) + R"("})")["hotkey"],
               JSONValue::parse(R"({"carbonKeyCode":12,"carbonModifiers":4864})"));
     EXPECT_EQ(saves, 0);
+}
+
+TEST_F(DockTools, TheDockListPagesByCursorOrSumsUpSoAnySetupFitsAnAnswer) {
+    // Six docks of 200 items with 200-character names: more than one answer holds in full.
+    std::vector<std::string> ids;
+    for (int d = 0; d < 6; ++d) {
+        std::vector<DockElement> elements;
+        for (int i = 0; i < 200; ++i)
+            elements.emplace_back(appItem(std::string(190, 'a' + d) + std::to_string(1000000000 + i)));
+        auto& added = world.addDock(std::move(elements),
+                                    [d](DockState& s) { s.setCustomName("Dock " + std::to_string(d)); });
+        ids.push_back(idOf(added));
+    }
+    const std::size_t limit = bridge::MCPSocketListener::kMaxFrameBytes;
+    EXPECT_GT(call("wharfside_list_docks").text().size(), limit);
+
+    const JSONValue summary = call("wharfside_list_docks", R"({"summary":true})");
+    EXPECT_LT(summary.text().size(), 4096u);
+    EXPECT_TRUE((*summary["next_cursor"]).isNull());
+    ASSERT_EQ(summary["docks"]->arrayValue()->size(), 6u);
+    EXPECT_EQ((*summary["docks"]->arrayValue())[2],
+              JSONValue::object({{"id", JSONValue::string(ids[2])},
+                                 {"name", JSONValue::string("Dock 2")},
+                                 {"item_count", JSONValue::number(200)}}));
+    // Page by page, every dock once, each page and each dock's own answer under the limit.
+    std::vector<std::string> paged;
+    std::string cursor;
+    for (int pages = 0; pages < 10; ++pages) {
+        const JSONValue page =
+            call("wharfside_list_docks",
+                 R"({"limit":2)" + (cursor.empty() ? std::string() : R"(,"cursor":")" + cursor + "\"") + "}");
+        EXPECT_LT(page.text().size(), limit);
+        for (const JSONValue& listed : *page["docks"]->arrayValue()) {
+            paged.push_back(*listed["id"]->stringValue());
+            EXPECT_EQ(listed["items"]->arrayValue()->size(), 200u);
+        }
+        if (page["next_cursor"]->isNull()) break;
+        cursor = *page["next_cursor"]->stringValue();
+    }
+    EXPECT_EQ(paged, ids);
+    for (const auto& id : ids)
+        EXPECT_LT(call("wharfside_get_dock", R"({"dock_id":")" + id + R"("})").text().size(), limit);
+
+    EXPECT_EQ(failure([&] {
+                  call("wharfside_list_docks",
+                       R"({"limit":1,"cursor":")" + Uuid::generate().toString() + R"("})");
+              }),
+              refused("The dock the cursor names is gone; list again without a cursor"));
+    EXPECT_EQ(failure([&] { call("wharfside_list_docks", R"({"limit":0})"); }).first, "invalid_argument");
 }
 
 TEST_F(DockTools, CreatingChecksTheSettingsFirstThenAppliesThemToTheNewDock) {

@@ -250,6 +250,36 @@ TEST_F(WidgetActions, RefusalsOfTheLookupTheListAndTheParameters) {
     EXPECT_TRUE(performed.empty());
 }
 
+TEST_F(WidgetActions, AWidgetOfATypeThisVersionCannotReadOffersOnlyConfigure) {
+    const Uuid spacer = addWidget(SpacerWidget{Uuid::generate(), {}});
+    const Uuid later = Uuid::generate();
+    const Uuid first = Uuid::generate();
+    world.delegate.unread[dock.state->id()] = {{first, "com.example.widget.first", std::nullopt},
+                                               {later, "com.example.widget.later", spacer}};
+    EXPECT_EQ(list(later), list(spacer)) << "the table's last row: \"configure\" alone";
+    EXPECT_EQ(
+        performFailure(later, "configure"),
+        refused("This version of Wharfside cannot read widgets of the type \"com.example.widget.later\", "
+                "so it cannot show their settings. The widget is kept as stored; update Wharfside to "
+                "change it."));
+    EXPECT_EQ(performFailure(later, "increment"), refused("Widget action is no longer available"));
+    EXPECT_EQ(performFailure(later, "configure", R"({"x":1})"),
+              refused("parameters contains an unknown field"));
+    EXPECT_TRUE(world.delegate.widgetSettingsRequests.empty());
+    // The dock's form lists it in its stored place, marked as not readable.
+    const JSONValue items = *call("wharfside_get_dock", R"({"dock_id":")" + idOf(dock) + R"("})")["items"];
+    std::vector<std::string> order;
+    for (const JSONValue& item : *items.arrayValue()) order.push_back(*item["id"]->stringValue());
+    EXPECT_EQ(order, (std::vector<std::string>{first.toString(), dock.model->elements()[0].id().toString(),
+                                               spacer.toString(), later.toString()}));
+    EXPECT_EQ((*items.arrayValue())[3],
+              JSONValue::object({{"id", JSONValue::string(later.toString())},
+                                 {"kind", JSONValue::string("widget")},
+                                 {"widget_type", JSONValue::string("com.example.widget.later")},
+                                 {"name", JSONValue::string("com.example.widget.later")},
+                                 {"readable", JSONValue::boolean(false)}}));
+}
+
 TEST_F(WidgetActions, AFamilysHandlerReachesTheProgramsDockContext) {
     const Uuid clicker = addWidget(CounterWidget{Uuid::generate(), {}});
     auto store =

@@ -122,6 +122,12 @@ inline std::string entryText(const fs::path& archive, const std::string& entry) 
         .output;
 }
 
+// The widget types the tests' build is taken to have: every built-in one; "com.example..." types are
+// of a later version.
+inline bool readsBuiltInWidgetType(const std::string& type) {
+    return type.rfind("com.wharfside.widget.", 0) == 0;
+}
+
 // A service on private folders: support folder, working folders, icon library and stored docks.
 class BackupFixture : public ::testing::Test {
   protected:
@@ -151,6 +157,7 @@ class BackupFixture : public ::testing::Test {
         c.supportDirectory = support();
         c.temporaryDirectory = work();
         c.clock = &clock;
+        c.readsWidgetType = readsBuiltInWidgetType;
         return c;
     }
 

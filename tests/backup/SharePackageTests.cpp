@@ -85,9 +85,11 @@ TEST_F(SharePackage, WritesShareSafeRecordsIconsAndPublicDockData) {
         EXPECT_EQ(text->find("\"token\""), std::string::npos);
     }
     const auto publicData = decodeDockDataV5(publicText);
-    EXPECT_EQ(
-        publicData.docks,
-        asStored(DockDataV5{5, {Service::shareSafeDock(work), Service::shareSafeDock(empty)}, {}}).docks);
+    EXPECT_EQ(publicData.docks, asStored(DockDataV5{5,
+                                                    {Service::shareSafeDock(work, readsBuiltInWidgetType),
+                                                     Service::shareSafeDock(empty, readsBuiltInWidgetType)},
+                                                    {}})
+                                    .docks);
 
     const auto package = decodeJsonText<Service::MoorpostPackage>(moorpostText);
     ASSERT_EQ(package.docks.size(), 2u);
@@ -138,6 +140,42 @@ TEST_F(SharePackage, WritesShareSafeRecordsIconsAndPublicDockData) {
     }
     // The odd identifier gets the file's own picture; no other file was asked for.
     EXPECT_EQ(fileIconRequests, (std::vector<std::string>{realFile.string(), realFile.string()}));
+}
+
+TEST_F(SharePackage, AWidgetOfATypeThisVersionCannotReadIsSharedWithoutItsSettingsAndSaysSo) {
+    auto dock = makeDock("Later", 0);
+    const auto future = makeWidget("com.example.widget.future", R"({"credential":"c","folder":"/srv/x"})");
+    const auto again = makeWidget("com.example.widget.future", R"({"credential":"d"})");
+    const auto ip = makeWidget("com.wharfside.widget.ip", R"({"text":"10.0.0.1"})");
+    dock.elements = {{future}, {ip}, {again}};
+    DockDataV5 data;
+    data.docks = {dock};
+    const auto result = service->writeMoorpostPackage(out() / "Share", data, std::nullopt, {});
+    EXPECT_EQ(result, (Service::OperationResult{1, 3, 0, {"com.example.widget.future"}}));
+    const fs::path archive = out() / "Share.wharfsideshare";
+    for (const char* entry : {"moorpost.json", "dockState.public.json"})
+        EXPECT_EQ(entryText(archive, entry).find("credential"), std::string::npos) << entry;
+
+    const auto package = decodeJsonText<Service::MoorpostPackage>(entryText(archive, "moorpost.json"));
+    const auto& elements = package.docks.at(0).elements;
+    ASSERT_EQ(elements.size(), 3u);
+    for (const std::size_t at : {0u, 2u}) {
+        const auto& widget = *elements[at].widget;
+        EXPECT_EQ(widget.widgetIdentifier, "com.example.widget.future");
+        EXPECT_TRUE(widget.configurationData.empty());
+        EXPECT_EQ(widget.configurationJSON, std::nullopt);
+        EXPECT_TRUE(widget.configurationOmitted);
+    }
+    EXPECT_FALSE(elements[1].widget->configurationOmitted);
+    EXPECT_EQ(elements[1].widget->configurationJSON, R"({"text":"255.255.255.255"})");
+    // The mark is written only where it holds.
+    const auto written = Json::parse(entryText(archive, "moorpost.json"));
+    EXPECT_EQ(written["docks"][0]["elements"][0]["widget"]["configurationOmitted"], true);
+    EXPECT_FALSE(written["docks"][0]["elements"][1]["widget"].contains("configurationOmitted"));
+    const auto publicData = decodeDockDataV5(entryText(archive, "dockState.public.json"));
+    ASSERT_EQ(publicData.docks.at(0).elements.size(), 3u);
+    EXPECT_EQ(publicData.docks[0].elements[0].widget()->id, future.id);
+    EXPECT_TRUE(publicData.docks[0].elements[0].widget()->configurationData.empty());
 }
 
 TEST_F(SharePackage, KeepsTheIconFolderWhenThereAreNoIconsAndWritesOnlyPresentKeys) {

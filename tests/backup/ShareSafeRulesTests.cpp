@@ -142,16 +142,17 @@ TEST(ShareSafeDock, DropsTheKeyBindingLayoutAndHoverHidingAndCleansEveryElement)
         {item},
         {site},
         {makeWidget("com.wharfside.widget.ip", R"({"text":"10.0.0.1"})")},
-        {DockDataV5::UndecodedElement{Json::parse(R"({"type":"future","data":{"token":"t"}})")}}};
+        {DockDataV5::UndecodedElement{Json::parse(R"({"type":"future","data":{"token":"t"}})")}},
+        {makeWidget("com.example.widget.future", R"({"credential":"c","folder":"/home/alice/Private"})")}};
 
-    const auto safe = Service::shareSafeDock(dock);
+    const auto safe = Service::shareSafeDock(dock, readsBuiltInWidgetType);
 
     EXPECT_EQ(safe.behavior.hotkey, std::nullopt);
     EXPECT_EQ(safe.behavior.layout, std::nullopt);
     EXPECT_FALSE(safe.behavior.hideOnWindowHover);
     EXPECT_EQ(safe.behavior.autohide, dock.behavior.autohide);
     EXPECT_EQ(safe.metadata, dock.metadata);
-    ASSERT_EQ(safe.elements.size(), 3u);  // the unread element is not shared
+    ASSERT_EQ(safe.elements.size(), 4u);  // the unread element is not shared
     const auto& safeItem = *safe.elements[0].item();
     EXPECT_EQ(safeItem.path, "/Users/USERNAME/Documents/Report.pdf");
     EXPECT_EQ(safeItem.customDisplayName, "/home/USERNAME/Report");
@@ -160,7 +161,12 @@ TEST(ShareSafeDock, DropsTheKeyBindingLayoutAndHoverHidingAndCleansEveryElement)
     EXPECT_EQ(safeItem.iconTintColor, "#FF0000FF");
     EXPECT_EQ(safe.elements[1].item()->path, "https://example.com/Users/USERNAME/page");
     EXPECT_EQ(stringFromBytes(safe.elements[2].widget()->configurationData), R"({"text":"255.255.255.255"})");
-    EXPECT_EQ(Service::shareSafeDock(safe), safe);
+    // A widget of a type this version cannot read stays in its place, without any of its settings.
+    const auto& future = *safe.elements[3].widget();
+    EXPECT_EQ(future.id, dock.elements[4].widget()->id);
+    EXPECT_EQ(future.widgetIdentifier, "com.example.widget.future");
+    EXPECT_TRUE(future.configurationData.empty());
+    EXPECT_EQ(Service::shareSafeDock(safe, readsBuiltInWidgetType), safe);
 }
 
 }  // namespace

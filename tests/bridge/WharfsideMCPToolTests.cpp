@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 
 #include "TestPaths.h"
 #include "ToolPeers.h"
@@ -203,7 +204,8 @@ TEST_F(MCPTool, MessagesBatchesAndIdsAreAnsweredAsTheAgreedRevisionRequires) {
           R"({"jsonrpc":"2.0","id":10,)" +
               ping + "]"},
          {"[" + std::string(R"({"id":"s","jsonrpc":"2.0","result":{}})") + "," +
-              R"({"id":18446744073709551616,"jsonrpc":"2.0","result":{}})" + "," + invalidNull + "," +
+              R"({"id":18446744073709551616,"jsonrpc":"2.0","result":{}})" + "," +
+              R"({"error":{"code":-32600,"message":"Invalid Request"},"id":1.5,"jsonrpc":"2.0"})" + "," +
               invalidNull + "]",
           invalidNull, R"({"id":-9223372036854775809,"jsonrpc":"2.0","result":{}})",
           R"({"error":{"code":-32600,"message":"Invalid Request"},"id":42,"jsonrpc":"2.0"})", invalidNull,
@@ -215,6 +217,13 @@ TEST_F(MCPTool, MessagesBatchesAndIdsAreAnsweredAsTheAgreedRevisionRequires) {
         {nullptr,
          {R"([{"jsonrpc":"2.0","id":1,)" + ping + "]", "[1,"},
          {invalidNull, R"({"error":{"code":-32700,"message":"Parse error"},"id":null,"jsonrpc":"2.0"})"}},
+        // An id no request may carry was still read: the refusal names it as the client wrote it.
+        {"2025-06-18",
+         {R"({"jsonrpc":"2.0","id":3.5,)" + ping, R"({"jsonrpc":"2.0","id":-0.0,)" + ping,
+          R"({"jsonrpc":"2.0","id":1e2,)" + ping, R"({"jsonrpc":"2.0","id":true,)" + ping},
+         {R"({"error":{"code":-32600,"message":"Invalid Request"},"id":3.5,"jsonrpc":"2.0"})",
+          R"({"error":{"code":-32600,"message":"Invalid Request"},"id":-0.0,"jsonrpc":"2.0"})",
+          R"({"error":{"code":-32600,"message":"Invalid Request"},"id":1e2,"jsonrpc":"2.0"})", invalidNull}},
     };
     for (const auto& session : sessions) {
         SCOPED_TRACE(session.revision ? session.revision : "not initialised");
@@ -237,6 +246,59 @@ TEST_F(MCPTool, MessagesBatchesAndIdsAreAnsweredAsTheAgreedRevisionRequires) {
         EXPECT_EQ(output, session.output);
     }
     bridge->stop();
+}
+
+TEST_F(MCPTool, ALineOverTheLimitIsRefusedAsItGrowsAndTheSessionGoesOn) {
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("WHARFSIDE_MCP_SOCKET", QString::fromStdString((folder / "none.sock").string()));
+    QProcess tool;
+    tool.setProcessEnvironment(environment);
+    tool.start(WHARFSIDE_MCP_TOOL, {"--app", "v4"});
+    ASSERT_TRUE(tool.waitForStarted(10000));
+    // Reads standard output until a whole line holding `text` has come, or the time is up.
+    QByteArray output;
+    const auto awaitLine = [&](const QByteArray& text) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            for (const auto& line : output.split('\n'))
+                if (line.contains(text) && output.contains(line + '\n')) return true;
+            tool.waitForReadyRead(50);
+            output += tool.readAllStandardOutput();
+        }
+        return false;
+    };
+    const auto send = [&](const QByteArray& bytes) {
+        tool.write(bytes);
+        while (tool.bytesToWrite() > 0 && tool.state() == QProcess::Running) tool.waitForBytesWritten(1000);
+    };
+    // The most memory the tool has held, in KiB.
+    const auto peakKiB = [&] {
+        QFile status(QString("/proc/%1/status").arg(tool.processId()));
+        if (!status.open(QIODevice::ReadOnly)) return -1LL;
+        for (const auto& line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        return -1LL;
+    };
+    send(QByteArray::fromStdString(call(1, "ping")) + "\n");
+    ASSERT_TRUE(awaitLine(R"("id":1,"jsonrpc":"2.0","result":{})"));
+    const long long before = peakKiB();
+    // A 64 MiB line: refused once its first 16 MiB are in, without waiting for its end.
+    const QByteArray megabyte(1024 * 1024, 'x');
+    send(R"({"jsonrpc":"2.0","id":1,"method":"ping","params":{"pad":")");
+    for (int i = 0; i < 16; ++i) send(megabyte);
+    ASSERT_TRUE(awaitLine("the line is longer than 8388608 bytes")) << output.toStdString();
+    EXPECT_TRUE(output.split('\n').value(1).startsWith(
+        R"({"error":{"code":-32600,"message":"Invalid Request: the line is longer than 8388608 bytes"},"id":null)"))
+        << output.toStdString();
+    for (int i = 16; i < 64; ++i) send(megabyte);
+    // The rest of the long line is dropped, not kept: the tool never held the line whole (what the
+    // limit's growing buffer left to the sanitizer's quarantine stays well under it).
+    EXPECT_LT(peakKiB() - before, 40 * 1024);
+    send("\"}}\n" + QByteArray::fromStdString(call(2, "ping")) + "\n");
+    EXPECT_TRUE(awaitLine(R"("id":2,"jsonrpc":"2.0","result":{})")) << output.toStdString();
+    tool.closeWriteChannel();
+    EXPECT_TRUE(tool.waitForFinished(30000));
+    EXPECT_EQ(output.count('\n'), 3) << "one refusal, two answers";
 }
 
 TEST_F(MCPTool, ASessionOfManyCallsKeepsTheSameFewThreads) {
@@ -365,6 +427,54 @@ TEST_F(MCPTool, APermissionFailureNeverLaunchesTheApplication) {
               "Wharfside is not reachable at " + socket +
                   " (connect failed: EACCES (13): Permission denied). Check sandbox and file "
                   "permissions for the socket, then try again.");
+}
+
+TEST_F(MCPTool, AnApplicationThatCouldNotStartIsReportedWithItsEndAndFirstErrorLineAtOnce) {
+    // A copy of the tool in a folder of its own, beside an application that fails the way one
+    // without a display does: its first line of error output, then its end.
+    const fs::path bundle = folder / "bundle";
+    fs::create_directories(bundle);
+    fs::copy_file(WHARFSIDE_MCP_TOOL, bundle / "wharfside-mcp");
+    const struct {
+        const char* ending;
+        std::string told;
+    } cases[] = {
+        {"exit 3", "exited with status 3: could not connect to display \u00bb:61\u00ab"},
+        {"kill -ABRT $$", "was ended by SIGABRT: could not connect to display \u00bb:61\u00ab"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ending);
+        const fs::path application = bundle / "wharfside";
+        {
+            std::ofstream script(application);
+            script << "#!/bin/sh\nprintf 'could not connect to display \xc2\xbb:61\xc2\xab "
+                      "\\n\\033[0mmore\\n' >&2\n"
+                   << c.ending << "\n";
+        }
+        fs::permissions(application, fs::perms::owner_all);
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", QString::fromStdString((folder / "home").string()));
+        environment.insert("XDG_RUNTIME_DIR", QString::fromStdString((folder / "runtime").string()));
+        environment.remove("WHARFSIDE_MCP_SOCKET");
+        environment.remove("WHARFSIDE_MCP_TOKEN_FILE");
+        const auto started = std::chrono::steady_clock::now();
+        const auto run = runProgram(
+            QString::fromStdString((bundle / "wharfside-mcp").string()), {"--app", "v4"},
+            QByteArray::fromStdString(call(1, "tools/call", R"({"name":"wharfside_get_status"})") + "\n"),
+            environment);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        auto byID = answers(run);
+        const Json content = byID[1]["result"]["structuredContent"];
+        EXPECT_EQ(content["code"], "app_not_running");
+        EXPECT_EQ(content["message"],
+                  parseJson("\"Wharfside could not start: it " + c.told +
+                            ". Start Wharfside once from the desktop to see what it needs, "
+                            "then try again.\""))
+            << run.out;
+        // Told within a poll of its end, not after the ten seconds a start may take.
+        EXPECT_LT(seconds, 5.0);
+    }
 }
 
 TEST_F(MCPTool, SkillFilesAreServedOnlyFromInsideTheApplicationFolder) {

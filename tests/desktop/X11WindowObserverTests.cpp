@@ -2,9 +2,12 @@
 #include <unistd.h>
 
 #include <QProcess>
+#include <algorithm>
+#include <functional>
 
 #include "DesktopTestSupport.h"
 #include "platform/linux/X11WindowList.h"
+#include "platform/linux/X11WindowListChanges.h"
 #include "platform/linux/X11WindowMover.h"
 #include "platform/linux/X11WindowObserver.h"
 #include "platform/linux/X11WindowReader.h"
@@ -13,6 +16,7 @@ namespace wharfside::platform {
 namespace {
 
 using wharfside::testing::runTool;
+using wharfside::testing::spinFor;
 using wharfside::testing::spinUntil;
 using wharfside::testing::XServerTest;
 
@@ -238,6 +242,96 @@ TEST_F(X11WindowServicesTest, TheObserverReportsTitlesAndAProcessWhoseWindowsAre
         return includes(seen, WindowObserver::applicationShown, 0);
     }));
     EXPECT_TRUE(includes(seen, WindowObserver::windowDeminiaturized, second));
+}
+
+TEST_F(X11WindowServicesTest, ListChangesComeFromTheWindowManagerAndOnlyForWhatTheListsShow) {
+    X11WindowListChanges changes;
+    int listed = 0, moved = 0;
+    QObject::connect(&changes, &WindowListChanges::listChanged, [&] { ++listed; });
+    QObject::connect(&changes, &WindowListChanges::windowMoved, [&] { ++moved; });
+    const auto quiet = [&] {
+        // Settled: nothing more arrives while nothing changes.
+        spinFor(300);
+        const int before = listed + moved;
+        spinFor(400);
+        return listed + moved == before;
+    };
+    ASSERT_TRUE(quiet());
+
+    // Another process's window: listed, then followed.
+    const xcb_window_t window = xcb_generate_id(x->raw());
+    xcb_create_window(x->raw(), XCB_COPY_FROM_PARENT, window, x->root(), 200, 200, 300, 200, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    x->setProperty32(window, x->atom("_NET_WM_PID"), XCB_ATOM_CARDINAL,
+                     {static_cast<std::uint32_t>(::getpid() + 1)});
+    xcb_map_window(x->raw(), window);
+    x->flush();
+    created.push_back(window);
+    ASSERT_TRUE(spinUntil([&] { return listed > 0 && changes.followedWindows() == 1; }));
+    // One of this process's own: listed, never followed.
+    makeWindow("_NET_WM_WINDOW_TYPE_NORMAL");
+    ASSERT_TRUE(quiet());
+    EXPECT_EQ(changes.followedWindows(), 1u);
+
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        bool listChanges;
+        bool moves;
+    };
+    const auto id = QString::number(window);
+    const Step steps[] = {
+        {"a new title",
+         [&] {
+             runTool("xdotool", {"set_window", "--name", "Another title", id});
+         },
+         false, false},
+        {"a user time",
+         [&] {
+             x->setProperty32(window, x->atom("_NET_WM_USER_TIME"), XCB_ATOM_CARDINAL, {12345});
+             x->flush();
+         },
+         false, false},
+        {"moved",
+         [&] {
+             runTool("xdotool", {"windowmove", id, "400", "300"});
+         },
+         false, true},
+        {"on every desktop",
+         [&] {
+             runTool("wmctrl", {"-i", "-r", id, "-b", "add,sticky"});
+         },
+         true, false},
+        {"minimised",
+         [&] {
+             runTool("xdotool", {"windowminimize", id});
+         },
+         true, false},
+        {"another desktop shown",
+         [&] {
+             runTool("wmctrl", {"-s", "1"});
+         },
+         true, false},
+    };
+    for (const Step& step : steps) {
+        listed = moved = 0;
+        step.act();
+        if (step.listChanges || step.moves) {
+            EXPECT_TRUE(spinUntil([&] {
+                return (!step.listChanges || listed > 0) && (!step.moves || moved > 0);
+            })) << step.name;
+        }
+        EXPECT_TRUE(quiet()) << step.name;
+        EXPECT_EQ(listed > 0, step.listChanges) << step.name;
+        EXPECT_EQ(moved > 0, step.moves) << step.name;
+    }
+
+    // Gone: unlisted, and no longer followed.
+    listed = 0;
+    xcb_destroy_window(x->raw(), window);
+    x->flush();
+    created.erase(std::find(created.begin(), created.end(), window));
+    EXPECT_TRUE(spinUntil([&] { return listed > 0 && changes.followedWindows() == 0; }));
 }
 
 }  // namespace

@@ -38,12 +38,32 @@ struct CountingWidget {
     Uuid id = Uuid::generate();
     Configuration configuration;
     std::shared_ptr<std::pair<int, int>> counts = std::make_shared<std::pair<int, int>>();
+    std::shared_ptr<std::string> order = std::make_shared<std::string>();
     static const WidgetMetadata& metadata() {
         static const WidgetMetadata m{"com.wharfside.widget.counting", "Counting", "", "", "", "1"};
         return m;
     }
-    void onAppear() { ++counts->first; }
-    void onDisappear() { ++counts->second; }
+    void onAppear() {
+        ++counts->first;
+        *order += "+";
+    }
+    void onDisappear() {
+        ++counts->second;
+        *order += "-";
+    }
+};
+
+// A widget whose length follows its data: one icon per cell.
+struct GrowingWidget {
+    using Configuration = CountingConfiguration;
+    Uuid id = Uuid::generate();
+    Configuration configuration;
+    std::shared_ptr<int> cells = std::make_shared<int>(1);
+    static const WidgetMetadata& metadata() {
+        static const WidgetMetadata m{"com.wharfside.widget.growing", "Growing", "", "", "", "1"};
+        return m;
+    }
+    double renderSize(double iconSize, DockOrientation) const { return iconSize * *cells; }
 };
 
 namespace {
@@ -126,6 +146,7 @@ TEST(ContentView, WidgetViewsFollowIdentityAndAppearOncePerShowing) {
     pumpEvents();
     EXPECT_FALSE(host);
     EXPECT_EQ(*counts, std::make_pair(2, 1)) << "the old content left, the new one came";
+    EXPECT_EQ(*counting.order, "+-+") << "the old content leaves before the new one comes";
 
     c.model->setElements({mail});
     pumpEvents();
@@ -133,6 +154,40 @@ TEST(ContentView, WidgetViewsFollowIdentityAndAppearOncePerShowing) {
     c.model->setElements({mail, widget});
     pumpEvents();
     EXPECT_EQ(*counts, std::make_pair(3, 2));
+}
+
+TEST(ContentView, AWidgetWhoseContentAsksForMoreRoomIsLaidOutAgainAlongEitherAxis) {
+    WidgetView::registerViewMaker(
+        GrowingWidget::metadata().identifier,
+        [](const AnyDockWidget&, DockState&, QWidget* parent) { return new QWidget(parent); });
+    for (const DockOrientation orientation : {DockOrientation::horizontal, DockOrientation::vertical}) {
+        SCOPED_TRACE(orientation == DockOrientation::horizontal ? "horizontal" : "vertical");
+        GrowingWidget growing;
+        const auto cells = growing.cells;
+        const AnyDockWidget widget(growing);
+        const DockItem mail = application("mail");
+        ContentFixture c({mail, widget});
+        c.state->setOrientation(orientation);
+        pumpEvents();
+        const auto along = [orientation](QSize size) {
+            return orientation == DockOrientation::horizontal ? size.width() : size.height();
+        };
+        WidgetView* host = c.view.widgetView(widget.id());
+        ASSERT_TRUE(host);
+        const MagnificationSlot* slot = magnificationSlotOf(host);
+        ASSERT_TRUE(slot);
+        EXPECT_EQ(along(slot->size()), 48);
+        const int bar = along(c.view.restingBarSize());
+        const QPoint mailAt = magnificationSlotOf(c.view.itemView(mail.id))->pos();
+
+        // A second cell: the content asks for a new geometry, as a view whose data grew does.
+        *cells = 2;
+        host->content()->updateGeometry();
+        pumpEvents();
+        EXPECT_EQ(along(slot->size()), 96) << "the slot takes the widget's new length";
+        EXPECT_EQ(along(c.view.restingBarSize()), bar + 48) << "the bar grows by the cell";
+        EXPECT_EQ(magnificationSlotOf(c.view.itemView(mail.id))->pos(), mailAt) << "the item before it stays";
+    }
 }
 
 TEST(ContentView, SlotsFollowTheCollapseButtonAndHandle) {

@@ -235,10 +235,10 @@ TEST(HoverPreviewContent, AGridOfCardsWithHeaderHintsAndCallbacks) {
     EXPECT_EQ(view.cards().back()->window().id, 9u);
     EXPECT_EQ(view.gridGeometry().rows, 3);
     EXPECT_EQ(view.gridScrollArea()->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
-    EXPECT_EQ(
-        view.hintTexts(),
-        (QStringList{"Screen Recording permission is required for live thumbnails. This feature is optional.",
-                     "Enable Accessibility to use window controls such as minimize, maximize, and close."}));
+    EXPECT_EQ(view.hintTexts(),
+              (QStringList{"Window pictures need a window manager that lists its windows (_NET_CLIENT_LIST).",
+                           "Window controls such as minimize, maximize, and close need a window manager that "
+                           "sets the _NET_WM window properties."}));
     ASSERT_TRUE(view.refreshButton());
     EXPECT_EQ(view.refreshButton()->toolTip(), "Refresh windows");
 

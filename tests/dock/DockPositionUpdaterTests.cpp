@@ -61,21 +61,22 @@ TEST_F(PositionUpdater, TurnsTheDockToTheEdgeItMovesToTable) {
          CollapseMode::rightToLeft},
         {"floating never turns", H, CollapseMode::leftToRight, DockMode::floating, DockEdge::left, H,
          CollapseMode::leftToRight},
-        {"fixed without an edge never turns", V, CollapseMode::topToBottom, DockMode::fixed, std::nullopt, V,
-         CollapseMode::topToBottom},
+        {"fixed without an edge keeps the edge it is pinned to", V, CollapseMode::topToBottom,
+         DockMode::fixed, std::nullopt, V, CollapseMode::topToBottom},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         announced = 0;
         refreshed.clear();
         auto& dock = fixedDock(c.from, c.collapse);
+        const auto pinnedBefore = dock.state->pinnedEdge();
         dock.state->buttonScreenPosition = Point{10, 10};
         bool applied = false;
         ASSERT_TRUE(
             updater.perform(*dock.window, c.mode, c.edge, std::nullopt, [&](bool a) { applied = a; }));
         const bool turned = c.orientation != c.from;
         EXPECT_EQ(dock.state->mode(), c.mode);
-        EXPECT_EQ(dock.state->pinnedEdge(), c.edge);
+        EXPECT_EQ(dock.state->pinnedEdge(), c.edge || c.mode == DockMode::floating ? c.edge : pinnedBefore);
         EXPECT_EQ(dock.state->orientation(), c.orientation);
         EXPECT_EQ(dock.state->collapseMode(), c.expectedCollapse);
         EXPECT_EQ(dock.state->buttonScreenPosition.has_value(), !turned);
@@ -87,6 +88,50 @@ TEST_F(PositionUpdater, TurnsTheDockToTheEdgeItMovesToTable) {
         EXPECT_TRUE(applied);
         EXPECT_FALSE(dock.state->isUpdatingPosition());
         EXPECT_GE(announced, 1);
+    }
+}
+
+// A floating dock that was never pinned, made fixed without an edge, goes to the edge of its screen
+// (1440 x 900) it is nearest to, turned to that edge's orientation and placed on it.
+TEST_F(PositionUpdater, AFixedDockWithoutAnEdgeGoesToTheNearestEdge) {
+    struct Case {
+        const char* what;
+        Rect frame;
+        DockEdge edge;
+    };
+    const Case cases[] = {
+        {"low on the screen", Rect(600, 60, 200, 57), DockEdge::bottom},
+        {"near the left side", Rect(30, 400, 200, 57), DockEdge::left},
+        {"near the right side", Rect(1200, 400, 200, 57), DockEdge::right},
+        {"near the top", Rect(600, 800, 200, 57), DockEdge::top},
+        {"in the middle, as far from the bottom as from the top", Rect(620, 421.5, 200, 57),
+         DockEdge::bottom},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto& dock = world.addDock({appItem("a"), appItem("b")}, {}, c.frame);
+        ASSERT_FALSE(dock.state->pinnedEdge());
+        ASSERT_TRUE(updater.perform(*dock.window, DockMode::fixed, std::nullopt));
+        settle();
+        EXPECT_EQ(dock.state->mode(), DockMode::fixed);
+        EXPECT_EQ(dock.state->pinnedEdge(), c.edge);
+        const Rect frame = dock.window->frame();
+        switch (c.edge) {
+            case DockEdge::bottom:
+                EXPECT_EQ(frame.minY(), 25);  // the visible frame's bottom
+                break;
+            case DockEdge::left:
+                EXPECT_EQ(frame.minX(), 0);
+                EXPECT_EQ(dock.state->orientation(), DockOrientation::vertical);
+                break;
+            case DockEdge::right:
+                EXPECT_EQ(frame.maxX(), 1440);
+                EXPECT_EQ(dock.state->orientation(), DockOrientation::vertical);
+                break;
+            case DockEdge::top:
+                EXPECT_EQ(frame.maxY(), 900);
+                break;
+        }
     }
 }
 

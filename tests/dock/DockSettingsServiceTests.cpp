@@ -783,7 +783,9 @@ TEST_F(PositionUpdates, TurningToAnotherOrientationIsGuardedUntilItsFrameIsAppli
     EXPECT_EQ(dock.window->frame(), Rect(0, 25 + (875 - 196) / 2.0, 55, 196));
 }
 
-TEST_F(PositionUpdates, FloatingKeepsTheEdgeAndFixedWithoutAnEdgeClearsIt) {
+// Fixed without an edge never leaves a fixed dock without one: the edge a floating dock kept from
+// its last pinning is its edge again, and it turns to it.
+TEST_F(PositionUpdates, FloatingKeepsTheEdgeAndFixedWithoutAnEdgeTakesItAgain) {
     world.context.settings().updatePosition(id, DockMode::floating, DockEdge::right);
     settle();
     EXPECT_EQ(dock.state->mode(), DockMode::floating);
@@ -792,8 +794,9 @@ TEST_F(PositionUpdates, FloatingKeepsTheEdgeAndFixedWithoutAnEdgeClearsIt) {
     world.context.settings().updatePosition(id, DockMode::fixed, std::nullopt);
     settle();
     EXPECT_EQ(dock.state->mode(), DockMode::fixed);
-    EXPECT_FALSE(dock.state->pinnedEdge());
-    EXPECT_EQ(dock.state->orientation(), DockOrientation::horizontal);
+    EXPECT_EQ(dock.state->pinnedEdge(), DockEdge::right);
+    EXPECT_EQ(dock.state->orientation(), DockOrientation::vertical);
+    EXPECT_EQ(dock.window->frame().maxX(), 1440);
 }
 
 TEST_F(PositionUpdates, SpaceFromEdgesPlacesTheDockWhereItsNextRelayoutKeepsIt) {

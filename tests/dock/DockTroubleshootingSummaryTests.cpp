@@ -136,9 +136,9 @@ TEST(DockTroubleshootingSummary, TheWholeReportLineByLine) {
         "App Version: 1.4.0 (build Unknown)",
         "System: Debian GNU/Linux 12 (bookworm)",
         "",
-        "Permissions",
-        "- Accessibility: Yes",
-        "- Screen Recording: No",
+        "Window Manager",
+        "- Window list (_NET_CLIENT_LIST): Yes",
+        "- Window pictures: No",
         "",
         "Selected Dock",
         "- Name: Main Dock",
@@ -263,10 +263,10 @@ TEST(DockTroubleshootingSummary, ResolverLinesWithoutConnectedScreens) {
 
 TEST(DockTroubleshootingSummary, PreviewPermissionsNameWhatIsMissing) {
     SummaryFixture f;
-    EXPECT_EQ(f.summary->previewPermissionSummary(), "On (missing Screen Recording)");
+    EXPECT_EQ(f.summary->previewPermissionSummary(), "On (missing window pictures)");
     TroubleshootingSources none;
     EXPECT_EQ(DockTroubleshootingSummary(none).previewPermissionSummary(),
-              "On (missing Screen Recording + Accessibility)");
+              "On (missing window pictures + window list)");
     EXPECT_EQ(DockTroubleshootingSummary::appModeSummary("withDockIcon"), "Status Icon + Taskbar");
     EXPECT_EQ(DockTroubleshootingSummary::appModeSummary("somethingNew"), "somethingNew");
     EXPECT_EQ(DockTroubleshootingSummary::frameSummary(Rect(-10.7, 5.9, 300.2, 60)), "x -10, y 5 (300 x 60)");

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -93,10 +94,13 @@ class FakeFileIcons final : public platform::FileIcons {
                            platform::NotificationCenter* notifications = nullptr)
         : FileIcons(scheduler, notifications) {}
     int loads = 0;
+    // Paths the desktop has no picture for (yet).
+    std::set<std::string> missing;
 
   protected:
-    QImage loadIcon(const std::string&) override {
+    QImage loadIcon(const std::string& path) override {
         ++loads;
+        if (missing.contains(path)) return {};
         QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::blue);
         return image;

@@ -57,7 +57,14 @@ class FakeAppDelegate : public DockAppDelegate {
     // Runs inside scheduleSaveDocks, to look at the state the save is asked for in.
     std::function<void()> onScheduleSave;
 
+    // By dock: the widgets of types no factory knows, as the stored configuration keeps them.
+    std::map<Uuid, std::vector<UnreadWidget>> unread;
+
     std::vector<std::shared_ptr<CustomWindow>> docks() const override { return primaryWindows; }
+    std::vector<UnreadWidget> unreadWidgets(const Uuid& dock) const override {
+        const auto found = unread.find(dock);
+        return found == unread.end() ? std::vector<UnreadWidget>{} : found->second;
+    }
     std::vector<std::shared_ptr<CustomWindow>> allDockWindows() const override {
         auto all = primaryWindows;
         all.insert(all.end(), replicaWindows.begin(), replicaWindows.end());

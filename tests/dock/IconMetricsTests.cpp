@@ -193,6 +193,23 @@ TEST(FileIcons, IconsAreReusedForFiveMinutes) {
     EXPECT_EQ(icons.loads, 3);
 }
 
+TEST(FileIcons, AStandInForAMissingPictureIsAskedAgainSoonAndTheFoundOneKept) {
+    platform::sim::ManualScheduler scheduler;
+    testing::FakeFileIcons icons(scheduler);
+    icons.missing = {"/late"};
+    const QImage standIn = icons.highResolutionIcon("/late");
+    EXPECT_EQ(standIn, platform::genericFileIcon(false));
+    EXPECT_EQ(icons.highResolutionIcon("/late"), standIn) << "not asked again at once";
+    EXPECT_EQ(icons.loads, 1);
+    // The desktop has the picture now (its theme set up, the file arrived).
+    icons.missing.clear();
+    scheduler.advance(platform::FileIcons::kMissReuseSeconds + 0.1);
+    EXPECT_EQ(icons.highResolutionIcon("/late").pixelColor(0, 0), QColor(Qt::blue));
+    scheduler.advance(platform::FileIcons::kMissReuseSeconds + 0.1);
+    icons.highResolutionIcon("/late");
+    EXPECT_EQ(icons.loads, 2) << "a picture found is kept for its full time";
+}
+
 TEST(FileIcons, PathsAreKeptInTheirPlainFormAndForgottenAfterOurFileOperations) {
     platform::sim::ManualScheduler scheduler;
     platform::NotificationCenter notifications;

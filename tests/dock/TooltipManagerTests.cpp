@@ -1,10 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QFontMetricsF>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QToolTip>
+
 #include "DockWorld.h"
+#include "dock/views/DockToolTips.h"
 #include "dock/views/ItemHover.h"
 #include "dock/views/TooltipManager.h"
+#include "dock/views/WidgetView.h"
 #include "dock/window/DockCanvasController.h"
 #include "platform/sim/SimPointer.h"
+#include "widgets/core/SpacerWidget.h"
 
 namespace wharfside {
 namespace {
@@ -276,6 +285,56 @@ TEST_F(Tooltips, AFolderItemShowsItsNameAfterThePointerRestedOnIt) {
     EXPECT_EQ(shownText(), "(none)");
 }
 
+TEST_F(Tooltips, AViewInsideADockHasItsTooltipDrawnByTheDockWithItsLineBreaksAndOthersKeepTheToolkits) {
+    DockToolTips router;
+    WidgetView host(AnyDockWidget(SpacerWidget{Uuid::generate(), SpacerConfiguration{}}), *dock->state);
+    QWidget* gauge = host.content();
+    gauge->setToolTip("Memory 61%\nUsed 9.8 of 16 GB");
+    QWidget outside;
+    outside.setToolTip("Elsewhere");
+    const auto ask = [](QWidget& view) {
+        QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), view.mapToGlobal(QPoint(2, 2)));
+        return QCoreApplication::sendEvent(&view, &help);
+    };
+    const auto send = [](QWidget& view, QEvent::Type type) {
+        if (type == QEvent::MouseButtonPress) {
+            QMouseEvent press(type, QPointF(2, 2), view.mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                              Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(&view, &press);
+        } else {
+            QEvent event(type);
+            QCoreApplication::sendEvent(&view, &event);
+        }
+    };
+
+    ask(outside);
+    QToolTip::hideText();
+    advance(0);
+    EXPECT_EQ(shownText(), "(none)") << "a view of no dock keeps the toolkit's tooltip";
+    EXPECT_EQ(router.shownFor(), nullptr);
+
+    EXPECT_TRUE(ask(*gauge)) << "taken from the toolkit";
+    advance(0);
+    EXPECT_EQ(shownText(), "Memory 61%\nUsed 9.8 of 16 GB") << "at once: the toolkit waited already";
+    EXPECT_EQ(router.shownFor(), gauge);
+    gauge->setToolTip("Memory 62%\nUsed 9.9 of 16 GB");
+    advance(0);
+    EXPECT_EQ(shownText(), "Memory 62%\nUsed 9.9 of 16 GB") << "a live reading follows";
+
+    for (const QEvent::Type away : {QEvent::Leave, QEvent::MouseButtonPress}) {
+        ASSERT_TRUE(ask(*gauge));
+        advance(0);
+        ASSERT_EQ(shownText(), "Memory 62%\nUsed 9.9 of 16 GB");
+        send(*gauge, away);
+        advance(0);
+        EXPECT_EQ(shownText(), "(none)") << "gone with the pointer or a press";
+        EXPECT_EQ(router.shownFor(), nullptr);
+    }
+    gauge->setToolTip("Memory 63%");
+    advance(0);
+    EXPECT_EQ(shownText(), "(none)") << "a new reading does not bring a hidden tooltip back";
+}
+
 TEST(TooltipLayout, TheSymbolSitsSixPointsBeforeTheTextAndThePanelFitsItsContent) {
     const auto plain = TooltipLayout::of({"Downloads", std::nullopt, {1, 1, 1, 1}});
     EXPECT_FALSE(plain.symbol);
@@ -298,6 +357,33 @@ TEST(TooltipLayout, TheSymbolSitsSixPointsBeforeTheTextAndThePanelFitsItsContent
     EXPECT_EQ(panel.size(), small);
     EXPECT_FALSE(panel.canBecomeKeyWindow());
     EXPECT_FALSE(panel.canBecomeMainWindow());
+}
+
+TEST(TooltipLayout, ATextOfSeveralLinesKeepsItsBreaksAndIsAsWideAsItsWidestLine) {
+    const auto one = [](const std::string& text) {
+        return TooltipLayout::of({text, std::nullopt, {1, 1, 1, 1}});
+    };
+    const auto keyboard = one("Keyboard");
+    const auto level = one("Battery 88% \u00b7 Connected");
+    const struct {
+        const char* name;
+        std::string text;
+        double width;
+        int lines;
+    } cases[] = {
+        {"two lines, the second wider", "Keyboard\nBattery 88% \u00b7 Connected", level.size.width(), 2},
+        {"two lines, the first wider", "Battery 88% \u00b7 Connected\nKeyboard", level.size.width(), 2},
+        {"three lines", "Keyboard\nKeyboard\nKeyboard", keyboard.size.width(), 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto layout = one(c.text);
+        EXPECT_DOUBLE_EQ(layout.size.width(), c.width) << "no line is cut, none joined to another";
+        EXPECT_GE(layout.text.height(), c.lines * QFontMetricsF(TooltipLayout::textFont()).height() - 1);
+        EXPECT_LT(layout.text.height(), (c.lines + 1) * QFontMetricsF(TooltipLayout::textFont()).height());
+        EXPECT_DOUBLE_EQ(layout.cornerRadius, keyboard.cornerRadius) << "the ends of a one-line capsule";
+    }
+    EXPECT_DOUBLE_EQ(keyboard.cornerRadius, keyboard.size.height() / 2) << "one line is a capsule";
 }
 
 }  // namespace

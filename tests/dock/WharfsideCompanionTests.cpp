@@ -47,13 +47,18 @@ TEST(WharfsideRecordsTest, CommandsAndSnapshotsKeepTheirJsonRules) {
     };
     for (const auto& row : commands)
         EXPECT_EQ(failureOf([&] { decodeWharfsideCommand(row.json); }).empty(), row.decodes) << row.json;
-    const auto command = decodeWharfsideCommand(R"({"dockId":"A","action":"hide","timestamp":3,"sender":"x"})");
+    const auto command =
+        decodeWharfsideCommand(R"({"dockId":"A","action":"hide","timestamp":3,"sender":"x"})");
     EXPECT_EQ(command.action, WharfsideCommand::DockAction::hide);
     EXPECT_EQ(command.timestamp, 3.0);
 
     // Optional fields: written only when present, null read as absent.
     const std::vector<WharfsideInfo> docks{
-        {"ID1", "", true, std::nullopt, {{"I1", "Spacer", WharfsideInfo::PublishedItem::ItemKind::widget, {}, {}, "arrow"}}},
+        {"ID1",
+         "",
+         true,
+         std::nullopt,
+         {{"I1", "Spacer", WharfsideInfo::PublishedItem::ItemKind::widget, {}, {}, "arrow"}}},
         {"ID2", "Work", false, WharfsideInfo::DockPosition::bottom, {}}};
     const std::string encoded = encodeWharfsideInfos(docks);
     EXPECT_EQ(encoded.find("position\":null"), std::string::npos);
@@ -86,8 +91,8 @@ class Companion : public ::testing::Test {
     void SetUp() override { start(); }
     void start() {
         manager.emplace(WharfsideDataManager::Collaborators{
-            world.context, platform::NotificationCenter::shared(), distributed, world.scheduler.manual, clock, &suite,
-            [this](const std::string& line) { lines.push_back(line); }});
+            world.context, platform::NotificationCenter::shared(), distributed, world.scheduler.manual, clock,
+            &suite, [this](const std::string& line) { lines.push_back(line); }});
     }
     nlohmann::json stored() const {
         const auto data = suite.data(WharfsideDataManager::kDocksKey);
@@ -132,16 +137,20 @@ TEST_F(Companion, EveryDockIsStoredForTheCompanionAndAnnounced) {
     EXPECT_EQ(docks[0]["items"][0]["name"], "Projects");
     EXPECT_EQ(docks[0]["items"][0]["kind"], "folder");
     EXPECT_EQ(docks[0]["items"][1]["name"], "Downloads");
-    EXPECT_EQ(docks[0]["items"][2],
-              (nlohmann::json{{"id", docks[0]["items"][2]["id"]}, {"name", "xterm"}, {"kind", "application"},
-                              {"bundleID", "xterm"}, {"path", "/usr/share/applications/xterm.desktop"}}));
+    EXPECT_EQ(docks[0]["items"][2], (nlohmann::json{{"id", docks[0]["items"][2]["id"]},
+                                                    {"name", "xterm"},
+                                                    {"kind", "application"},
+                                                    {"bundleID", "xterm"},
+                                                    {"path", "/usr/share/applications/xterm.desktop"}}));
     EXPECT_EQ(docks[1]["position"], "bottom");
-    EXPECT_EQ(docks[1]["items"][0], (nlohmann::json{{"id", spacer.id().toString()}, {"name", "Spacer"},
-                                                     {"kind", "widget"}, {"iconSymbolName", "arrow.left.and.right"}}));
+    EXPECT_EQ(docks[1]["items"][0], (nlohmann::json{{"id", spacer.id().toString()},
+                                                    {"name", "Spacer"},
+                                                    {"kind", "widget"},
+                                                    {"iconSymbolName", "arrow.left.and.right"}}));
     EXPECT_EQ(docks[2]["items"], nlohmann::json::array());
     EXPECT_EQ(suite.doubleValue(WharfsideDataManager::kLastUpdateKey), 1'800'000'000.0);
     EXPECT_EQ(updates(), 1u);
-    EXPECT_EQ(lines, (std::vector<std::string>{"[Wharfside] ✅ Shared 3 docks via App Groups"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"[Wharfside] ✅ Shared 3 docks with the companion app"}));
     EXPECT_EQ(manager->sharedDocks().size(), 3u);
     (void)work;
 }
@@ -190,9 +199,11 @@ TEST_F(Companion, CommandsShowHideAndToggleDocksByTheirExactId) {
         std::optional<std::string> object;
         std::string line;
     } refused[] = {
-        {R"({"dockId":")" + lower + R"(","action":"hide","timestamp":1})", "[Wharfside] ⚠️ Dock " + lower + " not found"},
+        {R"({"dockId":")" + lower + R"(","action":"hide","timestamp":1})",
+         "[Wharfside] ⚠️ Dock " + lower + " not found"},
         {R"({"dockId":")" + id + R"(","action":"hide"})", "[Wharfside] ❌ Failed to decode command: "},
-        {R"({"dockId":")" + id + R"(","action":"Show","timestamp":1})", "[Wharfside] ❌ Failed to decode command: "},
+        {R"({"dockId":")" + id + R"(","action":"Show","timestamp":1})",
+         "[Wharfside] ❌ Failed to decode command: "},
         {std::nullopt, "[Wharfside] ❌ Invalid command format"},
     };
     for (const auto& row : refused) {
@@ -211,9 +222,10 @@ TEST_F(Companion, CommandsShowHideAndToggleDocksByTheirExactId) {
     lines.clear();
     command(id, "show");
     manager->updateSharedDocks();
-    EXPECT_EQ(lines, (std::vector<std::string>{"[Wharfside] 📨 Received show command for dock " + id,
-                                               "[Wharfside] ⚠️ Cannot access AppDelegate for command execution",
-                                               "[Wharfside] ⚠️ Cannot access AppDelegate"}));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"[Wharfside] 📨 Received show command for dock " + id,
+                                        "[Wharfside] ⚠️ Cannot access AppDelegate for command execution",
+                                        "[Wharfside] ⚠️ Cannot access AppDelegate"}));
     world.context.delegate = &world.delegate;
 }
 
@@ -235,7 +247,8 @@ TEST(DBusDistributedNotificationsTest, NotificationsAreSignalsFromAnySenderAndPa
     // Another program's signals, sent by dbus-send: a text, an int32, none.
     const QString send = QStandardPaths::findExecutable("dbus-send");
     ASSERT_FALSE(send.isEmpty());
-    for (const QStringList& argument : {QStringList{"string:{\"dockId\":\"A\"}"}, QStringList{"int32:7"}, QStringList{}}) {
+    for (const QStringList& argument :
+         {QStringList{"string:{\"dockId\":\"A\"}"}, QStringList{"int32:7"}, QStringList{}}) {
         QProcess peer;
         peer.start(send, QStringList{"--bus=" + bus.address(), "--type=signal", "/x",
                                      "com.brindle.Tidewalk.command"} +
@@ -243,7 +256,8 @@ TEST(DBusDistributedNotificationsTest, NotificationsAreSignalsFromAnySenderAndPa
         testing::spinUntil([&] { return peer.state() == QProcess::NotRunning; }, 20000);
     }
     EXPECT_TRUE(testing::spinUntil([&] { return received.size() == 3; }, 10000));
-    EXPECT_EQ(received, (std::vector<std::optional<std::string>>{R"({"dockId":"A"})", std::nullopt, std::nullopt}));
+    EXPECT_EQ(received,
+              (std::vector<std::optional<std::string>>{R"({"dockId":"A"})", std::nullopt, std::nullopt}));
 
     program.post("com.corvane.wharfSide.docks_updated");
     EXPECT_TRUE(testing::spinUntil([&] { return updates.size() == 1; }, 10000));

@@ -197,6 +197,59 @@ TEST_F(ParleyPane, TheCardSaysWhetherTidewalkCanBeConnected) {
     EXPECT_FALSE(visible(card().section()));
 }
 
+TEST_F(ParleyPane, ACompanionRefusedForHowItWasStartedIsToldWhyAndWhatToChange) {
+    shown();
+    const auto sender = platform::ProcessHandle::open(::getpid());
+    ASSERT_TRUE(sender);
+    using platform::ForeignCode;
+    const std::string then = " then start Tidewalk again and choose Check Again.";
+    const struct {
+        Service::CompanionRefusal refusal;
+        std::string guidance;
+    } cases[] = {
+        {{ForeignCode::loaderVariables, {"LD_LIBRARY_PATH"}},
+         "Tidewalk was started with LD_LIBRARY_PATH naming libraries or folders that you can change, so "
+         "Wharfside can’t prove that Tidewalk runs unchanged. Remove it from your session’s environment (for "
+         "example from ~/.profile), log out and back in," +
+             then},
+        {{ForeignCode::loaderVariables, {"LD_PRELOAD", "LD_LIBRARY_PATH"}},
+         "Tidewalk was started with LD_PRELOAD and LD_LIBRARY_PATH naming libraries or folders that you can "
+         "change, so Wharfside can’t prove that Tidewalk runs unchanged. Remove them from your session’s "
+         "environment (for example from ~/.profile), log out and back in," +
+             then},
+        {{ForeignCode::mappedCode, {}},
+         "Tidewalk runs code from outside its own installation and the system’s library folders (such as a "
+         "library loaded with LD_PRELOAD), so Wharfside can’t prove that it runs unchanged. Stop whatever "
+         "adds "
+         "that library," +
+             then},
+        {{ForeignCode::tracer, {}},
+         "Tidewalk is being traced or debugged, so Wharfside can’t prove that it runs unchanged. Stop the "
+         "debugger," +
+             then},
+    };
+    for (const auto& c : cases) {
+        companionRefusal = c.refusal;
+        service->noteRefusedSender(*sender);
+        EXPECT_EQ(card().statusLabel()->text(), "Cannot verify app");
+        EXPECT_TRUE(visible(card().guidanceLabel()));
+        EXPECT_EQ(card().guidanceLabel()->text().toStdString(), c.guidance);
+    }
+    // A refused sender of another program changes nothing; a proved message of the companion ends it.
+    companionRefusal.reset();
+    service->noteRefusedSender(*sender);
+    EXPECT_EQ(card().statusLabel()->text(), "Cannot verify app");
+    service->handleIncomingURL(
+        "parley-spike-provider://nothing",
+        parley::AuthenticatedAppMessage{"parley-spike-provider://nothing",
+                                        {{"com.brindle.Tidewalk", "TX4Q7LM2HZ"},
+                                         "/usr/share/applications/com.brindle.Tidewalk.desktop",
+                                         ::getpid(),
+                                         sender}});
+    EXPECT_EQ(card().statusLabel()->text(), "Available");
+    EXPECT_FALSE(visible(card().guidanceLabel()));
+}
+
 TEST_F(ParleyPane, ConnectAsksForTheTickedPermissionsAndCancelEndsTheAttempt) {
     shown();
     EXPECT_TRUE(card().controlBox()->isChecked());
@@ -483,7 +536,8 @@ TEST_F(ParleyPane, SavedConnectionsThatCouldNotBeReadBlockEveryRowActionUntilARe
     EXPECT_EQ(pane->warningCard()->style(), InfoCard::Style::warning);
     EXPECT_TRUE(visible(pane->reloadButton()));
     EXPECT_TRUE(pane->reloadButton()->isEnabled());
-    EXPECT_EQ(pane->statusLabel()->text(), "Credentials could not be accessed securely in Keychain.");
+    EXPECT_EQ(pane->statusLabel()->text(),
+              "Credentials could not be accessed securely in the desktop's keyring (Secret Service).");
     EXPECT_FALSE(card().connectButton()->isEnabled());
     ASSERT_EQ(pane->rowViews().size(), 2u);
     EXPECT_EQ(service->integrations()[1].state, ParleyIntegrationRowState::revocationPending);

@@ -205,7 +205,8 @@ TEST_F(ProviderServiceAccess, ApprovalsAreRefusedUnlessTheServiceCanSave) {
     auto unsaved = approve(request(companionIdentity()));
     work.finishAll();
     EXPECT_EQ(unsaved->failure(), ParleyError::credentialStorage);
-    EXPECT_EQ(service->startupError(), "Credentials could not be accessed securely in Keychain.");
+    EXPECT_EQ(service->startupError(),
+              "Credentials could not be accessed securely in the desktop's keyring (Secret Service).");
     EXPECT_EQ(service->status(), "Couldn’t save access. Reload saved connections to try again.");
     auto blocked = approve(request(companionIdentity()));
     EXPECT_EQ(blocked->failure(), ParleyError::unavailable);
@@ -429,7 +430,8 @@ TEST_F(ProviderServiceAccess, RemovingAccessAndItsFailureWhichOnlyAReloadClears)
     persistence->saveFailure = ParleyError::credentialStorage;
     service->revoke(numberedRecord(2).credential.id());
     work.finishAll();
-    const std::string text = "Credentials could not be accessed securely in Keychain.";
+    const std::string text =
+        "Credentials could not be accessed securely in the desktop's keyring (Secret Service).";
     EXPECT_EQ(service->startupError(), text);
     EXPECT_EQ(service->status(), text);
     EXPECT_TRUE(log.contains("parley.operation.failed error=credentialStorage", "Parley"));
@@ -442,7 +444,8 @@ TEST_F(ProviderServiceAccess, RemovingAccessAndItsFailureWhichOnlyAReloadClears)
     service->reloadConnections();
     work.finishAll();
     EXPECT_EQ(service->startupError(), text);
-    EXPECT_EQ(service->status(), "Keychain access is locked or requires user recovery in Keychain Access.");
+    EXPECT_EQ(service->status(),
+              "The desktop's keyring (Secret Service) is locked. Unlock it, then try again.");
     persistence->loadFailure.reset();
     persistence->saveFailure.reset();
     service->reloadConnections();

@@ -59,7 +59,7 @@ TEST_F(ProviderServiceLifecycle, AFailedStartIsReadyWithItsErrorButServesNothing
     persistence->loadFailure = ParleyError::credentialLocked;
     started();
 
-    const std::string text = "Keychain access is locked or requires user recovery in Keychain Access.";
+    const std::string text = "The desktop's keyring (Secret Service) is locked. Unlock it, then try again.";
     EXPECT_TRUE(service->isReady());
     EXPECT_FALSE(service->busy());
     EXPECT_EQ(service->startupError(), text);

@@ -133,6 +133,7 @@ class ProviderServiceWorld {
             ++companionLookups;
             return companion;
         };
+        c.companionRefusal = [this](const platform::ProcessHandle&) { return companionRefusal; };
         c.connectionHosts = [this](const std::string& providerBundleID, Service::Approve approve) {
             hostBundleIDs.push_back(providerBundleID);
             auto host = std::make_unique<FakeConnectionHost>(std::move(approve), hostStops);
@@ -199,6 +200,8 @@ class ProviderServiceWorld {
     Service::CompanionInstallation companion{ParleyLibraryAvailability::available,
                                              "/usr/share/applications/com.brindle.Tidewalk.desktop"};
     int companionLookups = 0;
+    // What the check of a refused sender finds; none: it did not run the companion's program.
+    std::optional<Service::CompanionRefusal> companionRefusal;
     std::vector<std::string> hostBundleIDs;
     // Valid while the service keeps them.
     std::vector<FakeConnectionHost*> hosts;

@@ -162,7 +162,8 @@ TEST_F(CoordinatorOnServer, AStoredSignInIsRestoredAndFailuresAreOnlyLoggedOrSho
         << lines.back();
     EXPECT_FALSE(missed.errorMessage());
 
-    // A refresh answered 503 shows the kit's error.
+    // A refresh answered 503 shows the kit's error (the 401 took the token away: a new sign-in).
+    tokens->save({"u1", "tok-2"});
     server.route("GET /api/v1/me", {503, ""});
     missed.refreshAccount();
     EXPECT_EQ(missed.statusMessage(), "Refreshing Brindle Services account...");
@@ -171,6 +172,22 @@ TEST_F(CoordinatorOnServer, AStoredSignInIsRestoredAndFailuresAreOnlyLoggedOrSho
     EXPECT_FALSE(missed.statusMessage());
     EXPECT_TRUE(
         hasLine("[WHARFSIDE_BRINDLE_AUTH] refresh.failure BrindleError.invalidResponse(statusCode: 503)"));
+}
+
+TEST_F(CoordinatorOnServer, WithoutAStoredTokenNoAccountIsAskedForAndNoAnswerSignsIn) {
+    // A service that answers every profile read: only a stored sign-in may make it an account.
+    server.route("GET /api/v1/me", {200, kProfile});
+    BrindleServicesCoordinator coordinator(dependencies());
+    coordinator.configureServices();
+    settle(coordinator);
+    coordinator.refreshAccount();
+    settle(coordinator);
+    EXPECT_FALSE(coordinator.isAuthenticated());
+    EXPECT_FALSE(coordinator.account());
+    EXPECT_FALSE(coordinator.user());
+    EXPECT_TRUE(hasLine("[WHARFSIDE_BRINDLE_AUTH] restore.miss No valid persisted session"));
+    EXPECT_EQ(coordinator.errorMessage(), "The session is unauthenticated.");
+    for (const auto& request : server.requests()) EXPECT_NE(request.target, "/api/v1/me");
 }
 
 TEST_F(CoordinatorOnServer, ASwitchSignsOutOnTheOldServerFirst) {

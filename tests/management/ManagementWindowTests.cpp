@@ -15,6 +15,7 @@
 #include "ui/management/DockItemsTab.h"
 #include "ui/management/DockListView.h"
 #include "ui/management/ManagementWindowController.h"
+#include "widgets/core/SpacerWidget.h"
 
 namespace wharfside::testing {
 namespace {
@@ -104,6 +105,46 @@ TEST(ManagementWindow, ARowHasADragHandleAndTheDocksShortcutOnlyWhenItsHotKeyIsO
     }
 }
 
+TEST(ManagementWindow, TheDetailPaneCountsItemsAndWidgetsWithTheirPluralsAsTheDockChanges) {
+    ManagementHarness h;
+    CustomWindow& window = h.addDock("Mixed");
+    const Uuid id = window.dockState().id();
+    DockListView view(h.context);
+    view.select(id);
+    ASSERT_TRUE(view.detailView());
+    const auto items = [](int count) {
+        std::vector<DockElement> elements;
+        for (int i = 0; i < count; ++i)
+            elements.emplace_back(DockItem("a" + std::to_string(i), "/apps/a", DockItemType::application));
+        return elements;
+    };
+    const auto widgets = [](std::vector<DockElement> elements, int count) {
+        for (int i = 0; i < count; ++i)
+            elements.emplace_back(AnyDockWidget(SpacerWidget{Uuid::generate(), SpacerConfiguration{}}));
+        return elements;
+    };
+    const struct {
+        std::vector<DockElement> elements;
+        const char* subtitle;
+    } cases[] = {
+        {{}, "0 items"},
+        {items(1), "1 item"},
+        {items(3), "3 items"},
+        {widgets({}, 5), "5 elements"},
+        {widgets({}, 1), "1 element"},
+        {widgets(items(2), 1), "3 elements"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.subtitle);
+        h.delegate->itemsModel(id)->setElements(c.elements);
+        // The dock lays itself out again, and the mirror syncs on the turn after what it heard of.
+        h.settle(0.2);
+        h.settle(0.2);
+        ASSERT_TRUE(view.detailView());
+        EXPECT_EQ(view.detailView()->subtitle(), c.subtitle) << "the header follows widgets too";
+    }
+}
+
 TEST(ManagementWindow, AddDockSelectsTheNewDockOnceItIsListed) {
     ManagementHarness h;
     h.delegate->makeNewDock(false);
@@ -125,7 +166,7 @@ TEST(ManagementWindow, TheDetailPaneRenamesWithTheTrimmedNameAndCountsItemsInOne
     DockListView view(h.context);
     view.select(id);
     ASSERT_TRUE(view.detailView());
-    EXPECT_EQ(view.detailView()->subtitle(), "1 items");
+    EXPECT_EQ(view.detailView()->subtitle(), "1 item");
 
     for (const QString& refused : {QString(), QString("   "), QString("\n\t")}) {
         view.detailView()->applyRename(refused);
@@ -242,11 +283,11 @@ TEST(ManagementWindow, LoadingWinsOverAnErrorAndRetryEndsInThePanesNextLoad) {
     h.app.dock.delegate = nullptr;
     int unnamed = 0;
     platform::ObserverRegistration counting(
-        h.context.notifications, h.context.notifications.addObserver(DockNotifications::dockItemsChanged,
-                                                                     [&](const platform::Notification& n) {
-                                                                         if (!n.object && n.userInfo().empty())
-                                                                             ++unnamed;
-                                                                     }));
+        h.context.notifications,
+        h.context.notifications.addObserver(DockNotifications::dockItemsChanged,
+                                            [&](const platform::Notification& n) {
+                                                if (!n.object && n.userInfo().empty()) ++unnamed;
+                                            }));
     auto* retry = tab->findChild<QPushButton*>("dockItems.retryButton");
     ASSERT_TRUE(retry);
     retry->click();

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -277,6 +279,20 @@ TEST(CustomIconLibrary, ImportsEachFileAndReportsThoseThatHoldNoImage) {
     if (!QImageWriter::supportedImageFormats().contains("icns")) GTEST_SKIP() << "no ICNS plugin";
     writePicture(dir / "four.icns", "ICNS");
     EXPECT_NO_THROW(icons.importIcon(dir / "four.icns"));
+}
+
+// A drawing, the form theme icons come in, is rendered at the size library icons are used, not at
+// the few points it names.
+TEST(CustomIconLibrary, AnSvgDrawingIsReadAtTheLibrarysIconSize) {
+    if (!QImageReader::supportedImageFormats().contains("svg")) GTEST_SKIP() << "no SVG plugin";
+    testing::ensureApplication();
+    QByteArray drawing = R"(<svg xmlns="http://www.w3.org/2000/svg" width="48" height="24">)"
+                         R"(<rect width="48" height="24" fill="#3366cc"/></svg>)";
+    QBuffer buffer(&drawing);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    const QImage image = readIconImage(buffer);
+    EXPECT_EQ(image.size(), QSize(512, 256));
+    EXPECT_EQ(image.pixelColor(256, 128), QColor("#3366cc"));
 }
 
 TEST(CustomIconLibrary, APictureThatWouldDecodeBeyondTheLimitIsRefused) {

@@ -3,8 +3,8 @@
 #include <set>
 #include <string>
 
-#include "parley/core/ParleyError.h"
 #include "bridge/MCPHostError.h"
+#include "parley/core/ParleyError.h"
 
 namespace wharfside::parley {
 namespace {
@@ -33,10 +33,11 @@ TEST(ParleyError, DescriptionsAreTheFixedSentences) {
         {ParleyError::unsupportedVersion, "The peer uses an unsupported Parley protocol version."},
         {ParleyError::permissionDenied, "This integration does not have permission."},
         {ParleyError::credentialOperationPending,
-         "A Keychain operation is unresolved. Do not repeat pairing or assume revocation completed; reload "
+         "A keyring operation is unresolved. Do not repeat pairing or assume revocation completed; reload "
          "after it finishes."},
         {ParleyError::eventOverflow, "Events were missed. Reconnect to obtain a fresh snapshot."},
-        {ParleyError::credentialStorage, "Credentials could not be accessed securely in Keychain."},
+        {ParleyError::credentialStorage,
+         "Credentials could not be accessed securely in the desktop's keyring (Secret Service)."},
     };
     for (const auto& [error, sentence] : cases) EXPECT_EQ(errorDescription(error), sentence);
 }

@@ -12,14 +12,28 @@ using wharfside::testing::TempFolder;
 using wharfside::testing::writeText;
 
 void writeEntry(const std::filesystem::path& file, const std::string& body) {
-    std::filesystem::create_directories(file.parent_path());
-    writeText(file, "[Desktop Entry]\nType=Application\n" + body);
+    wharfside::testing::writeDesktopEntry(file, "Type=Application\n" + body);
 }
 
 std::vector<std::string> idsOf(const std::vector<InstalledApplication>& applications) {
     std::vector<std::string> ids;
     for (const auto& application : applications) ids.push_back(application.id);
     return ids;
+}
+
+// What a process's facts should find in a catalog.
+struct MatchCase {
+    const char* what;
+    ProcessFacts process;
+    std::optional<std::string> expected;
+};
+
+template <std::size_t N>
+void expectMatches(const ApplicationCatalog& catalog, const MatchCase (&cases)[N]) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(catalog.matchProcess(c.process), c.expected);
+    }
 }
 
 class ApplicationCatalogTest : public ::testing::Test {
@@ -81,12 +95,7 @@ TEST_F(ApplicationCatalogTest, FindsTheApplicationOfAProcess) {
     writeEntry(systemApps / "broken.desktop", "Name=Broken\nExec=\"broken\n");
     const auto found = catalog();
 
-    struct Case {
-        const char* what;
-        ProcessFacts process;
-        std::optional<std::string> expected;
-    };
-    const Case cases[] = {
+    const MatchCase cases[] = {
         {"StartupWMClass",
          {"Navigator", "Firefox-esr", "/usr/lib/firefox-esr/firefox-esr", {"firefox-esr"}, {}},
          "firefox-esr.desktop"},
@@ -102,16 +111,55 @@ TEST_F(ApplicationCatalogTest, FindsTheApplicationOfAProcess) {
         {"the entry it was launched from beats everything",
          {"xterm", "XTerm", "/usr/bin/xterm", {"xterm"}, systemApps / "term-helper.desktop"},
          "term-helper.desktop"},
-        {"two entries start the same interpreter",
+        {"two entries start the same interpreter: the one whose Exec line the process runs",
+         {"python3", "Python3", "/usr/bin/python3.11", {"python3", "/opt/tool.py"}, {}},
+         "python-tool.desktop"},
+        {"two entries start the same interpreter and neither fits better: still one, the first by ID",
          {"python3", "Python3", "/usr/bin/python3.11", {"python3"}, {}},
-         std::nullopt},
+         "python-other.desktop"},
         {"nothing fits", {"gimp", "Gimp", "/usr/bin/gimp", {"gimp"}, {}}, std::nullopt},
         {"no facts at all", {}, std::nullopt},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(found.matchProcess(c.process), c.expected);
-    }
+    expectMatches(found, cases);
+}
+
+// WM_CLASS is (instance, class): "xterm -class FooTerm" is ("xterm", "FooTerm"). The class names the
+// application before the instance does, and an entry that claims the class by StartupWMClass before
+// one whose ID only happens to be it.
+TEST_F(ApplicationCatalogTest, TheClassOutranksTheInstanceAndAClaimedClassOutranksANamedOne) {
+    writeEntry(systemApps / "debian-xterm.desktop", "Name=XTerm\nExec=xterm\nStartupWMClass=XTerm\n");
+    writeEntry(homeApps / "footerm.desktop",
+               "Name=Foo Term\nExec=xterm -class FooTerm\nStartupWMClass=FooTerm\n");
+    writeEntry(systemApps / "org.example.Notes.desktop", "Name=Notes\nExec=notes\n");
+    writeEntry(systemApps / "notes-classic.desktop",
+               "Name=Old Notes\nExec=notes --classic\nStartupWMClass=Notes\n");
+    writeEntry(systemApps / "viewer.desktop",
+               "Name=Viewer\nExec=viewer\nStartupWMClass=Viewer\nNoDisplay=true\n");
+    writeEntry(systemApps / "viewer-menu.desktop",
+               "Name=Viewer\nExec=viewer --menu\nStartupWMClass=Viewer\n");
+    const auto found = catalog();
+
+    const MatchCase cases[] = {
+        {"a class of its own beside an instance another entry claims",
+         {"xterm", "FooTerm", "/usr/bin/xterm", {"xterm", "-class", "FooTerm"}, {}},
+         "footerm.desktop"},
+        {"the same program with its usual class",
+         {"xterm", "XTerm", "/usr/bin/xterm", {"xterm"}, {}},
+         "debian-xterm.desktop"},
+        {"an instance of its own, the class another entry claims",
+         {"fooname", "FooTerm", "/usr/bin/xterm", {"xterm", "-name", "fooname", "-class", "FooTerm"}, {}},
+         "footerm.desktop"},
+        {"StartupWMClass before a reverse-DNS ID ending in the class",
+         {"notes", "Notes", "/usr/bin/notes", {"notes"}, {}},
+         "notes-classic.desktop"},
+        {"an unknown class falls back to the instance",
+         {"footerm", "Unknown", "/usr/bin/other", {"other"}, {}},
+         "footerm.desktop"},
+        {"two entries claim the class: the one shown in menus",
+         {"viewer", "Viewer", "/usr/bin/viewer", {"viewer"}, {}},
+         "viewer-menu.desktop"},
+    };
+    expectMatches(found, cases);
 }
 
 }  // namespace

@@ -11,7 +11,11 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include <QLoggingCategory>
+#include <QtGlobal>
+
 #include "platform/Log.h"
+#include "platform/LogConsole.h"
 #include "platform/LogFileFormat.h"
 
 namespace wharfside::platform {
@@ -164,6 +168,60 @@ TEST(Log, FileLoggingWritesTheLinesToWharfsideLog) {
     // What it records is the user's own.
     EXPECT_EQ(std::filesystem::status(folder / "wharfside.log").permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+// The records of one file, read back.
+std::vector<TimedLogRecord> fileRecords(const std::filesystem::path& file) {
+    std::vector<TimedLogRecord> records;
+    std::istringstream in(testing::readText(file));
+    for (std::string line; std::getline(in, line);)
+        if (auto record = parseLogFileLine(line)) records.push_back(*record);
+    return records;
+}
+
+TEST(Log, AHiddenConsoleTraceReachesOnlyTheFileAndAShownOneStandardOutputToo) {
+    testing::TempFolder temp;
+    Log::startFileLogging(temp / "state");
+    setConsoleTracesShown(false);
+    ::testing::internal::CaptureStdout();
+    writeConsoleLine("[Quiet] kept\nfor the file");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    setConsoleTracesShown(true);
+    ::testing::internal::CaptureStdout();
+    writeConsoleLine("[Loud] on the terminal");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "[Loud] on the terminal\n");
+    const auto records = fileRecords(temp / "state" / "wharfside.log");
+    ASSERT_EQ(records.size(), 2u);
+    // Read back as written, escaped once only.
+    EXPECT_EQ(records[0].message, "[Quiet] kept\nfor the file");
+    EXPECT_EQ(records[0].category, "Console");
+    EXPECT_EQ(records[0].level, "debug");
+    EXPECT_EQ(records[1].message, "[Loud] on the terminal");
+}
+
+TEST(Log, TheToolkitsMessagesBecomeLogLinesOfTheirCategoryAndLevel) {
+    routeToolkitMessagesToLog();
+    LogCapture capture;
+    ::testing::internal::CaptureStderr();
+    qWarning("a toolkit warning %d", 3);
+    qCritical("a toolkit error");
+    static const QLoggingCategory category("qt.qpa.test");
+    qCWarning(category) << "from a category";
+    qInstallMessageHandler(nullptr);
+    const auto stderrText = ::testing::internal::GetCapturedStderr();
+    std::vector<std::string> seen;
+    for (const auto& record : capture.records())
+        if (record.subsystem == "org.qt-project")
+            seen.push_back(record.category + "|" + std::to_string(static_cast<int>(record.level)) + "|" +
+                           record.message);
+    EXPECT_EQ(seen, (std::vector<std::string>{"toolkit|2|a toolkit warning 3", "toolkit|3|a toolkit error",
+                                              "qt.qpa.test|2|from a category"}));
+    // Standard error shows them as log lines (levels permitting), never in Qt's own untagged way.
+    std::istringstream lines(stderrText);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("a toolkit warning 3") == std::string::npos) continue;
+        EXPECT_NE(line.find("[org.qt-project:toolkit] a toolkit warning 3"), std::string::npos) << line;
+    }
 }
 
 TEST(Log, TextFromOutsideStaysOnOneLineAndReadsBack) {

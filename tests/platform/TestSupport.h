@@ -44,6 +44,13 @@ class TempFolder {
     QTemporaryDir dir_;
 };
 
+inline void writeText(const std::filesystem::path& file, const std::string& text);
+
+// A desktop entry file: its [Desktop Entry] group with these lines.
+inline void writeDesktopEntry(const std::filesystem::path& file, const std::string& lines) {
+    writeText(file, "[Desktop Entry]\n" + lines);
+}
+
 inline void writeText(const std::filesystem::path& file, const std::string& text) {
     std::filesystem::create_directories(file.parent_path());
     std::ofstream out(file, std::ios::binary | std::ios::trunc);

@@ -180,6 +180,36 @@ TEST_F(UserDefaultsTest, UnreadableFileIsMovedAsideAndTheSettingsStartEmpty) {
     }
 }
 
+// A file written by hand before the first start, as a user restoring a backup writes it: every value
+// is read, also after an editor's byte order mark, and a change keeps the others.
+TEST_F(UserDefaultsTest, AFileWrittenByHandIsReadWhole) {
+    const std::string body = R"({
+  "WharfsideMCPEnabled": true,
+  "faviconServiceBaseURL": "https://icons.example.org",
+  "showManagementWindowOnLaunch": false,
+  "previewWidth": 320,
+  "excludedAppNames": ["Foo"]
+})";
+    for (const std::string& prefix : {std::string(), std::string("\xEF\xBB\xBF")}) {
+        SCOPED_TRACE(prefix.empty() ? "plain" : "with a byte order mark");
+        TempFolder folder;
+        const auto path = folder / "defaults.json";
+        writeText(path, prefix + body + "\n");
+        {
+            UserDefaults defaults(path);
+            EXPECT_EQ(defaults.keys().size(), 5u);
+            EXPECT_EQ(defaults.boolValue("WharfsideMCPEnabled"), true);
+            EXPECT_EQ(defaults.string("faviconServiceBaseURL"), "https://icons.example.org");
+            defaults.set("hasSeenV4Onboarding", true);
+        }
+        EXPECT_EQ(entryNames(folder.path()), std::vector<std::string>{"defaults.json"});
+        const UserDefaults reopened(path);
+        EXPECT_EQ(reopened.keys().size(), 6u);
+        EXPECT_EQ(reopened.boolValue("showManagementWindowOnLaunch"), false);
+        EXPECT_EQ(reopened.object("excludedAppNames"), Json::array({"Foo"}));
+    }
+}
+
 TEST_F(UserDefaultsTest, EachUnreadableFileIsKeptSeparately) {
     writeText(file, "first{");
     UserDefaults{file};

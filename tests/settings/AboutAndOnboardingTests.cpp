@@ -70,8 +70,8 @@ TEST_F(Onboarding, ShowsItsSectionsAndHasNoIconWithoutOne) {
     for (const char* name : {"onboarding.header", "onboarding.appModeSection", "onboarding.widgetsSection",
                              "onboarding.integrationSection", "onboarding.help", "onboarding.getStarted"})
         EXPECT_TRUE(controller->window()->findChild<QWidget*>(name)) << name;
-    for (const char* feature :
-         {"File Manager Widget", "Trash Widget", "Dividers", "Spacer", "Clock Widget", "IP Widget", "Stripe Widget"})
+    for (const char* feature : {"File Manager Widget", "Trash Widget", "Dividers", "Spacer", "Clock Widget",
+                                "IP Widget", "Stripe Widget"})
         EXPECT_TRUE(controller->window()->findChild<QWidget*>(QString("onboarding.feature.") + feature))
             << feature;
     EXPECT_FALSE(controller->window()->findChild<QLabel*>("onboarding.appIcon"));
@@ -179,7 +179,9 @@ TEST_F(About, ShowsTheVersionAndTheTrustReadWhenShown) {
     EXPECT_EQ(controller->window()->windowTitle(), "About Wharfside");
     EXPECT_EQ(controller->window()->size(), QSize(380, 350));
     EXPECT_EQ(find<QLabel>("about.version")->text(), "Version 2.1 (Build 340)");
-    EXPECT_EQ(message(), "Enable Accessibility for better window switching and Space-aware app activation.");
+    EXPECT_EQ(message(),
+              "Run a window manager that lists app windows (_NET_CLIENT_LIST) for better window switching "
+              "and workspace-aware app activation.");
     EXPECT_TRUE(shown("about.grantAccessibility"));
     EXPECT_TRUE(shown("about.close"));
 

@@ -143,6 +143,18 @@ TEST_F(ImportExportPage, ExportsAMoorpostPackageOfEveryDock) {
     EXPECT_EQ(alerts.shown[0].message, "Moorpost Package Exported");
     EXPECT_EQ(alerts.shown[0].informativeText, "Exported 2 dock(s), 3 item/widget(s), and 0 icon asset(s).");
     EXPECT_TRUE(fs::exists(out() / "Share.wharfsideshare"));
+
+    // Widgets of a type this version cannot read go without their settings, and the summary says so.
+    auto later = makeDock("Later", 0);
+    later.elements = {{makeWidget("com.example.widget.future", "{}")}};
+    application.live.docks = {later};
+    chosen = out() / "Later";
+    page->exportMoorpostButton()->click();
+    ASSERT_EQ(alerts.shown.size(), 2u);
+    EXPECT_EQ(alerts.shown[1].informativeText,
+              "Exported 1 dock(s), 1 item/widget(s), and 0 icon asset(s). This version of Wharfside cannot "
+              "read widgets of the type(s) com.example.widget.future: they are in the package without their "
+              "settings.");
 }
 
 TEST_F(ImportExportPage, RestoresABackupOverTheRunningDocksOnlyAfterConfirmation) {

@@ -151,6 +151,20 @@ TEST_F(IntegrationsPage, AKeyIsTakenAsTypedOnlyWithOneOfTheFourPrefixes) {
     }
 }
 
+TEST_F(IntegrationsPage, AKeyWithAControlCharacterIsRefusedAndNothingIsStored) {
+    for (const char* typed :
+         {"sk_live_ab\ncd", "sk_test_\tx", "rk_live_\x1b[2J", "sk_live_a\x7f", "sk_test_\xe2\x80\x8bx"}) {
+        SCOPED_TRACE(typed);
+        auto page = makePage();
+        save(*page, QString::fromUtf8(typed));
+        EXPECT_TRUE(shownIn(page->errorCard(), *page));
+        EXPECT_EQ(page->errorCard()->message(),
+                  "The key holds a control character (such as a line break or a tab). Copy the key again and "
+                  "paste only the key.");
+        EXPECT_TRUE(keychain.items.empty());
+        EXPECT_FALSE(world.make().hasStripeAPIKey());
+    }
+}
 TEST_F(IntegrationsPage, AFailingKeychainIsReportedUnderTheSameTitleAndChangesNothing) {
     auto page = makePage();
     keychain.failure = 5;
@@ -158,8 +172,8 @@ TEST_F(IntegrationsPage, AFailingKeychainIsReportedUnderTheSameTitleAndChangesNo
     EXPECT_TRUE(shownIn(page->errorCard(), *page));
     EXPECT_EQ(page->errorCard()->title(), "Invalid API Key");
     EXPECT_EQ(page->errorCard()->message(),
-              "Failed to save API key: The operation couldn't be completed. (KeychainError.unhandledError, "
-              "status 5.)");
+              "Failed to save API key: The desktop's keyring (Secret Service) could not complete the "
+              "operation (unhandledError, status 5).");
     EXPECT_FALSE(world.make().hasStripeAPIKey());
     EXPECT_EQ(world.make().stripeAPIKeyLastUpdated(), std::nullopt);
     EXPECT_TRUE(posted.empty());
@@ -172,8 +186,8 @@ TEST_F(IntegrationsPage, AFailingKeychainIsReportedUnderTheSameTitleAndChangesNo
     keychain.failure = 9;
     page->deleteButton()->click();
     EXPECT_EQ(page->errorCard()->message(),
-              "Failed to delete API key: The operation couldn't be completed. (KeychainError.unhandledError, "
-              "status 9.)");
+              "Failed to delete API key: The desktop's keyring (Secret Service) could not complete the "
+              "operation (unhandledError, status 9).");
     EXPECT_FALSE(shownIn(page->successCard(), *page));
     EXPECT_TRUE(world.make().hasStripeAPIKey());
     EXPECT_TRUE(shownIn(page->storedKeyLayout(), *page));

@@ -84,7 +84,7 @@ TEST(SettingsStatusPill, EachStatusHasItsWordAndDotColour) {
         QColor dot;
     } cases[] = {
         {Status::off, "Off", SettingsStyle::secondary(palette)},
-        {Status::needsPermission, "Needs Permission", SettingsStyle::orange()},
+        {Status::needsPermission, "Needs Setup", SettingsStyle::orange()},
         {Status::active, "Active", SettingsStyle::green()},
         {Status::warning, "Warning", SettingsStyle::orange()},
     };

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <cstdlib>
 
 #include "PickerTestSupport.h"
 #include "platform/sim/SimAccessibilityManager.h"
@@ -10,6 +11,24 @@
 
 namespace wharfside::testing {
 namespace {
+
+TEST(WidgetPickerBadges, AClearBadgeWritesItsTitleInTheCardsTextColourOnLightAndDarkCards) {
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        WidgetCategoryBadge featured({"com.wharfside.widget.clock", "Clock", "", "clock", "Time", "1"});
+        WidgetCategoryBadge beta({"com.wharfside.widget.folderstack", "Stack", "", "folder", "Files", "1"});
+        QPalette palette;
+        palette.setColor(QPalette::Window, dark ? QColor(40, 40, 40) : QColor(250, 250, 250));
+        palette.setColor(QPalette::WindowText, dark ? Qt::white : Qt::black);
+        featured.setPalette(palette);
+        beta.setPalette(palette);
+        const QColor card = palette.color(QPalette::Window);
+        EXPECT_GT(std::abs(featured.textColor().lightness() - card.lightness()), 150) << "legible";
+        EXPECT_EQ(beta.textColor(),
+                  WidgetCategoryBadge::badgeStyle("com.wharfside.widget.folderstack")->foreground)
+            << "a filled badge keeps its own";
+    }
+}
 
 TEST(WidgetPickerBadges, FeaturedAndBetaTypesAreMarkedByTheirExactIdentifier) {
     struct Case {
@@ -89,16 +108,15 @@ TEST(LiveDockNotice, StatesFollowTheTrustAndTheLayout) {
         bool hasButton;
     };
     const QString why =
-        "The Live Dock widget mirrors the desktop's own dock. To display apps in the <b>exact same order</b> as "
-        "your dock, "
-        "Wharfside needs to read the dock's layout, which this desktop does not offer.";
+        "The Live Dock widget marks the apps that run from the window manager's list of app windows "
+        "(<b>_NET_CLIENT_LIST</b>), which this window manager does not publish.";
     const QStringList explanation{
-        "Window Access Needed",
+        "Window List Needed",
         "Why is this needed?",
         why,
         "What happens without it?",
-        "The widget still works — apps just show in a rough order (pinned first, then running).",
-        "Wharfside only reads dock positions. Nothing else."};
+        "Full Dock still shows the apps your dock keeps, unmarked; Running Apps shows none.",
+        "Wharfside only reads the list of windows. Nothing else."};
     const std::vector<Case> cases{
         {"trusted, hidden once granted", true, false, true, false, false, {}, false},
         {"trusted, full",
@@ -107,16 +125,17 @@ TEST(LiveDockNotice, StatesFollowTheTrustAndTheLayout) {
          true,
          true,
          true,
-         {"Accessibility Enabled", "Accessibility is on. Apps will show in your exact dock order."},
+         {"Window List Available",
+          "The window manager lists app windows: running apps show as they start and quit."},
          false},
-        {"trusted, compact", true, true, true, true, true, {"Accessibility Enabled"}, false},
+        {"trusted, compact", true, true, true, true, true, {"Window List Available"}, false},
         {"not trusted, compact",
          false,
          true,
          true,
          true,
          true,
-         {"Window Access Needed", "Apps show in a rough order: this desktop does not share a dock order."},
+         {"Window List Needed", "Running apps are not marked: the window manager lists no windows."},
          false},
         {"not trusted, full without button", false, false, false, true, true, explanation, false},
         {"not trusted, full", false, false, true, true, true, explanation, true},
@@ -156,7 +175,7 @@ TEST(LiveDockNotice, TheButtonAsksOnceAndReadsTheStateAgainHalfASecondLater) {
         scheduler.advance(0.01);
         EXPECT_TRUE(notice.hasAccessibility());
         EXPECT_EQ(notice.isShown(), showAuthorized);
-        EXPECT_EQ(visibleTexts(notice).value(0), showAuthorized ? "Accessibility Enabled" : QString());
+        EXPECT_EQ(visibleTexts(notice).value(0), showAuthorized ? "Window List Available" : QString());
         EXPECT_FALSE(notice.findChild<QPushButton*>("widgetPicker.grantAccessibilityButton"));
         EXPECT_EQ(accessibility.requests, 1);
     }

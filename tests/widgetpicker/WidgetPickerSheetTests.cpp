@@ -196,7 +196,7 @@ TEST(WidgetPickerDetail, NoticesFollowTheTypeTheStripeKeyAndTheTrust) {
     sheet.selectWidget(builtIn("livedock"));
     ASSERT_TRUE(notice());
     EXPECT_TRUE(notice()->hasAccessibility());
-    EXPECT_TRUE(visibleTexts(*notice()).contains("Accessibility Enabled"));
+    EXPECT_TRUE(visibleTexts(*notice()).contains("Window List Available"));
     EXPECT_FALSE(requirement());
     sheet.selectWidget(builtIn("clock"));
     EXPECT_FALSE(notice());

@@ -170,5 +170,35 @@ TEST(GoalCelebrationView, LiesOverItsHostWithoutTakingThePointerAndGoesAwayAfter
     EXPECT_EQ(view.celebration().lastTrigger(), 2);
 }
 
+TEST(GoalCelebrationView, WithoutACompositingManagerTheConfettiFliesInsideItsHostAndNotInAWindow) {
+    double now = 100;
+    QWidget host;
+    host.setGeometry(300, 400, 202, 48);
+    host.show();
+    bool composited = false;
+    GoalCelebrationView view(
+        &host, [&] { return now; }, middleRandom());
+    view.setCompositedQuery([&] { return composited; });
+    view.setTrigger(1);
+    ASSERT_TRUE(view.celebration().isActive());
+    EXPECT_TRUE(view.isContained());
+    EXPECT_FALSE(view.isWindow()) << "no window of its own to show black around its pieces";
+    EXPECT_EQ(view.parentWidget(), &host);
+    EXPECT_EQ(view.geometry(), host.rect());
+    EXPECT_TRUE(view.testAttribute(Qt::WA_TransparentForMouseEvents));
+    now += 0.3;
+    ASSERT_TRUE(testing::spinUntil([&] { return view.isVisible(); }));
+    now += 2;
+    ASSERT_TRUE(testing::spinUntil([&] { return !view.isVisible() && !view.celebration().isActive(); }));
+
+    // Asked again at the next burst: a compositing manager came.
+    composited = true;
+    view.setTrigger(2);
+    ASSERT_TRUE(view.celebration().isActive());
+    EXPECT_FALSE(view.isContained());
+    EXPECT_TRUE(view.isWindow());
+    EXPECT_TRUE(view.windowFlags().testFlag(Qt::WindowTransparentForInput));
+}
+
 }  // namespace
 }  // namespace wharfside

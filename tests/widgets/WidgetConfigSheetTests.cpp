@@ -490,7 +490,7 @@ TEST(WidgetConfigSheet, SaveRewritesTheCopyItHandsOnForTheIdentifierOnly) {
     }
 }
 
-TEST(WidgetConfigSheet, ReturnSavesEscapeCancelsAndCancelSendsNothing) {
+TEST(WidgetConfigSheet, ReturnSavesEscapeCancelsAndCancelHandsTheLoadedConfigurationBack) {
     SheetFixture f(spacerWidget());
     f.sheet.show();
     QApplication::setActiveWindow(&f.sheet);
@@ -504,14 +504,20 @@ TEST(WidgetConfigSheet, ReturnSavesEscapeCancelsAndCancelSendsNothing) {
 
     press(Qt::Key_Escape);
     EXPECT_EQ(f.dismissed, 1);
-    EXPECT_EQ(f.received.changes.size(), 1u) << "Cancel takes nothing back";
+    ASSERT_EQ(f.received.changes.size(), 2u) << "Cancel takes the live change back";
+    EXPECT_EQ(as<SpacerConfiguration>(f.received.changes[1]).sizePreset, SpacerSizePreset::half);
     EXPECT_TRUE(f.received.saves.empty());
+    f.sheet.cancel();
+    EXPECT_EQ(f.received.changes.size(), 2u) << "nothing more to take back";
 
+    qobject_cast<SpacerConfigView*>(f.sheet.content())->selectPreset(SpacerSizePreset::single);
     press(Qt::Key_Return);
-    EXPECT_EQ(f.dismissed, 2);
+    EXPECT_EQ(f.dismissed, 3);
     ASSERT_EQ(f.received.saves.size(), 1u);
     EXPECT_EQ(as<SpacerConfiguration>(f.received.saves[0]).sizePreset, SpacerSizePreset::single);
     EXPECT_TRUE(f.sheet.saveButton()->isDefault());
+    f.sheet.cancel();
+    EXPECT_EQ(f.received.changes.size(), 3u) << "what was saved stays";
 }
 
 TEST(WidgetConfigSheet, ShowingAgainLoadsAgainFromTheWidget) {

@@ -1,6 +1,6 @@
 // wharfside-install-files: writes what an installation of Wharfside carries beside its programs,
 // from the program's own code, so that nothing is written twice: the desktop entry, the icon in the
-// hicolor theme's sizes and the manual page, whose options and environment are the help's.
+// hicolor theme's sizes, the manual page and the shell completion, whose switches are the help's.
 //   wharfside-install-files <manual page template> <output folder>
 #include <QGuiApplication>
 #include <QPixmap>
@@ -56,6 +56,34 @@ void replace(std::string& text, const std::string& mark, const std::string& with
     if (at != std::string::npos) text.replace(at, mark.size(), with);
 }
 
+// Bash completion of the help's switches; a dock argument completes to the running copy's docks.
+std::string bashCompletion() {
+    std::string all, dockSwitches;
+    for (const auto& option : commandLineSwitches()) {
+        all += (all.empty() ? "" : " ") + std::string(option.name);
+        if (option.argument == "DOCK") dockSwitches += std::string(option.name) + "|";
+    }
+    dockSwitches += "--show|--hide";
+    std::string text = R"bash(# bash completion for wharfside, written from the program's own list of switches
+_wharfside() {
+    local current=${COMP_WORDS[COMP_CWORD]} previous=${COMP_WORDS[COMP_CWORD-1]}
+    case $previous in
+        @DOCK@)
+            local IFS=$'\n'
+            COMPREPLY=($(compgen -W "$(timeout 2 wharfside --list-docks 2>/dev/null)" -- "$current"))
+            return ;;
+    esac
+    if [[ $current == -* ]]; then
+        COMPREPLY=($(compgen -W "@ALL@ -h" -- "$current"))
+    fi
+}
+complete -o default -F _wharfside wharfside
+)bash";
+    replace(text, "@DOCK@", dockSwitches);
+    replace(text, "@ALL@", all);
+    return text;
+}
+
 void write(const fs::path& file, const std::string& text) {
     fs::create_directories(file.parent_path());
     std::ofstream out(file, std::ios::binary);
@@ -84,6 +112,7 @@ int main(int argc, char** argv) {
         replace(manual, "@OPTIONS@\n", optionsSection());
         replace(manual, "@ENVIRONMENT@\n", environmentSection());
         write(output / "wharfside.1", manual);
+        write(output / "completions" / "wharfside", bashCompletion());
         // Launchers start the installed program by its name on the path.
         write(output / WharfsideDesktopEntry::kFileName, WharfsideDesktopEntry::text("wharfside"));
         for (const int side : {16, 32, 48, 64, 128, 256}) {

@@ -14,6 +14,7 @@ namespace {
 constexpr JsonWriteOptions kWire{.pretty = false, .escapeSlashes = false};
 // Messages nest a few levels; arguments of tools a few more. Deeper input is refused unread.
 constexpr std::size_t kMaxDepth = 128;
+constexpr const char* kTooLong = "Invalid Request: the line is longer than 8388608 bytes";
 
 // Builds the value of a line as the library's own reader would, keeping the written text of every
 // number that is the id of a message: a message being the line's object, or an object directly
@@ -107,6 +108,15 @@ std::optional<std::string> idText(const Json& id, const std::optional<std::strin
     return std::nullopt;
 }
 
+// The id of a message the server refuses, as the client wrote it: also a number no request may carry
+// (3.5, -0.0) was read as the message's id, and the client pairs the refusal with it; null when the
+// message has no id or one of another kind.
+std::string refusedID(const Json& id, const std::optional<std::string>& numeric) {
+    if (id.is_string()) return writeJson(id, kWire);
+    if (id.is_number()) return numeric.value_or(writeJson(id, kWire));
+    return "null";
+}
+
 // One batch's answers, written as one array once every message of it has been answered.
 struct BatchAnswers {
     std::mutex mutex;
@@ -163,25 +173,42 @@ void MCPStdioServer::handle(const std::string& method, Handler handler) {
 bool MCPStdioServer::run(int input, int output) {
     if (::fcntl(input, F_GETFD) < 0 || ::fcntl(output, F_GETFD) < 0) return false;
     output_ = output;
-    std::string buffer;
+    // The line read so far; once it passes the limit it is refused and the rest of it is dropped as
+    // it arrives, so no line costs more memory than the limit.
+    std::string line;
+    bool dropping = false;
     char chunk[65536];
     for (;;) {
         const ssize_t count = ::read(input, chunk, sizeof chunk);
         if (count < 0 && errno == EINTR) continue;
         if (count <= 0) break;
-        buffer.append(chunk, static_cast<std::size_t>(count));
-        std::size_t start = 0;
-        for (std::size_t end; (end = buffer.find('\n', start)) != std::string::npos; start = end + 1) {
-            std::string line = buffer.substr(start, end - start);
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (line.find_first_not_of(" \t") != std::string::npos) dispatch(line);
+        const std::string_view read(chunk, static_cast<std::size_t>(count));
+        for (std::size_t start = 0; start < read.size();) {
+            const std::size_t newline = read.find('\n', start);
+            const std::string_view part = read.substr(
+                start, newline == std::string_view::npos ? std::string_view::npos : newline - start);
+            if (!dropping && line.size() + part.size() > kMaxLineBytes) {
+                dropping = true;
+                std::string().swap(line);
+                writeLine(response("null", std::nullopt, RPCError{RPCError::kInvalidRequest, kTooLong}));
+            }
+            if (!dropping) line.append(part);
+            if (newline == std::string_view::npos) break;
+            if (!dropping) dispatchLine(line);
+            line.clear();
+            dropping = false;
+            start = newline + 1;
         }
-        buffer.erase(0, start);
     }
-    if (buffer.find_first_not_of(" \t\r") != std::string::npos) dispatch(buffer);
+    if (!dropping) dispatchLine(line);
     std::unique_lock lock(pendingMutex_);
     pendingDone_.wait(lock, [&] { return pending_ == 0; });
     return true;
+}
+
+void MCPStdioServer::dispatchLine(std::string line) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find_first_not_of(" \t") != std::string::npos) dispatch(line);
 }
 
 void MCPStdioServer::dispatch(const std::string& line) {
@@ -233,7 +260,9 @@ void MCPStdioServer::handleMessage(const Json& message, const std::optional<std:
     const auto version = message.find("jsonrpc");
     const bool wellFormed = version != message.end() && *version == "2.0" && method != message.end() &&
                             method->is_string() && (id == message.end() || requestID);
-    if (!wellFormed) return fail(requestID.value_or("null"), RPCError::kInvalidRequest, "Invalid Request");
+    if (!wellFormed)
+        return fail(id == message.end() ? "null" : refusedID(*id, numericID), RPCError::kInvalidRequest,
+                    "Invalid Request");
     if (id == message.end()) return answer(std::nullopt);  // a notification
 
     const std::string name = method->get<std::string>();

@@ -58,6 +58,10 @@ class MCPStdioServer {
 
     MCPStdioServer(Json serverInfo, Json capabilities);
 
+    // The longest input line read: the bridge takes no request over 1 MiB, and no escape shortens
+    // JSON text more than six times, so a longer line can hold no request that would be sent.
+    static constexpr std::size_t kMaxLineBytes = 8 * 1024 * 1024;
+
     void handle(const std::string& method, Handler handler);
     // Reads the input to its end, then waits for the answers still owed. False when the descriptors
     // cannot be used at all.
@@ -68,6 +72,8 @@ class MCPStdioServer {
     // once per message, with nothing for a message that gets no answer.
     using Answer = std::function<void(std::optional<std::string> text)>;
 
+    // A line without its line feed; a carriage return before it and blank lines are no messages.
+    void dispatchLine(std::string line);
     void dispatch(const std::string& line);
     void handleMessage(const Json& message, const std::optional<std::string>& numericID,
                        const Answer& answer);

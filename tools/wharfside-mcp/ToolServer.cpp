@@ -1,24 +1,21 @@
 #include "ToolServer.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QByteArrayView>
 #include <QStringDecoder>
 #include <climits>
-#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
 #include "MCPStdioServer.h"
+#include "StartedApplication.h"
 #include "bridge/MCPClientConfiguration.h"
 #include "bridge/MCPToolRouter.h"
-
-extern char** environ;
 
 namespace wharfside::mcp {
 
@@ -159,46 +156,32 @@ void ToolServer::connect(const BridgeSettings& settings) {
     configuration.tokenFilePath = settings.tokenPath;
     configuration.shimVersion = kVersion;
     configuration.expectedIdentity = identity_;
-    if (settings.mayLaunch) configuration.launchApp = [this] { return launchApplication(); };
+    if (settings.mayLaunch) {
+        configuration.launchApp = [this] { return launchApplication(); };
+        configuration.launchEnded = [this] { return launchFailure(); };
+    }
     configuration.launchPollTimeout = 10.0;
     configuration.launchPollInterval = 0.2;
     configuration.readTimeout = 30.0;
     client_ = std::make_unique<bridge::ShimIPCClient>(std::move(configuration));
 }
 
-bool ToolServer::launchApplication() const {
+bool ToolServer::launchApplication() {
     // This program is generation v4; the application lies beside the tool in its folder.
     if (identity_ != bridge::MCPAppIdentity::v4) return false;
     const std::string application = bundleFolder_ + "/wharfside";
     if (::access(application.c_str(), X_OK) != 0) return false;
-
-    posix_spawnattr_t attributes;
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_init(&attributes);
-    posix_spawn_file_actions_init(&actions);
-    // A session of its own, no terminal and none of the protocol's descriptors: the application
-    // outlives the tool and never writes into the client's stream.
-    posix_spawnattr_setflags(&attributes,
-                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-    sigset_t signalSet;
-    sigemptyset(&signalSet);
-    posix_spawnattr_setsigmask(&attributes, &signalSet);
-    sigaddset(&signalSet, SIGPIPE);
-    sigaddset(&signalSet, SIGCHLD);
-    posix_spawnattr_setsigdefault(&attributes, &signalSet);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     // In the background: a copy already running on this home takes the start without showing a
     // window.
-    char background[] = "--background";
-    char* arguments[] = {const_cast<char*>(application.c_str()), background, nullptr};
-    pid_t pid = 0;
-    const int result = posix_spawn(&pid, application.c_str(), &actions, &attributes, arguments, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    // The system reaps it whenever it ends: the tool ignores its children's ends (main).
-    return result == 0;
+    auto started = StartedApplication::start(application, {"--background"});
+    std::lock_guard guard(launchLock_);
+    launched_ = std::move(started);
+    return launched_ != nullptr;
+}
+
+std::optional<std::string> ToolServer::launchFailure() const {
+    std::lock_guard guard(launchLock_);
+    return launched_ ? launched_->failure() : std::nullopt;
 }
 
 int ToolServer::doctor() {

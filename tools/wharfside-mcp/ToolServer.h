@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 namespace wharfside::mcp {
 
 class MCPStdioServer;
+class StartedApplication;
 
 // What wharfside-mcp serves for one generation of the application: the application's tools
 // through the bridge, the two prompts and the skill files shipped in the application folder.
@@ -28,7 +30,8 @@ class ToolServer {
     // The running executable as the system knows it, whatever the client typed to start it.
     static std::string ownExecutablePath();
 
-    static constexpr const char* kSkillFiles[] = {"SKILL.md", "references/connection.md", "references/workflows.md"};
+    static constexpr const char* kSkillFiles[] = {"SKILL.md", "references/connection.md",
+                                                  "references/workflows.md"};
 
     // Reads the skill files of the application folder (the executable's folder) once.
     ToolServer(bridge::MCPAppIdentity identity, std::string executablePath);
@@ -45,7 +48,10 @@ class ToolServer {
 
   private:
     void listTools(MCPStdioServer& server);
-    bool launchApplication() const;
+    // Starts the application beside the tool; whether it started.
+    bool launchApplication();
+    // Why the application it started ended without its bridge; none while it runs.
+    std::optional<std::string> launchFailure() const;
 
     bridge::MCPAppIdentity identity_;
     std::string executablePath_;
@@ -54,6 +60,8 @@ class ToolServer {
     std::string layoutSetupURI_;
     std::vector<std::pair<std::string, std::string>> skillFiles_;
     std::unique_ptr<bridge::ShimIPCClient> client_;
+    mutable std::mutex launchLock_;
+    std::shared_ptr<StartedApplication> launched_;
 };
 
 }  // namespace wharfside::mcp

@@ -43,8 +43,6 @@ std::optional<CommandLine> parse(const std::vector<std::string>& arguments) {
 int main(int argc, char** argv) {
     // A client that goes away makes writes fail instead of ending the tool mid-answer.
     std::signal(SIGPIPE, SIG_IGN);
-    // The application the tool starts outlives it; its end needs no thread waiting to reap it.
-    std::signal(SIGCHLD, SIG_IGN);
 
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {

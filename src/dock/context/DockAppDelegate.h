@@ -95,6 +95,19 @@ class DockAppDelegate {
                                            const Uuid& dock) = 0;
     // Stops and forgets the run-time object a stateful widget keeps outside its dock.
     virtual void tearDownStatefulWidget(const AnyDockWidget& widget) = 0;
+
+    // A widget of the dock whose type this version does not have: it is kept as stored and written
+    // back in its place, after the element `after` names (at the front when none).
+    struct UnreadWidget {
+        Uuid id;
+        std::string widgetIdentifier;
+        std::optional<Uuid> after;
+    };
+    // In their stored order; none for a dock without them.
+    virtual std::vector<UnreadWidget> unreadWidgets(const Uuid& dock) const {
+        (void)dock;
+        return {};
+    }
 };
 
 }  // namespace wharfside

@@ -6,6 +6,7 @@
 
 #include "dock/views/DockAlerts.h"
 #include "platform/Applications.h"
+#include "platform/FileCopy.h"
 #include "platform/FileIcons.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
@@ -24,14 +25,16 @@ bool pathExists(const fs::path& path) {
     return fs::exists(fs::symlink_status(path, error));
 }
 
-// A rename, or a copy and delete across file systems.
+// A rename, or across file systems a complete copy (attributes and holes kept) and then the
+// original's removal; never over an existing item.
 void moveItem(const fs::path& from, const fs::path& to) {
-    std::error_code error;
-    fs::rename(from, to, error);
-    if (!error) return;
-    if (error != std::errc::cross_device_link) throw fs::filesystem_error("move", from, to, error);
-    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-    fs::remove_all(from);
+    try {
+        platform::moveFileItem(from, to);
+    } catch (const fs::filesystem_error&) {
+        throw;
+    } catch (const std::system_error& error) {
+        throw fs::filesystem_error("move", from, to, error.code());
+    }
 }
 
 // A hidden name in the folder that nothing uses; short, so it fits wherever the real name fits.

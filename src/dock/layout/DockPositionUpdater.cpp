@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "bridge/MCPHostError.h"
 #include "displays/ScreenIdentityKeys.h"
 #include "dock/context/DockContext.h"
 #include "dock/layout/NotchPlacementService.h"
@@ -11,7 +12,6 @@
 #include "dock/window/DockLifecycleService.h"
 #include "model/DockState.h"
 #include "model/NativeDockManager.h"
-#include "bridge/MCPHostError.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
 
@@ -25,6 +25,18 @@ DockOrientation orientationForEdge(DockEdge edge) {
 }
 
 }  // namespace
+
+DockEdge nearestEdge(const Rect& dock, const Rect& screen) {
+    // Ties go to the edge a dock usually has: the bottom, then the sides, the top last.
+    const std::pair<double, DockEdge> gaps[] = {{dock.minY() - screen.minY(), DockEdge::bottom},
+                                                {dock.minX() - screen.minX(), DockEdge::left},
+                                                {screen.maxX() - dock.maxX(), DockEdge::right},
+                                                {screen.maxY() - dock.maxY(), DockEdge::top}};
+    const auto* nearest = &gaps[0];
+    for (const auto& gap : gaps)
+        if (gap.first < nearest->first) nearest = &gap;
+    return nearest->second;
+}
 
 std::optional<CollapseMode> fittingCollapseMode(CollapseMode mode, DockOrientation orientation) {
     const bool horizontalMode = mode == CollapseMode::leftToRight || mode == CollapseMode::rightToLeft;
@@ -46,6 +58,16 @@ bool DockPositionUpdater::perform(CustomWindow& window, DockMode mode, std::opti
     if (state.isUpdatingPosition()) {
         log_.notice("Position update already in progress, skipping");
         return false;
+    }
+    const auto target = screen ? screen : window.screen();
+    // A dock made fixed without an edge goes to the edge nearest to it, as a user dragging it there
+    // would; an edge it was pinned to before stays its edge.
+    if (mode == DockMode::fixed && !edge) {
+        edge = state.pinnedEdge();
+        if (!edge && target) {
+            edge = nearestEdge(window.frame(), target->frame);
+            log_.notice("Fixed without an edge: nearest edge " + std::string(toRaw(*edge)));
+        }
     }
     const DockOrientation previous = state.orientation();
     state.setMode(mode);
@@ -72,7 +94,7 @@ bool DockPositionUpdater::perform(CustomWindow& window, DockMode mode, std::opti
     request.dockId = state.id();
     request.mode = mode;
     request.edge = edge;
-    request.targetScreen = screen ? screen : window.screen();
+    request.targetScreen = target;
     request.needsLayoutWait = flipped;
     request.previousOrientation = previous;
     // The spacing is folded into the padding only, as in every other request of a dock: counted twice,

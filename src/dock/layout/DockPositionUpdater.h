@@ -20,6 +20,9 @@ struct DockContext;
 // along it already.
 std::optional<CollapseMode> fittingCollapseMode(CollapseMode mode, DockOrientation orientation);
 
+// The edge of the screen that the dock is closest to (frames in global coordinates).
+DockEdge nearestEdge(const Rect& dock, const Rect& screen);
+
 // Moves a dock to an edge (or sets it floating) on a screen: stores the mode and edge, turns the dock
 // to the edge's orientation, calculates the frame and applies it on a later turn. The settings
 // service runs these under its thread rule; they run on the main thread.
@@ -37,6 +40,7 @@ class DockPositionUpdater {
 
     // False when an update that turns the dock is still in flight; the completion runs only for a
     // started update, once its frame was applied or could not be (no screen), with whether it was.
+    // Fixed without an edge means the edge the dock was pinned to, else the one nearest to it.
     bool perform(CustomWindow& window, DockMode mode, std::optional<DockEdge> edge,
                  std::optional<platform::ScreenInfo> screen = std::nullopt,
                  std::function<void(bool applied)> completion = {});

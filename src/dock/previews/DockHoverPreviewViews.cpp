@@ -365,11 +365,13 @@ DockHoverPreviewContentView::DockHoverPreviewContentView(DockHoverPreviewContent
     if (content_.showScreenRecordingHint)
         layout->addWidget(makeHint(QApplication::translate(
             "DockHoverPreview",
-            "Screen Recording permission is required for live thumbnails. This feature is optional.")));
+            "Window pictures need a window manager that lists its windows (_NET_CLIENT_LIST).")));
     if (content_.showAccessibilityHint)
-        layout->addWidget(makeHint(QApplication::translate(
-            "DockHoverPreview",
-            "Enable Accessibility to use window controls such as minimize, maximize, and close.")));
+        layout->addWidget(
+            makeHint(QApplication::translate("DockHoverPreview",
+                                             "Window controls such as minimize, maximize, and close need a "
+                                             "window manager that sets the _NET_WM "
+                                             "window properties.")));
     setFixedSize(fittingSize());
     // Laid out now, before it is first shown, so its parts have their places from the start.
     layout->activate();

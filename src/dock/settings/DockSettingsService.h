@@ -204,7 +204,8 @@ class DockSettingsService {
     std::optional<double> acceptedDelay(double seconds, const char* name);
     std::optional<Color> acceptedColor(Color color, const char* name);
     void positionUpdateUnderRule(const Uuid& dock, DockMode mode, std::optional<DockEdge> edge);
-    // A fixed dock pinned to an edge takes its place there again after a change of how it sits there.
+    // A fixed dock takes its place on its edge again after a change of how it sits there; one without
+    // an edge (as stored by an older version) goes to the nearest.
     void repositionOnPinnedEdge(const CustomWindow& window, const Uuid& dock);
     void postAndSave();
     void relayout(CustomWindow& window);

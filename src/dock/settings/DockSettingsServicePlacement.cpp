@@ -3,13 +3,13 @@
 
 #include <algorithm>
 
+#include "bridge/MCPHostError.h"
 #include "dock/context/DockAppDelegate.h"
 #include "dock/motion/AutohideBehaviorController.h"
 #include "dock/settings/DockSettingsService.h"
 #include "dock/window/CustomWindow.h"
 #include "dock/window/DockLifecycleService.h"
 #include "model/DockState.h"
-#include "bridge/MCPHostError.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
 
@@ -104,8 +104,7 @@ void DockSettingsService::positionUpdateUnderRule(const Uuid& dock, DockMode mod
 
 void DockSettingsService::repositionOnPinnedEdge(const CustomWindow& window, const Uuid& dock) {
     const auto& state = window.dockState();
-    if (state.mode() == DockMode::fixed && state.pinnedEdge())
-        positionUpdateUnderRule(dock, DockMode::fixed, state.pinnedEdge());
+    if (state.mode() == DockMode::fixed) positionUpdateUnderRule(dock, DockMode::fixed, state.pinnedEdge());
 }
 
 void DockSettingsService::setSpaceFromEdges(bool value, const Uuid& dock) {

@@ -283,8 +283,8 @@ std::string DockTroubleshootingSummary::previewPermissionSummary() const {
     const bool accessibility = sources_.accessibilityTrusted && sources_.accessibilityTrusted();
     if (recording && accessibility) return "On";
     std::string missing;
-    if (!recording) missing = "Screen Recording";
-    if (!accessibility) missing += (missing.empty() ? "" : " + ") + std::string("Accessibility");
+    if (!recording) missing = "window pictures";
+    if (!accessibility) missing += (missing.empty() ? "" : " + ") + std::string("window list");
     return "On (missing " + missing + ")";
 }
 
@@ -387,10 +387,10 @@ std::string DockTroubleshootingSummary::summary(CustomWindow& window) const {
                     sources_.build.value_or("Unknown") + ")");
     lines.push_back("System: " + sources_.operatingSystem);
     lines.push_back("");
-    lines.push_back("Permissions");
-    lines.push_back("- Accessibility: " +
+    lines.push_back("Window Manager");
+    lines.push_back("- Window list (_NET_CLIENT_LIST): " +
                     yesNo(sources_.accessibilityTrusted && sources_.accessibilityTrusted()));
-    lines.push_back("- Screen Recording: " +
+    lines.push_back("- Window pictures: " +
                     yesNo(sources_.screenRecordingAllowed && sources_.screenRecordingAllowed()));
     lines.push_back("");
     lines.push_back("Selected Dock");

@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QPainterPath>
 #include <QScreen>
+#include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 #include "dock/context/DockAppDelegate.h"
@@ -24,6 +26,7 @@
 #include "dock/views/WidgetView.h"
 #include "dock/window/CustomWindow.h"
 #include "dock/window/DockCanvasController.h"
+#include "dock/window/DockLifecycleService.h"
 #include "model/DockState.h"
 #include "platform/ScreenGeometry.h"
 
@@ -222,6 +225,16 @@ void ContentView::syncElementViews() {
             elementViews_.erase(existing);
             continue;
         }
+        // A replaced element's view leaves before its successor comes: a widget rebuilt with a new
+        // configuration keeps its id, and what the old view stops on leaving (a data source shared
+        // by id, say) the new one starts again on appearing.
+        if (existing != elementViews_.end()) {
+            if (existing->second.slot)
+                discard(existing->second.slot);
+            else if (existing->second.view)
+                discard(existing->second.view);
+            elementViews_.erase(existing);
+        }
         QWidget* view = nullptr;
         DockMagnificationRole role = DockMagnificationRole::icon;
         if (const DockItem* item = element.item()) {
@@ -238,6 +251,7 @@ void ContentView::syncElementViews() {
             });
             connect(host, &WidgetView::menuRequested, this,
                     [this, host](QPoint globalPosition) { openWidgetMenu(*host, globalPosition); });
+            connect(host, &WidgetView::renderSizeMayHaveChanged, this, &ContentView::widgetSizeChanged);
             followDrags(host);
             view = host;
             // A widget's own parts take part in the magnification under its id.
@@ -505,6 +519,28 @@ void ContentView::layoutSlots() {
 
 void ContentView::resizeEvent(QResizeEvent*) {
     layoutSlots();
+}
+
+void ContentView::widgetSizeChanged() {
+    if (widgetLayoutPending_) return;
+    widgetLayoutPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        widgetLayoutPending_ = false;
+        const bool resized = std::any_of(elementViews_.begin(), elementViews_.end(), [](const auto& entry) {
+            const ElementView& element = entry.second;
+            if (!qobject_cast<WidgetView*>(element.view.data())) return false;
+            const QWidget* placed =
+                element.slot ? static_cast<QWidget*>(element.slot.data()) : element.view.data();
+            return element.view->sizeHint() != placed->size();
+        });
+        if (!resized) return;
+        layoutSlots();
+        // The bar's measured size brings the window of every other kind of dock along; a notch
+        // dock's window is its surface.
+        if (!notchLayout_ || dockState_.isCollapsed() || dockState_.isAnimatingCollapse()) return;
+        if (const auto window = std::dynamic_pointer_cast<CustomWindow>(dockState_.window.lock()))
+            context_.lifecycle().applyLayout(*window, false);
+    });
 }
 
 // View state.

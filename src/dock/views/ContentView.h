@@ -158,6 +158,9 @@ class ContentView final : public QWidget {
     void rebuild();
     void syncElementViews();
     void layoutSlots();
+    // A widget's content asked for another size: the slots are laid out again after the current
+    // update, once however many ask, when a widget's size differs from its slot's.
+    void widgetSizeChanged();
     void ensureStackLayout();
     void ensureNotchLayout(bool notch);
     // The notch dock's elements fade and slide with their fold.
@@ -211,6 +214,7 @@ class ContentView final : public QWidget {
     ArtworkLayer* artwork_ = nullptr;
     std::optional<QPointF> dragStart_;
     QSize lastBarSize_;
+    bool widgetLayoutPending_ = false;
     QPointer<QWidget> watchedWindow_;
     QPointer<QWidget> dockWindowWidget_;
     QPointer<DockMagnification> magnification_;

@@ -23,8 +23,10 @@ QFont TooltipLayout::textFont() {
 TooltipLayout TooltipLayout::of(const TooltipView& view) {
     const QFontMetricsF metrics(textFont());
     const QString text = QString::fromStdString(view.text);
-    const double textWidth = std::ceil(metrics.horizontalAdvance(text));
-    const double textHeight = std::ceil(metrics.height());
+    // Each line as it is drawn: line breaks kept, none added, the widest line setting the width.
+    const QRectF drawn = metrics.boundingRect(QRectF(0, 0, 1e6, 1e6), textFlags, text);
+    const double textWidth = std::ceil(std::max(drawn.width(), 0.0));
+    const double textHeight = std::ceil(std::max(drawn.height(), metrics.height()));
     // The symbol is as tall as the font's size, centred on the text.
     const double rowHeight = std::max(textHeight, view.iconSystemName ? fontSize : 0.0);
     TooltipLayout layout;
@@ -35,7 +37,15 @@ TooltipLayout TooltipLayout::of(const TooltipView& view) {
     }
     layout.text = QRectF(x, verticalInset + (rowHeight - textHeight) / 2, textWidth, textHeight);
     layout.size = QSizeF(x + textWidth + horizontalInset, rowHeight + 2 * verticalInset);
+    // A capsule for one line; more lines keep its rounded ends' radius.
+    layout.cornerRadius = std::min(layout.size.height(), std::ceil(metrics.height()) + 2 * verticalInset) / 2;
     return layout;
+}
+
+QPainterPath TooltipLayout::outline() const {
+    QPainterPath path;
+    path.addRoundedRect(QRectF(QPointF(0, 0), size), cornerRadius, cornerRadius);
+    return path;
 }
 
 TooltipPanel::TooltipPanel(const TooltipView& content)
@@ -56,9 +66,7 @@ void TooltipPanel::update(const TooltipView& content) {
     setFixedSize(size);
     // Only the capsule is the window, so nothing around it shows black where no compositing manager
     // blends the corners.
-    QPainterPath capsule;
-    capsule.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), size.height() / 2.0, size.height() / 2.0);
-    setMask(QRegion(capsule.toFillPolygon().toPolygon()));
+    setMask(QRegion(layout_.outline().toFillPolygon().toPolygon()));
     QWidget::update();
     applyInputRegion();
 }
@@ -89,14 +97,13 @@ void TooltipPanel::paintEvent(QPaintEvent*) {
     const QRectF bounds = rect();
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.75));
-    painter.drawRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
+    painter.drawRoundedRect(bounds, layout_.cornerRadius, layout_.cornerRadius);
     if (layout_.symbol && content_.iconSystemName)
         paintSymbol(painter, symbolNamed(*content_.iconSystemName).value_or(Symbol::dot), *layout_.symbol,
                     paintColor(content_.iconColor), 1.2);
     painter.setFont(TooltipLayout::textFont());
     painter.setPen(Qt::white);
-    painter.drawText(layout_.text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     QString::fromStdString(content_.text));
+    painter.drawText(layout_.text, TooltipLayout::textFlags, QString::fromStdString(content_.text));
 }
 
 void TooltipPanel::applyInputRegion() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QPainterPath>
 #include <QRectF>
 #include <QWidget>
 #include <optional>
@@ -20,19 +21,24 @@ struct TooltipView {
 };
 
 // Where a tooltip's parts go: the text (13-point bold) inset 8 left and right and 4 above and below
-// on its capsule, the symbol, when there is one, 6 points before it. Never wraps or truncates.
+// on its capsule, the symbol, when there is one, 6 points before it. Never wraps or truncates; a text
+// of several lines keeps its line breaks and is as wide as its widest line.
 struct TooltipLayout {
     static constexpr double fontSize = 13;
     static constexpr double symbolSpacing = 6;
     static constexpr double horizontalInset = 8;
     static constexpr double verticalInset = 4;
+    static constexpr int textFlags = Qt::AlignLeft | Qt::AlignVCenter;
 
     static TooltipLayout of(const TooltipView& view);
     static QFont textFont();
+    // The panel's shape: its rectangle with the ends of a one-line capsule.
+    QPainterPath outline() const;
 
     QSizeF size;
     std::optional<QRectF> symbol;
     QRectF text;
+    double cornerRadius = 0;
 };
 
 // The tooltip window as its presenter drives it.

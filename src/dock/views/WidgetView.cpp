@@ -45,6 +45,12 @@ QSize WidgetView::sizeHint() const {
     return state_.orientation() == DockOrientation::horizontal ? QSize(a, b) : QSize(b, a);
 }
 
+bool WidgetView::event(QEvent* event) {
+    // What the content's updateGeometry() posts to its parent, which has no layout of its own.
+    if (event->type() == QEvent::LayoutRequest) emit renderSizeMayHaveChanged();
+    return QWidget::event(event);
+}
+
 void WidgetView::resizeEvent(QResizeEvent*) {
     content_->setGeometry(rect());
 }

@@ -24,7 +24,8 @@ class WidgetContentMenu {
 
 // Places one widget in a dock: asks the widget's view maker for its content and tells the widget
 // when that content comes on screen and leaves it, once each per appearance. A left click that its
-// content leaves alone is the widget's tap; pressed and moved, the widget drags like an icon.
+// content leaves alone is the widget's tap; pressed and moved, the widget drags like an icon. A
+// content whose size follows its data calls `updateGeometry()`; the view passes that on to the dock.
 // Main thread.
 class WidgetView final : public QWidget {
     Q_OBJECT
@@ -37,6 +38,7 @@ class WidgetView final : public QWidget {
     ~WidgetView() override;
 
     const AnyDockWidget& widget() const { return widget_; }
+    DockState& dockState() const { return state_; }
     QWidget* content() const { return content_; }
     QSize sizeHint() const override;
 
@@ -58,8 +60,11 @@ class WidgetView final : public QWidget {
     // A left press that moved far enough to drag, and its end; global positions.
     void dragMoved(QPointF start, QPointF location);
     void dragFinished(QPointF start, QPointF location);
+    // The content asked for a new geometry (its width follows its data): the dock measures again.
+    void renderSizeMayHaveChanged();
 
   protected:
+    bool event(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;

@@ -177,6 +177,16 @@ VerifiedApplication ParleyApplications::verifiedSender(
     return *proved;
 }
 
+std::vector<std::string> ParleyApplications::identifiersRunBy(const platform::ProcessHandle& process) const {
+    const auto runs = process.executable();
+    std::vector<std::string> identifiers;
+    if (!runs) return identifiers;
+    for (const auto& bundle : c_.bundles.signedBundles())
+        if (bundle.executable && platform::fileIdentity(*bundle.executable) == runs)
+            identifiers.push_back(bundle.identifier);
+    return identifiers;
+}
+
 VerifiedApplication ParleyApplications::verifiedRunning(const RunningApplication& running,
                                                         const AppIdentity& identity) const {
     if (!running.process || !running.bundleURL || !running.process->isAlive())

@@ -113,6 +113,9 @@ class ParleyApplications {
     // permissionDenied when it has ended, runs as another user, runs no signed bundle, or runs one
     // that bundles of different identities share.
     VerifiedApplication verifiedSender(std::shared_ptr<const platform::ProcessHandle> process) const;
+    // The identifiers of the signed bundles whose executable is the file the process runs, in order
+    // of precedence; nothing is proved by it (any program can be a copy of another's file).
+    std::vector<std::string> identifiersRunBy(const platform::ProcessHandle& process) const;
     // A running application proved to have the identity. permissionDenied otherwise.
     VerifiedApplication verifiedRunning(const RunningApplication& running, const AppIdentity& identity) const;
 

@@ -12,13 +12,12 @@ std::string_view errorDescription(ParleyError error) {
             return "Multiple provider installations were found. Keep one registered installation before "
                    "reconnecting.";
         case ParleyError::credentialLocked:
-            return "Keychain access is locked or requires user recovery in Keychain Access.";
+            return "The desktop's keyring (Secret Service) is locked. Unlock it, then try again.";
         case ParleyError::credentialOperationPending:
-            return "A Keychain operation is unresolved. Do not repeat pairing or assume revocation "
-                   "completed; "
-                   "reload after it finishes.";
+            return "A keyring operation is unresolved. Do not repeat pairing or assume revocation "
+                   "completed; reload after it finishes.";
         case ParleyError::credentialConfiguration:
-            return "The app's signing, entitlements or protected storage configuration is invalid.";
+            return "The program's identity or its keyring storage settings are invalid.";
         case ParleyError::invalidFrame:
             return "The peer sent an invalid or oversized frame.";
         case ParleyError::invalidMessage:
@@ -46,7 +45,7 @@ std::string_view errorDescription(ParleyError error) {
         case ParleyError::unavailable:
             return "The provider is unavailable.";
         case ParleyError::credentialStorage:
-            return "Credentials could not be accessed securely in Keychain.";
+            return "Credentials could not be accessed securely in the desktop's keyring (Secret Service).";
     }
     return {};
 }

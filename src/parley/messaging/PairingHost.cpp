@@ -1,5 +1,7 @@
 #include "parley/messaging/PairingHost.h"
 
+#include <algorithm>
+#include <deque>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -69,16 +71,27 @@ void exchange(ParleyConnection& connection, const ParleyMessage& request, const 
 
 struct PairingHost::Core : std::enable_shared_from_this<PairingHost::Core> {
     Core(std::shared_ptr<TimerSource> timers, const platform::Clock& clock)
-        : timers(std::move(timers)), clock(clock), listener(clock) {}
+        : timers(std::move(timers)),
+          clock(clock),
+          listener(clock, AcceptedConnections::Crowding::silentGiveWay) {}
 
     const std::shared_ptr<TimerSource> timers;
     const platform::Clock& clock;
     ParleyListener listener;
 
+    // A connection whose TLS handshake runs: it has not yet proved that it holds the credential.
+    struct Handshake {
+        std::uint64_t serial = 0;
+        std::shared_ptr<ParleyConnection> connection;
+        std::stop_source stop;
+    };
+
     mutable std::mutex lock;
     std::optional<std::stop_source> acceptTask;
     std::optional<std::stop_source> expiryTask;
     std::optional<std::stop_source> worker;
+    std::deque<Handshake> handshakes;
+    std::uint64_t handshakeSerial = 0;
     std::shared_ptr<ParleyConnection> connection;
     bool consumed = false;
     bool started = false;
@@ -137,37 +150,90 @@ struct PairingHost::Core : std::enable_shared_from_this<PairingHost::Core> {
         }).detach();
     }
 
+    // Any local program can reach the port, so a connection counts only once its TLS handshake proved
+    // that it holds the credential: until then it is one of a few handshakes under way, each with a
+    // short deadline, and nothing it does ends the offer. A newcomer beyond the few drops the oldest, so
+    // connections that stay silent cannot keep the consumer out.
     void accept(ParleyConnection accepted) {
+        auto taken = std::make_shared<ParleyConnection>(std::move(accepted));
+        std::optional<Handshake> dropped;
         {
             std::lock_guard guard(lock);
-            if (!connection && offerOpenLocked()) {
-                connection = std::make_shared<ParleyConnection>(std::move(accepted));
-                worker.emplace();
-                startWorker(connection, worker->get_token());
+            if (!offerOpenLocked()) {
+                taken->close();
                 return;
             }
+            if (handshakes.size() >= kMaximumHandshakes) {
+                dropped = std::move(handshakes.front());
+                handshakes.pop_front();
+            }
+            handshakes.push_back({++handshakeSerial, taken, {}});
+            startHandshake(handshakes.back());
         }
-        accepted.close();
+        if (dropped) {
+            dropped->stop.request_stop();
+            dropped->connection->close();
+        }
     }
 
-    void startWorker(std::shared_ptr<ParleyConnection> served, std::stop_token token) {
-        std::thread([weak = weak_from_this(), served = std::move(served), timers = timers, handler = handler,
-                     token] {
+    void startHandshake(const Handshake& handshake) {
+        std::thread([weak = weak_from_this(), handshake, timers = timers] {
+            bool proved = false;
             try {
-                served->start(kConnectionSeconds, token);
-                const auto request = withTimeout(
-                    kConnectionSeconds, [&](std::stop_token stop) { return served->receive(stop); }, token,
-                    *timers);
-                bool admitted = false;
-                if (isPairingRequest(request))
-                    if (auto core = weak.lock()) admitted = core->admit();
-                if (admitted) exchange(*served, request, handler, token);
+                withTimeout(
+                    kHandshakeSeconds,
+                    [&](std::stop_token stop) { handshake.connection->start(kConnectionSeconds, stop); },
+                    handshake.stop.get_token(), *timers);
+                proved = true;
             } catch (...) {
-                // A failed handshake, silence, a bad frame or the end of the offer: nothing is sent.
+                // Silent, another credential, or dropped: only this connection ends.
             }
-            served->close();
-            if (auto core = weak.lock()) core->stop();
+            std::optional<std::stop_token> token;
+            Handler handler;
+            if (auto core = weak.lock()) {
+                token = core->takeProved(handshake.serial, proved);
+                handler = core->handler;
+            }
+            if (!token) {
+                handshake.connection->close();
+                return;
+            }
+            serve(weak, handshake.connection, *token, *timers, handler);
         }).detach();
+    }
+
+    // The handshake ends: a proved connection is the one served while none is and the offer is open;
+    // the stop token of its service, none when it is not served.
+    std::optional<std::stop_token> takeProved(std::uint64_t serial, bool proved) {
+        std::lock_guard guard(lock);
+        const auto found = std::find_if(handshakes.begin(), handshakes.end(),
+                                        [serial](const Handshake& h) { return h.serial == serial; });
+        if (found == handshakes.end()) return std::nullopt;
+        auto served = found->connection;
+        handshakes.erase(found);
+        if (!proved || connection || !offerOpenLocked()) return std::nullopt;
+        connection = std::move(served);
+        worker.emplace();
+        return worker->get_token();
+    }
+
+    // The proved connection: its first message within 10 s, the exchange, and the offer's end. It holds
+    // the host only while it looks at it.
+    static void serve(const std::weak_ptr<Core>& weak, const std::shared_ptr<ParleyConnection>& served,
+                      std::stop_token token, TimerSource& timers, const Handler& handler) {
+        try {
+            const auto request = withTimeout(
+                kConnectionSeconds, [&](std::stop_token stop) { return served->receive(stop); }, token,
+                timers);
+            bool admitted = false;
+            if (isPairingRequest(request))
+                if (auto core = weak.lock()) admitted = core->admit();
+            if (admitted) exchange(*served, request, handler, token);
+        } catch (...) {
+            // Silence, a bad frame or the end of the offer: nothing is sent.
+        }
+        served->close();
+        if (auto core = weak.lock()) core->stop();
     }
 
     // Takes the one exchange of the offer, while it is open.
@@ -185,6 +251,8 @@ struct PairingHost::Core : std::enable_shared_from_this<PairingHost::Core> {
         std::vector<std::stop_source> tasks;
         for (auto* task : {&acceptTask, &expiryTask, &worker})
             if (*task) tasks.push_back(*std::exchange(*task, std::nullopt));
+        for (auto& handshake : handshakes) tasks.push_back(handshake.stop);
+        handshakes.clear();
         return tasks;
     }
 

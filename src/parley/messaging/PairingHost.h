@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <stop_token>
@@ -14,15 +15,22 @@
 namespace wharfside::parley {
 
 // The provider's one-time pairing door: a TLS listener on 127.0.0.1 for the invitation's credential,
-// open for at most 300 seconds and for one connection and one exchange. The consumer sends one
-// "parley.pair" request with a null payload; the handler decides and returns the new pairing record,
-// which goes back as the answer (a failure goes back as a refusal). Whatever happens on the first
-// accepted connection, the host finishes afterwards. Safe from any thread; start blocks its caller
-// until the listener is ready.
+// open for at most 300 seconds and for one exchange. Any local program can connect to the port, so it
+// takes every connection and lets each prove in its TLS handshake that it holds the credential, within
+// a few seconds and a few at a time; one that stays silent, fails or is crowded out ends alone and the
+// offer stays open. The first proved connection is served: the consumer sends one "parley.pair"
+// request with a null payload; the handler decides and returns the new pairing record, which goes
+// back as the answer (a failure goes back as a refusal). Whatever happens on that connection, the host
+// finishes afterwards; others proved meanwhile are closed. Safe from any thread; start blocks its
+// caller until the listener is ready.
 class PairingHost {
   public:
     static constexpr double kMaximumLifetime = 300;
-    // The accepted connection's handshake and its first message each get this long.
+    // How long a connection has to prove the credential in its TLS handshake.
+    static constexpr double kHandshakeSeconds = 3;
+    // Handshakes under way at once: a connection beyond them drops the oldest.
+    static constexpr std::size_t kMaximumHandshakes = 8;
+    // The proved connection's first message gets this long.
     static constexpr double kConnectionSeconds = 10;
     static constexpr const char* kPairAction = "parley.pair";
 

@@ -33,15 +33,17 @@ class ApplicationCatalog {
     std::optional<DesktopEntry> entry(const std::string& id) const;
     const std::string& locale() const { return locale_; }
 
-    // The installed application a process belongs to: the desktop file it was launched from, then
-    // StartupWMClass against WM_CLASS, then the ID against WM_CLASS, then the program of the Exec
-    // line against the process's program. Entries shown in menus win over hidden ones at each step;
-    // nothing when a step finds several equally good ones.
+    // The installed application a process belongs to, by the strongest key an entry shares with it:
+    // the desktop file it was launched from, then StartupWMClass equal to the WM_CLASS class, the ID
+    // equal to the class, StartupWMClass equal to the instance, the ID equal to the instance, and
+    // last the program of the Exec line equal to the process's. Several entries with that key: the
+    // most specific (shown in menus, sharing more keys, more of its Exec line), then the first by ID.
+    // Nothing only when no entry shares any key.
     std::optional<std::string> matchProcess(const ProcessFacts& process) const;
 
   private:
     std::vector<InstalledApplication> applications_;
-    std::vector<std::string> programs_;  // of each application's Exec line, for matching
+    std::vector<std::vector<std::string>> execArguments_;  // of each application's Exec line, for matching
     std::vector<DesktopEntry> entries_;
     std::string locale_;
 };

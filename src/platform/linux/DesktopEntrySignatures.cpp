@@ -77,8 +77,9 @@ std::optional<SigningIdentity> DesktopEntrySignatures::verify(const ApplicationB
 std::optional<SigningIdentity> DesktopEntrySignatures::verify(const ProcessHandle& process,
                                                               const ApplicationBundle& bundle) const {
     if (!bundle.executable || process.user() != ::geteuid()) return std::nullopt;
-    // A signature covers the file, not code the loader was told to add or a tracer may write in.
-    if (process.foreignCode() != ForeignCode::none) return std::nullopt;
+    // A signature covers the file, not code the loader was told to add, a tracer may write in, or
+    // any other code it has mapped: only the system's and the trusted owner's files may run beside it.
+    if (process.foreignCode(CodeTrust{options_.trustedOwner}) != ForeignCode::none) return std::nullopt;
     const auto runs = process.executable();
     if (!runs || runs != fileIdentity(*bundle.executable)) return std::nullopt;
     // The contents are read through the process's own link to its file: a running program's file

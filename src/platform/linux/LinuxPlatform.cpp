@@ -1,12 +1,17 @@
 #include "LinuxPlatform.h"
 
+#include <cstdlib>
+
+#include "platform/Paths.h"
 #include "platform/linux/AutostartLoginItems.h"
 #include "platform/linux/AvahiServiceDirectory.h"
 #include "platform/linux/BlueZBluetoothService.h"
 #include "platform/linux/DBusLauncherEntries.h"
 #include "platform/linux/DesktopEntryBundles.h"
 #include "platform/linux/DesktopEntrySignatures.h"
+#include "platform/linux/GnomeFavoriteApps.h"
 #include "platform/linux/LogindPowerEvents.h"
+#include "platform/linux/PlankLaunchers.h"
 #include "platform/linux/ProcMountEvents.h"
 #include "platform/linux/QtClipboard.h"
 #include "platform/linux/QtScreens.h"
@@ -25,6 +30,7 @@
 #include "platform/linux/X11WindowActions.h"
 #include "platform/linux/X11WindowCapture.h"
 #include "platform/linux/X11WindowList.h"
+#include "platform/linux/X11WindowListChanges.h"
 #include "platform/linux/X11WindowMover.h"
 #include "platform/linux/X11WindowObserver.h"
 #include "platform/linux/X11WindowReader.h"
@@ -51,10 +57,17 @@ Platform makeLinuxPlatform() {
     platform.loginItems = std::make_shared<AutostartLoginItems>(AutostartLoginItems::forThisProgram());
     auto systemDock = std::make_shared<SystemDockPreferencesFile>();
     platform.systemDock = systemDock;
+    platform.findDesktopDock = [] {
+        const char* desktops = std::getenv("XDG_CURRENT_DESKTOP");
+        return findDesktopDock({desktopListNames(desktops ? desktops : "", "GNOME"),
+                                [] { return GnomeFavoriteApps::find(); },
+                                [] { return PlankLaunchers::find(Paths::configHome()); }});
+    };
     platform.systemDockCommands = systemDock;
     platform.windowReader = std::make_unique<X11WindowReader>();
     platform.windowActions = std::make_unique<X11WindowActions>();
     platform.windowList = std::make_unique<X11WindowList>();
+    platform.windowListChanges = std::make_unique<X11WindowListChanges>();
     platform.screenRecording = std::make_unique<X11ScreenRecordingPermission>(platform.windowList.get());
     platform.windowObserver = std::make_unique<X11WindowObserver>();
     platform.windowMover = std::make_unique<X11WindowMover>();

@@ -285,3 +285,6 @@ void SecretService::clearOthers(const std::map<std::string, std::string>& attrib
 }
 
 }  // namespace wharfside::platform
+
+// Files compiled after this one in the same batch use Qt's keyword again.
+#define signals Q_SIGNALS

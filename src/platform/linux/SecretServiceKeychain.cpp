@@ -56,6 +56,15 @@ void SecretServiceKeychain::add(const std::string& account, const std::string& d
     });
 }
 
+bool SecretServiceKeychain::unlock(const std::string& account) {
+    return perform([&] {
+        // The Secret Service's Unlock, with its prompt where the keyring wants one.
+        const auto items = keyring_.search(query(account), SecretService::Search::unlockAndLoad);
+        return std::any_of(items.begin(), items.end(),
+                           [](const auto& item) { return item.secret.has_value(); });
+    });
+}
+
 bool SecretServiceKeychain::remove(const std::string& account) {
     return perform([&] { return keyring_.clear(query(account)); });
 }

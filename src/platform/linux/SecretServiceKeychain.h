@@ -20,6 +20,7 @@ class SecretServiceKeychain final : public Keychain {
     bool update(const std::string& account, const std::string& data) override;
     void add(const std::string& account, const std::string& data) override;
     bool remove(const std::string& account) override;
+    bool unlock(const std::string& account) override;
 
   private:
     template <class Operation>

@@ -1,5 +1,9 @@
 #include "ThemeFileIcons.h"
 
+#include <sys/stat.h>
+
+#include <filesystem>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
@@ -13,6 +17,7 @@ namespace wharfside::platform {
 namespace {
 
 constexpr int kPixels = 256;
+constexpr off_t kLargestDesktopEntry = 1 << 20;
 
 QImage themed(const QStringList& names) {
     for (const QString& name : names) {
@@ -29,23 +34,53 @@ QImage themed(const QStringList& names) {
 
 ThemeFileIcons::ThemeFileIcons(Scheduler& scheduler) : FileIcons(scheduler) {}
 
-QImage ThemeFileIcons::loadIcon(const std::string& path) {
-    preferFullIconTheme();
-    const QString file = QString::fromStdString(path);
-    const QFileInfo info(file);
-    if (info.isDir()) {
-        QImage image = themed({"folder", "inode-directory"});
-        return image.isNull() ? genericFileIcon(true) : image;
+FileIconSource ThemeFileIcons::readIconSource(const std::string& path) {
+    FileIconSource source;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return source;
+    if (S_ISDIR(info.st_mode)) {
+        source.folder = true;
+        return source;
     }
-    if (info.suffix() == "desktop") {
+    if (!S_ISREG(info.st_mode)) {
+        // Its type is its kind: opening a pipe would wait for a writer.
+        source.special = true;
+        const char* kind = S_ISFIFO(info.st_mode)   ? "inode-fifo"
+                           : S_ISSOCK(info.st_mode) ? "inode-socket"
+                           : S_ISBLK(info.st_mode)  ? "inode-blockdevice"
+                                                    : "inode-chardevice";
+        source.typeIconNames = {kind, "text-x-generic", "unknown"};
+        return source;
+    }
+    if (std::filesystem::path(path).extension() == ".desktop" && info.st_size <= kLargestDesktopEntry) {
         if (const auto entry = readDesktopEntryFile(path); entry && entry->value("Type") == "Application") {
-            QImage image = desktopEntryIcon(entry->value("Icon"), kPixels);
-            if (image.isNull()) image = themed({"application-x-executable"});
-            if (!image.isNull()) return image;
+            source.desktopIcon = entry->value("Icon");
+            if (source.desktopIcon.empty()) source.desktopIcon = "application-x-executable";
+            return source;
         }
     }
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(info);
-    return themed({type.iconName(), type.genericIconName(), "text-x-generic", "unknown"});
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(QString::fromStdString(path));
+    for (const QString& name : {type.iconName(), type.genericIconName()})
+        if (!name.isEmpty()) source.typeIconNames.push_back(name.toStdString());
+    source.typeIconNames.insert(source.typeIconNames.end(), {"text-x-generic", "unknown"});
+    return source;
+}
+
+QImage ThemeFileIcons::iconFromSource(const std::string&, const FileIconSource& source) {
+    preferFullIconTheme();
+    if (source.folder) return themed({"folder", "inode-directory"});
+    if (!source.desktopIcon.empty()) {
+        QImage image = desktopEntryIcon(source.desktopIcon, kPixels);
+        if (image.isNull()) image = themed({"application-x-executable"});
+        if (!image.isNull()) return image;
+    }
+    QStringList names;
+    for (const auto& name : source.typeIconNames) names.push_back(QString::fromStdString(name));
+    return themed(names);
+}
+
+QImage ThemeFileIcons::loadIcon(const std::string& path) {
+    return iconFromSource(path, readIconSource(path));
 }
 
 }  // namespace wharfside::platform

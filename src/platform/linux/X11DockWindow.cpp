@@ -97,6 +97,8 @@ X11DockWindow::X11DockWindow(const std::string& title, std::shared_ptr<X11Compos
     host_->setAttribute(Qt::WA_X11NetWmWindowTypeDock);
     host_->setAttribute(Qt::WA_TranslucentBackground);
     host_->setAttribute(Qt::WA_ShowWithoutActivating);
+    // Never active, yet its views' tooltips are asked for: the dock draws them itself.
+    host_->setAttribute(Qt::WA_AlwaysShowToolTips);
     host_->winId();
     if (x_) {
         // Only the dock type: a second type Qt adds for frameless windows would come first for some

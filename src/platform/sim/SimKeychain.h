@@ -39,12 +39,21 @@ class SimKeychain final : public Keychain {
         check();
         return items.erase(account) > 0;
     }
+    // The user is asked and opens the keyring when `opensWhenAsked`.
+    bool unlock(const std::string& account) override {
+        check();
+        ++unlockRequests;
+        if (opensWhenAsked) locked = false;
+        return contains(account);
+    }
 
     static constexpr int kLockedStatus = 2;
 
     std::map<std::string, std::string> items;
     std::optional<int> failure;
     bool locked = false;
+    bool opensWhenAsked = true;
+    int unlockRequests = 0;
 
   private:
     void check() const {

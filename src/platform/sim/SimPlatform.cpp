@@ -39,6 +39,7 @@ SimPlatform makeSimPlatform() {
     sim.screenRecording = install(std::make_unique<SimScreenRecordingPermission>(), p.screenRecording);
     sim.windowActions = install(std::make_unique<SimWindowActions>(*sim.windowReader), p.windowActions);
     sim.windowList = install(std::make_unique<SimWindowList>(), p.windowList);
+    sim.windowListChanges = install(std::make_unique<SimWindowListChanges>(), p.windowListChanges);
     sim.windowObserver = install(std::make_unique<SimWindowObserver>(), p.windowObserver);
     sim.windowMover = install(std::make_unique<SimWindowMover>(sim.windowReader), p.windowMover);
     sim.windowCapture = install(std::make_unique<SimWindowCapture>(), p.windowCapture);

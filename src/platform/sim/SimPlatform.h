@@ -21,6 +21,7 @@
 #include "platform/sim/SimWindowActions.h"
 #include "platform/sim/SimWindowCapture.h"
 #include "platform/sim/SimWindowList.h"
+#include "platform/sim/SimWindowListChanges.h"
 #include "platform/sim/SimWindowObserver.h"
 #include "platform/sim/SimWindowReader.h"
 #include "platform/sim/SimWorkspaceEvents.h"
@@ -47,6 +48,7 @@ struct SimPlatform {
     // Acts on `windowReader`'s windows.
     SimWindowActions* windowActions = nullptr;
     SimWindowList* windowList = nullptr;
+    SimWindowListChanges* windowListChanges = nullptr;
     SimWindowObserver* windowObserver = nullptr;
     // Applies its writes to `windowReader`'s windows.
     SimWindowMover* windowMover = nullptr;

@@ -54,8 +54,12 @@ struct AuthManager::Parts {
         runOnMainThread([&] { session->markAuthenticated(success.user, std::nullopt); });
     }
 
+    // Only a stored sign-in is asked about: without a token the service cannot know the user, so any
+    // answer it gives is nobody's account. A sign-out while the answer travels leaves it unused too.
     AccountProfile fetchProfile() {
+        if (!tokens->load()) throw BrindleError(BrindleError::Kind::unauthenticated);
         const auto envelope = api->send<AccountProfileEnvelope>({HTTPMethod::get, "/me"});
+        if (!tokens->load()) throw BrindleError(BrindleError::Kind::unauthenticated);
         runOnMainThread([&] { session->apply(envelope.data); });
         return envelope.data;
     }

@@ -24,7 +24,8 @@ constexpr const char* kAccount = "account";
 constexpr const char* kOrigin = "origin";
 
 std::string statusMessage(const char* what, int status) {
-    return std::string("Keychain ") + what + " failed with status " + std::to_string(status) + ".";
+    return std::string("The desktop's keyring (Secret Service): ") + what + " failed with status " +
+           std::to_string(status) + ".";
 }
 
 }  // namespace

@@ -357,7 +357,7 @@ QWidget* CustomIconPickerSheet::presentAsDialog(IconPickerRequest request, Custo
 std::vector<std::string> CustomIconPickerSheet::chooseIconFiles(QWidget* parent) {
     const QStringList files = QFileDialog::getOpenFileNames(
         parent, "Select Icon File(s)", QString::fromStdString(platform::Paths::pictures().string()),
-        "Images (*.png *.jpg *.jpeg *.icns)");
+        "Images (*.png *.svg *.jpg *.jpeg *.icns)");
     std::vector<std::string> chosen;
     for (const QString& file : files) chosen.push_back(file.toStdString());
     return chosen;

@@ -23,7 +23,7 @@ namespace wharfside {
 class IconThumbnail;
 
 // Chooses a library icon for one item: the "Library" tab lists, searches, imports ("Upload": PNG,
-// JPEG, ICNS) and deletes icons, the "From URL" tab downloads one. "Apply" hands the chosen icon to
+// SVG, JPEG, ICNS) and deletes icons, the "From URL" tab downloads one. "Apply" hands the chosen icon to
 // the request's `onSelect`, "Revert to Original" hands none, "Cancel" nothing; each then closes the
 // window that hosts the sheet. Library changes are kept whatever the ending. 600 by 550. Main thread.
 class CustomIconPickerSheet : public QWidget {
@@ -40,7 +40,7 @@ class CustomIconPickerSheet : public QWidget {
     // Shows a sheet in a modal dialog of its own over the parent's window.
     static QWidget* presentAsDialog(IconPickerRequest request, CustomIconManager& icons, QWidget* parent,
                                     FileChooser chooseFiles = {});
-    // The open dialog of the standard look: "Select Icon File(s)", PNG, JPEG and ICNS, several at once.
+    // The open dialog of the standard look: "Select Icon File(s)", PNG, SVG, JPEG and ICNS, several at once.
     static std::vector<std::string> chooseIconFiles(QWidget* parent);
 
     // The state people see and change, for the window's own controls and for tests.

@@ -64,12 +64,13 @@ AccessibilityPermissionBanner::AccessibilityPermissionBanner(std::function<void(
     auto* informationLayout = new QVBoxLayout(information_);
     informationLayout->setContentsMargins(0, 0, 0, 0);
     informationLayout->setSpacing(3);
-    for (const char* text : {"Window switching, Space-aware activation, app detection, and some controls are "
-                             "more reliable when the window manager "
-                             "lets Wharfside see app windows.",
-                             "Your information stays on this computer. Wharfside reads windows only for the "
-                             "local window details "
-                             "dock behavior needs, never to collect or upload your data."})
+    for (const char* text :
+         {"Window switching, workspace-aware activation, app detection, and some controls are "
+          "more reliable when the window manager "
+          "lets Wharfside see app windows.",
+          "Your information stays on this computer. Wharfside reads windows only for the "
+          "local window details "
+          "dock behavior needs, never to collect or upload your data."})
         informationLayout->addWidget(SettingsStyle::label(text, TextStyle::caption, QFont::Normal,
                                                           SettingsStyle::secondary(*this), information_));
     information_->hide();
@@ -86,7 +87,7 @@ AccessibilityPermissionBanner::AccessibilityPermissionBanner(std::function<void(
     row->addWidget(grant_, 0, Qt::AlignVCenter);
     close_ = new QPushButton(SymbolView::glyph("xmark"), this);
     close_->setObjectName("management.accessibilityBanner.close");
-    close_->setAccessibleName("Close accessibility permission reminder");
+    close_->setAccessibleName("Close the window manager reminder");
     close_->setFlat(true);
     close_->setFixedSize(24, 24);
     QFont closeFont = close_->font();

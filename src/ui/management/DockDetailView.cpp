@@ -1,5 +1,7 @@
 #include "ui/management/DockDetailView.h"
+
 #include "controls/ColorIndicatorView.h"
+#include "controls/CountedText.h"
 #include "controls/IconSizeBadgeView.h"
 #include "controls/OrientationIndicatorView.h"
 
@@ -186,7 +188,9 @@ void DockDetailView::setDock(DockInfo dock) {
 }
 
 QString DockDetailView::subtitle() const {
-    return QString("%1 items").arg(dock_.itemCount);
+    // Widgets count as the dock's elements: "3 items" for items alone, "5 elements" with widgets.
+    if (dock_.widgetCount == 0) return countedText(dock_.itemCount, "item", "items");
+    return countedText(dock_.itemCount + dock_.widgetCount, "element", "elements");
 }
 
 void DockDetailView::selectTab(DockManagementDestination tab) {

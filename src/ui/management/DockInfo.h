@@ -20,6 +20,8 @@ struct DockInfo {
     std::optional<std::string> screenId;
     std::string screenName;
     int itemCount = 0;
+    // The dock's widgets, which `itemCount` leaves out.
+    int widgetCount = 0;
     bool isVisible = false;
     std::string position;
     Color color;
@@ -41,9 +43,10 @@ struct DockInfo {
     // the behaviour settings the window does not show do not.
     friend bool operator==(const DockInfo& a, const DockInfo& b) {
         return a.id == b.id && a.name == b.name && a.screenId == b.screenId && a.itemCount == b.itemCount &&
-               a.isVisible == b.isVisible && a.color == b.color && a.orientation == b.orientation &&
-               a.mode == b.mode && a.pinnedEdge == b.pinnedEdge && a.screenName == b.screenName &&
-               a.position == b.position && a.iconSize == b.iconSize && a.hotkeyEnabled == b.hotkeyEnabled;
+               a.widgetCount == b.widgetCount && a.isVisible == b.isVisible && a.color == b.color &&
+               a.orientation == b.orientation && a.mode == b.mode && a.pinnedEdge == b.pinnedEdge &&
+               a.screenName == b.screenName && a.position == b.position && a.iconSize == b.iconSize &&
+               a.hotkeyEnabled == b.hotkeyEnabled;
     }
 };
 

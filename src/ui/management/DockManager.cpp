@@ -149,6 +149,7 @@ void DockManager::updateDocksList() {
         info.screenName = screenName(state);
         const DockItemsModel* model = delegate->itemsModel(state.id());
         info.itemCount = model ? static_cast<int>(model->items().size()) : 0;
+        info.widgetCount = model ? static_cast<int>(model->elements().size()) - info.itemCount : 0;
         info.isVisible = window->isEffectivelyVisible();
         info.position = positionText(state.mode(), state.pinnedEdge());
         info.color = state.color();

@@ -59,7 +59,7 @@ AboutView::AboutView(Collaborators collaborators, QWidget* parent)
     symbol_ = new SymbolView("accessibility", 15, SettingsStyle::accent(*this), 20, this, QFont::DemiBold);
     symbol_->setObjectName("about.accessibilitySymbol");
     heading->addWidget(symbol_, 0, Qt::AlignVCenter);
-    heading->addWidget(SettingsStyle::label("Accessibility", TextStyle::body, QFont::DemiBold,
+    heading->addWidget(SettingsStyle::label("Window Access", TextStyle::body, QFont::DemiBold,
                                             SettingsStyle::primary(*this), this),
                        1, Qt::AlignVCenter);
     block->addLayout(heading);
@@ -129,7 +129,9 @@ void AboutView::refresh() {
         message_->setText("Wharfside can see app windows.");
     } else {
         symbol_->setSymbol("accessibility", SettingsStyle::accent(*this));
-        message_->setText("Enable Accessibility for better window switching and Space-aware app activation.");
+        message_->setText(
+            "Run a window manager that lists app windows (_NET_CLIENT_LIST) for better window switching and "
+            "workspace-aware app activation.");
     }
     showReminder_->setVisible(c_.settings.accessibilityPermissionBannerSuppressed());
     grant_->setVisible(!hasAccessibilityPermission_);

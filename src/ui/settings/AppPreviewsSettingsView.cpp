@@ -337,25 +337,28 @@ void AppPreviewsSettingsView::buildGeneral() {
            boolSwitch(&AppSettings::enableDockHoverWindowPreviews,
                       &AppSettings::setEnableDockHoverWindowPreviews));
     permissionsCard_ =
-        new InfoCard("lock.shield", "Permissions Required",
-                     "App Previews uses Screen Recording for live thumbnails and Accessibility for "
-                     "window actions like focus, minimize, maximize, and close.",
+        new InfoCard("info.circle", "What Previews Need",
+                     "Live pictures of covered and minimized windows need a compositing manager; without "
+                     "one they show the last picture taken. Focusing, minimizing, maximizing and closing "
+                     "windows need a window manager that sets the _NET_WM window properties.",
                      InfoCard::Style::info);
     hover->addContent(permissionsCard_);
     auto* refreshButton = new QPushButton(SettingsStyle::symbolIcon("arrow.clockwise"), "Refresh");
     connect(refreshButton, &QPushButton::clicked, this, [this] { refreshPermissions(); });
     refreshRow_ =
-        addRow(hover, "Refresh permissions", "Check again after changing the window manager", refreshButton);
+        addRow(hover, "Check the window manager", "Check again after starting or changing it", refreshButton);
     screenRecordingPrompt_ =
         new PermissionPromptView({.icon = "eye",
-                                  .title = "Screen Recording Permission Needed",
-                                  .message = "Grant Screen Recording access so Wharfside can display real "
-                                             "window snapshots in hover previews.",
-                                  .primaryTitle = "Grant Screen Recording Permission",
-                                  .secondaryTitle = QString("Open Screen Recording Settings"),
+                                  .title = "Window Pictures Unavailable",
+                                  .message = "The window manager does not list its windows "
+                                             "(_NET_CLIENT_LIST), so previews show no window pictures. "
+                                             "Window managers that set the _NET_WM properties, such as "
+                                             "Openbox, Xfwm, KWin or Mutter, list them.",
+                                  .primaryTitle = "Check Again",
+                                  .secondaryTitle = std::nullopt,
                                   .checkAgainTitle = std::nullopt,
                                   .onPrimary = [this] { requestScreenRecordingPermission(); },
-                                  .onSecondary = [this] { screenRecording_.openScreenRecordingSettings(); },
+                                  .onSecondary = {},
                                   .onCheckAgain = {}});
     hover->addContent(screenRecordingPrompt_);
     accessibilityPrompt_ = new PermissionPromptView(
@@ -378,10 +381,10 @@ void AppPreviewsSettingsView::buildGeneral() {
     add(tab, sources);
     windowSources_ = sources;
     addRow(
-        sources, "Preview screens based on space", "Only show windows from the current desktop or space",
+        sources, "Preview the current workspace only", "Only show windows on the workspace you are on",
         boolSwitch(&AppSettings::previewShowCurrentSpaceOnly, &AppSettings::setPreviewShowCurrentSpaceOnly));
     sources->addContent(divider(sources));
-    addRow(sources, "Include minimized windows", "Show windows that are minimized to the dock",
+    addRow(sources, "Include minimized windows", "Show windows that are minimized",
            boolSwitch(&AppSettings::previewIncludeMinimizedWindows,
                       &AppSettings::setPreviewIncludeMinimizedWindows));
     sources->addContent(divider(sources));
@@ -549,7 +552,7 @@ void AppPreviewsSettingsView::buildFilters() {
     filters->content()->setSpacing(16);
     add(tab, filters);
     excludedApps_ = new ExcludedAppsPickerRow(
-        "Excluded Apps", "Apps that won't show window previews (select .app files)",
+        "Excluded Apps", "Apps that won't show window previews (choose their applications)",
         {[this] { return settings_.excludedAppNames(); },
          [this](std::vector<std::string> names) { settings_.setExcludedAppNames(std::move(names)); }},
         chooser_);

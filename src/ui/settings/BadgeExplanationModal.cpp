@@ -182,13 +182,13 @@ QString BadgeExplanationModal::permissionRequiredText() {
            "2. Make sure your window manager lists app windows (most do)\n"
            "3. Come back to Wharfside\n"
            "\n"
-           "The feature will be enabled automatically once permission is granted.";
+           "The feature will be enabled automatically once the window manager lists app windows.";
 }
 
 bool BadgeExplanationModal::runPermissionRequiredAlert(QWidget* parent) {
     QMessageBox alert(parent);
     alert.setIcon(QMessageBox::Information);
-    alert.setText("Permission Required");
+    alert.setText("Window List Needed");
     alert.setInformativeText(permissionRequiredText());
     auto* grant = alert.addButton("Check Window Access", QMessageBox::AcceptRole);
     alert.addButton("Cancel", QMessageBox::RejectRole);

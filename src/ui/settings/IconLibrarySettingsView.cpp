@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "controls/CountedText.h"
 #include "platform/Paths.h"
 #include "platform/Scheduler.h"
 #include "ui/settings/CircleSymbolButton.h"
@@ -126,7 +127,7 @@ class DropZone final : public QWidget {
         headline_->setAlignment(Qt::AlignCenter);
         column->addWidget(headline_);
         auto* caption =
-            SettingsStyle::label(QString::fromUtf8("PNG, JPG, or ICNS · 512×512+ recommended"),
+            SettingsStyle::label(QString::fromUtf8("PNG, SVG or JPG · 512×512+ recommended"),
                                  TextStyle::caption, QFont::Normal, SettingsStyle::secondary(*this), this);
         caption->setAlignment(Qt::AlignCenter);
         column->addWidget(caption);
@@ -263,7 +264,7 @@ std::string identity(const CustomIconLibraryItem& item) {
 }
 
 QString plural(const char* start, int count, const char* noun) {
-    return QString("%1%2 %3%4").arg(start).arg(count).arg(noun).arg(count == 1 ? "" : "s");
+    return start + countedText(count, noun, QString(noun) + "s");
 }
 
 }  // namespace
@@ -402,7 +403,7 @@ QWidget* IconLibrarySettingsView::buildImport() {
 std::vector<fs::path> IconLibrarySettingsView::chooseIconFiles(QWidget* parent) {
     const QStringList files = QFileDialog::getOpenFileNames(
         parent, "Select Icon Files", QString::fromStdString(platform::Paths::pictures().string()),
-        "Images (*.png *.jpg *.jpeg *.icns)");
+        "Images (*.png *.svg *.jpg *.jpeg *.icns)");
     std::vector<fs::path> chosen;
     for (const QString& file : files) chosen.emplace_back(file.toStdString());
     return chosen;
@@ -410,7 +411,8 @@ std::vector<fs::path> IconLibrarySettingsView::chooseIconFiles(QWidget* parent) 
 
 bool IconLibrarySettingsView::isSupportedExtension(const fs::path& file) {
     const QString extension = QString::fromStdString(file.extension().string()).toLower();
-    return extension == ".png" || extension == ".jpg" || extension == ".jpeg" || extension == ".icns";
+    return extension == ".png" || extension == ".svg" || extension == ".jpg" || extension == ".jpeg" ||
+           extension == ".icns";
 }
 
 QString IconLibrarySettingsView::importedText(int count) {

@@ -51,7 +51,7 @@ class IconLibrarySettingsView : public SettingsPage {
 
     explicit IconLibrarySettingsView(Collaborators collaborators, QWidget* parent = nullptr);
 
-    // The open dialog: PNG, JPEG and ICNS files, several at once, no folders.
+    // The open dialog: PNG, SVG, JPEG and ICNS files, several at once, no folders.
     static std::vector<std::filesystem::path> chooseIconFiles(QWidget* parent);
     // Whether a dropped file's extension (in any case) names an image the library takes.
     static bool isSupportedExtension(const std::filesystem::path& file);

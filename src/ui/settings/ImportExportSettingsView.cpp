@@ -299,10 +299,16 @@ void ImportExportSettingsView::exportMoorpostPackage() {
     setProcessing(true);
     try {
         const auto result = s_.backups->exportMoorpostPackage(*location);
-        showInfoAlert("Moorpost Package Exported", "Exported " + countText(result.dockCount) + " dock(s), " +
-                                                       countText(result.elementCount) +
-                                                       " item/widget(s), and " + countText(result.iconCount) +
-                                                       " icon asset(s).");
+        QString summary = "Exported " + countText(result.dockCount) + " dock(s), " +
+                          countText(result.elementCount) + " item/widget(s), and " +
+                          countText(result.iconCount) + " icon asset(s).";
+        if (!result.unreadWidgetTypes.empty()) {
+            QStringList types;
+            for (const auto& type : result.unreadWidgetTypes) types << QString::fromStdString(type);
+            summary += " This version of Wharfside cannot read widgets of the type(s) " + types.join(", ") +
+                       ": they are in the package without their settings.";
+        }
+        showInfoAlert("Moorpost Package Exported", summary);
     } catch (const std::exception& error) {
         showErrorAlert("Moorpost Export Failed", error);
     }

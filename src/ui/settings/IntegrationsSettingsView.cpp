@@ -11,6 +11,7 @@
 
 #include "controls/ButtonStyleCompat.h"
 #include "controls/IconTitleLabel.h"
+#include "controls/PastedKey.h"
 #include "controls/RelativeDateText.h"
 #include "model/AppSettings.h"
 #include "platform/Clock.h"
@@ -43,10 +44,11 @@ QLabel* headline(const QString& text, QWidget* parent) {
 // The keychain's errors carry no text of their own: the generic sentence of an error value, with
 // the case and the keyring's status, which never hold the secret.
 QString describe(const KeychainError& error) {
-    QString detail = QString("KeychainError.%1").arg(error.what());
+    QString detail = QString::fromStdString(error.what());
     if (error.code() == KeychainError::Code::unhandledError)
         detail += QString(", status %1").arg(error.status());
-    return QString("The operation couldn't be completed. (%1.)").arg(detail);
+    return QString("The desktop's keyring (Secret Service) could not complete the operation (%1).")
+        .arg(detail);
 }
 
 // Runs a keychain call; the description of its failure, or nothing.
@@ -283,6 +285,10 @@ void IntegrationsSettingsView::saveAPIKey() {
     const std::string key = keyField_->text().toStdString();
     if (!hasAcceptedPrefix(key)) {
         showError(kPrefixMessage);
+        return;
+    }
+    if (const auto problem = pastedKeyProblem(keyField_->text())) {
+        showError(*problem);
         return;
     }
     const auto failure = failureOf([&] {

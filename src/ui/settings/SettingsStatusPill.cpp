@@ -36,7 +36,7 @@ QString SettingsStatusPill::word(Status status) {
         case Status::off:
             return "Off";
         case Status::needsPermission:
-            return "Needs Permission";
+            return "Needs Setup";
         case Status::active:
             return "Active";
         case Status::warning:

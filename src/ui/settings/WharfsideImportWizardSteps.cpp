@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "controls/CountedText.h"
 #include "ui/settings/BoxLayout.h"
 #include "ui/settings/SettingsStyle.h"
 #include "ui/settings/SymbolView.h"
@@ -67,7 +68,8 @@ QLabel* WharfsideImportWizardView::planName(const WharfsideImportDockPlan& plan,
 }
 
 QLabel* WharfsideImportWizardView::planCounts(const WharfsideImportDockPlan& plan, QWidget* parent) const {
-    return SettingsStyle::label(QString("%1 apps, %2 widgets").arg(plan.itemCount).arg(plan.widgetCount),
+    return SettingsStyle::label(countedText(plan.itemCount, "app", "apps") + ", " +
+                                    countedText(plan.widgetCount, "widget", "widgets"),
                                 TextStyle::body, QFont::Normal, SettingsStyle::secondary(*this), parent);
 }
 

@@ -302,7 +302,7 @@ QWidget* WharfsideImportWizardView::makeFileStep() {
     layout->addStretch(1);
     layout->addWidget(new SymbolView("doc.badge.plus", 56, SettingsStyle::accent(*this), 64, step), 0,
                       Qt::AlignHCenter);
-    auto* title = SettingsStyle::label("Choose an Wharfside backup", TextStyle::title2, QFont::DemiBold,
+    auto* title = SettingsStyle::label("Choose a Wharfside backup", TextStyle::title2, QFont::DemiBold,
                                        SettingsStyle::primary(*this), step);
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);

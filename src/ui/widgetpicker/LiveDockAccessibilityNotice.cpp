@@ -90,7 +90,7 @@ void LiveDockAccessibilityNotice::fillContent() {
         SettingsStyle::font(*this, isCompact_ ? TextStyle::caption : TextStyle::body).pixelSize() + 2;
     header->addWidget(new WidgetSymbolView(has ? "checkmark.shield.fill" : "exclamationmark.shield.fill",
                                            symbolSide, state));
-    auto* title = SettingsStyle::label(has ? "Accessibility Enabled" : "Window Access Needed", headerStyle,
+    auto* title = SettingsStyle::label(has ? "Window List Available" : "Window List Needed", headerStyle,
                                        QFont::DemiBold, state, nullptr);
     title->setObjectName("widgetPicker.accessibilityTitle");
     header->addWidget(title, 1);
@@ -103,12 +103,13 @@ void LiveDockAccessibilityNotice::fillContent() {
     if (has) {
         if (!isCompact_)
             column->addWidget(
-                text("Accessibility is on. Apps will show in your exact dock order.", TextStyle::caption));
+                text("The window manager lists app windows: running apps show as they start and quit.",
+                     TextStyle::caption));
         return;
     }
     if (isCompact_) {
-        column->addWidget(text("Apps show in a rough order: this desktop does not share a dock order.",
-                               TextStyle::caption2));
+        column->addWidget(
+            text("Running apps are not marked: the window manager lists no windows.", TextStyle::caption2));
         return;
     }
     auto* explanation = new QVBoxLayout;
@@ -116,8 +117,8 @@ void LiveDockAccessibilityNotice::fillContent() {
     explanation->addWidget(
         text("Why is this needed?", TextStyle::caption, QFont::Medium, SettingsStyle::primary(*this)));
     auto* why = text(
-        "The Live Dock widget mirrors the desktop's own dock. To display apps in the <b>exact same order</b> "
-        "as your dock, Wharfside needs to read the dock's layout, which this desktop does not offer.",
+        "The Live Dock widget marks the apps that run from the window manager's list of app windows "
+        "(<b>_NET_CLIENT_LIST</b>), which this window manager does not publish.",
         TextStyle::caption);
     why->setTextFormat(Qt::RichText);
     explanation->addWidget(why);
@@ -126,14 +127,15 @@ void LiveDockAccessibilityNotice::fillContent() {
     without->setContentsMargins(0, 4, 0, 0);
     explanation->addWidget(without);
     explanation->addWidget(
-        text("The widget still works — apps just show in a rough order (pinned first, then running).",
+        text("Full Dock still shows the apps your dock keeps, unmarked; Running Apps shows none.",
              TextStyle::caption));
     auto* privacy = new QHBoxLayout;
     privacy->setContentsMargins(0, 4, 0, 0);
     privacy->setSpacing(4);
     privacy->addWidget(new WidgetSymbolView(
         "lock.shield", SettingsStyle::font(*this, TextStyle::caption2).pixelSize() + 2, secondary));
-    privacy->addWidget(text("Wharfside only reads dock positions. Nothing else.", TextStyle::caption2), 1);
+    privacy->addWidget(text("Wharfside only reads the list of windows. Nothing else.", TextStyle::caption2),
+                       1);
     explanation->addLayout(privacy);
     if (showOpenSettingsButton_) {
         auto* button = new QPushButton("Check Again");

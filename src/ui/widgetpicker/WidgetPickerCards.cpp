@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "controls/ControlPalette.h"
 #include "ui/widgetpicker/WidgetSymbol.h"
 
 namespace wharfside {
@@ -141,9 +142,17 @@ void WidgetCategoryBadge::paintEvent(QPaintEvent*) {
     const QRectF iconBox(10, (height() - icon) / 2, icon, icon);
     paintWidgetSymbol(painter, style_->icon, iconBox, style_->iconForeground.value_or(style_->foreground));
     painter.setFont(font);
-    painter.setPen(style_->foreground);
+    painter.setPen(textColor());
     painter.drawText(QRectF(iconBox.right() + 5, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
                      style_->title);
+}
+
+QColor WidgetCategoryBadge::textColor() const {
+    if (!style_) return {};
+    // A badge without a fill of its own shows the card through it: its text takes the card's text
+    // colour, white on a dark card and dark on a light one, or it would vanish on one of them.
+    if (style_->background.alpha() == 0) return ControlPalette{palette()}.primary();
+    return style_->foreground;
 }
 
 WidgetIconTile::WidgetIconTile(std::string symbol, int side, double radius, double startOpacity,

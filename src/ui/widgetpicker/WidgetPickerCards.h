@@ -36,6 +36,8 @@ class WidgetCategoryBadge : public QWidget {
     static std::optional<BadgeStyle> badgeStyle(const std::string& identifier);
 
     explicit WidgetCategoryBadge(const WidgetMetadata& metadata, QWidget* parent = nullptr);
+    // The colour its title is written in.
+    QColor textColor() const;
     const std::optional<BadgeStyle>& style() const { return style_; }
     QSize sizeHint() const override;
 

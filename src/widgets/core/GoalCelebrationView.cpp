@@ -7,7 +7,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dock/window/CustomWindow.h"
+#include "model/DockState.h"
 #include "platform/Color.h"
+#include "platform/DockWindow.h"
+#include "widgets/core/WidgetTooltip.h"
 
 namespace wharfside {
 
@@ -207,9 +211,16 @@ QRegion GoalCelebration::coverage() const {
     return region;
 }
 
+namespace {
+
+constexpr Qt::WindowFlags kFloatingFlags = Qt::ToolTip | Qt::FramelessWindowHint |
+                                           Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput |
+                                           Qt::WindowStaysOnTopHint;
+
+}  // namespace
+
 GoalCelebrationView::GoalCelebrationView(QWidget* host, Clock clock, EffectRandom random)
-    : QWidget(host, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
-                        Qt::WindowTransparentForInput | Qt::WindowStaysOnTopHint),
+    : QWidget(host, kFloatingFlags),
       host_(host),
       clock_(clock ? std::move(clock) : Clock(goalSteadySeconds)),
       celebration_(std::move(random)) {
@@ -222,12 +233,36 @@ GoalCelebrationView::GoalCelebrationView(QWidget* host, Clock clock, EffectRando
     if (host) host->installEventFilter(this);
 }
 
+void GoalCelebrationView::followDock(DockState* state) {
+    setCompositedQuery([state = QPointer<DockState>(state)] {
+        const auto window = state ? customWindowOf(*state) : nullptr;
+        return !window || window->platformWindow().isComposited();
+    });
+}
+
 void GoalCelebrationView::setTrigger(int trigger) {
     QWidget* host = host_.data();
     const bool shown = host && host->isVisible();
     const QSize hostSize = shown ? host->size() : QSize();
     const bool wasActive = celebration_.isActive();
+    if (!wasActive && host) {
+        const bool contained = composited_ && !composited_();
+        if (contained != contained_) {
+            contained_ = contained;
+            setParent(host, contained ? Qt::Widget : kFloatingFlags);
+        }
+    }
     QRect window = geometry();
+    if (contained_) {
+        // Inside the host: its own area, in its coordinates.
+        if (!hostSize.isEmpty()) hostRect_ = QRect(QPoint(0, 0), hostSize);
+        if (!celebration_.update(trigger, QSizeF(hostSize), QRectF(hostSize.isEmpty() ? QRect() : hostRect_),
+                                 clock_()))
+            return;
+        if (!wasActive) setGeometry(hostRect_);
+        frames_.start();
+        return;
+    }
     if (!wasActive && !hostSize.isEmpty()) {
         // Room for the highest throw above the host and the widest to its sides, and some below for
         // the pieces that fall back past it.
@@ -256,6 +291,15 @@ void GoalCelebrationView::frame() {
     const QRegion covered = celebration_.coverage();
     if (covered.isEmpty()) {
         hide();
+        return;
+    }
+    if (contained_) {
+        // The host's window draws it over the host, blended there: no shape of its own is needed.
+        if (!isVisible()) {
+            show();
+            raise();
+        }
+        update();
         return;
     }
     setMask(covered);

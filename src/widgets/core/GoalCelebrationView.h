@@ -17,6 +17,8 @@ class QPainter;
 
 namespace wharfside {
 
+class DockState;
+
 // Bursts of confetti: three emitters below a host's bottom edge throw pieces and sparks upward for
 // 0.28 s, and each burst is gone 2.1 s after it began. Time is what the caller says it is; the area
 // is the painted surface (y down, as Qt draws), the host a rectangle inside it.
@@ -68,8 +70,9 @@ class GoalCelebration {
 };
 
 // Confetti over a host widget: a transparent window larger than the host, laid over it while a burst
-// flies and hidden otherwise. It never takes the pointer or the focus, and draws frames only while
-// particles live.
+// flies and hidden otherwise. Where no compositing manager blends such a window (the query says so)
+// the confetti flies inside the host instead, drawn by the host's own window within the dock's shape.
+// It never takes the pointer or the focus, and draws frames only while particles live.
 class GoalCelebrationView : public QWidget {
   public:
     // Seconds of a steady clock.
@@ -79,6 +82,13 @@ class GoalCelebrationView : public QWidget {
 
     // Each new value of 1 or more starts one burst; 0 and negative values never do.
     void setTrigger(int trigger);
+    // Whether transparent windows are blended with what lies below; asked as each burst begins.
+    // Always when none is given.
+    void setCompositedQuery(std::function<bool()> composited) { composited_ = std::move(composited); }
+    // The query of the dock window that shows the host.
+    void followDock(DockState* state);
+    // Whether the bursts fly inside the host rather than in a window of their own.
+    bool isContained() const { return contained_; }
     const GoalCelebration& celebration() const { return celebration_; }
     // Where the host lies in the window.
     QRect hostRect() const { return hostRect_; }
@@ -96,6 +106,8 @@ class GoalCelebrationView : public QWidget {
     GoalCelebration celebration_;
     QTimer frames_;
     QRect hostRect_;
+    std::function<bool()> composited_;
+    bool contained_ = false;
 };
 
 }  // namespace wharfside

@@ -66,6 +66,14 @@ bool KeychainService::exists(const std::string& account) const {
     }
 }
 
+bool KeychainService::unlock(const std::string& account) const {
+    try {
+        return keychain_.unlock(account);
+    } catch (const platform::KeychainFailure&) {
+        return false;
+    }
+}
+
 std::optional<std::string> KeychainService::loadString(const std::string& account) const {
     std::optional<std::string> data;
     try {

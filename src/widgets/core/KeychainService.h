@@ -46,6 +46,10 @@ class KeychainService {
 
     // Whether the account's item can be read now; any failure, a locked keyring included, is false.
     bool exists(const std::string& account) const;
+    // Asks the keyring to open a locked item of the account (it may ask the user); whether the item
+    // can be read then. Any failure is false. Blocks until the user answered: never on the main
+    // thread.
+    bool unlock(const std::string& account) const;
     // The account's secret; none when it has no item (an empty item gives ""). Throws `invalidData`
     // for data that is not UTF-8 text and `unhandledError` when the keyring failed.
     std::optional<std::string> loadString(const std::string& account) const;

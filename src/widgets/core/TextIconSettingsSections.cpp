@@ -82,6 +82,11 @@ QFont TextIconPreview::textFont() const {
     return makeTextIconFont(textPointSize(look_.fields.fontSizePreset), look_.fields.fontFamily);
 }
 
+void TextIconPreview::setPlate(Color plate) {
+    plate_ = plate;
+    update();
+}
+
 void TextIconPreview::setLook(Look look) {
     look_ = std::move(look);
     updateGeometry();
@@ -109,6 +114,8 @@ void TextIconPreview::paintEvent(QPaintEvent*) {
     QPainterPath clip;
     clip.addRoundedRect(QRectF(rect()), 6, 6);
     painter.setClipPath(clip);
+    // On the plate the widget is drawn on: a white text on the light sheet would not show.
+    painter.fillRect(rect(), paintColor(plate_));
     if (look_.fields.backgroundColor) painter.fillRect(rect(), paintColor(*look_.fields.backgroundColor));
     double x = 8;
     if (look_.fields.showIcon) {

@@ -77,6 +77,9 @@ class TextIconPreview final : public QWidget {
     };
     explicit TextIconPreview(QWidget* parent = nullptr);
     void setLook(Look look);
+    // The dock plate the widget is drawn on, under its own background when it has one.
+    void setPlate(Color plate);
+    Color plate() const { return plate_; }
     const Look& look() const { return look_; }
     // The text's size for a preset: 8.4, 14 or 19.6 points.
     static double textPointSize(FontSizePreset preset);
@@ -90,6 +93,7 @@ class TextIconPreview final : public QWidget {
   private:
     QFont textFont() const;
     Look look_;
+    Color plate_ = kStandardDockPlate;
 };
 
 // The "Display", "Font" and "Additional" sections of a text-and-icon settings page, each framed as a

@@ -8,11 +8,15 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Color.h"
 #include "platform/Uuid.h"
 
 class QWidget;
 
 namespace wharfside {
+
+// A new dock's plate as it shows over a dark desktop: grey, nearly opaque.
+inline constexpr Color kStandardDockPlate{0.29, 0.29, 0.29, 1.0};
 
 // A value edited by a settings page and owned by the sheet, read and written through the sheet.
 template <class C>
@@ -44,6 +48,8 @@ struct WidgetConfigPage {
     Uuid dockId;
     // The widget type's identifier, which tells the types of a family apart.
     std::string identifier;
+    // The colour of the dock's plate, where the widget is drawn: previews are drawn on it.
+    Color dockPlate = kStandardDockPlate;
 };
 
 // Where a page's bindings and callbacks lead: the family state and the sheet's live change callback.
@@ -53,6 +59,7 @@ struct WidgetConfigSlot {
     Uuid widgetId;
     Uuid dockId;
     std::string identifier;
+    Color dockPlate = kStandardDockPlate;
 };
 
 // Writes the console line of a live callback before the value is handed on.
@@ -69,6 +76,7 @@ WidgetConfigPage<C> makeConfigPage(const WidgetConfigSlot& slot, LiveChangeKind 
     page.widgetId = slot.widgetId;
     page.dockId = slot.dockId;
     page.identifier = slot.identifier;
+    page.dockPlate = slot.dockPlate;
     page.configuration.get = [state] {
         if (const C* stored = std::any_cast<C>(state.get())) return *stored;
         return C{};

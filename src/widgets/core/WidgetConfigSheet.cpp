@@ -8,9 +8,11 @@
 #include <QShortcut>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "controls/ControlPalette.h"
 #include "controls/TextStyle.h"
+#include "model/DockState.h"
 #include "platform/Log.h"
 
 namespace wharfside {
@@ -20,6 +22,16 @@ namespace {
 const platform::Log sheetLog{"WidgetConfigSheet"};
 
 }  // namespace
+
+Color dockPlatePreviewColor(const DockState& state) {
+    // A glass plate shows its frosting; the others their colour at their opacity over the desktop.
+    if (state.isLiquidGlassActive()) return {0.36, 0.36, 0.38, 1};
+    const Color colour = state.backgroundColor();
+    const double opacity = std::clamp(state.backgroundOpacity() * colour.alpha, 0.0, 1.0);
+    constexpr double desktop = 0.12;
+    const auto over = [&](double component) { return component * opacity + desktop * (1 - opacity); };
+    return {over(colour.red), over(colour.green), over(colour.blue), 1};
+}
 
 WidgetConfigSheet::WidgetConfigSheet(AnyDockWidget widget, Uuid widgetId, Uuid dockId,
                                      Callback onConfigChange, Callback onSave,
@@ -31,6 +43,12 @@ WidgetConfigSheet::WidgetConfigSheet(AnyDockWidget widget, Uuid widgetId, Uuid d
       onConfigChange_(std::move(onConfigChange)),
       onSave_(std::move(onSave)),
       families_(families.rows()) {
+    // Pages may outlive a call into the creator that lets go of the sheet: they reach it weakly.
+    forwardLive_ = [alive = QPointer<WidgetConfigSheet>(this)](const std::any& configuration) {
+        if (!alive) return;
+        alive->liveChanged_ = true;
+        if (const Callback onChange = alive->onConfigChange_) onChange(configuration);
+    };
     for (std::size_t index = 0; index < families_.size(); ++index)
         states_.push_back(std::make_shared<std::any>());
     setMinimumSize(500, 400);
@@ -94,7 +112,9 @@ void WidgetConfigSheet::showEvent(QShowEvent* event) {
 void WidgetConfigSheet::loadConfiguration() {
     const auto family = WidgetConfigFamilies::findIn(families_, widget_.metadata().identifier);
     if (!family) return;
-    *states_[*family] = families_[*family].load(widget_.configuration());
+    loaded_ = families_[*family].load(widget_.configuration());
+    *states_[*family] = loaded_;
+    liveChanged_ = false;
     showContent();
 }
 
@@ -108,7 +128,7 @@ void WidgetConfigSheet::showContent() {
     const auto family = WidgetConfigFamilies::findIn(families_, identifier);
     if (family && states_[*family]->has_value()) {
         content_ = families_[*family].makePage(
-            WidgetConfigSlot{states_[*family], onConfigChange_, widgetId_, dockId_, identifier});
+            WidgetConfigSlot{states_[*family], forwardLive_, widgetId_, dockId_, identifier, dockPlate_});
         content_->setParent(this);
         pageArea_->addWidget(content_, 1);
         return;
@@ -132,6 +152,8 @@ void WidgetConfigSheet::saveConfiguration() {
         const WidgetConfigFamily& family = families_[index];
         sheetLog.info(family.saveLine + family.describe(state));
         const std::any configuration = family.prepareSave(state, widget_.metadata().identifier);
+        // What the page handed on live is the widget's now, whatever comes next.
+        liveChanged_ = false;
         // The creator may let go of the sheet while it takes the configuration.
         if (const Callback onSave = onSave_) onSave(configuration);
         if (alive) emit dismissRequested();
@@ -142,7 +164,18 @@ void WidgetConfigSheet::saveConfiguration() {
 }
 
 void WidgetConfigSheet::cancel() {
-    emit dismissRequested();
+    const QPointer<WidgetConfigSheet> alive(this);
+    revertLiveChanges();
+    if (alive) emit dismissRequested();
+}
+
+void WidgetConfigSheet::revertLiveChanges() {
+    if (!liveChanged_ || !loaded_.has_value()) return;
+    liveChanged_ = false;
+    if (const auto family = WidgetConfigFamilies::findIn(families_, widget_.metadata().identifier))
+        *states_[*family] = loaded_;
+    // The creator may let go of the sheet while it takes the configuration back.
+    if (const Callback onChange = onConfigChange_) onChange(loaded_);
 }
 
 }  // namespace wharfside

@@ -1,5 +1,6 @@
 #include "widgets/core/WidgetConfigWindowController.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -13,6 +14,23 @@ namespace wharfside {
 namespace {
 
 const platform::Log controllerLog{"WidgetConfigWindowController"};
+
+// Runs its work when the window it watches is about to close.
+class CloseWatch final : public QObject {
+  public:
+    CloseWatch(QWidget& window, std::function<void()> work) : QObject(&window), work_(std::move(work)) {
+        window.installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == parent() && event->type() == QEvent::Close && work_) work_();
+        return false;
+    }
+
+  private:
+    std::function<void()> work_;
+};
 
 }  // namespace
 
@@ -48,6 +66,10 @@ WidgetConfigWindowController::WidgetConfigWindowController(AnyDockWidget widget,
     layout->addWidget(sheet_);
     // Cancel, and a save that found nothing to save, close the window as well.
     QObject::connect(sheet_, &WidgetConfigSheet::dismissRequested, window_, &QWidget::close);
+    // Closed without saving, by its own close control or for another widget's window: as Cancel.
+    new CloseWatch(*window_, [sheet = sheet_] {
+        if (sheet) sheet->revertLiveChanges();
+    });
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame(QPoint(0, 0), window_->size());

@@ -21,7 +21,7 @@ class UserDefaults;
 // least 900 by 700, centred or at the frame the last one had (kept in the defaults under
 // "WidgetConfigWindow"). Its whole content is the widget's configuration sheet, which passes each
 // live change to `onConfigChange`, and a save to `onSave`, after which the window closes. Cancel
-// closes it too; closing passes nothing. Main thread.
+// closes it too; closing without saving takes the live changes back, as Cancel does. Main thread.
 class WidgetConfigWindowController {
   public:
     using Callback = std::function<void(const std::any&)>;

@@ -25,9 +25,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <unordered_map>
 
 #include "platform/Applications.h"
 #include "platform/Clock.h"
+#include "platform/FileIcons.h"
 #include "widgets/folders/DockFolderListing.h"
 #include "widgets/stacks/DockFolderClipboard.h"
 #include "widgets/stacks/FileTransfers.h"
@@ -291,7 +294,9 @@ class DockFolderCollection final : public QWidget {
 };
 
 DockFolderBrowser::DockFolderBrowser(DockFolderBrowserServices services, QWidget* parent)
-    : QWidget(parent), services_(services) {
+    : QWidget(parent),
+      services_(services),
+      watch_([this](DockFolderWatchBatch batch) { folderChanged(std::move(batch)); }) {
     setObjectName("folderBrowser");
     backButton_ = new QPushButton("Back");
     backButton_->setObjectName("folderBrowser.back");
@@ -395,6 +400,8 @@ void DockFolderBrowser::update(const DockFolderConfiguration& configuration,
 }
 
 void DockFolderBrowser::reload() {
+    // Whatever changes from now on is heard, also while a reading already runs.
+    follow();
     if (busy_ || loading_) return;
     const std::uint64_t token = ++generation_;
     const auto folder = currentFolder();
@@ -402,6 +409,8 @@ void DockFolderBrowser::reload() {
         applyItems(configuration_.items);
         return;
     }
+    // The reading covers what the folder said so far.
+    pendingChanges_ = {};
     loading_ = true;
     const bool pinned = rootFolder_.has_value();
     const FolderBrowserSettings settings = folderSettings_;
@@ -412,46 +421,61 @@ void DockFolderBrowser::reload() {
         QMetaObject::invokeMethod(
             qApp,
             [guard = std::move(guard), folder, token, listing = std::move(listing)]() mutable {
-                if (guard)
-                    guard->finishLoad(folder, token, std::move(listing.items), std::move(listing.error));
+                if (guard) guard->finishLoad(folder, token, std::move(listing));
             },
             Qt::QueuedConnection);
     });
 }
 
-void DockFolderBrowser::finishLoad(const fs::path& folder, std::uint64_t token,
-                                   std::vector<DockFolderItem> items, std::optional<std::string> error) {
+void DockFolderBrowser::finishLoad(const fs::path& folder, std::uint64_t token, DockFolderListing listing) {
     loading_ = false;
     if (token != generation_ || currentFolder() != folder) {
         reload();
         return;
     }
-    if (error) {
+    if (listing.error) {
         applyItems({});
-        const QString text = QString::fromStdString("Cannot read folder: " + *error);
+        const QString text = QString::fromStdString("Cannot read folder: " + *listing.error);
         setStatusText(text, true);
         return;
     }
-    applyItems(std::move(items));
+    applyItems(std::move(listing.items), std::move(listing.modified));
+    // What the folder said while it was read.
+    readChanges();
 }
 
-void DockFolderBrowser::applyItems(std::vector<DockFolderItem> items) {
+void DockFolderBrowser::applyItems(std::vector<DockFolderItem> items,
+                                   std::vector<std::optional<Date>> modified) {
     const bool differ = !std::equal(items.begin(), items.end(), items_.begin(), items_.end(),
                                     [](const DockFolderItem& a, const DockFolderItem& b) {
                                         return a.path == b.path && a.name == b.name;
                                     });
     items_ = std::move(items);
+    modified_ = std::move(modified);
     const DockFolderSelection selectionBefore = selection_;
-    std::set<std::string> listed;
-    for (const auto& item : items_) listed.insert(item.path);
-    std::erase_if(selection_.paths, [&](const std::string& path) { return !listed.contains(path); });
-    if (selection_.anchor && !listed.contains(*selection_.anchor)) selection_.anchor.reset();
-    if (selection_.focus && !listed.contains(*selection_.focus))
+    // Which of the few paths kept (selected, with an icon) are still listed: one look at each entry,
+    // without a set of every path of a large folder.
+    std::unordered_map<std::string, bool> kept;
+    for (const auto& path : selection_.paths) kept.emplace(path, false);
+    if (selection_.anchor) kept.emplace(*selection_.anchor, false);
+    if (selection_.focus) kept.emplace(*selection_.focus, false);
+    if (differ)
+        for (const auto& [path, icon] : icons_) kept.emplace(path, false);
+    if (!kept.empty())
+        for (const auto& item : items_)
+            if (const auto found = kept.find(item.path); found != kept.end()) found->second = true;
+    const auto listed = [&](const std::string& path) {
+        const auto found = kept.find(path);
+        return found != kept.end() && found->second;
+    };
+    std::erase_if(selection_.paths, [&](const std::string& path) { return !listed(path); });
+    if (selection_.anchor && !listed(*selection_.anchor)) selection_.anchor.reset();
+    if (selection_.focus && !listed(*selection_.focus))
         selection_.focus = selection_.paths.empty() ? std::nullopt : std::optional(*selection_.paths.begin());
     const bool faded = refreshPresence();
     if (differ) {
         // Icons of entries no longer listed are not kept.
-        std::erase_if(icons_, [&](const auto& entry) { return !listed.contains(entry.first); });
+        std::erase_if(icons_, [&](const auto& entry) { return !listed(entry.first); });
         relayout();
     }
     // A reading that changed nothing draws nothing.
@@ -468,8 +492,11 @@ void DockFolderBrowser::applyItems(std::vector<DockFolderItem> items) {
 }
 
 bool DockFolderBrowser::refreshPresence() {
-    std::vector<bool> present(items_.size(), false);
-    for (std::size_t i = 0; i < items_.size(); ++i) present[i] = items_[i].exists();
+    std::vector<bool> present(items_.size(), true);
+    // A folder's entries were there when it was read, and the folder says when one goes: only an app
+    // stack's own entries are looked for.
+    if (!currentFolder())
+        for (std::size_t i = 0; i < items_.size(); ++i) present[i] = items_[i].exists();
     return std::exchange(present_, std::move(present)) != present_;
 }
 
@@ -508,7 +535,11 @@ bool DockFolderBrowser::eventFilter(QObject* watched, QEvent* event) {
 
 void DockFolderBrowser::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    refresh_.start();
+    // A folder not followed while hidden is read again; one already followed only goes on.
+    if (currentFolder() && watch_.folder() != currentFolder())
+        reload();
+    else
+        follow();
     // The keys go to the cells as soon as the browser is in a shown window.
     QTimer::singleShot(0, collection_, [view = QPointer<QWidget>(collection_)] {
         if (view && view->window()->isVisible()) view->setFocus(Qt::OtherFocusReason);
@@ -517,6 +548,7 @@ void DockFolderBrowser::showEvent(QShowEvent* event) {
 
 void DockFolderBrowser::hideEvent(QHideEvent* event) {
     refresh_.stop();
+    watch_.stop();
     QWidget::hideEvent(event);
 }
 
@@ -555,9 +587,26 @@ QImage DockFolderBrowser::iconOf(const DockFolderItem& item) const {
         rootFolder_ ? folderSettings_.clampedIconSize() : std::max(itemSize_.size.width * 0.55, 16.0);
     const double ratio = devicePixelRatioF();
     const int pixels = static_cast<int>(std::ceil(side * ratio));
-    QImage image = item.icon();
-    if (!image.isNull()) image = image.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return icons_.emplace(item.path, std::move(image)).first->second;
+    const auto fitted = [pixels](const QImage& image) {
+        return image.isNull() ? image
+                              : image.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    };
+    // A plain picture until a worker has read what the entry's own is made of: an entry's file is
+    // never touched here, where a pipe or a hung disk would stop every dock.
+    const QImage placeholder = fitted(platform::genericFileIcon(item.kind == DockFolderItemKind::folder));
+    icons_.emplace(item.path, placeholder);
+    auto* self = const_cast<DockFolderBrowser*>(this);
+    // A picture kept from before arrives at once, during this paint: only a later one repaints.
+    auto later = std::make_shared<bool>(false);
+    platform::FileIcons::shared().requestIcon(item.path, self,
+                                              [self, path = item.path, fitted, later](QImage image) {
+                                                  const auto kept = self->icons_.find(path);
+                                                  if (kept == self->icons_.end()) return;  // listed no more
+                                                  kept->second = fitted(image);
+                                                  if (*later) self->collection_->update();
+                                              });
+    *later = true;
+    return icons_.at(item.path);
 }
 
 void DockFolderBrowser::pressAt(std::ptrdiff_t index, Qt::KeyboardModifiers modifiers) {
@@ -702,8 +751,8 @@ std::vector<DockFolderMenuEntry> DockFolderBrowser::actionsMenuEntries() const {
     add("Open", "open", "Ctrl+O", available);
     add("Open With…", "openWith", "", available && allFiles);
     add("Show in Files", "reveal", "", available);
-    add("Get Info", "info", "Ctrl+I", available);
-    add("Quick Look", "preview", "Space", available);
+    add("Properties", "info", "Ctrl+I", available);
+    add("Preview", "preview", "Space", available);
     add("Share…", "share", "", available);
     separator();
     add("Copy", "copy", "Ctrl+C", available);

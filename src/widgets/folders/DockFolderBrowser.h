@@ -6,12 +6,16 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "model/FolderBrowserSettings.h"
+#include "platform/Date.h"
+#include "widgets/folders/DockFolderListing.h"
+#include "widgets/folders/DockFolderWatch.h"
 #include "widgets/folders/FolderBrowserLayout.h"
 #include "widgets/stacks/DockFolderConfiguration.h"
 #include "widgets/stacks/DockFolderFileOperations.h"
@@ -68,8 +72,9 @@ struct DockFolderMenuEntry {
 // Files", Actions), the cells in a grid, list or fan, and a status line. Selection with the mouse
 // and the keys (Ctrl adds, Shift extends), opening, descending into folders and back, the actions
 // menu. With a root folder it shows that folder under its settings (pinned-folder mode); without, an
-// app stack's entries at the top level. A folder is read on a worker, again every 2 s while shown.
-// Main thread.
+// app stack's entries at the top level. A folder is read on a worker and followed while shown: what
+// it says changed is read on a worker too and put in place (a folder that cannot be followed, and an
+// app stack's own entries, are looked at again every 2 s while shown). Main thread.
 class DockFolderBrowser : public QWidget {
     Q_OBJECT
 
@@ -87,7 +92,11 @@ class DockFolderBrowser : public QWidget {
                 const FolderBrowserSettings& settings);
     // Reads the current location again; skipped while a reading or a file operation runs.
     void reload();
-    void applyItems(std::vector<DockFolderItem> items);
+    // The entries in display order, with their modification dates where the order may use them.
+    void applyItems(std::vector<DockFolderItem> items, std::vector<std::optional<Date>> modified = {});
+    // Whether the shown folder's changes are followed as they happen (no 2 s reading).
+    bool followsFolder() const { return watch_.folder().has_value(); }
+    bool readsAgainPeriodically() const { return refresh_.isActive(); }
 
     // The keys the browser handles; false leaves the key to the view.
     bool handleKey(int key, Qt::KeyboardModifiers modifiers, const QString& text);
@@ -195,8 +204,15 @@ class DockFolderBrowser : public QWidget {
     void hideEvent(QHideEvent* event) override;
 
   private:
-    void finishLoad(const std::filesystem::path& folder, std::uint64_t token,
-                    std::vector<DockFolderItem> items, std::optional<std::string> error);
+    void finishLoad(const std::filesystem::path& folder, std::uint64_t token, DockFolderListing listing);
+    // Follows the current folder (or, where it cannot, reads it again every 2 s while shown).
+    void follow();
+    void folderChanged(DockFolderWatchBatch batch);
+    // Reads the names the folder said changed on a worker, one batch at a time, never during a listing
+    // or a file operation.
+    void readChanges();
+    void finishChanges(const std::filesystem::path& folder, std::uint64_t token,
+                       DockFolderChangeReading reading, const std::map<std::string, std::string>& renames);
     void descend(const std::filesystem::path& folder);
     void relayout();
     // Whether an entry appeared or went at its path since the last look.
@@ -209,6 +225,8 @@ class DockFolderBrowser : public QWidget {
     DockFolderConfiguration configuration_;
     std::vector<std::filesystem::path> locations_;
     std::vector<DockFolderItem> items_;
+    // Beside each entry of a folder; empty at an app stack's top level.
+    std::vector<std::optional<Date>> modified_;
     std::vector<bool> present_;
     DockFolderSelection selection_;
     std::optional<DockFolderSelection> pointerSelection_;
@@ -221,6 +239,9 @@ class DockFolderBrowser : public QWidget {
     std::vector<Rect> frames_;
     mutable std::unordered_map<std::string, QImage> icons_;
     QTimer refresh_;
+    DockFolderWatch watch_;
+    DockFolderWatchBatch pendingChanges_;
+    bool readingChanges_ = false;
     QString pathText_;
     QString statusText_;
 

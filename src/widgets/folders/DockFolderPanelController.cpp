@@ -12,6 +12,7 @@
 #include "dock/context/DockContext.h"
 #include "dock/items/DockItemsModel.h"
 #include "dock/window/CustomWindow.h"
+#include "platform/Log.h"
 #include "platform/ScreenGeometry.h"
 #include "platform/WindowActions.h"
 #include "widgets/folders/DockFolderWidgetView.h"
@@ -211,7 +212,7 @@ void DockFolderPanelController::storeNow(
     ignoreNextDisappearCleanup(widgetId);
     DockAppDelegate* delegate = services_.dock ? services_.dock->delegate : nullptr;
     if (!delegate) {
-        std::cout << "[DockFolder] Unable to update configuration: missing AppDelegate" << std::endl;
+        platform::writeConsoleLine("[DockFolder] Unable to update configuration: missing AppDelegate");
         return;
     }
     // The change applies to the stack as the dock holds it now, so that two quick edits (a drop and
@@ -227,8 +228,8 @@ void DockFolderPanelController::storeNow(
             }
     }
     if (!current) {
-        std::cout << "[DockFolder] Unable to update configuration: stack " << widgetId.toString()
-                  << " is not in dock " << dockId.toString() << std::endl;
+        platform::writeConsoleLine("[DockFolder] Unable to update configuration: stack " +
+                                   widgetId.toString() + " is not in dock " + dockId.toString());
         // No rebuild follows, so the mark would keep a later removal from closing the panel.
         clearDisappearMark(widgetId);
         return;

@@ -1,33 +1,24 @@
 #include "widgets/folders/DockFolderPreview.h"
 
+#include <QBuffer>
 #include <QCloseEvent>
-#include <QFile>
-#include <QFileInfo>
-#include <QImageReader>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMimeDatabase>
 #include <QPdfDocument>
 #include <QPdfView>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
+#include <QThreadPool>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "platform/FileIcons.h"
+#include "platform/FileReaders.h"
+#include "widgets/folders/DockFolderPreviewContent.h"
 
 namespace wharfside {
-
-namespace {
-
-// As much of a text file as a glance needs.
-constexpr qint64 kPreviewTextBytes = 256 * 1024;
-
-bool looksLikeText(const QMimeType& type) {
-    return type.inherits("text/plain");
-}
-
-}  // namespace
 
 DockFolderPreview::DockFolderPreview(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName("folderBrowser.preview");
@@ -45,9 +36,13 @@ DockFolderPreview::DockFolderPreview(QWidget* parent) : QWidget(parent, Qt::Wind
     iconView_->setAlignment(Qt::AlignCenter);
     nameView_ = new QLabel;
     nameView_->setAlignment(Qt::AlignCenter);
+    noteView_ = new QLabel;
+    noteView_->setAlignment(Qt::AlignCenter);
+    noteView_->setWordWrap(true);
     iconColumn->addStretch(1);
     iconColumn->addWidget(iconView_);
     iconColumn->addWidget(nameView_);
+    iconColumn->addWidget(noteView_);
     iconColumn->addStretch(1);
     pages_->addWidget(pictureView_);
     pages_->addWidget(textView_);
@@ -103,46 +98,73 @@ QString DockFolderPreview::text() const {
     return textView_->toPlainText();
 }
 
-void DockFolderPreview::showCurrent() {
-    const auto& file = files_[current_];
-    const QString path = QString::fromStdString(file.string());
-    setWindowTitle(QString::fromStdString(file.filename().string()));
-    picture_ = {};
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    if (reader.canRead()) {
-        picture_ = reader.read();
-        if (!picture_.isNull()) {
-            shown_ = Shown::picture;
-            pages_->setCurrentWidget(pictureView_);
-            fitPicture();
-            return;
-        }
-    }
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
-    if (type.inherits("application/pdf") && pdfView(path)) {
-        shown_ = Shown::pdf;
-        pages_->setCurrentWidget(pdfView_);
-        return;
-    }
-    if (looksLikeText(type)) {
-        QFile input(path);
-        if (input.open(QIODevice::ReadOnly)) {
-            textView_->setPlainText(QString::fromUtf8(input.read(kPreviewTextBytes)));
-            shown_ = Shown::text;
-            pages_->setCurrentWidget(textView_);
-            return;
-        }
-    }
-    shown_ = Shown::icon;
-    const QImage icon = platform::FileIcons::shared().highResolutionIcon(file.string());
-    iconView_->setPixmap(
-        QPixmap::fromImage(icon.scaled(128, 128, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-    nameView_->setText(QString::fromStdString(file.filename().string()));
-    pages_->setCurrentWidget(iconPage_);
+QString DockFolderPreview::note() const {
+    return noteView_->text();
 }
 
-bool DockFolderPreview::pdfView(const QString& path) {
+void DockFolderPreview::showCurrent() {
+    const auto& file = files_[current_];
+    setWindowTitle(QString::fromStdString(file.filename().string()));
+    picture_ = {};
+    showIconPage({});
+    shown_ = Shown::loading;
+    const std::uint64_t reading = ++reading_;
+    const QPointer<DockFolderPreview> window(this);
+    platform::fileReaders().start([file, reading, window] {
+        DockFolderPreviewContent content = DockFolderPreviewContent::read(file);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [window, reading, content = std::move(content)]() mutable {
+                if (window && window->reading_ == reading) window->showContent(std::move(content));
+            },
+            Qt::QueuedConnection);
+    });
+    // A file that is slow to read says so meanwhile; its content still shows when it arrives.
+    QTimer::singleShot(kReadDeadlineMilliseconds, this, [this, reading] {
+        if (reading_ != reading || shown_ != Shown::loading) return;
+        shown_ = Shown::icon;
+        showIconPage("The file takes long to read for a preview.");
+        emit contentShown();
+    });
+}
+
+void DockFolderPreview::showContent(DockFolderPreviewContent content) {
+    using Kind = DockFolderPreviewContent::Kind;
+    if (content.kind == Kind::picture) {
+        picture_ = std::move(content.picture);
+        shown_ = Shown::picture;
+        pages_->setCurrentWidget(pictureView_);
+        fitPicture();
+    } else if (content.kind == Kind::pdf && pdfView(content.document)) {
+        shown_ = Shown::pdf;
+        pages_->setCurrentWidget(pdfView_);
+    } else if (content.kind == Kind::text) {
+        textView_->setPlainText(content.text);
+        shown_ = Shown::text;
+        pages_->setCurrentWidget(textView_);
+    } else {
+        shown_ = Shown::icon;
+        showIconPage(content.note);
+    }
+    emit contentShown();
+}
+
+void DockFolderPreview::showIconPage(const QString& note) {
+    const auto& file = files_[current_];
+    nameView_->setText(QString::fromStdString(file.filename().string()));
+    noteView_->setText(note);
+    noteView_->setVisible(!note.isEmpty());
+    pages_->setCurrentWidget(iconPage_);
+    const auto show = [view = QPointer<QLabel>(iconView_)](const QImage& icon) {
+        if (view)
+            view->setPixmap(
+                QPixmap::fromImage(icon.scaled(128, 128, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    };
+    show(platform::genericFileIcon(false));
+    platform::FileIcons::shared().requestIcon(file.string(), iconView_, show);
+}
+
+bool DockFolderPreview::pdfView(const QByteArray& document) {
     // Made on the first PDF: the viewer keeps a renderer thread.
     if (!pdfView_) {
         auto* view = new QPdfView;
@@ -155,7 +177,14 @@ bool DockFolderPreview::pdfView(const QString& path) {
         pages_->addWidget(view);
     }
     auto* view = static_cast<QPdfView*>(pdfView_);
-    return view->document()->load(path) == QPdfDocument::Error::None;
+    // The bytes stay with the document, which reads them as it renders.
+    auto* bytes = new QBuffer(view->document());
+    bytes->setData(document);
+    bytes->open(QIODevice::ReadOnly);
+    if (pdfBytes_) pdfBytes_->deleteLater();
+    pdfBytes_ = bytes;
+    view->document()->load(bytes);
+    return view->document()->status() != QPdfDocument::Status::Error;
 }
 
 void DockFolderPreview::fitPicture() {

@@ -66,7 +66,7 @@ std::string_view finderPresetDescription(FinderLocationPreset preset) {
 }
 
 std::string_view finderBehaviorTitle(FinderBehaviorPreset behavior) {
-    return behavior == FinderBehaviorPreset::openNewWindow ? "Open New Window" : "Activate File Manager";
+    return behavior == FinderBehaviorPreset::openNewWindow ? "Open New Window" : "Show in Files";
 }
 
 std::string_view finderBehaviorDescription(FinderBehaviorPreset behavior) {

@@ -6,6 +6,7 @@
 
 #include "dock/views/WidgetView.h"
 #include "model/WidgetRegistry.h"
+#include "platform/Log.h"
 #include "platform/Paths.h"
 #include "widgets/core/WidgetConfigFamilies.h"
 #include "widgets/core/WidgetViews.h"
@@ -40,14 +41,14 @@ void FinderWidget::performClick() const {
             if (windows) windows->showFolder(path);
             return;
         }
-        std::cout << "[FinderWidget] Error: Path does not exist: " << path << std::endl;
+        platform::writeConsoleLine("[FinderWidget] Error: Path does not exist: " + path);
         if (windows) windows->showFolder(platform::Paths::home());
         return;
     }
-    std::cout << "[FinderWidget] Activating Finder" << std::endl;
+    platform::writeConsoleLine("[FinderWidget] Activating Finder");
     if (!windows || !windows->fileManager()) return;
     if (const auto failure = windows->start({}))
-        std::cout << "[FinderWidget] Error activating Finder: " << *failure << std::endl;
+        platform::writeConsoleLine("[FinderWidget] Error activating Finder: " + *failure);
 }
 
 QWidget* FinderWidget::makeView(DockState& dockState, QWidget* parent) const {

@@ -223,10 +223,10 @@ QMenu* FinderWidgetView::makeMenu() {
                                  if (view) view->openLocation(preset);
                              });
     menu->addSeparator();
-    menu->addAction("New File Manager Window", [view = QPointer(this)] {
+    menu->addAction("New Files Window", [view = QPointer(this)] {
         if (view) view->openConfiguredLocation();
     });
-    menu->addAction("Activate File Manager", [view = QPointer(this)] {
+    menu->addAction("Show in Files", [view = QPointer(this)] {
         if (view) view->activateFinder();
     });
     menu->addSeparator();

@@ -4,6 +4,7 @@
 #include "model/WidgetRegistry.h"
 #include "platform/Clipboard.h"
 #include "platform/JsonCoding.h"
+#include "widgets/core/TextIconSettingsSections.h"
 #include "widgets/core/WidgetConfigFamilies.h"
 #include "widgets/core/WidgetRuntimeRegistry.h"
 #include "widgets/core/WidgetViews.h"
@@ -73,7 +74,9 @@ void registerIPWidgetViews() {
     WidgetConfigFamilies::shared().add(configFamily<IPConfiguration>(
         "ip", {IPWidget::metadata().identifier}, "Saving IP configuration: ", LiveChangeKind::storing,
         [](const WidgetConfigPage<IPConfiguration>& page) {
-            return new IPConfigView(page.configuration, page.onChange);
+            auto* view = new IPConfigView(page.configuration, page.onChange);
+            view->livePreview()->setPlate(page.dockPlate);
+            return view;
         }));
 }
 

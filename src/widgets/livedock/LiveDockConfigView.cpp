@@ -88,7 +88,7 @@ QImage liveDockHiddenEntryIcon(const LiveDockHiddenItem& entry) {
 LiveDockConfigView::LiveDockConfigView(ConfigurationBinding<LiveDockConfiguration> configuration,
                                        OnChange onChange, AppSettings& appSettings,
                                        std::vector<LiveDockMode> modeOrder, NoticeMaker notice,
-                                       IconLoader loadIcon, QWidget* parent)
+                                       IconLoader loadIcon, const QString& mirroredDock, QWidget* parent)
     : QWidget(parent),
       configuration_(std::move(configuration)),
       onChange_(std::move(onChange)),
@@ -114,6 +114,13 @@ LiveDockConfigView::LiveDockConfigView(ConfigurationBinding<LiveDockConfiguratio
         rows->addWidget(row);
     }
     modeColumn->addLayout(rows);
+    if (!mirroredDock.isEmpty()) {
+        mirroredDock_ = styledLabel("Full Dock mirrors " + mirroredDock + ".", TextStyle::caption,
+                                    QFont::Normal, colours.secondary(), modeContent);
+        mirroredDock_->setObjectName("liveDockConfig.mirroredDock");
+        mirroredDock_->setWordWrap(true);
+        modeColumn->addWidget(mirroredDock_);
+    }
     column->addWidget(new WidgetSettingsSection("Display Mode", modeContent, content));
 
     // Running Indicators, in Full Dock only.
@@ -136,7 +143,7 @@ LiveDockConfigView::LiveDockConfigView(ConfigurationBinding<LiveDockConfiguratio
     connect(nativeDockToggle_, &QCheckBox::toggled, this,
             [this](bool on) { appSettings_.setDisableNativeMacOSDock(on); });
     dockColumn->addWidget(new SettingsRow("Hide the desktop's own dock", std::nullopt,
-                                          "Use when the desktop's own dock appears over a Live Dock.",
+                                          "Let notch docks use the bottom edge of the screen",
                                           nativeDockToggle_, dockContent));
     nativeDockStatus_ = liveNoteBox("info.circle", {}, dockContent, &nativeDockSymbol_, Qt::AlignTop);
     dockColumn->addWidget(nativeDockStatus_->parentWidget());
@@ -238,11 +245,11 @@ void LiveDockConfigView::refreshNativeDock() {
     nativeDockSymbol_->setPixmap(liveSymbolIcon(symbol).pixmap(16, 16));
     nativeDockSymbol_->setProperty("symbol", symbol);
     nativeDockStatus_->setText(
-        on ? "The desktop's own dock is being kept out of the way with deep autohide. Turn this off to "
-             "restore "
-             "your previous dock behavior."
-           : "Turning this on restarts the desktop's own dock and applies deep autohide. Turn it off anytime "
-             "from here or General settings to restore the previous dock behavior.");
+        // This desktop has no system dock for the setting to hide, as the General page says too.
+        on ? "There is no system dock to hide on this desktop: notch docks can now use the bottom edge. Turn "
+             "this off to keep it for other panels."
+           : "There is no system dock to hide on this desktop: turning this on lets notch docks use the "
+             "bottom edge.");
 }
 
 }  // namespace wharfside

@@ -34,9 +34,10 @@ class LiveDockConfigView final : public QWidget {
     // A hidden entry's picture; a null image when it has none.
     using IconLoader = std::function<QImage(const LiveDockHiddenItem& entry)>;
 
+    // `mirroredDock` names the dock Full Dock mirrors ("GNOME's favorite apps"); empty says nothing.
     LiveDockConfigView(ConfigurationBinding<LiveDockConfiguration> configuration, OnChange onChange,
                        AppSettings& appSettings, std::vector<LiveDockMode> modeOrder, NoticeMaker notice = {},
-                       IconLoader loadIcon = {}, QWidget* parent = nullptr);
+                       IconLoader loadIcon = {}, const QString& mirroredDock = {}, QWidget* parent = nullptr);
 
     // The page's ways into the configuration, as its controls use them.
     void selectMode(LiveDockMode mode);
@@ -60,6 +61,8 @@ class LiveDockConfigView final : public QWidget {
     // The picture shown for each hidden entry's row, in order: the loaded icon or the type's symbol.
     std::vector<QLabel*> hiddenEntryIcons() const { return hidden_.icons(); }
     QWidget* accessibilityNotice() const { return notice_; }
+    // The line naming the dock Full Dock mirrors; none without a name.
+    QLabel* mirroredDockText() const { return mirroredDock_; }
 
     // The symbol and label a hidden entry of the type shows: "app.dashed" and "Application", ...
     static const char* typeSymbol(LiveDockItemType type);
@@ -83,6 +86,7 @@ class LiveDockConfigView final : public QWidget {
     LiveSpacingControls spacing_;
     LiveHiddenEntries hidden_;
     QWidget* notice_ = nullptr;
+    QLabel* mirroredDock_ = nullptr;
 };
 
 // A hidden entry's picture on this desktop: an application's or a file's icon for its path, a link's

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QImage>
 #include <QThreadPool>
@@ -9,11 +11,14 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "bridge/JSONValue.h"
 #include "dock/items/ApplicationResolution.h"
 #include "model/PerformanceDiagnostics.h"
 #include "platform/Applications.h"
+#include "platform/DesktopDock.h"
+#include "platform/Log.h"
 #include "platform/MainQueue.h"
 #include "platform/SystemDockPreferences.h"
 #include "widgets/core/SharedSourceSlot.h"
@@ -23,8 +28,7 @@ namespace wharfside {
 namespace {
 
 void dataSourceTrace(const std::string& line) {
-    std::printf("[LiveDockDataSource] %s\n", line.c_str());
-    std::fflush(stdout);
+    platform::writeConsoleLine("[LiveDockDataSource] " + line);
 }
 
 std::string modeDetails(LiveDockMode mode) {
@@ -269,30 +273,83 @@ void LiveDockDataSource::setCurrentMode(LiveDockMode mode) {
     requestRefresh();
 }
 
+const std::shared_ptr<platform::DesktopDock>& LiveDockDataSource::desktopDock() {
+    if (!std::exchange(desktopDockSought_, true) && c_.findDesktopDock) {
+        desktopDock_ = c_.findDesktopDock();
+        if (desktopDock_) dataSourceTrace("Full Dock mirrors " + desktopDock_->description());
+    }
+    return desktopDock_;
+}
+
+std::string LiveDockDataSource::mirroredDockDescription() {
+    if (const auto& dock = desktopDock()) return dock->description();
+    // The file's name is the other platform's: the page names its place.
+    return c_.preferenceFile.empty() ? std::string() : "the dock list in Wharfside's settings folder";
+}
+
+namespace {
+
+std::tuple<bool, qint64, qint64> fileStamp(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists()) return {false, 0, 0};
+    return {true, info.size(), info.lastModified().toMSecsSinceEpoch()};
+}
+
+}  // namespace
+
 void LiveDockDataSource::startPlistMonitoring() {
+    if (const auto& dock = desktopDock()) {
+        desktopDockWatch_ = dock->watch([this] {
+            dataSourceTrace("The desktop's dock changed, refreshing...");
+            signalDockContentChange();
+        });
+        return;
+    }
     const std::string path = c_.preferenceFile.string();
+    const QString file = QString::fromStdString(path);
     auto watcher = std::make_unique<QFileSystemWatcher>();
-    if (path.empty() || !watcher->addPath(QString::fromStdString(path))) {
+    // Settings files are written to a new file that replaces the old one, which a watch of the
+    // file alone loses after the first write: the folder is watched as well, and the file again.
+    const bool folderWatched =
+        !path.empty() && watcher->addPath(QString::fromStdString(c_.preferenceFile.parent_path().string()));
+    const bool fileWatched = !path.empty() && QFileInfo::exists(file) && watcher->addPath(file);
+    preferenceWatchFailed_ = !folderWatched && !fileWatched;
+    if (preferenceWatchFailed_) {
         dataSourceTrace("Failed to open plist for monitoring: " + path);
         return;
     }
+    preferenceStamp_ = fileStamp(file);
     // Each watch is an object of its own: stopping one never touches a watch started after it.
-    connect(watcher.get(), &QFileSystemWatcher::fileChanged, this, [this] {
-        dataSourceTrace("Plist file changed, refreshing...");
-        signalDockContentChange();
-    });
+    connect(watcher.get(), &QFileSystemWatcher::fileChanged, this,
+            [this] { preferenceFileMayHaveChanged(); });
+    connect(watcher.get(), &QFileSystemWatcher::directoryChanged, this,
+            [this] { preferenceFileMayHaveChanged(); });
     watcher_ = std::move(watcher);
     dataSourceTrace("Plist file monitoring started");
 }
 
+void LiveDockDataSource::preferenceFileMayHaveChanged() {
+    const QString file = QString::fromStdString(c_.preferenceFile.string());
+    if (watcher_ && QFileInfo::exists(file) && !watcher_->files().contains(file)) watcher_->addPath(file);
+    // Other files of the folder change as well: only this one's change counts.
+    const auto stamp = fileStamp(file);
+    if (stamp == preferenceStamp_) return;
+    preferenceStamp_ = stamp;
+    dataSourceTrace("Plist file changed, refreshing...");
+    signalDockContentChange();
+}
+
 void LiveDockDataSource::stopPlistMonitoring() {
     watcher_.reset();
+    desktopDockWatch_.reset();
     dataSourceTrace("Plist file monitoring stopped");
 }
 
 void LiveDockDataSource::configurePollingFallback(LiveDockMode mode) {
     pollingTask_.cancel();
-    if (mode == LiveDockMode::runningApps) {
+    // Running applications are announced; what the preferences add to them is polled only without
+    // a watch of their file.
+    if (mode == LiveDockMode::runningApps && !preferenceWatchFailed_) {
         pollingTask_ = {};
         dataSourceTrace("Polling fallback disabled for Running Apps mode");
         return;
@@ -333,7 +390,8 @@ void LiveDockDataSource::requestRefresh() {
 
 LiveDockSources LiveDockDataSource::makeSources() const {
     LiveDockSources sources;
-    sources.preferences = c_.preferences;
+    sources.preferences =
+        desktopDock_ ? std::shared_ptr<platform::SystemDockPreferences>(desktopDock_) : c_.preferences;
     sources.running = runningApplications();
     sources.fileManager = c_.fileManager;
     const bool badges = c_.badgesEnabled ? c_.badgesEnabled() : false;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "dock/views/BadgeValue.h"
@@ -27,6 +28,7 @@ namespace wharfside {
 
 namespace platform {
 class Applications;
+class DesktopDock;
 class SystemDockPreferences;
 struct RunningApplication;
 }  // namespace platform
@@ -72,6 +74,9 @@ class LiveDockDataSource final : public QObject {
         std::shared_ptr<platform::SystemDockPreferences> preferences;
         // Where the dock's domain is stored, watched while monitoring.
         std::filesystem::path preferenceFile;
+        // The dock the desktop keeps of its own, looked for once, when first needed: what Full Dock
+        // mirrors in place of the domain, and watched in place of its file. None: the domain.
+        std::function<std::shared_ptr<platform::DesktopDock>()> findDesktopDock;
         platform::DistributedNotificationCenter* distributedNotifications = nullptr;
         // None: no on-screen order.
         std::shared_ptr<LiveDockDockOrder> dockOrder;
@@ -120,7 +125,10 @@ class LiveDockDataSource final : public QObject {
     const WidgetLifecycleTracker& lifecycleTracker() const { return lifecycleTracker_; }
     const LaunchSettleTracker& launchSettleTracker() const { return launchSettleTracker_; }
     bool isPolling() const { return pollingTask_.isPending(); }
-    bool isWatchingPreferences() const { return watcher_ != nullptr; }
+    bool isWatchingPreferences() const { return watcher_ != nullptr || desktopDockWatch_ != nullptr; }
+    // Which dock Full Dock mirrors, as the widget's page says it: the desktop's own dock where it has
+    // one ("GNOME's favorite apps"), else the dock file. Looks for the desktop's dock the first time.
+    std::string mirroredDockDescription();
 
     // The running applications as the lists see them, one per application.
     std::vector<LiveDockRunningApplication> runningApplications() const;
@@ -139,6 +147,9 @@ class LiveDockDataSource final : public QObject {
     void signalDockContentChange();
     void startPlistMonitoring();
     void stopPlistMonitoring();
+    // The watch saw the file or its folder change: follows a replaced file and refreshes when the
+    // file itself is not as it was.
+    void preferenceFileMayHaveChanged();
     void stopPollingFallback();
     void schedulePoll();
     void performFetch(LiveDockMode mode, std::uint64_t revision, double startTime);
@@ -148,6 +159,8 @@ class LiveDockDataSource final : public QObject {
     void launchSettleRetryFired();
     void fillIcons(std::vector<LiveDockItem>& items);
     LiveDockSources makeSources() const;
+    // The desktop's own dock, looked for the first time it is asked for; none when it has none.
+    const std::shared_ptr<platform::DesktopDock>& desktopDock();
 
     Collaborators c_;
     platform::Scheduler& scheduler_;
@@ -159,6 +172,13 @@ class LiveDockDataSource final : public QObject {
     bool isLoading_ = false;
     LiveDockMode currentMode_ = LiveDockMode::runningApps;
     std::unique_ptr<QFileSystemWatcher> watcher_;
+    std::shared_ptr<platform::DesktopDock> desktopDock_;
+    bool desktopDockSought_ = false;
+    std::shared_ptr<void> desktopDockWatch_;
+    // The preference file as last seen: whether it exists, its size and its time of change.
+    std::tuple<bool, qint64, qint64> preferenceStamp_;
+    // No watch could be set up: every mode polls.
+    bool preferenceWatchFailed_ = false;
     platform::Scheduler::Task runningChangeTask_;
     platform::Scheduler::Task dockContentChangeTask_;
     platform::Scheduler::Task pollingTask_;

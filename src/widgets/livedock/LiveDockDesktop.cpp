@@ -26,6 +26,7 @@ LiveDockDataSource::Collaborators liveDockDesktopCollaborators(
     c.applications = desktop.applications.get();
     c.preferences = desktop.systemDock;
     c.preferenceFile = platform::UserDefaults::domainFile(platform::SystemDockPreferences::kDomain);
+    c.findDesktopDock = desktop.findDesktopDock;
     c.distributedNotifications = notifications;
     c.fileManager = desktopFileManager();
     c.cachedBadge = std::move(cachedBadge);

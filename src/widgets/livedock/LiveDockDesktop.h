@@ -8,7 +8,8 @@ namespace platform {
 struct Platform;
 }
 
-// The data source's services on this desktop: its applications, the system dock's preferences file,
+// The data source's services on this desktop: its applications, the desktop's own dock (else the
+// system dock's preferences file),
 // the file manager of the desktop's folder default, the icon theme and no on-screen order. The
 // badges and their switch come from the program's badge system.
 LiveDockDataSource::Collaborators liveDockDesktopCollaborators(

@@ -1,4 +1,5 @@
 #include "widgets/livedock/LiveDockDockOrder.h"
+#include "platform/Log.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -8,8 +9,7 @@ namespace wharfside {
 namespace {
 
 void dockOrderTrace(const char* line) {
-    std::printf("[LiveDockDataSource] %s\n", line);
-    std::fflush(stdout);
+    platform::writeConsoleLine(std::string("[LiveDockDataSource] ") + line);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "widgets/core/WidgetRuntimeRegistry.h"
 #include "widgets/core/WidgetViews.h"
 #include "widgets/livedock/LiveDockControls.h"
+#include "widgets/livedock/LiveDockDataSource.h"
 #include "widgets/livedock/LiveDockWidget.h"
 
 namespace wharfside {
@@ -26,9 +27,10 @@ void registerLiveDockWidgetViews() {
     WidgetConfigFamilies::shared().add(configFamily<LiveDockConfiguration>(
         "livedock", {LiveDockWidget::metadata().identifier}, "Saving Live Dock configuration: ",
         LiveChangeKind::forwarding, [](const WidgetConfigPage<LiveDockConfiguration>& page) {
-            return new LiveDockConfigView(page.configuration, page.onChange, AppSettings::shared(),
-                                          {LiveDockMode::fullDock, LiveDockMode::runningApps},
-                                          liveDockNoticeMaker());
+            return new LiveDockConfigView(
+                page.configuration, page.onChange, AppSettings::shared(),
+                {LiveDockMode::fullDock, LiveDockMode::runningApps}, liveDockNoticeMaker(), {},
+                QString::fromStdString(LiveDockDataSource::shared().mirroredDockDescription()));
         }));
     static auto* const handler =
         new WidgetRuntimeRegistry::Registration(WidgetRuntimeRegistry::shared().registerHandler(

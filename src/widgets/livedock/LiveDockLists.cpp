@@ -9,6 +9,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "platform/Log.h"
 #include "platform/SystemDockPreferences.h"
 
 namespace wharfside::LiveDockLists {
@@ -279,8 +280,7 @@ std::vector<LiveDockItem> fullDockItems(const LiveDockSources& sources,
 
 std::vector<LiveDockItem> fullDockItemsFromPreferences(const LiveDockSources& sources) {
     if (!sources.preferences) {
-        std::printf("[LiveDockDataSource] Failed to read dock preferences\n");
-        std::fflush(stdout);
+        platform::writeConsoleLine("[LiveDockDataSource] Failed to read dock preferences");
         return {};
     }
     const auto regular = regularApplications(sources);

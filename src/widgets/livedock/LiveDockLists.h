@@ -8,13 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/SystemDockPreferences.h"
 #include "widgets/livedock/LiveDockModel.h"
 
 namespace wharfside {
-
-namespace platform {
-class SystemDockPreferences;
-}
 
 // One running application as the lists see it, taken on the main thread when a fetch starts. An
 // application is all its windows: one entry per application, under its first process.
@@ -49,8 +46,8 @@ struct DockOrderedApplication {
 // What one build reads. The preferences are re-read from disk by every build; the rest is a
 // snapshot, so a build touches nothing the main thread changes and may run on any thread.
 struct LiveDockSources {
-    static constexpr const char* kPersistentApps = "persistent-apps";
-    static constexpr const char* kPersistentOthers = "persistent-others";
+    static constexpr const char* kPersistentApps = platform::SystemDockPreferences::kPersistentApps;
+    static constexpr const char* kPersistentOthers = platform::SystemDockPreferences::kPersistentOthers;
 
     // None: the domain cannot be opened.
     std::shared_ptr<platform::SystemDockPreferences> preferences;

@@ -11,7 +11,6 @@
 #include "dock/items/DockItemsModel.h"
 #include "dock/magnification/MagnifiedViews.h"
 #include "dock/window/CustomWindow.h"
-#include "dock/window/DockLifecycleService.h"
 #include "model/DockNotifications.h"
 #include "model/DockState.h"
 #include "model/NotificationSettings.h"
@@ -173,18 +172,9 @@ void LiveDockWidgetView::checkResize() {
     auto signature = LiveDockViewRules::resizeSignature(shown_);
     if (signature == lastDockResizeSignature_) return;
     lastDockResizeSignature_ = std::move(signature);
+    // The dock measures its widgets again after this update, whatever its kind: left alone, the row
+    // would be squeezed into the room it had when the list was shorter.
     updateGeometry();
-    if (QWidget* host = parentWidget()) host->updateGeometry();
-    // A floating dock grows and shrinks with its row as well: left alone, its row would be squeezed
-    // into the window it had when the list was shorter.
-    DockContext* context = context_ ? context_() : nullptr;
-    if (!context || !context->delegate) return;
-    const auto window = std::dynamic_pointer_cast<CustomWindow>(dockState_.window.lock());
-    if (!window) return;
-    // After the current update, never inside it.
-    liveDockScheduler(context).schedule(0, [context, weak = std::weak_ptr<CustomWindow>(window)] {
-        if (const auto dock = weak.lock()) context->lifecycle().applyLayout(*dock, true);
-    });
 }
 
 bool LiveDockWidgetView::concernsThisDock(const platform::Notification& notification) const {

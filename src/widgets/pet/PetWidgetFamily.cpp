@@ -79,9 +79,9 @@ std::vector<WidgetMenuItem> petMenuItems(PixiePawDataSource& dataSource) {
     // Plain lines: shown, not chosen.
     const auto line = [](std::string text) { return WidgetMenuItem{std::move(text), {}, false, {}}; };
     items.push_back({});
-    items.push_back(line("Happiness: " + std::to_string(pet.happiness) + "%"));
-    items.push_back(line("Hunger: " + std::to_string(pet.hunger) + "%"));
-    items.push_back(line("Energy: " + std::to_string(pet.energy) + "%"));
+    items.push_back(line("Happiness: " + std::to_string(pixiePawShownNeed(pet.happiness)) + "%"));
+    items.push_back(line("Hunger: " + std::to_string(pixiePawShownNeed(pet.hunger)) + "%"));
+    items.push_back(line("Energy: " + std::to_string(pixiePawShownNeed(pet.energy)) + "%"));
     items.push_back({});
     const PixiePawMoodWord mood = pixiePawMoodWord(pet.happiness, pet.hunger, pet.energy);
     WidgetMenuItem moodLine = line("Mood: " + mood.word);

@@ -1,5 +1,7 @@
 #include "widgets/pet/PixiePawWidget.h"
 
+#include <algorithm>
+
 #include "platform/JsonCoding.h"
 #include "widgets/pet/PixiePawDataSource.h"
 #include "widgets/pet/PixiePawWidgetView.h"
@@ -46,8 +48,13 @@ QWidget* PixiePawWidget::makeView(DockState& dockState, QWidget* parent) const {
     return new PixiePawWidgetView(*this, dockState, PixiePawDataSource::shared(), parent);
 }
 
+long long pixiePawShownNeed(long long need) {
+    return std::clamp(need, 0LL, 100LL);
+}
+
 PixiePawMoodWord pixiePawMoodWord(long long happiness, long long hunger, long long energy) {
-    const long long sum = happiness + hunger + energy;
+    const long long sum =
+        pixiePawShownNeed(happiness) + pixiePawShownNeed(hunger) + pixiePawShownNeed(energy);
     if (sum >= 210) return {"Happy", "green"};
     if (sum >= 120) return {"Content", "yellow"};
     return {"Needs attention", "red"};

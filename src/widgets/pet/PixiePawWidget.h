@@ -40,6 +40,9 @@ struct PixiePawMoodWord {
     std::string word;
     std::string colorName;
 };
+// Of the needs as shown (`pixiePawShownNeed`), so a stored need of any size judges as its bound.
 PixiePawMoodWord pixiePawMoodWord(long long happiness, long long hunger, long long energy);
+// A need as the menu shows it: stored needs may hold any integer, the menu reads them on 0...100.
+long long pixiePawShownNeed(long long need);
 
 }  // namespace wharfside

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/AtomicFile.h"
+#include "platform/FileCopy.h"
 #include "platform/JsonCoding.h"
 #include "platform/Log.h"
 #include "services/ShelfCloudSyncLog.h"
@@ -127,11 +128,11 @@ void ShelfLegacyMigration::copyLegacyPersonalShelfIfNeeded() const {
             copyItemWithoutReplacing(*storage.fileURL(item), staged);
             copies.push_back(sharedCopy(item, ShelfKind::personal));
         }
-        std::filesystem::create_directories(storage.filesDirectory());
+        const platform::OwnFolder files = storage.filesFolder();
         for (const auto& copy : copies) {
-            const auto target = *storage.fileURL(copy);
-            removeIfPresent(target);
-            moveItemWithoutReplacing(staging / "files" / copy.storedFileName, target);
+            if (files.hasEntry(copy.storedFileName)) files.removeEntry(copy.storedFileName);
+            platform::moveFileItem(staging / "files" / copy.storedFileName,
+                                   {files.descriptor(), copy.storedFileName});
         }
     } catch (const std::exception& error) {
         return fail(ShelfCloudSyncLog::describe(error), error.what());
@@ -167,9 +168,9 @@ void ShelfLegacyMigration::mergeScopedLegacyShelf(ShelfKind kind, const Uuid& wi
         });
         if (known) continue;
         try {
-            const auto target = storage.filesDirectory() / entry.storedFileName;
-            removeIfPresent(target);
-            copyItemWithoutReplacing(source, target);
+            const platform::OwnFolder files = storage.filesFolder();
+            if (files.hasEntry(entry.storedFileName)) files.removeEntry(entry.storedFileName);
+            platform::copyFileItem(source, {files.descriptor(), entry.storedFileName});
             merged.push_back(sharedCopy(entry, kind));
             changed = true;
         } catch (const std::exception& error) {

@@ -28,6 +28,7 @@
 #include "dock/window/CustomWindow.h"
 #include "model/DockState.h"
 #include "platform/Applications.h"
+#include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/Pointer.h"
 #include "platform/ScreenGeometry.h"
@@ -83,13 +84,37 @@ ShelfDragStaging::ShelfDragStaging(const ShelfDataSource& source, const std::vec
     }
 }
 
+namespace {
+
+// The staging folders of ended drags, kept a while for their drop targets; main thread.
+std::set<std::filesystem::path>& keptDragStagings() {
+    static std::set<std::filesystem::path> kept;
+    return kept;
+}
+
+void removeDragStaging(const std::filesystem::path& root) {
+    std::error_code error;
+    std::filesystem::remove_all(root, error);
+    keptDragStagings().erase(root);
+}
+
+}  // namespace
+
+void ShelfDragStaging::removeKept() {
+    for (const auto roots = keptDragStagings(); const auto& root : roots) removeDragStaging(root);
+}
+
 ShelfDragStaging::~ShelfDragStaging() {
-    if (!root_) return;
-    // A target may still be reading the copies after the drop: they go a minute later.
-    QTimer::singleShot(60000, qApp, [root = *root_] {
-        std::error_code error;
-        std::filesystem::remove_all(root, error);
-    });
+    if (!root_ || !qApp) return;
+    // A target may still be reading the copies after the drop: they go a minute later, or when the
+    // program quits, whichever comes first.
+    static const bool atQuit = [] {
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, &ShelfDragStaging::removeKept);
+        return true;
+    }();
+    (void)atQuit;
+    keptDragStagings().insert(*root_);
+    QTimer::singleShot(kKeepMilliseconds, qApp, [root = *root_] { removeDragStaging(root); });
 }
 
 ShelfItemGrid::ShelfItemGrid(ShelfDataSource& source, QWidget* parent)
@@ -449,12 +474,12 @@ int ShelfPanelView::copyItemsTo(const std::vector<ShelfItem>& items, const std::
             copyItemWithoutReplacing(*stored, *target);
             ++copied;
         } catch (const std::exception& error) {
-            std::cout << "[ShelfPanel] Failed to copy " << item.originalName << ": "
-                      << failureDescription(error) << std::endl;
+            platform::writeConsoleLine("[ShelfPanel] Failed to copy " + item.originalName + ": " +
+                                       failureDescription(error));
         }
     }
-    std::cout << "[ShelfPanel] Copied " << copied << "/" << items.size() << " files to " << folder.string()
-              << std::endl;
+    platform::writeConsoleLine("[ShelfPanel] Copied " + std::to_string(copied) + "/" +
+                               std::to_string(items.size()) + " files to " + folder.string());
     return copied;
 }
 
@@ -544,7 +569,7 @@ void ShelfPanelView::dropEvent(QDropEvent* event) {
     const auto files = shelfFileURLs(*event->mimeData());
     if (files.empty()) return;
     const int added = source_.addFiles(files, source_.currentDefaultAction());
-    std::cout << "[ShelfPanel] Added " << added << " files via panel drop" << std::endl;
+    platform::writeConsoleLine("[ShelfPanel] Added " + std::to_string(added) + " files via panel drop");
 }
 
 // --- Controller

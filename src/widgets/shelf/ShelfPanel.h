@@ -52,6 +52,10 @@ class ShelfDragStaging {
     // Only the entries whose file arrived.
     const std::vector<Staged>& staged() const { return staged_; }
     static constexpr int kDragThreshold = 4;
+    // How long a drop target may go on reading the copies after the drag ended.
+    static constexpr int kKeepMilliseconds = 60000;
+    // Removes the staging folders still kept for late readers; the program does so when it quits.
+    static void removeKept();
 
   private:
     std::optional<std::filesystem::path> root_;

@@ -1,11 +1,15 @@
 #include "widgets/shelf/ShelfStorageService.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QString>
 #include <ctime>
 #include <system_error>
 
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
+#include "platform/FileCopy.h"
 #include "platform/JsonCoding.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
@@ -90,22 +94,41 @@ std::int64_t ShelfStorageService::fileSize(const std::filesystem::path& path) {
 }
 
 void ShelfStorageService::ensureDirectories() const {
-    std::error_code ignored;
-    std::filesystem::create_directories(filesDirectory(), ignored);
+    try {
+        (void)filesFolder();
+    } catch (const std::exception&) {
+        // Shows at the first transfer or save.
+    }
+}
+
+platform::OwnFolder ShelfStorageService::filesFolder() const {
+    return platform::OwnFolder::open(filesDirectory(), true);
 }
 
 void ShelfStorageService::copyFileIntoStore(const std::filesystem::path& source,
                                             const std::string& storedFileName) const {
     if (!isPlainName(storedFileName))
         throw std::system_error(std::make_error_code(std::errc::invalid_argument));
-    copyItemWithoutReplacing(source, filesDirectory() / storedFileName);
+    const platform::OwnFolder folder = filesFolder();
+    // A link's target is what was chosen (and what an approval saw): the shelf keeps that content,
+    // not a link that dies with it.
+    platform::copyFileItem(source, {folder.descriptor(), storedFileName}, {.followTopLink = true});
 }
 
 void ShelfStorageService::moveFileIntoStore(const std::filesystem::path& source,
                                             const std::string& storedFileName) const {
     if (!isPlainName(storedFileName))
         throw std::system_error(std::make_error_code(std::errc::invalid_argument));
-    moveItemWithoutReplacing(source, filesDirectory() / storedFileName);
+    const platform::OwnFolder folder = filesFolder();
+    struct stat info {};
+    if (::lstat(source.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        // Moving a link takes the link away and keeps a copy of what it leads to.
+        platform::copyFileItem(source, {folder.descriptor(), storedFileName}, {.followTopLink = true});
+        if (::unlink(source.c_str()) != 0)
+            throw platform::SourceNotRemoved(errno, std::generic_category(), source.string());
+        return;
+    }
+    platform::moveFileItem(source, {folder.descriptor(), storedFileName});
 }
 
 void ShelfStorageService::writeMetadata(const std::vector<ShelfItem>& items) const {
@@ -183,8 +206,9 @@ std::optional<ShelfItem> ShelfStorageService::importCloudFile(const std::filesys
     const auto target = filesDirectory() / stored;
     try {
         if (!isPlainName(stored)) throw std::system_error(std::make_error_code(std::errc::invalid_argument));
-        if (itemExists(target)) std::filesystem::remove_all(target);
-        moveItemWithoutReplacing(downloaded, target);
+        const platform::OwnFolder folder = filesFolder();
+        if (folder.hasEntry(stored)) folder.removeEntry(stored);
+        platform::moveFileItem(downloaded, {folder.descriptor(), stored});
     } catch (const std::exception& error) {
         log("local.import_cloud.error",
             "cloudFilePresent=true " + source + " " + destination + " error=" + Log::describe(error));
@@ -214,15 +238,18 @@ std::optional<ShelfItem> ShelfStorageService::importCloudFile(const std::filesys
 
 bool ShelfStorageService::removeFile(const ShelfItem& item) const {
     const auto path = fileURL(item);
-    std::error_code ec;
-    if (!path)
-        ec = std::make_error_code(std::errc::invalid_argument);
-    else if (!itemExists(*path))
-        ec = std::make_error_code(std::errc::no_such_file_or_directory);
-    else
-        std::filesystem::remove_all(*path, ec);
-    if (ec) {
-        platform::writeConsoleLine("[ShelfStorage] Failed to remove file: " + ec.message());
+    std::string failure;
+    try {
+        if (!path) throw std::system_error(std::make_error_code(std::errc::invalid_argument));
+        // Through the folder itself: a link in its place never leads the removal elsewhere.
+        platform::OwnFolder::open(path->parent_path()).removeEntry(path->filename().string());
+    } catch (const std::system_error& error) {
+        failure = error.code().message();
+    } catch (const std::exception& error) {
+        failure = error.what();
+    }
+    if (!failure.empty()) {
+        platform::writeConsoleLine("[ShelfStorage] Failed to remove file: " + failure);
         return false;
     }
     platform::writeConsoleLine("[ShelfStorage] Removed file: " + item.originalName);

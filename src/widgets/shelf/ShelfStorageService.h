@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/OwnFolder.h"
 #include "widgets/shelf/ShelfModel.h"
 
 namespace wharfside {
@@ -64,8 +65,12 @@ class ShelfStorageService {
 
     // Makes the files folder with its parents; failures show later, as failed transfers or saves.
     void ensureDirectories() const;
-    // Copy or move a dropped file or folder in under its stored name; never replaces what is
-    // there. Throw std::system_error.
+    // The files folder, made when missing, opened without following a link and checked to be this
+    // user's own. Throws platform::UnsafeFolderError or std::system_error.
+    platform::OwnFolder filesFolder() const;
+    // Copy or move a dropped file or folder in under its stored name, through the checked files
+    // folder; never replaces what is there. A link is stored as a copy of what it leads to (moving
+    // one removes the link). Throw std::system_error or platform::UnsafeFolderError.
     void copyFileIntoStore(const std::filesystem::path& source, const std::string& storedFileName) const;
     void moveFileIntoStore(const std::filesystem::path& source, const std::string& storedFileName) const;
 

@@ -14,6 +14,7 @@
 #include "dock/views/DockAlerts.h"
 #include "dock/views/SymbolPainter.h"
 #include "model/DockState.h"
+#include "platform/Log.h"
 #include "platform/ScreenGeometry.h"
 #include "services/ShelfCloudSyncLog.h"
 #include "widgets/core/ShownWidgetViews.h"
@@ -210,7 +211,7 @@ void ShelfWidgetView::finishDrop(const std::vector<std::filesystem::path>& fileU
     const int added = source_.addFiles(fileURLs, configuration_.defaultAction);
     source_.log("drop.finish", "providers=" + std::to_string(providerCount) + " fileURLs=" +
                                    std::to_string(fileURLs.size()) + " added=" + std::to_string(added));
-    std::cout << "[ShelfWidget] Added " << added << " files to shelf" << std::endl;
+    platform::writeConsoleLine("[ShelfWidget] Added " + std::to_string(added) + " files to shelf");
 }
 
 namespace {

@@ -87,10 +87,10 @@ SpaceAwarenessAccessibilityNotice::SpaceAwarenessAccessibilityNotice(
                       1, Qt::AlignVCenter);
     column->addLayout(header);
     column->addWidget(
-        styledLabel("Visible apps can still appear without window access. Grant it to improve "
-                    "window selection and enable window controls.",
+        styledLabel("Visible apps can still appear without window access. A window manager that lists "
+                    "app windows (_NET_CLIENT_LIST) improves window selection and enables window controls.",
                     TextStyle::caption, QFont::Normal, colours.secondary(), this));
-    auto* button = new QPushButton(settingsSymbolIcon("hand.tap", this), "Grant Window Access", this);
+    auto* button = new QPushButton(settingsSymbolIcon("hand.tap", this), "Check Window Access", this);
     button->setObjectName("spaceAwarenessConfig.grantAccessibility");
     button->setFont(textStyleFont(*button, TextStyle::caption));
     const QColor accent = colours.accent();

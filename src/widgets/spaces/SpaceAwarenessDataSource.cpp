@@ -14,8 +14,10 @@
 #include "platform/AccessibilityManager.h"
 #include "platform/Applications.h"
 #include "platform/CanonicalText.h"
+#include "platform/Log.h"
 #include "platform/MainQueue.h"
 #include "platform/PlatformInfo.h"
+#include "platform/WindowListChanges.h"
 #include "platform/WorkspaceEvents.h"
 #include "widgets/core/SharedSourceSlot.h"
 
@@ -99,6 +101,7 @@ SpaceAwarenessDataSource::~SpaceAwarenessDataSource() {
     spaceChangeTask_.cancel();
     pollingTask_.cancel();
     permissionTask_.cancel();
+    retainedCheckTask_.cancel();
     // A snapshot still running finishes here; its result finds this source gone.
     if (worker_) worker_->waitForDone();
     spaceSourceSlot().ended(this);
@@ -122,11 +125,18 @@ void SpaceAwarenessDataSource::trace(const std::string& line) const {
         c_.trace(line);
         return;
     }
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
+    platform::writeConsoleLine(line);
 }
 
 void SpaceAwarenessDataSource::observe() {
+    if (c_.windowChanges) {
+        connect(c_.windowChanges, &platform::WindowListChanges::listChanged, &connections_,
+                [this] { windowsChanged(); });
+        // A move matters only where it can take a window to another screen.
+        connect(c_.windowChanges, &platform::WindowListChanges::windowMoved, &connections_, [this] {
+            if (c_.screens && c_.screens->connectedScreens().size() > 1) windowsChanged();
+        });
+    }
     if (c_.workspaces)
         connect(c_.workspaces, &platform::WorkspaceEvents::activeWorkspaceChanged, &connections_,
                 [this] { spaceDidChange(); });
@@ -144,6 +154,11 @@ void SpaceAwarenessDataSource::observe() {
     connect(
         c_.applications, &Applications::applicationActivated, &connections_,
         [this](const RunningApplication&) { sendUpdate(SpaceAwarenessRefreshTrigger::applicationEvent); });
+}
+
+void SpaceAwarenessDataSource::windowsChanged() {
+    // Nothing to follow while no widget shows; the first to appear refreshes anyway.
+    if (isMonitoring_) sendUpdate(SpaceAwarenessRefreshTrigger::applicationEvent);
 }
 
 void SpaceAwarenessDataSource::sendUpdate(SpaceAwarenessRefreshTrigger trigger) {
@@ -178,8 +193,11 @@ void SpaceAwarenessDataSource::widgetDidAppear() {
     trace("[SpaceAwarenessDataSource] Widget appeared, active count: " + std::to_string(activeWidgetCount_));
     if (isMonitoring_) return;
     isMonitoring_ = true;
-    startPollingFallback();
-    startPermissionTimer();
+    // The window manager says when its lists change; only without it are they polled.
+    if (!c_.windowChanges) {
+        startPollingFallback();
+        startPermissionTimer();
+    }
     requestRefresh(SpaceAwarenessRefreshTrigger::initial);
     trace("[SpaceAwarenessDataSource] Started monitoring");
 }
@@ -190,8 +208,10 @@ void SpaceAwarenessDataSource::widgetDidDisappear() {
           std::to_string(activeWidgetCount_));
     if (activeWidgetCount_ > 0 || !isMonitoring_) return;
     isMonitoring_ = false;
-    stopPollingFallback();
+    if (!c_.windowChanges) stopPollingFallback();
     permissionTask_.cancel();
+    retainedCheckTask_.cancel();
+    updateTask_.cancel();
     trace("[SpaceAwarenessDataSource] Stopped monitoring (no active widgets)");
 }
 
@@ -309,7 +329,10 @@ void SpaceAwarenessDataSource::commitRefresh(const SpaceAwarenessRefreshToken& t
         isLoading_ = false;
         emit loadingChanged(false);
     }
-    if (hasAccessibility) reconcileRetainedApps(results);
+    if (hasAccessibility) {
+        reconcileRetainedApps(results);
+        scheduleRetainedCheck();
+    }
     std::map<std::string, std::vector<SpaceAwarenessItem>> byContext;
     std::vector<std::string> keys;
     for (auto& [key, result] : results) {
@@ -327,6 +350,21 @@ void SpaceAwarenessDataSource::commitRefresh(const SpaceAwarenessRefreshToken& t
     }
     trace(spaceAwarenessRefreshCompleteLine(token, results.size(), updated ? items_.size() : merged.size(),
                                             keys, updated));
+}
+
+void SpaceAwarenessDataSource::scheduleRetainedCheck() {
+    // The polling would have looked again within 3 s; without it, one look when the delay is over.
+    if (!c_.windowChanges || !isMonitoring_) return;
+    std::optional<double> earliest;
+    for (const auto& [key, snapshots] : retained_)
+        for (const auto& [id, snapshot] : snapshots)
+            if (snapshot.firstSeenOnScreenAt && (!earliest || *snapshot.firstSeenOnScreenAt < *earliest))
+                earliest = snapshot.firstSeenOnScreenAt;
+    retainedCheckTask_.cancel();
+    if (!earliest) return;
+    const double wait = std::max(0.0, *earliest + retainedVisibleRemovalDelay - scheduler_.uptime());
+    retainedCheckTask_ =
+        scheduler_.schedule(wait, [this] { requestRefresh(SpaceAwarenessRefreshTrigger::polling); });
 }
 
 void SpaceAwarenessDataSource::reconcileRetainedApps(const SpaceFetchResults& results) {

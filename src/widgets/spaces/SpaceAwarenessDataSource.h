@@ -23,6 +23,7 @@ class ScreenResolving;
 
 namespace platform {
 class AccessibilityManager;
+class WindowListChanges;
 class WorkspaceEvents;
 struct RunningApplication;
 }  // namespace platform
@@ -61,8 +62,9 @@ class SpaceAwarenessSnapshotting {
 // its context key), the applications with windows in the desktop it shows now, and the applications
 // minimized through a widget, kept while they run. Works only while a widget is on screen: the
 // first starts monitoring, the last stops it. Refreshes on desktop switches, application events,
-// permission changes and a 3 s fallback; each takes its snapshot off the main thread and commits it
-// here unless a later refresh made it stale. Main thread.
+// the window manager's changes of its lists (without those, permission changes and a 3 s fallback);
+// each takes its snapshot off the main thread and commits it here unless a later refresh made it
+// stale. Main thread.
 class SpaceAwarenessDataSource final : public QObject {
     Q_OBJECT
 
@@ -82,6 +84,10 @@ class SpaceAwarenessDataSource final : public QObject {
         platform::Applications* applications = nullptr;
         // Desktop switches.
         platform::WorkspaceEvents* workspaces = nullptr;
+        // The window manager's own reports of its lists' changes: followed instead of the 3 s polling
+        // and the 2 s permission check (every refresh asks for the permission anyway). Polling when
+        // none.
+        platform::WindowListChanges* windowChanges = nullptr;
         // Untrusted when none.
         platform::AccessibilityManager* accessibility = nullptr;
         // The connected screens and their identities; every context is the fallback when none.
@@ -148,6 +154,8 @@ class SpaceAwarenessDataSource final : public QObject {
     bool isMonitoring() const { return isMonitoring_; }
     int activeWidgetCount() const { return activeWidgetCount_; }
     bool isPolling() const { return pollingTask_.isPending(); }
+    // Whether the window manager's reports stand in for the polling.
+    bool followsWindowChanges() const { return c_.windowChanges != nullptr; }
     bool isCheckingPermission() const { return permissionTask_.isPending(); }
     const RetainedAppsByContext& retainedMinimizedAppsByContext() const { return retained_; }
     const SpaceAwarenessRefreshCoordinator& refreshCoordinator() const { return coordinator_; }
@@ -172,6 +180,9 @@ class SpaceAwarenessDataSource final : public QObject {
     void schedulePermissionCheck();
     bool checkTrust() const;
     void publishAccessibility(bool granted);
+    void windowsChanged();
+    // A retained application seen on screen again is let go 2.5 s later: the refresh then.
+    void scheduleRetainedCheck();
     void commitRefresh(const SpaceAwarenessRefreshToken& token, bool hasAccessibility,
                        SpaceFetchResults results);
     void fillIcons(std::map<std::string, std::vector<SpaceAwarenessItem>>& byContext);
@@ -198,6 +209,7 @@ class SpaceAwarenessDataSource final : public QObject {
     platform::Scheduler::Task spaceChangeTask_;
     platform::Scheduler::Task pollingTask_;
     platform::Scheduler::Task permissionTask_;
+    platform::Scheduler::Task retainedCheckTask_;
     QObject connections_;
 };
 

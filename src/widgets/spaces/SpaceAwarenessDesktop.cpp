@@ -15,6 +15,7 @@ SpaceAwarenessDataSource::Collaborators spaceAwarenessDesktopCollaborators(
     SpaceAwarenessDataSource::Collaborators c;
     c.applications = desktop.applications.get();
     c.workspaces = desktop.workspaces.get();
+    c.windowChanges = desktop.windowListChanges.get();
     c.accessibility = desktop.accessibility.get();
     c.screens = &screens;
     // A desktop switch on X11 switches every screen at once.

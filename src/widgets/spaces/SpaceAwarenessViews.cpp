@@ -11,7 +11,6 @@
 #include "dock/items/DockItemsModel.h"
 #include "dock/magnification/MagnifiedViews.h"
 #include "dock/window/CustomWindow.h"
-#include "dock/window/DockLifecycleService.h"
 #include "model/DockState.h"
 #include "model/NotificationSettings.h"
 #include "platform/Log.h"
@@ -191,16 +190,8 @@ void SpaceAwarenessWidgetView::publish() {
     dataSource_->setVisibleItems(widgetId_, shown_);
     if (shown_.size() == laidOutCount_) return;
     laidOutCount_ = shown_.size();
+    // The dock measures its widgets again after this update, whatever its kind.
     updateGeometry();
-    if (QWidget* host = parentWidget()) host->updateGeometry();
-    DockContext* dock = context();
-    if (!dock || !dock->delegate) return;
-    const auto window = std::dynamic_pointer_cast<CustomWindow>(dockState_.window.lock());
-    if (!window) return;
-    // After the current update, never inside it.
-    liveDockScheduler(dock).schedule(0, [dock, weak = std::weak_ptr<CustomWindow>(window)] {
-        if (const auto w = weak.lock()) dock->lifecycle().applyLayout(*w, true);
-    });
 }
 
 void SpaceAwarenessWidgetView::hideItem(const std::string& stableID, const std::string& name) {
@@ -225,6 +216,12 @@ void SpaceAwarenessWidgetView::showEvent(QShowEvent* event) {
     if (onScreen_ || !dataSource_) return;
     onScreen_ = true;
     dataSource_->widgetDidAppear();
+    // The dock's own applications are left out: its changes show at once, not at the next snapshot.
+    disconnect(dockElements_);
+    if (DockContext* dock = context(); dock && dock->delegate)
+        if (DockItemsModel* model = dock->delegate->itemsModel(dockState_.id()))
+            dockElements_ =
+                connect(model, &DockItemsModel::elementsChanged, this, &SpaceAwarenessWidgetView::publish);
     publish();
 }
 
@@ -233,6 +230,7 @@ void SpaceAwarenessWidgetView::hideEvent(QHideEvent* event) {
     // A hide the window system sends (the dock's window minimised) keeps it.
     if (event->spontaneous() || !onScreen_) return;
     onScreen_ = false;
+    disconnect(dockElements_);
     if (dataSource_) dataSource_->widgetDidDisappear();
 }
 

@@ -78,6 +78,7 @@ class SpaceAwarenessWidgetView final : public QWidget {
     std::vector<QWidget*> cells_;
     std::vector<LiveDockItemView*> views_;
     bool onScreen_ = false;
+    QMetaObject::Connection dockElements_;
 };
 
 // The configuration with the application among the hidden ones, once.

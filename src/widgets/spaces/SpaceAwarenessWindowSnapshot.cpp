@@ -6,6 +6,7 @@
 #include <iostream>
 #include <limits>
 
+#include "platform/Log.h"
 #include "platform/WindowReader.h"
 
 namespace wharfside {
@@ -106,7 +107,7 @@ void SpaceAwarenessWindowSnapshot::write(const std::string& line) const {
     if (trace_)
         trace_(line);
     else
-        std::cout << line << std::endl;
+        platform::writeConsoleLine(line);
 }
 
 std::map<std::int64_t, VisibleWindowMetadata> SpaceAwarenessWindowSnapshot::visibleWindowMetadata(

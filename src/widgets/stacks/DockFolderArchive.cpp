@@ -1,14 +1,12 @@
 #include "widgets/stacks/DockFolderArchive.h"
 
-#include <stdlib.h>
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <string>
 #include <system_error>
 
 #include "backup/ZipArchive.h"
-#include "platform/Paths.h"
+#include "platform/Uuid.h"
 
 namespace wharfside {
 
@@ -18,25 +16,23 @@ DockFolderArchiver::~DockFolderArchiver() = default;
 
 namespace {
 
-class ZipFolderArchiver final : public DockFolderArchiver {
+class ZipItemsArchiver final : public DockFolderArchiver {
   public:
-    void pack(const fs::path& folder, const fs::path& archive) override { packFolder(folder, archive); }
+    void pack(const std::vector<fs::path>& items, const fs::path& archive) override {
+        packItems(items, archive);
+    }
 };
 
-// A folder of this user's only, removed with everything in it when the compression ends.
-class PrivateWorkFolder {
+// The archive being written: a hidden name beside where it goes, removed unless it was moved there.
+class PartialArchive {
   public:
-    explicit PrivateWorkFolder(const fs::path& root) {
-        std::string pattern = (root / "compress-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::system_error(errno, std::generic_category(), root.string());
-        path_ = pattern;
-    }
-    PrivateWorkFolder(const PrivateWorkFolder&) = delete;
-    PrivateWorkFolder& operator=(const PrivateWorkFolder&) = delete;
-    ~PrivateWorkFolder() {
+    explicit PartialArchive(const fs::path& folder, const std::string& base)
+        : path_(folder / ("." + base + ".zip-" + Uuid::generate().toString() + ".partial")) {}
+    PartialArchive(const PartialArchive&) = delete;
+    PartialArchive& operator=(const PartialArchive&) = delete;
+    ~PartialArchive() {
         std::error_code ignored;
-        fs::remove_all(path_, ignored);
+        fs::remove(path_, ignored);
     }
     const fs::path& path() const { return path_; }
 
@@ -44,50 +40,57 @@ class PrivateWorkFolder {
     fs::path path_;
 };
 
-fs::path compressionWorkRoot(const std::optional<fs::path>& given) {
-    if (given) return *given;
-    if (auto folder = platform::Paths::privateRuntimeFolder()) return *folder;
-    throw std::system_error(std::make_error_code(std::errc::permission_denied),
-                            "No private folder for the archive's working copy");
+// Only folders, regular files and links go into an archive; the others are named, one line each.
+std::vector<std::string> unarchivableItems(const DockFolderTransferPlan& plan) {
+    std::vector<std::string> lines;
+    for (const auto& [source, unused] : plan) {
+        (void)unused;
+        struct stat info {};
+        if (::lstat(source.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode) &&
+            !S_ISLNK(info.st_mode))
+            lines.push_back(
+                failureLine(source, std::system_error(std::make_error_code(std::errc::not_supported))));
+    }
+    return lines;
 }
 
 }  // namespace
 
 DockFolderArchiver& DockFolderArchiver::zip() {
-    static ZipFolderArchiver archiver;
+    static ZipItemsArchiver archiver;
     return archiver;
 }
 
-DockFolderFileResult compressFileItems(const std::vector<fs::path>& items, DockFolderArchiver& archiver,
-                                       const std::optional<fs::path>& workRoot) {
+DockFolderFileResult compressFileItems(const std::vector<fs::path>& items, DockFolderArchiver& archiver) {
     if (items.empty()) return {};
-    const PrivateWorkFolder work(compressionWorkRoot(workRoot));
-    const fs::path inputs = work.path() / "Inputs";
-    if (::mkdir(inputs.c_str(), 0700) != 0)
-        throw std::system_error(errno, std::generic_category(), inputs.string());
-
-    const auto copied = transferFileItems(items, inputs, false);
-    if (!copied.failures.empty()) {
+    const DockFolderTransferPlan plan = planArchiveItems(items);
+    if (const auto lines = unarchivableItems(plan); !lines.empty()) {
         std::string message;
-        for (const auto& line : copied.failures) message += (message.empty() ? "" : "\n") + line;
+        for (const auto& line : lines) message += (message.empty() ? "" : "\n") + line;
         throw DockFolderFileFailure(message);
     }
-    const fs::path output = work.path() / ".wharfside-output.zip";
+    std::vector<fs::path> sources;
+    for (const auto& [source, unused] : plan) {
+        (void)unused;
+        sources.push_back(source);
+    }
+
+    const fs::path first = standardizedPath(items.front());
+    const std::string base = items.size() == 1 ? first.filename().string() : "Archive";
+    const PartialArchive partial(first.parent_path(), base);
     try {
-        archiver.pack(inputs, output);
+        archiver.pack(sources, partial.path());
     } catch (const std::exception&) {
         throw DockFolderFileFailure(
             "The archive could not be created. Check that every selected item is readable.");
     }
 
-    const fs::path first = standardizedPath(items.front());
-    const std::string base = items.size() == 1 ? first.filename().string() : "Archive";
     fs::path target = first.parent_path() / (base + ".zip");
     // Another program may take the name between the choice and the move: the next free one then.
     for (int attempt = 0;; ++attempt) {
         if (itemExists(target)) target = uniqueSiblingURL(target, " copy");
         try {
-            moveItemWithoutReplacing(output, target);
+            moveItemWithoutReplacing(partial.path(), target);
             break;
         } catch (const std::system_error& error) {
             if (error.code() != std::errc::file_exists || attempt >= 100) throw;

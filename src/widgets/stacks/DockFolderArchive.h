@@ -1,29 +1,30 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
 #include <vector>
 
 #include "widgets/stacks/DockFolderFileOperations.h"
 
 namespace wharfside {
 
-// Packs a folder's contents into a new zip archive; throws on failure.
+// Packs items into a new zip archive, each at its top under its own name; throws on failure.
 class DockFolderArchiver {
   public:
     virtual ~DockFolderArchiver();
-    virtual void pack(const std::filesystem::path& folder, const std::filesystem::path& archive) = 0;
+    virtual void pack(const std::vector<std::filesystem::path>& items,
+                      const std::filesystem::path& archive) = 0;
 
-    // In process, with the zip writer of the backup bundles.
+    // In process, with the zip writer of the backup bundles: the files are read as the archive is
+    // written, never copied anywhere first.
     static DockFolderArchiver& zip();
 };
 
 // Compresses the items into one zip archive beside the first: "<name>.zip" for one item, else
-// "Archive.zip" (with " copy" when taken). The items are first copied into "Inputs" of a private
-// working folder (the transfer's checks apply), which is removed whatever happens. `workRoot` is
-// where that folder is made: this user's private runtime folder when none is given.
+// "Archive.zip" (with " copy" when taken). The items are checked as a copy would check them (each
+// there and readable, none inside another, no two names alike ignoring case, no pipe, socket or
+// device); the archive is written under a hidden name in that same folder, so it takes room only
+// where it will stay, and takes its name only once complete. What a failure left is removed.
 DockFolderFileResult compressFileItems(const std::vector<std::filesystem::path>& items,
-                                       DockFolderArchiver& archiver = DockFolderArchiver::zip(),
-                                       const std::optional<std::filesystem::path>& workRoot = std::nullopt);
+                                       DockFolderArchiver& archiver = DockFolderArchiver::zip());
 
 }  // namespace wharfside

@@ -51,44 +51,78 @@ std::string failureLine(const fs::path& item, const std::exception& error) {
     return itemName(item) + ": " + failureDescription(error);
 }
 
+namespace {
+
+// The sources once each (by their standardised paths, links kept), with their resolved paths, once
+// no source lies inside another.
+struct CheckedSources {
+    std::vector<fs::path> unique;
+    std::vector<fs::path> resolved;
+};
+
+CheckedSources checkedSources(const std::vector<fs::path>& sources) {
+    CheckedSources checked;
+    std::set<std::string> seen;
+    for (const auto& source : sources)
+        if (seen.insert(standardizedPath(source).string()).second) checked.unique.push_back(source);
+    checked.resolved.reserve(checked.unique.size());
+    for (const auto& source : checked.unique) checked.resolved.push_back(resolvedStandardizedPath(source));
+    for (std::size_t a = 0; a < checked.resolved.size(); ++a)
+        for (std::size_t b = 0; b < checked.resolved.size(); ++b)
+            if (a != b && isBelow(checked.resolved[a], checked.resolved[b]))
+                throw DockFolderFileFailure(
+                    "Select a folder or its contents, rather than both, then try again.");
+    return checked;
+}
+
+void requireReadable(const fs::path& source, const std::string& name) {
+    if (!itemExists(source) || ::access(source.c_str(), R_OK) != 0)
+        throw DockFolderFileFailure(name + " is missing or cannot be read.");
+}
+
+void requireNewName(const std::string& name, std::set<std::string>& plannedNames, bool taken) {
+    if (taken || !plannedNames.insert(lowerCaseName(name)).second)
+        throw DockFolderFileFailure(name +
+                                    " already exists at the destination. Rename it or choose another "
+                                    "folder; nothing was replaced.");
+}
+
+}  // namespace
+
 DockFolderTransferPlan planFileTransfer(const std::vector<fs::path>& sources, const fs::path& destination,
                                         bool moving) {
     if (!isWritableFolder(destination))
         throw DockFolderFileFailure(
             "The destination folder is unavailable or you do not have permission to write to it.");
     const fs::path resolvedDestination = resolvedStandardizedPath(destination);
-
-    std::vector<fs::path> unique;
-    std::set<std::string> seen;
-    for (const auto& source : sources)
-        if (seen.insert(standardizedPath(source).string()).second) unique.push_back(source);
-
-    std::vector<fs::path> resolved;
-    resolved.reserve(unique.size());
-    for (const auto& source : unique) resolved.push_back(resolvedStandardizedPath(source));
-    for (std::size_t a = 0; a < resolved.size(); ++a)
-        for (std::size_t b = 0; b < resolved.size(); ++b)
-            if (a != b && isBelow(resolved[a], resolved[b]))
-                throw DockFolderFileFailure(
-                    "Select a folder or its contents, rather than both, then try again.");
+    const CheckedSources checked = checkedSources(sources);
 
     DockFolderTransferPlan plan;
     std::set<std::string> plannedNames;
-    for (std::size_t i = 0; i < unique.size(); ++i) {
-        const fs::path& source = unique[i];
+    for (std::size_t i = 0; i < checked.unique.size(); ++i) {
+        const fs::path& source = checked.unique[i];
         const std::string name = itemName(source);
-        if (!itemExists(source) || ::access(source.c_str(), R_OK) != 0)
-            throw DockFolderFileFailure(name + " is missing or cannot be read.");
+        requireReadable(source, name);
         if (moving && !isWritableFolder(standardizedPath(source).parent_path()))
             throw DockFolderFileFailure("You do not have permission to move " + name + ".");
-        if (resolvedDestination == resolved[i] || isBelow(resolvedDestination, resolved[i]))
+        if (resolvedDestination == checked.resolved[i] || isBelow(resolvedDestination, checked.resolved[i]))
             throw DockFolderFileFailure("A folder cannot be placed inside itself or one of its subfolders.");
         const fs::path target = destination / name;
-        if (itemExists(target) || !plannedNames.insert(lowerCaseName(name)).second)
-            throw DockFolderFileFailure(name +
-                                        " already exists at the destination. Rename it or choose another "
-                                        "folder; nothing was replaced.");
+        requireNewName(name, plannedNames, itemExists(target));
         plan.emplace_back(source, target);
+    }
+    return plan;
+}
+
+DockFolderTransferPlan planArchiveItems(const std::vector<fs::path>& items) {
+    const CheckedSources checked = checkedSources(items);
+    DockFolderTransferPlan plan;
+    std::set<std::string> plannedNames;
+    for (const fs::path& source : checked.unique) {
+        const std::string name = itemName(source);
+        requireReadable(source, name);
+        requireNewName(name, plannedNames, false);
+        plan.emplace_back(source, name);
     }
     return plan;
 }

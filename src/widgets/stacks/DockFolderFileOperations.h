@@ -49,6 +49,9 @@ using DockFolderTransferPlan = std::vector<std::pair<std::filesystem::path, std:
 // Repeated sources count once.
 DockFolderTransferPlan planFileTransfer(const std::vector<std::filesystem::path>& sources,
                                         const std::filesystem::path& destination, bool moving);
+// The checks of a copy that need no destination, for items that go into one archive: each source
+// and its name in the archive (the item's own), in order.
+DockFolderTransferPlan planArchiveItems(const std::vector<std::filesystem::path>& items);
 // The plan carried out: created targets, and when moving where each source went.
 DockFolderFileResult transferFileItems(const std::vector<std::filesystem::path>& sources,
                                        const std::filesystem::path& destination, bool moving);

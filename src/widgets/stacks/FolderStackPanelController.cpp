@@ -11,6 +11,7 @@
 #include "dock/context/DockContext.h"
 #include "dock/window/CustomWindow.h"
 #include "platform/Applications.h"
+#include "platform/Log.h"
 #include "platform/Pointer.h"
 #include "platform/ScreenGeometry.h"
 #include "platform/WindowActions.h"
@@ -273,8 +274,8 @@ void FolderStackPanelController::openEntry(const FolderStackConfiguration& confi
                 services_.applications->launch(application->id, {entry.path});
                 opened = true;
             } catch (const std::exception& error) {
-                std::cout << "[FolderStack] Failed to open " << entry.path << " with "
-                          << application->file.filename().string() << ": " << error.what() << std::endl;
+                platform::writeConsoleLine("[FolderStack] Failed to open " + entry.path + " with " +
+                                           application->file.filename().string() + ": " + error.what());
             }
         }
     }

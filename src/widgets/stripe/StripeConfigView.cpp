@@ -17,6 +17,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <stdexcept>
+#include <thread>
 
 #include "controls/ControlPalette.h"
 #include "controls/NamedSymbol.h"
@@ -27,9 +29,11 @@
 #include "platform/Clock.h"
 #include "platform/JsonCoding.h"
 #include "platform/Log.h"
+#include "platform/MainQueue.h"
 #include "platform/Paths.h"
 #include "platform/RawEnum.h"
 #include "platform/Scheduler.h"
+#include "widgets/core/KeychainService.h"
 #include "widgets/core/TextIconSettingsSections.h"
 #include "widgets/core/WidgetSettingsControls.h"
 #include "widgets/stripe/StripeCacheService.h"
@@ -115,7 +119,18 @@ StripeConfigServices StripeConfigServices::standard() {
             platform::Paths::applicationSupport(),
             StripeWidgetEnvironment::shared().makeDataSource,
             StripeWidgetEnvironment::shared().openIntegrationSettings,
-            StripeWidgetEnvironment::shared().dashboardHost};
+            StripeWidgetEnvironment::shared().dashboardHost,
+            [](std::function<void()> done) {
+                // The keyring's prompt waits for the user: not on the main thread.
+                std::thread([done = std::move(done)] {
+                    try {
+                        KeychainService::shared().unlock(AppSettings::kStripeKeychainAccount);
+                    } catch (const std::logic_error&) {
+                        // No keyring in this program.
+                    }
+                    platform::MainQueue::async(done);
+                }).detach();
+            }};
 }
 
 StripeConfigView::StripeConfigView(ConfigurationBinding<StripeConfiguration> configuration, Uuid widgetId,
@@ -401,13 +416,32 @@ void StripeConfigView::syncAPIKeyState() {
     refresh();
 }
 
+void StripeConfigView::unlockKeyring() {
+    if (!s_.unlockKeyring || unlocking_) return;
+    unlocking_ = true;
+    // A locked keyring hides the key until it is opened: ask it, then read the key's state again.
+    s_.unlockKeyring([self = self_] {
+        if (!*self) return;
+        (*self)->unlocking_ = false;
+        (*self)->s_.settings.refreshStripeAPIKeyState();
+        (*self)->syncAPIKeyState();
+        (*self)->refresh();
+    });
+}
+
 void StripeConfigView::handleAppear() {
     s_.settings.refreshStripeAPIKeyState();
+    if (!s_.settings.hasStripeAPIKey()) unlockKeyring();
     syncAPIKeyState();
     loadCacheStats();
     if (!dataSource_ && s_.makeDataSource) {
         dataSource_ = s_.makeDataSource(widgetId_, configuration_.get());
-        connect(dataSource_.get(), &StripeDataSource::stateChanged, this, [this] { refreshProgress(); });
+        connect(dataSource_.get(), &StripeDataSource::stateChanged, this, [this] {
+            refreshProgress();
+            // The preview says what the widget says: the amount once a key fetched it.
+            preview_->setLook(
+                {textIconFields(configuration_.get()), configuration_.get().iconName, previewText()});
+        });
     }
     updateDataSource();
     removeCacheObserver();
@@ -445,6 +479,7 @@ void StripeConfigView::handleDateRangeChange() {
 }
 
 void StripeConfigView::refreshNow() {
+    if (!s_.settings.hasStripeAPIKey()) unlockKeyring();
     s_.notifications.post(StripeWidget::kManualRefresh, nullptr, Json{{"widgetId", widgetId_.toString()}});
     later(2.0, &StripeConfigView::loadCacheStats);
 }
@@ -559,12 +594,20 @@ void StripeConfigView::showLoadState(const std::optional<StripeDataSourceProgres
     fade->setOpacity(loading ? 0.5 : 1.0);
 }
 
+QString StripeConfigView::previewText() const {
+    // As the widget itself: the source's message or amount, the configured text until it has one.
+    std::string text =
+        dataSource_ ? dataSource_->errorMessage().value_or(dataSource_->currentText()) : std::string();
+    if (text.empty()) text = configuration_.get().text;
+    return QString::fromStdString(text);
+}
+
 void StripeConfigView::refresh() {
     const StripeConfiguration value = configuration_.get();
     const ControlPalette colours{palette()};
     const Date now = s_.clock.now();
     header_->setSymbolColor(value.iconColor);
-    preview_->setLook({textIconFields(value), value.iconName, QString::fromStdString(value.text)});
+    preview_->setLook({textIconFields(value), value.iconName, previewText()});
 
     const bool hasKey = s_.settings.hasStripeAPIKey();
     connectionSymbol_->setSymbol(hasKey ? "checkmark.shield.fill" : "xmark.shield.fill",

@@ -52,6 +52,9 @@ struct StripeConfigServices {
     // Opens the application's settings at the page that keeps the key; none before the program sets it.
     std::function<void()> openIntegrationSettings;
     std::string dashboardHost;
+    // Asks the keyring to open the payment key's item on a worker (a locked keyring asks the user)
+    // and runs `done` on the main thread afterwards; none: nothing to open.
+    std::function<void(std::function<void()> done)> unlockKeyring;
 
     // The program's: the shared settings, notifications, main loop and clock, the support folder.
     static StripeConfigServices standard();
@@ -105,6 +108,8 @@ class StripeConfigView final : public QWidget {
     bool hasCacheObserver() const { return cacheObserver_.has_value(); }
     StripeDataSource* dataSource() const { return dataSource_.get(); }
     TextIconPreview* livePreview() const { return preview_; }
+    // The preview's text: what the widget shows with the page's data source.
+    QString previewText() const;
     TextIconSettingsSections* sections() const { return sections_; }
     QLabel* connectionTitle() const { return connectionTitle_; }
     QLabel* connectionDetail() const { return connectionDetail_; }
@@ -146,6 +151,7 @@ class StripeConfigView final : public QWidget {
     void edit(const std::function<void(StripeConfiguration&)>& change);
     // Shows what the binding, the settings and the data source hold now.
     void refresh();
+    void unlockKeyring();
     void refreshProgress();
     void removeCacheObserver();
     void later(double seconds, void (StripeConfigView::*step)());
@@ -159,6 +165,8 @@ class StripeConfigView final : public QWidget {
     std::optional<platform::NotificationCenter::Token> cacheObserver_;
     // Deferred steps reach the page through it only while the page lives.
     std::shared_ptr<StripeConfigView*> self_;
+    // A request to open the keyring is out.
+    bool unlocking_ = false;
 
     WidgetSettingsHeader* header_ = nullptr;
     TextIconPreview* preview_ = nullptr;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <limits>
 
 #include "model/AppSettings.h"
 #include "platform/Clock.h"
@@ -365,8 +366,13 @@ double StripeDataSource::totalAmount(const std::vector<CachedSession>& sessions,
         if (session.status != "complete" || session.paymentStatus != "paid") continue;
         // Amounts of different currencies do not add up.
         if (upperCased(session.currency) != currency) continue;
-        minor += volumeType == StripeVolumeType::gross ? session.amountSubtotal.value_or(session.amountTotal)
-                                                       : session.amountTotal;
+        const std::int64_t amount = volumeType == StripeVolumeType::gross
+                                        ? session.amountSubtotal.value_or(session.amountTotal)
+                                        : session.amountTotal;
+        // The amounts come from the service or the cache file: a negative one is no payment, and a sum
+        // past what the integer holds stays at its largest value instead of wrapping around.
+        if (amount < 0) continue;
+        if (__builtin_add_overflow(minor, amount, &minor)) minor = std::numeric_limits<std::int64_t>::max();
     }
     return stripeMajorUnits(minor, currency);
 }

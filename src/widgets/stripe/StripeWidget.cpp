@@ -20,6 +20,7 @@
 #include "platform/Paths.h"
 #include "platform/UserDefaults.h"
 #include "widgets/core/KeychainService.h"
+#include "widgets/core/TextIconSettingsSections.h"
 #include "widgets/core/WidgetConfigFamilies.h"
 #include "widgets/core/WidgetObjects.h"
 #include "widgets/core/WidgetRuntimeRegistry.h"
@@ -290,8 +291,10 @@ void registerStripeWidgetViews() {
     WidgetConfigFamilies::shared().add(configFamily<StripeConfiguration>(
         "stripe", {StripeWidget::metadata().identifier}, "Saving Stripe configuration: ",
         LiveChangeKind::forwardingWrites, [](const WidgetConfigPage<StripeConfiguration>& page) {
-            return new StripeConfigView(page.configuration, page.widgetId, {},
-                                        StripeConfigServices::standard());
+            auto* view =
+                new StripeConfigView(page.configuration, page.widgetId, {}, StripeConfigServices::standard());
+            view->livePreview()->setPlate(page.dockPlate);
+            return view;
         }));
 }
 

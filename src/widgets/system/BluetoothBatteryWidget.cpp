@@ -15,7 +15,6 @@
 #include "dock/context/DockContext.h"
 #include "dock/views/WidgetView.h"
 #include "dock/window/CustomWindow.h"
-#include "dock/window/DockLifecycleService.h"
 #include "model/DockState.h"
 #include "platform/MainQueue.h"
 #include "widgets/core/WidgetHoverSpring.h"
@@ -93,6 +92,8 @@ DockContext* BluetoothBatteryWidgetView::dockContext() const {
 void BluetoothBatteryWidgetView::showEvent(QShowEvent*) {
     monitor_.subscribe(widgetId_, configuration_.refreshInterval);
     reportCount(shownCells_.size());
+    // The dock measured the widget before its view knew its cells (a start with devices known).
+    relayoutHostDockIfNeeded();
 }
 
 void BluetoothBatteryWidgetView::reportCount(std::size_t cells) {
@@ -152,14 +153,10 @@ void BluetoothBatteryWidgetView::rebuild() {
 }
 
 bool BluetoothBatteryWidgetView::relayoutHostDockIfNeeded() {
-    if (dockState_.isAnimatingCollapse() || dockState_.isCollapsed() || dockState_.mode() != DockMode::fixed)
-        return false;
-    const auto window = customWindowOf(dockState_);
-    if (!window) return false;
-    // After the view update that noticed the change, with the new count stored.
-    platform::MainQueue::async([weak = std::weak_ptr<CustomWindow>(window)] {
-        if (const auto shown = weak.lock()) shown->context().lifecycle().applyLayout(*shown, false);
-    });
+    if (dockState_.isAnimatingCollapse() || dockState_.isCollapsed()) return false;
+    // The dock measures its widgets again after this update, with the new count stored, whatever
+    // its kind: a floating dock's row would otherwise cut its last cells off.
+    updateGeometry();
     return true;
 }
 

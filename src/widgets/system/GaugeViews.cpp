@@ -1,16 +1,18 @@
 #include "widgets/system/GaugeViews.h"
 
-#include <QConicalGradient>
 #include <QEnterEvent>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QVariantAnimation>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "controls/ControlPalette.h"
 #include "controls/NamedSymbol.h"
@@ -64,29 +66,81 @@ GaugeTextColors gaugeTextColors(SystemGaugeTextColor choice, const Color& custom
     return {};
 }
 
-WidgetGaugeRing::WidgetGaugeRing(QWidget* parent) : QWidget(parent), motion_(new QVariantAnimation(this)) {
+namespace {
+
+// The ease in and out of the arc's motion, and the time at which it has gone a share of the way.
+double easeInOut(double t) {
+    return t < 0.5 ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
+}
+
+double easedTime(double share) {
+    return share < 0.5 ? std::sqrt(share / 2) : 1 - std::sqrt((1 - share) / 2);
+}
+
+constexpr int kFrameMilliseconds = 16;
+
+}  // namespace
+
+WidgetGaugeRing::WidgetGaugeRing(QWidget* parent) : QWidget(parent), motion_(new QTimer(this)) {
     setAttribute(Qt::WA_TranslucentBackground);
-    motion_->setDuration(450);
-    motion_->setEasingCurve(QEasingCurve::InOutQuad);
-    connect(motion_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        shown_ = value.toDouble();
-        update();
-    });
+    motion_->setSingleShot(true);
+    motion_->setTimerType(Qt::PreciseTimer);
+    connect(motion_, &QTimer::timeout, this, &WidgetGaugeRing::stepMotion);
+}
+
+double WidgetGaugeRing::arcPixels() const {
+    const double diameter = ringDiameter();
+    const double stroke = std::max(diameter * kLineWidthRatio, 2.0);
+    return std::numbers::pi * std::max(diameter - stroke, 0.0) * devicePixelRatioF();
+}
+
+bool WidgetGaugeRing::isMoving() const {
+    return motion_->isActive();
 }
 
 void WidgetGaugeRing::setProgress(double progress) {
     progress = std::isnan(progress) ? 0.0 : std::clamp(progress, 0.0, 1.0);
     if (progress == progress_) return;
     progress_ = progress;
-    motion_->stop();
     // Off screen the arc simply takes its place: nothing animates unseen.
     if (!isVisible()) {
+        motion_->stop();
+        shown_ = painted_ = progress;
+        return;
+    }
+    const bool moving = motion_->isActive();
+    motion_->stop();
+    // Less than a pixel from what is drawn shows nothing: the next frame drawn for another reason
+    // takes it along.
+    if (!moving && std::abs(progress - painted_) * arcPixels() < 1) {
         shown_ = progress;
         return;
     }
-    motion_->setStartValue(shown_);
-    motion_->setEndValue(progress);
-    motion_->start();
+    from_ = moving ? shown_ : painted_;
+    motionClock_.start();
+    stepMotion();
+}
+
+void WidgetGaugeRing::stepMotion() {
+    const double elapsed = double(motionClock_.elapsed());
+    const double t = std::min(1.0, elapsed / kMotionMilliseconds);
+    const double travel = std::abs(progress_ - from_) * arcPixels();
+    if (t >= 1) {
+        // The motion ends on the value itself, so that later changes count from it.
+        if (shown_ != progress_) update();
+        shown_ = progress_;
+        return;
+    }
+    const double eased = easeInOut(t);
+    const double shown = from_ + (progress_ - from_) * eased;
+    if (shown != shown_) {
+        shown_ = shown;
+        update();
+    }
+    // The next frame when the arc has gone a whole pixel further; never faster than 60 a second.
+    const double next = eased * travel + 1;
+    const double at = next >= travel ? kMotionMilliseconds : easedTime(next / travel) * kMotionMilliseconds;
+    motion_->start(int(std::ceil(std::max(at, elapsed + kFrameMilliseconds) - elapsed)));
 }
 
 void WidgetGaugeRing::setPulsing(bool pulsing) {
@@ -171,40 +225,111 @@ void scaleAboutCentre(QPainter& painter, const QRectF& box, double scale) {
     painter.translate(-box.center());
 }
 
+namespace {
+
+// One layer of the ring: a band of a colour (premultiplied components, 0...1) around the ring's middle
+// line, `half` wide on each side, over the whole circle or along the arc with round ends.
+struct RingBand {
+    double half;
+    std::array<double, 4> colour;
+    bool alongArc;
+    // The arc's colour grows from this share of its alpha at the top to all of it at its end.
+    double alphaAtStart = 1;
+};
+
+double sq(double value) {
+    return value * value;
+}
+
+std::array<double, 4> premultiplied(const QColor& colour, double opacity) {
+    const double alpha = colour.alphaF() * opacity;
+    return {colour.redF() * alpha, colour.greenF() * alpha, colour.blueF() * alpha, alpha};
+}
+
+// The ring drawn pixel by pixel, each pixel covered by its distance to each band's edge (a pixel of
+// soft edge). Qt's painter would hand every antialiased stroke of this size to its thread pool and
+// wake its threads for each frame; these few thousand pixels cost less than that hand-off. `centre`
+// and the lengths are in the image's pixels.
+QImage ringImage(QSize size, QPointF centre, double radius, double progress,
+                 const std::vector<RingBand>& bands) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    double reach = 0;
+    for (const auto& band : bands) reach = std::max(reach, band.half);
+    const double sweep = 2 * std::numbers::pi * progress;
+    const QPointF start(centre.x(), centre.y() - radius);
+    const QPointF end(centre.x() + radius * std::sin(sweep), centre.y() - radius * std::cos(sweep));
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const double dx = x + 0.5 - centre.x(), dy = y + 0.5 - centre.y();
+            const double r = std::sqrt(dx * dx + dy * dy);
+            const double fromMiddle = std::abs(r - radius);
+            if (fromMiddle > reach + 1) continue;
+            // Clockwise from the top, as a share of the turn.
+            double turn = std::atan2(dx, -dy) / (2 * std::numbers::pi);
+            if (turn < 0) turn += 1;
+            // Beside the arc, the nearer of its round ends; where along the arc the pixel lies.
+            double fromArc = fromMiddle, at = turn;
+            if (progress < 1 && turn > progress) {
+                const double fromStart = std::sqrt(sq(x + 0.5 - start.x()) + sq(y + 0.5 - start.y()));
+                const double fromEnd = std::sqrt(sq(x + 0.5 - end.x()) + sq(y + 0.5 - end.y()));
+                fromArc = std::min(fromStart, fromEnd);
+                at = fromEnd < fromStart ? progress : 0;
+            }
+            std::array<double, 4> out{0, 0, 0, 0};
+            for (const auto& band : bands) {
+                if (band.alongArc && progress <= 0) continue;
+                const double cover =
+                    std::clamp(band.half - (band.alongArc ? fromArc : fromMiddle) + 0.5, 0.0, 1.0);
+                if (cover <= 0) continue;
+                const double along = band.alongArc ? band.alphaAtStart + (1 - band.alphaAtStart) * at : 1;
+                const double k = cover * along;
+                for (int i = 0; i < 4; ++i) out[i] = band.colour[i] * k + out[i] * (1 - band.colour[3] * k);
+            }
+            if (out[3] <= 0) continue;
+            const auto byte = [](double v) { return int(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+            line[x] = qRgba(byte(out[0]), byte(out[1]), byte(out[2]), byte(out[3]));
+        }
+    }
+    return image;
+}
+
+}  // namespace
+
 void WidgetGaugeRing::paintRing(QPainter& painter, const QRectF& box, double diameter, double progress,
                                 const QColor& tint, std::optional<double> pulse) {
     const double width = std::max(diameter * kLineWidthRatio, 2.0);
-    const double breath = pulse ? std::clamp(*pulse, 0.0, 1.0) : 0.0;
-    // The stroke lies inside the diameter.
-    const QRectF circle(box.center().x() - (diameter - width) / 2, box.center().y() - (diameter - width) / 2,
-                        diameter - width, diameter - width);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
+    const double p = std::clamp(progress, 0.0, 1.0);
+    // Drawn in the device's pixels: the painter's scale (a hover, a breath) and the screen's ratio.
+    const QTransform world = painter.worldTransform();
+    const bool plain = world.type() <= QTransform::TxScale && world.m11() == world.m22() && world.m11() > 0;
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const double scale = (plain ? world.m11() : 1.0) * ratio;
+    std::vector<RingBand> bands;
     if (pulse) {
         // The breathing glow around the whole ring: soft, in layers, widening with the breath.
-        const double radius = (1 + 4 * breath) * diameter / 58.88;
-        for (int layer = 1; layer <= 3; ++layer) {
-            painter.setPen(QPen(ControlPalette::with(tint, 0.95 * 0.12), width + 2 * radius * layer / 3,
-                                Qt::SolidLine, Qt::RoundCap));
-            painter.drawEllipse(circle);
-        }
+        const double radius = (1 + 4 * std::clamp(*pulse, 0.0, 1.0)) * diameter / 58.88;
+        for (int layer = 1; layer <= 3; ++layer)
+            bands.push_back(
+                {(width / 2 + radius * layer / 3) * scale, premultiplied(tint, 0.95 * 0.12), false});
     }
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(ControlPalette::with(tint, 0.2), width, Qt::SolidLine, Qt::RoundCap));
-    painter.drawEllipse(circle);
-    const double p = std::clamp(progress, 0.0, 1.0);
-    if (p > 0) {
-        const int span = -int(std::lround(p * 360 * 16));
-        // The glow: a wider, faint copy under the arc.
-        painter.setPen(QPen(ControlPalette::with(tint, 0.55 * 0.35), width + diameter * 0.05 * 2,
-                            Qt::SolidLine, Qt::RoundCap));
-        painter.drawArc(circle, 90 * 16, span);
-        QConicalGradient gradient(circle.center(), 90);
-        gradient.setColorAt(0, tint);
-        gradient.setColorAt(1, ControlPalette::with(tint, 0.85));
-        painter.setPen(QPen(QBrush(gradient), width, Qt::SolidLine, Qt::RoundCap));
-        painter.drawArc(circle, 90 * 16, span);
-    }
+    bands.push_back({width / 2 * scale, premultiplied(tint, 0.2), false});
+    // The glow: a wider, faint copy under the arc; then the arc, its colour growing to the full tint.
+    bands.push_back({(width / 2 + diameter * 0.05) * scale, premultiplied(tint, 0.55 * 0.35), true});
+    bands.push_back({width / 2 * scale, premultiplied(tint, 1), true, 0.85});
+    double reach = 0;
+    for (const auto& band : bands) reach = std::max(reach, band.half);
+    const double radius = (diameter - width) / 2 * scale;
+    const QPointF centre = (plain ? world.map(box.center()) : box.center()) * ratio;
+    const QPoint origin(int(std::floor(centre.x() - radius - reach - 1)),
+                        int(std::floor(centre.y() - radius - reach - 1)));
+    const int side = int(std::ceil(2 * (radius + reach + 1))) + 1;
+    QImage image = ringImage(QSize(side, side), centre - QPointF(origin), radius, p, bands);
+    image.setDevicePixelRatio(ratio);
+    painter.save();
+    if (plain) painter.resetTransform();
+    painter.drawImage(QPointF(origin) / ratio, image);
     painter.restore();
 }
 
@@ -215,7 +340,7 @@ void WidgetGaugeRing::paintEvent(QPaintEvent*) {
     const QRectF square(QPointF(width() / 2.0 - diameter / 2, height() / 2.0 - diameter / 2),
                         QSizeF(diameter, diameter));
     scaleAboutCentre(painter, square, pulseScale(pulse()));
-    paintRing(painter, square, diameter, shown_, tint_, pulse());
+    paintRing(painter, square, diameter, progressToPaint(), tint_, pulse());
     paintCenter(painter, square);
 }
 
@@ -314,11 +439,32 @@ QString SystemStatsGaugeView::tooltipText() const {
     return text;
 }
 
-void SystemStatsGaugeView::readingChanged() {
+SystemStatsGaugeView::Look SystemStatsGaugeView::look() const {
     const SystemUsageReading current = reading();
-    setProgress(current.fraction);
-    setTint(tint());
+    Look look{current.primaryText,
+              current.available,
+              current.charging,
+              current.available ? "" : current.symbol,
+              tint(),
+              0};
+    if (style_.shape == GaugeShape::battery && current.available) {
+        // The charge's width in whole device pixels: what a change of level can show.
+        const double d = dockState_ ? dockState_->iconSize() : std::min(width(), height());
+        const double t = std::max(d * 0.05, 1.2);
+        look.chargePixels =
+            std::lround(std::clamp(current.fraction, 0.0, 1.0) * (d * 0.7 - 2 * t) * devicePixelRatioF());
+    }
+    return look;
+}
+
+void SystemStatsGaugeView::readingChanged() {
     setToolTip(tooltipText());
+    // The ring moves its arc itself; the rest is drawn again only when it shows something else.
+    if (style_.shape == GaugeShape::ring) setProgress(reading().fraction);
+    Look now = look();
+    if (now == shownLook_) return;
+    shownLook_ = std::move(now);
+    setTint(shownLook_.tint);
     update();
 }
 
@@ -365,15 +511,22 @@ void SystemStatsGaugeView::paintEvent(QPaintEvent*) {
     painter.translate(-width() / 2.0, -height() / 2.0);
     if (style_.shape == GaugeShape::battery) {
         const double iconSize = dockState_ ? dockState_->iconSize() : std::min(width(), height());
-        paintBatteryGlyph(painter, QRectF(rect()), iconSize, reading(),
-                          {tint(), style_.fontSizePreset, style_.textColor, style_.textCustomColor},
-                          palette());
+        const SystemUsageReading current = reading();
+        const QColor fill = tint();
+        battery_.draw(
+            painter, QPointF(0, 0), size(), devicePixelRatioF(),
+            std::make_tuple(current, fill.rgba(), iconSize, palette().color(QPalette::WindowText).rgba()),
+            [&](QPainter& glyph) {
+                paintBatteryGlyph(glyph, QRectF(rect()), iconSize, current,
+                                  {fill, style_.fontSizePreset, style_.textColor, style_.textCustomColor},
+                                  palette());
+            });
         return;
     }
     const double diameter = ringDiameter();
     const QRectF square(QPointF(width() / 2.0 - diameter / 2, height() / 2.0 - diameter / 2),
                         QSizeF(diameter, diameter));
-    paintRing(painter, square, diameter, shownProgress(), tint());
+    paintRing(painter, square, diameter, progressToPaint(), tint());
     paintCenter(painter, square);
 }
 

@@ -1,15 +1,20 @@
 #pragma once
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <optional>
+#include <string>
+#include <tuple>
 
+#include "widgets/core/CachedPicture.h"
 #include "widgets/system/SystemGaugeConfiguration.h"
 #include "widgets/system/SystemUsageSampler.h"
 
+class QTimer;
 class QVariantAnimation;
 
 namespace wharfside {
@@ -43,9 +48,10 @@ QFont fittedGaugeFont(const QString& text, double size, QFont::Weight weight, do
 void scaleAboutCentre(QPainter& painter, const QRectF& box, double scale);
 
 // A ring of `tint`: a faint full track and, from the top clockwise, the arc of the progress with a
-// glow. A change of progress moves the arc over 0.45 s. A pulsing ring breathes: it grows by 8% and
-// its glow brightens and widens, and back, every 1.8 s, while it is shown. The centre is the owner's
-// to draw.
+// glow. A change of progress moves the arc over 0.45 s, drawn only as its end moves a whole pixel
+// (at most 60 times a second); a change of less than a pixel is taken without a frame. A pulsing ring
+// breathes: it grows by 8% and its glow brightens and widens, and back, every 1.8 s, while it is shown. The
+// centre is the owner's to draw.
 class WidgetGaugeRing : public QWidget {
   public:
     static constexpr double kLineWidthRatio = 0.11;
@@ -62,6 +68,11 @@ class WidgetGaugeRing : public QWidget {
     // The progress the arc shows now (moving towards the last one set).
     double shownProgress() const { return shown_; }
     double progress() const { return progress_; }
+    // The arc is on its way to the progress set last.
+    bool isMoving() const;
+    // The length of the arc's path at the drawn size, in device pixels.
+    double arcPixels() const;
+    static constexpr int kMotionMilliseconds = 450;
     // How much a breath that far grows the ring: 1.0 to 1.08 (1 without a pulse).
     static double pulseScale(std::optional<double> pulse);
     // Draws a ring of the diameter centred in the box; with a pulse, its glow breathed that far.
@@ -74,17 +85,28 @@ class WidgetGaugeRing : public QWidget {
     void hideEvent(QHideEvent* event) override;
     // Moves the scale to the target with a short spring (under the pointer, on a press).
     void moveScaleTo(double target);
+    // The arc's progress for the frame being drawn (the owner's own paint events take it here).
+    double progressToPaint() {
+        painted_ = shown_;
+        return shown_;
+    }
     // The centre content, in the ring's square.
     virtual void paintCenter(QPainter& painter, const QRectF& square);
     virtual double ringDiameter() const;
 
   private:
     void followPulse();
+    // Draws the motion's current point and waits for its next whole pixel.
+    void stepMotion();
 
     double progress_ = 0;
     double shown_ = 0;
+    // Where the arc was last drawn, and where the running motion began.
+    double painted_ = 0;
+    double from_ = 0;
     QColor tint_;
-    QVariantAnimation* motion_;
+    QTimer* motion_;
+    QElapsedTimer motionClock_;
     bool pulsing_ = false;
     QVariantAnimation* breath_ = nullptr;
     double scale_ = 1;
@@ -130,6 +152,17 @@ class SystemStatsGaugeView final : public WidgetGaugeRing {
     void leaveEvent(QEvent* event) override;
 
   private:
+    // What the gauge draws besides the ring's arc.
+    struct Look {
+        std::string text;
+        bool available = true;
+        bool charging = false;
+        std::string symbol;
+        QColor tint;
+        long chargePixels = 0;
+        friend bool operator==(const Look&, const Look&) = default;
+    };
+    Look look() const;
     void readingChanged();
     void setShown(bool shown);
 
@@ -139,6 +172,9 @@ class SystemStatsGaugeView final : public WidgetGaugeRing {
     double refreshInterval_;
     bool shown_ = false;
     bool hovered_ = false;
+    Look shownLook_;
+    // The battery as drawn for its reading, tint, icon size and text colour.
+    CachedPicture<std::tuple<SystemUsageReading, QRgb, double, QRgb>> battery_;
 };
 
 }  // namespace wharfside

@@ -50,6 +50,7 @@ ClickerWidgetView::ClickerWidgetView(const Uuid& widget, std::shared_ptr<Clicker
     setAttribute(Qt::WA_TranslucentBackground);
     frameReporter_ = new FrameCaptureView([this](const Rect& frame) { widgetFrame_ = frame; }, this);
     celebration_ = new GoalCelebrationView(this);
+    celebration_->followDock(dockState_);
     scaleAnimation_ = new QVariantAnimation(this);
     connect(scaleAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         scale_ = value.toDouble();

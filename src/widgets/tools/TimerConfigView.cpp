@@ -7,7 +7,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QToolButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -25,29 +27,19 @@ namespace wharfside {
 
 namespace {
 
-// A stepper's two arrows beside its value, which is read at the trailing edge of at least 52 points.
-QWidget* timerStepper(QLabel* value, std::function<void(int)> step, QWidget* parent) {
-    auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    value->setMinimumWidth(52);
-    value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    layout->addWidget(value);
-    auto* arrows = new QVBoxLayout;
-    arrows->setContentsMargins(0, 0, 0, 0);
-    arrows->setSpacing(0);
-    for (const int direction : {1, -1}) {
-        auto* button = new QToolButton(row);
-        button->setArrowType(direction > 0 ? Qt::UpArrow : Qt::DownArrow);
-        button->setFixedSize(18, 11);
-        button->setAutoRepeat(true);
-        button->setFocusPolicy(Qt::TabFocus);
-        QObject::connect(button, &QToolButton::clicked, row, [step, direction] { step(direction); });
-        arrows->addWidget(button);
-    }
-    layout->addLayout(arrows);
-    return row;
+// A stepper: its arrows, and its value at the trailing edge of at least 52 points, which also takes
+// typed digits (taken when the field is left or Return is pressed).
+QSpinBox* timerStepper(int maximum, int step, const QString& unit, std::function<void(int)> set,
+                       QWidget* parent) {
+    auto* box = new QSpinBox(parent);
+    box->setRange(0, maximum);
+    box->setSingleStep(step);
+    box->setSuffix(unit);
+    box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    box->setMinimumWidth(52 + box->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    box->setKeyboardTracking(false);
+    QObject::connect(box, &QSpinBox::valueChanged, box, [set = std::move(set)](int value) { set(value); });
+    return box;
 }
 
 }  // namespace
@@ -139,12 +131,12 @@ TimerConfigView::TimerConfigView(ConfigurationBinding<TimerConfiguration> config
     custom->addWidget(styledLabel(tr("Custom"), TextStyle::body, QFont::Normal,
                                   ControlPalette{palette()}.secondary(), durationBody));
     custom->addStretch(1);
-    minutesLabel_ = new QLabel(durationBody);
-    secondsLabel_ = new QLabel(durationBody);
-    custom->addWidget(timerStepper(
-        minutesLabel_, [this](int direction) { stepMinutes(direction); }, durationBody));
-    custom->addWidget(timerStepper(
-        secondsLabel_, [this](int direction) { stepSeconds(direction); }, durationBody));
+    minutesStepper_ = timerStepper(
+        int(kMaximumMinutes), 1, tr(" min"), [this](int minutes) { setMinutes(minutes); }, durationBody);
+    secondsStepper_ = timerStepper(
+        59, int(kSecondsStep), tr(" sec"), [this](int seconds) { setSeconds(seconds); }, durationBody);
+    custom->addWidget(minutesStepper_);
+    custom->addWidget(secondsStepper_);
     durationColumn->addLayout(custom);
     section(tr("Duration"), durationBody);
 
@@ -277,8 +269,14 @@ void TimerConfigView::refresh() {
     const TimerConfiguration c = configuration_.get();
     for (std::size_t index = 0; index < durationChips_.size(); ++index)
         durationChips_[index]->setSelected(c.durationSeconds == kDurationPresets[index]);
-    minutesLabel_->setText(tr("%1 min").arg(minutesPart()));
-    secondsLabel_->setText(tr("%1 sec").arg(secondsPart()));
+    {
+        const QSignalBlocker quietMinutes(minutesStepper_);
+        const QSignalBlocker quietSeconds(secondsStepper_);
+        // A duration stored longer than the stepper goes is shown as it is.
+        minutesStepper_->setMaximum(int(std::max<std::int64_t>(kMaximumMinutes, minutesPart())));
+        minutesStepper_->setValue(int(minutesPart()));
+        secondsStepper_->setValue(int(secondsPart()));
+    }
     soundToggle_->setChecked(c.playSoundOnFinish);
     soundRow_->setVisible(c.playSoundOnFinish);
     repeatRow_->setVisible(c.playSoundOnFinish);

@@ -16,7 +16,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QToolButton;
+class QSpinBox;
 
 namespace wharfside {
 
@@ -79,8 +79,8 @@ class TimerConfigView final : public QWidget {
 
     TimerConfigPreview* preview() const { return preview_; }
     const std::array<WidgetSelectableChip*, 6>& durationChips() const { return durationChips_; }
-    QLabel* minutesLabel() const { return minutesLabel_; }
-    QLabel* secondsLabel() const { return secondsLabel_; }
+    QSpinBox* minutesStepper() const { return minutesStepper_; }
+    QSpinBox* secondsStepper() const { return secondsStepper_; }
     QCheckBox* soundToggle() const { return soundToggle_; }
     QWidget* soundRow() const { return soundRow_; }
     QComboBox* soundPicker() const { return soundPicker_; }
@@ -100,8 +100,8 @@ class TimerConfigView final : public QWidget {
     TimerSoundPlaying& sounds_;
     TimerConfigPreview* preview_;
     std::array<WidgetSelectableChip*, 6> durationChips_{};
-    QLabel* minutesLabel_;
-    QLabel* secondsLabel_;
+    QSpinBox* minutesStepper_;
+    QSpinBox* secondsStepper_;
     QCheckBox* soundToggle_;
     QWidget* soundRow_;
     QComboBox* soundPicker_;

@@ -190,7 +190,7 @@ void TimerWidgetView::paintEvent(QPaintEvent*) {
     const QRectF square(QPointF(box.center().x() - diameter / 2, box.center().y() - diameter / 2),
                         QSizeF(diameter, diameter));
     scaleAboutCentre(painter, square, pulseScale(pulse()));
-    paintRing(painter, square, diameter, shownProgress(), displayTint(), pulse());
+    paintRing(painter, square, diameter, progressToPaint(), displayTint(), pulse());
     paintCenter(painter, square);
 }
 

@@ -123,15 +123,15 @@ void TrashBrowserViewModel::act(const Uuid& id, Operation operation) {
                 emit model.changed();
             };
         }
-        // Only the record acted on leaves: another of the same id names a file that is still here.
-        // An unreadable records file stays as it is rather than being set aside by the update.
+        // Only the record acted on leaves, from the copy too: another of the same id names a file
+        // that is still here. An unreadable records file stays as it is rather than being set aside.
         try {
             if (service && service->loadMetadata())
-                service->update([&](TrashMetadata& document) {
-                    std::erase_if(document.files, [&](const TrashedFileMetadata& other) {
+                service->forgetRecords(
+                    [&](const TrashedFileMetadata& other) {
                         return other.id == record.id && other.trashedFileName == record.trashedFileName;
-                    });
-                });
+                    },
+                    false);
         } catch (const std::exception& error) {
             trashBrowserLine(std::string("Failed to update metadata after ") +
                              (restoring ? "restore" : "delete") + ": " + error.what());

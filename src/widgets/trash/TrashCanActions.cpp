@@ -65,11 +65,10 @@ OwnTrashEmptied emptyOwnTrash(const TrashServices& services) {
     outcome.removed = result.removed;
     const std::set<std::string> remaining(result.remaining.begin(), result.remaining.end());
     try {
-        services.metadataService->update([&](TrashMetadata& document) {
-            std::erase_if(document.files, [&](const TrashedFileMetadata& record) {
-                return !remaining.contains(record.trashedFileName);
-            });
-        });
+        // Neither the file nor its copy keeps the names and places of what is gone for good.
+        services.metadataService->forgetRecords(
+            [&](const TrashedFileMetadata& record) { return !remaining.contains(record.trashedFileName); },
+            true);
     } catch (const std::exception& error) {
         outcome.failure = std::string("The trash records could not be updated: ") + error.what();
     }
@@ -97,7 +96,7 @@ TrashedFileMetadata moveIntoOwnTrash(const TrashServices& services, const fs::pa
                                               " The item stays in Wharfside Trash as " +
                                               record.trashedFileName + " (" + restoreError.what() + ").");
         }
-        throw;
+        throw TrashRecordNotSaved(error.what());
     }
 }
 
@@ -149,7 +148,8 @@ void TrashCanActions::moveToTrash(const std::vector<fs::path>& items) const {
 }
 
 void TrashCanActions::requestEmptyTrash() const {
-    if (!configuration_.confirmEmpty) return emptyTrash();
+    // A refused folder is not emptied: the attempt only says why.
+    if (!configuration_.confirmEmpty || dataSource_->unusableReason()) return emptyTrash();
     if (!alerts_) return;
     DockAlert question{
         "Empty Trash?",
@@ -202,7 +202,8 @@ void TrashCanActions::openTrash() const {
 
 std::vector<WidgetMenuItem> TrashCanActions::menuItems() const {
     std::vector<WidgetMenuItem> items;
-    items.push_back({"Empty Trash", "trash", !dataSource_->isEmpty() && !dataSource_->isBusy(),
+    const bool emptiable = !dataSource_->isEmpty() || dataSource_->unusableReason();
+    items.push_back({"Empty Trash", "trash", emptiable && !dataSource_->isBusy(),
                      [actions = *this] { actions.requestEmptyTrash(); }});
     if (configuration_.trashMode == TrashMode::native)
         items.push_back({"Open Trash in Files", "folder", true, [actions = *this] { actions.openTrash(); }});

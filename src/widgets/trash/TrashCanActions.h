@@ -74,10 +74,17 @@ class TrashRecordLost : public std::runtime_error {
     TrashedFileMetadata record_;
 };
 
+// An item moved into the own trash whose record could not be saved, and which went back to its place:
+// nothing changed. The description is the save's own.
+class TrashRecordNotSaved : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
 // Moves one item into the own trash (both services must exist) and records it; gives the record.
-// An item whose record cannot be saved is moved back and the save's error thrown: unrecorded, the
-// next emptying would take it without a trace. Throws TrashError (alreadyInTrash), the move's or
-// the save's error, or TrashRecordLost. On the caller's thread.
+// An item whose record cannot be saved is moved back (TrashRecordNotSaved): unrecorded, the next
+// emptying would take it without a trace. Throws TrashError (alreadyInTrash), the move's error,
+// TrashRecordNotSaved or TrashRecordLost. On the caller's thread.
 TrashedFileMetadata moveIntoOwnTrash(const TrashServices& services, const std::filesystem::path& item);
 
 // The folder that opens for the desktop's trash: the home trash's "files", made when missing.

@@ -153,6 +153,12 @@ class TrashControl {
             if (error.kind() == TrashError::Kind::alreadyInTrash)
                 throw MCPHostError::invalidArgument(error.what());
             throw;
+        } catch (const TrashRecordNotSaved& unsaved) {
+            // Put back where it was: nothing changed, and the assistant learns why.
+            throw MCPHostError("persistence_failed", unsaved.what(),
+                               JSONValue::object({{"appliedInMemory", JSONValue::boolean(false)},
+                                                  {"retry", JSONValue::boolean(false)},
+                                                  {"reason", JSONValue::string(unsaved.what())}}));
         } catch (const TrashRecordLost& lost) {
             context_.dataSource->refreshCount();
             throw MCPHostError::persistenceFailed(answer(lost.record().id), lost.what());
@@ -175,11 +181,11 @@ class TrashControl {
         const JSONValue result = JSONValue::object({{"completed", JSONValue::string(call_.action)},
                                                     {"content_id", JSONValue::string(id.toString())}});
         try {
-            services_.metadataService->update([&](TrashMetadata& document) {
-                std::erase_if(document.files, [&](const TrashedFileMetadata& each) {
+            services_.metadataService->forgetRecords(
+                [&](const TrashedFileMetadata& each) {
                     return isSameTrashRecord(each, record.id, record.trashedFileName);
-                });
-            });
+                },
+                false);
         } catch (const std::exception& error) {
             recountShownCans();
             throw MCPHostError::persistenceFailed(result, error.what());
@@ -233,13 +239,13 @@ class TrashControl {
         }
         std::optional<std::string> saveFailure;
         try {
-            services_.metadataService->update([&](TrashMetadata& document) {
-                std::erase_if(document.files, [&](const TrashedFileMetadata& record) {
+            services_.metadataService->forgetRecords(
+                [&](const TrashedFileMetadata& record) {
                     return std::any_of(deleted.begin(), deleted.end(), [&](const auto& gone) {
                         return isSameTrashRecord(record, gone.first, gone.second);
                     });
-                });
-            });
+                },
+                false);
         } catch (const std::exception& error) {
             saveFailure = error.what();
         }

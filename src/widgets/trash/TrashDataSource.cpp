@@ -25,21 +25,18 @@ void trashDataSourceLine(const std::string& text) {
 
 // The events of entries coming and going at the folder's top level; changes inside subfolders and
 // of contents are not among them.
-constexpr std::uint32_t kTrashEntryEvents =
-    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+constexpr std::uint32_t kTrashEntryEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                            IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW;
 
 }  // namespace
 
-int ownTrashItemCount(const TrashFileManager& fileManager) {
+OwnTrashCount countOwnTrash(const TrashFileManager& fileManager) {
     try {
-        int count = 0;
-        for (const auto& entry : fs::directory_iterator(fileManager.trashFolderURL()))
-            if (entry.path().filename().string().rfind('.', 0) != 0) ++count;
-        return count;
+        return {static_cast<int>(fileManager.storedNames().size()), std::nullopt};
     } catch (const std::exception& error) {
         static const platform::Log log("com.wharfSide", "TrashFileManager");
         log.error(std::string("Failed to count files: ") + error.what());
-        return 0;
+        return {0, std::string(error.what())};
     }
 }
 
@@ -128,21 +125,25 @@ void TrashDataSource::refreshCount() {
     worker_->post([this, services, waiting = countWaiting_, countMode = countMode_] {
         waiting->store(false);
         const TrashMode mode = countMode->load();
-        int count = 0;
-        if (mode == TrashMode::virtual_)
-            count = services.fileManager ? ownTrashItemCount(*services.fileManager) : 0;
-        else if (services.nativeTrashManager)
-            count = services.nativeTrashManager->itemCount();
+        OwnTrashCount counted;
+        if (mode == TrashMode::virtual_) {
+            if (services.fileManager) counted = countOwnTrash(*services.fileManager);
+        } else if (services.nativeTrashManager) {
+            counted.count = services.nativeTrashManager->itemCount();
+        }
         // The data source outlives its worker, so `this` is there to receive the count.
         QMetaObject::invokeMethod(
-            this, [this, count] { publish(count); }, Qt::QueuedConnection);
+            this, [this, counted] { publish(counted); }, Qt::QueuedConnection);
     });
 }
 
-void TrashDataSource::publish(int count) {
-    const bool changed = count != itemCount_ || (count == 0) != isEmpty_;
+void TrashDataSource::publish(const OwnTrashCount& counted) {
+    const int count = counted.count;
+    const bool changed =
+        count != itemCount_ || (count == 0) != isEmpty_ || counted.unusable != unusableReason_;
     itemCount_ = count;
     isEmpty_ = count == 0;
+    unusableReason_ = counted.unusable;
     if (changed) emit countChanged();
 }
 

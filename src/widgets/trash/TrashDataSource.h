@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/Scheduler.h"
@@ -18,6 +20,13 @@ class NativeTrashManager;
 class TrashFileManager;
 class TrashMetadataService;
 class TrashWorker;
+
+// How many items the own trash holds, or why it cannot be counted (its folder is a link, a file or
+// another user's, and so is left alone).
+struct OwnTrashCount {
+    int count = 0;
+    std::optional<std::string> unusable;
+};
 
 // The trash services every trash widget of the program shares. The own trash folder is missing when
 // it could not be set up.
@@ -44,6 +53,8 @@ class TrashDataSource : public QObject {
 
     int itemCount() const { return itemCount_; }
     bool isEmpty() const { return isEmpty_; }
+    // Why the trash's folder is refused, as the last count found; none while it is usable.
+    const std::optional<std::string>& unusableReason() const { return unusableReason_; }
     TrashMode mode() const { return mode_; }
     // Takes effect at the next start.
     void setMode(TrashMode mode) { mode_ = mode; }
@@ -74,13 +85,14 @@ class TrashDataSource : public QObject {
   private:
     void readEvents();
     void schedulePoll(double seconds);
-    void publish(int count);
+    void publish(const OwnTrashCount& counted);
 
     TrashServices services_;
     TrashMode mode_;
     platform::Scheduler& scheduler_;
     int itemCount_ = 0;
     bool isEmpty_ = true;
+    std::optional<std::string> unusableReason_;
     std::vector<std::filesystem::path> trashURLs_;
     int inotify_ = -1;
     std::vector<int> watches_;
@@ -96,7 +108,8 @@ class TrashDataSource : public QObject {
     std::unique_ptr<TrashWorker> worker_;
 };
 
-// The entries of the own trash folder, hidden ones aside; 0, logged, when it cannot be listed.
-int ownTrashItemCount(const TrashFileManager& fileManager);
+// The entries of the own trash folder, hidden ones aside; 0 and the reason, logged, when it cannot
+// be listed or is refused.
+OwnTrashCount countOwnTrash(const TrashFileManager& fileManager);
 
 }  // namespace wharfside

@@ -7,9 +7,10 @@
 #include <QMimeDatabase>
 #include <QString>
 #include <cerrno>
-#include <cstdio>
 #include <system_error>
 
+#include "platform/FileCopy.h"
+#include "platform/OwnFolder.h"
 #include "platform/Paths.h"
 
 namespace wharfside {
@@ -34,34 +35,18 @@ bool isBareTrashName(const std::string& name) {
            name.find('\0') == std::string::npos;
 }
 
-// Never replaces what is at `to`: a rename on one file system, else a copy and the original's
-// removal. A copy that fails is taken back. Gives false when something is already at `to`.
-bool moveTrashItem(const fs::path& from, const fs::path& to, const platform::Log& log) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-    int error = errno;
-    if (error == EINVAL) {
-        // A file system that cannot refuse to replace: look first, then rename.
-        std::error_code ec;
-        if (fs::exists(fs::symlink_status(to, ec))) return false;
-        if (::rename(from.c_str(), to.c_str()) == 0) return true;
-        error = errno;
-    }
-    if (error == EEXIST) return false;
-    if (error != EXDEV) throwTrashFileError("Cannot move the item", from, to, error);
-
-    std::error_code ec;
-    if (fs::exists(fs::symlink_status(to, ec))) return false;
-    try {
-        fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-    } catch (const fs::filesystem_error&) {
-        fs::remove_all(to, ec);
-        throw;
-    }
-    // The copy is whole: what could not be removed of the original stays beside it rather than
-    // taking the copy with it.
-    fs::remove_all(from, ec);
-    if (ec) log.error("Copied " + from.string() + " but could not remove it: " + ec.message());
-    return true;
+// The stored item's own attribute, set through a descriptor of it: on a link it would describe the
+// link's target, and pipes and devices are not opened for it.
+void setOriginalPathAttribute(const platform::OwnFolder& folder, const std::string& name,
+                              const std::string& value) {
+    struct stat info {};
+    if (::fstatat(folder.descriptor(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return;
+    if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) return;
+    const int fd =
+        ::openat(folder.descriptor(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsetxattr(fd, TrashFileManager::kOriginalPathAttribute, value.data(), value.size(), 0);
+    ::close(fd);
 }
 
 }  // namespace
@@ -113,13 +98,15 @@ TrashedFileMetadata TrashFileManager::moveToTrash(const fs::path& item) {
             .name();
     if (!type.isEmpty()) record.fileType = type.toStdString();
 
-    const fs::path destination = trashFolderURL_ / record.trashedFileName;
-    if (!moveTrashItem(location, destination, logger_))
-        throwTrashFileError("Cannot move the item", location, destination, EEXIST);
-    // The attribute describes the stored item itself, not what a link leads to; a file system
-    // without user attributes keeps the item all the same.
-    ::lsetxattr(destination.c_str(), kOriginalPathAttribute, record.originalPath.data(),
-                record.originalPath.size(), 0);
+    const platform::OwnFolder folder = openFolder();
+    try {
+        platform::moveFileItem(location, {folder.descriptor(), record.trashedFileName});
+    } catch (const platform::SourceNotRemoved& error) {
+        // The copy in the trash is whole: what could not be removed of the original stays beside it
+        // rather than taking the copy with it.
+        logger_.error("Copied " + location.string() + " but could not remove it: " + error.code().message());
+    }
+    setOriginalPathAttribute(folder, record.trashedFileName, record.originalPath);
     record.trashedDate = clock_.now();
     logger_.info("Moved to trash: " + record.originalPath + " -> " + record.trashedFileName);
     return record;
@@ -127,17 +114,25 @@ TrashedFileMetadata TrashFileManager::moveToTrash(const fs::path& item) {
 
 void TrashFileManager::restore(const TrashedFileMetadata& record) {
     if (!isSafeRecord(record)) throw TrashError::unsafeRecord(record.trashedFileName);
-    const fs::path source = trashFolderURL_ / record.trashedFileName;
     const fs::path original(record.originalPath);
     const fs::path folder = original.parent_path();
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) throw TrashError::originalDirectoryNotFound(folder.string());
 
+    const platform::OwnFolder trash = openFolder();
     const auto [base, extension] = splitTrashName(original.filename());
     fs::path candidate = original;
     for (long counter = 1;; ++counter) {
-        if (!fs::exists(fs::symlink_status(candidate, ec)) && moveTrashItem(source, candidate, logger_))
+        try {
+            platform::moveFileItem({trash.descriptor(), record.trashedFileName}, candidate);
             break;
+        } catch (const platform::SourceNotRemoved& error) {
+            logger_.error("Restored " + candidate.string() +
+                          " but could not remove its stored copy: " + error.code().message());
+            break;
+        } catch (const std::system_error& error) {
+            if (error.code() != std::errc::file_exists) throw;
+        }
         candidate = folder / (base + " " + std::to_string(counter) + extension);
     }
     logger_.info("Restored from trash: " + record.trashedFileName + " -> " + candidate.string());
@@ -145,25 +140,34 @@ void TrashFileManager::restore(const TrashedFileMetadata& record) {
 
 void TrashFileManager::deletePermanently(const TrashedFileMetadata& record) {
     if (!isSafeRecord(record)) throw TrashError::unsafeRecord(record.trashedFileName);
-    const fs::path stored = trashFolderURL_ / record.trashedFileName;
-    std::error_code ec;
-    if (!fs::exists(fs::symlink_status(stored, ec)))
-        throwTrashFileError("Cannot remove the item", stored, {}, ENOENT);
-    fs::remove_all(stored);
+    openFolder().removeEntry(record.trashedFileName);
     logger_.info("Permanently deleted: " + record.trashedFileName);
 }
 
+platform::OwnFolder TrashFileManager::openFolder() const {
+    // Made again, private, when something removed it; a link or a stranger's folder is refused.
+    return platform::OwnFolder::open(trashFolderURL_, true);
+}
+
+std::vector<std::string> TrashFileManager::storedNames() const {
+    std::vector<std::string> names = openFolder().entryNames();
+    std::erase_if(names, [](const std::string& name) { return name.starts_with('.'); });
+    return names;
+}
+
 TrashEmptyResult TrashFileManager::emptyTrash() {
-    std::vector<fs::path> entries;
-    for (const auto& entry : fs::directory_iterator(trashFolderURL_))
-        if (entry.path().filename().string().rfind('.', 0) != 0) entries.push_back(entry.path());
+    const platform::OwnFolder folder = openFolder();
+    std::vector<std::string> names = folder.entryNames();
+    std::erase_if(names, [](const std::string& name) { return name.starts_with('.'); });
 
     TrashEmptyResult result;
-    for (const auto& entry : entries) {
-        std::error_code ec;
-        fs::remove_all(entry, ec);
-        if (ec || fs::exists(fs::symlink_status(entry, ec)))
-            result.remaining.push_back(entry.filename().string());
+    for (const auto& name : names) {
+        try {
+            folder.removeEntry(name);
+        } catch (const std::system_error&) {
+        }
+        if (folder.hasEntry(name))
+            result.remaining.push_back(name);
         else
             ++result.removed;
     }

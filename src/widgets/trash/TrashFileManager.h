@@ -7,6 +7,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Log.h"
+#include "platform/OwnFolder.h"
 #include "widgets/trash/TrashMetadata.h"
 
 namespace wharfside {
@@ -47,7 +48,9 @@ struct TrashEmptyResult {
 
 // The application's own trash: the folder "Trash" beside the metadata file. Items move in under
 // "<base>_<UUID>.<ext>" and carry their original path in an extended attribute; the caller keeps
-// the records. Every operation runs on the caller's thread.
+// the records. Every operation opens the folder afresh without following a link and works through
+// that descriptor: a link or a foreign folder in its place is refused (platform::UnsafeFolderError)
+// and nothing in it is touched. Every operation runs on the caller's thread.
 class TrashFileManager {
   public:
     static constexpr const char* kOriginalPathAttribute = "user.com.wharfside.originalPath";
@@ -76,10 +79,14 @@ class TrashFileManager {
     // Removes the stored item with its content. Throws TrashError for an unsafe record, else the
     // removal's error (a missing item included).
     virtual void deletePermanently(const TrashedFileMetadata& record);
-    // Removes every entry but hidden ones. Throws when the folder cannot be listed.
+    // Removes every entry but hidden ones. Throws when the folder cannot be listed or is unsafe.
     virtual TrashEmptyResult emptyTrash();
+    // The stored names in the folder, hidden ones aside. Throws as emptyTrash does.
+    std::vector<std::string> storedNames() const;
 
   private:
+    platform::OwnFolder openFolder() const;
+
     std::filesystem::path trashFolderURL_;
     const platform::Clock& clock_;
     platform::Log logger_;

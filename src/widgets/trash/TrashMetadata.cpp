@@ -1,5 +1,7 @@
 #include "widgets/trash/TrashMetadata.h"
 
+#include <limits>
+
 #include "platform/JsonCoding.h"
 
 namespace wharfside {
@@ -15,7 +17,11 @@ void TrashMetadata::restamp(Date now) {
     metadata.lastUpdated = now;
     metadata.totalFiles = static_cast<int>(files.size());
     metadata.totalSize = 0;
-    for (const auto& record : files) metadata.totalSize += record.fileSize;
+    // The sizes are read back from the metadata file: summed without wrapping, a negative one as none.
+    for (const auto& record : files)
+        if (record.fileSize > 0 &&
+            __builtin_add_overflow(metadata.totalSize, record.fileSize, &metadata.totalSize))
+            metadata.totalSize = std::numeric_limits<std::int64_t>::max();
 }
 
 TrashedFileMetadata Coder<TrashedFileMetadata>::decode(JsonView v, const CodingPath& path) {

@@ -63,8 +63,20 @@ void TrashMetadataService::moveUnusableAside() const {
             "The unusable trash metadata file cannot be moved aside: " + fileURL_.string());
 }
 
-void TrashMetadataService::write(const TrashMetadata& document) const {
+void TrashMetadataService::write(const TrashMetadata& document, bool backupToo) const {
     const std::string text = writeJson(encodeJson(document), {.pretty = true, .escapeSlashes = true});
+    if (backupToo) {
+        platform::writeFileAtomically(fileURL_, text);
+        try {
+            platform::writeFileAtomically(backupURL_, text);
+        } catch (const std::system_error&) {
+            // A copy that cannot be rewritten must not keep what was forgotten.
+            std::error_code ignored;
+            fs::remove(backupURL_, ignored);
+        }
+        logger_.info("Saved metadata: " + std::to_string(document.metadata.totalFiles) + " files");
+        return;
+    }
     // The copy always holds the document this save replaces.
     if (const auto previous = platform::readWholeFile(fileURL_)) {
         try {
@@ -96,8 +108,7 @@ void TrashMetadataService::clearMetadata() const {
     logger_.info("Cleared metadata");
 }
 
-TrashMetadata TrashMetadataService::update(const std::function<void(TrashMetadata&)>& change) const {
-    std::lock_guard lock(mutex_);
+TrashMetadata TrashMetadataService::loadForChange() const {
     Loaded loaded;
     try {
         loaded = read();
@@ -105,11 +116,29 @@ TrashMetadata TrashMetadataService::update(const std::function<void(TrashMetadat
         loaded.state = FileState::unreadable;
     }
     if (loaded.state == FileState::otherVersion || loaded.state == FileState::unreadable) moveUnusableAside();
-    TrashMetadata document =
-        loaded.document ? std::move(*loaded.document) : TrashMetadata::empty(clock_.now());
+    return loaded.document ? std::move(*loaded.document) : TrashMetadata::empty(clock_.now());
+}
+
+TrashMetadata TrashMetadataService::update(const std::function<void(TrashMetadata&)>& change) const {
+    std::lock_guard lock(mutex_);
+    TrashMetadata document = loadForChange();
     change(document);
     document.restamp(clock_.now());
     write(document);
+    return document;
+}
+
+TrashMetadata TrashMetadataService::forgetRecords(const std::function<bool(const TrashedFileMetadata&)>& gone,
+                                                  bool clearWhenEmpty) const {
+    std::lock_guard lock(mutex_);
+    TrashMetadata document = loadForChange();
+    std::erase_if(document.files, gone);
+    document.restamp(clock_.now());
+    if (clearWhenEmpty && document.files.empty()) {
+        clearMetadata();
+        return document;
+    }
+    write(document, true);
     return document;
 }
 

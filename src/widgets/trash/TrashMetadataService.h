@@ -43,6 +43,12 @@ class TrashMetadataService {
     // nothing.
     TrashMetadata update(const std::function<void(TrashMetadata&)>& change) const;
 
+    // Drops the records `gone` accepts from the file and from its copy alike, so that neither keeps a
+    // trace of what was deleted; with `clearWhenEmpty` and no record left, both files go. Gives the
+    // document that remains. Throws what a save throws.
+    TrashMetadata forgetRecords(const std::function<bool(const TrashedFileMetadata&)>& gone,
+                                bool clearWhenEmpty) const;
+
   private:
     enum class FileState { absent, usable, otherVersion, unreadable };
     struct Loaded {
@@ -51,7 +57,10 @@ class TrashMetadataService {
     };
     Loaded read() const;
     void moveUnusableAside() const;
-    void write(const TrashMetadata& document) const;
+    // Loads as `update` does: a new document when there is no usable one.
+    TrashMetadata loadForChange() const;
+    // With `backupToo`, the copy gets the new document rather than the one it replaces.
+    void write(const TrashMetadata& document, bool backupToo = false) const;
 
     std::filesystem::path fileURL_;
     std::filesystem::path backupURL_;

@@ -58,15 +58,27 @@ double alignedTrashIconSize(double iconSize, double scale) {
     return std::round(iconSize * scale) / scale;
 }
 
+namespace {
+
+TrashBadgeLayout trashBadgeWithText(std::string text, double alignedIconSize) {
+    TrashBadgeLayout layout;
+    layout.fontSize = std::max(alignedIconSize * 0.24, 9.0);
+    layout.insetX = text.size() > 2 ? 5 : 4;
+    layout.shift = std::max(alignedIconSize * 0.06, 2.0);
+    layout.text = std::move(text);
+    return layout;
+}
+
+}  // namespace
+
 std::optional<TrashBadgeLayout> trashBadgeLayout(const TrashConfiguration& configuration, int itemCount,
                                                  double alignedIconSize) {
     if (!configuration.showBadge || itemCount < 1) return std::nullopt;
-    TrashBadgeLayout layout;
-    layout.text = itemCount <= 99 ? std::to_string(itemCount) : "99+";
-    layout.fontSize = std::max(alignedIconSize * 0.24, 9.0);
-    layout.insetX = layout.text.size() > 2 ? 5 : 4;
-    layout.shift = std::max(alignedIconSize * 0.06, 2.0);
-    return layout;
+    return trashBadgeWithText(itemCount <= 99 ? std::to_string(itemCount) : "99+", alignedIconSize);
+}
+
+TrashBadgeLayout trashRefusalBadgeLayout(double alignedIconSize) {
+    return trashBadgeWithText("!", alignedIconSize);
 }
 
 std::string trashIconName(TrashIconStyle style, bool isEmpty) {
@@ -89,6 +101,7 @@ TrashWidgetView::TrashWidgetView(TrashWidget widget, DockState& dockState, Trash
     setAttribute(Qt::WA_Hover);
     ShownWidgetViews<TrashWidgetView>::add(widget_.id, this);
     connect(&dataSource_, &TrashDataSource::countChanged, this, [this] {
+        setToolTip(QString::fromStdString(dataSource_.unusableReason().value_or("")));
         renderIcon();
         update();
     });
@@ -194,7 +207,9 @@ void TrashWidgetView::paintEvent(QPaintEvent*) {
         painter.drawRoundedRect(frame.adjusted(1, 1, -1, -1), 8, 8);
     }
 
-    const auto badge = trashBadgeLayout(widget_.configuration, dataSource_.itemCount(), size);
+    const bool refused = dataSource_.unusableReason().has_value();
+    const auto badge = refused ? trashRefusalBadgeLayout(size)
+                               : trashBadgeLayout(widget_.configuration, dataSource_.itemCount(), size);
     if (!badge) return;
     QFont font = this->font();
     font.setBold(true);
@@ -209,8 +224,10 @@ void TrashWidgetView::paintEvent(QPaintEvent*) {
                          badgeHeight);
     const CodableColor& colour = widget_.configuration.badgeColor;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor::fromRgbF(static_cast<float>(colour.red), static_cast<float>(colour.green),
-                                      static_cast<float>(colour.blue), static_cast<float>(colour.alpha)));
+    painter.setBrush(
+        refused ? QColor(255, 159, 10)
+                : QColor::fromRgbF(static_cast<float>(colour.red), static_cast<float>(colour.green),
+                                   static_cast<float>(colour.blue), static_cast<float>(colour.alpha)));
     painter.drawRoundedRect(capsule, badgeHeight / 2, badgeHeight / 2);
     painter.setPen(Qt::white);
     painter.drawText(capsule, Qt::AlignCenter, text);

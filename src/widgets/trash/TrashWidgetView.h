@@ -35,6 +35,10 @@ struct TrashBadgeLayout {
 std::optional<TrashBadgeLayout> trashBadgeLayout(const TrashConfiguration& configuration, int itemCount,
                                                  double alignedIconSize);
 
+// The warning badge of a trash whose folder is refused (a link, a file, another user's), whatever the
+// badge setting: the can cannot be used and says so.
+TrashBadgeLayout trashRefusalBadgeLayout(double alignedIconSize);
+
 // The icon theme's name for the can: "user-trash-full" while the trash holds items (or always, as
 // the style says), else "user-trash".
 std::string trashIconName(TrashIconStyle style, bool isEmpty);

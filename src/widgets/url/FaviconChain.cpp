@@ -6,6 +6,7 @@
 #include <QNetworkRequest>
 #include <memory>
 
+#include "model/BoundedDownload.h"
 #include "model/CustomIconManager.h"
 
 namespace wharfside {
@@ -15,24 +16,13 @@ void FaviconFetch::start(QNetworkAccessManager& network, const QUrl& url, QObjec
     QNetworkRequest request(url);
     request.setTransferTimeout(kTimeoutMilliseconds);
     QNetworkReply* reply = network.get(request);
-    auto overCap = std::make_shared<bool>(false);
-    const auto guard = [reply, overCap](qint64 size) {
-        if (size <= kMaxBodyBytes || *overCap) return;
-        *overCap = true;
-        reply->abort();
-    };
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, guard] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid()) guard(length.toLongLong());
-    });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [guard](qint64 received, qint64) { guard(received); });
+    const auto body = BoundedDownload::start(*reply, kMaxBodyBytes);
     QObject::connect(reply, &QNetworkReply::finished, context ? context : reply,
-                     [reply, overCap, done = std::move(done)] {
+                     [reply, body, done = std::move(done)] {
                          reply->deleteLater();
-                         if (*overCap) return done({});
-                         QByteArray body = reply->readAll();
-                         QBuffer buffer(&body);
+                         auto bytes = body->take(*reply);
+                         if (!bytes) return done({});
+                         QBuffer buffer(&*bytes);
                          buffer.open(QIODevice::ReadOnly);
                          QImage image = readIconImage(buffer, kMaxDecodedBytes);
                          done(image.width() > 0 ? std::move(image) : QImage());

@@ -448,7 +448,7 @@ QWidget* URLConfigView::makeFileCard() {
     browse_->setMinimumWidth(100);
     connect(browse_, &QPushButton::clicked, this, [this] { selectIconFile(); });
     row->addWidget(browse_);
-    row->addWidget(urlCaption(tr("Supported: PNG, JPG, ICNS"), card));
+    row->addWidget(urlCaption(tr("Supported: PNG, SVG, JPG"), card));
     row->addStretch(1);
     column->addLayout(row);
     column->addWidget(makePreviewRow(false));

@@ -41,8 +41,8 @@ const std::vector<URLColorPreset>& urlColorPresets();
 // What the page reaches beyond itself; tests put their own in.
 struct URLConfigServices {
     URLWidgetEnvironment* environment = nullptr;
-    // The icon file the user picks; none when cancelled. By default a file dialog for PNG, JPEG and
-    // ICNS titled "Select Icon File".
+    // The icon file the user picks; none when cancelled. By default a file dialog for PNG, SVG, JPEG
+    // and ICNS titled "Select Icon File".
     std::function<std::optional<std::filesystem::path>()> chooseIconFile;
     // Runs the end of a success message; by default the main loop.
     platform::Scheduler* scheduler = nullptr;

@@ -17,7 +17,7 @@ constexpr const char* kURLWidgetAppName = "URLWidget";
 
 std::optional<std::filesystem::path> chooseIconFileInDialog() {
     const QString file = QFileDialog::getOpenFileName(nullptr, QObject::tr("Select Icon File"), {},
-                                                      QObject::tr("Icons (*.png *.jpg *.jpeg *.icns)"));
+                                                      QObject::tr("Icons (*.png *.svg *.jpg *.jpeg *.icns)"));
     if (file.isEmpty()) return std::nullopt;
     return std::filesystem::path(file.toStdString());
 }

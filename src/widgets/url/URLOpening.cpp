@@ -12,6 +12,7 @@
 
 #include "model/CustomIconManager.h"
 #include "platform/Applications.h"
+#include "platform/Log.h"
 #include "platform/UserDefaults.h"
 
 namespace wharfside {
@@ -86,7 +87,7 @@ bool openWidgetURL(const QUrl& url, URLWidgetEnvironment& environment) {
     const std::string address = url.toString(QUrl::FullyEncoded).toStdString();
     switch (urlOpenRule(url)) {
         case URLOpenRule::never:
-            std::cout << "[URLWidget] Refusing to open a program: " << address << std::endl;
+            platform::writeConsoleLine("[URLWidget] Refusing to open a program: " + address);
             return false;
         case URLOpenRule::askFirst: {
             const bool agreed =
@@ -101,7 +102,7 @@ bool openWidgetURL(const QUrl& url, URLWidgetEnvironment& environment) {
     try {
         environment.applications->open({address});
     } catch (const platform::LaunchError& error) {
-        std::cout << "[URLWidget] Could not open " << address << ": " << error.what() << std::endl;
+        platform::writeConsoleLine("[URLWidget] Could not open " + address + ": " + error.what());
         return false;
     }
     return true;

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "platform/Log.h"
 #include "widgets/url/URLOpening.h"
 #include "widgets/url/URLWidgetView.h"
 
@@ -29,7 +30,7 @@ QWidget* URLWidget::makeView(DockState& dockState, QWidget* parent) const {
 bool URLWidget::open() const {
     const auto url = configuration.normalizedURL();
     if (!url) {
-        std::cout << "[URLWidget] Error: Invalid URL: " << configuration.url << std::endl;
+        platform::writeConsoleLine("[URLWidget] Error: Invalid URL: " + configuration.url);
         return false;
     }
     return openWidgetURL(*url);

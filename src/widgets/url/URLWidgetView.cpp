@@ -14,6 +14,7 @@
 #include "model/DockState.h"
 #include "platform/Bytes.h"
 #include "platform/Clipboard.h"
+#include "platform/Log.h"
 #include "widgets/core/WidgetSettingsControls.h"
 #include "widgets/url/FaviconChain.h"
 #include "widgets/url/URLOpening.h"
@@ -130,7 +131,7 @@ void URLWidgetView::followLoading() {
 void URLWidgetView::openURL() {
     const auto url = widget_.configuration.normalizedURL();
     if (!url) {
-        std::cout << "[URLWidgetView] Invalid URL: " << widget_.configuration.url << std::endl;
+        platform::writeConsoleLine("[URLWidgetView] Invalid URL: " + widget_.configuration.url);
         return;
     }
     openWidgetURL(*url, environment_);

@@ -70,7 +70,25 @@ void LiveMatchService::supervise() {
     if (supervisor_.isPending()) ++run_;
     supervisor_.cancel();
     supervisor_ = {};
+    // Nothing polls: no reason to give why it fails.
+    if (lastError_) {
+        lastError_.reset();
+        emit changed();
+    }
     clearLive();
+}
+
+std::optional<std::string> LiveMatchService::liveProblemText() const {
+    if (!lastError_) return std::nullopt;
+    return "Live scores: " + *lastError_;
+}
+
+void LiveMatchService::setError(std::optional<std::string> error) {
+    if (error == lastError_) return;
+    lastError_ = std::move(error);
+    // Told in the cells and the panel; the log keeps it for a report.
+    if (lastError_) logger_.notice("Live poll failed: " + *lastError_);
+    emit changed();
 }
 
 void LiveMatchService::armTimer() {
@@ -98,7 +116,11 @@ void LiveMatchService::tick() {
     const std::string today = WCDailyCallBudget::dayKey(now);
     const std::int64_t calls = s_.budget->callsToday(today);
     const bool hasKey = usableLiveScoreKey(s_.key ? s_.key() : std::nullopt).has_value();
-    if (enabledWidgets_.empty() || !hasKey || calls >= WCDailyCallBudget::kDailyLimit) return;
+    if (enabledWidgets_.empty() || !hasKey) return;
+    if (calls >= WCDailyCallBudget::kDailyLimit) {
+        setError("Today's " + std::to_string(WCDailyCallBudget::kDailyLimit) + " calls are used up");
+        return;
+    }
     if (lastPoll_ && now.secondsSinceReferenceDate - lastPoll_->secondsSinceReferenceDate < kPollSpacing)
         return;
     if (inFlight_) return;
@@ -121,17 +143,17 @@ void LiveMatchService::handle(LiveFetchOutcome outcome, Date startedAt, std::uin
     // Polling stopped since this poll started: its scores would stay without updates.
     if (run != run_) return;
     if (const auto* error = std::get_if<LiveProviderError>(&outcome)) {
-        lastError_ = error->description();
-        logger_.error("Live poll failed: " + *lastError_);
-        emit changed();
+        setError(error->description());
         return;
     }
     auto& fresh = std::get<WCLiveMap>(outcome);
     std::vector<GoalEvent> goals;
+    // Summed in a wide type: each side's count is bounded, the sum of two need not fit an int.
+    const auto total = [](const WCLive& live) { return std::int64_t{live.home} + live.away; };
     for (const auto& [id, now] : fresh) {
         const auto before = live_.find(id);
-        if (before != live_.end() && before->second.home + before->second.away < now.home + now.away)
-            goals.push_back(GoalEvent{id, now.home + now.away, startedAt});
+        if (before != live_.end() && total(before->second) < total(now))
+            goals.push_back(GoalEvent{id, total(now), startedAt});
     }
     live_ = std::move(fresh);
     lastError_.reset();

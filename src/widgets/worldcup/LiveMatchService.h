@@ -46,7 +46,7 @@ class LiveMatchService final : public QObject {
 
     struct GoalEvent {
         std::string matchId;
-        int total;
+        std::int64_t total;
         Date at;  // when the poll that showed it started
         friend bool operator==(const GoalEvent&, const GoalEvent&) = default;
     };
@@ -58,7 +58,11 @@ class LiveMatchService final : public QObject {
     static LiveMatchService& shared();
 
     const WCLiveMap& live() const { return live_; }
+    // Why the last poll gave no scores (a bad key, a rate limit, the day's calls used up); none
+    // after a poll that worked or while nothing polls.
     const std::optional<std::string>& lastError() const { return lastError_; }
+    // The cells' and the panel's words for it: "Live scores: " and the reason.
+    std::optional<std::string> liveProblemText() const;
     const std::optional<GoalEvent>& lastGoal() const { return lastGoal_; }
     bool isSupervising() const { return supervisor_.isPending(); }
 
@@ -80,6 +84,7 @@ class LiveMatchService final : public QObject {
     void tick();
     void handle(LiveFetchOutcome outcome, Date startedAt, std::uint64_t run);
     void clearLive();
+    void setError(std::optional<std::string> error);
 
     LiveMatchServices s_;
     platform::Log logger_;

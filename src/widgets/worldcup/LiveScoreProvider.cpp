@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QUrlQuery>
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <utility>
@@ -107,8 +108,18 @@ std::optional<WCLiveStatus> liveStatusOfCode(std::string_view code) {
 // The service's identifier of the World Cup.
 constexpr std::int64_t kWorldCupLeague = 1;
 
+// What a provider says of goals and minutes is shown as it is, within what a match can hold: a larger
+// or negative number is a fault of the answer, not a score to add up.
+constexpr std::int64_t kMostGoals = 999;
+constexpr std::int64_t kLatestMinute = 999;
+
 int liveGoals(std::optional<std::int64_t> goals) {
-    return goals ? static_cast<int>(*goals) : 0;
+    return goals ? static_cast<int>(std::clamp<std::int64_t>(*goals, 0, kMostGoals)) : 0;
+}
+
+std::optional<int> liveMinute(std::optional<std::int64_t> elapsed) {
+    if (!elapsed) return std::nullopt;
+    return static_cast<int>(std::clamp<std::int64_t>(*elapsed, 0, kLatestMinute));
 }
 
 }  // namespace
@@ -161,9 +172,7 @@ WCLiveMap mapLiveFixtures(const std::vector<AFFixture>& fixtures, const std::vec
         const std::string away = liveTeamKey(candidate.away.displayName);
         if (home.empty() || away.empty()) continue;
         for (const auto& entry : inPlay) {
-            const auto minute = entry.fixture->elapsed
-                                    ? std::optional<int>(static_cast<int>(*entry.fixture->elapsed))
-                                    : std::nullopt;
+            const auto minute = liveMinute(entry.fixture->elapsed);
             if (home == entry.home && away == entry.away) {
                 found.emplace(candidate.id, WCLive{entry.status, minute, liveGoals(entry.fixture->homeGoals),
                                                    liveGoals(entry.fixture->awayGoals)});

@@ -190,7 +190,8 @@ void ScheduleStore::reportFailure(const std::string& text, std::uint64_t generat
         loadError_ = text;
     else
         loadError_.reset();
-    logger_.error("Refresh failed: " + text);
+    // Offline or the service away: the schedule keeps what it had and tries again later.
+    logger_.notice("Refresh failed: " + text);
     emit changed();
 }
 

@@ -44,6 +44,14 @@ WCTextLine::WCTextLine(const QString& text, WCFontStyle style, QColor color, dou
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
+void WCTextLine::setText(const QString& text) {
+    if (text == text_) return;
+    const QSize before = sizeHint();
+    text_ = text;
+    if (sizeHint() != before) updateGeometry();
+    update();
+}
+
 void WCTextLine::setAlignment(Qt::Alignment alignment) {
     alignment_ = alignment;
     update();

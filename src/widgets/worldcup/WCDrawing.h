@@ -46,6 +46,8 @@ class WCTextLine : public QWidget {
                QWidget* parent = nullptr);
 
     QString text() const { return text_; }
+    // Draws the new text (its line alone); the same text draws nothing.
+    void setText(const QString& text);
     const WCFontStyle& style() const { return style_; }
     QColor color() const { return color_; }
     double minimumScale() const { return minimumScale_; }

@@ -44,7 +44,13 @@ double WorldCupCompactBackground::borderWidth() const {
 }
 
 void WorldCupCompactBackground::paintEvent(QPaintEvent*) {
+    // A countdown's tick redraws a line over the ground every second: the ground itself is copied.
     QPainter painter(this);
+    drawn_.draw(painter, QPointF(0, 0), size(), devicePixelRatioF(), std::make_pair(isLive_, hoverAmount_),
+                [this](QPainter& ground) { paintGround(ground); });
+}
+
+void WorldCupCompactBackground::paintGround(QPainter& painter) const {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = rect();
     QLinearGradient gradient(bounds.topLeft(), bounds.bottomRight());
@@ -125,6 +131,11 @@ WorldCupCompactCenter::WorldCupCompactCenter(const QString& status, const QStrin
     stack->addStretch(1);
     setMinimumWidth(int(std::ceil(minimumCenterWidth())));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+void WorldCupCompactCenter::setTexts(const QString& status, const QString& primary) {
+    status_->setText(status.toUpper());
+    primary_->setText(primary);
 }
 
 double WorldCupCompactCenter::statusSize() const {

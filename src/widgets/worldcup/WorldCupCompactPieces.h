@@ -3,7 +3,12 @@
 #include <QColor>
 #include <QWidget>
 
+#include <utility>
+
+#include "widgets/core/CachedPicture.h"
 #include "widgets/worldcup/WCMatch.h"
+
+class QPainter;
 
 namespace wharfside {
 
@@ -36,9 +41,13 @@ class WorldCupCompactBackground : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    void paintGround(QPainter& painter) const;
+
     bool isLive_;
     bool isHovered_;
     double hoverAmount_;
+    // Drawn for the live look and the hover.
+    CachedPicture<std::pair<bool, double>> drawn_;
 };
 
 // One team of the cell: its flag over its short code.
@@ -68,6 +77,8 @@ class WorldCupCompactCenter : public QWidget {
     double primarySize() const;
     double ballSize() const;
     double minimumCenterWidth() const;
+    // New texts in the same look: only the lines that changed are drawn again.
+    void setTexts(const QString& status, const QString& primary);
     const WCTextLine& status() const { return *status_; }
     const WCTextLine& primary() const { return *primary_; }
     // The ball, when the status row has one.

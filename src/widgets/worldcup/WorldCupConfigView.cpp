@@ -14,6 +14,7 @@
 #include <QStringDecoder>
 #include <algorithm>
 
+#include "controls/PastedKey.h"
 #include "controls/TextStyle.h"
 #include "dock/views/PaintColor.h"
 #include "dock/views/SymbolPainter.h"
@@ -499,9 +500,8 @@ void WorldCupConfigView::setKeyInput(const QString& text) {
 void WorldCupConfigView::saveKey() {
     const QString key = keyField_->text().trimmed();
     if (key.isEmpty()) return;
-    // A key is one word: a line break or tab inside is a paste gone wrong, not part of the key.
-    if (key.contains('\n') || key.contains('\r') || key.contains('\t')) {
-        keyStatus_ = QStringLiteral("Could not save key: it holds a line break or a tab");
+    if (const auto problem = pastedKeyProblem(key)) {
+        keyStatus_ = QStringLiteral("Could not save key: ") + *problem;
         refreshKeyBox();
         return;
     }

@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
@@ -151,6 +152,9 @@ WorldCupExpandedPanel::WorldCupExpandedPanel(WorldCupConfiguration config, World
     attributionBox->addWidget(attribution_);
     frame->addLayout(attributionBox);
 
+    ticker_ = new QTimer(this);
+    ticker_->setInterval(1000);
+    connect(ticker_, &QTimer::timeout, this, &WorldCupExpandedPanel::tick);
     connect(&services_.store, &ScheduleStore::changed, this, &WorldCupExpandedPanel::rebuild);
     connect(&services_.live, &LiveMatchService::changed, this, &WorldCupExpandedPanel::rebuild);
     rebuild();
@@ -200,9 +204,11 @@ void WorldCupExpandedPanel::rebuild() {
     // holds its name.
     delete (scopeFlag_ ? scopeFlag_ : static_cast<QWidget*>(scope_));
     delete updated_;
+    delete liveProblem_;
     scopeFlag_ = nullptr;
     scope_ = nullptr;
     updated_ = nullptr;
+    liveProblem_ = nullptr;
     const QColor scopeColor = QColor::fromRgbF(1, 1, 1, 0.72);
     const auto teamName =
         config_.favoriteTeamISO ? services_.flags.teamName(*config_.favoriteTeamISO) : std::nullopt;
@@ -222,6 +228,14 @@ void WorldCupExpandedPanel::rebuild() {
             new WCTextLine(QStringLiteral("Whole tournament"), wcCaptionStyle(), scopeColor, 1.0, header_);
         headerTitle_->addWidget(scope_);
     }
+    // A live feed that fails says why (a bad key, a rate limit, the day's calls used up).
+    if (config_.liveUpdatesEnabled)
+        if (const auto problem = services_.live.liveProblemText()) {
+            liveProblem_ = new WCTextLine(QString::fromStdString(*problem), wcCaptionStyle(),
+                                          paintColor(kWCGold), 1.0, header_);
+            liveProblem_->setWraps(true);
+            headerTitle_->addWidget(liveProblem_);
+        }
     const Date now = services_.clock.now();
     if (const auto& fetched = services_.store.lastUpdated()) {
         updated_ = new WCTextLine(wcRelativeShortText(*fetched, now), wcCaptionStyle(),
@@ -243,10 +257,10 @@ void WorldCupExpandedPanel::buildList() {
     auto* list = new QWidget;
     list->setAutoFillBackground(false);
     auto* stack = new QVBoxLayout(list);
-    stack->setContentsMargins(14, 14, 14, 14);
+    stack->setContentsMargins(kListMargin, kListMargin, kListMargin, kListMargin);
     stack->setSpacing(14);
-    hero_ = new WorldCupHeroCard(WCCellState::resolve(services_.store.matches(), live, config_, now), config_,
-                                 list);
+    heroState_ = WCCellState::resolve(services_.store.matches(), live, config_, now);
+    hero_ = new WorldCupHeroCard(heroState_, config_, list);
     stack->addWidget(hero_);
 
     const auto addSection = [&](const QString& title, const QString& icon,
@@ -314,9 +328,26 @@ void WorldCupExpandedPanel::buildList() {
         stack->addWidget(empty_);
     }
     stack->addStretch(1);
+    fitColumns();
     delete scroll_->takeWidget();
     scroll_->setWidget(list);
     list_ = list;
+}
+
+void WorldCupExpandedPanel::fitColumns() {
+    // The trailing lines as wide as the desktop's font draws them (a kickoff "Mon 12:55" takes more
+    // than the default column in some fonts), the teams giving up what that takes, the whole row
+    // inside the list beside its scroll bar.
+    int trailing = WorldCupMatchRow::kTrailingWidth;
+    for (const Section& section : sections_)
+        for (const WorldCupMatchRow* row : section.rows)
+            trailing = std::max(trailing, row->trailingTextWidth());
+    const int available = kWidth - scroll_->verticalScrollBar()->sizeHint().width() - 2 * kListMargin;
+    int team = WorldCupInlineTeam::kWidth;
+    while (team > kNarrowestTeam && WorldCupMatchRow::widthFor(team, trailing) > available) --team;
+    trailing = std::min(trailing, available - WorldCupMatchRow::widthFor(team, 0));
+    for (const Section& section : sections_)
+        for (WorldCupMatchRow* row : section.rows) row->setColumnWidths(team, trailing);
 }
 
 void WorldCupExpandedPanel::fitHeight() {
@@ -338,6 +369,10 @@ QString WorldCupExpandedPanel::updatedText() const {
     return updated_ ? updated_->text() : QString();
 }
 
+QString WorldCupExpandedPanel::liveProblemText() const {
+    return liveProblem_ ? liveProblem_->text() : QString();
+}
+
 QString WorldCupExpandedPanel::attribution() const {
     return attribution_->text();
 }
@@ -345,6 +380,26 @@ QString WorldCupExpandedPanel::attribution() const {
 void WorldCupExpandedPanel::showEvent(QShowEvent* event) {
     QFrame::showEvent(event);
     services_.store.start();
+    tick();
+    ticker_->start();
+}
+
+void WorldCupExpandedPanel::hideEvent(QHideEvent* event) {
+    QFrame::hideEvent(event);
+    ticker_->stop();
+}
+
+void WorldCupExpandedPanel::tick() {
+    if (!hero_ || !list_) return;
+    WCCellState state = WCCellState::resolve(services_.store.matches(), services_.live.live(), config_,
+                                             services_.clock.now());
+    if (state == heroState_) return;
+    auto* fresh = new WorldCupHeroCard(state, config_, list_);
+    if (QLayoutItem* replaced = list_->layout()->replaceWidget(hero_, fresh)) delete replaced;
+    delete hero_;
+    hero_ = fresh;
+    heroState_ = std::move(state);
+    fitHeight();
 }
 
 WorldCupPanelPopup::WorldCupPanelPopup(WorldCupConfiguration config, WorldCupPanelServices services,

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "platform/Date.h"
+#include "widgets/worldcup/WCCellState.h"
 #include "widgets/worldcup/WorldCupConfiguration.h"
 
 class QAbstractButton;
 class QScrollArea;
+class QTimer;
 class QVBoxLayout;
 
 namespace wharfside {
@@ -50,6 +52,10 @@ class WorldCupExpandedPanel : public QFrame {
     static constexpr int kMaxHeight = 540;
     static constexpr std::size_t kUpcomingLimit = 8;
     static constexpr std::size_t kResultsLimit = 6;
+    // Around the list's content.
+    static constexpr int kListMargin = 14;
+    // A team box gives way down to this width, where its code and flag still show.
+    static constexpr int kNarrowestTeam = 60;
 
     struct Section {
         QString title;  // as drawn, upper-cased
@@ -61,6 +67,9 @@ class WorldCupExpandedPanel : public QFrame {
 
     // Builds every part again from the services' present values and the clock's time.
     void rebuild();
+    // Once a second while shown: the hero card follows the clock (its countdown runs, a kickoff
+    // turns it to the match), the rest of the panel and its scroll position stay.
+    void tick();
 
     const WorldCupConfiguration& config() const { return config_; }
     QString scopeText() const;
@@ -72,13 +81,17 @@ class WorldCupExpandedPanel : public QFrame {
     const std::vector<Section>& sections() const { return sections_; }
     const WorldCupPanelEmptyState* emptyState() const { return empty_; }
     QString attribution() const;
+    // Why live scores fail, as the header says it; empty while they work or are off.
+    QString liveProblemText() const;
 
   protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
   private:
     void buildHeader(QVBoxLayout& frame);
     void buildList();
+    void fitColumns();
     void fitHeight();
 
     WorldCupConfiguration config_;
@@ -87,11 +100,14 @@ class WorldCupExpandedPanel : public QFrame {
     QWidget* scopeFlag_ = nullptr;
     WCTextLine* scope_ = nullptr;
     WCTextLine* updated_ = nullptr;
+    WCTextLine* liveProblem_ = nullptr;
     QAbstractButton* refresh_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QWidget* list_ = nullptr;
     WCTextLine* attribution_ = nullptr;
     WorldCupHeroCard* hero_ = nullptr;
+    WCCellState heroState_;
+    QTimer* ticker_ = nullptr;
     WorldCupPanelEmptyState* empty_ = nullptr;
     std::vector<Section> sections_;
     QVBoxLayout* headerTitle_ = nullptr;

@@ -79,8 +79,8 @@ WorldCupMatchRow::WorldCupMatchRow(const WCMatch& match, const QString& middle, 
                                    bool spinning, QWidget* parent)
     : QWidget(parent), match_(match) {
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 8, 10, 8);
-    row->setSpacing(9);
+    row->setContentsMargins(kPadding, 8, kPadding, 8);
+    row->setSpacing(kGap);
     home_ = new WorldCupInlineTeam(match_.home, false, this);
     row->addWidget(home_);
 
@@ -104,7 +104,7 @@ WorldCupMatchRow::WorldCupMatchRow(const WCMatch& match, const QString& middle, 
     row->addWidget(away_);
     // A flexible space of at least 4 points between two of the row's gaps: the layout sets one gap
     // beside a space, the other is the space's own.
-    row->addSpacerItem(new QSpacerItem(4 + 9, 0, QSizePolicy::MinimumExpanding, QSizePolicy::Minimum));
+    row->addSpacerItem(new QSpacerItem(kSpace, 0, QSizePolicy::MinimumExpanding, QSizePolicy::Minimum));
 
     trailingBox_ = new QWidget(this);
     trailingBox_->setFixedWidth(kTrailingWidth);
@@ -121,6 +121,18 @@ WorldCupMatchRow::WorldCupMatchRow(const WCMatch& match, const QString& middle, 
         trailing->addWidget(subtitle_);
     }
     row->addWidget(trailingBox_);
+}
+
+int WorldCupMatchRow::trailingTextWidth() const {
+    int width = title_->sizeHint().width();
+    if (subtitle_) width = std::max(width, subtitle_->sizeHint().width());
+    return width;
+}
+
+void WorldCupMatchRow::setColumnWidths(int team, int trailing) {
+    home_->setFixedWidth(team);
+    away_->setFixedWidth(team);
+    trailingBox_->setFixedWidth(trailing);
 }
 
 void WorldCupMatchRow::paintEvent(QPaintEvent*) {

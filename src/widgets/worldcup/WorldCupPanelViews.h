@@ -72,6 +72,11 @@ class WorldCupMatchRow : public QWidget {
   public:
     static constexpr int kScoreWidth = 58;
     static constexpr int kTrailingWidth = 76;
+    // Padding left and right, the gap between boxes, and the flexible space's least length with its
+    // own gap.
+    static constexpr int kPadding = 10;
+    static constexpr int kGap = 9;
+    static constexpr int kSpace = 4 + kGap;
 
     WorldCupMatchRow(const WCMatch& match, const QString& middle, const QString& trailingTitle,
                      const std::optional<QString>& trailingSubtitle, QColor accent, bool spinning,
@@ -87,6 +92,15 @@ class WorldCupMatchRow : public QWidget {
     // The second trailing line, when the row has one.
     const WCTextLine* trailingSubtitle() const { return subtitle_; }
     const SpinningBallView* ball() const { return ball_; }
+    // How wide the trailing lines are in the font they are drawn with.
+    int trailingTextWidth() const;
+    // The widths of the team boxes and of the trailing box; a panel gives every row the same, so
+    // that they line up.
+    void setColumnWidths(int team, int trailing);
+    // The row's width for these columns.
+    static int widthFor(int team, int trailing) {
+        return 2 * kPadding + 2 * team + kScoreWidth + trailing + 2 * kGap + kSpace;
+    }
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -76,6 +76,18 @@ WCCellTexts wcCellTexts(const WCCellState& state, bool twentyFourHour) {
     return texts;
 }
 
+// The match a state shows, if any.
+const WCMatch* wcCellMatch(const WCCellState& state) {
+    return std::visit(WCCellVisitor{
+                          [](const WCCellState::Live& live) { return &live.match; },
+                          [](const WCCellState::Countdown& countdown) { return &countdown.match; },
+                          [](const WCCellState::NextFixture& next) { return &next.match; },
+                          [](const WCCellState::LastResult& last) { return &last.match; },
+                          [](const WCCellState::Empty&) { return static_cast<const WCMatch*>(nullptr); },
+                      },
+                      state.value);
+}
+
 }  // namespace
 
 WorldCupWidgetView::WorldCupWidgetView(WorldCupWidget widget, DockState& dockState,
@@ -89,6 +101,7 @@ WorldCupWidgetView::WorldCupWidgetView(WorldCupWidget widget, DockState& dockSta
     setAttribute(Qt::WA_AlwaysShowToolTips);
     background_ = new WorldCupCompactBackground(false, false, this);
     celebration_ = new GoalCelebrationView(this);
+    celebration_->followDock(&dockState_);
     hover_ = new QVariantAnimation(this);
     hover_->setDuration(160);
     hover_->setEasingCurve(QEasingCurve::InOutQuad);
@@ -186,9 +199,9 @@ QWidget* WorldCupWidgetView::buildHorizontal(const WCCellState& state) {
     if (texts.match) {
         row->addWidget(new WorldCupCompactTeamBadge(texts.match->home, badgeSize(), content), 0,
                        Qt::AlignVCenter);
-        row->addWidget(new WorldCupCompactCenter(texts.status, texts.primary, paintColor(texts.accent),
-                                                 texts.ball, icon, content),
-                       1);
+        center_ = new WorldCupCompactCenter(texts.status, texts.primary, paintColor(texts.accent), texts.ball,
+                                            icon, content);
+        row->addWidget(center_, 1);
         row->addWidget(new WorldCupCompactTeamBadge(texts.match->away, badgeSize(), content), 0,
                        Qt::AlignVCenter);
         return content;
@@ -203,9 +216,10 @@ QWidget* WorldCupWidgetView::buildHorizontal(const WCCellState& state) {
     lines->addWidget(new WCTextLine(QStringLiteral("World Cup"),
                                     {std::max(icon * 0.22, 10.0), QFont::Bold, false}, Qt::white, 1.0,
                                     content));
-    lines->addWidget(new WCTextLine(QString::fromStdString(std::get<WCCellState::Empty>(state.value).text),
-                                    {std::max(icon * 0.17, 8.0), QFont::DemiBold, false},
-                                    QColor::fromRgbF(1, 1, 1, 0.68), 1.0, content));
+    textLine_ = new WCTextLine(QString::fromStdString(std::get<WCCellState::Empty>(state.value).text),
+                               {std::max(icon * 0.17, 8.0), QFont::DemiBold, false},
+                               QColor::fromRgbF(1, 1, 1, 0.68), 1.0, content);
+    lines->addWidget(textLine_);
     lines->addStretch(1);
     row->addLayout(lines, 1);
     return content;
@@ -233,33 +247,66 @@ QWidget* WorldCupWidgetView::buildVertical(const WCCellState& state) {
     flags->addWidget(new FlagView(texts.match->away, badgeSize(), content, &services_.panel.flags));
     flags->addStretch(1);
     stack->addLayout(flags);
-    auto* primary = new WCTextLine(texts.primary, {std::max(icon * 0.24, 10.0), QFont::Bold, true},
-                                   paintColor(texts.accent), 0.6, content);
-    primary->setAlignment(Qt::AlignCenter);
-    stack->addWidget(primary);
+    textLine_ = new WCTextLine(texts.primary, {std::max(icon * 0.24, 10.0), QFont::Bold, true},
+                               paintColor(texts.accent), 0.6, content);
+    textLine_->setAlignment(Qt::AlignCenter);
+    stack->addWidget(textLine_);
     stack->addStretch(1);
     return content;
 }
 
+bool WorldCupWidgetView::keepsPieces(const WCCellState& state) const {
+    if (!content_ || !shownState_ || shownOrientation_ != dockState_.orientation() ||
+        shownIconSize_ != dockState_.iconSize() || shownState_->value.index() != state.value.index())
+        return false;
+    // The same match (or none) in the same kind of state: its teams, accent and ball stay.
+    const WCMatch* before = wcCellMatch(*shownState_);
+    const WCMatch* now = wcCellMatch(state);
+    return (before == nullptr) == (now == nullptr) && (!before || before->id == now->id);
+}
+
+void WorldCupWidgetView::refreshTexts(const WCCellState& state) {
+    const WCCellTexts texts = wcCellTexts(state, widget_.configuration.twentyFourHourClock);
+    if (!texts.match) {
+        if (textLine_)
+            textLine_->setText(QString::fromStdString(std::get<WCCellState::Empty>(state.value).text));
+        return;
+    }
+    if (center_) center_->setTexts(texts.status, texts.primary);
+    if (textLine_) textLine_->setText(texts.primary);
+}
+
 void WorldCupWidgetView::rebuild() {
+    // What the cell says, and why live scores fail when they do, also while the cell looks the same.
+    QString text = summary();
+    if (widget_.configuration.liveUpdatesEnabled)
+        if (const auto problem = services_.panel.live.liveProblemText())
+            text += '\n' + QString::fromStdString(*problem);
+    setToolTip(text);
+    setAccessibleName(text);
     const WCCellState state = cellState();
     if (content_ && shownState_ == state && shownOrientation_ == dockState_.orientation() &&
         shownIconSize_ == dockState_.iconSize())
         return;
+    // A countdown's tick or a new score changes a text or two: those lines alone are drawn again.
+    const bool inPlace = keepsPieces(state);
     shownState_ = state;
     shownOrientation_ = dockState_.orientation();
     shownIconSize_ = dockState_.iconSize();
     background_->setLive(std::holds_alternative<WCCellState::Live>(state.value));
-    delete content_;
-    content_ = dockState_.orientation() == DockOrientation::horizontal ? buildHorizontal(state)
-                                                                       : buildVertical(state);
-    // Presses go to the widget's host: a click is the widget's tap and a drag moves it like an icon.
-    content_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    content_->setGeometry(rect());
-    content_->show();
-    const QString text = summary();
-    setToolTip(text);
-    setAccessibleName(text);
+    if (inPlace) {
+        refreshTexts(state);
+    } else {
+        delete content_;
+        center_ = nullptr;
+        textLine_ = nullptr;
+        content_ = dockState_.orientation() == DockOrientation::horizontal ? buildHorizontal(state)
+                                                                           : buildVertical(state);
+        // Presses go to the widget's host: a click is the widget's tap and a drag moves it like an icon.
+        content_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        content_->setGeometry(rect());
+        content_->show();
+    }
 }
 
 void WorldCupWidgetView::resizeEvent(QResizeEvent*) {

@@ -26,6 +26,8 @@ class CountdownTimer;
 class DockState;
 class GoalCelebrationView;
 class WorldCupCompactBackground;
+class WorldCupCompactCenter;
+class WCTextLine;
 struct DockContext;
 
 // What a cell works with; the program's cells take the shared services and the dock's host.
@@ -84,6 +86,9 @@ class WorldCupWidgetView final : public QWidget, public WidgetContentMenu {
 
   private:
     void rebuild();
+    // Whether the shown pieces can show the state by their texts alone.
+    bool keepsPieces(const WCCellState& state) const;
+    void refreshTexts(const WCCellState& state);
     void openSettings() const;
     QWidget* buildHorizontal(const WCCellState& state);
     QWidget* buildVertical(const WCCellState& state);
@@ -94,6 +99,10 @@ class WorldCupWidgetView final : public QWidget, public WidgetContentMenu {
     std::unique_ptr<CountdownTimer> countdown_;
     WorldCupCompactBackground* background_;
     QWidget* content_ = nullptr;
+    // The pieces whose texts change while the content stays: the middle of a wide match row, and the
+    // title's second line or a square's score.
+    QPointer<WorldCupCompactCenter> center_;
+    QPointer<WCTextLine> textLine_;
     GoalCelebrationView* celebration_;
     QPointer<WorldCupPanelPopup> popup_;
     QVariantAnimation* hover_;

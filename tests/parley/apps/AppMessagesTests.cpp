@@ -3,11 +3,14 @@
 // writing to a peer.
 #include <gtest/gtest.h>
 #include <sys/ptrace.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <QStandardPaths>
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <fstream>
 #include <future>
 
 #include "AppsTestSupport.h"
@@ -233,6 +236,75 @@ TEST(AppMessages, ASenderThatMayRunOtherCodeIsNotProved) {
     ASSERT_EQ(::waitpid(pid, &status, __WALL), pid);
     ASSERT_EQ(::ptrace(PTRACE_DETACH, pid, nullptr, nullptr), 0);
     EXPECT_TRUE(f.applications->receive(url, &delivery));
+}
+
+// A preload library of the kind that hides: its constructor renames its own LD_PRELOAD entry in the
+// start environment, so /proc/PID/environ no longer names it while the library stays mapped.
+std::optional<fs::path> scrubbingPreload(const fs::path& folder) {
+    const QString compiler = QStandardPaths::findExecutable("cc");
+    if (compiler.isEmpty()) return std::nullopt;
+    const fs::path source = folder / "scrub.c";
+    std::ofstream(source)
+        << "#include <string.h>\n"
+           "extern char **environ;\n"
+           "__attribute__((constructor)) static void scrub(void) {\n"
+           "    for (char **e = environ; *e; ++e)\n"
+           "        if (strncmp(*e, \"LD_PRELOAD=\", 11) == 0) memcpy(*e, \"XX_PRELOAD=\", 11);\n"
+           "}\n";
+    const fs::path library = folder / "libscrub.so";
+    QProcess cc;
+    cc.start(compiler, {"-shared", "-fPIC", "-o", QString::fromStdString(library.string()),
+                        QString::fromStdString(source.string())});
+    if (!cc.waitForFinished(60000) || cc.exitCode() != 0) return std::nullopt;
+    return library;
+}
+
+TEST(AppMessages, CodeTheSenderHasMappedCountsNotWhatItsEnvironmentSays) {
+    AppsFixture f;
+    Received received(f);
+    const auto program = f.peerProgram("peer");
+    f.writeEntry(f.system, kPeer, program, signedBy(f.teamA));
+    const std::string url = "parley-spike-provider://connect?pairing=x";
+    // A folder anyone may write into, whatever the temporary folder's own rights.
+    const fs::path open = f.bin / "open";
+    fs::create_directories(open);
+    ::chmod(open.c_str(), 0757);
+    const auto library = scrubbingPreload(open);
+    if (!library) {
+        if (std::getenv("CI")) FAIL() << "no C compiler for the preload library";
+        GTEST_SKIP() << "no C compiler";
+    }
+    // The sanitizer's runtime must come first among the loaded libraries; the library goes after it.
+    const std::string sanitizerOptions = qEnvironmentVariable("ASAN_OPTIONS").toStdString();
+    const std::string untrustedFolder = open.string();
+    std::size_t count = 0;
+    const auto sender = [&](std::map<std::string, std::string> environment) {
+        environment["ASAN_OPTIONS"] = sanitizerOptions + ":verify_asan_link_order=0";
+        f.extraPeerEnvironment = environment;
+        f.startPeer(program, kPeer,
+                    {"write", QString::fromStdString(url),
+                     QString::fromStdString(received.inbox.path().string()), "stay"});
+        return &received.next(++count);
+    };
+
+    // Its environment looks clean, its mappings do not.
+    const auto* scrubbed = sender({{"LD_PRELOAD", library->string()}});
+    std::ifstream environ("/proc/" + std::to_string(scrubbed->sender->pid()) + "/environ");
+    const std::string start((std::istreambuf_iterator<char>(environ)), {});
+    EXPECT_EQ(start.find("LD_PRELOAD="), std::string::npos) << "the library hid itself";
+    EXPECT_NE(start.find("XX_PRELOAD="), std::string::npos);
+    EXPECT_FALSE(f.applications->receive(url, scrubbed));
+    EXPECT_EQ(scrubbed->sender->foreignCode(), platform::ForeignCode::mappedCode);
+
+    // A search folder the user can write: refused whatever it holds, and said which variable it was.
+    const auto* searching = sender({{"LD_LIBRARY_PATH", untrustedFolder}});
+    EXPECT_FALSE(f.applications->receive(url, searching));
+    EXPECT_EQ(searching->sender->foreignCode(), platform::ForeignCode::loaderVariables);
+    EXPECT_EQ(searching->sender->foreignLoaderVariables(), std::vector<std::string>{"LD_LIBRARY_PATH"});
+
+    // Folders only root can write change nothing the signature does not cover.
+    const auto* system = sender({{"LD_LIBRARY_PATH", "/usr/lib:/lib"}});
+    EXPECT_TRUE(f.applications->receive(url, system));
 }
 
 TEST(AppPresence, ARunningCopyIsTheSignedEntryBehindAnUnsignedOneOfItsProgram) {

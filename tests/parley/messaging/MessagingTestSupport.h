@@ -1,6 +1,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <memory>
@@ -133,6 +136,27 @@ class RawConsumer {
 
   private:
     parley::ParleyConnection connection_;
+};
+
+// A plain TCP connection that never speaks, as any program on this computer can open to a loopback
+// port.
+class SilentConnection {
+  public:
+    explicit SilentConnection(std::uint16_t port) : socket_(rawConnect(port)) {}
+    ~SilentConnection() { ::close(socket_); }
+    SilentConnection(const SilentConnection&) = delete;
+    SilentConnection& operator=(const SilentConnection&) = delete;
+
+    // The provider closed it within the time: a read finds the end (or a reset) instead of waiting.
+    bool closedByProvider(double seconds = 10) {
+        pollfd ready{socket_, POLLIN, 0};
+        if (::poll(&ready, 1, static_cast<int>(seconds * 1000)) != 1) return false;
+        char byte;
+        return ::recv(socket_, &byte, 1, MSG_DONTWAIT) <= 0;
+    }
+
+  private:
+    int socket_;
 };
 
 // A provider that writes and reads messages itself, for what the server would never send.

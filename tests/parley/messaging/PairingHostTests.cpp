@@ -19,6 +19,7 @@ using testing::Gate;
 using testing::ManualTimerSource;
 using testing::outcomeOf;
 using testing::RawConsumer;
+using testing::SilentConnection;
 using Kind = ParleyMessage::Kind;
 
 constexpr const char* kProvider = "com.example.provider";
@@ -103,12 +104,13 @@ TEST_F(PairingHostTest, AnInvitationCodeFromARandomCredentialPairs) {
     EXPECT_EQ(PairingClient::pair(carried), answer);
 }
 
-TEST_F(PairingHostTest, ASilentConsumerIsClosedAfterTenSecondsAndTheOfferEnds) {
+TEST_F(PairingHostTest, ASilentConsumerWithTheCredentialIsClosedAfterTenSecondsAndTheOfferEnds) {
     const auto invitation = open();
     RawConsumer silent(invitation.port, credential);
     waitUntilServed();
-    // Meanwhile a second consumer is closed at once, before its handshake ends.
-    EXPECT_EQ(outcomeOf([&] { RawConsumer second(invitation.port, credential); }), "disconnected");
+    // Meanwhile a second consumer that proves the credential is closed once it has: one is served.
+    RawConsumer second(invitation.port, credential);
+    EXPECT_TRUE(second.closedByProvider());
     EXPECT_EQ(completions, 0);
 
     timers->advance(9.9);
@@ -118,6 +120,49 @@ TEST_F(PairingHostTest, ASilentConsumerIsClosedAfterTenSecondsAndTheOfferEnds) {
     ASSERT_TRUE(eventually([&] { return completions == 1; }));
     EXPECT_EQ(handled, 0);
     EXPECT_EQ(outcomeOf([&] { RawConsumer late(invitation.port, credential); }), "disconnected");
+}
+
+TEST_F(PairingHostTest, ConnectionsThatProveNoCredentialNeitherEndNorBlockTheOffer) {
+    const auto invitation = open();
+    // Any local program can reach the port: one that stays silent, one with another credential.
+    SilentConnection silent(invitation.port);
+    EXPECT_EQ(outcomeOf([&] { RawConsumer stranger(invitation.port, PairingCredential::random()); }),
+              "disconnected");
+    EXPECT_EQ(PairingClient::pair(invitation, {}, timers, clock), answer);
+    EXPECT_EQ(handled, 1);
+    ASSERT_TRUE(eventually([&] { return completions == 1; }));
+    EXPECT_TRUE(silent.closedByProvider()) << "the offer's end closes what still waits";
+}
+
+TEST_F(PairingHostTest, ASilentConnectionIsDroppedAtTheHandshakeDeadlineAndTheOfferStaysOpen) {
+    const auto invitation = open();
+    SilentConnection silent(invitation.port);
+    // The offer's end and the silent handshake's deadline.
+    ASSERT_TRUE(eventually([&] { return timers->armed() == 2; }));
+    timers->advance(PairingHost::kHandshakeSeconds - 0.1);
+    EXPECT_FALSE(silent.closedByProvider(0.2));
+    timers->advance(0.1);
+    EXPECT_TRUE(silent.closedByProvider());
+    EXPECT_EQ(completions, 0);
+    EXPECT_EQ(PairingClient::pair(invitation, {}, timers, clock), answer);
+    EXPECT_TRUE(eventually([&] { return completions == 1; }));
+}
+
+TEST_F(PairingHostTest, SilentConnectionsBeyondTheBoundGiveWayOldestFirst) {
+    const auto invitation = open();
+    std::vector<std::unique_ptr<SilentConnection>> crowd;
+    for (std::size_t i = 0; i < PairingHost::kMaximumHandshakes + 4; ++i) {
+        crowd.push_back(std::make_unique<SilentConnection>(invitation.port));
+        // Taken in the order they came.
+        ASSERT_TRUE(eventually(
+            [&] { return timers->armed() == 1 + std::min(crowd.size(), PairingHost::kMaximumHandshakes); }));
+    }
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_TRUE(crowd[i]->closedByProvider()) << i;
+    EXPECT_FALSE(crowd[4]->closedByProvider(0.2));
+    // The consumer still gets in: it crowds out the oldest silent one.
+    EXPECT_EQ(PairingClient::pair(invitation, {}, timers, clock), answer);
+    EXPECT_TRUE(crowd[4]->closedByProvider());
+    EXPECT_TRUE(eventually([&] { return completions == 1; }));
 }
 
 TEST_F(PairingHostTest, AnyOtherFirstMessageEndsTheOfferUnanswered) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/xattr.h>
 #include <QApplication>
 #include <QDBusAbstractAdaptor>
@@ -15,6 +16,7 @@
 #include <QPdfWriter>
 #include <QPushButton>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 
 #include "FoldersTestSupport.h"
@@ -398,6 +400,12 @@ TEST_F(DockFolderActionsTest, StackDropsMoveOnOneVolumeReorderAndAdd) {
     EXPECT_EQ(browser->configuration().items[1].path, (folder / "a.txt").string());
 }
 
+// What the preview shows once its worker has read the file.
+DockFolderPreview::Shown shownOnceRead(DockFolderPreview& preview) {
+    EXPECT_TRUE(spinUntil([&] { return preview.shown() != DockFolderPreview::Shown::loading; }));
+    return preview.shown();
+}
+
 TEST_F(DockFolderActionsTest, PreviewShowsAndLendsTheLevel) {
     const auto photo = fixture.root() / "photo.png";
     QImage image(40, 30, QImage::Format_RGB32);
@@ -412,16 +420,17 @@ TEST_F(DockFolderActionsTest, PreviewShowsAndLendsTheLevel) {
     select({photo});
     browser->perform("preview");
     EXPECT_TRUE(preview.isVisible());
-    EXPECT_EQ(preview.shown(), DockFolderPreview::Shown::picture);
+    EXPECT_EQ(preview.windowTitle().toStdString(), "photo.png");
+    EXPECT_EQ(shownOnceRead(preview), DockFolderPreview::Shown::picture);
     EXPECT_EQ(preview.picture().size(), QSize(40, 30));
     EXPECT_TRUE(preview.keptAbove());
-    EXPECT_EQ(preview.windowTitle().toStdString(), "photo.png");
 
     preview.preview({notes, blob}, nullptr);
-    EXPECT_EQ(preview.shown(), DockFolderPreview::Shown::text);
+    EXPECT_EQ(shownOnceRead(preview), DockFolderPreview::Shown::text);
     EXPECT_EQ(preview.text().toStdString(), "first line\n");
     preview.step(1);
-    EXPECT_EQ(preview.shown(), DockFolderPreview::Shown::icon);
+    EXPECT_EQ(shownOnceRead(preview), DockFolderPreview::Shown::icon);
+    EXPECT_TRUE(preview.note().isEmpty());
     const auto document = fixture.root() / "page.pdf";
     {
         QPdfWriter writer(QString::fromStdString(document.string()));
@@ -429,7 +438,7 @@ TEST_F(DockFolderActionsTest, PreviewShowsAndLendsTheLevel) {
         painter.drawText(100, 100, "page");
     }
     preview.preview({document}, nullptr);
-    EXPECT_EQ(preview.shown(), DockFolderPreview::Shown::pdf);
+    EXPECT_EQ(shownOnceRead(preview), DockFolderPreview::Shown::pdf);
     preview.close();
     EXPECT_FALSE(preview.isVisible());
     EXPECT_FALSE(preview.keptAbove());  // the level it had first
@@ -438,6 +447,26 @@ TEST_F(DockFolderActionsTest, PreviewShowsAndLendsTheLevel) {
     select({});
     browser->perform("preview");
     EXPECT_FALSE(preview.isVisible());
+}
+
+TEST_F(DockFolderActionsTest, APipeIsNeverOpenedAndThePreviewSaysWhy) {
+    // Opening a pipe for reading waits for a writer: on the main thread it would stop every dock.
+    const auto pipe = fixture.root() / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const auto notes = fixture.file("notes.txt", "after the pipe\n");
+    showFolder(fixture.root());
+    select({pipe});
+    const auto asked = std::chrono::steady_clock::now();
+    browser->perform("preview");
+    EXPECT_EQ(shownOnceRead(preview), DockFolderPreview::Shown::icon);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(1));
+    EXPECT_EQ(preview.note().toStdString(), "Preview cannot show this kind of file: it is a named pipe.");
+    // The browser painted the pipe's entry meanwhile, its icon read on a worker too.
+    browser->repaint();
+    // The readers are free for the next file.
+    preview.preview({notes}, nullptr);
+    EXPECT_EQ(shownOnceRead(preview), DockFolderPreview::Shown::text);
+    preview.close();
 }
 
 TEST_F(DockFolderActionsTest, OpenWithLaunchesTheChosenApplicationWithTheFiles) {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "FoldersTestSupport.h"
@@ -18,6 +20,7 @@ namespace wharfside {
 namespace {
 
 using testing::FolderFixture;
+using testing::spinFor;
 using testing::spinUntil;
 namespace fs = std::filesystem;
 
@@ -360,6 +363,95 @@ TEST_F(DockFolderBrowserTest, StaleReadingsAreDroppedAndShownFoldersRefresh) {
     browser.show();
     fixture.file("late.txt");
     EXPECT_TRUE(spinUntil([&] { return browser.items().size() == 3; }, 6000));
+    browser.hide();
+}
+
+// The folder's own reports as they come: batches of names, renames paired, a gone folder said.
+TEST(DockFolderWatch, BatchesWhatTheFolderSaysAndNamesRenames) {
+    FolderFixture fixture;
+    const auto folder = fixture.folder("watched");
+    std::vector<DockFolderWatchBatch> batches;
+    DockFolderWatch watch([&](DockFolderWatchBatch batch) { batches.push_back(std::move(batch)); });
+    ASSERT_TRUE(watch.follow(folder));
+    EXPECT_TRUE(watch.follow(folder)) << "followed already";
+
+    // A burst: many writes of one file and a few new ones come as one batch.
+    for (int i = 0; i < 50; ++i) fixture.file("watched/log.txt", std::string(i, 'x'));
+    fixture.file("watched/a.txt");
+    fixture.file("watched/b.txt");
+    ASSERT_TRUE(spinUntil([&] { return !batches.empty(); }));
+    spinFor(DockFolderWatch::kBatchMilliseconds + 100);
+    ASSERT_EQ(batches.size(), 1u);
+    EXPECT_EQ(batches[0].names, (std::set<std::string>{"log.txt", "a.txt", "b.txt"}));
+
+    fs::rename(folder / "a.txt", folder / "c.txt");
+    fs::remove(folder / "b.txt");
+    ASSERT_TRUE(spinUntil([&] { return batches.size() == 2; }));
+    EXPECT_EQ(batches[1].names, (std::set<std::string>{"a.txt", "b.txt", "c.txt"}));
+    EXPECT_EQ(batches[1].renames, (std::map<std::string, std::string>{{"a.txt", "c.txt"}}));
+    EXPECT_FALSE(batches[1].folderGone);
+
+    // The folder goes: said once, and the watch ends with it.
+    fs::remove_all(folder);
+    ASSERT_TRUE(spinUntil([&] { return batches.size() == 3; }));
+    EXPECT_TRUE(batches[2].folderGone);
+    EXPECT_FALSE(watch.folder()) << "nothing is followed any more";
+    spinFor(100);
+    EXPECT_EQ(batches.size(), 3u);
+
+    // What cannot be followed says why.
+    DockFolderWatch other([](DockFolderWatchBatch) {});
+    EXPECT_FALSE(other.follow(fixture.root() / "missing"));
+    EXPECT_EQ(other.failure(), "No such file or directory");
+    EXPECT_FALSE(other.follow(fixture.file("plain.txt")));
+    EXPECT_EQ(other.failure(), "Not a directory");
+}
+
+TEST_F(DockFolderBrowserTest, AShownFolderFollowsItsChangesInPlace) {
+    for (const char* name : {"b.txt", "d.txt", "f.txt"}) fixture.file(name);
+    showFolder(fixture.root());
+    browser.show();
+    ASSERT_TRUE(browser.followsFolder());
+    EXPECT_FALSE(browser.readsAgainPeriodically()) << "no reading every 2 s";
+    const auto generation = browser.generation();
+    click("d.txt");
+
+    // New, removed and renamed entries show within a second, each at its place, without the folder
+    // being read again.
+    QElapsedTimer clock;
+    clock.start();
+    fixture.file("c.txt");
+    fs::remove(fixture.root() / "f.txt");
+    fs::rename(fixture.root() / "d.txt", fixture.root() / "a.txt");
+    ASSERT_TRUE(spinUntil([&] {
+        return itemNames() == std::vector<std::string>{"a.txt", "b.txt", "c.txt"};
+    }));
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_EQ(browser.generation(), generation);
+    EXPECT_EQ(selectedNames(), (std::set<std::string>{"a.txt"})) << "the selection follows the rename";
+    EXPECT_EQ(browser.statusText().toStdString(), "3 items · 1 selected");
+
+    // The folder goes: it says so, and is looked at every 2 s until it is back, then followed again.
+    const auto sub = fixture.folder("Sub");
+    ASSERT_TRUE(spinUntil([&] { return browser.items().size() == 4; }));
+    click("Sub", {}, true);
+    ASSERT_TRUE(spinUntil([&] { return !browser.isLoading() && browser.followsFolder(); }));
+    fs::remove_all(sub);
+    ASSERT_TRUE(spinUntil([&] { return browser.statusText().startsWith("Cannot read folder: "); }));
+    EXPECT_FALSE(browser.followsFolder());
+    EXPECT_TRUE(browser.readsAgainPeriodically());
+    fixture.file("Sub/back.txt");
+    ASSERT_TRUE(spinUntil([&] { return itemNames() == std::vector<std::string>{"back.txt"}; }, 6000));
+    EXPECT_TRUE(browser.followsFolder());
+    EXPECT_FALSE(browser.readsAgainPeriodically());
+
+    // Hidden, it follows nothing; shown again, it reads what changed meanwhile.
+    browser.hide();
+    EXPECT_FALSE(browser.followsFolder());
+    fixture.file("Sub/while hidden.txt");
+    browser.show();
+    ASSERT_TRUE(spinUntil([&] { return browser.items().size() == 2; }));
+    EXPECT_TRUE(browser.followsFolder());
     browser.hide();
 }
 

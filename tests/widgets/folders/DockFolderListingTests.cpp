@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <set>
 
 #include "FoldersTestSupport.h"
 #include "widgets/folders/DockFolderListing.h"
@@ -117,6 +120,82 @@ TEST(DockFolderListing, UnreadableFolderGivesTheReason) {
     fs::permissions(locked, fs::perms::owner_all);
     ASSERT_TRUE(refused.error);
     EXPECT_EQ(*refused.error, "Permission denied");
+}
+
+std::vector<std::string> paths(const std::vector<DockFolderItem>& items) {
+    std::vector<std::string> result;
+    for (const auto& item : items) result.push_back(item.path);
+    return result;
+}
+
+// Changes put in place land where a new listing of the folder puts them, under every order, and the
+// entries that stay (also renamed ones) keep their identity.
+TEST(DockFolderChanges, PutInPlaceTheyOrderAsANewListingDoes) {
+    struct Case {
+        const char* name;
+        std::function<void(FolderBrowserSettings&)> edit;
+        bool pinned = true;
+    };
+    const Case cases[] = {
+        {"by name", [](FolderBrowserSettings&) {}},
+        {"by name, descending", [](FolderBrowserSettings& s) { s.descending = true; }},
+        {"by kind, folders mixed in",
+         [](FolderBrowserSettings& s) {
+             s.sort = FolderBrowserSettings::Sort::kind;
+             s.foldersFirst = false;
+         }},
+        {"by date", [](FolderBrowserSettings& s) { s.sort = FolderBrowserSettings::Sort::modified; }},
+        {"hidden files shown", [](FolderBrowserSettings& s) { s.showHiddenFiles = true; }},
+        {"reached from an app stack", [](FolderBrowserSettings&) {}, false},
+    };
+    for (const Case& c : cases) {
+        FolderFixture fixture;
+        const auto age = [&](const std::string& name, int hours) {
+            fs::last_write_time(fixture.root() / name,
+                                fs::file_time_type::clock::now() - std::chrono::hours(hours));
+        };
+        for (int i = 0; i < 40; ++i) {
+            fixture.file("file " + std::to_string(i) + (i % 3 ? ".txt" : ".png"));
+            age("file " + std::to_string(i) + (i % 3 ? ".txt" : ".png"), i % 7);
+        }
+        fixture.folder("Folder B");
+        fixture.folder("folder a");
+        fixture.file(".hidden");
+        FolderBrowserSettings settings;
+        c.edit(settings);
+        auto listing = listDockFolder(fixture.root(), c.pinned, settings, Date{});
+        const auto idOf = [&](const std::vector<DockFolderItem>& items, const std::string& name) {
+            for (const auto& item : items)
+                if (fs::path(item.path).filename() == name) return item.id;
+            return Uuid{};
+        };
+        const Uuid written = idOf(listing.items, "file 4.txt"), renamed = idOf(listing.items, "file 5.txt");
+
+        // Created, removed, renamed, written (newer now), a folder made, a hidden file and a dangling link.
+        fixture.file("file 40.txt");
+        fixture.file("aaa first.png");
+        fs::remove(fixture.root() / "file 7.txt");
+        fs::rename(fixture.root() / "file 5.txt", fixture.root() / "zz renamed.txt");
+        fixture.file("file 4.txt", "longer text");
+        fixture.folder("Folder C");
+        fixture.file(".another");
+        fs::create_symlink(fixture.root() / "nowhere", fixture.root() / "dangling");
+        const std::set<std::string> names{"file 40.txt", "aaa first.png",  "file 7.txt",
+                                          "file 5.txt",  "zz renamed.txt", "file 4.txt",
+                                          "Folder C",    ".another",       "dangling"};
+        auto reading = readDockFolderNames(fixture.root(), names, c.pinned, settings, Date{});
+        mergeDockFolderChanges(
+            listing.items, listing.modified, std::move(reading),
+            {{(fixture.root() / "file 5.txt").string(), (fixture.root() / "zz renamed.txt").string()}},
+            c.pinned, settings);
+
+        const auto fresh = listDockFolder(fixture.root(), c.pinned, settings, Date{});
+        EXPECT_EQ(paths(listing.items), paths(fresh.items)) << c.name;
+        EXPECT_EQ(listing.modified, fresh.modified) << c.name;
+        EXPECT_EQ(idOf(listing.items, "file 4.txt"), written) << c.name;
+        EXPECT_EQ(idOf(listing.items, "zz renamed.txt"), renamed) << c.name;
+        EXPECT_NE(idOf(listing.items, "file 40.txt"), Uuid{}) << c.name;
+    }
 }
 
 }  // namespace

@@ -233,8 +233,8 @@ TEST_F(FinderWidgetTest, TheMenuOpensStandardFoldersAndTheSettings) {
     std::unique_ptr<QMenu> menu(icon->makeMenu());
     QStringList titles;
     for (QAction* action : menu->actions()) titles << action->text();
-    EXPECT_EQ(titles, (QStringList{"Open Location", "", "New File Manager Window", "Activate File Manager",
-                                   "", "Configure File Manager...", "", "Remove Widget"}));
+    EXPECT_EQ(titles, (QStringList{"Open Location", "", "New Files Window", "Show in Files", "",
+                                   "Configure File Manager...", "", "Remove Widget"}));
     QMenu* locations = menu->actions().front()->menu();
     ASSERT_TRUE(locations);
     QStringList presets;

@@ -4,9 +4,14 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 
+#include "../../support/Spin.h"
 #include "LiveDockFixtures.h"
+#include "platform/DesktopDock.h"
 #include "platform/sim/ManualScheduler.h"
 #include "platform/sim/SimApplications.h"
 #include "platform/sim/SimDistributedNotifications.h"
@@ -146,6 +151,49 @@ TEST_F(LiveDockSourceTest, ALaunchThatNeverShowsIsRetriedThreeTimesAtGrowingInte
     EXPECT_EQ(fetchTimes.size(), 1u);
 }
 
+TEST_F(LiveDockSourceTest, ThePreferenceFileIsFollowedThroughReplacementsAndOtherFilesBesideItChangeNothing) {
+    LiveDockDataSource source(collaborators());
+    source.widgetAppeared(Uuid::generate(), LiveDockMode::runningApps);
+    ASSERT_TRUE(source.isWatchingPreferences());
+    const std::filesystem::path file = dock.preferences()->defaults().file();
+    const auto replace = [](const std::filesystem::path& target, const std::string& text) {
+        const auto written = target.parent_path() / (target.filename().string() + ".new");
+        std::ofstream(written) << text;
+        std::filesystem::rename(written, target);
+    };
+    // Fetches that a change starts, once the dock's quiet period is over.
+    const auto fetchesAfter = [&](const std::function<void()>& change, int milliseconds = 1500) {
+        const std::size_t before = fetchTimes.size();
+        change();
+        testing::spinUntil(
+            [&] {
+                scheduler.advance(0.35);
+                return fetchTimes.size() > before;
+            },
+            milliseconds);
+        return fetchTimes.size() - before;
+    };
+    for (int write = 1; write <= 3; ++write) {
+        SCOPED_TRACE(write);
+        EXPECT_EQ(fetchesAfter(
+                      [&] { replace(file, R"({"persistent-apps":[], "n":)" + std::to_string(write) + "}"); }),
+                  1u)
+            << "every replacement is seen, not the first only";
+    }
+    // The folder's event comes at once; a quarter of a second is plenty to see that none follows.
+    EXPECT_EQ(fetchesAfter([&] { replace(file.parent_path() / "other.json", "{}"); }, 250), 0u)
+        << "another file of the folder";
+}
+
+TEST_F(LiveDockSourceTest, WithoutAWatchOfThePreferencesRunningAppsModePollsToo) {
+    auto c = collaborators();
+    c.preferenceFile = std::filesystem::path("/nonexistent-wharfside-folder/prefs.json");
+    LiveDockDataSource source(c);
+    source.widgetAppeared(Uuid::generate(), LiveDockMode::runningApps);
+    EXPECT_FALSE(source.isWatchingPreferences());
+    EXPECT_TRUE(source.isPolling());
+}
+
 TEST_F(LiveDockSourceTest, MonitorsOnlyWhileAWidgetIsShown) {
     dock.setTiles("persistent-apps", Json::array());
     LiveDockDataSource source(collaborators());
@@ -222,6 +270,81 @@ TEST_F(LiveDockSourceTest, TheDocksSignalAndItsFileChangeGiveOneRefresh) {
     EXPECT_TRUE(fetchTimes.empty());
     scheduler.advance(0.02);
     EXPECT_EQ(fetchTimes.size(), 1u);
+}
+
+// The desktop's own dock in place of the dock file: tiles of its entries, held to the watch it gives.
+class StandInDesktopDock final : public platform::DesktopDock {
+  public:
+    Json apps = Json::array();
+    int synchronized = 0;
+    std::function<void()> changed;
+    std::weak_ptr<void> watch_;
+
+    bool synchronize() override {
+        ++synchronized;
+        return true;
+    }
+    std::optional<Json> value(const std::string& key) const override {
+        if (key == kPersistentApps) return apps;
+        return Json::array();
+    }
+    std::string description() const override { return "the stand-in's apps"; }
+    std::shared_ptr<void> watch(std::function<void()> onChange) override {
+        changed = std::move(onChange);
+        auto watch = std::make_shared<int>(0);
+        watch_ = watch;
+        return watch;
+    }
+};
+
+// A desktop dock, looked for once, is what Full Dock shows and follows, in place of the dock file
+// (whose tiles it hides), and is watched only while a widget shows.
+TEST_F(LiveDockSourceTest, TheDesktopsOwnDockIsMirroredAndFollowedWhileAWidgetShows) {
+    dock.setTiles("persistent-apps",
+                  Json::array({testing::applicationTile(dock.entry("gamma"), "Gamma", "gamma.desktop")}));
+    auto desktopDock = std::make_shared<StandInDesktopDock>();
+    desktopDock->apps =
+        Json::array({platform::DesktopDockTiles::application(dock.entry("beta"), "beta.desktop", "Beta"),
+                     platform::DesktopDockTiles::application(dock.entry("alpha"), "alpha.desktop", "")});
+    int searches = 0;
+    auto c = collaborators();
+    c.findDesktopDock = [&] {
+        ++searches;
+        return std::shared_ptr<platform::DesktopDock>(desktopDock);
+    };
+    start(10, "alpha");
+    LiveDockDataSource source(std::move(c));
+    EXPECT_EQ(source.mirroredDockDescription(), "the stand-in's apps");
+
+    source.widgetAppeared(Uuid::generate(), LiveDockMode::fullDock);
+    EXPECT_FALSE(desktopDock->watch_.expired());
+    EXPECT_TRUE(source.isWatchingPreferences());
+    EXPECT_EQ(testing::namesOf(source.items()), (std::vector<std::string>{"Beta", "alpha"}));
+    EXPECT_EQ(source.items()[0].bundleID, "beta");
+    EXPECT_TRUE(source.items()[1].isRunning);
+    EXPECT_GE(desktopDock->synchronized, 1);
+
+    desktopDock->apps.erase(0);
+    fetchTimes.clear();
+    desktopDock->changed();
+    scheduler.advance(0.31);
+    EXPECT_EQ(fetchTimes.size(), 1u);
+    EXPECT_EQ(testing::namesOf(source.items()), std::vector<std::string>{"alpha"});
+
+    source.widgetDisappeared(std::nullopt);
+    EXPECT_TRUE(desktopDock->watch_.expired());
+    EXPECT_FALSE(source.isWatchingPreferences());
+    source.widgetAppeared(Uuid::generate(), LiveDockMode::fullDock);
+    EXPECT_EQ(searches, 1);
+    source.widgetDisappeared(std::nullopt);
+}
+
+// Without a desktop dock of its own the dock file is mirrored, and the page names its place.
+TEST_F(LiveDockSourceTest, WithoutADesktopDockTheDockFileIsMirrored) {
+    auto c = collaborators();
+    c.findDesktopDock = [] { return nullptr; };
+    LiveDockDataSource source(std::move(c));
+    EXPECT_EQ(source.mirroredDockDescription(), "the dock list in Wharfside's settings folder");
 }
 
 TEST_F(LiveDockSourceTest, BadgesCountOnlyWithTheSwitchOn) {

@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThreadPool>
 #include <atomic>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
 
 #include "../../desktop/XSession.h"
 #include "../../platform/ServiceTestSupport.h"
+#include "LiveDockFixtures.h"
 #include "platform/linux/DBusDistributedNotifications.h"
+#include "platform/linux/GnomeFavoriteApps.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "widgets/livedock/LiveDockDesktop.h"
 
@@ -73,6 +80,72 @@ TEST(LiveDockOnTheDesktop, ListsAStartedApplicationAndRefreshesOnTheDocksSignal)
     terminal.terminate();
     terminal.waitForFinished(5000);
     EXPECT_TRUE(testing::spinUntil([&] { return shown() == nullptr; }, 10000));
+    source.widgetDisappeared(std::nullopt);
+}
+
+// GNOME's favourite applications set through dconf on a private session bus, as GNOME Shell stores
+// them: Full Dock shows them in their order, without the one no entry is installed for, and follows
+// a change within two seconds. The schema is compiled into a folder of the test's own.
+TEST(LiveDockGnomeFavorites, FullDockShowsTheFavoritesAndFollowsTheirChange) {
+    for (const char* tool : {"glib-compile-schemas", "gsettings", "dbus-daemon"})
+        if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_SKIP() << tool << " is not installed";
+    if (!std::filesystem::exists("/usr/share/dbus-1/services/ca.desrt.dconf.service"))
+        GTEST_SKIP() << "dconf is not installed";
+    QTemporaryDir folder;
+    const std::filesystem::path root = folder.path().toStdString();
+    testing::DockFixture dock;
+    for (const char* name : {"alpha", "beta", "gamma"}) dock.entry(name);
+    std::filesystem::create_directories(root / "schemas");
+    std::ofstream(root / "schemas" / "org.gnome.shell.gschema.xml")
+        << R"(<schemalist><schema id="org.gnome.shell" path="/org/gnome/shell/">)"
+        << R"(<key name="favorite-apps" type="as"><default>[]</default></key></schema></schemalist>)";
+    QProcess compile;
+    compile.start("glib-compile-schemas", {QString::fromStdString((root / "schemas").string())});
+    ASSERT_TRUE(compile.waitForFinished(10000) && compile.exitCode() == 0);
+    std::filesystem::create_directories(root / "runtime");
+    std::filesystem::permissions(root / "runtime", std::filesystem::perms::owner_all);
+    // Set before the bus starts, which hands them to the dconf service it starts, and before this
+    // process first reads settings.
+    qputenv("GSETTINGS_SCHEMA_DIR", QByteArray::fromStdString((root / "schemas").string()));
+    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString((root / "runtime").string()));
+    testing::PrivateBus bus;
+    if (!bus.isRunning()) GTEST_SKIP() << "dbus-daemon is not available";
+    // GLib ends a process whose session bus goes away, as this one does when the test ends.
+    struct KeptThroughTheBussEnd {
+        ~KeptThroughTheBussEnd() { std::signal(SIGTERM, SIG_IGN); }
+    } keptThroughTheBussEnd;
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
+    const auto setFavorites = [&](const QString& list) {
+        QProcess set;
+        set.start("gsettings", {"set", "org.gnome.shell", "favorite-apps", list});
+        return set.waitForFinished(10000) && set.exitCode() == 0;
+    };
+    ASSERT_TRUE(setFavorites("['beta.desktop', 'missing.desktop', 'alpha.desktop']"));
+
+    const auto favorites = platform::GnomeFavoriteApps::find({dock.root()}, bus.connect("gnome"));
+    ASSERT_TRUE(favorites);
+    LiveDockDataSource::Collaborators c;
+    c.preferences = dock.preferences();
+    c.findDesktopDock = [&] { return std::shared_ptr<platform::DesktopDock>(favorites); };
+    LiveDockDataSource source(std::move(c));
+    EXPECT_EQ(source.mirroredDockDescription(), "GNOME's favorite apps");
+    source.widgetAppeared(Uuid::generate(), LiveDockMode::fullDock);
+    ASSERT_TRUE(testing::spinUntil(
+        [&] {
+            return testing::namesOf(source.items()) == std::vector<std::string>{"beta", "alpha"};
+        },
+        10000))
+        << testing::namesOf(source.items()).size();
+
+    ASSERT_TRUE(setFavorites("['gamma.desktop', 'beta.desktop']"));
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(testing::spinUntil(
+        [&] {
+            return testing::namesOf(source.items()) == std::vector<std::string>{"gamma", "beta"};
+        },
+        5000));
+    EXPECT_LT(clock.elapsed(), 2000);
     source.widgetDisappeared(std::nullopt);
 }
 

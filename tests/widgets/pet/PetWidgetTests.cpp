@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <limits>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -452,6 +453,34 @@ TEST_F(PetWidgetWorld, TheMenuFeedsAndPlaysAndInStatsModeShowsTheNeedsAndTheMood
         const PixiePawMoodWord mood = pixiePawMoodWord(c.happiness, c.hunger, c.energy);
         EXPECT_EQ(mood.word, c.word);
         EXPECT_EQ(mood.colorName, c.colour);
+    }
+}
+
+TEST_F(PetWidgetWorld, StoredNeedsOfAnySizeAreShownAndJudgedOnTheirScale) {
+    const std::int64_t most = std::numeric_limits<std::int64_t>::max();
+    const std::int64_t least = std::numeric_limits<std::int64_t>::min();
+    defaults.set(PixiePawDataSource::kPetKey, writeJson(Json{{"id", Uuid::generate().toString()},
+                                                             {"happiness", most},
+                                                             {"hunger", most},
+                                                             {"energy", least},
+                                                             {"lastInteraction", 788918400.0}}));
+    PixiePawDataSource& pets = make();
+    pets.updateStatsMode(true);
+    const auto items = petMenuItems(pets);
+    EXPECT_EQ(titles(items),
+              (std::vector<std::string>{"Feed Whiskers", "Play with Whiskers", "", "Happiness: 100%",
+                                        "Hunger: 100%", "Energy: 0%", "", "Mood: Content"}));
+    // Past what a stored integer can hold, the pet is unreadable and starts again.
+    defaults.set(PixiePawDataSource::kPetKey, R"({"id":")" + Uuid::generate().toString() +
+                                                  R"(","happiness":1e300,"hunger":70,"energy":80})");
+    EXPECT_EQ(make().pet().happiness, 70);
+    struct Case {
+        long long happiness, hunger, energy;
+        const char* word;
+    };
+    for (const Case c : {Case{most, most, most, "Happy"}, Case{least, least, least, "Needs attention"},
+                         Case{150, 150, -20, "Content"}}) {
+        EXPECT_EQ(pixiePawMoodWord(c.happiness, c.hunger, c.energy).word, c.word) << c.happiness;
     }
 }
 

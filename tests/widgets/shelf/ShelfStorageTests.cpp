@@ -26,6 +26,47 @@ TEST(ShelfStorage, ScopesLieBelowTheSupportFolderAndEntriesWithoutAFolderInTheOl
     EXPECT_EQ(ShelfStorageService::fileSize(folders.root / "missing"), 0);
 }
 
+TEST(ShelfStorage, ALinkIsStoredAsTheContentItLeadsTo) {
+    ShelfFolders folders;
+    const auto storage = folders.storage();
+    const auto original = folders.root / "report.txt";
+    folders.write(original, "approved content");
+    fs::create_symlink(original, folders.root / "link-to-report.txt");
+    fs::create_symlink(original, folders.root / "moved-link.txt");
+    storage.copyFileIntoStore(folders.root / "link-to-report.txt", "A_report.txt");
+    storage.moveFileIntoStore(folders.root / "moved-link.txt", "B_report.txt");
+    // The stored copies outlive the file the links led to; the moved link is gone, its target stays.
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folders.root / "moved-link.txt")));
+    EXPECT_EQ(ShelfFolders::read(original), "approved content");
+    fs::remove(original);
+    for (const char* stored : {"A_report.txt", "B_report.txt"}) {
+        EXPECT_FALSE(fs::is_symlink(storage.filesDirectory() / stored)) << stored;
+        EXPECT_EQ(ShelfFolders::read(storage.filesDirectory() / stored), "approved content") << stored;
+    }
+}
+
+TEST(ShelfStorage, AFilesFolderReplacedByALinkTakesNothingInAndGivesNothingUp) {
+    ShelfFolders folders;
+    const auto storage = folders.storage();
+    const auto elsewhere = folders.root / "elsewhere";
+    folders.write(elsewhere / "X_a.txt", "not the shelf's");
+    fs::create_directories(storage.filesDirectory().parent_path());
+    fs::create_directory_symlink(elsewhere, storage.filesDirectory());
+    folders.write(folders.root / "new.txt", "new");
+
+    EXPECT_THROW(storage.copyFileIntoStore(folders.root / "new.txt", "Y_new.txt"),
+                 platform::UnsafeFolderError);
+    EXPECT_FALSE(fs::exists(elsewhere / "Y_new.txt"));
+    ShelfItem item;
+    item.storedFileName = "X_a.txt";
+    item.shelfKind = ShelfKind::personal;
+    item.shelfWidgetID = sharedWidgetID(ShelfKind::personal);
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(storage.removeFile(item));
+    (void)::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(ShelfFolders::read(elsewhere / "X_a.txt"), "not the shelf's");
+}
+
 TEST(ShelfStorage, LoadingKeepsTheEntriesWhoseFilesExistAndSavingWritesOneCompactArray) {
     ShelfFolders folders;
     const auto storage = folders.storage();

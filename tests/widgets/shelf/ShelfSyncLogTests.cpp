@@ -49,6 +49,22 @@ TEST(ShelfSyncLog, AnAppendDropsWhatIsOlderThanTwoDaysAndKeepsWhatIsExactlyTwoDa
                                         line(now, "new a=1")}));
 }
 
+TEST(ShelfSyncLog, AnEntryAfterATornLastLineStartsALineOfItsOwn) {
+    ShelfFolders folders;
+    const Date now = folders.clock.now();
+    fs::create_directories(folders.state);
+    // A crash in the middle of a write leaves the last line without its end.
+    const std::string torn = ShelfCloudSyncLog::timeStamp(now) + " upload.start itemID=";
+    folders.write(folders.log.logFile(), ShelfCloudSyncLog::timeStamp(now) + " whole a=1\n" + torn);
+    folders.log.log("next", "b=2");
+    folders.log.log("after", "c=3");
+    ShelfCloudSyncLog::waitForWrites();
+    EXPECT_EQ(ShelfFolders::read(folders.log.logFile()),
+              ShelfCloudSyncLog::timeStamp(now) + " whole a=1\n" + torn + "\n" +
+                  ShelfCloudSyncLog::timeStamp(now) + " next b=2\n" + ShelfCloudSyncLog::timeStamp(now) +
+                  " after c=3\n");
+}
+
 TEST(ShelfSyncLog, AFileOfTwoMillionBytesIsRotatedOverTheOlderCopyAndTheEntryStartsANewOne) {
     ShelfFolders folders;
     const std::string stamp = ShelfCloudSyncLog::timeStamp(folders.clock.now());

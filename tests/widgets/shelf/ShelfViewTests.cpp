@@ -442,9 +442,11 @@ TEST_F(ShelfViews, ADragOutStagesEachEntryApartAndAMoveRemovesOnlyWhatWasStaged)
     ASSERT_EQ(source.items().size(), 3u);
     std::vector<ShelfItem> items = source.items();
     fs::remove(*source.storage().fileURL(items[1]));
+    fs::path stagingRoot;
     {
         const ShelfDragStaging staging(source, items);
         ASSERT_EQ(staging.staged().size(), 2u);
+        stagingRoot = staging.staged()[0].path.parent_path().parent_path();
         const auto& first = staging.staged()[0].path;
         const auto& second = staging.staged()[1].path;
         EXPECT_NE(first, second);
@@ -466,6 +468,11 @@ TEST_F(ShelfViews, ADragOutStagesEachEntryApartAndAMoveRemovesOnlyWhatWasStaged)
     }
     ASSERT_EQ(source.items().size(), 1u);
     EXPECT_EQ(source.items().front().id, items[1].id);
+    // The copies wait a while for a late reader, but never outlive the program.
+    EXPECT_TRUE(fs::exists(stagingRoot));
+    QCoreApplication::processEvents();
+    QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection);
+    EXPECT_FALSE(fs::exists(stagingRoot));
     if (runtime.isNull())
         qunsetenv("XDG_RUNTIME_DIR");
     else

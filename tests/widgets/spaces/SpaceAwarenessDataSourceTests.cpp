@@ -9,6 +9,7 @@
 #include "platform/sim/SimAccessibilityManager.h"
 #include "platform/sim/SimApplications.h"
 #include "platform/sim/SimScreens.h"
+#include "platform/sim/SimWindowListChanges.h"
 #include "platform/sim/SimWorkspaceEvents.h"
 #include "widgets/core/WidgetRuntimeRegistry.h"
 #include "widgets/spaces/SpaceAwarenessDataSource.h"
@@ -350,6 +351,113 @@ TEST_F(SpaceSourceTest, RetainedApplicationsGoWithoutTrustWhenTheyEndAndOnADeskt
         workspaces.switchWorkspace();
         EXPECT_EQ(count("[SpaceAwarenessDataSource] Cleared retained minimized apps after space change"), 1);
     }
+}
+
+// The data source told of the window manager's changes, over one screen or two.
+class SpaceSourceOnWindowChanges : public SpaceSourceTest {
+  protected:
+    void follow(std::size_t screenCount) {
+        std::vector<platform::ScreenInfo> shown{platform::simScreen(1, "DP-1", {{0, 0}, {1920, 1080}}, true)};
+        if (screenCount > 1) shown.push_back(platform::simScreen(2, "HDMI-1", {{1920, 0}, {1280, 1024}}));
+        resolving.reset();
+        screens = std::make_unique<platform::SimScreens>(shown);
+        resolving = std::make_unique<DisplayScreenResolving>(*screens, platform::Clock::system());
+        SpaceAwarenessDataSource::Collaborators c;
+        c.scheduler = &scheduler;
+        c.applications = &applications;
+        c.workspaces = &workspaces;
+        c.accessibility = &accessibility;
+        c.windowChanges = &changes;
+        c.screens = resolving.get();
+        c.snapshot = snapshot;
+        c.runInBackground = [](std::function<void()> work) { work(); };
+        c.runOnMain = [](std::function<void()> work) { work(); };
+        c.trace = [this](const std::string& line) { lines.push_back({scheduler.now(), line}); };
+        source = std::make_unique<SpaceAwarenessDataSource>(std::move(c));
+    }
+    void TearDown() override { source.reset(); }
+
+    platform::SimWindowListChanges changes;
+    std::unique_ptr<platform::SimScreens> screens;
+    std::unique_ptr<DisplayScreenResolving> resolving;
+};
+
+TEST_F(SpaceSourceOnWindowChanges, RefreshesWhenTheWindowManagerSaysAndWaitsOtherwise) {
+    follow(1);
+    source->widgetDidAppear();
+    ASSERT_EQ(starts().size(), 1u);
+    EXPECT_TRUE(source->followsWindowChanges());
+    EXPECT_FALSE(source->isPolling());
+    EXPECT_FALSE(source->isCheckingPermission());
+    // Nothing changes: nothing is scheduled, nothing refreshes.
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+    scheduler.advance(30);
+    EXPECT_EQ(starts().size(), 1u);
+
+    // A window opening writes several lists at once: one refresh, 300 ms after the last.
+    for (int i = 0; i < 5; ++i) {
+        changes.changeList();
+        scheduler.advance(0.1);
+    }
+    scheduler.advance(0.3);
+    ASSERT_EQ(starts().size(), 2u);
+    EXPECT_NEAR(starts()[1].first, 30.7, 1e-9);
+    EXPECT_EQ(starts()[1].second, "application_event");
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+
+    // A window manager starting is news of the lists too: the refresh reads the permission again.
+    EXPECT_FALSE(source->hasAccessibilityPermission());
+    accessibility.trusted = true;
+    changes.changeList();
+    scheduler.advance(0.3);
+    EXPECT_TRUE(source->hasAccessibilityPermission());
+
+    // On one screen a moving window stays where it is shown.
+    const std::size_t before = starts().size();
+    changes.moveWindow();
+    scheduler.advance(1);
+    EXPECT_EQ(starts().size(), before);
+
+    // Without a widget on screen the news is not followed.
+    source->widgetDidDisappear();
+    changes.changeList();
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+    scheduler.advance(1);
+    EXPECT_EQ(starts().size(), before);
+}
+
+TEST_F(SpaceSourceOnWindowChanges, AMoveCountsOnTwoScreensAndARetainedAppIsLookedAtOnceAfterTheDelay) {
+    follow(2);
+    accessibility.trusted = true;
+    source->widgetDidAppear();
+    changes.moveWindow();
+    scheduler.advance(0.3);
+    ASSERT_EQ(starts().size(), 2u);
+    EXPECT_EQ(starts()[1].second, "application_event");
+
+    const SpaceAwarenessItem mail = appItem("org.example.Mail", "Mail", 5);
+    const SpaceFetchResult hidden{{}, {}, {5}, {{"org.example.Mail", 5}}, {}, {}};
+    SpaceFetchResult onScreen = hidden;
+    onScreen.onScreenStableIDs = {"org.example.Mail"};
+    const auto retained = [&] { return source->retainedMinimizedAppsByContext().contains("A"); };
+    snapshot->results = {{"A", hidden}};
+    source->retainMinimizedApp(mail, "A");
+    scheduler.advance(0.3);
+    EXPECT_TRUE(retained());
+    EXPECT_EQ(scheduler.pendingCount(), 0u) << "kept while minimised: nothing to look at later";
+
+    // Its window comes back: the refresh that sees it is followed by one 2.5 s later, which lets it
+    // go, and then nothing.
+    snapshot->results = {{"A", onScreen}};
+    changes.changeList();
+    scheduler.advance(0.3);
+    const double seen = scheduler.now();
+    EXPECT_TRUE(retained());
+    scheduler.advance(SpaceAwarenessDataSource::retainedVisibleRemovalDelay);
+    EXPECT_FALSE(retained());
+    EXPECT_NEAR(starts().back().first, seen + 2.5, 1e-9);
+    EXPECT_EQ(starts().back().second, "polling");
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
 }
 
 TEST(SpaceAwarenessContexts, NameEachScreenDockAndWindow) {

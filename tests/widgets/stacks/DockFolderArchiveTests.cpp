@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "StacksTestSupport.h"
-#include "platform/Paths.h"
 #include "widgets/stacks/DockFolderArchive.h"
 
 namespace wharfside {
@@ -37,23 +36,18 @@ std::size_t entriesIn(const fs::path& folder) {
     return count;
 }
 
-// Sees where the work happens, and can refuse it.
+// Sees where the archive is written and what goes in, and can refuse it.
 class RecordingArchiver final : public DockFolderArchiver {
   public:
     bool fails = false;
-    fs::path folder;
-    mode_t workMode = 0;
-    std::vector<std::string> inputs;
+    fs::path archive;
+    std::vector<fs::path> items;
 
-    void pack(const fs::path& inputsFolder, const fs::path& archive) override {
-        folder = inputsFolder;
-        struct stat info {};
-        ::stat(inputsFolder.parent_path().c_str(), &info);
-        workMode = info.st_mode & 07777;
-        for (const auto& entry : fs::directory_iterator(inputsFolder))
-            inputs.push_back(entry.path().filename());
+    void pack(const std::vector<fs::path>& given, const fs::path& target) override {
+        archive = target;
+        items = given;
         if (fails) throw std::runtime_error("refused");
-        DockFolderArchiver::zip().pack(inputsFolder, archive);
+        DockFolderArchiver::zip().pack(given, target);
     }
 };
 
@@ -76,56 +70,63 @@ TEST(DockFolderCompress, OneFolderBecomesItsOwnArchiveAndAgainACopy) {
     EXPECT_EQ(zipEntries(f.root() / "Archive.zip"), (std::vector<std::string>{"a.txt", "b.txt"}));
 }
 
-TEST(DockFolderCompress, WorksInAPrivateFolderItRemovesWhateverHappens) {
+TEST(DockFolderCompress, WritesBesideTheArchiveFromTheItemsThemselvesAndLeavesNothingWhenItFails) {
     FixtureFolder f;
-    const auto workRoot = f.folder("work");
     const auto a = f.file("a.txt");
     RecordingArchiver archiver;
-    compressFileItems({a}, archiver, workRoot);
-    EXPECT_EQ(archiver.workMode, 0700u);
-    EXPECT_EQ(archiver.inputs, (std::vector<std::string>{"a.txt"}));
-    EXPECT_EQ(archiver.folder.filename(), "Inputs");
-    EXPECT_EQ(entriesIn(workRoot), 0u);
+    compressFileItems({a}, archiver);
+    // No copy anywhere first, and no room taken outside the archive's own folder.
+    EXPECT_EQ(archiver.items, (std::vector<fs::path>{a}));
+    EXPECT_EQ(archiver.archive.parent_path(), f.root());
+    EXPECT_EQ(archiver.archive.filename().string().front(), '.');
+    EXPECT_EQ(entriesIn(f.root()), 2u);  // a.txt and a.txt.zip
 
     archiver.fails = true;
     try {
-        compressFileItems({a}, archiver, workRoot);
+        compressFileItems({a}, archiver);
         ADD_FAILURE() << "a refused archive was reported as made";
     } catch (const DockFolderFileFailure& failure) {
         EXPECT_EQ(failure.message(),
                   "The archive could not be created. Check that every selected item is readable.");
     }
-    EXPECT_EQ(entriesIn(workRoot), 0u);
-    EXPECT_FALSE(fs::exists(f.root() / "a copy.zip"));
+    EXPECT_EQ(entriesIn(f.root()), 2u);
+    EXPECT_FALSE(fs::exists(f.root() / "a.txt copy.zip"));
 
-    // Items that cannot be copied in are named, one line each, and nothing is archived.
+    // Items that cannot go into an archive are named, one line each, and nothing is written.
     const auto pipe = f.root() / "pipe";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    archiver.fails = false;
+    archiver.archive.clear();
     try {
-        compressFileItems({pipe, f.file("b.txt")}, archiver, workRoot);
-        ADD_FAILURE() << "an item that cannot be copied was archived";
+        compressFileItems({pipe, f.file("b.txt")}, archiver);
+        ADD_FAILURE() << "a pipe was archived";
     } catch (const DockFolderFileFailure& failure) {
         EXPECT_EQ(failure.message(), "pipe: Operation not supported");
     }
-    EXPECT_EQ(entriesIn(workRoot), 0u);
-    // The plan's own refusals come through unchanged.
-    EXPECT_THROW(compressFileItems({f.root() / "missing"}, archiver, workRoot), DockFolderFileFailure);
-    EXPECT_EQ(entriesIn(workRoot), 0u);
-
-    archiver.folder.clear();
-    EXPECT_TRUE(compressFileItems({}, archiver, workRoot).empty());
-    EXPECT_TRUE(archiver.folder.empty());
+    EXPECT_TRUE(archiver.archive.empty());
+    // The checks of a copy come through unchanged.
+    EXPECT_THROW(compressFileItems({f.root() / "missing"}, archiver), DockFolderFileFailure);
+    EXPECT_THROW(compressFileItems({f.root() / "sub", f.file("sub/in.txt")}, archiver),
+                 DockFolderFileFailure);
+    EXPECT_TRUE(archiver.archive.empty());
+    EXPECT_TRUE(compressFileItems({}, archiver).empty());
+    EXPECT_TRUE(archiver.archive.empty());
 }
 
-TEST(DockFolderCompress, TheWorkingCopyIsInThisUsersOwnRuntimeFolder) {
+TEST(DockFolderCompress, NeedsNoRuntimeFolder) {
+    // The runtime folder is a small memory file system on most desktops: the archive never uses it.
     FixtureFolder f;
-    RecordingArchiver archiver;
-    compressFileItems({f.file("a.txt")}, archiver);
-    const auto runtime = platform::Paths::privateRuntimeFolder();
-    ASSERT_TRUE(runtime);
-    EXPECT_EQ(archiver.folder.parent_path().parent_path(), *runtime);
-    EXPECT_EQ(archiver.workMode, 0700u);
-    EXPECT_FALSE(fs::exists(archiver.folder.parent_path()));
+    const auto photos = f.folder("Photos");
+    f.file("Photos/cat.jpg", std::string(1 << 20, 'c'));
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString((f.root() / "no-such-runtime").string()));
+    const auto made = compressFileItems({photos});
+    qputenv("XDG_RUNTIME_DIR", runtime);
+    ASSERT_EQ(made.created.size(), 1u);
+    const auto tested =
+        testing::runProgram("unzip", {"-tq", QString::fromStdString(made.created[0].string())});
+    EXPECT_EQ(tested.exitCode, 0) << tested.out;
+    EXPECT_FALSE(fs::exists(f.root() / "no-such-runtime"));
 }
 
 // The Trash as the desktop's file manager lists it (gio, through gvfs on a session bus of its own).

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <filesystem>
+#include <functional>
 
 #include "StripeTestSupport.h"
 #include "widgets/core/TextIconSettingsSections.h"
@@ -24,11 +25,13 @@ struct StripePage : testing::StripeFixture {
     StripeConfiguration stored;
     std::vector<StripeConfiguration> changes;
     int integrationOpenings = 0;
+    std::vector<std::function<void()>> unlockAnswers;
     std::vector<std::string> refreshes;
     platform::ObserverRegistration refreshObserver;
     std::unique_ptr<StripeConfigView> view;
 
-    explicit StripePage(StripeConfiguration configuration = {}) : StripeFixture(false) {
+    explicit StripePage(StripeConfiguration configuration = {}, bool withService = false)
+        : StripeFixture(withService) {
         stored = std::move(configuration);
         refreshObserver = platform::ObserverRegistration(
             platform::NotificationCenter::shared(),
@@ -43,7 +46,14 @@ struct StripePage : testing::StripeFixture {
             StripeConfigServices{AppSettings::shared(), platform::NotificationCenter::shared(), scheduler,
                                  clock, folder.path(),
                                  [this](const Uuid& id, const StripeConfiguration& c) { return make(c, id); },
-                                 [this] { ++integrationOpenings; }, "dashboard.example.test"});
+                                 [this] { ++integrationOpenings; }, "dashboard.example.test",
+                                 [this](std::function<void()> done) {
+                                     // Answered when the test says so, as a worker would.
+                                     unlockAnswers.push_back([this, done] {
+                                         keychain.unlock(AppSettings::kStripeKeychainAccount);
+                                         done();
+                                     });
+                                 }});
     }
     StripeCacheService cache() const { return StripeCacheService(widget, folder.path(), clock); }
     void postCacheUpdate(const nlohmann::json& info) {
@@ -85,6 +95,56 @@ TEST(StripeConfigViewTest, ANewWidgetWithoutAKeyAsksForTheIntegration) {
     EXPECT_EQ(page.view->livePreview()->look().text, "Connect Stripe");
     page.view->connectionButton()->click();
     EXPECT_EQ(page.integrationOpenings, 1);
+}
+
+TEST(StripeConfigViewTest, ThePreviewOnTheDocksPlateSaysWhatTheWidgetSaysOnceASavedKeyFetchedTheAmount) {
+    StripePage page({}, true);
+    const Date newest = testing::localTime(2024, 3, 19, 12);
+    for (int i = 0; i < 250; ++i)
+        page.listed.append(
+            testing::listedSession("cs_" + std::to_string(i), newest.addingSeconds(-i * 6000.0), 1000));
+    page.serve();
+    const Color plate{0.9, 0.9, 0.92, 1};
+    page.view->livePreview()->setPlate(plate);
+    page.view->show();
+    EXPECT_EQ(page.view->livePreview()->look().text, "Connect Stripe");
+    // Drawn on the plate, not on the sheet: the white text shows on a dark dock and a light one.
+    const QImage drawn = page.view->livePreview()->grab().toImage();
+    const QColor corner = drawn.pixelColor(drawn.width() / 2, 2);
+    EXPECT_NEAR(corner.red(), 230, 1);
+    EXPECT_NEAR(corner.blue(), 235, 1);
+
+    page.storeKey();
+    AppSettings::shared().markStripeAPIKeyStored(page.clock.now());
+    page.scheduler.advance(0);
+    ASSERT_TRUE(page.view->dataSource());
+    ASSERT_TRUE(testing::StripeFixture::settle(*page.view->dataSource()));
+    EXPECT_EQ(page.view->livePreview()->look().text, "$2,500.00") << "the page's source fetched it";
+}
+
+TEST(StripeConfigViewTest, ALockedKeyringIsAskedToOpenWhenThePageShowsAndOnRefreshAndThenTheKeyCounts) {
+    StripePage page;
+    page.storeKey();
+    page.keyring.locked = true;
+    page.keyring.opensWhenAsked = false;
+    AppSettings::shared().refreshStripeAPIKeyState();
+    ASSERT_FALSE(AppSettings::shared().hasStripeAPIKey()) << "a locked item cannot be read";
+    page.view->show();
+    ASSERT_EQ(page.unlockAnswers.size(), 1u) << "opening the page asks";
+    page.view->refreshButton()->click();
+    EXPECT_EQ(page.unlockAnswers.size(), 1u) << "one question at a time";
+    page.unlockAnswers[0]();
+    EXPECT_EQ(page.keyring.unlockRequests, 1);
+    EXPECT_EQ(page.view->connectionTitle()->text(), "Stripe integration required") << "the user said no";
+
+    page.keyring.opensWhenAsked = true;
+    page.view->refreshButton()->click();
+    ASSERT_EQ(page.unlockAnswers.size(), 2u) << "Refresh asks again";
+    page.unlockAnswers[1]();
+    EXPECT_EQ(page.view->connectionTitle()->text(), "Stripe account connected");
+    EXPECT_TRUE(page.stored.hasAPIKey);
+    page.view->refreshButton()->click();
+    EXPECT_EQ(page.unlockAnswers.size(), 2u) << "an open keyring is not asked";
 }
 
 TEST(StripeConfigViewTest, AStoredKeyTurnsTheCardWithoutReopeningAndIsCopiedIntoTheConfiguration) {

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "StripeTestSupport.h"
@@ -413,6 +414,14 @@ TEST_F(StripeOfflineTest, TotalsCountCompletePaidSessionsOfTheShownCurrencyInIts
         source->showSessions(c.sessions);
         EXPECT_EQ(source->currentText(), c.shown) << c.what;
     }
+    // Amounts from the service or the cache are range-checked before they are added up.
+    constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
+    EXPECT_EQ(StripeDataSource::totalAmount({session(-500, "usd"), session(300, "usd")},
+                                            StripeVolumeType::net, "USD"),
+              3.0);
+    EXPECT_EQ(StripeDataSource::totalAmount({session(most, "usd"), session(most, "usd"), session(1, "usd")},
+                                            StripeVolumeType::net, "USD"),
+              stripeMajorUnits(most, "USD"));
     // An empty list keeps the currency shown last.
     source->showSessions({});
     EXPECT_EQ(source->currentText(), "£0.00");

@@ -322,9 +322,12 @@ TEST_F(BluetoothWidgetWorld, TheViewShowsATilePerVisibleDeviceAndReportsItsCount
     const BluetoothBatteryCellView* second = view.cellViews()[1];
     EXPECT_EQ(second->cell().device.name, "Keyboard") << "connected ones by name";
     EXPECT_EQ(menuTitles(view.menuEntriesAt(second->mapToGlobal(QPoint(4, 4)))).front(), "Keyboard");
-    EXPECT_FALSE(view.relayoutHostDockIfNeeded()) << "a floating dock keeps its frame";
+    EXPECT_TRUE(view.relayoutHostDockIfNeeded()) << "a floating dock measures its cells again";
     dock.setMode(DockMode::fixed);
-    EXPECT_FALSE(view.relayoutHostDockIfNeeded()) << "no dock window";
+    EXPECT_TRUE(view.relayoutHostDockIfNeeded());
+    dock.setIsCollapsed(true);
+    EXPECT_FALSE(view.relayoutHostDockIfNeeded()) << "a collapsed dock keeps its frame";
+    dock.setIsCollapsed(false);
 
     // The same rounded icon size keeps the tiles; another one makes new ones.
     const BluetoothBatteryCellView* first = view.cellViews().front();

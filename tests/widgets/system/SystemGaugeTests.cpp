@@ -3,11 +3,16 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
+#include <cmath>
 #include <memory>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "../../support/Spin.h"
 #include "model/DockState.h"
 #include "model/WidgetRegistry.h"
 #include "platform/JsonCoding.h"
@@ -213,6 +218,171 @@ TEST_F(GaugeViewTest, ARebuiltViewRestartsItsSamplerOnlyForAnotherInterval) {
     faster->show();
     EXPECT_EQ(usage.reads, reads + 1);
     EXPECT_EQ(SystemUsageSampler::existing(id)->currentInterval(), 5.0);
+}
+
+// Counts the frames a widget draws and what its ring showed at each.
+class FrameCounter final : public QObject {
+  public:
+    explicit FrameCounter(WidgetGaugeRing& ring) : ring_(ring) { ring.installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) shown.push_back(ring_.shownProgress());
+        return false;
+    }
+    std::vector<double> shown;
+
+  private:
+    WidgetGaugeRing& ring_;
+};
+
+// Shows the ring, lets its first frame pass and forgets it.
+void settle(QWidget& widget, FrameCounter& frames) {
+    widget.show();
+    ASSERT_TRUE(testing::spinUntil([&] { return !frames.shown.empty(); }));
+    testing::spinFor(30);
+    frames.shown.clear();
+}
+
+// The ring as drawn on a clear image: the arc from the top clockwise with its round ends over a
+// faint full track, and its glow; as Qt's own antialiased strokes draw it, near enough.
+TEST(WidgetGaugeRing, DrawsTheArcClockwiseFromTheTopOverItsTrack) {
+    const QColor tint = gaugeColor(SystemGaugeStyle::green);
+    const auto ring = [&](double progress, double scale) {
+        QImage image(int(96 * scale), int(96 * scale), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(scale);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        WidgetGaugeRing::paintRing(painter, QRectF(0, 0, 96, 96), 96, progress, tint);
+        return image;
+    };
+    // The middle of the stroke: 96 across, 10.56 wide.
+    const double middle = (96 - 96 * WidgetGaugeRing::kLineWidthRatio) / 2;
+    const auto alphaAt = [&](const QImage& image, double clockwiseTurns, double radius) {
+        const double angle = 2 * std::numbers::pi * clockwiseTurns, scale = image.devicePixelRatio();
+        const int x = int((48 + radius * std::sin(angle)) * scale),
+                  y = int((48 - radius * std::cos(angle)) * scale);
+        return qAlpha(image.pixel(x, y)) / 255.0;
+    };
+    for (const double scale : {1.0, 2.0}) {
+        const QImage quarter = ring(0.25, scale);
+        SCOPED_TRACE(scale);
+        EXPECT_GT(alphaAt(quarter, 0.01, middle), 0.8) << "the arc begins at the top";
+        EXPECT_GT(alphaAt(quarter, 0.24, middle), 0.9) << "and runs clockwise";
+        EXPECT_NEAR(alphaAt(quarter, 0.5, middle), 0.2, 0.02) << "the track alone below";
+        EXPECT_NEAR(alphaAt(quarter, 0.75, middle), 0.2, 0.02) << "and on the left";
+        EXPECT_EQ(alphaAt(quarter, 0.1, 0), 0) << "the middle stays clear";
+        EXPECT_EQ(alphaAt(quarter, 0.1, 54), 0) << "beyond the glow, nothing";
+        // The glow spreads past the stroke along the arc only.
+        EXPECT_GT(alphaAt(quarter, 0.125, middle + 7), 0.1);
+        EXPECT_EQ(alphaAt(quarter, 0.625, middle + 7), 0);
+        // A round end a little past the end of the arc.
+        EXPECT_GT(alphaAt(quarter, 0.255, middle), 0.8);
+        EXPECT_NEAR(alphaAt(quarter, 0.3, middle), 0.2, 0.02);
+        const QImage empty = ring(0, scale), full = ring(1, scale);
+        EXPECT_NEAR(alphaAt(empty, 0.01, middle), 0.2, 0.02) << "no arc at 0";
+        for (const double at : {0.0, 0.3, 0.6, 0.9}) EXPECT_GT(alphaAt(full, at, middle), 0.9) << at;
+    }
+}
+
+TEST(WidgetGaugeRing, DrawsAChangeOnlyAsItsArcMovesWholePixels) {
+    struct Case {
+        const char* name;
+        double from, to;
+        std::size_t fewest, most;
+    };
+    // A 48-point ring: its arc runs about 134 pixels round.
+    const Case cases[] = {
+        {"under a pixel", 0.40, 0.404, 0, 0},
+        {"one percent", 0.40, 0.41, 1, 2},
+        {"half the ring", 0.0, 0.5, 12, 29},
+        {"back down", 0.9, 0.2, 12, 29},
+    };
+    for (const Case& c : cases) {
+        WidgetGaugeRing ring;
+        ring.resize(48, 48);
+        ring.setProgress(c.from);
+        FrameCounter frames(ring);
+        settle(ring, frames);
+        ASSERT_GT(ring.arcPixels(), 130) << c.name;
+        ring.setProgress(c.to);
+        ASSERT_TRUE(testing::spinUntil([&] { return !ring.isMoving(); })) << c.name;
+        testing::spinFor(30);
+        EXPECT_GE(frames.shown.size(), c.fewest) << c.name;
+        EXPECT_LE(frames.shown.size(), c.most) << c.name;
+        EXPECT_DOUBLE_EQ(ring.shownProgress(), c.to) << c.name;
+        if (!frames.shown.empty()) {
+            EXPECT_DOUBLE_EQ(frames.shown.back(), c.to) << c.name;
+        }
+        // Each frame before the last moves the arc on, in one direction, a pixel or more.
+        for (std::size_t i = 1; i + 1 < frames.shown.size(); ++i) {
+            const double step = (frames.shown[i] - frames.shown[i - 1]) * (c.to > c.from ? 1 : -1);
+            EXPECT_GE(step * ring.arcPixels(), 0.99) << c.name << " frame " << i;
+        }
+    }
+}
+
+TEST(WidgetGaugeRing, SmallStepsAddUpToAFrameAndAnAnswerInFlightTurnsTheArc) {
+    WidgetGaugeRing ring;
+    ring.resize(48, 48);
+    FrameCounter frames(ring);
+    settle(ring, frames);
+    // Three steps of 0.45 pixels each: the third is 1.35 pixels from what is drawn.
+    const double step = 0.45 / ring.arcPixels();
+    ring.setProgress(step);
+    ring.setProgress(2 * step);
+    EXPECT_FALSE(ring.isMoving());
+    EXPECT_TRUE(frames.shown.empty());
+    ring.setProgress(3 * step);
+    EXPECT_TRUE(ring.isMoving());
+    ASSERT_TRUE(testing::spinUntil([&] { return !ring.isMoving(); }));
+    EXPECT_DOUBLE_EQ(ring.shownProgress(), 3 * step);
+    EXPECT_FALSE(frames.shown.empty());
+
+    // A new value while the arc moves: it turns from where it is to the new one.
+    ring.setProgress(0.8);
+    ASSERT_TRUE(testing::spinUntil([&] { return ring.shownProgress() > 0.2; }));
+    ring.setProgress(0.1);
+    ASSERT_TRUE(testing::spinUntil([&] { return !ring.isMoving(); }));
+    EXPECT_DOUBLE_EQ(ring.shownProgress(), 0.1);
+    // Hidden, it takes its place without a motion.
+    ring.hide();
+    ring.setProgress(0.7);
+    EXPECT_FALSE(ring.isMoving());
+    EXPECT_DOUBLE_EQ(ring.shownProgress(), 0.7);
+}
+
+TEST_F(GaugeViewTest, AGaugeDrawsAgainOnlyForWhatItShowsDifferently) {
+    // 1000 ticks a sample: every tick a tenth of a percent.
+    usage.cpuTicks = platform::CPUTicks{0, 0, 0, 0};
+    auto cpu = view<CPUUsageWidget>();
+    auto* gauge = dynamic_cast<SystemStatsGaugeView*>(cpu.get());
+    ASSERT_TRUE(gauge);
+    dock.setIconSize(48);
+    cpu->resize(48, 48);
+    FrameCounter frames(*gauge);
+    settle(*cpu, frames);
+    const auto sample = [&](std::uint64_t busy) {
+        const platform::CPUTicks before = *usage.cpuTicks;
+        usage.cpuTicks = platform::CPUTicks{before.user + busy, before.system, before.idle + 1000 - busy, 0};
+        scheduler.advance(2);
+        EXPECT_TRUE(testing::spinUntil([&] { return !gauge->isMoving(); }));
+        testing::spinFor(30);
+    };
+    sample(400);
+    ASSERT_EQ(gauge->reading().primaryText, "40%");
+    frames.shown.clear();
+    // 40.1% and 40.4%: the same number, the arc less than a pixel on: nothing is drawn.
+    sample(401);
+    sample(404);
+    EXPECT_TRUE(frames.shown.empty()) << frames.shown.size() << " frames";
+    EXPECT_EQ(gauge->tooltipText(), "CPU \u00B7 CPU 40%");
+    // 45%: a new number, drawn at once, and six pixels of arc, a frame each and one for its end.
+    sample(450);
+    EXPECT_FALSE(frames.shown.empty());
+    EXPECT_LE(frames.shown.size(), 8u);
+    EXPECT_DOUBLE_EQ(gauge->shownProgress(), 0.45);
+    // 85%: the tint turns red with the motion.
+    sample(850);
+    EXPECT_EQ(gauge->tint(), gaugeColor(SystemGaugeStyle::red));
 }
 
 // The page over a configuration the test holds.

@@ -3,9 +3,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QSpinBox>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -185,6 +187,17 @@ struct TimerPage {
     std::unique_ptr<TimerConfigView> page;
 };
 
+// Digits typed into a stepper over its whole text, then Return, as the keyboard sends them.
+void type(QSpinBox& stepper, const QString& digits) {
+    if (auto* field = stepper.findChild<QLineEdit*>()) field->selectAll();
+    for (const QChar digit : digits) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + digit.digitValue(), Qt::NoModifier, QString(digit));
+        QCoreApplication::sendEvent(&stepper, &press);
+    }
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(&stepper, &enter);
+}
+
 std::vector<bool> selectedChips(const TimerConfigView& page) {
     std::vector<bool> selected;
     for (const auto* chip : page.durationChips()) selected.push_back(chip->isSelected());
@@ -213,6 +226,9 @@ TEST(TimerConfigView, TheDurationControlsStoreWhatTheStepsAndPresetsSay) {
         {180 * 60, [](TimerConfigView& p) { p.stepMinutes(1); }, 180 * 60, "180 min", "0 sec", "3:00:00"},
         {5, [](TimerConfigView& p) { p.stepSeconds(-1); }, 1, "0 min", "1 sec", "0:01"},
         {125, [](TimerConfigView& p) { p.setMinutes(-4); }, 5, "0 min", "5 sec", "0:05"},
+        {330, [](TimerConfigView& p) { type(*p.minutesStepper(), "12"); }, 750, "12 min", "30 sec", "12:30"},
+        {330, [](TimerConfigView& p) { type(*p.secondsStepper(), "7"); }, 307, "5 min", "7 sec", "5:07"},
+        {330, [](TimerConfigView& p) { type(*p.secondsStepper(), "75"); }, 307, "5 min", "7 sec", "5:07"},
         {125, [](TimerConfigView& p) { p.setSeconds(75); }, 179, "2 min", "59 sec", "2:59"},
         {300, [](TimerConfigView& p) { p.durationChips()[5]->click(); }, 2700, "45 min", "0 sec", "45:00"},
         {3600, [](TimerConfigView&) {}, 3600, "60 min", "0 sec", "1:00:00"},
@@ -222,8 +238,8 @@ TEST(TimerConfigView, TheDurationControlsStoreWhatTheStepsAndPresetsSay) {
         TimerPage page(timerConfiguration(row.start));
         row.edit(*page.page);
         EXPECT_EQ(page.stored.durationSeconds, row.stored);
-        EXPECT_EQ(page.page->minutesLabel()->text().toStdString(), row.minutes);
-        EXPECT_EQ(page.page->secondsLabel()->text().toStdString(), row.seconds);
+        EXPECT_EQ(page.page->minutesStepper()->text().toStdString(), row.minutes);
+        EXPECT_EQ(page.page->secondsStepper()->text().toStdString(), row.seconds);
         EXPECT_EQ(page.page->preview()->timeText().toStdString(), row.preview);
         const std::vector<bool> selected = selectedChips(*page.page);
         EXPECT_EQ(std::count(selected.begin(), selected.end(), true), row.stored == 2700 ? 1 : 0);

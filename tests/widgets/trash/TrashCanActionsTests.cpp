@@ -212,6 +212,71 @@ TEST(TrashCanActions, EmptyingAsksFirstAndKeepsTheRecordsOfWhatStayed) {
     ASSERT_TRUE(spinUntil([&] { return c.source.isEmpty(); }, kActionsWait));
 }
 
+TEST(TrashCanActions, EmptyingLeavesNoTraceOfTheDeletedInTheRecordsOrTheirCopy) {
+    CanFixture c;
+    const fs::path a = c.f.write("secret-plans.txt"), b = c.f.write("diary.txt"), d = c.f.write("keep.txt");
+    c.settle([&] { c.can(TrashMode::virtual_).moveToTrash({a, b}); });
+    ASSERT_EQ(c.storedRecords().size(), 2u);
+    ASSERT_TRUE(fs::exists(c.records.backupURL()));
+    const auto mentions = [&](const std::string& name) {
+        for (const auto& file : {c.records.fileURL(), c.records.backupURL()})
+            if (TrashFolders::read(file).find(name) != std::string::npos) return true;
+        return false;
+    };
+    c.settle([&] { c.can(TrashMode::virtual_, false).requestEmptyTrash(); });
+    EXPECT_FALSE(fs::exists(c.records.fileURL()));
+    EXPECT_FALSE(fs::exists(c.records.backupURL()));
+
+    // What stays keeps its record, in both; what went is in neither.
+    c.f.write("secret-plans.txt");
+    c.settle([&] { c.can(TrashMode::virtual_).moveToTrash({a, d}); });
+    const auto stored = c.storedRecords();
+    ASSERT_EQ(stored.size(), 2u);
+    c.files.kept = {stored[1].trashedFileName};
+    c.settle([&] { c.can(TrashMode::virtual_, false).requestEmptyTrash(); });
+    EXPECT_EQ(c.storedRecords(), std::vector<TrashedFileMetadata>{stored[1]});
+    EXPECT_TRUE(mentions("keep.txt"));
+    EXPECT_FALSE(mentions("secret-plans.txt"));
+    EXPECT_FALSE(mentions("diary.txt"));
+}
+
+TEST(TrashCanActions, AnOwnTrashReplacedByALinkIsRefusedAndWhatItLeadsToStays) {
+    CanFixture c;
+    TrashFileManager own(c.f.root / "linked-support", c.f.clock);
+    TrashMetadataService records(c.f.root / "linked-support", c.f.clock);
+    const fs::path elsewhere = c.f.root / "elsewhere";
+    fs::create_directories(elsewhere);
+    for (const char* name : {"one.txt", "two.txt", "three.txt"})
+        platform::writeFileAtomically(elsewhere / name, name);
+    fs::remove(own.trashFolderURL());
+    fs::create_directory_symlink(elsewhere, own.trashFolderURL());
+
+    TrashDataSource source(TrashServices{&own, &records, &c.native}, TrashMode::virtual_, c.scheduler);
+    source.refreshCount();
+    ASSERT_TRUE(spinUntil([&] { return source.unusableReason().has_value(); }, kActionsWait));
+    EXPECT_EQ(source.itemCount(), 0);
+    TrashConfiguration configuration;
+    const TrashCanActions can(source, configuration, &c.alerts, nullptr);
+    // Offered, so that the can says why it cannot be emptied; asked without the question.
+    ASSERT_FALSE(can.menuItems().empty());
+    EXPECT_TRUE(can.menuItems().front().enabled);
+    ::testing::internal::CaptureStdout();
+    can.requestEmptyTrash();
+    ASSERT_TRUE(spinUntil([&] { return !source.isBusy() && !c.alerts.shown.empty(); }, kActionsWait));
+    (void)::testing::internal::GetCapturedStdout();
+    ASSERT_EQ(c.alerts.shown.size(), 1u);
+    EXPECT_EQ(c.alerts.shown[0].message, "Cannot Empty Trash");
+    EXPECT_NE(c.alerts.shown[0].informativeText.find("is a link to another place"), std::string::npos)
+        << c.alerts.shown[0].informativeText;
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(elsewhere)) left.insert(entry.path().filename());
+    EXPECT_EQ(left, (std::set<std::string>{"one.txt", "three.txt", "two.txt"}));
+    // Nothing moves in through it either.
+    const fs::path item = c.f.write("item.txt");
+    EXPECT_THROW(own.moveToTrash(item), platform::UnsafeFolderError);
+    EXPECT_EQ(TrashFolders::read(item), "contents");
+}
+
 TEST(TrashCanActions, TheMenuOffersEmptyingOnlyWhileThereIsSomethingToEmpty) {
     CanFixture c;
     const auto described = [&](TrashMode mode) {

@@ -310,15 +310,20 @@ TEST(TrashControls, AChangeWhoseRecordsCannotBeSavedIsUndoneOrReported) {
     UnsavableRecords unsaved(c.f.root / "plain" / "support", c.f.clock);
     const TrashControlContext context = c.context({&c.files, &unsaved, &c.native});
 
-    // Moved in, then back: unrecorded, the next emptying would take it without a trace.
+    // Moved in, then back: unrecorded, the next emptying would take it without a trace. The
+    // assistant hears the save's own error, as a failed save.
     const fs::path item = c.f.write("precious.txt", "precious");
     try {
         ControlsFixture::run(context, "trash_file", ControlsFixture::pathParameter(item));
         ADD_FAILURE() << "trashing without a records file did not fail";
     } catch (const MCPHostError& error) {
-        ADD_FAILURE() << "the save's own error was expected: " << error.message();
-    } catch (const std::system_error& error) {
-        EXPECT_EQ(error.code().value(), ENOTDIR) << error.what();
+        EXPECT_EQ(error.code(), "persistence_failed");
+        EXPECT_NE(error.message().find(std::error_code(ENOTDIR, std::generic_category()).message()),
+                  std::string::npos)
+            << error.message();
+        ASSERT_TRUE(error.details());
+        EXPECT_EQ(*(*error.details())["appliedInMemory"], JSONValue::boolean(false));
+        EXPECT_EQ(*(*error.details())["reason"], JSONValue::string(error.message()));
     }
     EXPECT_EQ(TrashFolders::read(item), "precious");
     EXPECT_TRUE(fs::is_empty(c.files.trashFolderURL()));

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -165,6 +166,18 @@ TEST(TrashMetadata, AnUnusableFileIsMovedAsideBeforeTheNextRecordStartsANewDocum
         ASSERT_EQ(aside.size(), 1u) << one.name;
         EXPECT_EQ(TrashFolders::read(aside[0]), one.text) << one.name << ": kept, not overwritten";
     }
+}
+
+TEST(TrashMetadata, StoredSizesAddUpWithoutWrappingAndANegativeOneCountsAsNone) {
+    const Date now{788918400.0};
+    const std::int64_t most = std::numeric_limits<std::int64_t>::max();
+    TrashMetadata document;
+    document.files = {sampleRecord("a", most, now), sampleRecord("b", most, now), sampleRecord("c", -5, now)};
+    document.restamp(now);
+    EXPECT_EQ(document.metadata.totalSize, most);
+    document.files = {sampleRecord("a", 7, now), sampleRecord("c", -5, now)};
+    document.restamp(now);
+    EXPECT_EQ(document.metadata.totalSize, 7);
 }
 
 TEST(TrashMetadata, TheCopyHoldsTheDocumentEachSaveReplacedAndClearingRemovesBoth) {

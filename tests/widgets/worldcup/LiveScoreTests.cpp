@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <atomic>
+#include <limits>
 #include <mutex>
 #include <nlohmann/json.hpp>
 
@@ -95,6 +96,26 @@ TEST(LiveScoreProvider, InPlayWorldCupFixturesGiveTheirCandidatesTheScoreOfTheir
     };
     EXPECT_EQ(mapLiveFixtures(*fixtures, candidates), expected);
     EXPECT_TRUE(mapLiveFixtures(*fixtures, {}).empty());
+}
+
+TEST(LiveScoreProvider, GoalsAndMinutesOutsideWhatAMatchHoldsAreShownAtTheirBounds) {
+    const struct {
+        const char* elapsed;
+        const char* homeGoals;
+        const char* awayGoals;
+        WCLive shown;
+    } cases[] = {
+        {"2147483647", "2147483647", "2147483647", WCLive{WCLiveStatus::firstHalf, 999, 999, 999}},
+        {"-5", "-1", "9007199254740991", WCLive{WCLiveStatus::firstHalf, 0, 0, 999}},
+        {"90", "999", "1000", WCLive{WCLiveStatus::firstHalf, 90, 999, 999}},
+    };
+    for (const auto& c : cases) {
+        const auto fixtures = decodeLiveAnswer(
+            liveAnswerOf({liveFixtureJson(1, "1H", c.elapsed, "A", "B", c.homeGoals, c.awayGoals)}));
+        ASSERT_TRUE(fixtures) << c.homeGoals;
+        EXPECT_EQ(mapLiveFixtures(*fixtures, {liveTestMatch("1", "A", "B")}), (WCLiveMap{{"1", c.shown}}))
+            << c.elapsed << " " << c.homeGoals << " " << c.awayGoals;
+    }
 }
 
 TEST(LiveScoreProvider, AnAnswerWithAnyFaultFailsWhole) {
@@ -313,6 +334,17 @@ TEST(LiveMatchService, EveryGoalOfAPollIsItsOwnEvent) {
     f.provider->answer(WCLiveMap{{"1", WCLive{WCLiveStatus::firstHalf, 19, 1, 0}}});
     EXPECT_EQ(f.goals.size(), 2u) << "a goal taken back is no event";
     EXPECT_EQ(f.service->live(), (WCLiveMap{{"1", WCLive{WCLiveStatus::firstHalf, 19, 1, 0}}}));
+}
+
+TEST(LiveMatchService, ScoresAtTheLimitsOfAnIntegerAreComparedWithoutOverflow) {
+    LiveServiceFixture f;
+    f.service->setWidget(f.widget, true);
+    constexpr int most = std::numeric_limits<int>::max();
+    f.provider->answer(WCLiveMap{{"1", WCLive{WCLiveStatus::firstHalf, 10, most - 1, most}}});
+    f.advance(180);
+    const Date second = f.schedule.clock.now();
+    f.provider->answer(WCLiveMap{{"1", WCLive{WCLiveStatus::firstHalf, 11, most, most}}});
+    EXPECT_EQ(f.goals, (std::vector<LiveMatchService::GoalEvent>{{"1", std::int64_t{most} * 2, second}}));
 }
 
 TEST(LiveMatchService, AnAnswerToAPollStartedBeforePollingStoppedIsDropped) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <QPointer>
 #include <QPushButton>
 #include "LiveServiceFixture.h"
 #include "dock/views/WidgetView.h"
@@ -117,6 +118,107 @@ TEST(WorldCupExpandedPanel, ListsAtMostEightUpcomingAndSixLatestResultsAndNothin
     EXPECT_NE(panel.attribution().indexOf(QChar(0x00B7)), -1);
 }
 
+TEST(WorldCupExpandedPanel, TheHeroCountdownRunsWhileShownAndTheListStaysAsItWas) {
+    WorldCupCellFixture f;
+    f.serve({scheduleRecord(200, f.now().addingSeconds(2 * 3600 + 30), "Brazil", "Qatar"),
+             scheduleRecord(201, f.now().addingSeconds(5 * 3600), "Spain", "Japan")});
+    WorldCupExpandedPanel panel(WorldCupConfiguration{}, f.panelServices());
+    panel.show();
+    const QString before = panel.heroCard()->content().big;
+    const QString counting = panel.heroCard()->content().status;
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_EQ(panel.sections().size(), 1u);
+    const auto* firstRow = panel.sections()[0].rows.front();
+    const auto* hero = panel.heroCard();
+    panel.tick();
+    EXPECT_EQ(panel.heroCard(), hero) << "the same time shows the same card";
+
+    f.live.schedule.clock.advance(61);
+    panel.tick();
+    EXPECT_NE(panel.heroCard()->content().big, before) << "a minute later the countdown moved";
+    EXPECT_EQ(panel.sections()[0].rows.front(), firstRow) << "the rows are not built again";
+
+    // Kickoff: the card counts down to the next match.
+    ASSERT_TRUE(panel.heroCard()->content().match);
+    EXPECT_EQ(panel.heroCard()->content().match->id, "200");
+    f.live.schedule.clock.advance(2 * 3600);
+    panel.tick();
+    ASSERT_TRUE(panel.heroCard()->content().match);
+    EXPECT_EQ(panel.heroCard()->content().match->id, "201");
+    EXPECT_EQ(panel.heroCard()->content().status, counting);
+}
+
+TEST(WorldCupExpandedPanel, EveryRowShowsItsTrailingTextsWholeAndFitsBesideTheScrollBar) {
+    WorldCupCellFixture f;
+    std::vector<std::string> records;
+    // Enough matches for the list to scroll; kickoffs late in the evening make the longest texts.
+    for (int i = 0; i < 8; ++i)
+        records.push_back(scheduleRecord(200 + i, f.now().addingSeconds(86400.0 * i + 13 * 3600 + 55 * 60),
+                                         "Bosnia and Herzegovina", "Saudi Arabia"));
+    for (int i = 0; i < 6; ++i)
+        records.push_back(
+            scheduleRecord(100 + i, f.now().addingSeconds(-86400.0 * (i + 1)), "Spain", "Japan", true));
+    f.serve(records);
+    for (const bool twentyFour : {false, true}) {
+        SCOPED_TRACE(twentyFour ? "24-hour" : "12-hour");
+        WorldCupConfiguration config;
+        config.twentyFourHourClock = twentyFour;
+        WorldCupExpandedPanel panel(config, f.panelServices());
+        panel.show();
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(panel.sections().empty());
+        for (const auto& section : panel.sections())
+            for (const auto* row : section.rows) {
+                SCOPED_TRACE(row->trailingTitle().text().toStdString());
+                EXPECT_EQ(row->trailingTitle().shownText(), row->trailingTitle().text()) << "not cut";
+                if (const auto* subtitle = row->trailingSubtitle()) {
+                    EXPECT_EQ(subtitle->shownText(), subtitle->text());
+                }
+                const QRect inList(row->mapTo(row->window(), QPoint(0, 0)), row->size());
+                EXPECT_LE(inList.right(), panel.width() - 1) << "inside the panel";
+                EXPECT_LE(row->sizeHint().width(), row->width()) << "nothing squeezed";
+            }
+    }
+}
+
+TEST(WorldCupExpandedPanel, AFailingLiveFeedSaysWhyInThePanelAndTheCellsTooltipUntilItWorks) {
+    WorldCupCellFixture f;
+    auto cell = f.cell();
+    WorldCupExpandedPanel panel(WorldCupConfiguration{}, f.panelServices());
+    WorldCupConfiguration quiet;
+    quiet.liveUpdatesEnabled = false;
+    WorldCupExpandedPanel off(quiet, f.panelServices());
+    f.live.service->setWidget(Uuid::generate(), true);
+    const auto says = [&](const QString& expected) {
+        EXPECT_EQ(panel.liveProblemText(), expected);
+        EXPECT_EQ(cell->toolTip().section('\n', 1), expected) << "the cell's second line";
+        EXPECT_TRUE(off.liveProblemText().isEmpty()) << "a panel without live scores says nothing";
+    };
+    const struct {
+        LiveProviderError::Kind kind;
+        const char* text;
+    } failures[] = {
+        {LiveProviderError::Kind::invalidAPIKey, "Live scores: Invalid API key"},
+        {LiveProviderError::Kind::rateLimited, "Live scores: Rate limit reached"},
+    };
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.text);
+        ASSERT_FALSE(f.live.provider->pending.empty());
+        f.live.provider->answer(LiveProviderError{failure.kind});
+        says(failure.text);
+        f.live.advance(180);
+    }
+    ASSERT_FALSE(f.live.provider->pending.empty());
+    f.live.provider->answer(WCLiveMap{});
+    says(QString());
+
+    // The day's calls used up: no poll is made, and the reason shows.
+    f.live.budget->recordCall(WCDailyCallBudget::kDailyLimit, WCDailyCallBudget::dayKey(f.now()));
+    f.live.advance(180);
+    EXPECT_TRUE(f.live.provider->pending.empty());
+    says(QStringLiteral("Live scores: Today's %1 calls are used up").arg(WCDailyCallBudget::kDailyLimit));
+}
+
 TEST(WorldCupExpandedPanel, ShowsLiveRowsAndFollowsTheFavouriteTeam) {
     WorldCupCellFixture f;
     f.showLive({{"1", WCLive{WCLiveStatus::secondHalf, 67, 2, 1}}});
@@ -204,6 +306,56 @@ TEST(WorldCupWidgetView, SizesItsRowFromTheIconSizeAndSaysWhatItShows) {
     WorldCupConfiguration nobody;
     nobody.favoriteTeamISO = "zz";
     EXPECT_EQ(countdown.cell(nobody)->summary(), "World Cup 2026");
+}
+
+TEST(WorldCupWidgetView, ATickOrAScoreRedrawsTheTextsInThePiecesItShows) {
+    WorldCupCellFixture f;
+    // Spain and Chile kick off in an hour: the countdown's text changes every second.
+    const auto cell = f.cell();
+    cell->show();
+    const QPointer<QWidget> content = cell->content();
+    ASSERT_EQ(viewsOf<WorldCupCompactCenter>(content).size(), 1u);
+    const QPointer<WorldCupCompactCenter> center = viewsOf<WorldCupCompactCenter>(content).front();
+    const auto pieces = content->findChildren<QWidget*>().size();
+    EXPECT_EQ(center->primary().text(), "1:00:00");
+    for (int second = 1; second <= 3; ++second) {
+        f.live.schedule.clock.advance(1);
+        f.live.schedule.scheduler.advance(CountdownTimer::kTickSeconds);
+    }
+    ASSERT_TRUE(center) << "the same pieces show the new text";
+    EXPECT_EQ(center->primary().text(), "59:57");
+    EXPECT_EQ(cell->summary(), QString::fromUtf8("Spain vs Chile \u00B7 in 59:57"));
+    EXPECT_EQ(cell->toolTip(), cell->summary());
+    EXPECT_EQ(cell->content(), content.data());
+    EXPECT_EQ(content->findChildren<QWidget*>().size(), pieces);
+
+    // Brazil and France are live: another look (red, the ball), so other pieces.
+    f.showLive({{"1", WCLive{WCLiveStatus::firstHalf, 10, 0, 0}}});
+    EXPECT_FALSE(center);
+    const auto live = viewsOf<WorldCupCompactCenter>(cell->content());
+    ASSERT_EQ(live.size(), 1u);
+    const QPointer<WorldCupCompactCenter> liveCenter = live.front();
+    EXPECT_EQ(liveCenter->primary().text(), QString::fromUtf8("0\u20130"));
+    ASSERT_NE(liveCenter->ball(), nullptr);
+    // A goal at the next poll: new texts in the same pieces, the ball turning on.
+    f.live.advance(LiveMatchService::kPollSpacing + LiveMatchService::kTickSeconds);
+    ASSERT_FALSE(f.live.provider->pending.empty());
+    f.live.provider->answer(WCLiveMap{{"1", WCLive{WCLiveStatus::firstHalf, 14, 1, 0}}});
+    ASSERT_TRUE(liveCenter);
+    EXPECT_EQ(liveCenter->primary().text(), QString::fromUtf8("1\u20130"));
+    EXPECT_EQ(liveCenter->status().text(), "LIVE 14'");
+
+    // A vertical dock's square keeps its countdown line the same way.
+    WorldCupCellFixture vertical(48, DockOrientation::vertical);
+    const auto square = vertical.cell();
+    square->show();
+    const auto lines = viewsOf<WCTextLine>(square->content());
+    ASSERT_EQ(lines.size(), 1u);
+    const QPointer<WCTextLine> line = lines.front();
+    vertical.live.schedule.clock.advance(1);
+    vertical.live.schedule.scheduler.advance(CountdownTimer::kTickSeconds);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->text(), "59:59");
 }
 
 TEST(WorldCupWidgetView, OpensItsPanelOnARequestForItsOwnId) {
@@ -383,11 +535,18 @@ TEST(WorldCupConfigView, SavesATrimmedKeyRefusesOneWithABreakAndSaysWhenRemovalF
     EXPECT_TRUE(page->saveEnabled());
     page->saveKey();
     EXPECT_FALSE(page->keyStatus().has_value());
-    page->setKeyInput("k3\ny");
-    page->saveKey();
-    ASSERT_TRUE(page->keyStatus().has_value());
-    EXPECT_TRUE(page->keyStatus()->startsWith("Could not save key: "));
-    EXPECT_FALSE(f.keychain.exists(kLiveScoreKeyAccount));
+    // Any control character inside, not only a break: each would be sent with the key or end polling.
+    for (const char* pasted :
+         {"k3\ny", "k3\ty", "k3\x01y", "k3\x1b[0my", "k3\x7fy", "k3\xc2\x85y", "k3\xe2\x80\x8by"}) {
+        page->setKeyInput(QString::fromUtf8(pasted));
+        page->saveKey();
+        EXPECT_EQ(
+            page->keyStatus(),
+            "Could not save key: The key holds a control character (such as a line break or a tab). Copy "
+            "the key again and paste only the key.")
+            << pasted;
+        EXPECT_FALSE(f.keychain.exists(kLiveScoreKeyAccount)) << pasted;
+    }
 
     page->setKeyInput("  k3y \n");
     page->saveKey();

@@ -1,0 +1,7 @@
+#include "WindowListChanges.h"
+
+namespace wharfside::platform {
+
+WindowListChanges::~WindowListChanges() = default;
+
+}  // namespace wharfside::platform

@@ -1,0 +1,169 @@
+// What tells whether a process may run code besides its own file: the places its loader was told to
+// load from, its tracer, and the code it has mapped.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "TestSupport.h"
+#include "platform/ProcessHandle.h"
+
+namespace wharfside::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::CodeTrust;
+
+// The C library this test runs, as its own mappings name it.
+fs::path mappedLibrary(const std::string& name) {
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        const auto slash = line.find('/');
+        if (slash != std::string::npos && fs::path(line.substr(slash)).filename().string().starts_with(name))
+            return line.substr(slash);
+    }
+    return {};
+}
+
+// One mapping line of a file as the kernel writes it, with its device and inode (or another one).
+std::string mappingOf(const fs::path& file, const char* permissions = "r-xp", ino_t inodeShift = 0) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) return {};
+    char device[32];
+    std::snprintf(device, sizeof device, "%02x:%02x", ::major(info.st_dev), ::minor(info.st_dev));
+    return "7f0000000000-7f0000001000 " + std::string(permissions) + " 00000000 " + device + " " +
+           std::to_string(info.st_ino + inodeShift) + "                   " + file.string();
+}
+
+// A start environment as /proc gives it: each entry ends in NUL.
+std::string environmentOf(const std::vector<std::string>& entries) {
+    std::string text;
+    for (const auto& entry : entries) text += entry + '\0';
+    return text;
+}
+
+// A folder anyone may write into, whatever the temporary folder's own rights: nothing in it is trusted.
+struct OpenFolder {
+    TempFolder folder;
+    fs::path open = folder / "open";
+    OpenFolder() {
+        fs::create_directories(open);
+        ::chmod(open.c_str(), 0757);
+    }
+    fs::path file(const std::string& name) const {
+        writeText(open / name, "code");
+        return open / name;
+    }
+};
+
+TEST(CodeTrust, OnlyWhatRootOrTheTrustedOwnerAloneCanWriteAllTheWayDown) {
+    const fs::path libc = mappedLibrary("libc.so");
+    ASSERT_FALSE(libc.empty());
+    OpenFolder f;
+    const fs::path link = f.folder / "libc-link.so";
+    fs::create_symlink(libc, link);
+    const fs::path groupWritable = f.folder / "group.so";
+    writeText(groupWritable, "code");
+    ::chmod(groupWritable.c_str(), 0664);
+    const struct {
+        fs::path path;
+        bool trusted;
+    } cases[] = {
+        {libc, true},
+        {libc.parent_path(), true},
+        {"/", true},
+        {link, true},  // the code is the file the link leads to
+        {f.file("preload.so"), false},
+        {f.open, false},
+        {groupWritable, false},
+        {f.folder / "missing.so", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CodeTrust{}.trusts(c.path), c.trusted) << c.path;
+    // The tests' own builds belong to their user: trusted only when that owner is.
+    const fs::path own = fs::read_symlink("/proc/self/exe").parent_path();
+    EXPECT_TRUE(CodeTrust{::geteuid()}.trusts(own));
+}
+
+TEST(ForeignLoaderVariables, EveryListEntryMustNameTrustedCodeOrABareLibraryName) {
+    const fs::path libc = mappedLibrary("libc.so");
+    OpenFolder f;
+    const std::string untrusted = f.file("scrub.so").string();
+    const std::string folder = f.open.string();
+    const struct {
+        std::vector<std::string> environment;
+        std::vector<std::string> foreign;
+    } cases[] = {
+        {{"PATH=/usr/bin"}, {}},
+        {{"LD_PRELOAD=" + libc.string()}, {}},
+        {{"LD_PRELOAD=libm.so.6  libz.so.1"}, {}},
+        {{"LD_LIBRARY_PATH=/usr/lib:" + libc.parent_path().string()}, {}},
+        {{"XLD_PRELOAD=" + untrusted, "LD_PRELOADS=" + untrusted}, {}},
+        {{"LD_PRELOAD="}, {"LD_PRELOAD"}},
+        {{"LD_PRELOAD=libm.so.6 " + untrusted}, {"LD_PRELOAD"}},
+        {{"LD_PRELOAD=./scrub.so"}, {"LD_PRELOAD"}},
+        {{"LD_AUDIT=" + untrusted}, {"LD_AUDIT"}},
+        {{"LD_LIBRARY_PATH=" + folder}, {"LD_LIBRARY_PATH"}},
+        {{"LD_LIBRARY_PATH=/usr/lib:"}, {"LD_LIBRARY_PATH"}},
+        {{"LD_LIBRARY_PATH=lib"}, {"LD_LIBRARY_PATH"}},
+        {{"LD_LIBRARY_PATH=$ORIGIN/../lib"}, {"LD_LIBRARY_PATH"}},
+        {{"LD_LIBRARY_PATH=" + folder, "PATH=/usr/bin", "LD_PRELOAD="}, {"LD_LIBRARY_PATH", "LD_PRELOAD"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::foreignLoaderVariables(environmentOf(c.environment), CodeTrust{}), c.foreign)
+            << c.environment.front();
+    // With a tracer the loader's variables still come first; a status without the line tells nothing.
+    const std::string clean = environmentOf({"PATH=/usr/bin"});
+    EXPECT_EQ(platform::foreignCodeOf(clean, "Name:\tx\nTracerPid:\t0\n", {}), platform::ForeignCode::none);
+    EXPECT_EQ(platform::foreignCodeOf(clean, "TracerPid:\t412\n", {}), platform::ForeignCode::tracer);
+    EXPECT_EQ(platform::foreignCodeOf(environmentOf({"LD_PRELOAD="}), "TracerPid:\t412\n", {}),
+              platform::ForeignCode::loaderVariables);
+    EXPECT_EQ(platform::foreignCodeOf(clean, "Name:\tx\n", {}), platform::ForeignCode::unknown);
+}
+
+TEST(MapsOnlyTrustedCode, EachExecutableMappingIsTheProgramOrATrustedFileUnchangedSinceMapped) {
+    const fs::path libc = mappedLibrary("libc.so");
+    OpenFolder f;
+    const fs::path program = f.file("program");
+    const fs::path injected = f.file("injected.so");
+    const auto runs = *platform::fileIdentity(program);
+    const struct {
+        const char* what;
+        std::string line;
+        bool only;
+    } cases[] = {
+        {"a system library", mappingOf(libc), true},
+        {"the program's own file, wherever it lies", mappingOf(program), true},
+        {"the kernel's own code", "ffffffffff600000-ffffffffff601000 --xp 00000000 00:00 0   [vsyscall]",
+         true},
+        {"data of an untrusted file", mappingOf(injected, "rw-p"), true},
+        {"code of an untrusted file", mappingOf(injected), false},
+        {"a library replaced since it was mapped", mappingOf(libc, "r-xp", 1), false},
+        {"a file removed since", mappingOf(libc) + " (deleted)", false},
+        {"code compiled at run time, of no file", "7f0000000000-7f0000001000 rwxp 00000000 00:00 0 ", true},
+        {"a file's name without its device", "7f0000000000-7f0000001000 r-xp 00000000 00:00 0   lib.so",
+         false},
+        {"a memory file", "7f0000000000-7f0000001000 r-xp 00000000 00:01 2049   /memfd:x (deleted)", false},
+        {"executable heap", "55d0c0000000-55d0c0021000 rwxp 00000000 00:00 0   [heap]", false},
+        {"a line that does not read", "7f0000000000 r-xp", false},
+    };
+    for (const auto& c : cases) {
+        const std::string maps = mappingOf(libc) + "\n" + c.line + "\n" + mappingOf(program) + "\n";
+        EXPECT_EQ(platform::mapsOnlyTrustedCode(maps, runs, CodeTrust{}), c.only) << c.what << ": " << c.line;
+    }
+}
+
+TEST(ProcessHandle, ThisProcessRunsOnlyItsOwnAndTrustedCode) {
+    const auto self = platform::ProcessHandle::open(::getpid());
+    ASSERT_TRUE(self);
+    // The test's libraries are its own user's build: trusted as that owner's, not as root's alone
+    // when another user builds.
+    EXPECT_EQ(self->foreignCode(CodeTrust{::geteuid()}), platform::ForeignCode::none);
+}
+
+}  // namespace
+}  // namespace wharfside::testing

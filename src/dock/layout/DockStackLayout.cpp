@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 
 #include "dock/items/DockItemsModel.h"
 #include "dock/layout/DockPositionCalculator.h"
@@ -240,6 +239,7 @@ DockStackLayout::DockStackLayout(DockOrientation orientation, DockState& state, 
     barSurface_ =
         new MagnificationSurface([this](QPainter& p, const QRectF& r) { paintBar(p, r); }, {}, this);
     barSurface_->setBleed(kShadowBleed);
+    barSurface_->setPaintedInOnePass(true);
     barSurface_->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto random = std::make_shared<EffectRandom>();
     aurora_ = std::make_unique<AuroraEffectView>();
@@ -294,57 +294,39 @@ void DockStackLayout::paintBar(QPainter& painter, const QRectF& bar) {
         if (withEffects) paintEffects(painter, bar);
         return;
     }
-    // The bar is drawn into a picture of device pixels aligned with the target and copied from
-    // there: the chrome once for each look and size (its shadows and plate are many antialiased
-    // fills), the effects over a copy of it once a frame however many pieces the window repaints.
+    // The chrome (its shadows and plate are many antialiased fills) is drawn once for each look and
+    // size into a picture of device pixels aligned with the target and copied from there; the effects
+    // are drawn over it as they are now. The stage draws the bar in one pass into a picture of its own.
     const double ratio = device.m11();
     const QPointF corner = device.map(bar.topLeft() - QPointF(kShadowBleed, kShadowBleed));
     const QPointF whole(std::floor(corner.x()), std::floor(corner.y()));
     const QPointF phase = corner - whole;
-    const QRectF inPicture(QPointF(kShadowBleed, kShadowBleed), bar.size());
-    const auto drawInto = [&](QImage& image, const std::function<void(QPainter&)>& draw) {
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.translate(phase);
-        p.scale(ratio, ratio);
-        draw(p);
-    };
     BarPicture& chrome = chromePicture_;
     if (chrome.image.isNull() || chrome.bar != bar.size() || chrome.phase != phase || chrome.ratio != ratio) {
         const QSizeF room = (bar.size() + QSizeF(2 * kShadowBleed, 2 * kShadowBleed)) * ratio;
         chrome.image = QImage(int(std::ceil(room.width() + phase.x())),
                               int(std::ceil(room.height() + phase.y())), QImage::Format_ARGB32_Premultiplied);
         chrome.image.fill(Qt::transparent);
-        drawInto(chrome.image, [&](QPainter& p) {
-            const QSize logical(int(std::ceil(chrome.image.width() / ratio)),
-                                int(std::ceil(chrome.image.height() / ratio)));
-            paintInBands(p, QRect(QPoint(0, 0), logical), [&] { chrome_.paint(p, inPicture); });
-        });
+        QPainter p(&chrome.image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(phase);
+        p.scale(ratio, ratio);
+        const QSize logical(int(std::ceil(chrome.image.width() / ratio)),
+                            int(std::ceil(chrome.image.height() / ratio)));
+        const QRectF inPicture(QPointF(kShadowBleed, kShadowBleed), bar.size());
+        paintInBands(p, QRect(QPoint(0, 0), logical), [&] { chrome_.paint(p, inPicture); });
         chrome.bar = bar.size();
         chrome.phase = phase;
         chrome.ratio = ratio;
         ++chromeRenders_;
-        framePictureStale_ = true;
-    }
-    const QImage* picture = &chrome.image;
-    if (withEffects) {
-        if (framePictureStale_ || framePicture_.size() != chrome.image.size()) {
-            if (framePicture_.size() != chrome.image.size() ||
-                framePicture_.format() != chrome.image.format())
-                framePicture_ = QImage(chrome.image.size(), chrome.image.format());
-            std::memcpy(framePicture_.bits(), chrome.image.constBits(),
-                        std::size_t(chrome.image.sizeInBytes()));
-            drawInto(framePicture_, [&](QPainter& p) { paintEffects(p, inPicture); });
-            framePictureStale_ = false;
-        }
-        picture = &framePicture_;
     }
     painter.save();
     // Back to device pixels: the picture lands on whole pixels, unscaled.
     painter.setWorldTransform(QTransform());
     painter.setWorldTransform(painter.deviceTransform().inverted());
-    painter.drawImage(whole, *picture);
+    painter.drawImage(whole, chrome.image);
     painter.restore();
+    if (withEffects) paintEffects(painter, bar);
 }
 
 void DockStackLayout::refresh() {
@@ -360,7 +342,6 @@ void DockStackLayout::refresh() {
     DockBarChrome chrome = DockBarChrome::from(state_);
     chrome.vertical = orientation_ == DockOrientation::vertical;
     if (!(chrome == chrome_)) chromePicture_.image = QImage();
-    framePictureStale_ = true;
     chrome_ = std::move(chrome);
     applyEffectInputs();
 
@@ -492,10 +473,7 @@ void DockStackLayout::advanceEffects() {
         else if (parts)
             parts->insert(parts->end(), changed->begin(), changed->end());
     }
-    if (moved) {
-        framePictureStale_ = true;
-        if (!parts || !parts->empty()) barSurface_->redrawFrame(parts);
-    }
+    if (moved && (!parts || !parts->empty())) barSurface_->redrawFrame(parts);
     updateEffectTimer();
 }
 

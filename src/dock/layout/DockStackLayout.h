@@ -183,9 +183,6 @@ class DockStackLayout : public QWidget {
         double ratio = 0;
     };
     BarPicture chromePicture_;
-    // The chrome with the effects' current frame over it; stale once they moved.
-    QImage framePicture_;
-    bool framePictureStale_ = true;
     int chromeRenders_ = 0;
     QPointer<QWidget> watchedWindow_;
     QPointer<QWindow> watchedHandle_;

@@ -11,13 +11,13 @@ namespace {
 // Rows of an antialiased curve hold a span for each pixel of its edge: twelve rows stay below the
 // limit for the shapes a dock draws.
 constexpr int kBandDeviceRows = 12;
+// A fill of one span a row: below the limit of 96.
+constexpr int kSpanBandDeviceRows = 80;
 
-}  // namespace
-
-void paintInBands(QPainter& painter, const QRect& area, const std::function<void()>& paint) {
+void paintBanded(QPainter& painter, const QRect& area, int deviceRows, const std::function<void()>& paint) {
     // Device rows per logical row, as the painter maps them now.
     const double ratio = std::max(std::abs(painter.deviceTransform().m22()), 1.0);
-    const int rows = std::max(1, int(kBandDeviceRows / ratio));
+    const int rows = std::max(1, int(deviceRows / ratio));
     if (area.height() <= rows) {
         paint();
         return;
@@ -29,6 +29,16 @@ void paintInBands(QPainter& painter, const QRect& area, const std::function<void
         paint();
         painter.restore();
     }
+}
+
+}  // namespace
+
+void paintInBands(QPainter& painter, const QRect& area, const std::function<void()>& paint) {
+    paintBanded(painter, area, kBandDeviceRows, paint);
+}
+
+void paintInSpanBands(QPainter& painter, const QRect& area, const std::function<void()>& paint) {
+    paintBanded(painter, area, kSpanBandDeviceRows, paint);
 }
 
 }  // namespace wharfside

@@ -13,5 +13,9 @@ namespace wharfside {
 // magnified dock, a frame of a background effect) is painted in bands of a few device rows through
 // this, so that each fill stays on the painting thread; the pixels are the same.
 void paintInBands(QPainter& painter, const QRect& area, const std::function<void()>& paint);
+// The same for fills of one span a row (rectangles, pictures turned without antialiasing): bands of
+// as many rows as stay below the limit, so that a large picture is read once or twice, not a dozen
+// times.
+void paintInSpanBands(QPainter& painter, const QRect& area, const std::function<void()>& paint);
 
 }  // namespace wharfside

@@ -3,9 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMouseEvent>
-#include <QPaintEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -15,7 +13,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "dock/magnification/BandedPainting.h"
+#include "dock/magnification/MagnificationLayer.h"
 #include "model/DockState.h"
 
 namespace wharfside {
@@ -123,74 +121,6 @@ QString dockMagnificationID(const QWidget* widget) {
     }
     return {};
 }
-
-// A floating layer of the stage: paints one magnified thing at its exact frame, even between device
-// pixels, and lets the pointer through. Its painter belongs to the view it stands for (a bar's chrome
-// paints through its dock layout), so the layer paints only while that view lives and goes with it.
-class MagnificationStage::Layer final : public QWidget {
-  public:
-    Layer(QWidget* stage, QWidget* source) : QWidget(stage), source_(source) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_NoSystemBackground);
-        connect(source, &QObject::destroyed, this, &QObject::deleteLater);
-        show();
-    }
-
-    void setTarget(MagnifiedPainter paint, const QRectF& frame, std::optional<QRectF> clip, double bleed = 0,
-                   std::optional<double> cornerRadius = std::nullopt, double opacity = 1) {
-        paint_ = std::move(paint);
-        cornerRadius_ = cornerRadius;
-        opacity_ = opacity;
-        QRectF bounds = frame.adjusted(-bleed, -bleed, bleed, bleed);
-        if (clip) bounds = bounds.intersected(*clip);
-        const QRect geometry = bounds.toAlignedRect();
-        frame_ = frame.translated(-geometry.topLeft());
-        clip_ = clip ? std::optional(clip->translated(-geometry.topLeft())) : std::nullopt;
-        if (geometry != this->geometry()) setGeometry(geometry);
-        update();
-    }
-
-    // Paints the thing's own frame again at once, without the room around it (its shadows), which
-    // an animation inside it leaves as it was.
-    void repaintFrame() { repaint(frame_.toAlignedRect().intersected(rect())); }
-    // Only these parts of the frame (fractions of it, y down): what moved in an animation inside it.
-    void repaintFrame(const std::vector<QRectF>& parts) {
-        QRegion region;
-        for (const QRectF& part : parts)
-            region += QRectF(frame_.x() + part.x() * frame_.width(), frame_.y() + part.y() * frame_.height(),
-                             part.width() * frame_.width(), part.height() * frame_.height())
-                          .toAlignedRect()
-                          .adjusted(-1, -1, 1, 1)
-                          .intersected(rect());
-        if (!region.isEmpty()) repaint(region);
-    }
-    // The same, on the next paint.
-    void updateFrame() { update(frame_.toAlignedRect().intersected(rect())); }
-
-  protected:
-    void paintEvent(QPaintEvent* event) override {
-        if (!source_ || !paint_ || frame_.isEmpty() || opacity_ <= 0) return;
-        QPainter painter(this);
-        painter.setOpacity(opacity_);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        if (clip_) painter.setClipRect(*clip_);
-        if (cornerRadius_) {
-            QPainterPath rounded;
-            rounded.addRoundedRect(frame_, *cornerRadius_, *cornerRadius_);
-            painter.setClipPath(rounded, Qt::IntersectClip);
-        }
-        paintInBands(painter, event->rect(), [&] { paint_(painter, frame_); });
-    }
-
-  private:
-    QPointer<QWidget> source_;
-    MagnifiedPainter paint_;
-    QRectF frame_;
-    std::optional<QRectF> clip_;
-    std::optional<double> cornerRadius_;
-    double opacity_ = 1;
-};
 
 struct MagnificationStage::Placement {
     enum class Kind { surface, artwork, indicator };
@@ -441,6 +371,7 @@ void MagnificationStage::place() {
         MagnifiedPainter paint;
         double bleed = 0;
         std::optional<double> cornerRadius;
+        bool banded = true;
         switch (p->kind) {
             case Placement::Kind::surface: {
                 auto* surface = static_cast<MagnificationSurface*>(p->source.data());
@@ -449,6 +380,7 @@ void MagnificationStage::place() {
                     p->resting, model_->surfaceFrame({size.width(), size.height()}, &painted_));
                 paint = surface->paint_;
                 bleed = surface->bleed();
+                banded = !surface->isPaintedInOnePass();
                 if (surfacesClipped_) {
                     // The bar's corners: 0.32 of the icon size.
                     bleed = 0;
@@ -480,7 +412,7 @@ void MagnificationStage::place() {
         std::optional<QRectF> clip;
         if (p->clip) clip = qRect(*p->clip).translated(contentOrigin);
         p->drawn = qRect(frame).translated(contentOrigin);
-        p->layer->setTarget(std::move(paint), p->drawn, clip, bleed, cornerRadius, p->opacity);
+        p->layer->setTarget(std::move(paint), p->drawn, clip, bleed, cornerRadius, p->opacity, banded);
     }
 }
 
@@ -504,7 +436,7 @@ std::optional<QRectF> MagnificationStage::drawnFrame(const QWidget* source) cons
 
 void MagnificationStage::redraw(const QWidget* source) {
     for (const auto& p : placements_)
-        if (p->source == source && p->layer) p->layer->update();
+        if (p->source == source && p->layer) p->layer->redraw();
 }
 
 void MagnificationStage::redrawInside(const QWidget* source) {

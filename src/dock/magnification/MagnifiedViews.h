@@ -238,6 +238,10 @@ class MagnificationSurface : public QWidget {
     // Room around the surface that its painting may use (shadows), when drawn by the stage.
     void setBleed(double bleed) { bleed_ = bleed; }
     double bleed() const { return bleed_; }
+    // A painter that fills no large antialiased shapes itself (it copies pictures drawn before) is
+    // called once for all of the area the stage draws, rather than once for each band of rows.
+    void setPaintedInOnePass(bool onePass) { paintedInOnePass_ = onePass; }
+    bool isPaintedInOnePass() const { return paintedInOnePass_; }
     bool isMagnified() const { return magnified_; }
     QSize sizeHint() const override;
     // Paints the surface again, also where the stage draws it.
@@ -254,6 +258,7 @@ class MagnificationSurface : public QWidget {
     MagnifiedPainter paint_;
     QSizeF size_;
     double bleed_ = 0;
+    bool paintedInOnePass_ = false;
     bool magnified_ = false;
 };
 

@@ -10,7 +10,7 @@ namespace wharfside {
 
 namespace {
 
-const platform::Log serviceLog{"DockSettingsService"};
+const platform::Log clipboardLog{"DockSettingsService"};
 
 double clampDelay(double seconds) {
     return std::clamp(seconds, 0.0, DockSettingsClipboard::kMaximumDelay);
@@ -39,7 +39,7 @@ std::optional<CopyableDockSettings> DockSettingsClipboard::sanitized(const Copya
 bool DockSettingsClipboard::copy(const Uuid& dock) {
     const auto window = service_.dockWindow(dock);
     if (!window) {
-        serviceLog.info("Copy failed: dock not found");
+        clipboardLog.info("Copy failed: dock not found");
         return false;
     }
     Bytes payload;
@@ -47,14 +47,14 @@ bool DockSettingsClipboard::copy(const Uuid& dock) {
         payload = encode(CopyableDockSettings::from(window->dockState()));
     } catch (const PropertyListError&) {
         // Encoded before the clipboard is touched, so a failure keeps what the user had copied.
-        serviceLog.info("Copy failed: encoding error");
+        clipboardLog.info("Copy failed: encoding error");
         return false;
     }
     if (!clipboard_.write({{kClipboardType, std::move(payload)}})) {
-        serviceLog.info("Copy failed: unable to write to the clipboard");
+        clipboardLog.info("Copy failed: unable to write to the clipboard");
         return false;
     }
-    serviceLog.info("Settings copied from dock " + dock.toString());
+    clipboardLog.info("Settings copied from dock " + dock.toString());
     return true;
 }
 
@@ -75,17 +75,17 @@ bool DockSettingsClipboard::canPaste() const {
 bool DockSettingsClipboard::paste(const Uuid& dock) {
     const auto window = service_.dockWindow(dock);
     if (!window) {
-        serviceLog.info("Paste failed: dock not found");
+        clipboardLog.info("Paste failed: dock not found");
         return false;
     }
     const auto settings = read();
     if (!settings) {
-        serviceLog.info("Paste failed: no valid settings on clipboard");
+        clipboardLog.info("Paste failed: no valid settings on clipboard");
         return false;
     }
     apply(*settings, window->dockState());
     service_.refreshNotchPlacement(dock);
-    serviceLog.info("Settings pasted to dock " + dock.toString());
+    clipboardLog.info("Settings pasted to dock " + dock.toString());
     return true;
 }
 
@@ -112,7 +112,7 @@ void DockSettingsClipboard::apply(const CopyableDockSettings& s, DockState& stat
 std::optional<std::string> DockSettingsClipboard::troubleshootingSummary(const Uuid& dock) const {
     const auto window = service_.dockWindow(dock);
     if (!window) {
-        serviceLog.error("Troubleshooting summary lookup failed: dock not found");
+        clipboardLog.error("Troubleshooting summary lookup failed: dock not found");
         return std::nullopt;
     }
     return summary ? summary(*window) : std::string();
@@ -122,7 +122,7 @@ bool DockSettingsClipboard::copyTroubleshootingSummary(
     const Uuid& dock, const std::function<std::string(CustomWindow&)>& summary) {
     const auto window = service_.dockWindow(dock);
     if (!window) {
-        serviceLog.info("Troubleshooting copy failed: dock not found");
+        clipboardLog.info("Troubleshooting copy failed: dock not found");
         return false;
     }
     std::vector<platform::ClipboardEntry> entries;
@@ -134,10 +134,10 @@ bool DockSettingsClipboard::copyTroubleshootingSummary(
     entries.push_back(
         {platform::Clipboard::kTextType, bytesFromString(summary ? summary(*window) : std::string())});
     if (!clipboard_.write(entries)) {
-        serviceLog.info("Troubleshooting copy failed: unable to write string payload");
+        clipboardLog.info("Troubleshooting copy failed: unable to write string payload");
         return false;
     }
-    serviceLog.info("Troubleshooting summary copied from dock " + dock.toString());
+    clipboardLog.info("Troubleshooting summary copied from dock " + dock.toString());
     return true;
 }
 

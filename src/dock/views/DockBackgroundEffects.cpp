@@ -303,8 +303,9 @@ void AuroraEffectView::layout(QSizeF bounds) {
 
 void AuroraEffectView::paint(QPainter& painter, const QRectF& target) const {
     if (bandLayers_.empty() || !isUsable(bounds_)) return;
-    // The bands and glows fill the whole bar, every frame.
-    paintInBands(painter, target.toAlignedRect(), [&] { paintFrame(painter, target); });
+    // The bands fill the whole bar every frame, each a turned picture larger than the bar: bands of
+    // a few rows would read all three from memory again for each band.
+    paintInSpanBands(painter, target.toAlignedRect(), [&] { paintFrame(painter, target); });
 }
 
 void AuroraEffectView::paintFrame(QPainter& painter, const QRectF& target) const {

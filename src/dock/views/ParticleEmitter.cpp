@@ -1,11 +1,13 @@
 #include "dock/views/ParticleEmitter.h"
 
+#include <QColor>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
 #include <QRegion>
 #include <QTransform>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 
@@ -36,12 +38,18 @@ QImage tintedSprite(const QImage& contents, const Color& color) {
     QImage image = contents.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const double r = std::clamp(color.red, 0.0, 1.0), g = std::clamp(color.green, 0.0, 1.0),
                  b = std::clamp(color.blue, 0.0, 1.0), a = std::clamp(color.alpha, 0.0, 1.0);
+    // Each channel's 256 values, multiplied once: a burst's twelve sprites are tinted at every relaunch.
+    std::array<std::array<uchar, 256>, 4> scaled;
+    const std::array<double, 4> factors{r, g, b, 1};
+    for (std::size_t c = 0; c < 4; ++c)
+        for (int v = 0; v < 256; ++v) scaled[c][std::size_t(v)] = uchar(std::lround(v * factors[c] * a));
     for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
             const QRgb p = line[x];
-            line[x] = qRgba(int(std::lround(qRed(p) * r * a)), int(std::lround(qGreen(p) * g * a)),
-                            int(std::lround(qBlue(p) * b * a)), int(std::lround(qAlpha(p) * a)));
+            if (p == 0) continue;  // most of a sprite is clear
+            line[x] = qRgba(scaled[0][std::size_t(qRed(p))], scaled[1][std::size_t(qGreen(p))],
+                            scaled[2][std::size_t(qBlue(p))], scaled[3][std::size_t(qAlpha(p))]);
         }
     }
     return image;
@@ -79,7 +87,11 @@ void ParticleEmitter::setCells(std::vector<EmitterCell> cells) {
     cells_.clear();
     for (auto& cell : cells) {
         auto sprite = std::make_shared<const QImage>(tintedSprite(cell.contents, cell.color));
-        cells_.push_back(LiveCell{std::move(cell), std::move(sprite), 0});
+        const auto tint = QColor::fromRgbF(float(cell.color.red), float(cell.color.green),
+                                           float(cell.color.blue), float(cell.color.alpha))
+                              .rgba64();
+        const std::pair<qint64, quint64> look(cell.contents.cacheKey(), tint);
+        cells_.push_back(LiveCell{std::move(cell), std::move(sprite), look, 0});
     }
 }
 
@@ -111,6 +123,7 @@ void ParticleEmitter::spawn(const LiveCell& live, EffectRandom& random) {
     p.alphaSpeed = c.alphaSpeed;
     p.spin = c.spin + random.uniform(-c.spinRange, c.spinRange);
     p.sprite = live.sprite;
+    p.look = live.look;
     particles_.push_back(std::move(p));
 }
 
@@ -171,12 +184,13 @@ void ParticleEmitter::advance(double seconds, EffectRandom& random) {
     }
 }
 
-QImage ParticleEmitter::spriteAt(const QImage& sprite, QSize pixels) const {
-    const auto key = std::tuple(sprite.cacheKey(), pixels.width(), pixels.height());
+QImage ParticleEmitter::spriteAt(const Particle& particle, QSize pixels) const {
+    const auto key = std::tuple(particle.look.first, particle.look.second, pixels.width(), pixels.height());
     if (const auto found = scaledSprites_.find(key); found != scaledSprites_.end()) return found->second;
-    // Sizes change as particles shrink; old ones go now and then.
-    if (scaledSprites_.size() > 512) scaledSprites_.clear();
-    QImage scaled = sprite.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Sizes change as particles shrink; old ones go now and then. A few hundred small copies of each
+    // of the looks a burst takes.
+    if (scaledSprites_.size() > 2048) scaledSprites_.clear();
+    QImage scaled = particle.sprite->scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     scaled.setDevicePixelRatio(1);
     return scaledSprites_.emplace(key, std::move(scaled)).first->second;
 }
@@ -213,7 +227,7 @@ void ParticleEmitter::paint(QPainter& painter, const QRectF& target) const {
             const QPointF at = device.map(centre);
             painter.drawImage(QPoint(int(std::lround(at.x() - pixels.width() / 2.0)),
                                      int(std::lround(at.y() - pixels.height() / 2.0))),
-                              spriteAt(*p.sprite, pixels));
+                              spriteAt(p, pixels));
             continue;
         }
         if (copies) painter.setWorldTransform(world);

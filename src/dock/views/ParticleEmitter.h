@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/Color.h"
@@ -76,6 +77,9 @@ struct Particle {
     double spin = 0;
     // The cell's contents tinted by its colour; shared by every particle of the cell.
     std::shared_ptr<const QImage> sprite;
+    // What the sprite shows: the contents' cache key and the colour. Cells made again with the same
+    // look (a burst relaunched in a colour it had before) find their scaled copies again.
+    std::pair<qint64, quint64> look;
 };
 
 // A source of particles stepped by the caller's frame timer and painted with QPainter: a point or a
@@ -112,19 +116,20 @@ class ParticleEmitter {
     struct LiveCell {
         EmitterCell cell;
         std::shared_ptr<const QImage> sprite;
+        std::pair<qint64, quint64> look;
         double pendingBirths = 0;
     };
     void spawn(const LiveCell& cell, EffectRandom& random);
     bool isGone(const Particle& particle) const;
     // Where a particle is drawn, in fractions of the bounds (y down).
     QRectF part(const Particle& particle) const;
-    // A sprite scaled to this many device pixels, made once for each size.
-    QImage spriteAt(const QImage& sprite, QSize pixels) const;
+    // A particle's sprite scaled to this many device pixels, made once for each look and size.
+    QImage spriteAt(const Particle& particle, QSize pixels) const;
 
     std::vector<LiveCell> cells_;
     std::vector<Particle> particles_;
     QRectF moved_;
-    mutable std::map<std::tuple<qint64, int, int>, QImage> scaledSprites_;
+    mutable std::map<std::tuple<qint64, quint64, int, int>, QImage> scaledSprites_;
 };
 
 // The contents multiplied by the colour, alpha included.

@@ -1,0 +1,182 @@
+#include "dock/magnification/MagnificationLayer.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "dock/magnification/BandedPainting.h"
+
+namespace wharfside {
+
+MagnificationStage::Layer::Layer(MagnificationStage* stage, QWidget* source)
+    : QWidget(stage), stage_(stage), source_(source) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    connect(source, &QObject::destroyed, this, &QObject::deleteLater);
+    show();
+}
+
+void MagnificationStage::Layer::setTarget(MagnifiedPainter paint, const QRectF& frame,
+                                          std::optional<QRectF> clip, double bleed,
+                                          std::optional<double> cornerRadius, double opacity, bool banded) {
+    paint_ = std::move(paint);
+    banded_ = banded;
+    cornerRadius_ = cornerRadius;
+    opacity_ = opacity;
+    QRectF bounds = frame.adjusted(-bleed, -bleed, bleed, bleed);
+    if (clip) bounds = bounds.intersected(*clip);
+    const QRect geometry = bounds.toAlignedRect();
+    frame_ = frame.translated(-geometry.topLeft());
+    clip_ = clip ? std::optional(clip->translated(-geometry.topLeft())) : std::nullopt;
+    if (geometry != this->geometry()) setGeometry(geometry);
+    redraw();
+}
+
+void MagnificationStage::Layer::redraw() {
+    stale_ = rect();
+    drawnWhole_ = true;
+    update();
+}
+
+void MagnificationStage::Layer::repaintFrame(const std::vector<QRectF>& parts) {
+    QRegion region;
+    for (const QRectF& part : parts)
+        region += QRectF(frame_.x() + part.x() * frame_.width(), frame_.y() + part.y() * frame_.height(),
+                         part.width() * frame_.width(), part.height() * frame_.height())
+                      .toAlignedRect()
+                      .adjusted(-1, -1, 1, 1)
+                      .intersected(rect());
+    repaintAnew(region);
+}
+
+void MagnificationStage::Layer::updateFrame() {
+    const QRect inside = frame_.toAlignedRect().intersected(rect());
+    stale_ += inside;
+    update(inside);
+}
+
+void MagnificationStage::Layer::paintEvent(QPaintEvent* event) {
+    if (!source_ || !paint_ || frame_.isEmpty() || opacity_ <= 0) return;
+    if (stage_->isRenderingOutline()) {
+        // The outline leaves out what moves inside a surface, which its picture may show.
+        QPainter painter(this);
+        if (cornerRadius_) {
+            QPainterPath rounded;
+            rounded.addRoundedRect(frame_, *cornerRadius_, *cornerRadius_);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setClipPath(rounded);
+        }
+        paintThing(painter, event->rect());
+        return;
+    }
+    const double ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (picture_.size() != pixels || picture_.devicePixelRatio() != ratio) {
+        picture_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        picture_.setDevicePixelRatio(ratio);
+        stale_ = rect();
+        drawnWhole_ = true;
+    }
+    if (!stale_.isEmpty()) {
+        const QRect area = stale_.boundingRect();
+        stale_ = {};
+        QPainter painter(&picture_);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(area, Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.setClipRect(area);
+        // What a painter on the layer itself starts with.
+        painter.setFont(font());
+        painter.setPen(palette().color(QPalette::WindowText));
+        paintThing(painter, area);
+        // Bounds of what was drawn whole (an icon); a frame inside a surface only adds to them.
+        painted_ = std::exchange(drawnWhole_, false) ? paintedBounds() : painted_ | area;
+        if (cornerRadius_) {
+            painter.setOpacity(1);
+            painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            const Mask& mask = roundedMask();
+            for (const QRect& edge : mask.edges.intersected(area)) {
+                painter.setClipRect(edge);
+                painter.drawImage(edge.topLeft(), mask.picture,
+                                  QRectF(QPointF(edge.topLeft()) * ratio, QSizeF(edge.size()) * ratio));
+            }
+        }
+    }
+    QPainter painter(this);
+    // Each rectangle on its own: under a clip of several, Qt copies span by span and hands a copy
+    // of a few dozen rows to its thread pool.
+    for (const QRect& shown : event->region()) {
+        // An icon's layer keeps room around it for bounces and growth, mostly clear.
+        const QRect area = shown & painted_;
+        if (area.isEmpty()) continue;
+        painter.setClipRect(area);
+        painter.drawImage(area.topLeft(), picture_,
+                          QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
+    }
+}
+
+QRect MagnificationStage::Layer::paintedBounds() const {
+    int top = picture_.height(), bottom = -1, left = picture_.width(), right = -1;
+    for (int y = 0; y < picture_.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(picture_.constScanLine(y));
+        for (int x = 0; x < picture_.width(); ++x) {
+            if (qAlpha(line[x]) == 0) continue;
+            top = std::min(top, y);
+            bottom = y;
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    }
+    if (bottom < 0) return {};
+    const double ratio = picture_.devicePixelRatio();
+    return QRectF(QPointF(left, top) / ratio, QPointF(right + 1, bottom + 1) / ratio).toAlignedRect();
+}
+
+void MagnificationStage::Layer::repaintAnew(const QRegion& region) {
+    if (region.isEmpty()) return;
+    stale_ += region;
+    repaint(region);
+}
+
+void MagnificationStage::Layer::paintThing(QPainter& painter, const QRect& area) {
+    painter.setOpacity(opacity_);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (clip_) painter.setClipRect(*clip_, Qt::IntersectClip);
+    if (banded_)
+        paintInBands(painter, area, [&] { paint_(painter, frame_); });
+    else
+        paint_(painter, frame_);
+}
+
+const MagnificationStage::Layer::Mask& MagnificationStage::Layer::roundedMask() {
+    const double ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    const double r = *cornerRadius_;
+    if (mask_.picture.size() != pixels || mask_.picture.devicePixelRatio() != ratio ||
+        mask_.frame != frame_ || mask_.radius != r) {
+        mask_.picture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        mask_.picture.setDevicePixelRatio(ratio);
+        mask_.picture.fill(Qt::transparent);
+        QPainter painter(&mask_.picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath rounded;
+        rounded.addRoundedRect(frame_, r, r);
+        paintInBands(painter, rect(), [&] { painter.fillPath(rounded, Qt::black); });
+        // Whole points inside the shape, clear of its corners, need no mask.
+        const auto inside = [](const QRectF& area) {
+            return QRect(QPoint(int(std::ceil(area.left())), int(std::ceil(area.top()))),
+                         QPoint(int(std::floor(area.right())) - 1, int(std::floor(area.bottom())) - 1));
+        };
+        mask_.edges =
+            QRegion(rect()) - inside(frame_.adjusted(r, 0, -r, 0)) - inside(frame_.adjusted(0, r, 0, -r));
+        mask_.frame = frame_;
+        mask_.radius = r;
+    }
+    return mask_;
+}
+
+}  // namespace wharfside

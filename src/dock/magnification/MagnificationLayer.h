@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QImage>
+#include <QPointer>
+#include <QRect>
+#include <QRegion>
+#include <QWidget>
+#include <optional>
+#include <vector>
+
+#include "dock/magnification/MagnifiedViews.h"
+
+namespace wharfside {
+
+// A floating layer of the stage: paints one magnified thing at its exact frame, even between device
+// pixels, and lets the pointer through. Its painter belongs to the view it stands for (a bar's chrome
+// paints through its dock layout), so the layer paints only while that view lives and goes with it.
+//
+// A layer keeps what it painted and calls its thing's painter again only where it is asked to draw
+// anew (a new target, a redraw, a frame of what moves inside a surface); every other paint copies
+// the picture. Each frame of a background effect paints the icons above the bar again, and an icon
+// drawn anew is a scaled, filtered image for every band of rows.
+class MagnificationStage::Layer final : public QWidget {
+  public:
+    Layer(MagnificationStage* stage, QWidget* source);
+
+    void setTarget(MagnifiedPainter paint, const QRectF& frame, std::optional<QRectF> clip, double bleed = 0,
+                   std::optional<double> cornerRadius = std::nullopt, double opacity = 1, bool banded = true);
+    // Paints the thing anew on the next paint.
+    void redraw();
+    // Paints the thing's own frame again at once, without the room around it (its shadows), which
+    // an animation inside it leaves as it was.
+    void repaintFrame() { repaintAnew(frame_.toAlignedRect().intersected(rect())); }
+    // Only these parts of the frame (fractions of it, y down): what moved in an animation inside it.
+    void repaintFrame(const std::vector<QRectF>& parts);
+    // The thing's own frame anew, on the next paint.
+    void updateFrame();
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    // The rounded corners as the alpha of a picture of the layer's size, and the edges where it is not
+    // fully opaque: a frame that moves inside a surface is masked there for far less than clipping it
+    // to the rounded shape anew.
+    struct Mask {
+        QImage picture;
+        QRegion edges;
+        QRectF frame;
+        double radius = 0;
+    };
+
+    // Where the picture is not clear, in the layer.
+    QRect paintedBounds() const;
+    void repaintAnew(const QRegion& region);
+    void paintThing(QPainter& painter, const QRect& area);
+    const Mask& roundedMask();
+
+    MagnificationStage* stage_;
+    QPointer<QWidget> source_;
+    MagnifiedPainter paint_;
+    QRectF frame_;
+    std::optional<QRectF> clip_;
+    std::optional<double> cornerRadius_;
+    double opacity_ = 1;
+    bool banded_ = true;
+    QImage picture_;
+    // Where the picture no longer shows the thing, in the layer.
+    QRegion stale_;
+    bool drawnWhole_ = true;
+    QRect painted_;
+    Mask mask_;
+};
+
+}  // namespace wharfside

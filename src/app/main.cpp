@@ -20,6 +20,7 @@
 #include "app/CommandLine.h"
 #include "app/DesktopServices.h"
 #include "app/DiagnosticsExports.h"
+#include "app/FolderPanels.h"
 #include "app/HotkeyManager.h"
 #include "app/MenuBarService.h"
 #include "app/OpenedURLRouter.h"
@@ -45,9 +46,9 @@
 #include "dock/settings/DockSettingsService.h"
 #include "dock/settings/DockTroubleshootingSummary.h"
 #include "dock/views/DockAlerts.h"
+#include "dock/views/DockToolTips.h"
 #include "dock/views/DynamicAppIcon.h"
 #include "dock/views/IconPicker.h"
-#include "dock/views/DockToolTips.h"
 #include "dock/views/TooltipManager.h"
 #include "dock/views/WidgetMenu.h"
 #include "dock/window/CustomWindow.h"
@@ -80,17 +81,11 @@
 #include "platform/linux/LinuxPlatform.h"
 #include "services/BrindleServicesCoordinator.h"
 #include "ui/items/CustomIconPickerSheet.h"
-#include "ui/items/FolderBrowserOptions.h"
 #include "ui/management/ManagementContext.h"
 #include "ui/widgetpicker/LiveDockAccessibilityNotice.h"
 #include "widgets/LauncherControls.h"
 #include "widgets/WidgetFamilies.h"
 #include "widgets/core/KeychainService.h"
-#include "widgets/folders/DockFolderBrowserActions.h"
-#include "widgets/folders/DockFolderFileManager.h"
-#include "widgets/folders/DockFolderPanelController.h"
-#include "widgets/folders/DockFolderPreview.h"
-#include "widgets/folders/PinnedFolderBrowserController.h"
 #include "widgets/ip/IPWidget.h"
 #include "widgets/ip/IPWidgetFamily.h"
 #include "widgets/livedock/LiveDockDesktop.h"
@@ -102,9 +97,6 @@
 #include "widgets/shelf/ShelfPanel.h"
 #include "widgets/shelf/ShelfWidget.h"
 #include "widgets/spaces/SpaceAwarenessDesktop.h"
-#include "widgets/stacks/DockFolderClipboard.h"
-#include "widgets/stacks/FileManagerWindows.h"
-#include "widgets/stacks/FolderStackPanelController.h"
 #include "widgets/stacks/StackSettings.h"
 #include "widgets/stripe/StripeWidget.h"
 #include "widgets/system/BluetoothBatteryCell.h"
@@ -310,56 +302,9 @@ int main(int argc, char** argv) {
     windowServices.screens = desktop.screens.get();
     AppWindowToggleService windowToggle(std::move(windowServices));
     dock.services.windowToggle = &windowToggle;
-    // A browse-mode folder item opens its folder in one panel beside its icon.
-    DockFolderClipboard folderClipboard(*desktop.clipboard);
-    const DockFolderFileManager fileManager(QDBusConnection::sessionBus());
-    DockFolderPreview folderPreview;
-    DockFolderBrowserActions folderActions({desktop.applications.get(),
-                                            &folderClipboard,
-                                            desktop.clipboard.get(),
-                                            &fileManager,
-                                            &folderPreview,
-                                            {}});
-    PinnedFolderBrowserServices folderPanelServices;
-    folderPanelServices.dock = &dock;
-    folderPanelServices.browser = {desktop.applications.get(), &folderClipboard, &folderActions};
-    folderPanelServices.windows = desktop.windowActions.get();
-    folderPanelServices.makeOptions = [](auto get, auto set) -> QWidget* {
-        return new FolderBrowserOptions({std::move(get), std::move(set)});
-    };
-    PinnedFolderBrowserController pinnedFolders(std::move(folderPanelServices));
-    dock.services.folderBrowser = &pinnedFolders;
-    // The app stacks' one panel, around the same browser.
-    DockFolderPanelServices stackPanelServices;
-    stackPanelServices.dock = &dock;
-    stackPanelServices.browser = {desktop.applications.get(), &folderClipboard, &folderActions};
-    stackPanelServices.windows = desktop.windowActions.get();
-    DockFolderPanelController stackPanel(std::move(stackPanelServices));
-    DockFolderPanelController::setShared(&stackPanel);
-    // New windows of the file manager at a folder, for the folder stacks and the file manager widget.
-    FileManagerWindows fileManagerWindows(QDBusConnection::sessionBus(), desktop.applications.get());
-    FileManagerWindows::setShared(&fileManagerWindows);
-    // The folder stacks' one floating panel.
-    FolderStackPanelServices folderStackServices;
-    folderStackServices.dock = &dock;
-    folderStackServices.pointer = desktop.pointer.get();
-    folderStackServices.applications = desktop.applications.get();
-    folderStackServices.fileManager = &fileManagerWindows;
-    folderStackServices.windows = desktop.windowActions.get();
-    FolderStackPanelController folderStackPanel(folderStackServices);
-    FolderStackPanelController::setShared(&folderStackPanel);
-    // The items tab shows a changed app stack in its open panel and closes a changed folder stack's.
-    struct StackPanels final : WidgetPanels {
-        StackPanels(DockFolderPanelController& panel, FolderStackPanelController& folders)
-            : panel(panel), folders(folders) {}
-        void dismissFolderStackPanel(const Uuid& widget) override { folders.dismiss(widget); }
-        void refreshDockFolderPanel(const Uuid& widget, const std::any& configuration) override {
-            if (const auto* stack = std::any_cast<DockFolderConfiguration>(&configuration))
-                panel.refresh(widget, *stack);
-        }
-        DockFolderPanelController& panel;
-        FolderStackPanelController& folders;
-    } stackPanels(stackPanel, folderStackPanel);
+    // The panels that show folders beside the docks: a folder item's, the app stacks', the folder
+    // stacks'.
+    FolderPanels folderPanels(desktop, dock);
     // An application's windows are described when it comes to the front or starts, so that its
     // item's menu lists them.
     QObject windowDescriptions;  // ends the connections before the service goes
@@ -542,7 +487,7 @@ int main(int argc, char** argv) {
     delegate.isUITesting = [] { return platform::isUITesting(); };
     delegate.presentation = &menuBar;
     delegate.knownScreens = &knownScreens;
-    delegate.widgetPanels = &stackPanels;
+    delegate.widgetPanels = &folderPanels;
     delegate.troubleshootingSummary = [&settingsClipboard](const Uuid& dock) {
         return settingsClipboard.troubleshootingSummary(dock);
     };

@@ -157,6 +157,14 @@ inline DockDataV5::DockConfiguration floatingDock(const std::string& name, doubl
     return dock;
 }
 
+// Alpha at (300, 200), empty, and Beta at (900, 600) with the three items.
+inline DockDataV5 twoDocks() {
+    DockDataV5 data;
+    data.docks = {floatingDock("Alpha", 300, 200), floatingDock("Beta", 900, 600)};
+    data.docks[1].elements = threeItems();
+    return data;
+}
+
 class ProgramOnX : public XServerTest {
   protected:
     fs::path home() const { return fs::path(home_.path().toStdString()); }

@@ -2,7 +2,11 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QProcess>
+#include <QScreen>
 #include <QString>
 #include <QWidget>
 #include <optional>
@@ -18,6 +22,13 @@ namespace wharfside::testing {
 struct Geometry {
     int x = -1, y = -1, width = -1, height = -1;
 };
+
+// What the screen shows inside a window, now.
+inline QImage shownIn(const Geometry& window) {
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, window.x, window.y, window.width, window.height)
+        .toImage();
+}
 
 // Where a window is, as xwininfo reports it.
 inline Geometry geometryOf(const QString& id) {

@@ -1,8 +1,9 @@
 # Run after a test program is linked: asks it for its tests and writes one CTest test per suite,
 # "<prefix><suite>", running that suite's tests in one start of the program.
 #   cmake -D program=... -D prefix=... -D variable=... -D output=... -P ListSuites.cmake
+# A loaded machine can take tens of seconds to map a sanitizer build's libraries: the bound is generous.
 execute_process(COMMAND "${program}" --gtest_list_tests
-  OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE status TIMEOUT 60)
+  OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE status TIMEOUT 300)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${program} could not list its tests (${status}):\n${errors}")
 endif()

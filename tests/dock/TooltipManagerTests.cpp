@@ -12,6 +12,7 @@
 #include "dock/views/TooltipManager.h"
 #include "dock/views/WidgetView.h"
 #include "dock/window/DockCanvasController.h"
+#include "platform/JsonCoding.h"
 #include "platform/ScreenGeometry.h"
 #include "platform/sim/SimPointer.h"
 #include "widgets/core/SpacerWidget.h"

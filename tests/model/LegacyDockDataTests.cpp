@@ -50,7 +50,7 @@ Json itemObject(const char* id, const char* name = "Files", const char* type = "
 
 // MARK: version 1
 
-Json v1Dock() {
+Json v1DockObject() {
     return Json::parse(R"({
         "dockId": "5D1C6F0A-3B2E-4C7D-9E8F-0A1B2C3D4E5F",
         "position": {"x": 10, "y": 20}, "orientation": "horizontal", "color": "teal", "mode": "floating",
@@ -65,7 +65,7 @@ V1 decodeV1(const Json& doc) {
 }
 
 TEST(LegacyDockDataV1, EveryRequiredKeyIsRequiredAndNullCountsAsMissing) {
-    const Json base = Json{{"docks", Json::array({v1Dock()})}};
+    const Json base = Json{{"docks", Json::array({v1DockObject()})}};
     ASSERT_NO_THROW(decodeV1(base));
     const std::vector<std::string> dockKeys = {
         "dockId",        "position",         "orientation",   "color",        "mode",
@@ -172,7 +172,7 @@ TEST(LegacyDockDataV1, KeysAreReadAsTheyAreSpelledAndTextsAsTheyStand) {
          }},
     };
     for (const auto& c : cases) {
-        Json dock = v1Dock();
+        Json dock = v1DockObject();
         c.patch(dock);
         const V1 data = decodeV1(Json{{"docks", Json::array({dock})}});
         ASSERT_EQ(data.docks.size(), 1u) << c.what;
@@ -194,7 +194,7 @@ TEST(LegacyDockDataV1, ValuesOfTheWrongKindFail) {
         {"an optional flag of the wrong kind", [](Json& j) { j["isCollapsible"] = "no"; }},
     };
     for (const auto& [what, patch] : cases) {
-        Json dock = v1Dock();
+        Json dock = v1DockObject();
         patch(dock);
         EXPECT_TRUE(decodeErrorOf([&] { decodeV1(Json{{"docks", Json::array({dock})}}); })) << what;
     }

@@ -58,3 +58,6 @@ std::optional<std::vector<std::string>> stringList(const std::string& schema, co
 }
 
 }  // namespace wharfside::platform::GSettingsReader
+
+// Files compiled after this one in the same batch use Qt's keyword again.
+#define signals Q_SIGNALS

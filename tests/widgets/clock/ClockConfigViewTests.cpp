@@ -404,7 +404,7 @@ class ClockConfigSheet : public ::testing::Test {
     std::unique_ptr<WidgetConfigSheet> sheet;
 };
 
-TEST_F(ClockConfigSheet, ALiveChangeIsAppliedAndKeptWhileTheWindowStaysOpen) {
+TEST_F(ClockConfigSheet, ALiveChangeIsAppliedWhileTheWindowStaysOpenAndCancelTakesItBack) {
     platform::LogCapture log;
     changeTimeFormat();
     scheduler.advance(0.03);
@@ -412,8 +412,9 @@ TEST_F(ClockConfigSheet, ALiveChangeIsAppliedAndKeptWhileTheWindowStaysOpen) {
     EXPECT_EQ(live[0].timeFormat, ClockTimeFormat::twentyFour);
     EXPECT_TRUE(log.contains("Real-time config change for clock widget", "WidgetConfigSheet"));
     sheet->cancelButton()->click();
-    EXPECT_TRUE(saved.empty()) << "Cancel sends nothing and takes nothing back";
-    EXPECT_EQ(live.size(), 1u);
+    EXPECT_TRUE(saved.empty()) << "Cancel saves nothing";
+    ASSERT_EQ(live.size(), 2u) << "Cancel takes the live change back";
+    EXPECT_NE(live[1].timeFormat, ClockTimeFormat::twentyFour);
 }
 
 TEST_F(ClockConfigSheet, ClosingWithin30msLeavesTheLastChangeToSave) {

@@ -13,6 +13,7 @@
 #include "dock/views/WidgetView.h"
 #include "dock/window/DockCanvasController.h"
 #include "platform/JsonCoding.h"
+#include "platform/ScreenGeometry.h"
 #include "platform/sim/SimPointer.h"
 #include "widgets/core/SpacerWidget.h"
 
@@ -284,6 +285,28 @@ TEST_F(Tooltips, AFolderItemShowsItsNameAfterThePointerRestedOnIt) {
     endItemHover(hover.item.id, world.context.environment);
     advance(0);
     EXPECT_EQ(shownText(), "(none)");
+}
+
+TEST_F(Tooltips, AnOpenPanelOfADockIsNotCoveredByTheTooltip) {
+    const TooltipRequest asked = request("Documents", 0);
+    const Point origin = tooltipOrigin(
+        asked.iconFrame, Size{80, 20}, asked.orientation, dock->window->frame(),
+        dock->window->screen() ? std::optional(dock->window->screen()->visibleFrame) : std::nullopt);
+    QWidget panel(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    markDockPanel(panel);
+    panel.setGeometry(
+        platform::ScreenGeometry::current().toQRect(Rect(origin, Size{80, 20})).adjusted(-20, -5, 20, 5));
+    panel.show();
+    manager.showTooltip(asked, *dock->window);
+    advance(0);
+    advance(0);
+    EXPECT_EQ(shownText(), "(none)") << "the panel's status line stays readable";
+
+    panel.hide();
+    manager.showTooltip(asked, *dock->window);
+    advance(0);
+    advance(0);
+    EXPECT_EQ(shownText(), "Documents");
 }
 
 TEST_F(Tooltips, AViewInsideADockHasItsTooltipDrawnByTheDockWithItsLineBreaksAndOthersKeepTheToolkits) {

@@ -1,10 +1,13 @@
 #include "dock/views/TooltipManager.h"
 
+#include <QApplication>
+#include <QWidget>
 #include <algorithm>
 
 #include "dock/window/CustomWindow.h"
 #include "dock/window/DockCanvasController.h"
 #include "model/DockState.h"
+#include "platform/ScreenGeometry.h"
 
 namespace wharfside {
 
@@ -119,11 +122,30 @@ void TooltipManager::present(const TooltipRequest& request, const std::shared_pt
         panel_ = c_.makePanel(view);
     const auto screen = window->screen();
     const std::optional<Rect> visible = screen ? std::optional<Rect>(screen->visibleFrame) : std::nullopt;
-    panel_->show(
-        tooltipOrigin(request.iconFrame, panel_->size(), request.orientation, window->frame(), visible));
+    const Point origin =
+        tooltipOrigin(request.iconFrame, panel_->size(), request.orientation, window->frame(), visible);
+    // A dock's panel that is open (a folder's browser, a stack's grid) is read, not covered.
+    if (coversDockPanel(Rect(origin, panel_->size()))) {
+        panel_->orderOut();
+        return;
+    }
+    panel_->show(origin);
     // Whatever shows then goes, even a newer tooltip.
     if (request.hideAfter)
         c_.scheduler.after(*request.hideAfter, weakly([](TooltipManager& self) { self.orderOut(); }));
+}
+
+void markDockPanel(QWidget& window) {
+    window.setProperty(kDockPanelProperty, true);
+}
+
+bool coversDockPanel(const Rect& frame) {
+    const QRect shown = platform::ScreenGeometry::current().toQRect(frame);
+    const auto windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [&](const QWidget* window) {
+        return window->isVisible() && window->property(kDockPanelProperty).toBool() &&
+               window->frameGeometry().intersects(shown);
+    });
 }
 
 void TooltipManager::orderOut() {

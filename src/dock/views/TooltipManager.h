@@ -19,6 +19,13 @@ namespace wharfside {
 Point tooltipOrigin(const Rect& iconFrame, Size tooltip, DockOrientation orientation, const Rect& windowFrame,
                     const std::optional<Rect>& visibleFrame);
 
+// A window of a dock's own that opens beside it (a folder's browser, a stack's panel): the dock's
+// tooltip never covers it while it shows.
+inline constexpr const char* kDockPanelProperty = "wharfsideDockPanel";
+void markDockPanel(QWidget& window);
+// Whether a tooltip of this frame (global, y up) would lie over such a window.
+bool coversDockPanel(const Rect& frame);
+
 // The one presenter of the small dark label beside a dock icon, for all docks: waits for the
 // request's delay, shows the label in its panel beside the icon and hides it on request or by itself
 // after the request's time. A dock faded out by covering windows, collapsed or collapsing gets none.

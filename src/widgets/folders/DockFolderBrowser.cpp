@@ -1,27 +1,18 @@
 #include "widgets/folders/DockFolderBrowser.h"
 
-#include <unistd.h>
 #include <QApplication>
-#include <QContextMenuEvent>
-#include <QDrag>
+#include <QEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
-#include <QMimeData>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTextLayout>
+#include <QStyle>
 #include <QThreadPool>
 #include <QToolButton>
-#include <QToolTip>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -31,6 +22,7 @@
 #include "platform/Applications.h"
 #include "platform/Clock.h"
 #include "platform/FileIcons.h"
+#include "widgets/folders/DockFolderCollection.h"
 #include "widgets/folders/DockFolderListing.h"
 #include "widgets/stacks/DockFolderClipboard.h"
 #include "widgets/stacks/FileTransfers.h"
@@ -43,255 +35,7 @@ namespace {
 
 constexpr int kRefreshMilliseconds = 2000;
 
-bool pathIsWritable(const fs::path& path) {
-    return ::access(path.c_str(), W_OK) == 0;
-}
-
-QRectF toQRectF(const Rect& r) {
-    return {r.origin.x, r.origin.y, r.size.width, r.size.height};
-}
-
-// A name in at most `lines` lines of the width, the last one elided.
-void drawWrappedName(QPainter& painter, const QRectF& box, const QString& text, int lines,
-                     Qt::Alignment align) {
-    const QFontMetricsF metrics(painter.font());
-    QTextLayout layout(text, painter.font());
-    QTextOption option(align);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    double y = box.top();
-    for (int line = 0; line < lines; ++line) {
-        QTextLine next = layout.createLine();
-        if (!next.isValid()) break;
-        next.setLineWidth(box.width());
-        if (line == lines - 1 && next.textStart() + next.textLength() < text.size()) {
-            const QString rest = metrics.elidedText(text.mid(next.textStart()), Qt::ElideRight, box.width());
-            painter.drawText(QRectF(box.left(), y, box.width(), metrics.height()), static_cast<int>(align),
-                             rest);
-            layout.endLayout();
-            return;
-        }
-        painter.drawText(QRectF(box.left(), y, box.width(), metrics.height()), static_cast<int>(align),
-                         text.mid(next.textStart(), next.textLength()));
-        y += metrics.height();
-    }
-    layout.endLayout();
-}
-
 }  // namespace
-
-// The cells: drawn from the browser's entries and frames; mouse and keys go to the browser.
-class DockFolderCollection final : public QWidget {
-  public:
-    explicit DockFolderCollection(DockFolderBrowser& browser) : QWidget(nullptr), browser_(&browser) {
-        setObjectName("folderBrowser.collection");
-        setFocusPolicy(Qt::StrongFocus);
-        setAccessibleName("Folder contents");
-        setMouseTracking(false);
-        setAcceptDrops(true);
-    }
-
-  protected:
-    void paintEvent(QPaintEvent* event) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        QFont small = font();
-        small.setPointSizeF(std::max(small.pointSizeF() - 1, 7.0));
-        painter.setFont(small);
-        const auto& items = browser_->items();
-        const auto& frames = browser_->cellFrames();
-        const auto& selected = browser_->selection().paths;
-        const bool pinned = browser_->rootFolder().has_value();
-        const auto& settings = browser_->folderSettings();
-        const bool row = pinned && settings.layout != FolderBrowserSettings::Layout::grid;
-        const bool names = !pinned || row || settings.showNames;
-        const double icon = pinned ? settings.clampedIconSize() : 0;
-        for (std::size_t i = 0; i < items.size() && i < frames.size(); ++i) {
-            const QRectF cell = toQRectF(frames[i]);
-            if (!cell.intersects(QRectF(event->rect()))) continue;
-            const bool isSelected = selected.contains(items[i].path);
-            if (isSelected) {
-                QPainterPath path;
-                path.addRoundedRect(cell, 7, 7);
-                painter.fillPath(path, palette().color(QPalette::Highlight));
-            }
-            if (static_cast<std::ptrdiff_t>(i) == dropHighlight_) {
-                painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
-                painter.drawRoundedRect(cell.adjusted(1, 1, -1, -1), 7, 7);
-            }
-            QRectF iconBox;
-            QRectF nameBox;
-            if (!pinned) {
-                // The app stack's tile: a proportional icon over a two-line name.
-                const double side = std::max(std::min(cell.width() * 0.55, cell.height() - 48), 1.0);
-                iconBox = QRectF(cell.center().x() - side / 2, cell.top() + 7, side, side);
-                nameBox = QRectF(cell.left() + 3, iconBox.bottom() + 5, cell.width() - 6,
-                                 cell.bottom() - 4 - iconBox.bottom() - 5);
-            } else if (row) {
-                iconBox = QRectF(cell.left() + 8, cell.center().y() - icon / 2, icon, icon);
-                nameBox = QRectF(iconBox.right() + 10, cell.top(), cell.right() - 8 - iconBox.right() - 10,
-                                 cell.height());
-            } else {
-                iconBox = QRectF(cell.center().x() - icon / 2, cell.top() + 7, icon, icon);
-                nameBox = QRectF(cell.left() + 3, iconBox.bottom() + 5, cell.width() - 6,
-                                 cell.bottom() - iconBox.bottom() - 5);
-            }
-            painter.setOpacity(browser_->entryExists(i) ? 1.0 : 0.4);
-            const QImage image = browser_->iconOf(items[i]);
-            if (!image.isNull()) painter.drawImage(iconBox, image);
-            painter.setOpacity(1.0);
-            if (!names) continue;
-            painter.setPen(palette().color(isSelected ? QPalette::HighlightedText : QPalette::Text));
-            const QString name = QString::fromStdString(items[i].name);
-            if (row) {
-                const QString elided = QFontMetricsF(small).elidedText(name, Qt::ElideRight, nameBox.width());
-                painter.drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter, elided);
-            } else {
-                drawWrappedName(painter, nameBox, name, 2, Qt::AlignHCenter);
-            }
-        }
-    }
-
-    void mousePressEvent(QMouseEvent* event) override {
-        setFocus(Qt::MouseFocusReason);
-        if (event->button() != Qt::LeftButton) return;
-        doubleClick_ = false;
-        pressIndex_ = browser_->indexAt(event->position());
-        pressPoint_ = event->position().toPoint();
-        browser_->pressAt(pressIndex_, event->modifiers());
-    }
-    void mouseMoveEvent(QMouseEvent* event) override {
-        if (!(event->buttons() & Qt::LeftButton) || pressIndex_ < 0) return;
-        if ((event->position().toPoint() - pressPoint_).manhattanLength() < QApplication::startDragDistance())
-            return;
-        const auto index = static_cast<std::size_t>(std::exchange(pressIndex_, -1));
-        const auto urls = browser_->dragURLs(index);
-        if (urls.empty()) return;
-        QList<QUrl> list;
-        for (const auto& url : urls)
-            list.push_back(QUrl::fromLocalFile(QString::fromStdString(url.string())));
-        auto* data = new QMimeData;
-        data->setUrls(list);
-        auto* drag = new QDrag(this);
-        drag->setMimeData(data);
-        const QImage icon = browser_->iconOf(browser_->items()[index]);
-        if (!icon.isNull()) drag->setPixmap(QPixmap::fromImage(icon));
-        browser_->dragStarted();
-        doubleClick_ = false;
-        // Inside this program an app stack's entries may move; anywhere else, and from a pinned
-        // folder, they are copies.
-        drag->exec(browser_->rootFolder() ? Qt::CopyAction : Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
-    }
-    void mouseDoubleClickEvent(QMouseEvent* event) override {
-        if (event->button() != Qt::LeftButton) return;
-        browser_->pressAt(browser_->indexAt(event->position()), event->modifiers());
-        doubleClick_ = true;
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() != Qt::LeftButton) return;
-        const auto index = browser_->indexAt(event->position());
-        if (index >= 0)
-            browser_->handleClick(static_cast<std::size_t>(index), event->modifiers(), doubleClick_);
-        doubleClick_ = false;
-    }
-    void dragEnterEvent(QDragEnterEvent* event) override {
-        if (!event->mimeData() || !event->mimeData()->hasUrls()) return event->ignore();
-        answerDrag(event);
-        // Files that cannot land here now may land on a folder further on: the moves keep coming.
-        if (!event->isAccepted()) {
-            event->setDropAction(Qt::IgnoreAction);
-            event->accept();
-        }
-    }
-    void dragMoveEvent(QDragMoveEvent* event) override { answerDrag(event); }
-    void dragLeaveEvent(QDragLeaveEvent*) override {
-        highlightDrop(-1);
-        browser_->updateStatus();
-    }
-    void dropEvent(QDropEvent* event) override {
-        highlightDrop(-1);
-        const auto urls = droppedURLs(event->mimeData());
-        const auto position = browser_->dropPositionAt(event->position());
-        const bool fromHere = event->source() == this;
-        const bool taken =
-            browser_->validateDrop(urls, position, fromHere, event->possibleActions(), event->modifiers()) !=
-                Qt::IgnoreAction &&
-            browser_->acceptDrop(urls, position, fromHere, event->possibleActions(), event->modifiers());
-        if (!taken) {
-            event->ignore();
-            return;
-        }
-        // The source is told of a copy even when the files moved, so it never deletes them itself.
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    }
-    void contextMenuEvent(QContextMenuEvent* event) override {
-        browser_->prepareContextSelection(browser_->indexAt(event->pos()));
-        QMenu* menu = browser_->makeActionsMenu(this);
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(event->globalPos());
-    }
-    void keyPressEvent(QKeyEvent* event) override {
-        if (browser_->handleKey(event->key(), event->modifiers(), event->text())) {
-            event->accept();
-            return;
-        }
-        QWidget::keyPressEvent(event);
-    }
-    bool event(QEvent* event) override {
-        if (event->type() == QEvent::ToolTip) {
-            auto* help = static_cast<QHelpEvent*>(event);
-            const auto index = browser_->indexAt(help->pos());
-            if (index >= 0)
-                QToolTip::showText(
-                    help->globalPos(),
-                    QString::fromStdString(browser_->items()[static_cast<std::size_t>(index)].path), this);
-            else
-                QToolTip::hideText();
-            return true;
-        }
-        return QWidget::event(event);
-    }
-
-  private:
-    static std::vector<fs::path> droppedURLs(const QMimeData* data) {
-        std::vector<fs::path> urls;
-        if (!data) return urls;
-        for (const QUrl& url : data->urls())
-            if (url.isLocalFile()) urls.emplace_back(url.toLocalFile().toStdString());
-        return urls;
-    }
-    void answerDrag(QDragMoveEvent* event) {
-        const auto urls = droppedURLs(event->mimeData());
-        const auto position = browser_->dropPositionAt(event->position());
-        const Qt::DropAction action = browser_->validateDrop(urls, position, event->source() == this,
-                                                             event->possibleActions(), event->modifiers());
-        // The folder that would take the files is outlined.
-        const bool intoEntry = action != Qt::IgnoreAction && position.onEntry &&
-                               browser_->items()[position.index].kind == DockFolderItemKind::folder;
-        highlightDrop(intoEntry ? static_cast<std::ptrdiff_t>(position.index) : -1);
-        if (action == Qt::IgnoreAction) {
-            event->ignore();
-            return;
-        }
-        event->setDropAction(action);
-        event->accept();
-    }
-
-    void highlightDrop(std::ptrdiff_t index) {
-        if (index == dropHighlight_) return;
-        dropHighlight_ = index;
-        update();
-    }
-
-    DockFolderBrowser* browser_;
-    bool doubleClick_ = false;
-    std::ptrdiff_t pressIndex_ = -1;
-    std::ptrdiff_t dropHighlight_ = -1;
-    QPoint pressPoint_;
-};
 
 DockFolderBrowser::DockFolderBrowser(DockFolderBrowserServices services, QWidget* parent)
     : QWidget(parent),
@@ -332,7 +76,7 @@ DockFolderBrowser::DockFolderBrowser(DockFolderBrowserServices services, QWidget
     header->addWidget(filesButton_);
     header->addWidget(actionsButton_);
 
-    collection_ = new DockFolderCollection(*this);
+    collection_ = makeDockFolderCollection(*this);
     scroll_ = new QScrollArea;
     scroll_->setObjectName("folderBrowser.scroll");
     scroll_->setFrameShape(QFrame::NoFrame);
@@ -514,9 +258,14 @@ void DockFolderBrowser::setPathText(const QString& text) {
     pathLabel_->setText(pathLabel_->fontMetrics().elidedText(text, Qt::ElideMiddle, width));
 }
 
+double DockFolderBrowser::verticalScrollBarRoom() const {
+    return scroll_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_->verticalScrollBar());
+}
+
 void DockFolderBrowser::relayout() {
     const double width = scroll_->viewport()->width();
-    itemSize_ = rootFolder_ ? pinnedFolderItemSize(folderSettings_, width)
+    const double bar = scroll_->verticalScrollBar()->isVisible() ? verticalScrollBarRoom() : 0;
+    itemSize_ = rootFolder_ ? pinnedFolderItemSize(folderSettings_, width, bar)
                             : appStackItemSize(configuration_, width, height());
     frames_ = folderBrowserCellFrames(items_.size(), itemSize_.size, width, itemSize_.fan);
     const double bottom = frames_.empty() ? 0 : frames_.back().origin.y + frames_.back().size.height;
@@ -576,7 +325,9 @@ void DockFolderBrowser::setBusy(bool busy) {
 
 std::ptrdiff_t DockFolderBrowser::indexAt(QPointF point) const {
     for (std::size_t i = 0; i < frames_.size() && i < items_.size(); ++i)
-        if (toQRectF(frames_[i]).contains(point)) return static_cast<std::ptrdiff_t>(i);
+        if (const Rect& r = frames_[i];
+            QRectF(r.origin.x, r.origin.y, r.size.width, r.size.height).contains(point))
+            return static_cast<std::ptrdiff_t>(i);
     return -1;
 }
 
@@ -726,129 +477,19 @@ void DockFolderBrowser::scrollToEntry(std::size_t index) {
                            static_cast<int>(frame.size.height / 2) + 1);
 }
 
-std::vector<DockFolderMenuEntry> DockFolderBrowser::actionsMenuEntries() const {
-    const auto selected = selectedURLs();
-    const bool available = !selected.empty() && std::all_of(selected.begin(), selected.end(),
-                                                            [](const fs::path& p) { return itemExists(p); });
-    const bool modifiable = available && std::all_of(selected.begin(), selected.end(), [](const fs::path& p) {
-                                return pathIsWritable(p.parent_path());
-                            });
-    const bool allFiles = std::all_of(items_.begin(), items_.end(), [&](const DockFolderItem& item) {
-        return !selection_.paths.contains(item.path) || item.kind == DockFolderItemKind::file;
-    });
-    const bool allWritable =
-        std::all_of(selected.begin(), selected.end(), [](const fs::path& p) { return pathIsWritable(p); });
-    const bool topLevel = !currentFolder();
-    const auto own = [](const std::string& action) {
-        return action == "open" || action == "selectAll" || action == "refresh";
-    };
-    std::vector<DockFolderMenuEntry> entries;
-    const auto add = [&](const char* title, const char* action, const char* shortcut, bool rule) {
-        const bool served = own(action) || (services_.dispatcher && services_.dispatcher->handles(action));
-        entries.push_back({title, action, shortcut, rule && served && !busy_});
-    };
-    const auto separator = [&] { entries.push_back({}); };
-    add("Open", "open", "Ctrl+O", available);
-    add("Open With…", "openWith", "", available && allFiles);
-    add("Show in Files", "reveal", "", available);
-    add("Properties", "info", "Ctrl+I", available);
-    add("Preview", "preview", "Space", available);
-    add("Share…", "share", "", available);
-    separator();
-    add("Copy", "copy", "Ctrl+C", available);
-    add("Cut", "cut", "Ctrl+X", modifiable);
-    add("Paste", "paste", "Ctrl+V", canPaste());
-    add("Copy Path", "path", "", !selected.empty());
-    separator();
-    add("Rename…", "rename", "", selected.size() == 1 && modifiable);
-    add("Duplicate", "duplicate", "Ctrl+D", modifiable);
-    add("Compress", "compress", "", modifiable);
-    add("Tags…", "tags", "", available && allWritable);
-    add("Move to Trash", "trash", "Ctrl+Delete", modifiable);
-    if (topLevel) {
-        separator();
-        add("Remove from App Stack", "remove", "", !selected.empty());
-    }
-    separator();
-    add("Select All", "selectAll", "Ctrl+A", !items_.empty());
-    add("Refresh", "refresh", "", true);
-    return entries;
-}
-
-QMenu* DockFolderBrowser::makeActionsMenu(QWidget* parent) {
-    auto* menu = new QMenu(parent);
-    menu->setObjectName("folderBrowser.actionsMenu");
-    fillActionsMenu(*menu);
-    return menu;
-}
-
-QMenu* DockFolderBrowser::makeShareMenu(QWidget* parent) {
-    auto* menu = new QMenu("Share", parent);
-    menu->setObjectName("folderBrowser.shareMenu");
-    QAction* email = menu->addAction(QIcon::fromTheme("mail-message-new"), "Email");
-    email->setObjectName("folderBrowser.action.shareEmail");
-    email->setEnabled(!busy_ && services_.dispatcher && services_.dispatcher->handles("shareEmail"));
-    connect(email, &QAction::triggered, this, [this] { perform("shareEmail"); });
-    return menu;
-}
-
-void DockFolderBrowser::fillActionsMenu(QMenu& menu) {
-    menu.clear();
-    qDeleteAll(menu.findChildren<QMenu*>(Qt::FindDirectChildrenOnly));
-    for (const auto& entry : actionsMenuEntries()) {
-        if (entry.title.empty()) {
-            menu.addSeparator();
-            continue;
-        }
-        if (entry.action == "share" && entry.enabled) {
-            // Sharing is a choice of ways, under the entry itself.
-            QMenu* share = makeShareMenu(&menu);
-            share->menuAction()->setObjectName("folderBrowser.action.share");
-            menu.addMenu(share);
-            continue;
-        }
-        QAction* action = menu.addAction(QString::fromStdString(entry.title));
-        action->setObjectName(QString::fromStdString("folderBrowser.action." + entry.action));
-        action->setEnabled(entry.enabled);
-        action->setData(QString::fromStdString(entry.action));
-        // The key is shown only: the browser's own key handling runs it.
-        if (!entry.shortcut.empty()) {
-            action->setShortcut(QKeySequence(QString::fromStdString(entry.shortcut)));
-            action->setShortcutContext(Qt::WidgetShortcut);
-            action->setShortcutVisibleInContextMenu(true);
-        }
-        connect(action, &QAction::triggered, this, [this, entry] { runAction(entry); });
-    }
-}
-
-void DockFolderBrowser::runAction(const DockFolderMenuEntry& entry) {
-    if (entry.enabled && !entry.action.empty()) perform(entry.action);
-}
-
-void DockFolderBrowser::perform(const std::string& action) {
-    if (action == "selectAll") {
-        DockFolderSelection all;
-        for (const auto& item : items_) all.paths.insert(item.path);
-        if (!items_.empty()) {
-            all.anchor = items_.front().path;
-            all.focus = items_.back().path;
-        }
-        setSelection(std::move(all));
-    } else if (action == "refresh") {
-        reload();
-    } else if (action == "open") {
-        openSelection();
-    } else if (services_.dispatcher && services_.dispatcher->handles(action)) {
-        services_.dispatcher->perform(*this, action);
-    }
-}
-
 void DockFolderBrowser::syncSelectionToView() {
     collection_->update();
     updateStatus();
 }
 
+void DockFolderBrowser::endDragStatus() {
+    holdsDragRefusal_ = false;
+    updateStatus();
+}
+
 void DockFolderBrowser::updateStatus() {
+    // A drag's refusal is read until the drag leaves.
+    if (holdsDragRefusal_) return;
     QString text;
     if (busy_)
         text = QStringLiteral("Working…");
@@ -909,12 +550,6 @@ void DockFolderBrowser::openSelection() {
         return;
     }
     onOpen();
-}
-
-bool DockFolderBrowser::canPaste() const {
-    if (!services_.clipboard || services_.clipboard->readURLs().urls.empty()) return false;
-    const auto folder = currentFolder();
-    return !folder || pathIsWritable(*folder);
 }
 
 void DockFolderBrowser::openCurrentFolder() {

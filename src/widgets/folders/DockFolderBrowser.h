@@ -36,7 +36,6 @@ class Applications;
 
 class DockFolderBrowser;
 class DockFolderClipboard;
-class DockFolderCollection;
 
 // The actions of the browser beyond opening, selecting everything and refreshing: file operations,
 // the clipboard, sharing and the rest. An entry whose action no dispatcher handles stays disabled.
@@ -120,6 +119,10 @@ class DockFolderBrowser : public QWidget {
 
     void syncSelectionToView();
     void updateStatus();
+    // How much narrower the cells' area is while its vertical scroll bar shows.
+    double verticalScrollBarRoom() const;
+    // The drag over the browser left or dropped: the status line counts again.
+    void endDragStatus();
     void openSelection();
     bool canPaste() const;
     void goBack();
@@ -235,6 +238,8 @@ class DockFolderBrowser : public QWidget {
     std::uint64_t generation_ = 0;
     bool loading_ = false;
     bool busy_ = false;
+    // A drag shows why it cannot drop here.
+    bool holdsDragRefusal_ = false;
     FolderBrowserItemSize itemSize_;
     std::vector<Rect> frames_;
     mutable std::unordered_map<std::string, QImage> icons_;
@@ -250,7 +255,7 @@ class DockFolderBrowser : public QWidget {
     QPushButton* filesButton_;
     QToolButton* actionsButton_;
     QScrollArea* scroll_;
-    DockFolderCollection* collection_;
+    QWidget* collection_;
     QLabel* statusLabel_;
 };
 

@@ -142,6 +142,8 @@ Qt::DropAction DockFolderBrowser::validateDrop(const std::vector<fs::path>& urls
     } catch (const DockFolderFileFailure& failure) {
         const QString text = QString::fromStdString(failure.message());
         setStatusText(text, true);
+        // The reason stays while the drag does, whatever refreshes the folder meanwhile.
+        holdsDragRefusal_ = true;
         return Qt::IgnoreAction;
     }
     return move ? Qt::MoveAction : Qt::CopyAction;
@@ -149,6 +151,8 @@ Qt::DropAction DockFolderBrowser::validateDrop(const std::vector<fs::path>& urls
 
 bool DockFolderBrowser::acceptDrop(const std::vector<fs::path>& urls, const DockFolderDropPosition& position,
                                    bool fromHere, Qt::DropActions allowed, Qt::KeyboardModifiers modifiers) {
+    // A drop ends the drag.
+    endDragStatus();
     if (busy_ || urls.empty()) return false;
     if (const auto destination = dropTarget(position)) {
         const bool move = prefersMove(urls, *destination, allowed, modifiers);

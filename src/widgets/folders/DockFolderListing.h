@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/FolderBrowserSettings.h"
@@ -12,6 +13,11 @@
 #include "widgets/stacks/DockFolderConfiguration.h"
 
 namespace wharfside {
+
+// A file name as the browser writes it: each control character (a line break, a tab, an escape)
+// as a visible escape ("\n", "\t", "\x1b"), so that a name of several lines reads as one and shows
+// all of itself; every other character as it is.
+std::string dockFolderVisibleName(std::string_view name);
 
 // One reading of a folder for the browser: its entries in display order with the modification date
 // of each (the order may depend on it), or why it could not be read ("Permission denied").

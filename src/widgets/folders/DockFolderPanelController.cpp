@@ -11,6 +11,7 @@
 #include "dock/context/DockAppDelegate.h"
 #include "dock/context/DockContext.h"
 #include "dock/items/DockItemsModel.h"
+#include "dock/views/TooltipManager.h"
 #include "dock/window/CustomWindow.h"
 #include "platform/Log.h"
 #include "platform/ScreenGeometry.h"
@@ -93,6 +94,7 @@ void DockFolderPanelController::makePanel() {
     panel_ = new DockFolderKeyPanel([guard = QPointer(this)] {
         if (guard) guard->dismiss(std::nullopt);
     });
+    markDockPanel(*panel_);
 }
 
 void DockFolderPanelController::show(const DockFolderConfiguration& configuration, const Uuid& widgetId,

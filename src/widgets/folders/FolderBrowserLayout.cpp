@@ -8,12 +8,15 @@
 
 namespace wharfside {
 
-FolderBrowserItemSize pinnedFolderItemSize(const FolderBrowserSettings& settings, double contentWidth) {
+FolderBrowserItemSize pinnedFolderItemSize(const FolderBrowserSettings& settings, double contentWidth,
+                                           double scrollBarRoom) {
     const double icon = settings.clampedIconSize();
     const double available = std::max(contentWidth - 2 * kFolderBrowserInset, 1.0);
     using Layout = FolderBrowserSettings::Layout;
     if (settings.layout != Layout::grid) return {{available, icon + 16}, settings.layout == Layout::fan};
-    const auto fit = static_cast<std::int64_t>(std::floor((available + kFolderBrowserSpacing) / (icon + 38)));
+    // The columns that fit the panel; a scroll bar's room narrows them rather than taking one away.
+    const auto fit = static_cast<std::int64_t>(
+        std::floor((available + std::max(scrollBarRoom, 0.0) + kFolderBrowserSpacing) / (icon + 38)));
     const std::int64_t columns = fit < 1 ? 1 : std::min(settings.clampedColumns(), fit);
     const double width = std::max(
         (available - kFolderBrowserSpacing * static_cast<double>(columns - 1)) / static_cast<double>(columns),
@@ -37,9 +40,10 @@ std::vector<Rect> folderBrowserCellFrames(std::size_t count, Size item, double c
     std::vector<Rect> frames;
     frames.reserve(count);
     const double available = std::max(contentWidth - 2 * kFolderBrowserInset, 1.0);
+    // Cells made to fill the row exactly fit it, also where the division falls a hair short.
     const auto perRow = static_cast<std::size_t>(std::max<std::int64_t>(
-        1, static_cast<std::int64_t>(
-               std::floor((available + kFolderBrowserSpacing) / (item.width + kFolderBrowserSpacing)))));
+        1, static_cast<std::int64_t>(std::floor(
+               (available + kFolderBrowserSpacing) / (item.width + kFolderBrowserSpacing) + 1e-9))));
     for (std::size_t i = 0; i < count; ++i) {
         const double row = static_cast<double>(i / perRow);
         const double column = static_cast<double>(i % perRow);

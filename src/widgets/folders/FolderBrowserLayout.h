@@ -26,7 +26,8 @@ struct FolderBrowserItemSize {
 
 // A folder's cells under its settings in a content this wide: a grid of at most the settings'
 // columns that fit, or one row per entry (list and fan).
-FolderBrowserItemSize pinnedFolderItemSize(const FolderBrowserSettings& settings, double contentWidth);
+FolderBrowserItemSize pinnedFolderItemSize(const FolderBrowserSettings& settings, double contentWidth,
+                                           double scrollBarRoom = 0);
 // An app stack's tiles, sized from its grid settings for this content.
 FolderBrowserItemSize appStackItemSize(const DockFolderConfiguration& configuration, double contentWidth,
                                        double height);

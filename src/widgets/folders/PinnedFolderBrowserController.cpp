@@ -14,6 +14,7 @@
 #include "dock/context/DockAppDelegate.h"
 #include "dock/context/DockContext.h"
 #include "dock/items/DockItemsModel.h"
+#include "dock/views/TooltipManager.h"
 #include "platform/ScreenGeometry.h"
 #include "platform/WindowActions.h"
 #include "widgets/folders/FolderBrowserLayout.h"
@@ -114,6 +115,7 @@ void PinnedFolderBrowserController::show(const DockItem& folder, const Uuid& doc
         panel_ = new PinnedFolderPanel([guard = QPointer(this)] {
             if (guard) guard->close();
         });
+    markDockPanel(*panel_);
     panel_->setWindowTitle(QString::fromStdString(folder.name));
     if (content_) {
         content_->hide();

@@ -11,6 +11,7 @@
 #include "dock/items/DockItemsModel.h"
 #include "dock/magnification/MagnifiedViews.h"
 #include "dock/window/CustomWindow.h"
+#include "dock/window/DockLifecycleService.h"
 #include "model/DockNotifications.h"
 #include "model/DockState.h"
 #include "model/NotificationSettings.h"
@@ -175,6 +176,14 @@ void LiveDockWidgetView::checkResize() {
     // The dock measures its widgets again after this update, whatever its kind: left alone, the row
     // would be squeezed into the room it had when the list was shorter.
     updateGeometry();
+    DockContext* context = context_ ? context_() : nullptr;
+    if (!context || !context->delegate) return;
+    const auto window = std::dynamic_pointer_cast<CustomWindow>(dockState_.window.lock());
+    if (!window) return;
+    // The window follows at once, after the current update, never inside it.
+    liveDockScheduler(context).schedule(0, [context, weak = std::weak_ptr<CustomWindow>(window)] {
+        if (const auto dock = weak.lock()) context->lifecycle().applyLayout(*dock, true);
+    });
 }
 
 bool LiveDockWidgetView::concernsThisDock(const platform::Notification& notification) const {

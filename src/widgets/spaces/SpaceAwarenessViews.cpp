@@ -11,6 +11,7 @@
 #include "dock/items/DockItemsModel.h"
 #include "dock/magnification/MagnifiedViews.h"
 #include "dock/window/CustomWindow.h"
+#include "dock/window/DockLifecycleService.h"
 #include "model/DockState.h"
 #include "model/NotificationSettings.h"
 #include "platform/Log.h"
@@ -192,6 +193,14 @@ void SpaceAwarenessWidgetView::publish() {
     laidOutCount_ = shown_.size();
     // The dock measures its widgets again after this update, whatever its kind.
     updateGeometry();
+    DockContext* dock = context();
+    if (!dock || !dock->delegate) return;
+    const auto window = std::dynamic_pointer_cast<CustomWindow>(dockState_.window.lock());
+    if (!window) return;
+    // The window follows at once, after the current update, never inside it.
+    liveDockScheduler(dock).schedule(0, [dock, weak = std::weak_ptr<CustomWindow>(window)] {
+        if (const auto w = weak.lock()) dock->lifecycle().applyLayout(*w, true);
+    });
 }
 
 void SpaceAwarenessWidgetView::hideItem(const std::string& stableID, const std::string& name) {

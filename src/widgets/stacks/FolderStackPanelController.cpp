@@ -9,6 +9,7 @@
 
 #include "dock/context/DockAppDelegate.h"
 #include "dock/context/DockContext.h"
+#include "dock/views/TooltipManager.h"
 #include "dock/window/CustomWindow.h"
 #include "platform/Applications.h"
 #include "platform/Log.h"
@@ -84,6 +85,7 @@ void FolderStackPanelController::makePanel() {
     panel_ = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                                       Qt::WindowDoesNotAcceptFocus);
     panel_->setObjectName("folderStackPanel");
+    markDockPanel(*panel_);
     panel_->setWindowTitle("Folder Stack");
     panel_->setAttribute(Qt::WA_TranslucentBackground);
     panel_->setAttribute(Qt::WA_ShowWithoutActivating);

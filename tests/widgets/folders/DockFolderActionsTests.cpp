@@ -354,9 +354,16 @@ TEST_F(DockFolderActionsTest, DropsCopyIntoTheFolderAndRefuseWhatIsThere) {
 
     // Back onto its own folder: refused, with the reason in the status line.
     EXPECT_EQ(browser->validateDrop({here}, between, true, any, {}), Qt::IgnoreAction);
-    EXPECT_EQ(browser->statusText().toStdString(),
-              "here.txt already exists at the destination. Rename it or choose another folder; nothing was "
-              "replaced.");
+    const std::string refusal =
+        "here.txt already exists at the destination. Rename it or choose another folder; nothing was "
+        "replaced.";
+    EXPECT_EQ(browser->statusText().toStdString(), refusal);
+    // The folder read again while the drag still hovers: the reason stays until the drag leaves.
+    browser->reload();
+    waitUntilIdle();
+    EXPECT_EQ(browser->statusText().toStdString(), refusal);
+    browser->endDragStatus();
+    EXPECT_EQ(browser->statusText().toStdString(), "2 items · 0 selected");
     // A pinned folder copies, even from the same volume.
     EXPECT_EQ(browser->validateDrop({outside}, between, false, any, {}), Qt::CopyAction);
     EXPECT_TRUE(browser->acceptDrop({outside}, between, false, any, {}));

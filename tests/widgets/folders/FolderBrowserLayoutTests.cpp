@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "widgets/folders/FolderBrowserLayout.h"
 
@@ -40,6 +41,27 @@ TEST(FolderBrowserLayout, PanelSizeFollowsLayoutAndScreen) {
         {"tiny screen", browserSettings(Layout::grid, 48, 4), Rect(0, 0, 10, 20), {1, 1}},
     };
     for (const auto& c : cases) EXPECT_EQ(pinnedFolderPanelSize(c.settings, c.usable), c.expected) << c.name;
+}
+
+TEST(FolderBrowserLayout, AGridPanelKeepsItsColumnsBesideItsScrollBar) {
+    const Rect wide(0, 0, 1920, 1080);
+    for (const double bar : {0.0, 12.0, 15.0, 17.0})
+        for (const double icon : {24.0, 48.0, 64.0, 96.0})
+            for (const std::int64_t columns : {3, 4, 6, 8}) {
+                SCOPED_TRACE(std::to_string(bar) + " " + std::to_string(icon) + " " +
+                             std::to_string(columns));
+                const auto settings = browserSettings(Layout::grid, icon, columns);
+                const Size panel = pinnedFolderPanelSize(settings, wide);
+                if (panel.width <= 360) continue;  // raised to the least width: room to spare
+                // The cells' area with the scroll bar showing beside it.
+                const double area = panel.width - bar;
+                const FolderBrowserItemSize item = pinnedFolderItemSize(settings, area, bar);
+                const auto frames = folderBrowserCellFrames(16, item.size, area, false);
+                EXPECT_EQ(frames[std::size_t(columns - 1)].origin.y, frames[0].origin.y) << "one row";
+                EXPECT_GT(frames[std::size_t(columns)].origin.y, frames[0].origin.y);
+                EXPECT_LE(frames[std::size_t(columns - 1)].origin.x + item.size.width, area - 12 + 1e-6)
+                    << "inside the area";
+            }
 }
 
 TEST(FolderBrowserLayout, PanelSitsBesideTheIconInsideTheScreen) {

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 
-#include "platform/TerminationSignals.h"
 #include "services/BrindleServicesCoordinator.h"
 #include "services/kit/KitTasks.h"
 #include "ui/settings/OnboardingWindowController.h"
@@ -61,8 +60,6 @@ int WharfsideApp::run(QApplication& application) {
                      [&delegate](Qt::ApplicationState state) {
                          if (state != Qt::ApplicationActive) delegate.applicationWillResignActive();
                      });
-    // A session that ends or a kill quits like any other quit: the docks are saved.
-    const platform::TerminationSignals terminationSignals;
     delegate.applicationWillFinishLaunching();
     delegate.applicationDidFinishLaunching();
     return QApplication::exec();

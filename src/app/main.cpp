@@ -76,6 +76,7 @@
 #include "platform/Paths.h"
 #include "platform/PlatformInfo.h"
 #include "platform/ProcessEnvironment.h"
+#include "platform/TerminationSignals.h"
 #include "platform/UserDefaults.h"
 #include "platform/linux/DBusDistributedNotifications.h"
 #include "platform/linux/LinuxPlatform.h"
@@ -145,6 +146,9 @@ int main(int argc, char** argv) {
         return runIntentsCommand(given, QDBusConnection::sessionBus(), std::cout, std::cerr, dialogs);
     }
     QApplication application(argc, argv);
+    // A session that ends or a kill quits like any other quit, the docks saved; from here on, as the
+    // session may end while the program is still starting.
+    const platform::TerminationSignals terminationSignals;
     // Before any view asks for an icon: Qt keeps what a lookup on the bare default theme answered.
     platform::preferFullIconTheme();
     platform::keepGraphicsDriversLoaded();

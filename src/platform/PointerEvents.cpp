@@ -38,12 +38,25 @@ PointerEvents::Subscription PointerEvents::poll(PollHandler handler) {
     });
 }
 
-PointerEvents::Subscription PointerEvents::watchMotion(PollHandler handler) {
+PointerEvents::Subscription PointerEvents::watchMotion(PollHandler handler, bool lookFirst) {
     if (motionWatchers_.empty() && !reportMotion(true)) return {};
     const std::uint64_t id = nextPoller_++;
     motionWatchers_.emplace(id, std::make_shared<PollHandler>(std::move(handler)));
-    return Subscription([this, id, alive = std::weak_ptr<bool>(alive_)] {
-        if (!alive.lock() || motionWatchers_.erase(id) == 0 || !motionWatchers_.empty()) return;
+    auto look = std::make_shared<Scheduler::Task>();
+    // Asked after the watch was made, the window system answers where the pointer went meanwhile.
+    if (lookFirst)
+        *look = scheduler_.schedule(0, [this, id, alive = std::weak_ptr<bool>(alive_)] {
+            if (!alive.lock()) return;
+            const auto found = motionWatchers_.find(id);
+            if (found == motionWatchers_.end()) return;
+            const auto watcher = found->second;
+            const PointerSample sample = read();
+            withSample(sample, [&] { (*watcher)(sample); });
+        });
+    return Subscription([this, id, look, alive = std::weak_ptr<bool>(alive_)] {
+        if (!alive.lock()) return;
+        look->cancel();
+        if (motionWatchers_.erase(id) == 0 || !motionWatchers_.empty()) return;
         motionTick_.cancel();
         reportMotion(false);
     });

@@ -79,9 +79,11 @@ class PointerEvents {
     // Calls the handler on every tick of the shared poll while the subscription lives.
     Subscription poll(PollHandler handler);
     // Calls the handler when the pointer moved anywhere on the desktop, over any program's windows,
-    // at most once a poll interval; nothing runs while it rests. An empty subscription where the
-    // window system does not report such movements.
-    Subscription watchMotion(PollHandler handler);
+    // at most once a poll interval; nothing runs while it rests. With `lookFirst` the handler is also
+    // called once soon after, with the pointer where it is then: a movement made before the window
+    // system took the watch is reported by nothing else. An empty subscription where the window
+    // system does not report such movements.
+    Subscription watchMotion(PollHandler handler, bool lookFirst = false);
     // Whether a tick is due: someone polls.
     bool isPolling() const { return tick_.isPending(); }
     // The sample being handed out by a tick or an event, for the time its handlers run; pointers

@@ -134,8 +134,17 @@ TEST_F(ProgramOnX, QuittingWritesTheLatestLayout) {
     ASSERT_TRUE(waitForWindows("Alpha", 1)) << program.output();
     const auto alpha = visibleWindows("Alpha").front();
     spinFor(300);
-    // Drag Alpha 200 to the right and 100 up, then quit before the debounced save would run.
+    // Drag Alpha 200 to the right and 100 up, then quit as soon as it shows there: the quit comes
+    // with the half-second debounced save still waiting, unless a loaded machine held the drag back.
+    // The server has the drag's input before the signal, but the program may not have read it.
     dragDock(alpha, 200, -100);
+    EXPECT_TRUE(spinUntil(
+        [&] {
+            const auto shown = visibleWindows("Alpha");
+            return !shown.empty() && shown.front().x == alpha.x + 200 && shown.front().y == alpha.y - 100;
+        },
+        10000))
+        << program.output();
     program.quit();
     const auto saved = decodeDockDataV5(readText(primary()));
     ASSERT_EQ(saved.docks.size(), 2u);
@@ -145,6 +154,17 @@ TEST_F(ProgramOnX, QuittingWritesTheLatestLayout) {
     EXPECT_EQ(saved.docks[1].position.coordinates.x, 900);
     EXPECT_EQ(saved.docks[1].elements, stored.docks[1].elements) << "the items come back as they were stored";
     EXPECT_EQ(saved.docks[1].metadata.createdAt, stored.docks[1].metadata.createdAt);
+}
+
+// A session may end while the program is still starting: it quits as from any other moment.
+TEST_F(ProgramOnX, ASessionEndWhileStartingQuitsCleanly) {
+    store(encodeDockDataV5(twoDocks()));
+    Program program(home());
+    program.start();
+    // Its first log line comes long before its docks show.
+    ASSERT_TRUE(spinUntil([&] { return program.output().find(" info [") != std::string::npos; }, 30000));
+    program.quit();
+    EXPECT_TRUE(program.endedCleanly()) << program.output();
 }
 
 // A drag that begins on the collapse button goes to the dock, whatever view has the press, and

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -31,6 +33,22 @@ class StoredSignIn {
         keyring_.write("test-keyring-password");
         keyring_.waitForBytesWritten(5000);
         keyring_.closeWriteChannel();
+        // The bus would start a keyring of its own for a tool that asks before this one has taken
+        // its name, and that keyring waits for a prompt to make its login keyring: the tool hung
+        // on it for every try.
+        {
+            const QString connection = "stored-sign-in-" + folder_.path();
+            {
+                QDBusConnection bus = QDBusConnection::connectToBus(address_, connection);
+                spinUntil(
+                    [&] {
+                        return bus.interface() &&
+                               bus.interface()->isServiceRegistered("org.freedesktop.secrets").value();
+                    },
+                    10000);
+            }
+            QDBusConnection::disconnectFromBus(connection);
+        }
         // Stored once the keyring answers.
         for (int attempt = 0; attempt < 20 && !stored_; ++attempt) {
             QProcess tool;

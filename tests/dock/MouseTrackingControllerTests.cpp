@@ -424,6 +424,31 @@ TEST_F(PointerTracking, MovementsAnywhereAreWatchedOnlyWhileThePointerIsNearADoc
     EXPECT_FALSE(pointer.simEvents().isReportingMotion());
 }
 
+// A crossing read late begins the watch of movements after the pointer has moved on: the watch's
+// first look finds it, and the dock's hide begins.
+TEST_F(PointerTracking, AMovementMadeBeforeTheWatchBeganIsFoundByItsFirstLook) {
+    TestDock& dock = world.addDock(
+        {}, [](DockState& s) { s.setAutohideEnabled(true); }, Rect(500, 100, 300, 60));
+    dock.window->show();
+    moveTo({650, 130});
+    ASSERT_TRUE(dock.state->isMouseNearDock);
+    ASSERT_FALSE(tracking(dock).isWatchingMovements());
+    auto& events = pointer.simEvents();
+    // The window's leave, just off it, within the margin: still near, so movements matter.
+    pointer.moveTo({490, 130});
+    events.cross(*dock.window->platformWindow().widget(), Crossing::left);
+    ASSERT_TRUE(tracking(dock).isWatchingMovements());
+    // Gone before the window system took the watch: no report of it comes.
+    pointer.moveTo({1200, 700});
+    events.scheduler().advance(0.02);
+    EXPECT_FALSE(dock.state->isMouseNearDock);
+    EXPECT_NE(dock.state->autohideTimer(), nullptr) << "the hide waits its delay";
+    // The look is the watch's own: a resting pointer is not asked again.
+    const int reads = events.reads();
+    events.scheduler().advance(1);
+    EXPECT_EQ(events.reads(), reads);
+}
+
 TEST_F(PointerTracking, WithoutMovementReportsAFixedAutohideDockPollsEveryQuarterSecond) {
     pointer.simEvents().setReportsMotion(false);
     pointer.simEvents().setReportsAreas(false);

@@ -17,12 +17,14 @@ class CountingPointerEvents final : public PointerEvents {
     Subscription watchDrags(std::function<void()>) override { return {}; }
     PointerSample sample;
     int reads = 0;
+    using PointerEvents::motionOccurred;
 
   protected:
     PointerSample read() override {
         ++reads;
         return sample;
     }
+    bool reportMotion(bool) override { return true; }
 };
 
 TEST(PointerEventsPoll, OneTimerAtSixtyHertzServesEveryPollerWithOneQuestionATick) {
@@ -76,6 +78,31 @@ TEST(PointerEventsPoll, AHandlerMayEndItsPollWithinATickAndTheSampleIsHeldOnlyWh
     starter.reset();
     late.reset();
     EXPECT_FALSE(events.isPolling());
+}
+
+// A watch that asks for it hears once where the pointer is, alone; one ended first hears nothing.
+TEST(PointerEventsMotion, AFirstLookGoesOnlyToTheWatchThatAskedAndNeverAfterItEnded) {
+    sim::ManualScheduler clock;
+    CountingPointerEvents events(clock);
+    events.sample = {{7, 8}, 0};
+    std::vector<PointerSample> quiet, looking, ended;
+    auto a = events.watchMotion([&](const PointerSample& s) { quiet.push_back(s); });
+    auto b = events.watchMotion([&](const PointerSample& s) { looking.push_back(s); }, true);
+    auto c = events.watchMotion([&](const PointerSample& s) { ended.push_back(s); }, true);
+    c.reset();
+    clock.advance(1);
+    EXPECT_TRUE(quiet.empty());
+    EXPECT_EQ(looking, (std::vector<PointerSample>{events.sample}));
+    EXPECT_TRUE(ended.empty());
+    EXPECT_EQ(events.reads, 1);
+    EXPECT_EQ(events.currentSample(), std::nullopt);
+    // Movements reach every watcher as before.
+    events.sample = {{9, 9}, 0};
+    events.motionOccurred();
+    clock.advance(1);
+    EXPECT_EQ(quiet.size(), 1u);
+    EXPECT_EQ(looking.size(), 2u);
+    EXPECT_EQ(clock.pendingCount(), 0u);
 }
 
 }  // namespace

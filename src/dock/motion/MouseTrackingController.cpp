@@ -149,16 +149,23 @@ void MouseTrackingController::installTrackingView() {
     if (!state || !w || !tracksPointer(*state)) return;
     removeTrackingView();
     trackingView_.emplace();
-    if (auto* pointerEvents = events(); pointerEvents && w->platformWindow().widget()) {
-        trackingView_->crossings = pointerEvents->watch(
-            *w->platformWindow().widget(),
-            [this, alive = std::weak_ptr<bool>(alive_)](platform::PointerEvents::Crossing crossing,
-                                                        const platform::PointerSample&) {
+    // Both of the dock's windows: the pointer goes from the dock window to the canvas once the canvas
+    // takes it, and may leave the dock from either.
+    const auto watch = [this](QWidget& widget, bool TrackingView::*over) {
+        return events()->watch(
+            widget, [this, over, alive = std::weak_ptr<bool>(alive_)](
+                        platform::PointerEvents::Crossing crossing, const platform::PointerSample&) {
                 if (!alive.lock() || !trackingView_) return;
-                trackingView_->overWindow = crossing != platform::PointerEvents::Crossing::left;
+                (*trackingView_).*over = crossing != platform::PointerEvents::Crossing::left;
                 // The crossing's position is the pointer's while the handler runs (the current sample).
                 handlePointerMovement();
             });
+    };
+    if (events()) {
+        if (QWidget* widget = w->platformWindow().widget())
+            trackingView_->crossings = watch(*widget, &TrackingView::overDockWindow);
+        if (const auto* canvas = w->canvasController(); canvas && canvas->canvasWidget())
+            trackingView_->canvasCrossings = watch(*canvas->canvasWidget(), &TrackingView::overCanvas);
     }
     refreshTrackingView();
 }
@@ -323,7 +330,7 @@ std::optional<Rect> MouseTrackingController::revealArea(const CustomWindow& wind
 bool MouseTrackingController::pointerMattersBeyondWindow(const DockState& state) const {
     // Over the dock window its own motion tells; beyond it only while the pointer is near the dock
     // or a timer waits on where it goes.
-    if (trackingView_ && trackingView_->overWindow) return false;
+    if (trackingView_ && trackingView_->overWindow()) return false;
     const bool near =
         state.isMouseNearDock || state.isMouseOverCollapsed || (trackingView_ && trackingView_->inside);
     return near || state.autohideTimer() || state.hotkeyAutoHideTimer() || state.hoverCollapseTimer() ||
@@ -356,10 +363,14 @@ void MouseTrackingController::updateMovementWatch() {
         movements_.reset();
         return;
     }
+    // Begun on news that came late (a crossing the program was slow to read), the watch looks where
+    // the pointer is: a movement since then reached no one.
     if (pointerEvents)
-        movements_ = pointerEvents->watchMotion([this, alive = std::weak_ptr<bool>(alive_)](const auto&) {
-            if (alive.lock()) handlePointerMovement();
-        });
+        movements_ = pointerEvents->watchMotion(
+            [this, alive = std::weak_ptr<bool>(alive_)](const auto&) {
+                if (alive.lock()) handlePointerMovement();
+            },
+            true);
 }
 
 void MouseTrackingController::installBackupMouseObservers() {

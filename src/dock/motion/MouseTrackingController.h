@@ -89,9 +89,12 @@ class MouseTrackingController final : public MouseTrackingControlling {
     struct TrackingView {
         Rect area;
         bool inside = false;
-        // The pointer is over the dock window itself, whose motion is reported.
-        bool overWindow = false;
+        // The pointer is over the dock window itself or over its canvas, whose motion is reported.
+        bool overDockWindow = false;
+        bool overCanvas = false;
+        bool overWindow() const { return overDockWindow || overCanvas; }
         platform::PointerEvents::Subscription crossings;
+        platform::PointerEvents::Subscription canvasCrossings;
     };
 
     std::shared_ptr<CustomWindow> window() const;

@@ -131,6 +131,8 @@ void CustomWindow::configureWindow() {
 
 void CustomWindow::setCanvasController(std::shared_ptr<DockCanvasControlling> controller) {
     canvasController_ = std::move(controller);
+    // The pointer over the canvas is over the dock: the tracking hears its crossings too.
+    if (auto* tracking = mouseTracking_.get()) tracking->installTrackingView();
 }
 
 // ---- Alpha and pass-through ----

@@ -14,6 +14,7 @@
 class QMenu;
 
 class QMouseEvent;
+class QWidget;
 
 namespace wharfside {
 
@@ -53,6 +54,9 @@ class DockCanvasControlling {
     // it: a press on the content that came together with the pointer, before the canvas took the
     // pointer, and the moves and releases that follow it until the buttons are up.
     virtual bool takeDockWindowMouseEvent(const QMouseEvent&) { return false; }
+    // The canvas's own window, which takes the pointer over the (magnified) dock: the pointer over it
+    // is over the dock. None where the canvas has no window.
+    virtual QWidget* canvasWidget() const { return nullptr; }
 };
 
 // Whoever hosts the dock's root view (`ContentView`) for this window.

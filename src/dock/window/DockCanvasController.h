@@ -178,6 +178,7 @@ class DockCanvasController final : public QObject,
     std::optional<Size> measuredBarSize() const override { return measuredBarSize_; }
     bool magnifiedContentContains(Point point) const override;
     bool takeDockWindowMouseEvent(const QMouseEvent& event) override;
+    QWidget* canvasWidget() const override { return canvas_ ? canvas_->window().widget() : nullptr; }
 
     // DockMagnification::Window.
     std::optional<DockMagnification::WindowSnapshot> snapshot() const override;

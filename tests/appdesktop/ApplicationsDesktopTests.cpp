@@ -57,14 +57,6 @@ std::optional<Geometry> shownPreviews() {
     return viewableTopLevel(std::regex(R"(^\s+(0x[0-9a-f]+) "Window previews")"));
 }
 
-QImage screenPart(const Geometry& part) {
-    return QGuiApplication::primaryScreen()->grabWindow(0, part.x, part.y, part.width, part.height).toImage();
-}
-
-void pointAt(int x, int y) {
-    runTool("xdotool", {"mousemove", QString::number(x), QString::number(y)});
-}
-
 class ApplicationsOnX : public ProgramOnX {
   protected:
     void TearDown() override {

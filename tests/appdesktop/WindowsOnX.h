@@ -81,6 +81,15 @@ inline bool waitForWindows(const std::string& name, std::size_t count, int milli
     return true;
 }
 
+// The screen's pixels in the part, as the X server shows them.
+inline QImage screenPart(const Geometry& part) {
+    return QGuiApplication::primaryScreen()->grabWindow(0, part.x, part.y, part.width, part.height).toImage();
+}
+
+inline void pointAt(int x, int y) {
+    runTool("xdotool", {"mousemove", QString::number(x), QString::number(y)});
+}
+
 // A press and release of the first button in the middle of the widget's area (or of a part of it),
 // through the X server.
 inline void xdotoolClick(QWidget* widget, std::optional<QRect> area = std::nullopt) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QEnterEvent>
 #include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QToolTip>
 
 #include "DockWorld.h"
@@ -357,6 +359,63 @@ TEST_F(Tooltips, AViewInsideADockHasItsTooltipDrawnByTheDockWithItsLineBreaksAnd
     gauge->setToolTip("Memory 63%");
     advance(0);
     EXPECT_EQ(shownText(), "(none)") << "a new reading does not bring a hidden tooltip back";
+}
+
+TEST_F(Tooltips, AViewThatComesUnderAStillPointerShowsItsTooltipOnceThePointerRestedThere) {
+    // A dock shown or laid out beneath the pointer: its view hears that the pointer entered, and
+    // no move follows for the toolkit to start its wait from.
+    DockToolTips router(world.scheduler.manual);
+    WidgetView host(AnyDockWidget(SpacerWidget{Uuid::generate(), SpacerConfiguration{}}), *dock->state);
+    host.resize(48, 48);
+    host.show();
+    QWidget* gauge = host.content();
+    gauge->setToolTip("Memory 61%\nUsed 9.8 of 16 GB");
+    const double wait = gauge->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, gauge) / 1000.0;
+    const auto send = [](QWidget& view, QEvent::Type type) {
+        const QPointF at(2, 2);
+        if (type == QEvent::Enter) {
+            QEnterEvent enter(at, at, view.mapToGlobal(at));
+            QCoreApplication::sendEvent(&view, &enter);
+        } else if (type == QEvent::Leave) {
+            QEvent leave(type);
+            QCoreApplication::sendEvent(&view, &leave);
+        } else {
+            QMouseEvent mouse(type, at, view.mapToGlobal(at),
+                              type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                              type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(&view, &mouse);
+        }
+    };
+    struct Case {
+        const char* name;
+        std::optional<QEvent::Type> before;  // what happens while the pointer rests
+        std::string shown;
+    };
+    for (const Case& c : {Case{"rested", std::nullopt, "Memory 61%\nUsed 9.8 of 16 GB"},
+                          Case{"left before the wait ended", QEvent::Leave, "(none)"},
+                          Case{"pressed", QEvent::MouseButtonPress, "(none)"},
+                          Case{"moved: the toolkit waits from there", QEvent::MouseMove, "(none)"}}) {
+        SCOPED_TRACE(c.name);
+        send(host, QEvent::Enter);
+        send(*gauge, QEvent::Enter);
+        advance(wait / 2);
+        EXPECT_EQ(shownText(), "(none)") << "not before the pointer rested";
+        if (c.before) send(*gauge, *c.before);
+        advance(wait);
+        advance(0);
+        EXPECT_EQ(shownText(), c.shown);
+        send(*gauge, QEvent::Leave);
+        advance(0);
+    }
+
+    QWidget outside;
+    outside.setToolTip("Elsewhere");
+    outside.show();
+    send(outside, QEvent::Enter);
+    advance(wait);
+    advance(0);
+    EXPECT_EQ(shownText(), "(none)") << "a view of no dock is left to the toolkit";
+    EXPECT_EQ(router.shownFor(), nullptr);
 }
 
 TEST(TooltipLayout, TheSymbolSitsSixPointsBeforeTheTextAndThePanelFitsItsContent) {

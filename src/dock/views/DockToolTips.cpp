@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QHelpEvent>
+#include <QStyle>
 #include <QWidget>
 
 #include "dock/context/DockContext.h"
@@ -33,11 +35,12 @@ Rect globalFrameOf(const QWidget& widget) {
         QRect(widget.mapToGlobal(QPoint(0, 0)), widget.size()));
 }
 
-DockToolTips::DockToolTips() {
+DockToolTips::DockToolTips(platform::Scheduler& scheduler) : scheduler_(scheduler) {
     if (QCoreApplication* application = QCoreApplication::instance()) application->installEventFilter(this);
 }
 
 DockToolTips::~DockToolTips() {
+    rest_.cancel();
     hide();
 }
 
@@ -60,15 +63,50 @@ bool DockToolTips::eventFilter(QObject* watched, QEvent* event) {
                     show(*shownFor_);
             }
             return false;
+        case QEvent::Enter:
+            // Some senders of an entry give no position.
+            if (const auto* entry = dynamic_cast<QEnterEvent*>(event); entry && watched->isWidgetType())
+                entered(*static_cast<QWidget*>(watched), entry->globalPosition());
+            return false;
+        case QEvent::MouseMove:
+            // The toolkit's own wait has begun.
+            rest_.cancel();
+            entered_ = nullptr;
+            return false;
         case QEvent::Leave:
         case QEvent::MouseButtonPress:
         case QEvent::Wheel:
         case QEvent::Hide:
+            // A hidden view is let go when the wait ends.
+            if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::Wheel ||
+                (event->type() == QEvent::Leave && watched == entered_)) {
+                rest_.cancel();
+                entered_ = nullptr;
+            }
             if (watched == shownFor_) hide();
             return false;
         default:
             return false;
     }
+}
+
+void DockToolTips::entered(QWidget& view, QPointF globalPosition) {
+    // Entering passes from the window inwards: the view holding the one entered before is not newer.
+    if (entered_ && view.isAncestorOf(entered_)) return;
+    if (!dockWindowShowing(view)) return;
+    entered_ = &view;
+    enteredAt_ = globalPosition;
+    rest_.cancel();
+    const int wait = view.style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, &view);
+    rest_ = scheduler_.schedule(wait / 1000.0, [this] { rested(); });
+}
+
+void DockToolTips::rested() {
+    QWidget* const view = std::exchange(entered_, nullptr);
+    if (!view || !view->isVisible() || shownFor_) return;
+    // As the toolkit asks: the view under the pointer first, then its parents until one has a text.
+    QHelpEvent help(QEvent::ToolTip, view->mapFromGlobal(enteredAt_).toPoint(), enteredAt_.toPoint());
+    QCoreApplication::sendEvent(view, &help);
 }
 
 bool DockToolTips::show(QWidget& view) {

@@ -45,10 +45,10 @@ void FinderWidget::performClick() const {
         if (windows) windows->showFolder(platform::Paths::home());
         return;
     }
-    platform::writeConsoleLine("[FinderWidget] Activating Finder");
+    platform::writeConsoleLine("[FinderWidget] Activating the file manager");
     if (!windows || !windows->fileManager()) return;
     if (const auto failure = windows->start({}))
-        platform::writeConsoleLine("[FinderWidget] Error activating Finder: " + *failure);
+        platform::writeConsoleLine("[FinderWidget] Error activating the file manager: " + *failure);
 }
 
 QWidget* FinderWidget::makeView(DockState& dockState, QWidget* parent) const {

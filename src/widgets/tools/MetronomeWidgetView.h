@@ -13,7 +13,7 @@
 #include "widgets/core/WidgetHoverSpring.h"
 #include "widgets/tools/MetronomeConfiguration.h"
 
-class QVariantAnimation;
+class QTimer;
 
 namespace wharfside {
 
@@ -91,6 +91,10 @@ class MetronomeWidgetView final : public QWidget {
   private:
     void engineChanged();
     void moveArm(double milliseconds);
+    // The arm and the dots move on one frame timer, a picture every kSwingFrameMilliseconds while
+    // either moves, and none while both rest.
+    void startMotion();
+    void advanceMotion();
     // The content: one icon high, centred, and the pendulum's square in it.
     QRectF contentRect() const;
     QRectF pendulumSquare() const;
@@ -121,12 +125,15 @@ class MetronomeWidgetView final : public QWidget {
     bool lastPlaying_ = false;
     double armAngle_ = 0;
     double armFrom_ = 0;
-    QVariantAnimation* arm_;
-    QElapsedTimer armFrame_;
+    double armMilliseconds_ = 1;
+    bool armMoving_ = false;
+    QElapsedTimer armClock_;
     // 0 to 1 while the dots move from their last state to the current one.
     double dotBlend_ = 1;
     int previousActive_ = -1;
-    QVariantAnimation* dots_;
+    bool dotsMoving_ = false;
+    QElapsedTimer dotsClock_;
+    QTimer* motionFrames_;
     // The pictures of the pendulum (paintPendulum), for one size, pixel ratio and colour; at most
     // this much memory before they are made again.
     static constexpr std::size_t kMaximumLayerBytes = 2 << 20;

@@ -61,7 +61,7 @@ class MetronomeAudioOutput final : public MetronomeOutput {
   public:
     // A busy machine that holds the feed up for less than this leaves no gap (a gap would move every
     // later click); a new tempo is heard that much later. The first click is heard at once.
-    static constexpr double kBufferSeconds = 0.2;
+    static constexpr double kBufferSeconds = 0.5;
 
     bool start(SoundRender render, std::string& error) override;
     void stop() override;

@@ -180,13 +180,10 @@ void MetronomeWidgetView::engineChanged() {
         startMotion();
     }
     if (pulse != lastPulse_) {
+        // A newer click keeps its own pulse: it ends on the frame timer, kPulseMilliseconds on.
         pulse_ = true;
-        QTimer::singleShot(kPulseMilliseconds, this, [this, pulse] {
-            // A newer click keeps its own pulse.
-            if (engine_ && engine_->pulseToken() != pulse) return;
-            pulse_ = false;
-            MagnificationStage::repaintFrame(this, rect());
-        });
+        pulseClock_.start();
+        startMotion();
     }
     // A click changes nothing of the dock's outline: only starting and stopping shape it anew.
     const bool started = isPlaying != lastPlaying_;
@@ -212,7 +209,8 @@ void MetronomeWidgetView::startMotion() {
 }
 
 void MetronomeWidgetView::advanceMotion() {
-    // Unseen, the arm and the dots are where they are heading: the next paint shows them there.
+    // Unseen, the arm and the dots are where they are heading and the pulse is over: the next paint
+    // shows them so.
     const bool seen = isVisible();
     QRect stale;
     if (armMoving_) {
@@ -231,7 +229,11 @@ void MetronomeWidgetView::advanceMotion() {
         dotsMoving_ = t < 1;
         stale = rect();
     }
-    if (!armMoving_ && !dotsMoving_) motionFrames_->stop();
+    if (pulse_ && (!seen || pulseClock_.elapsed() >= kPulseMilliseconds)) {
+        pulse_ = false;
+        stale = rect();
+    }
+    if (!armMoving_ && !dotsMoving_ && !pulse_) motionFrames_->stop();
     if (seen && !stale.isEmpty()) MagnificationStage::repaintFrame(this, stale);
 }
 

@@ -52,7 +52,7 @@ class MetronomeWidgetView final : public QWidget {
     static constexpr int kPulseMilliseconds = 70;
     static constexpr int kDotMilliseconds = 80;
     static constexpr int kPlayChangeMilliseconds = 250;
-    static constexpr int kSwingFrameMilliseconds = 30;
+    static constexpr int kSwingFrameMilliseconds = 40;
 
     MetronomeWidgetView(const Uuid& widget, MetronomeWidgetEngine& engine,
                         MetronomeConfiguration configuration, DockState& dockState,
@@ -91,8 +91,8 @@ class MetronomeWidgetView final : public QWidget {
   private:
     void engineChanged();
     void moveArm(double milliseconds);
-    // The arm and the dots move on one frame timer, a picture every kSwingFrameMilliseconds while
-    // either moves, and none while both rest.
+    // The arm, the dots and the pulse move on one frame timer, a picture every
+    // kSwingFrameMilliseconds while any of them moves, and none while all rest.
     void startMotion();
     void advanceMotion();
     // The content: one icon high, centred, and the pendulum's square in it.
@@ -120,6 +120,7 @@ class MetronomeWidgetView final : public QWidget {
     Rect widgetFrame_;
     WidgetHoverSpring hover_;
     bool pulse_ = false;
+    QElapsedTimer pulseClock_;
     long long lastPulse_ = 0;
     int lastBeat_ = 0;
     bool lastPlaying_ = false;

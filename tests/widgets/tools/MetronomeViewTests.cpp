@@ -131,7 +131,7 @@ struct PaintCounter final : QObject {
     int paints = 0;
 };
 
-// The arm swings on a frame timer of its own, a picture about every 30 ms: smooth, and no more
+// The arm swings on a frame timer of its own, 25 pictures a second: smooth, and no more
 // often than that. A view nobody sees paints nothing and shows the arm where it is heading at once.
 TEST(MetronomeWidgetView, SwingsAPictureAFrameAndNoneWhileUnseen) {
     MetronomeInDock metronome;

@@ -93,11 +93,12 @@ class PushedStream final : public QObject {
 
     void feed() {
         if (!sink_ || !device_ || !writePending()) return;
-        const qsizetype frames = sink_->bytesFree() / qsizetype(sizeof(float));
+        const qsizetype free = sink_->bytesFree();
+        const qsizetype frames = free / qsizetype(sizeof(float));
         if (frames <= 0) return;
         block_.assign(std::size_t(frames), 0.0f);
         // What the server still holds is heard before this block: its first frame is that far ahead.
-        const qsizetype queued = std::max<qsizetype>(0, sink_->bufferSize() - sink_->bytesFree());
+        const qsizetype queued = std::max<qsizetype>(0, sink_->bufferSize() - free);
         const double ahead = double(queued) / double(sizeof(float)) / rate_;
         render_(block_.data(), block_.size(), position_, ahead);
         position_ += block_.size();

@@ -80,6 +80,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/linux/DBusDistributedNotifications.h"
 #include "platform/linux/LinuxPlatform.h"
+#include "platform/linux/XConnection.h"
 #include "services/BrindleServicesCoordinator.h"
 #include "ui/items/CustomIconPickerSheet.h"
 #include "ui/management/ManagementContext.h"
@@ -145,7 +146,14 @@ int main(int argc, char** argv) {
         WidgetIntentsDialogs dialogs;
         return runIntentsCommand(given, QDBusConnection::sessionBus(), std::cout, std::cerr, dialogs);
     }
+    // The docks repaint parts of their windows many times a second (an effect's frame, a swinging
+    // pendulum), mostly over what they showed a moment before. Through shared memory the toolkit
+    // waits for the X server (a round trip) before it paints over pixels the server may still read,
+    // which wakes the program and its X thread once more each frame; sent over the connection, a
+    // frame's picture costs less, as long as the socket has room for it.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication application(argc, argv);
+    if (platform::XConnection* x = platform::XConnection::qt()) x->holdUnreadRequests(1 << 20);
     // A session that ends or a kill quits like any other quit, the docks saved; from here on, as the
     // session may end while the program is still starting.
     const platform::TerminationSignals terminationSignals;

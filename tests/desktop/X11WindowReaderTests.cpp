@@ -1,6 +1,13 @@
 #include <signal.h>
 
 #include <QProcess>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+#include <vector>
 
 #include "DesktopTestSupport.h"
 #include "platform/linux/X11WindowList.h"
@@ -48,6 +55,57 @@ class X11WindowReaderTest : public XServerTest {
     int pid = 0;
     WindowHandle window = 0;
 };
+
+// A frame's picture goes out while the server is busy elsewhere: the connection's socket holds it
+// unread, and the painting thread does not sleep until the server reads. Sized to what the system
+// lets a socket hold; the socket's default room is half as large.
+TEST_F(XServerTest, AConnectionHoldsAFramesPictureTheServerHasNotReadYet) {
+    std::ifstream limitFile("/proc/sys/net/core/wmem_max");
+    long limit = 0;
+    limitFile >> limit;
+    ASSERT_GT(limit, 0);
+    const int bytes = 1 << 20;
+    // Writable while what the socket holds is below a quarter of its room, twice what was granted:
+    // three quarters of that, for what the kernel counts besides the bytes.
+    const std::size_t picture = std::size_t(std::min<long>(bytes, limit)) * 3 / 8;
+    const auto x = XConnection::open();
+    ASSERT_TRUE(x);
+    const auto roundTrip = [&] {
+        std::free(xcb_get_input_focus_reply(x->raw(), xcb_get_input_focus(x->raw()), nullptr));
+    };
+    x->holdUnreadRequests(bytes);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x->raw())).data;
+    const std::uint16_t width = 256, height = std::uint16_t(picture / (width * 4));
+    const xcb_pixmap_t pixmap = xcb_generate_id(x->raw());
+    xcb_create_pixmap(x->raw(), screen->root_depth, pixmap, x->root(), width, height);
+    const xcb_gcontext_t gc = xcb_generate_id(x->raw());
+    xcb_create_gc(x->raw(), gc, pixmap, 0, nullptr);
+    roundTrip();
+    const std::vector<std::uint8_t> pixels(std::size_t(width) * height * 4, 0x80);
+
+    // Large requests need the server's word once, as the toolkit asks for it at its start.
+    xcb_get_maximum_request_length(x->raw());
+    const pid_t server = wharfside::testing::XSession::shared().serverProcess();
+    ASSERT_GT(server, 0);
+    ASSERT_EQ(::kill(server, SIGSTOP), 0);
+    std::atomic<bool> sent = false;
+    std::thread painter([&] {
+        xcb_put_image(x->raw(), XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, width, height, 0, 0, 0,
+                      screen->root_depth, std::uint32_t(pixels.size()), pixels.data());
+        xcb_flush(x->raw());
+        sent = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!sent && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const bool sentWhileStopped = sent;
+    ::kill(server, SIGCONT);
+    painter.join();
+    EXPECT_TRUE(sentWhileStopped) << picture << " bytes waited for the server";
+    xcb_free_gc(x->raw(), gc);
+    xcb_free_pixmap(x->raw(), pixmap);
+    roundTrip();
+}
 
 TEST_F(X11WindowReaderTest, ReadsAWindowOfAProcessAsTheWindowManagerHasIt) {
     EXPECT_EQ(reader.pid(window), pid);

@@ -73,6 +73,8 @@ class XSession {
     }
 
     bool isRunning() const { return running_; }
+    // The X server's process, for a test that holds it still.
+    pid_t serverProcess() const { return server_; }
     // Under continuous integration ("CI" set) a test that needs the server fails without it: a
     // machine that lost Xvfb or openbox must not pass by skipping every window test.
     static bool isRequired() {

@@ -1,5 +1,7 @@
 #include "XConnection.h"
 
+#include <sys/socket.h>
+
 #include <QtGui/qguiapplication_platform.h>
 #include <QGuiApplication>
 #include <algorithm>
@@ -44,6 +46,16 @@ XConnection* XConnection::qt() {
         borrowed.reset(new XConnection(x11->connection(), screenNumber, false));
     }
     return borrowed.get();
+}
+
+void XConnection::holdUnreadRequests(int bytes) {
+    const int socket = xcb_get_file_descriptor(connection_);
+    int held = 0;
+    socklen_t length = sizeof held;
+    // The kernel reports twice the room it was asked for; a larger one is left as it is.
+    if (socket < 0 || getsockopt(socket, SOL_SOCKET, SO_SNDBUF, &held, &length) != 0 || held >= 2 * bytes)
+        return;
+    setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);
 }
 
 xcb_atom_t XConnection::atom(const std::string& name) {

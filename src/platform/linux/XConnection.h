@@ -31,6 +31,11 @@ class XConnection {
     // Qt's connection while the application runs on the xcb platform, else nothing. The object
     // lives as long as the process; it must not outlive the application object in use.
     static XConnection* qt();
+    // Lets the socket of this connection hold `bytes` of requests the server has not read yet (as
+    // far as the system allows). Without room for a whole picture of a window's frame, sending it
+    // waits for the server to read the first part, a sleep and a wake-up of the painting thread for
+    // every frame; the kernel's default room is about 100 KB, a dock bar of ten items.
+    void holdUnreadRequests(int bytes);
 
     ~XConnection();
     XConnection(const XConnection&) = delete;

@@ -37,8 +37,9 @@ class PushedStream final : public QObject {
     PushedStream(int sampleRate, double bufferSeconds, SoundRender render)
         : rate_(sampleRate), buffer_(bufferSeconds), render_(std::move(render)), feeder_(new QTimer(this)) {
         feeder_->setTimerType(Qt::PreciseTimer);
-        // A quarter of the buffer: the stream stays three quarters full between two feeds.
-        feeder_->setInterval(std::max(5, int(bufferSeconds * 250)));
+        // Half the buffer: the thread sleeps until the server has played half of what it holds, and
+        // the other half covers a feed held up that long again.
+        feeder_->setInterval(std::max(5, int(bufferSeconds * 500)));
         connect(feeder_, &QTimer::timeout, this, &PushedStream::feed);
     }
 
@@ -92,11 +93,13 @@ class PushedStream final : public QObject {
 
     void feed() {
         if (!sink_ || !device_ || !writePending()) return;
-        const qsizetype frames = sink_->bytesFree() / qsizetype(sizeof(float));
+        const qsizetype free = sink_->bytesFree();
+        const qsizetype frames = free / qsizetype(sizeof(float));
         if (frames <= 0) return;
         block_.assign(std::size_t(frames), 0.0f);
-        const double heard = double(sink_->processedUSecs()) * rate_ / 1e6;
-        const double ahead = std::max(0.0, (double(position_) - heard) / rate_);
+        // What the server still holds is heard before this block: its first frame is that far ahead.
+        const qsizetype queued = std::max<qsizetype>(0, sink_->bufferSize() - free);
+        const double ahead = double(queued) / double(sizeof(float)) / rate_;
         render_(block_.data(), block_.size(), position_, ahead);
         position_ += block_.size();
         pending_ = 0;

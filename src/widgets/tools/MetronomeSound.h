@@ -59,9 +59,10 @@ class MetronomeOutput {
 // output, open only while the metronome plays, kept `kBufferSeconds` ahead of what is heard.
 class MetronomeAudioOutput final : public MetronomeOutput {
   public:
-    // A busy machine that holds the feed up for less than this leaves no gap (a gap would move every
-    // later click); a new tempo is heard that much later. The first click is heard at once.
-    static constexpr double kBufferSeconds = 0.2;
+    // The stream is fed each time half of it was played: a busy machine that holds a feed up for less
+    // than the other half leaves no gap (a gap would move every later click). A new tempo is heard up
+    // to this much later; the first click is heard at once.
+    static constexpr double kBufferSeconds = 0.5;
 
     bool start(SoundRender render, std::string& error) override;
     void stop() override;

@@ -1,13 +1,13 @@
 #include "widgets/tools/MetronomeWidgetView.h"
 
 #include <QContextMenuEvent>
+#include <QEasingCurve>
 #include <QEnterEvent>
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
-#include <QVariantAnimation>
 #include <algorithm>
 #include <cmath>
 
@@ -88,32 +88,11 @@ MetronomeWidgetView::MetronomeWidgetView(const Uuid& widget, MetronomeWidgetEngi
       configuration_(std::move(configuration)),
       dockState_(&dockState),
       hover_(*this, kHoverScale),
-      arm_(new QVariantAnimation(this)),
-      dots_(new QVariantAnimation(this)) {
+      motionFrames_(new QTimer(this)) {
     setAttribute(Qt::WA_TranslucentBackground);
     frameReporter_ = new FrameCaptureView([this](const Rect& frame) { widgetFrame_ = frame; }, this);
-    arm_->setStartValue(0.0);
-    arm_->setEndValue(1.0);
-    arm_->setEasingCurve(QEasingCurve::InOutQuad);
-    connect(arm_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        const double t = value.toDouble();
-        // A swinging arm needs no more than 30 pictures a second; its last position is always drawn.
-        if (t < 1 && armFrame_.isValid() && armFrame_.elapsed() < kSwingFrameMilliseconds) return;
-        armFrame_.start();
-        const double before = armAngle_;
-        armAngle_ = armFrom_ + (swingAngle() - armFrom_) * t;
-        // A swing moves nothing but the arm, over the dock's bar: a frame of it changes nothing of the
-        // dock's outline.
-        MagnificationStage::repaintFrame(this, armArea(before).united(armArea(armAngle_)));
-    });
-    dots_->setStartValue(0.0);
-    dots_->setEndValue(1.0);
-    dots_->setDuration(kDotMilliseconds);
-    dots_->setEasingCurve(QEasingCurve::OutQuad);
-    connect(dots_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        dotBlend_ = value.toDouble();
-        MagnificationStage::repaintFrame(this, rect());
-    });
+    motionFrames_->setInterval(kSwingFrameMilliseconds);
+    connect(motionFrames_, &QTimer::timeout, this, &MetronomeWidgetView::advanceMotion);
     connect(&engine, &MetronomeWidgetEngine::changed, this, &MetronomeWidgetView::engineChanged);
     connect(&dockState, &DockState::propertyWritten, this, [this](DockState::Property property) {
         if (property == DockState::Property::storedIconSize) update();
@@ -196,29 +175,66 @@ void MetronomeWidgetView::engineChanged() {
     if (isPlaying != lastPlaying_ || beat != lastBeat_) {
         previousActive_ = lastPlaying_ ? lastBeat_ : -1;
         dotBlend_ = 0;
-        dots_->stop();
-        dots_->start();
+        dotsMoving_ = true;
+        dotsClock_.start();
+        startMotion();
     }
     if (pulse != lastPulse_) {
+        // A newer click keeps its own pulse: it ends on the frame timer, kPulseMilliseconds on.
         pulse_ = true;
-        QTimer::singleShot(kPulseMilliseconds, this, [this, pulse] {
-            // A newer click keeps its own pulse.
-            if (engine_ && engine_->pulseToken() != pulse) return;
-            pulse_ = false;
-            update();
-        });
+        pulseClock_.start();
+        startMotion();
     }
+    // A click changes nothing of the dock's outline: only starting and stopping shape it anew.
+    const bool started = isPlaying != lastPlaying_;
     lastPlaying_ = isPlaying;
     lastBeat_ = beat;
     lastPulse_ = pulse;
-    update();
+    if (started)
+        update();
+    else
+        MagnificationStage::repaintFrame(this, rect());
 }
 
 void MetronomeWidgetView::moveArm(double milliseconds) {
-    arm_->stop();
     armFrom_ = armAngle_;
-    arm_->setDuration(std::max(1, int(std::lround(milliseconds))));
-    arm_->start();
+    armMilliseconds_ = std::max(1.0, milliseconds);
+    armMoving_ = true;
+    armClock_.start();
+    startMotion();
+}
+
+void MetronomeWidgetView::startMotion() {
+    if (!motionFrames_->isActive()) motionFrames_->start();
+}
+
+void MetronomeWidgetView::advanceMotion() {
+    // Unseen, the arm and the dots are where they are heading and the pulse is over: the next paint
+    // shows them so.
+    const bool seen = isVisible();
+    QRect stale;
+    if (armMoving_) {
+        const double t = seen ? std::min(1.0, double(armClock_.elapsed()) / armMilliseconds_) : 1.0;
+        const double eased = QEasingCurve(QEasingCurve::InOutQuad).valueForProgress(t);
+        const double before = armAngle_;
+        armAngle_ = armFrom_ + (swingAngle() - armFrom_) * eased;
+        armMoving_ = t < 1;
+        // A swing moves nothing but the arm, over the dock's bar: a frame of it changes nothing of the
+        // dock's outline.
+        if (armAngle_ != before) stale = armArea(before).united(armArea(armAngle_));
+    }
+    if (dotsMoving_) {
+        const double t = seen ? std::min(1.0, double(dotsClock_.elapsed()) / kDotMilliseconds) : 1.0;
+        dotBlend_ = QEasingCurve(QEasingCurve::OutQuad).valueForProgress(t);
+        dotsMoving_ = t < 1;
+        stale = rect();
+    }
+    if (pulse_ && (!seen || pulseClock_.elapsed() >= kPulseMilliseconds)) {
+        pulse_ = false;
+        stale = rect();
+    }
+    if (!armMoving_ && !dotsMoving_ && !pulse_) motionFrames_->stop();
+    if (seen && !stale.isEmpty()) MagnificationStage::repaintFrame(this, stale);
 }
 
 void MetronomeWidgetView::handleHover(bool hovered) {

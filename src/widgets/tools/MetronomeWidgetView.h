@@ -13,7 +13,7 @@
 #include "widgets/core/WidgetHoverSpring.h"
 #include "widgets/tools/MetronomeConfiguration.h"
 
-class QVariantAnimation;
+class QTimer;
 
 namespace wharfside {
 
@@ -52,7 +52,7 @@ class MetronomeWidgetView final : public QWidget {
     static constexpr int kPulseMilliseconds = 70;
     static constexpr int kDotMilliseconds = 80;
     static constexpr int kPlayChangeMilliseconds = 250;
-    static constexpr int kSwingFrameMilliseconds = 30;
+    static constexpr int kSwingFrameMilliseconds = 40;
 
     MetronomeWidgetView(const Uuid& widget, MetronomeWidgetEngine& engine,
                         MetronomeConfiguration configuration, DockState& dockState,
@@ -91,6 +91,10 @@ class MetronomeWidgetView final : public QWidget {
   private:
     void engineChanged();
     void moveArm(double milliseconds);
+    // The arm, the dots and the pulse move on one frame timer, a picture every
+    // kSwingFrameMilliseconds while any of them moves, and none while all rest.
+    void startMotion();
+    void advanceMotion();
     // The content: one icon high, centred, and the pendulum's square in it.
     QRectF contentRect() const;
     QRectF pendulumSquare() const;
@@ -116,17 +120,21 @@ class MetronomeWidgetView final : public QWidget {
     Rect widgetFrame_;
     WidgetHoverSpring hover_;
     bool pulse_ = false;
+    QElapsedTimer pulseClock_;
     long long lastPulse_ = 0;
     int lastBeat_ = 0;
     bool lastPlaying_ = false;
     double armAngle_ = 0;
     double armFrom_ = 0;
-    QVariantAnimation* arm_;
-    QElapsedTimer armFrame_;
+    double armMilliseconds_ = 1;
+    bool armMoving_ = false;
+    QElapsedTimer armClock_;
     // 0 to 1 while the dots move from their last state to the current one.
     double dotBlend_ = 1;
     int previousActive_ = -1;
-    QVariantAnimation* dots_;
+    bool dotsMoving_ = false;
+    QElapsedTimer dotsClock_;
+    QTimer* motionFrames_;
     // The pictures of the pendulum (paintPendulum), for one size, pixel ratio and colour; at most
     // this much memory before they are made again.
     static constexpr std::size_t kMaximumLayerBytes = 2 << 20;

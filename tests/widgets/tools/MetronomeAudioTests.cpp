@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <vector>
 
 #include "../../support/Spin.h"
@@ -141,6 +144,42 @@ TEST(MetronomeAudioOutput, PlaysEachClickOnItsBeatIntoTheDesktopsSoundServer) {
         if (std::abs(gap - 0.5) > 0.001) ++offBeat;
     }
     EXPECT_LE(offBeat, 1);
+
+    // A stream is fed when the server has played about half of its buffer, not in small blocks, and
+    // each block says how far ahead of what is heard it starts: at once for the first, after what
+    // the server still holds for the others (a click is shown that much later).
+    struct Feed {
+        std::size_t frames;
+        std::uint64_t position;
+        double ahead;
+    };
+    std::mutex fed;
+    std::vector<Feed> feeds;
+    MetronomeAudioOutput output;
+    std::string error;
+    ASSERT_TRUE(output.start(
+        [&](float*, std::size_t frames, std::uint64_t position, double ahead) {
+            const std::lock_guard lock(fed);
+            feeds.push_back({frames, position, ahead});
+        },
+        error))
+        << error;
+    QElapsedTimer playing;
+    playing.start();
+    spinUntil([&] { return playing.elapsed() >= 1500; }, 3000);
+    const double seconds = double(playing.elapsed()) / 1000;
+    output.stop();
+    const std::lock_guard lock(fed);
+    const double buffer = MetronomeAudioOutput::kBufferSeconds;
+    ASSERT_GE(feeds.size(), 3u);
+    EXPECT_EQ(feeds[0].position, 0u);
+    EXPECT_LT(feeds[0].ahead, 0.02);
+    for (std::size_t i = 1; i < feeds.size(); ++i) {
+        EXPECT_EQ(feeds[i].position, feeds[i - 1].position + feeds[i - 1].frames) << i;
+        EXPECT_GT(feeds[i].ahead, 0.25 * buffer) << i;
+        EXPECT_LT(feeds[i].ahead, 1.1 * buffer) << i;
+    }
+    EXPECT_LE(double(feeds.size()), seconds / (buffer / 2) + 3);
 }
 
 }  // namespace

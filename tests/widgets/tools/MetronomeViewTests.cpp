@@ -2,10 +2,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
 #include <QToolButton>
+#include <QWindow>
 #include <any>
 #include <memory>
 #include <string>
@@ -117,6 +119,53 @@ TEST(MetronomeWidgetView, SwingsLightsAndFlashesWithTheEngine) {
     view.handleHover(true);
     EXPECT_TRUE(spinUntil([&] { return view.scale() > 1.04; }));
     EXPECT_FALSE(view.grab().isNull());
+}
+
+// Paints of a widget, counted as they arrive.
+struct PaintCounter final : QObject {
+    explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+    int paints = 0;
+};
+
+// The arm swings on a frame timer of its own, 25 pictures a second: smooth, and no more
+// often than that. A view nobody sees paints nothing and shows the arm where it is heading at once.
+TEST(MetronomeWidgetView, SwingsAPictureAFrameAndNoneWhileUnseen) {
+    MetronomeInDock metronome;
+    MetronomeWidgetView& view = *metronome.view;
+    PaintCounter counter(view);
+    // Away from the pointer: a view under it grows, painting as it does.
+    view.move(400, 400);
+    view.show();
+    ASSERT_TRUE(spinUntil([&] { return view.windowHandle() && view.windowHandle()->isExposed(); }));
+    ASSERT_TRUE(spinUntil([&] { return counter.paints > 0; }));
+    QElapsedTimer swing;
+    swing.start();
+    const int before = counter.paints;
+    metronome.widget.handleAction({WidgetAction::Kind::tap, {}});
+    ASSERT_TRUE(metronome.engine().isPlaying());
+    // Starting swings the arm over 0.25 s.
+    ASSERT_TRUE(spinUntil([&] { return view.armAngle() == -26; }, 2000));
+    const double milliseconds = double(swing.elapsed());
+    const int pictures = counter.paints - before;
+    EXPECT_GE(pictures, 4) << "the swing is shown in motion";
+    // A picture a frame, and the click's own (its pulse on and off).
+    EXPECT_LE(pictures, int(milliseconds / MetronomeWidgetView::kSwingFrameMilliseconds) + 4);
+    // At rest (the pulse's end painted), nothing more is painted.
+    ASSERT_TRUE(spinUntil([&] { return !view.isPulsing(); }));
+    testing::spinFor(30);
+    const int resting = counter.paints;
+    testing::spinFor(150);
+    EXPECT_EQ(counter.paints, resting);
+
+    view.hide();
+    metronome.nextClick();
+    // The 0.3 s swing to the other side is over at its first frame.
+    EXPECT_TRUE(spinUntil([&] { return view.armAngle() == 26; }, 150));
+    EXPECT_EQ(counter.paints, resting);
 }
 
 TEST(MetronomeWidgetView, AVerticalDockShowsThePendulumAlone) {

@@ -477,10 +477,10 @@ TEST(DockStackLayout, FramesComeAsOftenAsTheFastestEffectMoves) {
     // The test's bar is short: its sparks fly slowly.
     const std::vector<Case> cases{
         {"none", false, false, false, 0},
-        {"snow", true, false, false, 1.0 / 24},
-        {"the aurora's slow sway", false, true, false, 1.0 / 12},
+        {"snow", true, false, false, 1.0 / 20},
+        {"the aurora's slow sway", false, true, false, 1.0 / 8},
         {"sparks of a short dock", false, false, true, 1.0 / 12},
-        {"snow with the aurora", true, true, false, 1.0 / 24},
+        {"snow with the aurora", true, true, false, 1.0 / 20},
     };
     for (const auto& c : cases) {
         EffectLayoutFixture f;
@@ -502,9 +502,9 @@ TEST(FireworksEmitterView, SparksOfALongerDockFlyFasterAndAskForMoreFrames) {
     // Sparks fly at up to 4.5 % x 1.2 of the longer side a second: a frame for each point of that.
     const std::vector<Case> cases{
         {{150, 60}, false, 1.0 / 12},
-        {{300, 60}, false, 1.0 / (0.054 * 300)},
-        {{900, 60}, false, 1.0 / 24},
-        {{70, 700}, true, 1.0 / 24},
+        {{250, 60}, false, 1.0 / (0.054 * 250)},
+        {{900, 60}, false, 1.0 / 16},
+        {{70, 700}, true, 1.0 / 16},
     };
     platform::sim::ManualScheduler scheduler;
     for (const auto& c : cases) {

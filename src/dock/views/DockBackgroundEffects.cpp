@@ -552,7 +552,7 @@ void FireworksEmitterView::layout(QSizeF bounds) {
 double FireworksEmitterView::frameInterval() const {
     // The fastest sparks: the velocity and its range.
     const double speed = 0.045 * std::max(bounds_.width(), bounds_.height()) * 1.2;
-    return speed > 0 ? std::clamp(1.0 / speed, 1.0 / 24, 1.0 / 12) : 1.0 / 12;
+    return speed > 0 ? std::clamp(1.0 / speed, 1.0 / 16, 1.0 / 12) : 1.0 / 12;
 }
 
 void FireworksEmitterView::advance(double seconds) {

@@ -34,8 +34,8 @@ class DockBackgroundEffect {
     virtual void paint(QPainter& painter, const QRectF& target) const = 0;
     // Has something to draw that moves.
     virtual bool isRunning() const = 0;
-    // Seconds between two frames that show its motion smoothly: sparks and flakes move a point or
-    // two a frame at 24 a second, the aurora's slow sway needs half that.
+    // Seconds between two frames that show its motion smoothly: flakes move a point to three a frame
+    // at 20 a second, sparks a point or two at 12 to 16, and the aurora's slow sway two at most at 8.
     virtual double frameInterval() const = 0;
     // What the last `advance` changed, in fractions of the bounds (y down); none: everything.
     virtual std::optional<std::vector<QRectF>> movedParts() const { return std::nullopt; }
@@ -75,7 +75,7 @@ class SnowEmitterView final : public DockBackgroundEffect {
     void advance(double seconds) override;
     void paint(QPainter& painter, const QRectF& target) const override;
     bool isRunning() const override { return emitterLayer_ != nullptr; }
-    double frameInterval() const override { return 1.0 / 24; }
+    double frameInterval() const override { return 1.0 / 20; }
     std::optional<std::vector<QRectF>> movedParts() const override;
 
     // Present while snow runs.
@@ -157,7 +157,7 @@ class AuroraEffectView final : public DockBackgroundEffect {
     void advance(double seconds) override { time_ += seconds; }
     void paint(QPainter& painter, const QRectF& target) const override;
     bool isRunning() const override { return !bandLayers_.empty(); }
-    double frameInterval() const override { return 1.0 / 12; }
+    double frameInterval() const override { return 1.0 / 8; }
 
     const std::vector<BandLayer>& bandLayers() const { return bandLayers_; }
     const std::vector<StarLayer>& starLayers() const { return starLayers_; }
@@ -202,7 +202,7 @@ class FireworksEmitterView final : public DockBackgroundEffect {
     void paint(QPainter& painter, const QRectF& target) const override;
     bool isRunning() const override { return !emitterLayers_.empty(); }
     // About a point of a spark's flight a frame: sparks fly at 4.5 % of the dock's length a second,
-    // slowly in a small dock; 12 to 24 frames a second.
+    // slowly in a small dock; 12 to 16 frames a second.
     double frameInterval() const override;
     std::optional<std::vector<QRectF>> movedParts() const override;
 

@@ -145,6 +145,10 @@ int main(int argc, char** argv) {
         WidgetIntentsDialogs dialogs;
         return runIntentsCommand(given, QDBusConnection::sessionBus(), std::cout, std::cerr, dialogs);
     }
+    // Drawn through shared memory, every repaint of a part of a window painted just before waits for
+    // the X server to have read it: a round trip that wakes two threads on each frame of a pet or a
+    // clock. The docks' pictures are small enough to go over the connection instead.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication application(argc, argv);
     // A session that ends or a kill quits like any other quit, the docks saved; from here on, as the
     // session may end while the program is still starting.

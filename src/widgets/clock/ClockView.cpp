@@ -123,8 +123,12 @@ void ClockView::tick() {
     if (texts != texts_) {
         texts_ = std::move(texts);
         layoutFace();
-        // A new time on the same plate: the dock's outline stays as it is.
-        MagnificationStage::repaintFrame(this, rect());
+        // A new time on a plate of its own leaves the dock's outline as it is; text alone may be
+        // what a see-through dock shows of itself there.
+        if (theme_.backgroundColor && theme_.backgroundColor->alpha >= 0.5)
+            MagnificationStage::repaintFrame(this, rect());
+        else
+            update();
     }
     scheduleTick();
 }

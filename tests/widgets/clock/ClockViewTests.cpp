@@ -297,10 +297,12 @@ TEST_F(ClockViewTest, WithSecondsItRepaintsOnEachNewSecondAndOnlyThen) {
     EXPECT_EQ(scheduler.pendingCount(), 1u);
 }
 
-TEST_F(ClockViewTest, InADockEachNewSecondPaintsAsAFrameThatKeepsTheOutline) {
+TEST_F(ClockViewTest, InADockEachNewSecondOnAPlatePaintsAsAFrameThatKeepsTheOutline) {
     MagnificationStage stage;
     stage.setGeometry(0, 0, 600, 600);
-    make(ClockConfiguration{});
+    ClockConfiguration plated;
+    plated.themePreset = ClockThemePreset::monochrome;
+    make(plated);
     view->setParent(&stage);
     view->setGeometry(400, 400, 135, 45);
     testing::FramePaints frames(stage);
@@ -316,6 +318,14 @@ TEST_F(ClockViewTest, InADockEachNewSecondPaintsAsAFrameThatKeepsTheOutline) {
     view->updateIconSize(60);
     testing::spinFor(20);
     EXPECT_GE(frames.paints, 1);
+    EXPECT_EQ(frames.asFrames, 0);
+
+    // Without a plate (the classic look) the time itself may be the outline of a see-through dock:
+    // each second is painted as any change.
+    view->updateConfiguration(ClockConfiguration{});
+    testing::spinFor(20);
+    frames.reset();
+    EXPECT_EQ(paintsAfter(2), 2);
     EXPECT_EQ(frames.asFrames, 0);
     view.reset();
 }

@@ -2,12 +2,10 @@
 
 #include <QEnterEvent>
 #include <QLinearGradient>
-#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
 
-#include "dock/magnification/BandedPainting.h"
 #include "model/DockState.h"
 #include "platform/Log.h"
 #include "widgets/pet/PixiePawDataSource.h"
@@ -79,23 +77,21 @@ void PixiePawWidgetView::placeCat() {
     petView_->setGeometry(place);
 }
 
-void PixiePawWidgetView::paintEvent(QPaintEvent* event) {
+void PixiePawWidgetView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const QRectF tile = tileRect();
-    QLinearGradient warm(tile.topLeft(), tile.bottomRight());
-    warm.setColorAt(0, QColor::fromRgbF(0.95f, 0.90f, 0.85f));
-    warm.setColorAt(1, QColor::fromRgbF(0.90f, 0.85f, 0.80f));
-    QPainterPath rounded;
-    rounded.addRoundedRect(tile, 8, 8);
-    // Painted under every frame of the cat: in bands, so that the fill stays on this thread.
-    paintInBands(painter, event->rect(), [&] {
-        painter.save();
-        painter.translate(tile.center());
-        painter.scale(hover_.scale(), hover_.scale());
-        painter.translate(-tile.center());
-        painter.fillPath(rounded, warm);
-        painter.restore();
+    // Under every frame of the cat: drawn once for each size and hover scale, copied after.
+    tilePicture_.draw(painter, QPointF(0, 0), size(), devicePixelRatioF(), hover_.scale(), [&](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(tile.center());
+        p.scale(hover_.scale(), hover_.scale());
+        p.translate(-tile.center());
+        QLinearGradient warm(tile.topLeft(), tile.bottomRight());
+        warm.setColorAt(0, QColor::fromRgbF(0.95f, 0.90f, 0.85f));
+        warm.setColorAt(1, QColor::fromRgbF(0.90f, 0.85f, 0.80f));
+        QPainterPath rounded;
+        rounded.addRoundedRect(tile, 8, 8);
+        p.fillPath(rounded, warm);
     });
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../desktop/DesktopTestSupport.h"
+#include "../support/Spin.h"
 
 namespace wharfside::testing {
 
@@ -70,13 +71,15 @@ inline std::vector<Geometry> visibleWindows(const std::string& name) {
 
 // Waits until exactly `count` windows of the name are on screen, serving our event loop meanwhile.
 // A sanitizer build of the program can take many seconds to load on a busy machine, so the default
-// wait is generous; it ends as soon as the windows are there.
+// wait is generous; it ends within a look of the windows being there. Each look starts a tool and
+// asks the server for every window, so looks are spaced: asked back to back, they took more of the
+// processor than the program under test.
 inline bool waitForWindows(const std::string& name, std::size_t count, int milliseconds = 45000) {
     QElapsedTimer waited;
     waited.start();
     while (visibleWindows(name).size() != count) {
         if (waited.elapsed() > milliseconds) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        spinFor(40);
     }
     return true;
 }

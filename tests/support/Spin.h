@@ -3,18 +3,23 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 
 namespace wharfside::testing {
 
-// Runs the event loop until done() holds or the time is up; returns done().
+// Runs the event loop until done() holds or the time is up; returns done(). The looks at done()
+// start 5 ms apart and spread to 25 ms: many ask the X server or start a tool, and a wait of
+// seconds asked back to back cost more processor time than the program under test.
 inline bool spinUntil(const std::function<bool()>& done, int timeoutMilliseconds = 5000) {
     QElapsedTimer clock;
     clock.start();
+    int pause = 5;
     while (!done() && !clock.hasExpired(timeoutMilliseconds)) {
         QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        QTimer::singleShot(pause, &loop, &QEventLoop::quit);
         loop.exec();
+        pause = std::min(pause + 5, 25);
     }
     return done();
 }

@@ -18,6 +18,29 @@ struct LoadedPlugin {
     std::string error;
 };
 
+std::mutex pluginsMutex;
+
+// Every module looked at, loaded or failed, by file. Under the lock.
+std::map<std::string, LoadedPlugin>& lookedAt() {
+    static auto* const plugins = new std::map<std::string, LoadedPlugin>;
+    return *plugins;
+}
+
+// Records a missing module as failed (logging it) and says whether it was. Under the lock.
+bool recordIfMissing(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(file, ec)) return false;
+    LoadedPlugin& plugin = lookedAt()[file.string()];
+    // What a user reads (a tooltip, a note) names the module; the log says where and why.
+    plugin.error = "the plugin " + file.filename().string() + " is missing";
+    pluginLog.error(plugin.error + " from " + file.parent_path().string());
+    return true;
+}
+
+std::filesystem::path moduleFile(const std::string& name) {
+    return Plugins::folder() / ("lib" + name + ".so");
+}
+
 }  // namespace
 
 std::filesystem::path Plugins::folder() {
@@ -26,32 +49,37 @@ std::filesystem::path Plugins::folder() {
     return std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "plugins";
 }
 
+bool Plugins::find(const std::string& name, std::string& error) {
+    const std::filesystem::path file = moduleFile(name);
+    const std::lock_guard lock(pluginsMutex);
+    const auto found = lookedAt().find(file.string());
+    if (found != lookedAt().end())
+        error = found->second.error;
+    else
+        error = recordIfMissing(file) ? lookedAt()[file.string()].error : std::string();
+    return error.empty();
+}
+
 QObject* Plugins::load(const std::string& name, std::string& error) {
-    static std::mutex mutex;
-    static auto* const loaded = new std::map<std::string, LoadedPlugin>;
-    const std::filesystem::path file = folder() / ("lib" + name + ".so");
-    const std::lock_guard lock(mutex);
-    if (const auto found = loaded->find(file.string()); found != loaded->end()) {
+    const std::filesystem::path file = moduleFile(name);
+    const std::lock_guard lock(pluginsMutex);
+    if (const auto found = lookedAt().find(file.string()); found != lookedAt().end()) {
         error = found->second.error;
         return found->second.object;
     }
-    LoadedPlugin& plugin = (*loaded)[file.string()];
-    // What a user reads (a tooltip, a note) names the module; the log says where and why.
-    const std::string module = file.filename().string();
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
-        plugin.error = "the plugin " + module + " is missing";
-        pluginLog.error(plugin.error + " from " + file.parent_path().string());
+    if (recordIfMissing(file)) {
+        error = lookedAt()[file.string()].error;
+        return nullptr;
+    }
+    LoadedPlugin& plugin = lookedAt()[file.string()];
+    // Kept loaded for the run: the objects it makes live until the end.
+    QPluginLoader loader(QString::fromStdString(file.string()));
+    plugin.object = loader.instance();
+    if (plugin.object) {
+        pluginLog.info("Loaded " + file.string());
     } else {
-        // Kept loaded for the run: the objects it makes live until the end.
-        QPluginLoader loader(QString::fromStdString(file.string()));
-        plugin.object = loader.instance();
-        if (plugin.object) {
-            pluginLog.info("Loaded " + file.string());
-        } else {
-            plugin.error = "the plugin " + module + " did not load";
-            pluginLog.error(plugin.error + ": " + loader.errorString().toStdString());
-        }
+        plugin.error = "the plugin " + file.filename().string() + " did not load";
+        pluginLog.error(plugin.error + ": " + loader.errorString().toStdString());
     }
     error = plugin.error;
     return plugin.object;

@@ -17,6 +17,9 @@ class Plugins {
     // unusable, with the reason in `error` (naming the module, for a user to read) and, the first
     // time, in the log (with where and why). A module's failure stays a failure for the run.
     static QObject* load(const std::string& name, std::string& error);
+    // Whether "lib<name>.so" is there to load (or loaded), without loading it; false with the reason
+    // `load` gives (and logs) when it is missing or failed to load.
+    static bool find(const std::string& name, std::string& error);
 };
 
 // The plugin `name` as the interface it must offer; none with the reason when it does not.

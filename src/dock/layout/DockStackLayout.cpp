@@ -324,7 +324,10 @@ void DockStackLayout::paintBar(QPainter& painter, const QRectF& bar) {
     // Back to device pixels: the picture lands on whole pixels, unscaled.
     painter.setWorldTransform(QTransform());
     painter.setWorldTransform(painter.deviceTransform().inverted());
-    painter.drawImage(whole, chrome.image);
+    // Taller than one fill may be on this thread when the whole bar is drawn (for the outline, under
+    // the layer's rounded clip).
+    paintInBands(painter, QRect(whole.toPoint(), chrome.image.size()),
+                 [&] { painter.drawImage(whole, chrome.image); });
     painter.restore();
     if (withEffects) paintEffects(painter, bar);
 }

@@ -2,10 +2,14 @@
 
 #include <QEasingCurve>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+
+#include "dock/magnification/BandedPainting.h"
+#include "dock/magnification/MagnifiedViews.h"
 
 namespace wharfside {
 
@@ -105,13 +109,27 @@ void ClockView::refresh() {
 }
 
 void ClockView::relayout() {
-    face_ = ClockFace::layout(texts_, theme_, orientation_, iconSize_, QSizeF(size()));
-    glows_.clear();
+    layoutFace();
     update();
 }
 
+void ClockView::layoutFace() {
+    face_ = ClockFace::layout(texts_, theme_, orientation_, iconSize_, QSizeF(size()));
+    glows_.clear();
+}
+
 void ClockView::tick() {
-    refresh();
+    ClockTexts texts = formatter_.texts(unixMilliseconds(clock_), orientation_);
+    if (texts != texts_) {
+        texts_ = std::move(texts);
+        layoutFace();
+        // A new time on a plate of its own leaves the dock's outline as it is; text alone may be
+        // what a see-through dock shows of itself there.
+        if (theme_.backgroundColor && theme_.backgroundColor->alpha >= 0.5)
+            MagnificationStage::repaintFrame(this, rect());
+        else
+            update();
+    }
     scheduleTick();
 }
 
@@ -136,7 +154,7 @@ void ClockView::resizeEvent(QResizeEvent*) {
     relayout();
 }
 
-void ClockView::paintEvent(QPaintEvent*) {
+void ClockView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
@@ -144,10 +162,15 @@ void ClockView::paintEvent(QPaintEvent*) {
     const double radius = clampedCornerRadius(cornerRadius(configuration_.cornerRadiusPreset), frame.size());
     QPainterPath clip;
     clip.addRoundedRect(frame, radius, radius);
-    painter.setClipPath(clip);
-    paintClockPlate(painter, frame, theme_, glass_, radius);
-    painter.setOpacity(textOpacity_);
-    glows_.paint(painter, face_.lines);
+    // Painted again on every tick: in bands, so that each fill stays on this thread.
+    paintInBands(painter, event->rect(), [&] {
+        painter.save();
+        painter.setClipPath(clip, Qt::IntersectClip);
+        paintClockPlate(painter, frame, theme_, glass_, radius);
+        painter.setOpacity(textOpacity_);
+        glows_.paint(painter, face_.lines);
+        painter.restore();
+    });
 }
 
 void ClockView::enterEvent(QEnterEvent*) {

@@ -68,6 +68,7 @@ class ClockView final : public QWidget {
     // Reads the time; a change of the shown text lays the face out and repaints it.
     void refresh();
     void relayout();
+    void layoutFace();
     void tick();
     void scheduleTick();
     void fadeTextTo(double opacity);

@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 
+#include "dock/magnification/MagnifiedViews.h"
 #include "platform/Log.h"
 #include "platform/RawEnum.h"
 
@@ -38,13 +39,20 @@ PixiePawPetView::PixiePawPetView(double iconSize, platform::Scheduler& scheduler
       hover_(*this, 1.1) {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
-    connect(&animator_, &SpriteAnimator::frameChanged, this, qOverload<>(&QWidget::update));
+    connect(&animator_, &SpriteAnimator::frameChanged, this, &PixiePawPetView::showFrame);
 }
 
 QSize PixiePawPetView::sizeHint() const {
     // Room for the enlarged cat.
     const int side = static_cast<int>(std::ceil(catSize() * 1.1));
     return {side, side};
+}
+
+void PixiePawPetView::showFrame() {
+    // A frame that repeats the one on screen (sheets hold a pose for a few frames) changes nothing.
+    if (!painted_.isNull() && animator_.currentImage() == painted_) return;
+    // The cat moves inside its tile: the dock's outline stays as it is.
+    MagnificationStage::repaintFrame(this, rect());
 }
 
 void PixiePawPetView::setIconSize(double iconSize) {
@@ -154,6 +162,7 @@ void PixiePawPetView::paintEvent(QPaintEvent*) {
     painter.translate(centre);
     const double grown = hover_.scale();
     painter.scale(isFlipped_ ? -grown : grown, grown);
+    painted_ = animator_.currentImage();
     SpriteAnimationView{animator_, catSize(), std::nullopt}.paint(painter, QPointF(0, 0));
 }
 

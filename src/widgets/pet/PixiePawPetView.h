@@ -60,6 +60,7 @@ class PixiePawPetView final : public QWidget {
     void playSprite(PetAnimationType sprite);
     void playSequence(std::vector<PetAnimationType> sequence);
     std::function<void()> returnToIdle();
+    void showFrame();
 
     platform::Scheduler& scheduler_;
     SpriteAnimator animator_;
@@ -70,6 +71,8 @@ class PixiePawPetView final : public QWidget {
     std::optional<PetAnimation> lastAnimation_;
     bool isDirectSpriteMode_ = false;
     PetHoverSpring hover_;
+    // The frame last painted.
+    QImage painted_;
 };
 
 }  // namespace wharfside

@@ -79,17 +79,20 @@ void PixiePawWidgetView::placeCat() {
 
 void PixiePawWidgetView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const QRectF tile = tileRect();
-    painter.translate(tile.center());
-    painter.scale(hover_.scale(), hover_.scale());
-    painter.translate(-tile.center());
-    QLinearGradient warm(tile.topLeft(), tile.bottomRight());
-    warm.setColorAt(0, QColor::fromRgbF(0.95f, 0.90f, 0.85f));
-    warm.setColorAt(1, QColor::fromRgbF(0.90f, 0.85f, 0.80f));
-    QPainterPath rounded;
-    rounded.addRoundedRect(tile, 8, 8);
-    painter.fillPath(rounded, warm);
+    // Under every frame of the cat: drawn once for each size and hover scale, copied after.
+    tilePicture_.draw(painter, QPointF(0, 0), size(), devicePixelRatioF(), hover_.scale(), [&](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(tile.center());
+        p.scale(hover_.scale(), hover_.scale());
+        p.translate(-tile.center());
+        QLinearGradient warm(tile.topLeft(), tile.bottomRight());
+        warm.setColorAt(0, QColor::fromRgbF(0.95f, 0.90f, 0.85f));
+        warm.setColorAt(1, QColor::fromRgbF(0.90f, 0.85f, 0.80f));
+        QPainterPath rounded;
+        rounded.addRoundedRect(tile, 8, 8);
+        p.fillPath(rounded, warm);
+    });
 }
 
 void PixiePawWidgetView::resizeEvent(QResizeEvent*) {

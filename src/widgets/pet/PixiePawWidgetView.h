@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "platform/Scheduler.h"
+#include "widgets/core/CachedPicture.h"
 #include "widgets/pet/PixiePawPetView.h"
 #include "widgets/pet/PixiePawWidget.h"
 #include "widgets/pet/SpriteSheetLoader.h"
@@ -52,6 +53,8 @@ class PixiePawWidgetView final : public QWidget {
     PixiePawDataSource& dataSource_;
     PixiePawPetView* petView_;
     PetHoverSpring hover_;
+    // The warm tile, by hover scale.
+    CachedPicture<double> tilePicture_;
 };
 
 }  // namespace wharfside

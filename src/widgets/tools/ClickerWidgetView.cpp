@@ -5,6 +5,7 @@
 #include <QEnterEvent>
 #include <QFontMetricsF>
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
@@ -14,6 +15,7 @@
 
 #include "controls/FrameCaptureView.h"
 #include "controls/TextStyle.h"
+#include "dock/magnification/BandedPainting.h"
 #include "model/DockState.h"
 #include "widgets/core/GoalCelebrationView.h"
 #include "widgets/core/WidgetTooltip.h"
@@ -187,8 +189,18 @@ void ClickerWidgetView::resizeEvent(QResizeEvent*) {
     frameReporter_->setGeometry(rect());
 }
 
-void ClickerWidgetView::paintEvent(QPaintEvent*) {
+void ClickerWidgetView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
+    // Drawn whole each time the dock works out its outline: in bands, so that its soft shadow and
+    // plate stay on this thread.
+    paintInBands(painter, event->rect(), [&] {
+        painter.save();
+        paintChip(painter);
+        painter.restore();
+    });
+}
+
+void ClickerWidgetView::paintChip(QPainter& painter) {
     painter.setRenderHint(QPainter::Antialiasing);
     const double s = iconSize();
     const QRectF chip = chipRect();

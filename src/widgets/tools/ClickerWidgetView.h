@@ -63,6 +63,7 @@ class ClickerWidgetView final : public QWidget {
     void moveScale();
     void fadeFlash(double to, int milliseconds);
     double iconSize() const;
+    void paintChip(QPainter& painter);
 
     Uuid widget_;
     std::shared_ptr<ClickerWidgetStore> store_;

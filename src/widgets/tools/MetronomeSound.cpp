@@ -110,8 +110,9 @@ void MetronomeAudioOutput::stop() {
 }
 
 std::string MetronomeAudioOutput::prepare() {
+    // The plugin and the sound libraries behind it load with the first start, not before.
     std::string error;
-    if (SoundOutputs* outputs = soundOutputs(error)) outputs->prepare();
+    platform::Plugins::find(kSoundPluginName, error);
     return error;
 }
 

@@ -66,7 +66,7 @@ class MetronomeAudioOutput final : public MetronomeOutput {
 
     bool start(SoundRender render, std::string& error) override;
     void stop() override;
-    // Loads the sound plugin and connects it to the sound server.
+    // Whether the sound plugin is there, without loading it.
     std::string prepare() override;
 
   private:

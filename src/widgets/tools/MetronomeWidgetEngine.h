@@ -71,7 +71,7 @@ class MetronomeWidgetEngine final : public QObject, public MetronomeEngine {
     // stream has had so far.
     std::optional<std::uint64_t> nextClickFrame() const;
     std::uint64_t renderedFrames() const;
-    // Gets the sound output ready for a first start (its view is on screen).
+    // Says, before a first start and without loading the sound libraries, why it would not be heard.
     void prepareSound() { soundError_ = output_->prepare(); }
     // Why the metronome is not heard ("" while it is, or may be).
     const std::string& soundError() const { return soundError_; }

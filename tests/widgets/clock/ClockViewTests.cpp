@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/FramePaints.h"
 #include "../../support/Spin.h"
 #include "ClockTestInput.h"
 #include "platform/Clock.h"
@@ -294,6 +295,39 @@ TEST_F(ClockViewTest, WithSecondsItRepaintsOnEachNewSecondAndOnlyThen) {
     EXPECT_EQ(view->shownTexts().timeLine(), "10:00:11 AM");
     // One look per second, just after it begins: nothing else waits meanwhile.
     EXPECT_EQ(scheduler.pendingCount(), 1u);
+}
+
+TEST_F(ClockViewTest, InADockEachNewSecondOnAPlatePaintsAsAFrameThatKeepsTheOutline) {
+    MagnificationStage stage;
+    stage.setGeometry(0, 0, 600, 600);
+    ClockConfiguration plated;
+    plated.themePreset = ClockThemePreset::monochrome;
+    make(plated);
+    view->setParent(&stage);
+    view->setGeometry(400, 400, 135, 45);
+    testing::FramePaints frames(stage);
+    view->installEventFilter(&frames);
+    stage.show();
+    testing::spinFor(20);
+    frames.reset();
+    EXPECT_EQ(paintsAfter(3), 3);
+    EXPECT_EQ(frames.asFrames, 3);
+    EXPECT_EQ(view->shownTexts().timeLine(), "10:00:03 AM");
+    // A new look is more than a frame: the outline may change with it.
+    frames.reset();
+    view->updateIconSize(60);
+    testing::spinFor(20);
+    EXPECT_GE(frames.paints, 1);
+    EXPECT_EQ(frames.asFrames, 0);
+
+    // Without a plate (the classic look) the time itself may be the outline of a see-through dock:
+    // each second is painted as any change.
+    view->updateConfiguration(ClockConfiguration{});
+    testing::spinFor(20);
+    frames.reset();
+    EXPECT_EQ(paintsAfter(2), 2);
+    EXPECT_EQ(frames.asFrames, 0);
+    view.reset();
 }
 
 TEST_F(ClockViewTest, WithoutSecondsItLooksOncePerMinuteAndVerticalClocksShowNone) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
@@ -9,6 +10,8 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "../../support/FramePaints.h"
+#include "../../support/Spin.h"
 #include "bridge/MCPHostError.h"
 #include "model/DockState.h"
 #include "model/WidgetRegistry.h"
@@ -261,6 +264,40 @@ TEST_F(PetViewTest, NothingTicksWhileHiddenAndTheMirrorIsImmediate) {
     EXPECT_FALSE(view.animator().isPlaying());
     view.show();
     EXPECT_TRUE(view.animator().isPlaying());
+}
+
+TEST(PetViewFrames, OnlyANewPicturePaintsAndItPaintsAsAFrameInsideTheDock) {
+    // Idle holds its poses: greys 0 0 1 1 1 2 2 0, then around again.
+    const std::vector<int> poses{0, 0, 1, 1, 1, 2, 2, 0};
+    SpriteSheetLoader loader{[&](const std::string& name) {
+        if (name != "Cat_Idle") return QImage();
+        QImage strip(int(poses.size()) * 32, 32, QImage::Format_ARGB32);
+        for (std::size_t k = 0; k < poses.size(); ++k)
+            for (int y = 0; y < 32; ++y)
+                for (int x = 0; x < 32; ++x)
+                    strip.setPixelColor(int(k) * 32 + x, y, QColor(poses[k] * 60, 0, 0));
+        return strip;
+    }};
+    platform::sim::ManualScheduler scheduler;
+    MagnificationStage stage;
+    stage.resize(120, 120);
+    auto* cat = new PixiePawPetView(48, scheduler, loader, &stage);
+    cat->setGeometry(10, 10, 60, 60);
+    testing::FramePaints counted(stage);
+    cat->installEventFilter(&counted);
+    stage.show();
+    testing::spinFor(20);
+    ASSERT_EQ(cat->animator().frameCount(), poses.size());
+    counted.reset();
+
+    // Two turns at 8 frames a second: the picture changes three times a turn.
+    for (int tick = 0; tick < 16; ++tick) {
+        scheduler.advance(1.0 / 8);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(cat->animator().currentFrame(), 0);
+    EXPECT_EQ(counted.paints, 6);
+    EXPECT_EQ(counted.asFrames, 6);
 }
 
 // The configuration.

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "../../support/Spin.h"
+#include "platform/Plugins.h"
 #include "widgets/tools/MetronomeSound.h"
 #include "widgets/tools/MetronomeTicker.h"
 #include "widgets/tools/MetronomeWidgetEngine.h"
@@ -72,6 +74,12 @@ class PrivateSoundServer {
     bool ready_ = false;
 };
 
+// Whether the module at `file` is mapped into this process.
+bool isMapped(const QString& file) {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(file.toUtf8());
+}
+
 // Where each click begins: the first sample above 0.02 after at least 0.15 s below it (a woodblock
 // click dies away below that in 0.18 s).
 std::vector<double> metronomeOnsets(const std::vector<float>& samples) {
@@ -89,8 +97,8 @@ std::vector<double> metronomeOnsets(const std::vector<float>& samples) {
     return onsets;
 }
 
-// Through the sound plugin into a private server: each click starts at its own sample, so every
-// onset lies within a millisecond of its beat (clicks placed on the feeder's blocks missed it by up
+// Through the sound plugin, loaded by the start, into a private server: each click starts at its own sample,
+// so every onset lies within a millisecond of its beat (clicks placed on the feeder's blocks missed it by up
 // to 11 ms).
 TEST(MetronomeAudioOutput, PlaysEachClickOnItsBeatIntoTheDesktopsSoundServer) {
     PrivateSoundServer server;
@@ -98,12 +106,27 @@ TEST(MetronomeAudioOutput, PlaysEachClickOnItsBeatIntoTheDesktopsSoundServer) {
     // The sound output connects to the server on its first use, which is this one.
     qputenv("PULSE_SERVER", server.address().toUtf8());
 
+    // A copy of the sound plugin of its own, so that what loads it is this test and nothing before it.
+    QTemporaryDir plugins;
+    const QString plugin = plugins.filePath(QStringLiteral("lib%1.so").arg(kSoundPluginName));
+    ASSERT_TRUE(QFile::copy(
+        QString::fromStdString(
+            (platform::Plugins::folder() / ("lib" + std::string(kSoundPluginName) + ".so")).string()),
+        plugin));
+    struct PluginFolder {
+        QByteArray saved = qgetenv("WHARFSIDE_PLUGIN_DIR");
+        ~PluginFolder() { qputenv("WHARFSIDE_PLUGIN_DIR", saved); }
+    } restored;
+    qputenv("WHARFSIDE_PLUGIN_DIR", plugins.path().toUtf8());
+
     MetronomeConfiguration c;
     c.volume = 1.0;
     MetronomeWidgetEngine engine(c, Uuid::generate(), Uuid::generate(), SteadyMetronomeClock::shared(),
                                  std::make_unique<MetronomeAudioOutput>());
     engine.prepareSound();
     ASSERT_EQ(engine.soundError(), "");
+    // A metronome on screen that has not been started has not loaded the sound libraries.
+    EXPECT_FALSE(isMapped(plugin));
     QProcess recorder;
     recorder.start(
         QStringLiteral("parec"),
@@ -113,6 +136,7 @@ TEST(MetronomeAudioOutput, PlaysEachClickOnItsBeatIntoTheDesktopsSoundServer) {
     ASSERT_TRUE(recorder.waitForStarted(5000));
     engine.start();
     EXPECT_EQ(engine.soundError(), "");
+    EXPECT_TRUE(isMapped(plugin));
     EXPECT_EQ(server.streams(), 1);
 
     // 3.1 s of what the sink played: seven clicks at least.

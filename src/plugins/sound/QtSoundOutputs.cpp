@@ -140,11 +140,6 @@ QtSoundOutputs::QtSoundOutputs() = default;
 
 QtSoundOutputs::~QtSoundOutputs() = default;
 
-void QtSoundOutputs::prepare() {
-    // The first look at the devices connects to the server, which then serves every stream.
-    QMetaObject::invokeMethod(&soundThread(), [] { QMediaDevices::defaultAudioOutput(); });
-}
-
 std::unique_ptr<SoundStream> QtSoundOutputs::openStream(int sampleRate, double bufferSeconds,
                                                         SoundRender render, std::string& error) {
     auto* stream = new PushedStream(sampleRate, bufferSeconds, std::move(render));

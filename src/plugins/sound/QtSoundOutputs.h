@@ -21,7 +21,6 @@ class QtSoundOutputs final : public QObject, public SoundOutputs {
     QtSoundOutputs();
     ~QtSoundOutputs() override;
 
-    void prepare() override;
     std::unique_ptr<SoundStream> openStream(int sampleRate, double bufferSeconds, SoundRender render,
                                             std::string& error) override;
     void playFile(const QUrl& file) override;

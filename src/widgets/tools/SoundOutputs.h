@@ -28,8 +28,6 @@ class SoundStream {
 class SoundOutputs {
   public:
     virtual ~SoundOutputs() = default;
-    // Connects to the sound server ahead of a first stream, without waiting for it.
-    virtual void prepare() = 0;
     // Opens a stream of `sampleRate` frames a second that is kept about `bufferSeconds` ahead of
     // what is heard and renders its first block before this returns; later blocks render on the
     // plugin's sound thread whenever the stream has room. None, with the reason, when it cannot open.

@@ -325,9 +325,9 @@ void DockStackLayout::paintBar(QPainter& painter, const QRectF& bar) {
     painter.setWorldTransform(QTransform());
     painter.setWorldTransform(painter.deviceTransform().inverted());
     // Taller than one fill may be on this thread when the whole bar is drawn (for the outline, under
-    // the layer's rounded clip).
-    paintInBands(painter, QRect(whole.toPoint(), chrome.image.size()),
-                 [&] { painter.drawImage(whole, chrome.image); });
+    // the layer's rounded clip); a picture copied unscaled is a span a row, so the bands are tall.
+    paintInSpanBands(painter, QRect(whole.toPoint(), chrome.image.size()),
+                     [&] { painter.drawImage(whole, chrome.image); });
     painter.restore();
     if (withEffects) paintEffects(painter, bar);
 }

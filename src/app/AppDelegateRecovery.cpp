@@ -14,7 +14,7 @@ namespace wharfside {
 
 namespace {
 
-const platform::Log trace{"DEBUG"};
+const platform::Log recoveryTrace{"DEBUG"};
 
 // The cascade starts 100 points inside the top-left corner and steps 50 points per dock.
 constexpr double kCascadeStart = 100;
@@ -59,8 +59,8 @@ void AppDelegate::recoverAllDocks() {
         // A manual show: it also ends an automatic or full-screen hide.
         window->autohideBehaviorController().setIsDockVisible(true);
         window->showRespectingDesktopWidget();
-        trace.info("Recovered dock to position (" + doubleDescription(origin.x) + ", " +
-                   doubleDescription(origin.y) + ")");
+        recoveryTrace.info("Recovered dock to position (" + doubleDescription(origin.x) + ", " +
+                           doubleDescription(origin.y) + ")");
     }
     scheduleSaveDocks(true);
     c_.alerts.runModal({.message = "Docks Recovered",

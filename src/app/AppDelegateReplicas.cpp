@@ -22,10 +22,7 @@ namespace {
 // Spacing added on the pinned edge of a fixed dock that keeps its distance from the screen's edges.
 constexpr double kSpaceFromEdges = 5.0;
 
-std::optional<std::string> runtimeIdOf(const platform::ScreenInfo& screen) {
-    if (screen.runtimeId.empty()) return std::nullopt;
-    return screen.runtimeId;
-}
+using platform::runtimeIdOf;
 
 void orderOutAndClose(CustomWindow& window) {
     window.hide();

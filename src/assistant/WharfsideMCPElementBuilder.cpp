@@ -33,13 +33,8 @@ namespace {
     throw MCPHostError::invalidArgument(message);
 }
 
-const JSONValue* member(const JSONValue::Object& object, const char* key) {
-    const auto found = object.find(key);
-    return found == object.end() ? nullptr : &found->second;
-}
-
 std::optional<std::string> optionalString(const JSONValue::Object& object, const char* key) {
-    const JSONValue* value = member(object, key);
+    const JSONValue* value = memberOf(object, key);
     const std::string* text = value ? value->stringValue() : nullptr;
     return text ? std::optional(*text) : std::nullopt;
 }
@@ -106,7 +101,7 @@ DockElement WharfsideMCPAdapter::makeElement(const JSONValue::Object& item,
             fail("Widget items accept kind, widget_type and configuration only");
     const std::string type = requiredText(base, "widget_type");
     return buildWidget(widgets(), type, id, existing ? existing->widget() : nullptr,
-                       member(item, "configuration"));
+                       memberOf(item, "configuration"));
 }
 
 DockItem WharfsideMCPAdapter::makeItem(const std::string& kind, const JSONValue::Object& item,
@@ -136,15 +131,15 @@ DockItem WharfsideMCPAdapter::makeItem(const std::string& kind, const JSONValue:
 
     // 8-13. Display options, icon, tint and browser settings.
     for (const char* key : {"alwaysDisplayName", "hideFileExtension"})
-        if (const JSONValue* value = member(base, key)) validateBoolean(*value);
+        if (const JSONValue* value = memberOf(base, key)) validateBoolean(*value);
     for (const char* key : {"name", "customDisplayName", "customVisibleName"})
-        if (const JSONValue* value = member(base, key)) validateText(*value, 200);
+        if (const JSONValue* value = memberOf(base, key)) validateText(*value, 200);
     const auto mode =
         fromRaw<FolderDisplayNameMode>(optionalString(base, "displayNameMode").value_or("name"));
     if (!mode) fail("Invalid displayNameMode");
 
     std::optional<Uuid> customIcon;
-    if (const JSONValue* value = member(base, "customIconId"); value && !value->isNull()) {
+    if (const JSONValue* value = memberOf(base, "customIconId"); value && !value->isNull()) {
         const std::string* text = value->stringValue();
         customIcon = text ? Uuid::parse(*text) : std::nullopt;
         const auto& icons =
@@ -154,7 +149,7 @@ DockItem WharfsideMCPAdapter::makeItem(const std::string& kind, const JSONValue:
             fail("Custom icon not found in the native library");
     }
     std::optional<std::string> tint;
-    if (const JSONValue* value = member(base, "iconTintColor"); value && !value->isNull()) {
+    if (const JSONValue* value = memberOf(base, "iconTintColor"); value && !value->isNull()) {
         validateColorHex(*value);
         tint = *value->stringValue();
     }
@@ -162,7 +157,7 @@ DockItem WharfsideMCPAdapter::makeItem(const std::string& kind, const JSONValue:
     // defaults for a new item.
     const DockItem* previous = existing ? existing->item() : nullptr;
     FolderBrowserSettings browser = previous ? previous->folderBrowser : FolderBrowserSettings{};
-    if (const JSONValue* value = member(base, "folderBrowser"))
+    if (const JSONValue* value = memberOf(base, "folderBrowser"))
         browser = folderBrowserSettings(*value, browser);
 
     // 14. The item. Applications are named as the desktop names them, like dropped ones.
@@ -187,7 +182,7 @@ DockItem WharfsideMCPAdapter::makeItem(const std::string& kind, const JSONValue:
     result.iconTintColor = tint;
     for (auto [key, flag] : {std::pair{"alwaysDisplayName", &result.alwaysDisplayName},
                              std::pair{"hideFileExtension", &result.hideFileExtension}})
-        if (const JSONValue* value = member(base, key)) *flag = *value->boolValue();
+        if (const JSONValue* value = memberOf(base, key)) *flag = *value->boolValue();
     result.customIconId = customIcon;
     result.folderBrowser = browser;
     result.folderOpenWithAppBundleID = optionalString(base, "folderOpenWithAppBundleID");

@@ -27,23 +27,13 @@ namespace {
 
 constexpr const char* kEveryDockOnce = "Include every dock exactly once";
 
-const JSONValue* member(const JSONValue::Object& object, const char* key) {
-    const auto found = object.find(key);
-    return found == object.end() ? nullptr : &found->second;
-}
-
-const std::string* textMember(const JSONValue::Object& object, const char* key) {
-    const JSONValue* value = member(object, key);
-    return value ? value->stringValue() : nullptr;
-}
-
 }  // namespace
 
 void WharfsideMCPAdapter::setPosition(const JSONValue::Object& arguments,
                                       std::function<void(JSONValue)> answer,
                                       std::function<void(std::exception_ptr)> fail) {
     static const JSONValue none = JSONValue::object({});
-    const JSONValue* given = member(arguments, "parameters");
+    const JSONValue* given = memberOf(arguments, "parameters");
     const JSONValue& parameterValue = given ? *given : none;
     const JSONValue::Object& parameters = requireObject(parameterValue);
     // Unlike the other actions, an unknown parameter fails with the schema's own message.
@@ -53,13 +43,13 @@ void WharfsideMCPAdapter::setPosition(const JSONValue::Object& arguments,
     DockState& state = window->dockState();
     if (state.isUpdatingPosition())
         throw MCPHostError::invalidArgument("Dock positioning is in progress; retry shortly");
-    const DockMode mode = *textMember(parameters, "mode") == "fixed" ? DockMode::fixed : DockMode::floating;
-    const std::string* edgeName = textMember(parameters, "edge");
+    const DockMode mode = *textMemberOf(parameters, "mode") == "fixed" ? DockMode::fixed : DockMode::floating;
+    const std::string* edgeName = textMemberOf(parameters, "edge");
     const std::optional<DockEdge> edge = edgeName ? fromRaw<DockEdge>(*edgeName) : std::nullopt;
     if (mode == DockMode::fixed && !edge) throw MCPHostError::invalidArgument("Fixed docks require an edge");
 
     std::optional<platform::ScreenInfo> target;
-    if (const std::string* screenID = textMember(parameters, "screen_id")) {
+    if (const std::string* screenID = textMemberOf(parameters, "screen_id")) {
         // Display numbers are compared as text: "01" names no display.
         if (c_.screens)
             for (const auto& screen : c_.screens->screens())
@@ -76,8 +66,8 @@ void WharfsideMCPAdapter::setPosition(const JSONValue::Object& arguments,
             throw MCPHostError::invalidArgument(
                 "Bottom notch requires hiding the desktop's own dock (the disableNativeMacOSDock setting)");
     }
-    const JSONValue* x = member(parameters, "x");
-    const JSONValue* y = member(parameters, "y");
+    const JSONValue* x = memberOf(parameters, "x");
+    const JSONValue* y = memberOf(parameters, "y");
     std::optional<Point> point;
     if (x || y) {
         if (mode == DockMode::fixed || !x || !y)
@@ -136,7 +126,7 @@ JSONValue WharfsideMCPAdapter::placeDock(const std::string& action, const JSONVa
             if (edidFingerprint(screen) == fingerprint) candidates.push_back(screen);
         if (candidates.empty())
             throw MCPHostError::invalidArgument("Select a connected display from list_displays");
-        const std::string* instance = textMember(parameters, "instance_key");
+        const std::string* instance = textMemberOf(parameters, "instance_key");
         if (instance) {
             if (std::none_of(candidates.begin(), candidates.end(),
                              [&](const auto& screen) { return instanceKey(screen, screens) == *instance; }))
@@ -144,7 +134,7 @@ JSONValue WharfsideMCPAdapter::placeDock(const std::string& action, const JSONVa
         } else if (candidates.size() > 1) {
             throw MCPHostError::invalidArgument("Ambiguous display; supply instance_key from list_displays");
         }
-        const std::string* label = textMember(parameters, "label");
+        const std::string* label = textMemberOf(parameters, "label");
         c_.screenAssignments->assignScreen(dock, fingerprint,
                                            label ? *label : friendlyName(candidates.front()),
                                            instance ? std::optional<std::string>(*instance) : std::nullopt);

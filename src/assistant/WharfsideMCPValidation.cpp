@@ -177,17 +177,25 @@ const JSONValue::Object& requireObject(const JSONValue& value) {
     fail("Expected an object");
 }
 
+const JSONValue* memberOf(const JSONValue::Object& object, std::string_view key) {
+    const auto found = object.find(key);
+    return found == object.end() ? nullptr : &found->second;
+}
+
+const std::string* textMemberOf(const JSONValue::Object& object, std::string_view key) {
+    const JSONValue* value = memberOf(object, key);
+    return value ? value->stringValue() : nullptr;
+}
+
 Uuid requiredUUID(const JSONValue::Object& arguments, const std::string& key) {
-    const auto found = arguments.find(key);
-    const std::string* text = found == arguments.end() ? nullptr : found->second.stringValue();
+    const std::string* text = textMemberOf(arguments, key);
     const auto id = text ? Uuid::parse(*text) : std::nullopt;
     if (!id) fail(key + " must be a UUID");
     return *id;
 }
 
 std::string requiredText(const JSONValue::Object& arguments, const std::string& key) {
-    const auto found = arguments.find(key);
-    const std::string* text = found == arguments.end() ? nullptr : found->second.stringValue();
+    const std::string* text = textMemberOf(arguments, key);
     if (!text || text->empty()) fail(key + " is required");
     return *text;
 }

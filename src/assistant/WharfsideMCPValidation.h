@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bridge/JSONValue.h"
@@ -22,6 +23,10 @@ bool jsonTypeMatches(const std::string& type, const JSONValue& value);
 void validateArgument(const JSONValue& value, const JSONValue& schema, const std::string& path);
 
 const JSONValue::Object& requireObject(const JSONValue& value);
+// The member `key` of an object, or null where it has none.
+const JSONValue* memberOf(const JSONValue::Object& object, std::string_view key);
+// The text of the member `key`, or null where it has none or it is not a string.
+const std::string* textMemberOf(const JSONValue::Object& object, std::string_view key);
 Uuid requiredUUID(const JSONValue::Object& arguments, const std::string& key);
 std::string requiredText(const JSONValue::Object& arguments, const std::string& key);
 // A path with a leading "~" (alone or before "/") taken in the user's home folder; any other path

@@ -11,17 +11,12 @@
 #include "DockDataV4.h"
 #include "LegacyDockList.h"
 #include "PersistenceError.h"
+#include "PersistenceLog.h"
 #include "platform/JsonCoding.h"
-#include "platform/Log.h"
 
 namespace wharfside {
 
 namespace {
-
-const platform::Log& persistenceLog() {
-    static const platform::Log log("com.wharfSide", "Persistence");
-    return log;
-}
 
 // The integral value of a number, brought into the range of int.
 std::optional<int> integralVersion(JsonView value) {

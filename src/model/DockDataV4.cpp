@@ -1,8 +1,8 @@
 #include "DockDataV4.h"
 
 #include "ElementListDecoding.h"
+#include "PersistenceLog.h"
 #include "platform/JsonCoding.h"
-#include "platform/Log.h"
 
 namespace wharfside {
 
@@ -35,8 +35,8 @@ V4::DockConfiguration Coder<V4::DockConfiguration>::decode(JsonView v, const Cod
         for (auto& item : decodeEachReadable<V4::DockItem>(*items, r.pathFor("items"), dockName))
             dock.elements.push_back(V4::DockElementData{std::move(item)});
     } else if (elements || items) {
-        static const platform::Log log("com.wharfSide", "Persistence");
-        log.error("Dock " + dockName + " has no readable element list; it is read without elements");
+        persistenceLog().error("Dock " + dockName +
+                               " has no readable element list; it is read without elements");
     }
     return dock;
 }

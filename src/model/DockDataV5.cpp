@@ -1,19 +1,14 @@
 #include "DockDataV5.h"
 
 #include "ElementListDecoding.h"
+#include "PersistenceLog.h"
 #include "platform/JsonCoding.h"
-#include "platform/Log.h"
 
 namespace wharfside {
 
 namespace {
 
 using V5 = DockDataV5;
-
-const platform::Log& persistenceLog() {
-    static const platform::Log log("com.wharfSide", "Persistence");
-    return log;
-}
 
 constexpr std::string_view kBlurMaterialFallback = "menu";
 

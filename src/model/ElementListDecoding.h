@@ -7,8 +7,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "PersistenceLog.h"
 #include "platform/JsonCoding.h"
-#include "platform/Log.h"
 
 namespace wharfside {
 
@@ -16,7 +16,6 @@ namespace element_list_detail {
 
 inline void logUnreadableElement(bool kept, std::size_t index, const std::string& dockName,
                                  const DecodeError& error) {
-    static const platform::Log log("com.wharfSide", "Persistence");
     static std::mutex mutex;
     static std::set<std::string> keptLines;
     const std::string line = std::string(kept ? "Kept" : "Skipped") + " unreadable element " +
@@ -26,7 +25,7 @@ inline void logUnreadableElement(bool kept, std::size_t index, const std::string
         const std::lock_guard lock(mutex);
         if (!keptLines.insert(line).second) return;
     }
-    log.error(line);
+    persistenceLog().error(line);
 }
 
 }  // namespace element_list_detail

@@ -46,6 +46,12 @@ struct ScreenInfo {
     friend bool operator==(const ScreenInfo&, const ScreenInfo&) = default;
 };
 
+// The screen's runtime id, or none where the windowing system gave it none.
+inline std::optional<std::string> runtimeIdOf(const ScreenInfo& screen) {
+    if (screen.runtimeId.empty()) return std::nullopt;
+    return screen.runtimeId;
+}
+
 // What one configuration change did. Screens are told apart by their runtime id; `changed` holds
 // the new values of the screens whose other properties changed.
 struct ScreenChanges {

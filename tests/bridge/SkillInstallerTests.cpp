@@ -19,9 +19,9 @@ namespace wharfside::bridge {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::permissionBits;
-using testing::readText;
-using testing::writeText;
+using wharfside::testing::permissionBits;
+using wharfside::testing::readText;
+using wharfside::testing::writeText;
 using Outcome = WharfsideSkillInstaller::Result::Outcome;
 
 constexpr const char* kSkill = "---\nname: wharfside-assistant\ndescription: Docks.\n---\n\n# Wharfside\n";
@@ -50,7 +50,7 @@ std::string failure(const std::function<void()>& call) {
 // Names in a folder that start with the staging prefix.
 int stagingFolders(const fs::path& folder) {
     int count = 0;
-    for (const auto& name : testing::entryNames(folder))
+    for (const auto& name : wharfside::testing::entryNames(folder))
         if (name.rfind(WharfsideSkillInstaller::kStagingPrefix, 0) == 0) ++count;
     return count;
 }
@@ -97,7 +97,7 @@ class SkillInstall : public ::testing::Test {
         return files;
     }
 
-    testing::TempFolder temp;
+    wharfside::testing::TempFolder temp;
     fs::path rootPath_ = resolved(temp.path());
 };
 
@@ -208,7 +208,7 @@ TEST_F(SkillInstall, ALinkOrFileInTheSkillsPlaceIsRefusedAndItsTargetUntouched) 
     fs::create_directory_symlink(target, installed());
     EXPECT_EQ(installFailure(),
               "The existing Wharfside skill path is not a regular directory. It was left unchanged.");
-    EXPECT_EQ(testing::entryNames(target), (std::vector<std::string>{"SKILL.md"}));
+    EXPECT_EQ(wharfside::testing::entryNames(target), (std::vector<std::string>{"SKILL.md"}));
     EXPECT_TRUE(fs::is_symlink(installed()));
 
     fs::remove(installed());
@@ -441,16 +441,19 @@ TEST_F(SkillInstall, WalksFromTheResolvedHomeAndFollowsNoLinkElsewhere) {
 }
 
 TEST_F(SkillInstall, FoldersAndFilesOfAnotherUserAreRefused) {
-    if (!testing::isRoot()) GTEST_SKIP() << "giving a folder to another user needs root";
+    if (!wharfside::testing::isRoot()) GTEST_SKIP() << "giving a folder to another user needs root";
     fs::create_directories(parent());
-    ASSERT_EQ(::chown(parent().c_str(), testing::kUnprivilegedId, testing::kUnprivilegedId), 0);
+    ASSERT_EQ(
+        ::chown(parent().c_str(), wharfside::testing::kUnprivilegedId, wharfside::testing::kUnprivilegedId),
+        0);
     EXPECT_EQ(installFailure(), "The skill directory must be owned by the current user.");
     EXPECT_FALSE(fs::exists(installed()));
 
     ASSERT_EQ(::chown(parent().c_str(), 0, 0), 0);
     ASSERT_EQ(install(), Outcome::installed);
-    ASSERT_EQ(
-        ::lchown((installed() / "SKILL.md").c_str(), testing::kUnprivilegedId, testing::kUnprivilegedId), 0);
+    ASSERT_EQ(::lchown((installed() / "SKILL.md").c_str(), wharfside::testing::kUnprivilegedId,
+                       wharfside::testing::kUnprivilegedId),
+              0);
     writeText(shipped() / "references" / "guide.md", "Version two.\n");
     EXPECT_EQ(installFailure(), "Skill files must be owned by the current user.");
 }

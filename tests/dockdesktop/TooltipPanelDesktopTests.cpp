@@ -10,6 +10,7 @@
 namespace wharfside {
 namespace {
 
+using testing::activeWindow;
 using testing::pointerReaches;
 using testing::runTool;
 using testing::spinFor;
@@ -23,10 +24,6 @@ class PressCounter final : public QWidget {
     void mousePressEvent(QMouseEvent*) override { ++presses; }
 };
 
-std::string activeWindow() {
-    return runTool("xprop", {"-root", "_NET_ACTIVE_WINDOW"});
-}
-
 class TooltipPanelOnX : public testing::XServerTest {};
 
 TEST_F(TooltipPanelOnX, AShownTooltipLeavesTheFocusAloneAndLetsClicksThrough) {
@@ -37,11 +34,7 @@ TEST_F(TooltipPanelOnX, AShownTooltipLeavesTheFocusAloneAndLetsClicksThrough) {
     ASSERT_TRUE(spinUntil([&] { return below.windowHandle() && below.windowHandle()->isExposed(); }, 3000));
     const QString id = QString::number(below.winId());
     runTool("xdotool", {"windowactivate", "--sync", id});
-    ASSERT_TRUE(spinUntil(
-        [&] {
-            return activeWindow().find(QString::number(below.winId(), 16).toStdString()) != std::string::npos;
-        },
-        3000))
+    ASSERT_TRUE(spinUntil([&] { return activeWindow() == std::to_string(below.winId()) + "\n"; }, 3000))
         << activeWindow();
     const std::string focused = activeWindow();
 

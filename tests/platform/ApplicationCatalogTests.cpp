@@ -11,7 +11,7 @@ namespace {
 using wharfside::testing::TempFolder;
 using wharfside::testing::writeText;
 
-void writeEntry(const std::filesystem::path& file, const std::string& body) {
+void writeApp(const std::filesystem::path& file, const std::string& body) {
     wharfside::testing::writeDesktopEntry(file, "Type=Application\n" + body);
 }
 
@@ -48,14 +48,14 @@ class ApplicationCatalogTest : public ::testing::Test {
 };
 
 TEST_F(ApplicationCatalogTest, ListsTheApplicationsOfEveryFolderOnceByPrecedence) {
-    writeEntry(systemApps / "org.example.Editor.desktop", "Name=System Editor\nExec=editor %F\n");
-    writeEntry(homeApps / "org.example.Editor.desktop",
-               "Name=My Editor\nName[de]=Mein Editor\nExec=editor --mine %F\nIcon=accessories-text-editor\n"
-               "StartupWMClass=Editor\nMimeType=text/plain;text/x-c++src;\n");
-    writeEntry(systemApps / "kde" / "viewer.desktop", "Name=Viewer\nExec=viewer %u\nTerminal=true\n");
-    writeEntry(systemApps / "helper.desktop", "Name=Helper\nExec=helper\nNoDisplay=true\n");
-    writeEntry(systemApps / "removed.desktop", "Name=Removed\nExec=removed\n");
-    writeEntry(homeApps / "removed.desktop", "Name=Removed\nExec=removed\nHidden=true\n");
+    writeApp(systemApps / "org.example.Editor.desktop", "Name=System Editor\nExec=editor %F\n");
+    writeApp(homeApps / "org.example.Editor.desktop",
+             "Name=My Editor\nName[de]=Mein Editor\nExec=editor --mine %F\nIcon=accessories-text-editor\n"
+             "StartupWMClass=Editor\nMimeType=text/plain;text/x-c++src;\n");
+    writeApp(systemApps / "kde" / "viewer.desktop", "Name=Viewer\nExec=viewer %u\nTerminal=true\n");
+    writeApp(systemApps / "helper.desktop", "Name=Helper\nExec=helper\nNoDisplay=true\n");
+    writeApp(systemApps / "removed.desktop", "Name=Removed\nExec=removed\n");
+    writeApp(homeApps / "removed.desktop", "Name=Removed\nExec=removed\nHidden=true\n");
     writeText(systemApps / "link.desktop",
               "[Desktop Entry]\nType=Link\nName=Site\nURL=https://example.org\n");
 
@@ -82,17 +82,16 @@ TEST_F(ApplicationCatalogTest, ListsTheApplicationsOfEveryFolderOnceByPrecedence
 }
 
 TEST_F(ApplicationCatalogTest, FindsTheApplicationOfAProcess) {
-    writeEntry(systemApps / "org.example.Files.desktop", "Name=Files\nExec=/usr/bin/example-files %U\n");
-    writeEntry(systemApps / "firefox-esr.desktop",
-               "Name=Browser\nExec=/usr/lib/firefox-esr/firefox-esr %u\n"
-               "StartupWMClass=Firefox-esr\n");
-    writeEntry(systemApps / "debian-xterm.desktop", "Name=XTerm\nExec=xterm\n");
-    writeEntry(systemApps / "debian-uxterm.desktop", "Name=UXTerm\nExec=uxterm\n");
-    writeEntry(systemApps / "python-tool.desktop", "Name=Tool\nExec=python3 /opt/tool.py\n");
-    writeEntry(systemApps / "python-other.desktop", "Name=Other\nExec=python3 /opt/other.py\n");
-    writeEntry(systemApps / "term-helper.desktop",
-               "Name=Term helper\nExec=xterm -e helper\nNoDisplay=true\n");
-    writeEntry(systemApps / "broken.desktop", "Name=Broken\nExec=\"broken\n");
+    writeApp(systemApps / "org.example.Files.desktop", "Name=Files\nExec=/usr/bin/example-files %U\n");
+    writeApp(systemApps / "firefox-esr.desktop",
+             "Name=Browser\nExec=/usr/lib/firefox-esr/firefox-esr %u\n"
+             "StartupWMClass=Firefox-esr\n");
+    writeApp(systemApps / "debian-xterm.desktop", "Name=XTerm\nExec=xterm\n");
+    writeApp(systemApps / "debian-uxterm.desktop", "Name=UXTerm\nExec=uxterm\n");
+    writeApp(systemApps / "python-tool.desktop", "Name=Tool\nExec=python3 /opt/tool.py\n");
+    writeApp(systemApps / "python-other.desktop", "Name=Other\nExec=python3 /opt/other.py\n");
+    writeApp(systemApps / "term-helper.desktop", "Name=Term helper\nExec=xterm -e helper\nNoDisplay=true\n");
+    writeApp(systemApps / "broken.desktop", "Name=Broken\nExec=\"broken\n");
     const auto found = catalog();
 
     const MatchCase cases[] = {
@@ -127,16 +126,15 @@ TEST_F(ApplicationCatalogTest, FindsTheApplicationOfAProcess) {
 // application before the instance does, and an entry that claims the class by StartupWMClass before
 // one whose ID only happens to be it.
 TEST_F(ApplicationCatalogTest, TheClassOutranksTheInstanceAndAClaimedClassOutranksANamedOne) {
-    writeEntry(systemApps / "debian-xterm.desktop", "Name=XTerm\nExec=xterm\nStartupWMClass=XTerm\n");
-    writeEntry(homeApps / "footerm.desktop",
-               "Name=Foo Term\nExec=xterm -class FooTerm\nStartupWMClass=FooTerm\n");
-    writeEntry(systemApps / "org.example.Notes.desktop", "Name=Notes\nExec=notes\n");
-    writeEntry(systemApps / "notes-classic.desktop",
-               "Name=Old Notes\nExec=notes --classic\nStartupWMClass=Notes\n");
-    writeEntry(systemApps / "viewer.desktop",
-               "Name=Viewer\nExec=viewer\nStartupWMClass=Viewer\nNoDisplay=true\n");
-    writeEntry(systemApps / "viewer-menu.desktop",
-               "Name=Viewer\nExec=viewer --menu\nStartupWMClass=Viewer\n");
+    writeApp(systemApps / "debian-xterm.desktop", "Name=XTerm\nExec=xterm\nStartupWMClass=XTerm\n");
+    writeApp(homeApps / "footerm.desktop",
+             "Name=Foo Term\nExec=xterm -class FooTerm\nStartupWMClass=FooTerm\n");
+    writeApp(systemApps / "org.example.Notes.desktop", "Name=Notes\nExec=notes\n");
+    writeApp(systemApps / "notes-classic.desktop",
+             "Name=Old Notes\nExec=notes --classic\nStartupWMClass=Notes\n");
+    writeApp(systemApps / "viewer.desktop",
+             "Name=Viewer\nExec=viewer\nStartupWMClass=Viewer\nNoDisplay=true\n");
+    writeApp(systemApps / "viewer-menu.desktop", "Name=Viewer\nExec=viewer --menu\nStartupWMClass=Viewer\n");
     const auto found = catalog();
 
     const MatchCase cases[] = {

@@ -9,12 +9,14 @@
 #include <QProcess>
 #include <cstdlib>
 
+#include "ServiceTestSupport.h"
 #include "TestPaths.h"
 #include "platform/linux/DBusLauncherEntries.h"
 
 namespace wharfside::platform {
 namespace {
 
+using wharfside::testing::PrivateBus;
 using Counts = std::map<std::string, std::int64_t>;
 const QString kApp = QStringLiteral("application://org.example.App.desktop");
 
@@ -60,7 +62,9 @@ TEST(LauncherEntryTable, OtherValueTypesAndURIsAreIgnored) {
         {"a fractional count", kApp, {{"count", 9.0}}},
         {"an unsigned count past 64 bits", kApp, {{"count", qulonglong(1) << 63}}},
         {"a number for count-visible", kApp, {{"count-visible", 0}}},
-        {"another URI", QStringLiteral("file:///tmp/x.desktop"), {{"count", qint64(9)}, {"count-visible", true}}},
+        {"another URI",
+         QStringLiteral("file:///tmp/x.desktop"),
+         {{"count", qint64(9)}, {"count-visible", true}}},
         {"no known property", kApp, {{"urgent", true}}},
     };
     for (const auto& c : ignored) {
@@ -88,25 +92,6 @@ TEST(LauncherEntryTable, ASenderThatLeavesTakesOnlyTheEntriesItSentLast) {
     EXPECT_TRUE(table.counts().empty());
 }
 
-// A session bus of the test's own.
-class PrivateBus {
-  public:
-    PrivateBus() {
-        daemon_.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
-        if (!daemon_.waitForStarted(5000) || !daemon_.waitForReadyRead(5000)) return;
-        address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
-    }
-    ~PrivateBus() {
-        daemon_.terminate();
-        daemon_.waitForFinished(5000);
-    }
-    QString address() const { return address_; }
-
-  private:
-    QProcess daemon_;
-    QString address_;
-};
-
 template <class Predicate>
 bool waitUntil(Predicate done) {
     QElapsedTimer timer;
@@ -126,7 +111,8 @@ TEST(DBusLauncherEntries, FollowsUpdatesOnTheBusAndForgetsASenderThatLeaves) {
     {
         QDBusConnection application = QDBusConnection::connectToBus(bus.address(), "example-application");
         ASSERT_TRUE(application.isConnected());
-        QDBusMessage update = QDBusMessage::createSignal("/org/example/App", DBusLauncherEntries::kInterface, "Update");
+        QDBusMessage update =
+            QDBusMessage::createSignal("/org/example/App", DBusLauncherEntries::kInterface, "Update");
         update << kApp
                << QVariantMap{{"count", QVariant::fromValue(QDBusVariant(qint64(5)))},
                               {"count-visible", QVariant::fromValue(QDBusVariant(true))}};
@@ -161,8 +147,8 @@ TEST(DBusLauncherEntries, ACountOfAnotherProcessGoesWhenTheProcessEnds) {
 }
 
 TEST(DBusLauncherEntries, WithoutABusThereAreNoCounts) {
-    DBusLauncherEntries entries(QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"),
-                                                             "wharfside-nowhere"));
+    DBusLauncherEntries entries(
+        QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), "wharfside-nowhere"));
     EXPECT_FALSE(entries.isListening());
     EXPECT_TRUE(entries.counts().empty());
     QDBusConnection::disconnectFromBus("wharfside-nowhere");

@@ -23,7 +23,7 @@ namespace wharfside {
 
 namespace {
 
-const platform::Log tabLog{"DockItemsTab"};
+const platform::Log itemsLog{"DockItemsTab"};
 
 std::string boolText(bool value) {
     return value ? "true" : "false";
@@ -82,64 +82,64 @@ WidgetConfigApplier applierFor(ManagementContext& context, const Uuid& dock) {
 void applyChange(const WidgetConfigApplier& applier, const std::any& configuration, bool liveUpdate,
                  const AnyDockWidget& widget) {
     if (!liveUpdate) {
-        tabLog.info("Config changed (not applying yet, waiting for save)");
+        itemsLog.info("Config changed (not applying yet, waiting for save)");
         return;
     }
-    tabLog.info("Applying live config update for " + widget.metadata().displayName);
+    itemsLog.info("Applying live config update for " + widget.metadata().displayName);
     applier.apply(widget, configuration);
 }
 
 void applySave(const WidgetConfigApplier& applier, const std::any& configuration,
                const AnyDockWidget& widget) {
-    tabLog.info("Saving final config and applying to widget");
+    itemsLog.info("Saving final config and applying to widget");
     applier.apply(widget, configuration);
 }
 
 void WidgetConfigApplier::apply(const AnyDockWidget& widget, const std::any& newConfig) const {
     const WidgetMetadata& metadata = widget.metadata();
-    tabLog.info("Updating widget config: " + metadata.displayName);
-    tabLog.info("New config: " + configurationText(newConfig, encode, widget));
+    itemsLog.info("Updating widget config: " + metadata.displayName);
+    itemsLog.info("New config: " + configurationText(newConfig, encode, widget));
     DockAppDelegate* delegate = dock->delegate;
     if (!delegate) {
-        tabLog.info("❌ Cannot get AppDelegate");
+        itemsLog.info("❌ Cannot get AppDelegate");
         return;
     }
     const DockItemsModel* model = delegate->itemsModel(dockId);
     if (!model) {
-        tabLog.info("❌ No items model for dock " + dockId.toString());
+        itemsLog.info("❌ No items model for dock " + dockId.toString());
         return;
     }
     auto elements = model->elements();
     const auto found = std::find_if(elements.begin(), elements.end(),
                                     [&](const DockElement& element) { return element.id() == widget.id(); });
     if (found == elements.end()) {
-        tabLog.info("❌ Widget not found in elements array");
+        itemsLog.info("❌ Widget not found in elements array");
         return;
     }
     const auto index = found - elements.begin();
-    tabLog.info("Found widget at index " + std::to_string(index));
+    itemsLog.info("Found widget at index " + std::to_string(index));
     if (!found->isWidget()) return;
     const std::string& identifier = metadata.identifier;
     const auto data = encode ? encode(newConfig, identifier) : std::nullopt;
     if (!data) {
-        tabLog.info("❌ Failed to encode widget configuration");
-        tabLog.info("❌ Widget identifier: " + identifier);
-        tabLog.info("❌ Config type: " + unqualifiedTypeName(newConfig));
+        itemsLog.info("❌ Failed to encode widget configuration");
+        itemsLog.info("❌ Widget identifier: " + identifier);
+        itemsLog.info("❌ Config type: " + unqualifiedTypeName(newConfig));
         return;
     }
     const auto factory = WidgetRegistry::shared().factory(identifier);
     if (!factory) {
-        tabLog.info("❌ Failed to recreate widget with new configuration");
+        itemsLog.info("❌ Failed to recreate widget with new configuration");
         return;
     }
     AnyDockWidget rebuilt = (*factory)(widget.id(), *data);
-    tabLog.info("✅ Recreated widget " + widget.id().toString() + " with new configuration");
+    itemsLog.info("✅ Recreated widget " + widget.id().toString() + " with new configuration");
     *found = DockElement(std::move(rebuilt));
     if (const auto target = DockItemsTab::panelUpdateTarget(identifier, widget.id()))
         target->refreshPanel(newConfig, panels);
-    tabLog.info("Calling updateDockElements");
+    itemsLog.info("Calling updateDockElements");
     delegate->updateDockElements(std::move(elements), dockId, false);
-    tabLog.info("✅ Widget config updated: " + metadata.displayName);
+    itemsLog.info("✅ Widget config updated: " + metadata.displayName);
 }
 
 // The configuration as the log shows it: its type and, when it can be written, its JSON form.
@@ -176,16 +176,16 @@ void DockItemsTab::configureItem(const DockItem& item) {
 void DockItemsTab::openFolderConfigWindow(const DockItem& item) {
     if (const auto open = openFolderConfigWindows_.find(item.id);
         open != openFolderConfigWindows_.end() && open->second->isWindowVisible()) {
-        tabLog.info("Folder config window already open for: " + item.name);
+        itemsLog.info("Folder config window already open for: " + item.name);
         open->second->showWindow();
         return;
     }
-    tabLog.info("Opening folder config for: " + item.name);
-    tabLog.info("  - Display mode: " + std::string(toRaw(item.displayNameMode)));
-    tabLog.info("  - Custom name: " + orNil(item.customDisplayName));
-    tabLog.info("  - Custom visible name: " + orNil(item.customVisibleName));
-    tabLog.info("  - Tint color: " + orNil(item.iconTintColor));
-    tabLog.info("  - Always display name: " + boolText(item.alwaysDisplayName));
+    itemsLog.info("Opening folder config for: " + item.name);
+    itemsLog.info("  - Display mode: " + std::string(toRaw(item.displayNameMode)));
+    itemsLog.info("  - Custom name: " + orNil(item.customDisplayName));
+    itemsLog.info("  - Custom visible name: " + orNil(item.customVisibleName));
+    itemsLog.info("  - Tint color: " + orNil(item.iconTintColor));
+    itemsLog.info("  - Always display name: " + boolText(item.alwaysDisplayName));
     const QPointer<DockItemsTab> self(this);
     const Uuid id = item.id;
     FolderConfigCallbacks callbacks{[self, id](const FolderConfigValues& values) {
@@ -257,7 +257,7 @@ void DockItemsTab::openApplication(const DockItem& item) {
     try {
         ItemOpening::openPath(*applications, item.path);
     } catch (const platform::LaunchError& error) {
-        tabLog.info("❌ Failed to open " + item.path + ": " + error.what());
+        itemsLog.info("❌ Failed to open " + item.path + ": " + error.what());
     }
 }
 
@@ -292,7 +292,7 @@ void DockItemsTab::reportItemGone(const Uuid& item) {
     std::string name;
     if (const auto* folder = folderConfigWindow(item)) name = folder->folderItem().name;
     if (const auto* window = itemConfigWindow(item)) name = window->item().name;
-    tabLog.info("⚠️ " + name + " is no longer in its dock; its settings were not saved");
+    itemsLog.info("⚠️ " + name + " is no longer in its dock; its settings were not saved");
     // After the settings window has closed.
     c_.scheduler.after(0, [&alerts = c_.alerts, name] {
         alerts.runModal({"\u201c" + name + "\u201d is no longer in its dock",
@@ -304,11 +304,11 @@ void DockItemsTab::reportItemGone(const Uuid& item) {
 }
 
 void DockItemsTab::saveFolderConfiguration(const Uuid& item, const FolderConfigValues& values) {
-    tabLog.info("Folder config saved - mode: " + std::string(toRaw(values.displayNameMode)) +
-                ", customName: " + orNil(values.customDisplayName) + ", customVisibleName: " +
-                orNil(values.customVisibleName) + ", tintColor: " + colorLogText(values.tintColor) +
-                ", alwaysDisplayName: " + boolText(values.alwaysDisplayName) +
-                ", openWithApp: " + orNil(values.openWithAppBundleID));
+    itemsLog.info("Folder config saved - mode: " + std::string(toRaw(values.displayNameMode)) +
+                  ", customName: " + orNil(values.customDisplayName) + ", customVisibleName: " +
+                  orNil(values.customVisibleName) + ", tintColor: " + colorLogText(values.tintColor) +
+                  ", alwaysDisplayName: " + boolText(values.alwaysDisplayName) +
+                  ", openWithApp: " + orNil(values.openWithAppBundleID));
     auto elements = elementsWithItem(item, [&](DockItem& found) { applyFolderValues(found, values); });
     if (!elements) return reportItemGone(item);
     c_.dock.delegate->updateDockElements(std::move(*elements), dock_.id, false);
@@ -320,7 +320,7 @@ void DockItemsTab::previewFolderConfiguration(const Uuid& item, const FolderConf
 }
 
 void DockItemsTab::folderConfigWindowClosed(const DockItem& item) {
-    tabLog.info("Folder config window closed: " + item.name);
+    itemsLog.info("Folder config window closed: " + item.name);
 }
 
 void DockItemsTab::saveItemConfiguration(const Uuid& item, const ItemConfigValues& values) {
@@ -359,7 +359,7 @@ void DockItemsTab::requestIconRevert(const Uuid& item) {
 }
 
 void DockItemsTab::itemConfigWindowClosed(const DockItem& item) {
-    tabLog.info("Item config window closed: " + item.name);
+    itemsLog.info("Item config window closed: " + item.name);
 }
 
 // Widgets.
@@ -375,7 +375,7 @@ const std::set<std::string>& DockItemsTab::liveUpdateWidgetIdentifiers() {
 }
 
 void DockItemsTab::openWidgetConfigWindow(const AnyDockWidget& widget) {
-    tabLog.info("Opening widget config window for: " + widget.metadata().displayName);
+    itemsLog.info("Opening widget config window for: " + widget.metadata().displayName);
     c_.scheduler.after(0, [self = QPointer(this), widget] {
         if (self) self->presentWidgetConfigWindow(widget);
     });
@@ -433,12 +433,12 @@ void DockItemsTab::WidgetPanelUpdateTarget::refreshPanel(const std::any& configu
 
 void DockItemsTab::duplicateURLWidget(const AnyDockWidget& widget) {
     if (widget.metadata().identifier != kURLWidgetIdentifier) {
-        tabLog.info("❌ Cannot duplicate: not a URL widget");
+        itemsLog.info("❌ Cannot duplicate: not a URL widget");
         return;
     }
     DockAppDelegate* delegate = c_.dock.delegate;
     if (!delegate) {
-        tabLog.info("❌ Cannot get AppDelegate");
+        itemsLog.info("❌ Cannot get AppDelegate");
         return;
     }
     // The copy keeps every setting of the source's look; its address and title start empty.
@@ -456,7 +456,7 @@ void DockItemsTab::duplicateURLWidget(const AnyDockWidget& widget) {
     }
     const auto factory = WidgetRegistry::shared().factory(kURLWidgetIdentifier);
     if (!data || !factory) {
-        tabLog.info("❌ Failed to create duplicated URL widget");
+        itemsLog.info("❌ Failed to create duplicated URL widget");
         return;
     }
     AnyDockWidget copy = (*factory)(Uuid::generate(), *data);
@@ -465,7 +465,7 @@ void DockItemsTab::duplicateURLWidget(const AnyDockWidget& widget) {
     auto elements = model->elements();
     elements.emplace_back(copy);
     delegate->updateDockElements(std::move(elements), dock_.id, true);
-    tabLog.info("✅ URL widget duplicated with styling, opening config");
+    itemsLog.info("✅ URL widget duplicated with styling, opening config");
     c_.scheduler.after(0.3, [self = QPointer(this), copy] {
         if (self) self->openWidgetConfigWindow(copy);
     });

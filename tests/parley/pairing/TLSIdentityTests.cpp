@@ -9,9 +9,9 @@
 #include <QTemporaryDir>
 #include <string>
 
-#include "TestPaths.h"
 #include "../ParleyTestSupport.h"
 #include "PairingTestSupport.h"
+#include "TestPaths.h"
 #include "parley/pairing/DerivationLabels.h"
 #include "parley/pairing/TLSIdentity.h"
 #include "platform/sim/ManualClock.h"
@@ -36,8 +36,8 @@ PairingCredential fixedCredential() {
     return PairingCredential(*Uuid::parse("3F2504E0-4F89-11D3-9A0C-0305E82C3301"), secret);
 }
 
-// 2023-11-14 22:13:20 UTC.
-const Date kNow = Date::fromUnixSeconds(1700000000.75);
+// When the certificates are made: 2023-11-14 22:13:20 UTC.
+const Date kIssuedAt = Date::fromUnixSeconds(1700000000.75);
 
 TEST(TLSIdentity, HKDFGivesRFC5869Case1) {
     const Bytes okm = hkdfSHA256(Bytes(22, 0x0B), fromHex("000102030405060708090a0b0c"),
@@ -112,7 +112,7 @@ const PairingCredential kHighSerials = credentialOf(0x04);
 const PairingCredential kLowSerials = credentialOf(0x03);
 
 TEST(TLSIdentity, CertificateHasTheFixedLayout) {
-    const platform::sim::ManualClock clock(kNow);
+    const platform::sim::ManualClock clock(kIssuedAt);
     for (const auto& [credential, serialBytes] : {std::pair(kHighSerials, 17u), std::pair(kLowSerials, 16u)})
         for (const auto role : {TLSRole::server, TLSRole::client}) {
             SCOPED_TRACE(std::string(roleWord(role)) + " with a serial of " + std::to_string(serialBytes));
@@ -195,7 +195,7 @@ TEST(TLSIdentity, CertificateHasTheFixedLayout) {
 
 TEST(TLSIdentity, RolesDifferOnlyInKeySerialNameUsageAndSignature) {
     const auto& credential = kHighSerials;
-    const platform::sim::ManualClock clock(kNow);
+    const platform::sim::ManualClock clock(kIssuedAt);
     const auto server = makeTLSIdentity(credential, TLSRole::server, clock);
     const auto client = makeTLSIdentity(credential, TLSRole::client, clock);
     const auto again = makeTLSIdentity(credential, TLSRole::server, clock);

@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QThreadPool>
 #include <QTimer>
@@ -199,15 +200,23 @@ void preferFullIconTheme() {
     (void)done;
 }
 
+QImage drawnIconOnce(QIcon icon, int pixels) {
+    if (icon.isNull()) return {};
+    // Qt keeps every theme icon it found, with the source pictures its engine read: a 256-pixel
+    // icon is often drawn from a 512-pixel file, a megabyte kept beside the picture we keep. A copy
+    // of the engine reads them for itself and takes them along when it goes.
+    icon.detach();
+    QImage image = icon.pixmap(QSize(pixels, pixels)).toImage();
+    // Reading a file also left its whole picture in the pixmap cache.
+    QPixmapCache::clear();
+    return image;
+}
+
 QImage desktopEntryIcon(const std::string& icon, int pixels) {
     preferFullIconTheme();
     const QString key = QString::fromStdString(icon).trimmed();
     if (key.isEmpty()) return {};
-    const QSize size(pixels, pixels);
-    const auto drawn = [&size](const QIcon& found) -> QImage {
-        if (found.isNull()) return {};
-        return found.pixmap(size).toImage();
-    };
+    const auto drawn = [pixels](const QIcon& found) { return drawnIconOnce(found, pixels); };
     if (key.startsWith('/')) {
         if (!QFileInfo(key).isFile()) return {};
         // Through an icon, so that a scalable picture is drawn at the size rather than its own.

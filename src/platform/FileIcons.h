@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class QIcon;
 class QObject;
 
 namespace wharfside::platform {
@@ -101,6 +102,10 @@ QImage genericFileIcon(bool folder, int pixels = 256);
 // lookup, whatever the session's platform theme: "icons" under the XDG data folders and ~/.icons
 // for the themes, "pixmaps" under the data folders for the last fallback. Once per process.
 void preferFullIconTheme();
+
+// An icon drawn once at `pixels` a side for a cache of the caller's own: what Qt read to draw it
+// (the source files' pictures) is not kept. Null for a null icon.
+QImage drawnIconOnce(QIcon icon, int pixels);
 
 // The picture of a desktop entry's Icon key, as the freedesktop lookup finds it: an absolute path as
 // it is, else the theme's icon of the name (a name written with its file extension counts without

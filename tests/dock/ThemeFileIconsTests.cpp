@@ -2,10 +2,14 @@
 // the pixmaps folder last, absolute paths; the generic picture only where none of them has one.
 #include <gtest/gtest.h>
 
+#include <QIcon>
 #include <QImage>
 #include <QImageReader>
 
+#include <filesystem>
+
 #include "../platform/TestSupport.h"
+#include "platform/FileIcons.h"
 #include "platform/linux/ThemeFileIcons.h"
 #include "platform/sim/ManualScheduler.h"
 
@@ -63,6 +67,44 @@ TEST(ThemeFileIcons, EachKindOfIconKeyShowsItsOwnPictureAndOnlyAMissingOneTheGen
             EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2), *c.centre);
         }
     }
+}
+
+// A dock keeps its icons itself: drawing one for it leaves no picture of the file in Qt's icon and
+// pixmap caches (a 256-pixel icon is often drawn from a 512-pixel file, a megabyte each). Seen from
+// outside, the file is read again the next time Qt draws the icon, even when it was rewritten with
+// the same size and time.
+TEST(ThemeFileIcons, AnIconDrawnForTheDockLeavesNoPictureInQtsCaches) {
+    platform::preferFullIconTheme();
+    TempFolder folder;
+    const auto file = folder / "wharfside-test" / "512x512" / "apps" / "wharfside-test-picture.png";
+    std::filesystem::create_directories(file.parent_path());
+    writeText(folder / "wharfside-test" / "index.theme",
+              "[Icon Theme]\nName=Test\nInherits=hicolor\nDirectories=512x512/apps\n\n"
+              "[512x512/apps]\nSize=512\nType=Threshold\n");
+    const auto paint = [&file](QColor colour) {
+        QImage picture(512, 512, QImage::Format_ARGB32);
+        picture.fill(colour);
+        ASSERT_TRUE(picture.save(QString::fromStdString(file.string())));
+    };
+    paint(Qt::red);
+    const auto written = std::filesystem::last_write_time(file);
+    const QStringList searchPaths = QIcon::themeSearchPaths();
+    const QString themeName = QIcon::themeName();
+    QIcon::setThemeSearchPaths(QStringList{QString::fromStdString(folder.path().string())} + searchPaths);
+    QIcon::setThemeName("wharfside-test");
+
+    const QImage drawn = platform::drawnIconOnce(QIcon::fromTheme("wharfside-test-picture"), 256);
+    ASSERT_EQ(drawn.size(), QSize(256, 256));
+    EXPECT_EQ(drawn.pixelColor(128, 128), QColor(Qt::red));
+    EXPECT_TRUE(platform::drawnIconOnce(QIcon(), 256).isNull());
+
+    paint(Qt::blue);
+    std::filesystem::last_write_time(file, written);
+    const QImage again = QIcon::fromTheme("wharfside-test-picture").pixmap(256, 256).toImage();
+    EXPECT_EQ(again.pixelColor(128, 128), QColor(Qt::blue)) << "Qt kept the picture it read for the dock";
+
+    QIcon::setThemeName(themeName);
+    QIcon::setThemeSearchPaths(searchPaths);
 }
 
 }  // namespace

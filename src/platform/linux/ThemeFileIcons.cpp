@@ -22,9 +22,7 @@ constexpr off_t kLargestDesktopEntry = 1 << 20;
 QImage themed(const QStringList& names) {
     for (const QString& name : names) {
         if (name.isEmpty()) continue;
-        const QIcon icon = QIcon::fromTheme(name);
-        if (icon.isNull()) continue;
-        QImage image = icon.pixmap(QSize(kPixels, kPixels)).toImage();
+        QImage image = drawnIconOnce(QIcon::fromTheme(name), kPixels);
         if (!image.isNull()) return image;
     }
     return {};

@@ -51,10 +51,7 @@ std::string edgeName(DockEdge edge) {
     return std::string(toRaw(edge));
 }
 
-std::optional<std::string> runtimeIdOf(const platform::ScreenInfo& screen) {
-    if (screen.runtimeId.empty()) return std::nullopt;
-    return screen.runtimeId;
-}
+using platform::runtimeIdOf;
 
 }  // namespace
 

@@ -88,9 +88,17 @@ TEST(ThemeFileIcons, AnIconDrawnForTheDockLeavesNoPictureInQtsCaches) {
     };
     paint(Qt::red);
     const auto written = std::filesystem::last_write_time(file);
-    const QStringList searchPaths = QIcon::themeSearchPaths();
-    const QString themeName = QIcon::themeName();
-    QIcon::setThemeSearchPaths(QStringList{QString::fromStdString(folder.path().string())} + searchPaths);
+    // The theme of this test only, whatever ends it.
+    struct ThemeOfTheTest {
+        QStringList searchPaths = QIcon::themeSearchPaths();
+        QString name = QIcon::themeName();
+        ~ThemeOfTheTest() {
+            QIcon::setThemeName(name);
+            QIcon::setThemeSearchPaths(searchPaths);
+        }
+    } theme;
+    QIcon::setThemeSearchPaths(QStringList{QString::fromStdString(folder.path().string())} +
+                               theme.searchPaths);
     QIcon::setThemeName("wharfside-test");
 
     const QImage drawn = platform::drawnIconOnce(QIcon::fromTheme("wharfside-test-picture"), 256);
@@ -102,9 +110,6 @@ TEST(ThemeFileIcons, AnIconDrawnForTheDockLeavesNoPictureInQtsCaches) {
     std::filesystem::last_write_time(file, written);
     const QImage again = QIcon::fromTheme("wharfside-test-picture").pixmap(256, 256).toImage();
     EXPECT_EQ(again.pixelColor(128, 128), QColor(Qt::blue)) << "Qt kept the picture it read for the dock";
-
-    QIcon::setThemeName(themeName);
-    QIcon::setThemeSearchPaths(searchPaths);
 }
 
 }  // namespace

@@ -64,8 +64,7 @@ const std::set<std::string>& mutatingWidgetActions() {
 }
 
 std::string textMember(const JSONValue::Object& arguments, const char* key) {
-    const auto found = arguments.find(key);
-    const std::string* text = found == arguments.end() ? nullptr : found->second.stringValue();
+    const std::string* text = textMemberOf(arguments, key);
     return text ? *text : std::string();
 }
 

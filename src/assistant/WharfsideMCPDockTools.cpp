@@ -144,10 +144,7 @@ JSONValue WharfsideMCPAdapter::dockObjects(const std::vector<std::shared_ptr<Cus
 
 JSONValue WharfsideMCPAdapter::listDocks(const JSONValue::Object& arguments) const {
     const auto docks = requireDelegate().docks();
-    const auto member = [&](const char* key) -> const JSONValue* {
-        const auto found = arguments.find(key);
-        return found == arguments.end() ? nullptr : &found->second;
-    };
+    const auto member = [&](const char* key) { return memberOf(arguments, key); };
     // Without paging, the whole list as it always was.
     if (!member("limit") && !member("cursor") && !member("summary")) return dockObjects(docks);
 

@@ -27,8 +27,8 @@ std::vector<DockElement> elementsOf(const DockAppDelegate& delegate, const Uuid&
 
 const JSONValue& requiredMember(const JSONValue::Object& arguments, const char* key) {
     static const JSONValue missing;
-    const auto found = arguments.find(key);
-    return found == arguments.end() ? missing : found->second;
+    const JSONValue* found = memberOf(arguments, key);
+    return found ? *found : missing;
 }
 
 // The elements in the order of the ids, when the ids name each of them exactly once.

@@ -11,8 +11,8 @@
 #include <system_error>
 
 #include "ConfigurationDecoding.h"
+#include "PersistenceLog.h"
 #include "platform/AtomicFile.h"
-#include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/ProcessEnvironment.h"
 
@@ -21,11 +21,6 @@ namespace wharfside {
 namespace fs = std::filesystem;
 
 namespace {
-
-const platform::Log& log() {
-    static const platform::Log instance("com.wharfSide", "Persistence");
-    return instance;
-}
 
 constexpr const char* kPrimaryName = "dockState.json";
 constexpr const char* kBackupCopyName = "dockState.json.backup";
@@ -348,7 +343,7 @@ std::optional<DockDataV5> DockPersistenceManager::loadRecoveryCandidate(bool req
             auto data = decodeConfiguration(
                 std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
             if (!(requireNonEmpty && data.docks.empty())) {
-                log().info("Loaded dock configuration from emergency snapshot in user defaults");
+                persistenceLog().info("Loaded dock configuration from emergency snapshot in user defaults");
                 return data;
             }
         } catch (const std::exception&) {
@@ -360,7 +355,7 @@ std::optional<DockDataV5> DockPersistenceManager::loadRecoveryCandidate(bool req
         try {
             auto data = decodeConfiguration(*bytes);
             if (requireNonEmpty && data.docks.empty()) continue;
-            log().info("Loaded dock configuration recovery candidate: " + file.string());
+            persistenceLog().info("Loaded dock configuration recovery candidate: " + file.string());
             return data;
         } catch (const std::exception&) {
         }
@@ -371,12 +366,12 @@ std::optional<DockDataV5> DockPersistenceManager::loadRecoveryCandidate(bool req
 DockDataV5 DockPersistenceManager::recoverFromZeroDockPrimary(DockDataV5 data, bool isExistingInstall) const {
     if (!isExistingInstall || !data.docks.empty()) return data;
     if (auto backup = loadRecoveryCandidate(true)) {
-        log().error(
+        persistenceLog().error(
             "Primary dock state decoded to zero docks on an existing install; loaded non-empty backup "
             "instead.");
         return std::move(*backup);
     }
-    log().error(
+    persistenceLog().error(
         "Primary dock state decoded to zero docks on an existing install, and no non-empty backup was "
         "available.");
     throw PersistenceError::unrecoverableConfiguration(
@@ -408,9 +403,9 @@ DockDataV5 DockPersistenceManager::loadDockData() const {
         } catch (const std::exception& error) {
             description = loadFailureDescription(error);
         }
-        log().error("Primary dock state failed to load: " + description);
+        persistenceLog().error("Primary dock state failed to load: " + description);
         if (auto backup = loadRecoveryCandidate(existingInstall)) {
-            log().info("Loaded dock state from backup after primary failure");
+            persistenceLog().info("Loaded dock state from backup after primary failure");
             return std::move(*backup);
         }
         throw PersistenceError::unrecoverableConfiguration(
@@ -421,11 +416,11 @@ DockDataV5 DockPersistenceManager::loadDockData() const {
     }
 
     if (auto backup = loadRecoveryCandidate(existingInstall)) {
-        log().info("Loaded dock state from backup because primary file is missing");
+        persistenceLog().info("Loaded dock state from backup because primary file is missing");
         return std::move(*backup);
     }
     if (existingInstall) {
-        log().error(
+        persistenceLog().error(
             "Dock state, backups, and emergency snapshot are all missing on an existing install. Starting a "
             "fresh "
             "configuration.");
@@ -436,7 +431,7 @@ DockDataV5 DockPersistenceManager::loadDockData() const {
             "exported "
             "backup, you can import it from Settings > Import / Export.");
     }
-    log().info("No dock state or backups found - first run detected");
+    persistenceLog().info("No dock state or backups found - first run detected");
     return DockDataV5{};
 }
 
@@ -474,7 +469,7 @@ const std::string& DockPersistenceManager::encode(const DockDataV5& data) const 
 
 void DockPersistenceManager::ensureSupportDirectory() const {
     if (fileExists(supportDirectory_)) return;
-    log().error("Application Support folder is missing; recreating it before save");
+    persistenceLog().error("Application Support folder is missing; recreating it before save");
     fs::create_directories(supportDirectory_);
 }
 
@@ -483,9 +478,9 @@ void DockPersistenceManager::preserveUnreadablePrimary() const {
     std::error_code ec;
     fs::rename(fileURL_, target, ec);
     if (ec)
-        log().error("Failed to preserve unreadable dockState.json: " + ec.message());
+        persistenceLog().error("Failed to preserve unreadable dockState.json: " + ec.message());
     else
-        log().error("Preserved unreadable dockState.json as " + target.filename().string());
+        persistenceLog().error("Preserved unreadable dockState.json as " + target.filename().string());
 }
 
 bool DockPersistenceManager::decodes(const std::optional<std::string>& bytes) const {
@@ -512,13 +507,14 @@ void DockPersistenceManager::setAsideUnreadableBackupOfToday() const {
     if (fs::symlink_status(today, ec).type() != fs::file_type::regular || fs::file_size(today, ec) == 0)
         return;
     if (const auto aside = platform::moveAside(today, ".unreadable"))
-        log().error("Kept unreadable " + today.filename().string() + " as " + aside->filename().string());
+        persistenceLog().error("Kept unreadable " + today.filename().string() + " as " +
+                               aside->filename().string());
 }
 
 void DockPersistenceManager::removeLeftoverTemporaryFiles() const {
     const auto removeFor = [](const fs::path& folder, const std::function<bool(std::string_view)>& isTarget) {
         for (const auto& file : platform::removeLeftoverTemporaryFiles(folder, isTarget))
-            log().info("Removed the leftover of an interrupted write: " + file.string());
+            persistenceLog().info("Removed the leftover of an interrupted write: " + file.string());
     };
     std::vector<fs::path> files = {fileURL_, backupURL_, recoveryFileURL_};
     if (auto emergencyCopy = userDefaults_.sideFile(kEmergencyCopyKey))
@@ -542,7 +538,7 @@ void DockPersistenceManager::refreshBackupCopy() const {
     try {
         platform::writeFileAtomically(backupURL_, *bytes);
     } catch (const std::exception& error) {
-        log().error(std::string("Failed to refresh dockState.json.backup: ") + error.what());
+        persistenceLog().error(std::string("Failed to refresh dockState.json.backup: ") + error.what());
     }
 }
 
@@ -566,7 +562,7 @@ void DockPersistenceManager::save(const DockDataV5& data) const {
         if (current && *current == bytes) {
             userDefaults_.setData(kEmergencyCopyKey, bytes);
             backupService_.pruneBackups(kBackupMaxAgeDays, kBackupMaxCount);
-            log().debug("Dock state unchanged; skipped disk write");
+            persistenceLog().debug("Dock state unchanged; skipped disk write");
             return;
         }
         if (!decodes(current)) {
@@ -577,7 +573,7 @@ void DockPersistenceManager::save(const DockDataV5& data) const {
                 setAsideUnreadableBackupOfToday();
                 made = backupService_.createBackup(fileURL_, true);
             } catch (const std::exception& error) {
-                log().error(std::string("Failed to write today's backup: ") + error.what());
+                persistenceLog().error(std::string("Failed to write today's backup: ") + error.what());
             }
             // The backup copy follows the first changing save of each day.
             if (made) refreshBackupCopy();
@@ -626,7 +622,7 @@ fs::path DockPersistenceManager::writePreRestoreCopy() const {
     for (int n = 2; fs::exists(fs::symlink_status(copy, ec)); ++n)
         copy = supportDirectory_ / (stem + "-" + std::to_string(n) + ".json");
     platform::writeFileAtomically(copy, *bytes);
-    log().info("Kept the configuration being replaced as " + copy.filename().string());
+    persistenceLog().info("Kept the configuration being replaced as " + copy.filename().string());
     return copy;
 }
 

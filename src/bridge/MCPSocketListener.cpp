@@ -17,6 +17,7 @@
 
 #include "bridge/NDJSON.h"
 #include "platform/Log.h"
+#include "platform/Paths.h"
 
 namespace wharfside::bridge {
 
@@ -368,7 +369,9 @@ MCPSocketListener::~MCPSocketListener() {
 }
 
 void MCPSocketListener::start() {
-    const std::string& path = configuration_.socketPath;
+    // The wharfside-mcp tool reaches a long path at the same short one.
+    const std::string path =
+        platform::Paths::reachableSocketPath(configuration_.socketPath, kMaxSocketPathBytes).string();
     if (path.size() > kMaxSocketPathBytes) throw MCPSocketListenerError::socketPathTooLong(path);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
@@ -393,6 +396,7 @@ void MCPSocketListener::start() {
 
     auto loop = std::make_shared<Loop>();
     loop->configuration = configuration_;
+    loop->configuration.socketPath = path;
     loop->handler = handler_;
     loop->closed = closed_;
     loop->listenFD = fd;

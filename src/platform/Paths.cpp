@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCryptographicHash>
 #include <QStandardPaths>
 #include <cerrno>
 #include <cstdlib>
@@ -98,6 +99,18 @@ void createPrivateDirectories(const std::filesystem::path& folder) {
         if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
             throw std::system_error(errno, std::generic_category(), "Cannot create " + partial.string());
     }
+}
+
+std::filesystem::path reachableSocketPath(const std::filesystem::path& wanted, std::size_t limit,
+                                          const std::filesystem::path& shortRoot) {
+    if (wanted.native().size() <= limit) return wanted;
+    // Not the runtime folder nor $TMPDIR: either may be long, and a program started with a bare
+    // environment must find the same socket.
+    const auto folder = privateFolderAt(shortRoot / ("wharfside-" + std::to_string(::getuid())));
+    if (!folder) return wanted;
+    const QByteArray digest =
+        QCryptographicHash::hash(QByteArray::fromStdString(wanted.native()), QCryptographicHash::Sha256);
+    return *folder / (digest.toHex().left(24).toStdString() + ".sock");
 }
 
 std::optional<std::filesystem::path> privateFolderAt(const std::filesystem::path& folder) {

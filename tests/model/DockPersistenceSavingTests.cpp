@@ -389,10 +389,10 @@ TEST_F(DockStore, EveryRestoreFirstKeepsTheCurrentFileAsADatedPreRestoreCopy) {
 TEST_F(DockStore, ABackupPastTheLayoutBoundsIsRefusedBeforeAnythingChanges) {
     auto s = store();
     s.save(configurationWithDocks(1));
-    const auto before = supportNames();
     const auto current = readText(primary());
     const auto large = backups() / "dockState-20240428.json";
     writeText(large, encodeDockDataV5(configurationWithDocks(int(kMaximumDocks) + 1)));
+    const auto before = supportNames();
     try {
         s.restoreBackup(large);
         ADD_FAILURE() << "restored";

@@ -109,12 +109,18 @@ class Program {
     // The assistants' bridge of the run, and whether it listens within the time.
     fs::path bridge() const { return rendezvous() / "WharfsideMCP" / "v4"; }
     bool bridgeListens() const {
-        return spinUntil([&] { return fs::exists(bridge() / "mcp.sock"); }, 15000);
+        // A long home's socket is at a short path of its own.
+        const fs::path socket =
+            platform::Paths::reachableSocketPath(bridge() / "mcp.sock", kBridgeSocketPathBytes);
+        return spinUntil([&] { return fs::exists(socket); }, 15000);
     }
     // Set before `start`.
     std::vector<std::pair<QString, QString>> extraEnvironment;
 
   private:
+    // What the bridge's socket address holds.
+    static constexpr std::size_t kBridgeSocketPathBytes = 103;
+
     fs::path home_;
     QProcess process_;
     std::string output_;

@@ -45,7 +45,8 @@ std::filesystem::path reachableSocketPath(const std::filesystem::path& wanted,
                                           std::size_t limit = kMaximumSocketPathBytes,
                                           const std::filesystem::path& shortRoot = "/tmp");
 // Where the Parley applications of this user keep their inboxes: "parley" beside the folder above,
-// by the same rules.
+// by the same rules; where that is too long for the inboxes' socket addresses, a short folder of
+// this user's named after it, as for reachableSocketPath.
 std::optional<std::filesystem::path> parleyInboxFolder();
 
 // The application's own folders: "Wharfside" under the data, config and state homes.

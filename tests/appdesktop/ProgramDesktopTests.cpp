@@ -407,9 +407,7 @@ TEST_F(ProgramOnX, AHomeTooLongForASocketStillHandsOverAndReachesTheBridge) {
     while (longHome.string().size() < 150) longHome += "o";
     longHome = fs::path(longHome.string().substr(0, 150));
     storeIn(longHome, encodeDockDataV5(twoDocks()));
-    fs::create_directories(longHome / "config" / "Wharfside");
-    writeText(longHome / "config" / "Wharfside" / "defaults.json",
-              R"({"showManagementWindowOnLaunch": false, "hasSeenV4Onboarding": true})");
+    writeSettings(longHome, {{"WharfsideMCPEnabled", true}, {"showManagementWindowOnLaunch", false}});
     Program first(longHome), second(longHome);
     first.start();
     ASSERT_TRUE(waitForWindows("Alpha", 1)) << first.output();

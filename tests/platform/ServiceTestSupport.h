@@ -65,7 +65,7 @@ class PrivateBus {
     }
 
   private:
-    TempFolder folder_;
+    TempFolder folder_{"/tmp/wharfside-bus-XXXXXX"};
     QProcess daemon_;
     QString address_;
     std::vector<QString> names_;
@@ -151,7 +151,8 @@ class GnomeKeyring {
         daemon_.waitForFinished(3000);
     }
 
-    TempFolder folder_;
+    // Its control socket is made in it.
+    TempFolder folder_{"/tmp/wharfside-keyring-XXXXXX"};
     QProcess daemon_;
 };
 

@@ -463,7 +463,8 @@ std::string StripeDataSource::symbolFor(StripeFetchError::Kind kind) {
         case Kind::rateLimitExceeded:
             return "clock.fill";
         case Kind::keyringLocked:
-            return "lock.fill";
+            // The widget's own symbol: the key is there, and its text tells how to reach it.
+            return "creditcard.fill";
         case Kind::keyringUnavailable:
             return "exclamationmark.triangle";
     }

@@ -84,7 +84,7 @@ TEST_F(StripeOnKeyring, ALockedKeyringIsShownAndItsUnlockBringsOneRequest) {
     for (const bool force : {false, false, true, false}) source->fetchCheckoutSessions(force);
     EXPECT_TRUE(testing::spinUntil(
         [&] { return source->currentText() == "Keyring locked - open its settings to unlock"; }, 10000));
-    EXPECT_EQ(source->currentIcon(), "lock.fill");
+    EXPECT_EQ(source->currentIcon(), "creditcard.fill");
     EXPECT_TRUE(f.requests().empty());
     EXPECT_EQ(prompts.promptsBegun(), 0) << "a widget never asks the user";
     EXPECT_TRUE(GnomeKeyring::isLocked());

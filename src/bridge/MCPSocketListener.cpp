@@ -17,7 +17,6 @@
 
 #include "bridge/NDJSON.h"
 #include "platform/Log.h"
-#include "platform/Paths.h"
 
 namespace wharfside::bridge {
 
@@ -369,9 +368,7 @@ MCPSocketListener::~MCPSocketListener() {
 }
 
 void MCPSocketListener::start() {
-    // The wharfside-mcp tool reaches a long path at the same short one.
-    const std::string path =
-        platform::Paths::reachableSocketPath(configuration_.socketPath, kMaxSocketPathBytes).string();
+    const std::string& path = configuration_.socketPath;
     if (path.size() > kMaxSocketPathBytes) throw MCPSocketListenerError::socketPathTooLong(path);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
@@ -396,7 +393,6 @@ void MCPSocketListener::start() {
 
     auto loop = std::make_shared<Loop>();
     loop->configuration = configuration_;
-    loop->configuration.socketPath = path;
     loop->handler = handler_;
     loop->closed = closed_;
     loop->listenFD = fd;

@@ -14,7 +14,6 @@
 
 #include "bridge/MCPSocketListener.h"
 #include "bridge/NDJSON.h"
-#include "platform/Paths.h"
 #include "platform/Uuid.h"
 
 namespace wharfside::bridge {
@@ -182,10 +181,7 @@ void ShimIPCClient::closeSocket() {
 }
 
 void ShimIPCClient::connectSocket() {
-    // Where the listener binds a path too long for a socket's address.
-    const std::string path = platform::Paths::reachableSocketPath(configuration_.socketPath,
-                                                                  MCPSocketListener::kMaxSocketPathBytes)
-                                 .string();
+    const std::string& path = configuration_.socketPath;
     if (path.size() > MCPSocketListener::kMaxSocketPathBytes)
         throw SocketConnectFailure{ENAMETOOLONG, "Unix socket path is too long"};
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -20,6 +20,7 @@
 
 #include "../desktop/DesktopTestSupport.h"
 #include "TestPaths.h"
+#include "bridge/WharfsideMCPBridge.h"
 #include "model/DockDataV5.h"
 #include "platform/Date.h"
 #include "platform/Paths.h"
@@ -110,17 +111,13 @@ class Program {
     fs::path bridge() const { return rendezvous() / "WharfsideMCP" / "v4"; }
     bool bridgeListens() const {
         // A long home's socket is at a short path of its own.
-        const fs::path socket =
-            platform::Paths::reachableSocketPath(bridge() / "mcp.sock", kBridgeSocketPathBytes);
+        const fs::path socket = bridge::socketPathIn(this->bridge());
         return spinUntil([&] { return fs::exists(socket); }, 15000);
     }
     // Set before `start`.
     std::vector<std::pair<QString, QString>> extraEnvironment;
 
   private:
-    // What the bridge's socket address holds.
-    static constexpr std::size_t kBridgeSocketPathBytes = 103;
-
     fs::path home_;
     QProcess process_;
     std::string output_;

@@ -19,6 +19,7 @@
 #include <set>
 
 #include <QShowEvent>
+#include "controls/VisibleName.h"
 #include "dock/context/DockAppDelegate.h"
 #include "dock/context/DockContext.h"
 #include "dock/items/ApplicationEntries.h"
@@ -309,7 +310,7 @@ void DockItemsTab::showElements() {
         // Rows are dropped between, never onto.
         row->setFlags(row->flags() & ~Qt::ItemIsDropEnabled);
         if (const auto* item = element.item())
-            row->setText(QString::fromStdString(item->name));
+            row->setText(visibleName(QString::fromStdString(item->name)));
         else
             row->setText(QString::fromStdString(element.widget()->metadata().displayName));
         QWidget* view = makeRow(element);

@@ -101,8 +101,9 @@ DockFolderFileResult compressFileItems(const std::vector<fs::path>& items, DockF
     DockFolderFileResult result;
     result.created.push_back(target);
     for (const auto& name : leftOut)
-        result.failures.push_back(visibleName(name) +
-                                  ": left out; only files, folders and links go into an archive");
+        result.failures.push_back(visibleName(name) + ": left out of " +
+                                  visibleName(target.filename().string()) +
+                                  "; only files, folders and links go into an archive");
     return result;
 }
 

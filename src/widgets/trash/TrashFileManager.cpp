@@ -179,14 +179,25 @@ platform::OwnFolder TrashFileManager::openFolder() const {
     return platform::OwnFolder::open(trashFolderURL_, true);
 }
 
+std::optional<platform::OwnFolder> TrashFileManager::openFolderToRead() const {
+    // Reading makes nothing: a missing folder holds nothing, and is made at the next move in.
+    try {
+        return platform::OwnFolder::open(trashFolderURL_);
+    } catch (const std::system_error& error) {
+        if (error.code() == std::errc::no_such_file_or_directory) return std::nullopt;
+        throw;
+    }
+}
+
 std::vector<std::string> TrashFileManager::storedNames(const std::set<std::string>& recorded) const {
-    std::vector<std::string> names = openFolder().entryNames();
+    const auto folder = openFolderToRead();
+    std::vector<std::string> names = folder ? folder->entryNames() : std::vector<std::string>{};
     std::erase_if(names, [&](const std::string& name) { return !isOwnEntry(name, recorded); });
     return names;
 }
 
 TrashedFileMetadata TrashFileManager::unrecordedEntry(const std::string& storedName) const {
-    const platform::OwnFolder folder = openFolder();
+    const platform::OwnFolder folder = platform::OwnFolder::open(trashFolderURL_);
     struct stat info {};
     if (!isBareTrashName(storedName) ||
         ::fstatat(folder.descriptor(), storedName.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
@@ -216,17 +227,17 @@ TrashedFileMetadata TrashFileManager::unrecordedEntry(const std::string& storedN
 }
 
 TrashEmptyResult TrashFileManager::emptyTrash(const std::set<std::string>& recorded) {
-    const platform::OwnFolder folder = openFolder();
-    std::vector<std::string> names = folder.entryNames();
+    TrashEmptyResult result;
+    const auto folder = openFolderToRead();
+    std::vector<std::string> names = folder ? folder->entryNames() : std::vector<std::string>{};
     std::erase_if(names, [&](const std::string& name) { return !isOwnEntry(name, recorded); });
 
-    TrashEmptyResult result;
     for (const auto& name : names) {
         try {
-            folder.removeEntry(name);
+            folder->removeEntry(name);
         } catch (const std::system_error&) {
         }
-        if (folder.hasEntry(name))
+        if (folder->hasEntry(name))
             result.remaining.push_back(name);
         else
             ++result.removed;

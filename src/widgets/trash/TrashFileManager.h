@@ -58,7 +58,8 @@ struct TrashEmptyResult {
 // "<base>_<UUID>.<ext>" and carry their original path in an extended attribute; the caller keeps
 // the records. Every operation opens the folder afresh without following a link and works through
 // that descriptor: a link or a foreign folder in its place is refused (platform::UnsafeFolderError)
-// and nothing in it is touched. Every operation runs on the caller's thread.
+// and nothing in it is touched. Moves in make a missing folder again; reading and emptying find a
+// missing folder empty. Every operation runs on the caller's thread.
 class TrashFileManager {
   public:
     static constexpr const char* kOriginalPathAttribute = "user.com.wharfside.originalPath";
@@ -108,6 +109,8 @@ class TrashFileManager {
 
   private:
     platform::OwnFolder openFolder() const;
+    // None when nothing is at the folder's place.
+    std::optional<platform::OwnFolder> openFolderToRead() const;
 
     std::filesystem::path trashFolderURL_;
     const platform::Clock& clock_;

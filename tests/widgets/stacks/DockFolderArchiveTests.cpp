@@ -161,7 +161,7 @@ TEST(DockFolderCompress, LinksGoInAsLinksAndWhatCannotGoInIsNamed) {
         {"Mixed",
          {},
          {{"Mixed/", 'd'}, {"Mixed/plain.txt", '-'}, {"Mixed/zeros", 'l'}},
-         {"Mixed/pipe: left out; only files, folders and links go into an archive"}},
+         {"Mixed/pipe: left out of Mixed.zip; only files, folders and links go into an archive"}},
     };
     for (const auto& c : cases) {
         const fs::path item = f.root() / c.name;

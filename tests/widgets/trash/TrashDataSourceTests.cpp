@@ -139,7 +139,7 @@ TEST(TrashDataSource, TheWatchFollowsTheFoldersPlaceThroughMovesAndReplacements)
          },
          2, false},
         {"an entry of the new folder removed", [&] { fs::remove(folder / "a"); }, 1, false},
-        // Made again, empty and private, by the count itself.
+        // Nothing there holds nothing: it is made again at the next move in.
         {"removed", [&] { fs::remove_all(folder); }, 0, false},
     };
     for (const auto& step : steps) {
@@ -156,8 +156,8 @@ TEST(TrashDataSource, TheWatchFollowsTheFoldersPlaceThroughMovesAndReplacements)
     platform::writeFileAtomically(aside / "unseen", "x", 0644);
     spinFor(300);
     EXPECT_EQ(source.itemCount(), 0);
-    EXPECT_TRUE(fs::is_directory(fs::symlink_status(folder)));
-    s.putInOwnTrash("three");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder))) << "a count makes nothing";
+    s.files.moveToTrash(s.f.write("three"));
     EXPECT_TRUE(spinUntil([&] { return source.itemCount() == 1; }, kTrashWait));
 }
 

@@ -130,7 +130,7 @@ UnknownWidgetRow::UnknownWidgetRow(const std::string& identifier, std::function<
 }
 
 QString UnknownWidgetRow::title(const std::string& identifier) {
-    return "Unknown widget (" + QString::fromStdString(identifier) + ")";
+    return "Unknown widget (" + visibleName(QString::fromStdString(identifier)) + ")";
 }
 
 void UnknownWidgetRow::contextMenuEvent(QContextMenuEvent* event) {

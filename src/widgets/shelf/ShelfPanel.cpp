@@ -99,7 +99,8 @@ ShelfDragStaging::ShelfDragStaging(const std::vector<Entry>& entries) {
         if (root == roots.end()) {
             std::string pattern = (store / "ShelfDrag-XXXXXX").string();
             if (!mkdtemp(pattern.data())) {
-                failures_.push_back(entry.name + ": " + std::generic_category().message(errno));
+                const int error = errno;
+                failures_.push_back(visibleName(entry.name) + ": " + std::generic_category().message(error));
                 continue;
             }
             root = roots.emplace(store, pattern).first;
@@ -111,7 +112,7 @@ ShelfDragStaging::ShelfDragStaging(const std::vector<Entry>& entries) {
         const auto target = ShelfStorageService::childOf(folder, entry.name);
         if (!target) continue;
         if (!std::filesystem::create_directory(folder, error)) {
-            failures_.push_back(entry.name + ": " + error.message());
+            failures_.push_back(visibleName(entry.name) + ": " + error.message());
             continue;
         }
         try {
@@ -119,7 +120,7 @@ ShelfDragStaging::ShelfDragStaging(const std::vector<Entry>& entries) {
             staged_.push_back({entry.item, *target});
         } catch (const std::system_error& failure) {
             // The entry stays on the shelf and out of the drag; its file is gone, or the disk is full.
-            failures_.push_back(entry.name + ": " + failure.code().message());
+            failures_.push_back(visibleName(entry.name) + ": " + failure.code().message());
         }
     }
 }

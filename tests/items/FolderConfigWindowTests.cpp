@@ -18,6 +18,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../support/Spin.h"
+#include "../support/StallingFileIcons.h"
 #include "controls/ColorWell.h"
 #include "dock/views/ItemChooserDialog.h"
 #include "platform/UserDefaults.h"
@@ -41,14 +43,11 @@ struct Applications {
             << "[Desktop Entry]\nType=Application\nName=" << name << "\nExec=true\n";
         return folder / (id + ".desktop");
     }
-    FolderPickerServices services() const {
-        return {[folder = folder] { return platform::DesktopEntries({folder}, {}); },
-                [](const std::string&) {
-                    QImage icon(8, 8, QImage::Format_ARGB32);
-                    icon.fill(Qt::darkGreen);
-                    return icon;
-                }};
+    FolderPickerServices services() {
+        return {[folder = folder] { return platform::DesktopEntries({folder}, {}); }, &icons};
     }
+    platform::sim::ManualScheduler scheduler;
+    testing::StallingFileIcons icons{scheduler};
 };
 
 DockItem projects() {
@@ -267,6 +266,9 @@ TEST(OpenWithAppPicker, OffersTheDesktopsFileManagerThenInstalledCandidatesInTab
         apps.services());
     EXPECT_TRUE(picker.availableApps().empty()) << "read when it comes on screen";
     picker.show();
+    EXPECT_EQ(picker.optionTitles(), (std::vector<std::string>{"Files (Default)"}))
+        << "the entries are read on a file reader";
+    ASSERT_TRUE(testing::spinUntil([&] { return !picker.isReading(); }));
     EXPECT_EQ(picker.optionTitles(), (std::vector<std::string>{"Files (Default)", "—", "Files", "Thunar"}));
     EXPECT_EQ(picker.selection(), std::nullopt) << "an identifier that is not offered selects nothing";
 
@@ -281,6 +283,7 @@ TEST(OpenWithAppPicker, OffersTheDesktopsFileManagerThenInstalledCandidatesInTab
     OpenWithAppPicker alone({[] { return std::optional<std::string>(); }, [](const auto&) {}},
                             none.services());
     alone.show();
+    ASSERT_TRUE(testing::spinUntil([&] { return !alone.isReading(); }));
     EXPECT_EQ(alone.optionTitles(), (std::vector<std::string>{"Files (Default)"}));
 }
 
@@ -314,6 +317,7 @@ TEST(FolderOpenerAppPicker, ShowsTheOpenerAndItsStateAndTakesOnlyApplications) {
 
     fs::remove(files);
     picker.refresh();
+    ASSERT_TRUE(testing::spinUntil([&] { return !picker.isReading(); }));
     EXPECT_TRUE(picker.isOpenerMissing());
     EXPECT_EQ(picker.statusLabel()->text(), "App missing");
     EXPECT_EQ(picker.nameLabel()->text(), "Example Files") << "the stored name stays";
@@ -325,8 +329,9 @@ TEST(FolderOpenerAppPicker, ALongNameIsCutInTheMiddleToTheRoomBesideTheButton) {
     apps.install("org.example.Long", name);
     FolderOpenerPreference preference =
         *FolderOpenerPreference::fromApplication(apps.folder / "org.example.Long.desktop");
-    FolderOpenerAppPicker picker({[&] { return preference; }, [](const FolderOpenerPreference&) {}},
-                                 [](QWidget*) { return std::optional<fs::path>(); }, apps.services());
+    FolderOpenerAppPicker picker(
+        {[&] { return preference; }, [](const FolderOpenerPreference&) {}},
+        [](QWidget*) { return std::optional<fs::path>(); }, apps.services());
     picker.show();
     const ElidedLabel* label = picker.nameLabel();
     EXPECT_EQ(label->text().toStdString(), name) << "the text itself stays whole";

@@ -395,10 +395,6 @@ QWidget* DockItemsTab::makeRow(const DockElement& element) {
     common.onCopyToAllDocks = copyToAll;
     common.onMoveToDock = moveTo;
     if (const auto* item = element.item()) {
-        QImage icon = item->icon ? *item->icon : QImage();
-        if (icon.isNull())
-            if (platform::FileIcons* icons = c_.dock.services.icons)
-                icon = icons->highResolutionIcon(item->path);
         DockItemRowActions actions;
         static_cast<ElementRowActions&>(actions) = std::move(common);
         actions.onChangeIcon = [self, item = *item] {
@@ -419,7 +415,14 @@ QWidget* DockItemsTab::makeRow(const DockElement& element) {
         actions.onShowInFinder = [self, item = *item] {
             if (self) self->showInFinder(item);
         };
-        return new DockItemRowView(*item, std::move(actions), icon);
+        auto* row = new DockItemRowView(*item, std::move(actions), item->icon.value_or(QImage()));
+        // The desktop's picture of the path is read on a file reader: a row never waits on a file.
+        if (!item->icon || item->icon->isNull())
+            if (platform::FileIcons* icons = c_.dock.services.icons)
+                row->showIcon(icons->iconWithoutWaiting(
+                    item->path, row, [row](const QImage& icon) { row->showIcon(icon); },
+                    item->type == DockItemType::folder));
+        return row;
     }
     WidgetRowActions actions;
     static_cast<ElementRowActions&>(actions) = std::move(common);
@@ -673,10 +676,8 @@ void DockItemsTab::applyCustomIcon(const std::optional<Uuid>& iconId, const Dock
     DockItem replacement = *found->item();
     std::optional<QImage> icon;
     if (iconId && c_.dock.services.customIcons) icon = c_.dock.services.customIcons->loadIcon(*iconId);
-    // A library icon that does not load shows the path's own, and the choice is still recorded.
-    if (!icon)
-        if (platform::FileIcons* icons = c_.dock.services.icons)
-            icon = icons->highResolutionIcon(replacement.path);
+    // A library icon that does not load shows the path's own, and the choice is still recorded: an
+    // item without a picture shows the desktop's, read away from the main thread.
     replacement.icon = std::move(icon);
     replacement.customIconId = iconId;
     if (iconId) {
@@ -733,10 +734,8 @@ DockElement DockItemsTab::repairFolderElement(const DockElement& element, int& r
     folder.customIconId = item->customIconId;
     folder.networkURL = item->networkURL;
     folder.hideFileExtension = item->hideFileExtension;
+    // Without a picture of its own it shows the desktop's, read away from the main thread.
     folder.icon = item->icon;
-    if (!folder.icon)
-        if (platform::FileIcons* icons = c_.dock.services.icons)
-            folder.icon = icons->highResolutionIcon(item->path);
     return DockElement(std::move(folder));
 }
 

@@ -93,8 +93,9 @@ std::optional<QImage> FileIcons::iconIfKept(const std::string& path, QObject* co
     // A kept picture answers inside the call; anything later goes to `arrived`.
     auto answeredNow = std::make_shared<std::optional<QImage>>();
     auto asking = std::make_shared<bool>(true);
+    QObject* waiter = arrived ? context : nullptr;
     request(
-        standardizedPath(path), arrived ? context : nullptr,
+        standardizedPath(path), waiter,
         [answeredNow, asking, arrived = std::move(arrived)](QImage image) {
             if (*asking)
                 *answeredNow = std::move(image);

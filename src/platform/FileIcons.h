@@ -26,6 +26,8 @@ struct FileIconSource {
     bool special = false;
     // The Icon key of an application's desktop entry.
     std::string desktopIcon;
+    // The picture file that key names by its path, as read (empty when it could not be).
+    std::string desktopIconFile;
     // The icon names of its type, found by its name and content, best first.
     std::vector<std::string> typeIconNames;
 };

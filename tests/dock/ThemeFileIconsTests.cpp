@@ -2,6 +2,7 @@
 // the pixmaps folder last, absolute paths; the generic picture only where none of them has one.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QImage>
 #include <QImageReader>
@@ -9,6 +10,7 @@
 #include <filesystem>
 
 #include "../platform/TestSupport.h"
+#include "../support/SpecialFiles.h"
 #include "platform/FileIcons.h"
 #include "platform/linux/ThemeFileIcons.h"
 #include "platform/sim/ManualScheduler.h"
@@ -67,6 +69,14 @@ TEST(ThemeFileIcons, EachKindOfIconKeyShowsItsOwnPictureAndOnlyAMissingOneTheGen
             EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2), *c.centre);
         }
     }
+
+    // A pipe named as the picture is refused by its kind: the generic icon, never a wait for a writer.
+    testing::UnwrittenPipe pipe(folder / "pipe.png");
+    ASSERT_TRUE(pipe.made());
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(icons.highResolutionIcon(entry("piped", pipe.path().string())), generic);
+    EXPECT_LT(clock.elapsed(), testing::UnwrittenPipe::kReleaseMilliseconds / 2);
 }
 
 // A dock keeps its icons itself: drawing one for it leaves no picture of the file in Qt's icon and

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -15,8 +16,10 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTreeView>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
 #include "../support/Spin.h"
 #include "../support/StallingFileIcons.h"
@@ -285,6 +288,53 @@ TEST(OpenWithAppPicker, OffersTheDesktopsFileManagerThenInstalledCandidatesInTab
     alone.show();
     ASSERT_TRUE(testing::spinUntil([&] { return !alone.isReading(); }));
     EXPECT_EQ(alone.optionTitles(), (std::vector<std::string>{"Files (Default)"}));
+}
+
+// The desktop's entries on a disk that hangs: both pickers come at once, with what they know without
+// the entries, and fill in once the entries are read.
+TEST(OpenWithAppPicker, BothPickersComeAtOnceWhileTheEntriesHangAndFillInOnceRead) {
+    Applications apps;
+    apps.install("thunar", "Thunar File Manager");
+    const fs::path files = apps.install("org.example.Files", "Example Files");
+    struct Hang {
+        std::mutex mutex;
+        std::condition_variable released;
+        bool free = false;
+    };
+    auto hang = std::make_shared<Hang>();
+    FolderPickerServices services = apps.services();
+    services.applications = [hang, folder = apps.folder] {
+        std::unique_lock lock(hang->mutex);
+        hang->released.wait(lock, [&] { return hang->free; });
+        return platform::DesktopEntries({folder}, {});
+    };
+    FolderOpenerPreference preference = *FolderOpenerPreference::fromApplication(files);
+    fs::remove(files);
+
+    QElapsedTimer clock;
+    clock.start();
+    OpenWithAppPicker openWith({[] { return std::optional<std::string>("thunar"); }, [](const auto&) {}},
+                               services);
+    openWith.show();
+    FolderOpenerAppPicker opener(
+        {[&] { return preference; }, [](const FolderOpenerPreference&) {}},
+        [](QWidget*) { return std::optional<fs::path>(); }, services);
+    opener.show();
+    EXPECT_LT(clock.elapsed(), 1000) << "nothing waited on the entries";
+    EXPECT_EQ(openWith.optionTitles(), (std::vector<std::string>{"Files (Default)"}));
+    EXPECT_EQ(opener.nameLabel()->text(), "Example Files") << "the stored name meanwhile";
+    EXPECT_EQ(opener.statusLabel()->text(), "Folder opener");
+
+    {
+        std::lock_guard lock(hang->mutex);
+        hang->free = true;
+    }
+    hang->released.notify_all();
+    ASSERT_TRUE(testing::spinUntil([&] { return !openWith.isReading() && !opener.isReading(); }));
+    EXPECT_EQ(openWith.optionTitles(), (std::vector<std::string>{"Files (Default)", "—", "Thunar"}));
+    EXPECT_EQ(openWith.selection(), std::optional<std::optional<std::string>>(std::string("thunar")));
+    EXPECT_EQ(opener.statusLabel()->text(), "App missing") << "known once the entries are read";
+    EXPECT_EQ(apps.icons.callingThreadReads(), 0) << "no picture was read on the main thread";
 }
 
 TEST(FolderOpenerAppPicker, ShowsTheOpenerAndItsStateAndTakesOnlyApplications) {

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <system_error>
 
 #include "controls/NamedSymbol.h"
 #include "controls/VisibleName.h"
@@ -458,6 +459,7 @@ void ShelfPanelView::copySelectedItems() {
 
 int ShelfPanelView::copyItemsTo(const std::vector<ShelfItem>& items, const std::filesystem::path& folder) {
     int copied = 0;
+    std::string failures;
     for (const ShelfItem& item : items) {
         try {
             const auto stored = source_.storage().fileURL(item);
@@ -473,10 +475,22 @@ int ShelfPanelView::copyItemsTo(const std::vector<ShelfItem>& items, const std::
         } catch (const std::exception& error) {
             platform::writeConsoleLine("[ShelfPanel] Failed to copy " + item.originalName + ": " +
                                        failureDescription(error));
+            const auto* system = dynamic_cast<const std::system_error*>(&error);
+            const std::string why = system && system->code() == std::errc::file_exists
+                                        ? "an item of that name is there already"
+                                        : failureDescription(error);
+            failures += (failures.empty() ? "" : "\n") +
+                        ("\"" + visibleName(item.originalName) + "\" was not copied: " + why + ".");
         }
     }
     platform::writeConsoleLine("[ShelfPanel] Copied " + std::to_string(copied) + "/" +
                                std::to_string(items.size()) + " files to " + folder.string());
+    // Said where the user chose the folder, not only in the log.
+    if (!failures.empty() && source_.alerts())
+        source_.alerts()->runModal({"Cannot Copy Here",
+                                    "In \"" + visibleName(folder.string()) + "\":\n" + failures,
+                                    {"OK"},
+                                    DockAlert::Style::warning});
     return copied;
 }
 

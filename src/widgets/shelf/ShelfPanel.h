@@ -133,7 +133,8 @@ class ShelfPanelView final : public QWidget {
     void confirmClearAll();
     // Copies the selected entries' files into a chosen folder, never over what is there.
     void copySelectedItems();
-    // Copies into the folder; how many arrived.
+    // Copies into the folder; how many arrived. What did not is told in one alert, "Cannot Copy
+    // Here", with why for each.
     int copyItemsTo(const std::vector<ShelfItem>& items, const std::filesystem::path& folder);
     void toggleSelectAll();
     std::vector<ShelfItem> selectedItems() const;

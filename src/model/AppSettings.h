@@ -13,6 +13,7 @@
 #include "FolderOpenerPreference.h"
 #include "SettingsOptions.h"
 #include "platform/Date.h"
+#include "platform/Range.h"
 
 namespace wharfside {
 
@@ -167,6 +168,15 @@ class AppSettings : public QObject {
     bool previewIncludeMinimizedWindows() const { return previewIncludeMinimizedWindows_; }
     bool previewGroupAppInstances() const { return previewGroupAppInstances_; }
     bool previewKeepOnAppTerminate() const { return previewKeepOnAppTerminate_; }
+    // What the App Previews page offers; stored values are held to it when read.
+    static constexpr Range<double> kPreviewHoverDelayRange{0, 1};
+    static constexpr Range<double> kPreviewDistanceRange{4, 32};
+    static constexpr Range<double> kPreviewWidthRange{100, 600};
+    static constexpr Range<double> kPreviewHeightRange{60, 400};
+    static constexpr Range<std::int64_t> kPreviewGridRange{1, 8};
+    static constexpr Range<std::int64_t> kCompactThresholdRange{0, 20};
+    static constexpr Range<double> kInactivityTimeoutRange{0.05, 1};
+    static constexpr Range<double> kFadeOutDurationRange{0, 2};
     double previewHoverDelay() const { return previewHoverDelay_; }
     PreviewSortOrder previewSortOrder() const { return previewSortOrder_; }
     double previewBufferDistance() const { return previewBufferDistance_; }

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QUrl>
+#include <future>
 #include <memory>
 
 #include "../../support/Spin.h"
@@ -24,6 +25,7 @@
 #include "dock/views/SymbolPainter.h"
 #include "model/DockState.h"
 #include "platform/FileIcons.h"
+#include "platform/FileReaders.h"
 #include "platform/NotificationCenter.h"
 #include "platform/sim/ManualScheduler.h"
 #include "platform/sim/SimPointer.h"
@@ -421,9 +423,19 @@ TEST_F(ShelfViews, CopyingOutNeverReplacesAndCountsWhatArrivedAndSaysWhyTheRestD
     ShelfPanelView panel(source, ShelfKind::personal, 0, nullptr);
     const fs::path target = folders.root / "target";
     folders.write(target / "one.txt", "already here");
+    // Copied on a file reader: the press returns before the copy begins (both readers busy here).
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    for (int reader = 0; reader < platform::fileReaders().maxThreadCount(); ++reader)
+        platform::fileReaders().start([released] { released.wait(); });
+    int copied = -1;
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ(panel.copyItemsTo(source.items(), target), 1);
+    panel.copyItemsTo(source.items(), target, [&](int count) { copied = count; });
+    EXPECT_FALSE(fs::exists(target / "two\nlines.txt"));
+    release.set_value();
+    ASSERT_TRUE(spinUntil([&] { return copied >= 0; }, 20000));
     const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(copied, 1);
     EXPECT_NE(out.find("[ShelfPanel] Copied 1/2 files to " + target.string()), std::string::npos) << out;
     EXPECT_EQ(ShelfFolders::read(target / "one.txt"), "already here");
     EXPECT_EQ(ShelfFolders::read(target / "two\nlines.txt"), "two\nlines.txt");
@@ -449,7 +461,7 @@ TEST_F(ShelfViews, CopyingOutNeverReplacesAndCountsWhatArrivedAndSaysWhyTheRestD
         if (c.folder == unwritable && !enforced) continue;
         alerts.shown.clear();
         ::testing::internal::CaptureStdout();
-        panel.copyItemsTo(source.items(), c.folder);
+        copiedOut(panel, source.items(), c.folder);
         (void)::testing::internal::GetCapturedStdout();
         ASSERT_EQ(alerts.shown.size(), 1u) << c.folder;
         EXPECT_EQ(alerts.shown[0].message, "Cannot Copy Here");
@@ -462,7 +474,7 @@ TEST_F(ShelfViews, CopyingOutNeverReplacesAndCountsWhatArrivedAndSaysWhyTheRestD
     alerts.shown.clear();
     fs::create_directories(folders.root / "fresh");
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ(panel.copyItemsTo(source.items(), folders.root / "fresh"), 2);
+    EXPECT_EQ(copiedOut(panel, source.items(), folders.root / "fresh"), 2);
     (void)::testing::internal::GetCapturedStdout();
     EXPECT_TRUE(alerts.shown.empty());
 }

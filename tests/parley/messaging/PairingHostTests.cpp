@@ -5,6 +5,7 @@
 #include <future>
 #include <limits>
 #include <stdexcept>
+#include <thread>
 
 #include "MessagingTestSupport.h"
 #include "parley/messaging/PairingClient.h"
@@ -148,20 +149,53 @@ TEST_F(PairingHostTest, ASilentConnectionIsDroppedAtTheHandshakeDeadlineAndTheOf
     EXPECT_TRUE(eventually([&] { return completions == 1; }));
 }
 
-TEST_F(PairingHostTest, SilentConnectionsBeyondTheBoundGiveWayOldestFirst) {
+TEST_F(PairingHostTest, SilenceMakesRoomAndTheConsumerTakesThePlaceOfTheOldestSilentConnection) {
     const auto invitation = open();
     std::vector<std::unique_ptr<SilentConnection>> crowd;
-    for (std::size_t i = 0; i < PairingHost::kMaximumHandshakes + 4; ++i) {
+    const auto connect = [&] {
         crowd.push_back(std::make_unique<SilentConnection>(invitation.port));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    };
+    for (std::size_t i = 0; i < PairingHost::kMaximumHandshakes; ++i) {
+        connect();
         // Taken in the order they came.
-        ASSERT_TRUE(eventually(
-            [&] { return timers->armed() == 1 + std::min(crowd.size(), PairingHost::kMaximumHandshakes); }));
+        ASSERT_TRUE(eventually([&] { return timers->armed() == 1 + crowd.size(); }));
     }
-    for (std::size_t i = 0; i < 4; ++i) EXPECT_TRUE(crowd[i]->closedByProvider()) << i;
-    EXPECT_FALSE(crowd[4]->closedByProvider(0.2));
-    // The consumer still gets in: it crowds out the oldest silent one.
+    // A silent newcomer finds no place while those there have not been silent for long.
+    connect();
+    EXPECT_TRUE(crowd.back()->closedByProvider());
+    for (std::size_t i = 0; i < PairingHost::kMaximumHandshakes; ++i)
+        EXPECT_FALSE(crowd[i]->closedByProvider(0.05)) << i;
+    // Once they have, it takes the place of the oldest.
+    clock.advance(PairingHost::kSilenceSeconds);
+    connect();
+    EXPECT_TRUE(crowd[0]->closedByProvider());
+    EXPECT_FALSE(crowd.back()->closedByProvider(0.2));
+    // The consumer, which speaks at once, takes the place of the oldest silent one there is.
     EXPECT_EQ(PairingClient::pair(invitation, {}, timers, clock), answer);
-    EXPECT_TRUE(crowd[4]->closedByProvider());
+    EXPECT_TRUE(crowd[1]->closedByProvider());
+    EXPECT_TRUE(eventually([&] { return completions == 1; }));
+}
+
+TEST_F(PairingHostTest, AConnectionWhoseHandshakeIsUnderWayIsNeverCrowdedOut) {
+    const auto invitation = open();
+    std::vector<std::unique_ptr<SilentConnection>> stalled;
+    for (std::size_t i = 0; i < PairingHost::kMaximumHandshakes; ++i) {
+        stalled.push_back(std::make_unique<SilentConnection>(invitation.port));
+        stalled.back()->beginHandshake();
+        ASSERT_TRUE(eventually([&] { return timers->armed() == 1 + stalled.size(); }));
+    }
+    clock.advance(PairingHost::kSilenceSeconds);
+    // Neither a silent newcomer nor a speaking one takes a place that is under way.
+    SilentConnection silent(invitation.port);
+    EXPECT_TRUE(silent.closedByProvider());
+    EXPECT_EQ(outcomeOf([&] { PairingClient::pair(invitation, {}, timers, clock); }), "disconnected");
+    for (std::size_t i = 0; i < stalled.size(); ++i) EXPECT_FALSE(stalled[i]->closedByProvider(0.05)) << i;
+    // Their handshakes' deadline ends them, and the offer is still open.
+    timers->advance(PairingHost::kHandshakeSeconds);
+    for (std::size_t i = 0; i < stalled.size(); ++i) EXPECT_TRUE(stalled[i]->closedByProvider()) << i;
+    ASSERT_TRUE(eventually([&] { return timers->armed() == 1; }));
+    EXPECT_EQ(PairingClient::pair(invitation, {}, timers, clock), answer);
     EXPECT_TRUE(eventually([&] { return completions == 1; }));
 }
 

@@ -152,12 +152,19 @@ bool CodeTrust::trusts(const std::filesystem::path& path) const {
     char resolved[PATH_MAX];
     if (!::realpath(path.c_str(), resolved)) return false;
     std::filesystem::path at(resolved);
+    // What others may write into a folder on the way up is no matter when it is sticky: the entry the
+    // path goes through belongs to root or the trusted owner, whom a sticky folder keeps it for.
+    bool named = true;
     for (;;) {
         struct stat info {};
         if (::lstat(at.c_str(), &info) != 0 || !(S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) ||
-            !(info.st_uid == 0 || info.st_uid == trustedOwner) || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+            !(info.st_uid == 0 || info.st_uid == trustedOwner))
             return false;
+        const bool othersWrite = (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+        const bool sticky = S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX) != 0;
+        if (othersWrite && (named || !sticky)) return false;
         if (at == at.root_path()) return true;
+        named = false;
         at = at.parent_path();
     }
 }

@@ -23,9 +23,11 @@ struct FileIdentity {
 std::optional<FileIdentity> fileIdentity(const std::filesystem::path& file);
 
 // Who may have written code that a proved program runs besides its own signed file: root, and the
-// owner trusted besides (the tests' own user). A path counts when it names a file or folder that
-// belongs to one of them, as does every folder above it, and that no one else may write: a library
-// of the system's folders, or of an installation only root can change.
+// owner trusted besides (the tests' own user). A path counts when no one else can change or replace
+// what it names: the file or folder belongs to one of them and no one else may write it, and the same
+// holds of every folder above it, but for a sticky one (such as /tmp) that belongs to one of them,
+// where no one else can remove or rename what they own. A library of the system's folders, of an
+// installation only root can change, or of a build of the trusted owner's under /tmp.
 struct CodeTrust {
     uid_t trustedOwner = 0;
 

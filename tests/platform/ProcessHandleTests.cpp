@@ -84,9 +84,50 @@ TEST(CodeTrust, OnlyWhatRootOrTheTrustedOwnerAloneCanWriteAllTheWayDown) {
         {f.folder / "missing.so", false},
     };
     for (const auto& c : cases) EXPECT_EQ(CodeTrust{}.trusts(c.path), c.trusted) << c.path;
-    // The tests' own builds belong to their user: trusted only when that owner is.
+    // The tests' own builds belong to their user: trusted only when that owner is, wherever the
+    // checkout lies (under /tmp too).
     const fs::path own = fs::read_symlink("/proc/self/exe").parent_path();
     EXPECT_TRUE(CodeTrust{::geteuid()}.trusts(own));
+}
+
+TEST(CodeTrust, ASharedStickyFolderKeepsWhatItsOwnersPutThereFromOthers) {
+    TempFolder f;
+    // As /tmp is: anyone may add to it, only the owner of an entry may remove or rename it.
+    const fs::path shared = f / "shared";
+    fs::create_directories(shared / "build");
+    ::chmod(shared.c_str(), 01777);
+    writeText(shared / "build" / "lib.so", "code");
+    writeText(shared / "loose.so", "code");
+    writeText(shared / "writable.so", "code");
+    ::chmod((shared / "writable.so").c_str(), 0666);
+    fs::create_directories(shared / "open");
+    ::chmod((shared / "open").c_str(), 0777);
+    writeText(shared / "open" / "lib.so", "code");
+    fs::create_directories(shared / "inner" / "build");
+    ::chmod((shared / "inner").c_str(), 01777);
+    writeText(shared / "inner" / "build" / "lib.so", "code");
+    const CodeTrust trust{::geteuid()};
+    const struct {
+        fs::path path;
+        bool trusted;
+    } cases[] = {
+        {shared / "build" / "lib.so", true},
+        {shared / "build", true},
+        {shared / "loose.so", true},
+        {shared / "inner" / "build" / "lib.so", true},
+        // Anyone may add libraries to the folder itself, or change a file anyone may write.
+        {shared, false},
+        {shared / "inner", false},
+        {shared / "writable.so", false},
+        // A folder anyone may write that is not sticky lets anyone replace what is in it.
+        {shared / "open" / "lib.so", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(trust.trusts(c.path), c.trusted) << c.path;
+    // The owner of a sticky folder may remove anything in it: one of another user keeps nothing.
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(shared.c_str(), 65534, 65534), 0);
+        EXPECT_FALSE(trust.trusts(shared / "build" / "lib.so"));
+    }
 }
 
 TEST(ForeignLoaderVariables, EveryListEntryMustNameTrustedCodeOrABareLibraryName) {

@@ -89,6 +89,22 @@ std::optional<FileIdentity> fileIdentity(const std::filesystem::path& file) {
     return FileIdentity{info.st_dev, info.st_ino};
 }
 
+std::optional<unsigned long long> processStartTime(int pid) {
+    const auto stat = procText(pid, "stat");
+    if (!stat) return std::nullopt;
+    // The name in parentheses may hold anything, spaces and parentheses too: the fields follow the
+    // last ")". The start time is the 22nd field, the 20th after the name.
+    const auto named = stat->rfind(')');
+    if (named == std::string::npos) return std::nullopt;
+    const std::string_view fields = std::string_view(*stat).substr(named + 1);
+    std::size_t at = 0;
+    std::string_view field;
+    for (int index = 0; index < 20; ++index) field = nextField(fields, at);
+    unsigned long long ticks = 0;
+    if (!parsedNumber(field, 10, ticks)) return std::nullopt;
+    return ticks;
+}
+
 ProcessHandle::~ProcessHandle() {
     ::close(pidfd_);
 }
@@ -142,6 +158,13 @@ std::optional<FileIdentity> ProcessHandle::executable() const {
     auto identity = fileIdentity(procPath(pid_, "exe"));
     if (!isAlive()) return std::nullopt;
     return identity;
+}
+
+std::optional<ProcessImage> ProcessHandle::image() const {
+    const auto runs = fileIdentity(procPath(pid_, "exe"));
+    const auto started = processStartTime(pid_);
+    if (!runs || !started || !isAlive()) return std::nullopt;
+    return ProcessImage{*runs, *started};
 }
 
 int ProcessHandle::openExecutable() const {
@@ -225,7 +248,16 @@ ForeignCode foreignCodeOf(std::string_view environment, std::string_view status,
     return traced.value_or(ForeignCode::unknown);
 }
 
-bool mapsOnlyTrustedCode(std::string_view maps, const FileIdentity& executable, const CodeTrust& trust) {
+bool preloadsLibraries(std::string_view environment) {
+    bool preloads = false;
+    eachLine(environment, '\0', [&](std::string_view entry) {
+        preloads = preloads || entry.starts_with("LD_PRELOAD=") || entry.starts_with("LD_AUDIT=");
+    });
+    return preloads;
+}
+
+bool mapsOnlyTrustedCode(std::string_view maps, const FileIdentity& executable, const CodeTrust& trust,
+                         CompiledCode compiled) {
     std::map<std::string, bool, std::less<>> trusted;
     bool only = true;
     eachLine(maps, '\n', [&](std::string_view line) {
@@ -243,11 +275,13 @@ bool mapsOnlyTrustedCode(std::string_view maps, const FileIdentity& executable, 
             return;
         }
         if (permissions[2] != 'x') return;
-        // The kernel's own code; and code a trusted engine compiled at run time into memory of no file
-        // (a software renderer's shaders, a script engine's), which no file's signature could cover.
-        // Any other special mapping is nobody's.
-        if (path == "[vdso]" || path == "[vsyscall]" || (path.empty() && device == "00:00" && inode == "0"))
+        // The kernel's own code; and, where declared, code the program compiled into memory of no
+        // file. Any other special mapping is nobody's.
+        if (path == "[vdso]" || path == "[vsyscall]") return;
+        if (path.empty() && device == "00:00" && inode == "0") {
+            only = compiled == CompiledCode::declared;
             return;
+        }
         const auto colon = device.find(':');
         unsigned major = 0, minor = 0;
         ino_t number = 0;
@@ -269,7 +303,7 @@ bool mapsOnlyTrustedCode(std::string_view maps, const FileIdentity& executable, 
     return only;
 }
 
-ForeignCode ProcessHandle::foreignCode(const CodeTrust& trust) const {
+ForeignCode ProcessHandle::foreignCode(const CodeTrust& trust, CompiledCode compiled) const {
     const auto environment = procText(pid_, "environ");
     const auto status = procText(pid_, "status");
     const auto maps = procText(pid_, "maps");
@@ -277,7 +311,8 @@ ForeignCode ProcessHandle::foreignCode(const CodeTrust& trust) const {
     if (!isAlive() || !environment || !status || !maps || !runs) return ForeignCode::unknown;
     const auto found = foreignCodeOf(*environment, *status, trust);
     if (found != ForeignCode::none) return found;
-    return mapsOnlyTrustedCode(*maps, *runs, trust) ? ForeignCode::none : ForeignCode::mappedCode;
+    if (preloadsLibraries(*environment)) compiled = CompiledCode::refused;
+    return mapsOnlyTrustedCode(*maps, *runs, trust, compiled) ? ForeignCode::none : ForeignCode::mappedCode;
 }
 
 std::vector<std::string> ProcessHandle::foreignLoaderVariables(const CodeTrust& trust) const {

@@ -31,6 +31,10 @@ class SocketListener : public ::testing::Test {
         ASSERT_TRUE(folder.isValid());
         socketPath = folder.filePath("mcp.sock").toStdString();
     }
+    // Stopped before the members its callbacks write go.
+    void TearDown() override {
+        if (listener) listener->stop();
+    }
 
     // Answers each request at once with {"tool": its tool} (with "text" of as many bytes as a tool
     // "bytes:<n>" names), or keeps every reply when `answer` is off.

@@ -192,6 +192,18 @@ std::vector<std::string> ParleyApplications::identifiersRunBy(const platform::Pr
     return identifiers;
 }
 
+platform::ForeignCode ParleyApplications::foreignCode(const platform::ProcessHandle& process,
+                                                      const platform::CodeTrust& trust) const {
+    const auto runs = process.executable();
+    auto compiled = platform::CompiledCode::refused;
+    for (const auto& bundle : c_.bundles.signedBundles()) {
+        if (!runs || !bundle.executable || platform::fileIdentity(*bundle.executable) != runs) continue;
+        if (bundle.compilesCode) compiled = platform::CompiledCode::declared;
+        break;
+    }
+    return process.foreignCode(trust, compiled);
+}
+
 VerifiedApplication ParleyApplications::verifiedRunning(const RunningApplication& running,
                                                         const AppIdentity& identity) const {
     const auto image = running.process ? running.process->image() : std::nullopt;

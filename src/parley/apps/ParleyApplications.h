@@ -123,6 +123,10 @@ class ParleyApplications {
     // The identifiers of the signed bundles whose executable is the file the process runs, in order
     // of precedence; nothing is proved by it (any program can be a copy of another's file).
     std::vector<std::string> identifiersRunBy(const platform::ProcessHandle& process) const;
+    // What may run in the process besides its program, judged as its proof judges it: code of no file
+    // counts where the first of those bundles declares that its program compiles code.
+    platform::ForeignCode foreignCode(const platform::ProcessHandle& process,
+                                      const platform::CodeTrust& trust) const;
     // A running application proved to have the identity. permissionDenied otherwise.
     VerifiedApplication verifiedRunning(const RunningApplication& running, const AppIdentity& identity) const;
 

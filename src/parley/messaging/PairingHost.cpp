@@ -73,7 +73,8 @@ struct PairingHost::Core : std::enable_shared_from_this<PairingHost::Core> {
     Core(std::shared_ptr<TimerSource> timers, const platform::Clock& clock)
         : timers(std::move(timers)),
           clock(clock),
-          listener(clock, AcceptedConnections::Crowding::silentGiveWay) {}
+          listener(clock, AcceptedConnections::Crowding::silentGiveWay,
+                   ParleyListener::Admission::onceSpoken) {}
 
     const std::shared_ptr<TimerSource> timers;
     const platform::Clock& clock;

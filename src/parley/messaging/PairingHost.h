@@ -19,11 +19,12 @@ namespace wharfside::parley {
 // takes every connection and lets each prove in its TLS handshake that it holds the credential, within
 // a few seconds and a few at a time; one that stays silent, fails or is crowded out ends alone and the
 // offer stays open. Only silence crowds a connection out: one whose handshake is under way keeps its
-// place. The first proved connection is served: the consumer sends one "parley.pair"
-// request with a null payload; the handler decides and returns the new pairing record, which goes
-// back as the answer (a failure goes back as a refusal). Whatever happens on that connection, the host
-// finishes afterwards; others proved meanwhile are closed. Safe from any thread; start blocks its
-// caller until the listener is ready.
+// place. The system keeps connections from the door until they have spoken (or stayed silent for a
+// second): a flood of silent ones takes no place while the consumer's first bytes come at once. The first
+// proved connection is served: the consumer sends one "parley.pair" request with a null payload; the handler
+// decides and returns the new pairing record, which goes back as the answer (a failure goes back as a
+// refusal). Whatever happens on that connection, the host finishes afterwards; others proved meanwhile are
+// closed. Safe from any thread; start blocks its caller until the listener is ready.
 class PairingHost {
   public:
     static constexpr double kMaximumLifetime = 300;

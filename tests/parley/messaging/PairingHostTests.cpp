@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <future>
@@ -132,7 +133,9 @@ TEST_F(PairingHostTest, ConnectionsThatProveNoCredentialNeitherEndNorBlockTheOff
     EXPECT_EQ(PairingClient::pair(invitation, {}, timers, clock), answer);
     EXPECT_EQ(handled, 1);
     ASSERT_TRUE(eventually([&] { return completions == 1; }));
-    EXPECT_TRUE(silent.closedByProvider()) << "the offer's end closes what still waits";
+    // Still silent, it never reached the host; once it speaks it finds the door closed.
+    silent.beginHandshake();
+    EXPECT_TRUE(silent.closedByProvider()) << "the offer's end leaves it nothing to speak to";
 }
 
 TEST_F(PairingHostTest, ASilentConnectionIsDroppedAtTheHandshakeDeadlineAndTheOfferStaysOpen) {
@@ -149,32 +152,30 @@ TEST_F(PairingHostTest, ASilentConnectionIsDroppedAtTheHandshakeDeadlineAndTheOf
     EXPECT_TRUE(eventually([&] { return completions == 1; }));
 }
 
-TEST_F(PairingHostTest, SilenceMakesRoomAndTheConsumerTakesThePlaceOfTheOldestSilentConnection) {
+TEST_F(PairingHostTest, SilenceMakesRoomAndTheConsumerTakesThePlaceOfASilentConnection) {
     const auto invitation = open();
+    // Silent connections come to the host only after a second's silence, all of these at once.
     std::vector<std::unique_ptr<SilentConnection>> crowd;
-    const auto connect = [&] {
-        crowd.push_back(std::make_unique<SilentConnection>(invitation.port));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    };
-    for (std::size_t i = 0; i < PairingHost::kMaximumHandshakes; ++i) {
-        connect();
-        // Taken in the order they came.
-        ASSERT_TRUE(eventually([&] { return timers->armed() == 1 + crowd.size(); }));
-    }
-    // A silent newcomer finds no place while those there have not been silent for long.
-    connect();
-    EXPECT_TRUE(crowd.back()->closedByProvider());
     for (std::size_t i = 0; i < PairingHost::kMaximumHandshakes; ++i)
-        EXPECT_FALSE(crowd[i]->closedByProvider(0.05)) << i;
-    // Once they have, it takes the place of the oldest.
+        crowd.push_back(std::make_unique<SilentConnection>(invitation.port));
+    ASSERT_TRUE(eventually([&] { return timers->armed() == 1 + crowd.size(); }));
+    const auto closed = [&] {
+        return std::count_if(crowd.begin(), crowd.begin() + PairingHost::kMaximumHandshakes,
+                             [](const auto& connection) { return connection->closedByProvider(0.05); });
+    };
+    // A silent newcomer finds no place while those there have not been silent for long.
+    SilentConnection early(invitation.port);
+    EXPECT_TRUE(early.closedByProvider());
+    EXPECT_EQ(closed(), 0);
+    // Once they have, it takes the place of one of them.
     clock.advance(PairingHost::kSilenceSeconds);
-    connect();
-    EXPECT_TRUE(crowd[0]->closedByProvider());
-    EXPECT_FALSE(crowd.back()->closedByProvider(0.2));
-    // The consumer, which speaks at once, takes the place of the oldest silent one there is.
-    EXPECT_EQ(PairingClient::pair(invitation, {}, timers, clock), answer);
-    EXPECT_TRUE(crowd[1]->closedByProvider());
-    EXPECT_TRUE(eventually([&] { return completions == 1; }));
+    SilentConnection later(invitation.port);
+    ASSERT_TRUE(eventually([&] { return closed() == 1; }));
+    EXPECT_FALSE(later.closedByProvider(0.2));
+    // The consumer, which speaks at once, comes at once and takes the place of another.
+    RawConsumer consumer(invitation.port, credential);
+    EXPECT_EQ(closed(), 2);
+    EXPECT_FALSE(later.closedByProvider(0.05));
 }
 
 TEST_F(PairingHostTest, AConnectionWhoseHandshakeIsUnderWayIsNeverCrowdedOut) {

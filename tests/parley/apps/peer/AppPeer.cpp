@@ -5,11 +5,11 @@
 //   write URL INBOX    writes one URL into an inbox, writes "written" or "failed", and ends; with
 //                      "stay" after them it waits until it is stopped;
 //   handoff URL INBOX PROGRAM ARGUMENT...
-//                      as a program that passes itself off as another: writes the URL into the inbox,
-//                      announces an inbox of its own ("handed.sock") in the folder directory, hands both
-//                      connections to a child and runs PROGRAM in its place. The child ends the URL's
-//                      connection after 0.3 s and writes "handed <url>" for each URL written into the
-//                      inbox.
+//                      as a program that passes itself off as another: announces an inbox of its own
+//                      ("handed.sock"), writes the URL into the inbox, hands both connections to a
+//                      child and runs PROGRAM in its place once the URL's connection is taken (at
+//                      once with PARLEY_PEER_HANDOFF=early). The child ends the URL's connection after
+//                      0.3 s and writes "handed <url>" for each URL written into the inbox.
 // Its settings come from the environment, which a launch passes on: PARLEY_PEER_INBOX_FOLDER,
 // PARLEY_PEER_APPLICATIONS (folders joined by ":"), PARLEY_PEER_TRUST, PARLEY_PEER_ID,
 // PARLEY_PEER_SCHEMES (joined by ","), PARLEY_PEER_LOG, the file its lines go to (else its standard
@@ -25,6 +25,8 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -64,22 +66,38 @@ int unixSocket(const std::filesystem::path& path, bool listening) {
     return -1;
 }
 
+// The directory PARLEY_PEER_DIRECTORY names.
+std::unique_ptr<platform::ServiceDirectory> peerDirectory(const std::filesystem::path& inboxFolder) {
+    if (setting("PARLEY_PEER_DIRECTORY") == "avahi")
+        return std::make_unique<platform::AvahiServiceDirectory>(platform::AvahiServiceDirectory::Options{});
+    return std::make_unique<platform::FolderServiceDirectory>(inboxFolder);
+}
+
 int handOff(const std::vector<std::string>& arguments) {
-    const std::string frame = platform::InboxConnectionReader::frame(arguments[1]);
-    const int request = unixSocket(arguments[2], false);
-    if (request < 0 || ::write(request, frame.data(), frame.size()) != static_cast<ssize_t>(frame.size())) {
-        say("failed");
-        return 1;
-    }
-    // The URL counts as written by what runs once its connection is taken.
-    while (platform::connectedPeerSocket(request) == 0) ::usleep(2000);
     const std::filesystem::path folder = setting("PARLEY_PEER_INBOX_FOLDER");
     const auto inbox = folder / "handed.sock";
     const int listener = unixSocket(inbox, true);
-    // Kept through the exec: the records stay published for the program that runs then.
-    platform::FolderServiceDirectory directory(folder);
-    directory.publish(parley::ParleyInbox::presence(setting("PARLEY_PEER_ID"), static_cast<int>(::getpid()),
-                                                    inbox, split(setting("PARLEY_PEER_SCHEMES"), ',')));
+    // Kept through the exec: the records stay published for the program that runs then (the child
+    // holds the daemon's connection).
+    const auto directory = peerDirectory(folder);
+    directory->publish(parley::ParleyInbox::presence(setting("PARLEY_PEER_ID"), static_cast<int>(::getpid()),
+                                                     inbox, split(setting("PARLEY_PEER_SCHEMES"), ',')));
+    if (setting("PARLEY_PEER_DIRECTORY") == "avahi") {
+        QEventLoop published;
+        QTimer::singleShot(1000, &published, &QEventLoop::quit);
+        published.exec();
+    }
+    const std::string frame = platform::InboxConnectionReader::frame(arguments[1]);
+    const int request = unixSocket(arguments[2], false);
+    if (listener < 0 || request < 0 ||
+        ::write(request, frame.data(), frame.size()) != static_cast<ssize_t>(frame.size())) {
+        say("failed");
+        return 1;
+    }
+    // The URL counts as written by what runs once its connection is taken, unless PARLEY_PEER_HANDOFF
+    // is "early": then the program may run before the connection is taken.
+    while (setting("PARLEY_PEER_HANDOFF") != "early" && platform::connectedPeerSocket(request) == 0)
+        ::usleep(2000);
     if (::fork() == 0) {
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         ::usleep(300000);
@@ -133,12 +151,7 @@ int main(int argc, char** argv) {
     const platform::DesktopEntryBundles bundles(testing::peer::bundleFolders());
     const platform::DesktopEntrySignatures signatures(testing::peer::trustFolder());
     const std::filesystem::path inboxFolder = setting("PARLEY_PEER_INBOX_FOLDER");
-    std::unique_ptr<platform::ServiceDirectory> directory;
-    if (setting("PARLEY_PEER_DIRECTORY") == "avahi")
-        directory =
-            std::make_unique<platform::AvahiServiceDirectory>(platform::AvahiServiceDirectory::Options{});
-    else
-        directory = std::make_unique<platform::FolderServiceDirectory>(inboxFolder);
+    const auto directory = peerDirectory(inboxFolder);
     platform::SimApplications launcher;
     parley::ParleyApplications applications({bundles, signatures, *directory, launcher, inboxFolder});
     parley::ParleyInbox inbox(

@@ -154,14 +154,14 @@ TEST_F(PairingHostTest, ASilentConnectionIsDroppedAtTheHandshakeDeadlineAndTheOf
 
 TEST_F(PairingHostTest, SilenceMakesRoomAndTheConsumerTakesThePlaceOfASilentConnection) {
     const auto invitation = open();
-    // Silent connections come to the host only after a second's silence, all of these at once.
+    // Silent connections come to the host only after a second's silence, these all at once.
     std::vector<std::unique_ptr<SilentConnection>> crowd;
     for (std::size_t i = 0; i < PairingHost::kMaximumHandshakes; ++i)
         crowd.push_back(std::make_unique<SilentConnection>(invitation.port));
     ASSERT_TRUE(eventually([&] { return timers->armed() == 1 + crowd.size(); }));
     const auto closed = [&] {
-        return std::count_if(crowd.begin(), crowd.begin() + PairingHost::kMaximumHandshakes,
-                             [](const auto& connection) { return connection->closedByProvider(0.05); });
+        return std::count_if(crowd.begin(), crowd.end(),
+                             [](const auto& connection) { return connection->closedByProvider(0.02); });
     };
     // A silent newcomer finds no place while those there have not been silent for long.
     SilentConnection early(invitation.port);

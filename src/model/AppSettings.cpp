@@ -172,7 +172,9 @@ AppSettings::AppSettings(Collaborators collaborators, QObject* parent)
     migrateSettingsIfNeeded();
     readSettings();
     preferredDockMapping_ = readDockMapping(defaults_);
-    hasStripeAPIKey_ = keychainHoldsStripeKey();
+    askingQuietly_ = true;
+    askKeychain(false);
+    askingQuietly_ = false;
     // Through the setter, so that a value of another kind under the key is cleared.
     setStripeAPIKeyLastUpdated(defaults_.date(keyText(Setting::stripeAPIKeyLastUpdated)));
     defaults_.set(keyText(Setting::leftClickBehavior), std::string(toRaw(leftClickBehavior_)));
@@ -192,9 +194,10 @@ AppSettings& AppSettings::shared() {
     if (!loginItems.loginItems)
         throw std::logic_error("The shared settings are used before the program gave them login items");
     // The keychain service plugs its query in through setKeychainQuery once it exists.
-    static AppSettings* settings = new AppSettings(
-        {platform::UserDefaults::standard(), platform::NotificationCenter::shared(),
-         [](const std::string&) { return false; }, NativeDockManager::shared(), *loginItems.loginItems});
+    static AppSettings* settings =
+        new AppSettings({platform::UserDefaults::standard(), platform::NotificationCenter::shared(),
+                         [](const std::string&, const KeychainAnswer& answer) { answer(false); },
+                         NativeDockManager::shared(), *loginItems.loginItems});
     loginItems.inUse = true;
     return *settings;
 }
@@ -398,28 +401,44 @@ void AppSettings::reapplyNativeDockPreference() {
 }
 
 void AppSettings::markStripeAPIKeyStored(Date at) {
+    ++keyQuestion_;
     setHasStripeAPIKey(true);
     setStripeAPIKeyLastUpdated(at);
 }
 
 void AppSettings::markStripeAPIKeyRemoved() {
+    ++keyQuestion_;
     setHasStripeAPIKey(false);
     setStripeAPIKeyLastUpdated(std::nullopt);
 }
 
-bool AppSettings::keychainHoldsStripeKey() const {
-    return keychainContains_ && keychainContains_(kStripeKeychainAccount);
+void AppSettings::askKeychain(bool forgetDate) {
+    const std::uint64_t question = ++keyQuestion_;
+    if (!keychainContains_) {
+        if (askingQuietly_) hasStripeAPIKey_ = false;
+        return;
+    }
+    keychainContains_(kStripeKeychainAccount, [self = QPointer<AppSettings>(this), question,
+                                               forgetDate](std::optional<bool> present) {
+        if (!self || self->keyQuestion_ != question) return;
+        const bool readable = present.value_or(false);
+        if (self->askingQuietly_)
+            self->hasStripeAPIKey_ = readable;
+        else if (readable != self->hasStripeAPIKey_)
+            self->setHasStripeAPIKey(readable);
+        if (forgetDate && present == false) self->setStripeAPIKeyLastUpdated(std::nullopt);
+    });
 }
 
 void AppSettings::setKeychainQuery(KeychainQuery query) {
     keychainContains_ = std::move(query);
-    hasStripeAPIKey_ = keychainHoldsStripeKey();
+    askingQuietly_ = true;
+    askKeychain(false);
+    askingQuietly_ = false;
 }
 
 void AppSettings::refreshStripeAPIKeyState() {
-    const bool present = keychainHoldsStripeKey();
-    if (present != hasStripeAPIKey_) setHasStripeAPIKey(present);
-    if (!present) setStripeAPIKeyLastUpdated(std::nullopt);
+    askKeychain(true);
 }
 
 bool AppSettings::isLaunchAtLoginRegistered() const {

@@ -115,7 +115,11 @@ class AppSettings : public QObject {
     static constexpr const char* kSettingsVersionKey = "appSettingsVersion";
     static constexpr std::int64_t kCurrentSettingsVersion = 1;
 
-    using KeychainQuery = std::function<bool(const std::string& account)>;
+    // Whether the account's item can be read now: true; false when it has none or the keyring failed;
+    // none when the keyring is locked or did not answer, so the item may be there all the same.
+    using KeychainAnswer = std::function<void(std::optional<bool> present)>;
+    // Asks the keyring and gives the answer, at once or later on the main thread; never waits.
+    using KeychainQuery = std::function<void(const std::string& account, KeychainAnswer answer)>;
 
     struct Collaborators {
         platform::UserDefaults& defaults;
@@ -141,9 +145,9 @@ class AppSettings : public QObject {
     void setNotchDockRenormalizer(std::function<void()> renormalize) {
         renormalizeNotchDocks_ = std::move(renormalize);
     }
-    // The keychain asked from now on; the key's presence is read again at once, as at creation:
-    // nothing is announced and the stored date is left as it is (a keyring still locked at launch
-    // must not cost the user that date).
+    // The keychain asked from now on; the key's presence is asked again at once, as at creation: an
+    // answer given at once is announced to nobody, a later one like any change, and the stored date
+    // is left as it is (a keyring still locked at launch must not cost the user that date).
     void setKeychainQuery(KeychainQuery query);
 
     // Reading.
@@ -395,8 +399,14 @@ class AppSettings : public QObject {
 
     platform::UserDefaults& defaults_;
     platform::NotificationCenter& notifications_;
-    bool keychainHoldsStripeKey() const;
+    // Asks whether the key is there and applies the answer, unless the flag was set since; the stored
+    // date goes only when `forgetDate` and the keyring said that no item is there.
+    void askKeychain(bool forgetDate);
     KeychainQuery keychainContains_;
+    // Counts the questions and the flag's settings: an answer to an older question is dropped.
+    std::uint64_t keyQuestion_ = 0;
+    // While the query runs inside askKeychain from the constructor or setKeychainQuery.
+    bool askingQuietly_ = false;
     NativeDockManager& nativeDock_;
     platform::LoginItems& loginItems_;
     AppPresentation* presentation_ = nullptr;

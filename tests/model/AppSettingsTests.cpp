@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/KeychainQueries.h"
 #include "AppSettingsFixture.h"
 #include "ModelTestSupport.h"
 #include "SettingsTestSupport.h"
@@ -533,11 +534,11 @@ TEST_F(AppSettingsTest, StripeKeyState) {
     // A query plugged in later reads the flag as creation does: silently, keeping the date.
     posted.clear();
     keychain.clear();
-    settings->setKeychainQuery([](const std::string&) { return false; });
+    settings->setKeychainQuery(testing::answeredAtOnce([](const std::string&) { return false; }));
     EXPECT_FALSE(settings->hasStripeAPIKey());
     EXPECT_EQ(defaults.date("StripeAPIKeyLastUpdated"), Date{5});
-    settings->setKeychainQuery(
-        [](const std::string& account) { return account == AppSettings::kStripeKeychainAccount; });
+    settings->setKeychainQuery(testing::answeredAtOnce(
+        [](const std::string& account) { return account == AppSettings::kStripeKeychainAccount; }));
     EXPECT_TRUE(settings->hasStripeAPIKey());
     EXPECT_TRUE(posted.posted().empty());
 }

@@ -86,13 +86,14 @@ BadgeExplanationModal::BadgeExplanationModal(std::function<void()> onEnable, std
               QString(), panel));
     panelLayout->addWidget(line(panel));
     panelLayout->addWidget(group("Why window access is needed:", SettingsStyle::blue(), {},
-                                 "To read badge counts, Wharfside needs to see the windows of running "
-                                 "apps, which a window manager that lists them allows.",
+                                 "Apps send their counts over the session bus, as they do for desktop "
+                                 "panels. Wharfside turns badges on once the window manager lists the "
+                                 "open windows, which is how it knows which apps are running.",
                                  panel));
     panelLayout->addWidget(line(panel));
     panelLayout->addWidget(
         group("Privacy:", SettingsStyle::orange(),
-              {"Wharfside only reads badge counts from the Dock", "No notification content is accessed",
+              {"Wharfside only reads the badge counts apps announce", "No notification content is accessed",
                "No data is sent anywhere", "You can disable this anytime"},
               QString(), panel));
     layout->addWidget(panel);

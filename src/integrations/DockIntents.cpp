@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "controls/CountedText.h"
 #include "dock/context/DockAppDelegate.h"
 #include "dock/context/DockContext.h"
 #include "dock/settings/DockSettingsService.h"
@@ -126,12 +127,15 @@ WharfsideFocusFilter::DisplayRepresentation WharfsideFocusFilter::displayReprese
     const std::size_t show = countOf(docksToShow);
     const std::size_t hide = countOf(docksToHide);
     std::string title;
+    const auto docks = [](std::size_t count) {
+        return countedText(static_cast<long long>(count), "dock", "docks").toStdString();
+    };
     if (show > 0 && hide > 0)
-        title = "Show " + std::to_string(show) + " dock(s), hide " + std::to_string(hide) + " dock(s)";
+        title = "Show " + docks(show) + ", hide " + docks(hide);
     else if (show > 0)
-        title = "Show " + std::to_string(show) + " dock(s)";
+        title = "Show " + docks(show);
     else if (hide > 0)
-        title = "Hide " + std::to_string(hide) + " dock(s)";
+        title = "Hide " + docks(hide);
     else
         title = "No dock changes configured";
     return {title, "Wharfside will apply these settings when Focus changes"};

@@ -4,8 +4,8 @@
 #include <QPushButton>
 #include <cstdlib>
 
-#include "../support/Contrast.h"
 #include "PickerTestSupport.h"
+#include "controls/Legibility.h"
 #include "platform/sim/SimAccessibilityManager.h"
 #include "ui/widgetpicker/LiveDockAccessibilityNotice.h"
 #include "ui/widgetpicker/WidgetPickerCards.h"
@@ -27,7 +27,7 @@ TEST(WidgetPickerBadges, EachBadgesTitleIsLegibleOnLightAndDarkCards) {
             SCOPED_TRACE(identifier);
             WidgetCategoryBadge badge({identifier, "Name", "", "clock", "Time", "1"});
             badge.setPalette(palette);
-            const QColor ground = over(badge.style()->background, card);
+            const QColor ground = drawnOver(badge.style()->background, card);
             EXPECT_GE(contrastRatio(badge.textColor(), ground), 4.5);
         }
     }

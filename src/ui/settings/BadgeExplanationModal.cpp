@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "controls/ButtonStyleCompat.h"
+#include "controls/Legibility.h"
 #include "model/NotificationSettings.h"
 #include "model/PerformanceDiagnostics.h"
 #include "platform/AccessibilityManager.h"
@@ -29,7 +30,9 @@ QWidget* group(const QString& title, QColor tint, const QStringList& bullets, co
     auto* layout = new QVBoxLayout(widget);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    auto* heading = SettingsStyle::label(title, TextStyle::title3, QFont::DemiBold, tint, widget);
+    // The group's colour, as dark (or light) as the panel needs to read it.
+    const QColor legibleTint = legibleOn(tint, SettingsStyle::controlBackground(*parent));
+    auto* heading = SettingsStyle::label(title, TextStyle::title3, QFont::DemiBold, legibleTint, widget);
     layout->addWidget(heading);
     for (const QString& line : bullets) {
         auto* row = new QHBoxLayout();

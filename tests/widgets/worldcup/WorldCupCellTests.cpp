@@ -11,8 +11,8 @@
 
 #include <QPointer>
 #include <QPushButton>
-#include "../../support/Contrast.h"
 #include "LiveServiceFixture.h"
+#include "controls/Legibility.h"
 #include "dock/views/WidgetView.h"
 #include "model/DockState.h"
 #include "platform/NotificationCenter.h"
@@ -206,11 +206,11 @@ TEST(WorldCupExpandedPanel, TheScrollBarIsDarkWithAHandleThatStandsOut) {
     QColor brightest = Qt::black;
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x)
-            if (testing::relativeLuminance(picture.pixelColor(x, y)) > testing::relativeLuminance(brightest))
+            if (relativeLuminance(picture.pixelColor(x, y)) > relativeLuminance(brightest))
                 brightest = picture.pixelColor(x, y);
     const QColor ground = panel.palette().color(QPalette::Window);
-    EXPECT_LT(testing::relativeLuminance(brightest), 0.3) << brightest.name().toStdString();
-    EXPECT_GE(testing::contrastRatio(brightest, ground), 3.0) << brightest.name().toStdString();
+    EXPECT_LT(relativeLuminance(brightest), 0.3) << brightest.name().toStdString();
+    EXPECT_GE(contrastRatio(brightest, ground), 3.0) << brightest.name().toStdString();
 }
 
 TEST(WorldCupExpandedPanel, AFailingLiveFeedSaysWhyInThePanelAndTheCellsTooltipUntilItWorks) {

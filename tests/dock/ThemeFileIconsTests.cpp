@@ -31,6 +31,10 @@ TEST(ThemeFileIcons, EachKindOfIconKeyShowsItsOwnPictureAndOnlyAMissingOneTheGen
     QImage cyan(32, 32, QImage::Format_ARGB32);
     cyan.fill(QColor(0, 255, 255));
     ASSERT_TRUE(cyan.save(QString::fromStdString((folder / "cyan.png").string())));
+    QImage red(256, 256, QImage::Format_Mono);
+    red.setColorTable({qRgb(224, 16, 16), qRgb(224, 16, 16)});
+    red.fill(0);
+    ASSERT_TRUE(red.save(QString::fromStdString((folder / "red.png").string())));
     const auto entry = [&folder](const std::string& name, const std::string& icon) {
         const auto file = folder / (name + ".desktop");
         writeText(file,
@@ -55,6 +59,7 @@ TEST(ThemeFileIcons, EachKindOfIconKeyShowsItsOwnPictureAndOnlyAMissingOneTheGen
         {"an absolute SVG path, drawn at the icon's size", (folder / "magenta.svg").string(),
          QColor(255, 0, 255), 256},
         {"an absolute PNG path", (folder / "cyan.png").string(), QColor(0, 255, 255), 32},
+        {"an absolute PNG of a one-colour palette", (folder / "red.png").string(), QColor(224, 16, 16), 256},
     };
     int index = 0;
     for (const auto& c : cases) {
@@ -67,6 +72,9 @@ TEST(ThemeFileIcons, EachKindOfIconKeyShowsItsOwnPictureAndOnlyAMissingOneTheGen
         }
         if (c.centre) {
             EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2), *c.centre);
+            // As the settings windows show it: scaled down smoothly.
+            const QImage small = image.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            EXPECT_EQ(small.pixelColor(32, 32), *c.centre);
         }
     }
 

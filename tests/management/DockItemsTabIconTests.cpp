@@ -15,6 +15,7 @@
 #include "../support/StallingFileIcons.h"
 #include "ManagementTestSupport.h"
 #include "model/CustomIconManager.h"
+#include "platform/FileReaders.h"
 #include "platform/UserDefaults.h"
 #include "platform/sim/ManualClock.h"
 #include "platform/sim/ManualScheduler.h"
@@ -145,6 +146,9 @@ TEST(DockItemsTabIcons, ApplicationItemsOnPlainFoldersBecomeFolderItemsOnceWhenT
     t.open();
     t.tab->show();
     t.h.settle(0);
+    // The paths are looked at on a file reader.
+    ASSERT_TRUE(
+        spinUntil([&] { return t.items().size() == 6u && t.items()[2].type == DockItemType::folder; }));
 
     const auto lines = t.h.app.traces.messages("DockItemsTab");
     EXPECT_EQ(std::count(lines.begin(), lines.end(),
@@ -168,6 +172,8 @@ TEST(DockItemsTabIcons, ApplicationItemsOnPlainFoldersBecomeFolderItemsOnceWhenT
     // Shown again: nothing left to repair, nothing said.
     t.tab->hide();
     t.tab->show();
+    t.h.settle(0);
+    platform::fileReaders().waitForDone(10000);
     t.h.settle(0);
     const auto again = t.h.app.traces.messages("DockItemsTab");
     EXPECT_EQ(std::count_if(again.begin(), again.end(),

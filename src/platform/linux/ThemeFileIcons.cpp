@@ -33,7 +33,8 @@ QImage pictureOf(const std::string& bytes) {
     QImageReader reader(&buffer);
     const QByteArray format = reader.format();
     if (format == "svg" || format == "svgz") reader.setScaledSize(QSize(kPixels, kPixels));
-    return reader.read();
+    // A picture of few colours reads as a palette image, which scaling for a small view dithers.
+    return reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 QImage themed(const QStringList& names) {

@@ -447,8 +447,13 @@ class ShapedDockOnX : public DockCanvasOnX {
             << when << ": outside the rounded corner " << file.toStdString();
         EXPECT_TRUE(isWhite(shot.pixel(plate.right() - 1, plate.top() + 1)))
             << when << " " << file.toStdString();
-        EXPECT_TRUE(isPlate(shot.pixel(plate.center().x(), plate.top() + 2)))
-            << when << ": above the icons " << file.toStdString();
+        // A few points along it: a falling flake may lighten one of them.
+        const auto plateAboveTheIcons = [&] {
+            for (const int dx : {-40, -20, 0, 20, 40})
+                if (isPlate(shot.pixel(plate.center().x() + dx, plate.top() + 2))) return true;
+            return false;
+        };
+        EXPECT_TRUE(plateAboveTheIcons()) << when << ": above the icons " << file.toStdString();
         EXPECT_TRUE(isWhite(shot.pixel(plate.left() - 40, plate.center().y())))
             << when << ": left of the dock, in the canvas " << file.toStdString();
         EXPECT_TRUE(isWhite(shot.pixel(plate.center().x(), plate.top() - 30)))

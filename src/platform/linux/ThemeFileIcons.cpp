@@ -22,7 +22,7 @@ constexpr off_t kLargestDesktopEntry = 1 << 20;
 QImage themed(const QStringList& names) {
     for (const QString& name : names) {
         if (name.isEmpty()) continue;
-        QImage image = drawnIconOnce(QIcon::fromTheme(name), kPixels);
+        QImage image = themeIcon(name, kPixels);
         if (!image.isNull()) return image;
     }
     return {};

@@ -61,11 +61,23 @@ QRegion paintedPixels(const QImage& image, const QRect& area) {
 bool DockCanvasController::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::MouseMove:
-        case QEvent::MouseButtonRelease:
-            magnification_->trackPointer();
-            updateMousePassThrough();
-            updatePolling();
+        case QEvent::MouseButtonRelease: {
+            // The event tells where the pointer is and which buttons are down: nothing asks the X
+            // server again (a round trip for each move).
+            const auto& mouse = static_cast<const QMouseEvent&>(*event);
+            const Qt::MouseButtons down = mouse.buttons();
+            const platform::PointerSample sample{
+                platform::ScreenGeometry::current().toGlobal(mouse.globalPosition().toPoint()),
+                (down & Qt::LeftButton ? platform::kLeftMouseButton : 0u) |
+                    (down & Qt::RightButton ? platform::kRightMouseButton : 0u) |
+                    (down & Qt::MiddleButton ? platform::kMiddleMouseButton : 0u)};
+            pointerEvents_.withSample(sample, [this] {
+                magnification_->trackPointer();
+                updateMousePassThrough();
+                updatePolling();
+            });
             break;
+        }
         case QEvent::Paint:
             // The canvas paints what changed, its own picture first: the windows are shaped to the
             // same picture before any of it is painted and shown, so that what it grows into shows in

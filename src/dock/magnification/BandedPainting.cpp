@@ -1,7 +1,13 @@
 #include "dock/magnification/BandedPainting.h"
 
+#include <QAbstractScrollArea>
+#include <QApplication>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QRegion>
+#include <QScrollBar>
+#include <QStyleFactory>
+#include <QStyleOptionComplex>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -34,6 +40,38 @@ void paintBanded(QPainter& painter, const QRect& area, int deviceRows, const std
         painter.restore();
     }
 }
+
+// The style's scroll bar drawn a band at a time into a picture of the band's height: the style
+// clips parts of it for itself, so only the picture's own edge keeps each fill short.
+class BandedScrollBarStyle final : public QProxyStyle {
+  public:
+    using QProxyStyle::QProxyStyle;
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override {
+        const double ratio = painter && painter->device() ? painter->device()->devicePixelRatioF() : 1;
+        if (control != CC_ScrollBar || !option ||
+            painter->deviceTransform().type() > QTransform::TxTranslate ||
+            option->rect.height() * ratio <= kSpanBandDeviceRows) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        const QRect area = option->rect;
+        const int rows = std::max(1, int(kSpanBandDeviceRows / ratio));
+        for (int top = area.top(); top <= area.bottom(); top += rows) {
+            const int height = std::min(rows, area.bottom() + 1 - top);
+            QImage band((QSizeF(area.width(), height) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            band.setDevicePixelRatio(ratio);
+            band.fill(Qt::transparent);
+            {
+                QPainter part(&band);
+                part.setFont(painter->font());
+                part.translate(-area.left(), -top);
+                QProxyStyle::drawComplexControl(control, option, &part, widget);
+            }
+            painter->drawImage(QPoint(area.left(), top), band);
+        }
+    }
+};
 
 }  // namespace
 
@@ -81,6 +119,14 @@ void paintInBands(QPainter& painter, const QRect& area, const std::function<void
 
 void paintInSpanBands(QPainter& painter, const QRect& area, const std::function<void()>& paint) {
     paintBanded(painter, area, kSpanBandDeviceRows, paint);
+}
+
+void paintScrollBarsInBands(QAbstractScrollArea& area) {
+    // A style of the application's kind of its own, which the proxy owns.
+    auto* style = new BandedScrollBarStyle(QStyleFactory::create(QApplication::style()->name()));
+    style->setParent(&area);
+    area.verticalScrollBar()->setStyle(style);
+    area.horizontalScrollBar()->setStyle(style);
 }
 
 }  // namespace wharfside

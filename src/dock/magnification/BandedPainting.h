@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+class QAbstractScrollArea;
 class QPainter;
 
 namespace wharfside {
@@ -19,6 +20,9 @@ void paintInBands(QPainter& painter, const QRect& area, const std::function<void
 // as many rows as stay below the limit, so that a large picture is read once or twice, not a dozen
 // times.
 void paintInSpanBands(QPainter& painter, const QRect& area, const std::function<void()>& paint);
+// The scroll bars of `area` drawn in the application's style, in bands: each wheel step paints a
+// scroll bar again, whose groove and lines run its whole height.
+void paintScrollBarsInBands(QAbstractScrollArea& area);
 
 // At most this many pieces a frame of an animation inside a thing is painted in: each costs a pass of
 // its own through the painter, the window's repaint and the copy to the X server.

@@ -20,6 +20,7 @@
 #include <unordered_map>
 
 #include "controls/CountedText.h"
+#include "dock/magnification/BandedPainting.h"
 #include "platform/Applications.h"
 #include "platform/Clock.h"
 #include "platform/FileIcons.h"
@@ -85,6 +86,7 @@ DockFolderBrowser::DockFolderBrowser(DockFolderBrowserServices services, QWidget
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll_->setWidgetResizable(true);
     scroll_->setWidget(collection_);
+    paintScrollBarsInBands(*scroll_);
     scroll_->viewport()->installEventFilter(this);
     setFocusProxy(collection_);
 

@@ -40,7 +40,7 @@ QImage pictureOf(const std::string& bytes) {
 QImage themed(const QStringList& names) {
     for (const QString& name : names) {
         if (name.isEmpty()) continue;
-        QImage image = drawnIconOnce(QIcon::fromTheme(name), kPixels);
+        QImage image = themeIcon(name, kPixels);
         if (!image.isNull()) return image;
     }
     return {};

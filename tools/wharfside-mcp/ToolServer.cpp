@@ -198,7 +198,11 @@ int ToolServer::doctor() {
         std::cout << server << ": " << report.message << '\n' << std::flush;
         return 0;
     } catch (const std::exception& error) {
-        std::cerr << server << ": connection failed. " << bridge::ShimIPCClient::kTurnOnAssistant << ". "
+        // A failure that knows what to do says it once, in its own line; the settings otherwise.
+        const auto* ipc = dynamic_cast<const bridge::ShimIPCError*>(&error);
+        const bool hinted = ipc && ipc->diagnostic && !ipc->diagnostic->recoveryHint.empty();
+        std::cerr << server << ": connection failed. "
+                  << (hinted ? std::string() : std::string(bridge::ShimIPCClient::kTurnOnAssistant) + ". ")
                   << safeError(error) << '\n'
                   << std::flush;
         return 1;

@@ -320,6 +320,8 @@ void WharfsideParleyProviderService::refreshIntegrations(std::function<void()> d
             for (const auto& status : read.value->statuses)
                 rows.push_back(ParleyIntegrationRow::of(status, read.value->records));
             endpoints_ = std::move(read.value->ports);
+            savedOrder_.clear();
+            for (const auto& record : read.value->records) savedOrder_.push_back(record.credential.id());
             assign(integrations_, std::move(rows), &WharfsideParleyProviderService::integrationsChanged);
             finish();
         });

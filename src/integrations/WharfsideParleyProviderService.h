@@ -276,8 +276,8 @@ class WharfsideParleyProviderService final : public QObject, public ParleyLinkRe
     void reloadConnections();
     // As many grants are saved as the provider keeps: an application that replaces none is refused.
     bool grantsFull() const { return integrations_.size() >= kMaximumSavedGrants; }
-    // The companion's grants but its newest served one (its newest when none is served): what a
-    // list filled by earlier pairings of the companion can give up.
+    // The companion's grants but its newest served one (its newest when none is served), newest as
+    // saved: what a list filled by earlier pairings of the companion can give up.
     std::vector<Uuid> olderCompanionGrants() const;
 
     // Whether the consumer is the companion. permissionDenied for scopes beyond the docks contract's
@@ -395,6 +395,8 @@ class WharfsideParleyProviderService final : public QObject, public ParleyLinkRe
     std::string bundleID_;
     std::shared_ptr<parley::ParleyProvider> provider_;
     std::map<Uuid, std::uint16_t> endpoints_;
+    // The saved grants' ids oldest first, as the store keeps them: the rows go in the order of their ids.
+    std::vector<Uuid> savedOrder_;
     std::unique_ptr<ConnectionHost> connectionHost_;
     Uuid connectionGeneration_ = Uuid::generate();
     // The waiting approval's answer; resolveApproval calls it once.

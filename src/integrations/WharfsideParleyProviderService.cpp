@@ -337,7 +337,11 @@ void WharfsideParleyProviderService::refreshTidewalkAvailability() {
 
 void WharfsideParleyProviderService::checkCompanionAgain() {
     refreshTidewalkAvailability();
-    if (stopping_ || !companionRefusal_ || !c_.companionRecheck) return;
+    if (companionRefusal_) lookAtRunningCompanion();
+}
+
+void WharfsideParleyProviderService::lookAtRunningCompanion() {
+    if (stopping_ || !c_.companionRecheck) return;
     const Uuid generation = lifecycleGeneration_;
     await<std::optional<CompanionRefusal>>(
         [recheck = c_.companionRecheck] { return recheck(); },

@@ -168,7 +168,8 @@ class WharfsideParleyProviderService final : public QObject, public ParleyLinkRe
         CompanionLookup companion = {};
         // None: a refused companion goes without a word on its card.
         CompanionRefusalCheck companionRefusal = {};
-        // None: "Check Again" leaves a refusal shown until the companion's next message.
+        // None: "Check Again" leaves a refusal shown until the companion's next message, and an offer
+        // the running companion was refused shows no reason.
         CompanionRecheck companionRecheck = {};
         // None: no host, so connect requests go unanswered.
         ConnectionHostFactory connectionHosts = {};
@@ -350,6 +351,8 @@ class WharfsideParleyProviderService final : public QObject, public ParleyLinkRe
 
     void finishStart();
     void installConnectionHost();
+    // Shows the running companion's refusal, or ends the one shown when it runs unchanged.
+    void lookAtRunningCompanion();
     void observeDockChanges();
     void observeWorkspace();
     Approve approveCallback();

@@ -113,6 +113,9 @@ void WharfsideParleyProviderService::connect(bool allowControl, bool allowObserv
             if (!sent.error || connectionGeneration_ != attempt) return;
             cancelConnectionFlow();
             setStatus("Couldn’t connect to Tidewalk. " + errorText(sent.error));
+            // The offer goes only to a companion proved unchanged: one refused never asks, so the card
+            // learns why from the running companion.
+            if (errorName(sent.error) == toRaw(ParleyError::permissionDenied)) lookAtRunningCompanion();
         });
 
     expiryTask_.cancel();

@@ -395,12 +395,16 @@ TEST_F(ParleyPane, APairedCompanionThatIsRefusedSaysWhyInItsHeaderAndRowAndCheck
 
 TEST_F(ParleyPane, ACompanionRefusedAnOfferSaysWhyOnItsCardAndChecksAgain) {
     shown();
+    // Connects while the companion runs refused; the offer fails as `failure`.
+    const auto connectRefused = [this](parley::ParleyError failure) {
+        companionRefusal = Service::CompanionRefusal{platform::ForeignCode::loaderVariables, {"LD_PRELOAD"}};
+        offerFailure = failure;
+        card().connectButton()->click();
+        work.finishAll();
+    };
     // Refused as it runs, the companion is never offered access and never asks: the refused offer is
     // what tells.
-    companionRefusal = Service::CompanionRefusal{platform::ForeignCode::loaderVariables, {"LD_PRELOAD"}};
-    offerFailure = parley::ParleyError::permissionDenied;
-    card().connectButton()->click();
-    work.finishAll();
+    connectRefused(parley::ParleyError::permissionDenied);
     EXPECT_EQ(companionRechecks, 1);
     EXPECT_EQ(card().statusLabel()->text(), "Refused: started with LD_PRELOAD");
     EXPECT_TRUE(card().guidanceLabel()->text().contains("LD_PRELOAD"));
@@ -416,10 +420,7 @@ TEST_F(ParleyPane, ACompanionRefusedAnOfferSaysWhyOnItsCardAndChecksAgain) {
     EXPECT_FALSE(visible(card().checkAgainButton()));
 
     // An offer that fails for another reason is no refusal.
-    companionRefusal = Service::CompanionRefusal{platform::ForeignCode::loaderVariables, {"LD_PRELOAD"}};
-    offerFailure = parley::ParleyError::unavailable;
-    card().connectButton()->click();
-    work.finishAll();
+    connectRefused(parley::ParleyError::unavailable);
     EXPECT_EQ(companionRechecks, 2);
     EXPECT_EQ(card().statusLabel()->text(), "Available");
 }

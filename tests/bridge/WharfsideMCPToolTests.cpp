@@ -398,6 +398,14 @@ TEST_F(MCPTool, TheDoctorOnlyGreetsTheBridge) {
     const auto named = failed.err.find(place);
     EXPECT_NE(named, std::string::npos) << failed.err;
     EXPECT_EQ(failed.err.find(place, named + 1), std::string::npos) << failed.err;
+
+    // A bridge of another generation answers: what to check, and no word of the settings.
+    environment.insert("WHARFSIDE_MCP_SOCKET", QString::fromStdString(fake.socket));
+    const auto other = runProgram(WHARFSIDE_MCP_TOOL, {"--app", "v5", "--doctor"}, {}, environment);
+    EXPECT_EQ(other.exitCode, 1);
+    EXPECT_EQ(other.err,
+              "wharfside-v5: connection failed. The authenticated socket belongs to a different Wharfside "
+              "version. Check --app and WHARFSIDE_MCP_SOCKET before retrying.\n");
 }
 
 TEST_F(MCPTool, APermissionFailureNeverLaunchesTheApplication) {

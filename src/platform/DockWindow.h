@@ -96,6 +96,10 @@ class DockWindow {
     virtual void setVisibleRegion(std::optional<std::vector<Rect>> region) = 0;
     virtual std::optional<std::vector<Rect>> visibleRegion() const = 0;
 
+    // The window this one belongs to and is kept above: window managers raise the window a press lands
+    // on, and this one goes back above its owner after each press on it. None: no such window.
+    virtual void setOwner(DockWindow* owner) = 0;
+
     // None gives the space back.
     virtual void setReservedSpace(std::optional<ReservedSpace> space) = 0;
     virtual std::optional<ReservedSpace> reservedSpace() const = 0;

@@ -9,6 +9,7 @@
 #include "platform/OwnReservedSpaces.h"
 #include "platform/linux/QtScreens.h"
 #include "platform/linux/X11DockWindow.h"
+#include "platform/linux/XConnection.h"
 
 namespace wharfside::platform {
 namespace {
@@ -264,6 +265,98 @@ TEST_F(X11DockWindowTest, NeverTakesTheFocusNotEvenWhenPressed) {
     qApp->removeEventFilter(&recorder);
     terminal.kill();
     terminal.waitForFinished();
+}
+
+// What a window manager sends for a request it answers late (a mapping, a change of state): the
+// frame it knew the window by, which the toolkit takes as news.
+void sendLateAnswer(std::uint32_t window, const QRect& frame) {
+    XConnection* x = XConnection::qt();
+    ASSERT_TRUE(x);
+    // Events go out in 32 bytes.
+    union {
+        xcb_configure_notify_event_t configure;
+        char bytes[32];
+    } event{};
+    event.configure.response_type = XCB_CONFIGURE_NOTIFY;
+    event.configure.event = window;
+    event.configure.window = window;
+    event.configure.x = static_cast<std::int16_t>(frame.x());
+    event.configure.y = static_cast<std::int16_t>(frame.y());
+    event.configure.width = static_cast<std::uint16_t>(frame.width());
+    event.configure.height = static_cast<std::uint16_t>(frame.height());
+    xcb_send_event(x->raw(), false, window, XCB_EVENT_MASK_STRUCTURE_NOTIFY, event.bytes);
+    x->flush();
+}
+
+TEST_F(X11DockWindowTest, TheFrameAndShapeFollowTheFrameLastAskedForNotTheWindowManagersLateAnswers) {
+    dock.setFrame(Rect(860, 0, 200, 100));
+    dock.show();
+    const std::uint32_t id = dock.windowId();
+    ASSERT_TRUE(spinUntil([&] { return serverState(id).viewable; }));
+    const Rect last(900, 0, 120, 57);
+    dock.setFrame(last);
+    dock.setVisibleRegion(std::vector<Rect>{Rect(9, 0, 102, 57)});
+    ASSERT_TRUE(spinUntil([&] { return serverState(id).width == 120; }));
+    // The toolkit hears the window manager's answer to that resize first.
+    spinFor(300);
+
+    sendLateAnswer(id, QRect(860, 980, 200, 100));
+    ASSERT_TRUE(spinUntil([&] { return dock.widget()->height() == 100; })) << "the toolkit took the answer";
+    EXPECT_EQ(dock.frame(), last);
+    // The shape counts from the top of the window the server has.
+    const std::string shape = runTool("xwininfo", {"-id", QString::number(id), "-shape"});
+    EXPECT_TRUE(contains(shape, "Window shape extents:  102x57+9+0")) << shape;
+}
+
+// Which of two windows the window manager stacks higher, from its list bottom to top.
+bool stackedAbove(std::uint32_t upper, std::uint32_t lower) {
+    const std::string list = runTool("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
+    const auto at = [&](std::uint32_t window) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "0x%x", window);
+        const std::regex pattern(std::string(hex) + "(,|$|\\s)");
+        std::smatch match;
+        return std::regex_search(list, match, pattern) ? match.position(0) : std::string::npos;
+    };
+    return at(upper) != std::string::npos && at(lower) != std::string::npos && at(upper) > at(lower);
+}
+
+// A window over another that lets the pointer through to it, as a dock's canvas over its dock window:
+// the window manager raises the window a press lands on, and the owned one goes back above it.
+TEST_F(X11DockWindowTest, AnOwnedWindowComesBackAboveItsOwnerAfterAPressOnTheOwner) {
+    X11DockWindow owned{"Owned"};
+    dock.setFrame(Rect(300, 300, 200, 60));
+    owned.setFrame(Rect(280, 280, 240, 100));
+    owned.setInputRegion(std::vector<Rect>{});
+    owned.setOwner(&dock);
+    dock.show();
+    owned.show();
+    // Something of ours the window manager is asked to change once the press is answered.
+    QWidget bystander;
+    bystander.setGeometry(1500, 100, 100, 100);
+    bystander.show();
+    ASSERT_TRUE(spinUntil([&] {
+        return serverState(owned.windowId()).viewable && serverState(windowOf(bystander)).viewable &&
+               stackedAbove(owned.windowId(), dock.windowId());
+    }));
+    // The window manager takes the owned window's empty input region onto its frame in its own time.
+    runTool("xdotool", {"mousemove", "400", QString::number(1080 - 330)});
+    ASSERT_TRUE(pointerReaches(dock.windowId()));
+    PressRecorder recorder;
+    qApp->installEventFilter(&recorder);
+    for (const char* button : {"1", "3"}) {
+        SCOPED_TRACE(std::string("button ") + button);
+        recorder.pressed.clear();
+        // The press comes with the pointer, as a touch screen's tap does.
+        runTool("xdotool", {"mousemove", "1000", "100"});
+        runTool("xdotool", {"mousemove", "400", QString::number(1080 - 330), "click", button});
+        ASSERT_TRUE(spinUntil([&] { return !recorder.pressed.empty(); }));
+        EXPECT_EQ(recorder.pressed.front(), dock.widget());
+        ASSERT_TRUE(wharfside::testing::windowManagerCaughtUp(windowOf(bystander)));
+        EXPECT_TRUE(stackedAbove(owned.windowId(), dock.windowId()))
+            << runTool("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
+    }
+    qApp->removeEventFilter(&recorder);
 }
 
 }  // namespace

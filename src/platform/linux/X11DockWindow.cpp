@@ -69,6 +69,11 @@ class X11DockWindow::Host final : public QWidget {
     }
 
     bool eventFilter(QObject* object, QEvent* event) override {
+        if (object != windowHandle()) {
+            // Window managers raise the window a press lands on: this one goes back above its owner.
+            if (event->type() == QEvent::MouseButtonPress && isVisible()) raise();
+            return QWidget::eventFilter(object, event);
+        }
         if (event->type() == QEvent::Expose && shapePending_ && windowHandle()->isExposed()) {
             shapePending_ = false;
             if (owner_.inputRegion_) owner_.applyInputRegion();
@@ -137,10 +142,15 @@ std::uint32_t X11DockWindow::windowId() const {
 
 void X11DockWindow::setFrame(const Rect& frame) {
     host_->setGeometry(ScreenGeometry::current().toQRect(frame));
+    placed_ = host_->geometry();
 }
 
 Rect X11DockWindow::frame() const {
-    return ScreenGeometry::current().toGlobal(host_->geometry());
+    return ScreenGeometry::current().toGlobal(placedGeometry());
+}
+
+QRect X11DockWindow::placedGeometry() const {
+    return placed_.value_or(host_->geometry());
 }
 
 void X11DockWindow::show() {
@@ -257,7 +267,7 @@ void X11DockWindow::applyShape(std::uint8_t kind, const std::optional<std::vecto
         std::vector<xcb_rectangle_t> rectangles;
         rectangles.reserve(region->size());
         for (const Rect& rect : *region) {
-            const QRect local = localRectTopDown(rect, host_->height());
+            const QRect local = localRectTopDown(rect, placedGeometry().height());
             auto pixels = [&](int value) { return static_cast<int>(std::lround(value * ratio)); };
             const int left = pixels(local.x()), top = pixels(local.y());
             const int width = pixels(local.x() + local.width()) - left;
@@ -270,6 +280,12 @@ void X11DockWindow::applyShape(std::uint8_t kind, const std::optional<std::vecto
                              rectangles.size(), rectangles.data());
     }
     x_->flush();
+}
+
+void X11DockWindow::setOwner(DockWindow* owner) {
+    if (owner_ && owner_->windowHandle()) owner_->windowHandle()->removeEventFilter(host_.get());
+    owner_ = owner ? owner->widget() : nullptr;
+    if (owner_ && owner_->windowHandle()) owner_->windowHandle()->installEventFilter(host_.get());
 }
 
 void X11DockWindow::setReservedSpace(std::optional<ReservedSpace> space) {

@@ -44,6 +44,8 @@ class SimDockWindow final : public DockWindow {
         visibleRegion_ = std::move(region);
     }
     std::optional<std::vector<Rect>> visibleRegion() const override { return visibleRegion_; }
+    void setOwner(DockWindow* owner) override { owner_ = owner; }
+    DockWindow* owner() const { return owner_; }
     void setReservedSpace(std::optional<ReservedSpace> space) override { reservedSpace_ = std::move(space); }
     std::optional<ReservedSpace> reservedSpace() const override { return reservedSpace_; }
 
@@ -70,6 +72,7 @@ class SimDockWindow final : public DockWindow {
     std::function<void(bool)> compositingObserver_;
     std::optional<std::vector<Rect>> visibleRegion_;
     std::optional<ReservedSpace> reservedSpace_;
+    DockWindow* owner_ = nullptr;
 };
 
 // Makes SimDockWindows and lets tests find the ones still alive, in the order they were made.

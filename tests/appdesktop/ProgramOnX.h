@@ -21,6 +21,7 @@
 #include "../desktop/DesktopTestSupport.h"
 #include "TestPaths.h"
 #include "model/DockDataV5.h"
+#include "platform/Bytes.h"
 #include "platform/Date.h"
 #include "platform/Paths.h"
 
@@ -131,6 +132,19 @@ inline DockDataV5::DockElementData dockItem(
     item.type = type;
     item.metadata = {*Date::parseIso8601("2024-02-03T04:05:06Z"), std::nullopt, 2};
     return {item};
+}
+
+// A widget of the type ("trash" for "com.wharfside.widget.trash") as the stored file holds it, with
+// the configuration given and its own id.
+inline DockDataV5::DockElementData widgetElement(const std::string& type,
+                                                 const std::string& configuration = "{}") {
+    DockDataV5::WidgetData widget;
+    widget.id = Uuid::generate();
+    widget.widgetIdentifier = "com.wharfside.widget." + type;
+    auto json = nlohmann::json::parse(configuration);
+    json["id"] = widget.id.toString();
+    widget.configurationData = bytesFromString(json.dump());
+    return {widget};
 }
 
 // An application, a folder and a file: what the program restores and writes back.

@@ -63,6 +63,10 @@ class DockWindow {
 
     virtual void setFrame(const Rect& frame) = 0;
     virtual Rect frame() const = 0;
+    // Called after the window system moved or resized the window itself: on its own accord, or as it
+    // answers a request late (a window manager's answer to an earlier request may come after a later
+    // one was made, and the last answer after it). One observer, none to stop.
+    virtual void setFrameObserver(std::function<void()> observer) = 0;
 
     virtual void show() = 0;
     virtual void hide() = 0;

@@ -9,7 +9,6 @@
 #include "platform/OwnReservedSpaces.h"
 #include "platform/linux/QtScreens.h"
 #include "platform/linux/X11DockWindow.h"
-#include "platform/linux/XConnection.h"
 
 namespace wharfside::platform {
 namespace {
@@ -267,45 +266,29 @@ TEST_F(X11DockWindowTest, NeverTakesTheFocusNotEvenWhenPressed) {
     terminal.waitForFinished();
 }
 
-// What a window manager sends for a request it answers late (a mapping, a change of state): the
-// frame it knew the window by, which the toolkit takes as news.
-void sendLateAnswer(std::uint32_t window, const QRect& frame) {
-    XConnection* x = XConnection::qt();
-    ASSERT_TRUE(x);
-    // Events go out in 32 bytes.
-    union {
-        xcb_configure_notify_event_t configure;
-        char bytes[32];
-    } event{};
-    event.configure.response_type = XCB_CONFIGURE_NOTIFY;
-    event.configure.event = window;
-    event.configure.window = window;
-    event.configure.x = static_cast<std::int16_t>(frame.x());
-    event.configure.y = static_cast<std::int16_t>(frame.y());
-    event.configure.width = static_cast<std::uint16_t>(frame.width());
-    event.configure.height = static_cast<std::uint16_t>(frame.height());
-    xcb_send_event(x->raw(), false, window, XCB_EVENT_MASK_STRUCTURE_NOTIFY, event.bytes);
-    x->flush();
-}
-
-TEST_F(X11DockWindowTest, TheFrameAndShapeFollowTheFrameLastAskedForNotTheWindowManagersLateAnswers) {
+// The window manager moves and resizes the window itself (as it does keeping a window on its screen):
+// each change is told, the window's own are not, and the shape counts from the frame it ends with.
+TEST_F(X11DockWindowTest, ChangesTheWindowManagerMakesAreToldAndTheShapeFollowsThem) {
     dock.setFrame(Rect(860, 0, 200, 100));
     dock.show();
     const std::uint32_t id = dock.windowId();
     ASSERT_TRUE(spinUntil([&] { return serverState(id).viewable; }));
-    const Rect last(900, 0, 120, 57);
-    dock.setFrame(last);
+    std::vector<Rect> told;
+    dock.setFrameObserver([&] { told.push_back(dock.frame()); });
+    dock.setFrame(Rect(900, 0, 120, 57));
     dock.setVisibleRegion(std::vector<Rect>{Rect(9, 0, 102, 57)});
     ASSERT_TRUE(spinUntil([&] { return serverState(id).width == 120; }));
-    // The toolkit hears the window manager's answer to that resize first.
     spinFor(300);
+    EXPECT_TRUE(told.empty()) << "its own change";
 
-    sendLateAnswer(id, QRect(860, 980, 200, 100));
-    ASSERT_TRUE(spinUntil([&] { return dock.widget()->height() == 100; })) << "the toolkit took the answer";
-    EXPECT_EQ(dock.frame(), last);
-    // The shape counts from the top of the window the server has.
+    runTool("xdotool", {"windowsize", QString::number(id), "120", "80"});
+    ASSERT_TRUE(spinUntil([&] { return !told.empty() && told.back().height() == 80; }));
+    runTool("xdotool", {"windowmove", QString::number(id), "700", "1000"});
+    ASSERT_TRUE(spinUntil([&] { return told.back().minX() == 700; }));
+    EXPECT_EQ(dock.frame(), Rect(700, 0, 120, 80));
+    // The region counts from the bottom-left corner, which the resize moved down.
     const std::string shape = runTool("xwininfo", {"-id", QString::number(id), "-shape"});
-    EXPECT_TRUE(contains(shape, "Window shape extents:  102x57+9+0")) << shape;
+    EXPECT_TRUE(contains(shape, "Window shape extents:  102x57+9+23")) << shape;
 }
 
 // Which of two windows the window manager stacks higher, from its list bottom to top.

@@ -207,7 +207,7 @@ void DockCanvasController::updateShape() {
     root_->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     root_->setRenderingOutline(false);
 
-    const double canvasHeight = canvas_->window().frame().height();
+    const double canvasHeight = canvasWidget->height();
     const CanvasPadding margins = geometry_.padding();
     const Size dock = window->frame().size;
     std::vector<Rect> canvasRegion, dockRegion;

@@ -3,12 +3,14 @@
 #include <xcb/shape.h>
 
 #include <QGuiApplication>
+#include <QMoveEvent>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/OwnReservedSpaces.h"
 #include "platform/ScreenGeometry.h"
@@ -62,10 +64,15 @@ class X11DockWindow::Host final : public QWidget {
     }
 
   protected:
+    void moveEvent(QMoveEvent* event) override {
+        QWidget::moveEvent(event);
+        owner_.frameChangedByWindowSystem();
+    }
     void resizeEvent(QResizeEvent* event) override {
         QWidget::resizeEvent(event);
         if (owner_.inputRegion_) owner_.applyInputRegion();
         if (owner_.visibleRegion_) owner_.applyVisibleRegion();
+        owner_.frameChangedByWindowSystem();
     }
 
     bool eventFilter(QObject* object, QEvent* event) override {
@@ -141,16 +148,21 @@ std::uint32_t X11DockWindow::windowId() const {
 }
 
 void X11DockWindow::setFrame(const Rect& frame) {
+    const bool nested = std::exchange(settingFrame_, true);
     host_->setGeometry(ScreenGeometry::current().toQRect(frame));
-    placed_ = host_->geometry();
+    settingFrame_ = nested;
 }
 
 Rect X11DockWindow::frame() const {
-    return ScreenGeometry::current().toGlobal(placedGeometry());
+    return ScreenGeometry::current().toGlobal(host_->geometry());
 }
 
-QRect X11DockWindow::placedGeometry() const {
-    return placed_.value_or(host_->geometry());
+void X11DockWindow::setFrameObserver(std::function<void()> observer) {
+    frameObserver_ = std::move(observer);
+}
+
+void X11DockWindow::frameChangedByWindowSystem() {
+    if (!settingFrame_ && frameObserver_) frameObserver_();
 }
 
 void X11DockWindow::show() {
@@ -267,7 +279,7 @@ void X11DockWindow::applyShape(std::uint8_t kind, const std::optional<std::vecto
         std::vector<xcb_rectangle_t> rectangles;
         rectangles.reserve(region->size());
         for (const Rect& rect : *region) {
-            const QRect local = localRectTopDown(rect, placedGeometry().height());
+            const QRect local = localRectTopDown(rect, host_->height());
             auto pixels = [&](int value) { return static_cast<int>(std::lround(value * ratio)); };
             const int left = pixels(local.x()), top = pixels(local.y());
             const int width = pixels(local.x() + local.width()) - left;

@@ -1,11 +1,10 @@
 #pragma once
 
 #include <QPointer>
-#include <QRect>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
-#include <optional>
 
 #include "platform/DockWindow.h"
 
@@ -48,6 +47,7 @@ class X11DockWindow final : public DockWindow {
     void setVisibleRegion(std::optional<std::vector<Rect>> region) override;
     std::optional<std::vector<Rect>> visibleRegion() const override { return visibleRegion_; }
     void setOwner(DockWindow* owner) override;
+    void setFrameObserver(std::function<void()> observer) override;
     void setReservedSpace(std::optional<ReservedSpace> space) override;
     std::optional<ReservedSpace> reservedSpace() const override { return reservedSpace_; }
 
@@ -56,10 +56,7 @@ class X11DockWindow final : public DockWindow {
 
   private:
     class Host;
-    // Where the window was last placed. The window manager's answers to earlier requests (to the
-    // mapping, to each step of a resize) arrive later and set the toolkit's geometry back for a
-    // while; the window ends where it was last placed, and so does everything laid out over it.
-    QRect placedGeometry() const;
+    void frameChangedByWindowSystem();
     void writeStateBeforeMapping();
     void changeState(bool add, const char* first, const char* second = nullptr);
     void applyInputRegion();
@@ -77,8 +74,9 @@ class X11DockWindow final : public DockWindow {
     std::optional<std::vector<Rect>> visibleRegion_;
     std::optional<ReservedSpace> reservedSpace_;
     std::shared_ptr<OwnReservedSpaces> ownSpaces_;
-    std::optional<QRect> placed_;
     QPointer<QWidget> owner_;
+    std::function<void()> frameObserver_;
+    bool settingFrame_ = false;
 };
 
 // Its windows share one watch of the compositing manager, and enter their reserved strips in

@@ -24,6 +24,7 @@
 #include "dock/window/CustomWindow.h"
 #include "dock/window/DockCanvasController.h"
 #include "dock/window/DockLifecycleService.h"
+#include "model/DockLayoutBounds.h"
 #include "model/DockNotifications.h"
 #include "model/NativeDockManager.h"
 #include "model/PersistenceError.h"
@@ -60,12 +61,12 @@ std::shared_ptr<CustomWindow> windowWithId(const std::vector<std::shared_ptr<Cus
     return nullptr;
 }
 
-// An id met before gets a fresh value, and the log says so.
+// An id met before gets a fresh value, and the log says so: repaired, it leaves the user nothing to do.
 void giveFreshIdIfRepeated(Uuid& id, std::set<Uuid>& seen, const std::string& what, const std::string& kind) {
     if (seen.insert(id).second) return;
     const Uuid fresh = Uuid::generate();
-    appDelegateLog().error(what + " shares the id " + id.toString() + " with an earlier " + kind +
-                           "; restored with the new id " + fresh.toString());
+    appDelegateLog().notice(what + " shares the id " + id.toString() + " with an earlier " + kind +
+                            "; restored with the new id " + fresh.toString());
     id = fresh;
     seen.insert(fresh);
 }
@@ -128,10 +129,20 @@ void AppDelegate::restoreDocks(LoadedConfiguration loaded) {
         return;
     }
     DockDataV5 data = std::move(*loaded.data);
+    // A layout past the bounds opens up to them; the file stays as it is, saves go beside it.
+    const auto tooLarge = layoutBoundProblem(data);
+    if (tooLarge) {
+        appDelegateLog().error("The stored dock layout is too large: " + *tooLarge);
+        data = withinLayoutBounds(std::move(data));
+    }
     if (s.shelves) s.shelves->migrateLegacyShelves(data);
     const auto count = data.docks.size();
     applyLoadedDockData(std::move(data));
-    saves_->persistenceDisabledDueToRecovery = false;
+    saves_->persistenceDisabledDueToRecovery = tooLarge.has_value();
+    if (tooLarge)
+        c_.scheduler.after(0, [weak = std::weak_ptr(self_), problem = *tooLarge] {
+            if (auto self = weak.lock()) (*self)->loadAlerts_->presentLayoutTooLargeAlert(problem);
+        });
     appDelegateLog().debug("Successfully restored " + std::to_string(count) + " docks");
     registerHotkeysForAllDocks();
     if (count == 0) {

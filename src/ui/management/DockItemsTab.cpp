@@ -19,6 +19,7 @@
 #include <set>
 
 #include <QShowEvent>
+#include "controls/VisibleName.h"
 #include "dock/context/DockAppDelegate.h"
 #include "dock/context/DockContext.h"
 #include "dock/items/ApplicationEntries.h"
@@ -353,8 +354,9 @@ void DockItemsTab::showElements() {
     if (model_) {
         int offset = 0;
         for (const auto& element : model_->elements()) {
-            const QString text = QString::fromStdString(
-                element.item() ? element.item()->name : element.widget()->metadata().displayName);
+            const QString text = element.item()
+                                     ? visibleName(QString::fromStdString(element.item()->name))
+                                     : QString::fromStdString(element.widget()->metadata().displayName);
             addRow(text, makeRow(element), offset++);
             present.insert(element.id());
             placedAfter(element.id());

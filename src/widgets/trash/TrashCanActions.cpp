@@ -5,10 +5,12 @@
 #include <optional>
 #include <set>
 
+#include "controls/VisibleName.h"
 #include "dock/views/DockAlerts.h"
 #include "platform/Applications.h"
 #include "platform/Log.h"
 #include "widgets/trash/NativeTrashManager.h"
+#include "widgets/trash/OwnTrashContents.h"
 #include "widgets/trash/TrashDataSource.h"
 #include "widgets/trash/TrashFileManager.h"
 #include "widgets/trash/TrashMetadataService.h"
@@ -48,35 +50,42 @@ std::optional<std::string> moveToOwnTrash(const TrashServices& services, const f
 
 }  // namespace
 
-OwnTrashEmptied emptyOwnTrash(const TrashServices& services) {
+OwnTrashEmptied emptyOwnTrash(const TrashServices& services, bool clearRecordsWhenEmpty) {
     OwnTrashEmptied outcome;
     if (!services.fileManager || !services.metadataService) {
         outcome.failure = "The Wharfside Trash folder could not be set up.";
         return outcome;
     }
-    TrashEmptyResult result;
+    const OwnTrashRecords records = loadOwnTrashRecords(services.metadataService);
     try {
-        result = services.fileManager->emptyTrash();
+        TrashEmptyResult result = services.fileManager->emptyTrash(records.storedNames());
+        outcome.removed = std::move(result.removed);
+        outcome.remaining = std::move(result.remaining);
     } catch (const std::exception& error) {
         outcome.failure = std::string(error.what());
         return outcome;
     }
     outcome.listed = true;
-    outcome.removed = result.removed;
-    const std::set<std::string> remaining(result.remaining.begin(), result.remaining.end());
     try {
-        // Neither the file nor its copy keeps the names and places of what is gone for good.
+        // A record goes only with its file, and then from the copy too: neither keeps the names and
+        // places of what is gone for good. One that names no entry of the folder had none to go with.
+        const std::vector<std::string> stillThere = services.fileManager->storedNames(records.storedNames());
+        const std::set<std::string> present(stillThere.begin(), stillThere.end());
         services.metadataService->forgetRecords(
-            [&](const TrashedFileMetadata& record) { return !remaining.contains(record.trashedFileName); },
-            true);
+            [&](const TrashedFileMetadata& record) {
+                return TrashFileManager::isBareName(record.trashedFileName) &&
+                       !present.contains(record.trashedFileName);
+            },
+            clearRecordsWhenEmpty);
     } catch (const std::exception& error) {
+        outcome.recordsFailure = error.what();
         outcome.failure = std::string("The trash records could not be updated: ") + error.what();
     }
-    if (remaining.empty()) return outcome;
+    if (outcome.remaining.empty()) return outcome;
     std::string names;
-    for (const auto& name : result.remaining) names += (names.empty() ? "" : ", ") + name;
-    outcome.failure =
-        std::to_string(remaining.size()) + " item(s) could not be removed from Wharfside Trash: " + names;
+    for (const auto& name : outcome.remaining) names += (names.empty() ? "" : ", ") + visibleName(name);
+    outcome.failure = std::to_string(outcome.remaining.size()) +
+                      " item(s) could not be removed from Wharfside Trash: " + names;
     return outcome;
 }
 
@@ -148,8 +157,15 @@ void TrashCanActions::moveToTrash(const std::vector<fs::path>& items) const {
 }
 
 void TrashCanActions::requestEmptyTrash() const {
-    // A refused folder is not emptied: the attempt only says why.
-    if (!configuration_.confirmEmpty || dataSource_->unusableReason()) return emptyTrash();
+    // Decided on what the trash holds now: a refusal that was mended since the last count asks as
+    // any emptying does, and one that came since is shown rather than asked about.
+    dataSource_->recount([actions = *this] { actions.askAndEmpty(); });
+}
+
+void TrashCanActions::askAndEmpty() const {
+    if (const auto& refused = dataSource_->unusableReason()) return showAlert("Cannot Empty Trash", *refused);
+    if (dataSource_->isEmpty()) return;
+    if (!configuration_.confirmEmpty) return emptyTrash();
     if (!alerts_) return;
     DockAlert question{
         "Empty Trash?",
@@ -164,18 +180,20 @@ void TrashCanActions::requestEmptyTrash() const {
 void TrashCanActions::emptyTrash() const {
     const TrashServices services = dataSource_->services();
     const TrashMode mode = configuration_.trashMode;
-    auto removed = std::make_shared<int>(0);
+    auto removed = std::make_shared<std::size_t>(0);
     auto failure = std::make_shared<std::optional<std::string>>();
     dataSource_->perform(
         [services, mode, removed, failure] {
             if (mode == TrashMode::virtual_) {
                 const OwnTrashEmptied outcome = emptyOwnTrash(services);
-                *removed = outcome.removed;
+                *removed = outcome.removed.size();
                 *failure = outcome.failure;
                 return;
             }
             try {
-                *removed = services.nativeTrashManager ? services.nativeTrashManager->emptyTrash() : 0;
+                *removed = services.nativeTrashManager
+                               ? static_cast<std::size_t>(services.nativeTrashManager->emptyTrash())
+                               : 0;
             } catch (const std::exception& error) {
                 *failure = error.what();
             }
@@ -189,6 +207,8 @@ void TrashCanActions::emptyTrash() const {
 
 void TrashCanActions::openTrash() const {
     if (configuration_.trashMode == TrashMode::virtual_) {
+        // The badge follows what the browser is about to read.
+        dataSource_->refreshCount();
         if (openBrowser_) openBrowser_();
         return;
     }

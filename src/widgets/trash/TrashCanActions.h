@@ -33,7 +33,8 @@ class TrashCanActions {
     // Moves each item into the trash of the mode, one after the other; each failure is its own
     // "Cannot Move to Trash" alert.
     void moveToTrash(const std::vector<std::filesystem::path>& items) const;
-    // Asks first when the configuration says so ("Empty Trash?"), then empties.
+    // Counts again, then shows why a refused trash cannot be emptied, or asks first when the
+    // configuration says so ("Empty Trash?", with that count) and empties.
     void requestEmptyTrash() const;
     void emptyTrash() const;
     // The desktop's trash in the file manager; the own trash opens in its browser.
@@ -43,6 +44,7 @@ class TrashCanActions {
     std::vector<WidgetMenuItem> menuItems() const;
 
   private:
+    void askAndEmpty() const;
     void showAlert(const std::string& title, const std::string& message) const;
 
     TrashDataSource* dataSource_;
@@ -52,15 +54,20 @@ class TrashCanActions {
     std::function<void()> openBrowser_;
 };
 
-// What emptying the own trash did: the entries removed, whether the folder could be listed at all,
-// and why it fell short. The records of entries that stayed are kept.
+// What emptying the own trash did: the stored names of the entries removed and of those that stayed,
+// whether the folder could be listed at all, and why it fell short (for the user: the folder's
+// refusal, the entries that stayed, the records that could not be updated). The records of entries
+// that stayed are kept, and so are those whose stored name names no entry of the folder.
 struct OwnTrashEmptied {
-    int removed = 0;
+    std::vector<std::string> removed;
+    std::vector<std::string> remaining;
     bool listed = false;
+    std::optional<std::string> recordsFailure;
     std::optional<std::string> failure;
 };
-// On the caller's thread.
-OwnTrashEmptied emptyOwnTrash(const TrashServices& services);
+// With `clearRecordsWhenEmpty`, records file and copy go once no record is left; otherwise both hold
+// an empty document. On the caller's thread.
+OwnTrashEmptied emptyOwnTrash(const TrashServices& services, bool clearRecordsWhenEmpty = true);
 
 // An item moved into the own trash whose record could not be saved and which could not be moved
 // back either: it lies in the folder unrecorded. The description says both failures.

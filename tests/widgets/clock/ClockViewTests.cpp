@@ -13,6 +13,7 @@
 #include "../../support/Spin.h"
 #include "ClockTestInput.h"
 #include "platform/Clock.h"
+#include "platform/JsonCoding.h"
 #include "platform/sim/ManualScheduler.h"
 #include "widgets/clock/ClockFace.h"
 #include "widgets/clock/ClockFormatter.h"
@@ -297,6 +298,30 @@ TEST_F(ClockViewTest, WithSecondsItRepaintsOnEachNewSecondAndOnlyThen) {
     EXPECT_EQ(scheduler.pendingCount(), 1u);
 }
 
+// A stored glow far past its slider costs what the slider's largest does, and a tick blurs only the
+// line it changed: the date's glow stays from second to second.
+TEST_F(ClockViewTest, AStoredGlowIsHeldToItsSliderAndEachTickBlursOnlyTheLineItChanged) {
+    for (const double stored : {2000.0, 1e6}) {
+        SCOPED_TRACE(stored);
+        ClockConfiguration custom;
+        custom.themePreset.reset();
+        // The time with its seconds, and the date under it.
+        custom.setLayoutPreset(ClockLayoutPreset::detailed);
+        Json json = encodeJson(custom);
+        json["shadowIntensity"] = stored;
+        const auto read = decodeJson<ClockConfiguration>(json);
+        EXPECT_EQ(read.shadowIntensity, ClockConfiguration::kShadowIntensityRange.maximum);
+        make(read);
+        view->show();
+        paintsAfter(0.1);
+        ASSERT_EQ(view->face().lines.size(), 2u) << "the time and the date";
+        const int first = view->glowBuilds();
+        EXPECT_EQ(first, 2);
+        EXPECT_EQ(paintsAfter(10), 10);
+        EXPECT_EQ(view->glowBuilds(), first + 10);
+    }
+}
+
 TEST_F(ClockViewTest, InADockEachNewSecondOnAPlatePaintsAsAFrameThatKeepsTheOutline) {
     MagnificationStage stage;
     stage.setGeometry(0, 0, 600, 600);
@@ -561,10 +586,18 @@ TEST(ClockViewPainting, TheGlowIsASymmetricBlurThatKeepsItsInk) {
     EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
 }
 
-TEST(ClockMenu, TheSettingsComeFirstThenTheDocksEntries) {
+// One entry per action: the clock's own settings entry first, then the dock's entries but the one
+// that opens the same settings window, without a divider at either end or two in a row.
+TEST(ClockMenu, TheSettingsComeFirstThenTheDocksOtherEntries) {
     int opened = 0;
     const std::function<void()> openSettings = [&opened] { ++opened; };
     const std::vector<MenuEntry> dock = {{}, {"Remove Clock", "trash", [] {}}, {}, {"Lock Dock", "", [] {}}};
+    MenuEntry widgetSettings{"Widget Settings", "", [] {}};
+    widgetSettings.opensWidgetSettings = true;
+    const std::vector<MenuEntry> widgetMenu = {widgetSettings,
+                                               {"Open Date & Time Settings", "", [] {}},
+                                               {},
+                                               {"Remove Widget", "trash", [] {}, true}};
     const struct {
         bool settings;
         std::vector<MenuEntry> dock;
@@ -575,6 +608,12 @@ TEST(ClockMenu, TheSettingsComeFirstThenTheDocksEntries) {
         {true, {{}}, {kOpenClockSettingsTitle}},
         {false, dock, {"Remove Clock", "", "Lock Dock"}},
         {false, {}, {}},
+        {true, widgetMenu, {kOpenClockSettingsTitle, "", "Open Date & Time Settings", "", "Remove Widget"}},
+        {true,
+         {widgetSettings, {}, {"Remove Widget", "", [] {}}},
+         {kOpenClockSettingsTitle, "", "Remove Widget"}},
+        {true, {widgetSettings}, {kOpenClockSettingsTitle}},
+        {false, widgetMenu, {"Widget Settings", "Open Date & Time Settings", "", "Remove Widget"}},
     };
     for (const auto& row : rows) {
         const auto entries =

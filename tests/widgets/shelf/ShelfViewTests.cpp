@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <sys/stat.h>
 #include <QAbstractButton>
@@ -9,10 +10,12 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QUrl>
+#include <future>
 #include <memory>
 
 #include "../../support/Spin.h"
@@ -22,6 +25,7 @@
 #include "dock/views/SymbolPainter.h"
 #include "model/DockState.h"
 #include "platform/FileIcons.h"
+#include "platform/FileReaders.h"
 #include "platform/NotificationCenter.h"
 #include "platform/sim/ManualScheduler.h"
 #include "platform/sim/SimPointer.h"
@@ -414,17 +418,91 @@ TEST_F(ShelfViews, TheCellsDrawEachBadgeAndSpinOnlyWhileAnEntrySyncs) {
     EXPECT_FALSE(static_cast<ShelfItemGrid*>(panel.grid())->isSpinning());
 }
 
-TEST_F(ShelfViews, CopyingOutNeverReplacesAndCountsWhatArrived) {
-    fill({"one.txt", "two.txt"});
+TEST_F(ShelfViews, CopyingOutNeverReplacesAndCountsWhatArrivedAndSaysWhyTheRestDidNot) {
+    fill({"one.txt", "two\nlines.txt"});
     ShelfPanelView panel(source, ShelfKind::personal, 0, nullptr);
     const fs::path target = folders.root / "target";
     folders.write(target / "one.txt", "already here");
+    // Copied on a file reader: the press returns before the copy begins (both readers busy here).
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    for (int reader = 0; reader < platform::fileReaders().maxThreadCount(); ++reader)
+        platform::fileReaders().start([released] { released.wait(); });
+    int copied = -1;
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ(panel.copyItemsTo(source.items(), target), 1);
+    panel.copyItemsTo(source.items(), target, [&](int count) { copied = count; });
+    EXPECT_FALSE(fs::exists(target / "two\nlines.txt"));
+    release.set_value();
+    ASSERT_TRUE(spinUntil([&] { return copied >= 0; }, 20000));
     const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(copied, 1);
     EXPECT_NE(out.find("[ShelfPanel] Copied 1/2 files to " + target.string()), std::string::npos) << out;
     EXPECT_EQ(ShelfFolders::read(target / "one.txt"), "already here");
-    EXPECT_EQ(ShelfFolders::read(target / "two.txt"), "two.txt");
+    EXPECT_EQ(ShelfFolders::read(target / "two\nlines.txt"), "two\nlines.txt");
+
+    // What did not arrive is told where the user asked, each with why, and names stay on one line.
+    const fs::path unwritable = folders.root / "read only";
+    fs::create_directories(unwritable);
+    fs::permissions(unwritable, fs::perms::owner_read | fs::perms::owner_exec);
+    const bool enforced = ::access(unwritable.c_str(), W_OK) != 0;  // root writes anywhere
+    const struct {
+        fs::path folder;
+        std::string said;
+    } cases[] = {
+        {target,
+         "In \"" + target.string() +
+             "\":\n\"one.txt\" was not copied: an item of that name is there already.\n\"two\\nlines.txt\" "
+             "was not copied: an item of that name is there already."},
+        {folders.root / "gone", "In \"" + (folders.root / "gone").string() +
+                                    "\":\n\"one.txt\" was not copied: No such file or directory."},
+        {unwritable, "In \"" + unwritable.string() + "\":\n\"one.txt\" was not copied: Permission denied."},
+    };
+    for (const auto& c : cases) {
+        if (c.folder == unwritable && !enforced) continue;
+        alerts.shown.clear();
+        ::testing::internal::CaptureStdout();
+        copiedOut(panel, source.items(), c.folder);
+        (void)::testing::internal::GetCapturedStdout();
+        ASSERT_EQ(alerts.shown.size(), 1u) << c.folder;
+        EXPECT_EQ(alerts.shown[0].message, "Cannot Copy Here");
+        EXPECT_EQ(alerts.shown[0].informativeText.substr(0, c.said.size()), c.said)
+            << alerts.shown[0].informativeText;
+        EXPECT_EQ(alerts.shown[0].buttons, std::vector<std::string>{"OK"});
+    }
+    fs::permissions(unwritable, fs::perms::owner_all);
+    // All arrived: nothing to say.
+    alerts.shown.clear();
+    fs::create_directories(folders.root / "fresh");
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(copiedOut(panel, source.items(), folders.root / "fresh"), 2);
+    (void)::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(alerts.shown.empty());
+}
+
+TEST_F(ShelfViews, ADragOutIsStagedAwayFromTheMainThreadAndSaysWhatCannotBeDragged) {
+    fill({"kept.txt", "gone.txt"});
+    ASSERT_EQ(source.items().size(), 2u);
+    fs::remove(*source.storage().fileURL(source.items()[1]));
+    ShelfPanelView panel(source, ShelfKind::personal, 0, nullptr);
+    panel.resize(300, 300);
+    panel.show();
+    QListWidget* grid = panel.grid();
+    for (int row : {0, 1}) grid->item(row)->setSelected(true);
+    const QPoint at = grid->visualItemRect(grid->item(1)).center();
+    const auto mouse = [&](QEvent::Type type, QPoint where, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, where, grid->viewport()->mapToGlobal(where), Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(grid->viewport(), &event);
+    };
+    // Pressed, moved past the threshold and let go before the staging is back: no drag begins.
+    mouse(QEvent::MouseButtonPress, at, Qt::LeftButton);
+    mouse(QEvent::MouseMove, at + QPoint(ShelfDragStaging::kDragThreshold + 2, 0), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, at + QPoint(ShelfDragStaging::kDragThreshold + 2, 0), Qt::NoButton);
+    EXPECT_TRUE(alerts.shown.empty()) << "nothing was staged on the main thread";
+    ASSERT_TRUE(testing::spinUntil([&] { return !alerts.shown.empty(); }));
+    EXPECT_EQ(alerts.shown[0].message, "An item cannot be dragged out of the Shelf.");
+    EXPECT_EQ(alerts.shown[0].informativeText, "gone.txt: No such file or directory");
+    EXPECT_EQ(source.items().size(), 2u);
 }
 
 TEST_F(ShelfViews, ADragOutStagesEachEntryApartAndAMoveRemovesOnlyWhatWasStaged) {
@@ -446,12 +524,21 @@ TEST_F(ShelfViews, ADragOutStagesEachEntryApartAndAMoveRemovesOnlyWhatWasStaged)
     {
         const ShelfDragStaging staging(source, items);
         ASSERT_EQ(staging.staged().size(), 2u);
+        EXPECT_EQ(staging.failures(), std::vector<std::string>{"other.txt: No such file or directory"});
         stagingRoot = staging.staged()[0].path.parent_path().parent_path();
         const auto& first = staging.staged()[0].path;
         const auto& second = staging.staged()[1].path;
         EXPECT_NE(first, second);
         EXPECT_EQ(ShelfFolders::read(first), "same.txt");
         EXPECT_EQ(ShelfFolders::read(second), "second");
+        // Offered where the shelf keeps it, under its own name: the stored file itself, nothing
+        // copied, beside the store rather than in the runtime folder, however small that is.
+        struct stat offered {
+        }, stored{};
+        ASSERT_EQ(::stat(first.c_str(), &offered), 0);
+        ASSERT_EQ(::stat(source.storage().fileURL(items[0])->c_str(), &stored), 0);
+        EXPECT_EQ(offered.st_ino, stored.st_ino);
+        EXPECT_EQ(stagingRoot.parent_path(), source.storage().filesDirectory().parent_path());
         struct stat info {};
         ASSERT_EQ(::stat(first.parent_path().parent_path().c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0700u);

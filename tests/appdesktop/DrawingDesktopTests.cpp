@@ -22,9 +22,10 @@ namespace {
 
 using Edge = DockDataV5::DockPosition::Edge;
 
-// Every element of these docks is one icon long: 45 points, 2 apart, 5 of padding at each end of a
-// bar 57 thick.
+// Every element of these docks but the clock is one icon long: 45 points, 2 apart, 5 of padding at
+// each end of a bar 57 thick. A 12-hour clock on a vertical dock stacks hours, minutes and period.
 constexpr int kIcon = 45, kSpacing = 2, kThickness = 57;
+constexpr double kStackedClock = 65.4;
 
 struct DockKind {
     DockDataV5::DockConfiguration dock;
@@ -32,8 +33,17 @@ struct DockKind {
     int elements = 0;
     // Which element holds the trash can, whose picture is the theme's magenta square; none: no can.
     std::optional<int> can;
+    // The widgets whose menus are opened: the can, a clock, a gauge.
+    std::vector<int> menus;
+    std::vector<double> lengths;
     std::string name() const { return dock.metadata.name; }
-    int length() const { return elements * kIcon + (elements - 1) * kSpacing + 10; }
+    // Where an element begins along the plate, from its start.
+    double start(int element) const {
+        double at = 5;
+        for (int i = 0; i < element; ++i) at += lengths[i] + kSpacing;
+        return at;
+    }
+    int length() const { return int(std::lround(start(elements) - kSpacing + 5)); }
 };
 
 DockKind kind(const std::string& name, std::vector<DockDataV5::DockElementData> elements,
@@ -48,10 +58,15 @@ DockKind kind(const std::string& name, std::vector<DockDataV5::DockElementData> 
     if (vertical) k.dock.appearance.orientation = DockDataV5::DockAppearance::Orientation::vertical;
     k.vertical = vertical;
     k.elements = static_cast<int>(k.dock.elements.size());
-    for (int i = 0; i < k.elements; ++i)
-        if (const auto* widget = std::get_if<DockDataV5::WidgetData>(&k.dock.elements[i].value);
-            widget && widget->widgetIdentifier == "com.wharfside.widget.trash")
-            k.can = i;
+    for (int i = 0; i < k.elements; ++i) {
+        const auto* widget = std::get_if<DockDataV5::WidgetData>(&k.dock.elements[i].value);
+        const std::string type = widget ? widget->widgetIdentifier : "";
+        if (type == "com.wharfside.widget.trash") k.can = i;
+        if (type == "com.wharfside.widget.trash" || type == "com.wharfside.widget.clock" ||
+            type == "com.wharfside.widget.cpu")
+            k.menus.push_back(i);
+        k.lengths.push_back(vertical && type == "com.wharfside.widget.clock" ? kStackedClock : kIcon);
+    }
     return k;
 }
 
@@ -71,6 +86,7 @@ std::vector<DockKind> dockKinds() {
              true),
         kind("Float", items, std::nullopt, 700, 500, false),
         kind("Column", {widgetElement("trash"), widgetElement("battery")}, std::nullopt, 1700, 400, true),
+        kind("Clock", {widgetElement("trash"), widgetElement("clock")}, Edge::right, 0, 0, true),
     };
 }
 
@@ -106,6 +122,22 @@ double changedShare(const Picture& a, const Picture& b) {
     return double(changed) / (a.image.width() * a.image.height());
 }
 
+// The share of the part's pixels that show the desktop.
+double blankShare(const Picture& now, const Picture& desktop) {
+    int blank = 0;
+    for (int y = now.part.y; y < now.part.y + now.part.height; ++y)
+        for (int x = now.part.x; x < now.part.x + now.part.width; ++x)
+            if (distance(now.at(x, y), desktop.at(x, y)) <= 30) ++blank;
+    return double(blank) / std::max(1, now.part.width * now.part.height);
+}
+
+Geometry intersected(const Geometry& a, const Geometry& b) {
+    const int left = std::max(a.x, b.x), top = std::max(a.y, b.y);
+    const int right = std::min(a.x + a.width, b.x + b.width),
+              bottom = std::min(a.y + a.height, b.y + b.height);
+    return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
+}
+
 // What one dock shows on screen, found against the empty desktop.
 struct DrawnDock {
     Geometry window;
@@ -134,9 +166,10 @@ DrawnDock drawnDock(const DockKind& kind, const Picture& desktop) {
     const int along = kind.vertical ? top : left;
     const QColor plate = kind.vertical ? now.at(int(across), top + 2) : now.at(left + 2, int(across));
     for (int i = 0; i < kind.elements; ++i) {
-        const int start = along + 5 + i * (kIcon + kSpacing), side = int(std::lround(across - kIcon / 2.0));
+        const int start = along + int(std::lround(kind.start(i))),
+                  side = int(std::lround(across - kIcon / 2.0));
         int ink = 0;
-        for (int a = start; a < start + kIcon; ++a)
+        for (int a = start; a < start + int(kind.lengths[i]); ++a)
             for (int c = side; c < side + kIcon; ++c) {
                 const int x = kind.vertical ? c : a, y = kind.vertical ? a : c;
                 if (now.holds(x, y) && distance(now.at(x, y), plate) > 60) ++ink;
@@ -176,7 +209,8 @@ void expectDrawnRight(const DockKind& kind, const DrawnDock& d) {
 
 // The middle of an element on screen.
 QPoint elementMiddle(const DockKind& kind, const DrawnDock& d, int element) {
-    const int along = (kind.vertical ? d.plate.y : d.plate.x) + 5 + element * (kIcon + kSpacing) + kIcon / 2;
+    const int along = (kind.vertical ? d.plate.y : d.plate.x) +
+                      int(std::lround(kind.start(element) + kind.lengths[element] / 2));
     return kind.vertical ? QPoint(d.plate.x + d.plate.width / 2, along)
                          : QPoint(along, d.plate.y + d.plate.height / 2);
 }
@@ -201,10 +235,24 @@ struct MenuWatch {
             }
         for (const auto& side : sides) before.push_back(grab(side));
     }
-    bool opened() const {
+    bool opened() const { return openedSide().has_value(); }
+    std::optional<Geometry> openedSide() const {
         for (std::size_t i = 0; i < sides.size(); ++i)
-            if (changedShare(before[i], grab(sides[i])) > 0.3) return true;
-        return false;
+            if (changedShare(before[i], grab(sides[i])) > 0.3) return sides[i];
+        return std::nullopt;
+    }
+    // The part of the picture the open menu leaves bare: what lies above the point when the menu lies
+    // below it, or below it when above (the menu is moved sideways as far as the screen asks).
+    std::optional<Geometry> bare(QPoint at, const Geometry& part) const {
+        const auto side = openedSide();
+        if (!side) return std::nullopt;
+        Geometry rest = part;
+        if (side->y > at.y())
+            rest.height = at.y() - 2 - part.y;
+        else
+            rest.y = at.y() + 2, rest.height = part.y + part.height - rest.y;
+        if (rest.height <= 0) return std::nullopt;
+        return rest;
     }
 };
 
@@ -269,6 +317,7 @@ class DrawingOnX : public ProgramOnX {
     }
 
     void run(bool composited) {
+        const std::string mode = composited ? "xcompmgr" : "plain";
         if (composited) {
             if (QStandardPaths::findExecutable("xcompmgr").isEmpty())
                 GTEST_SKIP() << "xcompmgr is not installed";
@@ -322,32 +371,43 @@ class DrawingOnX : public ProgramOnX {
             // Icons and gauges arrive in their own time; a dock drawn wrong stays wrong.
             spinUntil(allDrawnRight, 15000);
             for (const auto& kind : kinds) expectDrawnRight(kind, drawnDock(kind, empty));
+            QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromStdString(
+                (fs::current_path() / ("dock-kinds-" + mode + "-start" + std::to_string(start) + ".png"))
+                    .string()));
             if (start == 1) {
                 program.quit();
                 EXPECT_TRUE(program.endedCleanly()) << program.output();
             }
         }
-        QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromStdString(
-            (fs::current_path() / (composited ? "dock-kinds-xcompmgr.png" : "dock-kinds-plain.png"))
-                .string()));
 
-        // A right-click that comes with the pointer opens the element's menu; Escape closes it.
-        for (const auto& kind : kinds) {
-            SCOPED_TRACE(kind.name() + ": a right-click and Escape");
-            const DrawnDock d = drawnDock(kind, empty);
-            const Geometry part{d.window.x - 10, d.window.y - 10, d.window.width + 20, d.window.height + 20};
-            const Picture before = grab(part);
-            // The can has a menu wherever it is; the stacks' widgets have none of the dock's.
-            const QPoint at = elementMiddle(kind, d, kind.can.value_or(0));
-            const MenuWatch menu(at, d.window);
-            tapAt(at, "3");
-            ASSERT_TRUE(spinUntil([&] { return menu.opened(); }, 5000)) << "the menu";
-            runTool("xdotool", {"key", "Escape"});
-            pointAt(1000, 700);
-            EXPECT_TRUE(spinUntil([&] { return changedShare(before, grab(part)) <= 0.02; }, 5000))
-                << "drawn as before: " << changedShare(before, grab(part)) << " of its pixels differ";
-            expectDrawnRight(kind, drawnDock(kind, empty));
-        }
+        // A right-click that comes with the pointer opens the element's menu; Escape closes it; the
+        // pointer comes back over the dock and leaves it.
+        for (const auto& kind : kinds)
+            for (const int element : kind.menus.empty() ? std::vector<int>{0} : kind.menus) {
+                SCOPED_TRACE(kind.name() + ": a right-click and Escape on element " +
+                             std::to_string(element));
+                const DrawnDock d = drawnDock(kind, empty);
+                const Geometry part{d.window.x - 10, d.window.y - 10, d.window.width + 20,
+                                    d.window.height + 20};
+                const Picture before = grab(part);
+                const QPoint at = elementMiddle(kind, d, element);
+                const MenuWatch menu(at, d.window);
+                tapAt(at, "3");
+                ASSERT_TRUE(spinUntil([&] { return menu.opened(); }, 5000)) << "the menu";
+                const auto bare = menu.bare(at, before.part);
+                ASSERT_TRUE(bare) << "the menu's side";
+                const Geometry plate = intersected(d.plate, *bare);
+                EXPECT_LT(blankShare(grab(plate), empty), 0.2) << "while the menu is open";
+                runTool("xdotool", {"key", "Escape"});
+                pointAt(at.x(), at.y());
+                // Hovered, an item shows its name over the plate's edge.
+                EXPECT_TRUE(spinUntil([&] { return blankShare(grab(d.plate), empty) < 0.2; }, 5000))
+                    << "hovered: " << blankShare(grab(d.plate), empty) << " of the plate is blank";
+                pointAt(1000, 700);
+                EXPECT_TRUE(spinUntil([&] { return changedShare(before, grab(part)) <= 0.02; }, 5000))
+                    << "drawn as before: " << changedShare(before, grab(part)) << " of its pixels differ";
+                expectDrawnRight(kind, drawnDock(kind, empty));
+            }
 
         // The trash's settings, reached and saved with presses that come with the pointer, both ways.
         const DockKind& side = kinds[2];

@@ -57,7 +57,8 @@ class Program {
         fs::permissions(runtime(), fs::perms::owner_all);
         process_.setProcessEnvironment(environment);
         process_.setProcessChannelMode(QProcess::MergedChannels);
-        process_.start(WHARFSIDE_PROGRAM, {});
+        // Another build of the program may be checked the same way, the optimised one above all.
+        process_.start(qEnvironmentVariable("WHARFSIDE_CHECKED_PROGRAM", WHARFSIDE_PROGRAM), {});
         ASSERT_TRUE(process_.waitForStarted(10000));
     }
     // Lends the run these desktop entries of the machine's (the tests' machine folders hold none), as

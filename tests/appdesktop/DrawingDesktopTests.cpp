@@ -144,6 +144,7 @@ struct DrawnDock {
     Geometry plate;        // what differs from the desktop around the window: the plate and what it holds
     std::vector<int> ink;  // pixels unlike the plate in each element's square
     std::optional<double> canOffCentre;  // the can's middle across the dock less the plate's
+    int blackAtEdges = 0;                // near-black pixels along the plate's sides, corners left out
 };
 
 DrawnDock drawnDock(const DockKind& kind, const Picture& desktop) {
@@ -161,6 +162,12 @@ DrawnDock drawnDock(const DockKind& kind, const Picture& desktop) {
                 top = std::min(top, y), bottom = std::max(bottom, y);
             }
     if (right < 0) return d;
+    for (int y = top + 12; y <= bottom - 12; ++y)
+        for (const int x : {left, left + 1, right - 1, right})
+            if (const QColor c = now.at(x, y); c.red() + c.green() + c.blue() < 90) ++d.blackAtEdges;
+    for (int x = left + 12; x <= right - 12; ++x)
+        for (const int y : {top, top + 1, bottom - 1, bottom})
+            if (const QColor c = now.at(x, y); c.red() + c.green() + c.blue() < 90) ++d.blackAtEdges;
     d.plate = {left, top, right - left + 1, bottom - top + 1};
     const double across = kind.vertical ? left + d.plate.width / 2.0 : top + d.plate.height / 2.0;
     const int along = kind.vertical ? top : left;
@@ -201,6 +208,7 @@ void expectDrawnRight(const DockKind& kind, const DrawnDock& d) {
     EXPECT_NEAR(kind.vertical ? d.plate.height : d.plate.width, kind.length(), 1) << "the whole plate";
     EXPECT_NEAR(kind.vertical ? d.plate.width : d.plate.height, kThickness, 1);
     for (std::size_t i = 0; i < d.ink.size(); ++i) EXPECT_GT(d.ink[i], 60) << "element " << i;
+    EXPECT_EQ(d.blackAtEdges, 0) << "a black line along the plate's sides";
     if (kind.can) {
         ASSERT_TRUE(d.canOffCentre) << "the can";
         EXPECT_LE(std::abs(*d.canOffCentre), 1) << "the can centred across the dock";

@@ -84,7 +84,9 @@ std::vector<DockKind> dockKinds() {
              Edge::top, 0, 0, false),
         kind("Side", {items[0], items[1], widgetElement("trash"), widgetElement("cpu")}, Edge::left, 0, 0,
              true),
-        kind("Float", items, std::nullopt, 700, 500, false),
+        // Its last item is gone: a click on it brings up an alert.
+        kind("Float", {items[0], items[1], items[2], dockItem("Gone", "/nonexistent/gone.desktop")},
+             std::nullopt, 700, 500, false),
         kind("Column", {widgetElement("trash"), widgetElement("battery")}, std::nullopt, 1700, 400, true),
         kind("Clock", {widgetElement("trash"), widgetElement("clock")}, Edge::right, 0, 0, true),
     };
@@ -416,6 +418,23 @@ class DrawingOnX : public ProgramOnX {
                     << "drawn as before: " << changedShare(before, grab(part)) << " of its pixels differ";
                 expectDrawnRight(kind, drawnDock(kind, empty));
             }
+
+        // An alert over the dock, answered with Escape.
+        {
+            SCOPED_TRACE("an alert");
+            const DockKind& floating = kinds[3];
+            const DrawnDock d = drawnDock(floating, empty);
+            const Geometry part{d.window.x - 10, d.window.y - 10, d.window.width + 20, d.window.height + 20};
+            const Picture before = grab(part);
+            tapAt(elementMiddle(floating, d, 3), "1");
+            ASSERT_TRUE(waitForWindows("Application Not Found", 1)) << program.output();
+            runTool("xdotool", {"key", "Escape"});
+            ASSERT_TRUE(waitForWindows("Application Not Found", 0));
+            pointAt(1000, 700);
+            EXPECT_TRUE(spinUntil([&] { return changedShare(before, grab(part)) <= 0.02; }, 5000))
+                << "drawn as before: " << changedShare(before, grab(part)) << " of its pixels differ";
+            expectDrawnRight(floating, drawnDock(floating, empty));
+        }
 
         // The trash's settings, reached and saved with presses that come with the pointer, both ways.
         const DockKind& side = kinds[2];

@@ -282,6 +282,10 @@ void AppDelegate::restoreDockWindows(const std::vector<V3::DockConfiguration>& c
         attachCanvas(window, model);
         docks_.push_back(window);
         dockData_[c.id] = model;
+        // The stored form counts only the items; sized by all it holds before it is placed and shown,
+        // the dock is drawn at its place from its first frame.
+        if (const auto size = c_.dock.lifecycle().expectedWindowSize(*window))
+            window->setBaseFrame(Rect(window->frame().origin, *size), false);
         if (!isUpdatingRunningStatus_) updateRunningStatus();
 
         const auto items = model->items();

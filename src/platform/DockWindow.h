@@ -63,6 +63,10 @@ class DockWindow {
 
     virtual void setFrame(const Rect& frame) = 0;
     virtual Rect frame() const = 0;
+    // Called after the window system moved or resized the window itself: on its own accord, or as it
+    // answers a request late (a window manager's answer to an earlier request may come after a later
+    // one was made, and the last answer after it). One observer, none to stop.
+    virtual void setFrameObserver(std::function<void()> observer) = 0;
 
     virtual void show() = 0;
     virtual void hide() = 0;
@@ -95,6 +99,10 @@ class DockWindow {
     // with the origin at the bottom-left corner, as the input region.
     virtual void setVisibleRegion(std::optional<std::vector<Rect>> region) = 0;
     virtual std::optional<std::vector<Rect>> visibleRegion() const = 0;
+
+    // The window this one belongs to and is kept above: window managers raise the window a press lands
+    // on, and this one goes back above its owner after each press on it. None: no such window.
+    virtual void setOwner(DockWindow* owner) = 0;
 
     // None gives the space back.
     virtual void setReservedSpace(std::optional<ReservedSpace> space) = 0;

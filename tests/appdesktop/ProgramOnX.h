@@ -22,6 +22,7 @@
 #include "TestPaths.h"
 #include "bridge/WharfsideMCPBridge.h"
 #include "model/DockDataV5.h"
+#include "platform/Bytes.h"
 #include "platform/Date.h"
 #include "platform/Paths.h"
 
@@ -56,7 +57,8 @@ class Program {
         fs::permissions(runtime(), fs::perms::owner_all);
         process_.setProcessEnvironment(environment);
         process_.setProcessChannelMode(QProcess::MergedChannels);
-        process_.start(WHARFSIDE_PROGRAM, {});
+        // Another build of the program may be checked the same way, the optimised one above all.
+        process_.start(qEnvironmentVariable("WHARFSIDE_CHECKED_PROGRAM", WHARFSIDE_PROGRAM), {});
         ASSERT_TRUE(process_.waitForStarted(10000));
     }
     // Lends the run these desktop entries of the machine's (the tests' machine folders hold none), as
@@ -134,6 +136,19 @@ inline DockDataV5::DockElementData dockItem(
     item.type = type;
     item.metadata = {*Date::parseIso8601("2024-02-03T04:05:06Z"), std::nullopt, 2};
     return {item};
+}
+
+// A widget of the type ("trash" for "com.wharfside.widget.trash") as the stored file holds it, with
+// the configuration given and its own id.
+inline DockDataV5::DockElementData widgetElement(const std::string& type,
+                                                 const std::string& configuration = "{}") {
+    DockDataV5::WidgetData widget;
+    widget.id = Uuid::generate();
+    widget.widgetIdentifier = "com.wharfside.widget." + type;
+    auto json = nlohmann::json::parse(configuration);
+    json["id"] = widget.id.toString();
+    widget.configurationData = bytesFromString(json.dump());
+    return {widget};
 }
 
 // An application, a folder and a file: what the program restores and writes back.

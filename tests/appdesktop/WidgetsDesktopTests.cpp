@@ -11,16 +11,6 @@
 namespace wharfside::testing {
 namespace {
 
-DockDataV5::DockElementData widgetElement(const std::string& type, const std::string& configuration = "{}") {
-    DockDataV5::WidgetData widget;
-    widget.id = Uuid::generate();
-    widget.widgetIdentifier = "com.wharfside.widget." + type;
-    auto json = nlohmann::json::parse(configuration);
-    json["id"] = widget.id.toString();
-    widget.configurationData = bytesFromString(json.dump());
-    return {widget};
-}
-
 // Pixels of the part that are nearly this colour.
 int pixelsLike(const QImage& image, QColor colour) {
     int count = 0;

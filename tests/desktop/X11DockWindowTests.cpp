@@ -266,5 +266,81 @@ TEST_F(X11DockWindowTest, NeverTakesTheFocusNotEvenWhenPressed) {
     terminal.waitForFinished();
 }
 
+// The window manager moves and resizes the window itself (as it does keeping a window on its screen):
+// each change is told, the window's own are not, and the shape counts from the frame it ends with.
+TEST_F(X11DockWindowTest, ChangesTheWindowManagerMakesAreToldAndTheShapeFollowsThem) {
+    dock.setFrame(Rect(860, 0, 200, 100));
+    dock.show();
+    const std::uint32_t id = dock.windowId();
+    ASSERT_TRUE(spinUntil([&] { return serverState(id).viewable; }));
+    std::vector<Rect> told;
+    dock.setFrameObserver([&] { told.push_back(dock.frame()); });
+    dock.setFrame(Rect(900, 0, 120, 57));
+    dock.setVisibleRegion(std::vector<Rect>{Rect(9, 0, 102, 57)});
+    ASSERT_TRUE(spinUntil([&] { return serverState(id).width == 120; }));
+    spinFor(300);
+    EXPECT_TRUE(told.empty()) << "its own change";
+
+    runTool("xdotool", {"windowsize", QString::number(id), "120", "80"});
+    ASSERT_TRUE(spinUntil([&] { return !told.empty() && told.back().height() == 80; }));
+    runTool("xdotool", {"windowmove", QString::number(id), "700", "1000"});
+    ASSERT_TRUE(spinUntil([&] { return told.back().minX() == 700; }));
+    EXPECT_EQ(dock.frame(), Rect(700, 0, 120, 80));
+    // The region counts from the bottom-left corner, which the resize moved down.
+    const std::string shape = runTool("xwininfo", {"-id", QString::number(id), "-shape"});
+    EXPECT_TRUE(contains(shape, "Window shape extents:  102x57+9+23")) << shape;
+}
+
+// Which of two windows the window manager stacks higher, from its list bottom to top.
+bool stackedAbove(std::uint32_t upper, std::uint32_t lower) {
+    const std::string list = runTool("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
+    const auto at = [&](std::uint32_t window) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "0x%x", window);
+        const std::regex pattern(std::string(hex) + "(,|$|\\s)");
+        std::smatch match;
+        return std::regex_search(list, match, pattern) ? match.position(0) : std::string::npos;
+    };
+    return at(upper) != std::string::npos && at(lower) != std::string::npos && at(upper) > at(lower);
+}
+
+// A window over another that lets the pointer through to it, as a dock's canvas over its dock window:
+// the window manager raises the window a press lands on, and the owned one goes back above it.
+TEST_F(X11DockWindowTest, AnOwnedWindowComesBackAboveItsOwnerAfterAPressOnTheOwner) {
+    X11DockWindow owned{"Owned"};
+    dock.setFrame(Rect(300, 300, 200, 60));
+    owned.setFrame(Rect(280, 280, 240, 100));
+    owned.setInputRegion(std::vector<Rect>{});
+    owned.setOwner(&dock);
+    dock.show();
+    owned.show();
+    // Something of ours the window manager is asked to change once the press is answered.
+    QWidget bystander;
+    bystander.setGeometry(1500, 100, 100, 100);
+    bystander.show();
+    ASSERT_TRUE(spinUntil([&] {
+        return serverState(owned.windowId()).viewable && serverState(windowOf(bystander)).viewable &&
+               stackedAbove(owned.windowId(), dock.windowId());
+    }));
+    // The window manager takes the owned window's empty input region onto its frame in its own time.
+    runTool("xdotool", {"mousemove", "400", QString::number(1080 - 330)});
+    ASSERT_TRUE(pointerReaches(dock.windowId()));
+    PressRecorder recorder;
+    qApp->installEventFilter(&recorder);
+    for (const char* button : {"1", "3"}) {
+        SCOPED_TRACE(std::string("button ") + button);
+        recorder.pressed.clear();
+        // The press comes with the pointer, as a touch screen's tap does.
+        runTool("xdotool", {"mousemove", "1000", "100"});
+        runTool("xdotool", {"mousemove", "400", QString::number(1080 - 330), "click", button});
+        ASSERT_TRUE(spinUntil([&] { return !recorder.pressed.empty(); }));
+        EXPECT_EQ(recorder.pressed.front(), dock.widget());
+        ASSERT_TRUE(wharfside::testing::windowManagerCaughtUp(windowOf(bystander)));
+        EXPECT_TRUE(stackedAbove(owned.windowId(), dock.windowId()))
+            << runTool("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
+    }
+    qApp->removeEventFilter(&recorder);
+}
+
 }  // namespace
 }  // namespace wharfside::platform

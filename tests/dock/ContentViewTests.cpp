@@ -204,6 +204,36 @@ TEST(ContentView, AWidgetWhoseContentAsksForMoreRoomIsLaidOutAgainAlongEitherAxi
     }
 }
 
+TEST(ContentView, EverySlotIsCentredAcrossTheBarAlongEitherAxis) {
+    const DockItem a = application("a"), b = application("b");
+    const struct {
+        DockOrientation orientation;
+        CollapseMode collapse;  // a collapse mode makes a vertical bar thinner than its icons are wide
+    } cases[] = {{DockOrientation::horizontal, CollapseMode::none},
+                 {DockOrientation::horizontal, CollapseMode::leftToRight},
+                 {DockOrientation::vertical, CollapseMode::none},
+                 {DockOrientation::vertical, CollapseMode::topToBottom}};
+    for (const auto& test : cases) {
+        const bool horizontal = test.orientation == DockOrientation::horizontal;
+        SCOPED_TRACE(std::string(horizontal ? "horizontal" : "vertical") +
+                     (test.collapse == CollapseMode::none ? "" : ", with a collapse button"));
+        ContentFixture c({a, b});
+        c.state->setOrientation(test.orientation);
+        c.state->setCollapseMode(test.collapse);
+        pumpEvents();
+        const DockStackLayout* bar = c.view.stackLayout();
+        ASSERT_TRUE(bar);
+        const double thickness = horizontal ? bar->height() : bar->width();
+        const auto widgets = c.view.slotWidgets();
+        ASSERT_EQ(widgets.size(), test.collapse == CollapseMode::none ? 2u : 3u);
+        for (QWidget* w : widgets) {
+            const QPoint at = w->mapTo(bar, QPoint(0, 0));
+            const double middle = horizontal ? at.y() + w->height() / 2.0 : at.x() + w->width() / 2.0;
+            EXPECT_NEAR(middle, thickness / 2, 0.5) << w->metaObject()->className();
+        }
+    }
+}
+
 TEST(ContentView, SlotsFollowTheCollapseButtonAndHandle) {
     const DockItem a = application("a"), b = application("b");
     const AnyDockWidget spacer(SpacerWidget{Uuid::generate(), SpacerConfiguration{}});

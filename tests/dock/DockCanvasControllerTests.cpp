@@ -5,6 +5,7 @@
 
 #include "DockWorld.h"
 #include "dock/window/DockCanvasController.h"
+#include "platform/sim/SimDockWindow.h"
 #include "platform/sim/SimPointer.h"
 
 namespace wharfside {
@@ -106,6 +107,15 @@ TEST(DockCanvasController, TheCanvasCoversTheDockAndItsMargins) {
     // Moving the dock window moves the canvas with it.
     f.dock->window->setFrameOrigin({500, 25});
     EXPECT_EQ(f.canvasWindow->frame().origin.x, f.dock->window->frame().minX() - p.leading);
+    // So does the window system, which may move or resize it itself or answer a request late.
+    auto& platformWindow = dynamic_cast<platform::SimDockWindow&>(f.dock->window->platformWindow());
+    platformWindow.placeByWindowSystem(Rect(520, 25, 200, 60));
+    EXPECT_EQ(f.canvasWindow->frame().origin.x, 520 - f.canvas->geometry().padding().leading);
+    EXPECT_EQ(f.canvasWindow->frame().width(),
+              200 + f.canvas->geometry().padding().leading + f.canvas->geometry().padding().trailing);
+    EXPECT_EQ(f.canvas->geometry().size(), (Size{200, 60}));
+    platformWindow.placeByWindowSystem(Rect(500, 25, 300, 60));
+    EXPECT_EQ(f.canvas->geometry().size(), (Size{300, 60}));
 
     // Off, the canvas keeps room all round for an icon's highest bounce grown by the largest hover
     // scale, 35 % and 7.5 % of the icon size, and the growth stays.

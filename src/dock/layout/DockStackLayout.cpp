@@ -254,7 +254,10 @@ DockStackLayout::DockStackLayout(DockOrientation orientation, DockState& state, 
     stack->setSpacing(0);
     stack->setContentsMargins(horizontal(orientation) ? 5 : 0, horizontal(orientation) ? 0 : 5,
                               horizontal(orientation) ? 5 : 0, horizontal(orientation) ? 0 : 5);
-    if (content_) stack->addWidget(content_);
+    // Centred across the bar as along it: left to itself the stack puts a content thinner than a
+    // vertical bar at the bar's left side.
+    if (content_)
+        stack->addWidget(content_, 0, horizontal(orientation) ? Qt::AlignVCenter : Qt::AlignHCenter);
     paddedContent_->installEventFilter(this);
 
     frameTimer_->setInterval(16);

@@ -385,6 +385,13 @@ void MagnificationStage::place() {
                     // The bar's corners: 0.32 of the icon size.
                     bleed = 0;
                     cornerRadius = 0.32 * model_->state().iconSize();
+                    // Unblended, a pixel the bar covers only in part is drawn dark: a bar as long as a
+                    // clock of fractional length would end in a dark line. Its sides lie on whole pixels.
+                    const auto whole = [&](double at) {
+                        return std::round(at * backingScale) / backingScale;
+                    };
+                    const double left = whole(frame.minX()), top = whole(frame.minY());
+                    frame = {left, top, whole(frame.maxX()) - left, whole(frame.maxY()) - top};
                 }
                 break;
             }

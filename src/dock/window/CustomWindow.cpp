@@ -33,6 +33,9 @@ std::shared_ptr<CustomWindow> CustomWindow::create(const Rect& contentRect,
     const std::string title = dockState->customName().empty() ? "Dock" : dockState->customName();
     std::shared_ptr<CustomWindow> window(new CustomWindow(dockState, factory.create(title), context));
     window->setPlatformFrame(contentRect);
+    // Where the window manager puts the window (and each late answer of it) is the frame everything
+    // laid out over the window follows.
+    window->window_->setFrameObserver([raw = window.get()] { emit raw->frameChanged(raw->frame()); });
     dockState->window = window;
     window->autohide_ = std::make_unique<AutohideBehaviorController>(window, dockState, context);
     if (const auto& makeTracking = context.environment.makeMouseTracking)

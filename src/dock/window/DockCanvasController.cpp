@@ -218,6 +218,9 @@ void DockCanvasController::build(platform::DockWindowFactory& windows, ContentFa
     platform::DockWindow& canvas = canvas_->window();
     canvas.setLevel(window->platformWindow().level());
     canvas.setOnAllWorkspaces(window->platformWindow().isOnAllWorkspaces());
+    // Above the dock window however the window manager stacks them: one that raises the window a
+    // press lands on would otherwise cover the content with the dock window's empty one.
+    canvas.setOwner(&window->platformWindow());
     canvas.widget()->setAttribute(Qt::WA_TranslucentBackground);
     canvas_->setIgnoresMouseEvents(true);
     geometry_.setSize(window->frame().size);
@@ -268,7 +271,10 @@ DockCanvasController::~DockCanvasController() {
     poll_.reset();
     if (canvas_) canvas_->window().setCompositingObserver({});
     if (const auto window = window_.lock()) window->platformWindow().widget()->removeEventFilter(this);
-    if (canvas_) canvas_->window().hide();
+    if (canvas_) {
+        canvas_->window().hide();
+        canvas_->window().setOwner(nullptr);
+    }
     delete footprint_.data();
 }
 

@@ -3,12 +3,14 @@
 #include <xcb/shape.h>
 
 #include <QGuiApplication>
+#include <QMoveEvent>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/OwnReservedSpaces.h"
 #include "platform/ScreenGeometry.h"
@@ -62,13 +64,23 @@ class X11DockWindow::Host final : public QWidget {
     }
 
   protected:
+    void moveEvent(QMoveEvent* event) override {
+        QWidget::moveEvent(event);
+        owner_.frameChangedByWindowSystem();
+    }
     void resizeEvent(QResizeEvent* event) override {
         QWidget::resizeEvent(event);
         if (owner_.inputRegion_) owner_.applyInputRegion();
         if (owner_.visibleRegion_) owner_.applyVisibleRegion();
+        owner_.frameChangedByWindowSystem();
     }
 
     bool eventFilter(QObject* object, QEvent* event) override {
+        if (object != windowHandle()) {
+            // Window managers raise the window a press lands on: this one goes back above its owner.
+            if (event->type() == QEvent::MouseButtonPress && isVisible()) raise();
+            return QWidget::eventFilter(object, event);
+        }
         if (event->type() == QEvent::Expose && shapePending_ && windowHandle()->isExposed()) {
             shapePending_ = false;
             if (owner_.inputRegion_) owner_.applyInputRegion();
@@ -136,11 +148,21 @@ std::uint32_t X11DockWindow::windowId() const {
 }
 
 void X11DockWindow::setFrame(const Rect& frame) {
+    const bool nested = std::exchange(settingFrame_, true);
     host_->setGeometry(ScreenGeometry::current().toQRect(frame));
+    settingFrame_ = nested;
 }
 
 Rect X11DockWindow::frame() const {
     return ScreenGeometry::current().toGlobal(host_->geometry());
+}
+
+void X11DockWindow::setFrameObserver(std::function<void()> observer) {
+    frameObserver_ = std::move(observer);
+}
+
+void X11DockWindow::frameChangedByWindowSystem() {
+    if (!settingFrame_ && frameObserver_) frameObserver_();
 }
 
 void X11DockWindow::show() {
@@ -270,6 +292,12 @@ void X11DockWindow::applyShape(std::uint8_t kind, const std::optional<std::vecto
                              rectangles.size(), rectangles.data());
     }
     x_->flush();
+}
+
+void X11DockWindow::setOwner(DockWindow* owner) {
+    if (owner_ && owner_->windowHandle()) owner_->windowHandle()->removeEventFilter(host_.get());
+    owner_ = owner ? owner->widget() : nullptr;
+    if (owner_ && owner_->windowHandle()) owner_->windowHandle()->installEventFilter(host_.get());
 }
 
 void X11DockWindow::setReservedSpace(std::optional<ReservedSpace> space) {

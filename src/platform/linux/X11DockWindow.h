@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QPointer>
+#include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "platform/DockWindow.h"
@@ -43,6 +46,8 @@ class X11DockWindow final : public DockWindow {
     void setCompositingObserver(std::function<void(bool)> observer) override;
     void setVisibleRegion(std::optional<std::vector<Rect>> region) override;
     std::optional<std::vector<Rect>> visibleRegion() const override { return visibleRegion_; }
+    void setOwner(DockWindow* owner) override;
+    void setFrameObserver(std::function<void()> observer) override;
     void setReservedSpace(std::optional<ReservedSpace> space) override;
     std::optional<ReservedSpace> reservedSpace() const override { return reservedSpace_; }
 
@@ -51,6 +56,7 @@ class X11DockWindow final : public DockWindow {
 
   private:
     class Host;
+    void frameChangedByWindowSystem();
     void writeStateBeforeMapping();
     void changeState(bool add, const char* first, const char* second = nullptr);
     void applyInputRegion();
@@ -68,6 +74,9 @@ class X11DockWindow final : public DockWindow {
     std::optional<std::vector<Rect>> visibleRegion_;
     std::optional<ReservedSpace> reservedSpace_;
     std::shared_ptr<OwnReservedSpaces> ownSpaces_;
+    QPointer<QWidget> owner_;
+    std::function<void()> frameObserver_;
+    bool settingFrame_ = false;
 };
 
 // Its windows share one watch of the compositing manager, and enter their reserved strips in

@@ -21,6 +21,12 @@ class SimDockWindow final : public DockWindow {
     QWidget* widget() override;
     void setFrame(const Rect& frame) override { frame_ = frame; }
     Rect frame() const override { return frame_; }
+    void setFrameObserver(std::function<void()> observer) override { frameObserver_ = std::move(observer); }
+    // The window system moves or resizes the window.
+    void placeByWindowSystem(const Rect& frame) {
+        frame_ = frame;
+        if (frameObserver_) frameObserver_();
+    }
     void show() override { visible_ = true; }
     void hide() override { visible_ = false; }
     bool isVisible() const override { return visible_; }
@@ -44,6 +50,8 @@ class SimDockWindow final : public DockWindow {
         visibleRegion_ = std::move(region);
     }
     std::optional<std::vector<Rect>> visibleRegion() const override { return visibleRegion_; }
+    void setOwner(DockWindow* owner) override { owner_ = owner; }
+    DockWindow* owner() const { return owner_; }
     void setReservedSpace(std::optional<ReservedSpace> space) override { reservedSpace_ = std::move(space); }
     std::optional<ReservedSpace> reservedSpace() const override { return reservedSpace_; }
 
@@ -70,6 +78,8 @@ class SimDockWindow final : public DockWindow {
     std::function<void(bool)> compositingObserver_;
     std::optional<std::vector<Rect>> visibleRegion_;
     std::optional<ReservedSpace> reservedSpace_;
+    DockWindow* owner_ = nullptr;
+    std::function<void()> frameObserver_;
 };
 
 // Makes SimDockWindows and lets tests find the ones still alive, in the order they were made.

@@ -70,6 +70,16 @@ class UserDefaults {
 
     // Reads the file again, taking changes made by another process.
     void synchronize();
+
+    // A file found unreadable when it was read: moved aside (to `keptAs`, none when it could not be
+    // moved) and the settings started empty.
+    struct LoadFailure {
+        std::filesystem::path file;
+        std::optional<std::filesystem::path> keptAs;
+        std::string reason;
+    };
+    // The first such failure of this instance, for the user to be told; none while the file read well.
+    std::optional<LoadFailure> loadFailure() const;
     // Waits until every change made so far is in the file.
     void flush() const;
 
@@ -86,6 +96,7 @@ class UserDefaults {
     std::filesystem::path file_;
     mutable std::mutex mutex_;
     Json values_ = Json::object();
+    std::optional<LoadFailure> loadFailure_;
 };
 
 }  // namespace wharfside::platform

@@ -224,6 +224,22 @@ TEST_F(UserDefaultsTest, EachUnreadableFileIsKeptSeparately) {
     EXPECT_EQ(kept, (std::vector<std::string>{"first{", "second{"}));
 }
 
+// The program tells the user of settings it put aside; a file that reads, or none, is no failure.
+TEST_F(UserDefaultsTest, AnUnreadableFileIsReportedWithWhereItWasKept) {
+    EXPECT_FALSE(UserDefaults(file).loadFailure()) << "no file yet";
+    writeText(file, R"({"previewWidth": 320})");
+    EXPECT_FALSE(UserDefaults(file).loadFailure());
+    writeText(file, R"({"previewWidth": 320,,})");
+    const UserDefaults defaults(file);
+    const auto failure = defaults.loadFailure();
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->file, file);
+    ASSERT_TRUE(failure->keptAs);
+    EXPECT_EQ(readText(*failure->keptAs), R"({"previewWidth": 320,,})");
+    EXPECT_NE(failure->reason.find("not valid JSON"), std::string::npos) << failure->reason;
+    EXPECT_FALSE(defaults.contains("previewWidth"));
+}
+
 TEST_F(UserDefaultsTest, NumbersThatAreNotFiniteAreRefused) {
     UserDefaults defaults(file);
     defaults.set("ratio", 2.5);

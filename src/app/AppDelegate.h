@@ -266,6 +266,9 @@ class AppDelegate : public QObject, public DockAppDelegate {
     std::vector<std::shared_ptr<CustomWindow>> allDockWindows() const override;
     DockItemsModel* itemsModel(const Uuid& dock) const override;
     std::vector<UnreadWidget> unreadWidgets(const Uuid& dock) const override;
+    bool removeUnreadWidget(const Uuid& dock, const Uuid& widget) override;
+    std::optional<Uuid> copyUnreadWidget(const Uuid& widget, const Uuid& to,
+                                         std::optional<Uuid> after) override;
     void updateDockElements(std::vector<DockElement> elements, const Uuid& dock,
                             bool saveImmediately = false) override;
     void updateDockData(DockItemsModel& model, const Uuid& dock) override;

@@ -2,6 +2,9 @@
 // elements, opened in the middle of the main screen.
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <map>
+
 #include "app/AppDelegate.h"
 #include "dock/items/DockItemsModel.h"
 #include "dock/motion/AutohideBehaviorController.h"
@@ -100,13 +103,14 @@ void AppDelegate::duplicateDock(const Uuid& sourceId) {
     window->autohideBehaviorController().setIsDockVisible(true);
 
     std::vector<DockElement> elements;
+    // Each copied element by the id of its original, so that copied widgets of types this build cannot
+    // read keep their places.
+    std::map<Uuid, Uuid> copies;
     for (const auto& element : sourceModel->second->elements())
-        if (auto copy = duplicateElement(element)) elements.push_back(std::move(*copy));
-    // Stored widgets of a type this build does not know stay in the source's file; the copy has none.
-    for (const auto& kept : records_.keptElements(sourceId))
-        if (const auto* widget = kept.data.widget())
-            duplicateLog.info("Warning: Failed to duplicate widget " + widget->widgetIdentifier +
-                              ", skipping");
+        if (auto copy = duplicateElement(element)) {
+            copies[element.id()] = copy->id();
+            elements.push_back(std::move(*copy));
+        }
     auto model = std::make_shared<DockItemsModel>(std::move(elements), window);
     std::weak_ptr<CustomWindow> weakWindow = window;
     model->itemsDidChange = [weakSelf = std::weak_ptr(self_), weakWindow, &items = *model] {
@@ -118,6 +122,13 @@ void AppDelegate::duplicateDock(const Uuid& sourceId) {
     docks_.push_back(window);
     dockData_[id] = model;
     if (!isUpdatingRunningStatus_) updateRunningStatus();
+    for (const auto& unread : unreadWidgets(sourceId)) {
+        std::optional<Uuid> after;
+        if (unread.after)
+            if (const auto copied = copies.find(*unread.after); copied != copies.end())
+                after = copied->second;
+        copyUnreadWidget(unread.id, id, after);
+    }
 
     const auto items = model->items().size();
     const auto widgets = model->widgets().size();
@@ -159,6 +170,45 @@ std::optional<DockElement> AppDelegate::duplicateElement(const DockElement& elem
         duplicateLog.info("Warning: Failed to duplicate widget " + element.widget()->metadata().identifier +
                           ", skipping");
     return copy;
+}
+
+bool AppDelegate::removeUnreadWidget(const Uuid& dock, const Uuid& widget) {
+    const auto window = std::find_if(docks_.begin(), docks_.end(),
+                                     [&](const auto& w) { return w->dockState().id() == dock; });
+    if (window == docks_.end() || !records_.forgetUnrestorableElement(dock, widget)) return false;
+    duplicateLog.info("Removed widget " + widget.toString() + " of a type this version cannot read");
+    flushPendingSave();
+    c_.notifications.post(DockNotifications::dockItemsChanged, window->get(), {{"dockId", dock.toString()}});
+    return true;
+}
+
+std::optional<Uuid> AppDelegate::copyUnreadWidget(const Uuid& widget, const Uuid& to,
+                                                  std::optional<Uuid> after) {
+    if (std::none_of(docks_.begin(), docks_.end(), [&](const auto& w) { return w->dockState().id() == to; }))
+        return std::nullopt;
+    for (const auto& window : docks_)
+        for (const auto& kept : records_.keptElements(window->dockState().id())) {
+            const auto* stored = kept.data.widget();
+            if (!stored || stored->id != widget) continue;
+            DockDataV5::WidgetData copy = *stored;
+            copy.id = Uuid::generate();
+            // The configuration names its widget too; whatever else it holds is kept unread.
+            try {
+                Json configuration = parseJson(stringFromBytes(stored->configurationData));
+                if (configuration.is_object() && configuration.contains("id") &&
+                    configuration["id"].is_string() &&
+                    Uuid::parse(configuration["id"].get<std::string>()) == stored->id) {
+                    configuration["id"] = copy.id.toString();
+                    copy.configurationData = bytesFromString(writeJson(configuration));
+                }
+            } catch (const std::exception&) {
+            }
+            const Uuid id = copy.id;
+            records_.keepUnrestorableElement(to, {DockDataV5::DockElementData{std::move(copy)}, after});
+            scheduleSaveDocks(true);
+            return id;
+        }
+    return std::nullopt;
 }
 
 void AppDelegate::duplicateItemsDidChange(DockItemsModel& model, CustomWindow& window) {

@@ -59,6 +59,22 @@ WharfsideParleyProviderService::CompanionRefusalCheck ParleyServiceSetup::compan
     };
 }
 
+WharfsideParleyProviderService::CompanionRecheck ParleyServiceSetup::companionRecheck(
+    const parley::ParleyApplications& applications) {
+    return [&applications]() -> std::optional<WharfsideParleyProviderService::CompanionRefusal> {
+        const platform::CodeTrust trust;
+        for (const auto& running :
+             applications.runningApplications(WharfsideParley::companionBundleIdentifier)) {
+            if (!running.process) continue;
+            const platform::ForeignCode why = running.process->foreignCode(trust);
+            if (why != platform::ForeignCode::none)
+                return WharfsideParleyProviderService::CompanionRefusal{
+                    why, running.process->foreignLoaderVariables(trust)};
+        }
+        return std::nullopt;
+    };
+}
+
 std::unique_ptr<ParleyHandshake> ParleyServiceSetup::handshake(parley::ParleyApplications* applications) {
     if (!applications) return nullptr;
     return std::make_unique<ParleyHandshake>(*applications,
@@ -81,6 +97,7 @@ WharfsideParleyProviderService::Collaborators ParleyServiceSetup::collaborators(
     if (applications) {
         c.companion = companionLookup(*applications);
         c.companionRefusal = companionRefusal(*applications);
+        c.companionRecheck = companionRecheck(*applications);
     }
     if (handshake) {
         c.connectionHosts = handshake->hosts();

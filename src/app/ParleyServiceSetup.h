@@ -35,6 +35,10 @@ struct ParleyServiceSetup {
     // signatures judge it; none for a sender that runs another program.
     static WharfsideParleyProviderService::CompanionRefusalCheck companionRefusal(
         const parley::ParleyApplications& applications);
+    // The running companion looked at again for "Check Again": the refusal of the first copy that runs
+    // foreign code; none when every copy runs unchanged or none runs.
+    static WharfsideParleyProviderService::CompanionRecheck companionRecheck(
+        const parley::ParleyApplications& applications);
     // The handshake over them, its blocking calls on threads of their own; none without applications.
     static std::unique_ptr<ParleyHandshake> handshake(parley::ParleyApplications* applications);
     // Everything the service needs on this desktop; `applications` and `handshake` may be none (then

@@ -52,6 +52,13 @@ const std::vector<StoredDockRecords::KeptElement>& StoredDockRecords::keptElemen
     return found == kept_.end() ? none : found->second;
 }
 
+bool StoredDockRecords::forgetUnrestorableElement(const Uuid& dock, const Uuid& element) {
+    const auto found = kept_.find(dock);
+    if (found == kept_.end()) return false;
+    return std::erase_if(found->second, [&](const KeptElement& kept) { return kept.data.id() == element; }) >
+           0;
+}
+
 const DockDataV5::DockConfiguration* StoredDockRecords::lastWritten(const Uuid& dock) const {
     const auto found = written_.find(dock);
     return found == written_.end() ? nullptr : &found->second;

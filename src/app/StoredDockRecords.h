@@ -46,6 +46,8 @@ class StoredDockRecords {
     void forgetUnrestorableElements(const Uuid& dock) { kept_.erase(dock); }
     // In their stored order.
     const std::vector<KeptElement>& keptElements(const Uuid& dock) const;
+    // Drops the dock's kept element of this id; whether it held one.
+    bool forgetUnrestorableElement(const Uuid& dock, const Uuid& element);
 
     // The dock as it was last written; a dock that has not changed since keeps its modification date.
     const DockDataV5::DockConfiguration* lastWritten(const Uuid& dock) const;

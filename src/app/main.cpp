@@ -153,6 +153,11 @@ int main(int argc, char** argv) {
     // which wakes the program and its X thread once more each frame; sent over the connection, a
     // frame's picture costs less, as long as the socket has room for it.
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
+    // Without an X server the toolkit would end with words that blame the installation.
+    if (const auto unreachable = platform::XConnection::unreachableDisplay()) {
+        std::cerr << "wharfside: " << *unreachable << "\n" << std::flush;
+        return 1;
+    }
     QApplication application(argc, argv);
     if (platform::XConnection* x = platform::XConnection::qt()) x->holdUnreadRequests(1 << 20);
     // A session that ends or a kill quits like any other quit, the docks saved; from here on, as the

@@ -15,6 +15,7 @@
 #include "bridge/MCPConsentCoordinator.h"
 #include "bridge/MCPHostError.h"
 #include "bridge/WharfsideMCPBridge.h"
+#include "dock/context/DockAppDelegate.h"
 #include "model/AnyDockWidget.h"
 #include "platform/Uuid.h"
 
@@ -25,8 +26,6 @@ struct DockItem;
 class AppSettings;
 class CustomIconManager;
 class CustomWindow;
-class DockAppDelegate;
-class DockElement;
 class DockScreenAssignments;
 class NotificationSettings;
 class WharfsideMCPConsentPrompt;
@@ -154,17 +153,42 @@ class WharfsideMCPAdapter : public bridge::WharfsideMCPHost {
     // The item form of a dock element: 13 keys for an application, file or folder, 5 for a widget.
     // Throws what a widget's configuration encoder or the parser throws.
     static bridge::JSONValue itemObject(const DockElement& element);
+    // A widget of a type this version cannot read: its id, "kind", "widget_type", "name" (its type)
+    // and "readable" false; its settings are not known here.
+    static bridge::JSONValue unreadWidgetObject(const DockAppDelegate::UnreadWidget& widget);
     // Lower-case hexadecimal SHA-256 of the element's item form, binding an approval to its state.
     static std::string savedItemHash(const DockElement& element);
     // An application item whose entry file lies in one of the desktop's application folders.
     static bool isInstalledApplication(const DockItem& item);
-    // The dock form: "id", "settings", "position", "hotkey", "screen_assignments", "items".
+    // What one answer may hold of docks and their items, well under the bridge's 1 MiB per frame,
+    // which also carries the answer's envelope (and, after a failed save, the error's words).
+    static constexpr std::size_t kAnswerBudget = 786432;
+    // Which of a dock's items a dock form holds: from the item `cursor` names (the first when none),
+    // at most `limit` of them, and never more than the answer has room for. `requested`: the caller
+    // asked for a page, so the form says where the next one starts even when none follows.
+    struct ItemsPage {
+        std::optional<Uuid> cursor;
+        std::optional<std::size_t> limit;
+        bool requested = false;
+    };
+    // The dock form: "id", "settings", "position", "hotkey", "screen_assignments", "items"; when the
+    // items are a page of the dock's, also "item_count" (all of them) and "next_items_cursor" (the id
+    // of the item the next page starts with, null after the last). Throws "The item the cursor names is
+    // no longer in the dock; ..." for a cursor of an item that is gone.
     bridge::JSONValue dockObject(CustomWindow& window) const;
-    bridge::JSONValue dockObjects(const std::vector<std::shared_ptr<CustomWindow>>& windows) const;
+    bridge::JSONValue dockObject(CustomWindow& window, const ItemsPage& page,
+                                 std::size_t budget = kAnswerBudget) const;
+    // Forms of the docks sharing one answer's room, or with `summary` each dock's summary.
+    bridge::JSONValue dockObjects(const std::vector<std::shared_ptr<CustomWindow>>& windows,
+                                  bool summary) const;
+    // The dock's id, name and number of items, as the change tools and the summary list report it.
+    bridge::JSONValue dockSummary(CustomWindow& window) const;
     // "wharfside_list_docks": every dock's form; with "limit", "cursor" or "summary" one page of them,
     // {"docks": [...], "next_cursor": the id of the dock the next page starts with, or null}, each
     // dock whole or, with "summary", as its id, name and number of items.
     bridge::JSONValue listDocks(const bridge::JSONValue::Object& arguments) const;
+    // The page "items_cursor" and "items_limit" ask for; throws "items_cursor must be a UUID".
+    static ItemsPage itemsPage(const bridge::JSONValue::Object& arguments);
     // The first window whose dock is not among the ids; none when every one is.
     static std::shared_ptr<CustomWindow> newDockWindow(
         const std::vector<std::shared_ptr<CustomWindow>>& windows, const std::set<Uuid>& excluding);
@@ -182,11 +206,16 @@ class WharfsideMCPAdapter : public bridge::WharfsideMCPHost {
     // The widget types that may be added, by display name, with their default configurations.
     bridge::JSONValue listWidgets() const;
     // The dock as a portable blueprint: its settings and items without ids, display ties or host-owned
-    // widget fields.
+    // widget fields. A widget of a type this version cannot read is an entry marked "readable" false
+    // with its "widget_type" and the "source_item_id" it is kept under, without its settings.
     bridge::JSONValue exportBlueprint(CustomWindow& window) const;
     // Checks the whole blueprint and builds every item, then opens a new dock with its settings and
-    // items; the new dock's form.
+    // items; the new dock's form. A marked entry becomes a copy of the widget it names, kept as stored.
     bridge::JSONValue importBlueprint(const bridge::JSONValue& blueprint);
+    // The kept widget a blueprint entry marked "readable" false was exported from; none for any
+    // other entry. Throws when the marked entry holds more than its type and source, or the widget is
+    // gone.
+    std::optional<Uuid> unreadSource(const bridge::JSONValue::Object& entry) const;
     // A suggested dock for the needs described, as a blueprint of registered widgets.
     bridge::JSONValue recommendLayout(const std::string& needs) const;
 
@@ -226,13 +255,25 @@ class WharfsideMCPAdapter : public bridge::WharfsideMCPHost {
     bridge::JSONValue finish(bridge::JSONValue result, bool mutation) const;
     static bool isPlacement(const std::string& name, const bridge::JSONValue& arguments);
 
+    // One element of a dock as the assistant sees the dock: a live element or a widget this version
+    // cannot read, kept as stored.
+    struct DockEntry {
+        std::optional<DockElement> element;
+        std::optional<DockAppDelegate::UnreadWidget> unread;
+        Uuid id() const;
+        bridge::JSONValue object() const;
+    };
+    // The dock's elements in their order, with its unread widgets in their stored places.
+    std::vector<DockEntry> dockEntries(const Uuid& dock) const;
+
     DockAppDelegate* delegate() const;
     // The delegate, or "Wharfside is not ready".
     DockAppDelegate& requireDelegate() const;
 
     bridge::JSONValue runDockTool(const std::string& name, const bridge::JSONValue::Object& arguments,
                                   const bridge::JSONValue& call, const bridge::MCPRequestContext& context);
-    // add_item, update_item, remove_item and reorder_items; each answers with the dock's form.
+    // add_item, update_item, remove_item and reorder_items; each answers with {"dock": the dock's
+    // summary} and, but reordering, the added or updated "item" or the "removed" id.
     bridge::JSONValue runItemTool(const std::string& name, const bridge::JSONValue::Object& arguments,
                                   const bridge::JSONValue& call, const bridge::MCPRequestContext& context);
     const WidgetRegistry& widgets() const;

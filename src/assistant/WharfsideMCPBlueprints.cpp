@@ -2,6 +2,8 @@
 // suggested dock of the layout recommendation.
 
 #include <QString>
+#include <algorithm>
+#include <limits>
 #include <set>
 
 #include "assistant/WharfsideMCPAdapter.h"
@@ -24,6 +26,15 @@ namespace {
 
 constexpr const char* kFormat = "wharfside-mcp-v4";
 constexpr std::size_t kMaxItems = 200;
+
+// The key under which an exported widget of a type this version cannot read names the kept widget.
+constexpr const char* kSourceKey = "source_item_id";
+
+// An entry marked as a widget this version cannot read.
+bool isUnreadEntry(const JSONValue::Object& entry) {
+    const JSONValue* readable = memberOf(entry, "readable");
+    return readable && readable->boolValue() == false;
+}
 
 JSONValue blueprint(JSONValue settings, JSONValue::Array items) {
     return JSONValue::object({{"format", JSONValue::string(kFormat)},
@@ -55,7 +66,7 @@ const JSONValue::Array& blueprintItems(const JSONValue::Object& blueprint) {
 }  // namespace
 
 JSONValue WharfsideMCPAdapter::exportBlueprint(CustomWindow& window) const {
-    const JSONValue dock = dockObject(window);
+    const JSONValue dock = dockObject(window, ItemsPage{}, std::numeric_limits<std::size_t>::max());
     JSONValue::Object settings = *dock["settings"]->objectValue();
     settings.erase("attachedToScreen");
     settings.insert_or_assign("showOnAllScreens", JSONValue::boolean(false));
@@ -63,6 +74,14 @@ JSONValue WharfsideMCPAdapter::exportBlueprint(CustomWindow& window) const {
     JSONValue::Array items;
     for (const auto& entry : *dock["items"]->arrayValue()) {
         JSONValue::Object item = *entry.objectValue();
+        if (isUnreadEntry(item)) {
+            // Its settings are not known here and may hold secrets: the entry names the kept widget.
+            item.insert_or_assign(kSourceKey, item.at("id"));
+            item.erase("id");
+            item.erase("name");
+            items.push_back(JSONValue::object(item));
+            continue;
+        }
         item.erase("id");
         if (const auto* kind = item.at("kind").stringValue(); kind && *kind == "widget") {
             item.erase("name");
@@ -76,6 +95,32 @@ JSONValue WharfsideMCPAdapter::exportBlueprint(CustomWindow& window) const {
     return blueprint(JSONValue::object(settings), std::move(items));
 }
 
+std::optional<Uuid> WharfsideMCPAdapter::unreadSource(const JSONValue::Object& entry) const {
+    if (!isUnreadEntry(entry)) return std::nullopt;
+    static const std::set<std::string> keys = {"kind", "widget_type", "readable", kSourceKey};
+    const JSONValue* type = memberOf(entry, "widget_type");
+    const JSONValue* kind = memberOf(entry, "kind");
+    const JSONValue* source = memberOf(entry, kSourceKey);
+    const auto sourceId =
+        source && source->stringValue() ? Uuid::parse(*source->stringValue()) : std::nullopt;
+    if (std::any_of(entry.begin(), entry.end(),
+                    [](const auto& member) { return !keys.count(member.first); }) ||
+        !kind || !kind->stringValue() || *kind->stringValue() != "widget" || !type || !type->stringValue() ||
+        !sourceId)
+        throw MCPHostError::invalidArgument(
+            "An entry marked \"readable\": false holds only \"kind\" \"widget\", \"widget_type\" and the "
+            "\"source_item_id\" of the widget it was exported from");
+    for (const auto& window : requireDelegate().docks())
+        if (window)
+            for (const auto& unread : requireDelegate().unreadWidgets(window->dockState().id()))
+                if (unread.id == *sourceId && unread.widgetIdentifier == *type->stringValue())
+                    return sourceId;
+    throw MCPHostError::invalidArgument(
+        "This version of Wharfside cannot read widgets of the type \"" + *type->stringValue() +
+        "\", and the widget this entry was exported from is gone, so its settings are not known; remove the "
+        "entry to import the rest");
+}
+
 JSONValue WharfsideMCPAdapter::importBlueprint(const JSONValue& value) {
     // 1-4. The whole blueprint is checked before anything is made.
     const JSONValue::Object& object = requireObject(value);
@@ -85,14 +130,26 @@ JSONValue WharfsideMCPAdapter::importBlueprint(const JSONValue& value) {
         requireObject(object.count("settings") ? object.at("settings") : none);
     validateSettingsPatch(settings, dockSettingsFields());
 
-    // 5. Every entry is built, each under a fresh id; the first that fails ends the import.
+    // 5. Every entry is built, each under a fresh id; the first that fails ends the import. A widget
+    // this version cannot read is copied from the dock it was exported from, after the element built
+    // before it.
     std::vector<DockElement> elements;
-    for (const auto& entry : entries) elements.push_back(makeElement(*entry.objectValue(), nullptr));
+    std::vector<std::pair<Uuid, std::optional<Uuid>>> unread;
+    for (const auto& entry : entries) {
+        if (const auto source = unreadSource(*entry.objectValue())) {
+            unread.emplace_back(*source,
+                                elements.empty() ? std::nullopt : std::optional(elements.back().id()));
+            continue;
+        }
+        elements.push_back(makeElement(*entry.objectValue(), nullptr));
+    }
 
     // 6-10. Only now the dock.
     const auto window = createDock();
     applyDockSettingsPatch(settings, *window);
-    requireDelegate().updateDockElements(std::move(elements), window->dockState().id(), false);
+    const Uuid dock = window->dockState().id();
+    requireDelegate().updateDockElements(std::move(elements), dock, false);
+    for (const auto& [source, after] : unread) requireDelegate().copyUnreadWidget(source, dock, after);
     return dockObject(*window);
 }
 

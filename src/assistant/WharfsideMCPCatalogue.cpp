@@ -183,7 +183,8 @@ std::vector<bridge::MCPToolDescriptor> toolCatalogue() {
         {"list_docks",
          "List live docks and their stable UUIDs. Without arguments every dock in full; with \"limit\" "
          "(and \"cursor\" from the last page's \"next_cursor\") one page of them, or with \"summary\" true "
-         "only each dock's id, name and item count, so a large setup fits one answer.",
+         "only each dock's id, name and item count, so a large setup fits one answer. A dock whose items "
+         "do not fit carries the first of them and \"next_items_cursor\": read the rest with get_dock.",
          {{"limit", schema({{"type", JSONValue::string("integer")},
                             {"minimum", JSONValue::number(1)},
                             {"maximum", JSONValue::number(100)}})},
@@ -192,8 +193,16 @@ std::vector<bridge::MCPToolDescriptor> toolCatalogue() {
          {},
          readOnly},
         {"get_dock",
-         "Read one dock including complete editable settings, items and widget configuration.",
-         {{"dock_id", dockID}},
+         "Read one dock including complete editable settings, items and widget configuration. A dock too "
+         "large for one answer, or one read with \"items_limit\" (and \"items_cursor\" from the last "
+         "answer's \"next_items_cursor\"), comes with one page of its items, \"item_count\" and "
+         "\"next_items_cursor\" (null after the last page). An item with \"readable\" false is a widget "
+         "of a type this version cannot read: it can only be removed.",
+         {{"dock_id", dockID},
+          {"items_limit", schema({{"type", JSONValue::string("integer")},
+                                  {"minimum", JSONValue::number(1)},
+                                  {"maximum", JSONValue::number(1000)}})},
+          {"items_cursor", uuid()}},
          {"dock_id"},
          readOnly},
         {"create_dock",
@@ -228,22 +237,25 @@ std::vector<bridge::MCPToolDescriptor> toolCatalogue() {
          {},
          readOnly},
         {"add_item",
-         "Add an application, folder, file or registered widget. Scripts are not a V4 widget capability.",
+         "Add an application, folder, file or registered widget. Scripts are not a V4 widget capability. "
+         "Answers with the added \"item\" and the \"dock\" summary (id, name, item_count).",
          {{"dock_id", dockID}, {"item", item}, {"index", integerFrom(0)}},
          {"dock_id", "item"},
          none},
         {"update_item",
-         "Patch an item or widget configuration while preserving its identity and order.",
+         "Patch an item or widget configuration while preserving its identity and order. Answers with the "
+         "updated \"item\" and the \"dock\" summary.",
          {{"dock_id", dockID}, {"item_id", uuid()}, {"item", item}},
          {"dock_id", "item_id", "item"},
          none},
         {"remove_item",
-         "Remove one item from a dock.",
+         "Remove one item from a dock. Answers with the \"removed\" id and the \"dock\" summary.",
          {{"dock_id", dockID}, {"item_id", uuid()}},
          {"dock_id", "item_id"},
          destructive},
         {"reorder_items",
-         "Set the exact item order. Every existing UUID must occur exactly once.",
+         "Set the exact item order. Every existing UUID must occur exactly once. Answers with the \"dock\" "
+         "summary.",
          {{"dock_id", dockID}, {"item_ids", uuidList()}},
          {"dock_id", "item_ids"},
          none},
@@ -273,7 +285,9 @@ std::vector<bridge::MCPToolDescriptor> toolCatalogue() {
          {"action"},
          none},
         {"export_dock",
-         "Export an in-memory portable MCP dock blueprint without credentials.",
+         "Export an in-memory portable MCP dock blueprint without credentials. A widget of a type this "
+         "version cannot read is an entry marked \"readable\": false, without its configuration; "
+         "import_dock copies it from the dock it came from.",
          {{"dock_id", dockID}},
          {"dock_id"},
          readOnly},

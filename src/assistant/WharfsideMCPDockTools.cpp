@@ -84,7 +84,48 @@ JSONValue WharfsideMCPAdapter::itemObject(const DockElement& element) {
          {"folderBrowser", JSONValue::fromJson(encodeJson(item.folderBrowser))}});
 }
 
+JSONValue WharfsideMCPAdapter::unreadWidgetObject(const DockAppDelegate::UnreadWidget& widget) {
+    return JSONValue::object({{"id", JSONValue::string(widget.id.toString())},
+                              {"kind", JSONValue::string("widget")},
+                              {"widget_type", JSONValue::string(widget.widgetIdentifier)},
+                              {"name", JSONValue::string(widget.widgetIdentifier)},
+                              {"readable", JSONValue::boolean(false)}});
+}
+
+std::vector<WharfsideMCPAdapter::DockEntry> WharfsideMCPAdapter::dockEntries(const Uuid& dock) const {
+    std::vector<DockEntry> entries;
+    if (const DockItemsModel* model = requireDelegate().itemsModel(dock))
+        for (const auto& element : model->elements()) entries.push_back({element, std::nullopt});
+    // Widgets of types this version cannot read, in their stored places: reachable by id, never
+    // configured from here.
+    for (auto& unread : requireDelegate().unreadWidgets(dock)) {
+        auto at = entries.begin();
+        if (unread.after) {
+            at = std::find_if(entries.begin(), entries.end(),
+                              [&](const DockEntry& entry) { return entry.id() == *unread.after; });
+            if (at != entries.end()) ++at;
+        }
+        // After the ones kept before it in the same place.
+        while (at != entries.end() && at->unread) ++at;
+        entries.insert(at, DockEntry{std::nullopt, std::move(unread)});
+    }
+    return entries;
+}
+
+JSONValue WharfsideMCPAdapter::DockEntry::object() const {
+    return element ? itemObject(*element) : unreadWidgetObject(*unread);
+}
+
+Uuid WharfsideMCPAdapter::DockEntry::id() const {
+    return element ? element->id() : unread->id;
+}
+
 JSONValue WharfsideMCPAdapter::dockObject(CustomWindow& window) const {
+    return dockObject(window, ItemsPage{});
+}
+
+JSONValue WharfsideMCPAdapter::dockObject(CustomWindow& window, const ItemsPage& page,
+                                          std::size_t budget) const {
     const DockState& state = window.dockState();
     const Rect frame = window.frame();
     const JSONValue position = JSONValue::object(
@@ -102,43 +143,67 @@ JSONValue WharfsideMCPAdapter::dockObject(CustomWindow& window) const {
                 {{"carbonKeyCode", JSONValue::number(shortcut->keyCode)},
                  {"carbonModifiers", JSONValue::number(carbonModifiers(shortcut->modifiers))}});
 
-    JSONValue::Array items;
-    if (const DockItemsModel* model = requireDelegate().itemsModel(state.id()))
-        for (const auto& element : model->elements()) items.push_back(itemObject(element));
-    // Widgets of types this version cannot read, in their stored places: reachable by id, never
-    // configured from here.
-    const auto isUnread = [](const JSONValue& item) { return item["readable"] != nullptr; };
-    for (const auto& unread : requireDelegate().unreadWidgets(state.id())) {
-        auto at = items.begin();
-        if (unread.after) {
-            at = std::find_if(items.begin(), items.end(), [&](const JSONValue& item) {
-                const JSONValue* id = item["id"];
-                return id && id->stringValue() && *id->stringValue() == unread.after->toString();
-            });
-            if (at != items.end()) ++at;
-        }
-        // After the ones kept before it in the same place.
-        while (at != items.end() && isUnread(*at)) ++at;
-        items.insert(at, JSONValue::object({{"id", JSONValue::string(unread.id.toString())},
-                                            {"kind", JSONValue::string("widget")},
-                                            {"widget_type", JSONValue::string(unread.widgetIdentifier)},
-                                            {"name", JSONValue::string(unread.widgetIdentifier)},
-                                            {"readable", JSONValue::boolean(false)}}));
-    }
+    JSONValue::Object form = {
+        {"id", JSONValue::string(state.id().toString())},
+        {"settings", settingsSnapshot(window, dockSettingsFields())},
+        {"position", position},
+        {"hotkey", hotkey},
+        {"screen_assignments", JSONValue::fromJson(encodeJson(state.screenAssignments()))},
+        {"items", JSONValue::array({})}};
 
-    return JSONValue::object(
-        {{"id", JSONValue::string(state.id().toString())},
-         {"settings", settingsSnapshot(window, dockSettingsFields())},
-         {"position", position},
-         {"hotkey", hotkey},
-         {"screen_assignments", JSONValue::fromJson(encodeJson(state.screenAssignments()))},
-         {"items", JSONValue::array(std::move(items))}});
+    const std::vector<DockEntry> entries = dockEntries(state.id());
+    std::size_t first = 0;
+    if (page.cursor) {
+        const auto found = std::find_if(entries.begin(), entries.end(),
+                                        [&](const DockEntry& entry) { return entry.id() == *page.cursor; });
+        if (found == entries.end())
+            throw MCPHostError::invalidArgument(
+                "The item the cursor names is no longer in the dock; read the dock again without a cursor");
+        first = static_cast<std::size_t>(found - entries.begin());
+    }
+    // Every item while the answer has room, with room kept for the page's own two keys; one at least,
+    // so that paging always moves on.
+    constexpr std::size_t kPageKeys = 128;
+    std::size_t used = JSONValue::object(form).text().size() + kPageKeys;
+    JSONValue::Array items;
+    std::size_t next = first;
+    for (; next < entries.size() && (!page.limit || items.size() < *page.limit); ++next) {
+        JSONValue item = entries[next].object();
+        const std::size_t size = item.text().size() + 1;
+        if (!items.empty() && used + size > budget) break;
+        used += size;
+        items.push_back(std::move(item));
+    }
+    form["items"] = JSONValue::array(std::move(items));
+    if (page.requested || first > 0 || next < entries.size()) {
+        form["item_count"] = JSONValue::number(static_cast<double>(entries.size()));
+        form["next_items_cursor"] =
+            next < entries.size() ? JSONValue::string(entries[next].id().toString()) : JSONValue::null();
+    }
+    return JSONValue::object(form);
 }
 
-JSONValue WharfsideMCPAdapter::dockObjects(const std::vector<std::shared_ptr<CustomWindow>>& windows) const {
+JSONValue WharfsideMCPAdapter::dockSummary(CustomWindow& window) const {
+    const DockState& state = window.dockState();
+    const DockItemsModel* model = requireDelegate().itemsModel(state.id());
+    const std::size_t items =
+        (model ? model->elements().size() : 0) + requireDelegate().unreadWidgets(state.id()).size();
+    return JSONValue::object({{"id", JSONValue::string(state.id().toString())},
+                              {"name", JSONValue::string(state.customName())},
+                              {"item_count", JSONValue::number(static_cast<double>(items))}});
+}
+
+JSONValue WharfsideMCPAdapter::dockObjects(const std::vector<std::shared_ptr<CustomWindow>>& windows,
+                                           bool summary) const {
+    // The docks share one answer: a dock reached when it is nearly full shows its first items only.
+    std::size_t budget = kAnswerBudget;
     JSONValue::Array docks;
-    for (const auto& window : windows)
-        if (window) docks.push_back(dockObject(*window));
+    for (const auto& window : windows) {
+        if (!window) continue;
+        JSONValue dock = summary ? dockSummary(*window) : dockObject(*window, ItemsPage{}, budget);
+        budget -= std::min(budget, dock.text().size() + 1);
+        docks.push_back(std::move(dock));
+    }
     return JSONValue::array(std::move(docks));
 }
 
@@ -146,7 +211,7 @@ JSONValue WharfsideMCPAdapter::listDocks(const JSONValue::Object& arguments) con
     const auto docks = requireDelegate().docks();
     const auto member = [&](const char* key) { return memberOf(arguments, key); };
     // Without paging, the whole list as it always was.
-    if (!member("limit") && !member("cursor") && !member("summary")) return dockObjects(docks);
+    if (!member("limit") && !member("cursor") && !member("summary")) return dockObjects(docks, false);
 
     std::size_t first = 0;
     if (member("cursor")) {
@@ -164,28 +229,28 @@ JSONValue WharfsideMCPAdapter::listDocks(const JSONValue::Object& arguments) con
         limit && limit->numberValue() ? static_cast<std::size_t>(*limit->numberValue()) : docks.size();
     const bool summary = member("summary") && member("summary")->boolValue().value_or(false);
 
-    JSONValue::Array page;
+    std::vector<std::shared_ptr<CustomWindow>> page;
     std::size_t at = first;
-    for (; at < docks.size() && page.size() < count; ++at) {
-        if (!docks[at]) continue;
-        CustomWindow& window = *docks[at];
-        if (!summary) {
-            page.push_back(dockObject(window));
-            continue;
-        }
-        const DockState& state = window.dockState();
-        const DockItemsModel* model = requireDelegate().itemsModel(state.id());
-        const std::size_t items =
-            (model ? model->elements().size() : 0) + requireDelegate().unreadWidgets(state.id()).size();
-        page.push_back(JSONValue::object({{"id", JSONValue::string(state.id().toString())},
-                                          {"name", JSONValue::string(state.customName())},
-                                          {"item_count", JSONValue::number(static_cast<double>(items))}}));
-    }
+    for (; at < docks.size() && page.size() < count; ++at)
+        if (docks[at]) page.push_back(docks[at]);
     while (at < docks.size() && !docks[at]) ++at;
     return JSONValue::object(
-        {{"docks", JSONValue::array(std::move(page))},
+        {{"docks", dockObjects(page, summary)},
          {"next_cursor", at < docks.size() ? JSONValue::string(docks[at]->dockState().id().toString())
                                            : JSONValue::null()}});
+}
+
+WharfsideMCPAdapter::ItemsPage WharfsideMCPAdapter::itemsPage(const JSONValue::Object& arguments) {
+    ItemsPage page;
+    if (memberOf(arguments, "items_cursor")) {
+        page.requested = true;
+        page.cursor = requiredUUID(arguments, "items_cursor");
+    }
+    if (const JSONValue* limit = memberOf(arguments, "items_limit"); limit && limit->numberValue()) {
+        page.requested = true;
+        page.limit = static_cast<std::size_t>(*limit->numberValue());
+    }
+    return page;
 }
 
 std::shared_ptr<CustomWindow> WharfsideMCPAdapter::newDockWindow(
@@ -212,7 +277,7 @@ JSONValue WharfsideMCPAdapter::runDockTool(const std::string& name, const JSONVa
     };
 
     if (name == "wharfside_list_docks") return listDocks(arguments);
-    if (name == "wharfside_get_dock") return dockObject(*dockWindow(arguments));
+    if (name == "wharfside_get_dock") return dockObject(*dockWindow(arguments), itemsPage(arguments));
     if (name == "wharfside_create_dock") {
         const JSONValue::Object& patch = settingsPatch();
         validateSettingsPatch(patch, dockSettingsFields());

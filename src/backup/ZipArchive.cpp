@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <system_error>
@@ -40,32 +41,47 @@ std::string openErrorText(int code) {
 }
 
 // The entries of the folder with their names inside the archive, parents before children, in a
-// stable order.
+// stable order. A link is kept as a link (its target is its content) when the packing keeps links.
 struct PackEntry {
     std::string name;
     fs::path file;
     bool folder = false;
+    std::optional<std::string> linkTarget;
 };
 
-void collect(const fs::path& folder, const std::string& prefix, std::vector<PackEntry>& entries);
+// What a packing takes: links, or not; what it left out (by name in the archive) is noted.
+struct PackRules {
+    bool keepLinks = false;
+    std::vector<std::string>* leftOut = nullptr;
+};
 
-// One item under its name: a folder with what it holds, or a regular file; anything else stays out.
-void collectItem(const fs::path& item, const std::string& name, std::vector<PackEntry>& entries) {
+void collect(const fs::path& folder, const std::string& prefix, std::vector<PackEntry>& entries,
+             const PackRules& rules);
+
+// One item under its name: a folder with what it holds, a regular file, or a link kept as a link;
+// anything else stays out.
+void collectItem(const fs::path& item, const std::string& name, std::vector<PackEntry>& entries,
+                 const PackRules& rules) {
     const auto status = fs::symlink_status(item);
     if (fs::is_directory(status)) {
-        entries.push_back({name + "/", item, true});
-        collect(item, name + "/", entries);
+        entries.push_back({name + "/", item, true, std::nullopt});
+        collect(item, name + "/", entries, rules);
     } else if (fs::is_regular_file(status)) {
-        entries.push_back({name, item, false});
+        entries.push_back({name, item, false, std::nullopt});
+    } else if (fs::is_symlink(status) && rules.keepLinks) {
+        entries.push_back({name, item, false, fs::read_symlink(item).string()});
+    } else if (rules.leftOut) {
+        rules.leftOut->push_back(name);
     }
 }
 
-void collect(const fs::path& folder, const std::string& prefix, std::vector<PackEntry>& entries) {
+void collect(const fs::path& folder, const std::string& prefix, std::vector<PackEntry>& entries,
+             const PackRules& rules) {
     std::vector<fs::path> children;
     for (const auto& entry : fs::directory_iterator(folder)) children.push_back(entry.path());
     std::sort(children.begin(), children.end(),
               [](const auto& a, const auto& b) { return a.filename() < b.filename(); });
-    for (const auto& child : children) collectItem(child, prefix + child.filename().string(), entries);
+    for (const auto& child : children) collectItem(child, prefix + child.filename().string(), entries, rules);
 }
 
 void setUnixMode(zip_t* archive, zip_int64_t index, mode_t mode) {
@@ -113,6 +129,17 @@ void writeArchive(const std::vector<PackEntry>& entries, const fs::path& archive
         if (entry.folder) {
             index = zip_dir_add(handle.get(), entry.name.c_str(), ZIP_FL_ENC_UTF_8);
             if (index >= 0) setUnixMode(handle.get(), index, S_IFDIR | 0755);
+        } else if (entry.linkTarget) {
+            // As unzip and the file managers read a link: its target as its stored content.
+            zip_source_t* source =
+                zip_source_buffer(handle.get(), entry.linkTarget->data(), entry.linkTarget->size(), 0);
+            if (!source) fail("Could not read " + entry.file.string());
+            index = zip_file_add(handle.get(), entry.name.c_str(), source, ZIP_FL_ENC_UTF_8);
+            if (index < 0) zip_source_free(source);
+            if (index >= 0) {
+                zip_set_file_compression(handle.get(), static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+                setUnixMode(handle.get(), index, S_IFLNK | 0777);
+            }
         } else {
             zip_source_t* source = zip_source_file_create(entry.file.c_str(), 0, -1, nullptr);
             if (!source) fail("Could not read " + entry.file.string());
@@ -141,21 +168,25 @@ void writeArchive(const std::vector<PackEntry>& entries, const fs::path& archive
 void packFolder(const fs::path& folder, const fs::path& archive) {
     std::vector<PackEntry> entries;
     try {
-        collect(folder, "", entries);
+        collect(folder, "", entries, {});
     } catch (const fs::filesystem_error& error) {
         throw ZipArchiveError(error.what());
     }
     writeArchive(entries, archive);
 }
 
-void packItems(const std::vector<fs::path>& items, const fs::path& archive) {
+std::vector<std::string> packItems(const std::vector<fs::path>& items, const fs::path& archive) {
     std::vector<PackEntry> entries;
+    std::vector<std::string> leftOut;
     try {
-        for (const auto& item : items) collectItem(item, item.filename().string(), entries);
+        for (const auto& item : items)
+            collectItem(item, item.filename().string(), entries, {.keepLinks = true, .leftOut = &leftOut});
     } catch (const fs::filesystem_error& error) {
         throw ZipArchiveError(error.what());
     }
+    if (entries.empty()) throw ZipArchiveError("There is nothing to put in the archive.");
     writeArchive(entries, archive);
+    return leftOut;
 }
 
 void unpackArchive(const fs::path& archive, const fs::path& folder, const ZipExtractionLimits& limits,

@@ -30,9 +30,13 @@ struct ZipExtractionLimits {
 // temporary name beside `archive` and renamed over it only once it is complete, so a failure leaves
 // whatever file was there before. Throws ZipArchiveError.
 void packFolder(const std::filesystem::path& folder, const std::filesystem::path& archive);
-// The same for the items themselves, each at the archive's top under its own name. The files are
-// read while the archive is written: nothing is copied anywhere first.
-void packItems(const std::vector<std::filesystem::path>& items, const std::filesystem::path& archive);
+// The items themselves, each at the archive's top under its own name, folders with what they hold;
+// a link is kept as a link (its target is its stored content, never followed). The files are read
+// while the archive is written: nothing is copied anywhere first. Gives the names (inside the
+// archive) of what stayed out: pipes, sockets and devices. Throws ZipArchiveError, also when nothing
+// would go in.
+std::vector<std::string> packItems(const std::vector<std::filesystem::path>& items,
+                                   const std::filesystem::path& archive);
 
 // Unpacks a zip archive into an existing, private folder. Every entry is checked before anything
 // is written: an absolute name, a ".." component, a symbolic link or any entry that is neither a

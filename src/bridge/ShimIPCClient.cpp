@@ -222,21 +222,37 @@ void ShimIPCClient::connectSocketLaunchingIfNeeded() {
         throw connectError(first.code, first.detail);
 
     const std::string& path = configuration_.socketPath;
+    const std::string turnOn = std::string(kTurnOnAssistant);
     if (!configuration_.launchApp())
-        throw ShimIPCError(
-            MCPErrorCode::appNotRunning,
-            "Wharfside could not be launched. Install Wharfside (bundle id the selected app) and try "
-            "again.",
-            std::nullopt,
-            ShimIPCDiagnostic{Operation::connect, path, first.code, first.detail,
-                              "Install or start Wharfside, then try again"});
+        throw ShimIPCError(MCPErrorCode::appNotRunning,
+                           "Wharfside could not be launched. Install Wharfside (" +
+                               (configuration_.launchTarget.empty()
+                                    ? std::string("the program wharfside beside wharfside-mcp")
+                                    : configuration_.launchTarget) +
+                               ") and try again.",
+                           std::nullopt,
+                           ShimIPCDiagnostic{Operation::connect, path, first.code, first.detail,
+                                             "Install or start Wharfside, then try again"});
 
     using Clock = std::chrono::steady_clock;
-    const auto deadline =
-        Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                           std::chrono::duration<double>(std::max(0.0, configuration_.launchPollTimeout)));
+    const auto after = [](double seconds) {
+        return Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                  std::chrono::duration<double>(std::max(0.0, seconds)));
+    };
+    const auto deadline = after(configuration_.launchPollTimeout);
+    // Once the start went to a copy that runs already, that copy's bridge is either open soon or off.
+    std::optional<Clock::time_point> handedOverBy;
     SocketConnectFailure last = first;
     while (Clock::now() < deadline) {
+        if (!handedOverBy && configuration_.launchHandedOver && configuration_.launchHandedOver())
+            handedOverBy = std::min(deadline, after(kHandedOverGraceSeconds));
+        if (handedOverBy && Clock::now() >= *handedOverBy)
+            throw ShimIPCError(MCPErrorCode::appNotRunning,
+                               "Wharfside is running, but its AI bridge at " + path +
+                                   " is closed (connect failed: " + errnoPhrase(last.code, last.detail) +
+                                   "), so AI Assistant is off. " + turnOn + " and try again.",
+                               std::nullopt,
+                               ShimIPCDiagnostic{Operation::connect, path, last.code, last.detail, turnOn});
         sleepFor(configuration_.launchPollInterval);
         try {
             connectSocket();
@@ -255,14 +271,12 @@ void ShimIPCClient::connectSocketLaunchingIfNeeded() {
                 ShimIPCDiagnostic{Operation::connect, path, last.code, last.detail,
                                   "Start Wharfside from the desktop and read its error"});
     }
-    throw ShimIPCError(MCPErrorCode::appNotRunning,
-                       "Wharfside was launched but its AI bridge did not become reachable at " + path +
-                           " within " + formattedSeconds(configuration_.launchPollTimeout) +
-                           " seconds (connect failed: " + errnoPhrase(last.code, last.detail) +
-                           "). Open Wharfside's settings and enable the AI assistant bridge, then try again.",
-                       std::nullopt,
-                       ShimIPCDiagnostic{Operation::connect, path, last.code, last.detail,
-                                         "Enable the AI assistant bridge in Wharfside settings"});
+    throw ShimIPCError(
+        MCPErrorCode::appNotRunning,
+        "Wharfside was launched but its AI bridge did not become reachable at " + path + " within " +
+            formattedSeconds(configuration_.launchPollTimeout) + " seconds (connect failed: " +
+            errnoPhrase(last.code, last.detail) + "). " + turnOn + " and try again.",
+        std::nullopt, ShimIPCDiagnostic{Operation::connect, path, last.code, last.detail, turnOn});
 }
 
 void ShimIPCClient::writeAll(const std::string& frame) {
@@ -332,11 +346,12 @@ void ShimIPCClient::performHandshake() {
             MCPErrorCode::appNotRunning,
             "Wharfside's connection token was not found at " + tokenPath +
                 " (read failed: " + errnoPhrase(readError, detail) +
-                "). Make sure Wharfside is running with the AI assistant bridge enabled, then try "
-                "again.",
+                "). Make sure Wharfside is running with AI Assistant turned on in Wharfside Settings > "
+                "Integrations, then try again.",
             std::nullopt,
             ShimIPCDiagnostic{Operation::token, path, readError, "token file " + tokenPath + ": " + detail,
-                              "Start Wharfside with the AI assistant bridge enabled"});
+                              "Start Wharfside with AI Assistant turned on in Wharfside Settings > "
+                              "Integrations"});
     }
 
     // Bytes that are no UTF-8 give an empty token, which the application refuses.
@@ -498,7 +513,8 @@ ShimDoctorReport ShimIPCClient::checkHealthBlocking() {
 ShimIPCError ShimIPCClient::connectError(int code, const std::string& detail) const {
     std::string hint;
     if (isNotListening(code))
-        hint = "Start Wharfside and enable the AI assistant bridge, then try again";
+        hint =
+            "Start Wharfside and turn on AI Assistant in Wharfside Settings > Integrations, then try again";
     else if (code == EACCES)
         hint = "Check sandbox and file permissions for the socket, then try again";
     else if (code == ENAMETOOLONG)

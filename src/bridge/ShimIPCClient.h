@@ -89,6 +89,11 @@ class ShimIPCClient {
     // refused here, unsent.
     static constexpr std::size_t kMaxRequestBytes = 1 << 20;
     static constexpr const char* kHealthyMessage = "Wharfside MCP bridge is reachable and authenticated.";
+    // Where the user turns the bridge on.
+    static constexpr const char* kTurnOnAssistant =
+        "Turn on AI Assistant in Wharfside Settings > Integrations";
+    // How long a copy that runs already may take to open its bridge once a start was handed to it.
+    static constexpr double kHandedOverGraceSeconds = 3.0;
 
     struct Configuration {
         std::string socketPath;
@@ -102,6 +107,12 @@ class ShimIPCClient {
         // status and the first line of its error output; none while it runs or after it ended well
         // (it handed the start to a copy that runs already). Asked between the polls, on the worker.
         std::function<std::optional<std::string>()> launchEnded;
+        // Whether the application that launchApp started has handed the start to a copy that runs
+        // already and ended well. Asked between the polls, on the worker.
+        std::function<bool()> launchHandedOver;
+        // What launchApp starts, in words for the message when it cannot ("the program
+        // /usr/lib/wharfside/wharfside").
+        std::string launchTarget;
         double launchPollTimeout = 10.0;
         double launchPollInterval = 0.2;
         // Send and receive timeout of the socket, in seconds.

@@ -148,7 +148,8 @@ ParleyCompanionCard::ParleyCompanionCard(ParleyIntegrationSettingsContent& pane,
     savedNote_->setObjectName("parley.settings.card.saved");
     sectionLayout->addWidget(savedNote_);
 
-    checklist_ = new ParleyScopeChoices(pane_, "parley.settings.card", 8, "Tidewalk will be able to:", section_);
+    checklist_ =
+        new ParleyScopeChoices(pane_, "parley.settings.card", 8, "Tidewalk will be able to:", section_);
     checklist_->setObjectName("parley.settings.card.checklist");
     sectionLayout->addWidget(checklist_);
 
@@ -163,7 +164,7 @@ ParleyCompanionCard::ParleyCompanionCard(ParleyIntegrationSettingsContent& pane,
     buttonsLayout->addStretch(1);
     checkAgain_ = new QPushButton("Check Again", buttons_);
     checkAgain_->setObjectName("parley.settings.card.checkAgain");
-    connect(checkAgain_, &QPushButton::clicked, this, [this] { provider_.refreshTidewalkAvailability(); });
+    connect(checkAgain_, &QPushButton::clicked, this, [this] { provider_.checkCompanionAgain(); });
     buttonsLayout->addWidget(checkAgain_, 0, Qt::AlignVCenter);
     connect_ = new QPushButton("Connect", buttons_);
     connect_->setObjectName("parley.settings.card.connect");
@@ -206,11 +207,13 @@ void ParleyCompanionCard::refresh() {
     checklist_->refresh();
     hint_->setVisible(!saved && !pane_.allowControl());
 
-    buttons_->setVisible(!saved);
+    // A refused companion's guidance asks for "Check Again", also when its access is saved.
+    const bool refused = provider_.companionRefusal().has_value();
+    buttons_->setVisible(!saved || refused);
     const bool connecting = provider_.connecting();
-    checkAgain_->setVisible(!connecting &&
-                            provider_.tideWalkAvailability() != ParleyLibraryAvailability::available);
-    connect_->setVisible(!connecting);
+    checkAgain_->setVisible(
+        !connecting && (refused || provider_.tideWalkAvailability() != ParleyLibraryAvailability::available));
+    connect_->setVisible(!connecting && !saved);
     connect_->setEnabled(pane_.canConnect());
 }
 

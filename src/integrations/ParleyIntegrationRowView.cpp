@@ -38,6 +38,10 @@ ParleyIntegrationRowView::ParleyIntegrationRowView(ParleyIntegrationSettingsCont
     actions_ = new QWidget(this);
     actions_->setObjectName("parley.settings.row.actions");
     auto* actionsLayout = boxOn<QHBoxLayout>(actions_, 8);
+    checkAgain_ = new QPushButton("Check Again", actions_);
+    checkAgain_->setObjectName("parley.settings.row.checkAgain");
+    connect(checkAgain_, &QPushButton::clicked, this, [this] { provider_.checkCompanionAgain(); });
+    actionsLayout->addWidget(checkAgain_);
     retry_ = new QPushButton("Retry", actions_);
     retry_->setObjectName("parley.settings.row.retry");
     connect(retry_, &QPushButton::clicked, this, [this] { provider_.reloadConnections(); });
@@ -64,12 +68,23 @@ void ParleyIntegrationRowView::setRow(const ParleyIntegrationRow& row, std::size
     name_->setText(name);
     name_->parentWidget()->setAccessibleName(name);
     setAccessibleName(name);
-    const bool ready = row.state == ParleyIntegrationRowState::ready;
-    state_->setText(ready ? "Access saved" : "Needs attention");
-    QPalette palette = state_->palette();
-    palette.setColor(QPalette::WindowText, ready ? SettingsStyle::secondary(*this) : SettingsStyle::orange());
-    state_->setPalette(palette);
     scopes_->setText(ParleyIntegrationSettingsContent::scopeLine(row.scopes));
+    refreshState();
+}
+
+void ParleyIntegrationRowView::refreshState() {
+    const bool ready = row_.state == ParleyIntegrationRowState::ready;
+    // A saved grant does the companion no good while the program it runs is refused.
+    const auto& refusal = row_.isTidewalk ? provider_.companionRefusal() : std::nullopt;
+    state_->setText(refusal ? ParleyIntegrationSettingsContent::refusalLabel(*refusal)
+                    : ready ? QString("Access saved")
+                            : QString("Needs attention"));
+    state_->setToolTip(refusal ? ParleyIntegrationSettingsContent::refusalGuidance(*refusal) : QString());
+    QPalette palette = state_->palette();
+    palette.setColor(QPalette::WindowText,
+                     ready && !refusal ? SettingsStyle::secondary(*this) : SettingsStyle::orange());
+    state_->setPalette(palette);
+    checkAgain_->setVisible(refusal.has_value());
     retry_->setVisible(!ready);
 }
 

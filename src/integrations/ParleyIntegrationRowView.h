@@ -14,7 +14,8 @@ class ParleyIntegrationSettingsContent;
 class WharfsideParleyProviderService;
 
 // One application with access to the docks under "Apps with access": its name, whether its access
-// is served, what it may do, and "Retry", "Permissions…" and "Remove…".
+// is served (for the companion while it is refused, why not), what it may do, and "Check Again",
+// "Retry", "Permissions…" and "Remove…".
 class ParleyIntegrationRowView : public QWidget {
     Q_OBJECT
 
@@ -24,6 +25,8 @@ class ParleyIntegrationRowView : public QWidget {
 
     // The row at `position` (from 0) of the service's list.
     void setRow(const ParleyIntegrationRow& row, std::size_t position);
+    // Shows the state again, as the companion's refusal may have changed.
+    void refreshState();
     const ParleyIntegrationRow& row() const { return row_; }
     void setActionsEnabled(bool enabled);
 
@@ -32,6 +35,7 @@ class ParleyIntegrationRowView : public QWidget {
     QLabel* scopeLabel() const { return scopes_; }
     QWidget* actions() const { return actions_; }
     QPushButton* retryButton() const { return retry_; }
+    QPushButton* checkAgainButton() const { return checkAgain_; }
     QPushButton* permissionsButton() const { return permissions_; }
     QPushButton* removeButton() const { return remove_; }
 
@@ -44,6 +48,7 @@ class ParleyIntegrationRowView : public QWidget {
     QLabel* scopes_ = nullptr;
     QWidget* actions_ = nullptr;
     QPushButton* retry_ = nullptr;
+    QPushButton* checkAgain_ = nullptr;
     QPushButton* permissions_ = nullptr;
     QPushButton* remove_ = nullptr;
 };

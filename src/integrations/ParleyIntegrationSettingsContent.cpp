@@ -106,6 +106,25 @@ QString ParleyIntegrationSettingsContent::refusalGuidance(const ParleyCompanionR
            kThen;
 }
 
+QString ParleyIntegrationSettingsContent::refusalLabel(const ParleyCompanionRefusal& refusal) {
+    switch (refusal.why) {
+        case platform::ForeignCode::loaderVariables: {
+            QStringList names;
+            for (const auto& name : refusal.variables) names << QString::fromStdString(name);
+            return "Refused: started with " +
+                   (names.isEmpty() ? QStringLiteral("loader variables") : names.join(", "));
+        }
+        case platform::ForeignCode::mappedCode:
+            return "Refused: runs outside code";
+        case platform::ForeignCode::tracer:
+            return "Refused: being debugged";
+        case platform::ForeignCode::none:
+        case platform::ForeignCode::unknown:
+            break;
+    }
+    return "Cannot verify app";
+}
+
 bool ParleyIntegrationSettingsContent::hasTidewalkRow(const std::vector<ParleyIntegrationRow>& rows) {
     return std::any_of(rows.begin(), rows.end(),
                        [](const ParleyIntegrationRow& row) { return row.isTidewalk; });
@@ -148,7 +167,8 @@ QString ParleyIntegrationSettingsContent::availabilityGuidance() const {
 }
 
 QString ParleyIntegrationSettingsContent::tideWalkStatusLabel() const {
-    if (provider_.companionRefusal() && !hasTidewalkRow()) return "Cannot verify app";
+    // A refused companion gets nothing of its saved access: the header says why.
+    if (const auto& refusal = provider_.companionRefusal()) return refusalLabel(*refusal);
     return tideWalkStatusLabel(provider_.integrations(), provider_.tideWalkAvailability());
 }
 
@@ -159,7 +179,7 @@ bool ParleyIntegrationSettingsContent::hasTidewalkRow() const {
 bool ParleyIntegrationSettingsContent::canConnect() const {
     return provider_.started() && !provider_.startupError() &&
            provider_.tideWalkAvailability() == ParleyLibraryAvailability::available && !provider_.busy() &&
-           !provider_.connecting() && !provider_.approvalPending();
+           !provider_.connecting() && !provider_.approvalPending() && !provider_.grantsFull();
 }
 
 bool ParleyIntegrationSettingsContent::rowActionsEnabled() const {
@@ -191,6 +211,21 @@ ParleyIntegrationSettingsContent::ParleyIntegrationSettingsContent(WharfsideParl
 
     card_ = new ParleyCompanionCard(*this, provider_, this);
     column->addWidget(card_);
+
+    full_ = new InfoCard("exclamationmark.triangle.fill", "All 16 app connections are in use.",
+                         "Wharfside keeps at most 16. No other app can connect until you remove connections "
+                         "you no longer use under Apps with access.",
+                         InfoCard::Style::warning, this);
+    full_->setObjectName("parley.settings.full");
+    column->addWidget(full_);
+    removeOlderRow_ = new QWidget(this);
+    auto* removeOlderLayout = boxOn<QHBoxLayout>(removeOlderRow_, 8);
+    removeOlderLayout->addStretch(1);
+    removeOlder_ = new QPushButton(removeOlderRow_);
+    removeOlder_->setObjectName("parley.settings.removeOlder");
+    removeOlderLayout->addWidget(removeOlder_, 0, Qt::AlignVCenter);
+    connect(removeOlder_, &QPushButton::clicked, this, [this] { confirmOlderRemoval(); });
+    column->addWidget(removeOlderRow_);
 
     progress_ = new QWidget(this);
     progress_->setObjectName("parley.settings.progress");
@@ -366,6 +401,41 @@ void ParleyIntegrationSettingsContent::confirmRemoval(const ParleyIntegrationRow
     confirmation_->open();
 }
 
+void ParleyIntegrationSettingsContent::confirmOlderRemoval() {
+    const std::vector<Uuid> older = provider_.olderCompanionGrants();
+    if (older.empty()) return;
+    if (confirmation_) {
+        confirmation_->hide();
+        confirmation_->deleteLater();
+    }
+    const QString count = QString::number(older.size());
+    const QString title =
+        "Remove " + count + " older Tidewalk connection" + (older.size() == 1 ? "" : "s") + "?";
+    confirmation_ = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, this);
+    confirmation_->setObjectName("parley.settings.removeOlder.confirmation");
+    confirmation_->setInformativeText(
+        "Tidewalk keeps its newest connection. If it stops showing your docks, connect it again.");
+    auto* remove = confirmation_->addButton("Remove", QMessageBox::DestructiveRole);
+    remove->setObjectName("parley.settings.removeOlder.remove");
+    QPalette destructive = remove->palette();
+    destructive.setColor(QPalette::ButtonText, SettingsStyle::red());
+    remove->setPalette(destructive);
+    auto* cancel = confirmation_->addButton("Cancel", QMessageBox::RejectRole);
+    confirmation_->setDefaultButton(cancel);
+    confirmation_->setEscapeButton(cancel);
+    confirmation_->setWindowModality(Qt::WindowModal);
+    connect(confirmation_, &QMessageBox::buttonClicked, this,
+            [this, remove, older](QAbstractButton* clicked) {
+                if (clicked == remove) provider_.revokeAll(older);
+            });
+    connect(confirmation_, &QDialog::finished, this, [this, box = confirmation_] {
+        if (box != confirmation_) return;
+        confirmation_ = nullptr;
+        box->deleteLater();
+    });
+    confirmation_->open();
+}
+
 void ParleyIntegrationSettingsContent::removeAccess() {
     // The row named in the title, captured when "Remove…" was pressed, even if the list changed since.
     if (const auto row = std::exchange(revoking_, std::nullopt)) provider_.revoke(row->id);
@@ -419,12 +489,23 @@ void ParleyIntegrationSettingsContent::refresh() {
 
     card_->refresh();
 
+    const bool full = provider_.grantsFull();
+    full_->setVisible(full);
+    const std::size_t older = full ? provider_.olderCompanionGrants().size() : 0;
+    removeOlderRow_->setVisible(older > 0);
+    removeOlder_->setText("Remove " + QString::number(older) + " Older Tidewalk Connection" +
+                          (older == 1 ? "" : "s") + "…");
+    removeOlder_->setEnabled(rowActionsEnabled());
+
     progress_->setVisible(provider_.connecting());
     cancel_->setEnabled(!provider_.busy());
 
     access_->setVisible(!provider_.integrations().empty());
     const bool actions = rowActionsEnabled();
-    for (ParleyIntegrationRowView* row : rows_) row->setActionsEnabled(actions);
+    for (ParleyIntegrationRowView* row : rows_) {
+        row->setActionsEnabled(actions);
+        row->refreshState();
+    }
 
     const QString status = QString::fromStdString(provider_.status());
     status_->setText(status);

@@ -52,6 +52,8 @@ class ParleyIntegrationSettingsContent : public QWidget {
     static QString availabilityGuidance(ParleyLibraryAvailability availability);
     // Why the companion was not proved as it ran, and what the user can change.
     static QString refusalGuidance(const ParleyCompanionRefusal& refusal);
+    // The same in the few words of the card's header and the companion's row.
+    static QString refusalLabel(const ParleyCompanionRefusal& refusal);
     // The word at the end of the card's header: the saved access when Tidewalk has some, else the
     // availability.
     static QString tideWalkStatusLabel(const std::vector<ParleyIntegrationRow>& rows,
@@ -63,7 +65,8 @@ class ParleyIntegrationSettingsContent : public QWidget {
     QString availabilityGuidance() const;
     QString tideWalkStatusLabel() const;
     bool hasTidewalkRow() const;
-    // Started without a startup error, Tidewalk available, and nothing under way.
+    // Started without a startup error, Tidewalk available, room for another grant, and nothing under
+    // way.
     bool canConnect() const;
     // Whether the rows' buttons may be pressed: nothing under way and the saved connections read.
     bool rowActionsEnabled() const;
@@ -91,6 +94,8 @@ class ParleyIntegrationSettingsContent : public QWidget {
     void editPermissions(const ParleyIntegrationRow& row);
     // "Remove…": the confirmation for the row.
     void confirmRemoval(const ParleyIntegrationRow& row);
+    // The full list's "Remove Older Tidewalk Connections…": the confirmation, then the removal.
+    void confirmOlderRemoval();
     // "Save Permissions": a new connection of Tidewalk that replaces the row being edited.
     void savePermissions();
     // The sheet's "Cancel" and "Done", and any other way of closing it.
@@ -105,6 +110,9 @@ class ParleyIntegrationSettingsContent : public QWidget {
     InfoCard* warningCard() const { return warning_; }
     QPushButton* reloadButton() const { return reload_; }
     ParleyCompanionCard* companionCard() const { return card_; }
+    // Shown while the list holds as many grants as the provider keeps.
+    InfoCard* fullCard() const { return full_; }
+    QPushButton* removeOlderButton() const { return removeOlder_; }
     QWidget* progressRow() const { return progress_; }
     QProgressBar* progressIndicator() const { return progressIndicator_; }
     QPushButton* cancelButton() const { return cancel_; }
@@ -139,6 +147,9 @@ class ParleyIntegrationSettingsContent : public QWidget {
     QWidget* reloadRow_ = nullptr;
     QPushButton* reload_ = nullptr;
     ParleyCompanionCard* card_ = nullptr;
+    InfoCard* full_ = nullptr;
+    QWidget* removeOlderRow_ = nullptr;
+    QPushButton* removeOlder_ = nullptr;
     QWidget* progress_ = nullptr;
     QProgressBar* progressIndicator_ = nullptr;
     QPushButton* cancel_ = nullptr;

@@ -333,6 +333,19 @@ void WharfsideParleyProviderService::refreshTidewalkAvailability() {
            &WharfsideParleyProviderService::tideWalkAvailabilityChanged);
 }
 
+void WharfsideParleyProviderService::checkCompanionAgain() {
+    refreshTidewalkAvailability();
+    if (stopping_ || !companionRefusal_ || !c_.companionRecheck) return;
+    const Uuid generation = lifecycleGeneration_;
+    await<std::optional<CompanionRefusal>>(
+        [recheck = c_.companionRecheck] { return recheck(); },
+        [this, generation](Outcome<std::optional<CompanionRefusal>> found) {
+            if (abandoned(generation) || !found.value) return;
+            assign(companionRefusal_, std::move(*found.value),
+                   &WharfsideParleyProviderService::tideWalkAvailabilityChanged);
+        });
+}
+
 void WharfsideParleyProviderService::installConnectionHost() {
     if (stopping_ || connectionHost_ || !c_.connectionHosts) return;
     connectionHost_ = c_.connectionHosts(bundleID_, approveCallback());

@@ -141,6 +141,9 @@ class WharfsideParleyProviderService final : public QObject, public ParleyLinkRe
     // The refusal of a refused sender that runs the companion's program; none for any other.
     using CompanionRefusalCheck =
         std::function<std::optional<CompanionRefusal>(const platform::ProcessHandle&)>;
+    // The refusal of the companion as it runs now; none when it runs unchanged or not at all. Blocks
+    // on the processes' files: run off the main thread.
+    using CompanionRecheck = std::function<std::optional<CompanionRefusal>()>;
     // The consent window.
     class ConsentPresenting {
       public:
@@ -165,6 +168,8 @@ class WharfsideParleyProviderService final : public QObject, public ParleyLinkRe
         CompanionLookup companion = {};
         // None: a refused companion goes without a word on its card.
         CompanionRefusalCheck companionRefusal = {};
+        // None: "Check Again" leaves a refusal shown until the companion's next message.
+        CompanionRecheck companionRecheck = {};
         // None: no host, so connect requests go unanswered.
         ConnectionHostFactory connectionHosts = {};
         // None: endpoint requests go unanswered.
@@ -239,6 +244,9 @@ class WharfsideParleyProviderService final : public QObject, public ParleyLinkRe
     // Rebuilds the rows and the served pairings' ports; `done` runs on the main thread either way.
     void refreshIntegrations(std::function<void()> done = {});
     void refreshTidewalkAvailability();
+    // "Check Again": looks for the companion's installation and, while a refusal is shown, at the
+    // running companion again, which ends the refusal once it runs unchanged (or no longer runs).
+    void checkCompanionAgain();
     void cancelConnectionFlow();
     // The user's decision on the pending consent; without one it only clears the question.
     void resolveApproval(bool allowed);
@@ -263,7 +271,14 @@ class WharfsideParleyProviderService final : public QObject, public ParleyLinkRe
     static parley::PairingRecord approveFromAnyThread(const Approve& approve, ConnectRequest request,
                                                       std::stop_token cancellation);
     void revoke(const Uuid& id);
+    // Several grants in one operation, one after the other; the first failure ends it.
+    void revokeAll(const std::vector<Uuid>& ids);
     void reloadConnections();
+    // As many grants are saved as the provider keeps: an application that replaces none is refused.
+    bool grantsFull() const { return integrations_.size() >= kMaximumSavedGrants; }
+    // The companion's grants but its newest served one (its newest when none is served): what a
+    // list filled by earlier pairings of the companion can give up.
+    std::vector<Uuid> olderCompanionGrants() const;
 
     // Whether the consumer is the companion. permissionDenied for scopes beyond the docks contract's
     // or without its read scope, and for a replacement of a record that is missing or not the

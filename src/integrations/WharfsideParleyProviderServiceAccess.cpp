@@ -3,6 +3,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "bridge/MCPHostError.h"
 #include "integrations/ParleyText.h"
 #include "integrations/WharfsideParleyProviderService.h"
@@ -37,6 +39,9 @@ bool isCancellation(const std::exception_ptr& error) {
 }
 
 constexpr const char* kSavedNote = ". You can remove access here at any time.";
+constexpr const char* kFullNote =
+    "Wharfside already keeps 16 app connections, the most it can. Remove connections you no longer use "
+    "under Apps with access, then connect again.";
 
 }  // namespace
 
@@ -50,6 +55,9 @@ struct WharfsideParleyProviderService::Approval {
     std::optional<Uuid> offerGeneration;
     std::vector<parley::PairingRecord> records;
     bool isCompanion = false;
+    // The companion's older grant that the new one takes the place of, when the request names none:
+    // the store drops it, while the record handed to the companion replaces what it asked for.
+    std::optional<Uuid> supersedes;
     std::string label;
     // While the consent window waits: a stopped request ends the wait refused.
     bool waitingForConsent = false;
@@ -168,8 +176,21 @@ void WharfsideParleyProviderService::runApproval(const std::shared_ptr<Approval>
     } catch (...) {
         return finishApproval(approval, {std::nullopt, std::current_exception()});
     }
-    if (approval->records.size() >= kMaximumSavedGrants && !request.replacesID)
+    // The companion pairing again on its own takes the place of its oldest grant still listed, so
+    // that its pairings never fill the list.
+    if (approval->isCompanion && !request.replacesID)
+        for (const auto& record : approval->records)
+            if (record.consumerIdentity && isCompanionIdentity(*record.consumerIdentity) &&
+                std::any_of(integrations_.begin(), integrations_.end(), [&](const ParleyIntegrationRow& row) {
+                    return row.id == record.credential.id();
+                })) {
+                approval->supersedes = record.credential.id();
+                break;
+            }
+    if (approval->records.size() >= kMaximumSavedGrants && !request.replacesID && !approval->supersedes) {
+        setStatus(kFullNote);
         return finishApproval(approval, {std::nullopt, errorOf(ParleyError::busy)});
+    }
     std::optional<std::string> proposed;
     if (approval->isCompanion) {
         if (!request.originRequestID) {
@@ -193,8 +214,9 @@ void WharfsideParleyProviderService::runApproval(const std::shared_ptr<Approval>
     }
     // The grant being replaced gives its label up to its successor.
     std::set<std::string> inUse;
+    const std::optional<Uuid> replaced = request.replacesID ? request.replacesID : approval->supersedes;
     for (const auto& row : integrations_)
-        if (row.label && (!request.replacesID || row.id != *request.replacesID)) inUse.insert(*row.label);
+        if (row.label && (!replaced || row.id != *replaced)) inUse.insert(*row.label);
     approval->label = uniqueLabel(proposed, inUse);
     if (approval->isCompanion)
         saveApproved(approval);
@@ -266,8 +288,10 @@ void WharfsideParleyProviderService::saveApproved(const std::shared_ptr<Approval
                                        .replacesID = request.replacesID,
                                        .scopes = request.scopes,
                                        .consumerIdentity = request.consumer};
+    parley::PairingRecord stored = record;
+    if (approval->supersedes) stored.replacesID = approval->supersedes;
     await<std::monostate>(
-        [provider = provider_, record] { provider->add(record); },
+        [provider = provider_, stored] { provider->add(stored); },
         [this, approval, record](const Outcome<std::monostate>& added) {
             if (abandoned(approval->generation))
                 return finishApproval(approval, {std::nullopt, cancelledError()});
@@ -377,6 +401,46 @@ void WharfsideParleyProviderService::revoke(const Uuid& id) {
                 });
             });
     });
+}
+
+void WharfsideParleyProviderService::revokeAll(const std::vector<Uuid>& ids) {
+    if (stopping_ || startupError_ || connecting_ || ids.empty()) return;
+    performOperation([this, ids](std::function<void(std::exception_ptr)> done) {
+        if (!provider_) return done(errorOf(ParleyError::unavailable));
+        await<std::monostate>(
+            [provider = provider_, ids] {
+                for (const auto& id : ids) provider->revoke(id);
+            },
+            [this, done, count = ids.size()](const Outcome<std::monostate>& revoked) {
+                if (stopping_) return done(nullptr);
+                refreshIntegrations([this, done, count, error = revoked.error] {
+                    if (stopping_) return done(nullptr);
+                    if (error) {
+                        setStartupError(errorText(error));
+                        return done(error);
+                    }
+                    setStatus(count == 1 ? std::string("Removed 1 older connection.")
+                                         : fmt::format("Removed {} older connections.", count));
+                    log_.notice(fmt::format("parley.integration.revoked remaining={}", integrations_.size()));
+                    done(nullptr);
+                });
+            });
+    });
+}
+
+std::vector<Uuid> WharfsideParleyProviderService::olderCompanionGrants() const {
+    std::vector<const ParleyIntegrationRow*> companion;
+    for (const auto& row : integrations_)
+        if (row.isTidewalk) companion.push_back(&row);
+    if (companion.size() < 2) return {};
+    const auto kept = std::find_if(companion.rbegin(), companion.rend(), [](const ParleyIntegrationRow* row) {
+        return row->state == ParleyIntegrationRowState::ready;
+    });
+    const ParleyIntegrationRow* keep = kept == companion.rend() ? companion.back() : *kept;
+    std::vector<Uuid> older;
+    for (const auto* row : companion)
+        if (row != keep) older.push_back(row->id);
+    return older;
 }
 
 void WharfsideParleyProviderService::reloadConnections() {

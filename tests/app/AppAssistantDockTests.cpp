@@ -9,6 +9,7 @@
 #include "assistant/WharfsideMCPConsentPrompt.h"
 #include "bridge/MCPHostError.h"
 #include "platform/AtomicFile.h"
+#include "platform/JsonText.h"
 #include "widgets/core/SpacerWidget.h"
 
 namespace wharfside::testing {
@@ -16,10 +17,22 @@ namespace {
 
 using bridge::JSONValue;
 
-struct AssistantFixture {
-    AssistantFixture() : delegate(app.make()) {
+// The delegate over the stored docks, or over one new dock without them.
+AppDelegate& startedDelegate(AppHarness& app, const std::optional<DockDataV5>& stored) {
+    if (stored) app.persistence.save(*stored);
+    AppDelegate& delegate = app.make();
+    if (stored) {
+        delegate.restoreDocks();
+    } else {
         delegate.makeNewDock(false);
         delegate.docks()[0]->dockState().setCustomName("Work");
+    }
+    return delegate;
+}
+
+struct AssistantFixture {
+    explicit AssistantFixture(const std::optional<DockDataV5>& stored = std::nullopt)
+        : delegate(startedDelegate(app, stored)) {
         app.scheduler.advance(1);
         WharfsideMCPAdapter::Collaborators c;
         c.dock = &app.dock;
@@ -91,6 +104,60 @@ TEST(AssistantDocks, NewCopiedAndDeletedDocksGoThroughTheDelegate) {
               JSONValue::parse(R"({"deleted":")" + copyId + R"("})"));
     EXPECT_EQ(f.delegate.docks().size(), 2u);
     EXPECT_EQ(f.storedText().find(copyId), std::string::npos);
+}
+
+TEST(AssistantDocks, AWidgetOfAnUnknownTypeIsExportedWithoutItsSettingsAndCopiedAsStored) {
+    DockDataV5 data;
+    DockDataV5::DockConfiguration dock;
+    dock.id = Uuid::generate();
+    dock.metadata = {"Work", Date{}, Date{}};
+    dock.behavior.isVisible = true;
+    const Uuid unknown = Uuid::generate();
+    const std::string stored = R"({"id":")" + unknown.toString() + R"(","secret":"hunter2"})";
+    dock.elements = {
+        {DockDataV5::WidgetData{unknown, "com.example.widget.unknown", bytesFromString(stored)}}};
+    data.docks.push_back(dock);
+    AssistantFixture f(data);
+    ASSERT_EQ(f.delegate.docks().size(), 1u);
+    f.adapter->consent().setSkipsApproval([] { return true; });
+    const std::string source = dock.id.toString();
+
+    const JSONValue exported = f.call("wharfside_export_dock", R"({"dock_id":")" + source + R"("})");
+    EXPECT_EQ(exported.text().find("hunter2"), std::string::npos);
+    EXPECT_EQ(*exported["items"],
+              JSONValue::parse(R"([{"kind":"widget","widget_type":"com.example.widget.unknown",)"
+                               R"("readable":false,"source_item_id":")" +
+                               unknown.toString() + R"("}])"));
+    const JSONValue imported = f.call("wharfside_import_dock", R"({"blueprint":)" + exported.text() + "}");
+    const JSONValue copy = f.call("wharfside_duplicate_dock", R"({"dock_id":")" + source + R"("})");
+    f.app.scheduler.advance(1);
+
+    // Each new dock holds a copy under its own id, its settings as stored and naming the copy.
+    const auto written = f.app.persistence.loadDockData();
+    ASSERT_EQ(written.docks.size(), 3u);
+    std::set<Uuid> ids;
+    for (const auto& kept : written.docks) {
+        ASSERT_EQ(kept.elements.size(), 1u);
+        const auto* widget = kept.elements[0].widget();
+        ASSERT_TRUE(widget);
+        EXPECT_EQ(widget->widgetIdentifier, "com.example.widget.unknown");
+        ids.insert(widget->id);
+        const Json settings = parseJson(stringFromBytes(widget->configurationData));
+        EXPECT_EQ(settings["secret"], "hunter2");
+        EXPECT_EQ(settings["id"], widget->id.toString());
+    }
+    EXPECT_EQ(ids.size(), 3u);
+    for (const JSONValue* made : {&imported, &copy})
+        EXPECT_EQ(*(*made)["items"]->arrayValue()->front()["readable"], JSONValue::boolean(false));
+
+    // Removed from the source, it is gone from its stored dock; the copies keep theirs.
+    f.call("wharfside_remove_item",
+           R"({"dock_id":")" + source + R"(","item_id":")" + unknown.toString() + R"("})");
+    const auto after = f.app.persistence.loadDockData();
+    ASSERT_EQ(after.docks.size(), 3u);
+    EXPECT_TRUE(after.docks[0].elements.empty());
+    EXPECT_EQ(after.docks[1].elements.size(), 1u);
+    EXPECT_EQ(after.docks[2].elements.size(), 1u);
 }
 
 TEST(AssistantDocks, AHotkeyIsRecordedAndRegisteredForItsDockOnly) {

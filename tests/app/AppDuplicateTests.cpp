@@ -141,7 +141,7 @@ TEST(DuplicateDock, LeavesOutWidgetsOfUnknownTypesAndNamesAnEmptyNameCopy) {
     EXPECT_TRUE(f.app.traces.contains("Elements: 1 (1 items, 0 widgets)", "DUPLICATE"));
 }
 
-TEST(DuplicateDock, ARestoredWidgetOfAnUnknownTypeIsNamedAndLeftInTheSourcesFile) {
+TEST(DuplicateDock, ARestoredWidgetOfAnUnknownTypeIsCopiedAsStoredInItsPlace) {
     AppHarness app;
     V5 data;
     V5::DockConfiguration dock;
@@ -149,7 +149,11 @@ TEST(DuplicateDock, ARestoredWidgetOfAnUnknownTypeIsNamedAndLeftInTheSourcesFile
     dock.metadata = {"Work", Date{}, Date{}};
     dock.behavior.isVisible = true;
     const Uuid retired = Uuid::generate();
-    dock.elements = {{V5::WidgetData{retired, "com.wharfside.widget.retired", Bytes{}}}};
+    V5::DockItem mail;
+    mail.id = Uuid::generate();
+    mail.name = "Mail";
+    mail.path = "/apps/Mail";
+    dock.elements = {{mail}, {V5::WidgetData{retired, "com.wharfside.widget.retired", Bytes{}}}};
     data.docks.push_back(dock);
     app.persistence.save(data);
     auto& delegate = app.make();
@@ -157,14 +161,22 @@ TEST(DuplicateDock, ARestoredWidgetOfAnUnknownTypeIsNamedAndLeftInTheSourcesFile
     ASSERT_EQ(delegate.docks().size(), 1u);
     delegate.duplicateDock(dock.id);
     ASSERT_EQ(delegate.docks().size(), 2u);
-    EXPECT_TRUE(delegate.itemsModel(delegate.docks()[1]->dockState().id())->elements().empty());
-    EXPECT_TRUE(app.traces.contains(
+    const Uuid copy = delegate.docks()[1]->dockState().id();
+    ASSERT_EQ(delegate.itemsModel(copy)->elements().size(), 1u);
+    const auto copied = delegate.unreadWidgets(copy);
+    ASSERT_EQ(copied.size(), 1u);
+    EXPECT_NE(copied[0].id, retired);
+    EXPECT_EQ(copied[0].after, delegate.itemsModel(copy)->elements()[0].id());
+    EXPECT_FALSE(app.traces.contains(
         "Warning: Failed to duplicate widget com.wharfside.widget.retired, skipping", "DUPLICATE"));
     app.scheduler.advance(1);
     const auto stored = app.persistence.loadDockData();
     ASSERT_EQ(stored.docks.size(), 2u);
-    EXPECT_EQ(stored.docks[0].elements.size(), 1u) << "the source keeps the widget it cannot show";
-    EXPECT_TRUE(stored.docks[1].elements.empty());
+    EXPECT_EQ(stored.docks[0].elements.size(), 2u) << "the source keeps the widget it cannot show";
+    ASSERT_EQ(stored.docks[1].elements.size(), 2u);
+    ASSERT_TRUE(stored.docks[1].elements[1].widget());
+    EXPECT_EQ(stored.docks[1].elements[1].widget()->id, copied[0].id);
+    EXPECT_EQ(stored.docks[1].elements[1].widget()->widgetIdentifier, "com.wharfside.widget.retired");
 }
 
 TEST(DuplicateDock, OfAnUnknownDockCreatesSavesAndPostsNothing) {

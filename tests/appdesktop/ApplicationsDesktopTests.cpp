@@ -1,12 +1,14 @@
 // The real program among other applications' windows: presses on a dock leave the focus with the
-// application in front, an application is the windows of all its processes (the item's clicks, its
-// previews, its menu), items show the icon theme's icons, and a minimised window's card keeps its
-// picture on a plate that hides what lies behind it, also under a compositing manager.
+// application in front (a folder's panel it opens takes the keys), an application is the windows of all its
+// processes (the item's clicks, its previews, its menu), items show the icon theme's icons, and a minimised
+// window's card keeps its picture on a plate that hides what lies behind it, also under a compositing
+// manager.
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QUrl>
 #include <QWidget>
 #include <deque>
 #include <regex>
@@ -130,12 +132,16 @@ class ApplicationsOnX : public ProgramOnX {
 // 30.5 points in, the next one's 77.5, and a half spacer takes 22.5. A dock is 120 points wide at
 // least, its elements in the middle.
 
-TEST_F(ApplicationsOnX, PressesOnTheDocksPlateSpacerAndFolderLeaveTheFocusWithTheApplicationInFront) {
+TEST_F(ApplicationsOnX, PressesOnTheDocksPlateAndSpacerLeaveTheFocusAndAFoldersPanelTakesTheKeysAtOnce) {
     const QString terminal = startTerminal("FrontTerm", "60x20+900+100");
+    const fs::path folder = home() / "Inbox";
+    const fs::path pasted = home() / "pasted.txt";
+    fs::create_directories(folder);
+    writeText(pasted, "pasted");
     auto dock = floatingDock("Focus", 300, 200);
-    dock.elements = {
-        dockItem("XTerm", "/usr/share/applications/debian-xterm.desktop"), spacerWidget(),
-        dockItem("Applications", "/usr/share/applications", DockDataV5::DockItem::ItemType::folder)};
+    // A folder item opens its panel by default.
+    dock.elements = {dockItem("XTerm", "/usr/share/applications/debian-xterm.desktop"), spacerWidget(),
+                     dockItem("Inbox", folder.string(), DockDataV5::DockItem::ItemType::folder)};
     Program program(home());
     const Geometry shown = startWith(program, dock);
     ASSERT_GT(shown.width, 0);
@@ -146,25 +152,47 @@ TEST_F(ApplicationsOnX, PressesOnTheDocksPlateSpacerAndFolderLeaveTheFocusWithTh
         EXPECT_TRUE(contains(runTool("xprop", {"-id", window, "WM_HINTS"}), "input focus: False")) << name;
         EXPECT_FALSE(contains(runTool("xprop", {"-id", window, "WM_PROTOCOLS"}), "WM_TAKE_FOCUS")) << name;
     }
+    // Another application holds the clipboard: a file to paste.
+    QProcess clipboard;
+    clipboard.start("xclip", {"-selection", "clipboard", "-t", "text/uri-list", "-i", "-quiet"});
+    ASSERT_TRUE(clipboard.waitForStarted());
+    clipboard.write(QUrl::fromLocalFile(QString::fromStdString(pasted.string())).toEncoded() + "\r\n");
+    clipboard.closeWriteChannel();
+    // Held once it answers (the data reaches it as this test's loop runs).
+    ASSERT_TRUE(spinUntil([] {
+        QProcess probe;
+        probe.start("xclip", {"-selection", "clipboard", "-o", "-t", "text/uri-list"});
+        return probe.waitForFinished(5000) && probe.exitCode() == 0 &&
+               probe.readAllStandardOutput().contains("pasted.txt");
+    }));
     activate(terminal);
 
     const int middle = shown.y + shown.height / 2;
-    const struct {
-        const char* what;
-        int x;
-    } presses[] = {{"the plate", shown.x + 5}, {"the spacer", shown.x + 66}, {"the folder", shown.x + 102}};
-    for (const auto& press : presses) {
-        SCOPED_TRACE(press.what);
-        pointAt(press.x, middle);
+    for (const auto& [what, x] :
+         {std::pair{"the plate", shown.x + 5}, std::pair{"the spacer", shown.x + 66}}) {
+        SCOPED_TRACE(what);
+        pointAt(x, middle);
         ASSERT_TRUE(pointerReachesDock("Focus")) << "the press would miss the dock";
         runTool("xdotool", {"click", "1"});
         ASSERT_TRUE(windowManagerCaughtUp(terminal.toUInt()));
         EXPECT_TRUE(isActive(terminal)) << activeWindow();
     }
-    // The folder's press opened its browser; closing it leaves the focus where it was too.
+    // The folder's press opens its panel with the keys: the first Ctrl+V pastes, no click into it.
+    pointAt(shown.x + 102, middle);
+    ASSERT_TRUE(pointerReachesDock("Focus"));
+    runTool("xdotool", {"click", "1"});
+    QString panel;
+    ASSERT_TRUE(
+        spinUntil([&] { return !(panel = windowNamed("Inbox")).isEmpty() && isActive(panel); }, 10000))
+        << activeWindow();
+    runTool("xdotool", {"key", "ctrl+v"});
+    EXPECT_TRUE(spinUntil([&] { return fs::exists(folder / "pasted.txt"); }, 10000)) << program.output();
+    // Closing it gives the focus back to the application that had it.
     runTool("xdotool", {"key", "Escape"});
     ASSERT_TRUE(windowManagerCaughtUp(terminal.toUInt()));
-    EXPECT_TRUE(isActive(terminal)) << activeWindow();
+    EXPECT_TRUE(spinUntil([&] { return isActive(terminal); })) << activeWindow();
+    clipboard.kill();
+    clipboard.waitForFinished();
     program.quit();
     EXPECT_TRUE(program.endedCleanly()) << program.output();
 }

@@ -120,9 +120,11 @@ TEST_F(ProgramOnX, AnAssistantsItemShowsInTheDockAndItsBlueprintOpensASecondDock
             {{"dock_id", dock}, {"item", {{"kind", "application"}, {"path", entry.string()}}}}}}},
          {"wharfside_read_tool", {{"name", "wharfside_export_dock"}, {"arguments", {{"dock_id", dock}}}}}});
     ASSERT_EQ(added.size(), 2u) << program.output();
-    ASSERT_EQ(added[0]["items"].size(), 1u) << added[0].dump();
-    EXPECT_EQ(added[0]["items"][0]["name"], "Marker");
-    EXPECT_EQ(added[0]["items"][0]["kind"], "application");
+    // The change answers with the new item and the dock's summary.
+    ASSERT_TRUE(added[0].contains("item")) << added[0].dump();
+    EXPECT_EQ(added[0]["item"]["name"], "Marker");
+    EXPECT_EQ(added[0]["item"]["kind"], "application");
+    EXPECT_EQ(added[0]["dock"]["item_count"], 1);
     const nlohmann::json blueprint = added[1];
     EXPECT_EQ(blueprint["items"][0]["path"], entry.string());
 

@@ -140,6 +140,53 @@ TEST_F(Blueprints, AnExportedDockImportsAsANewDockWithTheSameItemsUnderNewIds) {
     for (const auto& element : source.model->elements()) EXPECT_FALSE(seen.count(element.id().toString()));
 }
 
+TEST_F(Blueprints, AWidgetThisVersionCannotReadIsExportedMarkedAndImportedAsACopyInItsPlace) {
+    auto& source =
+        world.addDock({DockElement(DockItem("Docs", (folder / "Docs").string(), DockItemType::folder)),
+                       DockElement(DockItem("More", (folder / "Docs").string(), DockItemType::folder))});
+    const Uuid unread = Uuid::generate();
+    world.delegate.unread[source.state->id()] = {
+        {unread, "com.example.widget.unknown", source.model->elements()[0].id()}};
+
+    const JSONValue exported = call("wharfside_export_dock", R"({"dock_id":")" + idOf(source) + R"("})");
+    const auto& items = *exported["items"]->arrayValue();
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[1], JSONValue::parse(R"({"kind":"widget","widget_type":"com.example.widget.unknown",)"
+                                         R"("readable":false,"source_item_id":")" +
+                                         unread.toString() + R"("})"));
+    EXPECT_EQ(*items[2]["name"], JSONValue::string("More"));
+
+    // The import copies the kept widget after the element built before it.
+    const JSONValue imported = import(exported.text());
+    const Uuid copy = world.delegate.primaryWindows.back()->dockState().id();
+    const auto copies = world.delegate.unreadWidgets(copy);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_NE(copies[0].id, unread);
+    EXPECT_EQ(copies[0].widgetIdentifier, "com.example.widget.unknown");
+    EXPECT_EQ(copies[0].after, world.delegate.itemsModel(copy)->elements()[0].id());
+    const auto& built = *imported["items"]->arrayValue();
+    ASSERT_EQ(built.size(), 3u);
+    EXPECT_EQ(*built[1]["id"], JSONValue::string(copies[0].id.toString()));
+    EXPECT_EQ(*built[1]["readable"], JSONValue::boolean(false));
+
+    // A marked entry names its source and nothing else; once the source is gone it cannot be copied.
+    const std::string marked =
+        R"({"kind":"widget","widget_type":"com.example.widget.unknown","readable":false,)";
+    EXPECT_EQ(importFailure(withItems("[" + marked + R"("source_item_id":")" + unread.toString() +
+                                      R"(","configuration":{}}])"))
+                  .second,
+              "An entry marked \"readable\": false holds only \"kind\" \"widget\", \"widget_type\" and the "
+              "\"source_item_id\" of the widget it was exported from");
+    world.delegate.unread.erase(source.state->id());
+    world.delegate.unread.erase(copy);
+    EXPECT_EQ(
+        importFailure(exported.text()).second,
+        "This version of Wharfside cannot read widgets of the type \"com.example.widget.unknown\", and the "
+        "widget this entry was exported from is gone, so its settings are not known; remove the entry to "
+        "import the rest");
+    EXPECT_EQ(dockCount(), 2u);
+}
+
 TEST_F(Blueprints, WithoutSettingsTheNewDockHasWhatCreatingADockGives) {
     const JSONValue dock = import(withItems("[" + folderEntry() + "]"));
     const JSONValue created = call("wharfside_create_dock", "{}");

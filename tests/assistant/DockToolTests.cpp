@@ -118,7 +118,15 @@ TEST_F(DockTools, TheDockListPagesByCursorOrSumsUpSoAnySetupFitsAnAnswer) {
         ids.push_back(idOf(added));
     }
     const std::size_t limit = bridge::MCPSocketListener::kMaxFrameBytes;
-    EXPECT_GT(call("wharfside_list_docks").text().size(), limit);
+    // In full they would pass the limit: the docks the answer has no room for carry a first page.
+    const JSONValue whole = call("wharfside_list_docks");
+    EXPECT_LT(whole.text().size(), limit);
+    ASSERT_EQ(whole.arrayValue()->size(), 6u);
+    EXPECT_EQ((*whole.arrayValue())[0]["next_items_cursor"], nullptr);
+    const JSONValue& last = (*whole.arrayValue())[5];
+    EXPECT_LT(last["items"]->arrayValue()->size(), 200u);
+    EXPECT_EQ(*last["item_count"], JSONValue::number(200));
+    EXPECT_TRUE(last["next_items_cursor"]->stringValue());
 
     const JSONValue summary = call("wharfside_list_docks", R"({"summary":true})");
     EXPECT_LT(summary.text().size(), 4096u);
@@ -153,6 +161,107 @@ TEST_F(DockTools, TheDockListPagesByCursorOrSumsUpSoAnySetupFitsAnAnswer) {
               }),
               refused("The dock the cursor names is gone; list again without a cursor"));
     EXPECT_EQ(failure([&] { call("wharfside_list_docks", R"({"limit":0})"); }).first, "invalid_argument");
+}
+
+TEST_F(DockTools, ADockOfAnySizeIsReadPageByPageAndItsChangesAnswerWithTheElementAndTheSummary) {
+    // 2,000 items with 200-character names and a widget this version cannot read among them: more
+    // than twice what one answer may hold.
+    std::vector<DockElement> elements;
+    for (int i = 0; i < 2000; ++i)
+        elements.emplace_back(appItem(std::string(190, 'n') + std::to_string(1000000000 + i)));
+    auto& dock = world.addDock(std::move(elements));
+    const Uuid unread = Uuid::generate();
+    world.delegate.unread[dock.state->id()] = {
+        {unread, "com.example.widget.unknown", dock.model->elements()[999].id()}};
+    std::vector<std::string> expected;
+    for (const auto& element : dock.model->elements()) {
+        expected.push_back(element.id().toString());
+        if (expected.size() == 1000) expected.push_back(unread.toString());
+    }
+    const std::string id = idOf(dock);
+    const std::size_t limit = bridge::MCPSocketListener::kMaxFrameBytes;
+
+    // Without paging arguments the answer holds what fits and says where the rest begins.
+    std::vector<std::string> read;
+    std::string cursor;
+    int pages = 0;
+    for (; pages < 10; ++pages) {
+        const JSONValue page =
+            call("wharfside_get_dock",
+                 R"({"dock_id":")" + id + "\"" +
+                     (cursor.empty() ? std::string() : R"(,"items_cursor":")" + cursor + "\"") + "}");
+        EXPECT_LT(page.text().size(), WharfsideMCPAdapter::kAnswerBudget);
+        EXPECT_EQ(*page["item_count"], JSONValue::number(2001));
+        EXPECT_EQ(*page["id"], JSONValue::string(id));
+        for (const JSONValue& item : *page["items"]->arrayValue()) read.push_back(*item["id"]->stringValue());
+        if (page["next_items_cursor"]->isNull()) break;
+        cursor = *page["next_items_cursor"]->stringValue();
+    }
+    EXPECT_EQ(read, expected);
+    EXPECT_GE(pages, 2);
+    const JSONValue marked =
+        *call("wharfside_get_dock", R"({"dock_id":")" + id + R"(","items_cursor":")" + unread.toString() +
+                                        R"(","items_limit":1})")["items"];
+    EXPECT_EQ(marked, JSONValue::array(
+                          {JSONValue::parse(R"({"id":")" + unread.toString() +
+                                            R"(","kind":"widget","widget_type":"com.example.widget.unknown",)"
+                                            R"("name":"com.example.widget.unknown","readable":false})")}));
+    // A limit asks for that many; a page that reaches the end says so.
+    const JSONValue ten = call("wharfside_get_dock", R"({"dock_id":")" + id + R"(","items_limit":10})");
+    EXPECT_EQ(ten["items"]->arrayValue()->size(), 10u);
+    EXPECT_EQ(*ten["next_items_cursor"], JSONValue::string(expected[10]));
+    const JSONValue tail =
+        call("wharfside_get_dock",
+             R"({"dock_id":")" + id + R"(","items_limit":5,"items_cursor":")" + expected[1998] + R"("})");
+    EXPECT_EQ(tail["items"]->arrayValue()->size(), 3u);
+    EXPECT_TRUE(tail["next_items_cursor"]->isNull());
+    EXPECT_EQ(
+        failure([&] {
+            call("wharfside_get_dock",
+                 R"({"dock_id":")" + id + R"(","items_cursor":")" + Uuid::generate().toString() + R"("})");
+        }),
+        refused("The item the cursor names is no longer in the dock; read the dock again without a cursor"));
+
+    // Changes answer small, whatever the dock's size.
+    const JSONValue added =
+        call("wharfside_add_item",
+             R"({"dock_id":")" + id +
+                 R"(","item":{"kind":"widget","widget_type":"com.wharfside.widget.spacer"}})");
+    EXPECT_LT(added.text().size(), 4096u);
+    EXPECT_EQ(*(*added["dock"])["item_count"], JSONValue::number(2002));
+    EXPECT_EQ(*(*added["item"])["id"], JSONValue::string(dock.model->elements().back().id().toString()));
+    const JSONValue renamed =
+        call("wharfside_update_item", R"({"dock_id":")" + id + R"(","item_id":")" +
+                                          *(*added["item"])["id"]->stringValue() +
+                                          R"(","item":{"configuration":{"customSize":40}}})");
+    EXPECT_EQ(*(*(*renamed["item"])["configuration"])["customSize"], JSONValue::number(40));
+    EXPECT_LT(renamed.text().size(), 4096u);
+    // An order may name the unread widget or leave it out: it keeps its stored place.
+    std::string order;
+    for (const auto& element : dock.model->elements())
+        order += (order.empty() ? "\"" : ",\"") + element.id().toString() + "\"";
+    order += ",\"" + unread.toString() + "\"";
+    EXPECT_EQ(
+        *call("wharfside_reorder_items", R"({"dock_id":")" + id + R"(","item_ids":[)" + order + "]}")["dock"],
+        *added["dock"]);
+    EXPECT_EQ(
+        failure([&] {
+            call("wharfside_update_item",
+                 R"({"dock_id":")" + id + R"(","item_id":")" + unread.toString() + R"(","item":{}})");
+        }),
+        refused("This version of Wharfside cannot read widgets of the type \"com.example.widget.unknown\"; "
+                "such a widget can only be removed"));
+    EXPECT_LT(call("wharfside_list_docks").text().size(), limit);
+
+    // Removing it, once the user allows it, drops it from the dock.
+    const std::string removal = R"({"dock_id":")" + id + R"(","item_id":")" + unread.toString() + R"("})";
+    EXPECT_EQ(failure([&] { call("wharfside_remove_item", removal); }).first, "pending_user_confirmation");
+    answerPrompt(WharfsideMCPConsentPrompt::kAllowOnce);
+    const JSONValue removed = call("wharfside_remove_item", removal);
+    EXPECT_EQ(*removed["removed"], JSONValue::string(unread.toString()));
+    EXPECT_EQ(*(*removed["dock"])["item_count"], JSONValue::number(2001));
+    EXPECT_TRUE(world.delegate.unreadWidgets(dock.state->id()).empty());
+    EXPECT_EQ(saves, 4);
 }
 
 TEST_F(DockTools, CreatingChecksTheSettingsFirstThenAppliesThemToTheNewDock) {

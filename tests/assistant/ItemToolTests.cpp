@@ -18,11 +18,12 @@ class ItemTools : public AssistantHost {
     std::string folderItem() const {
         return R"({"kind":"folder","path":")" + (folder / "Docs").string() + R"("})";
     }
-    // The ids of the dock's form, in order.
-    static std::vector<std::string> ids(const JSONValue& dock) {
-        std::vector<std::string> result;
-        for (const auto& item : *dock["items"]->arrayValue()) result.push_back(*item["id"]->stringValue());
-        return result;
+    // The answer of a change: the dock's summary and what changed.
+    static void expectSummary(const JSONValue& answer, const TestDock& dock) {
+        EXPECT_EQ(*answer["dock"], JSONValue::object({{"id", JSONValue::string(idOf(dock))},
+                                                      {"name", JSONValue::string(dock.state->customName())},
+                                                      {"item_count", JSONValue::number(static_cast<double>(
+                                                                         dock.model->elements().size()))}}));
     }
     static std::vector<std::string> idsOf(const TestDock& dock) {
         std::vector<std::string> result;
@@ -83,17 +84,21 @@ TEST_F(ItemTools, AddInsertsAtTheIndexOrAppendsAndRefusesAPositionPastTheEnd) {
     const auto initial = idsOf(dock);
 
     const JSONValue appended = call("wharfside_add_item", before + "}");
-    const auto afterAppend = ids(appended);
+    const auto afterAppend = idsOf(dock);
     ASSERT_EQ(afterAppend.size(), 4u);
-    EXPECT_EQ(*(*appended["items"]->arrayValue())[3]["kind"], JSONValue::string("folder"));
+    EXPECT_EQ(appended.objectValue()->size(), 2u);
+    EXPECT_EQ(*(*appended["item"])["kind"], JSONValue::string("folder"));
+    EXPECT_EQ(*(*appended["item"])["id"], JSONValue::string(afterAppend[3]));
+    expectSummary(appended, dock);
     EXPECT_EQ(std::vector(afterAppend.begin(), afterAppend.begin() + 3), initial);
     EXPECT_EQ(world.delegate.immediateElementSaves.back(), false);
     EXPECT_EQ(saves, 1);
 
     call("wharfside_add_item", before + R"(,"index":4})");
     EXPECT_EQ(dock.model->elements().size(), 5u);
-    const auto afterFirst = ids(call("wharfside_add_item", before + R"(,"index":0})"));
-    EXPECT_EQ(afterFirst, idsOf(dock));
+    const JSONValue first = call("wharfside_add_item", before + R"(,"index":0})");
+    const auto afterFirst = idsOf(dock);
+    EXPECT_EQ(*(*first["item"])["id"], JSONValue::string(afterFirst[0]));
     EXPECT_EQ(std::vector(afterFirst.begin() + 1, afterFirst.begin() + 4), initial);
     EXPECT_EQ(failure([&] { call("wharfside_add_item", before + R"(,"index":7})"); }),
               refused("Expected an integer in 0.0...6.0"));
@@ -125,7 +130,10 @@ TEST_F(ItemTools, UpdateReplacesTheElementInPlaceUnderItsId) {
     const JSONValue updated =
         call("wharfside_update_item", R"({"dock_id":")" + idOf(dock) + R"(","item_id":")" + initial[1] +
                                           R"(","item":{"name":"Papers"}})");
-    EXPECT_EQ(ids(updated), initial);
+    EXPECT_EQ(idsOf(dock), initial);
+    EXPECT_EQ(*(*updated["item"])["id"], JSONValue::string(initial[1]));
+    EXPECT_EQ(*(*updated["item"])["name"], JSONValue::string("Papers"));
+    expectSummary(updated, dock);
     EXPECT_EQ(dock.model->elements()[1].item()->name, "Papers");
     EXPECT_EQ(failure([&] {
                   call("wharfside_update_item", R"({"dock_id":")" + idOf(dock) + R"(","item_id":")" +
@@ -147,7 +155,10 @@ TEST_F(ItemTools, RemoveAsksFirstEvenForAnUnknownIdAndTheApprovedRetryFindsNothi
     EXPECT_EQ(failure([&] { call("wharfside_remove_item", known); }).first, "pending_user_confirmation");
     EXPECT_EQ(idsOf(dock), initial);
     answerPrompt(WharfsideMCPConsentPrompt::kAllowOnce);
-    EXPECT_EQ(ids(call("wharfside_remove_item", known)), (std::vector<std::string>{initial[0], initial[2]}));
+    const JSONValue removed = call("wharfside_remove_item", known);
+    EXPECT_EQ(idsOf(dock), (std::vector<std::string>{initial[0], initial[2]}));
+    EXPECT_EQ(*removed["removed"], JSONValue::string(initial[1]));
+    expectSummary(removed, dock);
 }
 
 TEST_F(ItemTools, ReorderTakesEveryIdExactlyOnceInAnyLetterCase) {
@@ -164,8 +175,8 @@ TEST_F(ItemTools, ReorderTakesEveryIdExactlyOnceInAnyLetterCase) {
                        [](unsigned char c) { return std::tolower(c); });
         return text;
     };
-    EXPECT_EQ(ids(reorder({lower(initial[2]), initial[0], lower(initial[1])}, dock)),
-              (std::vector<std::string>{initial[2], initial[0], initial[1]}));
+    expectSummary(reorder({lower(initial[2]), initial[0], lower(initial[1])}, dock), dock);
+    EXPECT_EQ(idsOf(dock), (std::vector<std::string>{initial[2], initial[0], initial[1]}));
 
     const std::string other = Uuid::generate().toString();
     for (const auto& order :
@@ -189,7 +200,8 @@ TEST_F(ItemTools, ReorderTakesEveryIdExactlyOnceInAnyLetterCase) {
     EXPECT_EQ(failure([&] { reorder({twin.id.toString()}, twins); }),
               refused("item_ids must contain each existing item exactly once"));
     auto& empty = world.addDock();
-    EXPECT_EQ(ids(reorder({}, empty)), std::vector<std::string>{});
+    expectSummary(reorder({}, empty), empty);
+    EXPECT_TRUE(idsOf(empty).empty());
 }
 
 }  // namespace

@@ -156,8 +156,36 @@ TEST_F(ShimClient, AMissingSocketLaunchesOnceThenWaitsForTheBridgeUntilTheDeadli
             std::string::npos)
             << error->message;
         ASSERT_TRUE(error->diagnostic);
-        EXPECT_EQ(error->diagnostic->recoveryHint, "Enable the AI assistant bridge in Wharfside settings");
+        EXPECT_NE(error->message.find(
+                      "). Turn on AI Assistant in Wharfside Settings > Integrations and try again."),
+                  std::string::npos)
+            << error->message;
+        EXPECT_EQ(error->diagnostic->recoveryHint,
+                  "Turn on AI Assistant in Wharfside Settings > Integrations");
     }
+}
+
+TEST_F(ShimClient, AStartHandedToARunningCopyWithoutItsBridgeSaysAIAssistantIsOff) {
+    auto settings = configuration(folder / "absent.sock");
+    settings.launchApp = [] { return true; };
+    settings.launchHandedOver = [] { return true; };
+    settings.launchPollTimeout = 10;
+    settings.launchPollInterval = 0.1;
+    ShimIPCClient client(settings);
+    const auto started = std::chrono::steady_clock::now();
+    const auto error = failure(client.callTool("wharfside_get_status", JSONValue::object({})));
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    ASSERT_TRUE(error && error->diagnostic);
+    // The copy had its few seconds to open the bridge, not the whole wait of a start.
+    EXPECT_GE(waited, ShimIPCClient::kHandedOverGraceSeconds);
+    EXPECT_LT(waited, ShimIPCClient::kHandedOverGraceSeconds + 2);
+    EXPECT_EQ(error->code, MCPErrorCode::appNotRunning);
+    EXPECT_EQ(error->message,
+              "Wharfside is running, but its AI bridge at " + settings.socketPath +
+                  " is closed (connect failed: ENOENT (2): No such file or directory), so AI "
+                  "Assistant is off. Turn on AI Assistant in Wharfside Settings > Integrations "
+                  "and try again.");
+    EXPECT_EQ(error->diagnostic->recoveryHint, "Turn on AI Assistant in Wharfside Settings > Integrations");
 }
 
 TEST_F(ShimClient, ALaunchedApplicationIsReachedByPollingAndARefusedLaunchFailsAtOnce) {
@@ -175,13 +203,15 @@ TEST_F(ShimClient, ALaunchedApplicationIsReachedByPollingAndARefusedLaunchFailsA
 
     auto refused = configuration(folder / "other.sock");
     refused.launchApp = [] { return false; };
+    refused.launchTarget = "the program /opt/wharfside/wharfside";
     const auto error =
         failure(ShimIPCClient(refused).callTool("wharfside_get_status", JSONValue::object({})));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code, MCPErrorCode::appNotRunning);
     EXPECT_EQ(
         error->message,
-        "Wharfside could not be launched. Install Wharfside (bundle id the selected app) and try again.");
+        "Wharfside could not be launched. Install Wharfside (the program /opt/wharfside/wharfside) and try "
+        "again.");
     EXPECT_EQ(error->diagnostic,
               (ShimIPCDiagnostic{Operation::connect, refused.socketPath, ENOENT, "No such file or directory",
                                  "Install or start Wharfside, then try again"}));
@@ -212,8 +242,9 @@ TEST_F(ShimClient, ConnectFailuresNameTheErrorAndItsHint) {
         failure(ShimIPCClient(fits).callTool("wharfside_get_status", JSONValue::object({})));
     ASSERT_TRUE(fitsError && fitsError->diagnostic);
     EXPECT_EQ(fitsError->diagnostic->posixCode, ENOENT);
-    EXPECT_EQ(fitsError->diagnostic->recoveryHint,
-              "Start Wharfside and enable the AI assistant bridge, then try again");
+    EXPECT_EQ(
+        fitsError->diagnostic->recoveryHint,
+        "Start Wharfside and turn on AI Assistant in Wharfside Settings > Integrations, then try again");
 }
 
 TEST_F(ShimClient, TheHandshakeChecksTokenAndGenerationAgainstTheApplicationsBridge) {
@@ -238,7 +269,8 @@ TEST_F(ShimClient, TheHandshakeChecksTokenAndGenerationAgainstTheApplicationsBri
     EXPECT_EQ(tokenError->message,
               "Wharfside's connection token was not found at " + missingToken.tokenFilePath +
                   " (read failed: ENOENT (2): No such file or directory). Make sure Wharfside "
-                  "is running with the AI assistant bridge enabled, then try again.");
+                  "is running with AI Assistant turned on in Wharfside Settings > Integrations, then try "
+                  "again.");
     EXPECT_EQ(tokenError->diagnostic->operation, Operation::token);
 
     const fs::path wrong = folder / "wrong.token";

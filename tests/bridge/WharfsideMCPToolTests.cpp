@@ -390,10 +390,12 @@ TEST_F(MCPTool, TheDoctorOnlyGreetsTheBridge) {
     const auto failed = runProgram(WHARFSIDE_MCP_TOOL, {"--app", "v4", "--doctor"}, {}, environment);
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_EQ(failed.out, "");
-    EXPECT_EQ(failed.err.rfind("wharfside-v4: connection failed. Enable AI Assistant in the selected app. "
-                               "wharfside-mcp: IPC connect failed at ",
-                               0),
-              0u)
+    EXPECT_EQ(
+        failed.err.rfind(
+            "wharfside-v4: connection failed. Turn on AI Assistant in Wharfside Settings > Integrations. "
+            "wharfside-mcp: IPC connect failed at ",
+            0),
+        0u)
         << failed.err;
 }
 

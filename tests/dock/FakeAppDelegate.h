@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <any>
 #include <functional>
 #include <map>
@@ -64,6 +65,22 @@ class FakeAppDelegate : public DockAppDelegate {
     std::vector<UnreadWidget> unreadWidgets(const Uuid& dock) const override {
         const auto found = unread.find(dock);
         return found == unread.end() ? std::vector<UnreadWidget>{} : found->second;
+    }
+    bool removeUnreadWidget(const Uuid& dock, const Uuid& widget) override {
+        const auto found = unread.find(dock);
+        return found != unread.end() &&
+               std::erase_if(found->second, [&](const UnreadWidget& kept) { return kept.id == widget; }) > 0;
+    }
+    // The copy keeps the type under a fresh id; the stored settings are the application's to copy.
+    std::optional<Uuid> copyUnreadWidget(const Uuid& widget, const Uuid& to,
+                                         std::optional<Uuid> after) override {
+        std::optional<UnreadWidget> copy;
+        for (const auto& [dock, widgets] : unread)
+            for (const auto& kept : widgets)
+                if (kept.id == widget) copy = UnreadWidget{Uuid::generate(), kept.widgetIdentifier, after};
+        if (!copy) return std::nullopt;
+        unread[to].push_back(*copy);
+        return copy->id;
     }
     std::vector<std::shared_ptr<CustomWindow>> allDockWindows() const override {
         auto all = primaryWindows;

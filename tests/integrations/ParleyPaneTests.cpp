@@ -205,25 +205,30 @@ TEST_F(ParleyPane, ACompanionRefusedForHowItWasStartedIsToldWhyAndWhatToChange) 
     const std::string then = " then start Tidewalk again and choose Check Again.";
     const struct {
         Service::CompanionRefusal refusal;
+        std::string header;
         std::string guidance;
     } cases[] = {
         {{ForeignCode::loaderVariables, {"LD_LIBRARY_PATH"}},
+         "Refused: started with LD_LIBRARY_PATH",
          "Tidewalk was started with LD_LIBRARY_PATH naming libraries or folders that you can change, so "
          "Wharfside can’t prove that Tidewalk runs unchanged. Remove it from your session’s environment (for "
          "example from ~/.profile), log out and back in," +
              then},
         {{ForeignCode::loaderVariables, {"LD_PRELOAD", "LD_LIBRARY_PATH"}},
+         "Refused: started with LD_PRELOAD, LD_LIBRARY_PATH",
          "Tidewalk was started with LD_PRELOAD and LD_LIBRARY_PATH naming libraries or folders that you can "
          "change, so Wharfside can’t prove that Tidewalk runs unchanged. Remove them from your session’s "
          "environment (for example from ~/.profile), log out and back in," +
              then},
         {{ForeignCode::mappedCode, {}},
+         "Refused: runs outside code",
          "Tidewalk runs code from outside its own installation and the system’s library folders (such as a "
          "library loaded with LD_PRELOAD), so Wharfside can’t prove that it runs unchanged. Stop whatever "
          "adds "
          "that library," +
              then},
         {{ForeignCode::tracer, {}},
+         "Refused: being debugged",
          "Tidewalk is being traced or debugged, so Wharfside can’t prove that it runs unchanged. Stop the "
          "debugger," +
              then},
@@ -231,14 +236,16 @@ TEST_F(ParleyPane, ACompanionRefusedForHowItWasStartedIsToldWhyAndWhatToChange) 
     for (const auto& c : cases) {
         companionRefusal = c.refusal;
         service->noteRefusedSender(*sender);
-        EXPECT_EQ(card().statusLabel()->text(), "Cannot verify app");
+        EXPECT_EQ(card().statusLabel()->text().toStdString(), c.header);
         EXPECT_TRUE(visible(card().guidanceLabel()));
+        // The guidance's button is there.
+        EXPECT_TRUE(visible(card().checkAgainButton()));
         EXPECT_EQ(card().guidanceLabel()->text().toStdString(), c.guidance);
     }
     // A refused sender of another program changes nothing; a proved message of the companion ends it.
     companionRefusal.reset();
     service->noteRefusedSender(*sender);
-    EXPECT_EQ(card().statusLabel()->text(), "Cannot verify app");
+    EXPECT_EQ(card().statusLabel()->text(), "Refused: being debugged");
     service->handleIncomingURL(
         "parley-spike-provider://nothing",
         parley::AuthenticatedAppMessage{"parley-spike-provider://nothing",
@@ -351,6 +358,61 @@ TEST_F(ParleyPane, WhatMayBePressedFollowsTheService) {
     shown(false);
     EXPECT_FALSE(service->started());
     EXPECT_FALSE(card().connectButton()->isEnabled());
+}
+
+TEST_F(ParleyPane, APairedCompanionThatIsRefusedSaysWhyInItsHeaderAndRowAndChecksAgain) {
+    persistence->stored = {consumerRecord(1, companionIdentity(), "Tidewalk", {kPaneRead})};
+    shown();
+    const auto sender = platform::ProcessHandle::open(::getpid());
+    ASSERT_TRUE(sender);
+    companionRefusal = Service::CompanionRefusal{platform::ForeignCode::loaderVariables, {"LD_PRELOAD"}};
+    service->noteRefusedSender(*sender);
+    EXPECT_EQ(card().statusLabel()->text(), "Refused: started with LD_PRELOAD");
+    EXPECT_EQ(rowView(0).stateLabel()->text(), "Refused: started with LD_PRELOAD");
+    EXPECT_EQ(rowView(0).stateLabel()->palette().color(QPalette::WindowText), SettingsStyle::orange());
+    EXPECT_TRUE(visible(rowView(0).checkAgainButton()));
+    // The saved note stays, and the button its guidance names is beside it, without "Connect".
+    EXPECT_TRUE(visible(card().savedNote()));
+    EXPECT_TRUE(visible(card().guidanceLabel()));
+    EXPECT_TRUE(visible(card().checkAgainButton()));
+    EXPECT_FALSE(visible(card().connectButton()));
+
+    // Still refused as it runs: the words stay.
+    card().checkAgainButton()->click();
+    work.finishAll();
+    EXPECT_EQ(companionRechecks, 1);
+    EXPECT_EQ(card().statusLabel()->text(), "Refused: started with LD_PRELOAD");
+    // Started again without the variable: the row's button finds it unchanged.
+    companionRefusal.reset();
+    rowView(0).checkAgainButton()->click();
+    work.finishAll();
+    EXPECT_EQ(companionRechecks, 2);
+    EXPECT_EQ(card().statusLabel()->text(), "Access saved");
+    EXPECT_EQ(rowView(0).stateLabel()->text(), "Access saved");
+    EXPECT_FALSE(visible(rowView(0).checkAgainButton()));
+    EXPECT_FALSE(visible(card().buttonRow()));
+}
+
+TEST_F(ParleyPane, AFullListSaysSoAndOffersToRemoveTheCompanionsOlderConnections) {
+    for (int n = 1; n <= 16; ++n)
+        persistence->stored.push_back(
+            consumerRecord(n, n <= 3 ? companionIdentity() : kPaneViewer, "App " + std::to_string(n)));
+    shown();
+    EXPECT_TRUE(visible(pane->fullCard()));
+    ASSERT_TRUE(visible(pane->removeOlderButton()));
+    EXPECT_EQ(pane->removeOlderButton()->text(), "Remove 2 Older Tidewalk Connections…");
+    pane->removeOlderButton()->click();
+    auto* confirmation = pane->findChild<QMessageBox*>("parley.settings.removeOlder.confirmation");
+    ASSERT_TRUE(confirmation);
+    EXPECT_EQ(confirmation->text(), "Remove 2 older Tidewalk connections?");
+    button(confirmation, "Remove")->click();
+    work.finishAll();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(persistence->stored.size(), 14u);
+    EXPECT_EQ(persistence->stored[0].credential.id(), numberedRecord(3).credential.id());
+    EXPECT_FALSE(visible(pane->fullCard()));
+    EXPECT_FALSE(visible(pane->removeOlderButton()));
+    EXPECT_EQ(pane->statusLabel()->text(), "Removed 2 older connections.");
 }
 
 TEST_F(ParleyPane, TidewalksSavedAccessTakesThePlaceOfTheConnectControls) {

@@ -58,15 +58,30 @@ TEST_F(ProviderServiceAccess, TheCompanionConnectingOnItsOwnIsSavedUnaskedAsTide
     EXPECT_EQ(service->status(), "Tidewalk access is saved. You can remove access here at any time.");
     EXPECT_TRUE(log.contains("parley.integration.approved scopes=3", "Parley"));
 
-    // A second grant of the companion next to the first is "Tidewalk 2"; one that replaces the first
-    // keeps "Tidewalk", since the row it replaces gives its label up.
+    // The companion pairing again on its own takes the place of its grant and keeps the label "Tidewalk",
+    // since the row it replaces gives its label up; the record it is handed replaces what it named:
+    // nothing.
     auto second = approve(request(companionIdentity(), kReadScopes));
     work.finishAll();
-    EXPECT_EQ(second->record().label, "Tidewalk 2");
-    auto replacement = approve(request(companionIdentity(), kReadScopes, record.credential.id()));
+    EXPECT_EQ(second->record().label, "Tidewalk");
+    EXPECT_FALSE(second->record().replacesID);
+    ASSERT_EQ(persistence->stored.size(), 1u);
+    EXPECT_EQ(persistence->stored[0].credential.id(), second->record().credential.id());
+    EXPECT_EQ(persistence->stored[0].replacesID, record.credential.id());
+    ASSERT_EQ(service->integrations().size(), 1u);
+    auto replacement = approve(request(companionIdentity(), kReadScopes, second->record().credential.id()));
     work.finishAll();
     EXPECT_EQ(replacement->record().label, "Tidewalk");
-    EXPECT_EQ(persistence->stored.size(), 2u);
+    EXPECT_EQ(persistence->stored.size(), 1u);
+    // Another application keeps its grants side by side.
+    for (int n = 0; n < 2; ++n) {
+        auto viewer = approve(request(kAccessViewer));
+        work.finishAll();
+        service->resolveApproval(true);
+        work.finishAll();
+        EXPECT_FALSE(viewer->outcome->error);
+    }
+    EXPECT_EQ(persistence->stored.size(), 3u);
 }
 
 TEST_F(ProviderServiceAccess, AnotherApplicationIsAskedAndARefusalChangesNothingElse) {
@@ -152,6 +167,11 @@ TEST_F(ProviderServiceAccess, SixteenSavedGrantsRefuseANewcomerButNotAReplacemen
     work.finishAll();
     EXPECT_EQ(newcomer->failure(), ParleyError::busy);
     EXPECT_FALSE(service->busy());
+    EXPECT_TRUE(service->grantsFull());
+    EXPECT_EQ(service->status(),
+              "Wharfside already keeps 16 app connections, the most it can. Remove connections you no longer "
+              "use under Apps with access, then connect again.");
+    EXPECT_TRUE(service->olderCompanionGrants().empty());
 
     auto replacement = approve(request(kAccessViewer, kReadScopes, numberedRecord(5).credential.id()));
     work.finishAll();
@@ -160,6 +180,35 @@ TEST_F(ProviderServiceAccess, SixteenSavedGrantsRefuseANewcomerButNotAReplacemen
     ASSERT_TRUE(replacement->done());
     EXPECT_FALSE(replacement->outcome->error);
     EXPECT_EQ(persistence->stored.size(), 16u);
+}
+
+TEST_F(ProviderServiceAccess, AListFilledByTheCompanionsPairingsTakesItsNextOneAndGivesUpTheOlderOnes) {
+    for (int n = 1; n <= 16; ++n)
+        persistence->stored.push_back(
+            consumerRecord(n, companionIdentity(), n == 1 ? "Tidewalk" : "Tidewalk " + std::to_string(n)));
+    started();
+    ASSERT_TRUE(service->grantsFull());
+    auto next = approve(request(companionIdentity()));
+    work.finishAll();
+    ASSERT_TRUE(next->done());
+    EXPECT_FALSE(next->outcome->error);
+    // The oldest went; the newcomer is the last.
+    ASSERT_EQ(persistence->stored.size(), 16u);
+    EXPECT_EQ(persistence->stored[0].credential.id(), numberedRecord(2).credential.id());
+    EXPECT_EQ(persistence->stored[15].credential.id(), next->record().credential.id());
+    EXPECT_EQ(next->record().label, "Tidewalk");
+
+    const auto older = service->olderCompanionGrants();
+    ASSERT_EQ(older.size(), 15u);
+    EXPECT_EQ(std::find(older.begin(), older.end(), next->record().credential.id()), older.end());
+    service->revokeAll(older);
+    work.finishAll();
+    ASSERT_EQ(persistence->stored.size(), 1u);
+    EXPECT_EQ(persistence->stored[0].credential.id(), next->record().credential.id());
+    EXPECT_EQ(service->integrations().size(), 1u);
+    EXPECT_FALSE(service->grantsFull());
+    EXPECT_EQ(service->status(), "Removed 15 older connections.");
+    EXPECT_FALSE(service->busy());
 }
 
 TEST_F(ProviderServiceAccess, ApprovalsAreRefusedUnlessTheServiceCanSave) {

@@ -134,6 +134,10 @@ class ProviderServiceWorld {
             return companion;
         };
         c.companionRefusal = [this](const platform::ProcessHandle&) { return companionRefusal; };
+        c.companionRecheck = [this] {
+            ++companionRechecks;
+            return companionRefusal;
+        };
         c.connectionHosts = [this](const std::string& providerBundleID, Service::Approve approve) {
             hostBundleIDs.push_back(providerBundleID);
             auto host = std::make_unique<FakeConnectionHost>(std::move(approve), hostStops);
@@ -202,6 +206,8 @@ class ProviderServiceWorld {
     int companionLookups = 0;
     // What the check of a refused sender finds; none: it did not run the companion's program.
     std::optional<Service::CompanionRefusal> companionRefusal;
+    // How often "Check Again" looked at the running companion; it finds `companionRefusal`.
+    int companionRechecks = 0;
     std::vector<std::string> hostBundleIDs;
     // Valid while the service keeps them.
     std::vector<FakeConnectionHost*> hosts;

@@ -314,6 +314,55 @@ TEST(DockItemsTabRows, EachElementGetsItsRowWhichRemovesIt) {
     ASSERT_EQ(list->count(), 2);
 }
 
+TEST(DockItemsTabRows, AWidgetOfAnUnknownTypeIsListedInItsPlaceAndCanOnlyBeRemoved) {
+    ManagementHarness h;
+    DockDataV5 data;
+    DockDataV5::DockConfiguration dock;
+    dock.id = Uuid::generate();
+    dock.metadata = {"Work", Date{}, Date{}};
+    dock.behavior.isVisible = true;
+    for (const char* name : {"A", "B"}) {
+        DockDataV5::DockItem item;
+        item.id = Uuid::generate();
+        item.name = name;
+        item.path = std::string("/opt/") + name;
+        dock.elements.push_back({item});
+    }
+    const Uuid unknown = Uuid::generate();
+    dock.elements.insert(dock.elements.begin() + 1,
+                         {DockDataV5::WidgetData{unknown, "com.example.widget.unknown", Bytes{}}});
+    data.docks.push_back(dock);
+    h.app.persistence.save(data);
+    h.delegate->restoreDocks();
+    h.manager.updateDocksList();
+    ASSERT_EQ(h.manager.docks().size(), 1u);
+    EXPECT_EQ(h.manager.docks()[0].itemCount, 2);
+    EXPECT_EQ(h.manager.docks()[0].widgetCount, 1) << "counted, not \"2 items\"";
+    DockItemsTab tab(h.context, h.manager.docks()[0], *h.delegate->itemsModel(dock.id));
+    tab.setLoadState(false, std::nullopt);
+
+    QListWidget* list = tab.elementList();
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->item(1)->text(), "Unknown widget (com.example.widget.unknown)");
+    EXPECT_FALSE(list->item(1)->flags() & Qt::ItemIsDragEnabled) << "it keeps its stored place";
+    EXPECT_TRUE(list->item(2)->flags() & Qt::ItemIsDragEnabled);
+    QWidget* row = tab.rowView(1);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->objectName(), "dockItems.unknownWidgetRow.com.example.widget.unknown");
+    EXPECT_FALSE(row->findChild<QToolButton*>("dockItems.configureButton"));
+
+    ItemsChangedCount posted;
+    row->findChild<QToolButton*>("dockItems.removeButton")->click();
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(1)->text(), "B");
+    EXPECT_TRUE(h.delegate->unreadWidgets(dock.id).empty());
+    EXPECT_EQ(posted.count, 1);
+    // Saved at once: the stored dock has only its two items.
+    const auto stored = h.app.persistence.loadDockData();
+    ASSERT_EQ(stored.docks.size(), 1u);
+    EXPECT_EQ(stored.docks[0].elements.size(), 2u);
+}
+
 TEST(DockItemsTabStates, TheEmptyPaneBrowsesForAppsAndTheOtherDocksAreTheDestinations) {
     TabHarness t;
     t.tab->setLoadState(false, std::nullopt);

@@ -124,6 +124,11 @@ std::string StartedApplication::firstErrorLine() const {
     return line;
 }
 
+bool StartedApplication::endedWell() const {
+    if (!end_->ended.load(std::memory_order_acquire)) return false;
+    return WIFEXITED(end_->status) && WEXITSTATUS(end_->status) == 0;
+}
+
 std::optional<std::string> StartedApplication::failure() const {
     if (!end_->ended.load(std::memory_order_acquire)) return std::nullopt;
     const int status = end_->status;

@@ -26,6 +26,8 @@ class StartedApplication {
     // then ": " and the first line of its error output when it wrote one. None while it runs or after
     // it ended well.
     std::optional<std::string> failure() const;
+    // Once it has ended with status 0: it handed the start to a copy that runs already.
+    bool endedWell() const;
     // The first line of its error output so far, without control characters, at most 300 bytes.
     std::string firstErrorLine() const;
 

@@ -159,6 +159,11 @@ void ToolServer::connect(const BridgeSettings& settings) {
     if (settings.mayLaunch) {
         configuration.launchApp = [this] { return launchApplication(); };
         configuration.launchEnded = [this] { return launchFailure(); };
+        configuration.launchHandedOver = [this] {
+            std::lock_guard guard(launchLock_);
+            return launched_ && launched_->endedWell();
+        };
+        configuration.launchTarget = "the program " + bundleFolder_ + "/wharfside";
     }
     configuration.launchPollTimeout = 10.0;
     configuration.launchPollInterval = 0.2;
@@ -191,7 +196,7 @@ int ToolServer::doctor() {
         std::cout << server << ": " << report.message << '\n' << std::flush;
         return 0;
     } catch (const std::exception& error) {
-        std::cerr << server << ": connection failed. Enable AI Assistant in the selected app. "
+        std::cerr << server << ": connection failed. " << bridge::ShimIPCClient::kTurnOnAssistant << ". "
                   << safeError(error) << '\n'
                   << std::flush;
         return 1;

@@ -108,6 +108,23 @@ class DockAppDelegate {
         (void)dock;
         return {};
     }
+    // Drops such a widget from the dock, saves at once and announces the dock's change; whether the
+    // dock held it.
+    virtual bool removeUnreadWidget(const Uuid& dock, const Uuid& widget) {
+        (void)dock;
+        (void)widget;
+        return false;
+    }
+    // Keeps a copy of such a widget, found in any dock, in the dock `to`, as stored but under a fresh
+    // id, after the element `after` names (at the front when none), and saves; the copy's id, none when
+    // no dock holds the widget or `to` is no dock.
+    virtual std::optional<Uuid> copyUnreadWidget(const Uuid& widget, const Uuid& to,
+                                                 std::optional<Uuid> after) {
+        (void)widget;
+        (void)to;
+        (void)after;
+        return std::nullopt;
+    }
 };
 
 }  // namespace wharfside

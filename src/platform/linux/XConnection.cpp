@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
 
 namespace wharfside::platform {
 
@@ -28,6 +29,15 @@ std::unique_ptr<XConnection> XConnection::open() {
         return nullptr;
     }
     return std::unique_ptr<XConnection>(new XConnection(connection, screenNumber, true));
+}
+
+std::optional<std::string> XConnection::unreachableDisplay() {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform && *platform && std::string_view(platform).substr(0, 3) != "xcb") return std::nullopt;
+    if (open()) return std::nullopt;
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) return std::string("cannot connect to the X display (DISPLAY is not set)");
+    return "cannot connect to the X display " + std::string(display);
 }
 
 XConnection* XConnection::qt() {

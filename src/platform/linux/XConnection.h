@@ -28,6 +28,9 @@ class XConnection {
   public:
     // Our own connection; nothing when there is no X server to reach.
     static std::unique_ptr<XConnection> open();
+    // Why the toolkit would find no X server ("cannot connect to the X display :1", "... (DISPLAY is
+    // not set)"); none when one answers or the toolkit is told to use another platform.
+    static std::optional<std::string> unreachableDisplay();
     // Qt's connection while the application runs on the xcb platform, else nothing. The object
     // lives as long as the process; it must not outlive the application object in use.
     static XConnection* qt();

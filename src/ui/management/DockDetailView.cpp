@@ -4,6 +4,7 @@
 #include "controls/CountedText.h"
 #include "controls/IconSizeBadgeView.h"
 #include "controls/OrientationIndicatorView.h"
+#include "controls/VisibleName.h"
 
 #include <QHBoxLayout>
 #include <QInputDialog>
@@ -176,8 +177,9 @@ void DockDetailView::showHeader() {
     swatch_->setColor(dock_.color);
     name_->setText(shownName(dock_.name));
     subtitle_->setText(subtitle());
-    status_->setText(QString::fromStdString(dock_.screenName + "   ·   " + dock_.position + "   ·   ") +
-                     (dock_.isVisible ? "Visible" : "Hidden"));
+    status_->setText(
+        QString::fromStdString(visibleName(dock_.screenName) + "   ·   " + dock_.position + "   ·   ") +
+        (dock_.isVisible ? "Visible" : "Hidden"));
     orientationTag_->setOrientation(dock_.orientation);
     sizeTag_->setIconSize(dock_.iconSize);
 }

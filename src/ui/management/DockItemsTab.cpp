@@ -19,6 +19,7 @@
 #include <set>
 
 #include <QShowEvent>
+#include "controls/VisibleName.h"
 #include "dock/context/DockAppDelegate.h"
 #include "dock/context/DockContext.h"
 #include "dock/items/ApplicationEntries.h"
@@ -210,10 +211,19 @@ DockItemsTab::DockItemsTab(ManagementContext& context, DockInfo dock, DockItemsM
     list_->setDragDropMode(QAbstractItemView::InternalMove);
     list_->setDefaultDropAction(Qt::MoveAction);
     list_->setItemDelegate(new RowBackgroundDelegate(list_));
-    list_->onMove = [this](std::vector<int> offsets, int destination) {
+    list_->onMove = [this](std::vector<int> rows, int destination) {
+        // The list's rows hold the model's elements and, in their stored places, widgets this version
+        // cannot read, which never move: the move is told in the model's offsets.
+        std::vector<int> offsets;
+        for (const int row : rows)
+            if (const int offset = modelOffset(row); offset >= 0) offsets.push_back(offset);
+        int gap = 0;
+        for (int row = 0; row < destination && row < list_->count(); ++row)
+            if (modelOffset(row) >= 0) ++gap;
+        if (offsets.empty()) return;
         // Dropped rows are reordered on the next turn, once the drag has let go of the list.
-        c_.scheduler.after(0, [self = QPointer(this), offsets = std::move(offsets), destination] {
-            if (self) self->moveElements(offsets, destination);
+        c_.scheduler.after(0, [self = QPointer(this), offsets = std::move(offsets), gap] {
+            if (self) self->moveElements(offsets, gap);
         });
     };
     states_ = new QStackedWidget;
@@ -294,28 +304,74 @@ void DockItemsTab::showContent() {
     } else if (loadError_) {
         errorMessage_->setText(QString::fromStdString(*loadError_));
         states_->setCurrentWidget(errorState_);
-    } else if (!model_ || model_->elements().empty()) {
+    } else if ((!model_ || model_->elements().empty()) && unreadWidgets().empty()) {
         states_->setCurrentWidget(emptyState_);
     } else {
         states_->setCurrentWidget(listSection_);
     }
 }
 
+std::vector<DockAppDelegate::UnreadWidget> DockItemsTab::unreadWidgets() const {
+    const DockAppDelegate* delegate = c_.dock.delegate;
+    return delegate ? delegate->unreadWidgets(dock_.id) : std::vector<DockAppDelegate::UnreadWidget>{};
+}
+
+int DockItemsTab::modelOffset(int row) const {
+    const QListWidgetItem* item = list_->item(row);
+    return item ? item->data(kModelOffsetRole).toInt() : -1;
+}
+
 void DockItemsTab::showElements() {
     list_->clear();
-    if (!model_) return;
-    for (const auto& element : model_->elements()) {
+    const auto addRow = [this](const QString& text, QWidget* view, int offset) {
         auto* row = new QListWidgetItem(list_);
-        // Rows are dropped between, never onto.
+        // Rows are dropped between, never onto; a widget this version cannot read stays where it is.
         row->setFlags(row->flags() & ~Qt::ItemIsDropEnabled);
-        if (const auto* item = element.item())
-            row->setText(QString::fromStdString(item->name));
-        else
-            row->setText(QString::fromStdString(element.widget()->metadata().displayName));
-        QWidget* view = makeRow(element);
+        if (offset < 0) row->setFlags(row->flags() & ~Qt::ItemIsDragEnabled);
+        row->setData(kModelOffsetRole, offset);
+        row->setText(text);
         row->setSizeHint(view->sizeHint());
         list_->setItemWidget(row, view);
+    };
+    const auto addUnread = [this, &addRow](const DockAppDelegate::UnreadWidget& widget) {
+        const QPointer<DockItemsTab> self(this);
+        addRow(UnknownWidgetRow::title(widget.widgetIdentifier),
+               new UnknownWidgetRow(widget.widgetIdentifier,
+                                    [self, id = widget.id] {
+                                        if (self) self->removeUnreadWidget(id);
+                                    }),
+               -1);
+    };
+    // Each widget this version cannot read after the element it was stored after, at the front when
+    // none, at the end when that element is gone.
+    const auto unread = unreadWidgets();
+    const auto placedAfter = [&](const std::optional<Uuid>& anchor) {
+        for (const auto& widget : unread)
+            if (widget.after == anchor) addUnread(widget);
+    };
+    placedAfter(std::nullopt);
+    std::set<Uuid> present;
+    if (model_) {
+        int offset = 0;
+        for (const auto& element : model_->elements()) {
+            const QString text = element.item()
+                                     ? visibleName(QString::fromStdString(element.item()->name))
+                                     : QString::fromStdString(element.widget()->metadata().displayName);
+            addRow(text, makeRow(element), offset++);
+            present.insert(element.id());
+            placedAfter(element.id());
+        }
     }
+    for (const auto& widget : unread)
+        if (widget.after && !present.contains(*widget.after)) addUnread(widget);
+}
+
+void DockItemsTab::removeUnreadWidget(const Uuid& widget) {
+    DockAppDelegate* delegate = c_.dock.delegate;
+    if (!delegate || !delegate->removeUnreadWidget(dock_.id, widget)) return;
+    tabLog.info("Element removed: " + widget.toString());
+    showElements();
+    showContent();
 }
 
 QWidget* DockItemsTab::makeRow(const DockElement& element) {

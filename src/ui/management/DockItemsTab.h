@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dock/context/DockAppDelegate.h"
 #include "model/DockElement.h"
 #include "model/DockItem.h"
 #include "ui/management/DockInfo.h"
@@ -56,6 +57,8 @@ class DockItemsTab : public QWidget {
     void moveElements(const std::vector<int>& offsets, int destination);
     // Drops every element with this element's id from the dock and saves at once.
     void removeElement(const DockElement& element);
+    // Drops a widget of a type this version cannot read, which the dock keeps as stored, and saves.
+    void removeUnreadWidget(const Uuid& widget);
     void copyToDock(const DockElement& element, const Uuid& dock);
     void copyToAllDocks(const DockElement& element);
     void moveToDock(const DockElement& element, const Uuid& dock);
@@ -163,6 +166,10 @@ class DockItemsTab : public QWidget {
         const Uuid& item, const std::function<void(DockItem&)>& edit) const;
     void reportItemGone(const Uuid& item);
     void showElements();
+    std::vector<DockAppDelegate::UnreadWidget> unreadWidgets() const;
+    // The model offset a list row shows; -1 for a widget this version cannot read.
+    int modelOffset(int row) const;
+    static constexpr int kModelOffsetRole = Qt::UserRole + 1;
     QWidget* makeRow(const DockElement& element);
     void showContent();
 

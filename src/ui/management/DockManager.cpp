@@ -149,7 +149,9 @@ void DockManager::updateDocksList() {
         info.screenName = screenName(state);
         const DockItemsModel* model = delegate->itemsModel(state.id());
         info.itemCount = model ? static_cast<int>(model->items().size()) : 0;
-        info.widgetCount = model ? static_cast<int>(model->elements().size()) - info.itemCount : 0;
+        // Widgets of types this version cannot read are the dock's widgets too, kept as stored.
+        info.widgetCount = (model ? static_cast<int>(model->elements().size()) - info.itemCount : 0) +
+                           static_cast<int>(delegate->unreadWidgets(state.id()).size());
         info.isVisible = window->isEffectivelyVisible();
         info.position = positionText(state.mode(), state.pinnedEdge());
         info.color = state.color();

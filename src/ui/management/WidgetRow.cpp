@@ -3,10 +3,12 @@
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <any>
 
+#include "controls/VisibleName.h"
 #include "ui/management/DockElementTransferMenu.h"
 #include "ui/management/ElementRowParts.h"
 #include "ui/widgetpicker/WidgetSymbol.h"
@@ -58,7 +60,7 @@ WidgetRow::WidgetRow(AnyDockWidget widget, WidgetRowActions actions, QWidget* pa
 QString WidgetRow::title() const {
     const std::any configuration = widget_.configuration();
     if (const auto* stack = std::any_cast<DockFolderConfiguration>(&configuration))
-        return QString::fromStdString(dockFolderDisplayTitle(stack->name));
+        return visibleName(QString::fromStdString(dockFolderDisplayTitle(stack->name)));
     return QString::fromStdString(widget_.metadata().displayName);
 }
 
@@ -87,6 +89,54 @@ void WidgetRow::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu;
     menu.setObjectName("dockItems.widgetMenu");
     fillContextMenu(menu, actions_);
+    event->accept();
+    if (!menu.actions().isEmpty()) menu.exec(event->globalPos());
+}
+
+UnknownWidgetRow::UnknownWidgetRow(const std::string& identifier, std::function<void()> onRemove,
+                                   QWidget* parent)
+    : QWidget(parent), onRemove_(std::move(onRemove)) {
+    setObjectName(QString::fromStdString("dockItems.unknownWidgetRow." + identifier));
+    auto* icon = new QLabel;
+    icon->setFixedSize(32, 32);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(24, 24));
+    auto* name = new QLabel(title(identifier));
+    name->setObjectName("dockItems.widgetName");
+    name->setTextFormat(Qt::PlainText);
+    name->setMinimumWidth(1);
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* caption = new QLabel("This version of Wharfside cannot show or change it; it is kept as stored.");
+    caption->setObjectName("dockItems.widgetSubtitle");
+    caption->setTextFormat(Qt::PlainText);
+    caption->setForegroundRole(QPalette::PlaceholderText);
+    caption->setMinimumWidth(1);
+    caption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    QFont small = caption->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    caption->setFont(small);
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(2);
+    lines->addWidget(name);
+    lines->addWidget(caption);
+    layOutElementRow(*this, icon, lines, {}, nullptr, QString(), onRemove_);
+    // It keeps its stored place: the handle's room stays so that the rows line up.
+    if (auto* handle = findChild<QLabel*>("dockItems.dragHandle")) {
+        QSizePolicy policy = handle->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        handle->setSizePolicy(policy);
+        handle->hide();
+    }
+}
+
+QString UnknownWidgetRow::title(const std::string& identifier) {
+    return "Unknown widget (" + visibleName(QString::fromStdString(identifier)) + ")";
+}
+
+void UnknownWidgetRow::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu;
+    menu.setObjectName("dockItems.widgetMenu");
+    if (onRemove_) menu.addAction("Remove from Dock", this, [action = onRemove_] { action(); });
     event->accept();
     if (!menu.actions().isEmpty()) menu.exec(event->globalPos());
 }

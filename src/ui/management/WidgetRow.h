@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "model/AnyDockWidget.h"
@@ -42,6 +43,25 @@ class WidgetRow : public QWidget {
   private:
     AnyDockWidget widget_;
     WidgetRowActions actions_;
+};
+
+// A widget of a type this version cannot read, kept in the dock as stored: "Unknown widget" and its
+// type identifier, and only the remove button (and "Remove from Dock" in its menu). It cannot be
+// configured, copied or dragged. Named "dockItems.unknownWidgetRow." followed by the identifier.
+class UnknownWidgetRow : public QWidget {
+    Q_OBJECT
+
+  public:
+    UnknownWidgetRow(const std::string& identifier, std::function<void()> onRemove,
+                     QWidget* parent = nullptr);
+
+    static QString title(const std::string& identifier);
+
+  protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+  private:
+    std::function<void()> onRemove_;
 };
 
 }  // namespace wharfside

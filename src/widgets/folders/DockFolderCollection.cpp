@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "controls/VisibleName.h"
 #include "widgets/folders/DockFolderBrowser.h"
 #include "widgets/folders/DockFolderListing.h"
 
@@ -119,7 +120,7 @@ class DockFolderCollection final : public QWidget {
             painter.setOpacity(1.0);
             if (!names) continue;
             painter.setPen(palette().color(isSelected ? QPalette::HighlightedText : QPalette::Text));
-            const QString name = QString::fromStdString(dockFolderVisibleName(items[i].name));
+            const QString name = QString::fromStdString(visibleName(items[i].name));
             if (row) {
                 const QString elided = QFontMetricsF(small).elidedText(name, Qt::ElideRight, nameBox.width());
                 painter.drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter, elided);

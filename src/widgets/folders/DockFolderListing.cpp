@@ -10,36 +10,6 @@
 
 namespace wharfside {
 
-std::string dockFolderVisibleName(std::string_view name) {
-    std::string shown;
-    shown.reserve(name.size());
-    for (const char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte != 0x7f) {
-            shown += c;
-            continue;
-        }
-        switch (c) {
-            case '\n':
-                shown += "\\n";
-                break;
-            case '\t':
-                shown += "\\t";
-                break;
-            case '\r':
-                shown += "\\r";
-                break;
-            default: {
-                static constexpr char digits[] = "0123456789abcdef";
-                shown += "\\x";
-                shown += digits[byte >> 4];
-                shown += digits[byte & 0xf];
-            }
-        }
-    }
-    return shown;
-}
-
 namespace fs = std::filesystem;
 
 namespace {

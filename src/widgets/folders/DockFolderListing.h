@@ -14,11 +14,6 @@
 
 namespace wharfside {
 
-// A file name as the browser writes it: each control character (a line break, a tab, an escape)
-// as a visible escape ("\n", "\t", "\x1b"), so that a name of several lines reads as one and shows
-// all of itself; every other character as it is.
-std::string dockFolderVisibleName(std::string_view name);
-
 // One reading of a folder for the browser: its entries in display order with the modification date
 // of each (the order may depend on it), or why it could not be read ("Permission denied").
 struct DockFolderListing {

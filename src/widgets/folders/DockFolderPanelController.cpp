@@ -153,6 +153,12 @@ void DockFolderPanelController::show(const DockFolderConfiguration& configuratio
     visible_ = true;
 }
 
+void DockFolderPanelController::takeKeyboard() {
+    if (!panel_ || !panel_->isVisible()) return;
+    panel_->activateWindow();
+    if (view_ && view_->browser()) view_->browser()->setFocus(Qt::OtherFocusReason);
+}
+
 void DockFolderPanelController::refresh(const Uuid& widgetId, const DockFolderConfiguration& configuration) {
     if (!visible_ || activeWidgetId_ != widgetId || !activeDockId_) return;
     ignoreNextDisappearCleanup(widgetId);

@@ -55,6 +55,8 @@ class DockFolderPanelController final : public QObject {
     void show(const DockFolderConfiguration& configuration, const Uuid& widgetId,
               const std::shared_ptr<CustomWindow>& anchorWindow, DockOrientation orientation,
               const Uuid& dockId, Point anchor);
+    // The open panel takes the keyboard focus, for a click that opened it: the dock never takes it.
+    void takeKeyboard();
     // An open panel of this stack shows the configuration in place.
     void refresh(const Uuid& widgetId, const DockFolderConfiguration& configuration);
     // The next `close` for this stack leaves its open panel open.

@@ -18,6 +18,7 @@
 #include <cmath>
 
 #include "controls/FrameCaptureView.h"
+#include "controls/VisibleName.h"
 #include "dock/views/IconImage.h"
 #include "dock/window/CustomWindow.h"
 #include "model/CustomIconManager.h"
@@ -155,8 +156,9 @@ void DockFolderWidgetView::paintEvent(QPaintEvent*) {
     if (label) {
         painter.setFont(font);
         painter.setPen(dockFolderNameColor(dockState_));
-        painter.drawText(QRectF(square.left(), icon.bottom() + 1, size, labelHeight), Qt::AlignCenter,
-                         QString::fromStdString(dockFolderNameLabelText(widget_.configuration.name)));
+        painter.drawText(
+            QRectF(square.left(), icon.bottom() + 1, size, labelHeight), Qt::AlignCenter,
+            visibleName(QString::fromStdString(dockFolderNameLabelText(widget_.configuration.name))));
     }
     painter.restore();
     if (dropTargeted_) {
@@ -286,6 +288,7 @@ void DockFolderWidgetView::handleTap() {
     const Point pointer = platform::ScreenGeometry::current().toGlobal(QCursor::pos());
     panels->show(widget_.configuration, widget_.id, customWindowOf(dockState_), dockState_.orientation(),
                  dockState_.id(), pointer);
+    panels->takeKeyboard();
 }
 
 void DockFolderWidgetView::addDroppedURLs(const std::vector<std::filesystem::path>& urls) {

@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "controls/VisibleName.h"
 #include "dock/context/DockAppDelegate.h"
 #include "dock/context/DockContext.h"
 #include "dock/items/DockItemsModel.h"
@@ -36,7 +37,6 @@ class PinnedFolderPanel final : public QFrame {
         setFrameShape(QFrame::StyledPanel);
         setAutoFillBackground(true);
         setFocusPolicy(Qt::StrongFocus);
-        setAttribute(Qt::WA_ShowWithoutActivating);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(1, 1, 1, 1);
         layout->setSpacing(0);
@@ -116,7 +116,7 @@ void PinnedFolderBrowserController::show(const DockItem& folder, const Uuid& doc
             if (guard) guard->close();
         });
     markDockPanel(*panel_);
-    panel_->setWindowTitle(QString::fromStdString(folder.name));
+    panel_->setWindowTitle(visibleName(QString::fromStdString(folder.name)));
     if (content_) {
         content_->hide();
         content_->deleteLater();
@@ -130,10 +130,11 @@ void PinnedFolderBrowserController::show(const DockItem& folder, const Uuid& doc
     // user away.
     if (wasShown && services_.windows)
         services_.windows->moveToCurrentDesktop(static_cast<platform::WindowHandle>(panel_->winId()));
-    // Shown without taking the focus from the application in front: the panel has the keys once
-    // the user clicks into it.
+    // Opened by a click, it takes the keys at once (Ctrl+V pastes, arrows move): the dock, which
+    // never takes the focus, asks the window manager to focus the panel, as of that click.
     panel_->show();
     panel_->raise();
+    panel_->activateWindow();
     if (browser_) browser_->setFocus(Qt::OtherFocusReason);
 }
 
@@ -148,7 +149,7 @@ QWidget* PinnedFolderBrowserController::makeContent() {
     header->setContentsMargins(12, 12, 12, 12);
     auto* symbol = new QLabel;
     symbol->setPixmap(QIcon::fromTheme("folder").pixmap(16, 16));
-    auto* title = new QLabel(QString::fromStdString(item_->name));
+    auto* title = new QLabel(visibleName(QString::fromStdString(item_->name)));
     title->setObjectName("pinnedFolderPanel.title");
     QFont bold = title->font();
     bold.setBold(true);

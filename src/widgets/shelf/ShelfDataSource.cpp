@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <iostream>
+#include <system_error>
 
+#include "controls/VisibleName.h"
 #include "dock/views/DockAlerts.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
@@ -106,10 +108,17 @@ std::string ShelfDataSource::uniqueName(const std::string& name) const {
     }
 }
 
+std::string shelfTransferFailureText(const std::exception& error) {
+    const auto* system = dynamic_cast<const std::system_error*>(&error);
+    if (system && system->code() == std::errc::not_supported)
+        return "the Shelf keeps files and folders only, and this is (or leads to) a pipe, socket or device.";
+    return failureDescription(error) + ".";
+}
+
 ShelfDuplicateResolution ShelfDataSource::askDuplicateResolution(const std::string& name) {
     if (!c_.alerts) return ShelfDuplicateResolution::cancel;
     // Replace gives the shelf's copy away: no key alone chooses it.
-    DockAlert alert = DockAlert::destructive("\"" + name + "\" already exists in the Shelf",
+    DockAlert alert = DockAlert::destructive("\"" + visibleName(name) + "\" already exists in the Shelf",
                                              "Would you like to replace the existing file or keep both?",
                                              {"Replace", "Keep Both"});
     alert.style = DockAlert::Style::informational;
@@ -179,6 +188,7 @@ void ShelfDataSource::addItem(const std::filesystem::path& source, const std::st
         log.log("local.pending.start",
                 "itemID=" + id + " action=" + std::string(toRaw(action)) + " " + desc(name));
         bool done = false;
+        std::string failure;
         try {
             if (action == ShelfAction::copy)
                 storage->copyFileIntoStore(source, stored);
@@ -189,16 +199,17 @@ void ShelfDataSource::addItem(const std::filesystem::path& source, const std::st
         } catch (const std::exception& error) {
             log.log("local.pending.error",
                     "itemID=" + id + " " + desc(name) + " error=" + ShelfCloudSyncLog::describe(error));
+            failure = shelfTransferFailureText(error);
         }
         // The source outlives its workers (its end waits for them); the answer is dropped if it has
         // gone by the time the main loop takes it.
         QMetaObject::invokeMethod(
             this,
-            [this, itemID, done] {
+            [this, itemID, done, name, failure] {
                 if (done)
                     completePendingTransfer(itemID);
                 else
-                    failPendingTransfer(itemID);
+                    failPendingTransfer(itemID, name, failure);
             },
             Qt::QueuedConnection);
     });
@@ -238,7 +249,8 @@ void ShelfDataSource::completePendingTransfer(const Uuid& id) {
         enqueueUpload(done);
 }
 
-void ShelfDataSource::failPendingTransfer(const Uuid& id) {
+void ShelfDataSource::failPendingTransfer(const Uuid& id, const std::string& name,
+                                          const std::string& failure) {
     pendingReplacements_.erase(id);
     ShelfItem* entry = findItem(id);
     if (!entry) return;
@@ -248,6 +260,12 @@ void ShelfDataSource::failPendingTransfer(const Uuid& id) {
         items_.erase(items_.begin() + (entry - items_.data()));
     postItemsDidChange();
     itemsChanged();
+    // The drop was taken at once; what the shelf could not keep is told where the user dropped it.
+    if (c_.alerts)
+        c_.alerts->runModal({"Cannot Add to Shelf",
+                             "\"" + visibleName(name) + "\" was not added: " + failure,
+                             {"OK"},
+                             DockAlert::Style::warning});
 }
 
 void ShelfDataSource::scheduleDeferredUpload(const Uuid& id) {

@@ -31,6 +31,10 @@ struct ShelfAccount {
     std::string server = "production";
 };
 
+// Why a file could not be taken into a shelf, in the user's words: a pipe, socket or device (or a
+// link to one) is no document.
+std::string shelfTransferFailureText(const std::exception& error);
+
 // The user's answer when a dropped name is on the shelf already.
 enum class ShelfDuplicateResolution { replace, keepBoth, cancel };
 
@@ -141,7 +145,8 @@ class ShelfDataSource final : public QObject {
     void addItem(const std::filesystem::path& source, const std::string& name, ShelfAction action,
                  std::optional<Uuid> replacing);
     void completePendingTransfer(const Uuid& id);
-    void failPendingTransfer(const Uuid& id);
+    // Drops the entry (personal) or marks it failed (cloud), and tells the user why.
+    void failPendingTransfer(const Uuid& id, const std::string& name, const std::string& failure);
     void startDeferredUpload(const Uuid& id);
     void scheduleDeferredUpload(const Uuid& id);
     void enqueueUpload(const ShelfItem& item);

@@ -23,6 +23,7 @@
 #include <iostream>
 
 #include "controls/NamedSymbol.h"
+#include "controls/VisibleName.h"
 #include "dock/views/DockAlerts.h"
 #include "dock/views/DockGlassViews.h"
 #include "dock/window/CustomWindow.h"
@@ -365,11 +366,11 @@ void ShelfPanelView::reload() {
     const QSignalBlocker blocker(grid_);
     grid_->clear();
     for (const ShelfItem& item : source_.items()) {
-        auto* cell = new QListWidgetItem(QString::fromStdString(item.originalName), grid_);
+        auto* cell = new QListWidgetItem(visibleName(QString::fromStdString(item.originalName)), grid_);
         cell->setData(kShelfItemIdRole, QString::fromStdString(item.id.toString()));
         cell->setIcon(QIcon(QPixmap::fromImage(shelfItemIcon(item, source_.storage()))));
         cell->setData(kShelfBadgeRole, static_cast<int>(shelfStatusBadge(item)));
-        cell->setToolTip(QString::fromStdString(item.originalName));
+        cell->setToolTip(visibleName(QString::fromStdString(item.originalName)));
         cell->setSelected(selected.contains(item.id));
     }
     const bool hasItems = !source_.items().empty();
@@ -421,7 +422,8 @@ void ShelfPanelView::confirmRemove(const std::vector<ShelfItem>& items) {
     const bool one = items.size() == 1;
     DockAlert alert;
     alert.message =
-        "Remove " + (one ? items.front().originalName : std::to_string(items.size()) + " Items") + "?";
+        "Remove " +
+        (one ? visibleName(items.front().originalName) : std::to_string(items.size()) + " Items") + "?";
     alert.informativeText = std::string("This will permanently remove ") +
                             (one ? "this item" : "these items") + " from the Shelf.";
     alert.buttons = {"Remove", "Cancel"};

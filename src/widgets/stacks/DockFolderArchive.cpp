@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "backup/ZipArchive.h"
+#include "controls/VisibleName.h"
 #include "platform/Uuid.h"
 
 namespace wharfside {
@@ -18,8 +19,8 @@ namespace {
 
 class ZipItemsArchiver final : public DockFolderArchiver {
   public:
-    void pack(const std::vector<fs::path>& items, const fs::path& archive) override {
-        packItems(items, archive);
+    std::vector<std::string> pack(const std::vector<fs::path>& items, const fs::path& archive) override {
+        return packItems(items, archive);
     }
 };
 
@@ -78,8 +79,9 @@ DockFolderFileResult compressFileItems(const std::vector<fs::path>& items, DockF
     const fs::path first = standardizedPath(items.front());
     const std::string base = items.size() == 1 ? first.filename().string() : "Archive";
     const PartialArchive partial(first.parent_path(), base);
+    std::vector<std::string> leftOut;
     try {
-        archiver.pack(sources, partial.path());
+        leftOut = archiver.pack(sources, partial.path());
     } catch (const std::exception&) {
         throw DockFolderFileFailure(
             "The archive could not be created. Check that every selected item is readable.");
@@ -98,6 +100,10 @@ DockFolderFileResult compressFileItems(const std::vector<fs::path>& items, DockF
     }
     DockFolderFileResult result;
     result.created.push_back(target);
+    for (const auto& name : leftOut)
+        result.failures.push_back(visibleName(name) + ": left out of " +
+                                  visibleName(target.filename().string()) +
+                                  "; only files, folders and links go into an archive");
     return result;
 }
 

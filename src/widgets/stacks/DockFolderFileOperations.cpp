@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "controls/VisibleName.h"
 #include "platform/Paths.h"
 
 namespace wharfside {
@@ -48,7 +49,7 @@ std::pair<std::string, std::string> baseAndExtension(const std::string& name) {
 }  // namespace
 
 std::string failureLine(const fs::path& item, const std::exception& error) {
-    return itemName(item) + ": " + failureDescription(error);
+    return visibleName(itemName(item)) + ": " + failureDescription(error);
 }
 
 namespace {
@@ -120,7 +121,9 @@ DockFolderTransferPlan planArchiveItems(const std::vector<fs::path>& items) {
     std::set<std::string> plannedNames;
     for (const fs::path& source : checked.unique) {
         const std::string name = itemName(source);
-        requireReadable(source, name);
+        // A link goes in as itself, whatever it leads to (or whether it leads anywhere).
+        std::error_code error;
+        if (!fs::is_symlink(fs::symlink_status(source, error))) requireReadable(source, name);
         requireNewName(name, plannedNames, false);
         plan.emplace_back(source, name);
     }

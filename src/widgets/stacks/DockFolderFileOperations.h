@@ -50,7 +50,7 @@ using DockFolderTransferPlan = std::vector<std::pair<std::filesystem::path, std:
 DockFolderTransferPlan planFileTransfer(const std::vector<std::filesystem::path>& sources,
                                         const std::filesystem::path& destination, bool moving);
 // The checks of a copy that need no destination, for items that go into one archive: each source
-// and its name in the archive (the item's own), in order.
+// and its name in the archive (the item's own), in order. A link needs only to be there.
 DockFolderTransferPlan planArchiveItems(const std::vector<std::filesystem::path>& items);
 // The plan carried out: created targets, and when moving where each source went.
 DockFolderFileResult transferFileItems(const std::vector<std::filesystem::path>& sources,

@@ -14,6 +14,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "controls/VisibleName.h"
+
 namespace wharfside {
 
 namespace {
@@ -70,7 +72,7 @@ FolderStackEntryButton::FolderStackEntryButton(FolderStackEntry entry, bool grid
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
-    setText(QString::fromStdString(entry_.name));
+    setText(visibleName(QString::fromStdString(entry_.name)));
     setAccessibleName(text());
     if (!grid) setToolTip(text());
     setSizePolicy(QSizePolicy::Expanding, grid ? QSizePolicy::Fixed : QSizePolicy::Preferred);

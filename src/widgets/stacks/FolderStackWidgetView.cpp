@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "controls/VisibleName.h"
 #include "dock/context/DockAppDelegate.h"
 #include "dock/context/DockContext.h"
 #include "dock/views/IconImage.h"
@@ -135,7 +136,7 @@ void FolderStackWidgetView::paintEvent(QPaintEvent*) {
     if (label) {
         painter.setFont(font);
         painter.setPen(Qt::white);
-        const QString text = QString::fromStdString(nameLabelText());
+        const QString text = visibleName(QString::fromStdString(nameLabelText()));
         painter.drawText(QRectF(square.left(), icon.bottom() + 1, size, labelHeight), Qt::AlignCenter,
                          QFontMetricsF(font).elidedText(text, Qt::ElideRight, size));
     }

@@ -17,6 +17,7 @@
 
 #include "controls/ElidedLabel.h"
 #include "controls/RelativeDateText.h"
+#include "controls/VisibleName.h"
 #include "platform/Clock.h"
 #include "widgets/trash/TrashBrowserViewModel.h"
 
@@ -83,10 +84,10 @@ TrashFileRow::TrashFileRow(TrashedFileMetadata file, std::function<void()> onRes
     row->addWidget(trashBrowserIcon(trashFileTypeIcon(file_.fileType), 32, this));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(
-        trashBrowserText(QString::fromStdString(file_.fileName), 14, QFont::Medium, false, this));
-    texts->addWidget(
-        trashBrowserText(QString::fromStdString(file_.originalPath), 11, QFont::Normal, true, this));
+    texts->addWidget(trashBrowserText(visibleName(QString::fromStdString(file_.fileName)), 14, QFont::Medium,
+                                      false, this));
+    texts->addWidget(trashBrowserText(visibleName(QString::fromStdString(file_.originalPath)), 11,
+                                      QFont::Normal, true, this));
     auto* details = new QHBoxLayout;
     details->setSpacing(12);
     dateLabel_ = trashBrowserText(dateText(), 10, QFont::Normal, true, this);

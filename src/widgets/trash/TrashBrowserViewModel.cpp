@@ -6,6 +6,7 @@
 
 #include "platform/Log.h"
 #include "platform/MainQueue.h"
+#include "widgets/trash/OwnTrashContents.h"
 #include "widgets/trash/TrashCanActions.h"
 #include "widgets/trash/TrashDataSource.h"
 #include "widgets/trash/TrashFileManager.h"
@@ -19,13 +20,13 @@ void trashBrowserLine(const std::string& text) {
     platform::writeConsoleLine("[TrashBrowserViewModel] " + text);
 }
 
-// The records as the metadata file holds them; none without a usable file. Throws what the load
-// throws.
-std::vector<TrashedFileMetadata> loadTrashRecords(const TrashMetadataService* service) {
-    if (!service) throw std::runtime_error("The Wharfside Trash records are unavailable.");
-    auto document = service->loadMetadata();
-    return document ? trashRecordsNewestFirst(std::move(document->files))
-                    : std::vector<TrashedFileMetadata>{};
+// What the folder holds, newest first, with why its records could not be read. Throws what the
+// reading throws.
+OwnTrashContents loadTrashContents(const TrashFileManager* files, const TrashMetadataService* service) {
+    if (!files) throw std::runtime_error("The Wharfside Trash folder could not be set up.");
+    OwnTrashContents contents = readOwnTrash(*files, service);
+    contents.items = trashRecordsNewestFirst(std::move(contents.items));
+    return contents;
 }
 
 }  // namespace
@@ -74,22 +75,26 @@ void TrashBrowserViewModel::submit(std::function<std::function<void(TrashBrowser
 
 void TrashBrowserViewModel::loadFiles() {
     begin();
-    submit([service = metadataService_]() -> std::function<void(TrashBrowserViewModel&)> {
-        try {
-            return [records = loadTrashRecords(service)](TrashBrowserViewModel& model) {
-                model.files_ = records;
-                model.isLoading_ = false;
-                emit model.changed();
-            };
-        } catch (const std::exception& error) {
-            return [why = std::string(error.what())](TrashBrowserViewModel& model) {
-                model.errorMessage_ = "Failed to load trash contents: " + why;
-                model.files_.clear();
-                model.isLoading_ = false;
-                emit model.changed();
-            };
-        }
-    });
+    submit(
+        [files = fileManager_, service = metadataService_]() -> std::function<void(TrashBrowserViewModel&)> {
+            try {
+                return [contents = loadTrashContents(files, service)](TrashBrowserViewModel& model) {
+                    model.files_ = contents.items;
+                    // Listed all the same, described from the folder: the reason is still the user's to know.
+                    if (contents.recordsFailure)
+                        model.errorMessage_ = "Failed to load trash contents: " + *contents.recordsFailure;
+                    model.isLoading_ = false;
+                    emit model.changed();
+                };
+            } catch (const std::exception& error) {
+                return [why = std::string(error.what())](TrashBrowserViewModel& model) {
+                    model.errorMessage_ = "Failed to load trash contents: " + why;
+                    model.files_.clear();
+                    model.isLoading_ = false;
+                    emit model.changed();
+                };
+            }
+        });
 }
 
 void TrashBrowserViewModel::restoreFile(const Uuid& id) {
@@ -153,11 +158,11 @@ void TrashBrowserViewModel::emptyTrash() {
                 trashBrowserLine("Emptied trash: deleted " + std::to_string(removed) + " files");
             };
         }
-        // What stayed is listed again from the records kept for it.
+        // What stayed is listed again.
         std::optional<std::vector<TrashedFileMetadata>> records;
         if (outcome.listed) {
             try {
-                records = loadTrashRecords(services.metadataService);
+                records = loadTrashContents(services.fileManager, services.metadataService).items;
             } catch (const std::exception&) {
             }
         }

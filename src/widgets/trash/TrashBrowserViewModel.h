@@ -16,10 +16,10 @@ namespace wharfside {
 class TrashFileManager;
 class TrashMetadataService;
 
-// What the own trash's browser lists and does: the records of the metadata file, newest first, and
-// restoring, deleting and emptying. Each operation returns at once; its disk work runs on a worker
-// of the global pool and its result lands on the main thread (`changed`). Work still running when
-// the model goes away does nothing more. Main thread.
+// What the own trash's browser lists and does: what the folder holds (`readOwnTrash`: each entry with
+// its record, or described from the folder), newest first, and restoring, deleting and emptying. Each
+// operation returns at once; its disk work runs on a worker of the global pool and its result lands on the
+// main thread (`changed`). Work still running when the model goes away does nothing more. Main thread.
 class TrashBrowserViewModel : public QObject {
     Q_OBJECT
 

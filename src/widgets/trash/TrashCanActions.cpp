@@ -5,10 +5,12 @@
 #include <optional>
 #include <set>
 
+#include "controls/VisibleName.h"
 #include "dock/views/DockAlerts.h"
 #include "platform/Applications.h"
 #include "platform/Log.h"
 #include "widgets/trash/NativeTrashManager.h"
+#include "widgets/trash/OwnTrashContents.h"
 #include "widgets/trash/TrashDataSource.h"
 #include "widgets/trash/TrashFileManager.h"
 #include "widgets/trash/TrashMetadataService.h"
@@ -54,27 +56,31 @@ OwnTrashEmptied emptyOwnTrash(const TrashServices& services) {
         outcome.failure = "The Wharfside Trash folder could not be set up.";
         return outcome;
     }
+    const OwnTrashRecords records = loadOwnTrashRecords(services.metadataService);
     TrashEmptyResult result;
     try {
-        result = services.fileManager->emptyTrash();
+        result = services.fileManager->emptyTrash(records.storedNames());
     } catch (const std::exception& error) {
         outcome.failure = std::string(error.what());
         return outcome;
     }
     outcome.listed = true;
     outcome.removed = result.removed;
-    const std::set<std::string> remaining(result.remaining.begin(), result.remaining.end());
     try {
-        // Neither the file nor its copy keeps the names and places of what is gone for good.
+        // A record goes only with its file, and then from the copy too: neither keeps the names and
+        // places of what is gone for good.
+        const std::vector<std::string> stillThere = services.fileManager->storedNames(records.storedNames());
+        const std::set<std::string> present(stillThere.begin(), stillThere.end());
         services.metadataService->forgetRecords(
-            [&](const TrashedFileMetadata& record) { return !remaining.contains(record.trashedFileName); },
+            [&](const TrashedFileMetadata& record) { return !present.contains(record.trashedFileName); },
             true);
     } catch (const std::exception& error) {
         outcome.failure = std::string("The trash records could not be updated: ") + error.what();
     }
+    const std::set<std::string> remaining(result.remaining.begin(), result.remaining.end());
     if (remaining.empty()) return outcome;
     std::string names;
-    for (const auto& name : result.remaining) names += (names.empty() ? "" : ", ") + name;
+    for (const auto& name : result.remaining) names += (names.empty() ? "" : ", ") + visibleName(name);
     outcome.failure =
         std::to_string(remaining.size()) + " item(s) could not be removed from Wharfside Trash: " + names;
     return outcome;
@@ -148,8 +154,15 @@ void TrashCanActions::moveToTrash(const std::vector<fs::path>& items) const {
 }
 
 void TrashCanActions::requestEmptyTrash() const {
-    // A refused folder is not emptied: the attempt only says why.
-    if (!configuration_.confirmEmpty || dataSource_->unusableReason()) return emptyTrash();
+    // Decided on what the trash holds now: a refusal that was mended since the last count asks as
+    // any emptying does, and one that came since is shown rather than asked about.
+    dataSource_->recount([actions = *this] { actions.askAndEmpty(); });
+}
+
+void TrashCanActions::askAndEmpty() const {
+    if (const auto& refused = dataSource_->unusableReason()) return showAlert("Cannot Empty Trash", *refused);
+    if (dataSource_->isEmpty()) return;
+    if (!configuration_.confirmEmpty) return emptyTrash();
     if (!alerts_) return;
     DockAlert question{
         "Empty Trash?",
@@ -189,6 +202,8 @@ void TrashCanActions::emptyTrash() const {
 
 void TrashCanActions::openTrash() const {
     if (configuration_.trashMode == TrashMode::virtual_) {
+        // The badge follows what the browser is about to read.
+        dataSource_->refreshCount();
         if (openBrowser_) openBrowser_();
         return;
     }

@@ -33,7 +33,8 @@ class TrashCanActions {
     // Moves each item into the trash of the mode, one after the other; each failure is its own
     // "Cannot Move to Trash" alert.
     void moveToTrash(const std::vector<std::filesystem::path>& items) const;
-    // Asks first when the configuration says so ("Empty Trash?"), then empties.
+    // Counts again, then shows why a refused trash cannot be emptied, or asks first when the
+    // configuration says so ("Empty Trash?", with that count) and empties.
     void requestEmptyTrash() const;
     void emptyTrash() const;
     // The desktop's trash in the file manager; the own trash opens in its browser.
@@ -43,6 +44,7 @@ class TrashCanActions {
     std::vector<WidgetMenuItem> menuItems() const;
 
   private:
+    void askAndEmpty() const;
     void showAlert(const std::string& title, const std::string& message) const;
 
     TrashDataSource* dataSource_;

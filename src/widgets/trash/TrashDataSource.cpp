@@ -5,11 +5,14 @@
 
 #include <QMetaObject>
 #include <QSocketNotifier>
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <set>
 
 #include "platform/Log.h"
 #include "widgets/trash/NativeTrashManager.h"
+#include "widgets/trash/OwnTrashContents.h"
 #include "widgets/trash/TrashFileManager.h"
 #include "widgets/trash/TrashWorker.h"
 
@@ -27,12 +30,27 @@ void trashDataSourceLine(const std::string& text) {
 // of contents are not among them.
 constexpr std::uint32_t kTrashEntryEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
                                             IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW;
+// What a trash folder's parent reports of the folder's own name.
+constexpr std::uint32_t kTrashPlaceEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR;
+// The watched folder itself went (moved, removed, or its watch ended).
+constexpr std::uint32_t kTrashSelfEvents = IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED;
+
+OwnTrashCount countTrashOfMode(const TrashServices& services, TrashMode mode) {
+    OwnTrashCount counted;
+    if (mode == TrashMode::virtual_) {
+        if (services.fileManager) counted = countOwnTrash(*services.fileManager, services.metadataService);
+    } else if (services.nativeTrashManager) {
+        counted.count = services.nativeTrashManager->itemCount();
+    }
+    return counted;
+}
 
 }  // namespace
 
-OwnTrashCount countOwnTrash(const TrashFileManager& fileManager) {
+OwnTrashCount countOwnTrash(const TrashFileManager& fileManager, const TrashMetadataService* records) {
     try {
-        return {static_cast<int>(fileManager.storedNames().size()), std::nullopt};
+        return {static_cast<int>(fileManager.storedNames(loadOwnTrashRecords(records).storedNames()).size()),
+                std::nullopt};
     } catch (const std::exception& error) {
         static const platform::Log log("com.wharfSide", "TrashFileManager");
         log.error(std::string("Failed to count files: ") + error.what());
@@ -63,28 +81,42 @@ void TrashDataSource::startMonitoring() {
     }
     refreshCount();
 
-    for (const auto& folder : trashURLs_) {
-        if (inotify_ < 0) inotify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        const int watch =
-            inotify_ < 0 ? -1 : ::inotify_add_watch(inotify_, folder.c_str(), kTrashEntryEvents);
-        if (watch < 0) {
+    if (!trashURLs_.empty()) inotify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    watches_.assign(trashURLs_.size(), -1);
+    for (std::size_t index = 0; index < trashURLs_.size(); ++index) {
+        const fs::path& folder = trashURLs_[index];
+        if (inotify_ >= 0) {
+            const int parent = ::inotify_add_watch(inotify_, folder.parent_path().c_str(), kTrashPlaceEvents);
+            if (parent >= 0) parentWatches_.emplace_back(parent, index);
+            rewatch(index);
+        }
+        if (watches_[index] < 0) {
             trashDataSourceLine("Failed to open file descriptor for monitoring trash at: " + folder.string());
             continue;
         }
-        watches_.push_back(watch);
         trashDataSourceLine("Monitoring trash folder at: " + folder.string());
     }
-    if (!watches_.empty()) {
+    if (watchedFolderCount() > 0 || !parentWatches_.empty()) {
         notifier_ = new QSocketNotifier(inotify_, QSocketNotifier::Read, this);
         connect(notifier_, &QSocketNotifier::activated, this, &TrashDataSource::readEvents);
     } else if (inotify_ >= 0) {
         ::close(inotify_);
         inotify_ = -1;
     }
-    if (mode_ == TrashMode::native && watches_.empty()) {
+    if (mode_ == TrashMode::native && watchedFolderCount() == 0) {
         schedulePoll(kFirstPollDelay);
         trashDataSourceLine("Native monitoring unavailable, using polling fallback");
     }
+}
+
+std::size_t TrashDataSource::watchedFolderCount() const {
+    return static_cast<std::size_t>(
+        std::count_if(watches_.begin(), watches_.end(), [](int w) { return w >= 0; }));
+}
+
+void TrashDataSource::rewatch(std::size_t index) {
+    if (watches_[index] >= 0) ::inotify_rm_watch(inotify_, watches_[index]);
+    watches_[index] = ::inotify_add_watch(inotify_, trashURLs_[index].c_str(), kTrashEntryEvents);
 }
 
 void TrashDataSource::stopMonitoring() {
@@ -94,19 +126,36 @@ void TrashDataSource::stopMonitoring() {
     if (inotify_ >= 0) ::close(inotify_);
     inotify_ = -1;
     watches_.clear();
+    parentWatches_.clear();
     pollTask_.cancel();
     pollTask_ = {};
     trashURLs_.clear();
 }
 
 void TrashDataSource::readEvents() {
-    std::array<char, 4096> buffer;
+    alignas(inotify_event) std::array<char, 4096> buffer;
     bool changed = false;
+    std::set<std::size_t> moved;
     for (;;) {
         const ssize_t got = ::read(inotify_, buffer.data(), buffer.size());
         if (got <= 0) break;
-        changed = true;
+        for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer.data() + at);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            // The parents report every neighbour (the records file's saves among them): only the
+            // folder's own name counts.
+            const std::string name = event->len > 0 ? std::string(event->name) : std::string();
+            for (const auto& [parent, index] : parentWatches_)
+                if (event->wd == parent && name == trashURLs_[index].filename().string()) moved.insert(index);
+            for (std::size_t index = 0; index < watches_.size(); ++index) {
+                if (event->wd != watches_[index]) continue;
+                changed = true;
+                if (event->mask & kTrashSelfEvents) moved.insert(index);
+            }
+        }
     }
+    changed = changed || !moved.empty();
+    for (const std::size_t index : moved) rewatch(index);
     if (changed) refreshCount();
 }
 
@@ -124,17 +173,20 @@ void TrashDataSource::refreshCount() {
     const TrashServices services = services_;
     worker_->post([this, services, waiting = countWaiting_, countMode = countMode_] {
         waiting->store(false);
-        const TrashMode mode = countMode->load();
-        OwnTrashCount counted;
-        if (mode == TrashMode::virtual_) {
-            if (services.fileManager) counted = countOwnTrash(*services.fileManager);
-        } else if (services.nativeTrashManager) {
-            counted.count = services.nativeTrashManager->itemCount();
-        }
+        const OwnTrashCount counted = countTrashOfMode(services, countMode->load());
         // The data source outlives its worker, so `this` is there to receive the count.
         QMetaObject::invokeMethod(
             this, [this, counted] { publish(counted); }, Qt::QueuedConnection);
     });
+}
+
+void TrashDataSource::recount(std::function<void()> then) {
+    auto counted = std::make_shared<OwnTrashCount>();
+    perform([counted, services = services_, mode = mode_] { *counted = countTrashOfMode(services, mode); },
+            [this, counted, then = std::move(then)] {
+                publish(*counted);
+                if (then) then();
+            });
 }
 
 void TrashDataSource::publish(const OwnTrashCount& counted) {

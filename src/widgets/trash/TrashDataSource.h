@@ -38,8 +38,10 @@ struct TrashServices {
 
 // How many items the trash of one widget holds, kept current: the kernel reports every entry that
 // comes or goes in the trash folders, and a worker counts; the desktop's trash is polled instead
-// when none of its folders can be watched. Counts are published on the main thread, the last one
-// finished winning. Main thread, but for the counting.
+// when none of its folders can be watched. A watch follows the folder's path, not the folder it
+// found there: each folder's parent is watched for the folder's name, so a folder moved away,
+// replaced (by a link, say) or put back is watched again and counted at once. Counts are published
+// on the main thread, the last one finished winning. Main thread, but for the counting.
 class TrashDataSource : public QObject {
     Q_OBJECT
 
@@ -67,9 +69,13 @@ class TrashDataSource : public QObject {
     void stopMonitoring();
     // Counts on the worker (a count already waiting there serves) and publishes the result.
     void refreshCount();
+    // Counts afresh after the work handed in before, publishes the count and then calls `then` on
+    // the main thread: what an action decides on is what the trash holds now.
+    void recount(std::function<void()> then);
 
     const std::vector<std::filesystem::path>& trashURLs() const { return trashURLs_; }
-    std::size_t watchedFolderCount() const { return watches_.size(); }
+    // The trash folders watched now (a link or a missing folder in a folder's place is not).
+    std::size_t watchedFolderCount() const;
     bool isPolling() const { return pollTask_.isPending(); }
 
     // Runs `work` on the worker after what was handed in before, then `done` on the main thread,
@@ -84,6 +90,8 @@ class TrashDataSource : public QObject {
 
   private:
     void readEvents();
+    // Watches the folder at the path of `trashURLs_[index]` again, whatever is there now.
+    void rewatch(std::size_t index);
     void schedulePoll(double seconds);
     void publish(const OwnTrashCount& counted);
 
@@ -95,7 +103,10 @@ class TrashDataSource : public QObject {
     std::optional<std::string> unusableReason_;
     std::vector<std::filesystem::path> trashURLs_;
     int inotify_ = -1;
+    // One per trash folder, -1 while its path holds no folder to watch.
     std::vector<int> watches_;
+    // The watched parents, with the index of each folder whose name they report.
+    std::vector<std::pair<int, std::size_t>> parentWatches_;
     QSocketNotifier* notifier_ = nullptr;
     platform::Scheduler::Task pollTask_;
     int pendingWork_ = 0;
@@ -108,8 +119,8 @@ class TrashDataSource : public QObject {
     std::unique_ptr<TrashWorker> worker_;
 };
 
-// The entries of the own trash folder, hidden ones aside; 0 and the reason, logged, when it cannot
-// be listed or is refused.
-OwnTrashCount countOwnTrash(const TrashFileManager& fileManager);
+// The entries the program put into the own trash folder (those its browser lists and emptying
+// removes); 0 and the reason, logged, when it cannot be listed or is refused.
+OwnTrashCount countOwnTrash(const TrashFileManager& fileManager, const TrashMetadataService* records);
 
 }  // namespace wharfside

@@ -37,16 +37,29 @@ bool isBareTrashName(const std::string& name) {
 
 // The stored item's own attribute, set through a descriptor of it: on a link it would describe the
 // link's target, and pipes and devices are not opened for it.
+int openStoredItem(const platform::OwnFolder& folder, const std::string& name) {
+    struct stat info {};
+    if (::fstatat(folder.descriptor(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return -1;
+    if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) return -1;
+    return ::openat(folder.descriptor(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+}
+
 void setOriginalPathAttribute(const platform::OwnFolder& folder, const std::string& name,
                               const std::string& value) {
-    struct stat info {};
-    if (::fstatat(folder.descriptor(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return;
-    if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) return;
-    const int fd =
-        ::openat(folder.descriptor(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = openStoredItem(folder, name);
     if (fd < 0) return;
     ::fsetxattr(fd, TrashFileManager::kOriginalPathAttribute, value.data(), value.size(), 0);
     ::close(fd);
+}
+
+std::string originalPathAttribute(const platform::OwnFolder& folder, const std::string& name) {
+    const int fd = openStoredItem(folder, name);
+    if (fd < 0) return {};
+    std::string value(4096, '\0');
+    const ssize_t got = ::fgetxattr(fd, TrashFileManager::kOriginalPathAttribute, value.data(), value.size());
+    ::close(fd);
+    value.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return value;
 }
 
 }  // namespace
@@ -76,6 +89,22 @@ bool TrashFileManager::isSafeRecord(const TrashedFileMetadata& record) {
 std::string TrashFileManager::storedName(const std::string& fileName, const Uuid& id) {
     const auto [base, extension] = splitTrashName(fs::path(fileName));
     return base + "_" + id.toString() + extension;
+}
+
+std::optional<TrashFileManager::StoredName> TrashFileManager::parseStoredName(const std::string& name) {
+    constexpr std::size_t idLength = 36;
+    for (std::size_t at = name.find('_'); at != std::string::npos; at = name.find('_', at + 1)) {
+        if (name.size() < at + 1 + idLength) break;
+        const auto id = Uuid::parse(std::string_view(name).substr(at + 1, idLength));
+        if (!id) continue;
+        std::string original = name.substr(0, at) + name.substr(at + 1 + idLength);
+        if (storedName(original, *id) == name) return StoredName{*id, std::move(original)};
+    }
+    return std::nullopt;
+}
+
+bool TrashFileManager::isOwnEntry(const std::string& name, const std::set<std::string>& recorded) {
+    return !name.starts_with('.') || recorded.contains(name) || parseStoredName(name).has_value();
 }
 
 TrashedFileMetadata TrashFileManager::moveToTrash(const fs::path& item) {
@@ -113,6 +142,7 @@ TrashedFileMetadata TrashFileManager::moveToTrash(const fs::path& item) {
 }
 
 void TrashFileManager::restore(const TrashedFileMetadata& record) {
+    if (record.originalPath.empty()) throw TrashError::originalUnknown(record.fileName);
     if (!isSafeRecord(record)) throw TrashError::unsafeRecord(record.trashedFileName);
     const fs::path original(record.originalPath);
     const fs::path folder = original.parent_path();
@@ -149,24 +179,65 @@ platform::OwnFolder TrashFileManager::openFolder() const {
     return platform::OwnFolder::open(trashFolderURL_, true);
 }
 
-std::vector<std::string> TrashFileManager::storedNames() const {
-    std::vector<std::string> names = openFolder().entryNames();
-    std::erase_if(names, [](const std::string& name) { return name.starts_with('.'); });
+std::optional<platform::OwnFolder> TrashFileManager::openFolderToRead() const {
+    // Reading makes nothing: a missing folder holds nothing, and is made at the next move in.
+    try {
+        return platform::OwnFolder::open(trashFolderURL_);
+    } catch (const std::system_error& error) {
+        if (error.code() == std::errc::no_such_file_or_directory) return std::nullopt;
+        throw;
+    }
+}
+
+std::vector<std::string> TrashFileManager::storedNames(const std::set<std::string>& recorded) const {
+    const auto folder = openFolderToRead();
+    std::vector<std::string> names = folder ? folder->entryNames() : std::vector<std::string>{};
+    std::erase_if(names, [&](const std::string& name) { return !isOwnEntry(name, recorded); });
     return names;
 }
 
-TrashEmptyResult TrashFileManager::emptyTrash() {
-    const platform::OwnFolder folder = openFolder();
-    std::vector<std::string> names = folder.entryNames();
-    std::erase_if(names, [](const std::string& name) { return name.starts_with('.'); });
+TrashedFileMetadata TrashFileManager::unrecordedEntry(const std::string& storedName) const {
+    const platform::OwnFolder folder = platform::OwnFolder::open(trashFolderURL_);
+    struct stat info {};
+    if (!isBareTrashName(storedName) ||
+        ::fstatat(folder.descriptor(), storedName.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        throwTrashFileError("Cannot read the item's properties", trashFolderURL_ / storedName, {}, errno);
+    TrashedFileMetadata record;
+    const auto parsed = parseStoredName(storedName);
+    record.id = parsed ? parsed->id : Uuid::generate();
+    record.fileName = parsed ? parsed->fileName : storedName;
+    record.trashedFileName = storedName;
+    // A move into the folder changes the item's status time: the closest to when it was trashed.
+    record.trashedDate = Date::fromUnixSeconds(static_cast<double>(info.st_ctim.tv_sec));
+    record.fileSize = S_ISREG(info.st_mode) ? static_cast<std::int64_t>(info.st_size) : 0;
+    // By the name alone: the item itself is not opened.
+    const QList<QMimeType> types =
+        QMimeDatabase().mimeTypesForFileName(QString::fromStdString(record.fileName));
+    if (S_ISDIR(info.st_mode))
+        record.fileType = "inode/directory";
+    else if (!types.isEmpty())
+        record.fileType = types.front().name().toStdString();
+    const std::string original = originalPathAttribute(folder, storedName);
+    const fs::path originalPath(original);
+    // Only a place the item could go back to; anything else leaves it to be deleted.
+    if (originalPath.is_absolute() && original.find('\0') == std::string::npos &&
+        isBareTrashName(originalPath.filename().string()))
+        record.originalPath = original;
+    return record;
+}
 
+TrashEmptyResult TrashFileManager::emptyTrash(const std::set<std::string>& recorded) {
     TrashEmptyResult result;
+    const auto folder = openFolderToRead();
+    std::vector<std::string> names = folder ? folder->entryNames() : std::vector<std::string>{};
+    std::erase_if(names, [&](const std::string& name) { return !isOwnEntry(name, recorded); });
+
     for (const auto& name : names) {
         try {
-            folder.removeEntry(name);
+            folder->removeEntry(name);
         } catch (const std::system_error&) {
         }
-        if (folder.hasEntry(name))
+        if (folder->hasEntry(name))
             result.remaining.push_back(name);
         else
             ++result.removed;

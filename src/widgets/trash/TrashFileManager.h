@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -15,7 +17,7 @@ namespace wharfside {
 // A failure of the own trash folder that is not the file system's own.
 class TrashError : public std::runtime_error {
   public:
-    enum class Kind { originalDirectoryNotFound, unsafeRecord, alreadyInTrash };
+    enum class Kind { originalDirectoryNotFound, unsafeRecord, alreadyInTrash, originalUnknown };
 
     static TrashError originalDirectoryNotFound(const std::string& path) {
         return {Kind::originalDirectoryNotFound, path, "Original directory no longer exists: " + path};
@@ -28,6 +30,12 @@ class TrashError : public std::runtime_error {
     // The item is the own trash folder or lies inside it, links resolved.
     static TrashError alreadyInTrash(const std::string& path) {
         return {Kind::alreadyInTrash, path, "The selected file is already in Wharfside Trash"};
+    }
+
+    // An entry found without its record whose original place is not known either.
+    static TrashError originalUnknown(const std::string& name) {
+        return {Kind::originalUnknown, name,
+                "Where " + name + " came from is not known, so it cannot be restored."};
     }
 
     Kind kind() const { return kind_; }
@@ -50,7 +58,8 @@ struct TrashEmptyResult {
 // "<base>_<UUID>.<ext>" and carry their original path in an extended attribute; the caller keeps
 // the records. Every operation opens the folder afresh without following a link and works through
 // that descriptor: a link or a foreign folder in its place is refused (platform::UnsafeFolderError)
-// and nothing in it is touched. Every operation runs on the caller's thread.
+// and nothing in it is touched. Moves in make a missing folder again; reading and emptying find a
+// missing folder empty. Every operation runs on the caller's thread.
 class TrashFileManager {
   public:
     static constexpr const char* kOriginalPathAttribute = "user.com.wharfside.originalPath";
@@ -69,6 +78,15 @@ class TrashFileManager {
     static bool isSafeRecord(const TrashedFileMetadata& record);
     // The stored name of `fileName` under the id.
     static std::string storedName(const std::string& fileName, const Uuid& id);
+    // What a name of the stored form says: the id and the item's own name; none for any other name.
+    struct StoredName {
+        Uuid id;
+        std::string fileName;
+    };
+    static std::optional<StoredName> parseStoredName(const std::string& name);
+    // Whether the program put the entry there: a name of the stored form, one a record names, or any
+    // name not beginning with a dot. Hidden names of others (".DS_Store") are left alone.
+    static bool isOwnEntry(const std::string& name, const std::set<std::string>& recorded);
 
     // Moves the item in (a rename, or a copy and removal across file systems) and gives its record.
     // Throws std::system_error; nothing moved then.
@@ -79,13 +97,20 @@ class TrashFileManager {
     // Removes the stored item with its content. Throws TrashError for an unsafe record, else the
     // removal's error (a missing item included).
     virtual void deletePermanently(const TrashedFileMetadata& record);
-    // Removes every entry but hidden ones. Throws when the folder cannot be listed or is unsafe.
-    virtual TrashEmptyResult emptyTrash();
-    // The stored names in the folder, hidden ones aside. Throws as emptyTrash does.
-    std::vector<std::string> storedNames() const;
+    // Removes every entry the program put there (`isOwnEntry`). Throws when the folder cannot be
+    // listed or is unsafe.
+    virtual TrashEmptyResult emptyTrash(const std::set<std::string>& recorded);
+    // The names of the entries the program put there (`isOwnEntry`). Throws as emptyTrash does.
+    std::vector<std::string> storedNames(const std::set<std::string>& recorded) const;
+    // A record for an entry that has none: its name without the id, its size, its date, the id of its
+    // name (else a new one) and the original path its attribute keeps (else none, and it cannot be
+    // restored). Throws as emptyTrash does, or for a missing entry.
+    TrashedFileMetadata unrecordedEntry(const std::string& storedName) const;
 
   private:
     platform::OwnFolder openFolder() const;
+    // None when nothing is at the folder's place.
+    std::optional<platform::OwnFolder> openFolderToRead() const;
 
     std::filesystem::path trashFolderURL_;
     const platform::Clock& clock_;

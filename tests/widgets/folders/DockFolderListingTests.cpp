@@ -198,21 +198,5 @@ TEST(DockFolderChanges, PutInPlaceTheyOrderAsANewListingDoes) {
     }
 }
 
-TEST(DockFolderVisibleName, ControlCharactersShowAsEscapesAndEverythingElseAsItIs) {
-    const struct {
-        std::string name;
-        std::string shown;
-    } cases[] = {
-        {"new\nline.txt", "new\\nline.txt"},
-        {"tab\there", "tab\\there"},
-        {"cr\r", "cr\\r"},
-        {std::string("bell\x07\x1b\x7f", 7), "bell\\x07\\x1b\\x7f"},
-        {"plain name.txt", "plain name.txt"},
-        {"caf\xc3\xa9 \xe2\x80\xa2 \xf0\x9f\x93\x81", "caf\xc3\xa9 \xe2\x80\xa2 \xf0\x9f\x93\x81"},
-        {"", ""},
-    };
-    for (const auto& c : cases) EXPECT_EQ(dockFolderVisibleName(c.name), c.shown) << c.shown;
-}
-
 }  // namespace
 }  // namespace wharfside

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QCoreApplication>
 #include <memory>
@@ -146,6 +147,39 @@ TEST_F(ShelfSource, AFailedTransferDropsAPersonalEntryAndMarksACloudOneFailed) {
         }
         EXPECT_TRUE(fs::exists(folders.drops / "a.txt"));
     }
+}
+
+TEST_F(ShelfSource, WhatTheShelfCannotKeepIsRefusedWithAnAlertThatSaysWhy) {
+    const fs::path pipe = folders.drops / "a pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", folders.drops / "zeros");
+    const struct {
+        fs::path item;
+        ShelfAction action;
+        std::string message;
+    } cases[] = {
+        {folders.drops / "zeros", ShelfAction::copy,
+         "\"zeros\" was not added: the Shelf keeps files and folders only, and this is (or leads to) a pipe, "
+         "socket or device."},
+        {pipe, ShelfAction::copy,
+         "\"a pipe\" was not added: the Shelf keeps files and folders only, and this is (or leads to) a "
+         "pipe, "
+         "socket or device."},
+        {folders.write("two\nlines.txt"), ShelfAction::copy, "\"two\\nlines.txt\" was not added: "},
+    };
+    auto source = make();
+    for (const auto& c : cases) {
+        if (c.message.find("two") != std::string::npos) breakFilesFolder(ShelfKind::personal);
+        alerts.shown.clear();
+        EXPECT_EQ(source->addFiles({c.item}, c.action), 1);
+        settle(*source);
+        EXPECT_TRUE(source->items().empty()) << c.item;
+        ASSERT_EQ(alerts.shown.size(), 1u) << c.item;
+        EXPECT_EQ(alerts.shown[0].message, "Cannot Add to Shelf");
+        EXPECT_EQ(alerts.shown[0].informativeText.substr(0, c.message.size()), c.message);
+        EXPECT_EQ(alerts.shown[0].buttons, std::vector<std::string>{"OK"});
+    }
+    EXPECT_TRUE(fs::is_symlink(folders.drops / "zeros"));
 }
 
 TEST_F(ShelfSource, TheListIsSavedHalfASecondAfterTheLastChangeAndAtTheEnd) {

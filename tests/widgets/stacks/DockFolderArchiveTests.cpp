@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -43,11 +45,11 @@ class RecordingArchiver final : public DockFolderArchiver {
     fs::path archive;
     std::vector<fs::path> items;
 
-    void pack(const std::vector<fs::path>& given, const fs::path& target) override {
+    std::vector<std::string> pack(const std::vector<fs::path>& given, const fs::path& target) override {
         archive = target;
         items = given;
         if (fails) throw std::runtime_error("refused");
-        DockFolderArchiver::zip().pack(given, target);
+        return DockFolderArchiver::zip().pack(given, target);
     }
 };
 
@@ -111,6 +113,71 @@ TEST(DockFolderCompress, WritesBesideTheArchiveFromTheItemsThemselvesAndLeavesNo
     EXPECT_TRUE(archiver.archive.empty());
     EXPECT_TRUE(compressFileItems({}, archiver).empty());
     EXPECT_TRUE(archiver.archive.empty());
+}
+
+// What zipinfo says of each entry: its name and its type letter ("-" file, "d" folder, "l" link).
+std::map<std::string, char> zipEntryTypes(const fs::path& archive) {
+    const auto listed = testing::runProgram("zipinfo", {QString::fromStdString(archive.string())});
+    EXPECT_EQ(listed.exitCode, 0) << listed.out;
+    std::map<std::string, char> types;
+    std::istringstream lines(listed.out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.size() < 11 || std::string("-dl").find(line[0]) == std::string::npos || line[10] != ' ')
+            continue;
+        types[line.substr(line.rfind(' ') + 1)] = line[0];
+    }
+    return types;
+}
+
+TEST(DockFolderCompress, LinksGoInAsLinksAndWhatCannotGoInIsNamed) {
+    FixtureFolder f;
+    const auto target = f.file("target.txt", "the target");
+    const auto folder = f.folder("Folder");
+    f.file("Folder/inner.txt", "inner");
+    const fs::path mixed = f.folder("Mixed");
+    f.file("Mixed/plain.txt", "plain");
+    ASSERT_EQ(::mkfifo((mixed / "pipe").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", mixed / "zeros");
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        std::map<std::string, char> entries;
+        std::vector<std::string> failures;
+    } cases[] = {
+        {"file-link", [&](const fs::path& at) { fs::create_symlink(target, at); }, {{"file-link", 'l'}}, {}},
+        {"folder-link",
+         [&](const fs::path& at) { fs::create_directory_symlink(folder, at); },
+         {{"folder-link", 'l'}},
+         {}},
+        // A device is never opened: the link to it is what goes in.
+        {"device-link",
+         [](const fs::path& at) { fs::create_symlink("/dev/zero", at); },
+         {{"device-link", 'l'}},
+         {}},
+        {"dangling-link",
+         [&](const fs::path& at) { fs::create_symlink(f.root() / "nowhere", at); },
+         {{"dangling-link", 'l'}},
+         {}},
+        {"Mixed",
+         {},
+         {{"Mixed/", 'd'}, {"Mixed/plain.txt", '-'}, {"Mixed/zeros", 'l'}},
+         {"Mixed/pipe: left out of Mixed.zip; only files, folders and links go into an archive"}},
+    };
+    for (const auto& c : cases) {
+        const fs::path item = f.root() / c.name;
+        if (c.make) c.make(item);
+        const auto result = compressFileItems({item});
+        ASSERT_EQ(result.created, (std::vector<fs::path>{f.root() / (std::string(c.name) + ".zip")}))
+            << c.name;
+        EXPECT_EQ(zipEntryTypes(result.created[0]), c.entries) << c.name;
+        EXPECT_EQ(result.failures, c.failures) << c.name;
+    }
+    // Unpacked by unzip, a link is a link again, pointing where it did.
+    const fs::path out = f.folder("out");
+    testing::runProgram("unzip", {"-q", QString::fromStdString((f.root() / "file-link.zip").string()), "-d",
+                                  QString::fromStdString(out.string())});
+    EXPECT_TRUE(fs::is_symlink(out / "file-link"));
+    EXPECT_EQ(fs::read_symlink(out / "file-link"), target);
 }
 
 TEST(DockFolderCompress, NeedsNoRuntimeFolder) {

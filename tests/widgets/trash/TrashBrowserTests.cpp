@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QToolButton>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "../../support/Spin.h"
@@ -56,7 +57,7 @@ bool showsText(const QWidget& widget, const QString& text) {
     return false;
 }
 
-TEST(TrashBrowser, ListsTheRecordsNewestFirstAndShowsTheEmptyStateWithoutARecordsFile) {
+TEST(TrashBrowser, ListsTheEntriesNewestFirstAndShowsTheEmptyStateWithoutARecordsFile) {
     BrowserFixture b;
     TrashBrowserView view(b.model);
     view.resize(800, 600);
@@ -75,6 +76,7 @@ TEST(TrashBrowser, ListsTheRecordsNewestFirstAndShowsTheEmptyStateWithoutARecord
     b.records.update([&](TrashMetadata& document) {
         for (const auto& [name, offset] : std::vector<std::pair<std::string, double>>{
                  {"a", 0}, {"b", 60}, {"d", -60}, {"c", 60}, {"e", 120}}) {
+            platform::writeFileAtomically(b.files.trashFolderURL() / name, "x", 0644);
             TrashedFileMetadata record;
             record.id = Uuid::generate();
             record.fileName = name;
@@ -244,6 +246,28 @@ TEST(TrashBrowser, TheWindowIsMadeOnceAndShowingItAgainReloads) {
     // A new window takes the kept frame.
     TrashBrowserWindowController again(&b.files, &b.records, defaults);
     EXPECT_EQ(again.window()->size(), QSize(800, 600));
+}
+
+TEST(TrashBrowser, ANameWithALineBreakShowsAsOneLineAndDotNamedFilesAreListed) {
+    BrowserFixture b;
+    fs::create_directories(b.f.files / "sub\nfolder");
+    // A second line that would pass for the row's original place.
+    const TrashedFileMetadata crafted = b.trash("sub\nfolder/invoice.pdf\n\u2215home\u2215you\u2215bank.pdf");
+    b.trash(".hidden-notes");
+    TrashBrowserView view(b.model);
+    b.settle([&] { b.model.loadFiles(); });
+    const std::vector<std::string> listed = b.listedNames();
+    EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()),
+              (std::set<std::string>{".hidden-notes", crafted.fileName}));
+    TrashFileRow* row = nullptr;
+    for (TrashFileRow* candidate : view.rows())
+        if (candidate->file().id == crafted.id) row = candidate;
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(showsText(*row, "invoice.pdf\\n\u2215home\u2215you\u2215bank.pdf"));
+    EXPECT_TRUE(showsText(*row, QString::fromStdString((b.f.files / "sub\\nfolder").string()) +
+                                    "/invoice.pdf\\n\u2215home\u2215you\u2215bank.pdf"));
+    for (const QLabel* label : row->findChildren<QLabel*>())
+        EXPECT_FALSE(label->text().contains('\n')) << label->text().toStdString();
 }
 
 TEST(TrashBrowser, RowIconsFollowTheMimeType) {

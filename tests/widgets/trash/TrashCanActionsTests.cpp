@@ -277,6 +277,64 @@ TEST(TrashCanActions, AnOwnTrashReplacedByALinkIsRefusedAndWhatItLeadsToStays) {
     EXPECT_EQ(TrashFolders::read(item), "contents");
 }
 
+TEST(TrashCanActions, ARefusalIsCheckedAgainAtEveryEmptyingAndAMendedTrashAsksAgain) {
+    CanFixture c;
+    const fs::path a = c.f.write("keep1.txt"), b = c.f.write("keep2.txt");
+    c.settle([&] { c.can(TrashMode::virtual_).moveToTrash({a, b}); });
+    c.source.startMonitoring();
+    ASSERT_TRUE(spinUntil([&] { return c.source.itemCount() == 2; }, kActionsWait));
+    const fs::path folder = c.files.trashFolderURL();
+    const fs::path aside = c.f.root / "Trash.real";
+    const auto swapForLink = [&] {
+        fs::rename(folder, aside);
+        fs::create_directory_symlink(c.f.files, folder);
+    };
+    const auto swapBack = [&] {
+        fs::remove(folder);
+        fs::rename(aside, folder);
+    };
+
+    // The watch follows the folder's place: the badge says so without anyone asking for a count.
+    swapForLink();
+    ASSERT_TRUE(spinUntil([&] { return c.source.unusableReason().has_value(); }, kActionsWait));
+    c.alerts.answers = {1};
+    c.settle([&] { c.can(TrashMode::virtual_).requestEmptyTrash(); });
+    ASSERT_EQ(c.alerts.shown.size(), 1u);
+    EXPECT_EQ(c.alerts.shown[0].message, "Cannot Empty Trash");
+
+    swapBack();
+    ASSERT_TRUE(
+        spinUntil([&] { return !c.source.unusableReason() && c.source.itemCount() == 2; }, kActionsWait));
+    // Asked as any emptying is, and "Cancel" keeps everything.
+    c.alerts.shown.clear();
+    c.alerts.answers = {0};
+    c.settle([&] { c.can(TrashMode::virtual_).requestEmptyTrash(); });
+    ASSERT_EQ(c.alerts.shown.size(), 1u);
+    EXPECT_EQ(c.alerts.shown[0].message, "Empty Trash?");
+    EXPECT_EQ(c.alerts.shown[0].informativeText, "This will permanently delete 2 item(s).");
+    EXPECT_EQ(c.storedRecords().size(), 2u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
+
+    // Unwatched, a refusal the last count did not see is found when the user acts.
+    c.source.stopMonitoring();
+    swapForLink();
+    c.alerts.shown.clear();
+    c.alerts.answers = {1};
+    c.settle([&] { c.can(TrashMode::virtual_).requestEmptyTrash(); });
+    ASSERT_EQ(c.alerts.shown.size(), 1u);
+    EXPECT_EQ(c.alerts.shown[0].message, "Cannot Empty Trash");
+    // And a refusal the last count saw, mended since, asks as any emptying does.
+    swapBack();
+    ASSERT_TRUE(c.source.unusableReason());
+    c.alerts.shown.clear();
+    c.alerts.answers = {0};
+    c.settle([&] { c.can(TrashMode::virtual_).requestEmptyTrash(); });
+    ASSERT_EQ(c.alerts.shown.size(), 1u);
+    EXPECT_EQ(c.alerts.shown[0].message, "Empty Trash?");
+    EXPECT_FALSE(c.source.unusableReason());
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
+}
+
 TEST(TrashCanActions, TheMenuOffersEmptyingOnlyWhileThereIsSomethingToEmpty) {
     CanFixture c;
     const auto described = [&](TrashMode mode) {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -98,6 +99,68 @@ TEST(TrashDataSource, TheOwnTrashIsCountedUnaskedAsEntriesComeAndGo) {
     EXPECT_EQ(source.itemCount(), 1);
 }
 
+TEST(TrashDataSource, TheWatchFollowsTheFoldersPlaceThroughMovesAndReplacements) {
+    SourceFixture s;
+    s.putInOwnTrash("one");
+    TrashDataSource source(s.services(), TrashMode::virtual_, s.scheduler);
+    source.startMonitoring();
+    ASSERT_TRUE(spinUntil([&] { return source.itemCount() == 1; }, kTrashWait));
+    const fs::path folder = s.files.trashFolderURL();
+    const fs::path aside = s.f.root / "aside";
+    const fs::path other = s.f.root / "other";
+    fs::create_directories(other);
+    platform::writeFileAtomically(other / "a", "x", 0644);
+    platform::writeFileAtomically(other / "b", "x", 0644);
+
+    // Steps of a user (or another program) and what the count is after each, unasked.
+    const struct {
+        const char* step;
+        std::function<void()> act;
+        int count;
+        bool refused;
+    } steps[] = {
+        {"replaced by a link",
+         [&] {
+             fs::rename(folder, aside);
+             fs::create_directory_symlink(other, folder);
+         },
+         0, true},
+        {"put back",
+         [&] {
+             fs::remove(folder);
+             fs::rename(aside, folder);
+         },
+         1, false},
+        {"an entry added", [&] { s.putInOwnTrash("two"); }, 2, false},
+        {"another folder in its place",
+         [&] {
+             fs::rename(folder, aside);
+             fs::rename(other, folder);
+         },
+         2, false},
+        {"an entry of the new folder removed", [&] { fs::remove(folder / "a"); }, 1, false},
+        // Nothing there holds nothing: it is made again at the next move in.
+        {"removed", [&] { fs::remove_all(folder); }, 0, false},
+    };
+    for (const auto& step : steps) {
+        step.act();
+        EXPECT_TRUE(spinUntil(
+            [&] {
+                return source.itemCount() == step.count &&
+                       source.unusableReason().has_value() == step.refused;
+            },
+            kTrashWait))
+            << step.step << ": " << source.itemCount();
+    }
+    // What happens in the folder that was moved away is no longer counted.
+    platform::writeFileAtomically(aside / "unseen", "x", 0644);
+    spinFor(300);
+    EXPECT_EQ(source.itemCount(), 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder))) << "a count makes nothing";
+    s.files.moveToTrash(s.f.write("three"));
+    EXPECT_TRUE(spinUntil([&] { return source.itemCount() == 1; }, kTrashWait));
+}
+
 TEST(TrashDataSource, StartingAgainKeepsOneWatchAndStoppingClosesWhatWasOpened) {
     SourceFixture s;
     const fs::path native = s.f.root / "native";
@@ -135,8 +198,11 @@ TEST(TrashDataSource, ACountWaitingWhenTheModeChangesCountsTheNewModesTrash) {
     // The worker is held, so the count asked for by the first start still waits when the
     // source starts again in the other mode.
     std::atomic<bool> release{false};
-    source.perform([&] { while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5)); },
-                   {});
+    source.perform(
+        [&] {
+            while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        },
+        {});
     source.startMonitoring();
     source.setMode(TrashMode::native);
     source.startMonitoring();

@@ -27,14 +27,6 @@ std::optional<std::string> originalPathAttribute(const fs::path& path) {
     return getfattr.readAllStandardOutput().toStdString();
 }
 
-bool userAttributesWork(const fs::path& folder) {
-    const fs::path probe = folder / ".attribute-probe";
-    platform::writeFileAtomically(probe, "");
-    const bool works = ::setxattr(probe.c_str(), "user.probe", "1", 1, 0) == 0;
-    fs::remove(probe);
-    return works;
-}
-
 std::vector<std::string> entriesOf(const fs::path& folder) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder))
@@ -215,7 +207,7 @@ TEST(TrashFileManager, EmptyingRemovesAllButHiddenEntriesAndNamesWhatStayed) {
         fs::permissions(manager.trashFolderURL() / locked, fs::perms::owner_read | fs::perms::owner_exec);
     }
 
-    const TrashEmptyResult result = manager.emptyTrash();
+    const TrashEmptyResult result = manager.emptyTrash({});
     EXPECT_EQ(result.removed, 3);
     if (locked.empty()) {
         EXPECT_TRUE(result.remaining.empty());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/xattr.h>
 
 #include <QTemporaryDir>
 #include <filesystem>
@@ -38,15 +39,25 @@ struct TrashFolders {
     }
 };
 
+// Whether files in the folder take user attributes (a memory file system may not).
+inline bool userAttributesWork(const std::filesystem::path& folder) {
+    const std::filesystem::path probe = folder / ".attribute-probe";
+    platform::writeFileAtomically(probe, "");
+    const bool works = ::setxattr(probe.c_str(), "user.probe", "1", 1, 0) == 0;
+    std::filesystem::remove(probe);
+    return works;
+}
+
 // The own trash, leaving the named entries behind when emptied.
 class StubbornTrash final : public TrashFileManager {
   public:
     using TrashFileManager::TrashFileManager;
     std::set<std::string> kept;
-    TrashEmptyResult emptyTrash() override {
+    TrashEmptyResult emptyTrash(const std::set<std::string>& recorded) override {
         TrashEmptyResult result;
         for (const auto& entry : std::filesystem::directory_iterator(trashFolderURL())) {
             const std::string name = entry.path().filename().string();
+            if (!isOwnEntry(name, recorded)) continue;
             if (kept.contains(name)) {
                 result.remaining.push_back(name);
             } else {

@@ -172,7 +172,7 @@ std::filesystem::path UserDefaults::domainFile(const std::string& domain) {
     return Paths::configFolder() / (domain + ".json");
 }
 
-void UserDefaults::load() {
+void UserDefaults::load(bool again) {
     // Changes still on their way to the file, from this instance or another, are read too.
     flush();
     std::error_code ec;
@@ -182,7 +182,14 @@ void UserDefaults::load() {
     }
     auto text = readWholeFile(file_);
     // There but unreadable: kept aside rather than written over later, and the settings start empty.
-    const auto keepAside = [this](const std::string& suffix, const std::string& reason) {
+    // Read again, it is another process's file as it is now, perhaps half written: it stays.
+    const auto keepAside = [this, again](const std::string& suffix, const std::string& reason) {
+        if (again) {
+            log().notice("Settings file " + file_.string() +
+                         " does not read now; the values read before stay" +
+                         (reason.empty() ? std::string() : ": " + reason));
+            return;
+        }
         auto aside = moveAside(file_, suffix + Date::fromUnixSeconds(std::time(nullptr)).iso8601());
         log().error("Unreadable settings file " + file_.string() + " moved to " +
                     (aside ? aside->string() : std::string("(could not move)")) +
@@ -267,7 +274,7 @@ void UserDefaults::moveLargeDataToSideFiles() {
 
 void UserDefaults::synchronize() {
     std::lock_guard lock(mutex_);
-    load();
+    load(true);
 }
 
 std::optional<UserDefaults::LoadFailure> UserDefaults::loadFailure() const {

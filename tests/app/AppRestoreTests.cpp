@@ -140,10 +140,11 @@ TEST(Restore, KeepsRestoredDocksHiddenUntilTheStartUpReveal) {
 TEST(Restore, SettingsThatCouldNotBeReadAreToldOfOnceTheDocksAreUp) {
     AppHarness app;
     app.persistence.save(savedConfiguration());
-    // What the store wrote into the settings is in the file before a hand spoils it.
-    app.store.defaults.flush();
-    writeText(app.store.defaults.file(), R"({"hasSeenV4Onboarding": true,,})");
-    app.store.defaults.synchronize();
+    // The settings file as a hand spoiled it before the program's start read it.
+    const auto file = app.store.folder / "spoiled" / "defaults.json";
+    writeText(file, R"({"hasSeenV4Onboarding": true,,})");
+    platform::UserDefaults spoiled(file);
+    app.userDefaults = &spoiled;
     auto& delegate = app.make();
     delegate.performStartup();
     EXPECT_TRUE(app.alerts.shown.empty()) << "not while the docks are restored";

@@ -24,6 +24,7 @@
 #include "dock/window/CustomWindow.h"
 #include "dock/window/DockCanvasController.h"
 #include "dock/window/DockLifecycleService.h"
+#include "model/DockLayoutBounds.h"
 #include "model/DockNotifications.h"
 #include "model/NativeDockManager.h"
 #include "model/PersistenceError.h"
@@ -128,10 +129,20 @@ void AppDelegate::restoreDocks(LoadedConfiguration loaded) {
         return;
     }
     DockDataV5 data = std::move(*loaded.data);
+    // A layout past the bounds opens up to them; the file stays as it is, saves go beside it.
+    const auto tooLarge = layoutBoundProblem(data);
+    if (tooLarge) {
+        appDelegateLog().error("The stored dock layout is too large: " + *tooLarge);
+        data = withinLayoutBounds(std::move(data));
+    }
     if (s.shelves) s.shelves->migrateLegacyShelves(data);
     const auto count = data.docks.size();
     applyLoadedDockData(std::move(data));
-    saves_->persistenceDisabledDueToRecovery = false;
+    saves_->persistenceDisabledDueToRecovery = tooLarge.has_value();
+    if (tooLarge)
+        c_.scheduler.after(0, [weak = std::weak_ptr(self_), problem = *tooLarge] {
+            if (auto self = weak.lock()) (*self)->loadAlerts_->presentLayoutTooLargeAlert(problem);
+        });
     appDelegateLog().debug("Successfully restored " + std::to_string(count) + " docks");
     registerHotkeysForAllDocks();
     if (count == 0) {

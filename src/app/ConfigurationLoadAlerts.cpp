@@ -11,6 +11,7 @@
 #include <system_error>
 #include <typeinfo>
 
+#include "model/DockLayoutBounds.h"
 #include "model/PersistenceError.h"
 
 namespace wharfside {
@@ -193,6 +194,19 @@ void ConfigurationLoadAlerts::presentConfigurationNotFoundAlert(const std::excep
                                .buttons = {"Copy Diagnostics", "Open Import / Export", "OK"},
                                .style = DockAlert::Style::warning}),
            report);
+}
+
+void ConfigurationLoadAlerts::presentLayoutTooLargeAlert(const std::string& problem) {
+    const std::string text = problem + " Wharfside opened the first " + std::to_string(kMaximumDocks) +
+                             " docks, with at most " + std::to_string(kMaximumElementsPerDock) +
+                             " items and widgets in each.\n\n"
+                             "Your dock configuration file is kept as it is: changes are saved beside it "
+                             "until you restore or import a smaller layout from Settings > Import / Export.";
+    const auto choice = c_.alerts.runModal({.message = "Dock Layout Too Large",
+                                            .informativeText = text,
+                                            .buttons = {"Open Import / Export", "OK"},
+                                            .style = DockAlert::Style::warning});
+    if (choice == 0 && c_.openImportExport) c_.openImportExport();
 }
 
 void ConfigurationLoadAlerts::presentConfigurationLoadFailureAlert(const std::exception& error) {

@@ -35,6 +35,9 @@ class ConfigurationLoadAlerts {
 
     // After a load found no configuration at all and a fresh dock was created (and will be saved).
     void presentConfigurationNotFoundAlert(const std::exception& error);
+    // The stored layout was past the bounds the program takes (`problem` says how) and only its
+    // first docks were opened; the file stays as it is.
+    void presentLayoutTooLargeAlert(const std::string& problem);
     // After any other load failure: a temporary dock, and saves go to the recovery side file.
     void presentConfigurationLoadFailureAlert(const std::exception& error);
     void presentDiagnosticsCopiedAlert();

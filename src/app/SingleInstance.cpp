@@ -14,6 +14,7 @@
 
 #include "platform/JsonText.h"
 #include "platform/Log.h"
+#include "platform/Paths.h"
 #include "services/SignInLinkReceiver.h"
 
 namespace wharfside {
@@ -70,7 +71,7 @@ std::string SingleInstance::profileKey(const fs::path& home) {
     const QByteArray digest =
         QCryptographicHash::hash(QByteArray::fromStdString(folder.string()), QCryptographicHash::Sha256);
     // Short: the folder lies in the home itself where the session has no runtime folder, and a
-    // socket's whole path must fit in 107 bytes.
+    // socket's whole path should fit in 107 bytes.
     return "profile-" + digest.toHex().left(16).toStdString();
 }
 
@@ -112,8 +113,13 @@ SingleInstance::Claim SingleInstance::claim(const std::vector<std::string>& argu
     }
 }
 
+fs::path SingleInstance::socketPath() const {
+    // A long home puts the folder past what a socket's address holds.
+    return platform::Paths::reachableSocketPath(*folder_ / (key_ + ".socket"));
+}
+
 bool SingleInstance::listen() {
-    const QString path = qtPath(*folder_ / (key_ + ".socket"));
+    const QString path = qtPath(socketPath());
     // Holding the lock, a socket file there was left by a copy that died.
     QLocalServer::removeServer(path);
     server_ = std::make_unique<QLocalServer>();
@@ -133,7 +139,7 @@ void SingleInstance::stopListening() {
 
 bool SingleInstance::handOver(const std::vector<std::string>& arguments, Clock::time_point deadline) {
     QLocalSocket socket;
-    socket.connectToServer(qtPath(*folder_ / (key_ + ".socket")));
+    socket.connectToServer(qtPath(socketPath()));
     if (!socket.waitForConnected(std::min(kConnectMilliseconds, remainingMilliseconds(deadline))))
         return false;
     socket.write(QByteArray::fromStdString(

@@ -51,6 +51,8 @@ class SingleInstance : public QObject {
     static constexpr qint64 kMaximumMessage = 256 * 1024;
 
   private:
+    // Where the copies meet: the socket in the folder, or a short path for it where that is too long.
+    std::filesystem::path socketPath() const;
     bool listen();
     bool handOver(const std::vector<std::string>& arguments, std::chrono::steady_clock::time_point deadline);
     void accept();

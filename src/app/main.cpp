@@ -214,11 +214,17 @@ int main(int argc, char** argv) {
         return new LiveDockAccessibilityNotice(false, true, false, desktop.accessibility.get(),
                                                platform::Scheduler::main(), parent);
     });
-    // Secrets the user types in stay in the desktop's keyring; the settings know from the start
-    // whether a payment key is kept there.
+    // Secrets the user types in stay in the desktop's keyring; the settings learn whether a payment
+    // key is kept there as soon as the keyring answers, which the start does not wait for, and again
+    // when a keyring that did not answer comes up.
     KeychainService::setSharedKeychain(desktop.keychain);
     AppSettings::shared().setKeychainQuery(
-        [](const std::string& account) { return KeychainService::shared().exists(account); });
+        [](const std::string& account, AppSettings::KeychainAnswer answer) {
+            KeychainService::shared().perform<std::optional<bool>>(
+                [account](const KeychainService& keychain) { return keychain.presence(account); },
+                std::move(answer));
+        });
+    desktop.keychain->whenAvailable([] { AppSettings::shared().refreshStripeAPIKeyState(); });
     // Known displays, their labels and connections; registers the connected ones as it starts.
     ScreenRegistry screenRegistry({*desktop.screens, platform::UserDefaults::standard(),
                                    platform::NotificationCenter::shared(), platform::Scheduler::main(),

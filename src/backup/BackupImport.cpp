@@ -11,6 +11,7 @@
 
 #include "WharfsideBackupBundleService.h"
 #include "model/CustomIconManager.h"
+#include "model/DockLayoutBounds.h"
 #include "model/DockPersistenceManager.h"
 #include "platform/AtomicFile.h"
 #include "platform/JsonCoding.h"
@@ -109,6 +110,8 @@ Service::OperationResult Service::importMoorpostPackage(const fs::path& package)
 
 void Service::commitImport(const DockDataV5& configuration,
                            const std::optional<fs::path>& iconsFolder) const {
+    // Refused before anything is written: the docks and files stay as they are.
+    if (const auto problem = layoutBoundProblem(configuration)) throw std::runtime_error(*problem);
     writePreImportSnapshot();
     if (iconsFolder) mergeIcons(*iconsFolder);
     c_.icons().reloadLibrary();

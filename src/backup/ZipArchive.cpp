@@ -15,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/ReadableFile.h"
 #include "platform/Uuid.h"
 
 namespace wharfside {
@@ -192,8 +193,18 @@ std::vector<std::string> packItems(const std::vector<fs::path>& items, const fs:
 void unpackArchive(const fs::path& archive, const fs::path& folder, const ZipExtractionLimits& limits,
                    const std::function<bool(const fs::path&)>& wanted) {
     int code = 0;
-    ZipHandle handle(zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
-    if (!handle) throw ZipArchiveError(openErrorText(code) + ": " + archive.string());
+    // Opened as a user's file: a pipe or a device named like a bundle is refused, never waited on.
+    int fd = -1;
+    try {
+        fd = platform::ReadableFile(archive).release();
+    } catch (const platform::UnreadableFileError& error) {
+        throw ZipArchiveError(error.what());
+    }
+    ZipHandle handle(zip_fdopen(fd, ZIP_CHECKCONS, &code));
+    if (!handle) {
+        ::close(fd);
+        throw ZipArchiveError(openErrorText(code) + ": " + archive.string());
+    }
     zip_t* zip = handle.get();
     const zip_int64_t count = zip_get_num_entries(zip, 0);
     if (count < 0 || static_cast<std::uint64_t>(count) > limits.maxEntries)

@@ -91,6 +91,11 @@ std::filesystem::path defaultDirectory(MCPAppIdentity identity) {
     return platform::Paths::rendezvousFolder() / "WharfsideMCP" / std::string(toRaw(identity));
 }
 
+std::filesystem::path socketPathIn(const std::filesystem::path& directory) {
+    return platform::Paths::reachableSocketPath(directory / kSocketFile,
+                                                MCPSocketListener::kMaxSocketPathBytes);
+}
+
 struct WharfsideMCPBridge::Core : std::enable_shared_from_this<Core> {
     MCPAppIdentity identity;
     std::filesystem::path directory;
@@ -130,7 +135,7 @@ struct WharfsideMCPBridge::Core : std::enable_shared_from_this<Core> {
             if (::chmod(tokenPath.c_str(), 0600) != 0)
                 refuse("internal_error", "Cannot protect connection token");
             auto started = std::make_unique<MCPSocketListener>(
-                MCPSocketListener::Configuration{(directory / kSocketFile).string(), *token,
+                MCPSocketListener::Configuration{socketPathIn(directory).string(), *token,
                                                  std::string(toRaw(identity))},
                 [weak = weak_from_this()](MCPToolRequest request, MCPSocketListener::RequestContext context,
                                           MCPSocketListener::Reply reply) {

@@ -45,6 +45,10 @@ std::string bundleIdentifier(MCPAppIdentity identity);
 // user and home (Paths::rendezvousFolder), the same for the program and the tool whatever either's
 // environment holds.
 std::filesystem::path defaultDirectory(MCPAppIdentity identity);
+// The socket of the bridge whose folder is `directory`: "mcp.sock" in it, or, where that path would
+// not fit a socket's address (a long home), the short private path both the bridge and
+// wharfside-mcp derive from it.
+std::filesystem::path socketPathIn(const std::filesystem::path& directory);
 
 // Who a request came from, handed to the host with each call. Outside a request nothing is known.
 struct MCPRequestContext {

@@ -114,8 +114,14 @@ class Reader {
     double number(AppSettings::Setting s, double fallback) const {
         return defaults_.doubleValue(keyText(s)).value_or(fallback);
     }
+    double number(AppSettings::Setting s, double fallback, Range<double> range) const {
+        return range.clamp(number(s, fallback));
+    }
     std::int64_t integer(AppSettings::Setting s, std::int64_t fallback) const {
         return defaults_.integer(keyText(s)).value_or(fallback);
+    }
+    std::int64_t integer(AppSettings::Setting s, std::int64_t fallback, Range<std::int64_t> range) const {
+        return range.clamp(integer(s, fallback));
     }
     template <RawEnum E>
     E option(AppSettings::Setting s, E fallback) const {
@@ -172,7 +178,9 @@ AppSettings::AppSettings(Collaborators collaborators, QObject* parent)
     migrateSettingsIfNeeded();
     readSettings();
     preferredDockMapping_ = readDockMapping(defaults_);
-    hasStripeAPIKey_ = keychainHoldsStripeKey();
+    askingQuietly_ = true;
+    askKeychain(false);
+    askingQuietly_ = false;
     // Through the setter, so that a value of another kind under the key is cleared.
     setStripeAPIKeyLastUpdated(defaults_.date(keyText(Setting::stripeAPIKeyLastUpdated)));
     defaults_.set(keyText(Setting::leftClickBehavior), std::string(toRaw(leftClickBehavior_)));
@@ -192,9 +200,10 @@ AppSettings& AppSettings::shared() {
     if (!loginItems.loginItems)
         throw std::logic_error("The shared settings are used before the program gave them login items");
     // The keychain service plugs its query in through setKeychainQuery once it exists.
-    static AppSettings* settings = new AppSettings(
-        {platform::UserDefaults::standard(), platform::NotificationCenter::shared(),
-         [](const std::string&) { return false; }, NativeDockManager::shared(), *loginItems.loginItems});
+    static AppSettings* settings =
+        new AppSettings({platform::UserDefaults::standard(), platform::NotificationCenter::shared(),
+                         [](const std::string&, const KeychainAnswer& answer) { answer(false); },
+                         NativeDockManager::shared(), *loginItems.loginItems});
     loginItems.inUse = true;
     return *settings;
 }
@@ -220,14 +229,14 @@ void AppSettings::readSettings() {
     previewIncludeMinimizedWindows_ = read.boolean(S::previewIncludeMinimizedWindows, true);
     previewGroupAppInstances_ = read.boolean(S::previewGroupAppInstances, false);
     previewKeepOnAppTerminate_ = read.boolean(S::previewKeepOnAppTerminate, false);
-    previewHoverDelay_ = read.number(S::previewHoverDelay, 0.2);
+    previewHoverDelay_ = read.number(S::previewHoverDelay, 0.2, kPreviewHoverDelayRange);
     previewSortOrder_ = read.option(S::previewSortOrder, PreviewSortOrder::mostRecentFirst);
-    previewBufferDistance_ = read.number(S::previewBufferDistance, 12.0);
+    previewBufferDistance_ = read.number(S::previewBufferDistance, 12.0, kPreviewDistanceRange);
     excludedAppNames_ = read.texts(S::excludedAppNames);
     windowTitleFilters_ = read.texts(S::windowTitleFilters);
     customAppDirectories_ = read.texts(S::customAppDirectories);
-    previewWidth_ = read.number(S::previewWidth, 300.0);
-    previewHeight_ = read.number(S::previewHeight, 187.5);
+    previewWidth_ = read.number(S::previewWidth, 300.0, kPreviewWidthRange);
+    previewHeight_ = read.number(S::previewHeight, 187.5, kPreviewHeightRange);
     lockAspectRatio_ = read.boolean(S::lockAspectRatio, true);
     allowDynamicImageSizing_ = read.boolean(S::allowDynamicImageSizing, false);
     showAppName_ = read.boolean(S::showAppName, true);
@@ -241,20 +250,20 @@ void AppSettings::readSettings() {
     disableDockStyleTitles_ = read.boolean(S::disableDockStyleTitles, false);
     disableDockStyleTrafficLights_ = read.boolean(S::disableDockStyleTrafficLights, false);
     useEmbeddedDockPreviewElements_ = read.boolean(S::useEmbeddedDockPreviewElements, false);
-    previewMaxRows_ = read.integer(S::previewMaxRows, 3);
-    previewMaxColumns_ = read.integer(S::previewMaxColumns, 3);
+    previewMaxRows_ = read.integer(S::previewMaxRows, 3, kPreviewGridRange);
+    previewMaxColumns_ = read.integer(S::previewMaxColumns, 3, kPreviewGridRange);
     disableImagePreview_ = read.boolean(S::disableImagePreview, false);
     compactModeTitleFormat_ = read.option(S::compactModeTitleFormat, CompactModeTitleFormat::appNameAndTitle);
     const auto itemSize = defaults_.integer(keyText(S::compactModeItemSize));
     compactModeItemSize_ = (itemSize ? wharfside::compactModeItemSize(*itemSize) : std::nullopt)
                                .value_or(CompactModeItemSize::medium);
     compactModeHideTrafficLights_ = read.boolean(S::compactModeHideTrafficLights, false);
-    dockPreviewCompactThreshold_ = read.integer(S::dockPreviewCompactThreshold, 0);
+    dockPreviewCompactThreshold_ = read.integer(S::dockPreviewCompactThreshold, 0, kCompactThresholdRange);
     hoverWindowOpenDelay_ = read.number(S::hoverWindowOpenDelay, 0.2);
     useDelayOnlyForInitialOpen_ = read.boolean(S::useDelayOnlyForInitialOpen, false);
-    fadeOutDuration_ = read.number(S::fadeOutDuration, 0.4);
+    fadeOutDuration_ = read.number(S::fadeOutDuration, 0.4, kFadeOutDurationRange);
     preventPreviewReentryDuringFadeOut_ = read.boolean(S::preventPreviewReentryDuringFadeOut, false);
-    inactivityTimeout_ = read.number(S::inactivityTimeout, 0.2);
+    inactivityTimeout_ = read.number(S::inactivityTimeout, 0.2, kInactivityTimeoutRange);
     windowProcessingDebounceInterval_ = read.number(S::windowProcessingDebounceInterval, 0.3);
     preventDockHide_ = read.boolean(S::preventDockHide, false);
     raisedWindowLevel_ = read.boolean(S::raisedWindowLevel, true);
@@ -398,28 +407,44 @@ void AppSettings::reapplyNativeDockPreference() {
 }
 
 void AppSettings::markStripeAPIKeyStored(Date at) {
+    ++keyQuestion_;
     setHasStripeAPIKey(true);
     setStripeAPIKeyLastUpdated(at);
 }
 
 void AppSettings::markStripeAPIKeyRemoved() {
+    ++keyQuestion_;
     setHasStripeAPIKey(false);
     setStripeAPIKeyLastUpdated(std::nullopt);
 }
 
-bool AppSettings::keychainHoldsStripeKey() const {
-    return keychainContains_ && keychainContains_(kStripeKeychainAccount);
+void AppSettings::askKeychain(bool forgetDate) {
+    const std::uint64_t question = ++keyQuestion_;
+    if (!keychainContains_) {
+        if (askingQuietly_) hasStripeAPIKey_ = false;
+        return;
+    }
+    keychainContains_(kStripeKeychainAccount, [self = QPointer<AppSettings>(this), question,
+                                               forgetDate](std::optional<bool> present) {
+        if (!self || self->keyQuestion_ != question) return;
+        const bool readable = present.value_or(false);
+        if (self->askingQuietly_)
+            self->hasStripeAPIKey_ = readable;
+        else if (readable != self->hasStripeAPIKey_)
+            self->setHasStripeAPIKey(readable);
+        if (forgetDate && present == false) self->setStripeAPIKeyLastUpdated(std::nullopt);
+    });
 }
 
 void AppSettings::setKeychainQuery(KeychainQuery query) {
     keychainContains_ = std::move(query);
-    hasStripeAPIKey_ = keychainHoldsStripeKey();
+    askingQuietly_ = true;
+    askKeychain(false);
+    askingQuietly_ = false;
 }
 
 void AppSettings::refreshStripeAPIKeyState() {
-    const bool present = keychainHoldsStripeKey();
-    if (present != hasStripeAPIKey_) setHasStripeAPIKey(present);
-    if (!present) setStripeAPIKeyLastUpdated(std::nullopt);
+    askKeychain(true);
 }
 
 bool AppSettings::isLaunchAtLoginRegistered() const {

@@ -13,6 +13,7 @@
 #include "FolderOpenerPreference.h"
 #include "SettingsOptions.h"
 #include "platform/Date.h"
+#include "platform/Range.h"
 
 namespace wharfside {
 
@@ -115,7 +116,11 @@ class AppSettings : public QObject {
     static constexpr const char* kSettingsVersionKey = "appSettingsVersion";
     static constexpr std::int64_t kCurrentSettingsVersion = 1;
 
-    using KeychainQuery = std::function<bool(const std::string& account)>;
+    // Whether the account's item can be read now: true; false when it has none or the keyring failed;
+    // none when the keyring is locked or did not answer, so the item may be there all the same.
+    using KeychainAnswer = std::function<void(std::optional<bool> present)>;
+    // Asks the keyring and gives the answer, at once or later on the main thread; never waits.
+    using KeychainQuery = std::function<void(const std::string& account, KeychainAnswer answer)>;
 
     struct Collaborators {
         platform::UserDefaults& defaults;
@@ -141,9 +146,9 @@ class AppSettings : public QObject {
     void setNotchDockRenormalizer(std::function<void()> renormalize) {
         renormalizeNotchDocks_ = std::move(renormalize);
     }
-    // The keychain asked from now on; the key's presence is read again at once, as at creation:
-    // nothing is announced and the stored date is left as it is (a keyring still locked at launch
-    // must not cost the user that date).
+    // The keychain asked from now on; the key's presence is asked again at once, as at creation: an
+    // answer given at once is announced to nobody, a later one like any change, and the stored date
+    // is left as it is (a keyring still locked at launch must not cost the user that date).
     void setKeychainQuery(KeychainQuery query);
 
     // Reading.
@@ -163,6 +168,15 @@ class AppSettings : public QObject {
     bool previewIncludeMinimizedWindows() const { return previewIncludeMinimizedWindows_; }
     bool previewGroupAppInstances() const { return previewGroupAppInstances_; }
     bool previewKeepOnAppTerminate() const { return previewKeepOnAppTerminate_; }
+    // What the App Previews page offers; stored values are held to it when read.
+    static constexpr Range<double> kPreviewHoverDelayRange{0, 1};
+    static constexpr Range<double> kPreviewDistanceRange{4, 32};
+    static constexpr Range<double> kPreviewWidthRange{100, 600};
+    static constexpr Range<double> kPreviewHeightRange{60, 400};
+    static constexpr Range<std::int64_t> kPreviewGridRange{1, 8};
+    static constexpr Range<std::int64_t> kCompactThresholdRange{0, 20};
+    static constexpr Range<double> kInactivityTimeoutRange{0.05, 1};
+    static constexpr Range<double> kFadeOutDurationRange{0, 2};
     double previewHoverDelay() const { return previewHoverDelay_; }
     PreviewSortOrder previewSortOrder() const { return previewSortOrder_; }
     double previewBufferDistance() const { return previewBufferDistance_; }
@@ -395,8 +409,14 @@ class AppSettings : public QObject {
 
     platform::UserDefaults& defaults_;
     platform::NotificationCenter& notifications_;
-    bool keychainHoldsStripeKey() const;
+    // Asks whether the key is there and applies the answer, unless the flag was set since; the stored
+    // date goes only when `forgetDate` and the keyring said that no item is there.
+    void askKeychain(bool forgetDate);
     KeychainQuery keychainContains_;
+    // Counts the questions and the flag's settings: an answer to an older question is dropped.
+    std::uint64_t keyQuestion_ = 0;
+    // While the query runs inside askKeychain from the constructor or setKeychainQuery.
+    bool askingQuietly_ = false;
     NativeDockManager& nativeDock_;
     platform::LoginItems& loginItems_;
     AppPresentation* presentation_ = nullptr;

@@ -7,6 +7,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
@@ -14,9 +15,11 @@
 
 #include "model/DockPersistenceManager.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileReaders.h"
 #include "platform/ImageFiles.h"
 #include "platform/JsonCoding.h"
 #include "platform/Paths.h"
+#include "platform/ReadableFile.h"
 
 namespace wharfside {
 
@@ -132,6 +135,16 @@ QImage readIconImage(QIODevice& device, std::int64_t maxDecodedBytes) {
     return image;
 }
 
+QImage readIconImageFile(const fs::path& file, std::int64_t maxDecodedBytes) {
+    platform::ReadableFile opened(file);
+    QFile input;
+    if (!input.open(opened.descriptor(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        throw platform::UnreadableFileError(platform::UnreadableFileError::Reason::failed,
+                                            "Cannot read " + file.filename().string());
+    (void)opened.release();
+    return readIconImage(input, maxDecodedBytes);
+}
+
 CustomIconManager::CustomIconManager(fs::path iconsDirectory, const platform::Clock& clock)
     : clock_(clock), iconsDirectory_(std::move(iconsDirectory)), iconCache_(kCacheLimit) {
     std::error_code ignored;
@@ -197,7 +210,8 @@ void CustomIconManager::downloadIcon(const std::string& address,
         reply->abort();
     });
     timer->start(downloadTimeout_);
-    const auto body = BoundedDownload::start(*reply, kMaxDownloadBytes);
+    // Beside the icons it may become: a body near its cap costs no memory while it arrives.
+    const auto body = BoundedDownload::startToFile(*reply, kMaxDownloadBytes, iconsDirectory_);
     QObject::connect(
         reply, &QNetworkReply::finished, reply,
         [this, alive = std::weak_ptr<bool>(alive_), reply, transfer, body, address, associatedAppName,
@@ -210,57 +224,98 @@ void CustomIconManager::downloadIcon(const std::string& address,
             // A response of any status counts as an answer: its body is judged as a picture. Only a
             // transfer that brought no response fails as a download.
             const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-            std::optional<QByteArray> bytes = body->take(*reply);
-            if (!bytes && transfer->failure.empty()) transfer->failure = "The file is too large.";
+            std::optional<platform::PartialFile> file = body->takeFile(*reply);
+            if (!file && transfer->failure.empty())
+                transfer->failure = body->writeFailure().empty()
+                                        ? std::string("The file is too large.")
+                                        : "The download could not be stored: " + body->writeFailure();
             if (!transfer->failure.empty())
                 finishDownload(address, associatedAppName, completion, std::nullopt, transfer->failure);
             else if (!answered && reply->error() != QNetworkReply::NoError)
                 finishDownload(address, associatedAppName, completion, std::nullopt,
                                reply->errorString().toStdString());
             else
-                finishDownload(address, associatedAppName, completion, std::move(bytes), {});
+                finishDownload(address, associatedAppName, completion, std::move(file), {});
         });
 }
 
 void CustomIconManager::finishDownload(const std::string& address,
                                        const std::optional<std::string>& associatedAppName,
                                        const std::function<void(CustomIconOutcome)>& completion,
-                                       std::optional<QByteArray> body, const std::string& failure) {
+                                       std::optional<platform::PartialFile> body,
+                                       const std::string& failure) {
     if (!body) {
         log_.error("Download failed: " + failure);
         completion(CustomIconError::downloadFailed(failure));
         return;
     }
-    QBuffer buffer(&*body);
-    buffer.open(QIODevice::ReadOnly);
-    const QImage image = readIconImage(buffer);
-    if (image.isNull()) {
-        log_.error("Invalid image data from URL");
-        completion(CustomIconError::invalidImageData());
-        return;
-    }
-    std::optional<CustomIconOutcome> outcome;
-    try {
-        outcome.emplace(saveIcon(image, {IconSource::SourceType::url, address}, associatedAppName));
-    } catch (const CustomIconError& error) {
-        outcome.emplace(error);
-    }
-    completion(std::move(*outcome));
+    // Decoded on a file reader; the body's file goes with the reading.
+    auto file = std::make_shared<platform::PartialFile>(std::move(*body));
+    platform::readAwayFromMainThread<QImage>(
+        nullptr,
+        [file]() mutable {
+            QImage image;
+            try {
+                image = readIconImageFile(file->path());
+            } catch (const platform::UnreadableFileError&) {
+            }
+            file.reset();
+            return image;
+        },
+        [this, alive = std::weak_ptr<bool>(alive_), address, associatedAppName, completion](QImage image) {
+            const auto living = alive.lock();
+            if (!living || !*living) return;
+            if (image.isNull()) {
+                log_.error("Invalid image data from URL");
+                completion(CustomIconError::invalidImageData());
+                return;
+            }
+            std::optional<CustomIconOutcome> outcome;
+            try {
+                outcome.emplace(saveIcon(image, {IconSource::SourceType::url, address}, associatedAppName));
+            } catch (const CustomIconError& error) {
+                outcome.emplace(error);
+            }
+            completion(std::move(*outcome));
+        });
 }
+
+namespace {
+
+// A picture read from a user's file, or why there is none.
+using ReadPicture = std::variant<QImage, CustomIconError>;
+
+ReadPicture readPictureFile(const fs::path& file) {
+    try {
+        QImage image = readIconImageFile(file);
+        if (image.isNull()) return CustomIconError::invalidImageData();
+        return image;
+    } catch (const platform::UnreadableFileError& error) {
+        // A file that is simply missing or closed to us holds no readable image; one of another kind
+        // says which it is.
+        if (error.reason() == platform::UnreadableFileError::Reason::failed)
+            return CustomIconError::invalidImageData();
+        return CustomIconError::unreadableFile(error.what());
+    }
+}
+
+}  // namespace
 
 Uuid CustomIconManager::importIcon(const fs::path& file,
                                    const std::optional<std::string>& associatedAppName) {
     log_.info("Importing icon from file: " + file.string());
-    QFile input(QString::fromStdString(file.string()));
-    if (!input.open(QIODevice::ReadOnly)) throw CustomIconError::invalidImageData();
-    const QImage image = readIconImage(input);
-    if (image.isNull()) throw CustomIconError::invalidImageData();
-    return saveIcon(image, {IconSource::SourceType::file, file.string()}, associatedAppName);
+    ReadPicture picture = readPictureFile(file);
+    if (auto* error = std::get_if<CustomIconError>(&picture)) {
+        log_.error("Failed to import icon from " + file.string() + ": " + error->what());
+        throw *error;
+    }
+    return saveIcon(std::get<QImage>(picture), {IconSource::SourceType::file, file.string()},
+                    associatedAppName);
 }
 
-std::vector<std::pair<fs::path, CustomIconOutcome>> CustomIconManager::importIcons(
-    const std::vector<fs::path>& files, const std::optional<std::string>& associatedAppName) {
-    std::vector<std::pair<fs::path, CustomIconOutcome>> results;
+CustomIconImports CustomIconManager::importIcons(const std::vector<fs::path>& files,
+                                                 const std::optional<std::string>& associatedAppName) {
+    CustomIconImports results;
     for (const auto& file : files) {
         try {
             results.emplace_back(file, importIcon(file, associatedAppName));
@@ -269,6 +324,65 @@ std::vector<std::pair<fs::path, CustomIconOutcome>> CustomIconManager::importIco
         }
     }
     return results;
+}
+
+void CustomIconManager::importIconsInBackground(std::vector<fs::path> files,
+                                                std::optional<std::string> associatedAppName,
+                                                QObject* context,
+                                                std::function<void(CustomIconImports)> done) {
+    // Each file's picture as it is decided; saved strictly in the given order, as its turn comes.
+    struct Import {
+        std::vector<fs::path> files;
+        std::optional<std::string> associatedAppName;
+        std::vector<std::optional<ReadPicture>> pictures;
+        CustomIconImports results;
+        std::function<void(CustomIconImports)> done;
+    };
+    auto import = std::make_shared<Import>();
+    import->pictures.resize(files.size());
+    import->files = std::move(files);
+    import->associatedAppName = std::move(associatedAppName);
+    import->done = std::move(done);
+    const auto saveReady = [this, import] {
+        while (import->results.size() < import->files.size()) {
+            auto& picture = import->pictures[import->results.size()];
+            if (!picture) return;
+            const fs::path& file = import->files[import->results.size()];
+            if (auto* error = std::get_if<CustomIconError>(&*picture)) {
+                log_.error("Failed to import icon from " + file.string() + ": " + error->what());
+                import->results.emplace_back(file, *error);
+            } else {
+                try {
+                    import->results.emplace_back(file, saveIcon(std::get<QImage>(*picture),
+                                                                {IconSource::SourceType::file, file.string()},
+                                                                import->associatedAppName));
+                } catch (const CustomIconError& error) {
+                    import->results.emplace_back(file, error);
+                }
+            }
+            picture.reset();
+        }
+        if (import->done) std::exchange(import->done, nullptr)(std::move(import->results));
+    };
+    if (import->files.empty()) return saveReady();
+    const QPointer<QObject> receiver(context);
+    for (std::size_t index = 0; index < import->files.size(); ++index) {
+        const fs::path file = import->files[index];
+        log_.info("Importing icon from file: " + file.string());
+        const auto decide = [import, index, receiver, saveReady,
+                             alive = std::weak_ptr<bool>(alive_)](ReadPicture picture) {
+            const auto living = alive.lock();
+            if (!living || !*living || !receiver || import->results.size() > index || import->pictures[index])
+                return;
+            import->pictures[index] = std::move(picture);
+            saveReady();
+        };
+        platform::readAwayFromMainThread<ReadPicture>(
+            context, [file] { return readPictureFile(file); }, decide, kImportDeadlineMilliseconds,
+            [decide, file] {
+                decide(CustomIconError::unreadableFile(platform::UnreadableFileError::tooSlow(file).what()));
+            });
+    }
 }
 
 Uuid CustomIconManager::saveIcon(const QImage& image, const IconSource& source,

@@ -18,11 +18,13 @@
 #include "platform/Date.h"
 #include "platform/JsonFwd.h"
 #include "platform/Log.h"
+#include "platform/PartialFile.h"
 #include "platform/RawEnum.h"
 #include "platform/Uuid.h"
 
 class QIODevice;
 class QNetworkAccessManager;
+class QObject;
 
 namespace wharfside {
 
@@ -88,7 +90,14 @@ struct Coder<CustomIconLibrary> {
 // Why an icon could not be added, with the sentence people are shown (`what()`).
 class CustomIconError : public std::runtime_error {
   public:
-    enum class Code { downloadFailed, saveFailed, invalidImageData, iconNotFound, invalidURL };
+    enum class Code {
+        downloadFailed,
+        saveFailed,
+        invalidImageData,
+        iconNotFound,
+        invalidURL,
+        unreadableFile
+    };
     CustomIconError(Code code, std::string description)
         : std::runtime_error(std::move(description)), code_(code) {}
     static CustomIconError downloadFailed(const std::string& reason) {
@@ -102,6 +111,10 @@ class CustomIconError : public std::runtime_error {
     }
     static CustomIconError iconNotFound() { return {Code::iconNotFound, "Icon not found in library"}; }
     static CustomIconError invalidURL() { return {Code::invalidURL, "Invalid URL format"}; }
+    // A file of a kind that is never read, or one that could not be read in time; says which.
+    static CustomIconError unreadableFile(const std::string& reason) {
+        return {Code::unreadableFile, reason};
+    }
     Code code() const { return code_; }
     std::string errorDescription() const { return what(); }
 
@@ -111,6 +124,7 @@ class CustomIconError : public std::runtime_error {
 
 // A new icon's id, or why there is none.
 using CustomIconOutcome = std::variant<Uuid, CustomIconError>;
+using CustomIconImports = std::vector<std::pair<std::filesystem::path, CustomIconOutcome>>;
 
 // The library of pictures people give dock items in place of their own icons: one PNG per icon in
 // one folder, described by the index "library.json" beside them. Everything else refers to an icon
@@ -150,13 +164,23 @@ class CustomIconManager {
     void downloadIcon(const std::string& address, const std::optional<std::string>& associatedAppName,
                       std::function<void(CustomIconOutcome)> completion);
     // Reads an image file (PNG, JPEG, ICNS and the other formats Qt reads) and adds it; the new
-    // icon. Throws CustomIconError.
+    // icon. A pipe, socket or device is refused by its kind, unread (`unreadableFile`). Throws
+    // CustomIconError. Reads on the calling thread: windows import with `importIconsInBackground`.
     Uuid importIcon(const std::filesystem::path& file,
                     const std::optional<std::string>& associatedAppName = std::nullopt);
     // Each file in turn; one failure does not stop the others.
-    std::vector<std::pair<std::filesystem::path, CustomIconOutcome>> importIcons(
-        const std::vector<std::filesystem::path>& files,
-        const std::optional<std::string>& associatedAppName = std::nullopt);
+    CustomIconImports importIcons(const std::vector<std::filesystem::path>& files,
+                                  const std::optional<std::string>& associatedAppName = std::nullopt);
+    // How long reading and decoding one file may take before its import fails.
+    static constexpr int kImportDeadlineMilliseconds = 5000;
+    // The same without touching the files on the main thread: each is read and decoded on a file
+    // reader and saved here in the given order as its turn comes; a file still being read at the
+    // deadline fails (`unreadableFile`) and its late picture is dropped. `done` gets one outcome per
+    // file, in order, on the main thread once all are decided; nothing once `context` or the
+    // manager is gone. Main thread.
+    void importIconsInBackground(std::vector<std::filesystem::path> files,
+                                 std::optional<std::string> associatedAppName, QObject* context,
+                                 std::function<void(CustomIconImports)> done);
     // Scales the picture down to the target size (never up, aspect kept) at twice the pixels,
     // writes it and adds its entry; the new icon. Throws CustomIconError (`saveFailed`) when the
     // picture or the index cannot be written; nothing is then kept.
@@ -193,7 +217,7 @@ class CustomIconManager {
     void loadIndex();
     void finishDownload(const std::string& address, const std::optional<std::string>& associatedAppName,
                         const std::function<void(CustomIconOutcome)>& completion,
-                        std::optional<QByteArray> body, const std::string& failure);
+                        std::optional<platform::PartialFile> body, const std::string& failure);
 
     const platform::Clock& clock_;
     std::filesystem::path iconsDirectory_;
@@ -211,5 +235,10 @@ class CustomIconManager {
 // Reads a picture from a device, refusing one whose decoded pixels would exceed the limit; a drawing
 // (SVG) is rendered at the library's icon size. A null image when there is none.
 QImage readIconImage(QIODevice& device, std::int64_t maxDecodedBytes = CustomIconManager::kMaxDecodedBytes);
+// The same from a file opened as a user's file is (platform::ReadableFile): throws
+// platform::UnreadableFileError for a pipe, socket, device or folder, or when it cannot be opened.
+// Any thread; blocks on the disk.
+QImage readIconImageFile(const std::filesystem::path& file,
+                         std::int64_t maxDecodedBytes = CustomIconManager::kMaxDecodedBytes);
 
 }  // namespace wharfside

@@ -1,5 +1,6 @@
 #include "DockDataV5.h"
 
+#include "DockSettings.h"
 #include "ElementListDecoding.h"
 #include "PersistenceLog.h"
 #include "platform/JsonCoding.h"
@@ -166,13 +167,13 @@ V5::DockAppearance Coder<V5::DockAppearance>::decode(JsonView v, const CodingPat
     a.dragHandleSide = r.optional<DockDragHandleSide>("dragHandleSide");
     a.magnification = r.optional<DockMagnificationSettings>("magnification");
     a.backgroundColor = r.optional<std::string>("backgroundColor");
-    a.backgroundOpacity = r.optional<double>("backgroundOpacity");
+    a.backgroundOpacity = r.optional("backgroundOpacity", kDockBackgroundOpacityRange);
     a.blurEnabled = r.optional<bool>("blurEnabled");
     a.blurMaterial = r.optional<std::string>("blurMaterial");
     a.liquidGlassEnabled = r.optional<bool>("liquidGlassEnabled");
     a.liquidGlassStyle = r.optional<std::string>("liquidGlassStyle");
     a.borderEnabled = r.optional<bool>("borderEnabled");
-    a.borderWidth = r.optional<double>("borderWidth");
+    a.borderWidth = r.optional("borderWidth", kDockBorderWidthRange);
     a.borderColor = r.optional<std::string>("borderColor");
     a.snowEffectEnabled = r.optional<bool>("snowEffectEnabled");
     a.fireworksEffectEnabled = r.optional<bool>("fireworksEffectEnabled");

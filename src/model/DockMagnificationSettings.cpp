@@ -8,8 +8,9 @@ DockMagnificationSettings Coder<DockMagnificationSettings>::decode(JsonView v, c
     const DockMagnificationSettings defaults;
     DockMagnificationSettings s;
     s.enabled = reader.valueOr("enabled", defaults.enabled);
-    s.maxScale = reader.valueOr("maxScale", defaults.maxScale);
-    s.falloffRadius = reader.valueOr("falloffRadius", defaults.falloffRadius);
+    s.maxScale = reader.valueOr("maxScale", defaults.maxScale, DockMagnificationSettings::kMaxScaleRange);
+    s.falloffRadius = reader.valueOr("falloffRadius", defaults.falloffRadius,
+                                     DockMagnificationSettings::kFalloffRadiusRange);
     s.userConfigured = reader.valueOr("userConfigured", defaults.userConfigured);
     if (s.enabled && !s.userConfigured && s.maxScale == defaults.maxScale &&
         s.falloffRadius == defaults.falloffRadius)

@@ -1,12 +1,16 @@
 #pragma once
 
 #include "platform/JsonFwd.h"
+#include "platform/Range.h"
 
 namespace wharfside {
 
-// A dock's icon magnification as the user set it. The numbers are kept as stored; the pose model
-// brings them into range when it uses them.
+// A dock's icon magnification as the user set it, its numbers within the ranges the properties page
+// offers (stored ones are held to them when read).
 struct DockMagnificationSettings {
+    static constexpr Range<double> kMaxScaleRange{1, 4};
+    static constexpr Range<double> kFalloffRadiusRange{1, 400};
+
     bool enabled = false;
     double maxScale = 1.5;
     double falloffRadius = 96.0;

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "ConfigurationDecoding.h"
+#include "DockLayoutBounds.h"
 #include "PersistenceLog.h"
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
@@ -637,6 +638,8 @@ DockDataV5 DockPersistenceManager::restoreBackup(const fs::path& backup) const {
     const auto bytes = readBytes(chosen);
     if (!bytes) throw PersistenceError::backupNotFound();
     auto data = decodeConfiguration(*bytes);
+    // Refused before the primary is touched.
+    if (const auto problem = layoutBoundProblem(data)) throw std::runtime_error(*problem);
     ensureSupportDirectory();
     if (fileExists(fileURL_)) {
         if (!decodes(readBytes(fileURL_))) {

@@ -10,8 +10,13 @@
 #include "ScreenAssignment.h"
 #include "platform/Color.h"
 #include "platform/Geometry.h"
+#include "platform/Range.h"
 
 namespace wharfside {
+
+// The ranges the properties page offers for a dock's numbers; stored ones are held to them when read.
+inline constexpr Range<double> kDockBackgroundOpacityRange{0, 1};
+inline constexpr Range<double> kDockBorderWidthRange{0.5, 10};
 
 // The settings a dock keeps: name, type, setter (on `DockState`), default. `hideOnWindowHover` is kept
 // apart because its write has an observer.

@@ -5,9 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
-#include <sstream>
+#include <limits>
 #include <system_error>
+
+#include "platform/ReadableFile.h"
 
 namespace wharfside::platform {
 
@@ -117,14 +118,11 @@ std::vector<std::filesystem::path> removeLeftoverTemporaryFiles(
 }
 
 std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return std::move(buffer).str();
+    try {
+        return ReadableFile(path).readAll(std::numeric_limits<std::int64_t>::max());
+    } catch (const UnreadableFileError&) {
+        return std::nullopt;
+    }
 }
 
 std::optional<std::filesystem::path> moveAside(const std::filesystem::path& path, const std::string& suffix) {

@@ -15,6 +15,7 @@
 
 #include "platform/Log.h"
 #include "platform/OwnFolder.h"
+#include "platform/ReadableFile.h"
 
 namespace wharfside::platform {
 
@@ -74,6 +75,7 @@ ParentAndName parentAndName(const FileLocation& location) {
 // What one copy met on its way: the attributes the target refused, for the one log line.
 struct CopyRun {
     bool durable = false;
+    bool linkFiles = false;
     bool rangeCopies = true;
     int refusedAttributes = 0;
     int refusal = 0;
@@ -199,19 +201,31 @@ void copyData(int in, int out, off_t size, CopyRun& run, const std::string& what
 
 void copyRegularFile(int fromDir, const std::string& from, int toDir, const std::string& to, bool follow,
                      CopyRun& run, bool& created) {
-    // Non-blocking, so that a pipe put in the file's place answers at once; it is refused below.
-    CopyDescriptor in(
-        ::openat(fromDir, from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW)));
-    if (in.get() < 0) throwCopyErrno(errno, from);
-    struct stat info {};
-    if (::fstat(in.get(), &info) != 0) throwCopyErrno(errno, from);
-    if (!S_ISREG(info.st_mode)) throwCopyErrno(ENOTSUP, from);
+    if (run.linkFiles) {
+        if (::linkat(fromDir, from.c_str(), toDir, to.c_str(), follow ? AT_SYMLINK_FOLLOW : 0) == 0) {
+            created = true;
+            return;
+        }
+        // Another file system, one without links, or too many names: a copy it is.
+        if (errno != EXDEV && errno != EPERM && errno != EMLINK && errno != ENOTSUP && errno != EOPNOTSUPP)
+            throwCopyErrno(errno, to);
+    }
+    const ReadableFile in = [&] {
+        try {
+            return ReadableFile(fromDir, from, follow);
+        } catch (const UnreadableFileError& error) {
+            // A pipe put in the file's place is no document either.
+            throwCopyErrno(error.reason() == UnreadableFileError::Reason::notAFile ? ENOTSUP : error.error(),
+                           from);
+        }
+    }();
+    const struct stat& info = in.info();
     CopyDescriptor out(
         ::openat(toDir, to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (out.get() < 0) throwCopyErrno(errno, to);
     created = true;
-    copyData(in.get(), out.get(), info.st_size, run, to);
-    copyAttributes(in.get(), out.get(), false, run);
+    copyData(in.descriptor(), out.get(), info.st_size, run, to);
+    copyAttributes(in.descriptor(), out.get(), false, run);
     keepModeAndTimes(out.get(), info, to);
     if (run.durable && ::fsync(out.get()) != 0) throwCopyErrno(errno, to);
     out.close(to);
@@ -304,6 +318,7 @@ void copyFileItem(const FileLocation& source, const FileLocation& target, const 
     const ParentAndName to = parentAndName(target);
     CopyRun run;
     run.durable = options.durable;
+    run.linkFiles = options.linkFiles;
     copyWithRun(from, to, options.followTopLink, run);
 }
 

@@ -31,6 +31,9 @@ struct FileCopyOptions {
     bool followTopLink = false;
     // Flush each copied file to the disk before it counts as made: a move removes its source next.
     bool durable = false;
+    // Give each file a second name (a hard link: no data copied, no space taken) where the file
+    // system allows it, and copy only where it does not; folders are made anew either way.
+    bool linkFiles = false;
 };
 
 void copyFileItem(const FileLocation& source, const FileLocation& target,

@@ -1,6 +1,11 @@
 #pragma once
 
-class QThreadPool;
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThreadPool>
+#include <QTimer>
+#include <functional>
+#include <memory>
 
 namespace wharfside::platform {
 
@@ -9,5 +14,35 @@ namespace wharfside::platform {
 // begun are dropped and those under way get two seconds to end. Made on first use, on the main
 // thread, once a QCoreApplication exists.
 QThreadPool& fileReaders();
+
+// Runs `work` on a file reader and hands what it gave to `done` on the main thread. When `overdue`
+// is given and the work has not ended `deadlineMilliseconds` after it was queued, `overdue` runs
+// once first (the result still follows when it comes; callers that gave up drop it). Neither runs
+// once `context` is gone. `work` must not touch what the main thread owns. Main thread.
+template <class T>
+void readAwayFromMainThread(QObject* context, std::function<T()> work, std::function<void(T)> done,
+                            int deadlineMilliseconds = 0, std::function<void()> overdue = {}) {
+    struct Reading {
+        bool ended = false;
+        std::function<void(T)> done;
+        std::function<void()> overdue;
+    };
+    auto reading = std::make_shared<Reading>(Reading{false, std::move(done), std::move(overdue)});
+    const QPointer<QObject> receiver(context);
+    if (reading->overdue)
+        QTimer::singleShot(deadlineMilliseconds, context, [reading] {
+            if (!reading->ended) reading->overdue();
+        });
+    fileReaders().start([work = std::move(work), reading, receiver, hasContext = context != nullptr] {
+        auto result = std::make_shared<T>(work());
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [reading, receiver, hasContext, result] {
+                reading->ended = true;
+                if (!hasContext || receiver) reading->done(std::move(*result));
+            },
+            Qt::QueuedConnection);
+    });
+}
 
 }  // namespace wharfside::platform

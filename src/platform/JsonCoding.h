@@ -13,6 +13,7 @@
 #include "Geometry.h"
 #include "JsonText.h"
 #include "JsonView.h"
+#include "Range.h"
 #include "RawEnum.h"
 #include "Uuid.h"
 
@@ -234,6 +235,26 @@ class ObjectReader {
         } catch (const DecodeError&) {
             return fallback;
         }
+    }
+
+    // The same four readings of a number held to its range.
+    template <class T>
+    T required(std::string_view key, Range<T> range) const {
+        return range.clamp(required<T>(key));
+    }
+    template <class T>
+    std::optional<T> optional(std::string_view key, Range<T> range) const {
+        const auto value = optional<T>(key);
+        if (!value) return std::nullopt;
+        return range.clamp(*value);
+    }
+    template <class T>
+    T valueOr(std::string_view key, T fallback, Range<T> range) const {
+        return range.clamp(valueOr<T>(key, fallback));
+    }
+    template <class T>
+    T lenient(std::string_view key, T fallback, Range<T> range) const {
+        return range.clamp(lenient<T>(key, fallback));
     }
 
   private:

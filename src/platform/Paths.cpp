@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCryptographicHash>
 #include <QStandardPaths>
 #include <cerrno>
 #include <cstdlib>
@@ -100,6 +101,28 @@ void createPrivateDirectories(const std::filesystem::path& folder) {
     }
 }
 
+namespace {
+
+// "<hash of wanted><suffix>" in this user's short private folder "<shortRoot>/wharfside-<uid>", or
+// none when that folder cannot be had. Not in the runtime folder nor $TMPDIR: either may be long,
+// and a program started with a bare environment must find the same name.
+std::optional<std::filesystem::path> shortPrivateName(const std::filesystem::path& wanted, const char* suffix,
+                                                      const std::filesystem::path& shortRoot) {
+    const auto folder = privateFolderAt(shortRoot / ("wharfside-" + std::to_string(::getuid())));
+    if (!folder) return std::nullopt;
+    const QByteArray digest =
+        QCryptographicHash::hash(QByteArray::fromStdString(wanted.native()), QCryptographicHash::Sha256);
+    return *folder / (digest.toHex().left(24).toStdString() + suffix);
+}
+
+}  // namespace
+
+std::filesystem::path reachableSocketPath(const std::filesystem::path& wanted, std::size_t limit,
+                                          const std::filesystem::path& shortRoot) {
+    if (wanted.native().size() <= limit) return wanted;
+    return shortPrivateName(wanted, ".sock", shortRoot).value_or(wanted);
+}
+
 std::optional<std::filesystem::path> privateFolderAt(const std::filesystem::path& folder) {
     try {
         createPrivateDirectories(folder);
@@ -121,7 +144,13 @@ std::optional<std::filesystem::path> privateRuntimeFolder() {
 }
 
 std::optional<std::filesystem::path> parleyInboxFolder() {
-    return privateFolder("parley");
+    const auto folder = privateFolder("parley");
+    // Its inboxes are sockets, "<pid>.sock": a runtime folder too long for their addresses has the
+    // session's applications meet in a short folder named after it instead.
+    constexpr std::size_t kLongestInboxName = 16;
+    if (!folder || folder->native().size() + 1 + kLongestInboxName <= kMaximumSocketPathBytes) return folder;
+    const auto shortFolder = shortPrivateName(*folder, "-parley", "/tmp");
+    return shortFolder ? privateFolderAt(*shortFolder) : folder;
 }
 
 std::filesystem::path applicationSupport() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/KeychainQueries.h"
 #include "AppTestSupport.h"
 #include "app/AppDelegate.h"
 #include "app/HotkeyManager.h"
@@ -257,9 +258,9 @@ class AppHarness {
     // Made on first use, as the application makes its settings.
     AppSettings& settings() {
         if (!settings_)
-            settings_.emplace(
-                AppSettings::Collaborators{store.defaults, platform::NotificationCenter::shared(),
-                                           [](const std::string&) { return false; }, nativeDock, loginItems});
+            settings_.emplace(AppSettings::Collaborators{
+                store.defaults, platform::NotificationCenter::shared(),
+                testing::answeredAtOnce([](const std::string&) { return false; }), nativeDock, loginItems});
         return *settings_;
     }
     std::optional<AppSettings> settings_;

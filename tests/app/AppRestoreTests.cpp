@@ -7,6 +7,7 @@
 #include "AppDelegateTestSupport.h"
 #include "dock/views/ContentView.h"
 #include "dock/window/DockCanvasController.h"
+#include "model/DockLayoutBounds.h"
 #include "platform/JsonCoding.h"
 #include "widgets/core/SpacerWidget.h"
 
@@ -217,6 +218,47 @@ TEST(Restore, AnUnreadableFileWithoutBackupsGivesATemporaryDockAndRecoveryMode) 
     app.scheduler.advance(1);
     EXPECT_FALSE(std::filesystem::exists(app.store.recovery()));  // the temporary dock arms no save
 
+    delegate.docks()[0]->dockState().setCustomName("Session work");
+    delegate.scheduleSaveDocks(true);
+    app.scheduler.advance(0.5);
+    EXPECT_EQ(readText(app.store.primary()), before);
+    EXPECT_NE(readText(app.store.recovery()).find("\"Session work\""), std::string::npos);
+}
+
+TEST(Restore, ALayoutPastTheBoundsOpensUpToThemAndKeepsItsFileByteForByte) {
+    AppHarness app;
+    V5 data;
+    const auto floating = savedConfiguration().docks[1];
+    for (std::size_t n = 0; n < kMaximumDocks + 20; ++n) {
+        auto dock = floating;
+        dock.id = Uuid::generate();
+        dock.metadata.name = "Dock " + std::to_string(n);
+        dock.elements.clear();
+        // The first dock holds too many items as well.
+        for (std::size_t i = 0; i < (n == 0 ? kMaximumElementsPerDock + 5 : 2); ++i)
+            dock.elements.push_back(
+                {storedItem("Item " + std::to_string(i), V5::DockItem::ItemType::application)});
+        data.docks.push_back(std::move(dock));
+    }
+    app.persistence.save(data);
+    const std::string before = readText(app.store.primary());
+    app.alerts.answers = {1};
+    auto& delegate = app.make();
+    delegate.restoreDocks();
+    ASSERT_EQ(delegate.docks().size(), kMaximumDocks);
+    EXPECT_EQ(delegate.docks().back()->dockState().customName(), "Dock " + std::to_string(kMaximumDocks - 1));
+    EXPECT_EQ(delegate.itemsModel(delegate.docks()[0]->dockState().id())->elements().size(),
+              kMaximumElementsPerDock);
+    EXPECT_TRUE(delegate.persistenceDisabledDueToRecovery());
+    app.scheduler.runPending();
+    ASSERT_EQ(app.alerts.shown.size(), 1u);
+    EXPECT_EQ(app.alerts.shown[0].message, "Dock Layout Too Large");
+    EXPECT_NE(app.alerts.shown[0].informativeText.find("This layout has " +
+                                                       std::to_string(kMaximumDocks + 20) + " docks"),
+              std::string::npos)
+        << app.alerts.shown[0].informativeText;
+
+    // A change is saved beside the file, never over it.
     delegate.docks()[0]->dockState().setCustomName("Session work");
     delegate.scheduleSaveDocks(true);
     app.scheduler.advance(0.5);

@@ -14,6 +14,7 @@
 #include "TestPaths.h"
 #include "WindowsOnX.h"
 #include "bridge/ShimIPCClient.h"
+#include "bridge/WharfsideMCPBridge.h"
 #include "model/DockDataV5.h"
 #include "platform/JsonCoding.h"
 
@@ -23,7 +24,7 @@ namespace {
 // How a test's own client reaches the run's bridge.
 bridge::ShimIPCClient::Configuration bridgeClient(const Program& program) {
     bridge::ShimIPCClient::Configuration configuration;
-    configuration.socketPath = (program.bridge() / "mcp.sock").string();
+    configuration.socketPath = bridge::socketPathIn(program.bridge()).string();
     configuration.tokenFilePath = (program.bridge() / "mcp.token").string();
     return configuration;
 }

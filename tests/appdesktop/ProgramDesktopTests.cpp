@@ -2,6 +2,7 @@
 // latest layout written at quit, recovery mode for a configuration it cannot read, one running copy
 // per profile, the status icon's menu, hover previews and labels, drawing that moves only where
 // something moves, and a quit that does not wait for a slow account service.
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -421,17 +422,40 @@ TEST_F(ProgramOnX, TwoStartsOnOneProfileRunOneCopyThatShowsItsWindow) {
         EXPECT_EQ(listedWindows(title), 1u) << title;
 }
 
+TEST_F(ProgramOnX, AHomeTooLongForASocketStillHandsOverAndReachesTheBridge) {
+    // 150 characters, so that the folder where the copies meet is past a socket address's 107 bytes.
+    fs::path longHome = home() / "h";
+    while (longHome.string().size() < 150) longHome += "o";
+    longHome = fs::path(longHome.string().substr(0, 150));
+    storeIn(longHome, encodeDockDataV5(twoDocks()));
+    writeSettings(longHome, {{"WharfsideMCPEnabled", true}, {"showManagementWindowOnLaunch", false}});
+    Program first(longHome), second(longHome);
+    first.start();
+    ASSERT_TRUE(waitForWindows("Alpha", 1)) << first.output();
+    EXPECT_FALSE(contains(first.output(), "Later starts cannot reach this copy")) << first.output();
+    EXPECT_TRUE(first.bridgeListens()) << first.output();
+    QElapsedTimer clock;
+    clock.start();
+    second.start();
+    ASSERT_TRUE(second.waitForExit(10000)) << second.output();
+    EXPECT_EQ(second.exitCode(), 0) << second.output();
+    ASSERT_TRUE(waitForWindows("Wharfside Manager", 1)) << first.output();
+    EXPECT_LT(clock.elapsed(), 5000);
+}
+
 TEST_F(ProgramOnX, ALockLeftByAKilledCopyIsTakenOver) {
     Program killed(home());
     killed.start();
     ASSERT_TRUE(waitForWindows("Dock 1", 1)) << killed.output();
     killed.kill();
     ASSERT_TRUE(waitForWindows("Dock 1", 0));
-    std::vector<std::string> left;
+    std::optional<fs::path> lock;
     for (const auto& entry : fs::directory_iterator(killed.rendezvous() / "Wharfside"))
-        left.push_back(entry.path().extension().string());
-    std::sort(left.begin(), left.end());
-    ASSERT_EQ(left, (std::vector<std::string>{".lock", ".socket"})) << "the killed copy left its lock";
+        if (entry.path().extension() == ".lock") lock = entry.path();
+    ASSERT_TRUE(lock) << "the killed copy left its lock";
+    // And its socket, beside the lock or, for a long home, at a short path of its own.
+    EXPECT_TRUE(
+        fs::exists(platform::Paths::reachableSocketPath(fs::path(*lock).replace_extension(".socket"))));
 
     Program next(home());
     next.start();

@@ -20,6 +20,7 @@
 
 #include "../desktop/DesktopTestSupport.h"
 #include "TestPaths.h"
+#include "bridge/WharfsideMCPBridge.h"
 #include "model/DockDataV5.h"
 #include "platform/Date.h"
 #include "platform/Paths.h"
@@ -109,7 +110,9 @@ class Program {
     // The assistants' bridge of the run, and whether it listens within the time.
     fs::path bridge() const { return rendezvous() / "WharfsideMCP" / "v4"; }
     bool bridgeListens() const {
-        return spinUntil([&] { return fs::exists(bridge() / "mcp.sock"); }, 15000);
+        // A long home's socket is at a short path of its own.
+        const fs::path socket = bridge::socketPathIn(this->bridge());
+        return spinUntil([&] { return fs::exists(socket); }, 15000);
     }
     // Set before `start`.
     std::vector<std::pair<QString, QString>> extraEnvironment;

@@ -77,7 +77,8 @@ class StoredSignIn {
     const QString& busAddress() const { return address_; }
 
   private:
-    QTemporaryDir folder_;
+    // Under /tmp, not $TMPDIR: the keyring's control socket in it must fit a socket's address.
+    QTemporaryDir folder_{"/tmp/wharfside-sign-in-XXXXXX"};
     QProcess bus_;
     QProcess keyring_;
     QString address_;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "../support/KeychainQueries.h"
 #include "model/AppSettings.h"
 #include "model/WidgetRegistry.h"
 #include "platform/JsonCoding.h"
@@ -124,7 +125,8 @@ struct CounterWidget {
 class StripeKeyStored {
   public:
     StripeKeyStored() {
-        AppSettings::shared().setKeychainQuery([](const std::string&) { return true; });
+        AppSettings::shared().setKeychainQuery(
+            testing::answeredAtOnce([](const std::string&) { return true; }));
     }
     ~StripeKeyStored() { AppSettings::shared().setKeychainQuery({}); }
     StripeKeyStored(const StripeKeyStored&) = delete;

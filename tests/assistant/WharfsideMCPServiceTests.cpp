@@ -55,7 +55,7 @@ TEST_F(MCPService, TheStoredSwitchStartsTheBridgeUnlessUnderUITesting) {
     EXPECT_EQ(service->bridge()->identity(), bridge::MCPAppIdentity::v4);
     EXPECT_EQ(service->status(),
               "Ready for local AI clients. Keep Wharfside open while using the connection.");
-    EXPECT_TRUE(fs::exists(directory / "mcp.sock"));
+    EXPECT_TRUE(fs::exists(bridge::socketPathIn(directory)));
     EXPECT_GT(changes, 0);
 
     service->stop();
@@ -93,7 +93,7 @@ TEST_F(MCPService, SwitchingStoresTheChoiceAndAlwaysBeginsWithAFreshBridge) {
     service->setEnabled(false);
     EXPECT_EQ(defaults.boolValue(WharfsideMCPService::kEnabledKey), false);
     EXPECT_FALSE(service->isRunning());
-    EXPECT_FALSE(fs::exists(directory / "mcp.sock"));
+    EXPECT_FALSE(fs::exists(bridge::socketPathIn(directory)));
 
     service->setSkipsApproval(true);
     EXPECT_EQ(defaults.boolValue(WharfsideMCPService::kSkipsApprovalKey), true);

@@ -11,6 +11,7 @@
 #include "TestPaths.h"
 #include "assistant/WharfsideMCPService.h"
 #include "assistant/WharfsideMCPSettingsContent.h"
+#include "bridge/WharfsideMCPBridge.h"
 #include "platform/UserDefaults.h"
 #include "platform/sim/SimApplications.h"
 #include "platform/sim/SimClipboard.h"
@@ -86,7 +87,7 @@ TEST_F(AssistantPane, TheSwitchTurnsAccessOnAndOffAndTheRowsFollow) {
     pane->accessSwitch()->click();
     EXPECT_TRUE(service->isEnabled());
     EXPECT_TRUE(service->isRunning());
-    EXPECT_TRUE(fs::exists(bridgeFolder / "mcp.sock"));
+    EXPECT_TRUE(fs::exists(bridge::socketPathIn(bridgeFolder)));
     EXPECT_EQ(pane->statusLabel()->text(),
               "Ready for local AI clients. Keep Wharfside open while using the connection.");
     EXPECT_EQ(pane->statusLabel()->accessibleName(), pane->statusLabel()->text());
@@ -100,7 +101,7 @@ TEST_F(AssistantPane, TheSwitchTurnsAccessOnAndOffAndTheRowsFollow) {
 
     pane->accessSwitch()->click();
     EXPECT_FALSE(service->isEnabled());
-    EXPECT_FALSE(fs::exists(bridgeFolder / "mcp.sock"));
+    EXPECT_FALSE(fs::exists(bridge::socketPathIn(bridgeFolder)));
     EXPECT_FALSE(shown(pane->commandRows(), *pane));
     EXPECT_FALSE(pane->approvalSwitch()->isEnabled());
     EXPECT_TRUE(pane->approvalSwitch()->isChecked()) << "disabled, its value kept";

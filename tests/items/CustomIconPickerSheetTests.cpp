@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../support/Spin.h"
 #include "platform/sim/ManualClock.h"
 #include "ui/items/CustomIconPickerSheet.h"
 #include "ui/items/IconThumbnail.h"
@@ -122,6 +123,8 @@ TEST(CustomIconPicker, ImportsEveryChosenFileSelectsTheLastAndShowsFailuresOnThe
     sheet->show();
     p.chosenFiles = {p.file("one.png", true), p.file("two.png", false), p.file("three.png", true)};
     sheet->importFromFiles();
+    // Read away from the main thread: the sheet shows them once they are in.
+    ASSERT_TRUE(testing::spinUntil([&] { return sheet->selectedIconId().has_value(); }));
     ASSERT_EQ(p.icons.library().items.size(), 2u);
     const Uuid third = p.icons.library().items[1].id;
     EXPECT_EQ(p.icons.library().items[1].originalSource.value, p.chosenFiles[2]);

@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "../support/KeychainQueries.h"
 #include "ModelTestSupport.h"
 #include "SettingsTestSupport.h"
 #include "model/AppSettings.h"
@@ -22,7 +23,9 @@ class AppSettingsTest : public ::testing::Test {
 
     std::unique_ptr<AppSettings> make() {
         return std::make_unique<AppSettings>(AppSettings::Collaborators{
-            defaults, center, [this](const std::string& account) { return keychain.count(account) > 0; },
+            defaults, center, testing::answeredAtOnce([this](const std::string& account) {
+                return keychain.count(account) > 0;
+            }),
             nativeDock, loginItems});
     }
     std::set<std::string> storedKeys() const {

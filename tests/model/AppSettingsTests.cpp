@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/KeychainQueries.h"
 #include "AppSettingsFixture.h"
 #include "ModelTestSupport.h"
 #include "SettingsTestSupport.h"
@@ -533,11 +534,11 @@ TEST_F(AppSettingsTest, StripeKeyState) {
     // A query plugged in later reads the flag as creation does: silently, keeping the date.
     posted.clear();
     keychain.clear();
-    settings->setKeychainQuery([](const std::string&) { return false; });
+    settings->setKeychainQuery(testing::answeredAtOnce([](const std::string&) { return false; }));
     EXPECT_FALSE(settings->hasStripeAPIKey());
     EXPECT_EQ(defaults.date("StripeAPIKeyLastUpdated"), Date{5});
-    settings->setKeychainQuery(
-        [](const std::string& account) { return account == AppSettings::kStripeKeychainAccount; });
+    settings->setKeychainQuery(testing::answeredAtOnce(
+        [](const std::string& account) { return account == AppSettings::kStripeKeychainAccount; }));
     EXPECT_TRUE(settings->hasStripeAPIKey());
     EXPECT_TRUE(posted.posted().empty());
 }
@@ -565,6 +566,28 @@ TEST_F(AppSettingsTest, FolderOpenerPreferenceInTheUserDefaults) {
     AppSettings::storeFolderOpenerPreference(
         FolderOpenerPreference("Bad \xff name", "org.example.Bad", std::nullopt), defaults);
     EXPECT_FALSE(defaults.contains("folderOpenerPreference"));
+}
+
+// A defaults file someone else wrote: the preview numbers that size windows, grids and captures
+// are held to what the App Previews page offers.
+TEST_F(AppSettingsTest, StoredPreviewNumbersAreHeldToTheRangesTheirPageOffers) {
+    defaults.set("previewWidth", 1e7);
+    defaults.set("previewHeight", -5.0);
+    defaults.set("previewMaxRows", std::int64_t{100000});
+    defaults.set("previewMaxColumns", std::int64_t{0});
+    defaults.set("dockPreviewCompactThreshold", std::int64_t{-3});
+    defaults.set("fadeOutDuration", 1e9);
+    defaults.set("inactivityTimeout", 0.0);
+    defaults.set("previewBufferDistance", 12.0);
+    const auto settings = make();
+    EXPECT_EQ(settings->previewWidth(), 600);
+    EXPECT_EQ(settings->previewHeight(), 60);
+    EXPECT_EQ(settings->previewMaxRows(), 8);
+    EXPECT_EQ(settings->previewMaxColumns(), 1);
+    EXPECT_EQ(settings->dockPreviewCompactThreshold(), 0);
+    EXPECT_EQ(settings->fadeOutDuration(), 2);
+    EXPECT_EQ(settings->inactivityTimeout(), 0.05);
+    EXPECT_EQ(settings->previewBufferDistance(), 12) << "a value in range stays as it is";
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "../support/SpecialFiles.h"
 #include "SettingsTestSupport.h"
 #include "model/CustomIconManager.h"
 #include "platform/AtomicFile.h"
@@ -279,6 +280,58 @@ TEST(CustomIconLibrary, ImportsEachFileAndReportsThoseThatHoldNoImage) {
     if (!QImageWriter::supportedImageFormats().contains("icns")) GTEST_SKIP() << "no ICNS plugin";
     writePicture(dir / "four.icns", "ICNS");
     EXPECT_NO_THROW(icons.importIcon(dir / "four.icns"));
+}
+
+TEST(CustomIconLibrary, AFileOfAnotherKindIsRefusedByItsKindAndImportsAwayFromTheMainThreadKeepTheirOrder) {
+    testing::ensureApplication();
+    Library l;
+    CustomIconManager icons(l.folder, l.clock);
+    const fs::path dir = l.folder.parent_path();
+    const testing::UnwrittenPipe pipe(dir / "x.png");
+    ASSERT_TRUE(pipe.made());
+    writePicture(dir / "one.png");
+    writePicture(dir / "two.png");
+    QElapsedTimer timer;
+    timer.start();
+    const std::pair<fs::path, const char*> refused[] = {
+        {pipe.path(), "Cannot read x.png: it is a named pipe."},
+        {"/dev/zero", "Cannot read zero: it is a device."},
+        {dir, nullptr},
+    };
+    for (const auto& [file, text] : refused) {
+        try {
+            (void)icons.importIcon(file);
+            ADD_FAILURE() << file << " was imported";
+        } catch (const CustomIconError& error) {
+            EXPECT_EQ(error.code(), CustomIconError::Code::unreadableFile) << file;
+            if (text) {
+                EXPECT_STREQ(error.what(), text);
+            }
+        }
+    }
+    EXPECT_LT(timer.elapsed(), 1000) << "a file was waited on";
+
+    // Read on the file readers; saved here, in the order given, whatever order the readings end in.
+    std::optional<CustomIconImports> results;
+    QObject context;
+    icons.importIconsInBackground({dir / "one.png", pipe.path(), dir / "two.png", dir / "missing.png"},
+                                  "Mail", &context,
+                                  [&](CustomIconImports done) { results = std::move(done); });
+    EXPECT_FALSE(results) << "answered later, on the main thread";
+    timer.restart();
+    ASSERT_TRUE(waitFor([&] { return results.has_value(); }, 1000));
+    EXPECT_LT(timer.elapsed(), 1000);
+    ASSERT_EQ(results->size(), 4u);
+    EXPECT_TRUE(std::holds_alternative<Uuid>((*results)[0].second));
+    ASSERT_TRUE(std::holds_alternative<CustomIconError>((*results)[1].second));
+    EXPECT_STREQ(std::get<CustomIconError>((*results)[1].second).what(),
+                 "Cannot read x.png: it is a named pipe.");
+    EXPECT_TRUE(std::holds_alternative<Uuid>((*results)[2].second));
+    EXPECT_TRUE(std::holds_alternative<CustomIconError>((*results)[3].second));
+    ASSERT_EQ(icons.library().items.size(), 2u);
+    EXPECT_EQ(icons.library().items[0].originalSource.value, (dir / "one.png").string());
+    EXPECT_EQ(icons.library().items[1].originalSource.value, (dir / "two.png").string());
+    EXPECT_EQ(icons.library().items[1].associatedAppName, "Mail");
 }
 
 // A drawing, the form theme icons come in, is rendered at the size library icons are used, not at

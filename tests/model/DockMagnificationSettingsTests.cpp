@@ -32,9 +32,11 @@ TEST(DockMagnificationSettingsJson, ReadsDefaultsAndTurnsAnUntouchedEnabledDefau
         {R"({"enabled": true, "falloffRadius": 120})", {true, 1.5, 120.0, false}},
         {R"({"enabled": true, "maxScale": 1.5000001})", {true, 1.5000001, 96.0, false}},
         {R"({"enabled": false, "userConfigured": true, "maxScale": 3})", {false, 3.0, 96.0, true}},
-        // Stored numbers are kept as they are, however large or small.
+        // Stored numbers are held to what the properties page offers, however large or small.
         {R"({"enabled": true, "maxScale": 10, "falloffRadius": 0.5, "userConfigured": true})",
-         {true, 10.0, 0.5, true}},
+         {true, 4.0, 1.0, true}},
+        {R"({"enabled": true, "maxScale": 1e300, "falloffRadius": 1e6, "userConfigured": true})",
+         {true, 4.0, 400.0, true}},
         {R"({"enabled": true, "userConfigured": true, "unknown": [1, 2]})", {true, 1.5, 96.0, true}},
     };
     for (const auto& c : cases)

@@ -11,6 +11,7 @@
 #include "DockStoreFixture.h"
 #include "ModelTestSupport.h"
 #include "model/ConfigurationDecoding.h"
+#include "model/DockLayoutBounds.h"
 #include "model/DockPersistenceManager.h"
 #include "platform/JsonCoding.h"
 #include "platform/Log.h"
@@ -383,6 +384,28 @@ TEST_F(DockStore, EveryRestoreFirstKeepsTheCurrentFileAsADatedPreRestoreCopy) {
     EXPECT_EQ(readText(support() / ("dockState.pre-restore-" + stamp + "-2.json")), restored);
     // None is a candidate a start would load or a dated backup the page lists.
     EXPECT_EQ(s.listBackups().size(), 1u);
+}
+
+TEST_F(DockStore, ABackupPastTheLayoutBoundsIsRefusedBeforeAnythingChanges) {
+    auto s = store();
+    s.save(configurationWithDocks(1));
+    const auto current = readText(primary());
+    const auto large = backups() / "dockState-20240428.json";
+    writeText(large, encodeDockDataV5(configurationWithDocks(int(kMaximumDocks) + 1)));
+    const auto before = supportNames();
+    try {
+        s.restoreBackup(large);
+        ADD_FAILURE() << "restored";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()), "This layout has " + std::to_string(kMaximumDocks + 1) +
+                                                 " docks; Wharfside takes at most " +
+                                                 std::to_string(kMaximumDocks) + ".");
+    }
+    EXPECT_EQ(readText(primary()), current);
+    EXPECT_EQ(supportNames(), before);
+    // At the bound it is restored.
+    writeText(large, encodeDockDataV5(configurationWithDocks(int(kMaximumDocks))));
+    EXPECT_EQ(s.restoreBackup(large).docks.size(), kMaximumDocks);
 }
 
 TEST_F(DockStore, RestoreAcceptsOnlyExistingFilesOfTheBackupsFolder) {

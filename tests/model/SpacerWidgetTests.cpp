@@ -83,10 +83,13 @@ TEST(SpacerConfigurationJson, Reading) {
     const std::vector<Case> cases = {
         {R"({"id": "11111111-2222-4333-8444-555555555555", "sizePreset": "Double", "customSize": 200})",
          SpacerSizePreset::double_, 200},
+        // Sizes are held to the custom size's slider.
         {R"({"id": "11111111-2222-4333-8444-555555555555", "sizePreset": "Custom", "customSize": 0})",
-         SpacerSizePreset::custom, 0},
+         SpacerSizePreset::custom, 1},
         {R"({"id": "11111111-2222-4333-8444-555555555555", "sizePreset": "Half", "customSize": -20})",
-         SpacerSizePreset::half, -20},
+         SpacerSizePreset::half, 1},
+        {R"({"id": "11111111-2222-4333-8444-555555555555", "sizePreset": "Custom", "customSize": 1e9})",
+         SpacerSizePreset::custom, 3000},
         // Only the exact texts name a preset; anything else is a quarter.
         {R"({"id": "11111111-2222-4333-8444-555555555555", "sizePreset": "quarter"})",
          SpacerSizePreset::quarter, 160},

@@ -227,6 +227,30 @@ TEST(FileCopy, ALinkIsCopiedAsALinkUnlessItsTargetIsWanted) {
     EXPECT_EQ(readText(temp / "as content"), "the content");
 }
 
+TEST(FileCopy, LinkingGivesFilesASecondNameAndMakesFoldersAnew) {
+    TempFolder temp;
+    writeText(temp / "report.pdf", "the report");
+    fs::create_directories(temp / "Box" / "inner");
+    writeText(temp / "Box" / "inner" / "a.txt", "a");
+    copyFileItem(temp / "report.pdf", temp / "offered.pdf", {.linkFiles = true});
+    copyFileItem(temp / "Box", temp / "Box offered", {.linkFiles = true});
+    const auto inode = [](const fs::path& file) {
+        struct stat info {};
+        EXPECT_EQ(::lstat(file.c_str(), &info), 0) << file;
+        return std::pair(info.st_ino, info.st_nlink);
+    };
+    // The same data under a second name: nothing copied, no room taken.
+    EXPECT_EQ(inode(temp / "offered.pdf").first, inode(temp / "report.pdf").first);
+    EXPECT_EQ(inode(temp / "report.pdf").second, 2u);
+    EXPECT_EQ(inode(temp / "Box offered" / "inner" / "a.txt").first,
+              inode(temp / "Box" / "inner" / "a.txt").first);
+    EXPECT_NE(inode(temp / "Box offered" / "inner").first, inode(temp / "Box" / "inner").first);
+    EXPECT_EQ(readText(temp / "offered.pdf"), "the report");
+    // Nothing is replaced by a link either.
+    EXPECT_EQ(copyError(temp / "report.pdf", temp / "offered.pdf", {.linkFiles = true}),
+              std::make_error_code(std::errc::file_exists));
+}
+
 TEST(FileCopy, AMoveAcrossFileSystemsIsCompleteBeforeTheSourceGoes) {
     MemoryFolder memory;
     if (!memory.path()) GTEST_SKIP() << "no memory file system here";

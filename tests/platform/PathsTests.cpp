@@ -140,6 +140,35 @@ TEST_F(PathsTest, ThePrivateRuntimeFolderIsOnlyEverOurs) {
     }
 }
 
+TEST_F(PathsTest, ASocketPathTooLongForItsAddressGetsAShortPrivateOne) {
+    wharfside::testing::TempFolder temp;
+    const path root = temp.path() / "short";
+    std::filesystem::create_directories(root);
+    const path own = root / ("wharfside-" + std::to_string(::getuid()));
+    const path fits = "/run/user/1000/Wharfside/profile-0123456789abcdef.socket";
+    EXPECT_EQ(Paths::reachableSocketPath(fits, 107, root), fits);
+    EXPECT_FALSE(std::filesystem::exists(own)) << "nothing made for a path that fits";
+
+    const path wanted =
+        path("/home") / std::string(150, 'h') / ".local/state/Wharfside/runtime/profile.socket";
+    const path mapped = Paths::reachableSocketPath(wanted, 107, root);
+    EXPECT_EQ(mapped.parent_path(), own);
+    EXPECT_EQ(mapped.extension(), ".sock");
+    struct stat info {};
+    ASSERT_EQ(::lstat(own.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
+    EXPECT_EQ(Paths::reachableSocketPath(wanted, 107, root), mapped) << "every program finds the same one";
+    EXPECT_NE(Paths::reachableSocketPath(wanted.string() + "2", 107, root), mapped);
+    EXPECT_LE(Paths::reachableSocketPath(wanted).native().size(), Paths::kMaximumSocketPathBytes);
+
+    // A folder that is not ours only is not used: the path stays as asked, and binding it fails.
+    std::filesystem::remove_all(own);
+    const path elsewhere = temp.path() / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    std::filesystem::create_directory_symlink(elsewhere, own);
+    EXPECT_EQ(Paths::reachableSocketPath(wanted, 107, root), wanted);
+}
+
 TEST_F(PathsTest, TheRendezvousDependsOnTheUserAndTheHomeOnly) {
     wharfside::testing::TempFolder temp;
     const passwd* account = ::getpwuid(::getuid());

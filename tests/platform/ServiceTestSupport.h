@@ -5,6 +5,11 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
@@ -60,7 +65,7 @@ class PrivateBus {
     }
 
   private:
-    TempFolder folder_;
+    TempFolder folder_{"/tmp/wharfside-bus-XXXXXX"};
     QProcess daemon_;
     QString address_;
     std::vector<QString> names_;
@@ -72,21 +77,8 @@ class PrivateBus {
 // prompt appears. secret-tool reads and writes its items from outside.
 class GnomeKeyring {
   public:
-    GnomeKeyring() {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_DATA_HOME", QString::fromStdString((folder_ / "data").string()));
-        environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(folder_.path().string()));
-        daemon_.setProcessEnvironment(environment);
-        daemon_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        daemon_.start("gnome-keyring-daemon", {"--foreground", "--components=secrets", "--unlock"});
-        daemon_.write("test-keyring-password");
-        daemon_.closeWriteChannel();
-        spinUntil([this] { return isRunning(); }, 10000);
-    }
-    ~GnomeKeyring() {
-        daemon_.terminate();
-        daemon_.waitForFinished(3000);
-    }
+    GnomeKeyring() { start(); }
+    ~GnomeKeyring() { end(); }
     GnomeKeyring(const GnomeKeyring&) = delete;
     GnomeKeyring& operator=(const GnomeKeyring&) = delete;
 
@@ -98,6 +90,30 @@ class GnomeKeyring {
             .interface()
             ->isServiceRegistered("org.freedesktop.secrets")
             .value();
+    }
+
+    // Locks the login keyring, as a screen lock or the user would; no prompt is involved.
+    static bool lock() {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            "org.freedesktop.secrets", "/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "Lock");
+        call << QVariant::fromValue(QList<QDBusObjectPath>{QDBusObjectPath(kLoginCollection)});
+        return QDBusConnection::sessionBus().call(call, QDBus::Block, 5000).type() ==
+               QDBusMessage::ReplyMessage;
+    }
+    static bool isLocked() {
+        QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.secrets", kLoginCollection,
+                                                           "org.freedesktop.DBus.Properties", "Get");
+        call << QString("org.freedesktop.Secret.Collection") << QString("Locked");
+        const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
+        return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+               reply.arguments().front().value<QDBusVariant>().variant().toBool();
+    }
+    // Opens the login keyring again the way a login does, with its password: the daemon starts anew
+    // with the same keyring (without a prompter on the bus, an unlock could not be asked for).
+    void restartUnlocked() {
+        end();
+        spinUntil([] { return !isRunning(); }, 5000);
+        start();
     }
 
     // What secret-tool prints and reports for these arguments, given `input` on its standard input.
@@ -117,8 +133,58 @@ class GnomeKeyring {
     }
 
   private:
-    TempFolder folder_;
+    static constexpr const char* kLoginCollection = "/org/freedesktop/secrets/collection/login";
+
+    void start() {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_DATA_HOME", QString::fromStdString((folder_ / "data").string()));
+        environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(folder_.path().string()));
+        daemon_.setProcessEnvironment(environment);
+        daemon_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        daemon_.start("gnome-keyring-daemon", {"--foreground", "--components=secrets", "--unlock"});
+        daemon_.write("test-keyring-password");
+        daemon_.closeWriteChannel();
+        spinUntil([] { return isRunning(); }, 10000);
+    }
+    void end() {
+        daemon_.terminate();
+        daemon_.waitForFinished(3000);
+    }
+
+    // Its control socket is made in it.
+    TempFolder folder_{"/tmp/wharfside-keyring-XXXXXX"};
     QProcess daemon_;
+};
+
+// Stands in for the desktop's prompter on the session bus: gnome-keyring asks it to show every
+// unlock prompt. It counts the prompts begun and refuses each, so a test sees whether anything asked
+// the user, and an unlock fails at once instead of waiting for a window.
+class PromptWatch : public QDBusVirtualObject {
+  public:
+    PromptWatch() : connection_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, "prompt-watch")) {
+        connection_.registerVirtualObject("/", this, QDBusConnection::SubPath);
+        registered_ = connection_.registerService("org.gnome.keyring.SystemPrompter");
+    }
+    ~PromptWatch() override {
+        connection_.unregisterService("org.gnome.keyring.SystemPrompter");
+        connection_.unregisterObject("/", QDBusConnection::UnregisterTree);
+        QDBusConnection::disconnectFromBus("prompt-watch");
+    }
+    bool isRegistered() const { return registered_; }
+    int promptsBegun() const { return prompts_; }
+
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.member() == "BeginPrompting") ++prompts_;
+        connection.send(
+            message.createErrorReply("org.freedesktop.DBus.Error.AccessDenied", "No prompts here"));
+        return true;
+    }
+
+  private:
+    QDBusConnection connection_;
+    bool registered_ = false;
+    int prompts_ = 0;
 };
 
 // A suite of tests against gnome-keyring. They run only where the suite's own CTest entry starts the

@@ -37,6 +37,11 @@ class TempFolder {
     TempFolder() {
         if (!dir_.isValid()) throw std::runtime_error("cannot create a temporary folder");
     }
+    // Made from a template of its own ("/tmp/name-XXXXXX"): for sockets, which a long $TMPDIR
+    // would put past what a socket's address holds.
+    explicit TempFolder(const QString& pattern) : dir_(pattern) {
+        if (!dir_.isValid()) throw std::runtime_error("cannot create a temporary folder");
+    }
     std::filesystem::path path() const { return std::filesystem::path(dir_.path().toStdString()); }
     std::filesystem::path operator/(const std::string& name) const { return path() / name; }
 

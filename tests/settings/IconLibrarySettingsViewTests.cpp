@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../support/SpecialFiles.h"
 #include "SettingsWindowTestSupport.h"
 #include "platform/sim/ManualClock.h"
 #include "ui/settings/IconLibrarySettingsView.h"
@@ -102,6 +103,11 @@ IconLibraryThumbnail* cellOf(const IconLibrarySettingsView& page, const Uuid& id
     for (auto* cell : page.cells())
         if (cell->item().id == id) return cell;
     return nullptr;
+}
+
+// The page's files were read and their icons saved.
+bool imported(const IconLibrarySettingsView& page) {
+    return waitFor([&] { return !page.isImporting(); });
 }
 
 void flushDeletes() {
@@ -189,7 +195,9 @@ TEST(IconLibraryPage, ADropImportsImagesByTheirExtensionInAnyCaseAndCountsEveryt
     QApplication::sendEvent(page->dropZone(), &drop);
     EXPECT_TRUE(drop.isAccepted());
     EXPECT_FALSE(page->isDropTargeted());
+    // The drop's addresses are taken on the next turn, the files read after.
     QCoreApplication::processEvents();
+    ASSERT_TRUE(imported(*page));
     // The web address was not asked for; the text file and the folder fail unread.
     EXPECT_EQ(cards(*page), "Failed to import 2 files | Imported 2 icons");
     EXPECT_EQ(l.icons.library().items.size(), 2u);
@@ -202,9 +210,12 @@ TEST(IconLibraryPage, ADropImportsImagesByTheirExtensionInAnyCaseAndCountsEveryt
 
     // One more: one icon, and the earlier failure goes as the import begins.
     page->importDroppedURLs({fileURL(l.file("three.jpg.png"))});
+    EXPECT_EQ(cards(*page), " | ");
+    ASSERT_TRUE(imported(*page));
     EXPECT_EQ(cards(*page), " | Imported 1 icon");
     // A picture that does not read and an address that never came are failures too.
     page->importDroppedURLs({fileURL(l.file("fake.jpeg", false)), QUrl()});
+    ASSERT_TRUE(imported(*page));
     EXPECT_EQ(cards(*page), "Failed to import 2 files | ");
     // Nothing usable: the cards are only cleared.
     page->importDroppedURLs({});
@@ -227,11 +238,13 @@ TEST(IconLibraryPage, BrowseImportsTheChosenFilesAndAnEarlyClearingTakesALaterSu
     l.chosen = {l.file("a.png")};
     testing::click(*page->browseButton());
     EXPECT_EQ(l.chooserRuns, 1);
+    ASSERT_TRUE(imported(*page));
     EXPECT_EQ(cards(*page), " | Imported 1 icon");
 
     l.scheduler.advance(2);
     l.chosen = {l.file("b.png"), l.file("c.png"), l.file("bad.png", false)};
     page->browseFiles();
+    ASSERT_TRUE(imported(*page));
     EXPECT_EQ(cards(*page), "Failed to import 1 file | Imported 2 icons");
     EXPECT_EQ(page->cells().size(), 3u);
     // Newest first; the two of one import keep the order they were chosen in.
@@ -248,6 +261,32 @@ TEST(IconLibraryPage, BrowseImportsTheChosenFilesAndAnEarlyClearingTakesALaterSu
     page->browseFiles();
     EXPECT_EQ(cards(*page), " | ");
     EXPECT_EQ(l.icons.library().items.size(), 3u);
+}
+
+// A pipe named like a picture, dropped or chosen: refused by its kind within a second.
+TEST(IconLibraryPage, APipeNamedLikeAPictureIsRefusedWithinASecond) {
+    Library l;
+    auto page = l.page();
+    page->show();
+    const testing::UnwrittenPipe pipe(l.dir / "x.png");
+    ASSERT_TRUE(pipe.made());
+    // The whole import, from the call to the cards, within a second: a page that opened the pipe
+    // would wait there until it is released, two seconds on.
+    const auto importsWithinASecond = [&](const std::function<void()>& import) {
+        QElapsedTimer timer;
+        timer.start();
+        import();
+        EXPECT_TRUE(waitFor([&] { return !page->isImporting(); }, 1000));
+        EXPECT_LT(timer.elapsed(), 1000);
+    };
+    importsWithinASecond([&] { page->importDroppedURLs({fileURL(pipe.path())}); });
+    EXPECT_EQ(cards(*page), "Failed to import 1 file | ");
+
+    l.chosen = {pipe.path(), l.file("fine.png")};
+    importsWithinASecond([&] { testing::click(*page->browseButton()); });
+    EXPECT_EQ(cards(*page), "Failed to import 1 file | Imported 1 icon");
+    ASSERT_EQ(l.icons.library().items.size(), 1u);
+    EXPECT_EQ(l.icons.library().items[0].originalSource.value, (l.dir / "fine.png").string());
 }
 
 TEST(IconLibraryPage, TheResultTextsCountInTheSingularOnlyForOne) {

@@ -8,6 +8,8 @@
 #include <cstdlib>
 
 #include "../platform/ServiceTestSupport.h"
+#include "../support/KeychainQueries.h"
+#include "../support/Spin.h"
 #include "model/AppSettings.h"
 #include "model/NativeDockManager.h"
 #include "platform/NotificationCenter.h"
@@ -40,7 +42,9 @@ TEST(IntegrationsOnKeyring, TheKeyIsStoredByteForByteAndDeletedAgain) {
     platform::SimLoginItems loginItems;
     platform::SecretServiceKeychain secrets;
     KeychainService keychain(secrets);
-    AppSettings settings({defaults, center, [&](const std::string& name) { return keychain.exists(name); },
+    AppSettings settings({defaults, center, testing::answeredAtOnce([&](const std::string& name) {
+                              return keychain.exists(name);
+                          }),
                           nativeDock, loginItems});
     platform::sim::ManualScheduler scheduler;
     IntegrationsServices services = IntegrationsServices::standard();
@@ -49,12 +53,13 @@ TEST(IntegrationsOnKeyring, TheKeyIsStoredByteForByteAndDeletedAgain) {
     page.show();
 
     page.keyField()->setText("sk_test_abc  ");
+    // The keyring is called off the main thread: the page takes the answer on a later turn.
     page.saveButton()->click();
+    EXPECT_TRUE(testing::spinUntil([&] { return settings.hasStripeAPIKey(); }, 10000));
     EXPECT_EQ(GnomeKeyring::secretTool({"lookup", "account", account}), "sk_test_abc  ");
-    EXPECT_TRUE(settings.hasStripeAPIKey());
     page.deleteButton()->click();
+    EXPECT_TRUE(testing::spinUntil([&] { return !settings.hasStripeAPIKey(); }, 10000));
     EXPECT_EQ(GnomeKeyring::secretTool({"lookup", "account", account}), "");
-    EXPECT_FALSE(settings.hasStripeAPIKey());
 }
 
 }  // namespace

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <QElapsedTimer>
+#include <QTimer>
 #include <cstdlib>
 
 #include "../platform/ServiceTestSupport.h"
+#include "../support/KeychainQueries.h"
 #include "model/AppSettings.h"
 #include "model/NativeDockManager.h"
 #include "platform/NotificationCenter.h"
@@ -153,7 +158,8 @@ TEST_F(KeychainOnKeyring, SettingsKnowAStoredStripeKeyFromTheStart) {
     platform::SimLoginItems loginItems;
     const auto make = [&] {
         return std::make_unique<AppSettings>(AppSettings::Collaborators{
-            defaults, center, [this](const std::string& account) { return service.exists(account); },
+            defaults, center,
+            testing::answeredAtOnce([this](const std::string& account) { return service.exists(account); }),
             nativeDock, loginItems});
     };
     EXPECT_FALSE(make()->hasStripeAPIKey());
@@ -161,6 +167,82 @@ TEST_F(KeychainOnKeyring, SettingsKnowAStoredStripeKeyFromTheStart) {
                               AppSettings::kStripeKeychainAccount},
                              "sk_test_123");
     EXPECT_TRUE(make()->hasStripeAPIKey());
+}
+
+// What a call made through `perform` gave, once the main loop has brought it back.
+template <class Result>
+std::optional<Result> performed(const KeychainService& service,
+                                std::function<Result(const KeychainService&)> call,
+                                int milliseconds = 15000) {
+    std::optional<Result> result;
+    service.perform<Result>(std::move(call), [&](Result value) { result = std::move(value); });
+    testing::spinUntil([&] { return result.has_value(); }, milliseconds);
+    return result;
+}
+
+TEST_F(KeychainOnKeyring, ALockedKeyringIsLookedAtNeverOpenedUntilAnUnlockIsAsked) {
+    testing::PromptWatch prompts;
+    ASSERT_TRUE(prompts.isRegistered());
+    service.save("secret", kAccount);
+    ASSERT_TRUE(GnomeKeyring::lock());
+    ASSERT_TRUE(GnomeKeyring::isLocked());
+
+    const auto presence =
+        performed<std::optional<std::optional<bool>>>(service, [](const KeychainService& keychain) {
+            return std::optional<std::optional<bool>>(keychain.presence(kAccount));
+        });
+    ASSERT_TRUE(presence && *presence);
+    EXPECT_EQ(**presence, std::nullopt) << "locked: it may be there";
+    const auto cause = performed<std::optional<KeychainError::Cause>>(
+        service, [](const KeychainService& keychain) -> std::optional<KeychainError::Cause> {
+            try {
+                keychain.loadString(kAccount);
+            } catch (const KeychainError& error) {
+                return error.cause();
+            }
+            return std::nullopt;
+        });
+    ASSERT_TRUE(cause);
+    EXPECT_EQ(*cause, KeychainError::Cause::locked);
+    EXPECT_FALSE(service.exists(kAccount));
+    EXPECT_EQ(prompts.promptsBegun(), 0) << "reads never ask the user";
+    EXPECT_TRUE(GnomeKeyring::isLocked());
+
+    // Asked for, the unlock puts one question to the user (refused here).
+    const auto opened =
+        performed<bool>(service, [](const KeychainService& keychain) { return keychain.unlock(kAccount); });
+    ASSERT_TRUE(opened);
+    EXPECT_FALSE(*opened);
+    EXPECT_EQ(prompts.promptsBegun(), 1);
+
+    runningKeyring().restartUnlocked();
+    EXPECT_EQ(service.loadString(kAccount), "secret");
+}
+
+TEST_F(KeychainOnKeyring, AKeyringThatDoesNotAnswerHoldsNoCallerForLong) {
+    service.save("secret", kAccount);
+    const auto daemon = static_cast<pid_t>(runningKeyring().processId());
+    ASSERT_EQ(::kill(daemon, SIGSTOP), 0);
+    QElapsedTimer clock;
+    clock.start();
+    std::optional<std::optional<bool>> answer;
+    service.perform<std::optional<bool>>(
+        [](const KeychainService& keychain) { return keychain.presence(kAccount); },
+        [&](std::optional<bool> present) { answer = present; });
+    EXPECT_LT(clock.elapsed(), 100) << "the caller goes on at once";
+    // The main loop turns meanwhile: a timer of 50 ms fires all along.
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(50);
+    testing::spinUntil([&] { return answer.has_value(); }, 15000);
+    const auto waited = clock.elapsed();
+    ::kill(daemon, SIGCONT);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(*answer, std::nullopt) << "no answer is no proof that the item is gone";
+    EXPECT_LE(waited, platform::SecretService::kAnswerLimitMilliseconds + 2000);
+    EXPECT_GE(ticks, waited / 50 / 2);
+    EXPECT_EQ(service.loadString(kAccount), "secret") << "read once it answers";
 }
 
 }  // namespace

@@ -108,13 +108,15 @@ ToolServer::BridgeSettings ToolServer::bridgeSettingsFromEnvironment(bridge::MCP
         settings.socketPath = socket;
         settings.mayLaunch = false;
     } else {
-        settings.socketPath = (bridge::defaultDirectory(identity) / "mcp.sock").string();
+        settings.socketPath = bridge::socketPathIn(bridge::defaultDirectory(identity)).string();
     }
     if (const char* token = std::getenv("WHARFSIDE_MCP_TOKEN_FILE"))
         settings.tokenPath = token;
-    else
+    else if (std::getenv("WHARFSIDE_MCP_SOCKET"))
         settings.tokenPath =
             (std::filesystem::path(settings.socketPath).parent_path() / "mcp.token").string();
+    else
+        settings.tokenPath = (bridge::defaultDirectory(identity) / "mcp.token").string();
     return settings;
 }
 

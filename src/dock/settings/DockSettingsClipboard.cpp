@@ -30,8 +30,10 @@ std::optional<CopyableDockSettings> DockSettingsClipboard::sanitized(const Copya
     s.autohideDelay = clampDelay(s.autohideDelay);
     if (s.autohideRevealDelay) s.autohideRevealDelay = clampDelay(*s.autohideRevealDelay);
     if (s.magnification) {
-        s.magnification->maxScale = std::clamp(s.magnification->maxScale, 1.0, 4.0);
-        s.magnification->falloffRadius = std::clamp(s.magnification->falloffRadius, 1.0, 400.0);
+        s.magnification->maxScale =
+            DockMagnificationSettings::kMaxScaleRange.clamp(s.magnification->maxScale);
+        s.magnification->falloffRadius =
+            DockMagnificationSettings::kFalloffRadiusRange.clamp(s.magnification->falloffRadius);
     }
     return s;
 }

@@ -375,7 +375,8 @@ void DockSettingsService::setIconSize(double scale, const Uuid& dock) {
 }
 
 void DockSettingsService::setBackgroundOpacity(double value, const Uuid& dock) {
-    storeValue(dock, &DockState::setBackgroundOpacity, std::isnan(value) ? 1.0 : std::clamp(value, 0.0, 1.0));
+    storeValue(dock, &DockState::setBackgroundOpacity,
+               std::isnan(value) ? 1.0 : kDockBackgroundOpacityRange.clamp(value));
 }
 
 void DockSettingsService::setBorderWidth(double value, const Uuid& dock) {
@@ -383,7 +384,7 @@ void DockSettingsService::setBorderWidth(double value, const Uuid& dock) {
         refuse("borderWidth must be a number");
         return;
     }
-    storeValue(dock, &DockState::setBorderWidth, std::clamp(value, 0.5, 10.0), Follow::redraw);
+    storeValue(dock, &DockState::setBorderWidth, kDockBorderWidthRange.clamp(value), Follow::redraw);
 }
 
 void DockSettingsService::setAutohideDelay(double seconds, const Uuid& dock) {

@@ -99,9 +99,15 @@ void ItemChooserDialog::showApplications() {
         auto* row = new QListWidgetItem(QString::fromStdString(application.name));
         row->setData(kPathRole, path);
         row->setToolTip(path);
-        row->setIcon(
-            QIcon(QPixmap::fromImage(platform::FileIcons::shared().highResolutionIcon(path.toStdString()))));
         applicationList_->addItem(row);
+        // Read on a file reader: a list of every installed application would read every entry here.
+        platform::FileIcons::shared().requestIcon(
+            path.toStdString(), applicationList_, [list = applicationList_, row, path](const QImage& icon) {
+                // The row may have gone with a new filter, its place taken by another.
+                for (int index = 0; index < list->count(); ++index)
+                    if (list->item(index) == row && row->data(kPathRole).toString() == path)
+                        return row->setIcon(QIcon(QPixmap::fromImage(icon)));
+            });
     }
 }
 

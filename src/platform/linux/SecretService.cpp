@@ -7,7 +7,11 @@
 #include <libsecret/secret.h>
 #pragma pop_macro("signals")
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 namespace wharfside::platform {
@@ -44,13 +48,59 @@ Table makeTable(const std::map<std::string, std::string>& attributes) {
 }
 
 [[noreturn]] void fail(GError* error, const char* what) {
+    using Kind = SecretServiceError::Kind;
     const int code = error ? error->code : -1;
-    const bool locked = error && error->domain == SECRET_ERROR && error->code == SECRET_ERROR_IS_LOCKED;
-    const std::string message =
-        std::string(what) + (error && error->message ? ": " + std::string(error->message) : "");
+    Kind kind = Kind::failed;
+    if (error && error->domain == SECRET_ERROR && error->code == SECRET_ERROR_IS_LOCKED) kind = Kind::locked;
+    // Given up by its deadline, or the bus's own limit on an answer (a keyring that never started).
+    if (error && (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) ||
+                  g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT) ||
+                  g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NO_REPLY) ||
+                  g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_TIMEOUT) ||
+                  g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_TIMED_OUT) ||
+                  g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
+                  g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SPAWN_CHILD_EXITED) ||
+                  g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SPAWN_FAILED)))
+        kind = Kind::unavailable;
+    const std::string message = std::string(what) +
+                                (kind == Kind::unavailable ? ": the keyring did not answer in time" : "") +
+                                (error && error->message ? ": " + std::string(error->message) : "");
     if (error) g_error_free(error);
-    throw SecretServiceError(code, message, locked);
+    throw SecretServiceError(code, message, kind);
 }
+
+// Cancels the calls given its cancellable once `milliseconds` have passed, from a thread of its
+// own: a keyring that never answers ends the call then, not after the bus's 25 s.
+class Deadline {
+  public:
+    explicit Deadline(int milliseconds) : cancellable_(g_cancellable_new()) {
+        watch_ = std::thread([this, milliseconds] {
+            std::unique_lock guard(lock_);
+            if (!ended_.wait_for(guard, std::chrono::milliseconds(milliseconds), [this] { return done_; }))
+                g_cancellable_cancel(cancellable_);
+        });
+    }
+    ~Deadline() {
+        {
+            const std::lock_guard guard(lock_);
+            done_ = true;
+        }
+        ended_.notify_one();
+        watch_.join();
+        g_object_unref(cancellable_);
+    }
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+
+    GCancellable* cancellable() const { return cancellable_; }
+
+  private:
+    GCancellable* cancellable_;
+    std::mutex lock_;
+    std::condition_variable ended_;
+    bool done_ = false;
+    std::thread watch_;
+};
 
 [[noreturn]] void failLocked(const char* what) {
     throw SecretServiceError(SECRET_ERROR_IS_LOCKED, what, true);
@@ -68,8 +118,9 @@ constexpr const char* kRefusal = "The keyring asked to prompt the user, which th
 
 // Withdraws a question the keyring prepared, so that it neither shows nor waits for an answer.
 void dismiss(SecretPrompt* prompt) {
-    GVariant* reply = g_dbus_proxy_call_sync(G_DBUS_PROXY(prompt), "Dismiss", nullptr,
-                                             G_DBUS_CALL_FLAGS_NO_AUTO_START, 2000, nullptr, nullptr);
+    GVariant* reply =
+        g_dbus_proxy_call_sync(G_DBUS_PROXY(prompt), "Dismiss", nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START,
+                               SecretService::kOpenLimitMilliseconds, nullptr, nullptr);
     if (reply) g_variant_unref(reply);
 }
 
@@ -107,15 +158,25 @@ GType nonAskingServiceType() {
     return type;
 }
 
-// The service to call: libsecret's shared one (none here), or a connection of our own that never
-// asks the user.
+// The service to call, opened within the open limit: libsecret's shared one, or a connection of
+// our own that never asks the user.
 Service openService(const SecretServiceOptions& options) {
-    if (options.mayAskUser) return nullptr;
+    const Deadline deadline(SecretService::kOpenLimitMilliseconds);
     GError* error = nullptr;
-    Service service(secret_service_open_sync(nonAskingServiceType(), nullptr, SECRET_SERVICE_OPEN_SESSION,
-                                             nullptr, &error));
+    Service service(options.mayAskUser
+                        ? secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, deadline.cancellable(), &error)
+                        : secret_service_open_sync(nonAskingServiceType(), nullptr,
+                                                   SECRET_SERVICE_OPEN_SESSION, deadline.cancellable(),
+                                                   &error));
     if (error || !service) fail(error, "Secret Service is not available");
     return service;
+}
+
+// How long a call may take once the service is open: a call that may put a question to the user
+// waits for the answer.
+int answerLimit(const SecretServiceOptions& options, bool mayUnlock) {
+    return options.mayAskUser && mayUnlock ? SecretService::kPromptLimitMilliseconds
+                                           : SecretService::kAnswerLimitMilliseconds;
 }
 
 std::map<std::string, std::string> attributesOf(SecretItem* item) {
@@ -151,22 +212,19 @@ Value makeValue(const std::string& secret) {
     return Value(secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain"));
 }
 
-// Every item of the schema that matches, by default unlocked and with its secret loaded. The list
-// owns a reference to each item.
-// Without a service of our own (`service` none) locked items are unlocked, asking the user where the
-// keyring wants to; with one, they are left locked and without their secret.
-GList* searchItems(::SecretService* service, const SecretSchema* schema,
-                   const std::map<std::string, std::string>& attributes,
-                   SecretService::Search mode = SecretService::Search::unlockAndLoad) {
+// Every item of the schema that matches, with the secrets the mode asks for. The list owns a
+// reference to each item. Locked items are unlocked only by `unlockAndLoad` where the user may be
+// asked; otherwise they are left locked and without their secret.
+GList* searchItems(::SecretService* service, const SecretServiceOptions& options, const SecretSchema* schema,
+                   const std::map<std::string, std::string>& attributes, SecretService::Search mode,
+                   GCancellable* cancellable) {
     const Table table = makeTable(attributes);
     GError* error = nullptr;
     int flags = SECRET_SEARCH_ALL;
-    if (mode == SecretService::Search::unlockAndLoad) {
-        flags |= SECRET_SEARCH_LOAD_SECRETS;
-        if (!service) flags |= SECRET_SEARCH_UNLOCK;
-    }
+    if (mode != SecretService::Search::lookOnly) flags |= SECRET_SEARCH_LOAD_SECRETS;
+    if (mode == SecretService::Search::unlockAndLoad && options.mayAskUser) flags |= SECRET_SEARCH_UNLOCK;
     GList* items = secret_service_search_sync(service, schema, table.get(),
-                                              static_cast<SecretSearchFlags>(flags), nullptr, &error);
+                                              static_cast<SecretSearchFlags>(flags), cancellable, &error);
     if (error) fail(error, "Secret Service search failed");
     return items;
 }
@@ -192,7 +250,9 @@ std::vector<SecretService::Item> SecretService::search(const std::map<std::strin
                                                        Search mode) const {
     const Service service = openService(options_);
     const Schema schema = makeSchema(schemaName_, attributes_, options_.matchSchemaName);
-    GList* items = searchItems(service.get(), schema.get(), attributes, mode);
+    const Deadline deadline(answerLimit(options_, mode == Search::unlockAndLoad));
+    GList* items =
+        searchItems(service.get(), options_, schema.get(), attributes, mode, deadline.cancellable());
     std::vector<Item> found;
     for (GList* entry = items; entry; entry = entry->next) {
         auto* item = static_cast<SecretItem*>(entry->data);
@@ -204,27 +264,29 @@ std::vector<SecretService::Item> SecretService::search(const std::map<std::strin
 
 void SecretService::store(const std::map<std::string, std::string>& attributes, const std::string& label,
                           const std::string& secret) const {
+    const Service service = openService(options_);
     const Schema schema = makeSchema(schemaName_, attributes_, options_.matchSchemaName);
     const Table table = makeTable(attributes);
     const Value value = makeValue(secret);
+    // A locked default collection is unlocked, or a missing one made, where the user may be asked.
+    const Deadline deadline(answerLimit(options_, true));
     GError* error = nullptr;
     if (options_.mayAskUser) {
         const gboolean stored =
-            secret_password_storev_binary_sync(schema.get(), table.get(), SECRET_COLLECTION_DEFAULT,
-                                               label.c_str(), value.get(), nullptr, &error);
+            secret_service_store_sync(service.get(), schema.get(), table.get(), SECRET_COLLECTION_DEFAULT,
+                                      label.c_str(), value.get(), deadline.cancellable(), &error);
         if (error || !stored) fail(error, "Secret Service store failed");
         return;
     }
-    // Making the default collection, or unlocking it, would ask the user.
-    const Service service = openService(options_);
-    const Collection collection(secret_collection_for_alias_sync(service.get(), SECRET_COLLECTION_DEFAULT,
-                                                                 SECRET_COLLECTION_NONE, nullptr, &error));
+    const Collection collection(secret_collection_for_alias_sync(
+        service.get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, deadline.cancellable(), &error));
     if (error) fail(error, "Secret Service store failed");
     if (!collection)
         throw SecretServiceError(SECRET_ERROR_NO_SUCH_OBJECT, "The keyring has no default collection");
     if (secret_collection_get_locked(collection.get())) failLocked("The keyring is locked");
-    SecretItem* item = secret_item_create_sync(collection.get(), schema.get(), table.get(), label.c_str(),
-                                               value.get(), SECRET_ITEM_CREATE_REPLACE, nullptr, &error);
+    SecretItem* item =
+        secret_item_create_sync(collection.get(), schema.get(), table.get(), label.c_str(), value.get(),
+                                SECRET_ITEM_CREATE_REPLACE, deadline.cancellable(), &error);
     if (error || !item) fail(error, "Secret Service store failed");
     g_object_unref(item);
 }
@@ -234,13 +296,16 @@ std::size_t SecretService::replaceSecrets(const std::map<std::string, std::strin
     const Service service = openService(options_);
     const Schema schema = makeSchema(schemaName_, attributes_, options_.matchSchemaName);
     const Value value = makeValue(secret);
+    const Deadline deadline(answerLimit(options_, true));
     // Unlocked, so that their secrets can be set.
-    GList* items = searchItems(service.get(), schema.get(), attributes);
+    GList* items = searchItems(service.get(), options_, schema.get(), attributes, Search::unlockAndLoad,
+                               deadline.cancellable());
     refuseLocked(items, options_);
     std::size_t changed = 0;
     GError* error = nullptr;
     for (GList* entry = items; entry && !error; entry = entry->next)
-        if (secret_item_set_secret_sync(static_cast<SecretItem*>(entry->data), value.get(), nullptr, &error))
+        if (secret_item_set_secret_sync(static_cast<SecretItem*>(entry->data), value.get(),
+                                        deadline.cancellable(), &error))
             ++changed;
     g_list_free_full(items, g_object_unref);
     if (error) fail(error, "Secret Service update failed");
@@ -248,20 +313,23 @@ std::size_t SecretService::replaceSecrets(const std::map<std::string, std::strin
 }
 
 bool SecretService::clear(const std::map<std::string, std::string>& attributes) const {
+    const Service service = openService(options_);
     const Schema schema = makeSchema(schemaName_, attributes_, options_.matchSchemaName);
+    const Deadline deadline(answerLimit(options_, true));
     GError* error = nullptr;
     if (options_.mayAskUser) {
         const Table table = makeTable(attributes);
-        const gboolean removed = secret_password_clearv_sync(schema.get(), table.get(), nullptr, &error);
+        const gboolean removed = secret_service_clear_sync(service.get(), schema.get(), table.get(),
+                                                           deadline.cancellable(), &error);
         if (error) fail(error, "Secret Service delete failed");
         return removed;
     }
-    const Service service = openService(options_);
-    GList* items = searchItems(service.get(), schema.get(), attributes, Search::lookOnly);
+    GList* items = searchItems(service.get(), options_, schema.get(), attributes, Search::lookOnly,
+                               deadline.cancellable());
     refuseLocked(items, options_);
     const bool found = items != nullptr;
     for (GList* entry = items; entry && !error; entry = entry->next)
-        secret_item_delete_sync(static_cast<SecretItem*>(entry->data), nullptr, &error);
+        secret_item_delete_sync(static_cast<SecretItem*>(entry->data), deadline.cancellable(), &error);
     g_list_free_full(items, g_object_unref);
     if (error) fail(error, "Secret Service delete failed");
     return found;
@@ -271,7 +339,9 @@ void SecretService::clearOthers(const std::map<std::string, std::string>& attrib
                                 const std::map<std::string, std::string>& keep) const {
     const Service service = openService(options_);
     const Schema schema = makeSchema(schemaName_, attributes_, options_.matchSchemaName);
-    GList* items = searchItems(service.get(), schema.get(), attributes);
+    const Deadline deadline(answerLimit(options_, true));
+    GList* items = searchItems(service.get(), options_, schema.get(), attributes, Search::unlockAndLoad,
+                               deadline.cancellable());
     GError* error = nullptr;
     for (GList* entry = items; entry && !error; entry = entry->next) {
         auto* item = static_cast<SecretItem*>(entry->data);
@@ -281,7 +351,7 @@ void SecretService::clearOthers(const std::map<std::string, std::string>& attrib
             const auto found = itemAttributes.find(name);
             same = same && found != itemAttributes.end() && found->second == value;
         }
-        if (!same) secret_item_delete_sync(item, nullptr, &error);
+        if (!same) secret_item_delete_sync(item, deadline.cancellable(), &error);
     }
     g_list_free_full(items, g_object_unref);
     if (error) fail(error, "Secret Service delete failed");

@@ -1,5 +1,7 @@
 #include "platform/linux/SecretServiceKeychain.h"
 
+#include <QDBusConnection>
+#include <QDBusServiceWatcher>
 #include <algorithm>
 #include <map>
 
@@ -16,7 +18,23 @@ std::map<std::string, std::string> query(const std::string& account) {
 
 }  // namespace
 
-SecretServiceKeychain::SecretServiceKeychain() : keyring_(kSchemaName, {kAccountAttribute}) {}
+SecretServiceKeychain::SecretServiceKeychain()
+    : keyring_(kSchemaName, {kAccountAttribute}), worker_(std::make_unique<SerialWorker>()) {}
+
+SecretServiceKeychain::~SecretServiceKeychain() = default;
+
+void SecretServiceKeychain::schedule(std::function<void()> calls) {
+    worker_->post(std::move(calls));
+}
+
+void SecretServiceKeychain::whenAvailable(std::function<void()> arrived) {
+    if (!arrivals_)
+        arrivals_ =
+            std::make_unique<QDBusServiceWatcher>("org.freedesktop.secrets", QDBusConnection::sessionBus(),
+                                                  QDBusServiceWatcher::WatchForRegistration);
+    QObject::connect(arrivals_.get(), &QDBusServiceWatcher::serviceRegistered, arrivals_.get(),
+                     [arrived = std::move(arrived)] { arrived(); });
+}
 
 template <class Operation>
 auto SecretServiceKeychain::perform(Operation operation) {
@@ -36,12 +54,15 @@ bool SecretServiceKeychain::contains(const std::string& account) {
 
 std::optional<std::string> SecretServiceKeychain::read(const std::string& account) {
     return perform([&]() -> std::optional<std::string> {
-        const auto items = keyring_.search(query(account));
+        const auto items = keyring_.search(query(account), SecretService::Search::load);
         if (items.empty()) return std::nullopt;
-        // Still locked: the user did not unlock the keyring when asked.
-        if (!items.front().secret)
+        const auto open =
+            std::find_if(items.begin(), items.end(), [](const auto& item) { return !item.locked; });
+        // Left locked: only an unlock the user asked for opens it.
+        if (open == items.end())
             throw KeychainFailure(kIsLocked, "The keyring item is locked", KeychainFailure::Kind::locked);
-        return items.front().secret;
+        if (!open->secret) throw KeychainFailure(-1, "The keyring gave no data for the item");
+        return open->secret;
     });
 }
 

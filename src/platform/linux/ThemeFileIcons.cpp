@@ -11,6 +11,7 @@
 #include <QPixmap>
 
 #include "platform/DesktopEntries.h"
+#include "platform/ReadableFile.h"
 
 namespace wharfside::platform {
 
@@ -18,6 +19,8 @@ namespace {
 
 constexpr int kPixels = 256;
 constexpr off_t kLargestDesktopEntry = 1 << 20;
+// What the MIME database looks at of a file's content.
+constexpr std::int64_t kMimeBytes = 16 * 1024;
 
 QImage themed(const QStringList& names) {
     for (const QString& name : names) {
@@ -57,7 +60,15 @@ FileIconSource ThemeFileIcons::readIconSource(const std::string& path) {
             return source;
         }
     }
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(QString::fromStdString(path));
+    // Its content through a descriptor of our own: a pipe put in its place since is refused, never
+    // waited on.
+    QByteArray head;
+    try {
+        head = QByteArray::fromStdString(ReadableFile(path).read(kMimeBytes));
+    } catch (const UnreadableFileError&) {
+    }
+    const QString name = QString::fromStdString(std::filesystem::path(path).filename().string());
+    const QMimeType type = QMimeDatabase().mimeTypeForFileNameAndData(name, head);
     for (const QString& name : {type.iconName(), type.genericIconName()})
         if (!name.isEmpty()) source.typeIconNames.push_back(name.toStdString());
     source.typeIconNames.insert(source.typeIconNames.end(), {"text-x-generic", "unknown"});

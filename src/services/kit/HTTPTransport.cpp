@@ -1,9 +1,5 @@
 #include "HTTPTransport.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <QFile>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
@@ -18,8 +14,11 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <system_error>
+
+#include "platform/PartialFile.h"
 
 namespace wharfside::kit {
 
@@ -79,19 +78,6 @@ bool sameSchemeAndHost(const QUrl& lhs, const QUrl& rhs) {
 
 std::filesystem::filesystem_error fileError(const char* what, const std::filesystem::path& path, int error) {
     return std::filesystem::filesystem_error(what, path, std::error_code(error, std::generic_category()));
-}
-
-bool writeAll(int file, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(file, data, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
 }
 
 // Every session's worker, for the quit that cancels them all.
@@ -180,9 +166,7 @@ struct HTTPSession::Worker : QObject {
         enum class End { none, cancelled, deadline, tooLarge, writeFailed } end = End::none;
         std::string body;
         std::int64_t received = 0;
-        int file = -1;
-        int writeError = 0;
-        std::filesystem::path temporary;
+        std::optional<platform::PartialFile> file;
         // The answer of a redirect that left the scheme and host asked for.
         std::optional<HTTPAnswer> redirect;
     };
@@ -239,16 +223,14 @@ struct HTTPSession::Worker : QObject {
             }
         }
         if (job->downloadDestination) {
-            // A name of our own making, created here and now, readable by the user only.
-            std::string name =
-                (job->downloadDestination->parent_path() / ".wharfside-download-XXXXXX").string();
-            transfer->file = ::mkostemp(name.data(), O_CLOEXEC);
-            if (transfer->file < 0) {
-                fail(*job, std::make_exception_ptr(fileError("Cannot create the download's temporary file",
-                                                             *job->downloadDestination, errno)));
+            try {
+                transfer->file.emplace(job->downloadDestination->parent_path());
+            } catch (const std::system_error& error) {
+                fail(*job,
+                     std::make_exception_ptr(fileError("Cannot create the download's temporary file",
+                                                       *job->downloadDestination, error.code().value())));
                 return;
             }
-            transfer->temporary = name;
         }
 
         const QByteArray method = QByteArray::fromStdString(request.method);
@@ -323,12 +305,10 @@ struct HTTPSession::Worker : QObject {
             return;
         }
         transfer.received += chunk.size();
-        if (transfer.file < 0) {
+        if (!transfer.file)
             transfer.body.append(chunk.constData(), static_cast<std::size_t>(chunk.size()));
-        } else if (!writeAll(transfer.file, chunk.constData(), static_cast<std::size_t>(chunk.size()))) {
-            transfer.writeError = errno;
+        else if (!transfer.file->append(chunk.constData(), static_cast<std::size_t>(chunk.size())))
             end(reply, transfer, Transfer::End::writeFailed);
-        }
     }
 
     void finish(QNetworkReply& reply, const std::shared_ptr<Transfer>& transfer) {
@@ -337,27 +317,28 @@ struct HTTPSession::Worker : QObject {
         reply.deleteLater();
         if (reply.isOpen()) take(reply, *transfer);
         Job& job = *transfer->job;
-        bool kept = false;
         try {
             HTTPAnswer answer = outcomeOf(reply, *transfer);
-            if (transfer->file >= 0) {
-                const int closed = ::close(transfer->file);
-                transfer->file = -1;
-                if (closed != 0)
-                    throw fileError("Cannot write the downloaded file", *job.downloadDestination, errno);
-                if (!transfer->redirect && job.keep && job.keep(answer.response)) {
-                    // rename replaces whatever the name is, a link included, and follows none.
-                    if (::rename(transfer->temporary.c_str(), job.downloadDestination->c_str()) != 0)
-                        throw fileError("Cannot move the downloaded file into place",
-                                        *job.downloadDestination, errno);
-                    kept = true;
+            if (transfer->file) {
+                const auto failed = [&](const char* what, const std::system_error& error) {
+                    return fileError(what, *job.downloadDestination, error.code().value());
+                };
+                try {
+                    transfer->file->close();
+                } catch (const std::system_error& error) {
+                    throw failed("Cannot write the downloaded file", error);
                 }
+                if (!transfer->redirect && job.keep && job.keep(answer.response)) try {
+                        transfer->file->commit(*job.downloadDestination);
+                    } catch (const std::system_error& error) {
+                        throw failed("Cannot move the downloaded file into place", error);
+                    }
+                // Removed unless it went into place.
+                transfer->file.reset();
             }
-            if (!kept && !transfer->temporary.empty()) ::unlink(transfer->temporary.c_str());
             job.outcome.set_value(std::move(answer));
         } catch (...) {
-            if (transfer->file >= 0) ::close(transfer->file);
-            if (!transfer->temporary.empty()) ::unlink(transfer->temporary.c_str());
+            transfer->file.reset();
             fail(job, std::current_exception());
         }
     }
@@ -380,7 +361,7 @@ struct HTTPSession::Worker : QObject {
                                                         sizeText(request.maximumBodyBytes) + ".");
             case Transfer::End::writeFailed:
                 throw fileError("Cannot write the downloaded file", *transfer.job->downloadDestination,
-                                transfer.writeError);
+                                transfer.file ? transfer.file->error() : EIO);
             case Transfer::End::none:
                 break;
         }

@@ -438,22 +438,27 @@ void CustomIconPickerSheet::chooseIcon(const Uuid& id) {
 }
 
 void CustomIconPickerSheet::importFromFiles() {
-    const auto files = chooseFiles_(this);
-    if (files.empty()) return;
+    const auto chosen = chooseFiles_(this);
+    if (chosen.empty()) return;
     errorMessage_.reset();
-    std::optional<Uuid> last;
-    for (const auto& file : files) {
-        try {
-            last = icons_.importIcon(file, request_.associatedAppName);
-        } catch (const CustomIconError& error) {
-            errorMessage_ = error.what();
-        }
-    }
-    if (last) {
-        selectedIconId_ = last;
-        previewIcon_ = icons_.loadIcon(*last);
-    }
-    refreshList();
+    showState();
+    std::vector<std::filesystem::path> files(chosen.begin(), chosen.end());
+    // Read away from the main thread: a pipe or a hung disk leaves every window answering.
+    icons_.importIconsInBackground(std::move(files), request_.associatedAppName, this,
+                                   [this](CustomIconImports results) {
+                                       std::optional<Uuid> last;
+                                       for (const auto& [file, outcome] : results) {
+                                           if (const auto* id = std::get_if<Uuid>(&outcome))
+                                               last = *id;
+                                           else
+                                               errorMessage_ = std::get<CustomIconError>(outcome).what();
+                                       }
+                                       if (last) {
+                                           selectedIconId_ = last;
+                                           previewIcon_ = icons_.loadIcon(*last);
+                                       }
+                                       refreshList();
+                                   });
 }
 
 void CustomIconPickerSheet::download() {

@@ -293,7 +293,9 @@ void DockPropertiesContent::buildAppearanceSection(QVBoxLayout* rows) {
             {},
             {[&s] { return s.magnification().maxScale; },
              [this](double v) { writeMagnification([v](DockMagnificationSettings& m) { m.maxScale = v; }); }},
-            {1.0, 4.0, 0.1}, [](double v) { return QString::asprintf("%.1f", v); });
+            {DockMagnificationSettings::kMaxScaleRange.minimum,
+             DockMagnificationSettings::kMaxScaleRange.maximum, 0.1},
+            [](double v) { return QString::asprintf("%.1f", v); });
         maxScale->setAccessibleName("Maximum magnification");
         refreshers_.push_back([maxScale] { maxScale->refresh(); });
         addRow(rows, "Maximum size", QString("Largest icon size while magnified"), maxScale);
@@ -303,7 +305,9 @@ void DockPropertiesContent::buildAppearanceSection(QVBoxLayout* rows) {
              [this](double v) {
                  writeMagnification([v](DockMagnificationSettings& m) { m.falloffRadius = v; });
              }},
-            {1, 400, 1}, [](double v) { return wholeNumber(v) + " px"; });
+            {DockMagnificationSettings::kFalloffRadiusRange.minimum,
+             DockMagnificationSettings::kFalloffRadiusRange.maximum, 1},
+            [](double v) { return wholeNumber(v) + " px"; });
         falloff->setAccessibleName("Magnification falloff radius");
         refreshers_.push_back([falloff] { falloff->refresh(); });
         addRow(rows, "Falloff radius", QString("How far magnification spreads to neighbouring icons"),
@@ -353,11 +357,12 @@ void DockPropertiesContent::buildAppearanceSection(QVBoxLayout* rows) {
         background->setEnabled(!s.blurEnabled());
         refreshers_.push_back([background] { background->refresh(); });
         addRow(rows, "Color", QString("Used when style is Solid"), background);
-        auto* opacity =
-            new PresetSliderRow({{"100%", 1.0}, {"85%", 0.85}, {"70%", 0.7}},
-                                {[&s] { return s.backgroundOpacity(); },
-                                 [&service, id](double v) { service.setBackgroundOpacity(v, id); }},
-                                {0, 1, 0.05}, [](double v) { return wholeNumber(v * 100) + "%"; });
+        auto* opacity = new PresetSliderRow(
+            {{"100%", 1.0}, {"85%", 0.85}, {"70%", 0.7}},
+            {[&s] { return s.backgroundOpacity(); },
+             [&service, id](double v) { service.setBackgroundOpacity(v, id); }},
+            {kDockBackgroundOpacityRange.minimum, kDockBackgroundOpacityRange.maximum, 0.05},
+            [](double v) { return wholeNumber(v * 100) + "%"; });
         refreshers_.push_back([opacity] { opacity->refresh(); });
         addRow(rows, "Opacity", QString("Overall background transparency"), opacity);
     }
@@ -378,7 +383,8 @@ void DockPropertiesContent::buildAppearanceSection(QVBoxLayout* rows) {
     auto* width = new PresetSliderRow(
         {{"Hairline", 0.5}, {"Thin", 1.0}, {"Bold", 2.0}},
         {[&s] { return s.borderWidth(); }, [&service, id](double v) { service.setBorderWidth(v, id); }},
-        {0.5, 10, 0.5}, [](double v) { return QString::asprintf("%.1f px", v); });
+        {kDockBorderWidthRange.minimum, kDockBorderWidthRange.maximum, 0.5},
+        [](double v) { return QString::asprintf("%.1f px", v); });
     refreshers_.push_back([width] { width->refresh(); });
     addRow(rows, "Width", QString("Thickness of the border"), width);
     auto* borderColor = new ColorSwatchRow(

@@ -402,17 +402,19 @@ void AppPreviewsSettingsView::buildDisplay() {
     auto* size = new SettingsSection("Preview Size", "Control the size of preview cards.");
     size->content()->setSpacing(16);
     add(tab, size);
-    followSubtitle(addRow(size, "Preview width", Sub::previewWidth(s.previewWidth()),
-                          slider(
-                              100, 600, 10, [&s] { return s.previewWidth(); },
-                              [&s](double v) { s.setPreviewWidth(v); })),
-                   [&s] { return Sub::previewWidth(s.previewWidth()); });
+    followSubtitle(
+        addRow(size, "Preview width", Sub::previewWidth(s.previewWidth()),
+               slider(
+                   AppSettings::kPreviewWidthRange.minimum, AppSettings::kPreviewWidthRange.maximum, 10,
+                   [&s] { return s.previewWidth(); }, [&s](double v) { s.setPreviewWidth(v); })),
+        [&s] { return Sub::previewWidth(s.previewWidth()); });
     size->addContent(divider(size));
-    followSubtitle(addRow(size, "Preview height", Sub::previewHeight(s.previewHeight()),
-                          slider(
-                              60, 400, 10, [&s] { return s.previewHeight(); },
-                              [&s](double v) { s.setPreviewHeight(v); })),
-                   [&s] { return Sub::previewHeight(s.previewHeight()); });
+    followSubtitle(
+        addRow(size, "Preview height", Sub::previewHeight(s.previewHeight()),
+               slider(
+                   AppSettings::kPreviewHeightRange.minimum, AppSettings::kPreviewHeightRange.maximum, 10,
+                   [&s] { return s.previewHeight(); }, [&s](double v) { s.setPreviewHeight(v); })),
+        [&s] { return Sub::previewHeight(s.previewHeight()); });
 
     auto* appearance =
         new SettingsSection("Appearance", "Customize how preview cards look and what text they show.");
@@ -434,7 +436,9 @@ void AppPreviewsSettingsView::buildDisplay() {
     followSubtitle(
         addRow(mode, "Auto-compact threshold", Sub::compactThreshold(s.dockPreviewCompactThreshold()),
                stepper(
-                   0, 20, [&s] { return s.dockPreviewCompactThreshold(); },
+                   int(AppSettings::kCompactThresholdRange.minimum),
+                   int(AppSettings::kCompactThresholdRange.maximum),
+                   [&s] { return s.dockPreviewCompactThreshold(); },
                    [&s](std::int64_t v) { s.setDockPreviewCompactThreshold(v); })),
         [&s] { return Sub::compactThreshold(s.dockPreviewCompactThreshold()); });
 
@@ -447,17 +451,20 @@ void AppPreviewsSettingsView::buildDisplay() {
     addRow(advanced, "Lock aspect ratio", "Maintain width and height ratio when adjusting",
            boolSwitch(&AppSettings::lockAspectRatio, &AppSettings::setLockAspectRatio));
     add(advanced, divider(advanced));
-    followSubtitle(addRow(advanced, "Max columns", Sub::maxColumns(s.previewMaxColumns()),
-                          stepper(
-                              1, 8, [&s] { return s.previewMaxColumns(); },
-                              [&s](std::int64_t v) { s.setPreviewMaxColumns(v); })),
-                   [&s] { return Sub::maxColumns(s.previewMaxColumns()); });
+    followSubtitle(
+        addRow(
+            advanced, "Max columns", Sub::maxColumns(s.previewMaxColumns()),
+            stepper(
+                int(AppSettings::kPreviewGridRange.minimum), int(AppSettings::kPreviewGridRange.maximum),
+                [&s] { return s.previewMaxColumns(); }, [&s](std::int64_t v) { s.setPreviewMaxColumns(v); })),
+        [&s] { return Sub::maxColumns(s.previewMaxColumns()); });
     add(advanced, divider(advanced));
-    followSubtitle(addRow(advanced, "Max rows", Sub::maxRows(s.previewMaxRows()),
-                          stepper(
-                              1, 8, [&s] { return s.previewMaxRows(); },
-                              [&s](std::int64_t v) { s.setPreviewMaxRows(v); })),
-                   [&s] { return Sub::maxRows(s.previewMaxRows()); });
+    followSubtitle(
+        addRow(advanced, "Max rows", Sub::maxRows(s.previewMaxRows()),
+               stepper(
+                   int(AppSettings::kPreviewGridRange.minimum), int(AppSettings::kPreviewGridRange.maximum),
+                   [&s] { return s.previewMaxRows(); }, [&s](std::int64_t v) { s.setPreviewMaxRows(v); })),
+        [&s] { return Sub::maxRows(s.previewMaxRows()); });
     add(advanced, divider(advanced));
     auto* nameStyle = picker<AppNameStyle>({{AppNameStyle::defaultStyle, "Default"},
                                             {AppNameStyle::shadowed, "Shadowed"},
@@ -514,11 +521,13 @@ void AppPreviewsSettingsView::buildTiming() {
                                      {PreviewSortOrder::byScreenPosition, "By Screen Position"}},
                                     200, &AppSettings::previewSortOrder, &AppSettings::setPreviewSortOrder));
     timing->addContent(divider(timing));
-    followSubtitle(addRow(timing, "Hover delay", Sub::hoverDelay(s.previewHoverDelay()),
-                          slider(
-                              0.0, 1.0, 0.05, [&s] { return s.previewHoverDelay(); },
-                              [&s](double v) { s.setPreviewHoverDelay(v); })),
-                   [&s] { return Sub::hoverDelay(s.previewHoverDelay()); });
+    followSubtitle(
+        addRow(
+            timing, "Hover delay", Sub::hoverDelay(s.previewHoverDelay()),
+            slider(
+                AppSettings::kPreviewHoverDelayRange.minimum, AppSettings::kPreviewHoverDelayRange.maximum,
+                0.05, [&s] { return s.previewHoverDelay(); }, [&s](double v) { s.setPreviewHoverDelay(v); })),
+        [&s] { return Sub::hoverDelay(s.previewHoverDelay()); });
 
     auto* advancedSection =
         new SettingsSection("Advanced Timing", "Adjust spacing and hide timing for the preview panel.");
@@ -526,23 +535,28 @@ void AppPreviewsSettingsView::buildTiming() {
     add(tab, advancedSection);
     advanced_[index(Tab::timing)] = advancedGroup(advancedSection);
     QWidget* advanced = advanced_[index(Tab::timing)].content;
-    followSubtitle(addRow(advanced, "Preview distance", Sub::previewDistance(s.previewBufferDistance()),
-                          slider(
-                              4, 32, 2, [&s] { return s.previewBufferDistance(); },
-                              [&s](double v) { s.setPreviewBufferDistance(v); })),
-                   [&s] { return Sub::previewDistance(s.previewBufferDistance()); });
+    followSubtitle(
+        addRow(advanced, "Preview distance", Sub::previewDistance(s.previewBufferDistance()),
+               slider(
+                   AppSettings::kPreviewDistanceRange.minimum, AppSettings::kPreviewDistanceRange.maximum, 2,
+                   [&s] { return s.previewBufferDistance(); },
+                   [&s](double v) { s.setPreviewBufferDistance(v); })),
+        [&s] { return Sub::previewDistance(s.previewBufferDistance()); });
     add(advanced, divider(advanced));
-    followSubtitle(addRow(advanced, "Inactivity timeout", Sub::inactivityTimeout(s.inactivityTimeout()),
-                          slider(
-                              0.05, 1.0, 0.05, [&s] { return s.inactivityTimeout(); },
-                              [&s](double v) { s.setInactivityTimeout(v); })),
-                   [&s] { return Sub::inactivityTimeout(s.inactivityTimeout()); });
+    followSubtitle(
+        addRow(
+            advanced, "Inactivity timeout", Sub::inactivityTimeout(s.inactivityTimeout()),
+            slider(
+                AppSettings::kInactivityTimeoutRange.minimum, AppSettings::kInactivityTimeoutRange.maximum,
+                0.05, [&s] { return s.inactivityTimeout(); }, [&s](double v) { s.setInactivityTimeout(v); })),
+        [&s] { return Sub::inactivityTimeout(s.inactivityTimeout()); });
     add(advanced, divider(advanced));
-    followSubtitle(addRow(advanced, "Fade out duration", Sub::fadeOutDuration(s.fadeOutDuration()),
-                          slider(
-                              0.0, 2.0, 0.1, [&s] { return s.fadeOutDuration(); },
-                              [&s](double v) { s.setFadeOutDuration(v); })),
-                   [&s] { return Sub::fadeOutDuration(s.fadeOutDuration()); });
+    followSubtitle(
+        addRow(advanced, "Fade out duration", Sub::fadeOutDuration(s.fadeOutDuration()),
+               slider(
+                   AppSettings::kFadeOutDurationRange.minimum, AppSettings::kFadeOutDurationRange.maximum,
+                   0.1, [&s] { return s.fadeOutDuration(); }, [&s](double v) { s.setFadeOutDuration(v); })),
+        [&s] { return Sub::fadeOutDuration(s.fadeOutDuration()); });
 }
 
 void AppPreviewsSettingsView::buildFilters() {

@@ -545,37 +545,37 @@ void IconLibrarySettingsView::finishImport(int succeeded, int failed) {
 void IconLibrarySettingsView::browseFiles() {
     clearCards();
     showState();
-    const auto files = chooseFiles_(this);
+    auto files = chooseFiles_(this);
     if (files.empty()) return;
-    const auto results = icons_.importIcons(files);
-    const int succeeded = int(std::count_if(results.begin(), results.end(), [](const auto& result) {
-        return std::holds_alternative<Uuid>(result.second);
-    }));
-    finishImport(succeeded, int(results.size()) - succeeded);
+    importFiles(std::move(files), 0);
 }
 
 void IconLibrarySettingsView::importDroppedURLs(const QList<QUrl>& urls) {
     clearCards();
-    int succeeded = 0, failed = 0;
+    int failed = 0;
+    std::vector<fs::path> files;
     for (const QUrl& url : urls) {
-        if (url.isEmpty() || !url.isLocalFile()) {
-            ++failed;
-            continue;
-        }
-        const fs::path file = url.toLocalFile().toStdString();
         // Folders and other files fail without being read.
-        if (!isSupportedExtension(file)) {
+        if (url.isEmpty() || !url.isLocalFile() || !isSupportedExtension(url.toLocalFile().toStdString()))
             ++failed;
-            continue;
-        }
-        try {
-            (void)icons_.importIcon(file);
-            ++succeeded;
-        } catch (const CustomIconError&) {
-            ++failed;
-        }
+        else
+            files.emplace_back(url.toLocalFile().toStdString());
     }
-    finishImport(succeeded, failed);
+    importFiles(std::move(files), failed);
+}
+
+void IconLibrarySettingsView::importFiles(std::vector<fs::path> files, int failed) {
+    if (files.empty()) return finishImport(0, failed);
+    showState();
+    ++importsUnderWay_;
+    icons_.importIconsInBackground(
+        std::move(files), std::nullopt, this, [this, failed](CustomIconImports results) {
+            --importsUnderWay_;
+            const int succeeded = int(std::count_if(results.begin(), results.end(), [](const auto& result) {
+                return std::holds_alternative<Uuid>(result.second);
+            }));
+            finishImport(succeeded, failed + int(results.size()) - succeeded);
+        });
 }
 
 void IconLibrarySettingsView::download() {

@@ -66,6 +66,8 @@ class IconLibrarySettingsView : public SettingsPage {
     const QString& searchText() const { return searchText_; }
     const QString& urlText() const { return urlText_; }
     bool isLoading() const { return isLoading_; }
+    // Files chosen or dropped are still being read.
+    bool isImporting() const { return importsUnderWay_ > 0; }
     const std::optional<QString>& errorMessage() const { return errorMessage_; }
     const std::optional<QString>& successMessage() const { return successMessage_; }
     bool isDropTargeted() const { return isDropTargeted_; }
@@ -73,10 +75,10 @@ class IconLibrarySettingsView : public SettingsPage {
     void setSearchText(const QString& text);
     void setURLText(const QString& text);
     void reloadList();
-    // "Browse Files...".
+    // "Browse Files...". The files are read away from the main thread; the cards tell once all are.
     void browseFiles();
     // What a drop on the drop zone delivered, in order. Addresses of no file were not asked for;
-    // an empty address stands for one that did not arrive.
+    // an empty address stands for one that did not arrive. Read as the chosen files are.
     void importDroppedURLs(const QList<QUrl>& urls);
     void download();
     void deleteIcon(const Uuid& id);
@@ -111,6 +113,8 @@ class IconLibrarySettingsView : public SettingsPage {
     void showState();
     void clearCards();
     void setSuccess(const QString& text);
+    // Imports the files, `failed` of the delivered ones having failed unread already.
+    void importFiles(std::vector<std::filesystem::path> files, int failed);
     void finishImport(int succeeded, int failed);
     IconLibraryThumbnail* makeCell(const CustomIconLibraryItem& item);
 
@@ -122,6 +126,7 @@ class IconLibrarySettingsView : public SettingsPage {
     QString searchText_;
     QString urlText_;
     bool isLoading_ = false;
+    int importsUnderWay_ = 0;
     std::optional<QString> errorMessage_;
     std::optional<QString> successMessage_;
     bool isDropTargeted_ = false;

@@ -291,10 +291,21 @@ void IntegrationsSettingsView::saveAPIKey() {
         showError(*problem);
         return;
     }
-    const auto failure = failureOf([&] {
-        if (!s_.keychain) throw std::runtime_error("The keychain is not available.");
-        s_.keychain->save(key, AppSettings::kStripeKeychainAccount);
-    });
+    if (!s_.keychain) {
+        keySaved(QString("The keychain is not available."));
+        return;
+    }
+    // The keyring may take its time, or ask the user to open it: the page goes on meanwhile.
+    s_.keychain->perform<std::optional<QString>>(
+        [key](const KeychainService& keychain) {
+            return failureOf([&] { keychain.save(key, AppSettings::kStripeKeychainAccount); });
+        },
+        [page = QPointer(this)](std::optional<QString> failure) {
+            if (page) page->keySaved(failure);
+        });
+}
+
+void IntegrationsSettingsView::keySaved(const std::optional<QString>& failure) {
     if (failure) {
         showError("Failed to save API key: " + *failure);
         return;
@@ -310,10 +321,20 @@ void IntegrationsSettingsView::saveAPIKey() {
 }
 
 void IntegrationsSettingsView::deleteAPIKey() {
-    const auto failure = failureOf([&] {
-        if (!s_.keychain) throw std::runtime_error("The keychain is not available.");
-        s_.keychain->delete_(AppSettings::kStripeKeychainAccount);
-    });
+    if (!s_.keychain) {
+        keyDeleted(QString("The keychain is not available."));
+        return;
+    }
+    s_.keychain->perform<std::optional<QString>>(
+        [](const KeychainService& keychain) {
+            return failureOf([&] { keychain.delete_(AppSettings::kStripeKeychainAccount); });
+        },
+        [page = QPointer(this)](std::optional<QString> failure) {
+            if (page) page->keyDeleted(failure);
+        });
+}
+
+void IntegrationsSettingsView::keyDeleted(const std::optional<QString>& failure) {
     if (failure) {
         showError("Failed to delete API key: " + *failure);
         return;

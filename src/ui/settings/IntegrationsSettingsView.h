@@ -84,6 +84,9 @@ class IntegrationsSettingsView : public SettingsPage {
     QWidget* pane(const IntegrationsServices::PaneMaker& make, const QString& placeholder, QWidget* parent);
     void refresh();
     void showError(const QString& message);
+    // What the keyring answered to a save or a delete: the description of its failure, or nothing.
+    void keySaved(const std::optional<QString>& failure);
+    void keyDeleted(const std::optional<QString>& failure);
     void setSuccessShown(bool shown);
     Date now() const;
 

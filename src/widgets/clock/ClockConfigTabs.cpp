@@ -380,8 +380,9 @@ ClockAppearanceOptions::ClockAppearanceOptions(ClockOptionsContext context, QWid
     colorsColumn->addWidget(shadowCaption_);
     shadowSlider_ = new QSlider(Qt::Horizontal, customColors_);
     shadowSlider_->setObjectName("clock.shadowIntensity");
-    // Half steps from 0 to 10.
-    shadowSlider_->setRange(0, 20);
+    // Half steps.
+    shadowSlider_->setRange(int(ClockConfiguration::kShadowIntensityRange.minimum * 2),
+                            int(ClockConfiguration::kShadowIntensityRange.maximum * 2));
     shadowSlider_->setSingleStep(1);
     shadowSlider_->setPageStep(2);
     connect(shadowSlider_, &QSlider::valueChanged, this,

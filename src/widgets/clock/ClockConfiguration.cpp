@@ -110,7 +110,7 @@ ClockConfiguration Coder<ClockConfiguration>::decode(JsonView v, const CodingPat
     c.themePreset = r.optional<ClockThemePreset>("themePreset");
     c.secondaryTextColorCodable = r.required<CodableColor>("secondaryTextColorCodable");
     c.shadowColorCodable = r.required<CodableColor>("shadowColorCodable");
-    c.shadowIntensity = r.required<double>("shadowIntensity");
+    c.shadowIntensity = r.required("shadowIntensity", ClockConfiguration::kShadowIntensityRange);
     c.backgroundColorCodable = r.optional<CodableColor>("backgroundColorCodable");
     c.transitionSpeed = r.required<double>("transitionSpeed");
     c.customDateFormat = r.optional<std::string>("customDateFormat");

@@ -215,39 +215,55 @@ void paintClockPlate(QPainter& painter, const QRectF& frame, const ClockTheme& t
     painter.restore();
 }
 
+bool ClockGlowCache::Glow::matches(const ClockFaceLine& line) const {
+    return text == line.text && font == line.font && color == line.glowColor && glow == line.glow &&
+           size == line.box.size() && baseline == line.baseline - line.box.top();
+}
+
 void ClockGlowCache::paint(QPainter& painter, const std::vector<ClockFaceLine>& lines) {
     const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    if (ratio != ratio_ || glows_.size() != lines.size()) {
-        glows_.clear();
-        ratio_ = ratio;
-        for (const ClockFaceLine& line : lines) {
-            Glow glow;
-            if (line.glow > 0 && line.glowColor.alpha() > 0 && !line.text.isEmpty()) {
-                // A style sheet's blur radius is twice the deviation of its Gaussian.
-                const double deviation = line.glow / 2;
-                const double pad = std::ceil(3 * deviation) + 1;
-                const QSizeF size = line.box.size() + QSizeF(2 * pad, 2 * pad);
-                glow.image = QImage((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-                glow.image.setDevicePixelRatio(ratio);
-                glow.image.fill(Qt::transparent);
-                {
-                    QPainter text(&glow.image);
-                    text.setRenderHint(QPainter::TextAntialiasing);
-                    text.setFont(line.font);
-                    text.setPen(line.glowColor);
-                    text.drawText(QPointF(pad, pad + line.baseline - line.box.top()), line.text);
-                }
-                blurImage(glow.image, deviation * ratio);
-                glow.origin = line.box.topLeft() - QPointF(pad, pad);
+    if (ratio != ratio_) glows_.clear();
+    ratio_ = ratio;
+    glows_.resize(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const ClockFaceLine& line = lines[i];
+        Glow& glow = glows_[i];
+        // The same text, wherever the line moved: its glow goes along.
+        if (glow.matches(line)) continue;
+        glow = Glow{{},
+                    {},
+                    line.text,
+                    line.font,
+                    line.glowColor,
+                    line.glow,
+                    line.box.size(),
+                    line.baseline - line.box.top()};
+        if (line.glow > 0 && line.glowColor.alpha() > 0 && !line.text.isEmpty()) {
+            // A style sheet's blur radius is twice the deviation of its Gaussian.
+            const double deviation = line.glow / 2;
+            const double pad = std::ceil(3 * deviation) + 1;
+            const QSizeF size = line.box.size() + QSizeF(2 * pad, 2 * pad);
+            glow.image = QImage((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            glow.image.setDevicePixelRatio(ratio);
+            glow.image.fill(Qt::transparent);
+            {
+                QPainter text(&glow.image);
+                text.setRenderHint(QPainter::TextAntialiasing);
+                text.setFont(line.font);
+                text.setPen(line.glowColor);
+                text.drawText(QPointF(pad, pad + line.baseline - line.box.top()), line.text);
             }
-            glows_.push_back(std::move(glow));
+            blurImage(glow.image, deviation * ratio);
+            ++builds_;
+            glow.inset = QPointF(pad, pad);
         }
     }
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const ClockFaceLine& line = lines[i];
         painter.save();
         painter.setOpacity(painter.opacity() * line.opacity);
-        if (!glows_[i].image.isNull()) painter.drawImage(glows_[i].origin, glows_[i].image);
+        if (!glows_[i].image.isNull())
+            painter.drawImage(line.box.topLeft() - glows_[i].inset, glows_[i].image);
         painter.setFont(line.font);
         painter.setPen(line.color);
         painter.drawText(QPointF(line.box.left(), line.baseline), line.text);

@@ -60,20 +60,33 @@ double clampedCornerRadius(double radius, const QSizeF& size);
 void paintClockPlate(QPainter& painter, const QRectF& frame, const ClockTheme& theme, bool glass,
                      double radius);
 
-// Text glows drawn once per text, kept until the lines change. One per face.
+// Text glows drawn once per text: a line keeps its glow while its text, font, glow and size stay as
+// they were, so a tick blurs only the lines it changed. One per face.
 class ClockGlowCache {
   public:
     void clear() { glows_.clear(); }
     // The lines with their glows under them.
     void paint(QPainter& painter, const std::vector<ClockFaceLine>& lines);
+    // Glows blurred since the cache was made.
+    int builds() const { return builds_; }
 
   private:
     struct Glow {
         QImage image;
-        QPointF origin;
+        // Where the line's box lies in the image.
+        QPointF inset;
+        // What it was drawn of, the line's place aside.
+        QString text;
+        QFont font;
+        QColor color;
+        double glow = 0;
+        QSizeF size;
+        double baseline = 0;
+        bool matches(const ClockFaceLine& line) const;
     };
     std::vector<Glow> glows_;
     double ratio_ = 0;
+    int builds_ = 0;
 };
 
 // A blur of the image's every channel close to a Gaussian one of the deviation, in pixels.

@@ -104,7 +104,7 @@ ClockTheme Coder<ClockTheme>::decode(JsonView v, const CodingPath& path) {
     theme.shadowColor = r.required<CodableColor>("shadowColor").color();
     if (const auto background = r.optional<CodableColor>("backgroundColor"))
         theme.backgroundColor = background->color();
-    theme.shadowIntensity = r.required<double>("shadowIntensity");
+    theme.shadowIntensity = r.required("shadowIntensity", ClockConfiguration::kShadowIntensityRange);
     theme.fontFamily = r.required<ClockFontFamily>("fontFamily");
     theme.timeFontWeight = r.required<FontWeight>("timeFontWeight");
     theme.labelFontWeight = r.required<FontWeight>("labelFontWeight");

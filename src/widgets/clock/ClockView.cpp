@@ -135,8 +135,8 @@ void ClockView::relayout() {
 }
 
 void ClockView::layoutFace() {
+    // Lines whose text stayed keep their glows.
     face_ = ClockFace::layout(texts_, theme_, orientation_, iconSize_, QSizeF(size()));
-    glows_.clear();
 }
 
 void ClockView::tick() {

@@ -52,6 +52,8 @@ class ClockView final : public QWidget {
     double iconSize() const { return iconSize_; }
     const ClockTexts& shownTexts() const { return texts_; }
     const ClockFace& face() const { return face_; }
+    // Glows blurred so far: one per line whose text changed, never one per tick of an unchanged face.
+    int glowBuilds() const { return glows_.builds(); }
     const ClockTheme& theme() const { return theme_; }
     // What the face measures with everything it shows, at least the view's own size.
     QSizeF measuredSize() const;

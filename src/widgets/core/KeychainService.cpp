@@ -5,10 +5,27 @@
 #include <stdexcept>
 
 #include "platform/Keychain.h"
+#include "platform/MainQueue.h"
 
 namespace wharfside {
 
 namespace {
+
+KeychainError::Cause causeOf(const platform::KeychainFailure& failure) {
+    switch (failure.kind()) {
+        case platform::KeychainFailure::Kind::locked:
+            return KeychainError::Cause::locked;
+        case platform::KeychainFailure::Kind::unavailable:
+            return KeychainError::Cause::unavailable;
+        case platform::KeychainFailure::Kind::failed:
+            break;
+    }
+    return KeychainError::Cause::other;
+}
+
+KeychainError unhandled(const platform::KeychainFailure& failure) {
+    return KeychainError::unhandledError(failure.status(), causeOf(failure));
+}
 
 bool isUtf8(const std::string& bytes) {
     return QUtf8StringView(bytes.data(), static_cast<qsizetype>(bytes.size())).isValidUtf8();
@@ -58,10 +75,32 @@ void KeychainService::setSharedKeychain(std::shared_ptr<platform::Keychain> keyc
     shared.keychain = std::move(keychain);
 }
 
+void KeychainService::schedule(std::function<void()> calls) const {
+    keychain_.schedule(std::move(calls));
+}
+
+void KeychainService::deliver(std::function<void()> work) {
+    if (platform::MainQueue::isMainThread())
+        work();
+    else
+        platform::MainQueue::async(std::move(work));
+}
+
 bool KeychainService::exists(const std::string& account) const {
     try {
         return keychain_.contains(account);
     } catch (const platform::KeychainFailure&) {
+        return false;
+    }
+}
+
+std::optional<bool> KeychainService::presence(const std::string& account) const {
+    try {
+        if (keychain_.contains(account)) return true;
+        // Not readable now: no item, or a locked one, which the read tells apart.
+        return keychain_.read(account).has_value();
+    } catch (const platform::KeychainFailure& failure) {
+        if (causeOf(failure) != KeychainError::Cause::other) return std::nullopt;
         return false;
     }
 }
@@ -79,7 +118,7 @@ std::optional<std::string> KeychainService::loadString(const std::string& accoun
     try {
         data = keychain_.read(account);
     } catch (const platform::KeychainFailure& failure) {
-        throw KeychainError::unhandledError(failure.status());
+        throw unhandled(failure);
     }
     if (data && !isUtf8(*data)) throw KeychainError::invalidData();
     return data;
@@ -92,7 +131,7 @@ void KeychainService::save(const std::string& secret, const std::string& account
         if (exists(account) && keychain_.update(account, secret)) return;
         keychain_.add(account, secret);
     } catch (const platform::KeychainFailure& failure) {
-        throw KeychainError::unhandledError(failure.status());
+        throw unhandled(failure);
     }
 }
 
@@ -100,7 +139,7 @@ void KeychainService::delete_(const std::string& account) const {
     try {
         keychain_.remove(account);
     } catch (const platform::KeychainFailure& failure) {
-        throw KeychainError::unhandledError(failure.status());
+        throw unhandled(failure);
     }
 }
 

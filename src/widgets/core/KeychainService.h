@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,29 +13,36 @@ class Keychain;
 }
 
 // Why a keychain operation failed. The operations of KeychainService raise only `unhandledError`,
-// carrying the keyring's status, and `invalidData`; a missing item is never an error.
+// carrying the keyring's status, and `invalidData`; a missing item is never an error. An
+// `unhandledError` also tells a keyring that stayed locked, or did not answer in time, from others.
 class KeychainError : public std::exception {
   public:
     enum class Code { unhandledError, itemNotFound, duplicateItem, invalidData };
+    enum class Cause { other, locked, unavailable };
 
-    static KeychainError unhandledError(int status) { return KeychainError(Code::unhandledError, status); }
-    static KeychainError invalidData() { return KeychainError(Code::invalidData, 0); }
+    static KeychainError unhandledError(int status, Cause cause = Cause::other) {
+        return KeychainError(Code::unhandledError, status, cause);
+    }
+    static KeychainError invalidData() { return KeychainError(Code::invalidData, 0, Cause::other); }
 
     Code code() const { return code_; }
     // The keyring's status of an `unhandledError`; 0 for the other cases.
     int status() const { return status_; }
+    Cause cause() const { return cause_; }
     // The case's name.
     const char* what() const noexcept override;
 
   private:
-    KeychainError(Code code, int status) : code_(code), status_(status) {}
+    KeychainError(Code code, int status, Cause cause) : code_(code), status_(status), cause_(cause) {}
     Code code_;
     int status_;
+    Cause cause_;
 };
 
 // Short secrets that the user types in (API keys), one keyring item per account name, read back as
 // text. Keeps nothing itself and never logs or shows a secret. Each call blocks its caller until
-// the keyring answered.
+// the keyring answered: the main thread reaches them only through `perform`. Nothing but `unlock`
+// opens a locked keyring.
 class KeychainService {
   public:
     explicit KeychainService(platform::Keychain& keychain) : keychain_(keychain) {}
@@ -44,8 +52,29 @@ class KeychainService {
     static KeychainService& shared();
     static void setSharedKeychain(std::shared_ptr<platform::Keychain> keychain);
 
+    // Runs `call` where the keyring's calls may block (a thread of the keyring's own, after the calls
+    // asked before), then `done` with its result on the main thread; a call that throws gives a
+    // default result. Neither waits: the main thread asks and goes on. The service outlives the call.
+    template <class Result>
+    void perform(std::function<Result(const KeychainService&)> call, std::function<void(Result)> done) const {
+        schedule([this, call = std::move(call), done = std::move(done)]() mutable {
+            Result result{};
+            try {
+                result = call(*this);
+            } catch (const std::exception&) {
+                result = Result{};
+            }
+            deliver([done = std::move(done), result = std::move(result)]() mutable {
+                if (done) done(std::move(result));
+            });
+        });
+    }
+
     // Whether the account's item can be read now; any failure, a locked keyring included, is false.
     bool exists(const std::string& account) const;
+    // Whether the account's item can be read now: true; false when it has none or the keyring failed;
+    // none when the keyring is locked or did not answer, so the item may be there all the same.
+    std::optional<bool> presence(const std::string& account) const;
     // Asks the keyring to open a locked item of the account (it may ask the user); whether the item
     // can be read then. Any failure is false. Blocks until the user answered: never on the main
     // thread.
@@ -60,6 +89,10 @@ class KeychainService {
     void delete_(const std::string& account) const;
 
   private:
+    void schedule(std::function<void()> calls) const;
+    // Runs `work` on the main thread: at once when this is it.
+    static void deliver(std::function<void()> work);
+
     platform::Keychain& keychain_;
 };
 

@@ -93,7 +93,8 @@ SpacerConfigView::SpacerConfigView(ConfigurationBinding<SpacerConfiguration> con
     customColumn->addLayout(heading);
     slider_ = new QSlider(Qt::Horizontal, customContent);
     slider_->setObjectName("spacer.customSize");
-    slider_->setRange(1, 3000);
+    slider_->setRange(int(SpacerConfiguration::kCustomSizeRange.minimum),
+                      int(SpacerConfiguration::kCustomSizeRange.maximum));
     slider_->setSingleStep(1);
     connect(slider_, &QSlider::valueChanged, this, [this](int value) { setCustomSize(value); });
     customColumn->addWidget(slider_);

@@ -14,7 +14,7 @@ SpacerConfiguration Coder<SpacerConfiguration>::decode(JsonView v, const CodingP
     SpacerConfiguration c;
     c.id = r.required<Uuid>("id");
     c.sizePreset = r.lenient("sizePreset", SpacerSizePreset::quarter);
-    c.customSize = r.valueOr("customSize", 160.0);
+    c.customSize = r.valueOr("customSize", 160.0, SpacerConfiguration::kCustomSizeRange);
     return c;
 }
 

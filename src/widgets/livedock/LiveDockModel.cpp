@@ -89,7 +89,7 @@ LiveDockConfiguration Coder<LiveDockConfiguration>::decode(JsonView v, const Cod
     c.id = r.required<Uuid>("id");
     c.mode = r.required<LiveDockMode>("mode");
     c.showRunningIndicators = r.required<bool>("showRunningIndicators");
-    c.iconSpacing = r.required<double>("iconSpacing");
+    c.iconSpacing = r.required("iconSpacing", LiveDockConfiguration::kIconSpacingRange);
     c.hiddenItems = r.valueOr("hiddenItems", std::vector<LiveDockHiddenItem>{});
     return c;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/JsonFwd.h"
+#include "platform/Range.h"
 #include "platform/RawEnum.h"
 #include "platform/Uuid.h"
 
@@ -82,6 +83,8 @@ struct LiveDockConfiguration {
     Uuid id = Uuid::generate();
     LiveDockMode mode = LiveDockMode::runningApps;
     bool showRunningIndicators = true;
+    // What the spacing slider offers; stored spacings are held to it.
+    static constexpr Range<double> kIconSpacingRange{0, 16};
     double iconSpacing = 4.0;
     std::vector<LiveDockHiddenItem> hiddenItems;
 

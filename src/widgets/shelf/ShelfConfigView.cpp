@@ -172,9 +172,10 @@ ShelfConfigView::ShelfConfigView(ConfigurationBinding<ShelfConfiguration> config
     limitRow->addWidget(shelfRowLabel(QStringLiteral("Maximum items")));
     limitRow->addStretch();
     maxItems_ = new QSpinBox;
-    maxItems_->setRange(10, 100);
+    maxItems_->setRange(int(ShelfConfiguration::kMaxItemsRange.minimum),
+                        int(ShelfConfiguration::kMaxItemsRange.maximum));
     maxItems_->setSingleStep(10);
-    maxItems_->setValue(static_cast<int>(std::clamp<std::int64_t>(current.maxItems, 10, 100)));
+    maxItems_->setValue(static_cast<int>(ShelfConfiguration::kMaxItemsRange.clamp(current.maxItems)));
     connect(maxItems_, &QSpinBox::valueChanged, this,
             [this](int value) { edit([value](ShelfConfiguration& c) { c.maxItems = value; }); });
     limitRow->addWidget(maxItems_);

@@ -62,7 +62,7 @@ ShelfConfiguration Coder<ShelfConfiguration>::decode(JsonView v, const CodingPat
     c.persistOnQuit = r.valueOr("persistOnQuit", c.persistOnQuit);
     c.cloudSyncEnabled = r.valueOr("cloudSyncEnabled", c.cloudSyncEnabled);
     c.iconColorHex = r.valueOr("iconColorHex", c.iconColorHex);
-    c.maxItems = r.valueOr("maxItems", c.maxItems);
+    c.maxItems = r.valueOr("maxItems", c.maxItems, ShelfConfiguration::kMaxItemsRange);
     return c;
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/Date.h"
 #include "platform/JsonFwd.h"
+#include "platform/Range.h"
 #include "platform/RawEnum.h"
 #include "platform/Uuid.h"
 
@@ -103,6 +104,8 @@ struct ShelfConfiguration {
     bool persistOnQuit = true;
     bool cloudSyncEnabled = false;
     std::string iconColorHex = "#FFFFFF";
+    // What the settings page offers; stored values are held to it.
+    static constexpr Range<std::int64_t> kMaxItemsRange{10, 100};
     std::int64_t maxItems = 50;
 
     friend bool operator==(const ShelfConfiguration&, const ShelfConfiguration&) = default;

@@ -16,11 +16,14 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPushButton>
+#include <QThread>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <map>
+#include <system_error>
 
 #include "controls/NamedSymbol.h"
 #include "controls/VisibleName.h"
@@ -29,6 +32,8 @@
 #include "dock/window/CustomWindow.h"
 #include "model/DockState.h"
 #include "platform/Applications.h"
+#include "platform/FileCopy.h"
+#include "platform/FileReaders.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/Pointer.h"
@@ -55,31 +60,6 @@ std::vector<std::filesystem::path> shelfFileURLs(const QMimeData& data) {
 
 // --- Drag out
 
-ShelfDragStaging::ShelfDragStaging(const ShelfDataSource& source, const std::vector<ShelfItem>& items) {
-    const auto base = platform::Paths::privateRuntimeFolder();
-    if (!base) return;
-    // A fresh folder of our own: nothing that lay there before is followed or removed.
-    std::string pattern = (*base / "ShelfDrag-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return;
-    root_ = std::filesystem::path(pattern);
-    int index = 0;
-    for (const ShelfItem& item : items) {
-        const std::filesystem::path folder = *root_ / std::to_string(index++);
-        std::error_code error;
-        if (!std::filesystem::create_directory(folder, error)) continue;
-        // The name is the list's, which anyone of this user may edit: it stays in its folder.
-        const auto target = ShelfStorageService::childOf(folder, item.originalName);
-        const auto stored = source.storage().fileURL(item);
-        if (!stored || !target) continue;
-        try {
-            copyItemWithoutReplacing(*stored, *target);
-            staged_.push_back({item.id, *target});
-        } catch (const std::exception&) {
-            // The entry stays on the shelf and out of the drag.
-        }
-    }
-}
-
 namespace {
 
 // The staging folders of ended drags, kept a while for their drop targets; main thread.
@@ -96,21 +76,80 @@ void removeDragStaging(const std::filesystem::path& root) {
 
 }  // namespace
 
+std::vector<ShelfDragStaging::Entry> ShelfDragStaging::entriesOf(const ShelfDataSource& source,
+                                                                 const std::vector<ShelfItem>& items) {
+    std::vector<Entry> entries;
+    for (const ShelfItem& item : items)
+        if (const auto stored = source.storage().fileURL(item))
+            entries.push_back({item.id, *stored, item.originalName});
+    return entries;
+}
+
+ShelfDragStaging::ShelfDragStaging(const ShelfDataSource& source, const std::vector<ShelfItem>& items)
+    : ShelfDragStaging(entriesOf(source, items)) {}
+
+ShelfDragStaging::ShelfDragStaging(const std::vector<Entry>& entries) {
+    // One private folder per store the entries come from, on its file system: a link needs no room,
+    // where the runtime folder is often a small one of its own.
+    std::map<std::filesystem::path, std::filesystem::path> roots;
+    int index = 0;
+    for (const Entry& entry : entries) {
+        const std::filesystem::path store = entry.stored.parent_path().parent_path();
+        auto root = roots.find(store);
+        if (root == roots.end()) {
+            std::string pattern = (store / "ShelfDrag-XXXXXX").string();
+            if (!mkdtemp(pattern.data())) {
+                const int error = errno;
+                failures_.push_back(visibleName(entry.name) + ": " + std::generic_category().message(error));
+                continue;
+            }
+            root = roots.emplace(store, pattern).first;
+            roots_.push_back(root->second);
+        }
+        const std::filesystem::path folder = root->second / std::to_string(index++);
+        std::error_code error;
+        // The name is the list's, which anyone of this user may edit: it stays in its folder.
+        const auto target = ShelfStorageService::childOf(folder, entry.name);
+        if (!target) continue;
+        if (!std::filesystem::create_directory(folder, error)) {
+            failures_.push_back(visibleName(entry.name) + ": " + error.message());
+            continue;
+        }
+        try {
+            platform::copyFileItem(entry.stored, *target, {.linkFiles = true});
+            staged_.push_back({entry.item, *target});
+        } catch (const std::system_error& failure) {
+            // The entry stays on the shelf and out of the drag; its file is gone, or the disk is full.
+            failures_.push_back(visibleName(entry.name) + ": " + failure.code().message());
+        }
+    }
+}
+
 void ShelfDragStaging::removeKept() {
     for (const auto roots = keptDragStagings(); const auto& root : roots) removeDragStaging(root);
 }
 
 ShelfDragStaging::~ShelfDragStaging() {
-    if (!root_ || !qApp) return;
-    // A target may still be reading the copies after the drop: they go a minute later, or when the
+    if (roots_.empty()) return;
+    // Prepared for a drag that never began (the program quits, the press ended): nobody reads them.
+    if (!qApp || QThread::currentThread() != qApp->thread()) {
+        for (const auto& root : roots_) {
+            std::error_code error;
+            std::filesystem::remove_all(root, error);
+        }
+        return;
+    }
+    // A target may still be reading the entries after the drop: they go a minute later, or when the
     // program quits, whichever comes first.
     static const bool atQuit = [] {
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, &ShelfDragStaging::removeKept);
         return true;
     }();
     (void)atQuit;
-    keptDragStagings().insert(*root_);
-    QTimer::singleShot(kKeepMilliseconds, qApp, [root = *root_] { removeDragStaging(root); });
+    for (const auto& root : roots_) {
+        keptDragStagings().insert(root);
+        QTimer::singleShot(kKeepMilliseconds, qApp, [root] { removeDragStaging(root); });
+    }
 }
 
 ShelfItemGrid::ShelfItemGrid(ShelfDataSource& source, QWidget* parent)
@@ -186,6 +225,7 @@ void ShelfItemGrid::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void ShelfItemGrid::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) ++press_;
     if (event->button() != Qt::LeftButton || !pressAt_) return QListWidget::mouseReleaseEvent(event);
     pressAt_.reset();
     QListWidgetItem* hit = itemAt(event->position().toPoint());
@@ -216,7 +256,19 @@ void ShelfItemGrid::dragOut() {
     std::vector<ShelfItem> items;
     for (const ShelfItem& item : source_.items())
         if (ids.contains(item.id)) items.push_back(item);
-    const ShelfDragStaging staging(source_, items);
+    auto entries = ShelfDragStaging::entriesOf(source_, items);
+    if (entries.empty()) return;
+    // Staged on a reader: a folder that must be copied takes the disk's time, not the docks'.
+    platform::readAwayFromMainThread<std::shared_ptr<ShelfDragStaging>>(
+        this, [entries = std::move(entries)] { return std::make_shared<ShelfDragStaging>(entries); },
+        [this, press = press_](std::shared_ptr<ShelfDragStaging> staging) {
+            // Released meanwhile: nothing to drag; what failed is still told.
+            if (press == press_) beginDrag(*staging);
+            tellStagingFailures(*staging);
+        });
+}
+
+void ShelfItemGrid::beginDrag(const ShelfDragStaging& staging) {
     if (staging.staged().empty()) return;
     QList<QUrl> urls;
     for (const auto& staged : staging.staged())
@@ -244,6 +296,21 @@ void ShelfItemGrid::dragOut() {
         source_.currentDefaultAction() == ShelfAction::move ? Qt::MoveAction : Qt::CopyAction;
     const Qt::DropAction result = drag->exec(Qt::CopyAction | Qt::MoveAction, preferred);
     finishDragOut(source_, staging.staged(), result);
+}
+
+void ShelfItemGrid::tellStagingFailures(const ShelfDragStaging& staging) {
+    if (staging.failures().empty()) return;
+    std::string reasons;
+    for (const auto& failure : staging.failures()) reasons += (reasons.empty() ? "" : "\n") + failure;
+    platform::writeConsoleLine("[ShelfPanel] Cannot drag out: " + reasons);
+    if (!source_.alerts()) return;
+    DockAlert alert;
+    alert.message = staging.failures().size() == 1 ? "An item cannot be dragged out of the Shelf."
+                                                   : "Some items cannot be dragged out of the Shelf.";
+    alert.informativeText = reasons;
+    alert.buttons = {"OK"};
+    alert.cancelButton = 0;
+    (void)source_.alerts()->runModal(alert);
 }
 
 void ShelfItemGrid::finishDragOut(ShelfDataSource& source,

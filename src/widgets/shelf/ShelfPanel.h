@@ -35,37 +35,56 @@ class Pointer;
 // The file URLs a drag carries, in order; web links and other addresses are left out.
 std::vector<std::filesystem::path> shelfFileURLs(const QMimeData& data);
 
-// Copies of shelf entries' files for a drag out: each in a folder of its own below a private
-// (0700) folder of the user's runtime folder, so that two entries of one name never share a path.
-// Gone with the object.
+// Where a drag out offers shelf entries: each under its own name, in a folder of its own inside a
+// private (0700) staging folder beside the shelf's store ("ShelfDrag-" and six characters, in the
+// folder that holds its "files"), so that two entries of one name never share a path. An entry is
+// offered as a second name of its stored file: nothing is copied and no space is taken; a folder is
+// made anew around links to its files; a copy is made only where the file system takes no link.
+// Prepared on any thread (it blocks on the disk); when it goes on the main thread its folders stay
+// a while for the drop target, elsewhere they go at once.
 class ShelfDragStaging {
   public:
     struct Staged {
         Uuid item;
         std::filesystem::path path;
     };
+    // An entry to offer, as the shelf lists it: its stored file and the name it goes by.
+    struct Entry {
+        Uuid item;
+        std::filesystem::path stored;
+        std::string name;
+    };
+    // The entries of the items, in order; those whose stored name leads nowhere are left out.
+    static std::vector<Entry> entriesOf(const ShelfDataSource& source, const std::vector<ShelfItem>& items);
+
+    explicit ShelfDragStaging(const std::vector<Entry>& entries);
     ShelfDragStaging(const ShelfDataSource& source, const std::vector<ShelfItem>& items);
     ~ShelfDragStaging();
     ShelfDragStaging(const ShelfDragStaging&) = delete;
     ShelfDragStaging& operator=(const ShelfDragStaging&) = delete;
 
-    // Only the entries whose file arrived.
+    // Only the entries that could be offered.
     const std::vector<Staged>& staged() const { return staged_; }
+    // One sentence per entry that could not, with the system's reason ("x.pdf: No space left on
+    // device").
+    const std::vector<std::string>& failures() const { return failures_; }
     static constexpr int kDragThreshold = 4;
-    // How long a drop target may go on reading the copies after the drag ended.
+    // How long a drop target may go on reading the entries after the drag ended.
     static constexpr int kKeepMilliseconds = 60000;
     // Removes the staging folders still kept for late readers; the program does so when it quits.
     static void removeKept();
 
   private:
-    std::optional<std::filesystem::path> root_;
+    std::vector<std::filesystem::path> roots_;
     std::vector<Staged> staged_;
+    std::vector<std::string> failures_;
 };
 
 // The cells of a shelf panel: one per entry, selected by click (a plain click on the only selected
-// entry clears the selection, Ctrl adds or removes one); a press moved 4 points drags copies of the
-// selected entries' files (or of the pressed one) out, and under the Move action a drop the target
-// took removes the entries whose copies it took.
+// entry clears the selection, Ctrl adds or removes one); a press moved 4 points drags the selected
+// entries' files (or the pressed one's) out, staged on a file reader (the drag begins once they
+// are, if the button is still down; what could not be staged is told), and under the Move action a
+// drop the target took removes the entries it took.
 class ShelfItemGrid final : public QListWidget {
     Q_OBJECT
   public:
@@ -94,12 +113,16 @@ class ShelfItemGrid final : public QListWidget {
 
   private:
     void dragOut();
+    void beginDrag(const ShelfDragStaging& staging);
+    void tellStagingFailures(const ShelfDragStaging& staging);
     bool hasSpinner() const;
     ShelfDataSource& source_;
     ShelfCellDelegate* delegate_;
     QTimer spin_;
     std::optional<QPoint> pressAt_;
     bool dragging_ = false;
+    // Counts presses: a staging that ends after its press was released begins no drag.
+    std::uint64_t press_ = 0;
 };
 
 // The content of the shelf panel: header, the entries or the empty state, and the footer; takes

@@ -37,7 +37,7 @@ SpaceAwarenessConfiguration Coder<SpaceAwarenessConfiguration>::decode(JsonView 
     const ObjectReader r(v, path);
     SpaceAwarenessConfiguration c;
     c.id = r.required<Uuid>("id");
-    c.iconSpacing = r.required<double>("iconSpacing");
+    c.iconSpacing = r.required("iconSpacing", SpaceAwarenessConfiguration::kIconSpacingRange);
     c.leftClickAction = r.valueOr("leftClickAction", SpaceAwarenessLeftClickAction::moveWindowToFront);
     c.showMinimizedAppOverlay = r.valueOr("showMinimizedAppOverlay", true);
     c.hiddenItems = r.valueOr("hiddenItems", std::vector<SpaceAwarenessHiddenItem>{});

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/JsonFwd.h"
+#include "platform/Range.h"
 #include "platform/RawEnum.h"
 #include "platform/Uuid.h"
 
@@ -65,6 +66,8 @@ struct SpaceAwarenessHiddenItem {
 
 struct SpaceAwarenessConfiguration {
     Uuid id = Uuid::generate();
+    // What the spacing slider offers; stored spacings are held to it.
+    static constexpr Range<double> kIconSpacingRange{0, 16};
     double iconSpacing = 4.0;
     SpaceAwarenessLeftClickAction leftClickAction = SpaceAwarenessLeftClickAction::moveWindowToFront;
     bool showMinimizedAppOverlay = true;

@@ -472,10 +472,16 @@ void FolderStackConfigView::refresh() {
                                     : QString("App unavailable"));
         appDetail_->setText(QString::fromStdString(*c.openWithAppPath));
     }
-    appIcon_->setPixmap(
-        stackSettingsPixmap(appExists ? platform::FileIcons::shared().highResolutionIcon(*c.openWithAppPath)
-                                      : folderStackFileManagerIcon(),
-                            36));
+    if (appExists)
+        // Read on a file reader; the picture follows when it is in.
+        platform::FileIcons::shared().requestIcon(*c.openWithAppPath, appIcon_,
+                                                  [this, path = *c.openWithAppPath](const QImage& image) {
+                                                      // Another application may have been chosen meanwhile.
+                                                      if (configuration_.get().openWithAppPath == path)
+                                                          appIcon_->setPixmap(stackSettingsPixmap(image, 36));
+                                                  });
+    else
+        appIcon_->setPixmap(stackSettingsPixmap(folderStackFileManagerIcon(), 36));
     useFinderButton_->setVisible(c.openWithAppPath.has_value());
     chooseAppButton_->setText(c.openWithAppPath ? "Change\u2026" : "Choose App\u2026");
 

@@ -18,7 +18,6 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <stdexcept>
-#include <thread>
 
 #include "controls/ControlPalette.h"
 #include "controls/NamedSymbol.h"
@@ -29,7 +28,6 @@
 #include "platform/Clock.h"
 #include "platform/JsonCoding.h"
 #include "platform/Log.h"
-#include "platform/MainQueue.h"
 #include "platform/Paths.h"
 #include "platform/RawEnum.h"
 #include "platform/Scheduler.h"
@@ -123,15 +121,21 @@ StripeConfigServices StripeConfigServices::standard() {
             StripeWidgetEnvironment::shared().openIntegrationSettings,
             StripeWidgetEnvironment::shared().dashboardHost,
             [](std::function<void()> done) {
-                // The keyring's prompt waits for the user: not on the main thread.
-                std::thread([done = std::move(done)] {
-                    try {
-                        KeychainService::shared().unlock(AppSettings::kStripeKeychainAccount);
-                    } catch (const std::logic_error&) {
-                        // No keyring in this program.
-                    }
-                    platform::MainQueue::async(done);
-                }).detach();
+                const KeychainService* keychain = nullptr;
+                try {
+                    keychain = &KeychainService::shared();
+                } catch (const std::logic_error&) {
+                    // No keyring in this program.
+                    done();
+                    return;
+                }
+                // The keyring's prompt waits for the user: on the keyring's thread, and the reads of
+                // the key asked meanwhile come after it.
+                keychain->perform<bool>(
+                    [](const KeychainService& service) {
+                        return service.unlock(AppSettings::kStripeKeychainAccount);
+                    },
+                    [done = std::move(done)](bool) { done(); });
             }};
 }
 

@@ -100,52 +100,70 @@ void StripeDataSource::observeIntegrationStatus() {
     integrationObserver_ = platform::ObserverRegistration(s_.notifications, token);
 }
 
-std::optional<std::string> StripeDataSource::loadAPIKey() {
-    readingKey_ = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{readingKey_};
+StripeDataSource::KeyRead StripeDataSource::readAPIKey(const KeychainService& keychain,
+                                                       const Uuid& widgetId) {
+    using State = KeyRead::State;
+    State failure = State::none;
+    // None when the read failed; why it failed is kept in `failure`.
     const auto read = [&](const std::string& account) -> std::optional<std::optional<std::string>> {
         try {
-            return s_.keychain.loadString(account);
+            return keychain.loadString(account);
+        } catch (const KeychainError& error) {
+            if (error.cause() == KeychainError::Cause::locked) failure = State::locked;
+            if (error.cause() == KeychainError::Cause::unavailable) failure = State::unavailable;
+            return std::nullopt;
         } catch (const std::exception&) {
             return std::nullopt;
         }
     };
     const auto global = read(AppSettings::kStripeKeychainAccount);
-    if (!global) {
-        s_.settings.markStripeAPIKeyRemoved();
-        return std::nullopt;
-    }
-    if (*global && !(*global)->empty()) {
-        configuration_.hasAPIKey = true;
-        return **global;
-    }
-    const std::string legacyAccount = legacyKeyAccount(widgetId_);
+    if (!global) return {failure, {}, false};
+    if (*global && !(*global)->empty()) return {State::key, **global, false};
+    const std::string legacyAccount = legacyKeyAccount(widgetId);
     const auto legacy = read(legacyAccount);
-    if (!legacy || !*legacy || (*legacy)->empty()) {
-        s_.settings.markStripeAPIKeyRemoved();
-        return std::nullopt;
-    }
+    if (!legacy || !*legacy || (*legacy)->empty()) return {failure, {}, false};
     // The older account goes only once the key is safe under the program's own.
     bool moved = false;
     try {
-        s_.keychain.save(**legacy, AppSettings::kStripeKeychainAccount);
+        keychain.save(**legacy, AppSettings::kStripeKeychainAccount);
         moved = true;
     } catch (const std::exception&) {
         moved = false;
     }
     if (moved) {
         try {
-            s_.keychain.delete_(legacyAccount);
+            keychain.delete_(legacyAccount);
         } catch (const std::exception&) {
             // Left for the next fetch; the key is read from the program's account from now on.
         }
-        s_.settings.markStripeAPIKeyStored(s_.clock.now());
     }
-    configuration_.hasAPIKey = true;
-    return **legacy;
+    return {State::key, **legacy, moved};
+}
+
+std::optional<std::string> StripeDataSource::takeKeyRead(KeyRead read) {
+    readingKey_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{readingKey_};
+    switch (read.state) {
+        case KeyRead::State::key:
+            if (read.moved) s_.settings.markStripeAPIKeyStored(s_.clock.now());
+            configuration_.hasAPIKey = true;
+            return std::move(read.key);
+        case KeyRead::State::none:
+            s_.settings.markStripeAPIKeyRemoved();
+            return std::nullopt;
+        case KeyRead::State::locked:
+        case KeyRead::State::unavailable:
+            // The key may well be there: nothing is marked removed, and the stored date stays.
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> StripeDataSource::loadAPIKey() {
+    return takeKeyRead(readAPIKey(s_.keychain, widgetId_));
 }
 
 void StripeDataSource::startTimer(double interval) {
@@ -174,6 +192,11 @@ void StripeDataSource::stopTimer() {
 }
 
 void StripeDataSource::cancelFetch() {
+    // A key still being read starts nothing when it arrives.
+    if (keyRead_) {
+        keyRead_.reset();
+        readingKey_ = false;
+    }
     ++generation_;
     if (cancellation_) cancellation_->cancel();
     cancellation_.reset();
@@ -202,11 +225,36 @@ std::vector<CachedSession> StripeDataSource::inBounds(const std::vector<CachedSe
 }
 
 void StripeDataSource::fetchCheckoutSessions(bool forceRefresh) {
-    auto key = loadAPIKey();
-    if (!key) {
-        showError(StripeFetchError(StripeFetchError::Kind::noAPIKey));
+    if (keyRead_) {
+        keyRead_->forceRefresh = keyRead_->forceRefresh || forceRefresh;
         return;
     }
+    const std::uint64_t number = ++keyReads_;
+    keyRead_ = PendingKeyRead{forceRefresh, number};
+    // Announcements of the key's state while it is read are this fetch's own business.
+    readingKey_ = true;
+    s_.keychain.perform<KeyRead>(
+        [widget = widgetId_](const KeychainService& keychain) { return readAPIKey(keychain, widget); },
+        [self = std::weak_ptr<StripeDataSource*>(self_), number](KeyRead read) {
+            const auto source = self.lock();
+            if (!source || !*source || !(*source)->keyRead_ || (*source)->keyRead_->number != number) return;
+            StripeDataSource& s = **source;
+            const bool force = s.keyRead_->forceRefresh;
+            s.keyRead_.reset();
+            const KeyRead::State state = read.state;
+            auto key = s.takeKeyRead(std::move(read));
+            if (key)
+                s.fetchWithKey(std::move(*key), force);
+            else if (state == KeyRead::State::locked)
+                s.showError(StripeFetchError(StripeFetchError::Kind::keyringLocked));
+            else if (state == KeyRead::State::unavailable)
+                s.showError(StripeFetchError(StripeFetchError::Kind::keyringUnavailable));
+            else
+                s.showError(StripeFetchError(StripeFetchError::Kind::noAPIKey));
+        });
+}
+
+void StripeDataSource::fetchWithKey(std::string apiKey, bool forceRefresh) {
     setLoading(true);
     const StripeDateBounds bounds = configuration_.bounds(s_.clock.now());
     std::optional<StripeCache> cache;
@@ -215,7 +263,7 @@ void StripeDataSource::fetchCheckoutSessions(bool forceRefresh) {
     } catch (const std::exception&) {
         cache.reset();
     }
-    std::string keyHash = StripeDataOptimizer::hashAPIKey(*key);
+    std::string keyHash = StripeDataOptimizer::hashAPIKey(apiKey);
     const FetchStrategy plan = optimizer_.calculateFetchStrategy(cache, bounds.start, bounds.end, keyHash);
     // Fetched sessions join the cached ones only where the two make one span of the same account.
     const bool gapOutside = plan.gaps.size() == 1 && cache &&
@@ -224,7 +272,7 @@ void StripeDataSource::fetchCheckoutSessions(bool forceRefresh) {
     const bool merge = cache && plan.useCache && !gapOutside;
     if (!forceRefresh) {
         if (!plan.gaps.empty()) {
-            fetchPeriods(plan.gaps, std::move(*key), std::move(keyHash), std::move(cache), merge);
+            fetchPeriods(plan.gaps, std::move(apiKey), std::move(keyHash), std::move(cache), merge);
             return;
         }
         if (cache)
@@ -236,16 +284,17 @@ void StripeDataSource::fetchCheckoutSessions(bool forceRefresh) {
         return;
     }
     if (!cache) {
-        fetchPeriods({{bounds.start, bounds.end}}, std::move(*key), std::move(keyHash), std::nullopt, false);
+        fetchPeriods({{bounds.start, bounds.end}}, std::move(apiKey), std::move(keyHash), std::nullopt,
+                     false);
         return;
     }
     if (!plan.gaps.empty()) {
-        fetchPeriods(plan.gaps, std::move(*key), std::move(keyHash), std::move(cache), merge);
+        fetchPeriods(plan.gaps, std::move(apiKey), std::move(keyHash), std::move(cache), merge);
         return;
     }
     const Date forcedStart = std::max(bounds.start, cache->metadata.dateRange.latest);
     if (bounds.end > forcedStart) {
-        fetchPeriods({{forcedStart, bounds.end}}, std::move(*key), std::move(keyHash), std::move(cache),
+        fetchPeriods({{forcedStart, bounds.end}}, std::move(apiKey), std::move(keyHash), std::move(cache),
                      true);
         return;
     }
@@ -413,6 +462,11 @@ std::string StripeDataSource::symbolFor(StripeFetchError::Kind kind) {
             return "exclamationmark.triangle";
         case Kind::rateLimitExceeded:
             return "clock.fill";
+        case Kind::keyringLocked:
+            // The widget's own symbol: the key is there, and its text tells how to reach it.
+            return "creditcard.fill";
+        case Kind::keyringUnavailable:
+            return "exclamationmark.triangle";
     }
     return "exclamationmark.triangle";
 }

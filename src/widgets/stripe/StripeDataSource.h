@@ -36,7 +36,7 @@ struct StripeDataSourceServices {
     std::shared_ptr<kit::HTTPSession> session;
     // The service's base address, read at each fetch.
     std::function<std::string()> baseURL;
-    // Where the key is read again for every fetch.
+    // Where the key is read again for every fetch, off the main thread.
     const KeychainService& keychain;
     AppSettings& settings;
     platform::NotificationCenter& notifications;
@@ -90,9 +90,24 @@ class StripeDataSource final : public QObject, public TextIconDataSource {
     // Ends the timer and the fetch under way.
     void stopTimer();
     void update(const StripeConfiguration& configuration);
+    // Reads the key from the keyring (off the main thread) and then fetches; fetches asked while the
+    // key is being read become that one, forced when any of them was.
     void fetchCheckoutSessions(bool forceRefresh);
-    // The key from the keyring, moving one stored under the widget's older account; none without one.
+    // The key from the keyring, moving one stored under the widget's older account; none without one
+    // or while the keyring is locked. Blocks until the keyring answers: not on the main thread.
     std::optional<std::string> loadAPIKey();
+    // Whether the key is being read for a fetch.
+    bool isReadingKey() const { return keyRead_.has_value(); }
+
+    // What a read of the key found; made where the keyring's calls run.
+    struct KeyRead {
+        enum class State { none, key, locked, unavailable };
+        State state = State::none;
+        std::string key;
+        // The key came from the older account and is under the program's own now.
+        bool moved = false;
+    };
+    static KeyRead readAPIKey(const KeychainService& keychain, const Uuid& widgetId);
     void showSessions(const std::vector<CachedSession>& sessions);
     // Shown on a later turn of the main loop, from any thread.
     void showError(const StripeFetchError& error);
@@ -116,6 +131,9 @@ class StripeDataSource final : public QObject, public TextIconDataSource {
     };
 
     void observeIntegrationStatus();
+    // What the read means to the source and the settings; the key when there is one.
+    std::optional<std::string> takeKeyRead(KeyRead read);
+    void fetchWithKey(std::string key, bool forceRefresh);
     void scheduleTick();
     void showCache(const std::optional<StripeCache>& cache, Date start, Date end);
     void fetchPeriods(std::vector<FetchStrategy::DateRange> periods, std::string apiKey, std::string keyHash,
@@ -152,6 +170,13 @@ class StripeDataSource final : public QObject, public TextIconDataSource {
     std::vector<Worker> workers_;
     // A key moved from the older account makes the settings announce it; the fetch under way goes on.
     bool readingKey_ = false;
+    // The read of the key under way, and whether the fetch that follows is forced.
+    struct PendingKeyRead {
+        bool forceRefresh = false;
+        std::uint64_t number = 0;
+    };
+    std::optional<PendingKeyRead> keyRead_;
+    std::uint64_t keyReads_ = 0;
     // Answers reach the source through it only while the source lives.
     std::shared_ptr<StripeDataSource*> self_;
 };

@@ -86,6 +86,10 @@ std::string StripeFetchError::describe(Kind kind, const std::string& detail) {
             return "Parse Error";
         case Kind::rateLimitExceeded:
             return "Rate Limit";
+        case Kind::keyringLocked:
+            return "Keyring locked - open its settings to unlock";
+        case Kind::keyringUnavailable:
+            return "Keyring not answering";
     }
     return "Network Error";
 }

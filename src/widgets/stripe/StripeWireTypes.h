@@ -84,7 +84,10 @@ class StripeFetchError : public std::exception {
         timeout,
         invalidResponse,
         parseError,
-        rateLimitExceeded
+        rateLimitExceeded,
+        // The key is there but cannot be read now: the keyring is locked, or did not answer.
+        keyringLocked,
+        keyringUnavailable
     };
 
     // `detail` is the transport's reason of a network error or the service's message.
@@ -100,7 +103,8 @@ class StripeFetchError : public std::exception {
     Kind kind() const { return kind_; }
     const std::string& detail() const { return detail_; }
     // "Network Error", the service's own message, "Connect Stripe", "Invalid API Key", "Timeout",
-    // "Invalid Response", "Parse Error" or "Rate Limit".
+    // "Invalid Response", "Parse Error", "Rate Limit", "Keyring locked - open its settings to unlock"
+    // or "Keyring not answering".
     const std::string& errorDescription() const { return description_; }
     const char* what() const noexcept override { return description_.c_str(); }
 

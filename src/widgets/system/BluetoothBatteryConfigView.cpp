@@ -192,7 +192,8 @@ BluetoothBatteryConfigView::BluetoothBatteryConfigView(
         styledLabel(tr("Maximum devices"), TextStyle::body, QFont::Normal, secondary, devicesBody));
     maxRow->addStretch(1);
     maxDevices_ = new QSpinBox(devicesBody);
-    maxDevices_->setRange(1, 12);
+    maxDevices_->setRange(BluetoothBatteryConfiguration::kMaxDevicesRange.minimum,
+                          BluetoothBatteryConfiguration::kMaxDevicesRange.maximum);
     maxDevices_->setAccessibleName(tr("Maximum devices"));
     connect(maxDevices_, &QSpinBox::valueChanged, this,
             edit([](BluetoothBatteryConfiguration& c, int value) { c.maxDevices = value; }));

@@ -58,7 +58,7 @@ BluetoothBatteryConfiguration Coder<BluetoothBatteryConfiguration>::decode(JsonV
     c.hiddenDevices = r.lenient("hiddenDevices", d.hiddenDevices);
     c.showDevicesWithoutBattery = r.lenient("showDevicesWithoutBattery", d.showDevicesWithoutBattery);
     c.splitMultiCellDevices = r.lenient("splitMultiCellDevices", d.splitMultiCellDevices);
-    c.maxDevices = std::max(r.lenient("maxDevices", d.maxDevices), 1);
+    c.maxDevices = r.lenient("maxDevices", d.maxDevices, BluetoothBatteryConfiguration::kMaxDevicesRange);
     c.layout = r.lenient("layout", d.layout);
     c.colorMode = r.lenient("colorMode", d.colorMode);
     c.fixedColor = r.lenient("fixedColor", CodableColor::from(d.fixedColor)).color();
@@ -70,7 +70,8 @@ BluetoothBatteryConfiguration Coder<BluetoothBatteryConfiguration>::decode(JsonV
     c.iconSpacing = std::isfinite(spacing)
                         ? std::clamp(spacing, 0.0, BluetoothBatteryConfiguration::kMaximumSpacing)
                         : d.iconSpacing;
-    c.lowBatteryThreshold = std::clamp(r.lenient("lowBatteryThreshold", d.lowBatteryThreshold), 5, 90);
+    c.lowBatteryThreshold = r.lenient("lowBatteryThreshold", d.lowBatteryThreshold,
+                                      BluetoothBatteryConfiguration::kLowBatteryThresholdRange);
     c.clickAction = r.lenient("clickAction", d.clickAction);
     const double interval = r.lenient("refreshInterval", d.refreshInterval);
     c.refreshInterval = std::isnan(interval) ? 5.0 : std::max(interval, 5.0);

@@ -8,6 +8,7 @@
 
 #include "platform/Color.h"
 #include "platform/JsonFwd.h"
+#include "platform/Range.h"
 #include "platform/RawEnum.h"
 #include "platform/Uuid.h"
 #include "widgets/core/FontSizePreset.h"
@@ -69,6 +70,9 @@ struct BluetoothBatteryConfiguration {
     std::vector<BluetoothHiddenDevice> hiddenDevices;
     bool showDevicesWithoutBattery = true;
     bool splitMultiCellDevices = false;
+    // What the settings page offers; stored values are held to it.
+    static constexpr Range<int> kMaxDevicesRange{1, 12};
+    static constexpr Range<int> kLowBatteryThresholdRange{5, 90};
     int maxDevices = 6;
     BluetoothBatteryLayout layout = BluetoothBatteryLayout::iconAndPercent;
     SystemGaugeColorMode colorMode = SystemGaugeColorMode::automatic;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <tuple>
+#include <vector>
 
 namespace wharfside {
 
@@ -123,6 +125,85 @@ SystemUsageReading batteryReading(const BatteryStatus& status) {
     return {status.level, percent, detail, symbol, true, status.isCharging};
 }
 
+// What one read of the system gave for a metric: the processor's counters, or the reading itself.
+struct SystemUsageSampler::Sample {
+    std::optional<platform::CPUTicks> ticks;
+    std::optional<SystemUsageReading> reading;
+
+    static Sample read(SystemMetric metric, platform::SystemUsage& usage) {
+        switch (metric) {
+            case SystemMetric::cpu:
+                return {usage.readCPUTicks(), std::nullopt};
+            case SystemMetric::memory:
+                if (const auto memory = usage.readMemoryUsage())
+                    return {std::nullopt, memoryReading(*memory)};
+                return {};
+            case SystemMetric::gpu:
+                return {std::nullopt, gpuReading(usage.readGPUUtilization())};
+            case SystemMetric::battery: {
+                const auto description = usage.readInternalBattery();
+                return {std::nullopt, batteryReading(description ? parseBatteryDescription(*description)
+                                                                 : BatteryStatus::noBattery())};
+            }
+        }
+        return {};
+    }
+};
+
+// The timer of the samplers that run one metric at one interval over one system and scheduler: each
+// tick reads once and hands the sample to all of them.
+struct SystemUsageSampler::Feed {
+    using Key = std::tuple<SystemMetric, double, platform::SystemUsage*, platform::Scheduler*>;
+
+    Key key;
+    std::vector<SystemUsageSampler*> followers;
+    platform::Scheduler::Task timer;
+    bool ticking = false;
+
+    static std::map<Key, std::unique_ptr<Feed>>& all() {
+        static auto* const feeds = new std::map<Key, std::unique_ptr<Feed>>();
+        return *feeds;
+    }
+
+    static Feed& join(SystemUsageSampler& sampler, double interval) {
+        const Key key{sampler.metric_, interval, &sampler.usage_, &sampler.scheduler_};
+        auto& slot = all()[key];
+        if (!slot) slot = std::make_unique<Feed>(Feed{key, {}, {}, false});
+        Feed& feed = *slot;
+        feed.followers.push_back(&sampler);
+        if (!feed.timer.isPending()) feed.schedule();
+        return feed;
+    }
+
+    void leave(SystemUsageSampler& sampler) {
+        std::erase(followers, &sampler);
+        if (!followers.empty()) return;
+        timer.cancel();
+        // Gone at the end of the tick that is under way, else now.
+        if (!ticking) all().erase(key);
+    }
+
+    void schedule() {
+        timer = std::get<3>(key)->schedule(std::get<1>(key), [this] { tick(); });
+    }
+
+    void tick() {
+        ticking = true;
+        const Sample sample = Sample::read(std::get<0>(key), *std::get<2>(key));
+        // A follower may stop while it takes the sample (its widget goes); it is not told again.
+        const auto told = followers;
+        for (SystemUsageSampler* follower : told)
+            if (std::find(followers.begin(), followers.end(), follower) != followers.end())
+                follower->take(sample);
+        ticking = false;
+        if (followers.empty()) {
+            all().erase(key);
+            return;
+        }
+        schedule();
+    }
+};
+
 SystemUsageSampler::SystemUsageSampler(SystemMetric metric, platform::SystemUsage& usage,
                                        platform::Scheduler& scheduler)
     : metric_(metric),
@@ -131,7 +212,14 @@ SystemUsageSampler::SystemUsageSampler(SystemMetric metric, platform::SystemUsag
       reading_(SystemUsageReading::placeholder(metric)) {}
 
 SystemUsageSampler::~SystemUsageSampler() {
-    timer_.cancel();
+    leaveFeed();
+}
+
+void SystemUsageSampler::leaveFeed() {
+    if (!feed_) return;
+    Feed* feed = feed_;
+    feed_ = nullptr;
+    feed->leave(*this);
 }
 
 SystemUsageSampler& SystemUsageSampler::sampler(const Uuid& widget, SystemMetric metric) {
@@ -167,16 +255,16 @@ void SystemUsageSampler::setEnvironment(platform::SystemUsage* usage, platform::
 
 void SystemUsageSampler::start(double interval) {
     const double effective = std::isnan(interval) ? kMinimumInterval : std::max(interval, kMinimumInterval);
-    if (timer_.isPending() && currentInterval_ == effective) return;
-    timer_.cancel();
+    if (feed_ && currentInterval_ == effective) return;
+    leaveFeed();
     currentInterval_ = effective;
     if (metric_ == SystemMetric::cpu && !previousTicks_) previousTicks_ = usage_.readCPUTicks();
     sampleNow();
-    schedule();
+    feed_ = &Feed::join(*this, effective);
 }
 
 void SystemUsageSampler::stop() {
-    timer_.cancel();
+    leaveFeed();
     currentInterval_.reset();
 }
 
@@ -189,38 +277,18 @@ void SystemUsageSampler::viewHidden() {
     if (shownViews_ > 0 && --shownViews_ == 0) stop();
 }
 
-void SystemUsageSampler::schedule() {
-    timer_ = scheduler_.schedule(*currentInterval_, [this] {
-        sampleNow();
-        if (currentInterval_) schedule();
-    });
-}
-
 void SystemUsageSampler::sampleNow() {
-    switch (metric_) {
-        case SystemMetric::cpu:
-            sampleCPU();
-            break;
-        case SystemMetric::memory:
-            if (const auto usage = usage_.readMemoryUsage()) publish(memoryReading(*usage));
-            break;
-        case SystemMetric::gpu:
-            publish(gpuReading(usage_.readGPUUtilization()));
-            break;
-        case SystemMetric::battery: {
-            const auto description = usage_.readInternalBattery();
-            publish(batteryReading(description ? parseBatteryDescription(*description)
-                                               : BatteryStatus::noBattery()));
-            break;
-        }
-    }
+    take(Sample::read(metric_, usage_));
 }
 
-void SystemUsageSampler::sampleCPU() {
-    const auto ticks = usage_.readCPUTicks();
-    if (!ticks) return;
-    if (previousTicks_) publish(cpuReading(*previousTicks_, *ticks));
-    previousTicks_ = ticks;
+void SystemUsageSampler::take(const Sample& sample) {
+    if (metric_ != SystemMetric::cpu) {
+        if (sample.reading) publish(*sample.reading);
+        return;
+    }
+    if (!sample.ticks) return;
+    if (previousTicks_) publish(cpuReading(*previousTicks_, *sample.ticks));
+    previousTicks_ = sample.ticks;
 }
 
 void SystemUsageSampler::publish(SystemUsageReading reading) {

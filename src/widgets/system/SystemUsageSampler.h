@@ -69,7 +69,8 @@ SystemUsageReading batteryReading(const BatteryStatus& status);
 
 // Samples one metric of one gauge widget on a repeating timer while the widget is shown, and
 // publishes each reading. One sampler per widget id, kept in a registry for the process, so that every
-// view of a widget shows the same values. Main thread.
+// view of a widget shows the same values. The running samplers of one metric and interval share one
+// timer and one read of the system per tick, however many gauges a layout holds. Main thread.
 class SystemUsageSampler final : public QObject {
     Q_OBJECT
   public:
@@ -98,22 +99,25 @@ class SystemUsageSampler final : public QObject {
     SystemMetric metric() const { return metric_; }
     const SystemUsageReading& reading() const { return reading_; }
     std::optional<double> currentInterval() const { return currentInterval_; }
-    bool isRunning() const { return timer_.isPending(); }
+    bool isRunning() const { return feed_ != nullptr; }
     const std::optional<platform::CPUTicks>& previousTicks() const { return previousTicks_; }
 
   signals:
     void readingChanged();
 
   private:
+    struct Sample;
+    struct Feed;
+
     void publish(SystemUsageReading reading);
-    void sampleCPU();
-    void schedule();
+    void take(const Sample& sample);
+    void leaveFeed();
 
     SystemMetric metric_;
     platform::SystemUsage& usage_;
     platform::Scheduler& scheduler_;
     SystemUsageReading reading_;
-    platform::Scheduler::Task timer_;
+    Feed* feed_ = nullptr;
     std::optional<double> currentInterval_;
     std::optional<platform::CPUTicks> previousTicks_;
     int shownViews_ = 0;

@@ -34,11 +34,11 @@ MetronomeConfiguration Coder<MetronomeConfiguration>::decode(JsonView v, const C
     MetronomeConfiguration c;
     c.id = r.required<Uuid>("id");
     const MetronomeConfiguration d;
-    c.bpm = std::clamp(r.lenient("bpm", d.bpm), MetronomeConfiguration::kMinimumBPM,
-                       MetronomeConfiguration::kMaximumBPM);
+    c.bpm = r.lenient("bpm", d.bpm,
+                      Range{MetronomeConfiguration::kMinimumBPM, MetronomeConfiguration::kMaximumBPM});
     c.beatsPerMeasure =
-        std::clamp(r.lenient("beatsPerMeasure", d.beatsPerMeasure), MetronomeConfiguration::kMinimumBeats,
-                   MetronomeConfiguration::kMaximumBeats);
+        r.lenient("beatsPerMeasure", d.beatsPerMeasure,
+                  Range{MetronomeConfiguration::kMinimumBeats, MetronomeConfiguration::kMaximumBeats});
     c.subdivision = r.lenient("subdivision", d.subdivision);
     c.timbre = r.lenient("timbre", d.timbre);
     c.accentFirstBeat = r.lenient("accentFirstBeat", d.accentFirstBeat);

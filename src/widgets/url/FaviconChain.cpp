@@ -8,6 +8,7 @@
 
 #include "model/BoundedDownload.h"
 #include "model/CustomIconManager.h"
+#include "platform/FileReaders.h"
 
 namespace wharfside {
 
@@ -18,14 +19,20 @@ void FaviconFetch::start(QNetworkAccessManager& network, const QUrl& url, QObjec
     QNetworkReply* reply = network.get(request);
     const auto body = BoundedDownload::start(*reply, kMaxBodyBytes);
     QObject::connect(reply, &QNetworkReply::finished, context ? context : reply,
-                     [reply, body, done = std::move(done)] {
+                     [reply, body, context, done = std::move(done)] {
                          reply->deleteLater();
                          auto bytes = body->take(*reply);
                          if (!bytes) return done({});
-                         QBuffer buffer(&*bytes);
-                         buffer.open(QIODevice::ReadOnly);
-                         QImage image = readIconImage(buffer, kMaxDecodedBytes);
-                         done(image.width() > 0 ? std::move(image) : QImage());
+                         // A hostile answer's picture costs its decoding on a reader, not here.
+                         platform::readAwayFromMainThread<QImage>(
+                             context,
+                             [bytes = std::move(*bytes)]() mutable {
+                                 QBuffer buffer(&bytes);
+                                 buffer.open(QIODevice::ReadOnly);
+                                 QImage image = readIconImage(buffer, kMaxDecodedBytes);
+                                 return image.width() > 0 ? image : QImage();
+                             },
+                             done);
                      });
     // A context that goes first leaves the reply to finish on its own and be deleted.
     if (context)

@@ -102,26 +102,28 @@ void URLConfigView::selectIconFile() {
     if (!file) return;
     importError_.reset();
     importSuccess_ = false;
-    Uuid icon;
-    try {
-        icon = services_.environment->iconLibrary().importIcon(*file, kURLWidgetAppName);
-    } catch (const CustomIconError& error) {
-        importError_ = QString::fromStdString(error.what());
-        return refresh();
-    }
-    for (const auto& change : std::initializer_list<std::function<void(URLWidgetConfiguration&)>>{
-             [&](URLWidgetConfiguration& c) { c.customIconId = icon; },
-             [](URLWidgetConfiguration& c) { c.iconSource = URLWidgetIconSource::customIconFile; },
-             [](URLWidgetConfiguration& c) { c.useFavicon = false; }}) {
-        URLWidgetConfiguration c = configuration_.get();
-        change(c);
-        configuration_.set(c);
-    }
-    showSource(URLWidgetIconSource::customIconFile);
-    customIconPreview_ = services_.environment->iconLibrary().loadIcon(icon);
-    importSuccess_ = true;
-    report();
-    scheduleSuccessReset();
+    services_.environment->iconLibrary().importIconsInBackground(
+        {*file}, std::string(kURLWidgetAppName), this, [this](CustomIconImports results) {
+            if (results.empty()) return;
+            if (const auto* error = std::get_if<CustomIconError>(&results.front().second)) {
+                importError_ = QString::fromStdString(error->what());
+                return refresh();
+            }
+            const Uuid icon = std::get<Uuid>(results.front().second);
+            for (const auto& change : std::initializer_list<std::function<void(URLWidgetConfiguration&)>>{
+                     [&](URLWidgetConfiguration& c) { c.customIconId = icon; },
+                     [](URLWidgetConfiguration& c) { c.iconSource = URLWidgetIconSource::customIconFile; },
+                     [](URLWidgetConfiguration& c) { c.useFavicon = false; }}) {
+                URLWidgetConfiguration c = configuration_.get();
+                change(c);
+                configuration_.set(c);
+            }
+            showSource(URLWidgetIconSource::customIconFile);
+            customIconPreview_ = services_.environment->iconLibrary().loadIcon(icon);
+            importSuccess_ = true;
+            report();
+            scheduleSuccessReset();
+        });
 }
 
 void URLConfigView::loadCustomIconPreview() {

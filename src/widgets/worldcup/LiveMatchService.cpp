@@ -37,7 +37,10 @@ LiveMatchService& LiveMatchService::shared() {
                               std::make_unique<APIFootballProvider>(kit::HTTPSession::shared(),
                                                                     APIFootballProvider::configuredServer(),
                                                                     [] { return resolveLiveScoreKey(); }),
-                              std::make_unique<WCBudgetStore>(), [] { return resolveLiveScoreKey(); }});
+                              std::make_unique<WCBudgetStore>(), [] {
+                                  // A key that arrives or goes starts or ends the polling.
+                                  return resolveLiveScoreKey([] { LiveMatchService::shared().supervise(); });
+                              }});
         static auto* const registration =
             new WidgetRuntimeRegistry::Registration(WidgetRuntimeRegistry::shared().registerShared(
                 WidgetRuntimeRole::worldCupLiveMatchService, std::make_shared<LiveMatchServicePresence>()));

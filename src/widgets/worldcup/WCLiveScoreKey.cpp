@@ -23,14 +23,32 @@ std::optional<std::string> resolveLiveScoreKey(const KeychainService& keychain) 
     return bundledLiveScoreKey();
 }
 
-std::optional<std::string> resolveLiveScoreKey() {
+std::optional<std::string> resolveLiveScoreKey(const std::function<void()>& changed) {
     const KeychainService* keychain = nullptr;
     try {
         keychain = &KeychainService::shared();
     } catch (const std::logic_error&) {
         return bundledLiveScoreKey();
     }
-    return resolveLiveScoreKey(*keychain);
+    struct LastRead {
+        bool answered = false;
+        bool asking = false;
+        std::optional<std::string> key;
+    };
+    static auto* const last = new LastRead();
+    if (!last->asking) {
+        last->asking = true;
+        keychain->perform<std::optional<std::string>>(
+            [](const KeychainService& service) { return resolveLiveScoreKey(service); },
+            [changed](std::optional<std::string> key) {
+                last->asking = false;
+                const bool differs = !last->answered || key != last->key;
+                last->answered = true;
+                last->key = std::move(key);
+                if (differs && changed) changed();
+            });
+    }
+    return last->answered ? last->key : bundledLiveScoreKey();
 }
 
 }  // namespace wharfside

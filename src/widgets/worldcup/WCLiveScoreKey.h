@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -19,7 +20,10 @@ std::optional<std::string> bundledLiveScoreKey();
 // The user's key exactly as stored when it is there and not empty; otherwise (absent, empty, not
 // text, the keyring failing or missing) the deployment's. Read anew at every call; never logged.
 std::optional<std::string> resolveLiveScoreKey(const KeychainService& keychain);
-// The same over the program's keychain service.
-std::optional<std::string> resolveLiveScoreKey();
+// The same over the program's keychain service, for the main thread, which never waits for the
+// keyring: the answer of the last read (the deployment's key before the first), while each call asks
+// again on the keyring's thread. `changed` runs on the main thread when an answer differs from the
+// one before.
+std::optional<std::string> resolveLiveScoreKey(const std::function<void()>& changed = {});
 
 }  // namespace wharfside

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStringDecoder>
@@ -199,8 +200,15 @@ WorldCupConfigView::WorldCupConfigView(ConfigurationBinding<WorldCupConfiguratio
       configuration_(std::move(configuration)),
       onChange_(std::move(onChange)),
       services_(std::move(services)),
-      teams_(sortedTeams(services_.flags.mapping().nameToISO)),
-      hasSavedKey_(services_.keychain.exists(kLiveScoreKeyAccount)) {
+      teams_(sortedTeams(services_.flags.mapping().nameToISO)) {
+    // Asked off the main thread; the key box shows the answer when it comes.
+    services_.keychain.perform<bool>(
+        [](const KeychainService& keychain) { return keychain.exists(kLiveScoreKeyAccount); },
+        [page = QPointer(this)](bool saved) {
+            if (!page || page->hasSavedKey_ == saved) return;
+            page->hasSavedKey_ = saved;
+            if (page->keyField_) page->refreshKeyBox();
+        });
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
@@ -505,31 +513,47 @@ void WorldCupConfigView::saveKey() {
         refreshKeyBox();
         return;
     }
-    try {
-        services_.keychain.save(key.toStdString(), kLiveScoreKeyAccount);
-    } catch (const KeychainError& error) {
-        keyStatus_ = QStringLiteral("Could not save key: ") + QString::fromUtf8(error.what());
-        refreshKeyBox();
-        return;
-    }
-    hasSavedKey_ = true;
-    keyField_->clear();
-    keyStatus_ = QStringLiteral("Key saved to the keyring.");
-    refreshKeyBox();
-    if (services_.superviseLive) services_.superviseLive();
+    services_.keychain.perform<std::optional<QString>>(
+        [key = key.toStdString()](const KeychainService& keychain) -> std::optional<QString> {
+            try {
+                keychain.save(key, kLiveScoreKeyAccount);
+            } catch (const KeychainError& error) {
+                return QString::fromUtf8(error.what());
+            }
+            return std::nullopt;
+        },
+        [page = QPointer(this)](const std::optional<QString>& failure) {
+            if (page) page->keyStored(true, failure);
+        });
 }
 
 void WorldCupConfigView::removeKey() {
-    try {
-        services_.keychain.delete_(kLiveScoreKeyAccount);
-    } catch (const KeychainError& error) {
-        // The key is still there and still polled with: say so.
-        keyStatus_ = QStringLiteral("Could not remove key: ") + QString::fromUtf8(error.what());
+    services_.keychain.perform<std::optional<QString>>(
+        [](const KeychainService& keychain) -> std::optional<QString> {
+            try {
+                keychain.delete_(kLiveScoreKeyAccount);
+            } catch (const KeychainError& error) {
+                return QString::fromUtf8(error.what());
+            }
+            return std::nullopt;
+        },
+        [page = QPointer(this)](const std::optional<QString>& failure) {
+            if (page) page->keyStored(false, failure);
+        });
+}
+
+void WorldCupConfigView::keyStored(bool saved, const std::optional<QString>& failure) {
+    if (failure) {
+        // A key that could not be removed is still there and still polled with: say so.
+        keyStatus_ =
+            (saved ? QStringLiteral("Could not save key: ") : QStringLiteral("Could not remove key: ")) +
+            *failure;
         refreshKeyBox();
         return;
     }
-    hasSavedKey_ = false;
-    keyStatus_ = QStringLiteral("Key removed.");
+    hasSavedKey_ = saved;
+    if (saved) keyField_->clear();
+    keyStatus_ = saved ? QStringLiteral("Key saved to the keyring.") : QStringLiteral("Key removed.");
     refreshKeyBox();
     if (services_.superviseLive) services_.superviseLive();
 }

@@ -86,6 +86,7 @@ class WorldCupConfigView final : public QWidget {
     void setCelebrateGoals(bool on);
     void setTwentyFourHour(bool on);
     void setKeyInput(const QString& text);
+    // The key is stored or removed on the keyring's thread; the box tells the outcome when it comes.
     void saveKey();
     void removeKey();
     void showLicenses();
@@ -109,6 +110,7 @@ class WorldCupConfigView final : public QWidget {
     LicensesSheet* licensesSheet() const { return sheet_; }
 
   private:
+    void keyStored(bool saved, const std::optional<QString>& failure);
     void write(const std::function<void(WorldCupConfiguration&)>& change);
     void refreshTeams();
     void refreshKeyBox();

@@ -13,6 +13,7 @@
 #include "../../support/Spin.h"
 #include "ClockTestInput.h"
 #include "platform/Clock.h"
+#include "platform/JsonCoding.h"
 #include "platform/sim/ManualScheduler.h"
 #include "platform/sim/SimTimeEvents.h"
 #include "widgets/clock/ClockFace.h"
@@ -296,6 +297,30 @@ TEST_F(ClockViewTest, WithSecondsItRepaintsOnEachNewSecondAndOnlyThen) {
     EXPECT_EQ(view->shownTexts().timeLine(), "10:00:11 AM");
     // One look per second, just after it begins: nothing else waits meanwhile.
     EXPECT_EQ(scheduler.pendingCount(), 1u);
+}
+
+// A stored glow far past its slider costs what the slider's largest does, and a tick blurs only the
+// line it changed: the date's glow stays from second to second.
+TEST_F(ClockViewTest, AStoredGlowIsHeldToItsSliderAndEachTickBlursOnlyTheLineItChanged) {
+    for (const double stored : {2000.0, 1e6}) {
+        SCOPED_TRACE(stored);
+        ClockConfiguration custom;
+        custom.themePreset.reset();
+        // The time with its seconds, and the date under it.
+        custom.setLayoutPreset(ClockLayoutPreset::detailed);
+        Json json = encodeJson(custom);
+        json["shadowIntensity"] = stored;
+        const auto read = decodeJson<ClockConfiguration>(json);
+        EXPECT_EQ(read.shadowIntensity, ClockConfiguration::kShadowIntensityRange.maximum);
+        make(read);
+        view->show();
+        paintsAfter(0.1);
+        ASSERT_EQ(view->face().lines.size(), 2u) << "the time and the date";
+        const int first = view->glowBuilds();
+        EXPECT_EQ(first, 2);
+        EXPECT_EQ(paintsAfter(10), 10);
+        EXPECT_EQ(view->glowBuilds(), first + 10);
+    }
 }
 
 TEST_F(ClockViewTest, InADockEachNewSecondOnAPlatePaintsAsAFrameThatKeepsTheOutline) {

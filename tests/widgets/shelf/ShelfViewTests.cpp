@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
@@ -427,6 +428,32 @@ TEST_F(ShelfViews, CopyingOutNeverReplacesAndCountsWhatArrived) {
     EXPECT_EQ(ShelfFolders::read(target / "two.txt"), "two.txt");
 }
 
+TEST_F(ShelfViews, ADragOutIsStagedAwayFromTheMainThreadAndSaysWhatCannotBeDragged) {
+    fill({"kept.txt", "gone.txt"});
+    ASSERT_EQ(source.items().size(), 2u);
+    fs::remove(*source.storage().fileURL(source.items()[1]));
+    ShelfPanelView panel(source, ShelfKind::personal, 0, nullptr);
+    panel.resize(300, 300);
+    panel.show();
+    QListWidget* grid = panel.grid();
+    for (int row : {0, 1}) grid->item(row)->setSelected(true);
+    const QPoint at = grid->visualItemRect(grid->item(1)).center();
+    const auto mouse = [&](QEvent::Type type, QPoint where, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, where, grid->viewport()->mapToGlobal(where), Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(grid->viewport(), &event);
+    };
+    // Pressed, moved past the threshold and let go before the staging is back: no drag begins.
+    mouse(QEvent::MouseButtonPress, at, Qt::LeftButton);
+    mouse(QEvent::MouseMove, at + QPoint(ShelfDragStaging::kDragThreshold + 2, 0), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, at + QPoint(ShelfDragStaging::kDragThreshold + 2, 0), Qt::NoButton);
+    EXPECT_TRUE(alerts.shown.empty()) << "nothing was staged on the main thread";
+    ASSERT_TRUE(testing::spinUntil([&] { return !alerts.shown.empty(); }));
+    EXPECT_EQ(alerts.shown[0].message, "An item cannot be dragged out of the Shelf.");
+    EXPECT_EQ(alerts.shown[0].informativeText, "gone.txt: No such file or directory");
+    EXPECT_EQ(source.items().size(), 2u);
+}
+
 TEST_F(ShelfViews, ADragOutStagesEachEntryApartAndAMoveRemovesOnlyWhatWasStaged) {
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     const fs::path private_ = folders.root / "run";
@@ -446,12 +473,21 @@ TEST_F(ShelfViews, ADragOutStagesEachEntryApartAndAMoveRemovesOnlyWhatWasStaged)
     {
         const ShelfDragStaging staging(source, items);
         ASSERT_EQ(staging.staged().size(), 2u);
+        EXPECT_EQ(staging.failures(), std::vector<std::string>{"other.txt: No such file or directory"});
         stagingRoot = staging.staged()[0].path.parent_path().parent_path();
         const auto& first = staging.staged()[0].path;
         const auto& second = staging.staged()[1].path;
         EXPECT_NE(first, second);
         EXPECT_EQ(ShelfFolders::read(first), "same.txt");
         EXPECT_EQ(ShelfFolders::read(second), "second");
+        // Offered where the shelf keeps it, under its own name: the stored file itself, nothing
+        // copied, beside the store rather than in the runtime folder, however small that is.
+        struct stat offered {
+        }, stored{};
+        ASSERT_EQ(::stat(first.c_str(), &offered), 0);
+        ASSERT_EQ(::stat(source.storage().fileURL(items[0])->c_str(), &stored), 0);
+        EXPECT_EQ(offered.st_ino, stored.st_ino);
+        EXPECT_EQ(stagingRoot.parent_path(), source.storage().filesDirectory().parent_path());
         struct stat info {};
         ASSERT_EQ(::stat(first.parent_path().parent_path().c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0700u);

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include "../../support/KeychainQueries.h"
 #include "model/AppSettings.h"
 #include "model/WidgetRegistry.h"
 #include "platform/JsonCoding.h"
@@ -146,7 +147,8 @@ TEST(StripeConfigurationTest, RegistryTakesTheKeyFlagFromTheSettings) {
         return std::any_cast<StripeConfiguration>(widget.configuration());
     };
     for (const bool keyStored : {false, true}) {
-        settings.setKeychainQuery([keyStored](const std::string&) { return keyStored; });
+        settings.setKeychainQuery(
+            testing::answeredAtOnce([keyStored](const std::string&) { return keyStored; }));
         EXPECT_EQ(build(!keyStored).hasAPIKey, keyStored);
         // A configuration that cannot be read gives the default one, with the same flag.
         json["dateRange"] = "Quarter";

@@ -5,6 +5,7 @@
 #include <limits>
 #include <sstream>
 
+#include "../../support/KeychainQueries.h"
 #include "StripeTestSupport.h"
 #include "platform/JsonCoding.h"
 #include "platform/Log.h"
@@ -334,7 +335,8 @@ class WriteFailingKeychain final : public platform::Keychain {
 TEST_F(StripeOfflineTest, AnOlderWidgetKeyMovesOnceAndGoesOnlyAfterAGoodSave) {
     WriteFailingKeychain keyring;
     const KeychainService keychain(keyring);
-    AppSettings::shared().setKeychainQuery([&](const std::string& a) { return keychain.exists(a); });
+    AppSettings::shared().setKeychainQuery(
+        testing::answeredAtOnce([&](const std::string& a) { return keychain.exists(a); }));
     AppSettings::shared().markStripeAPIKeyRemoved();
     const Uuid widget = Uuid::generate();
     const std::string legacy = "stripe_api_key_" + widget.toString();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../../platform/ServiceTestSupport.h"
+#include "../../support/KeychainQueries.h"
 #include "StripeTestSupport.h"
 #include "platform/linux/SecretServiceKeychain.h"
 
@@ -17,7 +18,8 @@ TEST_F(StripeOnKeyring, AKeyOfTheOlderAccountMovesAndIsFetchedWith) {
     testing::StripeFixture f;
     platform::SecretServiceKeychain secrets;
     const KeychainService keychain(secrets);
-    AppSettings::shared().setKeychainQuery([&](const std::string& a) { return keychain.exists(a); });
+    AppSettings::shared().setKeychainQuery(
+        testing::answeredAtOnce([&](const std::string& a) { return keychain.exists(a); }));
     const Uuid widget = Uuid::generate();
     const std::string legacy = "stripe_api_key_" + widget.toString();
     GnomeKeyring::secretTool({"clear", "account", AppSettings::kStripeKeychainAccount});
@@ -47,6 +49,55 @@ TEST_F(StripeOnKeyring, AKeyOfTheOlderAccountMovesAndIsFetchedWith) {
     EXPECT_EQ(GnomeKeyring::count(moved, std::string("secret = ") + testing::StripeFixture::kKey), 1)
         << moved;
     EXPECT_TRUE(AppSettings::shared().hasStripeAPIKey());
+    source.reset();
+    GnomeKeyring::secretTool({"clear", "account", AppSettings::kStripeKeychainAccount});
+    AppSettings::shared().setKeychainQuery({});
+}
+
+// The program's question to the keyring, as its start plugs it in: asked off the main thread.
+AppSettings::KeychainQuery askedOffTheMainThread(const KeychainService& keychain) {
+    return [&keychain](const std::string& account, AppSettings::KeychainAnswer answer) {
+        keychain.perform<std::optional<bool>>(
+            [account](const KeychainService& service) { return service.presence(account); },
+            std::move(answer));
+    };
+}
+
+TEST_F(StripeOnKeyring, ALockedKeyringIsShownAndItsUnlockBringsOneRequest) {
+    testing::PromptWatch prompts;
+    ASSERT_TRUE(prompts.isRegistered());
+    testing::StripeFixture f;
+    platform::SecretServiceKeychain secrets;
+    const KeychainService keychain(secrets);
+    GnomeKeyring::secretTool({"store", "--label=Stripe", "xdg:schema", "com.wharfside.Keychain", "account",
+                              AppSettings::kStripeKeychainAccount},
+                             testing::StripeFixture::kKey);
+    ASSERT_TRUE(GnomeKeyring::lock());
+    AppSettings::shared().setKeychainQuery(askedOffTheMainThread(keychain));
+    StripeConfiguration c;
+    c.hasAPIKey = true;
+    auto source = std::make_unique<StripeDataSource>(
+        Uuid::generate(), c,
+        StripeDataSourceServices{f.scheduler, f.clock, f.session, [&] { return f.baseURL; }, keychain,
+                                 AppSettings::shared(), platform::NotificationCenter::shared(),
+                                 f.folder.path()});
+    for (const bool force : {false, false, true, false}) source->fetchCheckoutSessions(force);
+    EXPECT_TRUE(testing::spinUntil(
+        [&] { return source->currentText() == "Keyring locked - open its settings to unlock"; }, 10000));
+    EXPECT_EQ(source->currentIcon(), "creditcard.fill");
+    EXPECT_TRUE(f.requests().empty());
+    EXPECT_EQ(prompts.promptsBegun(), 0) << "a widget never asks the user";
+    EXPECT_TRUE(GnomeKeyring::isLocked());
+
+    // Opened: the settings learn it, every source fetches once, however often it was asked to.
+    runningKeyring().restartUnlocked();
+    AppSettings::shared().refreshStripeAPIKeyState();
+    for (const bool force : {false, true, false}) source->fetchCheckoutSessions(force);
+    EXPECT_TRUE(testing::spinUntil([&] { return AppSettings::shared().hasStripeAPIKey(); }, 10000));
+    testing::spinFor(300);
+    EXPECT_TRUE(testing::StripeFixture::settle(*source));
+    EXPECT_EQ(f.requests().size(), 1u);
+    EXPECT_EQ(source->errorMessage(), std::nullopt) << source->currentText();
     source.reset();
     GnomeKeyring::secretTool({"clear", "account", AppSettings::kStripeKeychainAccount});
     AppSettings::shared().setKeychainQuery({});

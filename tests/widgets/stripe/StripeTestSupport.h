@@ -12,6 +12,7 @@
 #include <string>
 
 #include "../../kit/KitServer.h"
+#include "../../support/KeychainQueries.h"
 #include "../../support/Spin.h"
 #include "model/AppSettings.h"
 #include "platform/Date.h"
@@ -88,7 +89,8 @@ struct StripeFixture {
     QJsonArray answers;
 
     explicit StripeFixture(bool withService = true) {
-        AppSettings::shared().setKeychainQuery([this](const std::string& a) { return keychain.exists(a); });
+        AppSettings::shared().setKeychainQuery(
+            answeredAtOnce([this](const std::string& a) { return keychain.exists(a); }));
         if (!withService) return;
         server = std::make_unique<kit::kittest::KitServer>(kit::kittest::KitServer::Security::tls,
                                                            STRIPE_SERVER_SCRIPT);
@@ -120,9 +122,11 @@ struct StripeFixture {
     void serve() { server->setConfiguration({{"sessions", listed}, {"answers", answers}}); }
     std::vector<kit::kittest::ReceivedRequest> requests() const { return server->requests(); }
 
-    // Waits until no fetch runs and what it posted to the main queue has been shown.
+    // Waits until no key is being read, no fetch runs and what it posted to the main queue has been
+    // shown.
     static bool settle(const StripeDataSource& source, int milliseconds = 20000) {
-        const bool idle = spinUntil([&] { return !source.isLoading(); }, milliseconds);
+        const bool idle =
+            spinUntil([&] { return !source.isReadingKey() && !source.isLoading(); }, milliseconds);
         spinFor(20);
         return idle;
     }

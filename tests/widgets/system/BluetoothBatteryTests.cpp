@@ -65,7 +65,7 @@ TEST(BluetoothBatteryConfiguration, RepairsEachFieldOnItsOwnAndKeepsTheLimits) {
         {"", 6, 20, 60, 6},
         {R"("maxDevices":0,"lowBatteryThreshold":2,"refreshInterval":1)", 1, 5, 5, 6},
         {R"("maxDevices":-3,"lowBatteryThreshold":95,"refreshInterval":300)", 1, 90, 300, 6},
-        {R"("maxDevices":50,"lowBatteryThreshold":"high","refreshInterval":null)", 50, 20, 60, 6},
+        {R"("maxDevices":50,"lowBatteryThreshold":"high","refreshInterval":null)", 12, 20, 60, 6},
         // A spacing beyond the slider's range would throw the dock's layout off.
         {R"("iconSpacing":-4)", 6, 20, 60, 0},
         {R"("iconSpacing":500)", 6, 20, 60, 24},

@@ -309,7 +309,7 @@ TEST(URLConfigView, ALibraryIconIsImportedOrItsFailureShown) {
     EXPECT_TRUE(page.changes.empty());
 
     view.selectIconFile();
-    ASSERT_TRUE(page.stored.customIconId);
+    ASSERT_TRUE(testing::spinUntil([&] { return page.stored.customIconId.has_value(); }));
     EXPECT_EQ(page.stored.iconSource, URLWidgetIconSource::customIconFile);
     EXPECT_FALSE(page.stored.useFavicon);
     EXPECT_EQ(page.changes.size(), 1u);
@@ -325,7 +325,9 @@ TEST(URLConfigView, ALibraryIconIsImportedOrItsFailureShown) {
     EXPECT_EQ(page.changes.size(), 1u) << "a cancelled panel changes nothing";
     chosen = folder / "missing.png";
     view.selectIconFile();
-    EXPECT_EQ(view.customIconStatus(), "The file does not contain a valid image");
+    EXPECT_TRUE(testing::spinUntil([&] {
+        return view.customIconStatus() == "The file does not contain a valid image";
+    })) << view.customIconStatus().toStdString();
     EXPECT_EQ(page.changes.size(), 1u);
 }
 

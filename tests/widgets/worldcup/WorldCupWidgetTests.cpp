@@ -235,6 +235,10 @@ TEST_F(WorldCupKeyOnKeyring, TheStoredKeyComesBackWithItsBlanks) {
                              " k ");
     EXPECT_EQ(resolveLiveScoreKey(service), " k ");
     KeychainService::setSharedKeychain(std::make_shared<platform::SecretServiceKeychain>());
+    // The main thread does not wait for the keyring: the answer comes on a later turn.
+    bool changed = false;
+    EXPECT_EQ(resolveLiveScoreKey([&] { changed = true; }), "deployment-key");
+    EXPECT_TRUE(testing::spinUntil([&] { return changed; }, 10000));
     EXPECT_EQ(resolveLiveScoreKey(), " k ");
     GnomeKeyring::secretTool({"clear", "account", kLiveScoreKeyAccount});
 }
@@ -253,12 +257,14 @@ TEST_F(WorldCupKeyOnKeyring, TheSettingsPageStoresTheKeyTrimmedWhereOtherProgram
                                                    kWorldCupLicensesResource,
                                                    "https://sign-up.test"});
     page.setKeyInput("  k3y \n");
+    // Stored on the keyring's thread: the page tells the outcome when it comes.
     page.saveKey();
+    EXPECT_TRUE(testing::spinUntil([&] { return page.keyStatus() == "Key saved to the keyring."; }, 10000));
     EXPECT_EQ(GnomeKeyring::secretTool({"lookup", "account", kLiveScoreKeyAccount}), "k3y");
-    EXPECT_EQ(page.keyStatus(), "Key saved to the keyring.");
+    EXPECT_TRUE(page.hasSavedKey());
     page.removeKey();
+    EXPECT_TRUE(testing::spinUntil([&] { return page.keyStatus() == "Key removed."; }, 10000));
     EXPECT_EQ(GnomeKeyring::secretTool({"lookup", "account", kLiveScoreKeyAccount}), "");
-    EXPECT_EQ(page.keyStatus(), "Key removed.");
 }
 
 }  // namespace

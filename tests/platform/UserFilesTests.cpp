@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "../support/SpecialFiles.h"
+#include "TestSupport.h"
+#include "platform/FileReaders.h"
+#include "platform/PartialFile.h"
+#include "platform/ReadableFile.h"
+
+namespace wharfside::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using wharfside::testing::readText;
+using wharfside::testing::TempFolder;
+using wharfside::testing::writeText;
+
+bool waitFor(const std::function<bool()>& condition, int milliseconds) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return condition();
+}
+
+TEST(ReadableFile, OpensRegularFilesOnlyAndRefusesEveryOtherKindUnreadAndAtOnce) {
+    TempFolder temp;
+    writeText(temp / "photo.png", "picture bytes");
+    fs::create_symlink(temp / "photo.png", temp / "link.png");
+    const wharfside::testing::UnwrittenPipe pipe(temp / "x.png");
+    ASSERT_TRUE(pipe.made());
+    const wharfside::testing::SocketFile socket("wharfside-readable");
+    fs::create_directory(temp / "folder.png");
+
+    struct Case {
+        const char* what;
+        fs::path path;
+        std::optional<std::string> content;
+        std::string refusal;
+    } cases[] = {
+        {"a file", temp / "photo.png", "picture bytes", ""},
+        {"a link to a file, the user's own", temp / "link.png", "picture bytes", ""},
+        {"a pipe nobody writes to", pipe.path(), std::nullopt, "Cannot read x.png: it is a named pipe."},
+        {"a device", "/dev/zero", std::nullopt, "Cannot read zero: it is a device."},
+        {"a folder", temp / "folder.png", std::nullopt, "Cannot read folder.png: it is a folder."},
+        {"a socket", socket.path(), std::nullopt,
+         "Cannot read " + socket.path().filename().string() + ": it is a socket."},
+    };
+    for (const auto& c : cases) {
+        if (c.path == socket.path() && !socket.bound()) continue;
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            ReadableFile file(c.path);
+            EXPECT_EQ(file.readAll(1 << 20), c.content) << c.what;
+        } catch (const UnreadableFileError& error) {
+            EXPECT_FALSE(c.content) << c.what << ": " << error.what();
+            EXPECT_EQ(error.reason(), UnreadableFileError::Reason::notAFile) << c.what;
+            EXPECT_EQ(error.what(), c.refusal) << c.what;
+        }
+        EXPECT_LT(timer.elapsed(), 500) << c.what << " was waited on";
+    }
+
+    // A limit keeps a file from being read whole; a missing file says the system's reason.
+    try {
+        (void)ReadableFile(temp / "photo.png").readAll(4);
+        ADD_FAILURE() << "read past its limit";
+    } catch (const UnreadableFileError& error) {
+        EXPECT_EQ(error.reason(), UnreadableFileError::Reason::tooLarge);
+    }
+    try {
+        (void)ReadableFile(temp / "gone.png");
+        ADD_FAILURE() << "opened a missing file";
+    } catch (const UnreadableFileError& error) {
+        EXPECT_EQ(error.error(), ENOENT);
+    }
+}
+
+TEST(FileReaders, AReadingPastItsDeadlineIsToldOverdueAndItsResultStillArrives) {
+    std::atomic<bool> letGo = false;
+    std::vector<std::string> events;
+    QObject context;
+    readAwayFromMainThread<int>(
+        &context,
+        [&letGo] {
+            while (!letGo) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return 7;
+        },
+        [&](int value) { events.push_back("done " + std::to_string(value)); }, 50,
+        [&] {
+            events.push_back("overdue");
+            letGo = true;
+        });
+    // The main thread goes on meanwhile.
+    EXPECT_TRUE(events.empty());
+    ASSERT_TRUE(waitFor([&] { return events.size() == 2; }, 5000));
+    EXPECT_EQ(events, (std::vector<std::string>{"overdue", "done 7"}));
+
+    // A reading that ends first is never overdue; one whose context went calls nothing.
+    events.clear();
+    readAwayFromMainThread<int>(
+        &context, [] { return 1; }, [&](int) { events.push_back("done"); }, 200,
+        [&] { events.push_back("overdue"); });
+    auto gone = std::make_unique<QObject>();
+    readAwayFromMainThread<int>(
+        gone.get(), [] { return 2; }, [&](int) { events.push_back("gone done"); }, 10,
+        [&] { events.push_back("gone overdue"); });
+    gone.reset();
+    waitFor([] { return false; }, 400);
+    EXPECT_EQ(events, std::vector<std::string>{"done"});
+}
+
+TEST(PartialFile, TakesItsTargetsPlaceWholeOrLeavesNothing) {
+    TempFolder temp;
+    writeText(temp / "icon.png", "old");
+    {
+        PartialFile file(temp.path());
+        EXPECT_EQ(file.path().parent_path(), temp.path());
+        struct stat info {};
+        ASSERT_EQ(::stat(file.path().c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        ASSERT_TRUE(file.append("new ", 4));
+        ASSERT_TRUE(file.append("bytes", 5));
+        EXPECT_EQ(file.size(), 9);
+        EXPECT_EQ(readText(temp / "icon.png"), "old") << "nothing shows before it is whole";
+        file.commit(temp / "icon.png");
+    }
+    EXPECT_EQ(readText(temp / "icon.png"), "new bytes");
+    EXPECT_EQ(std::distance(fs::directory_iterator(temp.path()), fs::directory_iterator()), 1);
+
+    // Dropped without a commit, moved from one owner to the next: gone with the last.
+    fs::path left;
+    {
+        PartialFile first(temp.path());
+        first.append("part", 4);
+        PartialFile second(std::move(first));
+        left = second.path();
+        EXPECT_TRUE(fs::exists(left));
+    }
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_THROW(PartialFile(temp / "no such folder"), std::system_error);
+}
+
+}  // namespace
+}  // namespace wharfside::platform

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "model/AppSettings.h"
+
+namespace wharfside::testing {
+
+// A keychain query whose keyring answers at once: `contains` tells whether the account's item is there.
+inline AppSettings::KeychainQuery answeredAtOnce(std::function<bool(const std::string& account)> contains) {
+    return [contains = std::move(contains)](const std::string& account,
+                                            const AppSettings::KeychainAnswer& answer) {
+        answer(contains(account));
+    };
+}
+
+}  // namespace wharfside::testing
